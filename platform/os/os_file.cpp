@@ -1,0 +1,228 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "os_handles.h"
+#include "os_internal.h"
+#include "os_sched.h"
+#include "sys/sys.h"
+
+namespace os {
+namespace {
+
+struct File {
+    int fd = -1;
+    std::string hostPath;
+};
+
+struct Directory {
+    DIR* dir = nullptr;
+    std::string hostPath;
+};
+
+HandleTable<File>& Files() {
+    static auto* t = new HandleTable<File>(Kind::File);
+    return *t;
+}
+
+HandleTable<Directory>& Directories() {
+    static auto* t = new HandleTable<Directory>(Kind::Directory);
+    return *t;
+}
+
+OS_LBA_RESOLVER gLbaResolver = nullptr;
+
+// File calls do I/O outside the layer's lock: the lock only guards the tables.
+std::shared_ptr<File> FindFile(u32 id) {
+    Lock lk = Acquire();
+    Point(lk);
+    return Files().find(id);
+}
+
+int OpenFile(const char* path, u32* file) {
+    if (!path || !file) return -1;
+    *file = 0;
+    const std::string hostPath = SysMappedPath(path);
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    auto f = std::make_shared<File>();
+    f->fd = fd;
+    f->hostPath = hostPath;
+    Lock lk = Acquire();
+    Point(lk);
+    *file = Files().add(f);
+    return 0;
+}
+
+int CloseFile(u32 id) {
+    std::shared_ptr<File> f;
+    {
+        Lock lk = Acquire();
+        Point(lk);
+        f = Files().find(id);
+        if (!f) return -1;
+        Files().remove(id);
+    }
+    return ::close(f->fd) == 0 ? 0 : -1;
+}
+
+bool ReadEntry(DIR* dir, const std::string& hostPath, OS_DIRENTRY* entry) {
+    while (struct dirent* d = ::readdir(dir)) {
+        if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+        std::memset(entry, 0, sizeof *entry);
+        const size_t n = std::min(std::strlen(d->d_name), sizeof entry->name - 1);
+        std::memcpy(entry->name, d->d_name, n);
+        struct stat st {};
+        entry->isDirectory = ::stat((hostPath + "/" + d->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+u32 LiveFiles() {
+    Lock lk = Acquire();
+    return Files().size() + Directories().size();
+}
+
+}  // namespace os
+
+using namespace os;
+
+extern "C" {
+
+int OS_FileOpen(const char* path, u32* file) { return OpenFile(path, file); }
+
+int OS_FileOpenAV(const char* path, u32* file) { return OpenFile(path, file); }
+
+int OS_FileRead(u32 id, void* buffer, u32 size, u32* got) {
+    if (got) *got = 0;
+    std::shared_ptr<File> f = FindFile(id);
+    if (!f || !buffer) return -1;
+    u32 total = 0;
+    while (total < size) {
+        const ssize_t n = ::read(f->fd, static_cast<u8*>(buffer) + total, size - total);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (got) *got = total;
+            return OS_FILE_ERROR;
+        }
+        if (n == 0) break;
+        total += static_cast<u32>(n);
+    }
+    if (got) *got = total;
+    return total < size ? OS_FILE_EOF : 0;
+}
+
+int OS_FileSeek(u32 id, u32 origin, u64 offset) {
+    std::shared_ptr<File> f = FindFile(id);
+    if (!f) return -1;
+    static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    if (origin > 2) return -1;
+    return ::lseek(f->fd, static_cast<off_t>(offset), kWhence[origin]) < 0 ? -1 : 0;
+}
+
+int OS_FileTell(u32 id, u64* position) {
+    std::shared_ptr<File> f = FindFile(id);
+    if (!f || !position) return -1;
+    const off_t at = ::lseek(f->fd, 0, SEEK_CUR);
+    if (at < 0) return -1;
+    *position = static_cast<u64>(at);
+    return 0;
+}
+
+int OS_FileClose(u32 id) { return CloseFile(id); }
+
+int OS_FileSize(const char* path, u64* size) {
+    if (!path || !size) return -1;
+    {
+        Lock lk = Acquire();
+        Point(lk);
+    }
+    struct stat st {};
+    if (::stat(SysMappedPath(path).c_str(), &st) != 0) return -1;
+    *size = static_cast<u64>(st.st_size);
+    return 0;
+}
+
+int OS_FileExists(const char* path, u32* exists) {
+    if (!path || !exists) return -1;
+    {
+        Lock lk = Acquire();
+        Point(lk);
+    }
+    struct stat st {};
+    *exists = ::stat(SysMappedPath(path).c_str(), &st) == 0 ? 1 : 0;
+    return 0;
+}
+
+int OS_FileGetLBA(u32 id, u32* lba) {
+    std::shared_ptr<File> f = FindFile(id);
+    if (!f || !lba) return -1;
+    OS_LBA_RESOLVER resolver;
+    {
+        Lock lk = Acquire();
+        resolver = gLbaResolver;
+    }
+    return resolver ? resolver(f->hostPath.c_str(), lba) : -1;
+}
+
+void OS_SetLbaResolver(OS_LBA_RESOLVER resolver) {
+    Lock lk = Acquire();
+    gLbaResolver = resolver;
+}
+
+int OS_OpenDirectoryAndReadFirstEntry(const char* path, u32, u32* directory, OS_DIRENTRY* entry) {
+    if (!path || !directory || !entry) return -1;
+    *directory = 0;
+    const std::string hostPath = SysMappedPath(path);
+    DIR* dir = ::opendir(hostPath.c_str());
+    if (!dir) return -1;
+    if (!ReadEntry(dir, hostPath, entry)) {
+        ::closedir(dir);
+        return -1;
+    }
+    auto d = std::make_shared<Directory>();
+    d->dir = dir;
+    d->hostPath = hostPath;
+    Lock lk = Acquire();
+    Point(lk);
+    *directory = Directories().add(d);
+    return 0;
+}
+
+int OS_ReadNextDirectoryEntry(u32 id, OS_DIRENTRY* entry) {
+    if (!entry) return -1;
+    std::shared_ptr<Directory> d;
+    {
+        Lock lk = Acquire();
+        Point(lk);
+        d = Directories().find(id);
+    }
+    if (!d) return -1;
+    return ReadEntry(d->dir, d->hostPath, entry) ? 0 : 1;
+}
+
+int OS_CloseDirectory(u32 id) {
+    std::shared_ptr<Directory> d;
+    {
+        Lock lk = Acquire();
+        Point(lk);
+        d = Directories().find(id);
+        if (!d) return -1;
+        Directories().remove(id);
+    }
+    return ::closedir(d->dir) == 0 ? 0 : -1;
+}
+
+int OS_Open(const char* path, u32, u32* file) { return OpenFile(path, file); }
+
+int OS_Close(u32 file) { return CloseFile(file); }
+
+}  // extern "C"

@@ -1,0 +1,217 @@
+#include <pthread.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "os_handles.h"
+#include "os_internal.h"
+#include "os_sched.h"
+
+namespace os {
+namespace {
+
+constexpr u32 kStackFloor = 256 * 1024;
+constexpr size_t kLinuxThreadName = 15;
+
+struct Task {
+    std::string name;
+    u32 priority = 0;  // recorded, not applied
+    u32 id = 0;
+    ThreadCtx* ctx = nullptr;
+    pthread_t thread{};
+    u32 (*invoke)(void*, void*) = nullptr;
+    void* fn = nullptr;
+    void* argument = nullptr;
+    bool ended = false;
+    bool joined = false;
+    bool deleteWhenEnded = false;
+    std::vector<ThreadCtx*> joiners;
+};
+
+HandleTable<Task>& Tasks() {
+    static auto* t = new HandleTable<Task>(Kind::Task);
+    return *t;
+}
+
+thread_local Task* tTask = nullptr;
+
+// The last thing a task thread does with the layer, also when OS_TaskExit
+// unwinds its stack.
+struct TaskEnd {
+    std::shared_ptr<Task> task;
+    ~TaskEnd() {
+        Lock lk = Acquire();
+        task->ended = true;
+        WakeAll(task->joiners);
+        Retire(lk, task->ctx);
+        if (task->deleteWhenEnded) {
+            pthread_detach(task->thread);
+            delete task->ctx;
+            task->ctx = nullptr;
+            Tasks().remove(task->id);
+        }
+    }
+};
+
+void* Trampoline(void* raw) {
+    std::shared_ptr<Task> task = *static_cast<std::shared_ptr<Task>*>(raw);
+    delete static_cast<std::shared_ptr<Task>*>(raw);
+    tTask = task.get();
+    BindCurrentThread(task->ctx);
+    {
+        Lock lk = Acquire();
+        WaitTurn(lk, task->ctx);
+    }
+    TaskEnd end{task};
+    task->invoke(task->fn, task->argument);
+    return nullptr;
+}
+
+u32 Spawn(const char* name, u32 priority, u32 stack, u32 (*invoke)(void*, void*), void* fn, void* argument) {
+    if (!invoke || !fn) return OS_INVALID_HANDLE;
+    Lock lk = Acquire();
+    Point(lk);
+    auto task = std::make_shared<Task>();
+    task->name = name ? name : "";
+    task->priority = priority;
+    task->invoke = invoke;
+    task->fn = fn;
+    task->argument = argument;
+    task->id = Tasks().add(task);
+    task->ctx = NewThread(lk, task->name, task->id);
+
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, std::max(stack, kStackFloor));
+    auto* handoff = new std::shared_ptr<Task>(task);
+    const int rc = pthread_create(&task->thread, &attr, Trampoline, handoff);
+    pthread_attr_destroy(&attr);
+    if (rc != 0) {
+        delete handoff;
+        Retire(lk, task->ctx);
+        delete task->ctx;
+        Tasks().remove(task->id);
+        Log("OS_TaskSpawnParam: cannot start task \"%s\" (%s)", task->name.c_str(), std::strerror(rc));
+        return OS_INVALID_HANDLE;
+    }
+    const std::string shortName = task->name.substr(0, kLinuxThreadName);
+    pthread_setname_np(task->thread, shortName.c_str());
+    return task->id;
+}
+
+// Joins the thread of an ended task once; the layer's lock must not be held.
+void JoinThread(Lock& lk, const std::shared_ptr<Task>& task) {
+    if (task->joined) return;
+    task->joined = true;
+    lk.unlock();
+    pthread_join(task->thread, nullptr);
+    lk.lock();
+    delete task->ctx;
+    task->ctx = nullptr;
+}
+
+int Delay(u64 ticks) {
+    Lock lk = Acquire();
+    ThreadCtx* self = Point(lk);
+    if (ticks == 0) return 0;  // the point above was the yield
+    Block(lk, self, Now() + ticks, {"OS_TaskDelay", ""});
+    return 0;
+}
+
+}  // namespace
+
+u32 LiveTasks() {
+    Lock lk = Acquire();
+    return Tasks().size();
+}
+
+}  // namespace os
+
+using namespace os;
+
+extern "C" {
+
+u32 OS_TaskSpawnParam(const char* name, u32 priority, u32 stack, OS_TASK_ENTRY entry, void* argument, u32) {
+    return Spawn(
+        name, priority, stack,
+        [](void* fn, void* arg) -> u32 { return reinterpret_cast<OS_TASK_ENTRY>(fn)(arg); },
+        reinterpret_cast<void*>(entry), argument);
+}
+
+int OS_TaskJoin(u32 id) {
+    Lock lk = Acquire();
+    ThreadCtx* self = Point(lk);
+    std::shared_ptr<Task> task = Tasks().find(id);
+    if (!task) return -1;
+    if (task->ctx == self && !task->ended) {
+        Log("OS_TaskJoin: task \"%s\" cannot join itself", task->name.c_str());
+        return -1;
+    }
+    while (!task->ended) {
+        task->joiners.push_back(self);
+        Block(lk, self, kForever, {"OS_TaskJoin", "task \"" + task->name + "\""});
+        Forget(task->joiners, self);
+    }
+    if (task->deleteWhenEnded) return 0;  // detached and reaped by its own end
+    JoinThread(lk, task);
+    return 0;
+}
+
+int OS_TaskDelete(u32 id) {
+    Lock lk = Acquire();
+    Point(lk);
+    std::shared_ptr<Task> task = Tasks().find(id);
+    if (!task) return -1;
+    if (!task->ended) {
+        // Still running (or deleting itself): it is freed when it ends.
+        task->deleteWhenEnded = true;
+        return 0;
+    }
+    JoinThread(lk, task);
+    Tasks().remove(id);
+    return 0;
+}
+
+void OS_TaskExit(void) {
+    {
+        Lock lk = Acquire();
+        Point(lk);
+        if (!tTask) {
+            Log("OS_TaskExit: called from a thread that is not a task");
+            return;
+        }
+    }
+    pthread_exit(nullptr);
+}
+
+u32 OS_TaskIdSelf(void) {
+    Lock lk = Acquire();
+    ThreadCtx* self = Point(lk);
+    return self->id;
+}
+
+int OS_TaskNameSelf(char* name, u32 size) {
+    if (!name || size == 0) return -1;
+    Lock lk = Acquire();
+    ThreadCtx* self = Point(lk);
+    const size_t n = std::min<size_t>(self->name.size(), size - 1);
+    std::memcpy(name, self->name.data(), n);
+    name[n] = '\0';
+    return 0;
+}
+
+int OS_TaskDelay(u32 ticks) { return Delay(ticks); }
+
+int OS_TaskDelayMsec(u32 ms) { return Delay(static_cast<u64>(ms) * 1000u); }
+
+int OS_TaskYield(void) {
+    if (!IsVirtual()) sched_yield();
+    return OS_TaskDelay(0);
+}
+
+}  // extern "C"
+
+u32 OS_TaskSpawnAny(const char* name, u32 priority, u32 stack, u32 (*invoke)(void* fn, void* argument), void* fn,
+                    void* argument) {
+    return Spawn(name, priority, stack, invoke, fn, argument);
+}

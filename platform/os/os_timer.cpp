@@ -1,0 +1,194 @@
+#include <pthread.h>
+
+#include <vector>
+
+#include "os_handles.h"
+#include "os_internal.h"
+#include "os_sched.h"
+
+namespace os {
+namespace {
+
+struct Timer {
+    u32 id = 0;
+    u32 (*invoke)(void*, void*) = nullptr;
+    void* fn = nullptr;
+    void* context = nullptr;
+    bool armed = false;
+    u64 deadline = 0;
+    u64 period = 0;  // 0: fires once
+    u64 armSeq = 0;
+    bool running = false;
+    bool deleted = false;
+    std::vector<ThreadCtx*> deleteWaiters;
+};
+
+HandleTable<Timer>& Timers() {
+    static auto* t = new HandleTable<Timer>(Kind::Timer);
+    return *t;
+}
+
+ThreadCtx* gTimerThread = nullptr;
+u64 gArmSeq = 0;
+
+std::shared_ptr<Timer> Earliest() {
+    std::shared_ptr<Timer> best;
+    Timers().each([&](const std::shared_ptr<Timer>& t) {
+        if (!t->armed) return;
+        if (!best || t->deadline < best->deadline || (t->deadline == best->deadline && t->armSeq < best->armSeq))
+            best = t;
+    });
+    return best;
+}
+
+u64 NextDue() {
+    std::shared_ptr<Timer> t = Earliest();
+    return t ? t->deadline : kForever;
+}
+
+void FireDue(Lock& lk, const std::shared_ptr<Timer>& t) {
+    if (t->period) {
+        t->deadline += t->period;
+        // A real clock that fell behind skips the missed periods.
+        if (!IsVirtual() && t->deadline <= Now()) t->deadline = Now() + t->period;
+        t->armSeq = ++gArmSeq;
+    } else {
+        t->armed = false;
+    }
+    t->running = true;
+    auto invoke = t->invoke;
+    void* fn = t->fn;
+    void* context = t->context;
+    lk.unlock();
+    invoke(fn, context);
+    lk.lock();
+    t->running = false;
+    WakeAll(t->deleteWaiters);
+    if (t->deleted) Timers().remove(t->id);
+}
+
+void* TimerThread(void*) {
+    Lock lk = Acquire();
+    ThreadCtx* self = gTimerThread;
+    BindCurrentThread(self);
+    WaitTurn(lk, self);
+    for (;;) {
+        std::shared_ptr<Timer> t = Earliest();
+        if (t && t->deadline <= Now()) {
+            FireDue(lk, t);
+            continue;
+        }
+        // The virtual clock readies this thread itself when a timer is due.
+        const u64 until = (IsVirtual() || !t) ? kForever : t->deadline;
+        Block(lk, self, until, {"the timer thread", "its next timer"});
+    }
+    return nullptr;
+}
+
+void StartTimerThread(Lock& lk) {
+    if (gTimerThread) return;
+    gTimerThread = NewThread(lk, "OSTimer", 0xD0000001u);
+    gTimerThread->isTimerThread = true;
+    SetTimerSource(gTimerThread, NextDue);
+    pthread_t thread;
+    pthread_create(&thread, nullptr, TimerThread, nullptr);
+    pthread_setname_np(thread, "OSTimer");
+    pthread_detach(thread);
+}
+
+void Changed() {
+    if (!IsVirtual() && gTimerThread) Wake(gTimerThread);
+}
+
+int Arm(u32 id, u64 ticks, bool repeat) {
+    Lock lk = Acquire();
+    Point(lk);
+    std::shared_ptr<Timer> t = Timers().find(id);
+    if (!t || t->deleted) return -1;
+    if (repeat && ticks == 0) return -1;
+    t->armed = true;
+    t->deadline = Now() + ticks;
+    t->period = repeat ? ticks : 0;
+    t->armSeq = ++gArmSeq;
+    Changed();
+    return 0;
+}
+
+}  // namespace
+
+u32 LiveTimers() {
+    Lock lk = Acquire();
+    return Timers().size();
+}
+
+}  // namespace os
+
+using namespace os;
+
+int OS_TimerCreateAny(u32* timer, u32 (*invoke)(void* fn, void* context), void* fn, void* context) {
+    if (!timer || !invoke || !fn) return -1;
+    Lock lk = Acquire();
+    Point(lk);
+    StartTimerThread(lk);
+    auto t = std::make_shared<Timer>();
+    t->invoke = invoke;
+    t->fn = fn;
+    t->context = context;
+    t->id = Timers().add(t);
+    *timer = t->id;
+    return 0;
+}
+
+extern "C" {
+
+int OS_TimerCreateParam(u32* timer, OS_TIMER_CALLBACK callback, void* context) {
+    return OS_TimerCreateAny(
+        timer, [](void* fn, void* ctx) -> u32 { return reinterpret_cast<OS_TIMER_CALLBACK>(fn)(ctx); },
+        reinterpret_cast<void*>(callback), context);
+}
+
+int OS_TimerSet(u32 timer, u32 ticks) { return Arm(timer, ticks, false); }
+int OS_TimerSetMsec(u32 timer, u32 ms) { return Arm(timer, static_cast<u64>(ms) * 1000u, false); }
+int OS_TimerSetRepeat(u32 timer, u32 ticks) { return Arm(timer, ticks, true); }
+int OS_TimerSetRepeatMsec(u32 timer, u32 ms) { return Arm(timer, static_cast<u64>(ms) * 1000u, true); }
+
+int OS_TimerGetTimeMsec(u32 id, u32* ms) {
+    if (!ms) return -1;
+    Lock lk = Acquire();
+    Point(lk);
+    std::shared_ptr<Timer> t = Timers().find(id);
+    if (!t) return -1;
+    const u64 now = Now();
+    *ms = (!t->armed || t->deadline <= now) ? 0 : static_cast<u32>((t->deadline - now + 999) / 1000);
+    return 0;
+}
+
+int OS_TimerStop(u32 id) {
+    Lock lk = Acquire();
+    Point(lk);
+    std::shared_ptr<Timer> t = Timers().find(id);
+    if (!t) return -1;
+    t->armed = false;
+    Changed();
+    return 0;
+}
+
+int OS_TimerDelete(u32 id) {
+    Lock lk = Acquire();
+    ThreadCtx* self = Point(lk);
+    std::shared_ptr<Timer> t = Timers().find(id);
+    if (!t || t->deleted) return -1;
+    t->armed = false;
+    t->deleted = true;
+    if (t->running && self == gTimerThread) return 0;  // its own callback: removed when it returns
+    while (t->running) {
+        t->deleteWaiters.push_back(self);
+        Block(lk, self, kForever, {"OS_TimerDelete", Describe("timer", t->id) + " (its callback is running)"});
+        Forget(t->deleteWaiters, self);
+    }
+    Timers().remove(id);
+    Changed();
+    return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,3 @@
+#pragma once
+
+#include "os/os_types.h"
