@@ -1,0 +1,69 @@
+// Bounds-checked reader over bytes from a disc, a file or the network. A read
+// that does not fit fails and the failure sticks: ok() stays false, every
+// later read yields 0 (or an empty span) and the position no longer moves, so
+// a parser may read a whole section and check ok() once.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+#include "util/types.h"
+
+class ByteReader {
+public:
+    ByteReader() = default;
+    explicit ByteReader(std::span<const u8> bytes) : bytes_{bytes} {}
+
+    u8 be8() { return static_cast<u8>(takeBe(1)); }
+    u16 be16() { return static_cast<u16>(takeBe(2)); }
+    u32 be24() { return static_cast<u32>(takeBe(3)); }
+    u32 be32() { return static_cast<u32>(takeBe(4)); }
+    u64 be64() { return takeBe(8); }
+    u16 le16() { return static_cast<u16>(takeLe(2)); }
+    u32 le32() { return static_cast<u32>(takeLe(4)); }
+    u64 le64() { return takeLe(8); }
+
+    void skip(std::size_t n) {
+        if (fits(n)) pos_ += n;
+    }
+    // Moving to the very end is allowed; beyond it fails.
+    bool seek(std::size_t at) {
+        ok_ = ok_ && at <= bytes_.size();
+        if (ok_) pos_ = at;
+        return ok_;
+    }
+    // The next n bytes, or an empty span (and ok() false) when fewer are left.
+    std::span<const u8> bytes(std::size_t n) {
+        if (!fits(n)) return {};
+        const auto out = bytes_.subspan(pos_, n);
+        pos_ += n;
+        return out;
+    }
+
+    std::size_t pos() const { return pos_; }
+    std::size_t size() const { return bytes_.size(); }
+    std::size_t left() const { return ok_ ? bytes_.size() - pos_ : 0; }
+    bool ok() const { return ok_; }
+
+private:
+    bool fits(std::size_t n) {
+        ok_ = ok_ && n <= bytes_.size() - pos_;
+        return ok_;
+    }
+    u64 takeBe(std::size_t n) {
+        u64 v = 0;
+        if (fits(n))
+            while (n--) v = v << 8 | bytes_[pos_++];
+        return v;
+    }
+    u64 takeLe(std::size_t n) {
+        u64 v = 0;
+        if (fits(n))
+            for (std::size_t i = 0; i < n; ++i) v |= static_cast<u64>(bytes_[pos_++]) << (8 * i);
+        return v;
+    }
+
+    std::span<const u8> bytes_;
+    std::size_t pos_ = 0;
+    bool ok_ = true;
+};

@@ -1,0 +1,81 @@
+#include "util/env.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "log_capture.h"
+
+namespace {
+
+// Put into the real environment before main, so before the wrapper's first use.
+const bool kSeeded =
+    setenv("METANAV_ENV_TEST_SEED", "yes please", 1) == 0 && setenv("METANAV_ENV_TEST_EQ", "a=b=c", 1) == 0;
+
+TEST(Env, CopyIsTakenFromTheRealEnvironmentOnFirstUse) {
+    ASSERT_TRUE(kSeeded);
+    EXPECT_EQ(EnvGet("METANAV_ENV_TEST_SEED"), "yes please");
+    EXPECT_EQ(EnvGet("METANAV_ENV_TEST_EQ"), "a=b=c") << "only the first '=' ends the name";
+
+    // Changes to the real environment after the copy was taken are not seen.
+    ASSERT_EQ(setenv("METANAV_ENV_TEST_LATE", "1", 1), 0);
+    EXPECT_FALSE(EnvIsSet("METANAV_ENV_TEST_LATE"));
+    unsetenv("METANAV_ENV_TEST_LATE");
+}
+
+TEST(Env, WritesStayInTheCopy) {
+    ASSERT_EQ(EnvSet("METANAV_ENV_TEST_SET", "value"), 0);
+    EXPECT_EQ(EnvGet("METANAV_ENV_TEST_SET"), "value");
+    EXPECT_EQ(std::getenv("METANAV_ENV_TEST_SET"), nullptr) << "the real environment is never written";
+
+    ASSERT_EQ(EnvSet("METANAV_ENV_TEST_SET", ""), 0);
+    EXPECT_EQ(EnvGet("METANAV_ENV_TEST_SET"), "") << "set to empty is still set";
+    EXPECT_TRUE(EnvIsSet("METANAV_ENV_TEST_SET"));
+
+    ASSERT_EQ(EnvUnset("METANAV_ENV_TEST_SET"), 0);
+    EXPECT_EQ(EnvGet("METANAV_ENV_TEST_SET"), std::nullopt);
+    EXPECT_EQ(EnvUnset("METANAV_ENV_TEST_SET"), 0) << "unsetting what is not set is no failure";
+
+    ASSERT_EQ(EnvUnset("METANAV_ENV_TEST_SEED"), 0);
+    EXPECT_FALSE(EnvIsSet("METANAV_ENV_TEST_SEED"));
+    EXPECT_STREQ(std::getenv("METANAV_ENV_TEST_SEED"), "yes please");
+    ASSERT_EQ(EnvSet("METANAV_ENV_TEST_SEED", "yes please"), 0);
+}
+
+TEST(Env, SwitchTests) {
+    struct Case {
+        const char* value;  // null: not set
+        bool set, yes;
+    };
+    for (const Case c : {Case{nullptr, false, false}, Case{"", true, false}, Case{"y", true, true},
+                         Case{"yes", true, true}, Case{"Yes", true, false}, Case{"no", true, false},
+                         Case{"1", true, false}, Case{" y", true, false}}) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        if (c.value)
+            ASSERT_EQ(EnvSet("METANAV_ENV_TEST_SWITCH", c.value), 0);
+        else
+            ASSERT_EQ(EnvUnset("METANAV_ENV_TEST_SWITCH"), 0);
+        EXPECT_EQ(EnvIsSet("METANAV_ENV_TEST_SWITCH"), c.set);
+        EXPECT_EQ(EnvIsYes("METANAV_ENV_TEST_SWITCH"), c.yes);
+    }
+    ASSERT_EQ(EnvUnset("METANAV_ENV_TEST_SWITCH"), 0);
+}
+
+TEST(Env, BadNamesRefusedAndLogged) {
+    LogCapture cap;
+    EXPECT_EQ(EnvSet(nullptr, "x"), -1);
+    EXPECT_EQ(EnvSet("", "x"), -1);
+    EXPECT_EQ(EnvSet("A=B", "x"), -1);
+    EXPECT_EQ(EnvSet("METANAV_ENV_TEST_NULL", nullptr), -1);
+    EXPECT_EQ(EnvUnset(nullptr), -1);
+    EXPECT_EQ(EnvUnset("A=B"), -1);
+    EXPECT_TRUE(cap.contains("EnvSet: bad name or value (A=B)"));
+    EXPECT_TRUE(cap.contains("EnvUnset: bad name (null)"));
+
+    EXPECT_EQ(EnvGet(nullptr), std::nullopt);
+    EXPECT_FALSE(EnvIsSet(nullptr));
+    EXPECT_FALSE(EnvIsSet("A"));  // "A=B" did not become A
+    EXPECT_FALSE(EnvIsSet("METANAV_ENV_TEST_NULL"));
+}
+
+}  // namespace
