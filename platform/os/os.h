@@ -236,6 +236,24 @@ void OS_GetAccounting(OS_ACCOUNTING* out);
 
 /* The other shapes in which callers create tasks and timers, over the one
  * implementation above. */
+namespace os_shapes {
+/* Calls an entry or callback of any result type; the layer sees a u32. */
+template <class R, class... A>
+inline u32 CallAs(void* fn, A... args) {
+    auto f = reinterpret_cast<R (*)(A...)>(fn);
+    if constexpr (std::is_void_v<R>) {
+        f(args...);
+        return 0;
+    } else {
+        return static_cast<u32>(f(args...));
+    }
+}
+template <class R>
+inline u32 WithArgument(void* fn, void* argument) { return CallAs<R, void*>(fn, argument); }
+template <class R>
+inline u32 WithoutArgument(void* fn, void*) { return CallAs<R>(fn); }
+}  // namespace os_shapes
+
 u32 OS_TaskSpawnAny(const char* name, u32 priority, u32 stack, u32 (*invoke)(void* fn, void* argument), void* fn,
                     void* argument);
 int OS_TimerCreateAny(u32* timer, u32 (*invoke)(void* fn, void* context), void* fn, void* context);
@@ -243,33 +261,13 @@ int OS_TimerCreateAny(u32* timer, u32 (*invoke)(void* fn, void* context), void* 
 template <class R>
 inline u32 OS_TaskSpawnParam(const char* name, u32 priority, u32 stack, R (*entry)(void*), void* argument,
                              u32 = 0) {
-    return OS_TaskSpawnAny(
-        name, priority, stack,
-        [](void* fn, void* arg) -> u32 {
-            auto f = reinterpret_cast<R (*)(void*)>(fn);
-            if constexpr (std::is_void_v<R>) {
-                f(arg);
-                return 0;
-            } else {
-                return static_cast<u32>(f(arg));
-            }
-        },
-        reinterpret_cast<void*>(entry), argument);
+    return OS_TaskSpawnAny(name, priority, stack, os_shapes::WithArgument<R>, reinterpret_cast<void*>(entry),
+                           argument);
 }
 template <class R>
 inline u32 OS_TaskSpawnParam(const char* name, u32 priority, u32 stack, R (*entry)(), void* = nullptr, u32 = 0) {
-    return OS_TaskSpawnAny(
-        name, priority, stack,
-        [](void* fn, void*) -> u32 {
-            auto f = reinterpret_cast<R (*)()>(fn);
-            if constexpr (std::is_void_v<R>) {
-                f();
-                return 0;
-            } else {
-                return static_cast<u32>(f());
-            }
-        },
-        reinterpret_cast<void*>(entry), nullptr);
+    return OS_TaskSpawnAny(name, priority, stack, os_shapes::WithoutArgument<R>, reinterpret_cast<void*>(entry),
+                           nullptr);
 }
 /* Five-argument form: options 0. */
 inline u32 OS_TaskSpawnParam(const char* name, u32 priority, u32 stack, OS_TASK_ENTRY entry, void* argument) {
@@ -278,38 +276,12 @@ inline u32 OS_TaskSpawnParam(const char* name, u32 priority, u32 stack, OS_TASK_
 
 template <class R>
 inline int OS_TimerCreateParam(u32* timer, R (*callback)(void*), void* context) {
-    return OS_TimerCreateAny(
-        timer,
-        [](void* fn, void* ctx) -> u32 {
-            auto f = reinterpret_cast<R (*)(void*)>(fn);
-            if constexpr (std::is_void_v<R>) {
-                f(ctx);
-                return 0;
-            } else {
-                return static_cast<u32>(f(ctx));
-            }
-        },
-        reinterpret_cast<void*>(callback), context);
-}
-template <class R>
-inline int OS_TimerCreateAny0(u32* timer, R (*callback)()) {
-    return OS_TimerCreateAny(
-        timer,
-        [](void* fn, void*) -> u32 {
-            auto f = reinterpret_cast<R (*)()>(fn);
-            if constexpr (std::is_void_v<R>) {
-                f();
-                return 0;
-            } else {
-                return static_cast<u32>(f());
-            }
-        },
-        reinterpret_cast<void*>(callback), nullptr);
+    return OS_TimerCreateAny(timer, os_shapes::WithArgument<R>, reinterpret_cast<void*>(callback), context);
 }
 /* Two-argument form: a callback without an argument, or one that gets null. */
 template <class R>
 inline int OS_TimerCreate(u32* timer, R (*callback)()) {
-    return OS_TimerCreateAny0(timer, callback);
+    return OS_TimerCreateAny(timer, os_shapes::WithoutArgument<R>, reinterpret_cast<void*>(callback), nullptr);
 }
 template <class R>
 inline int OS_TimerCreate(u32* timer, R (*callback)(void*)) {
@@ -318,7 +290,7 @@ inline int OS_TimerCreate(u32* timer, R (*callback)(void*)) {
 /* Three-argument form: the third word is handed to a callback that takes one. */
 template <class R>
 inline int OS_TimerCreate(u32* timer, R (*callback)(), u32) {
-    return OS_TimerCreateAny0(timer, callback);
+    return OS_TimerCreate(timer, callback);
 }
 template <class R>
 inline int OS_TimerCreate(u32* timer, R (*callback)(void*), u32 context) {
