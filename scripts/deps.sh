@@ -13,6 +13,18 @@ PACKAGES="
   libgmock-dev
   libbenchmark-dev
   clang-format
+  clang
+  libclang-rt-14-dev
+  ffmpeg
+  dvdauthor
+  vcdimager
+  genisoimage
+  sox
+  lsdvd
+  libcdio-utils
+  libudfread-dev
+  libiso9660-dev
+  libcdio-dev
 "
 
 missing=""
