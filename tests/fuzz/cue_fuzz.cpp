@@ -1,0 +1,41 @@
+// The drive's CUE sheet reader on arbitrary sheets, next to a small BIN file
+// that sheets may name.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "drive/disc.h"
+#include "sys/sys.h"
+
+namespace {
+
+std::string Directory() {
+    static const std::string dir = [] {
+        char tmpl[] = "/tmp/cue_fuzz_XXXXXX";
+        std::string d = mkdtemp(tmpl);
+        if (FILE* bin = std::fopen((d + "/a.bin").c_str(), "wb")) {
+            static const unsigned char sector[2352] = {};
+            for (int i = 0; i < 8; ++i) std::fwrite(sector, 1, sizeof sector, bin);
+            std::fclose(bin);
+        }
+        SysSetLogSink([](const char*, void*) {}, nullptr);
+        return d;
+    }();
+    return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string path = Directory() + "/disc.cue";
+    FILE* cue = std::fopen(path.c_str(), "wb");
+    if (!cue) return 0;
+    std::fwrite(data, 1, size, cue);
+    std::fclose(cue);
+    std::unique_ptr<drive::Disc> disc;
+    drive::OpenCueDisc(path, disc);
+    return 0;
+}
