@@ -183,9 +183,9 @@ int OS_DeleteMemPool(u32 pool);
 
 int OS_FileOpen(const char* path, u32* file);
 int OS_FileOpenAV(const char* path, u32* file); /* for streaming */
-/* 0 (fewer bytes than asked at the end of a file), OS_FILE_EOF when nothing
- * was left, OS_FILE_ERROR for an unreadable file, -1 on a bad handle. `got`
- * may be null. */
+/* 0 when every byte asked for was read; OS_FILE_EOF when the end of the file
+ * came first (the bytes counted in `got` are valid); OS_FILE_ERROR for an
+ * unreadable file; -1 on a bad handle. `got` may be null. */
 int OS_FileRead(u32 file, void* buffer, u32 size, u32* got);
 int OS_FileSeek(u32 file, u32 origin, u64 offset); /* offset as signed for CUR and END */
 int OS_FileTell(u32 file, u64* position);
