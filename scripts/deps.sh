@@ -21,10 +21,13 @@ PACKAGES="
   genisoimage
   sox
   lsdvd
+  libbluray-bin
   libcdio-utils
   libudfread-dev
   libiso9660-dev
   libcdio-dev
+  libssl-dev
+  edid-decode
 "
 
 missing=""
