@@ -1,0 +1,76 @@
+// What the index, movie-object, sound and misauthored-disc tests share: a
+// writer of big-endian bytes, and a platform root directory of their own in
+// which files are laid out below "/mnt/cdrom".
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "sys/sys.h"
+#include "util/types.h"
+
+namespace dbfix {
+
+using Bytes = std::vector<u8>;
+
+inline void put8(Bytes& b, unsigned v) { b.push_back(static_cast<u8>(v)); }
+inline void put16(Bytes& b, unsigned v) {
+    put8(b, v >> 8);
+    put8(b, v);
+}
+inline void put32(Bytes& b, u32 v) {
+    put16(b, v >> 16);
+    put16(b, v & 0xFFFF);
+}
+inline void putText(Bytes& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
+inline void zeros(Bytes& b, std::size_t n) { b.insert(b.end(), n, 0); }
+inline void setBe32(Bytes& b, std::size_t at, u32 v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<u8>(v >> (24 - 8 * i));
+}
+inline Bytes cut(Bytes b, std::size_t bytes) {
+    b.resize(bytes);
+    return b;
+}
+
+// A fresh platform root for one test, removed (and the root reset) afterwards.
+class DiscRoot {
+public:
+    DiscRoot() {
+        char pattern[] = "/tmp/metanav_bdrom_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        EXPECT_NE(made, nullptr);
+        dir_ = made ? made : "";
+        SysSetRootDir(dir_.c_str());
+    }
+    ~DiscRoot() {
+        SysSetRootDir("");
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    DiscRoot(const DiscRoot&) = delete;
+    DiscRoot& operator=(const DiscRoot&) = delete;
+
+    std::string host(const std::string& playerPath) const { return dir_ + playerPath; }
+    void write(const std::string& playerPath, const Bytes& bytes) const {
+        const std::string path = host(playerPath);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    void write(const std::string& playerPath, const std::string& text) const {
+        write(playerPath, Bytes(text.begin(), text.end()));
+    }
+    void makeDir(const std::string& playerPath) const {
+        std::filesystem::create_directories(host(playerPath));
+    }
+
+private:
+    std::string dir_;
+};
+
+}  // namespace dbfix
