@@ -40,15 +40,11 @@ protected:
         root_ = pattern;
         SysSetRootDir((root_ + "/root").c_str());
         std::filesystem::create_directories(root_ + "/root");
-        std::filesystem::create_directories(root_ + "/disc");
-        std::ofstream out(root_ + "/disc/A.BIN", std::ios::binary);
-        for (u32 i = 0; i < kFileBytes; ++i) out.put(static_cast<char>(i * 7 + i / 2048));
-        out.close();
         DriveReset();
         DriveSetTimings(10, 10, 10);
         const u32 caps[LOADER_CAPABILITY_WORDS] = {11, 22, 33, 44, 55};
         DriveSetCapabilities(caps);
-        ASSERT_EQ(DriveInsertDisc((root_ + "/disc").c_str()), DRIVE_OK);
+        ASSERT_EQ(DriveInsertDisc(MakeDisc().c_str()), DRIVE_OK);
         drive_ = LoaderCreate(LOADER_BUS_TYPE_DEFAULT, 0);
         ASSERT_NE(drive_, nullptr);
         ASSERT_EQ(LoaderStart(drive_), LOADER_SUCCESS);
@@ -58,6 +54,13 @@ protected:
         }));
         ReaderTest::SetUp();
         ASSERT_EQ(DRAttach(h_, drive_), 0);
+    }
+    // A directory disc holding one file of a known pattern.
+    virtual std::string MakeDisc() {
+        std::filesystem::create_directories(root_ + "/disc");
+        std::ofstream out(root_ + "/disc/A.BIN", std::ios::binary);
+        for (u32 i = 0; i < kFileBytes; ++i) out.put(static_cast<char>(i * 7 + i / 2048));
+        return root_ + "/disc";
     }
     void Released() override { pool_.reset(); }
     void TearDown() override {
@@ -286,6 +289,37 @@ TEST_F(DriveTest, StopAndFlushUnderLoadReturnEveryBuffer) {
     ASSERT_GE(all.size(), range.size());
     EXPECT_TRUE(std::equal(range.begin(), range.end(), all.end() - static_cast<std::ptrdiff_t>(range.size())))
         << "the last play arrived whole";
+    EXPECT_EQ(events_.of(DR_EVENT_ERROR), std::vector<intptr_t>{});
+}
+
+// The DVD-Video fixture disc: a title's VOB file, found through the mounted
+// disc's file system, plays through the base byte for byte.
+class DvdFixtureTest : public DriveTest {
+protected:
+    std::string MakeDisc() override { return std::string(METANAV_FIXTURES_DIR) + "/dvd.iso"; }
+};
+
+TEST_F(DvdFixtureTest, ATitleFilePlaysByteForByte) {
+    const char* vob = "/mnt/cdrom/VIDEO_TS/VTS_01_1.VOB";
+    u32 file = 0, lba = 0;
+    ASSERT_EQ(OS_FileOpen(vob, &file), 0);
+    ASSERT_EQ(OS_FileGetLBA(file, &lba), 0);
+    OS_FileClose(file);
+    u64 size = 0;
+    ASSERT_EQ(OS_FileSize(vob, &size), 0);
+    ASSERT_EQ(size % kDriveSectorBytes, 0u) << "a VOB is whole sectors";
+    const u32 sectors = static_cast<u32>(size / kDriveSectorBytes);
+    ASSERT_GT(sectors, 16u);
+    std::ifstream in(SysMappedPath(vob), std::ios::binary);
+    const std::vector<u8> expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    RangePlayer();
+    ASSERT_EQ(Play(lba, lba + sectors - 1, 0xD1), 0);
+    ASSERT_TRUE(WaitUntil([&] { return consumer_->endsOfStream() == 1; }, 60000));
+    consumer_->stop();
+    EXPECT_TRUE(consumer_->data() == expected) << "every byte of the title file, in order";
+    EXPECT_EQ(RangePrefetch::last->lastResult.load(), 0);
+    EXPECT_EQ(pool_->busyPercent(), 0u);
     EXPECT_EQ(events_.of(DR_EVENT_ERROR), std::vector<intptr_t>{});
 }
 
