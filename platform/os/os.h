@@ -87,8 +87,9 @@ u32 OS_TaskSpawnParam(const char* name, u32 priority, u32 stack, OS_TASK_ENTRY e
 /* Waits until the task has ended; 0, -1 for an unknown handle or a task that
  * joins itself. */
 int OS_TaskJoin(u32 task);
-/* Frees the task's entry once it has ended (joining it first); a task still
- * running is freed when it ends. */
+/* Frees an ended task's entry (joining its thread). For a task still running
+ * it returns at once and the entry is freed when the task ends: join first to
+ * know it has ended. */
 int OS_TaskDelete(u32 task);
 /* Ends the calling task (its stack unwinds); does not return. From a thread
  * that is not a task it logs and returns. */
