@@ -36,7 +36,9 @@ typedef enum bdvd_pixel_repetition_e {
     bdvd_pixel_repetition_4x = 2
 } bdvd_pixel_repetition_e;
 
-/* EDID audio formats: the EDID audio format code minus one; 15 none. */
+/* EDID audio formats by slot: codes 1-7 (LPCM to DTS) take slots 0-6, slot 7
+ * is the platform's own AVS entry, codes 8-14 (ATRAC to WMA Pro) keep their
+ * number; 15 none. */
 typedef enum bdvd_edid_audio_format {
     bdvd_edid_audio_pcm = 0,
     bdvd_edid_audio_ac3 = 1,

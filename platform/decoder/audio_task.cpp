@@ -1,0 +1,177 @@
+// The task "standin_audio": plays the sounds on the OS clock and calls the
+// engine's audio-output action callback, one action at a time, in order.
+#include <limits>
+
+#include "decoder/audio_state.h"
+#include "decoder/periph_log.h"
+#include "decoder/standin_modules.h"
+#include "os/os.h"
+
+namespace standin::audio {
+namespace {
+
+constexpr int kModuleOrder = 70;
+constexpr u32 kQueueDepth = 16;
+constexpr u64 kNever = std::numeric_limits<u64>::max();
+// A wait longer than this is cut; the task looks again when it ends.
+constexpr u64 kLongestWaitUs = 1000000000ull;
+
+enum class Wakeup : u32 { Look, Exit };
+
+u32 AudioTask(void*) {
+    State& s = S();
+    for (;;) {
+        const u64 now = OS_GetTicks64();
+        u64 due = kNever;
+        std::deque<PendingAction> batch;
+        bdvd_audio_output_action_fn fn = nullptr;
+        void* context = nullptr;
+        {
+            std::lock_guard lk(s.m);
+            due = AdvanceSounds(s, now);
+            batch.swap(s.pending);
+            fn = s.action;
+            context = s.context;
+            for (const PendingAction& a : batch)
+                s.actions.push_back({a.action, now, fn != nullptr, a.sound, a.hdmi, a.codec});
+        }
+        for (PendingAction& a : batch) {
+            if (!fn) continue;
+            void* data = nullptr;
+            switch (a.action) {
+                case bdvd_audio_output_action_hdmi_status_change:
+                    data = &a.hdmi;
+                    break;
+                case bdvd_audio_output_action_codec_error:
+                    data = &a.codec;
+                    break;
+                case bdvd_audio_output_action_none:
+                    break;
+                default:
+                    data = &a.sound;
+                    break;
+            }
+            fn(a.action, data, context);
+        }
+        if (!batch.empty()) continue;  // the callbacks may have changed what is due
+        i32 wait = OS_WAIT_FOREVER;
+        if (due != kNever) {
+            const u64 later = OS_GetTicks64();
+            wait = due <= later ? 0 : static_cast<i32>(std::min(due - later, kLongestWaitUs));
+        }
+        Wakeup w = Wakeup::Look;
+        const int r = OS_MsgQReceive(s.task.queue(), &w, sizeof w, wait);
+        if (r == 0 && w == Wakeup::Exit) break;
+        if (r != 0 && r != OS_TIMEOUT) break;
+    }
+    return 0;
+}
+
+int Init() {
+    State& s = S();
+    {
+        std::lock_guard lk(s.m);
+        if (s.up) return 0;
+        ResetPlatformSide(s);
+    }
+    if (!s.task.start("standin_audio", kQueueDepth, sizeof(Wakeup), AudioTask, nullptr)) return -1;
+    std::lock_guard lk(s.m);
+    s.up = true;
+    return 0;
+}
+
+void Uninit() {
+    State& s = S();
+    u32 sounds = 0;
+    bool outputs = false;
+    {
+        std::lock_guard lk(s.m);
+        if (!s.up) return;
+        s.up = false;
+        for (const SoundSlot& sd : s.sounds) sounds += sd.open ? 1 : 0;
+        outputs = s.opened;
+    }
+    const Wakeup exit = Wakeup::Exit;
+    s.task.stop(&exit, sizeof exit);
+    if (sounds || outputs)
+        PeriphLog("standin_audio: shut down with %u sound(s) open%s", sounds,
+                  outputs ? " and the outputs open" : "");
+    std::lock_guard lk(s.m);
+    DropAllSounds(s);
+    s.opened = false;
+    s.action = nullptr;
+    s.context = nullptr;
+    s.pending.clear();
+}
+
+[[maybe_unused]] const bool g_registered = [] {
+    RegisterModule({"audio", kModuleOrder, Init, Uninit});
+    return true;
+}();
+
+}  // namespace
+
+State& S() {
+    static auto* s = new State;
+    return *s;
+}
+
+void Raise(State& s, const PendingAction& a) { s.pending.push_back(a); }
+
+void RaiseSound(State& s, bdvd_audio_output_action_e action, u32 sound, u32 restart) {
+    PendingAction a;
+    a.action = action;
+    a.sound.sound = sound;
+    a.sound.restart = restart;
+    if (action == bdvd_audio_output_action_buffer_done && ValidSound(sound))
+        a.sound.context = s.sounds[sound].settings.buffer_done_context;
+    Raise(s, a);
+}
+
+void Wake() {
+    const Wakeup w = Wakeup::Look;
+    S().task.post(&w, sizeof w);  // a full queue already holds a wake-up
+}
+
+bool ValidSound(u32 sound) { return sound >= BDVD_AUDIO_SOUND_FIRST && sound <= BDVD_AUDIO_SOUND_LAST; }
+
+std::vector<ActionRecord> Actions() {
+    State& s = S();
+    std::lock_guard lk(s.m);
+    return s.actions;
+}
+
+void InjectHdmiStatusChange(const bdvd_audio_output_hdmi_status& status) {
+    State& s = S();
+    {
+        std::lock_guard lk(s.m);
+        PendingAction a;
+        a.action = bdvd_audio_output_action_hdmi_status_change;
+        a.hdmi = status;
+        Raise(s, a);
+    }
+    Wake();
+}
+
+void InjectCodecError(const bdvd_audio_output_codec_error& error) {
+    State& s = S();
+    {
+        std::lock_guard lk(s.m);
+        PendingAction a;
+        a.action = bdvd_audio_output_action_codec_error;
+        a.codec = error;
+        Raise(s, a);
+    }
+    Wake();
+}
+
+void InjectSoundEvent(bdvd_audio_output_action_e action, u32 sound, u32 restart) {
+    State& s = S();
+    {
+        std::lock_guard lk(s.m);
+        RaiseSound(s, action, sound, restart);
+    }
+    Wake();
+}
+
+}  // namespace standin::audio

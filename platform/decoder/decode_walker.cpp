@@ -1,0 +1,281 @@
+#include "decode_walker.h"
+
+#include <algorithm>
+
+#include "decode_cursor.h"
+
+namespace standin::decode {
+
+namespace {
+
+constexpr size_t kTsPacket = 188;
+constexpr size_t kSourcePacket = 192;
+constexpr u8 kTsSync = 0x47;
+constexpr u16 kNullPid = 0x1FFF;
+constexpr size_t kPesPrefixBytes = 6;  // start code, stream id, packet length
+
+u64 ReadTimeStamp(std::span<const u8> b) {
+    return (u64{static_cast<u8>(b[0] >> 1 & 7)} << 30 | u64{b[1]} << 22 |
+            u64{static_cast<u8>(b[2] >> 1)} << 15 | u64{b[3]} << 7 | u64{static_cast<u8>(b[4] >> 1)}) &
+           kPtsMask;
+}
+
+bool StartsWithPrefix(std::span<const u8> b, size_t at) {
+    return b.size() - at >= 3 && b[at] == 0 && b[at + 1] == 0 && b[at + 2] == 1;
+}
+
+PesParse ParseMpeg1Header(std::span<const u8> bytes, PesHeader& h) {
+    Cursor in(bytes);
+    in.skip(kPesPrefixBytes);
+    // Up to 16 stuffing bytes, then an optional buffer-size field, then the time stamps.
+    for (int i = 0; i <= 16 && in.ok() && in.peek() == 0xFF; ++i) in.skip(1);
+    if (in.left() == 0) return PesParse::NeedMore;
+    if (in.peek() == 0xFF) return PesParse::Bad;
+    if ((in.peek() & 0xC0) == 0x40) in.skip(2);
+    if (in.left() == 0) return PesParse::NeedMore;
+    const u8 marker = in.peek();
+    if ((marker & 0xF0) == 0x20) {
+        const auto pts = in.bytes(5);
+        if (!in.ok()) return PesParse::NeedMore;
+        h.has_pts = true;
+        h.pts = ReadTimeStamp(pts);
+    } else if ((marker & 0xF0) == 0x30) {
+        const auto both = in.bytes(10);
+        if (!in.ok()) return PesParse::NeedMore;
+        h.has_pts = h.has_dts = true;
+        h.pts = ReadTimeStamp(both.first(5));
+        h.dts = ReadTimeStamp(both.subspan(5));
+    } else if (marker == 0x0F) {
+        in.skip(1);
+    } else {
+        return PesParse::Bad;
+    }
+    h.header_bytes = static_cast<u32>(in.pos());
+    return PesParse::Ok;
+}
+
+}  // namespace
+
+bool PesIdHasNoOptionalHeader(u8 id) {
+    // program stream map, padding, private stream 2, ECM, EMM, directory,
+    // DSM-CC and H.222.1 type E carry their data right after the length.
+    return id == 0xBC || id == 0xBE || id == 0xBF || id == 0xF0 || id == 0xF1 || id == 0xFF || id == 0xF2 ||
+           id == 0xF8;
+}
+
+PesParse ParsePesHeader(std::span<const u8> bytes, PesHeader& out) {
+    // A prefix that is already wrong is Bad however short the bytes are.
+    for (size_t i = 0; i < std::min<size_t>(bytes.size(), 3); ++i)
+        if (bytes[i] != (i == 2 ? 1 : 0)) return PesParse::Bad;
+    if (bytes.size() < kPesPrefixBytes) return PesParse::NeedMore;
+    PesHeader h;
+    h.stream_id = bytes[3];
+    if (h.stream_id < 0xBC) return PesParse::Bad;
+    h.packet_length = static_cast<u16>(bytes[4] << 8 | bytes[5]);
+    const size_t limit = h.packet_length ? kPesPrefixBytes + h.packet_length : SIZE_MAX;
+    if (PesIdHasNoOptionalHeader(h.stream_id)) {
+        h.header_bytes = kPesPrefixBytes;
+        out = h;
+        return PesParse::Ok;
+    }
+    if (bytes.size() < 7) return PesParse::NeedMore;
+    PesParse result = PesParse::Ok;
+    if ((bytes[6] & 0xC0) == 0x80) {
+        if (bytes.size() < 9) return limit < 9 ? PesParse::Bad : PesParse::NeedMore;
+        const u8 flags = bytes[7];
+        const u8 header_data = bytes[8];
+        h.header_bytes = 9u + header_data;
+        if (h.header_bytes > limit) return PesParse::Bad;
+        const u8 pts_dts = flags >> 6;
+        const size_t stamp_bytes = pts_dts == 3 ? 10 : pts_dts == 2 ? 5 : 0;
+        if (stamp_bytes > header_data) return PesParse::Bad;
+        if (bytes.size() < h.header_bytes) return PesParse::NeedMore;
+        if (stamp_bytes >= 5) {
+            h.has_pts = true;
+            h.pts = ReadTimeStamp(bytes.subspan(9, 5));
+        }
+        if (stamp_bytes == 10) {
+            h.has_dts = true;
+            h.dts = ReadTimeStamp(bytes.subspan(14, 5));
+        }
+    } else {
+        result = ParseMpeg1Header(bytes.first(std::min(bytes.size(), limit)), h);
+        if (result == PesParse::NeedMore && bytes.size() >= limit) return PesParse::Bad;
+        if (result != PesParse::Ok) return result;
+        if (h.header_bytes > limit) return PesParse::Bad;
+    }
+    out = h;
+    return result;
+}
+
+u32 PrivateStreamHeaderBytes(u8 sub_stream_id) {
+    // AC-3, DTS (0x80-0x9F) and LPCM (0xA0-0xAF) sub-streams carry a frame
+    // count and a first-access-unit pointer after their id; LPCM's own three
+    // header bytes stay with the samples for the LPCM reader.
+    if (sub_stream_id >= 0x80 && sub_stream_id <= 0xAF) return 4;
+    return 1;
+}
+
+Framing FramingOf(bdvd_playback_stream_type_e type) {
+    switch (type) {
+        case bdvd_playback_stream_type_source_packets:
+            return Framing::SourcePackets;
+        case bdvd_playback_stream_type_transport:
+            return Framing::Transport;
+        case bdvd_playback_stream_type_program:
+        case bdvd_playback_stream_type_program_vcd:
+            return Framing::Program;
+        default:
+            return Framing::Elementary;
+    }
+}
+
+void StreamWalker::feed(std::span<const u8> bytes, WalkerSink& sink) {
+    stats_.bytes += bytes.size();
+    if (framing_ == Framing::Elementary) {
+        if (!bytes.empty()) sink.elementary(bytes);
+        return;
+    }
+    std::vector<u8> joined;
+    std::span<const u8> work = bytes;
+    if (!carry_.empty()) {
+        joined.reserve(carry_.size() + bytes.size());
+        joined.assign(carry_.begin(), carry_.end());
+        joined.insert(joined.end(), bytes.begin(), bytes.end());
+        work = joined;
+    }
+    const size_t used = framing_ == Framing::Program ? walkProgram(work, sink) : walkTransport(work, sink);
+    carry_.assign(work.begin() + static_cast<std::ptrdiff_t>(used), work.end());
+}
+
+void StreamWalker::reset() {
+    stats_.truncated_bytes += carry_.size();
+    carry_.clear();
+    in_sync_ = true;
+}
+
+size_t StreamWalker::walkTransport(std::span<const u8> b, WalkerSink& sink) {
+    const size_t size = framing_ == Framing::SourcePackets ? kSourcePacket : kTsPacket;
+    const size_t sync_at = size - kTsPacket;  // the 4-byte arrival-time header comes first
+    size_t pos = 0;
+    while (b.size() - pos >= size) {
+        bool synced = b[pos + sync_at] == kTsSync;
+        // After a loss, a single sync byte may be chance: ask for the next
+        // packet's too when it is there.
+        if (synced && !in_sync_ && b.size() - pos >= 2 * size) synced = b[pos + size + sync_at] == kTsSync;
+        if (!synced) {
+            if (in_sync_) ++stats_.resyncs;
+            in_sync_ = false;
+            ++pos;
+            ++stats_.skipped_bytes;
+            continue;
+        }
+        in_sync_ = true;
+        ++stats_.packets;
+        transportPacket(b.subspan(pos + sync_at, kTsPacket), sink);
+        pos += size;
+    }
+    return pos;
+}
+
+void StreamWalker::transportPacket(std::span<const u8> p, WalkerSink& sink) {
+    Cursor in(p);
+    in.skip(1);
+    const u16 word = in.be16();
+    const u8 control = in.be8();
+    const bool error = word & 0x8000;
+    const bool unit_start = word & 0x4000;
+    const u16 pid = word & 0x1FFF;
+    const u8 field_control = control >> 4 & 3;
+    if (error || field_control == 0) {
+        ++stats_.bad_packets;
+        return;
+    }
+    if (pid == kNullPid) return;
+    if (field_control & 2) {
+        const u8 length = in.be8();
+        // A field longer than the rest of the packet is a broken packet.
+        if (length > in.left()) {
+            ++stats_.bad_packets;
+            return;
+        }
+        in.skip(length);
+    }
+    if (!(field_control & 1) || in.left() == 0) return;
+    sink.transportPayload(pid, unit_start, in.rest());
+}
+
+size_t StreamWalker::walkProgram(std::span<const u8> b, WalkerSink& sink) {
+    size_t pos = 0;
+    auto lose_sync = [&](size_t skip) {
+        if (in_sync_) ++stats_.resyncs;
+        in_sync_ = false;
+        pos += skip;
+        stats_.skipped_bytes += skip;
+    };
+    while (b.size() - pos >= 4) {
+        if (!StartsWithPrefix(b, pos)) {
+            lose_sync(1);
+            continue;
+        }
+        const u8 id = b[pos + 3];
+        const size_t left = b.size() - pos;
+        if (id == 0xB9) {  // program end
+            pos += 4;
+            in_sync_ = true;
+            continue;
+        }
+        if (id == 0xBA) {  // pack header, MPEG-2 or MPEG-1 form
+            if (left < 5) break;
+            size_t length = 0;
+            if ((b[pos + 4] & 0xC0) == 0x40) {
+                if (left < 14) break;
+                length = 14 + (b[pos + 13] & 7);
+            } else if ((b[pos + 4] & 0xF0) == 0x20) {
+                length = 12;
+            } else {
+                ++stats_.bad_packets;
+                lose_sync(1);
+                continue;
+            }
+            if (left < length) break;
+            pos += length;
+            ++stats_.packs;
+            in_sync_ = true;
+            continue;
+        }
+        if (id < 0xBB) {  // a start code of the elementary layer: not program-stream structure
+            lose_sync(1);
+            continue;
+        }
+        if (left < kPesPrefixBytes) break;
+        const size_t length = kPesPrefixBytes + (static_cast<size_t>(b[pos + 4]) << 8 | b[pos + 5]);
+        if (id == 0xBB) {  // system header
+            if (left < length) break;
+            pos += length;
+            in_sync_ = true;
+            continue;
+        }
+        if (length == kPesPrefixBytes && !PesIdHasNoOptionalHeader(id)) {
+            // A program-stream PES packet always states its length; 0 cannot
+            // be followed, so look for the next start code.
+            ++stats_.bad_packets;
+            lose_sync(4);
+            continue;
+        }
+        if (left < length) break;
+        const auto packet = b.subspan(pos, length);
+        PesHeader header;
+        if (ParsePesHeader(packet, header) == PesParse::Ok) {
+            ++stats_.packets;
+            sink.programPes(header, packet);
+        } else {
+            ++stats_.bad_packets;
+        }
+        pos += length;
+        in_sync_ = true;
+    }
+    return pos;
+}
+
+}  // namespace standin::decode

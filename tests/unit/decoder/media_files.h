@@ -1,0 +1,149 @@
+// Media for the decoder core's tests: the DVD fixture's program stream, a
+// BD-style m2ts and a plain transport stream that ffmpeg makes once per test
+// binary into a temporary directory, and ffprobe's view of their packets as
+// the oracle.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "os/os_types.h"
+
+namespace media {
+
+inline std::vector<u8> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::string VobPath() { return std::string(METANAV_FIXTURES_DIR) + "/dvd/VIDEO_TS/VTS_01_1.VOB"; }
+
+inline std::string Run(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+class TempDir {
+public:
+    TempDir() {
+        char tmpl[] = "/tmp/metanav_decoder_XXXXXX";
+        if (char* d = mkdtemp(tmpl)) path_ = d;
+    }
+    ~TempDir() {
+        if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+inline const TempDir& Scratch() {
+    static TempDir dir;
+    return dir;
+}
+
+// ffmpeg's own BD-style stream: AVC (mpeg2video where libx264 is missing)
+// and AC-3 at 48 kHz in 192-byte source packets.
+inline std::string M2tsPath() {
+    static const std::string path = [] {
+        const std::string out = Scratch().path() + "/bd.m2ts";
+        const bool x264 =
+            Run("ffmpeg -hide_banner -encoders 2>/dev/null").find("libx264") != std::string::npos;
+        const std::string video = x264 ? "-c:v libx264 -pix_fmt yuv420p" : "-c:v mpeg2video";
+        Run("ffmpeg -v error -y -f lavfi -i testsrc=duration=2:size=320x240:rate=24 "
+            "-f lavfi -i sine=duration=2:sample_rate=48000 " +
+            video + " -c:a ac3 -f mpegts -mpegts_m2ts_mode 1 '" + out + "' 2>&1");
+        return out;
+    }();
+    return path;
+}
+
+inline bool M2tsIsAvc() {
+    return Run("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -of csv=p=0 '" +
+               M2tsPath() + "'")
+               .find("h264") != std::string::npos;
+}
+
+// MPEG-2 video and MPEG-1 layer II audio in plain 188-byte packets.
+inline std::string TsPath() {
+    static const std::string path = [] {
+        const std::string out = Scratch().path() + "/plain.ts";
+        Run("ffmpeg -v error -y -f lavfi -i testsrc=duration=1:size=352x288:rate=25 "
+            "-f lavfi -i sine=duration=1:sample_rate=48000 -c:v mpeg2video -bf 2 -c:a mp2 -f mpegts '" +
+            out + "' 2>&1");
+        return out;
+    }();
+    return path;
+}
+
+struct ProbePacket {
+    int stream = -1;
+    bool has_pts = false;
+    u64 pts = 0;
+};
+
+struct Probe {
+    std::map<unsigned, int> stream_of_id;  // PID or PES id -> ffprobe's stream index
+    std::vector<ProbePacket> packets;      // in file order
+
+    std::vector<u64> Pts(unsigned id) const {
+        std::vector<u64> out;
+        const auto it = stream_of_id.find(id);
+        if (it == stream_of_id.end()) return out;
+        for (const auto& p : packets)
+            if (p.stream == it->second && p.has_pts) out.push_back(p.pts);
+        return out;
+    }
+};
+
+inline Probe ProbeFile(const std::string& path) {
+    Probe probe;
+    const std::string streams =
+        Run("ffprobe -v error -show_entries stream=index,id -of compact=p=0:nk=1 '" + path + "'");
+    size_t at = 0;
+    while (at < streams.size()) {
+        const size_t end = streams.find('\n', at);
+        const std::string line = streams.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? streams.size() : end + 1;
+        const size_t bar = line.find('|');
+        if (bar == std::string::npos || line.empty() || !isdigit(static_cast<unsigned char>(line[0])))
+            continue;
+        const int index = std::atoi(line.c_str());
+        const unsigned id = static_cast<unsigned>(std::strtoul(line.c_str() + bar + 1, nullptr, 0));
+        probe.stream_of_id[id] = index;
+    }
+    const std::string packets =
+        Run("ffprobe -v error -show_entries packet=stream_index,pts -of compact=p=0:nk=1 '" + path + "'");
+    at = 0;
+    while (at < packets.size()) {
+        const size_t end = packets.find('\n', at);
+        const std::string line = packets.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? packets.size() : end + 1;
+        const size_t bar = line.find('|');
+        if (bar == std::string::npos || line.empty() || !isdigit(static_cast<unsigned char>(line[0])))
+            continue;
+        ProbePacket p;
+        p.stream = std::atoi(line.c_str());
+        const std::string pts = line.substr(bar + 1, line.find('|', bar + 1) - bar - 1);
+        p.has_pts = !pts.empty() && isdigit(static_cast<unsigned char>(pts[0]));
+        if (p.has_pts) p.pts = std::strtoull(pts.c_str(), nullptr, 10);
+        probe.packets.push_back(p);
+    }
+    return probe;
+}
+
+}  // namespace media
