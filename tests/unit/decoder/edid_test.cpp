@@ -299,12 +299,16 @@ std::vector<u8> WithCea(const std::vector<std::vector<u8>>& ceaBlocks, u8 flags 
     e[126] = static_cast<u8>(ceaBlocks.size());
     FixChecksum(e, 0);
     for (const auto& collection : ceaBlocks) {
-        std::vector<u8> b = {0x02, 0x03, static_cast<u8>(4 + collection.size()), flags};
-        b.insert(b.end(), collection.begin(), collection.end());
         const u8 dtd1080i[18] = {0x01, 0x1D, 0x80, 0x18, 0x71, 0x1C, 0x16, 0x20, 0x58,
                                  0x2C, 0x25, 0x00, 0xFC, 0x3A, 0x32, 0x00, 0x00, 0x9E};
-        b.insert(b.end(), dtd1080i, dtd1080i + 18);
-        b.resize(128);
+        EXPECT_LE(4 + collection.size() + sizeof dtd1080i, 127u) << "the test's blocks fit one extension";
+        std::vector<u8> b(128, 0);
+        b[0] = 0x02;
+        b[1] = 0x03;
+        b[2] = static_cast<u8>(4 + collection.size());
+        b[3] = flags;
+        std::copy(collection.begin(), collection.end(), b.begin() + 4);
+        std::copy(std::begin(dtd1080i), std::end(dtd1080i), b.begin() + 4 + static_cast<long>(collection.size()));
         e.insert(e.end(), b.begin(), b.end());
         FixChecksum(e, e.size() / 128 - 1);
     }
