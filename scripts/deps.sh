@@ -28,6 +28,10 @@ PACKAGES="
   libcdio-dev
   libssl-dev
   edid-decode
+  libdirectfb-dev
+  libpng-dev
+  libdirectfb-extra
+  fonts-dejavu-core
 "
 
 missing=""
