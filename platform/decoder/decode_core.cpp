@@ -22,13 +22,7 @@ std::string VFormat(const char* format, va_list args) {
     return text;
 }
 
-void Emit(const std::string& message) {
-    char time[32];
-    SysTimeString(time, sizeof time);
-    std::string line = std::string("app ") + time + " bdvd: " + message;
-    if (line.back() != '\n') line += '\n';
-    SysLogWrite(line.c_str());
-}
+void Emit(const std::string& message) { SysLogLine("bdvd", message.c_str()); }
 
 }  // namespace
 

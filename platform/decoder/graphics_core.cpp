@@ -21,13 +21,7 @@ std::string VFormat(const char* format, va_list args) {
     return text;
 }
 
-void Emit(const std::string& message) {
-    char stamp[32];
-    SysTimeString(stamp, sizeof stamp);
-    std::string line = std::string("app ") + stamp + " bdvd: " + message;
-    if (line.back() != '\n') line += '\n';
-    SysLogWrite(line.c_str());
-}
+void Emit(const std::string& message) { SysLogLine("bdvd", message.c_str()); }
 
 // DirectFB reads its options once per process; these keep it off the
 // terminal, the signals and standard error, whoever runs the process.

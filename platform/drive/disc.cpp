@@ -15,16 +15,10 @@
 namespace drive {
 
 void DriveLog(const char* format, ...) {
-    char stamp[32];
-    SysTimeString(stamp, sizeof stamp);
-    char message[768];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
+    SysLogv("drive", format, args);
     va_end(args);
-    std::string line = std::string("app ") + stamp + " drive: " + message;
-    if (line.back() != '\n') line += '\n';
-    SysLogWrite(line.c_str());
 }
 
 Disc::~Disc() {

@@ -160,16 +160,10 @@ std::optional<std::string> KeepAside(const std::string& path) {
 }  // namespace
 
 void Log(const char* format, ...) {
-    char stamp[32];
-    SysTimeString(stamp, sizeof stamp);
-    char message[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
+    SysLogv(nullptr, format, args);
     va_end(args);
-    std::string line = std::string("app ") + stamp + " " + message;
-    if (line.back() != '\n') line += '\n';
-    SysLogWrite(line.c_str());
 }
 
 std::vector<unsigned char> Encode(const Image& image) {

@@ -6,6 +6,7 @@
 #ifndef METANAV_SYS_H
 #define METANAV_SYS_H
 
+#include <stdarg.h>
 #include <stddef.h>
 #include <sys/time.h>
 
@@ -39,6 +40,13 @@ long timeval_diff(struct timeval* result, const struct timeval* later, const str
 
 /* The time string of a log line: "HH:MM:SS.mmm" of the OS layer's clock. */
 void SysTimeString(char* out, size_t size);
+
+/* One log line of a platform layer: "app ", the time string, a blank, the
+ * tag and ": " when a tag is given, then the message, ending the line when the
+ * message does not. */
+void SysLogLine(const char* tag, const char* message);
+void SysLogf(const char* tag, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void SysLogv(const char* tag, const char* format, va_list args);
 
 /* Writes one piece of log text to standard output, or to the sink a test set. */
 typedef void (*SYS_LOG_SINK)(const char* text, void* context);
