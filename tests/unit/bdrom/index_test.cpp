@@ -48,7 +48,7 @@ Bytes entry(const Obj& o) {
     return b;
 }
 
-struct IndexSpec {
+struct IndexLayout {
     std::string type = "INDX";
     std::string version = "0200";
     u8 appFlags = 0;   // first AppInfoBDMV byte
@@ -61,7 +61,7 @@ struct IndexSpec {
 
 constexpr std::size_t kIndexesAt = 78;  // AppInfoBDMV: 4 length bytes + 34
 
-Bytes indexFile(const IndexSpec& s) {
+Bytes indexFile(const IndexLayout& s) {
     Bytes b;
     putText(b, s.type);
     putText(b, s.version);
@@ -174,11 +174,11 @@ TEST_F(IndexDb, IndexesSectionBoundsAndLimits) {
     const Bytes good = indexFile({});
     Bytes startPastEnd = good;
     setBe32(startPastEnd, 8, static_cast<u32>(good.size() + 1));
-    IndexSpec tooMany{};
+    IndexLayout tooMany{};
     tooMany.titles.assign(1000, hdmv(0, 0));
-    IndexSpec mostTitles{};
+    IndexLayout mostTitles{};
     mostTitles.titles.assign(INDEX_MAX_TITLES, hdmv(7, 1));
-    IndexSpec countBeyondData{};
+    IndexLayout countBeyondData{};
     countBeyondData.count = 3;
 
     const IndexesCase cases[] = {
@@ -213,7 +213,7 @@ TEST_F(IndexDb, IndexesSectionBoundsAndLimits) {
 TEST_F(IndexDb, FailedLoadForgetsThePreviousDiscsTitles) {
     ASSERT_EQ(load(indexFile({})), 0);
     ASSERT_EQ(titleCount(), 2);
-    IndexSpec bad{};
+    IndexLayout bad{};
     bad.titles.push_back(hdmv(3, 0, 1));  // access-type bits 01
     EXPECT_EQ(load(indexFile(bad)), -4);
     expectResetIndexes();
@@ -223,14 +223,14 @@ TEST_F(IndexDb, FailedLoadForgetsThePreviousDiscsTitles) {
 // and what it stores.
 struct EntryCase {
     const char* name;
-    IndexSpec spec;
+    IndexLayout layout;
     int code;
     const char* line;
 };
 
-IndexSpec fp(Obj o) { return {.firstPlay = o}; }
-IndexSpec tm(Obj o) { return {.topMenu = o}; }
-IndexSpec title(Obj o) { return {.titles = {o}}; }
+IndexLayout fp(Obj o) { return {.firstPlay = o}; }
+IndexLayout tm(Obj o) { return {.topMenu = o}; }
+IndexLayout title(Obj o) { return {.titles = {o}}; }
 
 TEST_F(IndexDb, ObjectEntriesAcceptedAndRefused) {
     const EntryCase cases[] = {
@@ -259,7 +259,7 @@ TEST_F(IndexDb, ObjectEntriesAcceptedAndRefused) {
     for (const EntryCase& c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        EXPECT_EQ(load(indexFile(c.spec)), c.code);
+        EXPECT_EQ(load(indexFile(c.layout)), c.code);
         if (c.code != 0) {
             EXPECT_TRUE(log.contains(c.line)) << log.text();
         }
@@ -267,7 +267,7 @@ TEST_F(IndexDb, ObjectEntriesAcceptedAndRefused) {
 }
 
 TEST_F(IndexDb, StoredObjects) {
-    IndexSpec s{};
+    IndexLayout s{};
     s.firstPlay = bdj("12345", 2);
     s.topMenu = hdmv(0xFFFF, 0);  // names no object: its playback type is not examined
     s.titles = {hdmv(4, 1, 0), hdmv(5, 0, 2), bdj("00009", 3, 3), bdj("00010", 2, 0)};
@@ -295,7 +295,7 @@ TEST_F(IndexDb, StoredObjects) {
     EXPECT_EQ(IndexGetTitle(1)->mobj_id, 4u);
     EXPECT_EQ(std::string(IndexGetTitle(3)->bdjo_name, 5), "00009");
 
-    IndexSpec interactive{};
+    IndexLayout interactive{};
     interactive.topMenu = bdj("00004", 3);
     ASSERT_EQ(load(indexFile(interactive)), 0);
     EXPECT_EQ(IndexGetTopMenu()->object_type, INDEX_OBJECT_BDJ);
@@ -366,13 +366,13 @@ TEST_F(IndexDb, AppInfoBdmvCutShort) {
 // ---- BACKUP twin ----
 
 TEST_F(IndexDb, DamagedSectionIsReadFromTheTwinAndLaterOnesFromTheMainFile) {
-    IndexSpec mainSpec{};
-    mainSpec.version = "0088";
-    mainSpec.titles = {hdmv(11, 0)};
-    IndexSpec twinSpec{};
-    twinSpec.titles = {hdmv(22, 0), hdmv(23, 0)};
+    IndexLayout mainLayout{};
+    mainLayout.version = "0088";
+    mainLayout.titles = {hdmv(11, 0)};
+    IndexLayout twinLayout{};
+    twinLayout.titles = {hdmv(22, 0), hdmv(23, 0)};
     LogCapture log;
-    ASSERT_EQ(load(indexFile(mainSpec), indexFile(twinSpec)), 0);
+    ASSERT_EQ(load(indexFile(mainLayout), indexFile(twinLayout)), 0);
     EXPECT_TRUE(log.contains("indexLoadIndicator: Version Number Invalid!"));
     // Only the header came from the twin.
     ASSERT_EQ(titleCount(), 1);
@@ -380,20 +380,20 @@ TEST_F(IndexDb, DamagedSectionIsReadFromTheTwinAndLaterOnesFromTheMainFile) {
 }
 
 TEST_F(IndexDb, DamagedIndexesComeWholeFromTheTwin) {
-    IndexSpec mainSpec{};
-    mainSpec.titles = {hdmv(11, 0), hdmv(12, 0, 1)};  // the second title is refused
-    IndexSpec twinSpec{};
-    twinSpec.titles = {hdmv(22, 0), hdmv(23, 0), hdmv(24, 1)};
-    ASSERT_EQ(load(indexFile(mainSpec), indexFile(twinSpec)), 0);
+    IndexLayout mainLayout{};
+    mainLayout.titles = {hdmv(11, 0), hdmv(12, 0, 1)};  // the second title is refused
+    IndexLayout twinLayout{};
+    twinLayout.titles = {hdmv(22, 0), hdmv(23, 0), hdmv(24, 1)};
+    ASSERT_EQ(load(indexFile(mainLayout), indexFile(twinLayout)), 0);
     ASSERT_EQ(titleCount(), 3);
     EXPECT_EQ(IndexGetTitle(1)->mobj_id, 22u);
     EXPECT_EQ(IndexGetTitle(3)->mobj_id, 24u);
 }
 
 TEST_F(IndexDb, MainCutAfterItsHeaderLoadsTheRestFromTheTwin) {
-    IndexSpec twinSpec{};
-    twinSpec.appFlags = 0x20;
-    ASSERT_EQ(load(cut(indexFile({}), 8), indexFile(twinSpec)), 0);
+    IndexLayout twinLayout{};
+    twinLayout.appFlags = 0x20;
+    ASSERT_EQ(load(cut(indexFile({}), 8), indexFile(twinLayout)), 0);
     EXPECT_EQ(titleCount(), 2);
     tagAPPINFOBDMV_db* a = nullptr;
     ASSERT_EQ(IndexGetAppInfoBDMV(&a), 0);
@@ -401,11 +401,11 @@ TEST_F(IndexDb, MainCutAfterItsHeaderLoadsTheRestFromTheTwin) {
 }
 
 TEST_F(IndexDb, TwinFailingTooEndsWithItsCode) {
-    IndexSpec mainSpec{};
-    mainSpec.titles = {hdmv(11, 0, 1)};                      // -4
+    IndexLayout mainLayout{};
+    mainLayout.titles = {hdmv(11, 0, 1)};                      // -4
     const Bytes twin = cut(indexFile({}), kIndexesAt + 10);  // -3
     LogCapture log;
-    EXPECT_EQ(load(indexFile(mainSpec), twin), -3);
+    EXPECT_EQ(load(indexFile(mainLayout), twin), -3);
     EXPECT_TRUE(log.contains("IndexLoad: Failed to load indexes!"));
     expectResetIndexes();
 }
