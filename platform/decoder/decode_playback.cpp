@@ -4,6 +4,8 @@
 // reported finished in the order given once read.
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <vector>
 
 #include "decode_internal.h"
 #include "os/os.h"
@@ -101,6 +103,47 @@ void ApplyMarksOf(Core& c, bdvd_playback_index index, u64 upto) {
     }
 }
 
+// The channels whose task is inside the buffer-done callback, each with the
+// semaphores of the callers of stop waiting for it to return. Under
+// AreaMutex. The caller's callback may free what its context names as soon as
+// stop has returned, so stop waits for a call in progress; and no call starts
+// once the channel is stopped.
+std::map<const bdvd_playback*, std::vector<u32>>& InCallback() {
+    static auto* calls = new std::map<const bdvd_playback*, std::vector<u32>>;
+    return *calls;
+}
+
+// Returns once no buffer-done call of the channel is running. Never called
+// from the channel's own task (the call in progress would be the caller's).
+void AwaitCallback(const bdvd_playback* p) {
+    {
+        Guard g;
+        if (InCallback().find(p) == InCallback().end()) return;
+    }
+    // No OS call is made holding the lock.
+    const u32 wake = OS_SemBCreateNamed(0, 0, "bdvd playback stop");
+    if (wake == 0 || wake == OS_INVALID_HANDLE) {
+        for (;;) {
+            {
+                Guard g;
+                if (InCallback().find(p) == InCallback().end()) return;
+            }
+            OS_TaskDelayMsec(1);
+        }
+    }
+    bool waiting = false;
+    {
+        Guard g;
+        const auto it = InCallback().find(p);
+        if (it != InCallback().end()) {
+            it->second.push_back(wake);
+            waiting = true;
+        }
+    }
+    if (waiting) OS_SemTakeTrack(wake, OS_WAIT_FOREVER, __FILE__, __LINE__);
+    OS_SemDelete(wake);
+}
+
 #define CHECK_PLAYBACK(g, p, name)                                      \
     do {                                                                \
         if (!ValidPlayback(p)) {                                        \
@@ -154,14 +197,24 @@ u32 PlaybackTaskEntry(void* argument) {
                     for (bdvd_packet* k : route.packets) g.give(k->wake);
                 }
             }
-            if (p->notice_pending) {
+            // A flush's notice given while stopped waits for the next start.
+            if (p->notice_pending && p->started) {
                 p->notice_pending = false;
                 notify = true;
             }
             if (notify) ++p->record->notices;
-            callback = p->callback;
+            if (notify && p->callback.buffer_done) {
+                callback = p->callback;
+                InCallback()[p];
+            }
         }
-        if (notify && callback.buffer_done) callback.buffer_done(callback.context);
+        if (callback.buffer_done) {
+            callback.buffer_done(callback.context);
+            Guard g;
+            const auto it = InCallback().find(p);
+            for (u32 waiter : it->second) g.give(waiter);
+            InCallback().erase(it);
+        }
         if (!worked) OS_SemTakeTrack(p->wake, OS_WAIT_FOREVER, __FILE__, __LINE__);
     }
     return 0;
@@ -290,6 +343,8 @@ bdvd_result bdvd_playback_close(bdvd_playback* p) {
         ApplyMarksOf(C(), p->index, ~0ull);
         g.give(p->wake);
     }
+    // The task starts no buffer-done call once it sees quit, and the join
+    // waits for one in progress.
     EndTask(p->task);
     OS_SemDelete(p->wake);
     delete p;
@@ -312,11 +367,16 @@ bdvd_result bdvd_playback_start(bdvd_playback* p, const bdvd_playback_callback* 
 }
 
 bdvd_result bdvd_playback_stop(bdvd_playback* p) {
-    Guard g;
-    g.call("bdvd_playback_stop(%u)", ValidPlayback(p) ? p->index : 0);
-    CHECK_PLAYBACK(g, p, "bdvd_playback_stop");
-    p->started = false;
-    p->record->started = false;
+    const u32 self = OS_TaskIdSelf();
+    {
+        Guard g;
+        g.call("bdvd_playback_stop(%u)", ValidPlayback(p) ? p->index : 0);
+        CHECK_PLAYBACK(g, p, "bdvd_playback_stop");
+        p->started = false;
+        p->record->started = false;
+        if (self == p->task) return bdvd_ok;
+    }
+    AwaitCallback(p);
     return bdvd_ok;
 }
 

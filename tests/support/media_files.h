@@ -1,4 +1,4 @@
-// Media for the decoder core's tests: the DVD fixture's program stream, a
+// Media for the tests that feed real streams: the DVD fixture's program stream, a
 // BD-style m2ts and a plain transport stream that ffmpeg makes once per test
 // binary into a temporary directory, and ffprobe's view of their packets as
 // the oracle.
@@ -39,7 +39,7 @@ inline std::string Run(const std::string& command) {
 class TempDir {
 public:
     TempDir() {
-        char tmpl[] = "/tmp/metanav_decoder_XXXXXX";
+        char tmpl[] = "/tmp/metanav_media_XXXXXX";
         if (char* d = mkdtemp(tmpl)) path_ = d;
     }
     ~TempDir() {

@@ -1,0 +1,61 @@
+// The BD interactive-graphics decoder (menus, buttons, pop-ups) as the
+// presentation engine and stream control use it. Results are IG status
+// words: 0x70000 success.
+//
+// Not built yet: every function logs "<name>: not built yet" and fails
+// (0x70001, or 0 for the queries) until the decoder exists.
+#pragma once
+
+#include "util/types.h"
+
+struct _IDirectFB;
+struct _IDirectFBDisplayLayer;
+struct tag_IGInfo;
+
+extern "C" {
+
+enum : u32 { IG_STATUS_OK = 0x70000, IG_STATUS_FAILURE = 0x70001 };
+
+// Events 0 to 8 of the decoder, reported on its own tasks.
+typedef u32 (*IG_EVENT_CALLBACK)(void* context, u32 code, void* data);
+
+u32 IGCreate(tag_IGInfo** out, u32 width, u32 height, struct _IDirectFB* dfb,
+             struct _IDirectFBDisplayLayer* layer, bool stereo);
+u32 IGDelete(tag_IGInfo* decoder);
+u32 IGAttachEvent(tag_IGInfo* decoder, void* context, IG_EVENT_CALLBACK callback);
+u32 IGDetachEvent(tag_IGInfo* decoder);
+// dependent: 0 base view, 1 dependent view.
+u32 IGAddData(tag_IGInfo* decoder, const u8* data, u32 length, u32 dependent);
+u32 IGRun(tag_IGInfo* decoder, bool stereo);
+u32 IGStop(tag_IGInfo* decoder);
+u32 IGSynchronize(tag_IGInfo* decoder, u32 flag);
+u32 IGUpdateTimeStamp(tag_IGInfo* decoder, u32 pts, u32 reserved);
+
+// User operations.
+u32 IGPopupOn(tag_IGInfo* decoder);
+u32 IGPopupOff(tag_IGInfo* decoder);
+u32 IGButtonUp(tag_IGInfo* decoder);
+u32 IGButtonDown(tag_IGInfo* decoder);
+u32 IGButtonLeft(tag_IGInfo* decoder);
+u32 IGButtonRight(tag_IGInfo* decoder);
+u32 IGButtonActivate(tag_IGInfo* decoder);
+u32 IGResetUserTimeout(tag_IGInfo* decoder);
+u32 IGReset(tag_IGInfo* decoder);
+u32 IGButtonDisable(tag_IGInfo* decoder, u16 button);
+u32 IGButtonEnable(tag_IGInfo* decoder, u16 button);
+u32 IGButtonSelect(tag_IGInfo* decoder, u16 button, u32 flag);
+u32 IGSetButtonPage(tag_IGInfo* decoder, u32 page, u32 argument2, u8 flag);
+u32 IGButtonActivateComplete(tag_IGInfo* decoder, u32 argument);
+u32 IGAnimateActivatedButton(tag_IGInfo* decoder, u32 argument);
+u32 IGShowHide(tag_IGInfo* decoder, u32 show, u32 argument2, u8 flag);
+
+// 1 when a button is selected, else 0.
+u32 IGIsButtonSelected(tag_IGInfo* decoder);
+// 1 while the pop-up menu is shown, else 0.
+u32 IGIsPopupOn(tag_IGInfo* decoder);
+// 0x70000 and the stream's UI model byte (bit 6: pop-up model); 0x70001 no
+// stream parsed; 0x70008 null decoder.
+u32 IGGetStreamAndUIModel(tag_IGInfo* decoder, u8* model);
+u32 IGSetColorSpace(tag_IGInfo* decoder, u32 space);
+
+}  // extern "C"

@@ -1,0 +1,39 @@
+// The media-container subtitle manager as the presentation engine and stream
+// control use it. Results: 0x70000 success, 0x70001 refused, 0x70002 bad
+// handle.
+//
+// Not built yet: every function logs "<name>: not built yet" and returns
+// 0x70001 until the manager exists.
+#pragma once
+
+#include "util/types.h"
+
+struct _IDirectFB;
+
+extern "C" {
+
+enum : u32 { MST_STATUS_OK = 0x70000, MST_STATUS_REFUSED = 0x70001, MST_STATUS_BAD_HANDLE = 0x70002 };
+
+// Subtitle bytes handed to the manager; release is called once it no longer
+// needs them.
+struct MST_DATA_ITEM {
+    const u8* data;
+    u32 size;
+    void* context;
+    void* packet;
+    void (*release)(const u8* data, u32 size, void* context, void* packet);
+};
+
+u32 MSTCreate(void** out, u32 width, u32 height, struct _IDirectFB* dfb);
+u32 MSTDelete(void* manager);
+// settings: the kind-specific part of a media sub-stream record.
+u32 MSTStreamInitialize(void* manager, unsigned int channel, const void* settings);
+u32 MSTStreamActivate(void* manager, unsigned int channel);
+u32 MSTStreamDeactivate(void* manager);
+u32 MSTRun(void* manager, unsigned int accumulatorSize);
+u32 MSTFlush(void* manager);
+u32 MSTStop(void* manager);
+u32 MSTAddData(void* manager, const MST_DATA_ITEM* item);
+u32 MSTUpdateTimeStamp(void* manager, u32 pts);
+
+}  // extern "C"

@@ -1,0 +1,33 @@
+// The BD presentation-graphics decoder (bitmap subtitles) as the presentation
+// engine and stream control use it. Results are status words: 0x70000
+// success.
+//
+// Not built yet: every function logs "<name>: not built yet" and returns
+// 0x70001 until the decoder exists.
+#pragma once
+
+#include "util/types.h"
+
+struct _IDirectFB;
+struct _IDirectFBDisplayLayer;
+struct bdvd_dfb_ext_layer;
+struct tag_PGInfo;
+
+extern "C" {
+
+enum : u32 { PG_STATUS_OK = 0x70000, PG_STATUS_FAILURE = 0x70001 };
+
+// platformLayer: the PE's PG layer handle.
+u32 PGCreate(tag_PGInfo** out, u32 width, u32 height, struct _IDirectFB* dfb,
+             struct _IDirectFBDisplayLayer* layer, u32 reserved, struct bdvd_dfb_ext_layer* platformLayer,
+             bool stereo);
+u32 PGDelete(tag_PGInfo* decoder);
+// dependent: 0 base view, 1 dependent view.
+u32 PGAddData(tag_PGInfo* decoder, const u8* data, u32 length, u32 dependent);
+u32 PGRun(tag_PGInfo* decoder, bool twoPlane);
+u32 PGStop(tag_PGInfo* decoder);
+u32 PGNotifyConnection(tag_PGInfo* decoder, u32 connectionCondition, u32 inTime, u32 outTime);
+u32 PGUpdateTimeStamp(tag_PGInfo* decoder, u32 pts, u32 reserved);
+u32 PGSetColorSpace(tag_PGInfo* decoder, u32 space);
+
+}  // extern "C"
