@@ -263,8 +263,10 @@ struct Relay {
             case bdvd_decode_event_rate_reset: {
                 _tagPE_ISTREAMCTRL_PLAYRATE normal{};
                 cPEConsumer* consumers[PE_ISTREAMCTRL_INPUT_COUNT];
-                for (u32 input = 0; input < PE_ISTREAMCTRL_INPUT_COUNT; ++input) consumers[input] = Consumer(input);
-                (void)peiStrmSetRate(h->EngineState, h->StreamType, &normal, consumers, PE_ISTREAMCTRL_INPUT_MAIN);
+                for (u32 input = 0; input < PE_ISTREAMCTRL_INPUT_COUNT; ++input)
+                    consumers[input] = Consumer(input);
+                (void)peiStrmSetRate(h->EngineState, h->StreamType, &normal, consumers,
+                                     PE_ISTREAMCTRL_INPUT_MAIN);
                 (void)OS_TaskDelayMsec(50);
                 (void)peSendEvent(Pe(), PE_EVENT_RATE_RESET, nullptr);
                 break;

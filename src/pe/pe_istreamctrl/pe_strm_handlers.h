@@ -20,6 +20,13 @@
 //   PE_INVALID_STATE instead of calling through a null consumer.
 // - A change of the video decode memory mode that would rebuild the payload
 //   pool while a payload is handed out is refused with PE_INVALID_STATE.
+// - The reset and the release after a failed configuration empty every
+//   consumer slot before the first Reset, and delete a consumer only once the
+//   playback it fed is closed (input 3's is input 2's) and the decoder-event
+//   relay has finished the event it was handling when the slots were emptied
+//   (waited for at most 2 s, then logged).
+// - peiStrmKillTasks takes its two wake-up messages without waiting; with
+//   none free the task wakes on a queued message and sees the exit flag.
 #pragma once
 
 #include <atomic>

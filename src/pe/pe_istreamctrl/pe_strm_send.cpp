@@ -37,18 +37,23 @@ void Unreserve(tagISTREAMCTRLHANDLE* h, u32 index) {
 u32 peiStrmSendCommand(tagISTREAMCTRLHANDLE* handle, u32 code, uintptr_t a1, uintptr_t a2, uintptr_t a3,
                        uintptr_t a4, uintptr_t a5, uintptr_t a6, u32 wait) {
     if (!handle || !handle->pCmdStream) return PE_FAILURE;
-    cStream* stream = handle->pCmdStream;
-    u8* message = stream->GetMsg(OS_WAIT_FOREVER);
-    if (!message) return PE_FAILURE;
-    std::memset(message, 0, stream->msgSize_);
-
     const bool waits = wait == 1;
-    // Taken before the mutex: with all nine semaphores owned by waiting
-    // callers this waits for one of them to read its result. It fails only
-    // when the deletion has deleted it, after the streams are gone: the
-    // message went with them, and nothing of the handle may be touched.
+    // Taken first, before the caller waits for a message: the deletion waits
+    // for every unit, so while a synchronous caller holds one the streams and
+    // semaphores stay. With all nine owned by waiting callers this waits for
+    // one of them to read its result. It fails only when the deletion has
+    // deleted it, after the streams are gone: nothing of the handle may be
+    // touched then.
     if (waits && OS_SemTakeTrack(handle->semReplyFree, OS_WAIT_FOREVER, __FILE__, __LINE__) != 0)
         return PE_FAILURE;
+    cStream* stream = handle->pCmdStream;
+    u8* message = stream->GetMsg(OS_WAIT_FOREVER);
+    if (!message) {
+        if (waits) OS_SemGive(handle->semReplyFree);
+        return PE_FAILURE;
+    }
+    std::memset(message, 0, stream->msgSize_);
+
     OS_SemTakeTrack(handle->semHandleMutex, OS_WAIT_FOREVER, __FILE__, __LINE__);
     const u32 index = ChooseReply(handle, waits);
     OS_SemGive(handle->semHandleMutex);

@@ -142,7 +142,8 @@ public:
         lastConfig = *config;
         playbackIndex = 0;
         if (config->playback)
-            playbackIndex = static_cast<bdvd_playback_index>(config->input == PE_ISTREAMCTRL_INPUT_TS ? 3 : config->input + 1);
+            playbackIndex = static_cast<bdvd_playback_index>(
+                config->input == PE_ISTREAMCTRL_INPUT_TS ? 3 : config->input + 1);
         const u32 answer = Note("Configure", std::to_string(type_));
         return answer != PE_SUCCESS ? answer : cPEConsumer::Configure(config);
     }

@@ -71,7 +71,8 @@ TEST_F(RelayThreads, ResetsWhileThePlatformReportsEvents) {
         Ready(PE_ISTREAMCTRL_STREAM_TYPE_BDROM, true);
         Consumer(PE_ISTREAMCTRL_INPUT_TS)->sortMsec = 150;
         markers();
-        for (int i = 0; i < 1000 && TheJournal().Matching("EventSort").empty(); ++i) (void)OS_TaskDelayMsec(1);
+        for (int i = 0; i < 1000 && TheJournal().Matching("EventSort").empty(); ++i)
+            (void)OS_TaskDelayMsec(1);
         ASSERT_EQ(peiStrmSendCommand(h, 2, 0, 0, 0, 0, 0, 0, 0), PE_SUCCESS);
         markers();
         // The next command runs after the reset.

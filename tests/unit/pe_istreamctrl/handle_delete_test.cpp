@@ -21,7 +21,7 @@ TEST_F(DeleteTest, EveryWaitingCallerIsAnsweredBeforeTheHandleGoes) { DeleteWith
 // Two units of semReplyFree taken by the test stand for callers that were
 // answered but have not run yet: until they let go of their reply semaphores
 // the deletion must not release the handle. Meanwhile a caller that found
-// every reply semaphore owned waits for one, holding a message.
+// every reply semaphore owned waits for one, holding no message yet.
 TEST_F(DeleteTest, DeletionWaitsForCallersStillHoldingAReplySemaphore) {
     tagISTREAMCTRLHANDLE* h = Create();
     ASSERT_NE(h, nullptr);
@@ -38,8 +38,8 @@ TEST_F(DeleteTest, DeletionWaitsForCallersStillHoldingAReplySemaphore) {
     ASSERT_TRUE(WaitFor([&] { return h->pCmdStream->NumFull() == queued.size(); }));
     auto starved = StartCaller(h, 70, 1);
     OS_TaskDelayMsec(5);
-    EXPECT_EQ(OS_MsgQNumMsgs(h->pCmdStream->freeList_), 0) << "it holds the last message";
-    EXPECT_EQ(h->pCmdStream->NumFull(), queued.size()) << "but has no reply semaphore to send it with";
+    EXPECT_EQ(OS_MsgQNumMsgs(h->pCmdStream->freeList_), 1) << "it takes no message before a reply semaphore";
+    EXPECT_EQ(h->pCmdStream->NumFull(), queued.size());
 
     Deleter deleter;
     deleter.h = h;

@@ -145,8 +145,8 @@ TEST_F(SendTest, DroppedCommandIsAFailure) {
 
 // A caller waiting for a free reply semaphore when the handle goes away
 // (streams first, then the semaphores, as the deletion releases them) gets
-// PE_FAILURE and touches nothing of the handle: its message went with the
-// stream.
+// PE_FAILURE and touches nothing of the handle; it takes no message before
+// it has a reply semaphore.
 TEST_F(SendTest, CallerWaitingForAReplySemaphoreGivesUpWhenTheHandleGoes) {
     for (u32 i = 0; i < PE_ISTREAMCTRL_REPLY_SEMAPHORES; ++i)  // every reply semaphore owned
         ASSERT_EQ(OS_SemTakeTrack(h->semReplyFree, OS_NO_WAIT, __FILE__, __LINE__), 0);
@@ -154,8 +154,8 @@ TEST_F(SendTest, CallerWaitingForAReplySemaphoreGivesUpWhenTheHandleGoes) {
     caller.h = h;
     caller.Start("TestCaller");
     OS_TaskDelayMsec(5);
-    EXPECT_EQ(OS_MsgQNumMsgs(h->pCmdStream->freeList_), static_cast<int>(PE_ISTREAMCTRL_CMD_DEPTH - 1))
-        << "it waits holding a message";
+    EXPECT_EQ(OS_MsgQNumMsgs(h->pCmdStream->freeList_), static_cast<int>(PE_ISTREAMCTRL_CMD_DEPTH))
+        << "it waits holding no message";
     StreamTearDown(h->pCmdStream, h->pCmdStreamMemory);
     h->pCmdStream = nullptr;
     h->pCmdStreamMemory = nullptr;
