@@ -464,7 +464,13 @@ protected:
         for (u32 i = 0; i < PE_ISTREAMCTRL_CMD_DEPTH - 1; ++i) queued.push_back(StartCaller(h, 70, 1));
         ASSERT_TRUE(WaitFor([&] { return h->pCmdStream->NumFull() == PE_ISTREAMCTRL_CMD_DEPTH - 1; }));
         auto late = StartCaller(h, 70, 1);
-        OS_TaskDelayMsec(20);  // it is waiting for a message
+        // It holds the last reply unit and waits for a message: a probe of
+        // the units finds none left (a unit the probe gets is given back).
+        ASSERT_TRUE(WaitFor([&] {
+            if (OS_SemTakeTrack(h->semReplyFree, OS_NO_WAIT, __FILE__, __LINE__) != 0) return true;
+            OS_SemGive(h->semReplyFree);
+            return false;
+        }));
 
         Deleter deleter;
         deleter.h = h;
