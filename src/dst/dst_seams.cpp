@@ -1,21 +1,14 @@
 #include "dst/dst.h"
-#include "util/log.h"
-
-namespace {
-int NotBuilt(const char* name) {
-    AppLog("%s: not built yet", name);
-    return -1;
-}
-}  // namespace
+#include "util/not_built.h"
 
 extern "C" {
 int DSTCreate(void** out) {
     if (out) *out = nullptr;
-    return NotBuilt("DSTCreate");
+    return NotBuiltYet("DSTCreate", -1);
 }
-int DSTDelete(void*) { return NotBuilt("DSTDelete"); }
-int DSTOpen(void*, DST_OPEN_SETTINGS*) { return NotBuilt("DSTOpen"); }
-int DSTClose(void*) { return NotBuilt("DSTClose"); }
-int DSTShow(void*, int) { return NotBuilt("DSTShow"); }
-int DSTAddBuffer(void*, DST_CDB_DATA*) { return NotBuilt("DSTAddBuffer"); }
+int DSTDelete(void*) { return NotBuiltYet("DSTDelete", -1); }
+int DSTOpen(void*, DST_OPEN_SETTINGS*) { return NotBuiltYet("DSTOpen", -1); }
+int DSTClose(void*) { return NotBuiltYet("DSTClose", -1); }
+int DSTShow(void*, int) { return NotBuiltYet("DSTShow", -1); }
+int DSTAddBuffer(void*, DST_CDB_DATA*) { return NotBuiltYet("DSTAddBuffer", -1); }
 }  // extern "C"

@@ -1,25 +1,22 @@
 #include "mst/mst.h"
-#include "util/log.h"
-
-namespace {
-u32 NotBuilt(const char* name) {
-    AppLog("%s: not built yet", name);
-    return MST_STATUS_REFUSED;
-}
-}  // namespace
+#include "util/not_built.h"
 
 extern "C" {
 u32 MSTCreate(void** out, u32, u32, struct _IDirectFB*) {
     if (out) *out = nullptr;
-    return NotBuilt("MSTCreate");
+    return NotBuiltYet("MSTCreate", u32{MST_STATUS_REFUSED});
 }
-u32 MSTDelete(void*) { return NotBuilt("MSTDelete"); }
-u32 MSTStreamInitialize(void*, unsigned int, const void*) { return NotBuilt("MSTStreamInitialize"); }
-u32 MSTStreamActivate(void*, unsigned int) { return NotBuilt("MSTStreamActivate"); }
-u32 MSTStreamDeactivate(void*) { return NotBuilt("MSTStreamDeactivate"); }
-u32 MSTRun(void*, unsigned int) { return NotBuilt("MSTRun"); }
-u32 MSTFlush(void*) { return NotBuilt("MSTFlush"); }
-u32 MSTStop(void*) { return NotBuilt("MSTStop"); }
-u32 MSTAddData(void*, const MST_DATA_ITEM*) { return NotBuilt("MSTAddData"); }
-u32 MSTUpdateTimeStamp(void*, u32) { return NotBuilt("MSTUpdateTimeStamp"); }
+u32 MSTDelete(void*) { return NotBuiltYet("MSTDelete", u32{MST_STATUS_REFUSED}); }
+u32 MSTStreamInitialize(void*, unsigned int, const void*) {
+    return NotBuiltYet("MSTStreamInitialize", u32{MST_STATUS_REFUSED});
+}
+u32 MSTStreamActivate(void*, unsigned int) {
+    return NotBuiltYet("MSTStreamActivate", u32{MST_STATUS_REFUSED});
+}
+u32 MSTStreamDeactivate(void*) { return NotBuiltYet("MSTStreamDeactivate", u32{MST_STATUS_REFUSED}); }
+u32 MSTRun(void*, unsigned int) { return NotBuiltYet("MSTRun", u32{MST_STATUS_REFUSED}); }
+u32 MSTFlush(void*) { return NotBuiltYet("MSTFlush", u32{MST_STATUS_REFUSED}); }
+u32 MSTStop(void*) { return NotBuiltYet("MSTStop", u32{MST_STATUS_REFUSED}); }
+u32 MSTAddData(void*, const MST_DATA_ITEM*) { return NotBuiltYet("MSTAddData", u32{MST_STATUS_REFUSED}); }
+u32 MSTUpdateTimeStamp(void*, u32) { return NotBuiltYet("MSTUpdateTimeStamp", u32{MST_STATUS_REFUSED}); }
 }  // extern "C"

@@ -1,30 +1,25 @@
 #include "spu/spu.h"
-#include "util/log.h"
-
-namespace {
-int NotBuilt(const char* name) {
-    AppLog("%s: not built yet", name);
-    return -1;
-}
-}  // namespace
+#include "util/not_built.h"
 
 extern "C" {
 int SPUCreate(void** out, tag_SPU_MODE) {
     if (out) *out = nullptr;
-    return NotBuilt("SPUCreate");
+    return NotBuiltYet("SPUCreate", -1);
 }
-int SPUDelete(void*) { return NotBuilt("SPUDelete"); }
-int SPUGetStatus(void*, unsigned int*) { return NotBuilt("SPUGetStatus"); }
-int SPUAttachInputStream(void*, cStream*) { return NotBuilt("SPUAttachInputStream"); }
-int SPUAttachSyncCallback(void*, SPU_SYNC_CALLBACK, void*) { return NotBuilt("SPUAttachSyncCallback"); }
-int SPUStart(void*) { return NotBuilt("SPUStart"); }
-int SPUStop(void*) { return NotBuilt("SPUStop"); }
-int SPUFlush(void*) { return NotBuilt("SPUFlush"); }
-int SPUDetachInputStream(void*) { return NotBuilt("SPUDetachInputStream"); }
-int SPUEnableForced(void*) { return NotBuilt("SPUEnableForced"); }
-int SPUDisableForced(void*) { return NotBuilt("SPUDisableForced"); }
-int SPUHighlightColorContrastInfo(void*, u32, u8) { return NotBuilt("SPUHighlightColorContrastInfo"); }
-int SPUHighlightAreaInfo(void*, u16, u16, u16, u16) { return NotBuilt("SPUHighlightAreaInfo"); }
-int SPUHighlightEnable(void*) { return NotBuilt("SPUHighlightEnable"); }
-int SPUHighlightDisable(void*) { return NotBuilt("SPUHighlightDisable"); }
+int SPUDelete(void*) { return NotBuiltYet("SPUDelete", -1); }
+int SPUGetStatus(void*, unsigned int*) { return NotBuiltYet("SPUGetStatus", -1); }
+int SPUAttachInputStream(void*, cStream*) { return NotBuiltYet("SPUAttachInputStream", -1); }
+int SPUAttachSyncCallback(void*, SPU_SYNC_CALLBACK, void*) {
+    return NotBuiltYet("SPUAttachSyncCallback", -1);
+}
+int SPUStart(void*) { return NotBuiltYet("SPUStart", -1); }
+int SPUStop(void*) { return NotBuiltYet("SPUStop", -1); }
+int SPUFlush(void*) { return NotBuiltYet("SPUFlush", -1); }
+int SPUDetachInputStream(void*) { return NotBuiltYet("SPUDetachInputStream", -1); }
+int SPUEnableForced(void*) { return NotBuiltYet("SPUEnableForced", -1); }
+int SPUDisableForced(void*) { return NotBuiltYet("SPUDisableForced", -1); }
+int SPUHighlightColorContrastInfo(void*, u32, u8) { return NotBuiltYet("SPUHighlightColorContrastInfo", -1); }
+int SPUHighlightAreaInfo(void*, u16, u16, u16, u16) { return NotBuiltYet("SPUHighlightAreaInfo", -1); }
+int SPUHighlightEnable(void*) { return NotBuiltYet("SPUHighlightEnable", -1); }
+int SPUHighlightDisable(void*) { return NotBuiltYet("SPUHighlightDisable", -1); }
 }  // extern "C"

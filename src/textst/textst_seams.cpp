@@ -1,34 +1,27 @@
 #include "textst/textst.h"
-#include "util/log.h"
-
-namespace {
-int NotBuilt(const char* name) {
-    AppLog("%s: not built yet", name);
-    return -1;
-}
-}  // namespace
+#include "util/not_built.h"
 
 extern "C" {
 int TextSTCreate(void** out, u32, u32, struct _IDirectFB*, struct _IDirectFBDisplayLayer*, bool, bool) {
     if (out) *out = nullptr;
-    return NotBuilt("TextSTCreate");
+    return NotBuiltYet("TextSTCreate", -1);
 }
-int TextSTDelete(void*) { return NotBuilt("TextSTDelete"); }
-int TextSTSetRegionOffsetValid(void*, bool) { return NotBuilt("TextSTSetRegionOffsetValid"); }
-int TextSTSetEncoding(void*, u8) { return NotBuilt("TextSTSetEncoding"); }
-int TextSTSetTimeBase(void*, u32) { return NotBuilt("TextSTSetTimeBase"); }
-int TextSTAddDataTS(void*, const u8*, u32) { return NotBuilt("TextSTAddDataTS"); }
+int TextSTDelete(void*) { return NotBuiltYet("TextSTDelete", -1); }
+int TextSTSetRegionOffsetValid(void*, bool) { return NotBuiltYet("TextSTSetRegionOffsetValid", -1); }
+int TextSTSetEncoding(void*, u8) { return NotBuiltYet("TextSTSetEncoding", -1); }
+int TextSTSetTimeBase(void*, u32) { return NotBuiltYet("TextSTSetTimeBase", -1); }
+int TextSTAddDataTS(void*, const u8*, u32) { return NotBuiltYet("TextSTAddDataTS", -1); }
 u32 TextSTGetState(void*) {
-    NotBuilt("TextSTGetState");
+    NotBuiltYet("TextSTGetState", -1);
     return 0;
 }
-int TextSTRun(void*) { return NotBuilt("TextSTRun"); }
-int TextSTStop(void*) { return NotBuilt("TextSTStop"); }
-int TextSTFlush(void*) { return NotBuilt("TextSTFlush"); }
-int TextSTLoad(void*) { return NotBuilt("TextSTLoad"); }
-int TextSTLoadFonts(void*, const u8*) { return NotBuilt("TextSTLoadFonts"); }
-int TextSTSetClipTime(void*, u32, u32) { return NotBuilt("TextSTSetClipTime"); }
-int TextSTUpdateTimeStamp(void*, u32) { return NotBuilt("TextSTUpdateTimeStamp"); }
-int TextSTSetTitleStartPTS(void*, u32) { return NotBuilt("TextSTSetTitleStartPTS"); }
-int TextSTSetColorSpace(void*, u32) { return NotBuilt("TextSTSetColorSpace"); }
+int TextSTRun(void*) { return NotBuiltYet("TextSTRun", -1); }
+int TextSTStop(void*) { return NotBuiltYet("TextSTStop", -1); }
+int TextSTFlush(void*) { return NotBuiltYet("TextSTFlush", -1); }
+int TextSTLoad(void*) { return NotBuiltYet("TextSTLoad", -1); }
+int TextSTLoadFonts(void*, const u8*) { return NotBuiltYet("TextSTLoadFonts", -1); }
+int TextSTSetClipTime(void*, u32, u32) { return NotBuiltYet("TextSTSetClipTime", -1); }
+int TextSTUpdateTimeStamp(void*, u32) { return NotBuiltYet("TextSTUpdateTimeStamp", -1); }
+int TextSTSetTitleStartPTS(void*, u32) { return NotBuiltYet("TextSTSetTitleStartPTS", -1); }
+int TextSTSetColorSpace(void*, u32) { return NotBuiltYet("TextSTSetColorSpace", -1); }
 }  // extern "C"

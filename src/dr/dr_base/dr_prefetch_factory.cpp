@@ -3,16 +3,15 @@
 #include <array>
 #include <atomic>
 
-#include "util/log.h"
+#include "util/not_built.h"
 
 namespace {
 
 // The format prefetchers that later work builds: until then attaching a
 // stream of their class fails cleanly.
 template <const char* Name>
-DRPrefetch* NotBuiltYet() {
-    AppLog("%s: not built yet", Name);
-    return nullptr;
+DRPrefetch* NotBuiltMaker() {
+    return NotBuiltYet<DRPrefetch*>(Name, nullptr);
 }
 
 constexpr char kCDDA[] = "DRPrefetch_CDDA";
@@ -27,15 +26,15 @@ constexpr char kBDAV[] = "DRPrefetch_BDAV";
 
 constexpr std::array<DRPrefetchMaker, kPrefetchClasses> kBuiltIn = [] {
     std::array<DRPrefetchMaker, kPrefetchClasses> row{};
-    row[kPrefetchClassCDDA] = &NotBuiltYet<kCDDA>;
-    row[kPrefetchClassVCD] = &NotBuiltYet<kVCD>;
-    row[kPrefetchClassDVD] = &NotBuiltYet<kDVD>;
-    row[kPrefetchClassBDROM] = &NotBuiltYet<kBDROM>;
-    row[kPrefetchClassRepackagedMedia] = &NotBuiltYet<kRepackaged>;
-    row[kPrefetchClassDIVX] = &NotBuiltYet<kDIVX>;
-    row[kPrefetchClassASF] = &NotBuiltYet<kASF>;
-    row[kPrefetchClassVRM] = &NotBuiltYet<kVRM>;
-    row[kPrefetchClassBDAV] = &NotBuiltYet<kBDAV>;
+    row[kPrefetchClassCDDA] = &NotBuiltMaker<kCDDA>;
+    row[kPrefetchClassVCD] = &NotBuiltMaker<kVCD>;
+    row[kPrefetchClassDVD] = &NotBuiltMaker<kDVD>;
+    row[kPrefetchClassBDROM] = &NotBuiltMaker<kBDROM>;
+    row[kPrefetchClassRepackagedMedia] = &NotBuiltMaker<kRepackaged>;
+    row[kPrefetchClassDIVX] = &NotBuiltMaker<kDIVX>;
+    row[kPrefetchClassASF] = &NotBuiltMaker<kASF>;
+    row[kPrefetchClassVRM] = &NotBuiltMaker<kVRM>;
+    row[kPrefetchClassBDAV] = &NotBuiltMaker<kBDAV>;
     return row;
 }();
 

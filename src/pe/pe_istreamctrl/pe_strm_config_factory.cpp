@@ -4,14 +4,13 @@
 #include <array>
 
 #include "pe/pe_istreamctrl/pe_consumer_factory.h"
-#include "util/log.h"
+#include "util/not_built.h"
 
 namespace {
 
 template <const char* kName>
-cPEConsumer* NotBuiltYet(_tagPE_ISTREAMCTRL_STREAM_TYPE, _tagPE_ISTREAMCTRL_INPUT) {
-    AppLog("%s: not built yet", kName);
-    return nullptr;
+cPEConsumer* NotBuiltMaker(_tagPE_ISTREAMCTRL_STREAM_TYPE, _tagPE_ISTREAMCTRL_INPUT) {
+    return NotBuiltYet<cPEConsumer*>(kName, nullptr);
 }
 
 constexpr char kVCD[] = "cPEConsumer_VCD";
@@ -27,24 +26,24 @@ constexpr char kBDAV[] = "cPEConsumer_BDAV";
 // Indexed by stream type; types 3, 7 (reuses the main consumer), 8 and 9
 // have no class.
 std::array<PEConsumerMaker, PE_ISTREAMCTRL_STREAM_TYPE_NONE> g_makers = {
-    NotBuiltYet<kVCD>,
-    NotBuiltYet<kVCD>,
-    NotBuiltYet<kCDDA>,
+    NotBuiltMaker<kVCD>,
+    NotBuiltMaker<kVCD>,
+    NotBuiltMaker<kCDDA>,
     nullptr,
-    NotBuiltYet<kBDROM>,
-    NotBuiltYet<kDVD>,
-    NotBuiltYet<kVRM>,
+    NotBuiltMaker<kBDROM>,
+    NotBuiltMaker<kDVD>,
+    NotBuiltMaker<kVRM>,
     nullptr,
     nullptr,
     nullptr,
-    NotBuiltYet<kRepackaged>,
-    NotBuiltYet<kRepackaged>,
-    NotBuiltYet<kRepackaged>,
-    NotBuiltYet<kRepackaged>,
-    NotBuiltYet<kDIVX>,
-    NotBuiltYet<kASF>,
-    NotBuiltYet<kASF>,
-    NotBuiltYet<kBDAV>,
+    NotBuiltMaker<kRepackaged>,
+    NotBuiltMaker<kRepackaged>,
+    NotBuiltMaker<kRepackaged>,
+    NotBuiltMaker<kRepackaged>,
+    NotBuiltMaker<kDIVX>,
+    NotBuiltMaker<kASF>,
+    NotBuiltMaker<kASF>,
+    NotBuiltMaker<kBDAV>,
 };
 
 bool InTable(_tagPE_ISTREAMCTRL_STREAM_TYPE type) {

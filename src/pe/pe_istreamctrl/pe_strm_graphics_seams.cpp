@@ -1,31 +1,24 @@
 // Graphics planes and the interactive-graphics commands and events, which a
 // later issue builds: each logs "<name>: not built yet" and fails.
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
-#include "util/log.h"
-
-namespace {
-u32 NotBuilt(const char* name, u32 result) {
-    AppLog("%s: not built yet", name);
-    return result;
-}
-}  // namespace
+#include "util/not_built.h"
 
 u32 peConfigGraphics(void*, tag_PE_PRESENTATION_PLANE, bool, bool, tag_PE_SS_CONFIG*, unsigned char) {
-    return NotBuilt("peConfigGraphics", PE_FAILURE);
+    return NotBuiltYet("peConfigGraphics", PE_FAILURE);
 }
 u32 peiStrmCreateDisplayLayer(void*, bdvd_dfb_ext_layer*, _IDirectFBDisplayLayer** out) {
     if (out) *out = nullptr;
-    return NotBuilt("peiStrmCreateDisplayLayer", PE_FAILURE);
+    return NotBuiltYet("peiStrmCreateDisplayLayer", PE_FAILURE);
 }
 u32 peiStrmRefreshDisplayLayer(_IDirectFBDisplayLayer*, bool) {
-    return NotBuilt("peiStrmRefreshDisplayLayer", PE_FAILURE);
+    return NotBuiltYet("peiStrmRefreshDisplayLayer", PE_FAILURE);
 }
 u32 peiStrmSetGraphicsSrcResolution(void*, bdvd_dfb_ext_layer**, u32, u32) {
-    return NotBuilt("peiStrmSetGraphicsSrcResolution", PE_FAILURE);
+    return NotBuiltYet("peiStrmSetGraphicsSrcResolution", PE_FAILURE);
 }
 u32 peiStrmSetGraphicsAspectRatio(void*, bdvd_dfb_ext_layer**, u32) {
-    return NotBuilt("peiStrmSetGraphicsAspectRatio", PE_FAILURE);
+    return NotBuiltYet("peiStrmSetGraphicsAspectRatio", PE_FAILURE);
 }
-u32 peiStrmSendIGCmd(tag_IGInfo*, u32, u32, u32, u8) { return NotBuilt("peiStrmSendIGCmd", PE_FAILURE); }
+u32 peiStrmSendIGCmd(tag_IGInfo*, u32, u32, u32, u8) { return NotBuiltYet("peiStrmSendIGCmd", PE_FAILURE); }
 // IG status 0x70001: failure.
-u32 peiStrmGraphicsEvent_cb(void*, u32, void*) { return NotBuilt("peiStrmGraphicsEvent_cb", 0x70001); }
+u32 peiStrmGraphicsEvent_cb(void*, u32, void*) { return NotBuiltYet("peiStrmGraphicsEvent_cb", 0x70001); }
