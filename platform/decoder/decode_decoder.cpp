@@ -743,6 +743,18 @@ bool InjectEvent(u32 index, bdvd_decode_event_e event, u32 data1, u32 data2) {
     return true;
 }
 
+bool SetVideoSourceFormat(u32 index, const bdvd_video_source_format& format) {
+    Guard g;
+    if (index < 1 || index > 2 || !C().decoders[index]) return false;
+    VideoSequence& v = C().decoders[index]->video.sequence;
+    v.width = format.width;
+    v.height = format.height;
+    v.progressive = format.progressive != 0;
+    v.rate_code = format.frame_rate_code;
+    v.valid = format.width > 0 && format.height > 0;
+    return true;
+}
+
 GlobalDecodeRecord Global() {
     Guard g;
     GlobalDecodeRecord r = C().global;

@@ -145,6 +145,10 @@ void SetVideoSupport(u32 decoder_index, u32 support);
 // reset, decode error, media notice...); delivered only when armed. False
 // when no decoder of the index is open.
 bool InjectEvent(u32 decoder_index, bdvd_decode_event_e event, u32 data1, u32 data2);
+// The source format bdvd_get_video_source_format reports for the decoder with
+// this index, as if its stream had given it, until fed data gives another.
+// False when no decoder of the index is open.
+bool SetVideoSourceFormat(u32 decoder_index, const bdvd_video_source_format& format);
 
 struct GlobalDecodeRecord {
     bdvd_loader_mode loader_mode{};  // last set, 0 none

@@ -207,7 +207,7 @@ struct _tagDR_INFO_PARAMS_REPACKAGED_PES {
     u32 mediaFormat;
 };
 
-// The Parts fix only the shape (a name, u16 values, u32 values) and that the
+// Callers rely only on the shape (a name, u16 values, u32 values) and that the
 // command carries a start position, a read interval and a media header
 // pointer; the names of the remaining words are ours.
 struct _tagDR_PARAMS_DIVX {

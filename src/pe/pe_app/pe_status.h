@@ -12,5 +12,6 @@ enum : u32 {
     PE_INVALID_HANDLE = 0x80000005,
     PE_INVALID_STATE = 0x80000009,
     PE_INVALID_PARAM = 0x8000000A,
-    PE_OBJECT_MISSING = 0x8000000B // an object that should exist does not (payload buffer, main consumer)
+    PE_OBJECT_MISSING = 0x8000000B, // an object that should exist does not (payload buffer, main consumer)
+    PE_TIMEOUT = 0x8000000C         // a timed wait expired
 };

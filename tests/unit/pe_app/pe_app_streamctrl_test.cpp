@@ -392,10 +392,10 @@ u32 CoreCallback(void*, u64, void*) { return 0; }
 // stream control, and a swap through the placeholder between navigations.
 TEST_F(PeStreamCtrlTest, TheEngineCoresSequenceWithTheRealStreamControl) {
     ASSERT_EQ(EnvSet("bdvd_show_av_pts", "1"), 0);
-    const u32 tasks = LiveTasks();
+    const u32 engineTasks = LiveTasks();
     ASSERT_EQ(PERegisterForEvents(pe_, CoreCallback, 0x0A000000, this), PE_SUCCESS);
-    pe_faults::ConfigureDouble(true);  // the output configuration is not built yet
     ASSERT_EQ(PECreateiConfigure(pe_), PE_SUCCESS);
+    const u32 tasks = LiveTasks();  // with the configuration's own
     const u32 caps[PE_LOADER_CAPS_WORDS] = {0, 0, 0, 1, 0};
     ASSERT_EQ(PESetLoaderCapabilities(pe_, caps), PE_SUCCESS);
 
@@ -419,7 +419,7 @@ TEST_F(PeStreamCtrlTest, TheEngineCoresSequenceWithTheRealStreamControl) {
     EXPECT_EQ(pe_->hIStreamCtrl, nullptr);
     ExpectNoPool();
     EXPECT_EQ(PEDeleteiConfigure(pe_), PE_SUCCESS);
-    EXPECT_EQ(LiveTasks(), tasks);
+    EXPECT_EQ(LiveTasks(), engineTasks);
 }
 
 }  // namespace

@@ -374,11 +374,34 @@ TEST_F(PeConfigureTest, AFailedCreationLeavesTheSlotEmpty) {
     EXPECT_EQ(pe_->hIConfigure, nullptr);
 }
 
-TEST_F(PeConfigureTest, NotBuiltYetConfigurationFailsTheCreation) {
-    LogCapture log;
+TEST_F(PeConfigureTest, TheRealConfigurationHangsOffTheEngineUntilDeleted) {
+    OS_ACCOUNTING before{};
+    OS_GetAccounting(&before);
+    ASSERT_EQ(PECreateiConfigure(pe_), PE_SUCCESS);
+    ASSERT_NE(pe_->hIConfigure, nullptr);
+    EXPECT_EQ(pe_->hIConfigure->pe, pe_);
+    EXPECT_TRUE(standin::audio::OutputsOpen()) << "the configuration opens the audio outputs";
+    OS_ACCOUNTING up{};
+    OS_GetAccounting(&up);
+    EXPECT_GT(up.tasks, before.tasks) << "the configuration runs tasks of its own";
+
+    EXPECT_EQ(PEDeleteiConfigure(pe_), PE_SUCCESS);
+    EXPECT_EQ(pe_->hIConfigure, nullptr);
+    EXPECT_FALSE(standin::audio::OutputsOpen());
+    OS_ACCOUNTING down{};
+    OS_GetAccounting(&down);
+    EXPECT_EQ(down.tasks, before.tasks);
+    EXPECT_EQ(down.semaphores, before.semaphores);
+    EXPECT_EQ(down.queues, before.queues);
+    EXPECT_EQ(down.timers, before.timers);
+    EXPECT_EQ(down.allocations, before.allocations);
+}
+
+TEST_F(PeConfigureTest, AFailedRealCreationLeavesTheSlotEmpty) {
+    pe_faults::FailEngineSemBCreate(1);  // the configuration's first semaphore
     EXPECT_EQ(PECreateiConfigure(pe_), PE_FAILURE);
     EXPECT_EQ(pe_->hIConfigure, nullptr);
-    EXPECT_TRUE(log.contains("localPECreateiConfigure: not built yet"));
+    EXPECT_EQ(PEDeleteiConfigure(pe_), PE_SUCCESS);
 }
 
 TEST_F(PeConfigureTest, NullHandles) {

@@ -4,6 +4,7 @@
 #include <bitset>
 
 #include "config_fixture.h"
+#include "config_journal.h"
 
 namespace ctrl2_test {
 namespace {
@@ -191,7 +192,9 @@ TEST_F(Decoders, FailedAvc51AllocationLeavesModeAndPool) {
     standin::decode::SetVideoMemModeSupport(1, true, 16u << 20);
     const cPayloadManager* pool = globalPayloadManager;
     LogCapture log;
+    config_journal::RefuseGraphicsMemory(true);
     EXPECT_EQ(MemMode(1), PE_FAILURE);
+    config_journal::RefuseGraphicsMemory(false);
     EXPECT_TRUE(log.contains("bytes of gfx memory for AVC 5.1 video decoder"));
     EXPECT_EQ(standin::decode::Global().mem_mode, 0u);
     EXPECT_EQ(globalPayloadManager, pool);

@@ -1,51 +1,15 @@
 // The audio mute reasons with which the command task brackets trick play,
 // pauses, steps, stops, rate changes, flushes and audio changes: which reason
 // is set, and which is lifted again on success and on failure.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "config_journal.h"
 #include "handle_fixture.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
-
-// The output configuration's mute calls, seen on their way: the test binary's
-// definitions come first for the dynamic linker and pass every call on.
-namespace mute_journal {
-namespace {
-std::mutex gLock;
-bool gOn = false;
-std::vector<std::string> gCalls;
-void Note(char sign, u32 reasons) {
-    std::lock_guard lk(gLock);
-    if (gOn) gCalls.push_back(sign + std::to_string(reasons));
-}
-}  // namespace
-void Start() {
-    std::lock_guard lk(gLock);
-    gCalls.clear();
-    gOn = true;
-}
-std::vector<std::string> Stop() {
-    std::lock_guard lk(gLock);
-    gOn = false;
-    return std::move(gCalls);
-}
-}  // namespace mute_journal
-
-extern "C" u32 peAudioMute(void* pe, u32 reasons) {
-    static const auto real = reinterpret_cast<u32 (*)(void*, u32)>(dlsym(RTLD_NEXT, "peAudioMute"));
-    mute_journal::Note('+', reasons);
-    return real(pe, reasons);
-}
-extern "C" u32 peAudioUnMute(void* pe, u32 reasons) {
-    static const auto real = reinterpret_cast<u32 (*)(void*, u32)>(dlsym(RTLD_NEXT, "peAudioUnMute"));
-    mute_journal::Note('-', reasons);
-    return real(pe, reasons);
-}
 
 namespace {
 
@@ -104,7 +68,7 @@ TEST_P(MuteTest, BracketsTheCommand) {
     tagPE_ISTREAMCTRL_STREAM_ID ids{0xBD, 0x80};
     const auto p = [](const void* record) { return reinterpret_cast<uintptr_t>(record); };
 
-    mute_journal::Start();
+    config_journal::Start();
     switch (c.code) {
         case 45:
             (void)Send(45, p(&block), c.a1);
@@ -120,7 +84,7 @@ TEST_P(MuteTest, BracketsTheCommand) {
             (void)Send(c.code, c.a1);
             break;
     }
-    EXPECT_EQ(mute_journal::Stop(), c.mutes);
+    EXPECT_EQ(config_journal::Stop(), c.mutes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -363,9 +327,9 @@ TEST_F(ResumeMuteTest, ResumeLiftsTheTrickPlayMuteAfterTheRateChange) {
     h->StreamType = 4;
     h->EngineState = 3;
     for (u32 i = 0; i < 4; ++i) AddConsumer(i);
-    mute_journal::Start();
+    config_journal::Start();
     EXPECT_EQ(Send(37, 0, 0), 0u);
-    const std::vector<std::string> mutes = mute_journal::Stop();
+    const std::vector<std::string> mutes = config_journal::Stop();
     ASSERT_FALSE(mutes.empty());
     EXPECT_EQ(mutes.back(), "-6");
     auto* main = static_cast<RecordingConsumer*>(h->consumer[0]);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "config_journal.h"
 #include "decoder/standin_decode.h"
 #include "handle_fixture.h"
 #include "log_capture.h"
@@ -94,10 +95,11 @@ TEST_F(PlayPlatformTest, StopLeavesTheEngineReadyAndHidesThePlaneInGraphicsMode2
          {std::tuple{0u, 2, true}, std::tuple{1u, 2, false}, std::tuple{0u, 10, false}}) {
         h->EngineState = 3;
         h->GraphicsMode = graphics;
-        LogCapture log;
+        config_journal::Start();
         (void)Send(31, mode);
+        const std::vector<std::string> calls = config_journal::Stop();
         EXPECT_EQ(h->EngineState.load(), PE_ENGINE_STATE_READY);
-        EXPECT_EQ(log.contains("PEiConfigureSetVideoPlaneVisible"), hides)
+        EXPECT_EQ(std::find(calls.begin(), calls.end(), "plane1=0") != calls.end(), hides)
             << "mode " << mode << ", graphics " << graphics;
     }
     h->EngineState = 1;

@@ -2,7 +2,10 @@
 // decode-done request on the consumers and the platform decoders, the
 // trick-play mute decision on resume, closing the secondary decoder and the
 // short silence.
+#include <algorithm>
+
 #include "config_fixture.h"
+#include "config_journal.h"
 
 namespace ctrl2_test {
 namespace {
@@ -315,10 +318,14 @@ TEST_F(PlayState, ResumeSetsOrLiftsTheTrickPlayMute) {
         rate.direction = row.direction;
         rate.rate = row.rate;
         Consumer(0)->SetPlayRate(rate);
-        LogCapture log;
+        config_journal::Start();
         EXPECT_EQ(peiStrmResume(h), PE_SUCCESS);
-        EXPECT_EQ(log.contains("peAudioUnMute"), row.unmute);
-        EXPECT_EQ(log.contains("peAudioMute"), !row.unmute);
+        const std::vector<std::string> calls = config_journal::Stop();
+        const auto has = [&](char sign) {
+            return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) { return c[0] == sign; });
+        };
+        EXPECT_EQ(has('-'), row.unmute);
+        EXPECT_EQ(has('+'), !row.unmute);
         ASSERT_EQ(Send(2, 0), PE_SUCCESS);
     }
     fMuteCDDATrickPlay = saved;
