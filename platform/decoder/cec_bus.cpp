@@ -71,6 +71,7 @@ struct State {
     std::deque<Frame> received;
     std::vector<LogEntry> log;
     u32 callbacks = 0;
+    CallbackInFlight running;
     PeriphTask task;
 };
 
@@ -159,10 +160,15 @@ u32 CecTask(void*) {
                 fn = s.callback;
                 context = s.context;
                 ++s.callbacks;
+                s.running.begin(fn, context);
             }
         }
         if (out.overflow) PeriphLog("standin_cec: receive queue full, frame from %u dropped", j.initiator);
-        if (fn) fn(context);
+        if (fn) {
+            fn(context);
+            std::lock_guard lk(s.m);
+            s.running.end();
+        }
         for (Job& r : replies) {
             if (!s.task.post(&r, sizeof r))
                 PeriphLog("standin_cec: bus queue full, reply of %u dropped", r.initiator);
@@ -371,23 +377,31 @@ extern "C" bdvd_result bdvd_output_hdmi_enable_cec(bdvd_output_hdmi* hdmi, bdvd_
                                                    void* context) {
     if (!Usable("bdvd_output_hdmi_enable_cec", hdmi)) return bdvd_err_failed;
     State& s = S();
-    std::lock_guard lk(s.m);
-    if (!s.enabled) {
-        ++s.generation;
-        s.transmitting = false;
-        s.xmitStatus = kNothingFinished;
+    {
+        std::lock_guard lk(s.m);
+        if (!s.enabled) {
+            ++s.generation;
+            s.transmitting = false;
+            s.xmitStatus = kNothingFinished;
+        }
+        s.enabled = true;
+        s.callback = callback;
+        s.context = context;
     }
-    s.enabled = true;
-    s.callback = callback;
-    s.context = context;
+    s.running.awaitWithdrawn(s.m, [&s](bdvd_hdmi_callback_fn fn, void* ctx) {
+        return s.enabled && fn == s.callback && ctx == s.context;
+    });
     return bdvd_ok;
 }
 
 extern "C" bdvd_result bdvd_output_hdmi_disable_cec(bdvd_output_hdmi* hdmi) {
     if (!Usable("bdvd_output_hdmi_disable_cec", hdmi)) return bdvd_err_failed;
     State& s = S();
-    std::lock_guard lk(s.m);
-    ResetPlayerSide(s);
+    {
+        std::lock_guard lk(s.m);
+        ResetPlayerSide(s);
+    }
+    s.running.awaitWithdrawn(s.m, [](bdvd_hdmi_callback_fn, void*) { return false; });
     return bdvd_ok;
 }
 

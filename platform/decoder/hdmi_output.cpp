@@ -52,6 +52,7 @@ struct State {
     u32 hotplugInFlight = 0;  // hot-plug events queued or running
     u32 capabilityReads = 0;
     CallbacksMade made;
+    CallbackInFlight running;
     std::vector<SpdInfoFrame> spd;
     std::vector<AudioInfoFrame> audio;
     PeriphTask task;
@@ -118,12 +119,14 @@ u32 HdmiTask(void*) {
                     case EventKind::Exit:
                         break;
                 }
+                s.running.begin(fn, context);
             }
         }
         if (fn) fn(context);
-        if (e.kind == EventKind::Hotplug) {
+        {
             std::lock_guard lk(s.m);
-            if (s.hotplugInFlight) --s.hotplugInFlight;
+            s.running.end();
+            if (e.kind == EventKind::Hotplug && s.hotplugInFlight) --s.hotplugInFlight;
         }
     }
     return 0;
@@ -353,6 +356,13 @@ extern "C" bdvd_result bdvd_output_hdmi_set(bdvd_output_hdmi* hdmi,
         }
         if (hotplug) ++s.hotplugInFlight;
     }
+    s.running.awaitWithdrawn(s.m, [&s](bdvd_hdmi_callback_fn fn, void* context) {
+        const bdvd_output_hdmi_settings& cur = s.settings;
+        return SameCallback(cur.hotplug, cur.hotplug_context, fn, context) ||
+               SameCallback(cur.disconnect, cur.disconnect_context, fn, context) ||
+               SameCallback(cur.cec_connect, cur.cec_connect_context, fn, context) ||
+               SameCallback(cur.cec_disconnect, cur.cec_disconnect_context, fn, context);
+    });
     if (hotplug) Post(EventKind::Hotplug);
     if (cec) Post(EventKind::CecConnect);
     return bdvd_ok;

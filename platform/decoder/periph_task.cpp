@@ -46,3 +46,9 @@ bool PeriphTask::post(const void* message, u32 size) {
 }
 
 }  // namespace standin
+
+namespace standin {
+
+void CallbackInFlight::Pause() { (void)OS_TaskDelayMsec(1); }
+
+}  // namespace standin

@@ -4,6 +4,7 @@
 // given.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -140,6 +141,54 @@ TEST_F(HdmiTest, ACallbackRemovedBeforeItsEventRunsIsNotCalled) {
     RunMs(10);
     EXPECT_TRUE(rec_.names().empty());
     EXPECT_EQ(bdvd_output_hdmi_hotplug_handler_active(hdmi_), 0);
+}
+
+// The engine frees a callback's context right after withdrawing it, so a
+// withdrawal returns only once a run that had already begun is over; a
+// callback may withdraw itself without waiting for itself.
+struct SlowCallback {
+    std::atomic<bool> entered{false};
+    std::atomic<bool> done{false};
+    bdvd_output_hdmi* withdrawFrom = nullptr;  // set: the callback withdraws itself
+    static void Run(void* self) {
+        auto* me = static_cast<SlowCallback*>(self);
+        me->entered = true;
+        (void)OS_TaskDelayMsec(40);
+        if (me->withdrawFrom) {
+            bdvd_output_hdmi_settings s{};
+            (void)bdvd_output_hdmi_get(me->withdrawFrom, &s);
+            s.hotplug = nullptr;
+            s.hotplug_context = nullptr;
+            (void)bdvd_output_hdmi_set(me->withdrawFrom, &s);
+        }
+        me->done = true;
+    }
+};
+
+TEST_F(HdmiTest, WithdrawingACallbackWaitsForARunInProgress) {
+    for (const bool fromInside : {false, true}) {
+        SCOPED_TRACE(fromInside ? "withdrawn by itself" : "withdrawn by the engine");
+        SlowCallback slow;
+        slow.withdrawFrom = fromInside ? hdmi_ : nullptr;
+        bdvd_output_hdmi_settings s = Get();
+        s.hotplug = SlowCallback::Run;
+        s.hotplug_context = &slow;
+        ASSERT_EQ(bdvd_output_hdmi_set(hdmi_, &s), bdvd_ok);
+        standin::hdmi::Plug();
+        for (int i = 0; i < 100 && !slow.entered; ++i) RunMs(1);
+        ASSERT_TRUE(slow.entered);
+        if (!fromInside) {
+            s.hotplug = nullptr;
+            s.hotplug_context = nullptr;
+            ASSERT_EQ(bdvd_output_hdmi_set(hdmi_, &s), bdvd_ok);
+            EXPECT_TRUE(slow.done) << "the withdrawal returned while the callback still ran";
+        }
+        for (int i = 0; i < 100 && !slow.done; ++i) RunMs(1);
+        EXPECT_TRUE(slow.done);
+        EXPECT_EQ(Get().hotplug, nullptr);
+        standin::hdmi::Unplug();
+        RunMs(10);
+    }
 }
 
 TEST_F(HdmiTest, CapabilitiesAreDecodedFromTheTvsEdid) {
