@@ -1,6 +1,6 @@
-// Not built yet: the audio-output action callback and tasks and the watchdog
-// service. They keep the configuration's life cycle whole (the tasks start,
-// serve or sleep, and end with the handle) and say what they do not do yet.
+// Not built yet: the audio-output action callback and tasks. They keep the
+// configuration's life cycle whole (the tasks start, serve or sleep, and end
+// with the handle) and say what they do not do yet.
 #include "pe/pe_iconfig/pe_iconfig_seams_tasks.h"
 
 #include <cstring>
@@ -32,7 +32,5 @@ void peiConfigAudioOutputActionProcessingTask(tagICONFIGUREHANDLE* handle) {
 void peiConfigAudioOutputAudioPollingTask(tagICONFIGUREHANDLE* handle) {
     while (handle && !handle->exitFlag) (void)OS_TaskDelayMsec(kPeAudioPollingMsec);
 }
-
-void peiConfigStartWatchdogService(void) { (void)NotBuiltYet("peiConfigStartWatchdogService", 0); }
 
 }  // extern "C"
