@@ -61,9 +61,9 @@ typedef struct bdvd_display_settings {
     u32 aspect_ratio;       /* 0 4:3, 1 16:9 */
     u32 content_mode;       /* 0 full, 2 box, 3 pan and scan */
     u8 stereo_3d;           /* display 0: 1080p60 carried frame-packed */
-    u8 stereo_aux;          /* cleared when the engine turns 3D on */
-    u8 stereo_view_inverse; /* the inverse of the host's 3D display flag */
+    u8 stereo_aux;          /* the byte right after the 3D byte: cleared when the engine turns 3D on */
     u8 stereo_plane0;       /* 1 when the video plane's stereo presentation type is not 1 */
+    u8 stereo_view_inverse; /* three bytes after the 3D byte: the inverse of the host's 3D display flag */
 } bdvd_display_settings;
 
 /* Size and two further words of a display format. */

@@ -324,6 +324,9 @@ struct tagICONFIGUREHANDLE {
     std::atomic<u32> cecTaskBusy;
     std::atomic<u32> cecHotPlug;
     u32 cecLastAckTime;
+    // The transmit status the task read last; the transmit queue's overflow
+    // message prints it (reading the platform's would clear a completion).
+    std::atomic<u32> cecLastXmitStatus;
 
     // ---- windows, planes and stereoscopic configuration ----
     _tagPE_ICONFIGURE_RECT mainWindowPosition;
@@ -342,6 +345,18 @@ struct tagICONFIGUREHANDLE {
     u32 primaryStreamMuteMask;
     u32 secondaryStreamMuteMask;
     u32 StreamMuteState[11];
+
+    // ---- interactive sounds: one element per mixer stream id 0 to 9 (only 2 to 9 used) ----
+    std::atomic<u32> soundState[10];  // 0 closed, 1 open, 2 stopping, 3 paused, 4 playing
+    std::atomic<u8> soundChannels[10];
+    std::atomic<u32> soundContext[10];
+    std::atomic<u32> soundBufferDoneSem[10];  // streamed sounds only; 0 otherwise
+    std::atomic<u32> soundRestartPending[10];
+    // Platform opens of each sound number, and the platform's closed reports
+    // the action task has taken: a report for an earlier use of the number
+    // is told from the report for the sound now open.
+    u32 soundOpens[10];
+    u32 soundClosesSeen[10];
 };
 
 extern "C" {

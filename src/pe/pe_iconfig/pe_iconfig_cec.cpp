@@ -14,26 +14,14 @@
 #include "pe/pe_iconfig/pe_iconfig_switches.h"
 #include "util/log.h"
 
-// The trace topic of CEC: printed only while pe_debug_cec is on.
-#define CEC_TRACE(...)                         \
-    do {                                       \
-        if (PeTraceCec()) AppLog(__VA_ARGS__); \
-    } while (0)
-
 namespace {
 
 void SetState(tagICONFIGUREHANDLE* h, u32 state) { PeCecState(h).store(state, std::memory_order_relaxed); }
 u32 State(tagICONFIGUREHANDLE* h) { return PeCecState(h).load(std::memory_order_relaxed); }
 
 void SetNoPhysAddr(tagICONFIGUREHANDLE* h) {
-    h->cecPhysAddr[0] = 0xFF;
-    h->cecPhysAddr[1] = 0xFF;
-}
-
-// Clears a pending status of the platform; only the side effect is wanted.
-void ClearPlatformStatus(tagICONFIGUREHANDLE* h) {
-    bdvd_cec_status status{};
-    (void)bdvd_output_hdmi_get_cec_status(h->hdmiOutput, &status);
+    PeCecPhysAddr(h, 0).store(0xFF, std::memory_order_relaxed);
+    PeCecPhysAddr(h, 1).store(0xFF, std::memory_order_relaxed);
 }
 
 // The host's callback pair, read under the CEC mutex by the caller.
@@ -50,7 +38,7 @@ HostCallback ReadCallback(const tagICONFIGUREHANDLE* h) { return {h->cecEventCal
 
 void CableIn(tagICONFIGUREHANDLE* h) {
     if (h->cecHotPlug.load() == 1) {
-        CEC_TRACE("%s: received redundant cable-in event\n", "peiConfigCECTask");
+        PE_CEC_TRACE("%s: received redundant cable-in event\n", "peiConfigCECTask");
         return;
     }
     h->cecHotPlug.store(1);
@@ -59,7 +47,7 @@ void CableIn(tagICONFIGUREHANDLE* h) {
     PeConfigLock lock(h->cecMutex);
     (void)bdvd_output_hdmi_disable_cec(h->hdmiOutput);
     PeCecStopTimers(h);
-    if (PeCecXmitState(h).load() != CEC_XMIT_IDLE) ClearPlatformStatus(h);
+    if (PeCecXmitState(h).load() != CEC_XMIT_IDLE) PeCecClearPlatformStatus(h);
     SetState(h, CEC_STATE_INACTIVE);
     SetNoPhysAddr(h);
     PeCecXmitState(h).store(CEC_XMIT_IDLE);
@@ -85,12 +73,12 @@ void CableOut(tagICONFIGUREHANDLE* h) {
         h->cecHotPlug.store(0);
         AppLogBare("[ CEC active but HPD is deasserted ]\n");
     } else {
-        CEC_TRACE("%s: received redundant cable-out event\n", "peiConfigCECTask");
+        PE_CEC_TRACE("%s: received redundant cable-out event\n", "peiConfigCECTask");
     }
 }
 
 void LogAddrAcquired(tagICONFIGUREHANDLE* h) {
-    CEC_TRACE("%s: CECTASK_MSGTYPE_LOGADDR_ACQUIRED\n", "peiConfigCECTask");
+    PE_CEC_TRACE("%s: CECTASK_MSGTYPE_LOGADDR_ACQUIRED\n", "peiConfigCECTask");
     if (State(h) != CEC_STATE_ACQUIRE_ADDR) {
         AppLog("%s: CECTASK_MSGTYPE_LOGADDR_ACQUIRED rcvd when not in CEC_STATE_ACQUIRE_ADDR\n",
                "peiConfigCECTask");
@@ -100,8 +88,9 @@ void LogAddrAcquired(tagICONFIGUREHANDLE* h) {
     const u8 logical = PeCecLogicalAddress(h);
     (void)bdvd_output_hdmi_set_cec_addr(h->hdmiOutput, logical);
     PeCecFlushXmitQueue(h, "peiConfigCECTask");
-    AppLogBare("[ CEC Active: LogAddr: %d, PhysAddr: %d.%d.%d.%d ]\n", logical, h->cecPhysAddr[0] >> 4,
-               h->cecPhysAddr[0] & 0xF, h->cecPhysAddr[1] >> 4, h->cecPhysAddr[1] & 0xF);
+    const u8 ab = PeCecPhysAddr(h, 0).load(), cd = PeCecPhysAddr(h, 1).load();
+    AppLogBare("[ CEC Active: LogAddr: %d, PhysAddr: %d.%d.%d.%d ]\n", logical, ab >> 4, ab & 0xF, cd >> 4,
+               cd & 0xF);
     SetState(h, CEC_STATE_ACTIVE);
     const HostCallback host = ReadCallback(h);
     lock.Release();
@@ -109,7 +98,7 @@ void LogAddrAcquired(tagICONFIGUREHANDLE* h) {
 }
 
 void CallbackInstalled(tagICONFIGUREHANDLE* h) {
-    CEC_TRACE("%s: CECTASK_MSGTYPE_CALLBACK_INSTALLED\n", "peiConfigCECTask");
+    PE_CEC_TRACE("%s: CECTASK_MSGTYPE_CALLBACK_INSTALLED\n", "peiConfigCECTask");
     PeConfigLock lock(h->cecMutex);
     if (!h->cecEventCallback) {
         AppLogBare("[ CEC Inactive - Disabled by User Interface ]\n");
@@ -172,8 +161,10 @@ void DetachFromPlatform(tagICONFIGUREHANDLE* h) {
 void DeleteTimers(tagICONFIGUREHANDLE* h) {
     // The fields are cleared under the mutex, the timers deleted without it:
     // a deletion waits for a running procedure, and the procedures take the
-    // mutex.
+    // mutex. The state goes back with them, so that a procedure that gets the
+    // mutex afterwards makes and arms no timer (PeCecTimersAllowed).
     PeConfigLock lock(h->cecMutex);
+    SetState(h, CEC_STATE_UNINITIALIZED);
     const u32 timers[] = {h->cecXmitRetryTimer, h->cecAcqAddrTimer, h->cecXmitTimeoutTimer};
     h->cecXmitRetryTimer = 0;
     h->cecAcqAddrTimer = 0;
@@ -190,10 +181,19 @@ void PostFailed(const char* caller) { AppLog("%s: peSendCecTaskMsg failed\n", ca
 
 }  // namespace
 
-u8 PeCecLogicalAddress(const tagICONFIGUREHANDLE* h) {
-    const i8 index = h->cecAddrIndex;
+u8 PeCecLogicalAddress(tagICONFIGUREHANDLE* h) {
+    const i8 index = PeCecAddrIndex(h).load(std::memory_order_relaxed);
     if (index < 0 || index >= static_cast<i8>(sizeof kCecCandidateAddresses)) return kCecUnregisteredAddress;
     return kCecCandidateAddresses[index];
+}
+
+bool PeCecTimersAllowed(tagICONFIGUREHANDLE* h) {
+    return h->exitFlag.load() == 0 && State(h) != CEC_STATE_UNINITIALIZED;
+}
+
+void PeCecClearPlatformStatus(tagICONFIGUREHANDLE* h) {
+    bdvd_cec_status status{};
+    (void)bdvd_output_hdmi_get_cec_status(h->hdmiOutput, &status);
 }
 
 void PeCecStopTimers(tagICONFIGUREHANDLE* h) {
@@ -219,7 +219,8 @@ void peiConfigCECTask(void* handle) {
     auto* h = static_cast<tagICONFIGUREHANDLE*>(handle);
     {
         PeConfigLock lock(h->cecMutex);
-        h->cecAddrIndex = -1;
+        PeCecAddrIndex(h).store(-1);
+        h->cecLastXmitStatus.store(bdvd_cec_xmit_pending);
         if (OS_TimerCreateParam(&h->cecXmitTimeoutTimer, peiConfigCECTransmitTimeoutProc, handle) != 0) {
             h->cecXmitTimeoutTimer = 0;
             AppLog("%s: Error creating CEC Xmit Timeout timer\n",
@@ -242,10 +243,9 @@ void peiConfigCECTask(void* handle) {
         h->cecTaskQueue->ReleaseMsg(raw);
         h->cecTaskBusy.store(0);
     }
-    DeleteTimers(h);
+    DeleteTimers(h);  // and the state back to CEC_STATE_UNINITIALIZED
     DetachFromPlatform(h);
-    SetState(h, CEC_STATE_UNINITIALIZED);
-    CEC_TRACE("%s: EXIT\n", __func__);
+    PE_CEC_TRACE("%s: EXIT\n", __func__);
     OS_TaskExit();
 }
 
@@ -278,7 +278,7 @@ u32 peSendCecTaskMsg(u32 type, tagICONFIGUREHANDLE* handle, u32 parameter) {
 
 void peiConfigRegisterConnectCallbacks(tagICONFIGUREHANDLE* h, u32 enable) {
     PeCecStopTimers(h);
-    if (PeCecXmitState(h).load() != CEC_XMIT_IDLE) ClearPlatformStatus(h);
+    if (PeCecXmitState(h).load() != CEC_XMIT_IDLE) PeCecClearPlatformStatus(h);
     PeCecXmitState(h).store(CEC_XMIT_IDLE);
     h->cecRetryCount = 0;
     PeCecFlushXmitQueue(h, __func__);
@@ -303,7 +303,7 @@ void peiConfigRegisterConnectCallbacks(tagICONFIGUREHANDLE* h, u32 enable) {
 }
 
 void peiConfigCECConnect_cb(void* context) {
-    CEC_TRACE("%s: CEC Connect/Cable-In Event\n", __func__);
+    PE_CEC_TRACE("%s: CEC Connect/Cable-In Event\n", __func__);
     if (!context) {
         AppLog("%s: iConfig context handle is NULL!\n", __func__);
         return;
@@ -314,7 +314,7 @@ void peiConfigCECConnect_cb(void* context) {
 }
 
 void peiConfigCECDisconnect_cb(void* context) {
-    CEC_TRACE("%s: CEC Disconnect/Cable-Out Event\n", __func__);
+    PE_CEC_TRACE("%s: CEC Disconnect/Cable-Out Event\n", __func__);
     if (!context) {
         AppLog("%s: iConfig context handle is NULL!\n", __func__);
         return;
@@ -379,7 +379,7 @@ u32 PEiConfigureIsCECIdle(void* pe) {
         if (h->hdmiOutput && bdvd_output_hdmi_hotplug_handler_active(h->hdmiOutput)) mask |= 0x20;
     }
     if (mask == 0) return 1;
-    CEC_TRACE("CECIdle mask = 0x%03x\n", mask);
+    PE_CEC_TRACE("CECIdle mask = 0x%03x\n", mask);
     return 0;
 }
 

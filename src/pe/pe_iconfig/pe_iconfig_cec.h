@@ -4,10 +4,8 @@
 // Every other thread only posts to the task; the task alone moves the CEC
 // state forward.
 //
-// The address acquisition and the transmission of messages (the functions
-// below "the task's partners") are declared as their own module gives them;
-// until that module exists they log "<name>: not built yet" and fail
-// (pe_iconfig_seams_cec.cpp).
+// The task's partners: the address acquisition (pe_iconfig_cec_addr.cpp)
+// and the transmission and reception of messages (pe_iconfig_cec_xmit.cpp).
 //
 // Decisions recorded here:
 // - The task entry and the three timer procedures take void*, the shape the
@@ -16,12 +14,20 @@
 // - cecState and cecXmitState are plain u32 fields of the handle that some
 //   readers look at without the CEC mutex; every access goes through
 //   PeCecState/PeCecXmitState (atomic_ref), so those unlocked reads are
-//   well-defined.
+//   well-defined. The host's address query reads cecAddrIndex and
+//   cecPhysAddr without the mutex too: PeCecAddrIndex/PeCecPhysAddr.
+// - A CEC timer is made or armed only while the task runs (PeCecTimersAllowed,
+//   under the CEC mutex): the end of the task clears the timer fields and
+//   deletes the timers, and a timer procedure that was waiting for the mutex
+//   then must not make a new one.
 #pragma once
 
 #include <atomic>
+#include <span>
 
 #include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/pe_iconfig_switches.h"
+#include "util/log.h"
 #include "util/types.h"
 
 // CEC states (cecState).
@@ -64,7 +70,17 @@ enum : u32 {
     kCecTaskStack = 32768,
     kCecTaskQueueDepth = 24,
     kCecXmitQueueDepth = 10,
-    kCecTransmitTimeoutMs = 1100
+    kCecTransmitTimeoutMs = 1100,
+    kCecSpacingMs = 17,           // after the last acknowledged transmission
+    kCecRoundStartMs = 100,       // the acquisition retry timer when a round starts
+    kCecAcqRetryMs = 200,         // before a candidate is polled again
+    kCecXmitRetryMs = 300,        // before a message that was not acknowledged goes again
+    kCecMaxXmitRetries = 2,       // so a message is sent at most three times
+    kCecPollRetriesToTake = 2,    // a candidate unanswered at this retry count is taken
+    kCecFailedStartsToReset = 6,  // refused polls before the CEC logic is reset
+    kCecFeatureAbortOpcode = 0x00,
+    kCecAbortOpcode = 0xFF,
+    kCecAbortReasonWrongMode = 1  // "not in correct mode to respond"
 };
 
 // The candidate logical addresses in the order they are polled; index -1 is
@@ -78,9 +94,73 @@ inline std::atomic_ref<u32> PeCecXmitState(tagICONFIGUREHANDLE* h) {
     return std::atomic_ref<u32>(h->cecXmitState);
 }
 
+inline std::atomic_ref<i8> PeCecAddrIndex(tagICONFIGUREHANDLE* h) {
+    return std::atomic_ref<i8>(h->cecAddrIndex);
+}
+// Byte 0 (A<<4 | B) or 1 (C<<4 | D) of the physical address.
+inline std::atomic_ref<u8> PeCecPhysAddr(tagICONFIGUREHANDLE* h, int byte) {
+    return std::atomic_ref<u8>(h->cecPhysAddr[byte]);
+}
+
+// The CEC trace topic: printed only while pe_debug_cec is on.
+#define PE_CEC_TRACE(...)                      \
+    do {                                       \
+        if (PeTraceCec()) AppLog(__VA_ARGS__); \
+    } while (0)
+
 // The logical address the handle holds: the candidate at cecAddrIndex, or
 // 15 while the index is -1 (or out of the table).
-u8 PeCecLogicalAddress(const tagICONFIGUREHANDLE* h);
+u8 PeCecLogicalAddress(tagICONFIGUREHANDLE* h);
+
+// False once the task is ending (or never ran): then no CEC timer may be
+// made or armed. Called with the CEC mutex held.
+bool PeCecTimersAllowed(tagICONFIGUREHANDLE* h);
+
+// Reads and so clears a pending platform status; only the side effect is
+// wanted. Called with the CEC mutex held.
+void PeCecClearPlatformStatus(tagICONFIGUREHANDLE* h);
+
+// Resets the CEC logic of the output after a transmission that went wrong:
+// CEC disabled, the timers stopped, the status cleared, the transmit side
+// idle, CEC enabled again. Called with the CEC mutex held.
+void PeCecResetLogic(tagICONFIGUREHANDLE* h);
+
+// On the CEC task, without the mutex: waits until 17 ms have passed since the
+// last acknowledged transmission (17 ms when the clock reads earlier than
+// it). `traceCaller` non-null traces the wait as a polling message's.
+void PeCecWaitSpacing(tagICONFIGUREHANDLE* h, const char* traceCaller);
+
+// Ends the transmission of the current message or poll: the transmit side
+// idle, cecXmitMsg zero, and CECTASK_READY_TO_TRANSMIT posted for the next
+// queued message. Called with the CEC mutex held.
+void PeCecTransmissionDone(tagICONFIGUREHANDLE* h, const char* caller);
+
+class PeConfigLock;
+// The outcome of a polling message (transmit status other than 5) during an
+// acquisition; `lock` holds the CEC mutex and may be released.
+void PeCecPollCompleted(tagICONFIGUREHANDLE* h, u32 xmitStatus, PeConfigLock& lock);
+// The transmit time-out of a polling message; `lock` as above.
+void PeCecPollTimedOut(tagICONFIGUREHANDLE* h, PeConfigLock& lock);
+
+// ---- received frames: any device on the cable writes them -------------------
+
+// A frame as the platform handed it over, fetched into `buffer`; `length` is
+// what the platform reported. False (nothing written) when that length does
+// not fit the buffer: its operands are never copied. Otherwise `out` holds
+// the addresses, the length, the opcode and length - 1 operands, zero beyond.
+[[nodiscard]] bool PeCecReceivedMessage(u8 destination, u8 initiator, std::span<const u8> buffer, u32 length,
+                                        _tagCEC_MESSAGE& out);
+
+// What the engine does with a received message.
+enum class PeCecAnswer : u8 {
+    None,         // a polling message, or nobody to answer (initiator or destination 15)
+    Host,         // passed to the host's callback, not answered
+    FeatureAbort  // answered with <Feature Abort>
+};
+PeCecAnswer PeCecAnswerFor(const _tagCEC_MESSAGE& message, bool hostCallback);
+// The <Feature Abort> reply to `received`: back to its initiator, the
+// received opcode and reason 1.
+_tagCEC_MESSAGE PeCecFeatureAbortFor(const _tagCEC_MESSAGE& received);
 
 // Stops the three CEC timers that exist (none is deleted). The caller holds
 // the CEC mutex or is the only thread using the handle.
@@ -132,11 +212,17 @@ void peiConfigCECScheduleAcqAddrRetry(tagICONFIGUREHANDLE* handle, u32 newRound)
 void peiConfigCECAcqAddrTimerProc(void* handle);
 // One step of the acquisition, on the CEC task.
 void peiConfigCECAcquireLogAddr(tagICONFIGUREHANDLE* handle);
+// In the active state: the physical address as A<<12 | B<<8 | C<<4 | D and
+// the logical address; PE_INVALID_PARAM for a null argument, else
+// PE_INVALID_STATE.
 u32 PEiConfigureGetCECAddresses(void* pe, u32* physicalAddress, u8* logicalAddress);
 
 // ---- the task's partners: transmission and received messages ----------------
 
-// Copies the caller's record into "PeCecXmit"; PE status.
+// Copies the caller's record into "PeCecXmit": 0 when it is queued,
+// PE_FAILURE when the queue dropped it (full) or could not take it,
+// PE_INVALID_PARAM for a null handle or record, PE_INVALID_STATE without a
+// configuration, without CEC or outside the active state.
 u32 PEiConfigureTransmitCECMessage(void* pe, _tagCEC_MESSAGE* message);
 // On the CEC task, for CECTASK_READY_TO_TRANSMIT in CEC_STATE_ACTIVE.
 void peiConfigCECTransmitReady(tagICONFIGUREHANDLE* handle);

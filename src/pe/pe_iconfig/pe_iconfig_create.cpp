@@ -8,9 +8,14 @@
 // - The teardown posts an exit message only into the queue of a task that
 //   exists, and gives up waiting for a free message after a while (a task
 //   whose queue is full is not waiting on it and ends on exitFlag).
-// - Before the tasks end, the teardown removes the HDMI callbacks that carry
-//   this handle as their context, so a TV plugged in afterwards does not
-//   reach a freed handle.
+// - The teardown removes the HDMI callbacks that carry this handle as their
+//   context, so a TV plugged in afterwards does not reach a freed handle:
+//   once before the tasks end, so that no hot-plug reaches the display task
+//   on its way out, and again once they are joined, since a CEC task message
+//   taken before the first withdrawal may install the CEC pair again.
+// - What is still queued in "PE_Display" behind the task's end is drained
+//   before the queue goes: external hot-plug records are freed, presentation
+//   starts go on to stream control, which waits for them.
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -20,13 +25,15 @@
 #include "decoder/bdvd_hdmi.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_status.h"
+#include "pe/pe_iconfig/pe_iconfig_audio_tasks.h"
 #include "pe/pe_iconfig/pe_iconfig_cec.h"
 #include "pe/pe_iconfig/pe_iconfig_display.h"
 #include "pe/pe_iconfig/pe_iconfig_hotplug.h"
 #include "pe/pe_iconfig/pe_iconfig_internal.h"
 #include "pe/pe_iconfig/pe_iconfig_misc.h"
+#include "pe/pe_iconfig/pe_iconfig_power.h"
 #include "pe/pe_iconfig/pe_iconfig_reconfig.h"
-#include "pe/pe_iconfig/pe_iconfig_seams_tasks.h"
+#include "pe/pe_iconfig/pe_iconfig_sound.h"
 #include "pe/pe_iconfig/pe_iconfig_switches.h"
 #include "util/log.h"
 
@@ -350,6 +357,13 @@ u32 localPEDeleteiConfigure(tagICONFIGUREHANDLE* h) {
         EndTask(h->audioPollingTask);
     }
 
+    // No task can install a callback any more.
+    WithdrawHdmiCallbacks(h);
+
+    // Closing the audio outputs closed the sounds without a report, so the
+    // semaphores of sounds still open are released here.
+    peiConfigSoundsRelease(h);
+
     // Only now: the timer's procedure is not run by any task, but the tasks
     // may have armed it up to their end.
     if (h->unmuteTimer) {
@@ -360,6 +374,7 @@ u32 localPEDeleteiConfigure(tagICONFIGUREHANDLE* h) {
 
     cStream* display = h->displayQueue;
     PePublishDisplayQueue(h, nullptr);
+    PeDrainDisplayQueue(display);
     DropQueue(display, h->displayQueueBlock);
     DeleteSem(h->cecMutex);
     DropQueue(h->cecTaskQueue, h->cecTaskQueueBlock);

@@ -30,6 +30,25 @@ std::atomic_ref<cStream*> DisplayQueue(tagICONFIGUREHANDLE* h) {
 
 tagICONFIG_DISPLAY_MSG* AsMessage(u8* raw) { return reinterpret_cast<tagICONFIG_DISPLAY_MSG*>(raw); }
 
+// Message 11 lends this task a stream-control handle and one of its
+// "PE_CALLBACK" messages: the message goes on to the decoder-event task (or
+// back to its free list), and stream control is told last that it is done
+// with, since the handle may be freed at once after that.
+void ForwardPresentationStart(tagISTREAMCTRLHANDLE* control, u8* event) {
+    if (!control) return;
+    if (event) {
+        cStream* callback = control->pCallbackStream.get();
+        if (!callback) {
+            // The stream is gone with its messages; there is nothing to give back to.
+            AppLog("peDecodeNotify_cb: failed to write pres_start message in PEDecEvent MsgQ");
+        } else if (callback->SendMsg(event, OS_NO_WAIT) != 0) {
+            AppLog("peDecodeNotify_cb: failed to write pres_start message in PEDecEvent MsgQ");
+            callback->ReleaseMsg(event);
+        }
+    }
+    peiStrmPresentationStartReturned(control);
+}
+
 class DisplayTask {
 public:
     explicit DisplayTask(tagICONFIGUREHANDLE* h) : h_{h}, mutex_{PeBdvdMutexOf(h->pe)} {}
@@ -168,19 +187,8 @@ private:
         const u32 result = peiconfigPresentationStartNotify(h_->pe);
         if (result != PE_SUCCESS)
             AppLog("%s: Error returned from peiconfigPresentationStartNotify()\n", kTask);
-        auto* control = reinterpret_cast<tagISTREAMCTRLHANDLE*>(msg.param1);
-        auto* event = reinterpret_cast<u8*>(msg.param2);
-        if (!control || !event) return result;
-        cStream* callback = control->pCallbackStream.get();
-        if (!callback) {
-            // The stream is gone with its messages; there is nothing to give back to.
-            AppLog("peDecodeNotify_cb: failed to write pres_start message in PEDecEvent MsgQ");
-            return result;
-        }
-        if (callback->SendMsg(event, OS_NO_WAIT) != 0) {
-            AppLog("peDecodeNotify_cb: failed to write pres_start message in PEDecEvent MsgQ");
-            callback->ReleaseMsg(event);
-        }
+        ForwardPresentationStart(reinterpret_cast<tagISTREAMCTRLHANDLE*>(msg.param1),
+                                 reinterpret_cast<u8*>(msg.param2));
         return result;
     }
 
@@ -250,3 +258,26 @@ void peiConfigDisplayTask(tagICONFIGUREHANDLE* handle) {
 
 // For the creation and the teardown, which own the field.
 void PePublishDisplayQueue(tagICONFIGUREHANDLE* handle, cStream* queue) { DisplayQueue(handle).store(queue); }
+
+void PeDrainDisplayQueue(cStream* queue) {
+    if (!queue) return;
+    while (u8* raw = queue->ReceiveMsg(OS_NO_WAIT)) {
+        tagICONFIG_DISPLAY_MSG* msg = AsMessage(raw);
+        switch (msg->code) {
+            case PE_DISPMSG_HDMI_EXTERNAL_HOTPLUG:
+                if (msg->param1) OS_MemFree(reinterpret_cast<void*>(msg->param1));
+                break;
+            case PE_DISPMSG_PRESENTATION_START:
+                // The decoder-event task must still learn of the start.
+                ForwardPresentationStart(reinterpret_cast<tagISTREAMCTRLHANDLE*>(msg->param1),
+                                         reinterpret_cast<u8*>(msg->param2));
+                break;
+            default:
+                break;
+        }
+        // A sender waiting for its reply gets one: the message was not handled.
+        if (msg->status) *msg->status = PE_FAILURE;
+        if (msg->replySem) (void)OS_SemGive(msg->replySem);
+        queue->ReleaseMsg(raw);
+    }
+}

@@ -50,3 +50,8 @@ class cStream;
 // Stores (or with null withdraws) "PE_Display" in the handle; the creation and
 // the teardown own the field, senders on every thread read it.
 void PePublishDisplayQueue(tagICONFIGUREHANDLE* handle, cStream* queue);
+// For the teardown, once the task has ended and the queue is withdrawn: takes
+// every message still queued without handling it, but frees what it owns
+// (message 3's record) and passes message 11's presentation start on to
+// stream control, which waits for it.
+void PeDrainDisplayQueue(cStream* queue);

@@ -83,8 +83,10 @@ void peiConfigFillHdmiTxInfo(_tagPE_ICONFIGURE_HDMI_TX_INFO* info, const bdvd_hd
         info->preferredFormat = PE_ICONFIGURE_VIDEO_FORMAT_INVALID;
     } else {
         info->preferredFormat = PeFormatOfPlatformValue(preferred);
+        // The check is a step of the hot-plug handler, the only caller, and
+        // carries its name.
         if (preferred < BDVD_VIDEO_FORMAT_COUNT && caps->formats[preferred] == 0)
-            AppLog("%s: preferred format, %s, is not a supported format!\n", "peiConfigFillHdmiTxInfo",
+            AppLog("%s: preferred format, %s, is not a supported format!\n", "peiConfigHDMIHotplug",
                    PeBdvdVideoFormatName(preferred));
     }
 

@@ -74,7 +74,7 @@ void PeExtDeviceStateSetHdmiAudio(u32 words[16], const PeExtDeviceHdmiAudio& aud
     words[kPeExtStateAudioType + 4] = audio.channels;
     words[kPeExtStateAudioType + 5] = audio.channelsExtra;
     words[kPeExtStateAudioType + 6] = 0;
-    words[kPeExtStateAudioType + 7] = audio.flag;
+    words[kPeExtStateHdmiAudioFlag] = audio.flag;
 }
 
 extern "C" {

@@ -29,6 +29,7 @@ _tagPE_ICONFIGURE_EDID_AUDIO_TYPE PeEdidAudioTypeOfPlatformValue(u32 value);
 // zero word, the flag. The record starts with 17 (no type) and 6 (no mode)
 // in the first two of them.
 inline constexpr u32 kPeExtStateAudioType = 2;
+inline constexpr u32 kPeExtStateHdmiAudioFlag = kPeExtStateAudioType + 7;
 struct PeExtDeviceHdmiAudio {
     _tagPE_ICONFIGURE_EDID_AUDIO_TYPE type = 17;
     u32 mode = 6;
@@ -38,7 +39,8 @@ struct PeExtDeviceHdmiAudio {
     u32 channelsExtra = 0;
     u32 flag = 0;
 };
-// Writes them; the default value is "no HDMI audio" (what a disconnect gives).
+// Writes them; the default value is "no HDMI audio" (what a disconnect gives,
+// keeping the flag).
 void PeExtDeviceStateSetHdmiAudio(u32 words[16], const PeExtDeviceHdmiAudio& audio);
 
 extern "C" {

@@ -33,13 +33,6 @@ constexpr u8 kDefaultPcmChannels = 2;
 constexpr u8 kDefaultPcmRates = 0x7;
 constexpr u8 kDefaultPcmThirdByte = 1;
 
-// Words of the external device's state record that say "no HDMI audio".
-constexpr u32 kExtStateAudioType = 2;
-constexpr u32 kExtStateDigitalOutMode = 3;
-constexpr u32 kExtStateNoAudioLast = 6;  // words 4 and 5, then the two channel bytes
-constexpr u32 kExtNoAudioType = 17;
-constexpr u32 kExtNoDigitalOut = 6;
-
 // Types 0, 1 and 3 are the 60 Hz systems; every other type counts as 50 Hz.
 bool Is60HzTv(_tagPE_ICONFIGURE_TV_TYPE type) {
     return type == PE_ICONFIGURE_TV_TYPE_NTSC || type == PE_ICONFIGURE_TV_TYPE_NTSC_JAPAN ||
@@ -141,6 +134,9 @@ u32 peiConfigHDMIHotplug(tagICONFIGUREHANDLE* handle, u32 mutex) {
     PeConfigLock lock(mutex);
 
     bdvd_hdmi_capabilities caps{};
+    // A failed read leaves the record as the platform left it; a cleared one
+    // would name 480i (format 0) as the TV's preferred format.
+    caps.preferred_format = bdvd_video_format_invalid;
     PeConfigLock cec(handle->cecMutex);
     const bdvd_result read =
         handle->hdmiOutput ? bdvd_output_hdmi_get_capabilities(handle->hdmiOutput, &caps) : bdvd_err_failed;
@@ -256,10 +252,10 @@ u32 peiConfigHDMIDisconnect(tagICONFIGUREHANDLE* handle, u32 mutex) {
 
     if (handle->extDevice) {
         PeConfigLock device(handle->extDeviceMutex);
-        handle->extDeviceState[kExtStateAudioType] = kExtNoAudioType;
-        handle->extDeviceState[kExtStateDigitalOutMode] = kExtNoDigitalOut;
-        for (u32 w = kExtStateDigitalOutMode + 1; w <= kExtStateNoAudioLast; ++w)
-            handle->extDeviceState[w] = 0;
+        // No HDMI audio up to the two channel bytes; the flag after them is
+        // not the sink's and stays.
+        PeExtDeviceStateSetHdmiAudio(handle->extDeviceState,
+                                     {.flag = handle->extDeviceState[kPeExtStateHdmiAudioFlag]});
         (void)PEiConfigureExternalVideoDeviceUpdate(handle->extDevice, PeExtDeviceStateOf(handle));
     }
 

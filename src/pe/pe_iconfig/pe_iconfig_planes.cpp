@@ -5,6 +5,9 @@
 
 #include <directfb.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "decoder/bdvd_graphics.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_iconfig/pe_iconfig_internal.h"
@@ -28,6 +31,27 @@ constexpr u32 kMemoryLineBytes = kMemoryWidth * 4;
 tagICONFIGUREHANDLE* ConfigWithStreamCtrl(void* pe) {
     if (!pe || !static_cast<tagPEHANDLE*>(pe)->hIStreamCtrl) return nullptr;
     return PeConfigOf(pe);
+}
+
+// Unlocks and releases the lent surface; the caller holds planeConfigMutex.
+u32 ReleaseGraphicsMemoryLocked(tagICONFIGUREHANDLE* h) {
+    static const char* const kName = "PEiConfigureReleaseGraphicsMemory";
+    if (!h->graphicsMemorySurface) {
+        AppLog("%s: Graphics Memory surface has not been allocated!\n", kName);
+        return PE_INVALID_STATE;
+    }
+    AppLog("%s: Releasing DirectFB surface allocated for nonGraphics use\n", kName);
+    IDirectFBSurface* surface = h->graphicsMemorySurface;
+    u32 result = PE_SUCCESS;
+    if (const DFBResult rc = surface->Unlock(surface); rc != DFB_OK)
+        AppLog("%s: failed (%d) to unlock surface!\n", kName, int(rc));
+    if (const int rc = surface->Release(surface); rc != DFB_OK) {
+        AppLog("%s: failed (%d) to release DirectFB surface (%p)!\n", kName, int(rc),
+               static_cast<void*>(surface));
+        result = PE_FAILURE;
+    }
+    h->graphicsMemorySurface = nullptr;
+    return result;
 }
 
 }  // namespace
@@ -122,6 +146,9 @@ u32 PEiConfigureGetSSConfiguration(void* pe, tag_PE_PRESENTATION_PLANE plane, ta
 u32 PEiConfigureSetMetadataOffsetId(void* pe, tag_PE_PRESENTATION_PLANE plane, u8 id) {
     tagICONFIGUREHANDLE* h = PeConfigOf(pe);
     if (!h) return PE_SUCCESS;
+    // The window record is shared with the scaling and the plane visibility,
+    // which change it under the platform mutex from other tasks.
+    PeConfigLock lock(PeBdvdMutexOf(pe));
     bdvd_decode_window* window = WexaDecodeWindow.load();
     bdvd_decode_window_settings settings{};
     const bool read = bdvd_decode_window_get(window, &settings) == bdvd_ok;
@@ -148,23 +175,35 @@ u32 PEiConfigureGetMetadataOffsetId(tag_PE_PRESENTATION_PLANE plane, u8* id) {
     bdvd_decode_window_settings settings{};
     settings.pg_offset_id = kNoOffset;
     settings.ig_offset_id = kNoOffset;
-    (void)bdvd_decode_window_get(WexaDecodeWindow.load(), &settings);
+    {
+        // No PE handle here: the engine's copy of its platform mutex.
+        PeConfigLock lock(g_bdvdMutex);
+        (void)bdvd_decode_window_get(WexaDecodeWindow.load(), &settings);
+    }
     *id = plane == kPlanePg ? settings.pg_offset_id : plane == kPlaneIg ? settings.ig_offset_id : kNoOffset;
     return PE_SUCCESS;
 }
 
 u32 PEiConfigureLockMetadataOffsetId(void* pe) {
-    if (tagICONFIGUREHANDLE* h = PeConfigOf(pe)) h->metadataOffsetIdLocked = 1;
+    if (tagICONFIGUREHANDLE* h = PeConfigOf(pe)) {
+        PeConfigLock lock(PeBdvdMutexOf(pe));
+        h->metadataOffsetIdLocked = 1;
+    }
     return PE_SUCCESS;
 }
 
 u32 PEiConfigureUnlockMetadataOffsetId(void* pe) {
     tagICONFIGUREHANDLE* h = PeConfigOf(pe);
     if (!h) return PE_SUCCESS;
-    h->metadataOffsetIdLocked = 0;
+    u8 remembered[PE_PRESENTATION_PLANE_COUNT];
+    {
+        PeConfigLock lock(PeBdvdMutexOf(pe));
+        h->metadataOffsetIdLocked = 0;
+        std::copy(std::begin(h->metadataOffsetId), std::end(h->metadataOffsetId), remembered);
+    }
     // Plane 0 first: it resets both ids, which planes 1 and 2 then set again.
     for (tag_PE_PRESENTATION_PLANE plane : {kPlaneVideo, kPlanePg, kPlaneIg})
-        (void)PEiConfigureSetMetadataOffsetId(pe, plane, h->metadataOffsetId[plane]);
+        (void)PEiConfigureSetMetadataOffsetId(pe, plane, remembered[plane]);
     return PE_SUCCESS;
 }
 
@@ -183,22 +222,25 @@ u32 PEiConfigureClearRect(void* pe, const _tagPE_ICONFIGURE_CLEAR_RECTS* rects, 
         AppLog("%s: Graphics mode is not HD DVD Advanced!\n", __func__);
         return PE_FAILURE;
     }
-    if (rects->count > PE_ICONFIGURE_CLEAR_RECTS_MAX) {
-        AppLog("%s: Too many rectangles! %d\n", __func__, int(rects->count));
+    // The record is the caller's: what was checked is what is copied.
+    const u32 count = rects->count;
+    const u32 updateMode = rects->updateMode;
+    if (count > PE_ICONFIGURE_CLEAR_RECTS_MAX) {
+        AppLog("%s: Too many rectangles! %d\n", __func__, int(count));
         return PE_FAILURE;
     }
-    if (rects->updateMode > 1) {
+    if (updateMode > 1) {
         AppLog("%s: Invalid update mode!\n", __func__);
         return PE_FAILURE;
     }
     static_assert(PE_ICONFIGURE_CLEAR_RECTS_MAX == BDVD_DFB_CLEAR_RECTS_MAX);
     bdvd_dfb_clear_rects request{};
-    request.count = rects->count;
-    for (u32 i = 0; i < rects->count; ++i) {
+    request.count = count;
+    for (u32 i = 0; i < count; ++i) {
         const _tagPE_ICONFIGURE_CLEAR_RECT& r = rects->rects[i];
         request.rects[i] = {r.flag == 1 ? 1u : 0u, r.x, r.y, r.width, r.height};
     }
-    request.update_mode = rects->updateMode;
+    request.update_mode = updateMode;
     request.done = peiConfigClearRectDone_cb;
     request.context = pe;
 
@@ -221,6 +263,10 @@ u32 PEiConfigureClearRect(void* pe, const _tagPE_ICONFIGURE_CLEAR_RECTS* rects, 
 void* PEiConfigureAllocateGraphicsMemory(void* pe, u32* size, u32 cached) {
     tagICONFIGUREHANDLE* h = PeConfigOf(pe);
     if (!h || !size) return nullptr;
+    // Stream control and the file player ask from their own tasks: the check,
+    // the creation and the store are one step. Not under the platform mutex,
+    // which stream control already holds when it asks.
+    PeConfigLock lock(h->planeConfigMutex);
     if (h->graphicsMemorySurface) {
         AppLog("%s: Graphics Memory surface already allocated!\n", __func__);
         *size = 0;
@@ -247,7 +293,7 @@ void* PEiConfigureAllocateGraphicsMemory(void* pe, u32* size, u32 cached) {
     if (surface->Lock(surface, static_cast<DFBSurfaceLockFlags>(DSLF_READ | DSLF_WRITE), &pixels, &pitch) !=
         DFB_OK) {
         AppLog("%s: failed to lock new surface just created!\n", __func__);
-        (void)PEiConfigureReleaseGraphicsMemory(pe);
+        (void)ReleaseGraphicsMemoryLocked(h);
         return nullptr;
     }
     bdvd_graphics_surface* memory = nullptr;
@@ -256,12 +302,12 @@ void* PEiConfigureAllocateGraphicsMemory(void* pe, u32* size, u32 cached) {
     if (bdvd_dfb_ext_surface_get_back_buffer_context(surface, &memory) != 0 || !memory ||
         bdvd_graphics_get_surface_address(memory, &uncachedAddress, &cachedAddress) != bdvd_ok) {
         AppLog("%s: failed to get new surface virtual address!\n", __func__);
-        (void)PEiConfigureReleaseGraphicsMemory(pe);
+        (void)ReleaseGraphicsMemoryLocked(h);
         return nullptr;
     }
     void* address = cached ? cachedAddress : uncachedAddress;
     if (!address) {
-        (void)PEiConfigureReleaseGraphicsMemory(pe);
+        (void)ReleaseGraphicsMemoryLocked(h);
         return nullptr;
     }
     *size = static_cast<u32>(lines * kMemoryLineBytes);
@@ -273,22 +319,12 @@ void* PEiConfigureAllocateGraphicsMemory(void* pe, u32* size, u32 cached) {
 u32 PEiConfigureReleaseGraphicsMemory(void* pe) {
     if (!pe) return PE_INVALID_HANDLE;
     tagICONFIGUREHANDLE* h = PeConfigOf(pe);
-    if (!h || !h->graphicsMemorySurface) {
+    if (!h) {
         AppLog("%s: Graphics Memory surface has not been allocated!\n", __func__);
         return PE_INVALID_STATE;
     }
-    AppLog("%s: Releasing DirectFB surface allocated for nonGraphics use\n", __func__);
-    IDirectFBSurface* surface = h->graphicsMemorySurface;
-    u32 result = PE_SUCCESS;
-    if (const DFBResult rc = surface->Unlock(surface); rc != DFB_OK)
-        AppLog("%s: failed (%d) to unlock surface!\n", __func__, int(rc));
-    if (const int rc = surface->Release(surface); rc != DFB_OK) {
-        AppLog("%s: failed (%d) to release DirectFB surface (%p)!\n", __func__, int(rc),
-               static_cast<void*>(surface));
-        result = PE_FAILURE;
-    }
-    h->graphicsMemorySurface = nullptr;
-    return result;
+    PeConfigLock lock(h->planeConfigMutex);
+    return ReleaseGraphicsMemoryLocked(h);
 }
 
 // ---- capture buffers ------------------------------------------------------------

@@ -22,6 +22,12 @@
 //   once: no completion would ever come for it.
 // - The graphics-memory line count is computed in 64 bits, so a size near
 //   4 GiB is refused by DirectFB instead of wrapping into a small surface.
+// - The offset-id setter and getter and the lock flag take the platform
+//   mutex: the main window's settings record they rewrite is shared with the
+//   scaling and the plane visibility on other tasks.
+// - The graphics-memory allocation and release hold planeConfigMutex, so two
+//   tasks asking at once cannot both create a surface (one would leak); not
+//   the platform mutex, which stream control holds when it asks.
 #pragma once
 
 #include "decoder/bdvd_display.h"

@@ -44,6 +44,25 @@ constexpr _tagPE_ICONFIGURE_ASPECT_RATIO kLastFourByThree = PE_ICONFIGURE_ASPECT
 constexpr i32 kStreamTypeBdRom = 4;
 constexpr u32 kGraphicsBpp = 32;
 
+// Display-status events are stamped in the order their runs stored them as
+// lastDisplayStatus (under g_bdvdMutex) and go out after the mutex is given,
+// so two runs on different threads may reach the send in the other order. A
+// run whose status is older than one already claimed for sending drops its
+// own: the host never ends on a stale output state. A window is left between
+// the claim and the send; closing it would mean holding a lock across the
+// host's event callback, which may call back into the configuration.
+// Process-wide: the stamps only grow, so a new configuration handle simply
+// continues them.
+std::atomic<u64> g_displayStatusStamp{0};
+std::atomic<u64> g_displayStatusClaimed{0};
+
+bool ClaimDisplayStatusSend(u64 stamp) {
+    u64 claimed = g_displayStatusClaimed.load();
+    while (claimed < stamp)
+        if (g_displayStatusClaimed.compare_exchange_weak(claimed, stamp)) return true;
+    return false;
+}
+
 // The PE format of a platform display format; the no-format value (21) maps
 // to VIDEO_STANDBY without a log line.
 _tagPE_ICONFIGURE_VIDEO_FORMAT PeFormatOf(bdvd_video_format_e format) {
@@ -509,11 +528,16 @@ u32 peiConfigAdjustVideoOutputProc(void* pe, const char* callerName, u32* change
         AppLog("%s -- RESUME bdvd_display\n", fn);
         (void)bdvd_init(bdvd_init_resume_display);
     }
+    bool timerArmed = false;
     if (frozen) {
         RestoreDecoders(decoders);
-        if (OS_TimerSetMsec(h->unmuteTimer, kUnmuteDelayMs) != 0)
+        // A timer that cannot be armed would keep the mutes on for good: the
+        // run then un-mutes at its end, as for a change that froze nothing.
+        timerArmed = OS_TimerSetMsec(h->unmuteTimer, kUnmuteDelayMs) == 0;
+        if (timerArmed)
+            h->unmuteTimerPending = 1;
+        else
             AppLog("%s @ %d: OS_TimerSetMsec FAILED\n", fn, __LINE__);
-        h->unmuteTimerPending = 1;
     }
 
     const GraphicsModeResult graphics = ApplyGraphicsMode(d0.format, d0.stereo_3d, oldFormat, oldThreeD);
@@ -529,10 +553,14 @@ u32 peiConfigAdjustVideoOutputProc(void* pe, const char* callerName, u32* change
     // runs on different threads must not interleave on lastDisplayStatus.
     _tagPE_ICONFIGURE_DISPLAY_STATUS status = BuildStatus(d0, d1, graphics.set);
     const bool sendStatus = !SameStatus(status, h->lastDisplayStatus) || graphics.set;
-    if (sendStatus) h->lastDisplayStatus = status;
+    u64 statusStamp = 0;
+    if (sendStatus) {
+        h->lastDisplayStatus = status;
+        statusStamp = g_displayStatusStamp.fetch_add(1) + 1;
+    }
     lock.Release();
 
-    if (sendStatus) {
+    if (sendStatus && ClaimDisplayStatusSend(statusStamp)) {
         (void)peSendEvent(pe, PE_EVENT_DISP_STATUS_CHG, &status);
         if (PeTraceHdmi())
             AppLog("PE_EVENT_DISP_STATUS_CHG sent: HDMI: %s%s YPbPr: %s CVBS: %s GRFSH:%s\n",
@@ -541,7 +569,7 @@ u32 peiConfigAdjustVideoOutputProc(void* pe, const char* callerName, u32* change
                    status.graphicsModeChanged ? "Y" : "N");
     }
 
-    if (muted && !frozen) {
+    if (muted && !timerArmed) {
         PeConfigLock again(PeBdvdMutexOf(pe));
         if (!h->unmuteTimerPending) peiConfigAdjustVideoOutputUnmuteDisplays(h);
     }
@@ -569,6 +597,12 @@ void peiConfigUnmuteDisplayTimerProc(void* arg) {
         return;
     }
     PeConfigLock lock(PeBdvdMutexOf(handle->pe));
+    // The OS layer disarms a one-shot timer before it runs this procedure. A
+    // run that switched again while this call waited for the mutex has muted
+    // anew and armed the timer for its own 1000 ms: that firing lifts its
+    // mutes, not this one.
+    u32 left = 0;
+    if (OS_TimerGetTimeMsec(handle->unmuteTimer, &left) == 0 && left > 0) return;
     handle->unmuteTimerPending = 0;
     peiConfigAdjustVideoOutputUnmuteDisplays(handle);
 }
@@ -664,8 +698,12 @@ u32 peiconfigPresentationStartNotify(void* pe) {
     if (!update) return PE_SUCCESS;
 
     const u32 result = peiConfigAdjustVideoOutputProc(pe, "peiconfigPresentationStartNotify", nullptr);
-    // Stream control's own copy of the source format; its answer is not ours to act on.
-    if (static_cast<tagPEHANDLE*>(pe)->hIStreamCtrl) (void)peiStreamCtrlSetVideoSrcFormat(pe, format);
+    // Stream control's own copy of the source format; its answer is not ours
+    // to act on. While stream control is being deleted (fExit set) the
+    // deletion waits for this presentation start to come back, and a command
+    // would wait in turn on a command task that is ending or gone.
+    const tagISTREAMCTRLHANDLE* const streamCtrl = static_cast<tagPEHANDLE*>(pe)->hIStreamCtrl;
+    if (streamCtrl && !streamCtrl->fExit.load()) (void)peiStreamCtrlSetVideoSrcFormat(pe, format);
     return result;
 }
 
@@ -697,9 +735,11 @@ u32 PEiConfigureSetSrcVideoFormat(void* pe, _tagPE_ICONFIGURE_VIDEO_FORMAT forma
     u32 changed = 0;
     const u32 result = peiConfigAdjustVideoOutputProc(pe, "PEiConfigureSetSrcVideoFormat", &changed);
     if (changed) {
-        if (bdvd_decode* decoder = WexaDecode.load()) {
+        {
+            // Read inside the lock: a decoder read before it may have been
+            // closed by the time the lock is held.
             PeConfigLock platform(PeBdvdMutexOf(pe));
-            (void)bdvd_decode_force_picture_mute(decoder);
+            if (bdvd_decode* decoder = WexaDecode.load()) (void)bdvd_decode_force_picture_mute(decoder);
         }
         if (static_cast<tagPEHANDLE*>(pe)->hIStreamCtrl) (void)UsrSendSplashScreenEvent(0);
     }

@@ -13,10 +13,17 @@
 //   event sent) instead of ending the process.
 // - The un-mute timer's procedure takes the configuration handle as void*,
 //   the OS layer's timer argument; it holds g_bdvdMutex while it lifts
-//   reason 0x8 (the mask operation takes no lock of its own).
+//   reason 0x8 (the mask operation takes no lock of its own). It lifts
+//   nothing when a newer switch armed the timer again while it waited for the
+//   mutex: that firing un-mutes the newer switch.
+// - A run whose un-mute timer cannot be armed un-mutes at its end, as for a
+//   change that froze nothing, instead of staying muted.
 // - The display status is compared with and stored into lastDisplayStatus
 //   before g_bdvdMutex is given (the event itself goes out after): runs on
-//   different threads would otherwise race on that record.
+//   different threads would otherwise race on that record. A run does not
+//   send a status older than one another run has already sent.
+// - The presentation start does not pass the source format to stream
+//   control while stream control is being deleted (its fExit set).
 // - The re-configuration mutes and un-mutes audio through the all-outputs
 //   mask operation, not peAudioMute/peAudioUnMute: it holds g_bdvdMutex,
 //   which those take.

@@ -3,6 +3,8 @@
 // before anything reaches the platform.
 #include "pe/pe_iconfig/pe_iconfig_video.h"
 
+#include <cstddef>
+
 #include "decoder/bdvd_decode.h"
 #include "decoder/bdvd_display.h"
 #include "decoder/bdvd_hdmi.h"
@@ -236,6 +238,11 @@ u32 ShowMain(bool visible, const char* name) {
     if (const u32 r = SetWindow(pip, p, name)) return r;
     return SetWindow(main, s, name);
 }
+
+// The platform reads these two by their place after the 3D byte.
+static_assert(offsetof(bdvd_display_settings, stereo_aux) == offsetof(bdvd_display_settings, stereo_3d) + 1);
+static_assert(offsetof(bdvd_display_settings, stereo_view_inverse) ==
+              offsetof(bdvd_display_settings, stereo_3d) + 3);
 
 // Display 0's view-order byte (and, when switching 3D on, the byte the
 // platform expects cleared) under the platform mutex.

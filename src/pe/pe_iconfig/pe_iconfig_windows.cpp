@@ -3,6 +3,8 @@
 // the animated scaling effect.
 #include "pe/pe_iconfig/pe_iconfig_windows.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "decoder/bdvd_decode.h"
@@ -30,8 +32,7 @@ constexpr u32 kInputMinWidth = 720, kInputMaxWidth = 1920;
 constexpr u32 kInputMinHeight = 480, kInputMaxHeight = 1080;
 
 // Geometry worked on in 64 bits, so that the caller's extreme values cannot
-// overflow; the scaling itself follows the 32-bit unsigned arithmetic of the
-// platform's window units.
+// overflow.
 struct Box {
     i64 x = 0, y = 0, w = 0, h = 0;
 };
@@ -42,10 +43,12 @@ bdvd_rect RectOf(const Box& b) {
     return {static_cast<i32>(b.x), static_cast<i32>(b.y), static_cast<u32>(b.w), static_cast<u32>(b.h)};
 }
 
-// a x b / c in unsigned 32-bit arithmetic, multiplying first.
+// a x b / c of non-negative values, multiplying first and truncating. The
+// product is taken in 64 bits: for any size a screen has this is the 32-bit
+// result, and a window far larger than the screen cannot wrap it.
 i64 MulDiv(i64 a, i64 b, i64 c) {
-    const u32 product = static_cast<u32>(a) * static_cast<u32>(b);
-    return static_cast<i32>(product / static_cast<u32>(c));
+    if (a <= 0 || b <= 0 || c <= 0) return 0;
+    return static_cast<i64>(static_cast<u64>(a) * static_cast<u64>(b) / static_cast<u64>(c));
 }
 
 bool IsZero(const _tagPE_ICONFIGURE_RECT& r) { return r.x == 0 && r.y == 0 && r.width == 0 && r.height == 0; }
@@ -152,10 +155,14 @@ void FitToScreen(Box& p, Box& c, i64 W, i64 H) {
             db = p.y + p.h - H;
             p.h = H - p.y;
         }
-        c.x += dl;
-        c.w -= dl + dr;
-        c.y += dt;
-        c.h -= dt + db;
+        // The cuts are output pixels of a window w0 x h0 showing c; the clip
+        // loses the same share of itself, in its own (zoomed) units.
+        const i64 cl = MulDiv(dl, c.w, w0), cr = MulDiv(dr, c.w, w0);
+        const i64 ct = MulDiv(dt, c.h, h0), cb = MulDiv(db, c.h, h0);
+        c.x += cl;
+        c.w = std::max<i64>(0, c.w - cl - cr);
+        c.y += ct;
+        c.h = std::max<i64>(0, c.h - ct - cb);
     }
     // The clip is in units of the window's old size; bring it to the new one.
     if (p.w != w0) {
@@ -249,6 +256,13 @@ u32 peiConfigScaleWindow(void* pe, u32 primary, const _tagPE_ICONFIGURE_RECT* sr
         AppLog("%s -- primary=%s, pSrc=%s, pDst=%s, clip=%s, position=%s\n", __func__, WindowName(primary),
                RectText(src, "NULL", false).text, RectText(dst, "NULL", false).text,
                RectText(&storedClip, "?", true).text, RectText(&storedPos, "?", true).text);
+    }
+
+    // A window of negative size has no meaning on the screen, and its width
+    // would reach the platform as a huge unsigned size.
+    if (dst && (dst->width < 0 || dst->height < 0)) {
+        AppLog("%s -- destination size %ldx%ld is negative\n", __func__, long{dst->width}, long{dst->height});
+        return PE_INVALID_PARAM;
     }
 
     _tagPE_ICONFIGURE_VIDEO_OUTPUT_SETTINGS out{};
@@ -422,14 +436,21 @@ u32 PEiConfigureSetScalingFactors(void* pe, u32 primary, float horizontal, float
     if (const u32 rc = PeConfigCheck(pe, &h); rc != PE_SUCCESS) return rc;
     u32 inW = 0, inH = 0;
     if (PEiConfigureGetInputVideoSize(pe, primary, &inW, &inH) != PE_SUCCESS) return PE_FAILURE;
+    const u32 width = FloatToU32(static_cast<float>(inW) * horizontal);
+    const u32 height = FloatToU32(static_cast<float>(inH) * vertical);
+    if (width > INT32_MAX || height > INT32_MAX) {
+        AppLog("%s -- scaling (hor=%f, vert=%f) is out of range\n", __func__, double{horizontal},
+               double{vertical});
+        return PE_INVALID_PARAM;
+    }
     PeConfigLock lock(PeBdvdMutexOf(pe));
     _tagPE_ICONFIGURE_RECT area{};
     if (peiConfigGetVideoArea(pe, primary, &area) != PE_SUCCESS) {
         AppLog("%s -- peiConfigGetVideoArea failed\n", __func__);
         return PE_FAILURE;
     }
-    area.width = static_cast<i32>(FloatToU32(static_cast<float>(inW) * horizontal));
-    area.height = static_cast<i32>(FloatToU32(static_cast<float>(inH) * vertical));
+    area.width = static_cast<i32>(width);
+    area.height = static_cast<i32>(height);
     if (PeTraceScaling())
         AppLog("%s(): Calling peiConfigScaleWindow for %s window, scaling (hor=%f, vert=%f) => w=%ld,h=%ld\n",
                __func__, WindowName(primary), double{horizontal}, double{vertical}, long{area.width},

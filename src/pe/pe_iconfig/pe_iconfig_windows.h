@@ -26,6 +26,15 @@
 //   cannot wrap back into range.
 // - The "Re-initialize ..." lines of the window scaling are trace lines (the
 //   scaling switch), like the rest of its progress output.
+// - A destination cut at the screen's edges trims the clip by the same share
+//   of the clip, in the clip's own units: with a zoomed source one output
+//   pixel is less than one window unit, so trimming by output pixels would
+//   shift and stretch the picture (or drive the clip width negative). The
+//   trimmed clip never goes below 0, and the products are formed in 64 bits
+//   (the same result as 32 bits for any size a screen has).
+// - A destination of negative width or height is refused with
+//   PE_INVALID_PARAM before anything is read or applied; so are scaling
+//   factors whose size exceeds INT32_MAX.
 #pragma once
 
 #include <atomic>

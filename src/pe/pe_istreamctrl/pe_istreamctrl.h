@@ -24,6 +24,10 @@
 //   semReplyFree is back) before it tears anything down, so no woken caller
 //   touches a released handle. Deleting while callers wait stays the callers'
 //   error: they get PE_FAILURE.
+// - Once the decoders are closed, the deletion waits (up to 2 s) until the
+//   output configuration's display task has given back every presentation
+//   start lent to it (presentationStartsLent): that message carries the
+//   handle and one of its "PE_CALLBACK" messages.
 // - The message streams are built aside and stored in the handle only once
 //   they are usable: the primary decoder, opened first, may already call back
 //   with the handle as its context.
@@ -96,10 +100,11 @@ struct tagISTREAMCTRLHANDLE {
     u32 semPtsEventPrimary;                         // OS_SemCCreate(0, 4)
     u32 semPtsEventSecondary;
     std::atomic<u32> fExit;  // 1 ends both tasks
-    u32 PrimarySrcWidth;
-    u32 PrimarySrcHeight;
-    u32 SecondarySrcWidth;
-    u32 SecondarySrcHeight;
+    // Written by the command task, read by the configuration on other tasks.
+    std::atomic<u32> PrimarySrcWidth;
+    std::atomic<u32> PrimarySrcHeight;
+    std::atomic<u32> SecondarySrcWidth;
+    std::atomic<u32> SecondarySrcHeight;
     std::atomic<u32> LastDecodeDonePrimary;  // 0xFFFFFFFF none
     std::atomic<u32> LastDecodeDoneSecondary;
     cPEConsumer* consumer[PE_ISTREAMCTRL_INPUT_COUNT];  // main, pg, ig, ts
@@ -129,6 +134,15 @@ struct tagISTREAMCTRLHANDLE {
     // touch of the handle, which is what the deletion waits for.
     u32 semReplyFree;
     u16 replyReserved;  // bit n: semReply[n] belongs to a waiting caller
+
+    // Presentation starts lent to the output configuration (our addition):
+    // display message 11 carries this handle and one of its "PE_CALLBACK"
+    // messages into the display task, which may still hold them while the
+    // handle is deleted. The decoder callback counts one before it posts the
+    // message (and takes it back when the post fails); the display task
+    // counts it off as its last touch of the handle, once it has forwarded or
+    // given back the message. The deletion waits for none to be out.
+    std::atomic<u32> presentationStartsLent;
 };
 
 // One command of "PE_CMD": nine words. On a 32-bit target they are all u32; on this
@@ -170,6 +184,12 @@ tagISTREAMCTRLHANDLE* localPECreateiStreamCtrl(void* pe);
 // PE_FAILURE when no message could be obtained or the queue refused it.
 u32 peiStrmSendCommand(tagISTREAMCTRLHANDLE* handle, u32 code, uintptr_t a1, uintptr_t a2, uintptr_t a3,
                        uintptr_t a4, uintptr_t a5, uintptr_t a6, u32 wait);
+
+// Counts off one presentation start lent with display message 11; after
+// this call the caller must not touch the handle again.
+inline void peiStrmPresentationStartReturned(tagISTREAMCTRLHANDLE* handle) {
+    handle->presentationStartsLent.fetch_sub(1, std::memory_order_release);
+}
 
 // Body of "PECmds"; ends the task with OS_TaskExit after command 0 or once the
 // exit flag is seen, after answering every command still queued PE_FAILURE.

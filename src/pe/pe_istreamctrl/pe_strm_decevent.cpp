@@ -338,8 +338,11 @@ int peDecodeNotify_cb(bdvd_decode* decoder, bdvd_decode_event_e event, u32 data1
     if (code == bdvd_decode_event_video_presentation_start && !secondary) {
         // The display task checks the new source format, then posts the
         // message to "PE_CALLBACK" itself. When it cannot take it, the message
-        // must come back here, or the eleven messages run out.
+        // must come back here, or the eleven messages run out. Counted as
+        // lent before the post: the display task may be done with it before
+        // the post returns, and the deletion of this handle waits for it.
         tagICONFIGUREHANDLE* config = h->hPE ? h->hPE->hIConfigure : nullptr;
+        h->presentationStartsLent.fetch_add(1, std::memory_order_relaxed);
         if (peSendDisplayMsg(PE_DISPMSG_PRESENTATION_START, config, reinterpret_cast<uintptr_t>(h),
                              reinterpret_cast<uintptr_t>(raw)) != PE_SUCCESS) {
             AppLog(
@@ -347,6 +350,7 @@ int peDecodeNotify_cb(bdvd_decode* decoder, bdvd_decode_event_e event, u32 data1
                 "%d\n",
                 static_cast<int>(code));
             stream->ReleaseMsg(raw);
+            peiStrmPresentationStartReturned(h);
         }
         return 0;
     }

@@ -34,6 +34,11 @@ constexpr u32 kStartupSilenceMute = 0x40;
 // ended while it waits for callers.
 constexpr i32 kCallerPollTicks = 10000;  // 10 ms
 
+// How long the deletion waits for the display task to give back the
+// presentation starts lent to it, and how often it looks.
+constexpr u32 kLentWaitMsec = 2000;
+constexpr u32 kLentPollMsec = 5;
+
 bool Made(u32 id) { return id != 0 && id != OS_INVALID_HANDLE; }
 
 u32 CommandTaskEntry(void* handle) { return peiStrmEngine(static_cast<tagISTREAMCTRLHANDLE*>(handle)); }
@@ -145,6 +150,25 @@ void WaitForCallers(tagISTREAMCTRLHANDLE* h) {
     }
 }
 
+// The display task may still hold presentation starts of this handle (its
+// message 11 carries the handle and a "PE_CALLBACK" message). Called with the
+// decoders closed, so no more are lent, and with fExit set, so that the
+// display task no longer asks this stream control for anything while it
+// finishes one. Bounded: a display task stuck elsewhere must not keep the
+// deletion forever.
+void WaitForLentPresentationStarts(tagISTREAMCTRLHANDLE* h) {
+    for (u32 waited = 0; h->presentationStartsLent.load(std::memory_order_acquire) != 0;
+         waited += kLentPollMsec) {
+        if (waited >= kLentWaitMsec) {
+            AppLog(
+                "localPEDeleteiStreamCtrl: %u presentation start(s) still with the display task after %u ms",
+                h->presentationStartsLent.load(), kLentWaitMsec);
+            return;
+        }
+        (void)OS_TaskDelayMsec(kLentPollMsec);
+    }
+}
+
 void FreeHandle(tagISTREAMCTRLHANDLE* h) {
     h->~tagISTREAMCTRLHANDLE();
     OS_MemFree(h);
@@ -224,6 +248,8 @@ tagISTREAMCTRLHANDLE* localPECreateiStreamCtrl(void* pe) {
         // The decoders call back into the handle's callback stream from their
         // own threads: close them before the stream and the handle go.
         CloseDecoders();
+        h->fExit = 1;
+        WaitForLentPresentationStarts(h);
         ReleaseTransport(h);
         FreeHandle(h);
         return nullptr;
@@ -238,9 +264,10 @@ tagISTREAMCTRLHANDLE* localPECreateiStreamCtrl(void* pe) {
 u32 localPEDeleteiStreamCtrl(tagISTREAMCTRLHANDLE* handle) {
     if (!handle) return PE_INVALID_HANDLE;
     if (handle->EngineState != PE_ENGINE_STATE_NOT_CONFIGURED) return PE_INVALID_STATE;
-    (void)peiStrmKillTasks(handle);
+    (void)peiStrmKillTasks(handle);  // sets fExit first
     WaitForCallers(handle);
     CloseDecoders();  // before the callback stream the decoders post to
+    WaitForLentPresentationStarts(handle);
     ReleaseTransport(handle);
     FreeHandle(handle);
     return 0;

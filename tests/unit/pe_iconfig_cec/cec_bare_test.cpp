@@ -25,6 +25,7 @@ class CecBareTest : public ::testing::Test {
 protected:
     void SetUp() override {
         cec_partners::Reset();
+        cec_partners::UseDoubles();
         ASSERT_TRUE(bare_->Make());
         h_ = bare_->h();
     }

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "decoder/bdvd_cec.h"
+#include "decoder/bdvd_hdmi.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_status.h"
 #include "pe/pe_iconfig/pe_iconfig_cec.h"
@@ -21,6 +23,34 @@ std::vector<std::string> g_calls;
 bool g_physArmed = false;
 u8 g_phys[2] = {0xFF, 0xFF};
 std::atomic<bool> g_failTimer{false};
+std::atomic<bool> g_doubles{false};
+bool g_capsOverride = false;
+u32 g_capsResult = 0;
+char g_capsPhysical[8] = {};
+u32 g_recvLength = 0;
+u32 g_recvMisreports = 0;
+
+bool OnCecTask() {
+    char name[32] = {};
+    OS_TaskNameSelf(name, sizeof name);
+    return std::strcmp(name, kCecTaskName) == 0;
+}
+
+// The engine's own definition of a partner, found past this binary's.
+template <class Fn>
+Fn Real(const char* name) {
+    void* fn = dlsym(RTLD_NEXT, name);
+    if (!fn) {
+        std::fprintf(stderr, "cec_partners: no engine function %s\n", name);
+        std::abort();
+    }
+    return reinterpret_cast<Fn>(fn);
+}
+#define CEC_PARTNER_REAL(name)                                   \
+    ([] {                                                        \
+        static const auto engine = Real<decltype(&name)>(#name); \
+        return engine;                                           \
+    }())
 
 void Record(const std::string& entry) {
     std::lock_guard lock(g_m);
@@ -54,6 +84,22 @@ void Reset() {
     g_calls.clear();
     g_physArmed = false;
     g_failTimer = false;
+    g_doubles = false;
+    g_capsOverride = false;
+    g_recvMisreports = 0;
+}
+void UseDoubles() { g_doubles = true; }
+void OverrideCapabilities(u32 result, const std::string& physical) {
+    std::lock_guard lock(g_m);
+    g_capsOverride = true;
+    g_capsResult = result;
+    std::memset(g_capsPhysical, 0, sizeof g_capsPhysical);
+    std::memcpy(g_capsPhysical, physical.data(), std::min(physical.size(), sizeof g_capsPhysical));
+}
+void MisreportReceivedLength(u32 length, u32 count) {
+    std::lock_guard lock(g_m);
+    g_recvLength = length;
+    g_recvMisreports = count;
 }
 void ArmPhysAddr(u8 a, u8 b, u8 c, u8 d) {
     std::lock_guard lock(g_m);
@@ -105,6 +151,7 @@ int OS_TimerCreateAny(u32* timer, u32 (*invoke)(void*, void*), void* fn, void* c
 extern "C" {
 
 u32 peiConfigCECSetPhysAddr(tagICONFIGUREHANDLE* h) {
+    if (!g_doubles) return CEC_PARTNER_REAL(peiConfigCECSetPhysAddr)(h);
     Record("SetPhysAddr");
     std::lock_guard lock(g_m);
     if (!g_physArmed) return PE_FAILURE;
@@ -112,11 +159,45 @@ u32 peiConfigCECSetPhysAddr(tagICONFIGUREHANDLE* h) {
     h->cecPhysAddr[1] = g_phys[1];
     return PE_SUCCESS;
 }
-void peiConfigCECScheduleAcqAddrRetry(tagICONFIGUREHANDLE*, u32 newRound) {
+void peiConfigCECScheduleAcqAddrRetry(tagICONFIGUREHANDLE* h, u32 newRound) {
+    if (!g_doubles) return CEC_PARTNER_REAL(peiConfigCECScheduleAcqAddrRetry)(h, newRound);
     Record("ScheduleAcqAddrRetry(" + std::to_string(newRound) + ")");
 }
-void peiConfigCECAcquireLogAddr(tagICONFIGUREHANDLE*) { Record("AcquireLogAddr"); }
-void peiConfigHandleCECMessage(tagICONFIGUREHANDLE*) { Record("HandleCECMessage"); }
-void peiConfigCECTransmitReady(tagICONFIGUREHANDLE*) { Record("TransmitReady"); }
+void peiConfigCECAcquireLogAddr(tagICONFIGUREHANDLE* h) {
+    if (!g_doubles) return CEC_PARTNER_REAL(peiConfigCECAcquireLogAddr)(h);
+    Record("AcquireLogAddr");
+}
+void peiConfigHandleCECMessage(tagICONFIGUREHANDLE* h) {
+    if (!g_doubles) return CEC_PARTNER_REAL(peiConfigHandleCECMessage)(h);
+    Record("HandleCECMessage");
+}
+void peiConfigCECTransmitReady(tagICONFIGUREHANDLE* h) {
+    if (!g_doubles) return CEC_PARTNER_REAL(peiConfigCECTransmitReady)(h);
+    Record("TransmitReady");
+}
+bdvd_result bdvd_output_hdmi_get_capabilities(bdvd_output_hdmi* hdmi, bdvd_hdmi_capabilities* caps) {
+    const bdvd_result result = CEC_PARTNER_REAL(bdvd_output_hdmi_get_capabilities)(hdmi, caps);
+    if (!caps || !OnCecTask()) return result;
+    std::lock_guard lock(g_m);
+    if (!g_capsOverride) return result;
+    std::memcpy(caps->physical_address, g_capsPhysical, sizeof caps->physical_address);
+    return static_cast<bdvd_result>(g_capsResult);
+}
+bdvd_result bdvd_output_hdmi_recv_cec_message(bdvd_output_hdmi* hdmi, u8* destination, u8* initiator,
+                                              u8* buffer, u32* length) {
+    const bdvd_result result =
+        CEC_PARTNER_REAL(bdvd_output_hdmi_recv_cec_message)(hdmi, destination, initiator, buffer, length);
+    if (result != bdvd_ok || !length || !OnCecTask()) return result;
+    std::lock_guard lock(g_m);
+    if (g_recvMisreports > 0) {
+        --g_recvMisreports;
+        *length = g_recvLength;
+    }
+    return result;
+}
+void peiConfigCECTransmitTimeoutProc(void* handle) {
+    if (!g_doubles) return CEC_PARTNER_REAL(peiConfigCECTransmitTimeoutProc)(handle);
+    Record("TransmitTimeoutProc");
+}
 
 }  // extern "C"

@@ -1,7 +1,8 @@
 // The CEC task inside a whole configuration, on the virtual clock: the host's
 // callback switches CEC on and off, the virtual TV's cable brings cable-in
 // and cable-out, and the task's messages move the state. The address
-// acquisition and the transmission are doubles here (cec_partners.h).
+// acquisition and the transmission are doubles here (cec_partners.h), so
+// that the task's own handling is seen apart from theirs.
 #include <gtest/gtest.h>
 
 #include "cec_partners.h"
@@ -27,6 +28,7 @@ class CecTaskTest : public PeConfigTest {
 protected:
     void SetUp() override {
         cec_partners::Reset();
+        cec_partners::UseDoubles();
         PeConfigTest::SetUp();
         ASSERT_TRUE(WaitUntil([this] { return StateOf(config()) == CEC_STATE_INACTIVE; }));
     }
@@ -151,7 +153,7 @@ TEST_F(CecTaskTest, ReplugResetsTransmitSideStopsTimersAndKeepsTheCandidate) {
     ASSERT_EQ(OS_TimerGetTimeMsec(h()->cecXmitTimeoutTimer, &left), 0);
     EXPECT_EQ(left, 0u);
     (void)OS_TaskDelayMsec(1500);
-    EXPECT_FALSE(log_.contains("peiConfigCECTransmitTimeoutProc")) << "the stopped timer fired";
+    EXPECT_EQ(cec_partners::Count("TransmitTimeoutProc"), 0u) << "the stopped timer fired";
 }
 
 class CecRedundantCableTest : public CecTaskTest, public ::testing::WithParamInterface<bool> {

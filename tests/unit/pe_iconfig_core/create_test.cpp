@@ -2,6 +2,7 @@
 // and platform set-up; its teardown; and the unwinding of a creation that
 // fails at any step.
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "core_fixture.h"
 #include "decoder/standin_audio.h"
 #include "decoder/standin_hdmi.h"
+#include "pe/pe_iconfig/pe_iconfig_audio_tasks.h"
+#include "pe/pe_iconfig/pe_iconfig_cec.h"
 #include "pe/pe_iconfig/pe_iconfig_display.h"
 #include "pe/pe_iconfig/pe_iconfig_hotplug.h"
 #include "pe/pe_iconfig/pe_iconfig_switches.h"
@@ -95,7 +98,7 @@ TEST_F(CreateTest, TheHandleRunsItsQueuesTasksAndPlatformSetUp) {
     ExpectQueue(h->displayQueue, "PE_Display", kPeDisplayMsgSize, 64);
     ExpectQueue(h->cecTaskQueue, "PeCecTask", 8, 24);
     ExpectQueue(h->cecXmitQueue, "PeCecXmit", 18, 10);
-    ExpectQueue(h->audioActionQueue, "PE_ICONFIG_AUDI", 36, 10);
+    ExpectQueue(h->audioActionQueue, "PE_ICONFIG_AUDI", kPeAudioActionMsgSize, 10);
     EXPECT_NE(h->displayQueueBlock, nullptr);
     EXPECT_NE(h->cecMutex, 0u);
     EXPECT_NE(h->clearRectSem, 0u);
@@ -126,10 +129,12 @@ TEST_F(CreateTest, TheHandleRunsItsQueuesTasksAndPlatformSetUp) {
     // callback installed with the PE handle as context.
     EXPECT_TRUE(standin::audio::OutputsOpen());
     EXPECT_EQ(standin::audio::Config().mixer_bypass, 0u);
-    standin::audio::InjectHdmiStatusChange({});
-    EXPECT_TRUE(
-        PeConfigEnv::WaitUntil([&] { return log.contains("peiConfigAudioOutput_cb: not built yet"); }));
-    EXPECT_TRUE(log.contains("peiConfigStartWatchdogService: not built yet"));
+    // The callback sees the HDMI audio change and hands it to the handle.
+    bdvd_audio_output_hdmi_status change{};
+    change.audio.digital_out_mode = 3;
+    standin::audio::InjectHdmiStatusChange(change);
+    EXPECT_TRUE(PeConfigEnv::WaitUntil([&] { return h->hdmiAudioChange[1] == 3; }));
+    EXPECT_TRUE(log.contains("peiConfigStartWatchdogService: watchdog is not running"));
 }
 
 TEST_F(CreateTest, TeardownEndsEveryTaskAndReleasesEverything) {
@@ -159,9 +164,11 @@ TEST_F(CreateTest, TheTeardownRemovesTheHdmiCallbacksThatReachTheHandle) {
     s.hotplug_context = config();
     s.disconnect = peiConfigHDMIDisconnect_cb;
     s.disconnect_context = config();
+    s.cec_connect = peiConfigCECConnect_cb;
+    s.cec_connect_context = config();
     int other = 0;  // a callback of someone else stays
-    s.cec_connect = [](void*) {};
-    s.cec_connect_context = &other;
+    s.cec_disconnect = [](void*) {};
+    s.cec_disconnect_context = &other;
     ASSERT_EQ(bdvd_output_hdmi_set(hdmi, &s), bdvd_ok);
 
     ASSERT_EQ(PEDeleteiConfigure(pe()), PE_SUCCESS);
@@ -170,12 +177,60 @@ TEST_F(CreateTest, TheTeardownRemovesTheHdmiCallbacksThatReachTheHandle) {
     EXPECT_EQ(left.hotplug_context, nullptr);
     EXPECT_EQ(left.disconnect, nullptr);
     EXPECT_EQ(left.disconnect_context, nullptr);
-    EXPECT_EQ(left.cec_connect_context, &other);
+    EXPECT_EQ(left.cec_connect, nullptr);
+    EXPECT_EQ(left.cec_connect_context, nullptr);
+    EXPECT_EQ(left.cec_disconnect_context, &other);
     const u32 hotplugs = standin::hdmi::Callbacks().hotplug;
     standin::hdmi::Plug();
     (void)OS_TaskDelayMsec(50);
     EXPECT_EQ(standin::hdmi::Callbacks().hotplug, hotplugs);
     standin::hdmi::Unplug();
+}
+
+void IgnoreCecEvent(void*, _tagCEC_EVENT_TYPE, _tagCEC_MESSAGE*) {}
+
+struct Teardown {
+    void* pe = nullptr;
+    std::atomic<bool> done{false};
+    static u32 Run(void* argument) {
+        auto* t = static_cast<Teardown*>(argument);
+        (void)PEDeleteiConfigure(t->pe);
+        t->done = true;
+        return 0;
+    }
+};
+
+// A CALLBACK_INSTALLED message that the CEC task has taken before the
+// teardown's first withdrawal installs the CEC pair again after it. Holding
+// the CEC mutex here orders the two: the teardown waits for it first (in that
+// withdrawal), the CEC task with its message second.
+TEST_F(CreateTest, ACecPairInstalledDuringTheTeardownIsRemovedToo) {
+    ASSERT_TRUE(env_.Up());
+    ASSERT_TRUE(DisplayTaskRunning());
+    tagICONFIGUREHANDLE* const h = config();
+    ASSERT_EQ(PEiConfigureInstallCECEventCallback(pe(), IgnoreCecEvent, nullptr), PE_SUCCESS);
+    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return standin::hdmi::Settings().cec_connect_context == h; }));
+
+    ASSERT_EQ(OS_SemTakeTrack(h->cecMutex, OS_WAIT_FOREVER, __FILE__, __LINE__), 0);
+    Teardown teardown;
+    teardown.pe = pe();
+    const u32 task = OS_TaskSpawnParam("teardown", 100, 0, &Teardown::Run, &teardown);
+    ASSERT_NE(task, OS_INVALID_HANDLE);
+    ASSERT_TRUE(PeConfigEnv::WaitUntil([] { return !standin::audio::OutputsOpen(); }));
+    (void)OS_TaskDelayMsec(20);
+    EXPECT_EQ(h->exitFlag.load(), 0u) << "the teardown waits in its first withdrawal";
+    ASSERT_EQ(peSendCecTaskMsg(CECTASK_MSGTYPE_CALLBACK_INSTALLED, h, 0), PE_SUCCESS);
+    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return h->cecTaskQueue->NumFull() == 0; }))
+        << "the CEC task has taken the message";
+    ASSERT_EQ(OS_SemGive(h->cecMutex), 0);
+
+    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return teardown.done.load(); }));
+    EXPECT_EQ(OS_TaskJoin(task), 0);
+    EXPECT_EQ(OS_TaskDelete(task), 0);
+    const bdvd_output_hdmi_settings left = standin::hdmi::Settings();
+    for (void* context : {left.hotplug_context, left.disconnect_context, left.cec_connect_context,
+                          left.cec_disconnect_context})
+        EXPECT_NE(context, static_cast<void*>(h)) << "a callback still reaches the freed handle";
 }
 
 TEST_F(CreateTest, ANullHandleIsRefusedByTheTeardown) {

@@ -230,24 +230,11 @@ TEST_F(DisplayTest, SendingNeedsAHandleAndItsQueue) {
     EXPECT_TRUE(log.contains("peSendDisplayMsg: ERROR - No HDMI Msg Queue!"));
 }
 
-TEST_F(DisplayTest, MessagesBehindTheShutdownAreNotHandled) {
-    static const char kBusy[] = "busy";
-    core_doubles::HoldNext(kAdjust);
-    ASSERT_EQ(Send(PE_DISPMSG_ADJUST_VIDEO_OUTPUT, reinterpret_cast<uintptr_t>(kBusy)), PE_SUCCESS);
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([] { return core_doubles::Holding(); }));
-    ASSERT_EQ(Send(PE_DISPMSG_HDMI_SHUTDOWN), PE_SUCCESS);
-    ASSERT_EQ(Send(PE_DISPMSG_HDMI_HOTPLUG), PE_SUCCESS);
-    core_doubles::Release();
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return State() == PE_ICONFIG_HDMI_STATE_UNREALIZED; }));
-    EXPECT_EQ(config()->exitFlag.load(), 1u);
-    (void)OS_TaskDelayMsec(100);
-    EXPECT_EQ(core_doubles::CountOf(kHotplug), 0u);
-    // The teardown still ends everything (TearDown checks).
-}
-
 // ---- presentation start ---------------------------------------------------------------
 
 // Stream control as the forwarding sees it: a handle with its "PE_CALLBACK".
+// Lend() counts a presentation start lent, as the decoder callback does
+// before it posts message 11.
 struct FakeStreamControl {
     FakeStreamControl() {
         block = static_cast<u8*>(OS_MemAlloc(kDepth * kSize));
@@ -261,11 +248,54 @@ struct FakeStreamControl {
     }
     static constexpr u32 kSize = 36;
     static constexpr i32 kDepth = 2;
+    uintptr_t Lend() {
+        handle.presentationStartsLent.fetch_add(1);
+        return reinterpret_cast<uintptr_t>(&handle);
+    }
+    u32 Lent() const { return handle.presentationStartsLent.load(); }
     tagISTREAMCTRLHANDLE handle{};
     cStream* stream = nullptr;
     u8* block = nullptr;
     bool ok = false;
 };
+
+// What the teardown finds queued behind the task's end is not handled, but
+// what the messages carry is not lost either: the external records are freed
+// (the leak check in TearDown counts them) and the presentation start still
+// reaches stream control, which is told it is back.
+TEST_F(DisplayTest, MessagesBehindTheShutdownAreNotHandledButNotLost) {
+    FakeStreamControl control;
+    ASSERT_TRUE(control.ok);
+    static const char kBusy[] = "busy";
+    core_doubles::HoldNext(kAdjust);
+    ASSERT_EQ(Send(PE_DISPMSG_ADJUST_VIDEO_OUTPUT, reinterpret_cast<uintptr_t>(kBusy)), PE_SUCCESS);
+    ASSERT_TRUE(PeConfigEnv::WaitUntil([] { return core_doubles::Holding(); }));
+    ASSERT_EQ(Send(PE_DISPMSG_HDMI_SHUTDOWN), PE_SUCCESS);
+    ASSERT_EQ(Send(PE_DISPMSG_HDMI_HOTPLUG), PE_SUCCESS);
+    for (int i = 0; i < 2; ++i) {
+        auto* record =
+            static_cast<_tagPE_ICONFIGURE_HDMI_TX_INFO*>(OS_MemAlloc(sizeof(_tagPE_ICONFIGURE_HDMI_TX_INFO)));
+        ASSERT_NE(record, nullptr);
+        *record = {};
+        ASSERT_EQ(Send(PE_DISPMSG_HDMI_EXTERNAL_HOTPLUG, reinterpret_cast<uintptr_t>(record)), PE_SUCCESS);
+    }
+    u8* event = control.stream->GetMsg(OS_NO_WAIT);
+    ASSERT_NE(event, nullptr);
+    ASSERT_EQ(Send(PE_DISPMSG_PRESENTATION_START, control.Lend(), reinterpret_cast<uintptr_t>(event)),
+              PE_SUCCESS);
+    core_doubles::Release();
+    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return State() == PE_ICONFIG_HDMI_STATE_UNREALIZED; }));
+    EXPECT_EQ(config()->exitFlag.load(), 1u);
+    (void)OS_TaskDelayMsec(100);
+    EXPECT_EQ(config()->displayQueue->NumFull(), 4u) << "the task has left them queued";
+    EXPECT_EQ(control.Lent(), 1u);
+
+    ASSERT_EQ(PEDeleteiConfigure(pe()), PE_SUCCESS);
+    EXPECT_EQ(Names(), std::vector<std::string>{kAdjust}) << "nothing behind the shutdown is handled";
+    EXPECT_EQ(control.Lent(), 0u);
+    EXPECT_EQ(control.stream->ReceiveMsg(OS_NO_WAIT), event) << "the start went on to stream control";
+    control.stream->ReleaseMsg(event);
+}
 
 TEST_F(DisplayTest, APresentationStartIsForwardedAfterItsHandlerRan) {
     FakeStreamControl control;
@@ -274,8 +304,7 @@ TEST_F(DisplayTest, APresentationStartIsForwardedAfterItsHandlerRan) {
     u8* event = control.stream->GetMsg(OS_NO_WAIT);
     ASSERT_NE(event, nullptr);
     event[0] = 6;
-    ASSERT_EQ(Send(PE_DISPMSG_PRESENTATION_START, reinterpret_cast<uintptr_t>(&control.handle),
-                   reinterpret_cast<uintptr_t>(event)),
+    ASSERT_EQ(Send(PE_DISPMSG_PRESENTATION_START, control.Lend(), reinterpret_cast<uintptr_t>(event)),
               PE_SUCCESS);
     ASSERT_TRUE(Sync());
     ASSERT_EQ(core_doubles::CountOf(kPresentation), 1u);
@@ -284,6 +313,7 @@ TEST_F(DisplayTest, APresentationStartIsForwardedAfterItsHandlerRan) {
             EXPECT_EQ(c.callbackQueued, 0u) << "forwarded before the handler ran";
         }
     }
+    EXPECT_EQ(control.Lent(), 0u) << "stream control is told the start is back";
     EXPECT_EQ(control.stream->ReceiveMsg(OS_NO_WAIT), event);
     control.stream->ReleaseMsg(event);
 }
@@ -293,10 +323,10 @@ TEST_F(DisplayTest, AFailedHandlerStillForwardsThePresentationStart) {
     ASSERT_TRUE(control.ok);
     core_doubles::SetHandlerResult(kPresentation, PE_FAILURE);
     u8* event = control.stream->GetMsg(OS_NO_WAIT);
-    ASSERT_EQ(Send(PE_DISPMSG_PRESENTATION_START, reinterpret_cast<uintptr_t>(&control.handle),
-                   reinterpret_cast<uintptr_t>(event)),
+    ASSERT_EQ(Send(PE_DISPMSG_PRESENTATION_START, control.Lend(), reinterpret_cast<uintptr_t>(event)),
               PE_SUCCESS);
     ASSERT_TRUE(Sync());
+    EXPECT_EQ(control.Lent(), 0u);
     EXPECT_EQ(control.stream->ReceiveMsg(OS_NO_WAIT), event);
     control.stream->ReleaseMsg(event);
 }
@@ -306,24 +336,26 @@ TEST_F(DisplayTest, APresentationStartWithoutStreamControlForwardsNothing) {
     ASSERT_TRUE(control.ok);
     u8* event = control.stream->GetMsg(OS_NO_WAIT);
     ASSERT_EQ(Send(PE_DISPMSG_PRESENTATION_START, 0, reinterpret_cast<uintptr_t>(event)), PE_SUCCESS);
-    ASSERT_EQ(Send(PE_DISPMSG_PRESENTATION_START, reinterpret_cast<uintptr_t>(&control.handle), 0),
-              PE_SUCCESS);
+    ASSERT_EQ(Send(PE_DISPMSG_PRESENTATION_START, control.Lend(), 0), PE_SUCCESS);
     ASSERT_TRUE(Sync());
     EXPECT_EQ(core_doubles::CountOf(kPresentation), 2u) << "the handler runs all the same";
     EXPECT_EQ(control.stream->NumFull(), 0u);
+    EXPECT_EQ(control.Lent(), 0u) << "a handle without a message is still told it is done with";
     control.stream->ReleaseMsg(event);
 }
 
-TEST_F(DisplayTest, AnEventThatCannotBeForwardedIsGivenBack) {
+// The stream refuses only what is not one of its messages (its full list has
+// room for all of them), so that is the failure to drive.
+TEST_F(DisplayTest, AnEventTheStreamRefusesIsLoggedAndLeavesTheStreamAlone) {
     FakeStreamControl control;
     ASSERT_TRUE(control.ok);
     u8 foreign[36] = {};  // not one of the stream's messages: the stream refuses it
     LogCapture log;
-    ASSERT_EQ(Send(PE_DISPMSG_PRESENTATION_START, reinterpret_cast<uintptr_t>(&control.handle),
-                   reinterpret_cast<uintptr_t>(foreign)),
+    ASSERT_EQ(Send(PE_DISPMSG_PRESENTATION_START, control.Lend(), reinterpret_cast<uintptr_t>(foreign)),
               PE_SUCCESS);
     ASSERT_TRUE(Sync());
     EXPECT_TRUE(log.contains("peDecodeNotify_cb: failed to write pres_start message in PEDecEvent MsgQ"));
+    EXPECT_EQ(control.Lent(), 0u);
     EXPECT_EQ(control.stream->NumFull(), 0u);
     // Both of the stream's messages are still free.
     u8* a = control.stream->GetMsg(OS_NO_WAIT);

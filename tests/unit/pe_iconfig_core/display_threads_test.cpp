@@ -1,10 +1,13 @@
 // The display task against senders on several tasks at once, and the
-// configuration's creation and teardown while its tasks run.
+// configuration's creation and teardown while its tasks run, while the TV is
+// plugged in and out and the host installs its CEC callback.
 #include <atomic>
 #include <string>
 
 #include "core_doubles_impl.h"
 #include "core_fixture.h"
+#include "decoder/standin_hdmi.h"
+#include "pe/pe_iconfig/pe_iconfig_cec.h"
 #include "pe/pe_iconfig/pe_iconfig_display.h"
 
 namespace {
@@ -95,6 +98,59 @@ TEST_F(DisplayThreadsTest, CreationAndTeardownWhileTheTasksRun) {
         }
         ASSERT_EQ(PEDeleteiConfigure(pe()), PE_SUCCESS);
     }
+}
+
+// Plugs the TV in and out until told to stop.
+struct Plugger {
+    std::atomic<bool> stop{false};
+    std::atomic<u32> rounds{0};
+    static u32 Run(void* argument) {
+        auto* p = static_cast<Plugger*>(argument);
+        while (!p->stop) {
+            standin::hdmi::Plug();
+            (void)OS_TaskDelayMsec(5);
+            standin::hdmi::Unplug();
+            (void)OS_TaskDelayMsec(5);
+            p->rounds.fetch_add(1);
+        }
+        return 0;
+    }
+};
+
+void IgnoreCecEvent(void*, _tagCEC_EVENT_TYPE, _tagCEC_MESSAGE*) {}
+
+// The real teardown while hot-plugs and disconnects arrive from the
+// platform's task and the CEC task still has callback installations queued:
+// afterwards no HDMI callback may reach the freed handle.
+TEST_F(DisplayThreadsTest, TeardownRacesPlugsAndCecCallbackInstalls) {
+    ASSERT_TRUE(env_.Up());
+    ASSERT_EQ(PEDeleteiConfigure(pe()), PE_SUCCESS);
+    Plugger plugger;
+    const u32 task = OS_TaskSpawnParam("plugger", 100, 16384, &Plugger::Run, &plugger);
+    ASSERT_NE(task, OS_INVALID_HANDLE);
+    for (int cycle = 0; cycle < 12; ++cycle) {
+        SCOPED_TRACE(cycle);
+        ASSERT_EQ(PECreateiConfigure(pe()), PE_SUCCESS);
+        const void* const h = config();
+        if (cycle % 3) {
+            ASSERT_TRUE(DisplayTaskRunning());
+        }
+        for (int i = 0; i < 4; ++i) {
+            // Off (null) and on again, ending on: each is one CALLBACK_INSTALLED message.
+            (void)PEiConfigureInstallCECEventCallback(pe(), i % 2 ? IgnoreCecEvent : nullptr, nullptr);
+            if (cycle % 2) (void)OS_TaskYield();
+        }
+        ASSERT_EQ(PEDeleteiConfigure(pe()), PE_SUCCESS);
+        const bdvd_output_hdmi_settings left = standin::hdmi::Settings();
+        for (void* context : {left.hotplug_context, left.disconnect_context, left.cec_connect_context,
+                              left.cec_disconnect_context})
+            EXPECT_NE(context, h) << "a callback still reaches the freed handle";
+    }
+    plugger.stop = true;
+    EXPECT_EQ(OS_TaskJoin(task), 0);
+    EXPECT_EQ(OS_TaskDelete(task), 0);
+    EXPECT_GT(plugger.rounds.load(), 0u);
+    standin::hdmi::Unplug();
 }
 
 }  // namespace

@@ -2,12 +2,17 @@
 // decoder's presentation start goes from stream control's decoder callback
 // through the display task (message 11 on "PE_Display") back into stream
 // control's "PE_CALLBACK", and only then does the decoder-event task report
-// it and the PTS behind it, one PTS event in flight at a time.
+// it and the PTS behind it, one PTS event in flight at a time. Also: stream
+// control counts the starts lent to the display task and is not deleted
+// while the task still holds one.
+#include <atomic>
 #include <mutex>
 #include <vector>
 
 #include "core/metanav/timing_profiling.h"
 #include "core_fixture.h"
+#include "pe/pe_iconfig/pe_iconfig_display.h"
+#include "pe/pe_istreamctrl/pe_strm_handlers.h"
 #include "pe_play_harness.h"
 
 namespace {
@@ -140,6 +145,115 @@ TEST_F(PresentationStartTest, ThePresentationStartTravelsThroughTheDisplayTask) 
     ASSERT_EQ(PEiStreamCtrlReset(pe), 0);
     engine.DropInput();
     core_doubles::SpyHandlers(false);
+}
+
+// ---- presentation starts lent to the display task ------------------------------------
+
+constexpr const char* kPresentation = "peiconfigPresentationStartNotify";
+constexpr const char* kAdjust = "peiConfigAdjustVideoOutputProc";
+
+class LentPresentationStartTest : public TimingRecordFirst, public CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        PeConfigEnv::Options options;
+        options.streamCtrl = true;
+        ASSERT_TRUE(env_.Up(options));
+        ASSERT_TRUE(DisplayTaskRunning());
+        core_doubles::RecordHandlers(true);
+        control_ = env_.peHandle()->hIStreamCtrl;
+        ASSERT_NE(control_, nullptr);
+        ASSERT_NE(WexaDecode.load(), nullptr);
+    }
+
+    // The primary decoder's callback, as the platform raises it.
+    void RaisePresentationStart() const {
+        (void)peDecodeNotify_cb(WexaDecode.load(), bdvd_decode_event_video_presentation_start, 0, 0, 0, 0, 0,
+                                0, nullptr, control_);
+    }
+    u32 Lent() const { return control_->presentationStartsLent.load(); }
+
+    tagISTREAMCTRLHANDLE* control_ = nullptr;
+};
+
+TEST_F(LentPresentationStartTest, TheStartIsLentUntilTheDisplayTaskIsDoneWithIt) {
+    core_doubles::HoldNext(kPresentation);
+    RaisePresentationStart();
+    ASSERT_TRUE(PeConfigEnv::WaitUntil([] { return core_doubles::Holding(); }));
+    EXPECT_EQ(Lent(), 1u);
+    core_doubles::Release();
+    EXPECT_TRUE(PeConfigEnv::WaitUntil([&] { return Lent() == 0; }));
+}
+
+TEST_F(LentPresentationStartTest, AStartTheDisplayQueueCannotTakeComesBackAtOnce) {
+    static const char kBusy[] = "busy";
+    core_doubles::HoldNext(kAdjust);
+    ASSERT_EQ(
+        peSendDisplayMsg(PE_DISPMSG_ADJUST_VIDEO_OUTPUT, config(), reinterpret_cast<uintptr_t>(kBusy), 0),
+        PE_SUCCESS);
+    ASSERT_TRUE(PeConfigEnv::WaitUntil([] { return core_doubles::Holding(); }));
+    for (u32 i = 1; i < kPeDisplayQueueDepth; ++i)
+        ASSERT_EQ(
+            peSendDisplayMsg(PE_DISPMSG_ADJUST_VIDEO_OUTPUT, config(), reinterpret_cast<uintptr_t>(kBusy), 0),
+            PE_SUCCESS);
+
+    LogCapture log;
+    RaisePresentationStart();
+    EXPECT_TRUE(log.contains("peDecodeNotify_cb: the display task did not take the presentation start"))
+        << log.text();
+    EXPECT_EQ(Lent(), 0u);
+    // Every message of "PE_CALLBACK" is free again.
+    cStream* callback = control_->pCallbackStream.get();
+    std::vector<u8*> taken;
+    while (u8* m = callback->GetMsg(OS_NO_WAIT)) taken.push_back(m);
+    EXPECT_EQ(taken.size(), size_t{PE_ISTREAMCTRL_CALLBACK_DEPTH});
+    for (u8* m : taken) callback->ReleaseMsg(m);
+
+    core_doubles::Release();
+    EXPECT_TRUE(
+        PeConfigEnv::WaitUntil([] { return core_doubles::CountOf(kAdjust) == kPeDisplayQueueDepth; }));
+}
+
+struct Deletion {
+    void* pe = nullptr;
+    std::atomic<u32> result{~0u};
+    std::atomic<bool> done{false};
+    static u32 Run(void* argument) {
+        auto* d = static_cast<Deletion*>(argument);
+        d->result = PEDeleteiStreamCtrl(d->pe);
+        d->done = true;
+        return 0;
+    }
+};
+
+// The display task holds the handle and a "PE_CALLBACK" message while its
+// handler runs; the deletion must not free either before the task has
+// passed the message on (under the address sanitizer, a use after free
+// fails the test here).
+TEST_F(LentPresentationStartTest, DeletingStreamControlWaitsForTheStartTheDisplayTaskHolds) {
+    core_doubles::HoldNext(kPresentation);
+    RaisePresentationStart();
+    ASSERT_TRUE(PeConfigEnv::WaitUntil([] { return core_doubles::Holding(); }));
+    ASSERT_TRUE(standin::decode::Decoder(1).open);
+
+    LogCapture log;
+    Deletion deletion;
+    deletion.pe = pe();
+    const u32 task = OS_TaskSpawnParam("deleter", 100, 0, &Deletion::Run, &deletion);
+    ASSERT_NE(task, OS_INVALID_HANDLE);
+    ASSERT_TRUE(PeConfigEnv::WaitUntil([] { return !standin::decode::Decoder(1).open; }))
+        << "the deletion got as far as closing the decoders";
+    EXPECT_FALSE(PeConfigEnv::WaitUntil([&] { return deletion.done.load(); }, 200))
+        << "the deletion waits while the start is held";
+    EXPECT_EQ(Lent(), 1u);
+
+    core_doubles::Release();
+    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return deletion.done.load(); }));
+    EXPECT_EQ(OS_TaskJoin(task), 0);
+    EXPECT_EQ(OS_TaskDelete(task), 0);
+    EXPECT_EQ(deletion.result.load(), u32{PE_SUCCESS});
+    EXPECT_EQ(env_.peHandle()->hIStreamCtrl, nullptr);
+    EXPECT_FALSE(log.contains("still with the display task")) << "given back, not timed out";
 }
 
 }  // namespace

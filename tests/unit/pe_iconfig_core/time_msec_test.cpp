@@ -15,6 +15,24 @@ using ClockTest = CoreTest;
 // across the 32-bit wrap of the millisecond count.
 u32 Expected() { return static_cast<u32>(OS_GetTicks64() / 1000); }
 
+constexpr u64 kTickWrap = 1ull << 32;
+
+// The first whole millisecond after `from` whose tick count single precision
+// rounds down into the millisecond before.
+u64 FirstRoundedDown(u64 from) {
+    for (u64 t = (from / 1000 + 1) * 1000;; t += 1000)
+        if (static_cast<u64>(static_cast<float>(t)) / 1000 < t / 1000) return t;
+}
+
+// Moves the virtual clock on to `target`, which lies ahead.
+void RunClockTo(u64 target) {
+    for (u64 left = target - OS_GetTicks64(); left > 0;) {
+        const u32 step = static_cast<u32>(std::min<u64>(left, 0xFFFFFFF0ull));
+        ASSERT_EQ(OS_TaskDelay(step), 0);
+        left -= step;
+    }
+}
+
 TEST_F(ClockTest, TheMillisecondClockKeepsItsResolution) {
     if (OS_GetClock() != OS_CLOCK_VIRTUAL) GTEST_SKIP() << "needs time to stand still between two reads";
     EXPECT_EQ(peGetTimeMsec(), Expected());
@@ -29,16 +47,16 @@ TEST_F(ClockTest, TheMillisecondClockKeepsItsResolution) {
     EXPECT_EQ(peGetTimeMsec() - start, 20002u);
 
     // Whole milliseconds where single precision would round the tick count
-    // down by 96 microseconds, into the millisecond before; and past the
-    // 71.6 minutes after which the 32-bit tick count wraps.
-    for (u64 target : {2147484000ull, 4294968000ull, 4294967296ull + 3600000000ull}) {
-        const u64 now = OS_GetTicks64();
-        if (now > target) continue;
-        for (u64 left = target - now; left > 0;) {
-            const u32 step = static_cast<u32>(std::min<u64>(left, 0xFFFFFFF0ull));
-            ASSERT_EQ(OS_TaskDelay(step), 0);
-            left -= step;
-        }
+    // down into the millisecond before, one ahead of now and one past the
+    // next wrap of the 32-bit tick count (every 71.6 minutes); and an hour
+    // past that wrap. Taken from now, so that no earlier test's time can
+    // leave them behind.
+    const u64 first = FirstRoundedDown(OS_GetTicks64());
+    const u64 wrap = (OS_GetTicks64() / kTickWrap + 1) * kTickWrap;
+    const u64 afterWrap = FirstRoundedDown(wrap);
+    for (const u64 target : {first, afterWrap, u64{wrap + 3600000000ull}}) {
+        ASSERT_GT(target, OS_GetTicks64());
+        RunClockTo(target);
         ASSERT_EQ(OS_GetTicks64(), target);
         EXPECT_EQ(peGetTimeMsec(), static_cast<u32>(target / 1000)) << target;
     }

@@ -38,7 +38,7 @@ TEST(SinkRecordFill, PreferredFormatIsCheckedBeforeItIndexesAnything) {
         {bdvd_video_format_invalid, false, PE_ICONFIGURE_VIDEO_FORMAT_INVALID, nullptr},
         {bdvd_video_format_720p, true, PE_ICONFIGURE_VIDEO_FORMAT_720P, nullptr},
         {bdvd_video_format_1080p24, false, PE_ICONFIGURE_VIDEO_FORMAT_1080P_24,
-         "preferred format, 1080p24, is not a supported format!"},
+         "peiConfigHDMIHotplug: preferred format, 1080p24, is not a supported format!"},
         {bdvd_video_format_720p50_3d, true, PE_ICONFIGURE_VIDEO_FORMAT_720P_50, nullptr},
         {22, false, PE_ICONFIGURE_VIDEO_FORMAT_INVALID, "unsupported format '22'"},
         {5000, false, PE_ICONFIGURE_VIDEO_FORMAT_INVALID, "unsupported format '5000'"},

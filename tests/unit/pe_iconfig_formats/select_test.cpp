@@ -507,6 +507,44 @@ TEST(FormatCompare, UnrankedFormatIsReportedOnceAndNeverWins) {
     EXPECT_TRUE(cap.contains("Unknown HDMI Auto rank for output2 format (out=99, src=16)")) << cap.text();
 }
 
+// Every cell of the rank table, spelled out here, against every other cell of its
+// row: a wrong cell changes the order of at least one pair. Unranked cells (0)
+// rank as 22, whether they were met before or not. Defined after the test
+// above, which needs its cell unmet.
+TEST(FormatCompare, EveryCellOfTheRankTableOrdersItsRow) {
+    constexpr u8 A = 100, B = 101;  // the film-mode cells of the 24p row
+    constexpr u8 kExpected[7][21] = {
+        {12, 12, 13, 12, 13, 13, 13, 10, 11, 2, 7, 8, 9, 0, 0, 1, 3, 5, 5, 4, 6},
+        {12, 12, 13, 12, 13, 13, 13, 10, 11, 3, 7, 8, 9, 0, 0, 1, 4, 5, 5, 2, 6},
+        {12, 12, 13, 12, 13, 13, 13, 10, 11, 2, 8, 3, 9, 0, 0, 1, 4, 6, 6, 5, 7},
+        {12, 12, 13, 12, 13, 13, 13, 10, 11, 6, 7, 8, 9, 0, 0, A, 3, B, B, 5, 4},
+        {13, 13, 12, 13, 12, 12, 12, 11, 10, 7, 2, 9, 8, 0, 0, 3, 1, 5, 5, 6, 4},
+        {13, 13, 12, 13, 12, 12, 12, 11, 10, 7, 3, 9, 8, 0, 0, 4, 1, 5, 5, 6, 2},
+        {13, 13, 12, 13, 12, 12, 12, 11, 10, 8, 2, 9, 3, 0, 0, 4, 1, 6, 6, 7, 5}};
+    // The source formats of each class, from the format table.
+    constexpr int kClassOf[21] = {2, 2, 6, 2, 6, 6, 6, 0, 4, 2, 6, 0, 4, 3, 3, 0, 4, 3, 3, 1, 5};
+    const auto rank = [&](int cls, u32 f, u32 film) -> int {
+        const u8 cell = kExpected[cls][f];
+        if (cell == A) return film == 1 ? 2 : 1;
+        if (cell == B) return film == 1 ? 1 : 2;
+        return cell == 0 ? 22 : cell;
+    };
+    for (u32 source = 0; source < 21; ++source) {
+        const int cls = kClassOf[source];
+        for (u32 film : {0u, 1u, 2u}) {
+            for (u32 f1 = 0; f1 < 21; ++f1) {
+                for (u32 f2 = 0; f2 < 21; ++f2) {
+                    const int r1 = rank(cls, f1, film), r2 = rank(cls, f2, film);
+                    const int want = r1 < r2 ? 1 : r1 > r2 ? -1 : 0;
+                    ASSERT_EQ(peiConfigFormatCompare(f1, f2, source, film), want)
+                        << PeVideoFormatName(f1) << " vs " << PeVideoFormatName(f2) << " for "
+                        << PeVideoFormatName(source) << " (class " << cls << ") film " << film;
+                }
+            }
+        }
+    }
+}
+
 // ---- HDMI signal settings -----------------------------------------------------------
 
 struct HdmiCase {

@@ -116,6 +116,44 @@ TEST(FrameRate, ClassesAgreeWithTheFormatTable) {
     EXPECT_EQ(peiConfigFormats[PE_ICONFIGURE_VIDEO_FORMAT_720P].rate, 60u);
 }
 
+// The format table and the classes, every row spelled out.
+TEST(FrameRate, EveryRowOfTheFormatTableAndItsClass) {
+    struct Row {
+        u32 lines, rate, scan;
+        int cls;
+    };
+    constexpr Row kExpected[21] = {
+        {480, 30, 2, 2},   // 0 NTSC
+        {480, 30, 2, 2},   // 1 NTSC_JAPAN
+        {576, 25, 2, 6},   // 2 PAL
+        {480, 30, 2, 2},   // 3 PAL_M
+        {576, 25, 2, 6},   // 4 PAL_N
+        {576, 25, 2, 6},   // 5 PAL_Nc
+        {576, 25, 2, 6},   // 6 SECAM
+        {480, 30, 1, 0},   // 7 480P
+        {576, 25, 1, 4},   // 8 576P_25
+        {1080, 30, 2, 2},  // 9 1080I
+        {1080, 25, 2, 6},  // 10 1080I_25
+        {720, 60, 1, 0},   // 11 720P
+        {720, 50, 1, 4},   // 12 720P_50
+        {720, 24, 1, 3},   // 13 720P_24
+        {720, 24, 1, 3},   // 14 720P_23_976
+        {1080, 60, 1, 0},  // 15 1080P
+        {1080, 50, 1, 4},  // 16 1080P_50
+        {1080, 24, 1, 3},  // 17 1080P_24
+        {1080, 24, 1, 3},  // 18 1080P_23_976
+        {1080, 30, 1, 1},  // 19 1080P_29_97
+        {1080, 25, 1, 5},  // 20 1080P_25
+    };
+    for (u32 f = 0; f < kPeFormatCount; ++f) {
+        SCOPED_TRACE(PeVideoFormatName(f));
+        EXPECT_EQ(peiConfigFormats[f].lines, kExpected[f].lines);
+        EXPECT_EQ(peiConfigFormats[f].rate, kExpected[f].rate);
+        EXPECT_EQ(peiConfigFormats[f].scan, kExpected[f].scan);
+        EXPECT_EQ(peiconfigFormat2FrameRate(f), kExpected[f].cls);
+    }
+}
+
 TEST(FrameRate, FormatsWithoutRowHaveNoClass) {
     for (u32 f : {21u, 22u, 23u, 0xFFFFFFFFu}) {
         LogCapture cap;

@@ -3,11 +3,15 @@
 // through the display task, and the events the engine object receives.
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "decoder/bdvd.h"
 #include "log_capture.h"
+#include "os_leak_check.h"
 #include "pe/pe_iconfig/pe_iconfig_edid.h"
+#include "pe/pe_iconfig/pe_iconfig_hdmi_audio.h"
 #include "reconfig_fixture.h"
 
 namespace reconfig_test {
@@ -198,6 +202,63 @@ TEST_F(HotplugTest, DisconnectWithdrawsTheSinkAndKeepsItsRecord) {
     EXPECT_EQ(PEiConfigureGetTVPreferredVidFmt(nullptr), PE_ICONFIGURE_VIDEO_FORMAT_INVALID);
 }
 
+// With an external video device the disconnect also withdraws the HDMI
+// audio from the device's state record: no type, no digital-out mode, the
+// fields up to the two channel bytes cleared; the rest of the record stays.
+// A handle of its own on the bare platform: in the whole configuration the
+// audio outputs answer the withdrawal with an HDMI audio change of their own,
+// which rewrites the same record on the display task.
+TEST(HotplugExternalDevice, DisconnectTellsTheDeviceThereIsNoHdmiAudio) {
+    OsLeakCheck leaks;
+    ASSERT_EQ(bdvd_init(bdvd_init_engine), bdvd_ok);
+    ASSERT_EQ(g_awaitingFirstPlaneVisible.load(), 1u) << "the re-configuration stays out of this";
+    WexaDisplay = bdvd_display_open(bdvd_display_primary);
+    WexaDisplay1 = bdvd_display_open(bdvd_display_secondary);
+    ASSERT_TRUE(WexaDisplay && WexaDisplay1);
+    auto config = std::make_unique<tagICONFIGUREHANDLE>();
+    tagPEHANDLE peHandle{};
+    peHandle.hIConfigure = config.get();
+    peHandle.semEvent = OS_SemBCreate(0, 1);
+    peHandle.semBdvdMutex = OS_SemBCreate(0, 1);
+    config->pe = &peHandle;
+    config->hdmiTxInfo.connected = 1;
+    config->hdmiTxInfo.preferredFormat = PE_ICONFIGURE_VIDEO_FORMAT_1080P;
+    config->primaryDisplay = 0;
+    int device = 0;  // the hooks of this system give none: any non-null handle will do
+    config->extDevice = &device;
+    config->extDeviceMutex = OS_SemBCreate(0, 1);
+    // What an earlier HDMI audio change left: DTS, 6 channels and more.
+    PeExtDeviceStateSetHdmiAudio(config->extDeviceState, {.type = 7,
+                                                          .mode = 2,
+                                                          .sampleRate = 48000,
+                                                          .param = 9,
+                                                          .channels = 6,
+                                                          .channelsExtra = 3,
+                                                          .flag = 1});
+    for (u32 w : {0u, 1u, 10u, 15u}) config->extDeviceState[w] = 0xC0DE0000u + w;
+    u32 want[16];
+    std::memcpy(want, config->extDeviceState, sizeof want);
+    want[kPeExtStateAudioType] = PE_ICONFIGURE_EDID_AUDIO_TYPE_NONE;
+    want[kPeExtStateAudioType + 1] = PE_ICONFIGURE_AUDIO_DIGITAL_OUT_MODE_NONE;
+    for (u32 w = kPeExtStateAudioType + 2; w <= kPeExtStateAudioType + 5; ++w) want[w] = 0;
+
+    EXPECT_EQ(peiConfigHDMIDisconnect(config.get(), peHandle.semBdvdMutex), PE_SUCCESS);
+    for (u32 w = 0; w < 16; ++w) EXPECT_EQ(config->extDeviceState[w], want[w]) << "word " << w;
+    EXPECT_EQ(OS_SemTakeMsec(config->extDeviceMutex, 0), 0) << "the device's mutex was given back";
+    EXPECT_EQ(config->hdmiTxInfo.connected, 0u);
+    EXPECT_EQ(config->primaryDisplay, 1u);
+
+    OS_SemDelete(config->extDeviceMutex);
+    OS_SemDelete(peHandle.semBdvdMutex);
+    OS_SemDelete(peHandle.semEvent);
+    config.reset();
+    (void)bdvd_display_close(WexaDisplay1);
+    (void)bdvd_display_close(WexaDisplay);
+    WexaDisplay = WexaDisplay1 = nullptr;
+    bdvd_uninit();
+    leaks.expectNothingLeft();
+}
+
 // Neither a failed capability read nor a failed re-configuration stops the
 // handler: the record, the primary display and the event still follow, and
 // the handler reports the failure.
@@ -209,13 +270,15 @@ TEST_F(HotplugTest, FailuresInsideTheHandlerStillSendTheEvent) {
         const char* edid;
         std::function<void()> inject;
         const char* log;
+        _tagPE_ICONFIGURE_VIDEO_FORMAT preferred;
     };
     const Case cases[] = {
+        // Nothing read: no preferred format (a cleared record would read as 480i).
         {"capability read fails", "tv_1080p.edid", [this] { h()->hdmiOutput = nullptr; },
-         "bdvd_output_hdmi_get_capabilities failed"},
+         "bdvd_output_hdmi_get_capabilities failed", PE_ICONFIGURE_VIDEO_FORMAT_INVALID},
         // 720p needs a new graphics mode, which cannot be set without DirectFB.
         {"re-configuration fails", "tv_720p.edid", [] { pDfb = nullptr; },
-         "peiConfigAdjustVideoOutputProc failed!"},
+         "peiConfigAdjustVideoOutputProc failed!", PE_ICONFIGURE_VIDEO_FORMAT_720P},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,6 +298,7 @@ TEST_F(HotplugTest, FailuresInsideTheHandlerStillSendTheEvent) {
         EXPECT_EQ(result, PE_FAILURE);
         EXPECT_NE(text.find(c.log), std::string::npos) << text;
         EXPECT_EQ(h()->hdmiTxInfo.connected, 1u);
+        EXPECT_EQ(h()->hdmiTxInfo.preferredFormat, c.preferred);
         EXPECT_EQ(h()->primaryDisplay, 0u);
         const auto events = events_.since(before);
         ASSERT_FALSE(events.empty());

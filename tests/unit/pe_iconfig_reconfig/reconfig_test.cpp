@@ -11,6 +11,7 @@
 #include "decoder/bdvd_hdmi.h"
 #include "log_capture.h"
 #include "pe/pe_iconfig/pe_iconfig_formats.h"
+#include "pe/pe_iconfig/pe_iconfig_mute.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"
 #include "reconfig_fixture.h"
 #include "usrapi/usrapi.h"
@@ -186,6 +187,74 @@ TEST_P(FormatChangeTest, MutesUntilTheTimerOnlyWhileVideoRuns) {
 
 INSTANTIATE_TEST_SUITE_P(Video, FormatChangeTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Running" : "Held"; });
+
+bool ReconfigAudioMute(const tagICONFIGUREHANDLE& c) {
+    return (c.AllOutputMuteMask & PE_MUTE_REASON_ADJUST_VIDEO_OUTPUT) != 0;
+}
+
+// The timer fires while a newer switch holds the mutex; that switch mutes
+// again and arms the timer anew. The waiting procedure must leave the newer
+// switch's mutes to the new firing instead of lifting them at once.
+TEST_F(ReconfigTest, UnmuteTimerThatWaitedOutANewerSwitchLeavesItsMutes) {
+    FirstRun();
+    SetDecoderRunning(true);
+    Set([](tagICONFIGUREHANDLE& c) { c.videoFormat = PE_ICONFIGURE_VIDEO_FORMAT_480P; });
+    ASSERT_EQ(Run(), PE_SUCCESS);
+    ASSERT_EQ(h()->unmuteTimerPending.load(), 1u);
+    OS_TaskDelayMsec(999);
+    {
+        PeConfigLock lock(g_bdvdMutex);
+        OS_TaskDelayMsec(2);  // the timer fires; its procedure waits for the mutex
+        // What the newer switch does under the mutex: the displays stay muted
+        // for it and the timer is armed for its own 1000 ms.
+        ASSERT_EQ(OS_TimerSetMsec(h()->unmuteTimer, 1000), 0);
+        h()->unmuteTimerPending = 1;
+    }
+    OS_TaskDelayMsec(1);  // the procedure has the mutex now
+    EXPECT_TRUE(DisplaysMuted()) << "the newer switch is un-muted at once";
+    EXPECT_TRUE(ReconfigAudioMute(*h()));
+    EXPECT_EQ(h()->unmuteTimerPending.load(), 1u);
+    OS_TaskDelayMsec(997);
+    EXPECT_TRUE(DisplaysMuted());
+    EXPECT_TRUE(ReconfigAudioMute(*h()));
+    OS_TaskDelayMsec(3);
+    EXPECT_TRUE(DisplaysUnmuted());
+    EXPECT_FALSE(ReconfigAudioMute(*h()));
+    EXPECT_FALSE(AudioMuted());
+    EXPECT_EQ(h()->unmuteTimerPending.load(), 0u);
+}
+
+// A timer that cannot be armed would leave the mutes on for good: the run
+// un-mutes at its end, as for a change that froze nothing.
+TEST_F(ReconfigTest, UnmuteTimerThatCannotBeArmedUnmutesAtTheEndOfTheRun) {
+    FirstRun();
+    SetDecoderRunning(true);
+    const size_t calls = VideoStateCalls().size();
+    const u32 timer = h()->unmuteTimer;
+    u32 changed = 0;
+    std::string text;
+    Set([](tagICONFIGUREHANDLE& c) {
+        c.videoFormat = PE_ICONFIGURE_VIDEO_FORMAT_480P;
+        c.unmuteTimer = 0;  // never a valid handle
+    });
+    {
+        LogCapture cap;
+        EXPECT_EQ(Run(&changed), PE_SUCCESS);
+        text = cap.text();
+    }
+    {
+        PeConfigLock lock(g_bdvdMutex);
+        h()->unmuteTimer = timer;
+    }
+    EXPECT_NE(text.find("OS_TimerSetMsec FAILED"), std::string::npos) << text;
+    EXPECT_EQ(VideoStateCalls().size(), calls + 2) << "frozen and put back all the same";
+    EXPECT_EQ(changed, 1u);
+    EXPECT_EQ(h()->unmuteTimerPending.load(), 0u);
+    EXPECT_TRUE(DisplaysUnmuted());
+    EXPECT_FALSE(ReconfigAudioMute(*h()));
+    EXPECT_FALSE(AudioMuted());
+    EXPECT_EQ(h()->displaysMutedForChange, 0u);
+}
 
 // Only the colour depth: the HDMI settings are written again without a mute
 // and the HDMI signal counts as unchanged; a colour space that alters the
@@ -477,6 +546,37 @@ TEST_F(ReconfigTest, PresentationStartReconfiguresOnlyForANewSourceOrAPendingAsp
     EXPECT_EQ(standin::display::DisplaySets().size(), sets + 4);
 
     EXPECT_EQ(peiconfigPresentationStartNotify(nullptr), PE_INVALID_HANDLE);
+}
+
+// The source format goes to stream control too, except while stream
+// control is being deleted: its deletion waits for this presentation start,
+// and a command to it then would wait on a task that is ending.
+TEST_F(ReconfigTest, PresentationStartTellsStreamControlUnlessItIsEnding) {
+    FirstRun();
+    tagISTREAMCTRLHANDLE* const sc = env_.peHandle()->hIStreamCtrl;
+    ASSERT_NE(sc, nullptr);
+    const struct {
+        bool ending;
+        u32 height;
+        u32 rate;
+    } rows[] = {{false, 1080, 6}, {true, 1080, 3}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.ending ? "ending" : "running");
+        ASSERT_TRUE(standin::decode::SetVideoSourceFormat(1, {1920, r.height, 1, r.rate}));
+        sc->fExit = r.ending ? 1 : 0;
+        std::string text;
+        {
+            LogCapture cap;
+            EXPECT_EQ(peiconfigPresentationStartNotify(pe()), PE_SUCCESS);
+            text = cap.text();
+        }
+        sc->fExit = 0;
+        EXPECT_TRUE(text.find("Source format change to") != std::string::npos) << text;
+        // Until command 49 is built, its body names itself when the task runs it.
+        EXPECT_EQ(text.find("peiStrmSetVideoSrcFormat: not built yet") != std::string::npos, !r.ending)
+            << text;
+        EXPECT_EQ(text.find("command 49 not run"), std::string::npos) << text;
+    }
 }
 
 i32 RecordUsrEvent(ZEBU_STATUS_EVENT* event, void* context) {

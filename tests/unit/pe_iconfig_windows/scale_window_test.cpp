@@ -2,6 +2,8 @@
 // output pixels, clip in window units), what is remembered of the request,
 // and how later requests build on what was remembered.
 #include <cstring>
+#include <limits>
+#include <utility>
 
 #include "pe/pe_iconfig/pe_iconfig_misc.h"
 #include "pe/pe_iconfig/pe_iconfig_windows.h"
@@ -19,6 +21,8 @@ struct ScaleCase {
     _tagPE_ICONFIGURE_RECT dst;
     bdvd_rect position;  // the platform window afterwards
     bdvd_rect clip;
+    u32 result = PE_SUCCESS;  // a refusal leaves the window and the stored request alone
+    const char* log = nullptr;
 };
 void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
 
@@ -42,6 +46,19 @@ const ScaleCase kScaleCases[] = {
      false, {}, true, {-360, -240, 1440, 960}, {0, 0, 720, 480}, {180, 120, 360, 240}},
     {"SourceOnlyTakesWholeOutput", bdvd_video_format_480i, 720, 480,
      true, {0, 120, 720, 240}, false, {}, {0, 0, 720, 480}, {0, 120, 720, 240}},
+    // A 10x zoom cut 1000 output pixels on the left: that is 100 units of the
+    // zoomed clip, not 1000 (which drove its width negative).
+    {"ZoomedLeftCutTrimsTheClipInItsOwnUnits", bdvd_video_format_1080i, 1920, 1080,
+     true, {0, 0, 192, 1080}, true, {-1000, 0, 1920, 1080}, {0, 0, 920, 1080}, {47, 0, 44, 1080}},
+    // A 2x zoom cut on the left and the top keeps its 2x zoom on both axes.
+    {"ZoomedCornerCutKeepsTheZoom", bdvd_video_format_1080i, 1920, 1080,
+     true, {0, 0, 960, 540}, true, {-200, -100, 1920, 1080}, {0, 0, 1720, 980}, {89, 45, 770, 444}},
+    {"NegativeDestinationWidthRefused", bdvd_video_format_1080i, 1920, 1080,
+     false, {}, true, {100, 0, -5, 100}, {}, {},
+     PE_INVALID_PARAM, "peiConfigScaleWindow -- destination size -5x100 is negative"},
+    {"NegativeDestinationHeightRefused", bdvd_video_format_1080i, 1920, 1080,
+     true, {0, 0, 960, 540}, true, {0, 0, 640, -1}, {}, {},
+     PE_INVALID_PARAM, "peiConfigScaleWindow -- destination size 640x-1 is negative"},
 };
 // clang-format on
 
@@ -52,10 +69,21 @@ TEST_P(ScaleTable, WindowGetsFittedRectanglesAndRequestIsRemembered) {
     SetOutputFormat(c.output);
     strm_->PrimarySrcWidth = c.inW;
     strm_->PrimarySrcHeight = c.inH;
+    const auto before = Window(kMain);
 
+    LogCapture cap;
     ASSERT_EQ(PEiConfigureScaleSourceWindowToDestination(pe_, kMain, c.hasSrc ? &c.src : nullptr,
                                                          c.hasDst ? &c.dst : nullptr),
-              PE_SUCCESS);
+              c.result);
+    if (c.log) {
+        EXPECT_TRUE(cap.contains(c.log)) << cap.text();
+    }
+    if (c.result != PE_SUCCESS) {
+        EXPECT_EQ(Window(kMain).sets, before.sets) << "nothing applied";
+        EXPECT_EQ(StoredPosition(kMain), kUnsetRect);
+        EXPECT_EQ(StoredClip(kMain), kUnsetRect);
+        return;
+    }
 
     const auto w = Window(kMain);
     EXPECT_EQ(w.settings.position, c.position);
@@ -261,6 +289,19 @@ TEST_F(WindowsTest, ScalingFactorsResizeAtTheCurrentPlace) {
     ASSERT_EQ(PEiConfigureGetScalingFactors(pe_, kMain, &h, &v), PE_SUCCESS);
     EXPECT_FLOAT_EQ(h, 0.5f);
     EXPECT_FLOAT_EQ(v, 0.5f);
+
+    // Factors whose size no window can have are refused before anything changes.
+    for (const auto& [hor, vert] : {std::pair{1.2e6f, 1.0f}, std::pair{1.0f, 1e7f},
+                                    std::pair{std::numeric_limits<float>::infinity(), 0.5f}}) {
+        const u32 setsBefore = Window(kMain).sets;
+        LogCapture cap;
+        EXPECT_EQ(PEiConfigureSetScalingFactors(pe_, kMain, hor, vert), PE_INVALID_PARAM)
+            << hor << "x" << vert;
+        EXPECT_TRUE(cap.contains("PEiConfigureSetScalingFactors -- scaling (hor=")) << cap.text();
+        EXPECT_EQ(Window(kMain).sets, setsBefore);
+        EXPECT_EQ(Window(kMain).settings.position, (bdvd_rect{100, 50, 960, 540}));
+        EXPECT_EQ(StoredPosition(kMain), (_tagPE_ICONFIGURE_RECT{100, 50, 960, 540}));
+    }
 
     // Nothing changes when the input size is unknown.
     strm_->PrimarySrcWidth = 0;
