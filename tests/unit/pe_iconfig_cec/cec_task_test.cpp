@@ -5,6 +5,8 @@
 // that the task's own handling is seen apart from theirs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "cec_partners.h"
 #include "cec_test_support.h"
 #include "decoder/standin_cec.h"
@@ -37,7 +39,13 @@ protected:
         cec_partners::Reset();
     }
 
-    tagICONFIGUREHANDLE* h() const { return config(); }
+    // Never null once SetUp has run; saying so keeps the optimiser from
+    // warning about stores through a null handle.
+    tagICONFIGUREHANDLE* h() const {
+        tagICONFIGUREHANDLE* handle = config();
+        if (!handle) std::abort();
+        return handle;
+    }
 
     void Install() { ASSERT_EQ(PEiConfigureInstallCECEventCallback(pe(), HostCallback, h()), PE_SUCCESS); }
 
