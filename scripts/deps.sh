@@ -27,6 +27,7 @@ PACKAGES="
   libiso9660-dev
   libcdio-dev
   libssl-dev
+  libcurl4-openssl-dev
   edid-decode
   libdirectfb-dev
   libpng-dev

@@ -5,11 +5,8 @@
 
 #include <cstddef>
 
+#include "core/metanav/metanav_types.h"
 #include "util/types.h"
-
-// The host's video-format enumeration (0 to 21); its named values belong to
-// the engine object's interface, this module only needs the numbers.
-typedef u32 ZEBU_VIDEO_FORMAT;
 
 inline constexpr const char* kPeBootRecordPartition = "rawnvr";
 inline constexpr std::size_t kPeBootRecordSize = 36;

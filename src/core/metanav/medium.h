@@ -1,0 +1,98 @@
+// Where a medium can come from: the optical drive (its life, its tray, when a
+// disc is ready, format detection) and the USB and memory-card slots the host
+// mounts. One record per slot that the rest of the engine reads.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <string>
+
+#include "core/metanav/metanav_types.h"
+#include "drive/loader.h"
+#include "util/types.h"
+
+class cMetaNav;
+
+// Disc-task messages (the first word of tagDISCMSG).
+enum tagDISCMSG_CODE : u32 {
+    DISCMSG_CREATE_DRIVE = 0,
+    DISCMSG_EXIT = 1,
+    DISCMSG_EJECT = 2,  // a toggle: closes the tray when it is open or opening
+    DISCMSG_CLOSE_TRAY = 3,
+    DISCMSG_DISC_READY = 4,
+    DISCMSG_POWER_DOWN = 5,
+    DISCMSG_POWER_UP = 6,
+};
+constexpr u32 kDiscMsgCodes = 7;
+
+// The disc task's 36-byte message: code, semaphore (or 0), seven zero words.
+struct tagDISCMSG {
+    u32 code;
+    u32 semaphore;
+    u32 reserved[7];
+};
+static_assert(sizeof(tagDISCMSG) == 36);
+
+enum tagDISC_STATE : u32 {
+    DISC_STATE_NEVER = 0,
+    DISC_STATE_TRAY_OPEN = 1,
+    DISC_STATE_TRAY_OPENING = 2,
+    DISC_STATE_READY = 3,
+    DISC_STATE_TRAY_CLOSING = 4,
+    DISC_STATE_LOADING = 5,
+    DISC_STATE_DRIVE_OFF = 6,
+    DISC_STATE_INITIAL = 7,
+};
+constexpr u32 kDiscStates = 8;
+
+class cMedium {
+public:
+    cMedium();
+    ~cMedium();
+    cMedium(const cMedium&) = delete;
+    cMedium& operator=(const cMedium&) = delete;
+
+    // The engine object allocates the medium with OS_MemAlloc.
+    static void* operator new(std::size_t size) noexcept;
+    static void operator delete(void* block) noexcept;
+
+    i32 Initialize(cMetaNav* owner);
+    u32 SendCommand(tagDISCMSG_CODE code);
+    ZEBU_MEDIUM_INFO GetMediumInfo(ZEBU_MEDIUM_TYPE medium) const;
+
+    // Format detection.
+    i32 DetectMediaFormat(ZEBU_MEDIUM_TYPE medium);
+    i32 AdjustHybridLayer(tag_ZEBU_MEDIA_FORMAT format);
+    int IsDVD_V();
+    int IsDVD_A();
+    int IsVRM();
+    int IsVCD();
+    int IsSVCD();
+    int IsBDAV();
+    int IsUPDATE(ZEBU_MEDIUM_TYPE medium);
+    int IsBDROM(LOADER_MEDIA_TYPE type, int* avchd, const std::string& path);
+
+    static const u32 MediumIsInValidStatedTable[kDiscMsgCodes][kDiscStates];
+
+    // ---- fields, in the record's order ----
+    ZEBU_MEDIUM_INFO records[kMediumSlots];
+    u32 discTask = 0;
+    u32 commandQueue = 0;
+    u32 usbTask = 0;
+    cMetaNav* owner = nullptr;
+    u32 layerFormats[8];
+    u8 currentLayer = 0;
+    u32 pollTimer = 0;
+    u32 watchdogTimer = 0;
+    std::atomic<u32> tickCounter{0};
+    std::atomic<u32> discState{DISC_STATE_INITIAL};
+
+    // ---- the tasks and timers (medium_disc_task.cpp, medium_poll.cpp, medium_usb_task.cpp) ----
+    void DiscTask();
+    void USBTask();
+    i32 LoaderReadyTimer();
+    i32 StartLoaderReadyTimer();
+};
+
+// The first of "usba" 1, "usbb" 2, "usbc" 3, "usbd" 4, "mmc" 5 in the path; else 8.
+ZEBU_MEDIUM_TYPE cMedium_GetUSBMediumType(const char* path);

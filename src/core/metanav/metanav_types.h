@@ -1,0 +1,106 @@
+// The host-visible records and codes of the engine object: commands, media
+// formats, medium slots and the medium record.
+#pragma once
+
+#include <cstddef>
+
+#include "util/types.h"
+
+// Host command code, 0 to 72. Codes without a name of their own are passed to
+// the active navigator as numbers.
+enum ZEBU_COMMAND : u32 {
+    ZEBU_COMMAND_POWER_TOGGLE = 0,
+    ZEBU_COMMAND_STANDBY = 1,
+    ZEBU_COMMAND_DARK = 2,
+    ZEBU_COMMAND_PAUSE_ON = 3,
+    ZEBU_COMMAND_PAUSE_OFF = 4,
+    ZEBU_COMMAND_PLAY = 5,
+    ZEBU_COMMAND_PLAY_LOCATION = 6,
+    ZEBU_COMMAND_STOP = 7,
+    ZEBU_COMMAND_EJECT = 8,
+    ZEBU_COMMAND_NEXT_CHAPTER = 9,
+    ZEBU_COMMAND_PREV_CHAPTER = 10,
+    ZEBU_COMMAND_RESTART_CHAPTER = 11,
+    ZEBU_COMMAND_FWD_PLAY = 12,
+    ZEBU_COMMAND_BWD_PLAY = 13,
+    ZEBU_COMMAND_REPEAT = 16,
+    ZEBU_COMMAND_NUMBER = 22,
+    ZEBU_COMMAND_GOTO_CHAPTER = 29,
+    ZEBU_COMMAND_GOTO_TIME = 31,
+    ZEBU_COMMAND_ZOOM = 45,
+    ZEBU_COMMAND_MUTE = 49,
+    ZEBU_COMMAND_RANDOM = 53,
+    ZEBU_COMMAND_TEMP_ERASED_CELLS = 67,
+    ZEBU_COMMAND_ORIGINAL_AUDIO = 68,
+    ZEBU_COMMAND_MEDIA_DIALOG_ACK = 69,
+    ZEBU_COMMAND_HDMI_HOTPLUG = 72,
+};
+constexpr u32 kZebuCommandLast = 72;
+
+// Bit set of the formats found on a medium.
+enum tag_ZEBU_MEDIA_FORMAT : u32 {
+    MEDIA_FORMAT_NONE = 0,
+    MEDIA_FORMAT_DVD_A = 0x1,
+    MEDIA_FORMAT_DVD_V = 0x2,
+    MEDIA_FORMAT_BDROM = 0x10,
+    MEDIA_FORMAT_VCD = 0x20,
+    MEDIA_FORMAT_SVCD = 0x40,
+    MEDIA_FORMAT_CDDA = 0x80,
+    MEDIA_FORMAT_VRM = 0x400,
+    MEDIA_FORMAT_UPDATE = 0x10000,
+    MEDIA_FORMAT_STREAM_VIDEO = 0x20000,
+    MEDIA_FORMAT_MUSIC = 0x40000,
+    MEDIA_FORMAT_PICTURE = 0x80000,
+    MEDIA_FORMAT_FLASH = 0x100000,
+    MEDIA_FORMAT_FAKE_STREAMCTRL = 0x200000,  // host-played, with the substitute stream control
+    MEDIA_FORMAT_HOST_PLAYED = 0x400000,
+    MEDIA_FORMAT_BDAV = 0x800000,
+    MEDIA_FORMAT_UNKNOWN = 0x10000000,  // present but not recognised, or disabled by a switch
+    MEDIA_FORMAT_AVCHD = 0x40000000,
+    MEDIA_FORMAT_NOTHING_FOUND = 0xFFFFFFFF,  // present, nothing known found; also a failed start
+};
+
+inline tag_ZEBU_MEDIA_FORMAT& operator|=(tag_ZEBU_MEDIA_FORMAT& set, tag_ZEBU_MEDIA_FORMAT bits) {
+    set = static_cast<tag_ZEBU_MEDIA_FORMAT>(static_cast<u32>(set) | static_cast<u32>(bits));
+    return set;
+}
+
+enum ZEBU_MEDIUM_TYPE : u32 {
+    MEDIUM_DISC = 0,
+    MEDIUM_USB_A = 1,
+    MEDIUM_USB_B = 2,
+    MEDIUM_USB_C = 3,
+    MEDIUM_USB_D = 4,
+    MEDIUM_MEMORY_CARD = 5,
+    MEDIUM_UNUSED = 6,  // never produced by this engine
+    MEDIUM_INTERNAL = 7,
+    MEDIUM_NONE = 8,
+};
+constexpr u32 kMediumSlots = 8;  // records 0 to 7
+
+constexpr std::size_t kMediumTextSize = 50;  // at most 49 characters kept
+
+// The medium record, passed by value to the host and to the update adapter.
+struct ZEBU_MEDIUM_INFO {
+    u32 type;  // ZEBU_MEDIUM_TYPE
+    char path[kMediumTextSize];
+    char device[kMediumTextSize];
+    u32 format;  // tag_ZEBU_MEDIA_FORMAT bits; 0xFFFFFFFF while being examined
+};
+static_assert(sizeof(ZEBU_MEDIUM_INFO) == 108);
+static_assert(offsetof(ZEBU_MEDIUM_INFO, format) == 104);
+
+// What the host hands to Initialize; only its first word is read.
+struct tag_METANAV_INIT_STRUCT {
+    u32 param;
+};
+
+// The host's video-format enumeration (0 to 22).
+typedef u32 ZEBU_VIDEO_FORMAT;
+
+// Filled by GetBDLiveStorageInfo. The path is cut to fit, always terminated.
+struct ZEBU_BDLIVE_STORAGE_INFO {
+    u32 totalSpace;
+    u32 freeSpace;
+    char path[256];
+};
