@@ -204,12 +204,16 @@ extern "C" bdvd_result bdvd_audio_output_open(const bdvd_audio_output_open_setti
 
 extern "C" void bdvd_audio_output_close(void) {
     State& s = S();
-    std::lock_guard lk(s.m);
-    if (!s.opened) return;
-    DropAllSounds(s);
-    s.opened = false;
-    s.action = nullptr;
-    s.context = nullptr;
+    {
+        std::lock_guard lk(s.m);
+        if (!s.opened) return;
+        DropAllSounds(s);
+        s.opened = false;
+        s.action = nullptr;
+        s.context = nullptr;
+    }
+    // A delivery already under way ends before the caller frees its context.
+    s.running.awaitWithdrawn(s.m, [](void (*)(void*), void*) { return false; });
 }
 
 namespace {

@@ -86,9 +86,11 @@ struct State {
     // Sounds 2 to 9 (slots 0 and 1 unused).
     std::array<SoundSlot, kSoundSlots> sounds{};
     std::vector<SoundStart> played;
-    // Actions waiting for the task, and those it delivered.
+    // Actions waiting for the task, those it delivered (or dropped, the
+    // outputs being closed), and the delivery under way.
     std::deque<PendingAction> pending;
     std::vector<ActionRecord> actions;
+    CallbackInFlight running;
     // Decoder audio settings.
     std::map<const bdvd_decode*, bdvd_decode_audio_settings> decoders;
     PeriphTask task;

@@ -18,6 +18,40 @@ constexpr u64 kLongestWaitUs = 1000000000ull;
 
 enum class Wakeup : u32 { Look, Exit };
 
+// What CallbackInFlight keeps as the function of a run: the action callback
+// has another type, and a run is told by its context.
+void ActionCallbackRun(void*) {}
+
+// Delivers one action of a batch taken with (fn, context) installed, unless
+// the outputs were closed (or given another callback) since: their close may
+// free the context as soon as it returns.
+void Deliver(State& s, PendingAction& a, bdvd_audio_output_action_fn fn, void* context, u64 now) {
+    {
+        std::lock_guard lk(s.m);
+        const bool installed = fn && s.action == fn && s.context == context;
+        s.actions.push_back({a.action, now, installed, a.sound, a.hdmi, a.codec});
+        if (!installed) return;
+        s.running.begin(ActionCallbackRun, context);
+    }
+    void* data = nullptr;
+    switch (a.action) {
+        case bdvd_audio_output_action_hdmi_status_change:
+            data = &a.hdmi;
+            break;
+        case bdvd_audio_output_action_codec_error:
+            data = &a.codec;
+            break;
+        case bdvd_audio_output_action_none:
+            break;
+        default:
+            data = &a.sound;
+            break;
+    }
+    fn(a.action, data, context);
+    std::lock_guard lk(s.m);
+    s.running.end();
+}
+
 u32 AudioTask(void*) {
     State& s = S();
     for (;;) {
@@ -32,27 +66,8 @@ u32 AudioTask(void*) {
             batch.swap(s.pending);
             fn = s.action;
             context = s.context;
-            for (const PendingAction& a : batch)
-                s.actions.push_back({a.action, now, fn != nullptr, a.sound, a.hdmi, a.codec});
         }
-        for (PendingAction& a : batch) {
-            if (!fn) continue;
-            void* data = nullptr;
-            switch (a.action) {
-                case bdvd_audio_output_action_hdmi_status_change:
-                    data = &a.hdmi;
-                    break;
-                case bdvd_audio_output_action_codec_error:
-                    data = &a.codec;
-                    break;
-                case bdvd_audio_output_action_none:
-                    break;
-                default:
-                    data = &a.sound;
-                    break;
-            }
-            fn(a.action, data, context);
-        }
+        for (PendingAction& a : batch) Deliver(s, a, fn, context, now);
         if (!batch.empty()) continue;  // the callbacks may have changed what is due
         i32 wait = OS_WAIT_FOREVER;
         if (due != kNever) {

@@ -7,7 +7,10 @@
  * are 32-bit fixed point with 2^30 as 1.0.
  *
  * Everything that happens to the outputs and sounds is reported to the one
- * action callback given at open, on a platform thread. */
+ * action callback given at open, on a platform thread, one action at a time.
+ * bdvd_audio_output_close withdraws it: once the close has returned the
+ * callback is not running and is not called again, so its context may be
+ * freed. A close from inside the callback does not wait for itself. */
 #ifndef METANAV_DECODER_BDVD_AUDIO_H
 #define METANAV_DECODER_BDVD_AUDIO_H
 

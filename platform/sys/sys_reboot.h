@@ -17,7 +17,13 @@ extern "C" {
 typedef int (*SYS_REBOOT_HOOK)(const char* command, void* context);
 
 /* Replaces the hook; null puts the default back, which logs the request and
- * refuses it with -1. */
+ * refuses it with -1. Returns only once every run of a replaced hook that
+ * another thread had already begun has returned, so the caller may free the
+ * old hook's context right after (a hook that never returns holds it for
+ * good). Called from inside a hook, on the thread running it, it replaces the
+ * hook and waits for no run at all: a run on another thread might itself be
+ * waiting for this one. SysReboot calls that begin after the replacement run
+ * the new hook. */
 void SysSetRebootHook(SYS_REBOOT_HOOK hook, void* context);
 
 /* Asks for the restart through the hook; -1 for a null command. */

@@ -64,18 +64,26 @@ u8* TakeFreeMessage(tagICONFIGUREHANDLE& h) {
     return raw;
 }
 
+// False when the message could not be posted (logged; it is given back).
 template <class Message>
-void PostMessage(tagICONFIGUREHANDLE& h, u8* raw, const Message& message, int line) {
+bool PostMessage(tagICONFIGUREHANDLE& h, u8* raw, const Message& message, int line) {
     static_assert(sizeof message <= kActionMsgSize);
     std::memcpy(raw, &message, sizeof message);
-    if (h.audioActionQueue->SendMsg(raw, OS_NO_WAIT) != 0) {
-        AppLog("%s(line %d) - ERROR - Failed to write message\n", kSourcePath, line);
-        h.audioActionQueue->ReleaseMsg(raw);
-    }
+    if (h.audioActionQueue->SendMsg(raw, OS_NO_WAIT) == 0) return true;
+    AppLog("%s(line %d) - ERROR - Failed to write message\n", kSourcePath, line);
+    h.audioActionQueue->ReleaseMsg(raw);
+    return false;
+}
+
+// The display task and the CEC side open the HDMI output under the CEC
+// mutex, possibly while the platform reports on this thread.
+bool HasHdmiOutput(tagICONFIGUREHANDLE& h) {
+    PeConfigLock cec(h.cecMutex);
+    return h.hdmiOutput != nullptr;
 }
 
 void OnHdmiStatusChange(tagICONFIGUREHANDLE& h, const void* data) {
-    if (!h.hdmiOutput && !h.extDevice) {
+    if (!HasHdmiOutput(h) && !h.extDevice) {
         AppLog("%s() - Received bdvd_audio_output_action_hdmi_status_change with no valid HDMI handle\n",
                kCallback);
         return;
@@ -105,9 +113,16 @@ void OnSoundEvent(tagICONFIGUREHANDLE& h, bdvd_audio_output_action_e action, con
         return;
     }
     const auto& event = *static_cast<const bdvd_audio_output_sound_event*>(data);
+    // A closed report that does not reach the action task still ends the use
+    // of its number, or every later report would be taken for an earlier one.
+    const auto dropped = [&] {
+        if (action == bdvd_audio_output_action_sound_closed)
+            peiConfigSoundCloseDropped(&h, SoundIdOf(event.sound));
+    };
     u8* raw = TakeFreeMessage(h);
     if (!raw) {
         AppLog("%s(line %d) - ERROR - NULL message, dropping sound event\n", kSourcePath, __LINE__);
+        dropped();
         return;
     }
     SoundActionMsg m{};
@@ -123,7 +138,7 @@ void OnSoundEvent(tagICONFIGUREHANDLE& h, bdvd_audio_output_action_e action, con
         const u32 state = h.soundState[m.soundId].load();
         if (state != PE_SOUND_STATE_OPEN && state != PE_SOUND_STATE_STOPPING) m.restart = event.sound;
     }
-    PostMessage(h, raw, m, __LINE__);
+    if (!PostMessage(h, raw, m, __LINE__)) dropped();
 }
 
 void OnBufferDone(tagICONFIGUREHANDLE& h, const void* data) {
@@ -176,7 +191,7 @@ void OnCodecError(tagICONFIGUREHANDLE& h, const void* data, void* pe) {
         c.newFrequency = error.new_sampling_rate;
         c.flags = u32{error.new_flag} << 16 | error.previous_flag;
     }
-    PostMessage(h, raw, c, __LINE__);
+    (void)PostMessage(h, raw, c, __LINE__);
 }
 
 // ---- the action task ------------------------------------------------------------

@@ -16,8 +16,10 @@
 
 namespace {
 
-void SetState(tagICONFIGUREHANDLE* h, u32 state) { PeCecState(h).store(state, std::memory_order_relaxed); }
-u32 State(tagICONFIGUREHANDLE* h) { return PeCecState(h).load(std::memory_order_relaxed); }
+// Release and acquire: a reader without the mutex that sees a state also
+// sees what the task wrote before it set that state.
+void SetState(tagICONFIGUREHANDLE* h, u32 state) { PeCecState(h).store(state, std::memory_order_release); }
+u32 State(tagICONFIGUREHANDLE* h) { return PeCecState(h).load(std::memory_order_acquire); }
 
 void SetNoPhysAddr(tagICONFIGUREHANDLE* h) {
     PeCecPhysAddr(h, 0).store(0xFF, std::memory_order_relaxed);
@@ -179,6 +181,19 @@ void DeleteTimers(tagICONFIGUREHANDLE* h) {
 
 void PostFailed(const char* caller) { AppLog("%s: peSendCecTaskMsg failed\n", caller); }
 
+// CECTASK_READY_TO_TRANSMIT is posted without waiting, by the host and by the
+// timer procedures; when the task queue is full it is lost, and a message
+// waiting in "PeCecXmit" (or one due to be sent again) would stay there for
+// good. So after every message it handles, the task itself starts what is
+// due while CEC is active and nothing is with the platform.
+void StartDueTransmission(tagICONFIGUREHANDLE* h) {
+    if (h->exitFlag.load() || State(h) != CEC_STATE_ACTIVE) return;
+    const u32 xmit = PeCecXmitState(h).load();
+    const bool due = xmit == CEC_XMIT_RETRY ||
+                     (xmit == CEC_XMIT_IDLE && h->cecXmitQueue && h->cecXmitQueue->NumFull() != 0);
+    if (due) peiConfigCECTransmitReady(h);
+}
+
 }  // namespace
 
 u8 PeCecLogicalAddress(tagICONFIGUREHANDLE* h) {
@@ -241,6 +256,7 @@ void peiConfigCECTask(void* handle) {
         std::memcpy(&msg, raw, sizeof msg);
         Dispatch(h, msg.type);
         h->cecTaskQueue->ReleaseMsg(raw);
+        StartDueTransmission(h);
         h->cecTaskBusy.store(0);
     }
     DeleteTimers(h);  // and the state back to CEC_STATE_UNINITIALIZED

@@ -14,12 +14,17 @@
 // - cecState and cecXmitState are plain u32 fields of the handle that some
 //   readers look at without the CEC mutex; every access goes through
 //   PeCecState/PeCecXmitState (atomic_ref), so those unlocked reads are
-//   well-defined. The host's address query reads cecAddrIndex and
-//   cecPhysAddr without the mutex too: PeCecAddrIndex/PeCecPhysAddr.
+//   well-defined; the task stores cecState with release and its unlocked
+//   readers load it with acquire. The host's address query takes the mutex
+//   (its callback runs without it, so the host never holds it there).
 // - A CEC timer is made or armed only while the task runs (PeCecTimersAllowed,
 //   under the CEC mutex): the end of the task clears the timer fields and
 //   deletes the timers, and a timer procedure that was waiting for the mutex
 //   then must not make a new one.
+// - CECTASK_READY_TO_TRANSMIT is only a wake-up: after every message it
+//   handles, the task starts the next transmission itself when CEC is active,
+//   nothing is with the platform and a message waits (or is due to be sent
+//   again), so a wake-up lost to a full task queue strands nothing.
 #pragma once
 
 #include <atomic>

@@ -13,8 +13,11 @@
 //   cable-in, the host gets no address, and the idle query does not report
 //   an acquisition that will never end as busy.
 // - A poll that fails with a status other than acknowledged or not
-//   acknowledged ends like a failed message: the acquisition waits for the
-//   next cable-in.
+//   acknowledged is treated like a poll that timed out: the same candidate
+//   is polled again 200 ms later, one retry higher, so the round goes on
+//   instead of waiting for the next cable-in with CEC never active.
+// - The host's address query reads the state and both addresses under the
+//   CEC mutex, so that it never mixes the fields of two cable-ins.
 #include <cstdio>
 #include <cstring>
 
@@ -94,10 +97,12 @@ void PeCecPollCompleted(tagICONFIGUREHANDLE* h, u32 xmitStatus, PeConfigLock& lo
             if (peSendCecTaskMsg(CECTASK_MSGTYPE_LOGADDR_ACQUIRED, h, 0) != PE_SUCCESS)
                 AppLog("%s: peSendCecTaskMsg(CECTASK_MSGTYPE_LOGADDR_ACQUIRED) failed\n", kEventHandler);
             return;
-        default:
+        default:  // the poll failed: polled again, as after a time-out
             AppLog("%s: CEC Message failed to be transmitted, xmit_status is %d\n", kEventHandler,
                    static_cast<int>(xmitStatus));
-            PeCecTransmissionDone(h, kEventHandler);
+            XmitState(h).store(CEC_XMIT_RETRY);
+            lock.Release();
+            peiConfigCECScheduleAcqAddrRetry(h, 0);
             return;
     }
 }
@@ -250,13 +255,19 @@ u32 PEiConfigureGetCECAddresses(void* pe, u32* physicalAddress, u8* logicalAddre
         AppLog("%s: iConfigure handle is NULL!\n", __func__);
         return PE_INVALID_STATE;
     }
-    if (PeCecState(h).load() != CEC_STATE_ACTIVE) {
+    // The host never holds the CEC mutex here: its callback runs without it.
+    PeConfigLock lock(h->cecMutex);
+    if (PeCecState(h).load(std::memory_order_acquire) != CEC_STATE_ACTIVE) {
+        lock.Release();
         PE_CEC_TRACE("%s: CEC is not in ACTIVE state\n", __func__);
         return PE_INVALID_STATE;
     }
     // A.B.C.D as A<<12 | B<<8 | C<<4 | D: the two stored bytes in order.
-    *physicalAddress = static_cast<u32>(PeCecPhysAddr(h, 0).load()) << 8 | PeCecPhysAddr(h, 1).load();
-    *logicalAddress = PeCecLogicalAddress(h);
+    const u32 physical = static_cast<u32>(PeCecPhysAddr(h, 0).load()) << 8 | PeCecPhysAddr(h, 1).load();
+    const u8 logical = PeCecLogicalAddress(h);
+    lock.Release();
+    *physicalAddress = physical;
+    *logicalAddress = logical;
     return PE_SUCCESS;
 }
 

@@ -11,7 +11,8 @@
 //   frame with a log line (any device on the cable writes it).
 // - A message that the transmit queue drops (full) or cannot take reports
 //   PE_FAILURE instead of 0. A message that is queued gives 0 even when the
-//   task could not be woken: it goes out at the task's next transmission.
+//   task could not be woken (its queue full): the task starts it once it has
+//   handled the message in hand (see pe_iconfig_cec.h).
 // - The queue's overflow message prints the transmit status the task read
 //   last, not a fresh read of the platform's: a read clears a completion
 //   that the task has not fetched yet, which would leave an acknowledged

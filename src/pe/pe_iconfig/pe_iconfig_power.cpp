@@ -115,7 +115,9 @@ u32 PEiConfigureEnableAudioOutputs(void* pe, u8 on) {
 
 u32 PEiConfigureEnableDisableInterrupts(void* pe, u8 on) {
     static const char* const kName = "PEiConfigureEnableDisableInterrupts";
-    if (on == 0 && !PEiConfigureIsCECIdle(pe)) {
+    // Without a configuration there is no CEC that could be busy: the idle
+    // query would only answer "not created" at every poll.
+    if (on == 0 && PeConfigOf(pe) && !PEiConfigureIsCECIdle(pe)) {
         AppLog("%s -- Waiting for CEC idle before interrupts are disabled\n", kName);
         u32 quiet = 0;
         u32 waited = 0;

@@ -33,7 +33,8 @@ u32 PEiConfigureEnterFullPowerState(void* pe);
 u32 PEiConfigureEnterDrowsyState(void* pe, u32 mode);
 u32 PEiConfigureEnterDarkState(void* pe);
 u32 PEiConfigureEnableAudioOutputs(void* pe, u8 on);
-// on 0 first waits for CEC to be quiet (bounded, see above).
+// on 0 first waits for CEC to be quiet (bounded, see above); without a
+// configuration there is no CEC to wait for.
 u32 PEiConfigureEnableDisableInterrupts(void* pe, u8 on);
 
 // The creation's last step: starts "Wdog_Kicker" while the platform watchdog

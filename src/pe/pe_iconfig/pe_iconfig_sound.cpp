@@ -72,6 +72,14 @@ void SendSoundEvent(tagICONFIGUREHANDLE& h, u64 event, u32 id) {
     (void)peSendEvent(h.pe, event, &data);
 }
 
+// With UseLock held: the semaphore of a sound that is closed in our books
+// and has no closed report of ours still to come (taken out of the handle
+// for the caller to delete), else 0.
+u32 TakeSettledSem(tagICONFIGUREHANDLE& h, u32 id) {
+    if (h.soundOpens[id] != h.soundClosesSeen[id] || h.soundState[id] != PE_SOUND_STATE_CLOSED) return 0;
+    return h.soundBufferDoneSem[id].exchange(0);
+}
+
 bool InTables(const tagICONFIGUREHANDLE* h, u32 id, const char* fn) {
     if (h && id < kPeSoundSlots) return true;
     AppLog("%s: %s sound %u\n", fn, h ? "no such" : "no configuration for", id);
@@ -174,10 +182,16 @@ u32 PEiConfigureAMCloseSound(void* pe, u32 id) {
     if (bdvd_audio_output_close_sound(id) != bdvd_ok) return PE_FAILURE;
     if (!WaitForState(*h, id, PE_SOUND_STATE_CLOSED)) {
         AppLog("%s() -- ERROR -- Sound %d timed out!\n", __func__, int(id));
-        // The semaphore stays for the action task: the closed report that
-        // is still to come deletes it.
-        h->soundState[id] = PE_SOUND_STATE_CLOSED;
-        h->soundChannels[id] = 0;
+        u32 sem = 0;
+        {
+            std::lock_guard use(UseLock());
+            h->soundState[id] = PE_SOUND_STATE_CLOSED;
+            h->soundChannels[id] = 0;
+            // The semaphore stays for the closed report that is still to
+            // come, unless that report was dropped on the way.
+            sem = TakeSettledSem(*h, id);
+        }
+        if (sem) (void)OS_SemDelete(sem);
     }
     return PE_SUCCESS;
 }
@@ -256,7 +270,7 @@ u32 PEiConfigureAMGetSoundState(void* pe, u32 id, u32* state) {
     tagICONFIGUREHANDLE* h = nullptr;
     if (const u32 r = SoundChecks(pe, id, __func__, &h)) return r;
     if (!state) {
-        AppLog("PEiConfigureAMGetSoundState -- PE_NULL_POINTER");
+        AppLogBare("PEiConfigureAMGetSoundState -- PE_NULL_POINTER\n");
         return PE_NULL_POINTER;
     }
     *state = h->soundState[id];
@@ -291,20 +305,35 @@ void peiConfigSoundClosed(tagICONFIGUREHANDLE* handle, u32 id) {
     u32 sem = 0;
     {
         std::lock_guard use(UseLock());
-        // Uses are closed in the order they were opened, one report each:
-        // with more than one use unreported, this report is an earlier one's.
-        current = handle->soundOpens[id] - handle->soundClosesSeen[id] <= 1;
+        // Uses are closed in the order they were opened, one report each.
+        // With none of ours unreported the report is of a sound someone else
+        // had on this number; with more than one, it is an earlier use's.
+        const u32 unreported = handle->soundOpens[id] - handle->soundClosesSeen[id];
+        if (unreported != 0) ++handle->soundClosesSeen[id];
+        current = unreported == 1;
         if (current) {
-            handle->soundClosesSeen[id] = handle->soundOpens[id];
             handle->soundState[id] = PE_SOUND_STATE_CLOSED;
             handle->soundChannels[id] = 0;
             sem = handle->soundBufferDoneSem[id].exchange(0);
-        } else {
-            ++handle->soundClosesSeen[id];
         }
     }
     if (sem) (void)OS_SemDelete(sem);
     if (current) SendSoundEvent(*handle, PE_EVENT_SOUND_CLOSED, id);
+}
+
+void peiConfigSoundCloseDropped(tagICONFIGUREHANDLE* handle, u32 id) {
+    if (!InTables(handle, id, __func__)) return;
+    u32 sem = 0;
+    {
+        std::lock_guard use(UseLock());
+        // Counted as the action task would have counted it, so that the
+        // reports after it are matched to their own uses. The fields stay:
+        // reports queued ahead of this one are still to be taken, and a
+        // close waiting for it times out and closes them itself.
+        if (handle->soundOpens[id] != handle->soundClosesSeen[id]) ++handle->soundClosesSeen[id];
+        sem = TakeSettledSem(*handle, id);
+    }
+    if (sem) (void)OS_SemDelete(sem);
 }
 
 void peiConfigSoundsRelease(tagICONFIGUREHANDLE* handle) {

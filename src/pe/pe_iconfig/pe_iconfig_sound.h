@@ -14,6 +14,19 @@
 //   platform still held; a close may have timed out) no longer closes the new
 //   sound: it only ends its own use, whose semaphore the re-opening has
 //   already deleted.
+// - A closed report the callback has to drop (the action queue full, or the
+//   post failing) is counted off all the same (peiConfigSoundCloseDropped):
+//   otherwise every later report of that number would be taken for an
+//   earlier use's. The sound's fields are not changed from the callback; a
+//   close waiting for the lost report times out, and then (nothing of ours
+//   being still to come) deletes the semaphore itself.
+// - Other parts of the engine open platform sounds 2 to 9 directly (stream
+//   consumers, the speaker test, stream control's silence), and their closes
+//   come to the same callback. A report while none of our uses of the number
+//   is unreported is theirs: it is neither counted nor announced. One case
+//   cannot be told from the report, which carries only the number: when our
+//   open closes such a sound still on the number, its report, arriving after
+//   the open, is taken for the close of the sound just opened.
 // - A sound still holding a buffer-done semaphore when the configuration is
 //   torn down gets it deleted by peiConfigSoundsRelease, which the teardown
 //   calls once the tasks have ended (the platform's close of the audio
@@ -81,8 +94,13 @@ void peiConfigSoundEnded(tagICONFIGUREHANDLE* handle, u32 id);
 void peiConfigSoundRestartOnNextPush(tagICONFIGUREHANDLE* handle, u32 id);
 // The platform reports sound `id` closed: for the sound now open, closed,
 // its channels 0, its semaphore deleted, PE_EVENT_SOUND_CLOSED sent; a late
-// report of an earlier use changes nothing.
+// report of an earlier use, or one of a sound someone else had on the
+// number, changes nothing.
 void peiConfigSoundClosed(tagICONFIGUREHANDLE* handle, u32 id);
+// The callback could not pass a closed report of sound `id` on: it counts as
+// taken. Deletes the semaphore when the sound is already closed (its close
+// timed out) and nothing of ours is still to come.
+void peiConfigSoundCloseDropped(tagICONFIGUREHANDLE* handle, u32 id);
 
 // Teardown, after the tasks have ended: deletes every buffer-done semaphore
 // still held and marks every sound closed.

@@ -122,6 +122,7 @@ struct SpeakerTest {
     u32 savedPanSecond[BDVD_AUDIO_CHANNELS] = {};
     u8 outputMutedBefore = 0;
     u8 multichannelMutedBefore = 0;
+    u8 configSaved = 0;  // savedConfig holds the settings the test replaced
     bdvd_audio_output_config savedConfig{};
 };
 SpeakerTest g_test;
@@ -140,6 +141,18 @@ void SavePans() {
     (void)bdvd_audio_output_get_stream_pan(kTestSound, &g_test.savedBalance, &g_test.savedFade);
     (void)bdvd_audio_output_get_channel_pan(kTestSound, g_test.savedPanFirst, g_test.savedPanSecond);
     g_test.pansSaved = 1;
+}
+
+// Mutes again, at the platform, what the test un-muted.
+void RemuteOutputs() {
+    if (g_test.outputMutedBefore) {
+        (void)bdvd_audio_output_set_mute(bdvd_audio_output_all, true, 0);
+        g_test.outputMutedBefore = 0;
+    }
+    if (g_test.multichannelMutedBefore) {
+        (void)bdvd_audio_output_set_mute(bdvd_audio_output_multichannel, true, 0);
+        g_test.multichannelMutedBefore = 0;
+    }
 }
 
 }  // namespace
@@ -167,6 +180,7 @@ void peAudioConfigureOutputForTestNoise(void* pe) {
         AppLog("%s(): Error getting initial audio output config\n", kName);
         return;
     }
+    g_test.configSaved = 1;
     bdvd_audio_output_config test = g_test.savedConfig;
     test.spdif.mode = 3;
     test.hdmi.mode = 5;
@@ -233,6 +247,8 @@ u32 peAudioStartTestNoise(void* pe, _tagPE_ICONFIGURE_AUDIO_SPEAKER_TEST_NOISE n
         AppLog("%s(): Error starting sound\n", kName);
         (void)bdvd_audio_output_stop_sound(kTestSound);
         (void)bdvd_audio_output_close_sound(kTestSound);
+        // No stop follows a start that failed: the user's mutes go back now.
+        RemuteOutputs();
         return PE_FAILURE;
     }
     return PE_SUCCESS;
@@ -241,14 +257,19 @@ u32 peAudioStartTestNoise(void* pe, _tagPE_ICONFIGURE_AUDIO_SPEAKER_TEST_NOISE n
 void peAudioRestoreOutputConfig(void* pe) {
     static constexpr const char* kName = "peAudioRestoreOutputConfig";
     PeConfigLock lock(PeBdvdMutexOf(pe));
-    bdvd_audio_output_config current{};
-    if (bdvd_audio_output_get_config(&current) != bdvd_ok) {
-        AppLog("%s(): Error getting current audio output config\n", kName);
-        return;
+    // Without a saved configuration (its read failed, so the test settings
+    // were never written) there is no configuration to put back.
+    if (g_test.configSaved) {
+        bdvd_audio_output_config current{};
+        if (bdvd_audio_output_get_config(&current) != bdvd_ok) {
+            AppLog("%s(): Error getting current audio output config\n", kName);
+            return;
+        }
+        CopyTestFields(current, g_test.savedConfig);
+        if (bdvd_audio_output_set_config(&current) != bdvd_ok)
+            AppLog("%s(): Error setting audio output config\n", kName);
+        g_test.configSaved = 0;
     }
-    CopyTestFields(current, g_test.savedConfig);
-    if (bdvd_audio_output_set_config(&current) != bdvd_ok)
-        AppLog("%s(): Error setting audio output config\n", kName);
     if (g_test.pansSaved) {
         (void)bdvd_audio_output_set_channel_pan(kTestSound, g_test.savedPanFirst, g_test.savedPanSecond);
         (void)bdvd_audio_output_set_stream_pan(kTestSound, g_test.savedBalance, g_test.savedFade);
@@ -313,14 +334,7 @@ u32 PEiConfigureStopSpeakerTestNoise(void* pe) {
             g_test.active = 0;
             restore = true;
         }
-        if (g_test.outputMutedBefore) {
-            (void)bdvd_audio_output_set_mute(bdvd_audio_output_all, true, 0);
-            g_test.outputMutedBefore = 0;
-        }
-        if (g_test.multichannelMutedBefore) {
-            (void)bdvd_audio_output_set_mute(bdvd_audio_output_multichannel, true, 0);
-            g_test.multichannelMutedBefore = 0;
-        }
+        RemuteOutputs();
     }
     if (restore) peAudioRestoreOutputConfig(pe);
     return PE_SUCCESS;

@@ -9,6 +9,11 @@
 // - The pans of sound 2 are saved when a signal is set up, also after a
 //   change of noise (whose restore has put them back): otherwise the stop
 //   after a change of noise would leave sound 2 panned to the last speaker.
+// - The output configuration is put back only when it was saved: after a
+//   failed read the test settings were never written, and writing back the
+//   settings an earlier test saved would undo what has changed since.
+// - A start that fails after un-muting the outputs mutes them again itself,
+//   since no stop follows it.
 #pragma once
 
 #include <span>

@@ -4,6 +4,7 @@
 // action callback on the platform's task; settings are records.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -324,6 +325,52 @@ TEST_F(AudioTest, InjectedActionsReachTheCallbackWithTheirData) {
     EXPECT_EQ(got[2].sound.restart, 1u);
     EXPECT_EQ(got[3].sound.context, &owner);
     EXPECT_EQ(standin::audio::Actions().size(), 4u);
+}
+
+// The engine frees the callback's context once the outputs are closed, so
+// the close returns only after a delivery under way has ended, and what was
+// still to be delivered goes nowhere; a close from inside the callback does
+// not wait for itself.
+struct SlowActions {
+    std::atomic<int> entered{0};
+    std::atomic<int> done{0};
+    bool closeFromInside = false;
+    static void Fn(bdvd_audio_output_action_e, void*, void* self) {
+        auto* me = static_cast<SlowActions*>(self);
+        ++me->entered;
+        (void)OS_TaskDelayMsec(40);
+        if (me->closeFromInside) bdvd_audio_output_close();
+        ++me->done;
+    }
+};
+
+TEST_F(AudioTest, ClosingTheOutputsWaitsForADeliveryInProgress) {
+    for (const bool fromInside : {false, true}) {
+        SCOPED_TRACE(fromInside ? "closed by the callback" : "closed by the engine");
+        bdvd_audio_output_close();
+        SlowActions slow;
+        slow.closeFromInside = fromInside;
+        bdvd_audio_output_open_settings open{SlowActions::Fn, &slow, {}};
+        ASSERT_EQ(bdvd_audio_output_get_default_config(&open.config), bdvd_ok);
+        ASSERT_EQ(bdvd_audio_output_open(&open), bdvd_ok);
+        const size_t before = standin::audio::Actions().size();
+        for (u32 sound = 2; sound <= 4; ++sound)  // one batch of three
+            standin::audio::InjectSoundEvent(bdvd_audio_output_action_sound_finished, sound, 0);
+        for (int i = 0; i < 100 && !slow.entered; ++i) RunMs(1);
+        ASSERT_EQ(slow.entered, 1);
+        if (!fromInside) {
+            bdvd_audio_output_close();
+            EXPECT_EQ(slow.done, 1) << "the close returned while the callback still ran";
+        }
+        for (int i = 0; i < 100 && !slow.done; ++i) RunMs(1);
+        RunMs(100);
+        EXPECT_EQ(slow.entered, 1) << "delivered after the close";
+        const auto actions = standin::audio::Actions();
+        ASSERT_EQ(actions.size(), before + 3);
+        EXPECT_TRUE(actions[before].delivered);
+        EXPECT_FALSE(actions[before + 1].delivered);
+        EXPECT_FALSE(actions[before + 2].delivered);
+    }
 }
 
 TEST_F(AudioTest, MuteAndLevelsAreKeptPerOutputAndStream) {

@@ -1,6 +1,7 @@
 // The HDMI, CEC and audio stand-ins used from several engine tasks at once
 // while their own tasks call back: every buffer and frame is accounted for
-// exactly once. Meaningful on the real clock (and under ThreadSanitizer).
+// exactly once, and a closed output calls back no more. Meaningful on the
+// real clock (and under ThreadSanitizer).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -100,6 +101,40 @@ TEST_F(PeriphThreads, TwoFeedersGetEveryBufferBackOnce) {
         ASSERT_EQ(bdvd_audio_output_check_sound_buffers(f.sound, &info), bdvd_ok);
         EXPECT_EQ(info.done_count, kBuffers);
         OS_SemDelete(f.signal);
+    }
+}
+
+// The engine frees the action callback's context right after closing the
+// outputs, while the platform's task may be delivering to it: the close
+// waits for that delivery, and none comes after it.
+struct Reports {
+    std::atomic<u32> halves{0};  // two per delivery: on entry and on return
+};
+
+void OnReport(bdvd_audio_output_action_e, void*, void* context) {
+    auto* r = static_cast<Reports*>(context);
+    ++r->halves;
+    (void)OS_TaskDelayMsec(1);
+    ++r->halves;
+}
+
+TEST_F(PeriphThreads, ClosingTheOutputsWhileTheyReportThenFreeingTheContext) {
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        auto* reports = new Reports;
+        bdvd_audio_output_open_settings open{OnReport, reports, {}};
+        ASSERT_EQ(bdvd_audio_output_get_default_config(&open.config), bdvd_ok);
+        ASSERT_EQ(bdvd_audio_output_open(&open), bdvd_ok);
+        for (u32 n = 0; n < 5; ++n)
+            standin::audio::InjectSoundEvent(bdvd_audio_output_action_sound_finished, 2 + n, 0);
+        for (int i = 0; i < 1000 && reports->halves.load() == 0; ++i) periph::RunMs(1);
+        bdvd_audio_output_close();
+        const u32 halves = reports->halves.load();
+        EXPECT_GT(halves, 0u);
+        EXPECT_EQ(halves % 2, 0u) << "the close returned in the middle of a delivery";
+        delete reports;  // ASan and TSan see any later use
+        standin::audio::InjectSoundEvent(bdvd_audio_output_action_sound_finished, 2, 0);
+        periph::RunMs(2);
     }
 }
 

@@ -4,10 +4,12 @@
 // events and reach the stream consumers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "audio_doubles.h"
 #include "audio_tasks_support.h"
 #include "decoder/bdvd_audio.h"
 #include "decoder/standin_audio.h"
@@ -43,8 +45,8 @@ protected:
         return options;
     }
     void TearDown() override {
-        // Closed the way a caller closes them: the teardown of the
-        // configuration does not delete a streamed sound's semaphore.
+        // Closed the way a caller closes them, so that the platform's reports
+        // go through the action task before the teardown releases the rest.
         for (u32 id = 2; id <= 9; ++id) (void)PEiConfigureAMCloseSound(pe(), id);
         env_.Down();
         events_.Close();
@@ -208,6 +210,96 @@ TEST_F(ActionTaskTest, AFullQueueDropsEventsWithoutHoldingThePlatform) {
     ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return events_.All().size() == 10; }));
     Settle();
     EXPECT_EQ(events_.All().size(), 10u) << "one report was dropped";
+}
+
+// The closed report of a sound's close finds the queue full and is dropped:
+// that close times out, but its semaphore goes, and the next use of the
+// number is closed by its own report and announced.
+TEST_F(ActionTaskTest, AClosedReportDroppedByAFullQueueLeavesTheNextUseIntact) {
+    for (u32 id = 2; id <= 4; ++id) OpenMemorySound(id, 0x100 + id);
+    OpenStreamedSound(kSound, kContext);
+    OS_ACCOUNTING opened{};
+    OS_GetAccounting(&opened);
+
+    // The action task is held inside its first message; nine reports take
+    // the nine free messages.
+    events_.Hold();
+    audio::InjectSoundEvent(bdvd_audio_output_action_sound_finished, 2, 0);
+    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return events_.All().size() == 1; }));
+    const size_t before = audio::Actions().size();
+    for (u32 n = 0; n < 9; ++n)
+        audio::InjectSoundEvent(bdvd_audio_output_action_sound_finished, 2 + n % 3, 0);
+    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return audio::Actions().size() == before + 9; }));
+    {
+        LogCapture log;
+        ASSERT_EQ(PEiConfigureAMCloseSound(pe(), kSound), PE_SUCCESS);
+        EXPECT_TRUE(log.contains("ERROR - NULL message, dropping sound event")) << log.text();
+        EXPECT_TRUE(log.contains("Sound 5 timed out!")) << log.text();
+    }
+    EXPECT_EQ(config()->soundBufferDoneSem[kSound].load(), 0u);
+    OS_ACCOUNTING closed{};
+    OS_GetAccounting(&closed);
+    EXPECT_EQ(closed.semaphores + 1, opened.semaphores) << "the dropped use's semaphore is deleted";
+    events_.Release();
+    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return events_.All().size() == 10; }));
+    Settle();
+
+    constexpr u32 kNext = 0xC0DE06;
+    OpenStreamedSound(kSound, kNext);
+    LogCapture log;
+    ASSERT_EQ(PEiConfigureAMCloseSound(pe(), kSound), PE_SUCCESS);
+    EXPECT_FALSE(log.contains("timed out")) << log.text();
+    EXPECT_EQ(config()->soundBufferDoneSem[kSound].load(), 0u);
+    const std::vector<SoundEvent> all = events_.All();
+    EXPECT_EQ(all.back(), (SoundEvent{PE_EVENT_SOUND_CLOSED, kNext, kSound}));
+    EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                            [](const SoundEvent& e) { return e.event == PE_EVENT_SOUND_CLOSED; }),
+              1);
+}
+
+// ---- restarts that fail -------------------------------------------------------------
+
+TEST_F(ActionTaskTest, AOneShotRestartThatFailsIsLoggedAndTheStateStays) {
+    LogCapture log;
+    OpenMemorySound(kSound, kContext);
+    audio_doubles::FailNextSoundStart();
+    audio::InjectSoundEvent(bdvd_audio_output_action_sound_finished, kSound, 1);
+    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return log.contains("Could not restart sound 5"); }))
+        << log.text();
+    EXPECT_TRUE(log.contains("peiConfigAudioOutputActionProcessingTask() - Restarting sound 5"));
+    Settle();
+    EXPECT_TRUE(audio::SoundsPlayed().empty());
+    EXPECT_EQ(State(kSound), u32{PE_SOUND_STATE_OPEN});
+    EXPECT_TRUE(events_.All().empty());
+}
+
+// The push that restarts a streamed sound which ran dry reports what the add
+// of its buffer gave, whether or not the restart worked.
+TEST_F(ActionTaskTest, APushWhoseRestartFailsStillReportsItsAdd) {
+    struct Case {
+        const char* what;
+        u32 bytes;  // 0: the platform refuses the buffer
+        u32 result;
+    };
+    const std::vector<u8> buffer(4800);
+    for (const Case& c : {Case{"added", 4800, PE_SUCCESS}, Case{"refused", 0, PE_FAILURE}}) {
+        SCOPED_TRACE(c.what);
+        OpenStreamedSound(kSound, kContext);
+        ASSERT_EQ(PEiConfigureAMPlaySound(pe(), kSound), PE_SUCCESS);
+        ASSERT_EQ(PEiConfigureAMPushBuffer(pe(), kSound, buffer.data(), 4800), PE_SUCCESS);
+        ASSERT_TRUE(
+            PeConfigEnv::WaitUntil([&] { return config()->soundRestartPending[kSound].load() == 1; }));
+        const size_t starts = audio::SoundsPlayed().size();
+        LogCapture log;
+        audio_doubles::FailNextSoundStart();
+        EXPECT_EQ(PEiConfigureAMPushBuffer(pe(), kSound, buffer.data(), c.bytes), c.result);
+        EXPECT_TRUE(log.contains("ERROR - Could not restart sound")) << log.text();
+        EXPECT_EQ(log.contains("bdvd_audio_output_add_sound_buffer failed!"), c.result != PE_SUCCESS);
+        EXPECT_EQ(config()->soundRestartPending[kSound].load(), 0u) << "the restart is not tried again";
+        EXPECT_EQ(audio::SoundsPlayed().size(), starts);
+        EXPECT_EQ(audio::Sound(kSound).queued, c.bytes ? 1u : 0u);
+        ASSERT_EQ(PEiConfigureAMCloseSound(pe(), kSound), PE_SUCCESS);
+    }
 }
 
 // ---- codec errors ------------------------------------------------------------------

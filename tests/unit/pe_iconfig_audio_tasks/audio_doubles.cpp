@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "core/bdav/bdav_app.h"
 #include "decoder/bdvd_audio.h"
@@ -17,6 +18,7 @@ std::optional<bdvd_decode_status> g_status;
 std::vector<u32> g_bdav;
 bool g_failOpen = false;
 bool g_failStart = false;
+std::optional<std::thread::id> g_failConfigRead;
 
 template <class Fn>
 Fn Real(const char* name) {
@@ -53,6 +55,11 @@ void FailNextSoundOpen() {
 void FailNextSoundStart() {
     std::lock_guard lock(g_lock);
     g_failStart = true;
+}
+
+void FailNextConfigReadHere() {
+    std::lock_guard lock(g_lock);
+    g_failConfigRead = std::this_thread::get_id();
 }
 
 void DisarmStatus() {
@@ -101,4 +108,17 @@ extern "C" int BDAVAppSetPrimaryAudioAttributes(_tagPE_ISTREAMCTRL_AUDIO_CHANNEL
     std::lock_guard lock(audio_doubles::g_lock);
     audio_doubles::g_bdav.push_back(static_cast<u32>(channels));
     return 0;
+}
+
+extern "C" bdvd_result bdvd_audio_output_get_config(bdvd_audio_output_config* config) {
+    {
+        std::lock_guard lock(audio_doubles::g_lock);
+        if (audio_doubles::g_failConfigRead == std::this_thread::get_id()) {
+            audio_doubles::g_failConfigRead.reset();
+            return bdvd_err_failed;
+        }
+    }
+    static const auto real =
+        audio_doubles::Real<bdvd_result (*)(bdvd_audio_output_config*)>("bdvd_audio_output_get_config");
+    return real(config);
 }

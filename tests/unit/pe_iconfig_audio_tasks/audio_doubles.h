@@ -6,7 +6,8 @@
 //   it lets a test name the audio type, coding mode, rate and channel text
 //   directly.
 // - bdvd_audio_output_open_sound and bdvd_audio_output_start_sound can be
-//   made to refuse their next call.
+//   made to refuse their next call, bdvd_audio_output_get_config its next
+//   call from the thread that asks.
 // - BDAVAppSetPrimaryAudioAttributes records its calls and answers 0.
 #pragma once
 
@@ -27,6 +28,7 @@ void DisarmStatus();
 // The next open (start) of a platform sound fails.
 void FailNextSoundOpen();
 void FailNextSoundStart();
+void FailNextConfigReadHere();
 
 // The layouts passed to BDAVAppSetPrimaryAudioAttributes, in order.
 std::vector<u32> BdavCalls();

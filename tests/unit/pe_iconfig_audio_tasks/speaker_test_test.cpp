@@ -270,6 +270,10 @@ TEST_F(SpeakerTestTest, ASignalThatCannotStartLeavesEverythingRestored) {
         void (*fail)();
         const char* line;
     };
+    // Outputs the user muted stay muted, whether the signal failed before
+    // they were un-muted (open) or after (start).
+    ASSERT_EQ(bdvd_audio_output_set_mute(bdvd_audio_output_all, true, 0), bdvd_ok);
+    ASSERT_EQ(bdvd_audio_output_set_mute(bdvd_audio_output_multichannel, true, 0), bdvd_ok);
     for (const Case& c :
          {Case{audio_doubles::FailNextSoundOpen, "peAudioStartTestNoise(): Error opening sound"},
           Case{audio_doubles::FailNextSoundStart, "peAudioStartTestNoise(): Error starting sound"}}) {
@@ -281,11 +285,50 @@ TEST_F(SpeakerTestTest, ASignalThatCannotStartLeavesEverythingRestored) {
         EXPECT_TRUE(log.contains("Failed to start test noise; restoring output config"));
         EXPECT_EQ(audio::Sound(2).play, audio::SoundPlay::Closed);
         ExpectRestored();
+        EXPECT_TRUE(audio::Output(bdvd_audio_output_all).muted);
+        EXPECT_TRUE(audio::Output(bdvd_audio_output_multichannel).muted);
     }
-    // Idle again: the next start sets everything up from the beginning.
+    // Idle again: the next start sets everything up from the beginning, and
+    // its stop mutes what it un-muted (and nothing the failed starts did).
     ASSERT_EQ(PEiConfigureStartSpeakerTestNoise(pe(), kWhite, 1), PE_SUCCESS);
     ExpectPlaying(kWhite);
     ExpectTestSettings();
+    EXPECT_FALSE(audio::Output(bdvd_audio_output_all).muted);
+    EXPECT_FALSE(audio::Output(bdvd_audio_output_multichannel).muted);
+    ASSERT_EQ(PEiConfigureStopSpeakerTestNoise(pe()), PE_SUCCESS);
+    EXPECT_TRUE(audio::Output(bdvd_audio_output_all).muted);
+    EXPECT_TRUE(audio::Output(bdvd_audio_output_multichannel).muted);
+}
+
+// The configuration cannot be read when the test settings are to be made:
+// they are not made, and the stop writes back nothing, not even what an
+// earlier test saved, since the configuration may have changed since.
+TEST_F(SpeakerTestTest, AConfigurationThatCannotBeReadIsNeitherChangedNorRestored) {
+    ASSERT_EQ(PEiConfigureStartSpeakerTestNoise(pe(), kPink, 0), PE_SUCCESS);
+    ASSERT_EQ(PEiConfigureStopSpeakerTestNoise(pe()), PE_SUCCESS);
+    ExpectRestored();
+
+    // The user's configuration changes afterwards.
+    bdvd_audio_output_config changed = audio::Config();
+    changed.spdif.mode = 6;
+    changed.hdmi.mode = 4;
+    changed.aux_word = 11;
+    ASSERT_EQ(bdvd_audio_output_set_config(&changed), bdvd_ok);
+
+    LogCapture log;
+    audio_doubles::FailNextConfigReadHere();
+    ASSERT_EQ(PEiConfigureStartSpeakerTestNoise(pe(), kPink, 0), PE_SUCCESS);
+    EXPECT_TRUE(
+        log.contains("peAudioConfigureOutputForTestNoise(): Error getting initial audio output config"))
+        << log.text();
+    ExpectPlaying(kPink);
+    EXPECT_EQ(audio::Config().spdif.mode, 6u) << "no test settings without a saved configuration";
+    ASSERT_EQ(PEiConfigureStopSpeakerTestNoise(pe()), PE_SUCCESS);
+    const bdvd_audio_output_config after = audio::Config();
+    EXPECT_EQ(after.spdif.mode, 6u);
+    EXPECT_EQ(after.hdmi.mode, 4u);
+    EXPECT_EQ(after.aux_word, 11u);
+    EXPECT_EQ(audio::Stream(2).pan_first, kPanA) << "the pans are put back all the same";
 }
 
 }  // namespace

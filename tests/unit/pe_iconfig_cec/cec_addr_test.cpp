@@ -246,6 +246,41 @@ TEST_F(CecAddrTest, PollWithoutCompletionTimesOutAfter1100Milliseconds) {
     EXPECT_EQ(StateOf(h()), CEC_STATE_ACTIVE);
 }
 
+// A poll that completes with a status other than acknowledged or not
+// acknowledged is polled again 200 ms later, like one that timed out, with
+// its retry counted: the round goes on and ends with an address.
+struct FailedPollCase {
+    const char* name;
+    Addresses taken;
+    Addresses polls;
+    u8 logical;
+};
+class CecFailedPollTest : public CecAddrTest, public ::testing::WithParamInterface<FailedPollCase> {};
+
+TEST_P(CecFailedPollTest, IsPolledAgainAndTheAcquisitionEnds) {
+    const FailedPollCase& c = GetParam();
+    for (u8 address : c.taken) bus::SetAnswer(address, bus::Answer::Ack);
+    cec_partners::ReportXmitStatus(7);  // the first poll's completion
+    PlugTv();
+    EXPECT_TRUE(
+        log_.contains("peiConfigHandleCECMessage: CEC Message failed to be transmitted, xmit_status is 7"))
+        << log_.text();
+    const std::vector<bus::LogEntry> polls = PlayerFrames();
+    EXPECT_EQ(PolledAddresses(), c.polls) << Describe(polls);
+    ASSERT_GE(polls.size(), 2u);
+    EXPECT_EQ(StartUs(polls[1]), polls[0].time_us + 200000);
+    EXPECT_EQ(StateOf(h()), CEC_STATE_ACTIVE);
+    EXPECT_EQ(bus::LogicalAddress(), c.logical);
+    EXPECT_EQ(host_.count(CEC_EVENT_ACTIVE), 1u);
+}
+INSTANTIATE_TEST_SUITE_P(Cable, CecFailedPollTest,
+                         ::testing::Values(
+                             // the failure counts as the first of three unanswered polls
+                             FailedPollCase{"FreeCandidate", {}, {4, 4, 4}, 4},
+                             // a failed poll takes nothing: 4 answers when polled again
+                             FailedPollCase{"TakenCandidate", {4}, {4, 4, 8, 8, 8}, 8}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CecAddrTest, AddressQueryRefusesOutsideTheActiveState) {
     u32 physical = 0;
     u8 logical = 0;

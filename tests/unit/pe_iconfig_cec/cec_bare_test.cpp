@@ -14,6 +14,7 @@
 #include "decoder/standin_hdmi.h"
 #include "log_capture.h"
 #include "os_leak_check.h"
+#include "pe/pe_iconfig/pe_iconfig_misc.h"
 #include "pe/pe_iconfig/pe_iconfig_switches.h"
 
 namespace {
@@ -174,6 +175,48 @@ TEST_F(CecBareTest, TaskWithoutTimeoutTimerStillRuns) {
     ASSERT_TRUE(WaitSettled(h_));
     EXPECT_EQ(cec_partners::Calls(), (std::vector<std::string>{"event 0", "SetPhysAddr"}));
 }
+
+// The spacing after the last acknowledged transmission, as the OS clock
+// measures the wait: the rest of 17 ms, all 17 ms when the clock reads
+// earlier than the stored time, nothing once 17 ms have passed or before any
+// acknowledgement. Only a polling message's wait is traced.
+struct SpacingCase {
+    const char* name;
+    bool acknowledged;
+    i64 ackOffsetMs;  // the acknowledgement's time relative to the clock now
+    const char* caller;
+    u64 waitUs;
+    const char* trace;  // the end of the caller's trace line; "": nothing logged
+};
+void PrintTo(const SpacingCase& c, std::ostream* os) { *os << c.name; }
+class CecSpacingTest : public CecBareTest, public ::testing::WithParamInterface<SpacingCase> {};
+
+TEST_P(CecSpacingTest, WaitsTheRestOfSeventeenMilliseconds) {
+    const SpacingCase& c = GetParam();
+    g_peDebugCec = 1;
+    (void)OS_TaskDelayMsec(20);  // an acknowledgement 17 ms back is after the clock's start
+    const u32 now = peGetTimeMsec();
+    h_->cecLastAckTime = c.acknowledged ? static_cast<u32>(now + c.ackOffsetMs) : 0;
+    const u64 before = OS_GetTicks64();
+    PeCecWaitSpacing(h_, c.caller);
+    EXPECT_EQ(OS_GetTicks64() - before, c.waitUs);
+    if (*c.trace)
+        EXPECT_TRUE(log_.contains(std::string(c.caller) + ": cec polling msg xmit requested " + c.trace))
+            << log_.text();
+    else
+        EXPECT_EQ(log_.text(), "");
+}
+constexpr const char* kPoll = "peiConfigCECAcquireLogAddr";
+INSTANTIATE_TEST_SUITE_P(Clock, CecSpacingTest,
+                         ::testing::Values(SpacingCase{"ClockEarlierThanTheAcknowledgement", true, 1000,
+                                                       kPoll, 17000, "too soon (0ms), delaying 17 msecs"},
+                                           SpacingCase{"MessageWithClockEarlier", true, 1000, nullptr, 17000,
+                                                       ""},
+                                           SpacingCase{"FiveMillisecondsPassed", true, -5, kPoll, 12000,
+                                                       "too soon (5ms), delaying 12 msecs"},
+                                           SpacingCase{"SeventeenPassed", true, -17, kPoll, 0, ""},
+                                           SpacingCase{"NothingAcknowledged", false, 0, kPoll, 0, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The end of the task deletes every CEC timer, stops CEC on the output (its
 // callback carries the handle) and leaves the state uninitialised; the host

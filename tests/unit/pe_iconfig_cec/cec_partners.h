@@ -39,6 +39,9 @@ void OverrideCapabilities(u32 result, const std::string& physical);
 // - bdvd_output_hdmi_recv_cec_message fetches the frame but reports `length`
 //   bytes for the next `count` frames.
 void MisreportReceivedLength(u32 length, u32 count = 1);
+// - bdvd_output_hdmi_get_cec_status reports transmit status `status` in
+//   place of the next `count` finished transmissions' (a status other than 5).
+void ReportXmitStatus(u32 status, u32 count = 1);
 
 // The partner calls in the order they were made, as "SetPhysAddr",
 // "ScheduleAcqAddrRetry(1)", "AcquireLogAddr", "HandleCECMessage",

@@ -29,6 +29,8 @@ u32 g_capsResult = 0;
 char g_capsPhysical[8] = {};
 u32 g_recvLength = 0;
 u32 g_recvMisreports = 0;
+u32 g_xmitStatus = 0;
+u32 g_xmitReports = 0;
 
 bool OnCecTask() {
     char name[32] = {};
@@ -87,6 +89,7 @@ void Reset() {
     g_doubles = false;
     g_capsOverride = false;
     g_recvMisreports = 0;
+    g_xmitReports = 0;
 }
 void UseDoubles() { g_doubles = true; }
 void OverrideCapabilities(u32 result, const std::string& physical) {
@@ -100,6 +103,11 @@ void MisreportReceivedLength(u32 length, u32 count) {
     std::lock_guard lock(g_m);
     g_recvLength = length;
     g_recvMisreports = count;
+}
+void ReportXmitStatus(u32 status, u32 count) {
+    std::lock_guard lock(g_m);
+    g_xmitStatus = status;
+    g_xmitReports = count;
 }
 void ArmPhysAddr(u8 a, u8 b, u8 c, u8 d) {
     std::lock_guard lock(g_m);
@@ -192,6 +200,17 @@ bdvd_result bdvd_output_hdmi_recv_cec_message(bdvd_output_hdmi* hdmi, u8* destin
     if (g_recvMisreports > 0) {
         --g_recvMisreports;
         *length = g_recvLength;
+    }
+    return result;
+}
+bdvd_result bdvd_output_hdmi_get_cec_status(bdvd_output_hdmi* hdmi, bdvd_cec_status* status) {
+    const bdvd_result result = CEC_PARTNER_REAL(bdvd_output_hdmi_get_cec_status)(hdmi, status);
+    if (result != bdvd_ok || !status || status->xmit_status == bdvd_cec_xmit_pending || !OnCecTask())
+        return result;
+    std::lock_guard lock(g_m);
+    if (g_xmitReports > 0) {
+        --g_xmitReports;
+        status->xmit_status = g_xmitStatus;
     }
     return result;
 }

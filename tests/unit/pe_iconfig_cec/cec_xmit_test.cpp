@@ -2,6 +2,8 @@
 // one at a time, spaced, retried and timed out, on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "cec_bus_support.h"
 #include "os_leak_check.h"
 
@@ -149,6 +151,86 @@ TEST_F(CecXmitTest, MessagesKeepSeventeenMillisecondsAfterAnAcknowledgement) {
     const std::vector<bus::LogEntry> frames = PlayerFrames();
     ASSERT_EQ(frames.size(), 2u) << Describe(frames);
     EXPECT_EQ(StartUs(frames[1]), frames[0].time_us + 17000);
+}
+
+// The task's wake-up is posted without waiting and is lost while its queue
+// is full. The task is held here in the host's callback (which it calls
+// without the CEC mutex) and its queue filled with messages it ignores while
+// active, so that every post fails; what is due must still go out once it is
+// let go.
+class CecXmitLostWakeUpTest : public CecXmitTest {
+protected:
+    void SetUp() override {
+        CecXmitTest::SetUp();
+        gate_ = OS_SemBCreate(0, 0);
+        ASSERT_NE(gate_, 0u);
+        ASSERT_EQ(PEiConfigureInstallCECEventCallback(pe(), &HoldingCallback, this), PE_SUCCESS);
+        ASSERT_TRUE(cec_test::WaitSettled(h()));
+    }
+    void TearDown() override {
+        Free();  // a failed test must not leave the task waiting
+        EXPECT_TRUE(WaitUntil([this] { return !inside_.load(); }));
+        if (gate_) (void)OS_SemDelete(gate_);
+        gate_ = 0;
+        CecXmitTest::TearDown();
+    }
+    static void HoldingCallback(void* context, _tagCEC_EVENT_TYPE type, _tagCEC_MESSAGE*) {
+        auto* self = static_cast<CecXmitLostWakeUpTest*>(context);
+        if (type != CEC_EVENT_MESSAGE_RECEIVED || !self->hold_.exchange(false)) return;
+        self->inside_.store(true);
+        self->held_.store(true);
+        (void)OS_SemTakeTrack(self->gate_, OS_WAIT_FOREVER, __FILE__, __LINE__);
+        self->inside_.store(false);
+    }
+    // The TV sends the player a frame; the task stays in its callback (with
+    // the event's message in hand) while its queue fills.
+    void HoldTaskWithFullQueue() {
+        hold_.store(true);
+        bus::InjectFrame({.initiator = 0, .destination = 4, .bytes = {0x8F}});
+        ASSERT_TRUE(WaitUntil([this] { return held_.load(); }));
+        bool full = false;
+        for (u32 i = 0; i <= kCecTaskQueueDepth && !full; ++i)
+            full = peSendCecTaskMsg(CECTASK_MSGTYPE_ACQUIRE_RETRY, h(), 0) != PE_SUCCESS;
+        ASSERT_TRUE(full);
+    }
+    void Free() {
+        if (gate_) (void)OS_SemGive(gate_);
+    }
+
+    u32 gate_ = 0;
+    std::atomic<bool> hold_{false};
+    std::atomic<bool> held_{false};
+    std::atomic<bool> inside_{false};
+};
+
+TEST_F(CecXmitLostWakeUpTest, QueuedMessageGoesOut) {
+    HoldTaskWithFullQueue();
+    ASSERT_EQ(Send(0, {0x83}), PE_SUCCESS);
+    EXPECT_TRUE(log_.contains("PEiConfigureTransmitCECMessage: peSendCecTaskMsg(READY_TO_TRANSMIT) failed"))
+        << log_.text();
+    Free();
+    ASSERT_TRUE(WaitIdle()) << log_.text();
+    std::vector<bus::LogEntry> sent;
+    for (const bus::LogEntry& e : PlayerFrames())
+        if (e.bytes == Bytes_{0x83}) sent.push_back(e);
+    ASSERT_EQ(sent.size(), 1u) << Describe(PlayerFrames());
+    EXPECT_EQ(sent[0].destination, 0);
+    EXPECT_EQ(sent[0].outcome, bus::Answer::Ack);
+}
+
+TEST_F(CecXmitLostWakeUpTest, MessageDueAgainAfterARefusalGoesOut) {
+    ASSERT_EQ(Send(5, {0x8F}), PE_SUCCESS);
+    ASSERT_TRUE(WaitUntil([this] { return PeCecXmitState(h()).load() == CEC_XMIT_RETRY_WAIT; }));
+    HoldTaskWithFullQueue();
+    ASSERT_TRUE(WaitUntil(
+        [this] { return log_.contains("peiConfigCECXmitRetryTimerProc: peSendCecTaskMsg failed"); }, 1000))
+        << log_.text();
+    Free();
+    ASSERT_TRUE(WaitIdle()) << log_.text();
+    u32 toFive = 0;
+    for (const bus::LogEntry& e : PlayerFrames()) toFive += e.destination == 5;
+    EXPECT_EQ(toFive, 3u) << Describe(PlayerFrames());
+    EXPECT_TRUE(log_.contains("Dropping xmit msg (da=5,len=1,op=0x8f), exceeded max (2) retries!"));
 }
 
 // What goes on the wire for a record's length: opcode and length - 1

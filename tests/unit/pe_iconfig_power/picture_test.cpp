@@ -5,15 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "decoder/bdvd_display.h"
 #include "decoder/standin_decode.h"
 #include "decoder/standin_display.h"
 #include "log_capture.h"
+#include "os/os.h"
 #include "os_leak_check.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_app/pe_status.h"
@@ -315,6 +318,60 @@ TEST_F(PictureTest, AFailingWindowReadIsReportedAndWritesNothing) {
     EXPECT_EQ(PEiConfigureSetVideoQualityHue(pe_, 3), PE_FAILURE);
     EXPECT_TRUE(log_.contains("PEiConfigureSetVideoQualityHue: bdvd_decode_window_get failed"));
     WexaDecodeWindow = nullptr;
+}
+
+// The getters read the window under the PE's platform mutex: one called while
+// another task holds it returns only after that task has given it back.
+TEST_F(PictureTest, GettersWaitForThePlatformMutex) {
+    u32 u = 0;
+    i32 i = 0;
+    _tagPE_ICONFIGURE_VIDEO_DEINTERLACING d{};
+    _tagPE_ICONFIGURE_VIDEO_FILTERING f{};
+    const std::vector<std::pair<const char*, std::function<u32()>>> getters = {
+        {"white", [&] { return PEiConfigureGetVideoQualityDynamicContrastWhiteStretch(pe_, &u); }},
+        {"black", [&] { return PEiConfigureGetVideoQualityDynamicContrastBlackStretch(pe_, &u); }},
+        {"blue", [&] { return PEiConfigureGetVideoQualityBlueStretch(pe_, &u); }},
+        {"green", [&] { return PEiConfigureGetVideoQualityGreenStretch(pe_, &u); }},
+        {"flesh", [&] { return PEiConfigureGetVideoQualityAutoFlesh(pe_, &u); }},
+        {"saturation", [&] { return PEiConfigureGetVideoQualitySaturation(pe_, &i); }},
+        {"hue", [&] { return PEiConfigureGetVideoQualityHue(pe_, &i); }},
+        {"contrast", [&] { return PEiConfigureGetVideoQualityContrast(pe_, &i); }},
+        {"brightness", [&] { return PEiConfigureGetVideoQualityBrightness(pe_, &i); }},
+        {"sharpness", [&] { return PEiConfigureGetVideoQualitySharpness(pe_, &i); }},
+        {"postproc", [&] { return PEiConfigureGetVideoQualityPostProcMode(pe_, &i); }},
+        {"deinterlacing", [&] { return PEiConfigureGetVideoDeinterlacing(pe_, kPip, &d); }},
+        {"filtering", [&] { return PEiConfigureGetVideoFiltering(pe_, kMain, &f); }},
+    };
+    struct Holder {
+        u32 mutex = 0;
+        std::atomic<bool> holding{false};
+        std::atomic<u64> givenAt{0};
+        static u32 Run(void* self) {
+            auto* h = static_cast<Holder*>(self);
+            (void)OS_SemTakeTrack(h->mutex, OS_WAIT_FOREVER, __FILE__, __LINE__);
+            h->holding = true;
+            (void)OS_TaskDelayMsec(50);
+            h->givenAt = OS_GetTicks64();
+            (void)OS_SemGive(h->mutex);
+            return 0;
+        }
+    };
+    for (const auto& [name, get] : getters) {
+        SCOPED_TRACE(name);
+        Holder holder;
+        holder.mutex = static_cast<tagPEHANDLE*>(pe_)->semBdvdMutex;
+        const u32 task = OS_TaskSpawnParam("mutex_holder", 100, 0, &Holder::Run, &holder);
+        ASSERT_TRUE(task != 0 && task != OS_INVALID_HANDLE);
+        while (!holder.holding) (void)OS_TaskDelayMsec(1);
+        const u64 called = OS_GetTicks64();
+        EXPECT_EQ(get(), PE_SUCCESS);
+        const u64 returned = OS_GetTicks64();
+        EXPECT_NE(holder.givenAt.load(), 0u) << "answered while another task held the platform mutex";
+        EXPECT_GE(returned, holder.givenAt.load());
+        EXPECT_GT(returned, called);
+        EXPECT_EQ(OS_TaskJoin(task), 0);
+        (void)OS_TaskDelete(task);
+    }
 }
 
 // ---- deinterlacing ---------------------------------------------------------------

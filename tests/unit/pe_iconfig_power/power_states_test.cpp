@@ -13,13 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "decoder/bdvd.h"
 #include "decoder/bdvd_hdmi.h"
 #include "decoder/bdvd_power.h"
 #include "decoder/standin_audio.h"
+#include "decoder/standin_decode.h"
 #include "decoder/standin_hdmi.h"
 #include "decoder/standin_power.h"
 #include "log_capture.h"
 #include "os/os.h"
+#include "os_leak_check.h"
 #include "pe/pe_iconfig/pe_iconfig_cec.h"
 #include "pe/pe_iconfig/pe_iconfig_internal.h"
 #include "pe/pe_iconfig/pe_iconfig_power.h"
@@ -86,6 +89,39 @@ private:
     std::atomic<bool> stop_{false};
 };
 
+// Samples the number of live tasks every millisecond of OS time from a task
+// of its own and keeps the last time at which at least `count` were alive.
+class TaskCountWatch {
+public:
+    TaskCountWatch() { task_ = OS_TaskSpawnParam("task_watch", 100, 0, &TaskCountWatch::Run, this); }
+    ~TaskCountWatch() { Stop(); }
+    // Counts from now on; `count` includes this watch's own task.
+    void Watch(u32 count) { count_ = count; }
+    void Stop() {
+        if (!task_ || task_ == OS_INVALID_HANDLE) return;
+        stop_ = true;
+        (void)OS_TaskJoin(task_);
+        (void)OS_TaskDelete(task_);
+        task_ = 0;
+    }
+    bool started() const { return task_ && task_ != OS_INVALID_HANDLE; }
+    u64 lastSeen() const { return lastSeen_; }  // 0: never
+
+private:
+    static u32 Run(void* self) {
+        auto* w = static_cast<TaskCountWatch*>(self);
+        while (!w->stop_) {
+            if (const u32 count = w->count_; count && LiveTasks() >= count) w->lastSeen_ = OS_GetTicks64();
+            (void)OS_TaskDelayMsec(1);
+        }
+        return 0;
+    }
+    u32 task_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<u32> count_{0};
+    std::atomic<u64> lastSeen_{0};
+};
+
 class PowerStateTest : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -139,6 +175,7 @@ TEST_P(FullPowerSilence, FollowsTheSwitchAndAlwaysStartsThePtsMonitor) {
     EXPECT_EQ(played.size(), c.played ? 1u : 0u);
     if (!played.empty()) {
         EXPECT_EQ(played[0].sound, 2u);
+        EXPECT_LE(LastRequest()->time_us, played[0].time_us) << "full power comes before the silence";
     }
     EXPECT_FALSE(standin::audio::Output(bdvd_audio_output_all).muted) << "the standby mute is released";
     EXPECT_EQ(env_.config()->AllOutputMuteMask, 0u);
@@ -176,10 +213,20 @@ TEST_F(PowerStateTest, ThePtsMonitorIsAbsentFromDarkUntilTheNextFullPower) {
     ASSERT_EQ(PEiConfigureEnterFullPowerState(env_.pe()), PE_SUCCESS);
     ASSERT_EQ(LiveTasks(), tasks + 1);
 
+    // The monitor sleeps out its interval before it ends; the platform must
+    // not hear of the dark state while it still runs.
+    TaskCountWatch watch;
+    ASSERT_TRUE(watch.started());
+    watch.Watch(tasks + 2);
+    const u64 called = OS_GetTicks64();
     EXPECT_EQ(PEiConfigureEnterDarkState(env_.pe()), PE_SUCCESS);
+    watch.Stop();
     EXPECT_EQ(LiveTasks(), tasks);
     ASSERT_TRUE(LastRequest().has_value());
     EXPECT_EQ(LastRequest()->request, Request::Dark);
+    EXPECT_GT(watch.lastSeen(), called) << "the monitor was still running when dark was asked for";
+    EXPECT_GE(LastRequest()->time_us, watch.lastSeen())
+        << "dark reached the platform before the monitor ended";
     EXPECT_EQ(bdvd_get_curr_pwr_state(), standin::power::kPowerStateDark);
     EXPECT_EQ(PEiConfigureEnterDarkState(env_.pe()), PE_SUCCESS) << "a second dark entry finds no monitor";
     EXPECT_EQ(LiveTasks(), tasks);
@@ -285,11 +332,77 @@ public:
         PeCecState(h_).store(state);
     }
     void* pe() { return &pe_; }
+    tagICONFIGUREHANDLE* config() { return h_; }
 
 private:
     tagPEHANDLE pe_{};
     tagICONFIGUREHANDLE* h_ = nullptr;
 };
+
+// ---- drowsy on a bare configuration ------------------------------------------------------
+
+// The host's callback is registered in every row, so each row tests the one
+// condition it names.
+struct BareDrowsyCase {
+    const char* name;
+    u32 cecState;
+    bool hdmiOutput;  // the configuration holds the opened transmitter
+    bool reinstalled;
+};
+
+void PrintTo(const BareDrowsyCase& c, std::ostream* os) { *os << c.name; }
+
+class BareDrowsy : public ::testing::TestWithParam<BareDrowsyCase> {};
+
+TEST_P(BareDrowsy, TouchesNoHdmiSettingsUnlessCecIsInitialisedAndTheTransmitterOpen) {
+    const BareDrowsyCase& c = GetParam();
+    standin::hdmi::ResetTv();  // no cable: no callback reaches the bare handle
+    ASSERT_TRUE(standin::decode::ResetForTests());
+    OsLeakCheck leaks;
+    LogCapture log;
+    ASSERT_EQ(bdvd_init(bdvd_init_engine), bdvd_ok);
+    {
+        BareCecState cec(true);
+        cec.Set(c.cecState);
+        tagICONFIGUREHANDLE* h = cec.config();
+        h->cecEventCallback = HostCecCallback;
+        bdvd_output_hdmi* hdmi = bdvd_output_hdmi_open(1);
+        ASSERT_NE(hdmi, nullptr);
+        if (c.hdmiOutput) h->hdmiOutput = hdmi;
+        const auto before = standin::hdmi::Settings();
+
+        EXPECT_EQ(PEiConfigureEnterDrowsyState(cec.pe(), 3), PE_SUCCESS);
+        ASSERT_TRUE(LastRequest().has_value());
+        EXPECT_EQ(LastRequest()->request, Request::Drowsy);
+
+        const auto after = standin::hdmi::Settings();
+        EXPECT_EQ(after.hotplug, before.hotplug);
+        if (c.reinstalled) {
+            EXPECT_EQ(after.cec_connect, &peiConfigCECConnect_cb);
+            EXPECT_EQ(after.cec_disconnect, &peiConfigCECDisconnect_cb);
+            EXPECT_EQ(after.cec_connect_context, h);
+            EXPECT_EQ(after.cec_disconnect_context, h);
+        } else {
+            EXPECT_EQ(after.cec_connect, before.cec_connect);
+            EXPECT_EQ(after.cec_connect_context, before.cec_connect_context);
+            EXPECT_EQ(after.cec_disconnect, before.cec_disconnect);
+            EXPECT_EQ(after.cec_disconnect_context, before.cec_disconnect_context);
+        }
+        EXPECT_FALSE(log.contains("bdvd_output_hdmi_get")) << log.text();
+        EXPECT_FALSE(log.contains("bdvd_output_hdmi_set")) << log.text();
+    }
+    bdvd_uninit();
+    leaks.expectNothingLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(Power, BareDrowsy,
+                         ::testing::Values(BareDrowsyCase{"AllHold", CEC_STATE_INACTIVE, true, true},
+                                           BareDrowsyCase{"CecUninitialised", CEC_STATE_UNINITIALIZED, true,
+                                                          false},
+                                           BareDrowsyCase{"NoHdmiOutput", CEC_STATE_INACTIVE, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- interrupts (continued) --------------------------------------------------------------
 
 struct Flip {
     u32 atMs;  // after the call began
@@ -369,6 +482,8 @@ TEST_P(InterruptSwitch, WaitsForSixQuietPollsInARowButNeverLongerThanTheLimit) {
         c.quiescent);
     EXPECT_EQ(log.contains("PEiConfigureEnableDisableInterrupts: CEC still busy after 2000 ms"), c.gaveUp);
     EXPECT_EQ(log.contains("PEiConfigureEnableDisableInterrupts: Disabling interrupts"), c.on == 0);
+    EXPECT_FALSE(log.contains("PEiConfigure is not created"))
+        << "the idle query is only asked of a configuration";
     if (c.on) (void)bdvd_enable_disable_interrupts(true);
     leaks.expectNothingLeft();
 }
@@ -391,7 +506,7 @@ INSTANTIATE_TEST_SUITE_P(
                       false},
         InterruptCase{"NeverQuiet", 0, true, kBusy, {}, 2000, true, false, true},
         InterruptCase{"QuietOnlyAfterTheLimit", 0, true, kBusy, {{1990, kIdle}}, 2000, true, false, true},
-        InterruptCase{"NoConfiguration", 0, false, kIdle, {}, 2000, true, false, true},
+        InterruptCase{"NoConfiguration", 0, false, kBusy, {}, 0, false, false, false},
         InterruptCase{"EnablingNeverWaits", 1, true, kBusy, {}, 0, false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

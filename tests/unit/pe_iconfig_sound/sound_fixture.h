@@ -3,8 +3,9 @@
 // platform's sound reports; tests that need the reports late or not at all
 // put a stand-in for both in their place (ReportsTest): it answers through
 // the configuration's peiConfigSound* calls the way the action task does,
-// and can be told to keep quiet or to hold the closed reports back, so that
-// stop and close time out and late reports arrive when a test wants them.
+// and can be told to keep quiet, to hold the closed reports back or to drop
+// them the way the callback does when the action queue is full, so that stop
+// and close time out and late or lost reports come when a test wants them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -68,6 +69,19 @@ public:
     void Silence(bool on) { silent_ = on; }
     // Closed reports are kept until Deliver.
     void HoldClosed(bool on) { hold_ = on; }
+    // Closed reports are dropped as they come (peiConfigSoundCloseDropped).
+    void DropClosed(bool on) { drop_ = on; }
+    // The most recent held report is dropped instead of delivered.
+    void DropLastHeld() {
+        u32 id = 0;
+        {
+            std::lock_guard lk(m_);
+            ASSERT_FALSE(held_.empty());
+            id = held_.back();
+            held_.pop_back();
+        }
+        peiConfigSoundCloseDropped(handle_, id);
+    }
     void DeliverHeld() {
         std::vector<u32> held;
         {
@@ -107,6 +121,10 @@ private:
             }
             case bdvd_audio_output_action_sound_closed:
                 if (self->silent_) return;
+                if (self->drop_) {
+                    peiConfigSoundCloseDropped(h, id);
+                    return;
+                }
                 if (self->hold_) {
                     std::lock_guard lk(self->m_);
                     self->held_.push_back(id);
@@ -122,6 +140,7 @@ private:
     tagICONFIGUREHANDLE* handle_ = nullptr;
     std::atomic<bool> silent_{false};
     std::atomic<bool> hold_{false};
+    std::atomic<bool> drop_{false};
     mutable std::mutex m_;
     std::vector<u32> held_;
 };
@@ -143,6 +162,7 @@ protected:
     void TearDown() override {
         reports_.Silence(false);
         reports_.HoldClosed(false);
+        reports_.DropClosed(false);
         reports_.DeliverHeld();
         for (u32 id = kPeSoundFirst; id <= kPeSoundLast; ++id) (void)PEiConfigureAMCloseSound(pe(), id);
         reports_.DeliverHeld();

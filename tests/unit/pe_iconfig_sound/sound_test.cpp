@@ -2,7 +2,8 @@
 // of a memory sound and of a streamed one, stop and close waiting for the
 // platform's reports (and timing out without them), the buffers of a streamed
 // sound with a full platform queue, and reports that arrive for an earlier
-// use of a sound number.
+// use of a sound number, that were dropped, or that are of sounds others
+// opened on the same numbers.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -100,7 +101,7 @@ TEST(SoundChecks, NullOutputsAndParameters) {
     {
         LogCapture cap;
         EXPECT_EQ(PEiConfigureAMGetSoundState(&pe, 4, nullptr), PE_NULL_POINTER);
-        EXPECT_TRUE(cap.contains("PEiConfigureAMGetSoundState -- PE_NULL_POINTER"));
+        EXPECT_EQ(cap.text(), "PEiConfigureAMGetSoundState -- PE_NULL_POINTER\n") << "a bare line";
     }
     {
         LogCapture cap;
@@ -315,13 +316,130 @@ TEST_F(ReportsTest, LateClosedReportsDoNotCloseTheSoundOpenedSince) {
     EXPECT_EQ(events_.Of(PE_EVENT_SOUND_CLOSED)[0].words[0], 3u);
 }
 
+// A closed report the callback had to drop (the action queue was full)
+// still ends its use: the close waiting for it times out once, and neither
+// its semaphore nor the count of reports is left behind, so the next use of
+// the number is closed by its own report. The drop comes while the close
+// waits, or after it gave up.
+TEST_F(ReportsTest, ADroppedClosedReportEndsItsUseAllTheSame) {
+    for (const bool dropWhileWaiting : {true, false}) {
+        SCOPED_TRACE(dropWhileWaiting ? "dropped while the close waits" : "dropped after the time-out");
+        events_.Clear();
+        OS_ACCOUNTING before{};
+        OS_GetAccounting(&before);
+        const SoundConfig lost = Streamed(0x10);
+        ASSERT_EQ(PEiConfigureAMOpenSound(pe(), &lost, 6), PE_SUCCESS);
+        reports_.DropClosed(dropWhileWaiting);
+        reports_.HoldClosed(!dropWhileWaiting);
+        {
+            LogCapture cap;
+            ASSERT_EQ(PEiConfigureAMCloseSound(pe(), 6), PE_SUCCESS);
+            EXPECT_TRUE(cap.contains("Sound 6 timed out!")) << cap.text();
+        }
+        if (!dropWhileWaiting) {
+            ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return reports_.Held() == 1; }));
+            reports_.DropLastHeld();
+        }
+        reports_.DropClosed(false);
+        reports_.HoldClosed(false);
+        EXPECT_EQ(h().soundBufferDoneSem[6], 0u);
+        OS_ACCOUNTING after{};
+        OS_GetAccounting(&after);
+        EXPECT_EQ(after.semaphores, before.semaphores) << "the lost use's semaphore is deleted";
+        EXPECT_TRUE(events_.Of(PE_EVENT_SOUND_CLOSED).empty());
+
+        const SoundConfig next = Streamed(0x20);
+        ASSERT_EQ(PEiConfigureAMOpenSound(pe(), &next, 6), PE_SUCCESS);
+        LogCapture cap;
+        ASSERT_EQ(PEiConfigureAMCloseSound(pe(), 6), PE_SUCCESS);
+        EXPECT_FALSE(cap.contains("timed out")) << cap.text();
+        EXPECT_EQ(h().soundBufferDoneSem[6], 0u);
+        const auto closed = events_.Of(PE_EVENT_SOUND_CLOSED);
+        ASSERT_EQ(closed.size(), 1u);
+        EXPECT_EQ(closed[0].words[0], 0x20u);
+    }
+}
+
+// A full queue drops the newest report, and an older one of the same number
+// may still be queued then: counting the dropped one first must not throw
+// the count out of step.
+TEST_F(ReportsTest, AReportDroppedBehindAnEarlierOneOfTheSameNumberKeepsTheCount) {
+    const SoundConfig first = Streamed(1);
+    const SoundConfig second = Streamed(2);
+    reports_.HoldClosed(true);
+    ASSERT_EQ(PEiConfigureAMOpenSound(pe(), &first, 4), PE_SUCCESS);
+    ASSERT_EQ(PEiConfigureAMOpenSound(pe(), &second, 4), PE_SUCCESS);  // closes the first at the platform
+    ASSERT_EQ(PEiConfigureAMCloseSound(pe(), 4), PE_SUCCESS);          // times out
+    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return reports_.Held() == 2; }));
+    reports_.DropLastHeld();  // the second use's report is lost
+    reports_.HoldClosed(false);
+    reports_.DeliverHeld();  // the first use's report comes after that
+    EXPECT_EQ(h().soundState[4], PE_SOUND_STATE_CLOSED);
+    EXPECT_EQ(h().soundBufferDoneSem[4], 0u);
+
+    events_.Clear();
+    const SoundConfig third = Streamed(3);
+    ASSERT_EQ(PEiConfigureAMOpenSound(pe(), &third, 4), PE_SUCCESS);
+    LogCapture cap;
+    ASSERT_EQ(PEiConfigureAMCloseSound(pe(), 4), PE_SUCCESS);
+    EXPECT_FALSE(cap.contains("timed out")) << cap.text();
+    const auto closed = events_.Of(PE_EVENT_SOUND_CLOSED);
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed[0].words[0], 3u);
+}
+
+// Stream consumers, the speaker test and stream control open platform sounds
+// 2 to 9 themselves, and their closes come to the same callback. A close of
+// a sound of ours by one of them is ours to report; the close of their own
+// sound on a number we do not use is neither counted nor announced.
+TEST_F(SoundTest, ClosesOfSoundsOthersOpenedOnOurNumbers) {
+    const std::vector<u8> samples(100 * kBytesPerMs);
+    const bdvd_audio_sound_settings theirs{
+        samples.data(), static_cast<u32>(samples.size()), 16, 48000, 2, false, nullptr};
+    const auto settle = [] { (void)OS_TaskDelayMsec(20); };
+
+    // Their sound on a number we closed before.
+    const SoundConfig ours = Streamed(0x30);
+    ASSERT_EQ(PEiConfigureAMOpenSound(pe(), &ours, 2), PE_SUCCESS);
+    ASSERT_EQ(PEiConfigureAMCloseSound(pe(), 2), PE_SUCCESS);
+    ASSERT_EQ(events_.Of(PE_EVENT_SOUND_CLOSED).size(), 1u);
+    for (int n = 0; n < 3; ++n) {
+        ASSERT_EQ(bdvd_audio_output_open_sound(&theirs, 2), bdvd_ok);
+        ASSERT_EQ(bdvd_audio_output_close_sound(2), bdvd_ok);
+    }
+    settle();
+    EXPECT_EQ(events_.Of(PE_EVENT_SOUND_CLOSED).size(), 1u) << "their closes are not announced as ours";
+    EXPECT_EQ(h().soundState[2], PE_SOUND_STATE_CLOSED);
+    const SoundConfig again = Streamed(0x31);
+    ASSERT_EQ(PEiConfigureAMOpenSound(pe(), &again, 2), PE_SUCCESS);
+    {
+        LogCapture cap;
+        ASSERT_EQ(PEiConfigureAMCloseSound(pe(), 2), PE_SUCCESS);
+        EXPECT_FALSE(cap.contains("timed out")) << cap.text();
+    }
+    ASSERT_EQ(events_.Of(PE_EVENT_SOUND_CLOSED).size(), 2u);
+    EXPECT_EQ(events_.Of(PE_EVENT_SOUND_CLOSED)[1].words[0], 0x31u);
+
+    // Our sound closed by someone who clears every number.
+    events_.Clear();
+    ASSERT_EQ(PEiConfigureAMOpenSound(pe(), &ours, 3), PE_SUCCESS);
+    for (u32 n = 2; n <= 9; ++n) ASSERT_EQ(bdvd_audio_output_close_sound(n), bdvd_ok);
+    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return h().soundState[3] == PE_SOUND_STATE_CLOSED; }));
+    EXPECT_EQ(h().soundBufferDoneSem[3], 0u);
+    const auto closed = events_.Of(PE_EVENT_SOUND_CLOSED);
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed[0].words[0], 0x30u);
+    EXPECT_EQ(closed[0].words[1], 3u);
+}
+
 TEST_F(SoundTest, ARepeatedClosedReportFindsNoSemaphore) {
     const SoundConfig config = Streamed(9);
     ASSERT_EQ(PEiConfigureAMOpenSound(pe(), &config, 9), PE_SUCCESS);
     ASSERT_EQ(PEiConfigureAMCloseSound(pe(), 9), PE_SUCCESS);
     peiConfigSoundClosed(&h(), 9);  // the platform reports it once more
     EXPECT_EQ(h().soundState[9], PE_SOUND_STATE_CLOSED);
-    EXPECT_EQ(events_.Of(PE_EVENT_SOUND_CLOSED).size(), 2u);
+    // It belongs to no use of ours: the sound's closing was announced once.
+    EXPECT_EQ(events_.Of(PE_EVENT_SOUND_CLOSED).size(), 1u);
     // Counting stays in step: the next use is closed by its own report.
     ASSERT_EQ(PEiConfigureAMOpenSound(pe(), &config, 9), PE_SUCCESS);
     LogCapture cap;
