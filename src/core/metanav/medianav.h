@@ -5,13 +5,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "cStream.h"
 #include "core/metanav/metanav_types.h"
 #include "util/types.h"
 
 // Ids of navigator queries (NavGet) and settings (NavSet). Ids without a name
-// here are passed as numbers.
+// here are passed as numbers. The argument of NavGet 66 is a std::string* that
+// receives the URI of the playing item.
 enum _tagNAVGET : u32 {
     NAVGET_IS_UNBOUND = 14,
     NAVGET_PRIMARY_VIDEO_ATTRIBUTES = 33,
@@ -62,14 +64,25 @@ public:
 
     virtual u32 NavStart() = 0;
     virtual u32 NavStop() = 0;
-    virtual u32 NavCommandHandler(ZEBU_COMMAND command, u32 parameter) = 0;
+    // The parameter is pointer-wide: the play-location command (6) carries the
+    // address of the host's saved location.
+    virtual u32 NavCommandHandler(ZEBU_COMMAND command, uintptr_t parameter) = 0;
     virtual u32 NavSet(_tagNAVSET id, u32 value, void* pointer) = 0;
     virtual u32 NavGet(_tagNAVGET id, u32* out, void* argument, uintptr_t parameter) = 0;
 
     u32 IsAlive() const { return alive; }
 
+    // 0 when every stream object and message block was allocated; 1 after
+    // deleting whatever was built.
     static u32 CreateStreams();
+    // Frees what the arrays hold, partly built or not; always 0.
     static u32 DeleteStreams();
+
+    // Depths of the two kinds of reader stream, and how many high-bit-rate
+    // streams are built (entries 2 and 3 stay empty).
+    static constexpr u32 kLowBitrateDepth = 8;
+    static constexpr u32 kHighBitrateDepth = 135;
+    static constexpr u32 kHighBitrateStreams = 2;
 
     static constexpr u32 kStreamEntries = 4;
     static tagREADER_STREAM_ENTRY m_DataStreamLowBitrate[kStreamEntries];

@@ -92,6 +92,22 @@ public:
     void USBTask();
     i32 LoaderReadyTimer();
     i32 StartLoaderReadyTimer();
+
+private:
+    // One message of the disc task; false when the task is to end.
+    bool RunDiscMessage(const tagDISCMSG& msg);
+    void CreateDrive();
+    void OpenTray();
+    void CloseTray();
+    void DiscReady();
+    void PowerDown();
+    void OnMount(const char* device, const char* path);
+    void OnUnmount(const char* path);
+
+    // The drive could not be attached to the disc reader: from then on the
+    // disc task only answers messages (gives their semaphores) until it is
+    // told to exit, so that no synchronous sender waits for ever.
+    bool driveUnattached_ = false;
 };
 
 // The first of "usba" 1, "usbb" 2, "usbc" 3, "usbd" 4, "mmc" 5 in the path; else 8.

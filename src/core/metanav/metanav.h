@@ -12,6 +12,7 @@
 #include "core/metanav/metanav_drive_types.h"
 #include "core/metanav/metanav_output_types.h"
 #include "core/metanav/metanav_types.h"
+#include "drive/loader.h"
 #include "util/types.h"
 
 class cMedium;
@@ -54,7 +55,8 @@ public:
     //      metanav_command_task.cpp, metanav_commands.cpp, metanav_object.cpp) ----
     u32 Initialize(tag_METANAV_INIT_STRUCT init);
     u32 CommandHandler(ZEBU_COMMAND command, u32 parameter);
-    u32 SendLocalCommand(tagSIMPLECMD command, int wait, u32 p1, u32 p2, u32 p3, u32 p4, void* pointer, u32 size);
+    u32 SendLocalCommand(tagSIMPLECMD command, int wait, u32 p1, u32 p2, u32 p3, u32 p4, void* pointer,
+                         u32 size);
     u32 ProcessCommands(u32 command, uintptr_t parameter);
     u32 CreateTasks();
     u32 DeleteTasks();
@@ -62,6 +64,9 @@ public:
     void* AcquirePE();
     u32 ReleasePE();
     ZEBU_MEDIUM_INFO GetAvailableMediumInfo(ZEBU_MEDIUM_TYPE medium);
+    // Command 6 on the task: BD-Live storage and navigation follow a medium that changed.
+    void LocalMediumChange(ZEBU_MEDIUM_TYPE medium);
+    void ReleaseModules(bool detachEvents);
 
     // ---- TLS library (metanav_crypto.cpp) ----
     u32 InitCrypto();
@@ -73,8 +78,10 @@ public:
     void Standby();
     void Dark();
 
-    // ---- start and stop of navigation (metanav_start_nav.cpp, metanav_stop_nav.cpp, metanav_bdlive.cpp) ----
-    u32 StartNav(tag_ZEBU_MEDIA_FORMAT format, void* location, ZEBU_MEDIUM_TYPE medium, int wait, int noAutoPlay);
+    // ---- start and stop of navigation (metanav_start_nav.cpp, metanav_stop_nav.cpp, metanav_bdlive.cpp)
+    // ----
+    u32 StartNav(tag_ZEBU_MEDIA_FORMAT format, void* location, ZEBU_MEDIUM_TYPE medium, int wait,
+                 int noAutoPlay);
     u32 StopNav();
     u32 NotifyMediumStateChange(ZEBU_MEDIUM_TYPE medium);
     u32 SetBDLiveStorageDevice(ZEBU_MEDIUM_TYPE medium, int force);
@@ -100,7 +107,8 @@ public:
     u32 SetPostProcSharpness(long value);
     u32 GetPostProcSharpness(long* out);
     u32 IsSubpicHighlightOn();
-    u32 ScaleSourceWindowToDestination(int window, _tagZEBU_SCALING_RECT* source, _tagZEBU_SCALING_RECT* destination);
+    u32 ScaleSourceWindowToDestination(int window, _tagZEBU_SCALING_RECT* source,
+                                       _tagZEBU_SCALING_RECT* destination);
     u32 ProcessZoom(tagZEBU_ZOOM_LEVEL level, tagZEBU_ZOOM_DIRECTION direction);
     static ZEBU_VIDEO_FORMAT convertVideoFormatPE2ZEBU(u32 peFormat);
     static u32 convertVideoFormatZEBU2PE(ZEBU_VIDEO_FORMAT format);
@@ -125,8 +133,13 @@ public:
     const char* LstaGetDiscName();
     u32 LstaDestroy();
 
+    LOADER_HANDLE Loader() const {
+        return static_cast<LOADER_HANDLE>(m_hLoader.load(std::memory_order_acquire));
+    }
+
     // ---- fields, in the record's order ----
-    void* m_hLoader = nullptr;  // written by the disc task, read by the command task
+    std::atomic<void*> m_hLoader{
+        nullptr};  // written by the disc task, read by the command task and the poll timer
     void* m_hDR = nullptr;
     cMedium* m_pMedium = nullptr;
     std::atomic<cMediaNav*> m_MediaNav{nullptr};  // queries read it on the host's threads

@@ -5,7 +5,7 @@
 
 typedef u32 ZEBU_DIGITAL_AUDIO_MODE;
 typedef u32 tag_ZEBU_AUDIO_NEO6_MODE;
-typedef u32 tagZEBU_ZOOM_LEVEL;      // 1 to 4
+typedef u32 tagZEBU_ZOOM_LEVEL;  // 1 to 4
 typedef u32 tagZEBU_ZOOM_DIRECTION;
 
 struct _tagZEBU_SCALING_RECT {

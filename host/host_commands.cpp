@@ -1,0 +1,313 @@
+#include "host_commands.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+
+#include "core/metanav/metanav.h"
+#include "host_events.h"
+#include "host_names.h"
+#include "host_output.h"
+#include "power/power_control.h"
+
+namespace {
+
+enum class Arg : u8 {
+    kNone,
+    kFormat,  // optional: a format word
+    kMsec,    // required: milliseconds
+    kEvent,   // required event, optional milliseconds
+    kCode,    // required command code, optional parameter
+};
+enum class Action : u8 {
+    kEngine,
+    kStandby,
+    kRaw,
+    kStart,
+    kStopNav,
+    kFormats,
+    kStatus,
+    kWait,
+    kAwait,
+    kQuit,
+    kHelp
+};
+
+struct Row {
+    const char* word;
+    Arg arg;
+    Action action;
+    u32 code;  // ZEBU_COMMAND for kEngine
+    const char* help;
+};
+
+constexpr std::array<Row, 26> kCommands{{
+    {"play", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PLAY,
+     "play (with nothing navigating: close the tray)"},
+    {"stop", Arg::kNone, Action::kEngine, ZEBU_COMMAND_STOP, "stop playback"},
+    {"pause", Arg::kNone, Action::kEngine, 14, "pause toggle"},
+    {"next", Arg::kNone, Action::kEngine, ZEBU_COMMAND_NEXT_CHAPTER, "next chapter"},
+    {"prev", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PREV_CHAPTER, "previous chapter"},
+    {"eject", Arg::kNone, Action::kEngine, ZEBU_COMMAND_EJECT, "open the tray, or close it when open"},
+    {"up", Arg::kNone, Action::kEngine, 18, "menu: selection up"},
+    {"down", Arg::kNone, Action::kEngine, 19, "menu: selection down"},
+    {"left", Arg::kNone, Action::kEngine, 20, "menu: selection left"},
+    {"right", Arg::kNone, Action::kEngine, 21, "menu: selection right"},
+    {"select", Arg::kNone, Action::kEngine, 17, "menu: activate the selected button"},
+    {"menu", Arg::kNone, Action::kEngine, 24, "menu call"},
+    {"mute", Arg::kNone, Action::kEngine, ZEBU_COMMAND_MUTE, "mute toggle"},
+    {"power", Arg::kNone, Action::kEngine, ZEBU_COMMAND_POWER_TOGGLE, "power toggle (full power <-> off)"},
+    {"dark", Arg::kNone, Action::kEngine, ZEBU_COMMAND_DARK, "dark (from off or drowsy; waits)"},
+    {"standby", Arg::kNone, Action::kStandby, ZEBU_COMMAND_STANDBY,
+     "standby (from dark or drowsy; the box wakes at once by its timer)"},
+    {"cmd", Arg::kCode, Action::kRaw, 0, "cmd CODE [PARAM]: any host command code 0-72"},
+    {"start", Arg::kFormat, Action::kStart, 0,
+     "start [FORMAT]: navigation on the detected (or given) format"},
+    {"stopnav", Arg::kNone, Action::kStopNav, 0, "stop navigation"},
+    {"formats", Arg::kNone, Action::kFormats, 0, "print the detected formats"},
+    {"status", Arg::kNone, Action::kStatus, 0, "print power state, active format and medium"},
+    {"wait", Arg::kMsec, Action::kWait, 0, "wait MS: let the engine run for MS milliseconds"},
+    {"await", Arg::kEvent, Action::kAwait, 0,
+     "await EVENT [MS]: wait (default 10000 ms) for an event (number or name)"},
+    {"help", Arg::kNone, Action::kHelp, 0, "this list"},
+    {"quit", Arg::kNone, Action::kQuit, 0, "shut down"},
+    {"exit", Arg::kNone, Action::kQuit, 0, "shut down"},
+}};
+
+// The order in which `start` without a format picks among the detected bits.
+constexpr std::array<u32, 12> kStartOrder{MEDIA_FORMAT_BDROM,  MEDIA_FORMAT_AVCHD,        MEDIA_FORMAT_DVD_V,
+                                          MEDIA_FORMAT_DVD_A,  MEDIA_FORMAT_VRM,          MEDIA_FORMAT_BDAV,
+                                          MEDIA_FORMAT_VCD,    MEDIA_FORMAT_SVCD,         MEDIA_FORMAT_CDDA,
+                                          MEDIA_FORMAT_UPDATE, MEDIA_FORMAT_STREAM_VIDEO, MEDIA_FORMAT_MUSIC};
+
+std::optional<u32> Number(const std::string& word) {
+    if (word.empty() || word[0] < '0' || word[0] > '9') return std::nullopt;
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(word.c_str(), &end, 0);
+    if (*end != '\0' || v > 0xFFFFFFFFull) return std::nullopt;
+    return static_cast<u32>(v);
+}
+
+// A medium's formats when something real was found there.
+u32 UsableFormats(cMetaNav& engine, u32 medium) {
+    const u32 f = engine.GetAvailableMediumInfo(static_cast<ZEBU_MEDIUM_TYPE>(medium)).format;
+    return f == MEDIA_FORMAT_NOTHING_FOUND ? 0 : f;
+}
+
+std::vector<u32> Media(const HostSession& s) {
+    std::vector<u32> media;
+    if (s.disc) media.push_back(MEDIUM_DISC);
+    if (s.usbMedium != MEDIUM_NONE) media.push_back(s.usbMedium);
+    return media;
+}
+
+bool Sleep(std::chrono::milliseconds total, const HostSession& s) {
+    const auto end = std::chrono::steady_clock::now() + total;
+    while (std::chrono::steady_clock::now() < end) {
+        if (s.stop()) return false;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            std::chrono::milliseconds(20), end - std::chrono::steady_clock::now()));
+    }
+    return true;
+}
+
+HostResult Start(const HostCommand& c, HostSession& s) {
+    cMetaNav& engine = *s.engine;
+    u32 format = 0;
+    u32 medium = MEDIUM_NONE;
+    if (c.hasArg) {
+        format = c.arg;
+        for (u32 m : Media(s))
+            if (UsableFormats(engine, m) & format) {
+                medium = m;
+                break;
+            }
+        // A format the detection did not report still goes to the engine, which refuses it.
+        if (medium == MEDIUM_NONE) medium = s.disc ? MEDIUM_DISC : s.usbMedium;
+        if (medium == MEDIUM_NONE) medium = MEDIUM_DISC;
+    } else {
+        for (u32 m : Media(s)) {
+            const u32 found = UsableFormats(engine, m);
+            for (u32 bit : kStartOrder)
+                if (found & bit) {
+                    format = bit;
+                    medium = m;
+                    break;
+                }
+            if (format) break;
+        }
+        if (!format) {
+            HostError("start: no playable format was detected");
+            return HostResult::kFailed;
+        }
+    }
+    const std::string what = HostDescribeFormats(format) + " on " + HostDescribeMedium(medium);
+    HostPrint("host start " + what);
+    if (engine.StartNav(static_cast<tag_ZEBU_MEDIA_FORMAT>(format), nullptr,
+                        static_cast<ZEBU_MEDIUM_TYPE>(medium), 1, 0) != 0) {
+        HostError("start " + what + ": the engine refused the request");
+        return HostResult::kFailed;
+    }
+    const bool running = engine.m_ActiveFormat.load() == format;
+    HostPrint("host navigation " + what + (running ? ": running" : ": not started"));
+    return HostResult::kDone;
+}
+
+}  // namespace
+
+bool HostParseCommandWords(const std::vector<std::string>& words, std::vector<HostCommand>& out,
+                           std::string& error) {
+    out.clear();
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        const auto row = std::ranges::find_if(kCommands, [&](const Row& r) { return word == r.word; });
+        if (row == kCommands.end()) {
+            error = "unknown command '" + word + "' (try --help)";
+            return false;
+        }
+        HostCommand c;
+        c.word = word;
+        c.row = static_cast<int>(row - kCommands.begin());
+        const bool more = i + 1 < words.size();
+        switch (row->arg) {
+            case Arg::kNone:
+                break;
+            case Arg::kFormat:
+                if (more)
+                    if (const auto f = HostFormatFromWord(words[i + 1])) {
+                        c.hasArg = true;
+                        c.arg = *f;
+                        ++i;
+                    }
+                if (c.hasArg && c.arg == 0) {
+                    error = "start: format 0 is no format";
+                    return false;
+                }
+                break;
+            case Arg::kMsec:
+                if (!more || !Number(words[i + 1])) {
+                    error = word + ": needs a number of milliseconds";
+                    return false;
+                }
+                c.hasArg = true;
+                c.arg = *Number(words[++i]);
+                break;
+            case Arg::kEvent: {
+                const auto type = more ? HostEventTypeFromWord(words[i + 1]) : std::nullopt;
+                if (!type) {
+                    error = word + ": needs an event type (a number or a name such as MEDIUM_FORMATS)";
+                    return false;
+                }
+                c.arg = *type;
+                ++i;
+                c.arg2 = 10000;
+                if (i + 1 < words.size() && Number(words[i + 1])) c.arg2 = *Number(words[++i]);
+                break;
+            }
+            case Arg::kCode: {
+                const auto code = more ? Number(words[i + 1]) : std::nullopt;
+                if (!code || *code > kZebuCommandLast) {
+                    error = word + ": needs a command code from 0 to 72";
+                    return false;
+                }
+                c.arg = *code;
+                ++i;
+                if (i + 1 < words.size() && Number(words[i + 1])) {
+                    c.hasArg = true;
+                    c.arg2 = *Number(words[++i]);
+                }
+                break;
+            }
+        }
+        const size_t first = static_cast<size_t>(&word - words.data());
+        for (size_t w = first; w <= i; ++w) c.text += (w == first ? "" : " ") + words[w];
+        out.push_back(c);
+    }
+    return true;
+}
+
+std::string HostCommandHelp() {
+    std::string text;
+    for (const auto& r : kCommands) {
+        std::string word = r.word;
+        word.resize(10, ' ');
+        text += "  " + word + r.help + "\n";
+    }
+    return text;
+}
+
+void HostPrintFormats(const HostSession& s) {
+    for (u32 m : Media(s)) {
+        const ZEBU_MEDIUM_INFO info = s.engine->GetAvailableMediumInfo(static_cast<ZEBU_MEDIUM_TYPE>(m));
+        HostPrint("formats " + HostDescribeMedium(m) + " " + HostHex(info.format) + " " +
+                  HostDescribeFormats(info.format));
+    }
+    if (Media(s).empty()) HostPrint("formats none: no disc and no USB folder given");
+}
+
+HostResult HostRunCommand(const HostCommand& c, HostSession& s) {
+    if (c.row < 0 || static_cast<size_t>(c.row) >= kCommands.size() || !s.engine) return HostResult::kFailed;
+    const Row& row = kCommands[static_cast<size_t>(c.row)];
+    cMetaNav& engine = *s.engine;
+    if (row.action != Action::kAwait) s.mark = HostEventMark();
+    auto send = [&](u32 code, u32 parameter) {
+        if (engine.CommandHandler(static_cast<ZEBU_COMMAND>(code), parameter) == 0) return HostResult::kDone;
+        HostError(c.word + ": the engine refused the command");
+        return HostResult::kFailed;
+    };
+    // The stand-in power device holds a standby until something wakes the box;
+    // the host's box wakes at once by its timer.
+    auto standby = [&](u32 parameter) {
+        const u32 state = engine.m_PowerState.load();
+        if (state == 3 || state == 4) standin::powerdev::Wake(POWER_EVENT_TIMER);
+        return send(ZEBU_COMMAND_STANDBY, parameter);
+    };
+    switch (row.action) {
+        case Action::kEngine:
+            return send(row.code, 0);
+        case Action::kStandby:
+            return standby(0);
+        case Action::kRaw:
+            if (c.arg == ZEBU_COMMAND_STANDBY) return standby(c.hasArg ? c.arg2 : 0);
+            return send(c.arg, c.hasArg ? c.arg2 : 0);
+        case Action::kStart:
+            return Start(c, s);
+        case Action::kStopNav:
+            if (engine.StopNav() != 0) {
+                HostError("stopnav: the engine refused the request");
+                return HostResult::kFailed;
+            }
+            return HostResult::kDone;
+        case Action::kFormats:
+            HostPrintFormats(s);
+            return HostResult::kDone;
+        case Action::kStatus:
+            HostPrint("status power=" + HostDescribePowerState(engine.m_PowerState.load()) +
+                      " format=" + HostHex(engine.m_ActiveFormat.load()) + " " +
+                      HostDescribeFormats(engine.m_ActiveFormat.load()) +
+                      " medium=" + HostDescribeMedium(engine.m_ActiveMedium.load()));
+            return HostResult::kDone;
+        case Action::kWait:
+            Sleep(std::chrono::milliseconds(c.arg), s);
+            return HostResult::kDone;
+        case Action::kAwait: {
+            // Waits for an event that comes after the previous command was given.
+            const bool came = HostAwaitEvent(
+                s.mark, [&](const HostEvent& e) { return e.type == c.arg; },
+                std::chrono::milliseconds(c.arg2), s.stop);
+            if (came || s.stop()) return HostResult::kDone;
+            HostError("await: no event " + std::to_string(c.arg) + " within " + std::to_string(c.arg2) +
+                      " ms");
+            return HostResult::kFailed;
+        }
+        case Action::kHelp:
+            HostPrint("commands:\n" + HostCommandHelp());
+            return HostResult::kDone;
+        case Action::kQuit:
+            return HostResult::kQuit;
+    }
+    return HostResult::kFailed;
+}

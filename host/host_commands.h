@@ -1,0 +1,40 @@
+// The host's command words: each maps to an engine command, a start or stop
+// of navigation, a query, or a pause of the host itself.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "util/types.h"
+
+class cMetaNav;
+
+struct HostCommand {
+    std::string word;
+    std::string text;     // the words as given, for the echo
+    int row = -1;         // the command table's row
+    bool hasArg = false;  // an optional argument was given
+    u32 arg = 0;
+    u32 arg2 = 0;  // "cmd CODE PARAM": the parameter
+};
+
+// Turns words into commands; false with `error` set at the first bad word.
+bool HostParseCommandWords(const std::vector<std::string>& words, std::vector<HostCommand>& out,
+                           std::string& error);
+// One line per command, for the usage text.
+std::string HostCommandHelp();
+
+struct HostSession {
+    cMetaNav* engine = nullptr;
+    bool disc = false;           // a disc is in the drive
+    u32 usbMedium = 8;           // the medium the USB folder was mounted as, 8 none
+    std::function<bool()> stop;  // true once the host is to shut down
+    size_t mark = 0;             // events before the last command that was not an await
+};
+
+enum class HostResult { kDone, kFailed, kQuit };
+HostResult HostRunCommand(const HostCommand& command, HostSession& session);
+
+// Prints the formats of the disc and of every mounted USB medium.
+void HostPrintFormats(const HostSession& session);

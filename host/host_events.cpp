@@ -1,0 +1,88 @@
+#include "host_events.h"
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "core/metanav/metanav_types.h"
+#include "host_names.h"
+#include "host_output.h"
+
+namespace {
+std::mutex g_lock;
+std::condition_variable g_arrived;
+std::vector<HostEvent> g_events;
+
+// Text parameters are read while the event is delivered, and never past this.
+constexpr std::size_t kMaxText = 256;
+}  // namespace
+
+std::string HostFormatEvent(const HostEvent& event, const std::string& text) {
+    const HostEventName* row = HostFindEvent(event.type);
+    std::string line = "event " + std::to_string(event.type) + " " + (row ? row->name : "UNNAMED");
+    const auto kind = row ? row->params : HostEventName::kPlain;
+    if (kind == HostEventName::kFormats)
+        line += " p1=" + HostHex(static_cast<u32>(event.p1));
+    else if (kind == HostEventName::kText)
+        line += " p1=\"" + text + "\"";
+    else
+        line += " p1=" + std::to_string(event.p1);
+    line += " p2=" + std::to_string(event.p2) + " p3=" + std::to_string(event.p3);
+    switch (kind) {
+        case HostEventName::kFormats:
+            // The same value reports a medium where nothing known was found and a failed start.
+            line +=
+                " formats=" +
+                (event.p1 == MEDIA_FORMAT_NOTHING_FOUND ? std::string("nothing-found-or-start-failed")
+                                                        : HostDescribeFormats(static_cast<u32>(event.p1))) +
+                " medium=" + HostDescribeMedium(static_cast<u32>(event.p2));
+            break;
+        case HostEventName::kMedium:
+            line += " medium=" + HostDescribeMedium(static_cast<u32>(event.p1));
+            break;
+        default:
+            break;
+    }
+    return line;
+}
+
+i32 HostStatusCallback(ZEBU_STATUS_EVENT* event, void*) {
+    if (!event) return -1;
+    HostEvent copy{event->type, event->p1, event->p2, event->p3};
+    std::string text;
+    const HostEventName* row = HostFindEvent(event->type);
+    if (row && row->params == HostEventName::kText && event->p1 != 0) {
+        // p2 is the length with its terminator; the name is copied no further.
+        const char* name = reinterpret_cast<const char*>(event->p1);
+        const std::size_t limit = event->p2 > 0 && event->p2 <= kMaxText ? event->p2 : kMaxText;
+        text.assign(name, strnlen(name, limit));
+        copy.p1 = 0;  // the pointer is not kept past the callback
+    }
+    HostPrint(HostFormatEvent(HostEvent{event->type, event->p1, event->p2, event->p3}, text));
+    {
+        std::lock_guard lock(g_lock);
+        g_events.push_back(copy);
+    }
+    g_arrived.notify_all();
+    return 0;
+}
+
+size_t HostEventMark() {
+    std::lock_guard lock(g_lock);
+    return g_events.size();
+}
+
+bool HostAwaitEvent(size_t mark, const std::function<bool(const HostEvent&)>& match,
+                    std::chrono::milliseconds timeout, const std::function<bool()>& stop) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::unique_lock lock(g_lock);
+    size_t seen = mark;
+    for (;;) {
+        for (; seen < g_events.size(); ++seen)
+            if (match(g_events[seen])) return true;
+        if (stop() || std::chrono::steady_clock::now() >= deadline) return false;
+        // Short slices: the stop request comes from a signal, which does not notify.
+        g_arrived.wait_for(lock, std::chrono::milliseconds(50));
+    }
+}

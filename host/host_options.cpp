@@ -1,0 +1,95 @@
+#include "host_options.h"
+
+#include <sys/stat.h>
+
+#include "host_commands.h"
+#include "host_names.h"
+
+namespace {
+bool Exists(const std::string& path, bool wantDirectory) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return false;
+    return !wantDirectory || S_ISDIR(st.st_mode);
+}
+}  // namespace
+
+HostParse HostParseArguments(int argc, const char* const* argv, HostOptions& out, std::string& error) {
+    out = HostOptions{};
+    int i = 1;
+    for (; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") {
+            ++i;
+            break;
+        }
+        if (arg.empty() || arg[0] != '-') break;
+        if (arg == "-h" || arg == "--help") return HostParse::kHelp;
+        if (arg == "-q" || arg == "--quiet") {
+            out.quiet = true;
+            continue;
+        }
+        std::string* value = nullptr;
+        if (arg == "--disc") value = &out.disc;
+        if (arg == "--usb") value = &out.usb;
+        if (arg == "--root") value = &out.root;
+        if (!value) {
+            error = "unknown option '" + arg + "'";
+            return HostParse::kError;
+        }
+        if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+            error = "option '" + arg + "' needs a value";
+            return HostParse::kError;
+        }
+        *value = argv[++i];
+    }
+    for (; i < argc; ++i) out.commands.emplace_back(argv[i]);
+
+    if (!out.disc.empty() && !Exists(out.disc, false)) {
+        error = "no disc at '" + out.disc + "'";
+        return HostParse::kError;
+    }
+    if (!out.usb.empty() && !Exists(out.usb, true)) {
+        error = "no folder at '" + out.usb + "'";
+        return HostParse::kError;
+    }
+    if (!out.root.empty() && !Exists(out.root, true)) {
+        error = "no folder at '" + out.root + "' for --root";
+        return HostParse::kError;
+    }
+    // Commands given as arguments are checked before anything starts.
+    std::vector<HostCommand> parsed;
+    if (!HostParseCommandWords(out.commands, parsed, error)) return HostParse::kError;
+    return HostParse::kRun;
+}
+
+std::string HostUsage(const std::string& program) {
+    return "Usage: " + program +
+           " [options] [command...]\n"
+           "\n"
+           "Runs the metanav engine on the real clock: boots it to full power, puts the\n"
+           "disc into the virtual drive (or mounts the folder as a USB stick), prints the\n"
+           "detected formats and every status event as one line, then runs the commands\n"
+           "given after the options, or those read from standard input (one or more per\n"
+           "line), and shuts down at their end, at 'quit' or on Ctrl-C.\n"
+           "\n"
+           "Options:\n"
+           "  --disc PATH   disc image (ISO 9660/UDF), CUE sheet, or a disc's directory tree\n"
+           "  --usb DIR     folder mounted as the stick in USB port a\n"
+           "  --root DIR    folder for the player's fixed paths (default: a temporary folder,\n"
+           "                removed at exit)\n"
+           "  -q, --quiet   hide the engine's log; only the host's lines are printed\n"
+           "  -h, --help    this text\n"
+           "\n"
+           "Commands:\n" +
+           HostCommandHelp() +
+           "\n"
+           "Formats for 'start': " +
+           HostFormatWords() +
+           ", or a number.\n"
+           "\n"
+           "Exit status: 0 done; 1 the engine failed or a command was wrong; 2 bad arguments.\n"
+           "\n"
+           "Example:\n"
+           "  " +
+           program + " --disc build/default/fixtures/dvd.iso formats start dvd wait 2000 quit\n";
+}

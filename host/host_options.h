@@ -1,0 +1,19 @@
+// The command line of metanav-host.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct HostOptions {
+    std::string disc;  // a disc image (ISO/UDF), a CUE sheet or a disc's directory tree
+    std::string usb;   // a folder mounted as the stick in USB port a
+    std::string root;  // the platform root; empty: a temporary folder
+    bool quiet = false;
+    std::vector<std::string> commands;  // words after the options; empty: standard input
+};
+
+enum class HostParse { kRun, kHelp, kError };
+
+// Fills `out` from argv; on kError `error` says what was wrong.
+HostParse HostParseArguments(int argc, const char* const* argv, HostOptions& out, std::string& error);
+std::string HostUsage(const std::string& program);

@@ -1,0 +1,187 @@
+// metanav-host: the reference host. It does on a terminal what a set-top
+// host does: brings the engine up on the real clock, boots it to full power,
+// puts the disc or USB folder of the command line in, reports the formats,
+// and passes the commands of its arguments or standard input to the engine.
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/metanav/metanav.h"
+#include "host_boot.h"
+#include "host_commands.h"
+#include "host_events.h"
+#include "host_input.h"
+#include "host_names.h"
+#include "host_options.h"
+#include "host_output.h"
+#include "host_platform.h"
+#include "os/os.h"
+#include "power/power_control.h"
+#include "streaming/filereader/scanner.h"
+#include "usrapi/usrapi.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stopRequested = 0;
+
+void OnSignal(int) { g_stopRequested = 1; }
+
+bool StopRequested() { return g_stopRequested != 0; }
+
+void InstallSignals() {
+    struct sigaction action {};
+    action.sa_handler = &OnSignal;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a blocking read returns. A second Ctrl-C ends the
+    // process the ordinary way, should the shutdown itself hang.
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    // Output into a closed pipe (`| head`) must not end the process before the engine is down.
+    signal(SIGPIPE, SIG_IGN);
+}
+
+constexpr std::chrono::seconds kDetectTimeout{60};
+
+// Waits for the formats event of each medium put in, then prints them.
+void ReportFormats(HostSession& session, size_t mark) {
+    for (u32 medium : {static_cast<u32>(MEDIUM_DISC), session.usbMedium}) {
+        if (medium == MEDIUM_NONE || (medium == MEDIUM_DISC && !session.disc)) continue;
+        const bool came = HostAwaitEvent(
+            mark, [&](const HostEvent& e) { return e.type == 14 && e.p2 == medium; }, kDetectTimeout,
+            &StopRequested);
+        if (!came && !StopRequested())
+            HostError("no formats reported for the " + HostDescribeMedium(medium) + " within 60 s");
+    }
+    if (!StopRequested()) HostPrintFormats(session);
+}
+
+// Runs commands until their end, quit or a shutdown request; false when one failed.
+bool RunCommands(const std::vector<HostCommand>& commands, HostSession& session, bool& quit) {
+    bool ok = true;
+    for (const auto& c : commands) {
+        if (StopRequested()) break;
+        HostPrint("command " + c.text);
+        const HostResult r = HostRunCommand(c, session);
+        if (r == HostResult::kQuit) {
+            quit = true;
+            break;
+        }
+        ok = ok && r == HostResult::kDone;
+    }
+    return ok;
+}
+
+bool RunStandardInput(HostSession& session) {
+    bool ok = true;
+    bool quit = false;
+    std::string line;
+    while (!quit && HostReadLine(line, &StopRequested)) {
+        if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream in(line);
+        std::vector<std::string> words;
+        for (std::string w; in >> w;) words.push_back(w);
+        std::vector<HostCommand> commands;
+        std::string error;
+        if (!HostParseCommandWords(words, commands, error)) {
+            HostError(error);
+            ok = false;
+            continue;
+        }
+        ok = RunCommands(commands, session, quit) && ok;
+    }
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string program = "metanav-host";
+    HostOptions options;
+    std::string error;
+    switch (HostParseArguments(argc, argv, options, error)) {
+        case HostParse::kHelp:
+            std::fputs(HostUsage(program).c_str(), stdout);
+            return 0;
+        case HostParse::kError:
+            HostError(error);
+            std::fprintf(stderr, "Try '%s --help'.\n", program.c_str());
+            return 2;
+        case HostParse::kRun:
+            break;
+    }
+
+    InstallSignals();
+    OS_SetClock(OS_CLOCK_REAL);
+    OS_ThreadAttach("metanav-host");
+    HostSetQuiet(options.quiet);
+
+    HostPlatform platform;
+    if (!platform.Prepare(options.root, error)) {
+        HostError(error);
+        return 1;
+    }
+    // A disc given on the command line is in the drive when the box boots.
+    if (!options.disc.empty() && !platform.InsertDisc(options.disc, error)) {
+        HostError(error);
+        return 1;
+    }
+    cds::Scanner::Create();
+    if (UsrInitialize() != 0 || UsrRegisterCallback(&HostStatusCallback, nullptr) != 0) {
+        HostError("cannot set up the status events");
+        cds::Scanner::Destroy();
+        return 1;
+    }
+
+    int status = 0;
+    auto* engine = new cMetaNav();
+    if (engine->Initialize(tag_METANAV_INIT_STRUCT{0}) != 0) {
+        HostError("the engine failed to initialise (see its log above)");
+        status = 1;
+    } else {
+        HostPrint("host engine up, platform root " + platform.root());
+        HostSession session;
+        session.engine = engine;
+        session.disc = !options.disc.empty();
+        session.stop = &StopRequested;
+        const size_t bootMark = HostEventMark();
+        if (!HostBootToFullPower(*engine, &StopRequested)) {
+            if (!StopRequested()) status = 1;
+        } else {
+            if (!options.usb.empty()) {
+                if (platform.MountUsb(options.usb, error))
+                    session.usbMedium = MEDIUM_USB_A;
+                else {
+                    HostError(error);
+                    status = 1;
+                }
+            }
+            if (status == 0) {
+                ReportFormats(session, bootMark);
+                bool ok = true;
+                if (!options.commands.empty()) {
+                    std::vector<HostCommand> commands;
+                    bool quit = false;
+                    ok = HostParseCommandWords(options.commands, commands, error) &&
+                         RunCommands(commands, session, quit);
+                } else {
+                    ok = RunStandardInput(session);
+                }
+                if (!ok) status = 1;
+            }
+        }
+    }
+
+    HostPrint(StopRequested() ? "host interrupted, shutting down" : "host shutting down");
+    // A standby in progress holds the command task: wake the box so the engine can stop.
+    if (standin::powerdev::StandbyWaiting()) standin::powerdev::Wake(POWER_EVENT_TIMER);
+    delete engine;
+    (void)UsrUninitialize();
+    cds::Scanner::Destroy();
+    platform.Release();
+    HostPrint("host down");
+    return status;
+}

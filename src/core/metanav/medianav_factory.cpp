@@ -1,0 +1,55 @@
+#include "core/metanav/medianav_factory.h"
+
+#include <array>
+#include <atomic>
+
+#include "util/not_built.h"
+
+namespace {
+
+struct AdapterSlot {
+    tag_ZEBU_MEDIA_FORMAT format;
+    const char* adapterClass;
+};
+
+// The formats that have an adapter, with the class each one builds.
+constexpr std::array<AdapterSlot, 12> kAdapterSlots{{
+    {MEDIA_FORMAT_DVD_A, "cMediaNav_DVD"},
+    {MEDIA_FORMAT_DVD_V, "cMediaNav_DVD"},
+    {MEDIA_FORMAT_BDROM, "cMediaNav_BDROM"},
+    {MEDIA_FORMAT_AVCHD, "cMediaNav_BDROM"},
+    {MEDIA_FORMAT_VCD, "cMediaNav_VCD"},
+    {MEDIA_FORMAT_SVCD, "cMediaNav_VCD"},
+    {MEDIA_FORMAT_CDDA, "cMediaNav_CDDA"},
+    {MEDIA_FORMAT_VRM, "cMediaNav_VRM"},
+    {MEDIA_FORMAT_BDAV, "cMediaNav_BDAV"},
+    {MEDIA_FORMAT_UPDATE, "cMediaNav_UPDATE"},
+    {MEDIA_FORMAT_STREAM_VIDEO, "cMediaNav_StreamVideo"},
+    {MEDIA_FORMAT_MUSIC, "cMediaNav_Music"},
+}};
+
+// No adapter is built yet: every slot starts empty.
+std::array<std::atomic<MetaNavAdapterMaker>, kAdapterSlots.size()> gMakers{};
+
+int SlotOf(tag_ZEBU_MEDIA_FORMAT format) {
+    for (std::size_t i = 0; i < kAdapterSlots.size(); ++i)
+        if (kAdapterSlots[i].format == format) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+cMediaNav* MetaNavMakeAdapter(const MetaNavAdapterArgs& args) {
+    const int slot = SlotOf(args.format);
+    if (slot < 0) return nullptr;
+    const MetaNavAdapterMaker maker = gMakers[static_cast<std::size_t>(slot)].load();
+    if (!maker)
+        return NotBuiltYet<cMediaNav*>(kAdapterSlots[static_cast<std::size_t>(slot)].adapterClass, nullptr);
+    return maker(args);
+}
+
+MetaNavAdapterMaker MetaNavSetAdapterMaker(tag_ZEBU_MEDIA_FORMAT format, MetaNavAdapterMaker maker) {
+    const int slot = SlotOf(format);
+    if (slot < 0) return nullptr;
+    return gMakers[static_cast<std::size_t>(slot)].exchange(maker);
+}

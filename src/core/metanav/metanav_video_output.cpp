@@ -1,0 +1,112 @@
+// The video output methods the start of navigation and the zoom use, and the
+// conversions between the host's and the presentation engine's video formats.
+#include <array>
+
+#include "core/metanav/metanav.h"
+#include "pe/pe_app/pe_status.h"
+#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/pe_iconfig_picture.h"
+#include "pe/pe_iconfig/pe_iconfig_subpic.h"
+#include "pe/pe_iconfig/pe_iconfig_video.h"
+#include "pe/pe_iconfig/pe_iconfig_windows.h"
+#include "util/log.h"
+
+namespace {
+
+constexpr ZEBU_VIDEO_FORMAT kZebuFormatUnknown = 22;
+constexpr long kSharpnessMin = -32768;
+constexpr long kSharpnessMax = 32767;
+
+// Host format by index, in presentation-engine terms.
+constexpr std::array<u32, 22> kZebuToPE{
+    0,  1,  2,  7,  13, 14, 8,  9, 10, 11, 12,
+    13, 14, 15, 16, 17, 18, 22, 3, 4,  5,  PE_ICONFIGURE_VIDEO_FORMAT_INVALID};
+
+// Presentation-engine format by index, in host terms; the 720p 24 Hz host
+// values 4 and 5 have no way back.
+constexpr std::array<ZEBU_VIDEO_FORMAT, 24> kPEToZebu{0,  1,  2,  18, 19, 20, 22, 3,  6,  7,  8,  9,
+                                                      10, 11, 12, 13, 14, 15, 16, 22, 22, 21, 17, 22};
+
+}  // namespace
+
+ZEBU_VIDEO_FORMAT cMetaNav::convertVideoFormatPE2ZEBU(u32 peFormat) {
+    if (peFormat >= kPEToZebu.size() || kPEToZebu[peFormat] == kZebuFormatUnknown) {
+        AppLog("cMetaNav::convertVideoFormatPE2ZEBU -- Unknown format %d\n", static_cast<int>(peFormat));
+        return kZebuFormatUnknown;
+    }
+    return kPEToZebu[peFormat];
+}
+
+u32 cMetaNav::convertVideoFormatZEBU2PE(ZEBU_VIDEO_FORMAT format) {
+    if (format >= kZebuToPE.size()) {
+        AppLog("cMetaNav::convertVideoFormatZEBU2PE() -- Unknown format");
+        return PE_ICONFIGURE_VIDEO_FORMAT_INVALID;
+    }
+    return kZebuToPE[format];
+}
+
+u32 cMetaNav::RefreshGraphics() {
+    _tagPE_ICONFIGURE_VIDEO_FORMAT current = 0;
+    if (PEiConfigureGetVideoOutput(m_PE, &current) != PE_SUCCESS) return 1;
+    const ZEBU_VIDEO_FORMAT format = convertVideoFormatPE2ZEBU(current);
+    cMediaNav* nav = m_MediaNav.load();
+    if (nav && nav->NavSet(NAVSET_VIDEO_FORMAT, format, nullptr) != 0) return 1;
+    return 0;
+}
+
+// BD-ROM titles are authored for a softer picture: while one plays, a
+// negative setting is moved by the host's BD offset (and moved back on read).
+u32 cMetaNav::SetPostProcSharpness(long value) {
+    if (m_ActiveFormat.load() == MEDIA_FORMAT_BDROM && value < 0) value += m_SharpnessOffset;
+    if (value < kSharpnessMin || value > kSharpnessMax) {
+        AppLog("Metanav::SetPostProcSharpness postProcSharpness out of bounds!");
+        return 1;
+    }
+    if (PEiConfigureSetVideoQualitySharpness(m_PE, static_cast<i32>(value)) != PE_SUCCESS) {
+        AppLog("Metanav::SetPostProcSharpness PEiConfigureSetPostProcSharpness Failed!");
+        return 1;
+    }
+    return 0;
+}
+
+u32 cMetaNav::GetPostProcSharpness(long* out) {
+    if (!out) {
+        AppLog("cMetaNav::GetPostProcSharpness - PostProcSharpness pointer is null!");
+        return 1;
+    }
+    i32 value = 0;
+    if (PEiConfigureGetVideoQualitySharpness(m_PE, &value) != PE_SUCCESS) return 1;
+    long shown = value;
+    if (m_ActiveFormat.load() == MEDIA_FORMAT_BDROM && shown != 0) shown -= m_SharpnessOffset;
+    *out = shown;
+    return 0;
+}
+
+u32 cMetaNav::IsSubpicHighlightOn() {
+    u32 state = 0;
+    if (PEiConfigureGetSubPicState(m_PE, &state) != PE_SUCCESS) {
+        AppLog("%s: Could not determine SPU state from the PE!\n", "IsSubpicHighlightOn");
+        return 0;
+    }
+    return (state & PE_SUBPIC_STATE_SHOWN) && (state & PE_SUBPIC_STATE_HIGHLIGHT) ? 1 : 0;
+}
+
+u32 cMetaNav::ScaleSourceWindowToDestination(int window, _tagZEBU_SCALING_RECT* source,
+                                             _tagZEBU_SCALING_RECT* destination) {
+    if (!source || !destination) {
+        AppLog("cMetaNav::ScaleSourceWindowToDestination a NULL rectangle was passed in.");
+        return 1;
+    }
+    const auto copy = [](const _tagZEBU_SCALING_RECT& r) {
+        return _tagPE_ICONFIGURE_RECT{static_cast<i32>(r.x), static_cast<i32>(r.y), static_cast<i32>(r.width),
+                                      static_cast<i32>(r.height)};
+    };
+    const _tagPE_ICONFIGURE_RECT src = copy(*source);
+    const _tagPE_ICONFIGURE_RECT dst = copy(*destination);
+    if (PEiConfigureScaleSourceWindowToDestination(m_PE, static_cast<u32>(window), &src, &dst) !=
+        PE_SUCCESS) {
+        AppLog("cMetaNav::ScaleSourceWindowToDestination failed on PE call.");
+        return 1;
+    }
+    return 0;
+}
