@@ -39,19 +39,26 @@ u32 WaitForWake() {
     auto& s = State();
     const u32 sem = OS_SemBCreateNamed(0, 0, "PowerStandbyWait");
     if (!sem) return 0;
+    // No OS call under the lock: on the virtual clock any of them may hand
+    // the turn to a thread that then blocks on the lock, and time stops.
+    bool queued = false;
+    u32 events = 0;
     {
         std::lock_guard lock(s.m);
         if (!s.wakes.empty()) {
             // Queued between the caller's check and here.
-            const u32 events = s.wakes.front();
+            queued = true;
+            events = s.wakes.front();
             s.wakes.pop_front();
-            OS_SemDelete(sem);
-            return events;
+        } else {
+            s.waitSem = sem;
         }
-        s.waitSem = sem;
+    }
+    if (queued) {
+        OS_SemDelete(sem);
+        return events;
     }
     (void)OS_SemTakeTrack(sem, OS_WAIT_FOREVER, __FILE__, __LINE__);
-    u32 events = 0;
     {
         std::lock_guard lock(s.m);
         if (s.waitSem == sem) s.waitSem = 0;

@@ -21,7 +21,7 @@ struct VfsState {
     std::vector<std::string> calls;
     int failOpen = 0;
     bool failClose = false;
-    bool open = false;
+    u32 opens = 0;  // OpenModule calls not yet closed
     std::string persistentRoot;
     std::string localStorage = kInternalStorage;
     bool haveRate = false;
@@ -74,10 +74,11 @@ bool OpenModule(const char* localStorage, const char* persistentRoot) {
         --s.failOpen;
         return false;
     }
-    if (s.open) return false;
     if (persistentRoot && !IsDirectory(persistentRoot)) return false;
-    s.open = true;
-    s.persistentRoot = persistentRoot ? persistentRoot : "";
+    // The engine opens it, and the BD-ROM navigator opens it again on its
+    // local storage while the engine holds it open: each open is counted.
+    ++s.opens;
+    if (persistentRoot) s.persistentRoot = persistentRoot;
     if (localStorage) s.localStorage = localStorage;
     return true;
 }
@@ -86,9 +87,8 @@ bool CloseModule() {
     auto& s = State();
     std::lock_guard lock(s.m);
     Record(s, "CloseModule()");
-    if (s.failClose || !s.open) return false;
-    s.open = false;
-    s.persistentRoot.clear();
+    if (s.failClose || s.opens == 0) return false;
+    if (--s.opens == 0) s.persistentRoot.clear();
     return true;
 }
 
@@ -165,7 +165,7 @@ void Reset() {
     s.calls.clear();
     s.failOpen = 0;
     s.failClose = false;
-    s.open = false;
+    s.opens = 0;
     s.persistentRoot.clear();
     s.localStorage = kInternalStorage;
     s.haveRate = false;
@@ -199,7 +199,13 @@ void FailCloseModule(bool fail) {
 bool IsOpen() {
     auto& s = State();
     std::lock_guard lock(s.m);
-    return s.open;
+    return s.opens > 0;
+}
+
+unsigned OpenCount() {
+    auto& s = State();
+    std::lock_guard lock(s.m);
+    return s.opens;
 }
 
 std::string PersistentRoot() {

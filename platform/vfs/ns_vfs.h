@@ -15,12 +15,14 @@
 namespace NS_VFS {
 
 /* Opens the module. The engine passes (null, persistent-storage root); the
- * BD-ROM navigator passes (local-storage folder, null). A null `localStorage`
- * keeps the internal one ("/mnt/pstor/bd_vfs/lstor"). False when the module
- * is already open, the persistent root given does not exist, or a failure was
- * injected. */
+ * BD-ROM navigator passes (local-storage folder, null) while the engine holds
+ * it open. Opens are counted: each successful one is balanced by one
+ * CloseModule. A null `localStorage` keeps the local storage in use (at first
+ * the internal one, "/mnt/pstor/bd_vfs/lstor"), a null `persistentRoot` the
+ * persistent root. False when the persistent root given does not exist, or a
+ * failure was injected. */
 bool OpenModule(const char* localStorage, const char* persistentRoot);
-/* False when the module is not open. */
+/* Closes one open; false when none is left to close. */
 bool CloseModule();
 
 /* Where the local storage lives from now on: kind 1 a removable medium

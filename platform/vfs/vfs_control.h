@@ -22,7 +22,10 @@ void FailOpenModule(int count);
 /* CloseModule fails while set. */
 void FailCloseModule(bool fail);
 
+/* Opened at least once more than closed. */
 bool IsOpen();
+/* OpenModule calls that succeeded and were not yet closed. */
+unsigned OpenCount();
 /* The persistent root OpenModule was given ("" when none). */
 std::string PersistentRoot();
 /* The player path of the local storage now in use. */

@@ -1,34 +1,64 @@
-// The directory reader's UDF walk on arbitrary sectors. The input is cut
-// into 2048-byte sectors and sector n of the disc reads input sector
-// n mod count, so that a few kilobytes put bytes under every structure the
-// walk reads (anchor, descriptors, file set, entries, directories). A
-// leading byte picks sectors that fail to read.
-#include <algorithm>
+// The directory reader's UDF walk, structure-aware. Every run starts from a
+// valid small UDF image (the unit tests' builder): anchor, volume
+// descriptors, file set, root directory, a VIDEO_TS directory and the File
+// Entries of its files. The input only patches bytes of those sectors, so
+// even an empty input walks the whole search and listing, and each mutation
+// breaks the real structures a field at a time instead of hoping that random
+// bytes line up into several distinct sectors.
+//
+// Input: byte 0 picks the image (bits 0-1) and a structure sector that fails
+// to read (bits 2-7: 0 none, else that index - 1); then patches of 4 bytes:
+// structure sector index, offset within the sector (2 bytes, little-endian),
+// a byte XORed in there. Every patch is undone after the run.
+#include <array>
 #include <cstdint>
-#include <cstring>
 #include <span>
+#include <utility>
 #include <vector>
 
+#include "../unit/metanav_detect/udf_image.h"
 #include "core/dvd/readdir.h"
 #include "core/dvd/readdir_udf.h"
 #include "sys/sys.h"
 
 namespace {
 
-struct Image {
-    const uint8_t* data;
-    size_t sectors;
-    uint8_t failEvery;  // 0: no failures
+using detect_test::UdfImage;
+
+struct Base {
+    UdfImage image;
+    std::vector<u32> structure;  // the sectors the image writes, in order
 };
 
-int Read(void* context, u32 sector, u8* out, u32 count) {
-    const auto* img = static_cast<const Image*>(context);
-    for (u32 i = 0; i < count; ++i) {
-        const u64 s = static_cast<u64>(sector) + i;
-        if (img->failEvery && s % (img->failEvery + 1u) == img->failEvery) return -2;
-        std::memcpy(out + static_cast<size_t>(i) * 2048, img->data + (s % img->sectors) * 2048, 2048);
+Base Make(int variant) {
+    Base b;
+    UdfImage& img = b.image;
+    img.addStandardFiles();
+    switch (variant) {
+        case 1:  // the File Set Descriptor found through the Logical Volume
+            img.fileSetBlock = 5;
+            break;
+        case 2:  // a directory just past 30 sectors: a second batch (kept short,
+                 // the scan goes byte by byte)
+            img.add("VTS_05_0.IFO", 500, 30 * 2048 + 100);
+            img.directoryBytes = 30 * 2048 + 200;
+            break;
+        case 3:  // both descriptors take part in the signature test
+            img.implementation = "*AHEAD Nero";
+            img.logicalVolume = "NEW";
+            img.volumeSet = "334E7344CCB18CBB";
+            break;
+        default:
+            break;
     }
-    return 0;
+    img.build();
+    for (const auto& [lba, sector] : img.sectors) b.structure.push_back(lba);
+    return b;
+}
+
+std::array<Base, 4>& Bases() {
+    static std::array<Base, 4> bases{Make(0), Make(1), Make(2), Make(3)};
+    return bases;
 }
 
 }  // namespace
@@ -39,25 +69,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)quiet;
-    if (size < 1) return 0;
-    std::vector<uint8_t> sectors(data + 1, data + size);
-    sectors.resize(std::max<size_t>(1, (sectors.size() + 2047) / 2048) * 2048);  // zeros fill the last sector
-    const Image img{sectors.data(), sectors.size() / 2048, static_cast<uint8_t>(data[0] & 0x0F)};
+    const uint8_t head = size > 0 ? data[0] : 0;
+    Base& base = Bases()[head & 3];
+    UdfImage& img = base.image;
+    const size_t count = base.structure.size();
 
-    std::vector<u8> window(kReaddirBatchSectors * 2048);
+    std::vector<std::pair<u8*, u8>> undo;
+    for (size_t at = 1; at + 4 <= size; at += 4) {
+        const u32 lba = base.structure[data[at] % count];
+        const size_t offset = (data[at + 1] | static_cast<size_t>(data[at + 2]) << 8) % 2048;
+        u8* byte = &img.sectors[lba][offset];
+        undo.emplace_back(byte, *byte);
+        *byte ^= data[at + 3];
+    }
+    if (head >> 2) img.failing = {base.structure[((head >> 2) - 1u) % count]};
+
+    std::vector<u8> window;
     u8 inProgress = 1;
-    ReaddirWalk walk{{Read, const_cast<Image*>(&img)}, window, &inProgress};
+    ReaddirWalk walk = img.walk(window, &inProgress);
     VMG_FILE_STRUCT vmg{};
     u8 discId[32] = {};
     const int start = ReaddirUdfFindVideoTs(walk, vmg, discId);
-    if (start < 0) return 0;
-    static VTS_FILE_STRUCT vts[kVtsFiles];
-    (void)ReaddirUdfListVideoTs(walk, static_cast<u32>(start), vmg, std::span(vts));
+    if (start >= 0) {
+        static VTS_FILE_STRUCT vts[kVtsFiles];
+        (void)ReaddirUdfListVideoTs(walk, static_cast<u32>(start), vmg, std::span(vts));
+    }
 
     // The probe's smaller window must hold for the search alone.
     std::vector<u8> small(kReaddirSearchSectors * 2048);
-    ReaddirWalk probe{{Read, const_cast<Image*>(&img)}, small, &inProgress};
+    ReaddirWalk probe{{UdfImage::Read, &img}, small, &inProgress};
     VMG_FILE_STRUCT scratch{};
     (void)ReaddirUdfFindVideoTs(probe, scratch, discId);
+
+    for (auto it = undo.rbegin(); it != undo.rend(); ++it) *it->first = it->second;
+    img.failing.clear();
     return 0;
 }

@@ -138,6 +138,13 @@ public:
     }
 
     cMetaNav* engine() const { return engine_; }
+    // Hands the engine over to the caller (who deletes it, e.g. on a task of
+    // its own); Down then only takes the registry down.
+    cMetaNav* Release() {
+        cMetaNav* e = engine_;
+        engine_ = nullptr;
+        return e;
+    }
     const std::string& root() const { return root_; }
     // A player path below this environment's root.
     std::string Path(const std::string& playerPath) const { return root_ + playerPath; }

@@ -123,9 +123,17 @@ void readdir_GetLayerInfo(LOADER_HANDLE loader) {
         dualLayer = 0;
         return;
     }
-    dualLayer = 1;
     in.seek((layout & 0x10) ? 17 : 13);
-    layerChangeLba = in.be24() - (kFirstDataSector - 1);
+    const u32 lastLayer0Sector = in.be24();
+    // A sector before the data area would give a layer change far beyond
+    // the disc: the drive's answer is not believed.
+    if (lastLayer0Sector < kFirstDataSector) {
+        AppLog("%s, %d -- last layer 0 sector %u lies before the data area, layer layout kept\n",
+               "readdir_GetLayerInfo", __LINE__, lastLayer0Sector);
+        return;
+    }
+    dualLayer = 1;
+    layerChangeLba = lastLayer0Sector - (kFirstDataSector - 1);
 }
 
 int readdir_FindVidAud_TS(LOADER_HANDLE loader, VMG_FILE_STRUCT* vmg, AMG_FILE_STRUCT*, u8* disc_id, u32) {

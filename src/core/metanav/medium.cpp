@@ -100,6 +100,7 @@ i32 cMedium::Initialize(cMetaNav* o) {
         return -1;
     }
     discTask = disc;
+    medium::DropLeftoverEmptyNotices();
     const u32 usb = OS_TaskSpawnParam("MediumUSBTask", 128, 0x10000, USBTaskEntry, this, 0);
     if (!Spawned(usb)) {
         AppLog("%s() Cannot create MediumUSBTask\n", "Initialize");
@@ -132,22 +133,25 @@ cMedium::~cMedium() {
         commandQueue = 0;
     }
 
-    if (usbTask) {
-        // The empty notice is the USB task's signal to end.
-        ntfy_sysv_msg* notice = nullptr;
-        if (ntfy_convert_strings_to_sysv_msg(0, 0, nullptr, &notice) == 0 &&
-            ntfy_send_sysv_msg(ntfy_get_mqid(), notice) == 0) {
-            OS_TaskJoin(usbTask);
-        } else {
-            AppLog("%s::%s(): Could not send exit message!\n", kFile, "~cMedium");
-        }
-        std::free(notice);
-        OS_TaskDelete(usbTask);
-        usbTask = 0;
-    }
+    EndUSBTask();
 
     watchdogTimer = 0;
     pollTimer = 0;
+}
+
+void cMedium::EndUSBTask() {
+    if (!usbTask) return;
+    // The empty notice is the USB task's signal to end.
+    ntfy_sysv_msg* notice = nullptr;
+    if (ntfy_convert_strings_to_sysv_msg(0, 0, nullptr, &notice) == 0 &&
+        ntfy_send_sysv_msg(ntfy_get_mqid(), notice) == 0) {
+        OS_TaskJoin(usbTask);
+    } else {
+        AppLog("%s::%s(): Could not send exit message!\n", kFile, "EndUSBTask");
+    }
+    std::free(notice);
+    OS_TaskDelete(usbTask);
+    usbTask = 0;
 }
 
 u32 cMedium::SendCommand(tagDISCMSG_CODE code) {
@@ -174,7 +178,22 @@ u32 cMedium::SendCommand(tagDISCMSG_CODE code) {
 
 ZEBU_MEDIUM_INFO cMedium::GetMediumInfo(ZEBU_MEDIUM_TYPE medium) const {
     if (medium >= kMediumSlots) return ZEBU_MEDIUM_INFO{MEDIUM_NONE, {}, {}, 0};
+    std::lock_guard lock(recordsLock_);
     return records[medium];
+}
+
+void cMedium::CopyRecordPath(ZEBU_MEDIUM_TYPE medium, char (&out)[kMediumTextSize + 1]) const {
+    std::memset(out, 0, sizeof out);
+    if (medium >= kMediumSlots) return;
+    std::lock_guard lock(recordsLock_);
+    std::memcpy(out, records[medium].path, kMediumTextSize);  // the record need not be terminated
+}
+
+void cMedium::StoreRecordFormat(ZEBU_MEDIUM_TYPE medium, u32 format) {
+    if (medium >= kMediumSlots) return;
+    std::lock_guard lock(recordsLock_);
+    ZEBU_MEDIUM_INFO& r = records[medium];
+    r.format = r.path[0] ? format : 0;
 }
 
 ZEBU_MEDIUM_TYPE cMedium_GetUSBMediumType(const char* path) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <string>
 
 #include "core/metanav/metanav_types.h"
@@ -59,6 +60,10 @@ public:
     i32 Initialize(cMetaNav* owner);
     u32 SendCommand(tagDISCMSG_CODE code);
     ZEBU_MEDIUM_INFO GetMediumInfo(ZEBU_MEDIUM_TYPE medium) const;
+    // Ends the USB task (the empty notice, then the join); once ended, later
+    // calls and the destructor leave it be. The engine calls it while its
+    // command task still runs, which a medium change in progress waits for.
+    void EndUSBTask();
 
     // Format detection.
     i32 DetectMediaFormat(ZEBU_MEDIUM_TYPE medium);
@@ -93,6 +98,15 @@ public:
     i32 LoaderReadyTimer();
     i32 StartLoaderReadyTimer();
 
+    // The records are written by the disc task and the USB task and read on
+    // any thread: each write and each copy holds recordsLock_, which guards
+    // memory only (never an OS call, never a detection). Detection reads and
+    // stores through these two.
+    void CopyRecordPath(ZEBU_MEDIUM_TYPE medium, char (&out)[kMediumTextSize + 1]) const;
+    // A record whose path was cleared meanwhile (a power-down while its
+    // medium was examined) keeps format 0.
+    void StoreRecordFormat(ZEBU_MEDIUM_TYPE medium, u32 format);
+
 private:
     // One message of the disc task; false when the task is to end.
     bool RunDiscMessage(const tagDISCMSG& msg);
@@ -108,6 +122,14 @@ private:
     // disc task only answers messages (gives their semaphores) until it is
     // told to exit, so that no synchronous sender waits for ever.
     bool driveUnattached_ = false;
+
+    mutable std::mutex recordsLock_;
+    // Under recordsLock_: the slot the USB task is mounting (from storing its
+    // path to its last event), and whether a power-down forgot it meanwhile.
+    // A power-down leaves that slot's event 69 to the USB task, so that the
+    // slot's events reach the host in the order its record changed.
+    u32 mountingSlot_ = MEDIUM_NONE;
+    bool mountForgotten_ = false;
 };
 
 // The first of "usba" 1, "usbb" 2, "usbc" 3, "usbd" 4, "mmc" 5 in the path; else 8.

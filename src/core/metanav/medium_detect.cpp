@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "core/dvd/readdir.h"
@@ -54,19 +53,33 @@ tag_ZEBU_MEDIA_FORMAT Bits(u32 v) { return static_cast<tag_ZEBU_MEDIA_FORMAT>(v)
 
 LOADER_HANDLE DriveOf(const cMedium& m) { return m.owner ? m.owner->Loader() : nullptr; }
 
+// How long a layer change may take before the layer counts as unreadable.
+constexpr u32 kLayerReadyLimitMsec = 30000;
+
+enum class LayerWait { Ready, DiscGone, TimedOut };
+
 // After a layer change the unit needs a moment before it reads again. The
-// wait gives up once no disc lies in a closed tray: a disc taken out meanwhile
-// would otherwise hold the disc task here for good. False then.
-bool WaitUntilReady(LOADER_HANDLE drive, const char* failure) {
+// wait gives up once no disc lies in a closed tray (a disc taken out
+// meanwhile would otherwise hold the disc task here for good), and after
+// kLayerReadyLimitMsec with the disc still in, for a unit that never
+// settles on the layer.
+LayerWait WaitUntilReady(LOADER_HANDLE drive, u32 layer, const char* failure) {
+    const u32 start = OS_GetTicks();
+    const u32 limit = kLayerReadyLimitMsec * (OS_GetTickRate() / 1000);
     for (;;) {
         u32 ready = 0;
         if (LoaderTestUnitReady(drive, &ready) != LOADER_SUCCESS) AppLog("%s", failure);
-        if (ready) return true;
+        if (ready) return LayerWait::Ready;
         u32 status[2] = {};
         if (LoaderGetStatus(drive, status) != LOADER_SUCCESS || status[0] == LOADER_DISC_ABSENT ||
             status[1] == LOADER_TRAY_OPEN || status[1] == LOADER_TRAY_OPENING) {
             AppLog("cMedium: the disc went away during a layer change");
-            return false;
+            return LayerWait::DiscGone;
+        }
+        if (OS_TickDiff(OS_GetTicks(), start) >= limit) {
+            AppLog("cMedium: layer %u not ready after %u s, taken as unreadable", layer,
+                   kLayerReadyLimitMsec / 1000);
+            return LayerWait::TimedOut;
         }
         OS_TaskDelayMsec(kLayerPollMsec);
     }
@@ -154,7 +167,7 @@ int cMedium::IsBDAV() {
 int cMedium::IsUPDATE(ZEBU_MEDIUM_TYPE medium) {
     if (medium >= kMediumSlots) return 0;
     char root[kMediumTextSize + 1] = {};
-    std::memcpy(root, records[medium].path, kMediumTextSize);  // the record need not be terminated
+    CopyRecordPath(medium, root);
     char file[256];
     std::snprintf(file, sizeof file, "%s/%s", root, kUpdateFile);
     if (Exists(file)) return 1;
@@ -208,7 +221,7 @@ i32 cMedium::DetectMediaFormat(ZEBU_MEDIUM_TYPE medium) {
 
     if (medium != MEDIUM_DISC) {
         char root[kMediumTextSize + 1] = {};
-        std::memcpy(root, records[medium].path, kMediumTextSize);
+        CopyRecordPath(medium, root);
         const std::string path = std::string(root) + "/";
         tag_ZEBU_MEDIA_FORMAT set = MEDIA_FORMAT_NONE;
         if (IsUPDATE(medium)) {
@@ -220,7 +233,7 @@ i32 cMedium::DetectMediaFormat(ZEBU_MEDIUM_TYPE medium) {
                 set |= avchd ? MEDIA_FORMAT_AVCHD : MEDIA_FORMAT_BDROM;
         }
         if (set == MEDIA_FORMAT_NONE) set = MEDIA_FORMAT_NOTHING_FOUND;
-        records[medium].format = set;
+        StoreRecordFormat(medium, set);
         return 0;
     }
 
@@ -233,12 +246,15 @@ i32 cMedium::DetectMediaFormat(ZEBU_MEDIUM_TYPE medium) {
 
     tag_ZEBU_MEDIA_FORMAT set = MEDIA_FORMAT_NONE;
     for (u32 layer = 0; layer < layers; ++layer) {
+        LayerWait wait = LayerWait::Ready;
         if (layers > 1) {
             (void)LoaderChangeLayer(drive, layer);
-            if (!WaitUntilReady(drive, "DetectMediaFormat() -- LoaderTestUnitReady Failed!\n")) break;
+            wait = WaitUntilReady(drive, layer, "DetectMediaFormat() -- LoaderTestUnitReady Failed!\n");
+            if (wait == LayerWait::DiscGone) break;
         }
         currentLayer = static_cast<u8>(layer);
         layerFormats[layer] = 0;
+        if (wait == LayerWait::TimedOut) continue;  // nothing can be read there
         tag_ZEBU_MEDIA_FORMAT f = MEDIA_FORMAT_NONE;
         if (type == LOADER_MEDIA_BD_R && EnvIsSet("disable_bd_r_media")) {
             AppLog("%s() -- BD-R disabled by env var - Forcing MEDIA_FORMAT_UNKNOWN\n", "DetectMediaFormat");
@@ -265,7 +281,7 @@ i32 cMedium::DetectMediaFormat(ZEBU_MEDIUM_TYPE medium) {
         set |= f;
     }
     if (set == MEDIA_FORMAT_NONE && type != LOADER_MEDIA_NONE) set = MEDIA_FORMAT_NOTHING_FOUND;
-    records[MEDIUM_DISC].format = set;
+    StoreRecordFormat(MEDIUM_DISC, set);
     return 0;
 }
 
@@ -281,8 +297,10 @@ i32 cMedium::AdjustHybridLayer(tag_ZEBU_MEDIA_FORMAT format) {
     for (u32 layer = 0; layer < layers; ++layer) {
         if ((format & layerFormats[layer]) == 0 || currentLayer == layer) continue;
         (void)LoaderChangeLayer(drive, layer);
-        if (!WaitUntilReady(drive, "cMedium::adjustHybridLayer() -- LoaderTestUnitReady Failed!")) break;
-        currentLayer = static_cast<u8>(layer);
+        const LayerWait wait =
+            WaitUntilReady(drive, layer, "cMedium::adjustHybridLayer() -- LoaderTestUnitReady Failed!");
+        if (wait == LayerWait::DiscGone) break;
+        currentLayer = static_cast<u8>(layer);  // the drive is on it, ready or not
     }
     return 0;
 }

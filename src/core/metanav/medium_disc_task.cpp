@@ -3,6 +3,7 @@
 #include <sys/time.h>
 
 #include <cstring>
+#include <mutex>
 
 #include "core/metanav/medium.h"
 #include "core/metanav/medium_internal.h"
@@ -156,7 +157,10 @@ void cMedium::CreateDrive() {
 
 void cMedium::OpenTray() {
     LoaderOpenTray(Drive(owner));
-    records[MEDIUM_DISC].format = 0;
+    {
+        std::lock_guard lock(recordsLock_);
+        records[MEDIUM_DISC].format = 0;
+    }
     discState = DISC_STATE_TRAY_OPENING;
     tickCounter = 0;
     OS_TimerSetRepeatMsec(pollTimer, kPollMsec);
@@ -177,7 +181,7 @@ void cMedium::CloseTray() {
 void cMedium::DiscReady() {
     OS_TimerStop(pollTimer);
     const i32 detected = DetectMediaFormat(MEDIUM_DISC);
-    SendStatus(medium::kEventFormats, detected ? MEDIA_FORMAT_UNKNOWN : records[MEDIUM_DISC].format, 0);
+    SendStatus(medium::kEventFormats, detected ? MEDIA_FORMAT_UNKNOWN : GetMediumInfo(MEDIUM_DISC).format, 0);
     discState = DISC_STATE_READY;
     AppLog("%s: Disc Ready\n", "DiscTask");
     StampFirstDisc(&cTimingProfiling::firstDiscReady_);
@@ -185,18 +189,37 @@ void cMedium::DiscReady() {
 
 void cMedium::PowerDown() {
     OS_TimerStop(pollTimer);
-    LOADER_HANDLE drive = Drive(owner);
+    // Out of the owner before it is stopped and destroyed: a poll tick or a
+    // host call that looks for the drive from now on finds none, never a
+    // freed one.
+    LOADER_HANDLE drive =
+        static_cast<LOADER_HANDLE>(owner->m_hLoader.exchange(nullptr, std::memory_order_acq_rel));
     LoaderStop(drive);
-    records[MEDIUM_DISC].format = 0;
-    LoaderDestroy(drive);
-    owner->m_hLoader = nullptr;
-    discState = DISC_STATE_DRIVE_OFF;
-    for (u32 i = MEDIUM_USB_A; i <= MEDIUM_MEMORY_CARD; ++i) {
-        ZEBU_MEDIUM_INFO& r = records[i];
-        if (!r.path[0]) continue;
-        std::memset(r.path, 0, sizeof r.path);
-        std::memset(r.device, 0, sizeof r.device);
-        r.format = 0;
-        SendStatus(medium::kEventMediumRemoved, i, 0);
+    {
+        std::lock_guard lock(recordsLock_);
+        records[MEDIUM_DISC].format = 0;
     }
+    LoaderDestroy(drive);
+    discState = DISC_STATE_DRIVE_OFF;
+
+    // A slot the USB task is mounting right now is forgotten all the same,
+    // but its event 69 is the USB task's to send, after whatever it has
+    // already reported for it.
+    u32 forgotten[kMediumSlots];
+    u32 count = 0;
+    {
+        std::lock_guard lock(recordsLock_);
+        for (u32 i = MEDIUM_USB_A; i <= MEDIUM_MEMORY_CARD; ++i) {
+            ZEBU_MEDIUM_INFO& r = records[i];
+            if (!r.path[0]) continue;
+            std::memset(r.path, 0, sizeof r.path);
+            std::memset(r.device, 0, sizeof r.device);
+            r.format = 0;
+            if (i == mountingSlot_)
+                mountForgotten_ = true;
+            else
+                forgotten[count++] = i;
+        }
+    }
+    for (u32 k = 0; k < count; ++k) SendStatus(medium::kEventMediumRemoved, forgotten[k], 0);
 }

@@ -35,8 +35,10 @@ i32 cMedium::LoaderReadyTimer() {
     switch (state) {
         case DISC_STATE_TRAY_OPENING:
             if (s == LOADER_TRAY_OPEN) {
-                discState = DISC_STATE_TRAY_OPEN;
-                tickCounter = 1;
+                // Only from the state this tick read: a close the disc task
+                // carried out meanwhile stands.
+                u32 expected = DISC_STATE_TRAY_OPENING;
+                if (discState.compare_exchange_strong(expected, DISC_STATE_TRAY_OPEN)) tickCounter = 1;
                 return 0;
             }
             // In state 2 the eject message closes the tray: it was pushed in.
@@ -47,9 +49,15 @@ i32 cMedium::LoaderReadyTimer() {
             break;
         case DISC_STATE_TRAY_CLOSING:
             if (s == LOADER_TRAY_CLOSED) {
-                medium::SendStatus(medium::kEventTrayClosed, 0, 0);
-                discState = DISC_STATE_LOADING;
-                tickCounter = 1;
+                // The state first, then the event: an eject the disc task
+                // carried out meanwhile (or one a listener of the event asks
+                // for) is not undone, and a tray that is opening again is not
+                // reported closed.
+                u32 expected = DISC_STATE_TRAY_CLOSING;
+                if (discState.compare_exchange_strong(expected, DISC_STATE_LOADING)) {
+                    tickCounter = 1;
+                    medium::SendStatus(medium::kEventTrayClosed, 0, 0);
+                }
                 return 0;
             }
             // Still moving: keep waiting. Otherwise the tray did not close, and

@@ -1,6 +1,8 @@
 // "MediumUSBTask": follows the host's mount, unmount and WiFi notices.
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "core/metanav/medium.h"
 #include "core/metanav/medium_internal.h"
@@ -67,13 +69,45 @@ void cMedium::OnMount(const char* device, const char* path) {
         AppLog("%s(): -- mount of unknown medium %s ignored\n", "USBTask", path);
         return;
     }
-    ZEBU_MEDIUM_INFO& r = records[medium];
-    CopyText(r.path, path);
-    CopyText(r.device, device);
-    r.format = MEDIA_FORMAT_NOTHING_FOUND;
+    {
+        std::lock_guard lock(recordsLock_);
+        ZEBU_MEDIUM_INFO& r = records[medium];
+        CopyText(r.path, path);
+        CopyText(r.device, device);
+        r.format = MEDIA_FORMAT_NOTHING_FOUND;
+        mountingSlot_ = medium;
+        mountForgotten_ = false;
+    }
     SendStatus(medium::kEventMediumArrived, medium, 0);
     const i32 detected = DetectMediaFormat(medium);
-    SendStatus(medium::kEventFormats, detected ? MEDIA_FORMAT_UNKNOWN : records[medium].format, medium);
+
+    // A power-down while the medium was examined has forgotten it: what was
+    // found belongs to no medium any more.
+    bool present = false;
+    u32 format = 0;
+    {
+        std::lock_guard lock(recordsLock_);
+        ZEBU_MEDIUM_INFO& r = records[medium];
+        present = !mountForgotten_;
+        if (present)
+            format = r.format;
+        else
+            r.format = 0;
+    }
+    if (present) {
+        SendStatus(medium::kEventFormats, detected ? MEDIA_FORMAT_UNKNOWN : format, medium);
+    } else {
+        AppLog("%s(): -- medium %u was forgotten while it was examined\n", "USBTask",
+               static_cast<u32>(medium));
+    }
+    bool forgotten = false;
+    {
+        std::lock_guard lock(recordsLock_);
+        forgotten = mountForgotten_;
+        mountingSlot_ = MEDIUM_NONE;
+        mountForgotten_ = false;
+    }
+    if (forgotten) SendStatus(medium::kEventMediumRemoved, medium, 0);
 }
 
 void cMedium::OnUnmount(const char* path) {
@@ -83,11 +117,42 @@ void cMedium::OnUnmount(const char* path) {
         AppLog("%s(): -- unmount of unknown medium %s ignored\n", "USBTask", path);
         return;
     }
-    ZEBU_MEDIUM_INFO& r = records[medium];
-    CopyText(r.path, nullptr);
-    CopyText(r.device, nullptr);
-    r.format = 0;
+    {
+        std::lock_guard lock(recordsLock_);
+        ZEBU_MEDIUM_INFO& r = records[medium];
+        CopyText(r.path, nullptr);
+        CopyText(r.device, nullptr);
+        r.format = 0;
+    }
     if (owner->NotifyMediumStateChange(medium) != 0)
         AppLog("%s: NotifyMediumStateChange failed\n", "USBTask");
     SendStatus(medium::kEventMediumRemoved, medium, 0);
 }
+
+namespace medium {
+
+void DropLeftoverEmptyNotices() {
+    const int queue = ntfy_get_mqid();
+    std::vector<ntfy_sysv_msg*> kept;
+    u32 dropped = 0;
+    for (;;) {
+        ntfy_sysv_msg* notice = nullptr;
+        if (ntfy_recv_sysv_msg(queue, 0, &notice) != NTFY_OK) break;  // nothing left
+        if (ntfy_get_mtype_from_sysv_msg(notice) == NTFY_TYPE_NONE) {
+            std::free(notice);
+            ++dropped;
+        } else {
+            kept.push_back(notice);
+        }
+    }
+    // The others go back in the order they came.
+    for (ntfy_sysv_msg* notice : kept) {
+        if (ntfy_send_sysv_msg(queue, notice) != NTFY_OK)
+            AppLog("%s(): -- a queued notice of type %u could not be put back\n", "Initialize",
+                   ntfy_get_mtype_from_sysv_msg(notice));
+        std::free(notice);
+    }
+    if (dropped) AppLog("%s(): -- %u leftover empty notice(s) dropped\n", "Initialize", dropped);
+}
+
+}  // namespace medium

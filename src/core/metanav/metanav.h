@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 
 #include "core/metanav/medianav.h"
 #include "core/metanav/metanav_drive_types.h"
@@ -91,6 +92,9 @@ public:
     u32 LocalStartNav(tag_ZEBU_MEDIA_FORMAT format, void* location, ZEBU_MEDIUM_TYPE medium, u32 noAutoPlay);
     u32 LocalStopNav();
     u32 LocalSetBDLiveStorageDevice(ZEBU_MEDIUM_TYPE medium, int force);
+    // Every deletion of the adapter: takes it out of m_MediaNav, waits until
+    // no display change is still using it, then deletes it.
+    void DeleteAdapter();
 
     // ---- facade methods the start and stop use (metanav_facade_nav.cpp, metanav_audio_output.cpp,
     //      metanav_video_output.cpp, metanav_zoom.cpp) ----
@@ -144,7 +148,7 @@ public:
     cMedium* m_pMedium = nullptr;
     std::atomic<cMediaNav*> m_MediaNav{nullptr};  // queries read it on the host's threads
     u32 m_hCmdTask = 0;
-    u32 m_hCmdQueue = 0;
+    std::atomic<u32> m_hCmdQueue{0};  // the USB task posts while the host may clear it
     int m_PowerFd = 0;
     u32 m_BDProfile = 0x130240;
     std::atomic<u32> m_PowerState{0};
@@ -152,9 +156,10 @@ public:
     u32 m_NetworkAccess = 0;
     std::atomic<u32> m_ActiveMedium{MEDIUM_NONE};
     std::atomic<u32> m_ActiveFormat{MEDIA_FORMAT_NONE};
-    ZEBU_DIGITAL_AUDIO_MODE m_HdmiAudioMode = 0;
-    ZEBU_DIGITAL_AUDIO_MODE m_SpdifAudioMode = 0;
-    tag_ZEBU_AUDIO_NEO6_MODE m_Neo6Mode = 0;
+    // Written by the host's setters, re-applied by the command task.
+    std::atomic<ZEBU_DIGITAL_AUDIO_MODE> m_HdmiAudioMode{0};
+    std::atomic<ZEBU_DIGITAL_AUDIO_MODE> m_SpdifAudioMode{0};
+    std::atomic<tag_ZEBU_AUDIO_NEO6_MODE> m_Neo6Mode{0};
     std::atomic<u32> m_BDLiveDevice{MEDIUM_INTERNAL};
     u32 m_BDLiveStorage = 0;
     u32 m_CryptoReady = 0;
@@ -165,7 +170,7 @@ public:
     u32 m_ParentalOn = 0;
     u32 m_ParentalCountry = 0;
     u32 m_RCCountry = 0;
-    u32 m_VideoOutput = 21;
+    std::atomic<u32> m_VideoOutput{21};
     long m_SharpnessOffset = 0;
     u8 m_SubtitleLang = 0;
     u8 m_AudioLang = 0;
@@ -178,6 +183,13 @@ public:
     u16 m_ZoomX = 0;
     u16 m_ZoomY = 0;
     tagZEBU_ZOOM_LEVEL m_ZoomLevel = 1;
+
+    // The adapter's guard against the display-change event, which runs on a
+    // presentation-engine task (metanav_video_output.cpp, DeleteAdapter):
+    // how many RefreshGraphics calls are inside the adapter, under the lock
+    // that also covers taking the adapter out. Never held across a call.
+    std::mutex m_AdapterLock;
+    u32 m_AdapterUsers = 0;
 
     // Class-wide: one presentation engine per process.
     static void* m_PE;

@@ -34,10 +34,10 @@ u32 cMetaNav::CreateTasks() {
 }
 
 u32 cMetaNav::DeleteTasks() {
-    if (m_hCmdTask && m_hCmdQueue) {
+    if (const u32 queue = m_hCmdQueue.load(); m_hCmdTask && queue) {
         tagSIMPLECMD_RECORD exit{};
         exit.command = SIMPLECMD_EXIT;
-        if (OS_MsgQSend(m_hCmdQueue, &exit, sizeof exit, OS_WAIT_FOREVER, OS_MSG_PRI_NORMAL) == 0)
+        if (OS_MsgQSend(queue, &exit, sizeof exit, OS_WAIT_FOREVER, OS_MSG_PRI_NORMAL) == 0)
             OS_TaskJoin(m_hCmdTask);
         else
             AppLog("%s::%s(): Could not send exit message!\n", kMetaNavLogPath, "DeleteTasks");
@@ -51,7 +51,8 @@ u32 cMetaNav::DeleteTasks() {
 u32 cMetaNav::SendLocalCommand(tagSIMPLECMD command, int wait, u32 p1, u32 p2, u32 p3, u32 p4, void* pointer,
                                u32 size) {
     static constexpr const char* fn = "SendLocalCommand";
-    if (!m_hCmdQueue) {
+    const u32 queue = m_hCmdQueue.load();
+    if (!queue) {
         AppLog("%s::%s() -- Q handle is null\n", kMetaNavLogPath, fn);
         return 1;
     }
@@ -60,9 +61,9 @@ u32 cMetaNav::SendLocalCommand(tagSIMPLECMD command, int wait, u32 p1, u32 p2, u
     if (wait) {
         record.semaphore = OS_SemBCreateNamed(0, 0, "cMetaNav::SimpleCmdSerializeSem");
         if (!record.semaphore) AppLog("%s::%s() -- Failed creating Sem\n", kMetaNavLogPath, fn);
-        posted = OS_MsgQSend(m_hCmdQueue, &record, sizeof record, OS_WAIT_FOREVER, OS_MSG_PRI_NORMAL);
+        posted = OS_MsgQSend(queue, &record, sizeof record, OS_WAIT_FOREVER, OS_MSG_PRI_NORMAL);
     } else {
-        posted = OS_MsgQSend(m_hCmdQueue, &record, sizeof record, OS_NO_WAIT, OS_MSG_PRI_NORMAL);
+        posted = OS_MsgQSend(queue, &record, sizeof record, OS_NO_WAIT, OS_MSG_PRI_NORMAL);
     }
     if (posted != 0) {
         AppLog("%s::%s() -- Failed Writing to Q\n", kMetaNavLogPath, fn);
@@ -80,8 +81,9 @@ i32 cMetaNav::SimpleCmdTask() {
     tagSIMPLECMD_RECORD record{};
     bool received = false;
     bool lastFailed = false;
+    const u32 queue = m_hCmdQueue.load();
     for (;;) {
-        if (OS_MsgQReceive(m_hCmdQueue, &record, sizeof record, OS_WAIT_FOREVER) != 0) break;
+        if (OS_MsgQReceive(queue, &record, sizeof record, OS_WAIT_FOREVER) != 0) break;
         received = true;
         bool failed = false;
         switch (record.command) {

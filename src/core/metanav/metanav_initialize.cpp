@@ -121,11 +121,14 @@ unwind:
 // and the presentation engine, each only when present; the shutdown also
 // detaches the event callback (the unwind of a failed start never needs to).
 void cMetaNav::ReleaseModules(bool detachEvents) {
+    // The USB task ends while the command task still runs: a medium change it
+    // is reporting waits for that task, and would wait for ever once it is gone.
+    if (m_pMedium) m_pMedium->EndUSBTask();
     (void)DeleteTasks();
-    if (m_hCmdQueue) {
-        OS_MsgQDelete(m_hCmdQueue);
-        m_hCmdQueue = 0;
-    }
+    // An adapter that outlived the stop (an unbound title) goes only now,
+    // when no command task can be using it.
+    if (m_MediaNav.load()) DeleteAdapter();
+    if (const u32 queue = m_hCmdQueue.exchange(0)) OS_MsgQDelete(queue);
     if (m_pMedium) {
         delete m_pMedium;
         m_pMedium = nullptr;
@@ -150,7 +153,6 @@ void cMetaNav::ReleaseModules(bool detachEvents) {
 
 cMetaNav::~cMetaNav() {
     (void)StopNav();
-    if (cMediaNav* nav = m_MediaNav.exchange(nullptr)) delete nav;
     ReleaseModules(true);
     (void)UninitCrypto();
     // Balances the set-up of Initialize, so that engines can come and go in one process.

@@ -87,7 +87,7 @@ void cMetaNav::PowerToggle(u32 parameter) {
                 nav && (format == MEDIA_FORMAT_DVD_A || format == MEDIA_FORMAT_DVD_V))
                 (void)nav->NavCommandHandler(ZEBU_COMMAND_POWER_TOGGLE, parameter);
             (void)LocalStopNav();
-            if (cMediaNav* nav = m_MediaNav.exchange(nullptr)) delete nav;
+            DeleteAdapter();
             SendMedium(m_pMedium, DISCMSG_POWER_DOWN);
             const u32 bdLive = m_BDLiveDevice.load();
             if (bdLive >= MEDIUM_USB_A && bdLive <= MEDIUM_MEMORY_CARD)
@@ -99,7 +99,7 @@ void cMetaNav::PowerToggle(u32 parameter) {
         case kStateDrowsy: {
             Progress("Powering Up...");
             (void)PEiConfigureEnterFullPowerState(m_PE);
-            (void)PEiConfigureSetVideoOutput(m_PE, m_VideoOutput);
+            (void)PEiConfigureSetVideoOutput(m_PE, m_VideoOutput.load());
             m_PowerState = kStateFull;
             (void)PEiConfigureSetVideoPlaneVisible(m_PE, kMainWindow, 1);
             SendMedium(m_pMedium, DISCMSG_POWER_UP);

@@ -64,11 +64,6 @@ u32 BDLiveStorageClass(u32 device, u32 storageFlag) {
     return 2;
 }
 
-void DeleteAdapter(cMetaNav& engine) {
-    cMediaNav* nav = engine.m_MediaNav.exchange(nullptr);
-    delete nav;
-}
-
 void PrintVolumeLabel() {
     const std::string mount = SysMappedPath(kDiscMount);
     const int fd = open(mount.c_str(), O_RDONLY);
@@ -229,7 +224,7 @@ u32 cMetaNav::LocalStartNav(tag_ZEBU_MEDIA_FORMAT format, void* location, ZEBU_M
 
     if (m_ActiveFormat.load() != MEDIA_FORMAT_NONE) (void)LocalStopNav();
     // An unbound adapter (a BD-ROM title that runs on without its disc) stays.
-    if (m_MediaNav.load() && IsUnbound() == 0) DeleteAdapter(*this);
+    if (m_MediaNav.load() && IsUnbound() == 0) DeleteAdapter();
 
     if (medium == MEDIUM_DISC) {
         if (m_pMedium) (void)m_pMedium->AdjustHybridLayer(format);
@@ -245,7 +240,7 @@ u32 cMetaNav::LocalStartNav(tag_ZEBU_MEDIA_FORMAT format, void* location, ZEBU_M
     if (!keepUnbound) {
         if (IsUnbound() == 1 && m_MediaNav.load()) {
             (void)UsrSendSplashScreenEvent(1);
-            DeleteAdapter(*this);
+            DeleteAdapter();
         }
         switch (BuildFor(*this, F, location, medium, noAutoPlay)) {
             case Build::Adapter:
@@ -280,7 +275,7 @@ u32 cMetaNav::LocalStartNav(tag_ZEBU_MEDIA_FORMAT format, void* location, ZEBU_M
     if (failed) {
         if (cMediaNav* nav = m_MediaNav.load()) {
             (void)nav->NavStop();
-            DeleteAdapter(*this);
+            DeleteAdapter();
         }
         AppLogBare("MEDIA_FORMAT_UNKNOWN:delete m_MediaNav\n");
         m_ActiveFormat = MEDIA_FORMAT_NOTHING_FOUND;
@@ -294,11 +289,11 @@ u32 cMetaNav::LocalStartNav(tag_ZEBU_MEDIA_FORMAT format, void* location, ZEBU_M
     m_ActiveMedium = medium;
     gLastStartedFormat = F;
     if (F == MEDIA_FORMAT_BDROM && haveSharpness) (void)SetPostProcSharpness(sharpness);
-    (void)SetDigitalAudioOutputHDMI(m_HdmiAudioMode);
-    (void)SetDigitalAudioOutputSPDIF(m_SpdifAudioMode);
+    (void)SetDigitalAudioOutputHDMI(m_HdmiAudioMode.load());
+    (void)SetDigitalAudioOutputSPDIF(m_SpdifAudioMode.load());
     if (PEiConfigureAMSetSPDIFCategory(m_PE, SpdifCategoryOf(F)) != PE_SUCCESS)
         AppLog("%s::%s(): call to PEiConfigureAMSetSPDIFCategory failed\n", kMetaNavLogPath, "LocalStartNav");
-    (void)SetAudioNeo6Mode(m_Neo6Mode);
+    (void)SetAudioNeo6Mode(m_Neo6Mode.load());
     return 0;
 }
 

@@ -53,8 +53,7 @@ u32 cMetaNav::LocalStopNav() {
     if (cMediaNav* nav = m_MediaNav.load()) {
         (void)nav->NavStop();
         if (previous == MEDIA_FORMAT_STREAM_VIDEO || previous == MEDIA_FORMAT_MUSIC || IsUnbound() == 0) {
-            m_MediaNav.store(nullptr);
-            delete nav;
+            DeleteAdapter();
             (void)UsrSendSplashScreenEvent(1);
         }
     }
@@ -62,9 +61,9 @@ u32 cMetaNav::LocalStopNav() {
     if (EnvGet("MemoryMode256MB") == std::optional<std::string>("y"))
         (void)EnvUnset("BDJ_GRAPHICS_PIXELFORMAT");
 
-    (void)SetDigitalAudioOutputHDMI(m_HdmiAudioMode);
-    (void)SetDigitalAudioOutputSPDIF(m_SpdifAudioMode);
-    (void)SetAudioNeo6Mode(m_Neo6Mode);
+    (void)SetDigitalAudioOutputHDMI(m_HdmiAudioMode.load());
+    (void)SetDigitalAudioOutputSPDIF(m_SpdifAudioMode.load());
+    (void)SetAudioNeo6Mode(m_Neo6Mode.load());
     if (medium == MEDIUM_DISC) (void)SetLoaderStartStopUnit(1);
     return 0;
 }

@@ -48,6 +48,7 @@ std::atomic<u16> Scanner::m_flashTypeMask{0xFFFF};
 
 namespace {
 
+constexpr char kModulePath[] = "src/streaming/filereader/scanner";
 constexpr char kDivxExtension[] = ".divx";
 constexpr char kDivxCodecSwitch[] = "codec_disable_divx";
 
@@ -239,7 +240,7 @@ int Scanner::Scan(std::string dir, FilterType type, std::vector<std::string>& na
     }
     // Without a mutex the shared m_scanDir cannot be guarded: refuse the scan
     // as if the mutex could not be taken.
-    if (s->m_mutex == 0 || OS_SemTakeTrack(s->m_mutex, OS_WAIT_FOREVER, __FILE__, __LINE__) != 0) {
+    if (s->m_mutex == 0 || OS_SemTakeTrack(s->m_mutex, OS_WAIT_FOREVER, kModulePath, __LINE__) != 0) {
         AppLog("%s: Could not take mutex!\n", "Scan");
         return -1;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -164,6 +165,43 @@ TEST_F(MediaScannerTest, ScanForStreamingMediaReportsTheKindsFound) {
     LogCapture cap;
     EXPECT_EQ(MediaScanner::scanForStreamingMedia("/missing"), 0u);
     EXPECT_TRUE(cap.contains("DigestScan: error opening dir /missing \n"));
+}
+
+// The folder listing follows symbolic links: links back up the tree must not
+// send the walk round them again (two self-links would take hours, one makes
+// a builder list a file 41 times).
+TEST_F(MediaScannerTest, FoldersReachedAgainThroughLinksAreWalkedOnce) {
+    namespace fs = std::filesystem;
+    tree.file("/t/readme.txt");
+    fs::create_directory_symlink(".", tree.host("/t/a"));
+    fs::create_directory_symlink(".", tree.host("/t/b"));
+    EXPECT_EQ(MediaScanner::scanForStreamingMedia("/t"), 0u);
+
+    tree.file("/m/a.mp3");
+    tree.file("/m/B/y.mp3");
+    fs::create_directory_symlink(".", tree.host("/m/loop"));
+    StreamingPlaylist list;
+    MediaScanner::createMusicPlaylist("/m", &list, 100);
+    EXPECT_EQ(UrisOf(list), (std::vector<std::string>{"file:///m/a.mp3", "file:///m/B/y.mp3"}));
+}
+
+// Once all four kinds are seen no further folder is opened: /t/a, next in
+// line after /t/z, would log both when it cannot be opened (not as root) and
+// for the dangling link in it (as root, who can open it).
+TEST_F(MediaScannerTest, ScanStopsOnceAllFourKindsAreSeen) {
+    namespace fs = std::filesystem;
+    tree.file("/t/a.mp3");
+    tree.file("/t/b.avi");
+    tree.file("/t/z/c.png");
+    tree.file("/t/z/e.swf");
+    tree.danglingLink("/t/a/gone");
+    fs::permissions(tree.host("/t/a"), fs::perms::none);
+    LogCapture cap;
+    EXPECT_EQ(MediaScanner::scanForStreamingMedia("/t"), 0x1E0000u);
+    fs::permissions(tree.host("/t/a"), fs::perms::owner_all);
+    EXPECT_FALSE(cap.contains("DigestScan: error opening dir"));
+    EXPECT_FALSE(cap.contains("cannot stat"));
+    EXPECT_FALSE(cap.contains("/t/a"));
 }
 
 TEST_F(MediaScannerTest, ScanForStreamingMediaHonoursTheSwitches) {

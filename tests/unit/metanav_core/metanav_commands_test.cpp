@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "core/metanav/metanav.h"
+#include "core_doubles.h"
 #include "log_capture.h"
 #include "metanav_env.h"
+#include "pe/pe_app/pe_status.h"
 #include "pe/pe_iconfig/pe_iconfig_mute.h"
 #include "recording_nav.h"
 
@@ -154,5 +156,50 @@ TEST_F(MetaNavCommands, MediumChangeFollowsTheMediumThatWent) {
     EXPECT_EQ(engine()->m_MediaNav.load(), nullptr);
     EXPECT_EQ(engine()->m_BDLiveDevice.load(), static_cast<u32>(MEDIUM_INTERNAL));
 }
+
+// A navigator command spins a paused drive up first, but only when the disc
+// plays and the presentation engine's rate is still or single-step.
+struct SpinUpCase {
+    const char* name;
+    i32 rateResult;
+    u32 rate;
+    ZEBU_MEDIUM_TYPE medium;
+    bool resumes;
+};
+
+class MetaNavSpinUp : public MetaNavCommands, public ::testing::WithParamInterface<SpinUpCase> {
+protected:
+    void SetUp() override {
+        coretest::Reset();
+        MetaNavCommands::SetUp();
+    }
+    void TearDown() override {
+        MetaNavCommands::TearDown();
+        coretest::Reset();
+    }
+};
+
+TEST_P(MetaNavSpinUp, DriveResumedBeforeTheNavigatorHearsTheCommand) {
+    const SpinUpCase& c = GetParam();
+    ASSERT_TRUE(env_.PowerUp());
+    ASSERT_TRUE(MetaNavEnv::WaitUntil([&] { return engine()->Loader() != nullptr; }));
+    auto record = RecordingNav::Install(*engine(), MEDIA_FORMAT_DVD_V, c.medium);
+    coretest::ScriptRate(c.rateResult, c.rate);
+    const u32 before = coretest::LoaderResumes();
+    ASSERT_EQ(engine()->CommandHandler(ZEBU_COMMAND_NEXT_CHAPTER, 0), 0u);
+    ASSERT_EQ(DrainCommandTask(*engine()), 0u);
+    EXPECT_EQ(coretest::LoaderResumes() - before, c.resumes ? 1u : 0u);
+    EXPECT_EQ(record->Commands(), (std::vector<std::pair<u32, u32>>{{ZEBU_COMMAND_NEXT_CHAPTER, 0}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MetaNavSpinUp,
+                         ::testing::Values(SpinUpCase{"StillOnDisc", 0, 0, MEDIUM_DISC, true},
+                                           SpinUpCase{"SingleStepOnDisc", 0, 1, MEDIUM_DISC, true},
+                                           SpinUpCase{"RateTwoOnDisc", 0, 2, MEDIUM_DISC, false},
+                                           SpinUpCase{"NormalSpeedOnDisc", 0, 1000, MEDIUM_DISC, false},
+                                           SpinUpCase{"StillOnUsb", 0, 0, MEDIUM_USB_A, false},
+                                           SpinUpCase{"RateUnknown", static_cast<i32>(PE_FAILURE), 0,
+                                                      MEDIUM_DISC, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,10 +4,13 @@
 #include <functional>
 #include <string>
 
+#include "core/metanav/medium.h"
 #include "core/metanav/metanav.h"
+#include "core_doubles.h"
 #include "log_capture.h"
 #include "metanav_env.h"
 #include "pe/pe_app/pe_app.h"
+#include "recording_nav.h"
 
 namespace {
 
@@ -23,7 +26,7 @@ TEST(MetaNavInitialize, BringsTheModulesUpAndShutdownLeavesNothing) {
     cMetaNav& e = *env.engine();
     EXPECT_EQ(e.m_InitParam, 0x1234u);
     EXPECT_NE(e.m_hDR, nullptr);
-    EXPECT_NE(e.m_hCmdQueue, 0u);
+    EXPECT_NE(e.m_hCmdQueue.load(), 0u);
     EXPECT_NE(e.m_hCmdTask, 0u);
     EXPECT_NE(e.m_pMedium, nullptr);
     ASSERT_NE(cMetaNav::m_PE, nullptr);
@@ -69,7 +72,21 @@ struct InitFailure {
     const char* line;
 };
 
-class MetaNavInitializeFailure : public ::testing::TestWithParam<InitFailure> {};
+class MetaNavInitializeFailure : public ::testing::TestWithParam<InitFailure> {
+protected:
+    void SetUp() override { coretest::Reset(); }
+    void TearDown() override { coretest::Reset(); }
+};
+
+// The medium object is up with its two tasks and two timers when the stream
+// control fails: the unwind has all four to end.
+void ExpectMediumRunning(const cMetaNav& e) {
+    ASSERT_NE(e.m_pMedium, nullptr);
+    EXPECT_NE(e.m_pMedium->discTask, 0u);
+    EXPECT_NE(e.m_pMedium->usbTask, 0u);
+    EXPECT_NE(e.m_pMedium->pollTimer, 0u);
+    EXPECT_NE(e.m_pMedium->watchdogTimer, 0u);
+}
 
 TEST_P(MetaNavInitializeFailure, UnwindsAndLeavesNothingBehind) {
     const InitFailure& f = GetParam();
@@ -84,7 +101,7 @@ TEST_P(MetaNavInitializeFailure, UnwindsAndLeavesNothingBehind) {
     EXPECT_EQ(e.Initialize(tag_METANAV_INIT_STRUCT{}), 1u);
     EXPECT_TRUE(log.contains(f.line)) << log.text();
     EXPECT_EQ(e.m_hCmdTask, 0u);
-    EXPECT_EQ(e.m_hCmdQueue, 0u);
+    EXPECT_EQ(e.m_hCmdQueue.load(), 0u);
     EXPECT_EQ(e.m_pMedium, nullptr);
     EXPECT_EQ(e.m_hDR, nullptr);
     EXPECT_EQ(e.Loader(), nullptr);
@@ -118,7 +135,20 @@ INSTANTIATE_TEST_SUITE_P(
         InitFailure{"VfsRefuses",
                     {},
                     [](cMetaNav&) { standin::vfs::FailOpenModule(1); },
-                    "src/core/metanav/metanav::Initialize() NS_VFS::OpenModule() FAILURE"}),
+                    "src/core/metanav/metanav::Initialize() NS_VFS::OpenModule() FAILURE"},
+        InitFailure{"NoMemoryForTheMedium",
+                    {},
+                    [](cMetaNav&) { coretest::FailAllocation(sizeof(cMedium)); },
+                    "src/core/metanav/metanav::Initialize() --  COULD NOT CREATE m_pMedium"},
+        // The disc task and both timers are up by then.
+        InitFailure{"MediumCannotStartItsUsbTask",
+                    {},
+                    [](cMetaNav&) { coretest::FailTaskSpawn("MediumUSBTask"); },
+                    "src/core/metanav/metanav::Initialize() --  COULD NOT CREATE m_pMedium"},
+        InitFailure{"StreamControlFails",
+                    {},
+                    [](cMetaNav& e) { coretest::FailStreamCtrlCreate([&e] { ExpectMediumRunning(e); }); },
+                    "src/core/metanav/metanav::Initialize() --  PECreateiStreamCtrl FAILED"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The presentation engine is one per process: a second one cannot be made.
@@ -131,7 +161,7 @@ TEST(MetaNavInitialize, FailedPresentationEngineUnwindsWithoutTouchingTheOtherOn
 
     EXPECT_EQ(env.engine()->Initialize(tag_METANAV_INIT_STRUCT{}), 1u);
     EXPECT_TRUE(log.contains("src/core/metanav/metanav::Initialize() -- PECreate returned a NULL pointer!"));
-    EXPECT_EQ(env.engine()->m_hCmdQueue, 0u);
+    EXPECT_EQ(env.engine()->m_hCmdQueue.load(), 0u);
     EXPECT_EQ(env.engine()->m_hDR, nullptr);
     // The task was never made; nor was the file system opened, so closing it fails.
     EXPECT_TRUE(log.contains("cMetaNav:: NS_VFS::CloseModule() FAILURE!"));
@@ -159,6 +189,22 @@ TEST(MetaNavInitialize, SecondEngineFailingLeavesTheFirstOnesLocks) {
     }
     cMetaNav::m_PE = pe;  // the first engine's, for its shutdown
     env.Down();
+    env.ExpectNothingLeft();
+}
+
+// An unbound adapter outlives the stop of the shutdown; it is deleted only
+// once the command task has ended, never beside it.
+TEST(MetaNavInitialize, ShutdownDeletesAnUnboundAdapterAfterTheCommandTask) {
+    MetaNavEnv env;
+    ASSERT_EQ(env.Up(), 0u);
+    cMetaNav* const e = env.engine();
+    auto record = RecordingNav::Install(*e, MEDIA_FORMAT_BDROM, MEDIUM_DISC);
+    record->unbound = 1;
+    u32 taskAtDelete = 0xFFFFFFFFu;
+    record->onDelete = [&] { taskAtDelete = e->m_hCmdTask; };
+    env.Down();
+    EXPECT_EQ(record->deleted, 1);
+    EXPECT_EQ(taskAtDelete, 0u);
     env.ExpectNothingLeft();
 }
 

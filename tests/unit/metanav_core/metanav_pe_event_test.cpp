@@ -6,6 +6,8 @@
 #include "metanav_env.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_app/pe_events.h"
+#include "pe/pe_iconfig/pe_iconfig_video.h"
+#include "recording_nav.h"
 
 namespace {
 
@@ -48,6 +50,45 @@ TEST_F(MetaNavPeEvent, WithoutTheRegistryNothingIsSent) {
         log.contains("metanavPEEventCallback -- Could not send HDMI Hotplug event, USR is not up yet!"));
     EXPECT_EQ(metanavPEEventCallback(engine(), PE_EVENT_DISP_STATUS_CHG, data), 0u);
     EXPECT_TRUE(log.contains("metanavPEEventCallback -- Could not send event, USR is not up yet!"));
+}
+
+// A display change that the TV reports (word 3 set) redraws the navigator in
+// the display's format first, then tells the host; when the redraw fails the
+// host hears nothing.
+class MetaNavDisplayChange : public MetaNavPeEvent {
+protected:
+    void SetUp() override {
+        MetaNavPeEvent::SetUp();
+        // 1080i 50 Hz on the presentation engine's side, 7 on the host's.
+        ASSERT_EQ(PEiConfigureSetVideoOutput(cMetaNav::m_PE, 9), 0u);
+        (void)OS_TaskDelayMsec(100);  // whatever the output side reports of it
+        env_.ClearEvents();
+        record_ = RecordingNav::Install(*engine());
+    }
+    std::shared_ptr<NavRecord> record_;
+};
+
+TEST_F(MetaNavDisplayChange, NavigatorGetsTheFormatBeforeTheHostGetsTheEvent) {
+    size_t eventsAtRedraw = 99;
+    record_->onSet = [&] { eventsAtRedraw = env_.CountEvents(63); };
+    u32 display[4] = {0, 0, 0, 5};
+    EXPECT_EQ(peSendEvent(cMetaNav::m_PE, PE_EVENT_DISP_STATUS_CHG, display), 0u);
+    EXPECT_EQ(record_->Sets(), (std::vector<std::pair<u32, u32>>{{8, 7}}));
+    EXPECT_EQ(eventsAtRedraw, 0u);
+    const auto events = env_.Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, 63u);
+    EXPECT_EQ(events[0].p1, 5u);
+}
+
+TEST_F(MetaNavDisplayChange, FailedRedrawReturnsOneAndSendsNothing) {
+    record_->setResult = 1;
+    LogCapture log;
+    u32 display[4] = {0, 0, 0, 5};
+    EXPECT_EQ(metanavPEEventCallback(engine(), PE_EVENT_DISP_STATUS_CHG, display), 1u);
+    EXPECT_TRUE(log.contains("metanavPEEventCallback: cMetaNav::RefreshGraphics failed"));
+    EXPECT_EQ(record_->Sets().size(), 1u);
+    EXPECT_EQ(env_.CountEvents(63), 0u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "decoder/standin_power.h"
 #include "log_capture.h"
 #include "metanav_env.h"
+#include "ntfy/ntfy.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
 #include "recording_nav.h"
@@ -213,6 +214,42 @@ TEST_F(MetaNavPower, PowerDownStopsNavigationAndBringsBDLiveStorageHome) {
     EXPECT_EQ(engine()->m_BDLiveDevice.load(), static_cast<u32>(MEDIUM_INTERNAL));
     EXPECT_EQ(env_.CountEvents(27), 1u);
     EXPECT_EQ(PowerEvents().back(), 27u);
+}
+
+// The drive and the USB media really go at power-down, before the toggle
+// returns: the handle is destroyed, the records are cleared and their removal
+// is reported ahead of the "off" event.
+TEST_F(MetaNavPower, PowerDownDestroysTheDriveAndForgetsUsbMedia) {
+    cMetaNav& e = *engine();
+    ASSERT_TRUE(env_.PowerUp());
+    ASSERT_TRUE(MetaNavEnv::WaitUntil([&] { return e.Loader() != nullptr; }));
+    DRIVE_INFO drive{};
+    DriveGetInfo(&drive);
+    EXPECT_EQ(drive.handles, 1u);
+    ASSERT_EQ(NtfyPostMount("/dev/sda1", "/mnt/removable/usba"), NTFY_OK);
+    ASSERT_TRUE(env_.WaitForEvent(14));
+    ASSERT_STREQ(e.GetAvailableMediumInfo(MEDIUM_USB_A).path, "/mnt/removable/usba");
+    env_.ClearEvents();
+
+    ASSERT_EQ(e.CommandHandler(ZEBU_COMMAND_POWER_TOGGLE, 0), 0u);
+    ASSERT_EQ(DrainCommandTask(e), 0u);
+    EXPECT_EQ(e.m_PowerState.load(), 2u);
+    EXPECT_EQ(e.Loader(), nullptr);
+    DriveGetInfo(&drive);
+    EXPECT_EQ(drive.handles, 0u);
+    EXPECT_EQ(drive.started, 0u);
+    const ZEBU_MEDIUM_INFO usb = e.GetAvailableMediumInfo(MEDIUM_USB_A);
+    EXPECT_STREQ(usb.path, "");
+    EXPECT_STREQ(usb.device, "");
+    EXPECT_EQ(usb.format, 0u);
+
+    std::vector<ZEBU_STATUS_EVENT> seen;
+    for (const auto& ev : env_.Events())
+        if (ev.type == 69 || ev.type == 27) seen.push_back(ev);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].type, 69u);
+    EXPECT_EQ(seen[0].p1, static_cast<uintptr_t>(MEDIUM_USB_A));
+    EXPECT_EQ(seen[1].type, 27u);
 }
 
 class MetaNavPowerForcedByEnvironment : public MetaNavPower {

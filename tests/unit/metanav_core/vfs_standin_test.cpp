@@ -44,16 +44,31 @@ TEST(VfsStandin, LocalStorageFoldersAndTheirSpace) {
     EXPECT_EQ(calls.front(), "PrepareLocalStorageMountPoint(2, null)");
 }
 
-TEST(VfsStandin, OpenModuleNeedsTheRootAndOpensOnce) {
+TEST(VfsStandin, OpenModuleNeedsTheRootAndEachOpenIsClosedOnce) {
     MetaNavEnv env;
     EXPECT_FALSE(NS_VFS::OpenModule(nullptr, "/mnt/pstor/ps"));  // not made yet
     ASSERT_EQ(env.Up({.initialize = false}), 0u);                // makes it
     standin::vfs::FailOpenModule(1);
     EXPECT_FALSE(NS_VFS::OpenModule(nullptr, "/mnt/pstor/ps"));
+    EXPECT_FALSE(standin::vfs::IsOpen());
     EXPECT_TRUE(NS_VFS::OpenModule(nullptr, "/mnt/pstor/ps"));
-    EXPECT_FALSE(NS_VFS::OpenModule(nullptr, "/mnt/pstor/ps"));
-    EXPECT_TRUE(NS_VFS::CloseModule());
-    EXPECT_FALSE(NS_VFS::CloseModule());
+
+    // The BD-ROM navigator's open on its local storage while the engine holds
+    // the module: the storage is re-pointed, the persistent root kept.
+    EXPECT_TRUE(NS_VFS::OpenModule("/mnt/pstor/bd_vfs/lstor", nullptr));
+    EXPECT_EQ(standin::vfs::OpenCount(), 2u);
+    EXPECT_EQ(standin::vfs::LocalStoragePath(), "/mnt/pstor/bd_vfs/lstor");
+    EXPECT_EQ(standin::vfs::PersistentRoot(), "/mnt/pstor/ps");
+
+    EXPECT_TRUE(NS_VFS::CloseModule());  // the navigator's
+    EXPECT_TRUE(standin::vfs::IsOpen());
+    EXPECT_EQ(standin::vfs::PersistentRoot(), "/mnt/pstor/ps");
+    EXPECT_TRUE(NS_VFS::CloseModule());  // the engine's
+    EXPECT_FALSE(standin::vfs::IsOpen());
+    EXPECT_EQ(standin::vfs::PersistentRoot(), "");
+    EXPECT_FALSE(NS_VFS::CloseModule());  // nothing left to close
+    EXPECT_FALSE(NS_VFS::OpenModule(nullptr, "/mnt/nowhere"));
+    EXPECT_FALSE(standin::vfs::IsOpen());
 }
 
 }  // namespace

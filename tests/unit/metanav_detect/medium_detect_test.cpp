@@ -343,6 +343,59 @@ TEST_F(DetectTest, SingleLayerDiscIsNotSwitched) {
     EXPECT_EQ(medium_->layerFormats[1], 0xABCDu);
 }
 
+// The per-layer table holds eight layers; a drive may report up to 255.
+TEST_F(DetectTest, LayersBeyondTheEighthAreNotProbed) {
+    const fs::path disc = Tree("twelve");
+    MakeTree(disc, {"VIDEO_TS/VIDEO_TS.IFO"});
+    EXPECT_EQ(DetectDisc(disc.string(), LOADER_MEDIA_DVD_R_DL, 12), 0x2u);
+    ASSERT_EQ(info().layers, 12u);
+    for (u32 layer = 0; layer < 8; ++layer) EXPECT_EQ(medium_->layerFormats[layer], 0x2u) << layer;
+    // What follows the table in the object is untouched.
+    EXPECT_EQ(medium_->currentLayer, 7);
+    EXPECT_EQ(medium_->pollTimer, 0u);
+    EXPECT_EQ(medium_->watchdogTimer, 0u);
+    EXPECT_EQ(info().currentLayer, 7u);
+}
+
+// A drive that never settles on a layer, with the disc still in: the layer
+// is given up after 30 s and reports nothing, the others are still probed.
+TEST_F(DetectTest, LayerThatNeverGetsReadyIsTakenAsUnreadable) {
+    const fs::path disc = Tree("stuck");
+    MakeTree(disc, {"VIDEO_TS/VIDEO_TS.IFO"});
+    DriveSetTimings(0, 0, 100000);  // a layer change takes 100 s
+    medium_->layerFormats[1] = 0xABCD;
+    LogCapture cap;
+    const u64 start = OS_GetTicks64();
+    EXPECT_EQ(DetectDisc(disc.string(), LOADER_MEDIA_DVD_R_DL, 2), 0x2u);
+    const u64 waited = OS_GetTicks64() - start;
+    EXPECT_GE(waited, 30000000u);
+    EXPECT_LT(waited, 100000000u);
+    EXPECT_EQ(medium_->layerFormats[0], 0x2u);
+    EXPECT_EQ(medium_->layerFormats[1], 0u);
+    EXPECT_EQ(medium_->currentLayer, 1);
+    EXPECT_TRUE(cap.contains("cMedium: layer 1 not ready after 30 s, taken as unreadable"));
+}
+
+TEST_F(DetectTest, HybridLayerThatNeverGetsReadyEndsTheWait) {
+    const fs::path disc = Tree("hybrid_stuck");
+    MakeTree(disc, {"a.txt"});
+    DRIVE_DISC_OPTIONS o{};
+    o.mediaType = LOADER_MEDIA_HYBRID;
+    o.layers = 2;
+    ASSERT_EQ(DriveInsertDiscWith(disc.c_str(), &o), DRIVE_OK);
+    DriveSetTimings(0, 0, 100000);
+    medium_->layerFormats[0] = 0x2;
+    medium_->layerFormats[1] = 0x10;
+    medium_->currentLayer = 0;
+    LogCapture cap;
+    const u64 start = OS_GetTicks64();
+    EXPECT_EQ(medium_->AdjustHybridLayer(MEDIA_FORMAT_BDROM), 0);
+    EXPECT_LT(OS_GetTicks64() - start, 100000000u);
+    EXPECT_TRUE(cap.contains("cMedium: layer 1 not ready after 30 s, taken as unreadable"));
+    EXPECT_EQ(medium_->currentLayer, 1);  // the drive was moved there
+    EXPECT_EQ(info().currentLayer, 1u);
+}
+
 struct LateEject {
     std::string disc;
 };

@@ -267,6 +267,23 @@ TEST_F(UdfWalkTest, FileEntriesAreReadThirtyBlocksAtATime) {
     EXPECT_EQ(vmg.ifoLength, 1000u);
 }
 
+// The scratch tables hold 1,191 entries: further names are left out with a
+// log line, never written past the tables.
+TEST_F(UdfWalkTest, NamesBeyondTheScratchTablesAreLeftOut) {
+    img.files.clear();
+    // Each batch is scanned on its own, so none of the identifiers may
+    // straddle the end of the first one (30 sectors).
+    auto at = [](u32 k) { return k < 1180 ? 0 : 30 * 2048 + 40 + 52 * (k - 1180); };
+    for (u32 n = 1; n <= 1200; ++n) img.add("VTS_01_0.IFO", n, at(n - 1));
+    img.add("VIDEO_TS.IFO", 99999, at(1200));
+    LogCapture cap;
+    ASSERT_EQ(list(), kReaddirOk);
+    EXPECT_TRUE(cap.contains("read_directory: more than 1191 files in VIDEO_TS, VIDEO_TS.IFO left out"));
+    EXPECT_EQ(vmg.found, 1);             // its name was still seen
+    EXPECT_EQ(vmg.ifoLength, 0u);        // but its entry was not read
+    EXPECT_EQ(vts[0].ifoLength, 1191u);  // the last one listed
+}
+
 // ---- misauthored discs ----
 
 struct Signature {
@@ -451,6 +468,52 @@ TEST_F(ReadDirectoryTest, LayerLayout) {
     ASSERT_EQ(read_directory(nullptr, 32), kReaddirOk);
     EXPECT_EQ(ReaddirIsDualLayer(), 0u);
     EXPECT_EQ(ReaddirGetLayerChangeLBA(), 1000u);
+}
+
+// The drive's last layer-0 sector lies before the data area (its 24 bits
+// wrapped here by an oversized layer 0): the layout is not believed and the
+// previous one stays, flag and address.
+TEST_F(ReadDirectoryTest, LayerLayoutBeforeTheDataAreaIsKept) {
+    const fs::path disc = Tree("layers");
+    MakeTree(disc, {"VIDEO_TS/VIDEO_TS.IFO"});
+    DRIVE_DISC_OPTIONS o{};
+    o.mediaType = LOADER_MEDIA_DVD_R_DL;
+    o.layers = 2;
+    o.layer0Sectors = 5000;
+    insert(disc.string(), o);
+    ASSERT_EQ(read_directory(nullptr, 32), kReaddirOk);
+    insert(disc.string());  // one layer: the flag goes, the address stays
+    ASSERT_EQ(read_directory(nullptr, 32), kReaddirOk);
+    ASSERT_EQ(ReaddirIsDualLayer(), 0u);
+
+    const struct {
+        u32 layer0Sectors;
+        u32 parallel;
+        u32 lastSector;
+    } cases[] = {
+        {(1u << 24) - 196608 + 1 + 1000, 0, 1000},  // opposite track path
+        {(1u << 24) - 196608 + 1 + 1000, 1, 1000},  // parallel track path
+        {1u << 24, 0, 196607},                      // one before the data area
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lastSector);
+        o.layer0Sectors = c.layer0Sectors;
+        o.parallelTrackPath = c.parallel;
+        insert(disc.string(), o);
+        LogCapture cap;
+        ASSERT_EQ(read_directory(nullptr, 32), kReaddirOk);
+        EXPECT_TRUE(cap.contains("last layer 0 sector " + std::to_string(c.lastSector) +
+                                 " lies before the data area, layer layout kept"));
+        EXPECT_EQ(ReaddirIsDualLayer(), 0u);
+        EXPECT_EQ(ReaddirGetLayerChangeLBA(), 5000u);
+    }
+
+    o.layer0Sectors = 1;  // the first sector of the data area ends layer 0
+    o.parallelTrackPath = 0;
+    insert(disc.string(), o);
+    ASSERT_EQ(read_directory(nullptr, 32), kReaddirOk);
+    EXPECT_EQ(ReaddirIsDualLayer(), 1u);
+    EXPECT_EQ(ReaddirGetLayerChangeLBA(), 1u);
 }
 
 TEST_F(ReadDirectoryTest, LayerLayoutOfACdIsKept) {

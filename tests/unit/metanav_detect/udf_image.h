@@ -1,7 +1,9 @@
 // A sparse disc in memory carrying the UDF structures the directory reader
 // walks: anchor, volume descriptors, file set, root directory with VIDEO_TS,
 // and the VIDEO_TS directory with the File Entries of its files. Tests move
-// or break single structures to show each check.
+// or break single structures to show each check; the UDF fuzz target
+// (tests/fuzz) starts every run from such an image and patches it, so keep
+// this header free of gtest.
 #pragma once
 
 #include <array>

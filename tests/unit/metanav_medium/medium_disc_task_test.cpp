@@ -119,6 +119,31 @@ TEST_F(DiscTaskTest, TrayThatDoesNotCloseIsOpenedAgainAfter51Ticks) {
     EXPECT_TRUE(WaitForState(DISC_STATE_TRAY_OPEN));
 }
 
+// The tick that finds the tray closed moves the state on; an eject the disc
+// task carries out at that moment (here asked for by a listener of the
+// "closed" event, on the tick's own thread) must not be undone by the tick:
+// otherwise the state says "loading" while the tray opens, and ten ticks
+// later the tick ejects once more.
+TEST_F(DiscTaskTest, EjectWhenTheTrayReportsClosedIsNotUndoneByTheTick) {
+    DriveSetTimings(200, 500, 100);
+    ReadyWithDisc();
+    ASSERT_EQ(medium_->SendCommand(DISCMSG_EJECT), 0u);
+    ASSERT_TRUE(WaitForState(DISC_STATE_TRAY_OPEN));
+    u32 ejects = 0;
+    OnEachEvent([&](const RecordedEvent& e) {
+        if (e.type == kTrayClosed && ejects++ == 0) {
+            EXPECT_EQ(medium_->SendCommand(DISCMSG_EJECT), 0u);
+        }
+    });
+    ClearEvents();
+    ASSERT_EQ(medium_->SendCommand(DISCMSG_EJECT), 0u);  // open: taken as close
+    ASSERT_TRUE(WaitForEvent(kTrayClosed));
+    Pass(3000);
+    EXPECT_EQ(Types(), (Seq{kTrayClosing, kTrayClosed, kTrayOpening}));
+    EXPECT_EQ(medium_->discState.load(), DISC_STATE_TRAY_OPEN);
+    EXPECT_EQ(medium_->GetMediumInfo(MEDIUM_DISC).format, 0u);
+}
+
 TEST_F(DiscTaskTest, TrayOpenedFromTheDriveWhileLoadingIsTakenAsEject) {
     DriveSetTimings(500, 10000, 100);  // a slow spin-up keeps the disc loading
     ASSERT_EQ(DriveInsertDisc(Disc("dvd.iso").c_str()), DRIVE_OK);

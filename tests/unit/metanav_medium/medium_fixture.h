@@ -48,6 +48,7 @@ protected:
 
     void TearDown() override {
         DestroyMedium();
+        OnEachEvent(nullptr);
         if (nav_->m_hDR) {
             EXPECT_EQ(DRDelete(nav_->m_hDR), 0);
             nav_->m_hDR = nullptr;
@@ -130,6 +131,12 @@ protected:
         std::lock_guard lock(m_);
         events_.clear();
     }
+    // Runs on the thread that sends each status event, after it is recorded
+    // (as a host's callback would: it may send disc messages or wait).
+    void OnEachEvent(std::function<void(const RecordedEvent&)> hook) {
+        std::lock_guard lock(m_);
+        hook_ = std::move(hook);
+    }
 
     std::string Disc(const char* name) const { return std::string(METANAV_FIXTURES_DIR) + "/" + name; }
 
@@ -143,12 +150,18 @@ private:
         RecordedEvent r{event->type, event->p1, event->p2, {}, OS_GetTicks64()};
         if ((event->type == 89 || event->type == 90) && event->p1)
             r.text.assign(reinterpret_cast<const char*>(event->p1), event->p2 ? event->p2 - 1 : 0);
-        std::lock_guard lock(self->m_);
-        self->events_.push_back(r);
+        std::function<void(const RecordedEvent&)> hook;
+        {
+            std::lock_guard lock(self->m_);
+            self->events_.push_back(r);
+            hook = self->hook_;
+        }
+        if (hook) hook(r);
         return 0;
     }
 
     mutable std::mutex m_;
     std::vector<RecordedEvent> events_;
+    std::function<void(const RecordedEvent&)> hook_;
     OsLeakCheck leaks_;
 };

@@ -3,6 +3,7 @@
 // skipped without stopping the task.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "log_capture.h"
@@ -127,6 +128,72 @@ TEST_F(UsbTaskTest, DestroyingTheMediumEndsTheTaskAndLeavesNoNotice) {
     ASSERT_EQ(NtfyPostMount("/dev/sda1", "/mnt/removable/usba"), NTFY_OK);
     ASSERT_TRUE(WaitForEvent(kFormats));
     DestroyMedium();
+    EXPECT_EQ(NtfyPending(), 0u);
+}
+
+// A power-down while a freshly mounted stick is examined forgets it (event
+// 69); the end of the examination then reports no formats for it and leaves
+// no format in its emptied record. A later mount of the slot works as ever.
+TEST_F(UsbTaskTest, PowerDownWhileAMountIsExaminedLeavesNoFormatsBehind) {
+    PowerUp();  // no disc: the drive waits with its tray closed
+    ASSERT_TRUE(WaitForState(DISC_STATE_LOADING));
+    bool poweredDown = false;
+    OnEachEvent([&](const RecordedEvent& e) {
+        if (e.type == kArrived && !poweredDown) {
+            poweredDown = true;
+            EXPECT_EQ(medium_->SendCommand(DISCMSG_POWER_DOWN), 0u);  // before detection runs
+        }
+    });
+    ASSERT_EQ(NtfyPostMount("/dev/sda1", "/mnt/removable/usba"), NTFY_OK);
+    ASSERT_EQ(NtfyPostWifi(1, "wlan0"), NTFY_OK);  // marks the end of the mount's handling
+    ASSERT_TRUE(WaitForEvent(kWifiUp));
+    EXPECT_EQ(Types(), (Seq{kArrived, kRemoved, kWifiUp}));
+    const ZEBU_MEDIUM_INFO gone = medium_->GetMediumInfo(MEDIUM_USB_A);
+    EXPECT_STREQ(gone.path, "");
+    EXPECT_STREQ(gone.device, "");
+    EXPECT_EQ(gone.format, 0u);
+
+    ClearEvents();
+    ASSERT_EQ(NtfyPostMount("/dev/sda1", "/mnt/removable/usba"), NTFY_OK);
+    ASSERT_TRUE(WaitForEvent(kFormats));
+    EXPECT_EQ(Types(), (Seq{kArrived, kFormats}));
+    EXPECT_STREQ(medium_->GetMediumInfo(MEDIUM_USB_A).path, "/mnt/removable/usba");
+    EXPECT_NE(medium_->GetMediumInfo(MEDIUM_USB_A).format, 0u);
+}
+
+// Detection stores through the record lock: a record without a path takes no
+// format, and the path copy is terminated even for a full 50-byte field.
+TEST_F(UsbTaskTest, RecordAccessorsKeepEmptyRecordsEmpty) {
+    medium_->StoreRecordFormat(MEDIUM_USB_B, MEDIA_FORMAT_UPDATE);
+    EXPECT_EQ(medium_->GetMediumInfo(MEDIUM_USB_B).format, 0u);
+    medium_->StoreRecordFormat(MEDIUM_DISC, MEDIA_FORMAT_DVD_V);
+    EXPECT_EQ(medium_->GetMediumInfo(MEDIUM_DISC).format, static_cast<u32>(MEDIA_FORMAT_DVD_V));
+
+    std::memset(medium_->records[MEDIUM_USB_C].path, 'p', sizeof medium_->records[MEDIUM_USB_C].path);
+    char path[kMediumTextSize + 1];
+    medium_->CopyRecordPath(MEDIUM_USB_C, path);
+    EXPECT_EQ(std::string(path), std::string(kMediumTextSize, 'p'));
+    medium_->CopyRecordPath(MEDIUM_NONE, path);
+    EXPECT_STREQ(path, "");
+}
+
+// An object whose USB task had already ended (here: the host sent an empty
+// notice) leaves its own empty notice queued when it goes. The next object
+// drops it and keeps the real notices, in order.
+TEST_F(UsbTaskTest, NextObjectIsNotEndedByTheEmptyNoticeOfTheLastOne) {
+    ASSERT_EQ(NtfyPost(NTFY_TYPE_NONE, 0, nullptr), NTFY_OK);
+    ASSERT_TRUE(WaitUntil([] { return NtfyPending() == 0; }));
+    DestroyMedium();
+    ASSERT_EQ(NtfyPending(), 1u);  // nobody took the destructor's notice
+    ASSERT_EQ(NtfyPostMount("/dev/sda1", "/mnt/removable/usba"), NTFY_OK);  // queued behind it
+
+    ASSERT_NE(MakeMedium(/*withReader=*/false), nullptr);
+    ASSERT_EQ(NtfyPostMount("/dev/sdb1", "/mnt/removable/usbb"), NTFY_OK);
+    ASSERT_TRUE(WaitUntil([&] { return Count(kFormats) == 2; }));
+    const auto events = Events();
+    ASSERT_EQ(Types(), (Seq{kArrived, kFormats, kArrived, kFormats}));
+    EXPECT_EQ(events[0].p1, MEDIUM_USB_A);
+    EXPECT_EQ(events[2].p1, MEDIUM_USB_B);
     EXPECT_EQ(NtfyPending(), 0u);
 }
 

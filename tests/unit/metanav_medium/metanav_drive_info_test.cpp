@@ -239,25 +239,40 @@ TEST_F(DriveInfoTest, BootReasonsBeyond11BecomeTwelve) {
     EXPECT_EQ(nav_->GetBootReason(nullptr), 1u);
 }
 
+// Each point and each status gives its own value, so that a point wired to
+// the wrong figure shows. The profile is made afresh (its "loaded" words
+// latch) and left fresh for the tests after.
 TEST_F(DriveInfoTest, ProfilingFiguresComeFromTheProfile) {
+    delete cTimingProfiling::pInstance;
     cTimingProfiling* p = cTimingProfiling::Instance();
+    ASSERT_NE(p, nullptr);
+    p->noDiscFlag_ = 2;  // passed on as it is
     p->SetTimeOfBDJLoadBDJO(1234);
     p->SetTimeOfBDJTerminateBDJO(56);
-    p->noDiscFlag_ = 1;
-    EXPECT_EQ(nav_->GetProfilingTime(ZEBU_PROFILING_BDJ_LOAD), 1234);
-    EXPECT_EQ(nav_->GetProfilingTime(ZEBU_PROFILING_BDJ_TERMINATE), 56);
-    p->startup_ = {100, 0};
-    p->appStart_ = {102, 500000};
-    EXPECT_EQ(nav_->GetProfilingTime(ZEBU_PROFILING_STARTUP_TO_APP_START), 2500);
-    for (u32 none : {0u, 4u, 11u, 13u, 0xFFFFFFFFu}) EXPECT_EQ(nav_->GetProfilingTime(none), 0) << none;
-
-    EXPECT_EQ(nav_->GetProfilingDiscLoadedStatus(ZEBU_PROFILING_NO_DISC_TIME), 1);
+    // Nothing played yet: the disc does not count as loaded.
+    EXPECT_EQ(nav_->GetProfilingDiscLoadedStatus(ZEBU_PROFILING_NO_DISC_TIME), 2);
+    EXPECT_EQ(nav_->GetProfilingDiscLoadedStatus(ZEBU_PROFILING_DISC_LOADED), 0);
     EXPECT_EQ(nav_->GetProfilingDiscLoadedStatus(ZEBU_PROFILING_BDJ_LOADED), 1);
     EXPECT_EQ(nav_->GetProfilingDiscLoadedStatus(3), 0);
 
-    p->noDiscFlag_ = 0;
-    p->SetTimeOfBDJLoadBDJO(0);
-    p->SetTimeOfBDJTerminateBDJO(0);
+    p->startup_ = {100, 0};
+    p->appStart_ = {101, 0};
+    p->noDisc_ = {103, 500000};
+    p->firstDiscLoad_ = {110, 0};
+    p->firstDiscReady_ = {114, 0};
+    p->firstPlay_ = {119, 500000};
+    p->firstPresentation_ = {126, 0};
+    struct {
+        u32 point;
+        long ms;
+    } cases[] = {{1, 1000}, {2, 2500},  {3, 3500},  {5, 4000},  {6, 5500},
+                 {7, 6500}, {8, 16000}, {9, 26000}, {10, 1234}, {12, 56},
+                 {0, 0},    {4, 0},     {11, 0},    {13, 0},    {0xFFFFFFFFu, 0}};
+    for (auto c : cases) EXPECT_EQ(nav_->GetProfilingTime(c.point), c.ms) << c.point;
+    EXPECT_EQ(nav_->GetProfilingDiscLoadedStatus(ZEBU_PROFILING_DISC_LOADED), 1);  // played now
+
+    delete p;
+    ASSERT_NE(cTimingProfiling::Instance(), nullptr);
 }
 
 }  // namespace

@@ -73,7 +73,8 @@ TEST_P(DigitalAudio, BothOutputsMapTheModeAndOnlyBdRomKeepsTheBitstreamModes) {
             hdmi ? engine().SetDigitalAudioOutputHDMI(c.mode) : engine().SetDigitalAudioOutputSPDIF(c.mode);
         EXPECT_EQ(rc, 0u);
         EXPECT_EQ(DigitalMode(hdmi), c.configured) << (hdmi ? "HDMI" : "S/PDIF");
-        EXPECT_EQ(hdmi ? engine().m_HdmiAudioMode : engine().m_SpdifAudioMode, c.mode);  // as the host asked
+        EXPECT_EQ(hdmi ? engine().m_HdmiAudioMode.load() : engine().m_SpdifAudioMode.load(),
+                  c.mode);  // as the host asked
         EXPECT_EQ(JournalOf("set 9="), c.playing ? Strings{"set 9=" + std::to_string(c.told)} : Strings{});
     }
 }
@@ -94,7 +95,7 @@ TEST_F(OutputSettings, DigitalModesAndNeoModeFailWithoutAnOutputConfiguration) {
     EXPECT_EQ(engine().SetDigitalAudioOutputHDMI(1), 1u);
     EXPECT_EQ(engine().SetDigitalAudioOutputSPDIF(1), 1u);
     EXPECT_EQ(engine().SetAudioNeo6Mode(1), 1u);
-    EXPECT_EQ(engine().m_HdmiAudioMode, 1u);  // kept for the next start all the same
+    EXPECT_EQ(engine().m_HdmiAudioMode.load(), 1u);  // kept for the next start all the same
     cMetaNav::m_PE = pe();
 }
 

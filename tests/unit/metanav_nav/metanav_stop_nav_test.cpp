@@ -102,7 +102,7 @@ TEST_F(StopNav, TheAudioModesAreFittedToWhatPlaysAtEveryStartAndStop) {
     ASSERT_EQ(engine().LocalStopNav(), 0u);
     EXPECT_EQ(HdmiMode(pe()), 2u);
     EXPECT_EQ(NeoMode(pe()), 1u);
-    EXPECT_EQ(engine().m_HdmiAudioMode, 3u);
+    EXPECT_EQ(engine().m_HdmiAudioMode.load(), 3u);
 }
 
 TEST_F(StopNav, TheBdSharpnessOffsetAppliesWhileABdRomDiscPlaysAndComesOffAtItsStop) {

@@ -1,10 +1,15 @@
 #include "core/metanav/streaming_playlist/media_scanner.h"
 
+#include <sys/stat.h>
+
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "core/metanav/metanav_types.h"
 #include "core/metanav/streaming_playlist/streaming_playlist.h"
 #include "streaming/filereader/scanner.h"
+#include "sys/sys.h"
 
 namespace {
 
@@ -52,6 +57,24 @@ StreamingMediaType VideoItem(const std::string& name) {
 
 StreamingMediaType PictureItem(const std::string&) { return STREAMING_MEDIA_PICTURE; }
 
+// The folders one walk has been through, by device and inode. The folder
+// listing follows symbolic links, so a link back up the tree (`a -> .`)
+// would otherwise be walked again below itself until the path gets too long
+// to resolve, and two such links multiply that into hours.
+class Visited {
+public:
+    // False for a folder this walk has already been through. One that cannot
+    // be looked at counts as new: its listing fails and logs why.
+    bool firstVisit(const std::string& path) {
+        struct stat64 st;
+        if (stat64(SysMappedPath(path.c_str()).c_str(), &st) != 0) return true;
+        return seen_.insert({st.st_dev, st.st_ino}).second;
+    }
+
+private:
+    std::set<std::pair<dev_t, ino_t>> seen_;
+};
+
 // Pushes the sub-folders of `path` while fewer than `maxDirs` wait; a folder
 // that does not fit is skipped with its whole subtree.
 void PushSubfolders(const std::string& path, std::vector<std::string>& pending, size_t maxDirs) {
@@ -66,9 +89,11 @@ void PushSubfolders(const std::string& path, std::vector<std::string>& pending, 
 void BuildPlaylist(std::string directory, StreamingPlaylist* playlist, unsigned int maxDirs,
                    cds::Scanner::FilterType filter, Classifier classify) {
     std::vector<std::string> pending{RootPath(std::move(directory))};
+    Visited visited;
     while (!pending.empty()) {
         const std::string path = std::move(pending.back());
         pending.pop_back();
+        if (!visited.firstVisit(path)) continue;
         PushSubfolders(path, pending, maxDirs);
         std::vector<std::string> files;
         const int count = cds::Scanner::Scan(path, filter, files);
@@ -102,9 +127,11 @@ u32 MediaScanner::scanForStreamingMedia(std::string directory) {
         MEDIA_FORMAT_STREAM_VIDEO | MEDIA_FORMAT_MUSIC | MEDIA_FORMAT_PICTURE | MEDIA_FORMAT_FLASH;
     bool music = false, video = false, picture = false, flash = false;
     std::vector<std::string> pending{RootPath(std::move(directory))};
+    Visited visited;
     while (!pending.empty()) {
         const std::string path = std::move(pending.back());
         pending.pop_back();
+        if (!visited.firstVisit(path)) continue;
         cds::Scanner::DigestScan(path, music, video, picture, flash);
         if (music && video && picture && flash) return kAllKinds;
         PushSubfolders(path, pending, kDetectMaxDirs);
