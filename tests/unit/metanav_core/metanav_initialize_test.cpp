@@ -7,6 +7,7 @@
 #include "core/metanav/medium.h"
 #include "core/metanav/metanav.h"
 #include "core_doubles.h"
+#include "dr/dr_base/dr_handle.h"
 #include "log_capture.h"
 #include "metanav_env.h"
 #include "pe/pe_app/pe_app.h"
@@ -120,6 +121,14 @@ constexpr const char* kPrefix = "src/core/metanav/metanav::Initialize() ";
 INSTANTIATE_TEST_SUITE_P(
     Steps, MetaNavInitializeFailure,
     ::testing::Values(
+        InitFailure{"NoMemoryForTheDiscReader",
+                    {},
+                    [](cMetaNav&) { coretest::FailAllocation(sizeof(tDRHandle)); },
+                    "src/core/metanav/metanav::Initialize() --  COULD NOT CREATE DR"},
+        InitFailure{"CommandTaskCannotStart",
+                    {},
+                    [](cMetaNav&) { coretest::FailTaskSpawn("MetaSimpleCmdTask"); },
+                    "src/core/metanav/metanav::Initialize() --  COULD NOT CREATE TASKS"},
         InitFailure{"TlsAlreadySetUp",
                     {},
                     [](cMetaNav& e) { e.m_CryptoReady = 1; },
