@@ -11,6 +11,7 @@
 #include <string>
 
 #include "drive/loader.h"
+#include "next_symbol.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_app/pe_status.h"
@@ -32,16 +33,6 @@ std::atomic<bool> gRateScripted{false};
 std::atomic<i32> gRateResult{0};
 std::atomic<u32> gRate{0};
 std::atomic<u32> gResumes{0};
-
-template <class F>
-F Real(const char* name) {
-    void* fn = dlsym(RTLD_NEXT, name);
-    if (!fn) {
-        std::fprintf(stderr, "core_doubles: no next definition of %s\n", name);
-        std::abort();
-    }
-    return reinterpret_cast<F>(fn);
-}
 
 }  // namespace
 
@@ -92,7 +83,7 @@ u32 LoaderResumes() { return gResumes.load(); }
 using namespace coretest;
 
 extern "C" void* OS_MemAlloc(u32 size) {
-    static const auto real = Real<void* (*)(u32)>("OS_MemAlloc");
+    static const auto real = NextSymbol<void* (*)(u32)>("OS_MemAlloc");
     if (gFailCountdown.load() && size == gFailSize.load() &&
         pthread_equal(pthread_self(), gFailThread.load()) && gFailCountdown.fetch_sub(1) == 1)
         return nullptr;
@@ -102,7 +93,7 @@ extern "C" void* OS_MemAlloc(u32 size) {
 extern "C" u32 OS_TaskSpawnParam(const char* name, u32 priority, u32 stack, OS_TASK_ENTRY entry,
                                  void* argument, u32 options) {
     static const auto real =
-        Real<u32 (*)(const char*, u32, u32, OS_TASK_ENTRY, void*, u32)>("OS_TaskSpawnParam");
+        NextSymbol<u32 (*)(const char*, u32, u32, OS_TASK_ENTRY, void*, u32)>("OS_TaskSpawnParam");
     {
         std::lock_guard lock(gLock);
         if (name && !gFailSpawnName.empty() && gFailSpawnName == name) {
@@ -114,7 +105,7 @@ extern "C" u32 OS_TaskSpawnParam(const char* name, u32 priority, u32 stack, OS_T
 }
 
 extern "C" u32 PECreateiStreamCtrl(void* pe) {
-    static const auto real = Real<u32 (*)(void*)>("PECreateiStreamCtrl");
+    static const auto real = NextSymbol<u32 (*)(void*)>("PECreateiStreamCtrl");
     if (!gFailStreamCtrl.exchange(false)) return real(pe);
     std::function<void()> before;
     {
@@ -128,7 +119,7 @@ extern "C" u32 PECreateiStreamCtrl(void* pe) {
 }
 
 extern "C" i32 PEiStreamCtrlGetRate(void* pe, _tagPE_ISTREAMCTRL_PLAYRATE* rate) {
-    static const auto real = Real<i32 (*)(void*, _tagPE_ISTREAMCTRL_PLAYRATE*)>("PEiStreamCtrlGetRate");
+    static const auto real = NextSymbol<i32 (*)(void*, _tagPE_ISTREAMCTRL_PLAYRATE*)>("PEiStreamCtrlGetRate");
     if (!gRateScripted.load()) return real(pe, rate);
     if (gRateResult.load() == 0 && rate) {
         *rate = _tagPE_ISTREAMCTRL_PLAYRATE{};
@@ -138,7 +129,7 @@ extern "C" i32 PEiStreamCtrlGetRate(void* pe, _tagPE_ISTREAMCTRL_PLAYRATE* rate)
 }
 
 extern "C" int LoaderResume(LOADER_HANDLE h) {
-    static const auto real = Real<int (*)(LOADER_HANDLE)>("LoaderResume");
+    static const auto real = NextSymbol<int (*)(LOADER_HANDLE)>("LoaderResume");
     ++gResumes;
     return real(h);
 }

@@ -11,6 +11,7 @@
 
 #include "core/metanav/medium.h"
 #include "core/metanav/metanav.h"
+#include "next_symbol.h"
 #include "os/os.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
 
@@ -54,16 +55,6 @@ cMediaNav* Make(const MetaNavAdapterArgs& args) {
         gLastArgs = args;
     }
     return new RecordingNav(args);
-}
-
-template <class F>
-F Real(const char* name) {
-    void* fn = dlsym(RTLD_NEXT, name);
-    if (!fn) {
-        std::fprintf(stderr, "nav_doubles: no next definition of %s\n", name);
-        std::abort();
-    }
-    return reinterpret_cast<F>(fn);
 }
 
 }  // namespace
@@ -188,7 +179,7 @@ std::vector<std::string> DeviceCalls() {
 using namespace navtest;
 
 extern "C" void* OS_MemAlloc(u32 size) {
-    static const auto real = Real<void* (*)(u32)>("OS_MemAlloc");
+    static const auto real = NextSymbol<void* (*)(u32)>("OS_MemAlloc");
     if (gFailCountdown.load() && size == gFailSize.load() &&
         pthread_equal(pthread_self(), gFailThread.load()) && gFailCountdown.fetch_sub(1) == 1)
         return nullptr;
@@ -208,7 +199,7 @@ extern "C" u32 PEiConfigureScaleSourceWindowToDestination(void*, u32 window,
 }
 
 extern "C" u32 PEiConfigureAMSetSPDIFCategory(void* pe, u32 category) {
-    static const auto real = Real<u32 (*)(void*, u32)>("PEiConfigureAMSetSPDIFCategory");
+    static const auto real = NextSymbol<u32 (*)(void*, u32)>("PEiConfigureAMSetSPDIFCategory");
     {
         std::lock_guard lock(gLock);
         gSpdifCategories.push_back(category);
@@ -218,7 +209,7 @@ extern "C" u32 PEiConfigureAMSetSPDIFCategory(void* pe, u32 category) {
 
 u32 cMetaNav::SetLoaderStartStopUnit(_tagZEBU_LOEJSTARTBITS request) {
     static const auto real =
-        Real<u32 (*)(cMetaNav*, _tagZEBU_LOEJSTARTBITS)>("_ZN8cMetaNav22SetLoaderStartStopUnitEj");
+        NextSymbol<u32 (*)(cMetaNav*, _tagZEBU_LOEJSTARTBITS)>("_ZN8cMetaNav22SetLoaderStartStopUnitEj");
     {
         std::lock_guard lock(gLock);
         gDeviceCalls.push_back("startstop " + std::to_string(request));
@@ -227,7 +218,7 @@ u32 cMetaNav::SetLoaderStartStopUnit(_tagZEBU_LOEJSTARTBITS request) {
 }
 
 i32 cMedium::AdjustHybridLayer(tag_ZEBU_MEDIA_FORMAT format) {
-    static const auto real = Real<i32 (*)(cMedium*, tag_ZEBU_MEDIA_FORMAT)>(
+    static const auto real = NextSymbol<i32 (*)(cMedium*, tag_ZEBU_MEDIA_FORMAT)>(
         "_ZN7cMedium17AdjustHybridLayerE21tag_ZEBU_MEDIA_FORMAT");
     char text[32];
     std::snprintf(text, sizeof text, "hybrid 0x%x", static_cast<u32>(format));
@@ -240,7 +231,7 @@ i32 cMedium::AdjustHybridLayer(tag_ZEBU_MEDIA_FORMAT format) {
 
 u32 cMedium::SendCommand(tagDISCMSG_CODE code) {
     static const auto real =
-        Real<u32 (*)(cMedium*, tagDISCMSG_CODE)>("_ZN7cMedium11SendCommandE15tagDISCMSG_CODE");
+        NextSymbol<u32 (*)(cMedium*, tagDISCMSG_CODE)>("_ZN7cMedium11SendCommandE15tagDISCMSG_CODE");
     {
         std::lock_guard lock(gLock);
         gDeviceCalls.push_back("medium " + std::to_string(code));

@@ -12,21 +12,12 @@
 #include "decoder/bdvd_display.h"
 #include "decoder/bdvd_graphics.h"
 #include "decoder/bdvd_playback.h"
+#include "next_symbol.h"
 #include "os/os.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"
 
 namespace {
-
-template <class F>
-F Real(const char* name) {
-    void* fn = dlsym(RTLD_NEXT, name);
-    if (!fn) {
-        std::fprintf(stderr, "faults: no next definition of %s\n", name);
-        std::abort();
-    }
-    return reinterpret_cast<F>(fn);
-}
 
 // Arm state is read by every thread that calls the interposed functions;
 // the test thread writes it. No lock is held across a real call (the OS
@@ -144,7 +135,7 @@ DoubleCounts ConfigureDoubleCounts() { return g_configCounts; }
 extern "C" {
 
 void* OS_MemAlloc(u32 size) {
-    static auto real = Real<void* (*)(u32)>("OS_MemAlloc");
+    static auto real = NextSymbol<void* (*)(u32)>("OS_MemAlloc");
     if (g_memAllocFailAt.load() && OnArmedThread() && CalledFromEngine(__builtin_return_address(0)) &&
         Due(g_memAllocFailAt))
         return nullptr;
@@ -152,7 +143,7 @@ void* OS_MemAlloc(u32 size) {
 }
 
 u32 OS_SemBCreate(u32 options, u32 initial) {
-    static auto real = Real<u32 (*)(u32, u32)>("OS_SemBCreate");
+    static auto real = NextSymbol<u32 (*)(u32, u32)>("OS_SemBCreate");
     if (g_semFailAt.load() && OnArmedThread() && CalledFromEngine(__builtin_return_address(0)) &&
         Due(g_semFailAt))
         return 0;
@@ -161,7 +152,8 @@ u32 OS_SemBCreate(u32 options, u32 initial) {
 
 u32 OS_TaskSpawnParam(const char* name, u32 priority, u32 stack, OS_TASK_ENTRY entry, void* argument,
                       u32 options) {
-    static auto real = Real<u32 (*)(const char*, u32, u32, OS_TASK_ENTRY, void*, u32)>("OS_TaskSpawnParam");
+    static auto real =
+        NextSymbol<u32 (*)(const char*, u32, u32, OS_TASK_ENTRY, void*, u32)>("OS_TaskSpawnParam");
     {
         std::lock_guard lock(g_spawnMutex);
         if (name && !g_spawnName.empty() && g_spawnName == name) {
@@ -173,7 +165,7 @@ u32 OS_TaskSpawnParam(const char* name, u32 priority, u32 stack, OS_TASK_ENTRY e
 }
 
 bdvd_display* bdvd_display_open(u32 index) {
-    static auto real = Real<bdvd_display* (*)(u32)>("bdvd_display_open");
+    static auto real = NextSymbol<bdvd_display* (*)(u32)>("bdvd_display_open");
     if (g_failDisplay.load() == static_cast<i32>(index)) return nullptr;
     bdvd_display* display = real(index);
     if (display && index == bdvd_display_primary && g_outputsArmed.exchange(false)) {
@@ -190,31 +182,32 @@ bdvd_display* bdvd_display_open(u32 index) {
 }
 
 bdvd_decode_window* bdvd_decode_window_open(u32 index, bdvd_display* display) {
-    static auto real = Real<bdvd_decode_window* (*)(u32, bdvd_display*)>("bdvd_decode_window_open");
+    static auto real = NextSymbol<bdvd_decode_window* (*)(u32, bdvd_display*)>("bdvd_decode_window_open");
     if (g_failWindow.load() == static_cast<i32>(index)) return nullptr;
     return real(index, display);
 }
 
 struct _IDirectFB* bdvd_dfb_ext_open(u32 mode) {
-    static auto real = Real<struct _IDirectFB* (*)(u32)>("bdvd_dfb_ext_open");
+    static auto real = NextSymbol<struct _IDirectFB* (*)(u32)>("bdvd_dfb_ext_open");
     if (g_failDfb.load()) return nullptr;
     return real(mode);
 }
 
 bdvd_dfb_ext_layer* bdvd_dfb_ext_layer_open(bdvd_dfb_ext_layer_kind kind) {
-    static auto real = Real<bdvd_dfb_ext_layer* (*)(bdvd_dfb_ext_layer_kind)>("bdvd_dfb_ext_layer_open");
+    static auto real =
+        NextSymbol<bdvd_dfb_ext_layer* (*)(bdvd_dfb_ext_layer_kind)>("bdvd_dfb_ext_layer_open");
     if (g_failLayer.load() == static_cast<i32>(kind)) return nullptr;
     return real(kind);
 }
 
 void* bdvd_playback_alloc_buffer(u32 size, u32 kind) {
-    static auto real = Real<void* (*)(u32, u32)>("bdvd_playback_alloc_buffer");
+    static auto real = NextSymbol<void* (*)(u32, u32)>("bdvd_playback_alloc_buffer");
     if (g_failPlaybackAlloc.load()) return nullptr;
     return real(size, kind);
 }
 
 tagICONFIGUREHANDLE* localPECreateiConfigure(void* pe) {
-    static auto real = Real<tagICONFIGUREHANDLE* (*)(void*)>("localPECreateiConfigure");
+    static auto real = NextSymbol<tagICONFIGUREHANDLE* (*)(void*)>("localPECreateiConfigure");
     if (!g_configDouble) return real(pe);
     ++g_configCounts.creates;
     if (g_configFail) return nullptr;
@@ -225,7 +218,7 @@ tagICONFIGUREHANDLE* localPECreateiConfigure(void* pe) {
 }
 
 u32 localPEDeleteiConfigure(tagICONFIGUREHANDLE* handle) {
-    static auto real = Real<u32 (*)(tagICONFIGUREHANDLE*)>("localPEDeleteiConfigure");
+    static auto real = NextSymbol<u32 (*)(tagICONFIGUREHANDLE*)>("localPEDeleteiConfigure");
     if (!g_configDouble) return real(handle);
     ++g_configCounts.deletes;
     OS_MemFree(handle);
@@ -236,7 +229,7 @@ u32 localPEDeleteiConfigure(tagICONFIGUREHANDLE* handle) {
 
 // Stream control's handle functions have C++ linkage.
 tagISTREAMCTRLHANDLE* localPECreateiStreamCtrl(void* pe) {
-    static auto real = Real<tagISTREAMCTRLHANDLE* (*)(void*)>("_Z24localPECreateiStreamCtrlPv");
+    static auto real = NextSymbol<tagISTREAMCTRLHANDLE* (*)(void*)>("_Z24localPECreateiStreamCtrlPv");
     if (!g_streamDouble) return real(pe);
     ++g_streamCounts.creates;
     if (g_streamFail) return nullptr;
@@ -247,7 +240,7 @@ tagISTREAMCTRLHANDLE* localPECreateiStreamCtrl(void* pe) {
 
 u32 localPEDeleteiStreamCtrl(tagISTREAMCTRLHANDLE* handle) {
     static auto real =
-        Real<u32 (*)(tagISTREAMCTRLHANDLE*)>("_Z24localPEDeleteiStreamCtrlP20tagISTREAMCTRLHANDLE");
+        NextSymbol<u32 (*)(tagISTREAMCTRLHANDLE*)>("_Z24localPEDeleteiStreamCtrlP20tagISTREAMCTRLHANDLE");
     if (!g_streamDouble) return real(handle);
     ++g_streamCounts.deletes;
     const u32 result = g_streamDeleteResult;

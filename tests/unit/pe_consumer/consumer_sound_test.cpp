@@ -12,6 +12,7 @@
 #include "consumer_fixture.h"
 #include "decoder/bdvd_audio.h"
 #include "decoder/standin_audio.h"
+#include "next_symbol.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
 #include "support/log_capture.h"
 
@@ -22,14 +23,7 @@ std::atomic<void (*)(u32)> g_onCloseSound{nullptr};
 
 extern "C" bdvd_result bdvd_audio_output_close_sound(u32 sound) {
     using Fn = bdvd_result (*)(u32);
-    static const Fn real = [] {
-        void* fn = dlsym(RTLD_NEXT, "bdvd_audio_output_close_sound");
-        if (!fn) {
-            std::fprintf(stderr, "no next definition of bdvd_audio_output_close_sound\n");
-            std::abort();
-        }
-        return reinterpret_cast<Fn>(fn);
-    }();
+    static const Fn real = NextSymbol<Fn>("bdvd_audio_output_close_sound");
     if (auto* hook = g_onCloseSound.load()) hook(sound);
     return real(sound);
 }

@@ -9,6 +9,7 @@
 
 #include "core/bdav/bdav_app.h"
 #include "decoder/bdvd_audio.h"
+#include "next_symbol.h"
 
 namespace audio_doubles {
 namespace {
@@ -19,11 +20,6 @@ std::vector<u32> g_bdav;
 bool g_failOpen = false;
 bool g_failStart = false;
 std::optional<std::thread::id> g_failConfigRead;
-
-template <class Fn>
-Fn Real(const char* name) {
-    return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
-}
 
 // Takes the armed failure, if any.
 bool Take(bool& flag) {
@@ -88,19 +84,18 @@ extern "C" bdvd_result bdvd_decode_get_status(bdvd_decode* decoder, bdvd_decode_
         }
     }
     static const auto real =
-        audio_doubles::Real<bdvd_result (*)(bdvd_decode*, bdvd_decode_status*)>("bdvd_decode_get_status");
+        NextSymbol<bdvd_result (*)(bdvd_decode*, bdvd_decode_status*)>("bdvd_decode_get_status");
     return real(decoder, status);
 }
 
 extern "C" bdvd_result bdvd_audio_output_open_sound(const bdvd_audio_sound_settings* settings, u32 sound) {
-    static const auto real = audio_doubles::Real<bdvd_result (*)(const bdvd_audio_sound_settings*, u32)>(
-        "bdvd_audio_output_open_sound");
+    static const auto real =
+        NextSymbol<bdvd_result (*)(const bdvd_audio_sound_settings*, u32)>("bdvd_audio_output_open_sound");
     return audio_doubles::Take(audio_doubles::g_failOpen) ? bdvd_err_failed : real(settings, sound);
 }
 
 extern "C" bdvd_result bdvd_audio_output_start_sound(u32 sound, u32 repeat, u32 reserved) {
-    static const auto real =
-        audio_doubles::Real<bdvd_result (*)(u32, u32, u32)>("bdvd_audio_output_start_sound");
+    static const auto real = NextSymbol<bdvd_result (*)(u32, u32, u32)>("bdvd_audio_output_start_sound");
     return audio_doubles::Take(audio_doubles::g_failStart) ? bdvd_err_failed : real(sound, repeat, reserved);
 }
 
@@ -119,6 +114,6 @@ extern "C" bdvd_result bdvd_audio_output_get_config(bdvd_audio_output_config* co
         }
     }
     static const auto real =
-        audio_doubles::Real<bdvd_result (*)(bdvd_audio_output_config*)>("bdvd_audio_output_get_config");
+        NextSymbol<bdvd_result (*)(bdvd_audio_output_config*)>("bdvd_audio_output_get_config");
     return real(config);
 }

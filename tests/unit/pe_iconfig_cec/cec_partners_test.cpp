@@ -12,6 +12,7 @@
 
 #include "decoder/bdvd_cec.h"
 #include "decoder/bdvd_hdmi.h"
+#include "next_symbol.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_status.h"
 #include "pe/pe_iconfig/pe_iconfig_cec.h"
@@ -38,20 +39,10 @@ bool OnCecTask() {
     return std::strcmp(name, kCecTaskName) == 0;
 }
 
-// The engine's own definition of a partner, found past this binary's.
-template <class Fn>
-Fn Real(const char* name) {
-    void* fn = dlsym(RTLD_NEXT, name);
-    if (!fn) {
-        std::fprintf(stderr, "cec_partners: no engine function %s\n", name);
-        std::abort();
-    }
-    return reinterpret_cast<Fn>(fn);
-}
-#define CEC_PARTNER_REAL(name)                                   \
-    ([] {                                                        \
-        static const auto engine = Real<decltype(&name)>(#name); \
-        return engine;                                           \
+#define CEC_PARTNER_REAL(name)                                         \
+    ([] {                                                              \
+        static const auto engine = NextSymbol<decltype(&name)>(#name); \
+        return engine;                                                 \
     }())
 
 void Record(const std::string& entry) {
@@ -68,12 +59,7 @@ bool CalledFromEngine(void* returnAddress) {
 
 using TimerCreateAny = int (*)(u32*, u32 (*)(void*, void*), void*, void*);
 TimerCreateAny RealTimerCreateAny() {
-    static const auto fn =
-        reinterpret_cast<TimerCreateAny>(dlsym(RTLD_NEXT, "_Z17OS_TimerCreateAnyPjPFjPvS0_ES0_S0_"));
-    if (!fn) {
-        std::fprintf(stderr, "cec_partners: no next OS_TimerCreateAny\n");
-        std::abort();
-    }
+    static const auto fn = NextSymbol<TimerCreateAny>("_Z17OS_TimerCreateAnyPjPFjPvS0_ES0_S0_");
     return fn;
 }
 

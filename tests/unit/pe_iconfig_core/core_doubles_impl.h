@@ -15,21 +15,12 @@
 #include "cStream.h"
 #include "core_doubles.h"
 #include "decoder/bdvd_audio.h"
+#include "next_symbol.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
 
 namespace core_doubles::detail {
-
-template <class F>
-F Real(const char* name) {
-    void* fn = dlsym(RTLD_NEXT, name);
-    if (!fn) {
-        std::fprintf(stderr, "core_doubles: no next definition of %s\n", name);
-        std::abort();
-    }
-    return reinterpret_cast<F>(fn);
-}
 
 constexpr int kKinds = 7;
 
@@ -206,31 +197,30 @@ u32 CountOf(const std::string& name) {
 
 using core_doubles::Fault;
 using core_doubles::detail::Due;
-using core_doubles::detail::Real;
 using core_doubles::detail::Record;
 
 extern "C" {
 
 void* OS_MemAlloc(u32 size) {
-    static auto real = Real<void* (*)(u32)>("OS_MemAlloc");
+    static auto real = NextSymbol<void* (*)(u32)>("OS_MemAlloc");
     if (Due(Fault::MemAlloc, __builtin_return_address(0))) return nullptr;
     return real(size);
 }
 
 u32 OS_SemBCreate(u32 options, u32 initial) {
-    static auto real = Real<u32 (*)(u32, u32)>("OS_SemBCreate");
+    static auto real = NextSymbol<u32 (*)(u32, u32)>("OS_SemBCreate");
     if (Due(Fault::SemBCreate, __builtin_return_address(0))) return 0;
     return real(options, initial);
 }
 
 u32 OS_SemBCreateNamed(u32 options, u32 initial, const char* name) {
-    static auto real = Real<u32 (*)(u32, u32, const char*)>("OS_SemBCreateNamed");
+    static auto real = NextSymbol<u32 (*)(u32, u32, const char*)>("OS_SemBCreateNamed");
     if (Due(Fault::SemBCreateNamed, __builtin_return_address(0))) return 0;
     return real(options, initial, name);
 }
 
 u32 OS_MsgQCreate(u32 depth, u32 size, u32 options) {
-    static auto real = Real<u32 (*)(u32, u32, u32)>("OS_MsgQCreate");
+    static auto real = NextSymbol<u32 (*)(u32, u32, u32)>("OS_MsgQCreate");
     if (Due(Fault::MsgQCreate, __builtin_return_address(0))) return 0;
     return real(depth, size, options);
 }
@@ -238,8 +228,8 @@ u32 OS_MsgQCreate(u32 depth, u32 size, u32 options) {
 }  // extern "C"
 
 int OS_TimerCreateAny(u32* timer, u32 (*invoke)(void*, void*), void* fn, void* context) {
-    static auto real =
-        Real<int (*)(u32*, u32(*)(void*, void*), void*, void*)>("_Z17OS_TimerCreateAnyPjPFjPvS0_ES0_S0_");
+    static auto real = NextSymbol<int (*)(u32*, u32(*)(void*, void*), void*, void*)>(
+        "_Z17OS_TimerCreateAnyPjPFjPvS0_ES0_S0_");
     if (Due(Fault::TimerCreate, __builtin_return_address(0))) return -1;
     return real(timer, invoke, fn, context);
 }
@@ -248,7 +238,8 @@ extern "C" {
 
 u32 OS_TaskSpawnParam(const char* name, u32 priority, u32 stack, OS_TASK_ENTRY entry, void* argument,
                       u32 options) {
-    static auto real = Real<u32 (*)(const char*, u32, u32, OS_TASK_ENTRY, void*, u32)>("OS_TaskSpawnParam");
+    static auto real =
+        NextSymbol<u32 (*)(const char*, u32, u32, OS_TASK_ENTRY, void*, u32)>("OS_TaskSpawnParam");
     auto& s = core_doubles::detail::S();
     {
         std::lock_guard lock(core_doubles::detail::Lock());
@@ -272,7 +263,7 @@ u32 OS_TaskSpawnParam(const char* name, u32 priority, u32 stack, OS_TASK_ENTRY e
 
 bdvd_result bdvd_audio_output_open(const bdvd_audio_output_open_settings* settings) {
     static auto real =
-        Real<bdvd_result (*)(const bdvd_audio_output_open_settings*)>("bdvd_audio_output_open");
+        NextSymbol<bdvd_result (*)(const bdvd_audio_output_open_settings*)>("bdvd_audio_output_open");
     if (Due(Fault::AudioOpen, __builtin_return_address(0))) return bdvd_err_failed;
     return real(settings);
 }
@@ -280,21 +271,21 @@ bdvd_result bdvd_audio_output_open(const bdvd_audio_output_open_settings* settin
 // ---- the display task's handlers ------------------------------------------------
 
 u32 peiConfigHDMIHotplug(tagICONFIGUREHANDLE* h, u32 mutex) {
-    static auto real = Real<u32 (*)(tagICONFIGUREHANDLE*, u32)>("peiConfigHDMIHotplug");
+    static auto real = NextSymbol<u32 (*)(tagICONFIGUREHANDLE*, u32)>("peiConfigHDMIHotplug");
     u32 result = 0;
     if (Record("peiConfigHDMIHotplug", "", &result)) return result;
     return real(h, mutex);
 }
 
 u32 peiConfigHDMIDisconnect(tagICONFIGUREHANDLE* h, u32 mutex) {
-    static auto real = Real<u32 (*)(tagICONFIGUREHANDLE*, u32)>("peiConfigHDMIDisconnect");
+    static auto real = NextSymbol<u32 (*)(tagICONFIGUREHANDLE*, u32)>("peiConfigHDMIDisconnect");
     u32 result = 0;
     if (Record("peiConfigHDMIDisconnect", "", &result)) return result;
     return real(h, mutex);
 }
 
 u32 peiConfigHDMIExternalHotplug(tagICONFIGUREHANDLE* h, u32 mutex, const _tagPE_ICONFIGURE_HDMI_TX_INFO* r) {
-    static auto real = Real<u32 (*)(tagICONFIGUREHANDLE*, u32, const _tagPE_ICONFIGURE_HDMI_TX_INFO*)>(
+    static auto real = NextSymbol<u32 (*)(tagICONFIGUREHANDLE*, u32, const _tagPE_ICONFIGURE_HDMI_TX_INFO*)>(
         "peiConfigHDMIExternalHotplug");
     u32 result = 0;
     if (Record("peiConfigHDMIExternalHotplug", r ? "record" : "", &result)) return result;
@@ -302,28 +293,28 @@ u32 peiConfigHDMIExternalHotplug(tagICONFIGUREHANDLE* h, u32 mutex, const _tagPE
 }
 
 u32 peiConfigHDMIAudioChange(tagICONFIGUREHANDLE* h, u32 mutex) {
-    static auto real = Real<u32 (*)(tagICONFIGUREHANDLE*, u32)>("peiConfigHDMIAudioChange");
+    static auto real = NextSymbol<u32 (*)(tagICONFIGUREHANDLE*, u32)>("peiConfigHDMIAudioChange");
     u32 result = 0;
     if (Record("peiConfigHDMIAudioChange", "", &result)) return result;
     return real(h, mutex);
 }
 
 u32 peiConfigSetSPDInfo(tagICONFIGUREHANDLE* h) {
-    static auto real = Real<u32 (*)(tagICONFIGUREHANDLE*)>("peiConfigSetSPDInfo");
+    static auto real = NextSymbol<u32 (*)(tagICONFIGUREHANDLE*)>("peiConfigSetSPDInfo");
     u32 result = 0;
     if (Record("peiConfigSetSPDInfo", "", &result)) return result;
     return real(h);
 }
 
 u32 peiConfigAdjustVideoOutputProc(void* pe, const char* caller, u32* changed) {
-    static auto real = Real<u32 (*)(void*, const char*, u32*)>("peiConfigAdjustVideoOutputProc");
+    static auto real = NextSymbol<u32 (*)(void*, const char*, u32*)>("peiConfigAdjustVideoOutputProc");
     u32 result = 0;
     if (Record("peiConfigAdjustVideoOutputProc", caller ? caller : "", &result)) return result;
     return real(pe, caller, changed);
 }
 
 u32 peiconfigPresentationStartNotify(void* pe) {
-    static auto real = Real<u32 (*)(void*)>("peiconfigPresentationStartNotify");
+    static auto real = NextSymbol<u32 (*)(void*)>("peiconfigPresentationStartNotify");
     u32 result = 0;
     if (Record("peiconfigPresentationStartNotify", "", &result)) return result;
     return real(pe);

@@ -19,6 +19,7 @@
 
 #include "flash/lk.h"
 #include "log_capture.h"
+#include "next_symbol.h"
 #include "pe/pe_iconfig/pe_iconfig_boot_record.h"
 #include "sys/sys.h"
 
@@ -31,14 +32,7 @@ std::atomic<bool> g_refuseUpdate{false};
 // This binary's definition takes precedence over the flash layer's.
 extern "C" int LKUpdatePartition(const char* path, const char* name, u32 flags) {
     using Update = int (*)(const char*, const char*, u32);
-    static const Update real = [] {
-        void* next = dlsym(RTLD_NEXT, "LKUpdatePartition");
-        if (!next) {
-            std::fprintf(stderr, "no next definition of LKUpdatePartition\n");
-            std::abort();
-        }
-        return reinterpret_cast<Update>(next);
-    }();
+    static const Update real = NextSymbol<Update>("LKUpdatePartition");
     if (g_refuseUpdate.load()) return LK_ERROR;
     return real(path, name, flags);
 }

@@ -15,6 +15,7 @@
 
 #include "decoder/standin_power.h"
 #include "log_capture.h"
+#include "next_symbol.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_iconfig/pe_iconfig_power.h"
@@ -39,14 +40,7 @@ KickerSpawns g_kickerSpawns;
 u32 OS_TaskSpawnAny(const char* name, u32 priority, u32 stack, u32 (*invoke)(void* fn, void* argument),
                     void* fn, void* argument) {
     using Spawn = u32 (*)(const char*, u32, u32, u32 (*)(void*, void*), void*, void*);
-    static const Spawn real = [] {
-        void* next = dlsym(RTLD_NEXT, "_Z15OS_TaskSpawnAnyPKcjjPFjPvS1_ES1_S1_");
-        if (!next) {
-            std::fprintf(stderr, "no next definition of OS_TaskSpawnAny\n");
-            std::abort();
-        }
-        return reinterpret_cast<Spawn>(next);
-    }();
+    static const Spawn real = NextSymbol<Spawn>("_Z15OS_TaskSpawnAnyPKcjjPFjPvS1_ES1_S1_");
     if (name && std::strcmp(name, kPeWatchdogTaskName) == 0) {
         g_kickerSpawns.attempts.fetch_add(1);
         g_kickerSpawns.priority.store(priority);

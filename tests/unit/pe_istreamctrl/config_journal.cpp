@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "next_symbol.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
 
 namespace config_journal {
@@ -19,10 +20,6 @@ void Note(std::string entry) {
     if (gOn) gCalls.push_back(std::move(entry));
 }
 
-template <class F>
-F Real(const char* symbol) {
-    return reinterpret_cast<F>(dlsym(RTLD_NEXT, symbol));
-}
 }  // namespace
 
 void Start() {
@@ -42,25 +39,25 @@ void RefuseGraphicsMemory(bool refuse) { gRefuseMemory = refuse; }
 }  // namespace config_journal
 
 extern "C" u32 peAudioMute(void* pe, u32 reasons) {
-    static const auto real = config_journal::Real<u32 (*)(void*, u32)>("peAudioMute");
+    static const auto real = NextSymbol<u32 (*)(void*, u32)>("peAudioMute");
     config_journal::Note("+" + std::to_string(reasons));
     return real(pe, reasons);
 }
 
 extern "C" u32 peAudioUnMute(void* pe, u32 reasons) {
-    static const auto real = config_journal::Real<u32 (*)(void*, u32)>("peAudioUnMute");
+    static const auto real = NextSymbol<u32 (*)(void*, u32)>("peAudioUnMute");
     config_journal::Note("-" + std::to_string(reasons));
     return real(pe, reasons);
 }
 
 extern "C" u32 PEiConfigureSetVideoPlaneVisible(void* pe, u32 window, u32 visible) {
-    static const auto real = config_journal::Real<u32 (*)(void*, u32, u32)>("PEiConfigureSetVideoPlaneVisible");
+    static const auto real = NextSymbol<u32 (*)(void*, u32, u32)>("PEiConfigureSetVideoPlaneVisible");
     config_journal::Note("plane" + std::to_string(window) + "=" + std::to_string(visible));
     return real(pe, window, visible);
 }
 
 extern "C" void* PEiConfigureAllocateGraphicsMemory(void* pe, u32* size, u32 cached) {
-    static const auto real = config_journal::Real<void* (*)(void*, u32*, u32)>("PEiConfigureAllocateGraphicsMemory");
+    static const auto real = NextSymbol<void* (*)(void*, u32*, u32)>("PEiConfigureAllocateGraphicsMemory");
     if (config_journal::gRefuseMemory.load()) {
         if (size) *size = 0;
         return nullptr;

@@ -20,6 +20,7 @@
 #include "handle_fixture.h"
 #include "handle_os_faults.h"
 #include "log_capture.h"
+#include "next_symbol.h"
 #include "os_leak_check.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"
@@ -69,11 +70,6 @@ void Seen(const std::string& label, void* block = nullptr) {
     observer(label, block);
 }
 
-template <class F>
-F Real(const char* symbol) {
-    return reinterpret_cast<F>(dlsym(RTLD_NEXT, symbol));
-}
-
 }  // namespace
 
 void Arm(const Rule& rule) {
@@ -117,7 +113,7 @@ using os_faults::Hit;
 using os_faults::Seen;
 
 extern "C" void* OS_MemAlloc(u32 size) {
-    static const auto real = os_faults::Real<void* (*)(u32)>("OS_MemAlloc");
+    static const auto real = NextSymbol<void* (*)(u32)>("OS_MemAlloc");
     const std::string label = "MemAlloc " + std::to_string(size);
     if (Hit(Call::MemAlloc, size, -1, nullptr, label)) return nullptr;
     void* block = real(size);
@@ -125,33 +121,33 @@ extern "C" void* OS_MemAlloc(u32 size) {
     return block;
 }
 extern "C" u32 OS_SemBCreate(u32 options, u32 initial) {
-    static const auto real = os_faults::Real<u32 (*)(u32, u32)>("OS_SemBCreate");
+    static const auto real = NextSymbol<u32 (*)(u32, u32)>("OS_SemBCreate");
     if (Hit(Call::SemB, 0, static_cast<i32>(initial), nullptr, "SemB " + std::to_string(initial)))
         return os_faults::gRule.failWith;
     return real(options, initial);
 }
 extern "C" u32 OS_SemBCreateNamed(u32 options, u32 initial, const char* name) {
-    static const auto real = os_faults::Real<u32 (*)(u32, u32, const char*)>("OS_SemBCreateNamed");
+    static const auto real = NextSymbol<u32 (*)(u32, u32, const char*)>("OS_SemBCreateNamed");
     if (Hit(Call::SemBNamed, 0, static_cast<i32>(initial), name,
             std::string("SemBNamed ") + (name ? name : "")))
         return os_faults::gRule.failWith;
     return real(options, initial, name);
 }
 extern "C" u32 OS_SemCCreate(u32 options, u32 limit) {
-    static const auto real = os_faults::Real<u32 (*)(u32, u32)>("OS_SemCCreate");
+    static const auto real = NextSymbol<u32 (*)(u32, u32)>("OS_SemCCreate");
     if (Hit(Call::SemC, 0, static_cast<i32>(limit), nullptr, "SemC " + std::to_string(limit)))
         return os_faults::gRule.failWith;
     return real(options, limit);
 }
 extern "C" u32 OS_SemCCreateNamed(u32 options, u32 count, const char* name) {
-    static const auto real = os_faults::Real<u32 (*)(u32, u32, const char*)>("OS_SemCCreateNamed");
+    static const auto real = NextSymbol<u32 (*)(u32, u32, const char*)>("OS_SemCCreateNamed");
     if (Hit(Call::SemCNamed, 0, static_cast<i32>(count), name,
             std::string("SemCNamed ") + (name ? name : "")))
         return os_faults::gRule.failWith;
     return real(options, count, name);
 }
 extern "C" u32 OS_MsgQCreate(u32 depth, u32 size, u32 options) {
-    static const auto real = os_faults::Real<u32 (*)(u32, u32, u32)>("OS_MsgQCreate");
+    static const auto real = NextSymbol<u32 (*)(u32, u32, u32)>("OS_MsgQCreate");
     const std::string label = "MsgQ " + std::to_string(depth) + "x" + std::to_string(size);
     if (Hit(Call::MsgQ, size, static_cast<i32>(depth), nullptr, label)) return os_faults::gRule.failWith;
     const u32 queue = real(depth, size, options);
@@ -161,7 +157,7 @@ extern "C" u32 OS_MsgQCreate(u32 depth, u32 size, u32 options) {
 extern "C" u32 OS_TaskSpawnParam(const char* name, u32 priority, u32 stack, OS_TASK_ENTRY entry,
                                  void* argument, u32 options) {
     static const auto real =
-        os_faults::Real<u32 (*)(const char*, u32, u32, OS_TASK_ENTRY, void*, u32)>("OS_TaskSpawnParam");
+        NextSymbol<u32 (*)(const char*, u32, u32, OS_TASK_ENTRY, void*, u32)>("OS_TaskSpawnParam");
     if (Hit(Call::Spawn, 0, -1, name, std::string("Spawn ") + (name ? name : "")))
         return os_faults::gRule.failWith;
     return real(name, priority, stack, entry, argument, options);
@@ -169,7 +165,7 @@ extern "C" u32 OS_TaskSpawnParam(const char* name, u32 priority, u32 stack, OS_T
 u32 OS_TaskSpawnAny(const char* name, u32 priority, u32 stack, u32 (*invoke)(void*, void*), void* fn,
                     void* argument) {
     using Spawn = u32 (*)(const char*, u32, u32, u32 (*)(void*, void*), void*, void*);
-    static const auto real = os_faults::Real<Spawn>("_Z15OS_TaskSpawnAnyPKcjjPFjPvS1_ES1_S1_");
+    static const auto real = NextSymbol<Spawn>("_Z15OS_TaskSpawnAnyPKcjjPFjPvS1_ES1_S1_");
     if (Hit(Call::Spawn, 0, -1, name, std::string("Spawn ") + (name ? name : "")))
         return os_faults::gRule.failWith;
     return real(name, priority, stack, invoke, fn, argument);
