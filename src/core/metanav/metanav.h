@@ -11,9 +11,13 @@
 
 #include "core/metanav/medianav.h"
 #include "core/metanav/metanav_drive_types.h"
+#include "core/metanav/metanav_facade_types.h"
 #include "core/metanav/metanav_output_types.h"
 #include "core/metanav/metanav_types.h"
 #include "drive/loader.h"
+#include "pe/pe_consumer/pe_types.h"
+#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/pe_iconfig_windows.h"
 #include "util/types.h"
 
 class cMedium;
@@ -96,21 +100,215 @@ public:
     // no display change is still using it, then deletes it.
     void DeleteAdapter();
 
-    // ---- facade methods the start and stop use (metanav_facade_nav.cpp, metanav_audio_output.cpp,
-    //      metanav_video_output.cpp, metanav_zoom.cpp) ----
-    tag_ZEBU_MEDIA_FORMAT GetActiveMediaFormat();
-    u32 IsUnbound();
-    u32 GetBDLiveStorageDevice(ZEBU_MEDIUM_TYPE* out);
-    u32 SetTemporarilyErasedCellPlaybackMode(int on);
+    // Holds the active adapter for one facade call on the caller's thread:
+    // DeleteAdapter waits until no holder is left, so a query never meets an
+    // adapter that a stop on the command task is deleting. Null when no
+    // navigator runs.
+    class AdapterUse {
+    public:
+        explicit AdapterUse(cMetaNav& engine);
+        ~AdapterUse();
+        AdapterUse(const AdapterUse&) = delete;
+        AdapterUse& operator=(const AdapterUse&) = delete;
+        cMediaNav* get() const { return nav_; }
+        cMediaNav* operator->() const { return nav_; }
+        explicit operator bool() const { return nav_ != nullptr; }
+
+    private:
+        cMetaNav& engine_;
+        cMediaNav* nav_;
+    };
+
+    // ---- query and setting facade (metanav_facade_*.cpp) ----
+    // Forwarding setters: stored where the start of navigation needs them,
+    // then told to the adapter; always 0.
+    u32 SetMenuLanguage(u8 language);
+    u32 SetAudioLanguage(u8 language);
+    u32 SetSubtitleLanguage(u8 language);
+    u32 SetParentalCountryCode(tag_ZEBU_COUNTRY_NAME code);
+    u32 SetParentalLevel(u8 level);
+    u32 SetParentalControlOnOff(tag_ZEBU_PARENTAL_STATE state);
+    u32 SetSecondaryVideoStream(u32 stream);
+    u32 SetSecondaryAudioStream(u32 stream);
+    u32 SetSecondaryVideoStreamOnOff(int on);
+    u32 SetSecondaryAudioStreamOnOff(int on);
+    u32 SetPBCMode(int mode);
     u32 SetOriginalAudioMode(int on);
+    u32 SetTemporarilyErasedCellPlaybackMode(int on);
+    u32 LoadDirectory(u8 directory);
+    u32 UnloadDirectory(u8 directory);
+    u32 UnlockDirectory(u8 directory);
+    u32 SetBD3DMode(tagZEBU_BD3D_MODE mode);
+    u32 SetNetworkAccessSetting(ZEBU_NETWORK_ACCESS_SETTINGS setting);
+    // Storing setters, never told to a navigator.
+    u32 SetRCCountryCode(tag_ZEBU_COUNTRY_NAME code);
+    u32 SetBDSharpnessOffset(int offset);
+    u32 SetOptiAutoPlay(int on);
+    u32 SetAllowFirmwareRollback(int on);
+    u32 SetIgnoreDeviceNameInUpdate(int on);
+    u32 SetPlayerBDProfile(int profile);  // 1 for a profile it does not know
+
+    // Value getters: the value, 0 on failure or with no navigator.
+    u32 GetLocationHandleSize(tag_ZEBU_MEDIA_FORMAT format);
+    u32 GetChapterTime(u32 chapter);
+    u32 GetPlayTime(u32 mode);
+    u32 GetTotalPlayTime(u32 base, u32 mode);
+    u32 GetCurrentTitle();
+    u32 GetTitleInfo();
+    u32 GetNumberOfTitles(tag_ZEBU_VRM_PLAYBACK_INFO kind);
+    u32 GetCurrentChapter();
+    u32 GetNumberOfChapters();
+    u32 GetNumberOfSubtitleStreams();
+    u32 GetNumberOfPipSubtitleStreams();
+    u32 GetSelectedSubtitleStream();
+    u32 GetSelectedPipSubtitleStream();
+    u32 GetNumberOfSubtitleUserStyles();
+    u32 GetSelectedSubtitleUserStyle();
+    u32 GetSubtitleLangCode(u32 stream);
+    u32 GetPiPSubtitleLangCode(u32 stream);
+    u32 GetNumberOfAngles();
+    u32 GetNumberOfAvailableAngles();
+    u32 GetCurrentAngle();
+    u32 GetRepeatMode();
+    u32 GetNumberOfAudioStreams();
+    u32 GetSelectedAudioStream();
+    u32 GetAudioLangCode(u32 stream);
+    u32 GetSecondaryAudioLangCode(u32 stream);
+    u32 GetNumberOfSecondaryVideo();
+    u32 GetCurrentSecondaryVideo();
+    u32 GetNumberOfSecondaryAudio();
+    u32 GetCurrentSecondaryAudio();
+    u32 IsRandomPlaybackOn();
+    u32 GetPlaybackInfo();
+    u32 GetNumberOfEntryPoints(tagZEBU_VRM_INFO info);
+    u32 GetNumberOfBookmarks(tagZEBU_VRM_INFO info);
+    u32 GetCharacterSetCode();
+    u32 GetPlaylistDuration(u32 playlist, u8 directory);
+    u32 GetProgramDuration(u32 program);
+    u32 GetTotalDuration();
+    u32 GetProgramMovieDuration(u32 program);
+    u32 GetPlaylistMovieDuration(u32 playlist);
+    u32 GetEntryPointDuration(tagZEBU_VRM_INFO info);
+    u32 GetBookmarkDuration(tagZEBU_VRM_INFO info);
+    // ... that keep what the navigator wrote when it fails.
+    u32 GetNumberOfDirectories();
+    u32 GetDirectoryPIN(u8 directory);  // never logged
+    u32 IsDirectoryLoaded(u8 directory);
+    u32 IsDirectoryLocked(u8 directory);
+    u32 GetNumberOfPlaylists(u8 directory);
+    u32 GetNumberOfPlaymarks(tagZEBU_PLAYMARK_INFO& info);
+    u32 GetPlaymarkTime(tagZEBU_PLAYMARK_INFO& info);
+    u32 GetPlaymarkDuration(tagZEBU_PLAYMARK_INFO& info);
+    // State getters.
+    u32 IsUnbound();
+    u32 IsPopupOn();
+    u32 IsSubtitleStreamOn();
+    u32 IsPipSubtitleValid();
+    u32 GetSubtitleState();
+    u32 GetTimeDisplayState();  // 1 with no navigator
+    u32 IsSecondaryVideoOn();
+    u32 IsSecondaryAudioOn();
+    u32 IsPBCOn();
+    u32 IsOriginalAudioOnOff();
+    u32 IsTemporarilyErasedCellsPlaybackOnOff();
+    // Getters that fill the caller's buffer: 0 success, 1 failure.
     u32 GetPrimaryVideoAttributes(u32 stream, tagZEBU_VIDEO_ATTR* attr);
+    u32 GetSecondaryVideoAttributes(u32 stream, tagZEBU_VIDEO_ATTR* attr);
+    u32 GetPrimaryAudioAttributes(u32 stream, tagZEBU_AUDIO_ATTR* attr);
+    u32 GetSecondaryAudioAttributes(u32 stream, tagZEBU_AUDIO_ATTR* attr);
+    u32 GetCustomInfo(void* buffer, u32 size);
+    u32 GetCDText(tagZEBU_CDTEXT_INFO info, u8* text);
+    u32 GetBookmarkPrimaryText(tagZEBU_VRM_INFO info, u8* text);
+    u32 GetProgramPrimaryText(tagZEBU_VRM_INFO info, u8* text);
+    u32 GetPlaylistPrimaryText(tagZEBU_VRM_INFO info, u8* text);
+    u32 GetPlaylistCreationTime(u8 directory, u16 playlist, tagZEBU_DATE_TIME* time);
+    u32 GetPlaylistCreationTime(tagZEBU_CREATION_TIME_INFO info, tagZEBU_DATE_TIME* time);
+    u32 RequestThumbnail(tag_ZEBU_THUMBNAIL_INFO* info, void* context);
+    u32 CancelThumbnail();
+    u32 GetDirectoryName(u8 directory, char* name);
+    u32 GetPlaylistName(u16 playlist, char* name, u8 directory);
+    u32 GetPlaymarkName(tagZEBU_PLAYMARK_INFO& info, char* name);
+    u32 GetCharSetCode(u16 playlist, u8 directory);  // the code, or 1
+    // Getters with a rule of their own.
+    u32 GetLocation(void* buffer, u32 size);  // 0, 1 bad buffer, 5 no location
+    u32 GetNavState();
+    i32 GetPlayRate();  // thousandths, negative backwards
+    u32 GetBD3DMode();
+    u32 IsBD3DCapable();
+    // Answered by the engine object alone.
+    tag_ZEBU_MEDIA_FORMAT GetActiveMediaFormat();
+    tagZEBU_ZOOM_LEVEL GetZoomMode();
+    u32 IsAudInputEnabled();
+    u32 GetWakeUpReason();
+    u32 GetPMState();
+    u32 GetBDLiveStorageDevice(ZEBU_MEDIUM_TYPE* out);
+    int GetEasterEgg(tagZEBU_EASTER_EGG_ELEMENT element);
+    u32 GetBMEMConfig();
+
+    // ---- audio output settings (metanav_audio_*.cpp) ----
     u32 SetDigitalAudioOutputSPDIF(ZEBU_DIGITAL_AUDIO_MODE mode);
     u32 SetDigitalAudioOutputHDMI(ZEBU_DIGITAL_AUDIO_MODE mode);
+    ZEBU_DIGITAL_AUDIO_MODE GetDigitalAudioOutputSPDIF();  // 3 on failure
+    ZEBU_DIGITAL_AUDIO_MODE GetDigitalAudioOutputHDMI();
+    u32 SetPCMDownSampleSPDIF(tag_ZEBU_PCM_DOWNSAMPLE value);
+    u32 SetPCMDownSampleHDMI(tag_ZEBU_PCM_DOWNSAMPLE value);
+    tag_ZEBU_PCM_DOWNSAMPLE GetPCMDownSampleSPDIF();
+    tag_ZEBU_PCM_DOWNSAMPLE GetPCMDownSampleHDMI();
+    u32 GetSpeakerSettings(tag_ZEBU_SPEAKER_SETTINGS* out);
+    u32 SetSpeakerSettings(tag_ZEBU_SPEAKER_SETTINGS* in);
+    u32 GetSpeakerVolume(u8* percent, u8 speaker);  // speakers 1 to 8
+    u32 SetSpeakerVolume(u8 percent, u8 speaker);
+    tag_ZEBU_CROSSOVER_FREQUENCY GetCrossoverFrequency();
+    u32 SetCrossoverFrequency(tag_ZEBU_CROSSOVER_FREQUENCY value);
+    u32 GetDownmixMode(tag_ZEBU_DOWNMIX_MODE* out);
+    u32 SetDownmixMode(tag_ZEBU_DOWNMIX_MODE mode);
+    u32 GetDownmixSettings(tag_ZEBU_DOWNMIX_SETTINGS* out);
+    u32 SetDownmixSettings(tag_ZEBU_DOWNMIX_SETTINGS* in);
+    u32 GetDynamicRangeControl(tag_ZEBU_DRC_SETTINGS* out);
+    u32 SetDynamicRangeControl(tag_ZEBU_DRC_SETTINGS* in);
+    u32 GetDialogNormalization(tag_ZEBU_DIALOG_NORM_SETTINGS* out);
+    u32 SetDialogNormalization(tag_ZEBU_DIALOG_NORM_SETTINGS* in);
+    u32 GetAudioEncoderSettings(tag_ZEBU_AUDIO_ENCODER_SETTINGS* out);
+    u32 SetAudioEncoderSettings(tag_ZEBU_AUDIO_ENCODER_SETTINGS* in);
     u32 SetAudioNeo6Mode(tag_ZEBU_AUDIO_NEO6_MODE mode);
+    u32 GetAudioCapability(u32* out);
+    u32 SetVolume(u32 percent);
+    u32 IsAudioMute();
+    u32 MuteHDMIAudio(int on);
+    u32 ConfigureI2SLines(int on);
+    u32 StartSpeakerTestNoise(_tagZEBU_AUDIO_SPEAKER_TEST_NOISE noise, _tagZEBU_AUDIO_SPEAKER speaker);
+    u32 StopSpeakerTestNoise();
+    u32 GetDecodeStatus(tagZEBU_AUDIO_DECODE_STATUS* out);
+    u32 GetCurrentAudioFormat(_tagPE_ISTREAMCTRL_AUDIO_TYPE* type,
+                              _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES* attributes);
+
+    // ---- video, HDMI, CEC and zoom settings (metanav_video_*.cpp, metanav_cec.cpp, metanav_zoom.cpp) ----
+    u32 SetVideoFormat(ZEBU_VIDEO_FORMAT format);  // always 0
+    void ChangeVideoOutput(ZEBU_VIDEO_FORMAT format);
+    u32 GetCurrentVideoFormat(ZEBU_VIDEO_FORMAT* out);
     u32 RefreshGraphics();
+    u32 DoesTVSupportVideoFormat(ZEBU_VIDEO_FORMAT format);
+    ZEBU_VIDEO_FORMAT GetTVPreferredVideoFormat();
+    u32 IsHDMIConnected();
+    u32 GetCurrentHDMIVideoSettings(ZEBU_HDMI_VIDEO_SETTINGS* out);
+    u32 IsSubpicHighlightOn();
+    u32 SetTVType(tag_ZEBU_TV_TYPE type);
+    u32 SetAspectRatio(ZEBU_ASPECT_RATIO ratio);  // always 0
     u32 SetPostProcSharpness(long value);
     u32 GetPostProcSharpness(long* out);
-    u32 IsSubpicHighlightOn();
+    u32 SetPostProcMode(_tagZEBU_POSTPROC_MODE mode);
+    u32 GetPostProcMode(_tagZEBU_POSTPROC_MODE* out);
+    u32 SetColorDepth(_tagZEBU_COLOR_DEPTH depth);
+    u32 SetColorSpace(_tag_ZEBU_COLOR_SPACE space);
+    u32 SetFilmMode(_tag_ZEBU_FILM_MODE mode);
+    u32 SetAnalogVideoOutput(int on);
+    u32 SetVideoMute(int on);
+    u32 ToggleDiagnosticMonitor();
+    u32 IsCECIdle();
+    u32 GetCECAddresses(u32* physical, u8* logical);
+    u32 InstallCECEventCallback(PE_CEC_EVENT_CALLBACK callback, void* context);
+    u32 TransmitCECMessage(_tagCEC_MESSAGE* message);
+    u32 SetCECSupport(int on);
     u32 ScaleSourceWindowToDestination(int window, _tagZEBU_SCALING_RECT* source,
                                        _tagZEBU_SCALING_RECT* destination);
     u32 ProcessZoom(tagZEBU_ZOOM_LEVEL level, tagZEBU_ZOOM_DIRECTION direction);
@@ -184,10 +382,9 @@ public:
     u16 m_ZoomY = 0;
     tagZEBU_ZOOM_LEVEL m_ZoomLevel = 1;
 
-    // The adapter's guard against the display-change event, which runs on a
-    // presentation-engine task (metanav_video_output.cpp, DeleteAdapter):
-    // how many RefreshGraphics calls are inside the adapter, under the lock
-    // that also covers taking the adapter out. Never held across a call.
+    // The adapter's guard (AdapterUse, DeleteAdapter): how many calls are
+    // inside the adapter, under the lock that also covers taking the adapter
+    // out. Never held across a call.
     std::mutex m_AdapterLock;
     u32 m_AdapterUsers = 0;
 
@@ -200,3 +397,9 @@ public:
 u32 metanavPEEventCallback(void* context, u64 event, void* data);
 // The drive self-test service's callback.
 void metanavLstAppCallback(u32 kind, u32 p1, u32 p2, u32 p3);
+
+// The presentation engine's audio enumerations in the host's terms, for the
+// file and music players (metanav_audio_convert.cpp).
+u32 convertAudioSampFreq(_tagPE_ISTREAMCTRL_AUDIO_SAMPLING_FREQUENCY frequency);
+u32 convertAudioChannels(_tagPE_ISTREAMCTRL_AUDIO_CHANNELS channels);
+u32 convertAudioType(_tagPE_ISTREAMCTRL_AUDIO_TYPE type);

@@ -1,10 +1,8 @@
 // The video output methods the start of navigation and the zoom use, and the
 // conversions between the host's and the presentation engine's video formats.
 #include <array>
-#include <mutex>
 
 #include "core/metanav/metanav.h"
-#include "os/os.h"
 #include "pe/pe_app/pe_status.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
 #include "pe/pe_iconfig/pe_iconfig_picture.h"
@@ -48,44 +46,14 @@ u32 cMetaNav::convertVideoFormatZEBU2PE(ZEBU_VIDEO_FORMAT format) {
 }
 
 // Runs on a presentation-engine task when the TV changes the display, while
-// the command task may be deleting the adapter: the adapter is counted as in
-// use before the lock is let go, and DeleteAdapter waits for the count.
+// the command task may be deleting the adapter.
 u32 cMetaNav::RefreshGraphics() {
     _tagPE_ICONFIGURE_VIDEO_FORMAT current = 0;
     if (PEiConfigureGetVideoOutput(m_PE, &current) != PE_SUCCESS) return 1;
     const ZEBU_VIDEO_FORMAT format = convertVideoFormatPE2ZEBU(current);
-    cMediaNav* nav = nullptr;
-    {
-        std::lock_guard lock(m_AdapterLock);
-        nav = m_MediaNav.load();
-        if (nav) ++m_AdapterUsers;
-    }
+    AdapterUse nav(*this);
     if (!nav) return 0;
-    const u32 result = nav->NavSet(NAVSET_VIDEO_FORMAT, format, nullptr);
-    {
-        std::lock_guard lock(m_AdapterLock);
-        --m_AdapterUsers;
-    }
-    return result != 0 ? 1 : 0;
-}
-
-void cMetaNav::DeleteAdapter() {
-    cMediaNav* nav = nullptr;
-    {
-        std::lock_guard lock(m_AdapterLock);
-        nav = m_MediaNav.exchange(nullptr);
-    }
-    if (!nav) return;
-    // Out of m_MediaNav, so no new user can come; the ones inside finish
-    // their one call. The wait polls through the OS layer, lock let go.
-    for (;;) {
-        {
-            std::lock_guard lock(m_AdapterLock);
-            if (m_AdapterUsers == 0) break;
-        }
-        (void)OS_TaskDelayMsec(1);
-    }
-    delete nav;
+    return nav->NavSet(NAVSET_VIDEO_FORMAT, format, nullptr) != 0 ? 1 : 0;
 }
 
 // BD-ROM titles are authored for a softer picture: while one plays, a
