@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdlib>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "core/metanav/metanav.h"
@@ -17,10 +17,12 @@ namespace {
 
 enum class Arg : u8 {
     kNone,
-    kFormat,  // optional: a format word
-    kMsec,    // required: milliseconds
-    kEvent,   // required event, optional milliseconds
-    kCode,    // required command code, optional parameter
+    kFormat,   // optional: a format word
+    kMsec,     // required: milliseconds
+    kEvent,    // required event, optional milliseconds
+    kCode,     // required command code, optional parameter
+    kSetting,  // required setting name, then its numbers
+    kPin,      // required directory and PIN
 };
 enum class Action : u8 {
     kEngine,
@@ -32,6 +34,10 @@ enum class Action : u8 {
     kStatus,
     kWait,
     kAwait,
+    kSet,
+    kGet,
+    kSettings,
+    kPinCheck,
     kQuit,
     kHelp
 };
@@ -44,7 +50,7 @@ struct Row {
     const char* help;
 };
 
-constexpr std::array<Row, 26> kCommands{{
+constexpr std::array<Row, 30> kCommands{{
     {"play", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PLAY,
      "play (with nothing navigating: close the tray)"},
     {"stop", Arg::kNone, Action::kEngine, ZEBU_COMMAND_STOP, "stop playback"},
@@ -72,7 +78,12 @@ constexpr std::array<Row, 26> kCommands{{
     {"wait", Arg::kMsec, Action::kWait, 0, "wait MS: let the engine run for MS milliseconds"},
     {"await", Arg::kEvent, Action::kAwait, 0,
      "await EVENT [MS]: wait (default 10000 ms) for an event (number or name)"},
-    {"help", Arg::kNone, Action::kHelp, 0, "this list"},
+    {"set", Arg::kSetting, Action::kSet, 0, "set NAME VALUE...: change a setting (names below)"},
+    {"get", Arg::kSetting, Action::kGet, 0, "get NAME [ARG...]: print a setting or what is playing"},
+    {"settings", Arg::kNone, Action::kSettings, 0, "print every setting 'get' reads without arguments"},
+    {"pin-check", Arg::kPin, Action::kPinCheck, 0,
+     "pin-check DIR PIN: says whether PIN is the recorder directory's PIN"},
+    {"help", Arg::kNone, Action::kHelp, 0, "this list and the settings"},
     {"quit", Arg::kNone, Action::kQuit, 0, "shut down"},
     {"exit", Arg::kNone, Action::kQuit, 0, "shut down"},
 }};
@@ -83,12 +94,14 @@ constexpr std::array<u32, 12> kStartOrder{MEDIA_FORMAT_BDROM,  MEDIA_FORMAT_AVCH
                                           MEDIA_FORMAT_VCD,    MEDIA_FORMAT_SVCD,         MEDIA_FORMAT_CDDA,
                                           MEDIA_FORMAT_UPDATE, MEDIA_FORMAT_STREAM_VIDEO, MEDIA_FORMAT_MUSIC};
 
-std::optional<u32> Number(const std::string& word) {
-    if (word.empty() || word[0] < '0' || word[0] > '9') return std::nullopt;
-    char* end = nullptr;
-    const unsigned long long v = std::strtoull(word.c_str(), &end, 0);
-    if (*end != '\0' || v > 0xFFFFFFFFull) return std::nullopt;
-    return static_cast<u32>(v);
+// A PIN is decimal digits as typed: a leading zero does not make it octal.
+std::optional<u32> Pin(const std::string& word) {
+    if (word.empty() || word.size() > 10 ||
+        !std::ranges::all_of(word, [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const unsigned long long value = std::stoull(word);
+    if (value > 0xFFFFFFFFull) return std::nullopt;
+    return static_cast<u32>(value);
 }
 
 // A medium's formats when something real was found there.
@@ -188,12 +201,12 @@ bool HostParseCommandWords(const std::vector<std::string>& words, std::vector<Ho
                 }
                 break;
             case Arg::kMsec:
-                if (!more || !Number(words[i + 1])) {
+                if (!more || !HostNumber(words[i + 1])) {
                     error = word + ": needs a number of milliseconds";
                     return false;
                 }
                 c.hasArg = true;
-                c.arg = *Number(words[++i]);
+                c.arg = *HostNumber(words[++i]);
                 break;
             case Arg::kEvent: {
                 const auto type = more ? HostEventTypeFromWord(words[i + 1]) : std::nullopt;
@@ -204,26 +217,46 @@ bool HostParseCommandWords(const std::vector<std::string>& words, std::vector<Ho
                 c.arg = *type;
                 ++i;
                 c.arg2 = 10000;
-                if (i + 1 < words.size() && Number(words[i + 1])) c.arg2 = *Number(words[++i]);
+                if (i + 1 < words.size() && HostNumber(words[i + 1])) c.arg2 = *HostNumber(words[++i]);
+                break;
+            }
+            case Arg::kSetting:
+                if (!HostParseSetting(word == "set" ? HostVerb::kSet : HostVerb::kGet, words, i, c.setting,
+                                      error))
+                    return false;
+                break;
+            case Arg::kPin: {
+                const bool given = i + 2 < words.size();
+                const u32 directory = given ? HostNumber(words[i + 1]).value_or(0x100) : 0x100;
+                const auto pin = given ? Pin(words[i + 2]) : std::nullopt;
+                if (directory > 0xFF || !pin) {
+                    error = word + ": needs a directory (0 to 255) and a PIN (decimal digits)";
+                    return false;
+                }
+                c.arg = directory;
+                c.arg2 = *pin;
+                i += 2;
                 break;
             }
             case Arg::kCode: {
-                const auto code = more ? Number(words[i + 1]) : std::nullopt;
+                const auto code = more ? HostNumber(words[i + 1]) : std::nullopt;
                 if (!code || *code > kZebuCommandLast) {
                     error = word + ": needs a command code from 0 to 72";
                     return false;
                 }
                 c.arg = *code;
                 ++i;
-                if (i + 1 < words.size() && Number(words[i + 1])) {
+                if (i + 1 < words.size() && HostNumber(words[i + 1])) {
                     c.hasArg = true;
-                    c.arg2 = *Number(words[++i]);
+                    c.arg2 = *HostNumber(words[++i]);
                 }
                 break;
             }
         }
         const size_t first = static_cast<size_t>(&word - words.data());
         for (size_t w = first; w <= i; ++w) c.text += (w == first ? "" : " ") + words[w];
+        // The echo of the command would show the PIN that was tried.
+        if (row->arg == Arg::kPin) c.text = word + " " + words[i - 1] + " ****";
         out.push_back(c);
     }
     return true;
@@ -303,8 +336,17 @@ HostResult HostRunCommand(const HostCommand& c, HostSession& s) {
                       " ms");
             return HostResult::kFailed;
         }
+        case Action::kSet:
+        case Action::kGet:
+            return HostRunSetting(c.setting, engine) ? HostResult::kDone : HostResult::kFailed;
+        case Action::kSettings:
+            HostPrintSettings(engine);
+            return HostResult::kDone;
+        case Action::kPinCheck:
+            return HostPinCheck(engine, static_cast<u8>(c.arg), c.arg2) ? HostResult::kDone
+                                                                        : HostResult::kFailed;
         case Action::kHelp:
-            HostPrint("commands:\n" + HostCommandHelp());
+            HostPrint("commands:\n" + HostCommandHelp() + "settings:\n" + HostSettingHelp());
             return HostResult::kDone;
         case Action::kQuit:
             return HostResult::kQuit;

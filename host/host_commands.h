@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host_settings.h"
 #include "util/types.h"
 
 class cMetaNav;
@@ -16,13 +17,14 @@ struct HostCommand {
     int row = -1;         // the command table's row
     bool hasArg = false;  // an optional argument was given
     u32 arg = 0;
-    u32 arg2 = 0;  // "cmd CODE PARAM": the parameter
+    u32 arg2 = 0;             // "cmd CODE PARAM": the parameter
+    HostSettingCall setting;  // "set" and "get"
 };
 
 // Turns words into commands; false with `error` set at the first bad word.
 bool HostParseCommandWords(const std::vector<std::string>& words, std::vector<HostCommand>& out,
                            std::string& error);
-// One line per command, for the usage text.
+// One line per command, for the usage text (the settings are HostSettingHelp).
 std::string HostCommandHelp();
 
 struct HostSession {

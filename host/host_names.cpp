@@ -97,7 +97,21 @@ constexpr std::array<FormatWord, 16> kFormats{{
     {MEDIA_FORMAT_AVCHD, "avchd", "AVCHD"},
 }};
 
-std::optional<u32> ParseNumber(const std::string& word) {
+}  // namespace
+
+const HostEventName* HostFindEvent(u32 type) {
+    const auto row = std::ranges::find(kEvents, type, &HostEventName::type);
+    return row != kEvents.end() ? &*row : nullptr;
+}
+
+std::optional<u32> HostEventTypeFromWord(const std::string& word) {
+    if (const auto number = HostNumber(word)) return number;
+    for (const auto& e : kEvents)
+        if (strcasecmp(e.name, word.c_str()) == 0) return e.type;
+    return std::nullopt;
+}
+
+std::optional<u32> HostNumber(const std::string& word) {
     if (word.empty()) return std::nullopt;
     char* end = nullptr;
     errno = 0;
@@ -108,18 +122,11 @@ std::optional<u32> ParseNumber(const std::string& word) {
     return static_cast<u32>(value);
 }
 
-}  // namespace
-
-const HostEventName* HostFindEvent(u32 type) {
-    const auto row = std::ranges::find(kEvents, type, &HostEventName::type);
-    return row != kEvents.end() ? &*row : nullptr;
-}
-
-std::optional<u32> HostEventTypeFromWord(const std::string& word) {
-    if (const auto number = ParseNumber(word)) return number;
-    for (const auto& e : kEvents)
-        if (strcasecmp(e.name, word.c_str()) == 0) return e.type;
-    return std::nullopt;
+std::optional<i64> HostInteger(const std::string& word) {
+    const bool negative = !word.empty() && word[0] == '-';
+    const auto magnitude = HostNumber(negative ? word.substr(1) : word);
+    if (!magnitude) return std::nullopt;
+    return negative ? -static_cast<i64>(*magnitude) : static_cast<i64>(*magnitude);
 }
 
 std::string HostHex(u32 value) {
@@ -150,7 +157,7 @@ std::string HostDescribeFormats(u32 formats) {
 }
 
 std::optional<u32> HostFormatFromWord(const std::string& word) {
-    if (const auto number = ParseNumber(word)) return number;
+    if (const auto number = HostNumber(word)) return number;
     for (const auto& f : kFormats)
         if (strcasecmp(f.word, word.c_str()) == 0) return f.bit;
     return std::nullopt;

@@ -30,3 +30,8 @@ std::string HostDescribePowerState(u32 state);
 
 // Hexadecimal with eight digits: "0x00000002".
 std::string HostHex(u32 value);
+
+// A number as typed: decimal, 0x hexadecimal or 0 octal, up to 0xFFFFFFFF.
+std::optional<u32> HostNumber(const std::string& word);
+// The same with an optional leading '-'.
+std::optional<i64> HostInteger(const std::string& word);

@@ -4,6 +4,7 @@
 
 #include "host_commands.h"
 #include "host_names.h"
+#include "host_settings.h"
 
 namespace {
 bool Exists(const std::string& path, bool wantDirectory) {
@@ -82,6 +83,9 @@ std::string HostUsage(const std::string& program) {
            "\n"
            "Commands:\n" +
            HostCommandHelp() +
+           "\n"
+           "Settings for 'set' and 'get':\n" +
+           HostSettingHelp() +
            "\n"
            "Formats for 'start': " +
            HostFormatWords() +

@@ -74,8 +74,7 @@ void RaiseHdmiStatus(State& s) {
 
 bdvd_audio_output_config DefaultConfig() {
     bdvd_audio_output_config c{};
-    c.hdmi_audio_level = 1;
-    for (u32& l : c.level) l = BDVD_AUDIO_UNITY;
+    c.hdmi_audio_level = 1;  // the speaker levels are trims in dB: 0, no trim
     c.encoder_channel_mode = 2;
     return c;
 }

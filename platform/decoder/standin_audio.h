@@ -4,9 +4,9 @@
 // test settings (capabilities, the defer byte) stay until ResetControls.
 //
 // Behaviour the engine sees:
-// - bdvd_audio_output_get_default_config: every field 0 except
-//   hdmi_audio_level 1, the eight speaker levels at unity (2^30), the HDMI and
-//   SPDIF digital outputs in mode 0 and encoder_channel_mode 2.
+// - bdvd_audio_output_get_default_config: every field 0 (the eight speaker
+//   levels too: trims in dB) except hdmi_audio_level 1, the HDMI and SPDIF
+//   digital outputs in mode 0 and encoder_channel_mode 2.
 // - The outputs must be opened before their configuration is read or set;
 //   a second open replaces the callback and the configuration; close is
 //   idempotent and closes every open sound without reporting it.

@@ -35,5 +35,7 @@ u32 MSTFlush(void* manager);
 u32 MSTStop(void* manager);
 u32 MSTAddData(void* manager, const MST_DATA_ITEM* item);
 u32 MSTUpdateTimeStamp(void* manager, u32 pts);
+// visibility: 0 shown, 1 hidden, 2 hidden because forced subtitles are off.
+u32 MSTShowHide(void* manager, u32 visibility);
 
 }  // extern "C"

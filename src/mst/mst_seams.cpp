@@ -19,4 +19,5 @@ u32 MSTFlush(void*) { return NotBuiltYet("MSTFlush", u32{MST_STATUS_REFUSED}); }
 u32 MSTStop(void*) { return NotBuiltYet("MSTStop", u32{MST_STATUS_REFUSED}); }
 u32 MSTAddData(void*, const MST_DATA_ITEM*) { return NotBuiltYet("MSTAddData", u32{MST_STATUS_REFUSED}); }
 u32 MSTUpdateTimeStamp(void*, u32) { return NotBuiltYet("MSTUpdateTimeStamp", u32{MST_STATUS_REFUSED}); }
+u32 MSTShowHide(void*, u32) { return NotBuiltYet("MSTShowHide", u32{MST_STATUS_REFUSED}); }
 }  // extern "C"

@@ -17,6 +17,12 @@ extern "C" {
 
 enum : u32 { PG_STATUS_OK = 0x70000, PG_STATUS_FAILURE = 0x70001 };
 
+// Decoder states of PGGetState (0 also for a null handle).
+enum : u32 { PG_STATE_CREATING = 0, PG_STATE_CREATED = 1, PG_STATE_RUNNING = 2, PG_STATE_STOPPED = 3 };
+
+// Show modes of PGShowHide.
+enum : u32 { PG_SHOW = 0, PG_HIDE = 1, PG_HIDE_FORCED = 2 };
+
 // platformLayer: the PE's PG layer handle.
 u32 PGCreate(tag_PGInfo** out, u32 width, u32 height, struct _IDirectFB* dfb,
              struct _IDirectFBDisplayLayer* layer, u32 reserved, struct bdvd_dfb_ext_layer* platformLayer,
@@ -29,5 +35,7 @@ u32 PGStop(tag_PGInfo* decoder);
 u32 PGNotifyConnection(tag_PGInfo* decoder, u32 connectionCondition, u32 inTime, u32 outTime);
 u32 PGUpdateTimeStamp(tag_PGInfo* decoder, u32 pts, u32 reserved);
 u32 PGSetColorSpace(tag_PGInfo* decoder, u32 space);
+u32 PGGetState(tag_PGInfo* decoder);
+u32 PGShowHide(tag_PGInfo* decoder, u32 mode);
 
 }  // extern "C"

@@ -18,4 +18,7 @@ u32 PGUpdateTimeStamp(tag_PGInfo*, u32, u32) {
     return NotBuiltYet("PGUpdateTimeStamp", u32{PG_STATUS_FAILURE});
 }
 u32 PGSetColorSpace(tag_PGInfo*, u32) { return NotBuiltYet("PGSetColorSpace", u32{PG_STATUS_FAILURE}); }
+// Never running until the decoder exists.
+u32 PGGetState(tag_PGInfo*) { return NotBuiltYet("PGGetState", u32{PG_STATE_CREATING}); }
+u32 PGShowHide(tag_PGInfo*, u32) { return NotBuiltYet("PGShowHide", u32{PG_STATUS_FAILURE}); }
 }  // extern "C"

@@ -30,6 +30,9 @@ int SPUStart(void* decoder);
 int SPUStop(void* decoder);
 int SPUFlush(void* decoder);
 int SPUDetachInputStream(void* decoder);
+// Normal sub-pictures shown or hidden; a forced one on screen may stay.
+int SPUShow(void* decoder);
+int SPUHide(void* decoder);
 int SPUEnableForced(void* decoder);
 int SPUDisableForced(void* decoder);
 int SPUHighlightColorContrastInfo(void* decoder, u32 colourContrast, u8 flag);

@@ -16,6 +16,8 @@ int SPUStart(void*) { return NotBuiltYet("SPUStart", -1); }
 int SPUStop(void*) { return NotBuiltYet("SPUStop", -1); }
 int SPUFlush(void*) { return NotBuiltYet("SPUFlush", -1); }
 int SPUDetachInputStream(void*) { return NotBuiltYet("SPUDetachInputStream", -1); }
+int SPUShow(void*) { return NotBuiltYet("SPUShow", -1); }
+int SPUHide(void*) { return NotBuiltYet("SPUHide", -1); }
 int SPUEnableForced(void*) { return NotBuiltYet("SPUEnableForced", -1); }
 int SPUDisableForced(void*) { return NotBuiltYet("SPUDisableForced", -1); }
 int SPUHighlightColorContrastInfo(void*, u32, u8) { return NotBuiltYet("SPUHighlightColorContrastInfo", -1); }

@@ -34,5 +34,8 @@ int TextSTSetClipTime(void* decoder, u32 inTime, u32 outTime);
 int TextSTUpdateTimeStamp(void* decoder, u32 pts);
 int TextSTSetTitleStartPTS(void* decoder, u32 time);
 int TextSTSetColorSpace(void* decoder, u32 space);
+int TextSTShow(void* decoder);
+// Forced regions stay on screen.
+int TextSTHide(void* decoder);
 
 }  // extern "C"

@@ -24,4 +24,6 @@ int TextSTSetClipTime(void*, u32, u32) { return NotBuiltYet("TextSTSetClipTime",
 int TextSTUpdateTimeStamp(void*, u32) { return NotBuiltYet("TextSTUpdateTimeStamp", -1); }
 int TextSTSetTitleStartPTS(void*, u32) { return NotBuiltYet("TextSTSetTitleStartPTS", -1); }
 int TextSTSetColorSpace(void*, u32) { return NotBuiltYet("TextSTSetColorSpace", -1); }
+int TextSTShow(void*) { return NotBuiltYet("TextSTShow", -1); }
+int TextSTHide(void*) { return NotBuiltYet("TextSTHide", -1); }
 }  // extern "C"

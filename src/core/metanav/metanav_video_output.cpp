@@ -1,11 +1,14 @@
-// The video output methods the start of navigation and the zoom use, and the
-// conversions between the host's and the presentation engine's video formats.
+// The output video format: choosing it (only applied at full power; the
+// power-up applies the stored one), reading it back and what the TV takes,
+// the sub-picture questions, the scaling the zoom uses, and the conversions
+// between the host's and the presentation engine's video formats.
 #include <array>
 
 #include "core/metanav/metanav.h"
 #include "pe/pe_app/pe_status.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
-#include "pe/pe_iconfig/pe_iconfig_picture.h"
+#include "pe/pe_iconfig/pe_iconfig_edid.h"
+#include "pe/pe_iconfig/pe_iconfig_hotplug.h"
 #include "pe/pe_iconfig/pe_iconfig_subpic.h"
 #include "pe/pe_iconfig/pe_iconfig_video.h"
 #include "pe/pe_iconfig/pe_iconfig_windows.h"
@@ -14,8 +17,7 @@
 namespace {
 
 constexpr ZEBU_VIDEO_FORMAT kZebuFormatUnknown = 22;
-constexpr long kSharpnessMin = -32768;
-constexpr long kSharpnessMax = 32767;
+constexpr u32 kFullPower = 1;
 
 // Host format by index, in presentation-engine terms.
 constexpr std::array<u32, 22> kZebuToPE{
@@ -45,6 +47,47 @@ u32 cMetaNav::convertVideoFormatZEBU2PE(ZEBU_VIDEO_FORMAT format) {
     return kZebuToPE[format];
 }
 
+u32 cMetaNav::SetVideoFormat(ZEBU_VIDEO_FORMAT format) {
+    ChangeVideoOutput(format);
+    return 0;
+}
+
+void cMetaNav::ChangeVideoOutput(ZEBU_VIDEO_FORMAT format) {
+    m_VideoOutput = convertVideoFormatZEBU2PE(format);
+    if (m_PowerState.load() != kFullPower) return;
+    // A sub-picture on screen would be drawn for the old display size: take
+    // it down across the change and bring it back in the new one.
+    u32 state = 0;
+    const bool shown =
+        PEiConfigureGetSubPicState(m_PE, &state) == PE_SUCCESS && (state & PE_SUBPIC_STATE_SHOWN) != 0;
+    if (shown) (void)PEiConfigureHideSubPic(m_PE);
+    (void)PEiConfigureSetVideoOutput(m_PE, m_VideoOutput.load());
+    if (shown) (void)PEiConfigureShowSubPic(m_PE);
+}
+
+u32 cMetaNav::GetCurrentVideoFormat(ZEBU_VIDEO_FORMAT* out) {
+    if (!out || !m_PE) {
+        AppLog("%s -- Invalid Argument \n", "GetCurrentVideoFormat");
+        return 1;
+    }
+    _tagPE_ICONFIGURE_VIDEO_FORMAT current = 0;
+    if (PEiConfigureGetVideoOutput(m_PE, &current) != PE_SUCCESS) return 1;
+    *out = convertVideoFormatPE2ZEBU(current);
+    return 0;
+}
+
+u32 cMetaNav::DoesTVSupportVideoFormat(ZEBU_VIDEO_FORMAT format) {
+    const u32 pe = convertVideoFormatZEBU2PE(format);
+    if (pe >= PE_ICONFIGURE_VIDEO_FORMAT_INVALID) return 0;
+    return PEiConfigureDoesTVSupportVideoFormat(m_PE, pe);
+}
+
+ZEBU_VIDEO_FORMAT cMetaNav::GetTVPreferredVideoFormat() {
+    return convertVideoFormatPE2ZEBU(PEiConfigureGetTVPreferredVidFmt(m_PE));
+}
+
+u32 cMetaNav::IsHDMIConnected() { return PEiConfigureIsHDMIConnected(m_PE); }
+
 // Runs on a presentation-engine task when the TV changes the display, while
 // the command task may be deleting the adapter.
 u32 cMetaNav::RefreshGraphics() {
@@ -54,34 +97,6 @@ u32 cMetaNav::RefreshGraphics() {
     AdapterUse nav(*this);
     if (!nav) return 0;
     return nav->NavSet(NAVSET_VIDEO_FORMAT, format, nullptr) != 0 ? 1 : 0;
-}
-
-// BD-ROM titles are authored for a softer picture: while one plays, a
-// negative setting is moved by the host's BD offset (and moved back on read).
-u32 cMetaNav::SetPostProcSharpness(long value) {
-    if (m_ActiveFormat.load() == MEDIA_FORMAT_BDROM && value < 0) value += m_SharpnessOffset;
-    if (value < kSharpnessMin || value > kSharpnessMax) {
-        AppLog("Metanav::SetPostProcSharpness postProcSharpness out of bounds!");
-        return 1;
-    }
-    if (PEiConfigureSetVideoQualitySharpness(m_PE, static_cast<i32>(value)) != PE_SUCCESS) {
-        AppLog("Metanav::SetPostProcSharpness PEiConfigureSetPostProcSharpness Failed!");
-        return 1;
-    }
-    return 0;
-}
-
-u32 cMetaNav::GetPostProcSharpness(long* out) {
-    if (!out) {
-        AppLog("cMetaNav::GetPostProcSharpness - PostProcSharpness pointer is null!");
-        return 1;
-    }
-    i32 value = 0;
-    if (PEiConfigureGetVideoQualitySharpness(m_PE, &value) != PE_SUCCESS) return 1;
-    long shown = value;
-    if (m_ActiveFormat.load() == MEDIA_FORMAT_BDROM && shown != 0) shown -= m_SharpnessOffset;
-    *out = shown;
-    return 0;
 }
 
 u32 cMetaNav::IsSubpicHighlightOn() {

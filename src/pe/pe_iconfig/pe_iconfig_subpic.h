@@ -1,5 +1,7 @@
-// Sub-picture state of the output configuration: what the engine object asks
-// before it zooms or changes the video output format.
+// Sub-picture state of the output configuration, and showing and hiding
+// subtitles through whichever decoder stream control made for the current
+// stream type: what the engine object asks before it zooms or changes the
+// video output format.
 #pragma once
 
 #include "util/types.h"
@@ -17,5 +19,12 @@ extern "C" {
 // PE_INVALID_HANDLE, PE_NULL_POINTER, PE_FAILURE when the sub-picture decoder
 // cannot tell; state 0 with success while no stream control exists.
 u32 PEiConfigureGetSubPicState(void* pe, u32* state);
+
+// 0 when the decoder did it; PE_INVALID_HANDLE for a null PE handle;
+// PE_INVALID_STATE without stream control, for a stream type no decoder
+// serves, and on BDAV while its graphics decoder is not running;
+// PE_FAILURE when the decoder refused.
+u32 PEiConfigureShowSubPic(void* pe);
+u32 PEiConfigureHideSubPic(void* pe);
 
 }  // extern "C"

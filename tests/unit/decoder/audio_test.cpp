@@ -416,7 +416,7 @@ TEST_F(AudioTest, TheConfigurationBelongsToTheOpenOutputs) {
     bdvd_audio_output_config config{};
     ASSERT_EQ(bdvd_audio_output_get_config(&config), bdvd_ok);
     EXPECT_EQ(config.hdmi_audio_level, 1u);
-    EXPECT_EQ(config.level[7], BDVD_AUDIO_UNITY);
+    EXPECT_EQ(config.level[7], 0u);  // no trim
     config.internal_mixer_mode = 2;
     config.mixer_stream[9][3] = 1;
     config.aux_switches[2] = 7;

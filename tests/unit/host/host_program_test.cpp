@@ -9,10 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -126,8 +128,9 @@ TEST_F(HostProgramTest, HelpSaysHowToUseIt) {
     const HostRun run = RunHost({"--help"});
     ASSERT_EQ(run.status, 0) << run.dump();
     EXPECT_EQ(run.find("Usage: metanav-host"), 0) << run.dump();
-    for (const char* part :
-         {"--disc PATH", "--usb DIR", "--root DIR", "start", "eject", "quit", "Exit status"})
+    for (const char* part : {"--disc PATH", "--usb DIR", "--root DIR", "start", "eject", "quit",
+                             "Exit status", "pin-check DIR PIN", "set speaker-volume SPEAKER PERCENT",
+                             "get speaker-volume SPEAKER", "get nav-state"})
         EXPECT_NE(run.out.find(part), std::string::npos) << part;
     EXPECT_EQ(run.find("host engine up"), -1) << "--help starts no engine";
 }
@@ -147,6 +150,18 @@ TEST_F(HostProgramTest, BadArgumentsExitTwoBeforeTheEngineStarts) {
         {{"cmd", "73"}, "cmd: needs a command code from 0 to 72"},
         {{"await", "NO_SUCH_EVENT"}, "await: needs an event type"},
         {{"formats", "quit", "bogus"}, "unknown command 'bogus'"},
+        {{"set"}, "set: needs a setting name"},
+        {{"set", "loudness", "3"}, "set: unknown setting 'loudness'"},
+        {{"get", "volume"}, "get: 'volume' can only be used with set"},
+        {{"set", "volume"}, "set volume: needs PERCENT"},
+        {{"set", "volume", "loud"}, "set volume: needs PERCENT ('loud' is not a number)"},
+        {{"set", "volume", "50", "60"}, "set volume: takes only PERCENT"},
+        {{"set", "drc", "1", "80"}, "set drc: needs MODE SCALE1 SCALE2"},
+        {{"set", "menu-language", "256"}, "set menu-language: 256 is out of range (0 to 255)"},
+        {{"set", "crossover", "-1"}, "set crossover: -1 is out of range"},
+        {{"get", "chapters", "2"}, "get chapters: takes no numbers"},
+        {{"pin-check", "1"}, "pin-check: needs a directory (0 to 255) and a PIN"},
+        {{"pin-check", "1", "0x1A"}, "pin-check: needs a directory (0 to 255) and a PIN (decimal digits)"},
     };
     for (const auto& c : cases) {
         const HostRun run = RunHost(c.args);
@@ -290,6 +305,105 @@ TEST_F(HostProgramTest, BadCommandOnStandardInputIsReportedAndTheRestRuns) {
     EXPECT_NE(run.err.find("unknown command 'frobnicate'"), std::string::npos) << run.dump();
     EXPECT_NE(run.find("status power=full-power"), -1) << run.dump();
     EXPECT_NE(run.find("host down"), -1) << run.dump();
+}
+
+// Each command's answer: the first line after its echo that is not an event.
+std::vector<std::string> AnswersTo(const HostRun& run, const std::vector<std::string>& commands) {
+    std::vector<std::string> answers;
+    int at = 0;
+    for (const auto& c : commands) {
+        at = run.find("command " + c, at);
+        if (at < 0) break;
+        while (++at < static_cast<int>(run.lines.size()) &&
+               run.lines[static_cast<size_t>(at)].rfind("event ", 0) == 0) {
+        }
+        answers.push_back(at < static_cast<int>(run.lines.size()) ? run.lines[static_cast<size_t>(at)] : "");
+    }
+    return answers;
+}
+
+TEST_F(HostProgramTest, SettingsAreSetAndReadBackThroughThePlatform) {
+    // No navigator runs: the answers come from the output configuration.
+    const struct {
+        const char* command;
+        const char* answer;
+    } cases[] = {
+        {"set speakers 0 1 100 0 2 100 1 3 100 0 4 100 0 5 100 2 6 100 0 7 100 0 8 100", "speakers: ok"},
+        // The speaker comes first on the host's line, the percent first in the engine's call.
+        {"set speaker-volume 3 50", "speaker-volume: ok"},
+        {"get speaker-volume 3", "speaker-volume: 50"},
+        {"set speaker-volume 2 0", "speaker-volume: ok"},
+        {"get speaker-volume 2", "speaker-volume: 0"},
+        {"get speakers",
+         "speakers: left size=0 distance=1 volume=100; right size=0 distance=2 volume=0; center size=1 "
+         "distance=3 "
+         "volume=50; left-surround size=0 distance=4 volume=100; right-surround size=0 distance=5 "
+         "volume=100; "
+         "lfe size=2 distance=6 volume=100; left-back size=0 distance=7 volume=100; right-back size=0 "
+         "distance=8 volume=100"},
+        {"get speaker-volume 9", "speaker-volume: failed (1)"},
+        {"set crossover 3", "crossover: ok"},
+        {"get crossover", "crossover: 3"},
+        {"set drc 1 80 60", "drc: ok"},
+        {"get drc", "drc: mode=1 scale1=80 scale2=60"},
+        {"set post-proc-mode 2", "post-proc-mode: ok"},
+        {"set post-proc-mode 4", "post-proc-mode: failed (1)"},
+        {"get post-proc-mode", "post-proc-mode: 2"},
+        {"set video-format 7", "video-format: ok"},
+        {"get video-format", "video-format: 7"},
+        {"set tv-type 5", "tv-type: ok"},
+        {"set tv-type 6", "tv-type: failed (1)"},
+        {"set sharpness -5", "sharpness: ok"},
+        {"get sharpness", "sharpness: -5"},
+    };
+    std::string input;
+    std::vector<std::string> commands;
+    for (const auto& c : cases) {
+        input += std::string(c.command) + "\n";
+        commands.push_back(c.command);
+    }
+    // A line with a bad number is refused whole; the next one still runs.
+    input += "set crossover five\nget crossover\n";
+    const HostRun run = RunHost({"-q"}, input);
+    EXPECT_EQ(run.status, 1) << "failed settings and the refused line fail the run\n" << run.dump();
+    const std::vector<std::string> answers = AnswersTo(run, commands);
+    ASSERT_EQ(answers.size(), std::size(cases)) << run.dump();
+    for (size_t i = 0; i < answers.size(); ++i) EXPECT_EQ(answers[i], cases[i].answer) << cases[i].command;
+    EXPECT_NE(run.err.find("set crossover: needs FREQUENCY ('five' is not a number)"), std::string::npos)
+        << run.dump();
+    EXPECT_EQ(run.find("command set crossover five"), -1) << run.dump();
+    EXPECT_EQ(AnswersTo(run, {"get crossover", "get crossover"}).back(), "crossover: 3") << run.dump();
+}
+
+TEST_F(HostProgramTest, SettingsBlockShowsTheAnswersWithNoNavigator) {
+    const HostRun run = RunHost({"-q", "settings", "get", "chapters", "get", "easter-egg", "4"});
+    ASSERT_EQ(run.status, 0) << "failures inside the block do not fail it\n" << run.dump();
+    const int start = run.find("settings");
+    ASSERT_GE(start, 0) << run.dump();
+    // The block: one "name: answer" line per getter, up to the next command.
+    std::vector<std::string> block;
+    for (size_t i = static_cast<size_t>(start) + 1; i < run.lines.size(); ++i) {
+        if (run.lines[i].rfind("command ", 0) == 0) break;
+        block.push_back(run.lines[i]);
+    }
+    for (const auto& line : block) EXPECT_NE(line.find(": "), std::string::npos) << line;
+    for (const char* expected :
+         {"chapters: 0", "nav-state: 67", "time-display: 1", "zoom-mode: 1", "location: failed (5)",
+          "active-format: 0x00000000 none", "pm-state: 26", "hdmi-audio: 0", "post-proc-mode: 0"})
+        EXPECT_NE(std::find(block.begin(), block.end(), expected), block.end()) << expected << "\n"
+                                                                                << run.dump();
+    EXPECT_EQ(AnswersTo(run, {"get chapters", "get easter-egg 4"}),
+              (std::vector<std::string>{"chapters: 0", "easter-egg: -1"}))
+        << run.dump();
+}
+
+TEST_F(HostProgramTest, DirectoryPinIsNeverShown) {
+    // The engine's log is on: neither it nor the host's echo may show the PIN tried.
+    const HostRun run = RunHost({}, "pin-check 7 4321\n");
+    EXPECT_EQ(run.status, 1) << run.dump();
+    EXPECT_TRUE(run.inOrder({"command pin-check 7 ****", "pin: failed (no navigator)"})) << run.dump();
+    EXPECT_EQ(run.out.find("4321"), std::string::npos) << run.dump();
+    EXPECT_EQ(run.err.find("4321"), std::string::npos) << run.dump();
 }
 
 TEST_F(HostProgramTest, CtrlCShutsDownCleanly) {

@@ -7,13 +7,17 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <mutex>
+#include <optional>
 
 #include "core/metanav/medium.h"
 #include "core/metanav/metanav.h"
 #include "next_symbol.h"
 #include "os/os.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 
 namespace navtest {
 namespace {
@@ -26,6 +30,9 @@ std::vector<ScaleCall> gScaleCalls;
 u32 gScaleResult = 0;
 std::vector<u32> gSpdifCategories;
 std::vector<std::string> gDeviceCalls;
+std::map<u32, GetAnswer> gGetAnswers;
+std::vector<GetCall> gGetCalls;
+std::optional<std::pair<i32, _tagPE_ISTREAMCTRL_PLAYRATE>> gStreamRate;
 
 std::atomic<bool> gDeviceStandIn{false};
 std::atomic<u32> gFailSize{0};
@@ -49,6 +56,13 @@ std::string Hex(u32 value) {
     return text;
 }
 
+std::vector<u8> BytesAt(uintptr_t address, std::size_t size) {
+    if (!address || !size) return {};
+    std::vector<u8> bytes(size);
+    std::memcpy(bytes.data(), reinterpret_cast<const void*>(address), size);
+    return bytes;
+}
+
 cMediaNav* Make(const MetaNavAdapterArgs& args) {
     {
         std::lock_guard lock(gLock);
@@ -69,6 +83,9 @@ void Reset() {
         gScaleResult = 0;
         gSpdifCategories.clear();
         gDeviceCalls.clear();
+        gGetAnswers.clear();
+        gGetCalls.clear();
+        gStreamRate.reset();
     }
     ClearAllocationFailure();
     for (auto format : kAdapterFormats) (void)MetaNavSetAdapterMaker(format, Make);
@@ -88,6 +105,22 @@ std::vector<std::string> Journal() {
 void ClearJournal() {
     std::lock_guard lock(gLock);
     gJournal.clear();
+    gGetCalls.clear();
+}
+
+void ScriptGet(_tagNAVGET id, const GetAnswer& answer) {
+    std::lock_guard lock(gLock);
+    gGetAnswers[id] = answer;
+}
+
+std::vector<GetCall> GetCalls() {
+    std::lock_guard lock(gLock);
+    return gGetCalls;
+}
+
+void ScriptStreamRate(i32 result, const _tagPE_ISTREAMCTRL_PLAYRATE& rate) {
+    std::lock_guard lock(gLock);
+    gStreamRate = {result, rate};
 }
 
 std::vector<std::string> JournalOf(const std::string& prefix) {
@@ -123,8 +156,22 @@ u32 RecordingNav::NavSet(_tagNAVSET id, u32 value, void*) {
     Note("set " + std::to_string(id) + "=" + std::to_string(value));
     return gScript.setResult;
 }
-u32 RecordingNav::NavGet(_tagNAVGET id, u32* out, void* argument, uintptr_t) {
+u32 RecordingNav::NavGet(_tagNAVGET id, u32* out, void* argument, uintptr_t parameter) {
     Note("get " + std::to_string(id));
+    std::optional<GetAnswer> scripted;
+    {
+        std::lock_guard lock(gLock);
+        const auto row = gGetAnswers.find(id);
+        if (row != gGetAnswers.end()) scripted = row->second;
+        gGetCalls.push_back(
+            {id, out ? *out : 0u, argument, parameter,
+             BytesAt(parameter, scripted ? scripted->parameterBytes : 0),
+             BytesAt(reinterpret_cast<uintptr_t>(argument), scripted ? scripted->argumentBytes : 0)});
+    }
+    if (scripted) {
+        if (scripted->writesOut && out) *out = scripted->out;
+        return scripted->result;
+    }
     switch (id) {
         case NAVGET_IS_UNBOUND:
             *out = gScript.unbound;
@@ -205,6 +252,18 @@ extern "C" u32 PEiConfigureAMSetSPDIFCategory(void* pe, u32 category) {
         gSpdifCategories.push_back(category);
     }
     return real(pe, category);
+}
+
+extern "C" i32 PEiStreamCtrlGetRate(void* pe, _tagPE_ISTREAMCTRL_PLAYRATE* rate) {
+    static const auto real = NextSymbol<i32 (*)(void*, _tagPE_ISTREAMCTRL_PLAYRATE*)>("PEiStreamCtrlGetRate");
+    std::optional<std::pair<i32, _tagPE_ISTREAMCTRL_PLAYRATE>> scripted;
+    {
+        std::lock_guard lock(gLock);
+        scripted = gStreamRate;
+    }
+    if (!scripted) return real(pe, rate);
+    if (scripted->first == 0 && rate) *rate = scripted->second;
+    return scripted->first;
 }
 
 u32 cMetaNav::SetLoaderStartStopUnit(_tagZEBU_LOEJSTARTBITS request) {

@@ -4,6 +4,7 @@
 // make an allocation fail.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/metanav/medianav.h"
 #include "core/metanav/medianav_factory.h"
 #include "core/metanav/metanav_output_types.h"
+#include "pe/pe_consumer/pe_types.h"
 
 namespace navtest {
 
@@ -27,7 +29,37 @@ struct Script {
     u32 setResult = 0;  // every NavSet
 };
 
-// Clears the journal and the script; every adapter slot gets the recording maker.
+// How the adapters answer one NavGet id once it is scripted with ScriptGet;
+// this replaces the Script's answers above for that id. An id left alone
+// keeps those (14, 33, 66), and any other writes 0 and answers 4.
+struct GetAnswer {
+    u32 result = NAVGET_OK;
+    bool writesOut = true;  // false: `out` is left as the engine set it
+    u32 out = 0;
+    // The parameter (or argument) is the address of a record this long: the
+    // call keeps a copy of its bytes.
+    std::size_t parameterBytes = 0;
+    std::size_t argumentBytes = 0;
+};
+void ScriptGet(_tagNAVGET id, const GetAnswer& answer);
+
+// One NavGet as the adapter saw it.
+struct GetCall {
+    _tagNAVGET id;
+    u32 outOnEntry;  // what `out` held when the engine called
+    void* argument;
+    uintptr_t parameter;
+    std::vector<u8> parameterBytes;  // per the script's parameterBytes
+    std::vector<u8> argumentBytes;
+};
+// Every NavGet since the last Reset or ClearJournal, in order.
+std::vector<GetCall> GetCalls();
+
+// PEiStreamCtrlGetRate: passed on to the real one until scripted; then it
+// answers `result` and, when that is 0, fills the record with `rate`.
+void ScriptStreamRate(i32 result, const _tagPE_ISTREAMCTRL_PLAYRATE& rate);
+
+// Clears the journal and the scripts; every adapter slot gets the recording maker.
 void Reset();
 // Empties every adapter slot again, as the engine has them.
 void RemoveMakers();
@@ -36,7 +68,7 @@ Script& script();
 // Every adapter call in order: "new 0x10", "set 15=1", "start", "stop",
 // "command 6=<value>", "get 14", "delete".
 std::vector<std::string> Journal();
-void ClearJournal();
+void ClearJournal();  // and the NavGet calls
 // Only the entries beginning with `prefix`.
 std::vector<std::string> JournalOf(const std::string& prefix);
 // The arguments the last adapter was built with.
