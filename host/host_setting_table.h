@@ -39,7 +39,7 @@ using HostSettingRun = HostAnswer (*)(cMetaNav&, const HostArgs&);
 struct HostSetting {
     HostVerb verb;
     const char* name;
-    // One letter per argument: b 0-255, h 0-65535, w 0-0xFFFFFFFF, i signed 32-bit.
+    // One letter per argument: n 0-15, b 0-255, h 0-65535, w 0-0xFFFFFFFF, i signed 32-bit.
     const char* kinds;
     u8 required;        // the leading arguments that must be given; the rest may be left out
     const char* usage;  // the arguments' names, for the help text

@@ -30,6 +30,8 @@ struct Range {
 };
 Range RangeOf(char kind) {
     switch (kind) {
+        case 'n':
+            return {0, 0xF};
         case 'b':
             return {0, 0xFF};
         case 'h':
@@ -153,9 +155,16 @@ void HostPrintSettings(cMetaNav& engine) {
     HostPrint(block);
 }
 
+// The PIN query cannot say that it failed (it answers what the navigator
+// left, 0 when nothing): a PIN is compared only for a directory that a
+// running navigator reports locked, so a failure never reads as a match.
 bool HostPinCheck(cMetaNav& engine, u8 directory, u32 pin) {
-    if (engine.GetActiveMediaFormat() == MEDIA_FORMAT_NONE) {
+    if (!engine.m_MediaNav.load()) {
         HostPrint("pin: failed (no navigator)");
+        return false;
+    }
+    if (engine.IsDirectoryLocked(directory) != 1) {
+        HostPrint("pin: failed (directory not locked)");
         return false;
     }
     HostPrint(engine.GetDirectoryPIN(directory) == pin ? "pin: match" : "pin: no match");

@@ -14,15 +14,15 @@ namespace {
 using E = cMetaNav;
 using A = HostArgs;
 
-// Text buffers the host hands to the navigators; larger than any name or
-// CD-Text item a disc holds.
-constexpr size_t kTextBytes = 1024;
+// Text buffers the host hands to the navigators: the whole CD-Text block of
+// a disc (2,048 bytes of packs) is more than any one item or name it holds.
+constexpr size_t kTextBytes = 2048 + 2;
 // The custom information record, shown as bytes.
 constexpr size_t kCustomBytes = 256;
 // A location record larger than this is not asked for.
 constexpr u32 kLocationLimit = 64 * 1024;
 
-tagZEBU_VRM_INFO VrmInfo(const A& a) { return {a.u(0), a.u(1), a.b(2), a.h(3)}; }
+tagZEBU_VRM_INFO VrmInfo(const A& a) { return {a.u(0), a.u(1), a.b(2), 0, a.h(3)}; }
 tagZEBU_PLAYMARK_INFO PlaymarkInfo(const A& a) { return {a.u(0), a.u(1), a.u(2), a.u(3)}; }
 
 HostAnswer Text(u32 status, const char* text) { return HostFields(status, HostQuoted(text, kTextBytes)); }

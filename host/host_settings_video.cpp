@@ -47,9 +47,11 @@ HostAnswer Scale(E& e, const A& a) {
     return HostStatus(e.ScaleSourceWindowToDestination(a.i(0), &source, &destination));
 }
 
-// The zoom runs on the engine's command task, as the host's zoom command.
+// The zoom runs on the engine's command task, as the host's zoom command,
+// which carries level and direction in four bits each: "queued" says only
+// that the task took it (its outcome is the zoom event).
 HostAnswer Zoom(E& e, const A& a) {
-    return HostStatus(e.CommandHandler(ZEBU_COMMAND_ZOOM, a.u(0) | a.u(1) << 8));
+    return {e.CommandHandler(ZEBU_COMMAND_ZOOM, a.u(0) | a.u(1) << 8), "queued"};
 }
 
 constexpr std::array kRows = {
@@ -104,7 +106,7 @@ constexpr std::array kRows = {
     HostSet("cec-support", "i", "ON", "wake by HDMI (CEC) on", &HostCallSet<&E::SetCECSupport>),
     HostSet("scale", "iwwwwwwww", "WINDOW SX SY SW SH DX DY DW DH", "scale a source window to a destination",
             &Scale),
-    HostSetting{HostVerb::kSet, "zoom", "bb", 1, "LEVEL [DIRECTION]",
+    HostSetting{HostVerb::kSet, "zoom", "nn", 1, "LEVEL [DIRECTION]",
                 "zoom level 1 to 4, panning 1 up, 2 down, 3 left, 4 right", &Zoom},
 };
 

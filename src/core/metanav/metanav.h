@@ -340,6 +340,8 @@ public:
     }
 
     // ---- fields, in the record's order ----
+    // The host's settings are atomic: its threads write them while the
+    // command task reads them at each start of navigation or power-up.
     std::atomic<void*> m_hLoader{
         nullptr};  // written by the disc task, read by the command task and the poll timer
     void* m_hDR = nullptr;
@@ -348,10 +350,10 @@ public:
     u32 m_hCmdTask = 0;
     std::atomic<u32> m_hCmdQueue{0};  // the USB task posts while the host may clear it
     int m_PowerFd = 0;
-    u32 m_BDProfile = 0x130240;
+    std::atomic<u32> m_BDProfile{0x130240};
     std::atomic<u32> m_PowerState{0};
     u32 m_InitParam = 0;
-    u32 m_NetworkAccess = 0;
+    std::atomic<u32> m_NetworkAccess{0};
     std::atomic<u32> m_ActiveMedium{MEDIUM_NONE};
     std::atomic<u32> m_ActiveFormat{MEDIA_FORMAT_NONE};
     // Written by the host's setters, re-applied by the command task.
@@ -362,25 +364,25 @@ public:
     u32 m_BDLiveStorage = 0;
     u32 m_CryptoReady = 0;
     u32 m_CurlReady = 0;
-    u32 m_AllowRollback = 0;
-    u32 m_IgnoreDeviceName = 0;
-    u32 m_ParentalLevel = 0;  // 8 bits used
-    u32 m_ParentalOn = 0;
-    u32 m_ParentalCountry = 0;
-    u32 m_RCCountry = 0;
+    std::atomic<u32> m_AllowRollback{0};
+    std::atomic<u32> m_IgnoreDeviceName{0};
+    std::atomic<u32> m_ParentalLevel{0};  // 8 bits used
+    std::atomic<u32> m_ParentalOn{0};
+    std::atomic<u32> m_ParentalCountry{0};
+    std::atomic<u32> m_RCCountry{0};
     std::atomic<u32> m_VideoOutput{21};
-    long m_SharpnessOffset = 0;
-    u8 m_SubtitleLang = 0;
-    u8 m_AudioLang = 0;
-    u8 m_MenuLang = 0;
-    u32 m_PBCMode = 0;
-    u32 m_BD3DMode = 0;
-    u32 m_OptiAutoPlay = 0;
-    u32 m_WakeMask = 0x5F;
+    std::atomic<long> m_SharpnessOffset{0};
+    std::atomic<u8> m_SubtitleLang{0};
+    std::atomic<u8> m_AudioLang{0};
+    std::atomic<u8> m_MenuLang{0};
+    std::atomic<u32> m_PBCMode{0};
+    std::atomic<u32> m_BD3DMode{0};
+    std::atomic<u32> m_OptiAutoPlay{0};
+    std::atomic<u32> m_WakeMask{0x5F};
     std::atomic<u32> m_WakeReasons{0};
     u16 m_ZoomX = 0;
     u16 m_ZoomY = 0;
-    tagZEBU_ZOOM_LEVEL m_ZoomLevel = 1;
+    std::atomic<tagZEBU_ZOOM_LEVEL> m_ZoomLevel{1};
 
     // The adapter's guard (AdapterUse, DeleteAdapter): how many calls are
     // inside the adapter, under the lock that also covers taking the adapter

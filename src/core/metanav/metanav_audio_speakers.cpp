@@ -26,15 +26,18 @@ constexpr u32 Multichannel::*kSizeOf[kSpeakers] = {&Multichannel::frontLeft,    
 constexpr i32 kSilentLevel = -256;
 constexpr u8 kLoudestPercent = 255;
 
+constexpr i32 kFirstTooLoudLevel = 9;
+
 i32 LevelOfPercent(u8 percent) {
     if (percent == 0) return kSilentLevel;
     return static_cast<i32>(static_cast<float>(20.0 * std::log10(percent / 100.0)));
 }
 
 // A level the platform holds can be far louder than a byte of percent can
-// say (the platform's own unity is 2^30): such levels read as the loudest
-// percent rather than overflowing the conversion.
+// say (+9 dB is already 281 %): such levels read as the loudest percent
+// rather than overflowing the conversions.
 u8 PercentOfLevel(i32 level) {
+    if (level >= kFirstTooLoudLevel) return kLoudestPercent;
     const float percent = static_cast<float>(100.0 * std::pow(10.0, level / 20.0));
     if (!(percent < 256.0f)) return kLoudestPercent;
     return static_cast<u8>(percent);

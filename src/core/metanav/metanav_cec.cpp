@@ -1,10 +1,10 @@
 // CEC for the host: the configuration's CEC calls passed through, and the
 // wake-up by HDMI that CEC support arms in the power device.
 #include "core/metanav/metanav.h"
+#include "core/metanav/metanav_core_util.h"
 #include "pe/pe_app/pe_status.h"
 #include "pe/pe_iconfig/pe_iconfig_cec.h"
 #include "power/power_device.h"
-#include "sys/sys_ioctl.h"
 
 u32 cMetaNav::IsCECIdle() { return PEiConfigureIsCECIdle(m_PE); }
 
@@ -30,7 +30,5 @@ u32 cMetaNav::SetCECSupport(int on) {
     PowerRequest record{};
     record.request = POWER_SET_MASK;
     record.mask = m_WakeMask;
-    // Without the device (its open failed) the request fails as every power request does.
-    const int result = m_PowerFd < 0 ? -1 : SysIoctl(POWER_DEVICE_PATH, POWER_IOCTL_REQUEST, &record);
-    return result < 0 ? 1 : 0;
+    return MetaNavPowerRequest(m_PowerFd, record) < 0 ? 1 : 0;
 }

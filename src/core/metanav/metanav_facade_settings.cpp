@@ -97,12 +97,12 @@ u32 cMetaNav::SetBD3DMode(tagZEBU_BD3D_MODE mode) {
 // for the next BD-ROM start.
 u32 cMetaNav::SetNetworkAccessSetting(ZEBU_NETWORK_ACCESS_SETTINGS setting) {
     AppLog("cMetaNav::SetNetworkAccessSetting: networkAccessSetting: (%d).\n", static_cast<int>(setting));
-    {
-        AdapterUse nav(*this);
-        if (nav && m_ActiveFormat.load() == MEDIA_FORMAT_BDROM)
-            (void)nav->NavSet(NAVSET_NETWORK_ACCESS, setting, nullptr);
-    }
+    // Stored first: a BD-ROM start on the command task in between then
+    // hands the new navigator the new setting.
     m_NetworkAccess = setting;
+    AdapterUse nav(*this);
+    if (nav && m_ActiveFormat.load() == MEDIA_FORMAT_BDROM)
+        (void)nav->NavSet(NAVSET_NETWORK_ACCESS, setting, nullptr);
     return 0;
 }
 

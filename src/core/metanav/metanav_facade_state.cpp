@@ -2,7 +2,9 @@
 // the power state overrides; the play rate, which stream control knows when
 // the navigator does not; the resume record; the 3D mode; and what the engine
 // object answers alone.
+#include <algorithm>
 #include <array>
+#include <limits>
 
 #include "core/metanav/metanav.h"
 #include "core/metanav/metanav_core_util.h"
@@ -89,8 +91,10 @@ i32 cMetaNav::GetPlayRate() {
         AppLog("cMetaNav::GetPlayRate -- PEiStreamCtrlGetRate() failed!");
         return 0;
     }
-    const i32 thousandths = static_cast<i32>(rate.rate);
-    return rate.direction == kBackward ? -thousandths : thousandths;
+    // Stream control keeps the rate unsigned; one beyond the signed range
+    // saturates rather than wrapping into the other direction.
+    const i64 thousandths = std::min<i64>(rate.rate, std::numeric_limits<i32>::max());
+    return static_cast<i32>(rate.direction == kBackward ? -thousandths : thousandths);
 }
 
 u32 cMetaNav::GetLocation(void* buffer, u32 size) {
@@ -135,7 +139,7 @@ tag_ZEBU_MEDIA_FORMAT cMetaNav::GetActiveMediaFormat() {
 
 tagZEBU_ZOOM_LEVEL cMetaNav::GetZoomMode() {
     AdapterUse nav(*this);
-    return nav ? m_ZoomLevel : tagZEBU_ZOOM_LEVEL{1};
+    return nav ? m_ZoomLevel.load() : tagZEBU_ZOOM_LEVEL{1};
 }
 
 u32 cMetaNav::IsAudInputEnabled() { return 0; }

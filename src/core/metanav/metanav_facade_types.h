@@ -18,8 +18,9 @@ typedef u32 tagZEBU_EASTER_EGG_ELEMENT;  // 0 to 3
 struct tagZEBU_VRM_INFO {
     u32 kind;  // tag_ZEBU_VRM_PLAYBACK_INFO
     u32 textSelector;
-    u8 number;  // program or playlist
-    u16 entry;  // entry point or bookmark
+    u8 number;    // program or playlist
+    u8 reserved;  // spelled out, so that a copy carries no undefined byte
+    u16 entry;    // entry point or bookmark
 };
 static_assert(sizeof(tagZEBU_VRM_INFO) == 12);
 

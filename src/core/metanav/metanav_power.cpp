@@ -49,20 +49,19 @@ void Progress(const char* line) {
     if (QAPrint(1, 1) == 0) AppLog("%s", line);
 }
 
-// One request to the power device; -1 without it.
-int PowerIoctl(int fd, PowerRequest& record) {
+void SendMedium(cMedium* medium, tagDISCMSG_CODE code) {
+    if (medium) (void)medium->SendCommand(code);
+}
+
+}  // namespace
+
+int MetaNavPowerRequest(int fd, PowerRequest& record) {
     if (fd < 0) {
         errno = EBADF;
         return -1;
     }
     return SysIoctl(POWER_DEVICE_PATH, POWER_IOCTL_REQUEST, &record);
 }
-
-void SendMedium(cMedium* medium, tagDISCMSG_CODE code) {
-    if (medium) (void)medium->SendCommand(code);
-}
-
-}  // namespace
 
 u32 cMetaNav::BootupToFullPower(int force) {
     if (m_PowerState.load() != kStateInitial) return 1;
@@ -71,7 +70,7 @@ u32 cMetaNav::BootupToFullPower(int force) {
     record.request = POWER_SET_MASK;
     record.mask = m_WakeMask | (forced ? POWER_EVENT_TIMER : 0);
     record.flag = forced ? 1 : 0;
-    if (PowerIoctl(m_PowerFd, record) != 0)
+    if (MetaNavPowerRequest(m_PowerFd, record) != 0)
         AppLog("%s::%s() -- Cannot send SET_MASK ioctl!\n", kMetaNavLogPath, "BootupToFullPower");
     return 0;
 }
@@ -106,14 +105,14 @@ void cMetaNav::PowerToggle(u32 parameter) {
             PowerRequest record{};
             record.request = POWER_GO_ACTIVE;
             record.argument = parameter == kEjectWakeParameter ? POWER_ACTIVE_FOR_EJECT : 0;
-            if (PowerIoctl(m_PowerFd, record) != 0)
+            if (MetaNavPowerRequest(m_PowerFd, record) != 0)
                 AppLog("%s::%s() -- Cannot send GO_ACTIVE ioctl!\n", kMetaNavLogPath, fn);
             SendMedium(m_pMedium, DISCMSG_CREATE_DRIVE);
             // The record of GO_ACTIVE goes on: its argument and events words stay as they were.
             record.request = POWER_SET_MASK;
             record.mask = m_WakeMask;
             record.flag = 0;
-            if (PowerIoctl(m_PowerFd, record) != 0)
+            if (MetaNavPowerRequest(m_PowerFd, record) != 0)
                 AppLog("%s::%s() -- Cannot send SET_MASK ioctl!\n", kMetaNavLogPath, fn);
             (void)UsrSendSplashScreenEvent(1);
             (void)MetaNavSendStatus(kEventPoweredUp);
@@ -141,7 +140,7 @@ void cMetaNav::Standby() {
     for (;;) {
         record = PowerRequest{};
         record.request = POWER_GO_STANDBY;
-        if (PowerIoctl(m_PowerFd, record) != 0) {
+        if (MetaNavPowerRequest(m_PowerFd, record) != 0) {
             AppLog("%s::%s() -- Cannot send GO_STANDBY ioctl!\n", kMetaNavLogPath, fn);
             record.events = 0;
             break;
@@ -173,7 +172,7 @@ void cMetaNav::Dark() {
     if (state == kStateOff) {
         PowerRequest record{};
         record.request = POWER_GO_DARK;
-        if (PowerIoctl(m_PowerFd, record) != 0)
+        if (MetaNavPowerRequest(m_PowerFd, record) != 0)
             AppLog("%s::%s() -- Cannot send GO_DARK ioctl!\n", kMetaNavLogPath, "Dark");
     } else if (state != kStateDrowsy) {
         return;

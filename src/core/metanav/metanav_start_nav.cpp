@@ -157,7 +157,7 @@ Build BuildFor(cMetaNav& engine, u32 format, void* location, ZEBU_MEDIUM_TYPE me
     engine.m_MediaNav.store(nav);
     if (!nav) return Build::Failed;
     if (TakesAutoPlay(format))
-        (void)nav->NavSet(NAVSET_AUTO_PLAY, noAutoPlay != 0 ? 0 : engine.m_OptiAutoPlay, nullptr);
+        (void)nav->NavSet(NAVSET_AUTO_PLAY, noAutoPlay != 0 ? 0u : engine.m_OptiAutoPlay.load(), nullptr);
     return Build::Adapter;
 }
 
@@ -174,7 +174,8 @@ void HandOverSettings(cMetaNav& engine, cMediaNav& nav, u32 format, long& sharpn
     (void)nav.NavSet(NAVSET_SUBTITLE_LANGUAGE, engine.m_SubtitleLang, nullptr);
     (void)nav.NavSet(NAVSET_PBC_MODE, engine.m_PBCMode, nullptr);
     const bool bdrom = format == MEDIA_FORMAT_BDROM || format == MEDIA_FORMAT_AVCHD;
-    (void)nav.NavSet(NAVSET_COUNTRY_CODE, bdrom ? engine.m_RCCountry : engine.m_ParentalCountry, nullptr);
+    (void)nav.NavSet(NAVSET_COUNTRY_CODE, bdrom ? engine.m_RCCountry.load() : engine.m_ParentalCountry.load(),
+                     nullptr);
     (void)nav.NavSet(NAVSET_PARENTAL_LEVEL, engine.m_ParentalOn ? (engine.m_ParentalLevel & 0xFF) : 0xFF,
                      nullptr);
     if (format == MEDIA_FORMAT_BDROM) {

@@ -160,6 +160,7 @@ TEST_F(HostProgramTest, BadArgumentsExitTwoBeforeTheEngineStarts) {
         {{"set", "menu-language", "256"}, "set menu-language: 256 is out of range (0 to 255)"},
         {{"set", "crossover", "-1"}, "set crossover: -1 is out of range"},
         {{"get", "chapters", "2"}, "get chapters: takes no numbers"},
+        {{"set", "zoom", "17"}, "set zoom: 17 is out of range (0 to 15)"},  // the command's four bits
         {{"pin-check", "1"}, "pin-check: needs a directory (0 to 255) and a PIN"},
         {{"pin-check", "1", "0x1A"}, "pin-check: needs a directory (0 to 255) and a PIN (decimal digits)"},
     };

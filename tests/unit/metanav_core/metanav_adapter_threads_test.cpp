@@ -1,6 +1,6 @@
-// Display changes come from the TV, on a presentation-engine task, whenever
-// they come: the adapter they redraw must not be deleted under them by the
-// command task starting and stopping navigation.
+// Display changes come from the TV, on a presentation-engine task, and host
+// queries from the host's threads, whenever they come: the adapter they use
+// must not be deleted under them by the command task stopping navigation.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -81,6 +81,84 @@ TEST(MetaNavAdapterLifetime, DisplayChangesWhileNavigationStartsAndStops) {
     OS_TaskDelete(task);
     EXPECT_GT(tv.changes.load(), 0u);
 
+    (void)MetaNavSetAdapterMaker(MEDIA_FORMAT_DVD_V, previous);
+    env.Down();
+    env.ExpectNothingLeft();
+}
+
+// Answers the chapter count only once the test lets it, and writes its own
+// memory after the wait: a deletion meanwhile would be a use after free.
+class HeldQueryNav : public cMediaNav {
+public:
+    static inline u32 entered = 0;  // given when a query is inside
+    static inline u32 release = 0;  // taken before it answers
+    static inline std::atomic<bool> deleted{false};
+
+    explicit HeldQueryNav(const MetaNavAdapterArgs& a) : cMediaNav(a.loader, a.dr, a.pe) {}
+    ~HeldQueryNav() override { deleted = true; }
+    u32 NavStart() override { return 0; }
+    u32 NavStop() override { return 0; }
+    u32 NavCommandHandler(ZEBU_COMMAND, uintptr_t) override { return 0; }
+    u32 NavSet(_tagNAVSET, u32, void*) override { return 0; }
+    u32 NavGet(_tagNAVGET id, u32* out, void*, uintptr_t) override {
+        if (id != NAVGET_NUMBER_OF_CHAPTERS) return NAVGET_NOT_ANSWERED;
+        (void)OS_SemGive(entered);
+        (void)OS_SemTakeMsec(release, -1);
+        chapters_ = 12;
+        *out = chapters_;
+        return NAVGET_OK;
+    }
+
+private:
+    u32 chapters_ = 0;
+};
+
+cMediaNav* MakeHeldQueryNav(const MetaNavAdapterArgs& args) { return new HeldQueryNav(args); }
+
+struct HostQuery {
+    cMetaNav* engine;
+    std::atomic<u32> answer{0};
+};
+
+u32 QueryTask(void* arg) {
+    auto* q = static_cast<HostQuery*>(arg);
+    q->answer = q->engine->GetNumberOfChapters();
+    return 0;
+}
+
+u32 StopTask(void* arg) {
+    (void)static_cast<cMetaNav*>(arg)->StopNav();
+    return 0;
+}
+
+TEST(MetaNavAdapterLifetime, AStopWaitsForAHostQueryInsideTheAdapter) {
+    MetaNavEnv env;
+    ASSERT_EQ(env.Up({.env = {{"FORCE_BOOTUP_TO_FULLPOWER_NO_STANDBY", "y"}}}), 0u);
+    cMetaNav& e = *env.engine();
+    const MetaNavAdapterMaker previous = MetaNavSetAdapterMaker(MEDIA_FORMAT_DVD_V, MakeHeldQueryNav);
+    HeldQueryNav::entered = OS_SemBCreateNamed(0, 0, "QueryEntered");
+    HeldQueryNav::release = OS_SemBCreateNamed(0, 0, "QueryRelease");
+    HeldQueryNav::deleted = false;
+    ASSERT_EQ(e.StartNav(MEDIA_FORMAT_DVD_V, nullptr, MEDIUM_USB_A, 1, 0), 0u);
+
+    HostQuery query{&e};
+    const u32 asker = OS_TaskSpawnParam("HostQuery", 128, 0x10000, QueryTask, &query, 0);
+    ASSERT_EQ(OS_SemTakeMsec(HeldQueryNav::entered, 5000), 0);
+    const u32 stopper = OS_TaskSpawnParam("HostStop", 128, 0x10000, StopTask, &e, 0);
+    (void)OS_TaskDelayMsec(50);  // the stop has long reached the deletion
+    EXPECT_EQ(e.m_MediaNav.load(), nullptr);
+    EXPECT_FALSE(HeldQueryNav::deleted.load());
+    (void)OS_SemGive(HeldQueryNav::release);
+    ASSERT_EQ(OS_TaskJoin(stopper), 0);
+    ASSERT_EQ(OS_TaskJoin(asker), 0);
+    OS_TaskDelete(stopper);
+    OS_TaskDelete(asker);
+    EXPECT_TRUE(HeldQueryNav::deleted.load());
+    EXPECT_EQ(query.answer.load(), 12u);
+    EXPECT_EQ(e.GetNumberOfChapters(), 0u);  // no navigator any more
+
+    (void)OS_SemDelete(HeldQueryNav::entered);
+    (void)OS_SemDelete(HeldQueryNav::release);
     (void)MetaNavSetAdapterMaker(MEDIA_FORMAT_DVD_V, previous);
     env.Down();
     env.ExpectNothingLeft();

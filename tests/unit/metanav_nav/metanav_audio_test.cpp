@@ -537,6 +537,7 @@ TEST_F(AudioSettings, TestNoiseArgumentsOutsideTheirRangeNeverReachTheConfigurat
     const size_t before = audio::SoundsPlayed().size();
     EXPECT_EQ(engine().StartSpeakerTestNoise(3, 0), 1u);
     EXPECT_EQ(engine().StartSpeakerTestNoise(0, 9), 1u);
+    EXPECT_EQ(engine().StartSpeakerTestNoise(0, 0xFFFFFFFF), 1u);  // beyond what a signed check sees
     EXPECT_EQ(audio::SoundsPlayed().size(), before);
     EXPECT_EQ(engine().StartSpeakerTestNoise(2, 8), 0u);
     ASSERT_EQ(audio::SoundsPlayed().size(), before + 1);

@@ -137,7 +137,7 @@ class Facade : public NavTest {
 protected:
     // What the host hands the getters: records by value or reference, and
     // buffers for the navigator to fill.
-    tagZEBU_VRM_INFO vrm_{2, 7, 9, 300};
+    tagZEBU_VRM_INFO vrm_{2, 7, 9, 0, 300};
     tagZEBU_PLAYMARK_INFO mark_{0, 5, 3, 12};
     tagZEBU_CDTEXT_INFO cdText_{4, 11};
     tagZEBU_CREATION_TIME_INFO created_{1, 42};
@@ -426,8 +426,8 @@ TEST_F(Facade, SettersStoreWhatANewNavigatorNeedsAndTellTheRunningOne) {
          NAVSET_SUBTITLE_LANGUAGE, [](const cMetaNav& e) { return u32{e.m_SubtitleLang}; }, MEDIA_FORMAT_VRM,
          Sent(NAVSET_SUBTITLE_LANGUAGE)},
         {"SetParentalCountryCode", [](cMetaNav& e, u32 v) { return e.SetParentalCountryCode(v); },
-         NAVSET_COUNTRY_CODE, [](const cMetaNav& e) { return e.m_ParentalCountry; }, MEDIA_FORMAT_DVD_V,
-         Sent(NAVSET_COUNTRY_CODE), 0x5553, 0x4652},
+         NAVSET_COUNTRY_CODE, [](const cMetaNav& e) { return u32{e.m_ParentalCountry.load()}; },
+         MEDIA_FORMAT_DVD_V, Sent(NAVSET_COUNTRY_CODE), 0x5553, 0x4652},
         {"SetSecondaryVideoStream", [](cMetaNav& e, u32 v) { return e.SetSecondaryVideoStream(v); },
          NAVSET_SECONDARY_VIDEO_STREAM, nullptr, 0, nullptr},
         {"SetSecondaryAudioStream", [](cMetaNav& e, u32 v) { return e.SetSecondaryAudioStream(v); },
@@ -439,7 +439,8 @@ TEST_F(Facade, SettersStoreWhatANewNavigatorNeedsAndTellTheRunningOne) {
          [](cMetaNav& e, u32 v) { return e.SetSecondaryAudioStreamOnOff(static_cast<int>(v)); },
          NAVSET_SECONDARY_AUDIO_ON_OFF, nullptr, 0, nullptr, 1, 0},
         {"SetPBCMode", [](cMetaNav& e, u32 v) { return e.SetPBCMode(static_cast<int>(v)); }, NAVSET_PBC_MODE,
-         [](const cMetaNav& e) { return e.m_PBCMode; }, MEDIA_FORMAT_VCD, Sent(NAVSET_PBC_MODE), 1, 0},
+         [](const cMetaNav& e) { return u32{e.m_PBCMode.load()}; }, MEDIA_FORMAT_VCD, Sent(NAVSET_PBC_MODE),
+         1, 0},
         {"SetOriginalAudioMode",
          [](cMetaNav& e, u32 v) { return e.SetOriginalAudioMode(static_cast<int>(v)); },
          NAVSET_ORIGINAL_AUDIO, nullptr, 0, nullptr, 1, 0},
@@ -453,29 +454,31 @@ TEST_F(Facade, SettersStoreWhatANewNavigatorNeedsAndTellTheRunningOne) {
         {"UnlockDirectory", [](cMetaNav& e, u32 v) { return e.UnlockDirectory(static_cast<u8>(v)); },
          NAVSET_UNLOCK_DIRECTORY, nullptr, 0, nullptr},
         {"SetBD3DMode", [](cMetaNav& e, u32 v) { return e.SetBD3DMode(v); }, NAVSET_BD3D_MODE,
-         [](const cMetaNav& e) { return e.m_BD3DMode; }, MEDIA_FORMAT_BDROM, Sent(NAVSET_BD3D_MODE), 1, 2},
+         [](const cMetaNav& e) { return u32{e.m_BD3DMode.load()}; }, MEDIA_FORMAT_BDROM,
+         Sent(NAVSET_BD3D_MODE), 1, 2},
         {"SetNetworkAccessSetting", [](cMetaNav& e, u32 v) { return e.SetNetworkAccessSetting(v); },
-         NAVSET_NETWORK_ACCESS, [](const cMetaNav& e) { return e.m_NetworkAccess; }, MEDIA_FORMAT_BDROM,
-         Sent(NAVSET_NETWORK_ACCESS), 3, 1},
+         NAVSET_NETWORK_ACCESS, [](const cMetaNav& e) { return u32{e.m_NetworkAccess.load()}; },
+         MEDIA_FORMAT_BDROM, Sent(NAVSET_NETWORK_ACCESS), 3, 1},
 
         {"SetRCCountryCode", [](cMetaNav& e, u32 v) { return e.SetRCCountryCode(v); }, 0,
-         [](const cMetaNav& e) { return e.m_RCCountry; }, 0, nullptr},
+         [](const cMetaNav& e) { return u32{e.m_RCCountry.load()}; }, 0, nullptr},
         {"SetBDSharpnessOffset",
          [](cMetaNav& e, u32 v) { return e.SetBDSharpnessOffset(static_cast<int>(v)); }, 0,
          [](const cMetaNav& e) { return static_cast<u32>(e.m_SharpnessOffset); }, 0, nullptr,
          static_cast<u32>(-12), 30},
         {"SetOptiAutoPlay", [](cMetaNav& e, u32 v) { return e.SetOptiAutoPlay(static_cast<int>(v)); }, 0,
-         [](const cMetaNav& e) { return e.m_OptiAutoPlay; }, MEDIA_FORMAT_CDDA, Sent(NAVSET_AUTO_PLAY), 1, 0},
+         [](const cMetaNav& e) { return u32{e.m_OptiAutoPlay.load()}; }, MEDIA_FORMAT_CDDA,
+         Sent(NAVSET_AUTO_PLAY), 1, 0},
         {"SetAllowFirmwareRollback",
          [](cMetaNav& e, u32 v) { return e.SetAllowFirmwareRollback(static_cast<int>(v)); }, 0,
-         [](const cMetaNav& e) { return e.m_AllowRollback; }, MEDIA_FORMAT_UPDATE,
+         [](const cMetaNav& e) { return u32{e.m_AllowRollback.load()}; }, MEDIA_FORMAT_UPDATE,
          [] { return std::optional<u32>(navtest::LastArgs().allowRollback); }, 1, 0},
         {"SetIgnoreDeviceNameInUpdate",
          [](cMetaNav& e, u32 v) { return e.SetIgnoreDeviceNameInUpdate(static_cast<int>(v)); }, 0,
-         [](const cMetaNav& e) { return e.m_IgnoreDeviceName; }, MEDIA_FORMAT_UPDATE,
+         [](const cMetaNav& e) { return u32{e.m_IgnoreDeviceName.load()}; }, MEDIA_FORMAT_UPDATE,
          [] { return std::optional<u32>(navtest::LastArgs().ignoreDeviceName); }, 1, 0},
         {"SetPlayerBDProfile", [](cMetaNav& e, u32 v) { return e.SetPlayerBDProfile(static_cast<int>(v)); },
-         0, [](const cMetaNav& e) { return e.m_BDProfile; }, MEDIA_FORMAT_BDROM,
+         0, [](const cMetaNav& e) { return u32{e.m_BDProfile.load()}; }, MEDIA_FORMAT_BDROM,
          [] { return std::optional<u32>(navtest::LastArgs().bdProfile); }, 0x80200, 0x200},
     };
     for (const SetterCase& c : setters) {
@@ -749,13 +752,10 @@ TEST_F(Facade, EngineObjectAnswersWithoutAskingTheNavigator) {
     EXPECT_TRUE(navtest::GetCalls().empty());
 }
 
-TEST_F(Facade, EachHiddenFeatureElementHasItsOwnFourDigitCode) {
-    for (u32 element = 0; element < 4; ++element) {
-        const int code = engine().GetEasterEgg(element);
-        EXPECT_GE(code, 1000) << element;
-        EXPECT_LE(code, 9999) << element;
-        EXPECT_EQ(engine().GetEasterEgg(element), code);
-    }
+TEST_F(Facade, EachHiddenFeatureElementHasItsOwnConfiguredCode) {
+    constexpr int kConfigured[] = {METANAV_EASTER_EGG_CODES};  // the build's four codes, in element order
+    for (u32 element = 0; element < 4; ++element)
+        EXPECT_EQ(engine().GetEasterEgg(element), kConfigured[element]) << element;
     for (u32 element : {4u, 0x80000000u, 0xFFFFFFFFu})
         EXPECT_EQ(engine().GetEasterEgg(element), -1) << element;
 }

@@ -40,6 +40,7 @@ std::optional<_tagPE_ICONFIGURE_VIDEO_FORMAT> gPreferred;
 std::optional<u32> gCecResult;  // the CEC calls answer this without the real call
 void* gCecPe = nullptr;
 const void* gCecArgument = nullptr;
+PE_CEC_EVENT_CALLBACK gCecCallback = nullptr;
 
 void Call(std::string entry) { gCalls.push_back(std::move(entry)); }
 
@@ -53,6 +54,7 @@ void ResetInterposed() {
     gCecResult.reset();
     gCecPe = nullptr;
     gCecArgument = nullptr;
+    gCecCallback = nullptr;
 }
 
 }  // namespace
@@ -129,6 +131,7 @@ extern "C" u32 PEiConfigureInstallCECEventCallback(void* pe, PE_CEC_EVENT_CALLBA
     Call(callback ? "cec callback" : "cec callback off");
     gCecPe = pe;
     gCecArgument = context;
+    gCecCallback = callback;
     return *gCecResult;
 }
 extern "C" u32 PEiConfigureTransmitCECMessage(void* pe, _tagCEC_MESSAGE* message) {
@@ -506,6 +509,7 @@ TEST_F(VideoSettings, CecCallsPassTheirArgumentsThroughAndTurnFailuresIntoOne) {
         EXPECT_EQ(gCecPe, pe());
         EXPECT_EQ(engine().InstallCECEventCallback(OnCec, &context), expected);
         EXPECT_EQ(gCecArgument, &context);
+        EXPECT_EQ(gCecCallback, &OnCec);
         EXPECT_EQ(engine().TransmitCECMessage(&message), expected);
         EXPECT_EQ(gCecArgument, &message);
         EXPECT_EQ(gCalls, (Strings{"cec addresses", "cec callback", "cec transmit"}));

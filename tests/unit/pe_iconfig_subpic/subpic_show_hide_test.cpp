@@ -37,9 +37,10 @@ int ZeroAnswer(std::string call) {
     gCalls.push_back(std::move(call));
     return gDecoderOk ? 0 : -8;
 }
+// A refusal answers 0: success is 0x70000 alone, not "anything but a refusal".
 u32 WordAnswer(std::string call) {
     gCalls.push_back(std::move(call));
-    return gDecoderOk ? 0x70000u : 0x70001u;
+    return gDecoderOk ? 0x70000u : 0u;
 }
 
 }  // namespace
