@@ -37,10 +37,10 @@ constexpr std::array<int, 4> kEasterEggCodes{METANAV_EASTER_EGG_CODES};
 constexpr std::array<EasterEgg, 4> kEasterEggs{
     {{0, kEasterEggCodes[0]}, {1, kEasterEggCodes[1]}, {2, kEasterEggCodes[2]}, {3, kEasterEggCodes[3]}}};
 
-}  // namespace
-
-u32 cMetaNav::GetNavState() {
-    switch (m_PowerState.load()) {
+// The host's code of a power state other than full power; 0 for full
+// power and for a state that is none of them.
+u32 LowPowerCode(u32 state) {
+    switch (state) {
         case kPowerOff:
             return kStateOff;
         case kPowerDark:
@@ -48,8 +48,14 @@ u32 cMetaNav::GetNavState() {
         case kPowerDrowsy:
             return kStateDrowsy;
         default:
-            break;
+            return 0;
     }
+}
+
+}  // namespace
+
+u32 cMetaNav::GetNavState() {
+    if (const u32 code = LowPowerCode(m_PowerState.load())) return code;
     AdapterUse nav(*this);
     if (!nav) return kNavIdle;
     u32 out = kNavIdle;
@@ -59,19 +65,10 @@ u32 cMetaNav::GetNavState() {
 
 u32 cMetaNav::GetPMState() {
     const u32 state = m_PowerState.load();
-    switch (state) {
-        case kPowerFull:
-            return kStateFullPower;
-        case kPowerOff:
-            return kStateOff;
-        case kPowerDark:
-            return kStateDark;
-        case kPowerDrowsy:
-            return kStateDrowsy;
-        default:
-            AppLog("%s: Invalid standby state (%d)!\n", "GetPMState", static_cast<int>(state));
-            return kStateFullPower;
-    }
+    if (state == kPowerFull) return kStateFullPower;
+    if (const u32 code = LowPowerCode(state)) return code;
+    AppLog("%s: Invalid standby state (%d)!\n", "GetPMState", static_cast<int>(state));
+    return kStateFullPower;
 }
 
 i32 cMetaNav::GetPlayRate() {
