@@ -88,6 +88,8 @@ TEST_P(DigitalAudioReadBack, TheOutputHoldsTheMappedModeAndReadsBackInHostTerms)
     if (c.playing) {
         ASSERT_EQ(Start(c.playing), 0u);
     }
+    // A mode no setter writes, so that every case shows its own write.
+    Platform([](bdvd_audio_output_config& p) { p.hdmi.mode = p.spdif.mode = 6; });
     for (bool hdmi : {true, false}) {
         navtest::ClearJournal();
         EXPECT_EQ(
