@@ -627,6 +627,10 @@ TEST_F(Facade, PlayRateFallsBackToStreamControlOnlyWhenTheNavigatorHasNone) {
     backwards.rate = 2000;
     _tagPE_ISTREAMCTRL_PLAYRATE slow{};
     slow.rate = 500;
+    _tagPE_ISTREAMCTRL_PLAYRATE hugeBackwards = backwards;
+    hugeBackwards.rate = 0x80000000u;  // beyond what a signed rate holds
+    _tagPE_ISTREAMCTRL_PLAYRATE hugeForwards = slow;
+    hugeForwards.rate = 0xFFFFFFFFu;
     struct {
         const char* name;
         u32 result;
@@ -652,6 +656,18 @@ TEST_F(Facade, PlayRateFallsBackToStreamControlOnlyWhenTheNavigatorHasNone) {
          -2000,
          {"GetPlayRate failed!"}},
         {"forwards at half speed", NAVGET_NOT_ANSWERED, 0, std::pair{0, slow}, 500, {"GetPlayRate failed!"}},
+        {"a backward rate beyond the signed range saturates",
+         NAVGET_NOT_ANSWERED,
+         0,
+         std::pair{0, hugeBackwards},
+         -2147483647,
+         {"GetPlayRate failed!"}},
+        {"a forward rate beyond the signed range saturates",
+         NAVGET_NOT_ANSWERED,
+         0,
+         std::pair{0, hugeForwards},
+         2147483647,
+         {"GetPlayRate failed!"}},
         {"stream control fails",
          NAVGET_NOT_ANSWERED,
          0,
