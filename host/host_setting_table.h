@@ -98,3 +98,17 @@ template <auto Method>
 HostAnswer HostCallSet(cMetaNav& engine, const HostArgs& args) {
     return HostStatus((engine.*Method)(args.at(0)));
 }
+// Calls a getter that fills one number through its pointer and returns a
+// status; the number is shown when it succeeded.
+template <class Getter>
+struct HostOutOf;
+template <class T>
+struct HostOutOf<u32 (cMetaNav::*)(T*)> {
+    using type = T;
+};
+template <auto Method>
+HostAnswer HostCallOut(cMetaNav& engine, const HostArgs&) {
+    typename HostOutOf<decltype(Method)>::type value{};
+    const u32 status = (engine.*Method)(&value);
+    return HostFields(status, std::to_string(value));
+}

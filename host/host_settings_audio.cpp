@@ -86,12 +86,7 @@ constexpr std::array kRows = {
             &HostCallSet<&E::SetCrossoverFrequency>),
     HostGet("crossover", "", "", "crossover frequency code", &HostCallValue<&E::GetCrossoverFrequency>),
     HostSet("downmix-mode", "w", "MODE", "downmix mode (0, 1, 2)", &HostCallSet<&E::SetDownmixMode>),
-    HostGet("downmix-mode", "", "", "downmix mode",
-            [](E& e, const A&) {
-                tag_ZEBU_DOWNMIX_MODE mode = 0;
-                const u32 status = e.GetDownmixMode(&mode);
-                return HostFields(status, std::to_string(mode));
-            }),
+    HostGet("downmix-mode", "", "", "downmix mode", &HostCallOut<&E::GetDownmixMode>),
     HostSet("downmix-settings", "wwwwwwwwwwwwwww", "MODE WORD1 ... WORD14",
             "the fifteen words of the downmix record", &SetDownmixSettings),
     HostGet("downmix-settings", "", "", "words 1 to 14 of the downmix record", &DownmixSettings),

@@ -56,12 +56,7 @@ HostAnswer Zoom(E& e, const A& a) {
 
 constexpr std::array kRows = {
     HostSet("video-format", "w", "FORMAT", "video output format", &HostCallSet<&E::SetVideoFormat>),
-    HostGet("video-format", "", "", "video output format",
-            [](E& e, const A&) {
-                ZEBU_VIDEO_FORMAT f = 0;
-                const u32 status = e.GetCurrentVideoFormat(&f);
-                return HostFields(status, std::to_string(f));
-            }),
+    HostGet("video-format", "", "", "video output format", &HostCallOut<&E::GetCurrentVideoFormat>),
     HostSet("refresh-graphics", "", "", "tell the navigator the output format again",
             &HostCallStatus<&E::RefreshGraphics>),
     HostGet("tv-supports", "w", "FORMAT", "the TV takes a video format",
@@ -78,20 +73,10 @@ constexpr std::array kRows = {
             &HostCallSet<&E::SetAspectRatio>),
     HostSet("sharpness", "i", "VALUE", "picture sharpness (-32768 to 32767)",
             &HostCallSet<&E::SetPostProcSharpness>),
-    HostGet("sharpness", "", "", "picture sharpness",
-            [](E& e, const A&) {
-                long value = 0;
-                const u32 status = e.GetPostProcSharpness(&value);
-                return HostFields(status, std::to_string(value));
-            }),
+    HostGet("sharpness", "", "", "picture sharpness", &HostCallOut<&E::GetPostProcSharpness>),
     HostSet("post-proc-mode", "w", "MODE", "picture post-processing mode (0 to 3)",
             &HostCallSet<&E::SetPostProcMode>),
-    HostGet("post-proc-mode", "", "", "picture post-processing mode",
-            [](E& e, const A&) {
-                _tagZEBU_POSTPROC_MODE mode = 0;
-                const u32 status = e.GetPostProcMode(&mode);
-                return HostFields(status, std::to_string(mode));
-            }),
+    HostGet("post-proc-mode", "", "", "picture post-processing mode", &HostCallOut<&E::GetPostProcMode>),
     HostSet("color-depth", "w", "DEPTH", "HDMI colour depth", &HostCallSet<&E::SetColorDepth>),
     HostSet("color-space", "w", "SPACE", "HDMI colour space", &HostCallSet<&E::SetColorSpace>),
     HostSet("film-mode", "w", "MODE", "film mode (0, 1)", &HostCallSet<&E::SetFilmMode>),

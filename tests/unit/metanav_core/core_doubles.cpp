@@ -1,9 +1,6 @@
 // The doubles of core_doubles.h. No tests here.
 #include "core_doubles.h"
 
-#include <dlfcn.h>
-#include <pthread.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +8,7 @@
 #include <string>
 
 #include "drive/loader.h"
+#include "engine_fault_doubles_impl.h"
 #include "next_symbol.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_app.h"
@@ -24,34 +22,21 @@ std::mutex gLock;
 std::string gFailSpawnName;
 std::function<void()> gStreamCtrlBefore;
 
-std::atomic<u32> gFailSize{0};
-std::atomic<u32> gFailCountdown{0};
-std::atomic<pthread_t> gFailThread{};
 std::atomic<bool> gFailStreamCtrl{false};
 std::atomic<bool> gStreamCtrlFailed{false};
-std::atomic<bool> gRateScripted{false};
-std::atomic<i32> gRateResult{0};
-std::atomic<u32> gRate{0};
 std::atomic<u32> gResumes{0};
 
 }  // namespace
 
 void Reset() {
-    gFailCountdown = 0;
-    gFailSize = 0;
+    faults::ClearAllocationFailure();
+    faults::ClearStreamRate();
     gFailStreamCtrl = false;
     gStreamCtrlFailed = false;
-    gRateScripted = false;
     gResumes = 0;
     std::lock_guard lock(gLock);
     gFailSpawnName.clear();
     gStreamCtrlBefore = nullptr;
-}
-
-void FailAllocation(u32 size, u32 nth) {
-    gFailThread = pthread_self();
-    gFailSize = size;
-    gFailCountdown = nth;
 }
 
 void FailTaskSpawn(const char* name) {
@@ -70,25 +55,11 @@ void FailStreamCtrlCreate(std::function<void()> before) {
 
 bool StreamCtrlCreateFailed() { return gStreamCtrlFailed.load(); }
 
-void ScriptRate(i32 result, u32 rate) {
-    gRateResult = result;
-    gRate = rate;
-    gRateScripted = true;
-}
-
 u32 LoaderResumes() { return gResumes.load(); }
 
 }  // namespace coretest
 
 using namespace coretest;
-
-extern "C" void* OS_MemAlloc(u32 size) {
-    static const auto real = NextSymbol<void* (*)(u32)>("OS_MemAlloc");
-    if (gFailCountdown.load() && size == gFailSize.load() &&
-        pthread_equal(pthread_self(), gFailThread.load()) && gFailCountdown.fetch_sub(1) == 1)
-        return nullptr;
-    return real(size);
-}
 
 extern "C" u32 OS_TaskSpawnParam(const char* name, u32 priority, u32 stack, OS_TASK_ENTRY entry,
                                  void* argument, u32 options) {
@@ -116,16 +87,6 @@ extern "C" u32 PECreateiStreamCtrl(void* pe) {
     if (before) before();  // outside the lock: it may wait through the OS layer
     gStreamCtrlFailed = true;
     return PE_FAILURE;
-}
-
-extern "C" i32 PEiStreamCtrlGetRate(void* pe, _tagPE_ISTREAMCTRL_PLAYRATE* rate) {
-    static const auto real = NextSymbol<i32 (*)(void*, _tagPE_ISTREAMCTRL_PLAYRATE*)>("PEiStreamCtrlGetRate");
-    if (!gRateScripted.load()) return real(pe, rate);
-    if (gRateResult.load() == 0 && rate) {
-        *rate = _tagPE_ISTREAMCTRL_PLAYRATE{};
-        rate->rate = gRate.load();
-    }
-    return gRateResult.load();
 }
 
 extern "C" int LoaderResume(LOADER_HANDLE h) {

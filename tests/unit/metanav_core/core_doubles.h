@@ -1,19 +1,18 @@
 // Interposed calls of the engine object's tests: failures injected at chosen
-// steps of Initialize, a scripted play rate, and the drive's spin-ups counted.
-// Each does nothing until armed; Reset() disarms them all.
+// steps of Initialize (with the allocation failure and the scripted play rate
+// of engine_fault_doubles.h), and the drive's spin-ups counted. Each does
+// nothing until armed; Reset() disarms them all.
 #pragma once
 
 #include <functional>
 
+#include "engine_fault_doubles.h"
 #include "util/types.h"
 
 namespace coretest {
 
 void Reset();
 
-// OS_MemAlloc: the `nth` (from 1) allocation of exactly `size` bytes on the
-// calling thread fails.
-void FailAllocation(u32 size, u32 nth = 1);
 // OS_TaskSpawnParam: the next spawn of a task of this name fails, as the OS
 // layer reports it (0xFFFFFFFF).
 void FailTaskSpawn(const char* name);
@@ -22,9 +21,6 @@ void FailTaskSpawn(const char* name);
 void FailStreamCtrlCreate(std::function<void()> before = {});
 bool StreamCtrlCreateFailed();
 
-// PEiStreamCtrlGetRate answers `result` and, on success, a record whose rate
-// word is `rate`, instead of asking the presentation engine.
-void ScriptRate(i32 result, u32 rate);
 // LoaderResume calls since Reset (passed on to the drive).
 u32 LoaderResumes();
 

@@ -184,7 +184,9 @@ TEST_P(MetaNavSpinUp, DriveResumedBeforeTheNavigatorHearsTheCommand) {
     ASSERT_TRUE(env_.PowerUp());
     ASSERT_TRUE(MetaNavEnv::WaitUntil([&] { return engine()->Loader() != nullptr; }));
     auto record = RecordingNav::Install(*engine(), MEDIA_FORMAT_DVD_V, c.medium);
-    coretest::ScriptRate(c.rateResult, c.rate);
+    _tagPE_ISTREAMCTRL_PLAYRATE rate{};
+    rate.rate = c.rate;
+    faults::ScriptStreamRate(c.rateResult, rate);
     const u32 before = coretest::LoaderResumes();
     ASSERT_EQ(engine()->CommandHandler(ZEBU_COMMAND_NEXT_CHAPTER, 0), 0u);
     ASSERT_EQ(DrainCommandTask(*engine()), 0u);

@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         InitFailure{"NoMemoryForTheDiscReader",
                     {},
-                    [](cMetaNav&) { coretest::FailAllocation(sizeof(tDRHandle)); },
+                    [](cMetaNav&) { faults::FailAllocation(sizeof(tDRHandle)); },
                     "src/core/metanav/metanav::Initialize() --  COULD NOT CREATE DR"},
         InitFailure{"CommandTaskCannotStart",
                     {},
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "src/core/metanav/metanav::Initialize() NS_VFS::OpenModule() FAILURE"},
         InitFailure{"NoMemoryForTheMedium",
                     {},
-                    [](cMetaNav&) { coretest::FailAllocation(sizeof(cMedium)); },
+                    [](cMetaNav&) { faults::FailAllocation(sizeof(cMedium)); },
                     "src/core/metanav/metanav::Initialize() --  COULD NOT CREATE m_pMedium"},
         // The disc task and both timers are up by then.
         InitFailure{"MediumCannotStartItsUsbTask",

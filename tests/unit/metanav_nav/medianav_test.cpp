@@ -28,7 +28,7 @@ class MediaNavStreams : public ::testing::Test {
 protected:
     void SetUp() override { navtest::Reset(); }
     void TearDown() override {
-        navtest::ClearAllocationFailure();
+        faults::ClearAllocationFailure();
         navtest::RemoveMakers();
     }
 };
@@ -85,9 +85,9 @@ TEST_P(MediaNavStreamFaults, AFailedAllocationDeletesWhatWasBuiltAndTheAdapterIs
     const AllocationFault fault = GetParam();
     OsLeakCheck leaks;
     LogCapture log;
-    navtest::FailAllocation(fault.size, fault.nth);
+    faults::FailAllocation(fault.size, fault.nth);
     auto* nav = new RecordingNav(NoHandles());
-    navtest::ClearAllocationFailure();
+    faults::ClearAllocationFailure();
     ASSERT_NE(nav, nullptr);
     EXPECT_EQ(nav->IsAlive(), 0u);
     EXPECT_TRUE(AllEmpty()) << fault.what;

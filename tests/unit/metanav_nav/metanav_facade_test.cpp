@@ -678,7 +678,7 @@ TEST_F(Facade, PlayRateFallsBackToStreamControlOnlyWhenTheNavigatorHasNone) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         navtest::ScriptGet(NAVGET_PLAY_RATE, {c.result, true, c.out});
-        if (c.stream) navtest::ScriptStreamRate(c.stream->first, c.stream->second);
+        if (c.stream) faults::ScriptStreamRate(c.stream->first, c.stream->second);
         log_.clear();
         EXPECT_EQ(engine().GetPlayRate(), c.rate);
         for (const auto& line : c.logged) EXPECT_TRUE(log_.contains(line)) << line;

@@ -289,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "cMediaNav_DVD: not built yet"},
                       FailureCase{"StreamsNotBuilt",
                                   MEDIA_FORMAT_DVD_V,
-                                  [] { navtest::FailAllocation(sizeof(cStream), 1); },
+                                  [] { faults::FailAllocation(sizeof(cStream), 1); },
                                   {"set 15=7", "stop", "delete"},
                                   "COULD NOT CREATE STREAMS"},
                       FailureCase{"NavStartFailed",
@@ -322,9 +322,9 @@ TEST_F(StartNav, TheHostPlayedFormatSwapsInTheSubstituteStreamControlUntilItStop
 }
 
 TEST_F(StartNav, WhenTheSubstituteCannotBeMadeTheRealStreamControlComesBack) {
-    navtest::FailAllocation(sizeof(tagISTREAMCTRLHANDLE), 1);
+    faults::FailAllocation(sizeof(tagISTREAMCTRLHANDLE), 1);
     EXPECT_EQ(Start(MEDIA_FORMAT_FAKE_STREAMCTRL), 1u);
-    navtest::ClearAllocationFailure();
+    faults::ClearAllocationFailure();
     EXPECT_TRUE(log_.contains("PECreateFakeiStreamCtrl failed!"));
     ASSERT_NE(streamCtrl(), nullptr);
     EXPECT_NE(streamCtrl()->hCmdTask, 0u);

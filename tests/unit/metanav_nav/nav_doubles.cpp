@@ -1,9 +1,6 @@
 // The doubles of nav_doubles.h. No tests here.
 #include "nav_doubles.h"
 
-#include <dlfcn.h>
-#include <pthread.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +11,7 @@
 
 #include "core/metanav/medium.h"
 #include "core/metanav/metanav.h"
+#include "engine_fault_doubles_impl.h"
 #include "next_symbol.h"
 #include "os/os.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
@@ -32,12 +30,8 @@ std::vector<u32> gSpdifCategories;
 std::vector<std::string> gDeviceCalls;
 std::map<u32, GetAnswer> gGetAnswers;
 std::vector<GetCall> gGetCalls;
-std::optional<std::pair<i32, _tagPE_ISTREAMCTRL_PLAYRATE>> gStreamRate;
 
 std::atomic<bool> gDeviceStandIn{false};
-std::atomic<u32> gFailSize{0};
-std::atomic<u32> gFailCountdown{0};
-std::atomic<pthread_t> gFailThread{};
 
 constexpr tag_ZEBU_MEDIA_FORMAT kAdapterFormats[] = {
     MEDIA_FORMAT_DVD_A, MEDIA_FORMAT_DVD_V,  MEDIA_FORMAT_BDROM,        MEDIA_FORMAT_AVCHD,
@@ -85,9 +79,9 @@ void Reset() {
         gDeviceCalls.clear();
         gGetAnswers.clear();
         gGetCalls.clear();
-        gStreamRate.reset();
     }
-    ClearAllocationFailure();
+    faults::ClearAllocationFailure();
+    faults::ClearStreamRate();
     for (auto format : kAdapterFormats) (void)MetaNavSetAdapterMaker(format, Make);
 }
 
@@ -116,11 +110,6 @@ void ScriptGet(_tagNAVGET id, const GetAnswer& answer) {
 std::vector<GetCall> GetCalls() {
     std::lock_guard lock(gLock);
     return gGetCalls;
-}
-
-void ScriptStreamRate(i32 result, const _tagPE_ISTREAMCTRL_PLAYRATE& rate) {
-    std::lock_guard lock(gLock);
-    gStreamRate = {result, rate};
 }
 
 std::vector<std::string> JournalOf(const std::string& prefix) {
@@ -188,18 +177,7 @@ u32 RecordingNav::NavGet(_tagNAVGET id, u32* out, void* argument, uintptr_t para
     }
 }
 
-void FailAllocation(u32 size, u32 nth) {
-    gFailThread = pthread_self();
-    gFailSize = size;
-    gFailCountdown = nth;
-}
-
 void StandInForDevices(bool on) { gDeviceStandIn = on; }
-
-void ClearAllocationFailure() {
-    gFailCountdown = 0;
-    gFailSize = 0;
-}
 
 std::vector<ScaleCall> ScaleCalls() {
     std::lock_guard lock(gLock);
@@ -225,14 +203,6 @@ std::vector<std::string> DeviceCalls() {
 
 using namespace navtest;
 
-extern "C" void* OS_MemAlloc(u32 size) {
-    static const auto real = NextSymbol<void* (*)(u32)>("OS_MemAlloc");
-    if (gFailCountdown.load() && size == gFailSize.load() &&
-        pthread_equal(pthread_self(), gFailThread.load()) && gFailCountdown.fetch_sub(1) == 1)
-        return nullptr;
-    return real(size);
-}
-
 extern "C" u32 PEiConfigureScaleSourceWindowToDestination(void*, u32 window,
                                                           const _tagPE_ICONFIGURE_RECT* src,
                                                           const _tagPE_ICONFIGURE_RECT* dst) {
@@ -252,18 +222,6 @@ extern "C" u32 PEiConfigureAMSetSPDIFCategory(void* pe, u32 category) {
         gSpdifCategories.push_back(category);
     }
     return real(pe, category);
-}
-
-extern "C" i32 PEiStreamCtrlGetRate(void* pe, _tagPE_ISTREAMCTRL_PLAYRATE* rate) {
-    static const auto real = NextSymbol<i32 (*)(void*, _tagPE_ISTREAMCTRL_PLAYRATE*)>("PEiStreamCtrlGetRate");
-    std::optional<std::pair<i32, _tagPE_ISTREAMCTRL_PLAYRATE>> scripted;
-    {
-        std::lock_guard lock(gLock);
-        scripted = gStreamRate;
-    }
-    if (!scripted) return real(pe, rate);
-    if (scripted->first == 0 && rate) *rate = scripted->second;
-    return scripted->first;
 }
 
 u32 cMetaNav::SetLoaderStartStopUnit(_tagZEBU_LOEJSTARTBITS request) {

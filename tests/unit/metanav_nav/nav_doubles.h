@@ -1,7 +1,7 @@
 // Test doubles of the navigation tests: a recording navigator adapter that
 // the factory builds for every format, and interposed calls that record what
-// the engine asks of the output configuration, the medium and the drive, or
-// make an allocation fail.
+// the engine asks of the output configuration, the medium and the drive (the
+// allocation failure and the scripted play rate: engine_fault_doubles.h).
 #pragma once
 
 #include <cstddef>
@@ -12,7 +12,7 @@
 #include "core/metanav/medianav.h"
 #include "core/metanav/medianav_factory.h"
 #include "core/metanav/metanav_output_types.h"
-#include "pe/pe_consumer/pe_types.h"
+#include "engine_fault_doubles.h"
 
 namespace navtest {
 
@@ -55,10 +55,6 @@ struct GetCall {
 // Every NavGet since the last Reset or ClearJournal, in order.
 std::vector<GetCall> GetCalls();
 
-// PEiStreamCtrlGetRate: passed on to the real one until scripted; then it
-// answers `result` and, when that is 0, fills the record with `rate`.
-void ScriptStreamRate(i32 result, const _tagPE_ISTREAMCTRL_PLAYRATE& rate);
-
 // Clears the journal and the scripts; every adapter slot gets the recording maker.
 void Reset();
 // Empties every adapter slot again, as the engine has them.
@@ -86,10 +82,6 @@ public:
 };
 
 // ---- interposed calls ----
-
-// The `nth` allocation (from 1) of exactly `size` bytes on this thread fails.
-void FailAllocation(u32 size, u32 nth);
-void ClearAllocationFailure();
 
 // PEiConfigureScaleSourceWindowToDestination: every call is recorded and
 // answered with the armed result (0 by default) without the real call.

@@ -54,7 +54,7 @@ protected:
         }
         (void)UsrUninitialize();
         navtest::RemoveMakers();
-        navtest::ClearAllocationFailure();
+        faults::ClearAllocationFailure();
         navtest::StandInForDevices(false);
         for (const char* name : kEnvNames) (void)EnvUnset(name);
         pe_.Down();
