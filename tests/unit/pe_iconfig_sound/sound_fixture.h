@@ -151,6 +151,9 @@ protected:
         PeConfigEnv::Options o;
         o.events = &EventLog::Callback;
         o.eventContext = &events_;
+        // No CEC: its address acquisition makes its timers whenever the bus
+        // gets to it, which a leak check around a sound would count.
+        o.env = {{"pe_disable_cec", "y"}};
         return o;
     }
     // True: the stand-in answers the reports instead of the configuration's task.
