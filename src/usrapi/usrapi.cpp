@@ -8,10 +8,6 @@
 
 namespace {
 
-constexpr u32 kEventProhibited = 0;
-constexpr u32 kEventRepeat = 12;
-constexpr u32 kEventSplashScreen = 61;
-
 // The words are atomic because UsrEventHandler reads them from any task while
 // the host may register or remove under the lock.
 struct Slot {
@@ -141,10 +137,10 @@ i32 UsrEventHandler(ZEBU_STATUS_EVENT* event) {
     return 0;
 }
 
-i32 UsrSendSplashScreenEvent(u32 on) { return Send(kEventSplashScreen, on, 0); }
+i32 UsrSendSplashScreenEvent(u32 on) { return Send(USR_EVENT_SPLASH_SCREEN, on, 0); }
 
-i32 UsrSendRepeatEvent(u32 mode) { return Send(kEventRepeat, mode, 0); }
+i32 UsrSendRepeatEvent(u32 mode) { return Send(USR_EVENT_REPEAT, mode, 0); }
 
-i32 UsrSendProhibitedEvent(u32 reason, u32 detail) { return Send(kEventProhibited, reason, detail); }
+i32 UsrSendProhibitedEvent(u32 reason, u32 detail) { return Send(USR_EVENT_PROHIBITED, reason, detail); }
 
 }  // extern "C"

@@ -11,15 +11,75 @@
 extern "C" {
 #endif
 
-// Parameters are uintptr_t, not u32: several events carry pointers (89 and 90: the interface name).
+#define USR_EVENT_TYPE_LIMIT 101u  // the first type UsrEventHandler refuses
+
+// The event types that the engine and its navigators send, by the names the
+// host prints. A navigator may give a number a meaning of its own (15 and 16
+// are also a BD-ROM wait); the name is the engine core's where it has one.
+typedef enum {
+    USR_EVENT_PROHIBITED = 0,  // an operation was refused: p1 reason, p2 detail (the command)
+    USR_EVENT_PAUSED = 1,
+    USR_EVENT_PLAYING = 2,
+    USR_EVENT_STOPPED = 3,
+    USR_EVENT_TRAY_OPEN = 4,
+    USR_EVENT_TRAY_CLOSING = 5,
+    USR_EVENT_SLOW_FORWARD = 6,
+    USR_EVENT_SLOW_BACKWARD = 7,
+    USR_EVENT_FAST_FORWARD = 8,
+    USR_EVENT_FAST_BACKWARD = 9,
+    USR_EVENT_CHAPTER_CHANGE = 10,
+    USR_EVENT_STEP_FORWARD = 11,
+    USR_EVENT_REPEAT = 12,  // p1 the repeat mode
+    USR_EVENT_REPEAT_AB = 13,
+    USR_EVENT_MEDIUM_FORMATS = 14,  // p1 format bits, p2 medium; 0xFFFFFFFF when a start failed
+    USR_EVENT_DISC_LOADING = 15,    // the tray has closed
+    USR_EVENT_NAV_STARTING = 16,
+    USR_EVENT_SEARCH_DONE = 18,
+    USR_EVENT_SUBPICTURE_ON = 19,
+    USR_EVENT_SUBPICTURE_OFF = 20,
+    USR_EVENT_POWERED_UP = 26,
+    USR_EVENT_POWER_OFF = 27,
+    USR_EVENT_DARK = 28,
+    USR_EVENT_WOKEN_BY_HDMI = 30,
+    USR_EVENT_WOKEN_BY_TIMER = 31,
+    USR_EVENT_ZOOM_ON = 32,  // from the engine core: p1 the new level, p2 the previous one
+    USR_EVENT_ZOOM_OFF = 33,
+    USR_EVENT_TEMP_PARENTAL_LEVEL = 34,
+    USR_EVENT_PARENTAL_REFUSED = 35,
+    USR_EVENT_TIME_SEARCH = 38,
+    USR_EVENT_ANGLE_AVAILABLE = 43,
+    USR_EVENT_ANGLE_UNAVAILABLE = 44,
+    USR_EVENT_READ_ERROR = 54,
+    USR_EVENT_VIDEO_SETUP = 58,
+    USR_EVENT_TITLE_KIND = 60,
+    USR_EVENT_SPLASH_SCREEN = 61,  // p1 1 on, 0 off
+    USR_EVENT_HDMI_HOTPLUG = 62,
+    USR_EVENT_DISPLAY_CHANGED = 63,
+    USR_EVENT_STEP_BACKWARD = 64,
+    USR_EVENT_UPDATE_STATUS = 65,
+    USR_EVENT_MEDIUM_MOUNTED = 68,  // p1 medium
+    USR_EVENT_MEDIUM_REMOVED = 69,  // p1 medium
+    USR_EVENT_RANDOM = 75,
+    USR_EVENT_FILE_UNPLAYABLE = 85,
+    USR_EVENT_FILE_WITHOUT_AUDIO = 86,
+    USR_EVENT_FILE_UNPLAYABLE_87 = 87,
+    USR_EVENT_FILE_UNPLAYABLE_88 = 88,
+    USR_EVENT_WIFI_APPEARED = 89,     // p1 the interface name, p2 its length with the zero
+    USR_EVENT_WIFI_DISAPPEARED = 90,  // as 89
+    USR_EVENT_MUTE = 91,              // p1 1 muted, 0 not
+    USR_EVENT_TRACK_STARTED = 93,
+    USR_EVENT_SELFTEST_STARTED = 97,  // the self-test service's three values as p1..p3
+    USR_EVENT_SELFTEST_PROGRESS = 98,
+    USR_EVENT_SELFTEST_FINISHED = 99
+} USR_EVENT_TYPE;
+
+// Parameters are uintptr_t, not u32: several events carry pointers (the WiFi events: the interface name).
 typedef struct {
-    u32 type;  // below USR_EVENT_TYPE_LIMIT
+    u32 type;  // a USR_EVENT_TYPE; any value below USR_EVENT_TYPE_LIMIT is delivered
     uintptr_t p1;
     uintptr_t p2;
     uintptr_t p3;
 } ZEBU_STATUS_EVENT;
-
-#define USR_EVENT_TYPE_LIMIT 101u  // the first type UsrEventHandler refuses
 
 // The callback's result is ignored. It runs on the sending task and must copy
 // what it needs (including anything a pointer parameter points to) before it

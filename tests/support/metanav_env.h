@@ -8,7 +8,7 @@
 //   ASSERT_EQ(env.Up(), 0u);                // construct + Initialize
 //   ASSERT_TRUE(env.PowerUp());             // the boot cycle to full power
 //   env.engine()->CommandHandler(ZEBU_COMMAND_MUTE, 0);
-//   EXPECT_TRUE(env.WaitForEvent(91));
+//   EXPECT_TRUE(env.WaitForEvent(USR_EVENT_MUTE));
 //   env.Down();                             // or let the destructor do it
 //   env.ExpectNothingLeft();
 //
@@ -167,7 +167,7 @@ public:
         if (engine_->m_PowerState.load() != 4) return false;
         ClearEvents();
         if (engine_->CommandHandler(ZEBU_COMMAND_POWER_TOGGLE, 0) != 0) return false;
-        const bool up = WaitForEvent(26, msec) && engine_->m_PowerState.load() == 1;
+        const bool up = WaitForEvent(USR_EVENT_POWERED_UP, msec) && engine_->m_PowerState.load() == 1;
         ClearEvents();
         return up;
     }

@@ -12,6 +12,7 @@
 #include "dr/dr_base/dr.h"
 #include "os/os.h"
 #include "sys/sys.h"
+#include "usrapi/usrapi.h"
 #include "util/log.h"
 
 using medium::kFile;
@@ -127,7 +128,7 @@ void cMedium::CreateDrive() {
         }
         if (!owner->m_hLoader) {
             discState = DISC_STATE_DRIVE_OFF;
-            SendStatus(medium::kEventFormats, 0, 0);
+            SendStatus(USR_EVENT_MEDIUM_FORMATS, 0, 0);
             return;
         }
     }
@@ -141,7 +142,7 @@ void cMedium::CreateDrive() {
         case LOADER_TRAY_OPENING:
             discState = DISC_STATE_TRAY_OPEN;
             tickCounter = 0;
-            SendStatus(medium::kEventTrayOpening, 0, 0);
+            SendStatus(USR_EVENT_TRAY_OPEN, 0, 0);
             break;
         default:
             AppLog("%s() -- LoaderGetStatus Failed, assuming Closed\n", "DiscTask");
@@ -164,13 +165,13 @@ void cMedium::OpenTray() {
     discState = DISC_STATE_TRAY_OPENING;
     tickCounter = 0;
     OS_TimerSetRepeatMsec(pollTimer, kPollMsec);
-    SendStatus(medium::kEventTrayOpening, 0, 0);
+    SendStatus(USR_EVENT_TRAY_OPEN, 0, 0);
 }
 
 void cMedium::CloseTray() {
     OS_TimerStop(pollTimer);
     LoaderCloseTray(Drive(owner));
-    SendStatus(medium::kEventTrayClosing, 0, 0);
+    SendStatus(USR_EVENT_TRAY_CLOSING, 0, 0);
     // The state goes before the timer is armed so that the first tick sees it.
     discState = DISC_STATE_TRAY_CLOSING;
     tickCounter = 0;
@@ -181,7 +182,8 @@ void cMedium::CloseTray() {
 void cMedium::DiscReady() {
     OS_TimerStop(pollTimer);
     const i32 detected = DetectMediaFormat(MEDIUM_DISC);
-    SendStatus(medium::kEventFormats, detected ? MEDIA_FORMAT_UNKNOWN : GetMediumInfo(MEDIUM_DISC).format, 0);
+    SendStatus(USR_EVENT_MEDIUM_FORMATS, detected ? MEDIA_FORMAT_UNKNOWN : GetMediumInfo(MEDIUM_DISC).format,
+               0);
     discState = DISC_STATE_READY;
     AppLog("%s: Disc Ready\n", "DiscTask");
     StampFirstDisc(&cTimingProfiling::firstDiscReady_);
@@ -221,5 +223,5 @@ void cMedium::PowerDown() {
                 forgotten[count++] = i;
         }
     }
-    for (u32 k = 0; k < count; ++k) SendStatus(medium::kEventMediumRemoved, forgotten[k], 0);
+    for (u32 k = 0; k < count; ++k) SendStatus(USR_EVENT_MEDIUM_REMOVED, forgotten[k], 0);
 }

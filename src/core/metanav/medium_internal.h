@@ -10,16 +10,6 @@ namespace medium {
 
 inline constexpr const char* kFile = "src/core/metanav/medium";
 
-// Status events of the medium slots.
-inline constexpr u32 kEventTrayOpening = 4;
-inline constexpr u32 kEventTrayClosing = 5;
-inline constexpr u32 kEventFormats = 14;
-inline constexpr u32 kEventTrayClosed = 15;
-inline constexpr u32 kEventMediumArrived = 68;
-inline constexpr u32 kEventMediumRemoved = 69;
-inline constexpr u32 kEventWifiUp = 89;
-inline constexpr u32 kEventWifiDown = 90;
-
 // Status event {type, p1, p2, 0} to the host.
 void SendStatus(u32 type, uintptr_t p1, uintptr_t p2);
 

@@ -5,6 +5,7 @@
 #include "core/metanav/metanav.h"
 #include "os/os.h"
 #include "sys/sys_reboot.h"
+#include "usrapi/usrapi.h"
 #include "util/log.h"
 
 namespace {
@@ -56,7 +57,7 @@ i32 cMedium::LoaderReadyTimer() {
                 u32 expected = DISC_STATE_TRAY_CLOSING;
                 if (discState.compare_exchange_strong(expected, DISC_STATE_LOADING)) {
                     tickCounter = 1;
-                    medium::SendStatus(medium::kEventTrayClosed, 0, 0);
+                    medium::SendStatus(USR_EVENT_DISC_LOADING, 0, 0);
                 }
                 return 0;
             }

@@ -8,6 +8,7 @@
 #include "core/metanav/medium_internal.h"
 #include "core/metanav/metanav.h"
 #include "ntfy/ntfy.h"
+#include "usrapi/usrapi.h"
 #include "util/log.h"
 
 using medium::SendStatus;
@@ -54,8 +55,8 @@ void cMedium::USBTask() {
             AppLog("%s(): WiFi[%s] %s\n", "USBTask", last, up ? "INSERTED" : "REMOVED");
             // The name lives in the notice, which is freed only after the
             // callbacks have returned.
-            SendStatus(up ? medium::kEventWifiUp : medium::kEventWifiDown, reinterpret_cast<uintptr_t>(last),
-                       std::strlen(last) + 1);
+            SendStatus(up ? USR_EVENT_WIFI_APPEARED : USR_EVENT_WIFI_DISAPPEARED,
+                       reinterpret_cast<uintptr_t>(last), std::strlen(last) + 1);
         } else {
             AppLog("%s(): -- Received unknown notice type %u\n", "USBTask", type);
         }
@@ -78,7 +79,7 @@ void cMedium::OnMount(const char* device, const char* path) {
         mountingSlot_ = medium;
         mountForgotten_ = false;
     }
-    SendStatus(medium::kEventMediumArrived, medium, 0);
+    SendStatus(USR_EVENT_MEDIUM_MOUNTED, medium, 0);
     const i32 detected = DetectMediaFormat(medium);
 
     // A power-down while the medium was examined has forgotten it: what was
@@ -95,7 +96,7 @@ void cMedium::OnMount(const char* device, const char* path) {
             r.format = 0;
     }
     if (present) {
-        SendStatus(medium::kEventFormats, detected ? MEDIA_FORMAT_UNKNOWN : format, medium);
+        SendStatus(USR_EVENT_MEDIUM_FORMATS, detected ? MEDIA_FORMAT_UNKNOWN : format, medium);
     } else {
         AppLog("%s(): -- medium %u was forgotten while it was examined\n", "USBTask",
                static_cast<u32>(medium));
@@ -107,7 +108,7 @@ void cMedium::OnMount(const char* device, const char* path) {
         mountingSlot_ = MEDIUM_NONE;
         mountForgotten_ = false;
     }
-    if (forgotten) SendStatus(medium::kEventMediumRemoved, medium, 0);
+    if (forgotten) SendStatus(USR_EVENT_MEDIUM_REMOVED, medium, 0);
 }
 
 void cMedium::OnUnmount(const char* path) {
@@ -126,7 +127,7 @@ void cMedium::OnUnmount(const char* path) {
     }
     if (owner->NotifyMediumStateChange(medium) != 0)
         AppLog("%s: NotifyMediumStateChange failed\n", "USBTask");
-    SendStatus(medium::kEventMediumRemoved, medium, 0);
+    SendStatus(USR_EVENT_MEDIUM_REMOVED, medium, 0);
 }
 
 namespace medium {

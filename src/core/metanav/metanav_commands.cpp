@@ -14,7 +14,6 @@
 namespace {
 
 constexpr u32 kAllOutputs = 4;
-constexpr u32 kMuteEvent = 91;
 constexpr u32 kEjectWakeParameter = 8;
 // Below this rate (still or single step) the drive may have spun down.
 constexpr u32 kSpinUpRateLimit = 2;
@@ -35,7 +34,7 @@ void ToggleMute(cMetaNav& e, uintptr_t) {
     (void)PEiConfigureAMGetMute(cMetaNav::m_PE, kAllOutputs, &muted);
     const u32 now = muted ? 0 : 1;
     (void)PEiConfigureAMSetMute(cMetaNav::m_PE, kAllOutputs, static_cast<int>(now));
-    (void)MetaNavSendStatus(kMuteEvent, now);
+    (void)MetaNavSendStatus(USR_EVENT_MUTE, now);
     (void)e;
 }
 

@@ -92,16 +92,16 @@ u32 cMetaNav::LstaDestroy() {
 }
 
 void metanavLstAppCallback(u32 kind, u32 p1, u32 p2, u32 p3) {
-    u32 type = 0;
+    u32 type = USR_EVENT_PROHIBITED;  // what an unknown kind goes out as
     switch (kind) {
         case LSTAPP_EVENT_STARTED:
-            type = 97;
+            type = USR_EVENT_SELFTEST_STARTED;
             break;
         case LSTAPP_EVENT_PROGRESS:
-            type = 98;
+            type = USR_EVENT_SELFTEST_PROGRESS;
             break;
         case LSTAPP_EVENT_FINISHED:
-            type = 99;
+            type = USR_EVENT_SELFTEST_FINISHED;
             break;
         default:
             break;

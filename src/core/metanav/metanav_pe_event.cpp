@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr u32 kHotplugEvent = 62;
-constexpr u32 kDisplayChangeEvent = 63;
 constexpr u32 kDisplayChangeWord = 3;
 
 }  // namespace
@@ -30,7 +28,7 @@ u32 metanavPEEventCallback(void* context, u64 event, void* data) {
                 AppLog("%s -- Could not send HDMI Hotplug event, USR is not up yet!\n", fn);
                 return 0;
             }
-            if (MetaNavSendStatus(kHotplugEvent, words[0]) != 0)
+            if (MetaNavSendStatus(USR_EVENT_HDMI_HOTPLUG, words[0]) != 0)
                 AppLog("%s -- Could not send HDMI Hotplug event to USR!\n", fn);
             return 0;
         case PE_EVENT_DISP_STATUS_CHG: {
@@ -47,7 +45,7 @@ u32 metanavPEEventCallback(void* context, u64 event, void* data) {
                 AppLog("%s -- Could not send event, USR is not up yet!\n", fn);
                 return 0;
             }
-            if (MetaNavSendStatus(kDisplayChangeEvent, change) != 0) {
+            if (MetaNavSendStatus(USR_EVENT_DISPLAY_CHANGED, change) != 0) {
                 AppLog("%s: UsrEventHandler failed\n", fn);
                 return 1;
             }

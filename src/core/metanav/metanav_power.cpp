@@ -27,14 +27,6 @@ enum : u32 {
 };
 
 enum : u32 {
-    kEventPoweredUp = 26,
-    kEventOff = 27,
-    kEventDark = 28,
-    kEventWokenByHdmi = 30,
-    kEventWokenByTimer = 31,
-};
-
-enum : u32 {
     kWakeReasonUpg = 1,
     kWakeReasonHdmi = 2,
     kWakeReasonTimer = 4,
@@ -92,7 +84,7 @@ void cMetaNav::PowerToggle(u32 parameter) {
             if (bdLive >= MEDIUM_USB_A && bdLive <= MEDIUM_MEMORY_CARD)
                 (void)LocalSetBDLiveStorageDevice(MEDIUM_INTERNAL, 1);
             (void)PEiConfigureSetVideoOutput(m_PE, kVideoOutputOff);
-            (void)MetaNavSendStatus(kEventOff);
+            (void)MetaNavSendStatus(USR_EVENT_POWER_OFF);
             break;
         }
         case kStateDrowsy: {
@@ -115,13 +107,13 @@ void cMetaNav::PowerToggle(u32 parameter) {
             if (MetaNavPowerRequest(m_PowerFd, record) != 0)
                 AppLog("%s::%s() -- Cannot send SET_MASK ioctl!\n", kMetaNavLogPath, fn);
             (void)UsrSendSplashScreenEvent(1);
-            (void)MetaNavSendStatus(kEventPoweredUp);
+            (void)MetaNavSendStatus(USR_EVENT_POWERED_UP);
             Progress("Powered Up");
             break;
         }
         case kStateInitial:
             m_PowerState = kStateOff;
-            (void)MetaNavSendStatus(kEventOff);
+            (void)MetaNavSendStatus(USR_EVENT_POWER_OFF);
             break;
         default:
             AppLog("%s::%s() -- Invalid Standby State!\n", kMetaNavLogPath, fn);
@@ -154,7 +146,7 @@ void cMetaNav::Standby() {
         AppLog("%s::%s() -- Woken up by HDMI (event.events is 0x%08x)!\n", kMetaNavLogPath, fn,
                record.events);
         m_WakeReasons |= kWakeReasonHdmi;
-        (void)MetaNavSendStatus(kEventWokenByHdmi);
+        (void)MetaNavSendStatus(USR_EVENT_WOKEN_BY_HDMI);
     }
     if (record.events & POWER_EVENT_UPG) {
         AppLog("%s::%s() -- Woken up by UPG (event.events is 0x%08x)!\n", kMetaNavLogPath, fn, record.events);
@@ -163,7 +155,7 @@ void cMetaNav::Standby() {
     if (record.events & POWER_EVENT_TIMER) {
         AppLog("%s::%s() -- Woken up by timer!\n", kMetaNavLogPath, fn);
         m_WakeReasons |= kWakeReasonTimer;
-        (void)MetaNavSendStatus(kEventWokenByTimer);
+        (void)MetaNavSendStatus(USR_EVENT_WOKEN_BY_TIMER);
     }
 }
 
@@ -179,5 +171,5 @@ void cMetaNav::Dark() {
     }
     (void)PEiConfigureEnableDisableInterrupts(m_PE, 0);
     m_PowerState = kStateDark;
-    (void)MetaNavSendStatus(kEventDark);
+    (void)MetaNavSendStatus(USR_EVENT_DARK);
 }

@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr u32 kStartFailedEvent = 14;
-constexpr u32 kDiscNavigationEvent = 16;
 constexpr const char* kDiscMount = "/mnt/cdrom/.";
 
 // The format of the last successful start, across engine objects.
@@ -229,7 +227,7 @@ u32 cMetaNav::LocalStartNav(tag_ZEBU_MEDIA_FORMAT format, void* location, ZEBU_M
 
     if (medium == MEDIUM_DISC) {
         if (m_pMedium) (void)m_pMedium->AdjustHybridLayer(format);
-        (void)MetaNavSendStatus(kDiscNavigationEvent);
+        (void)MetaNavSendStatus(USR_EVENT_NAV_STARTING);
         if (F == MEDIA_FORMAT_DVD_A || F == MEDIA_FORMAT_DVD_V || F == MEDIA_FORMAT_BDROM ||
             F == MEDIA_FORMAT_BDAV)
             PrintVolumeLabel();
@@ -281,7 +279,7 @@ u32 cMetaNav::LocalStartNav(tag_ZEBU_MEDIA_FORMAT format, void* location, ZEBU_M
         AppLogBare("MEDIA_FORMAT_UNKNOWN:delete m_MediaNav\n");
         m_ActiveFormat = MEDIA_FORMAT_NOTHING_FOUND;
         m_ActiveMedium = MEDIUM_NONE;
-        if (MetaNavSendStatus(kStartFailedEvent, MEDIA_FORMAT_NOTHING_FOUND, medium) != 0)
+        if (MetaNavSendStatus(USR_EVENT_MEDIUM_FORMATS, MEDIA_FORMAT_NOTHING_FOUND, medium) != 0)
             AppLog("%s::%s() -- Unable to send response\n", kMetaNavLogPath, "LocalStartNav");
         return 1;
     }

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr u32 kZoomEvent = 32;
-
 enum : u32 { kPanUp = 1, kPanDown = 2, kPanLeft = 3, kPanRight = 4 };
 
 struct PictureSize {
@@ -94,7 +92,7 @@ u32 cMetaNav::ProcessZoom(tagZEBU_ZOOM_LEVEL level, tagZEBU_ZOOM_DIRECTION direc
         AppLog("cMetaNav::ProcessCommands -- ZEBU_COMMAND_ZOOM FAIL!");
         return 1;
     }
-    (void)MetaNavSendStatus(kZoomEvent, level, previous);
+    (void)MetaNavSendStatus(USR_EVENT_ZOOM_ON, level, previous);
     m_ZoomLevel = level;
     return 0;
 }

@@ -60,7 +60,7 @@ TEST_F(MetaNavCommandTask, SplashCommandSendsItsEvent) {
     ASSERT_EQ(engine()->SendLocalCommand(cMetaNav::SIMPLECMD_SPLASH, 1, 0, 0, 0, 0, nullptr, 0), 0u);
     const auto events = env_.Events();
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].type, 61u);
+    EXPECT_EQ(events[0].type, USR_EVENT_SPLASH_SCREEN);
     EXPECT_EQ(events[0].p1, 1u);
 }
 

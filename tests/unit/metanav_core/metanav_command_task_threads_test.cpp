@@ -86,7 +86,7 @@ TEST(MetaNavCommandThreads, AcceptedCommandsArriveOnceInEachSendersOrder) {
     }
     EXPECT_EQ(total, accepted);
     EXPECT_GT(accepted, 0u);
-    EXPECT_EQ(env.CountEvents(28), 10u);
+    EXPECT_EQ(env.CountEvents(USR_EVENT_DARK), 10u);
 
     env.Down();
     env.ExpectNothingLeft();

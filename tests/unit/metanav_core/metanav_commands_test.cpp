@@ -73,7 +73,7 @@ TEST_F(MetaNavCommands, MuteTogglesAllOutputsAndReportsTheNewState) {
 
     std::vector<uintptr_t> reported;
     for (const auto& ev : env_.Events())
-        if (ev.type == 91) reported.push_back(ev.p1);
+        if (ev.type == USR_EVENT_MUTE) reported.push_back(ev.p1);
     EXPECT_EQ(reported, (std::vector<uintptr_t>{1, 0}));
 }
 
@@ -112,7 +112,7 @@ TEST_F(MetaNavCommands, SynchronousPowerCommandsReturnAfterTheTaskRanThem) {
     EXPECT_EQ(engine()->CommandHandler(ZEBU_COMMAND_DARK, 0), 0u);
     // No drain: the dark command itself waited.
     EXPECT_EQ(engine()->m_PowerState.load(), 3u);
-    EXPECT_EQ(env_.CountEvents(28), 1u);
+    EXPECT_EQ(env_.CountEvents(USR_EVENT_DARK), 1u);
 }
 
 TEST_F(MetaNavCommands, EjectStopsDiscNavigationBeforeTheTrayMoves) {

@@ -20,9 +20,9 @@ TEST_F(MetaNavPeEvent, HotplugAndDisplayChangeAreReported) {
     EXPECT_EQ(peSendEvent(cMetaNav::m_PE, PE_EVENT_DISP_STATUS_CHG, display), 0u);
     const auto events = env_.Events();
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0].type, 62u);
+    EXPECT_EQ(events[0].type, USR_EVENT_HDMI_HOTPLUG);
     EXPECT_EQ(events[0].p1, 1u);
-    EXPECT_EQ(events[1].type, 63u);
+    EXPECT_EQ(events[1].type, USR_EVENT_DISPLAY_CHANGED);
     EXPECT_EQ(events[1].p1, 0u);
 }
 
@@ -70,14 +70,14 @@ protected:
 
 TEST_F(MetaNavDisplayChange, NavigatorGetsTheFormatBeforeTheHostGetsTheEvent) {
     size_t eventsAtRedraw = 99;
-    record_->onSet = [&] { eventsAtRedraw = env_.CountEvents(63); };
+    record_->onSet = [&] { eventsAtRedraw = env_.CountEvents(USR_EVENT_DISPLAY_CHANGED); };
     u32 display[4] = {0, 0, 0, 5};
     EXPECT_EQ(peSendEvent(cMetaNav::m_PE, PE_EVENT_DISP_STATUS_CHG, display), 0u);
     EXPECT_EQ(record_->Sets(), (std::vector<std::pair<u32, u32>>{{8, 7}}));
     EXPECT_EQ(eventsAtRedraw, 0u);
     const auto events = env_.Events();
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].type, 63u);
+    EXPECT_EQ(events[0].type, USR_EVENT_DISPLAY_CHANGED);
     EXPECT_EQ(events[0].p1, 5u);
 }
 
@@ -88,7 +88,7 @@ TEST_F(MetaNavDisplayChange, FailedRedrawReturnsOneAndSendsNothing) {
     EXPECT_EQ(metanavPEEventCallback(engine(), PE_EVENT_DISP_STATUS_CHG, display), 1u);
     EXPECT_TRUE(log.contains("metanavPEEventCallback: cMetaNav::RefreshGraphics failed"));
     EXPECT_EQ(record_->Sets().size(), 1u);
-    EXPECT_EQ(env_.CountEvents(63), 0u);
+    EXPECT_EQ(env_.CountEvents(USR_EVENT_DISPLAY_CHANGED), 0u);
 }
 
 }  // namespace

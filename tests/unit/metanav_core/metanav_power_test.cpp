@@ -2,6 +2,8 @@
 // transitions, and what the power device is told.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/metanav/metanav.h"
 #include "decoder/standin_power.h"
 #include "log_capture.h"
@@ -38,8 +40,10 @@ protected:
     // output side reports meanwhile are left out.
     std::vector<u32> PowerEvents() const {
         std::vector<u32> types;
+        constexpr u32 kPower[] = {USR_EVENT_POWERED_UP,    USR_EVENT_POWER_OFF,      USR_EVENT_DARK,
+                                  USR_EVENT_WOKEN_BY_HDMI, USR_EVENT_WOKEN_BY_TIMER, USR_EVENT_SPLASH_SCREEN};
         for (u32 t : env_.EventTypes())
-            if (t == 26 || t == 27 || t == 28 || t == 30 || t == 31 || t == 61) types.push_back(t);
+            if (std::ranges::find(kPower, t) != std::end(kPower)) types.push_back(t);
         return types;
     }
 };
@@ -73,7 +77,8 @@ TEST_F(MetaNavPower, BootCycleToFullPowerInOrder) {
     EXPECT_EQ(e.m_PowerState.load(), 1u);
     EXPECT_EQ(VideoOutput(), 9u);
 
-    EXPECT_EQ(PowerEvents(), (std::vector<u32>{27, 28, 31, 61, 26}));
+    EXPECT_EQ(PowerEvents(), (std::vector<u32>{USR_EVENT_POWER_OFF, USR_EVENT_DARK, USR_EVENT_WOKEN_BY_TIMER,
+                                               USR_EVENT_SPLASH_SCREEN, USR_EVENT_POWERED_UP}));
     EXPECT_EQ(RequestCodes(), (std::vector<u32>{POWER_SET_MASK, POWER_GO_DARK, POWER_GO_STANDBY,
                                                 POWER_GO_ACTIVE, POWER_SET_MASK}));
     const auto requests = Requests();
@@ -149,7 +154,7 @@ TEST_F(MetaNavPower, SpuriousWakeUpIsSleptThroughAndBothReasonsReported) {
     EXPECT_TRUE(log.contains("src/core/metanav/metanav::Standby() -- Spurious wakeup, powering back down!"));
     EXPECT_TRUE(log.contains("Woken up by HDMI (event.events is 0x00002020)!"));
     EXPECT_EQ(engine()->m_WakeReasons.load(), 6u);
-    EXPECT_EQ(PowerEvents(), (std::vector<u32>{30, 31}));
+    EXPECT_EQ(PowerEvents(), (std::vector<u32>{USR_EVENT_WOKEN_BY_HDMI, USR_EVENT_WOKEN_BY_TIMER}));
     EXPECT_EQ(engine()->m_PowerState.load(), 4u);
 }
 
@@ -212,7 +217,7 @@ TEST_F(MetaNavPower, PowerDownStopsNavigationAndBringsBDLiveStorageHome) {
     EXPECT_EQ(engine()->m_MediaNav.load(), nullptr);
     EXPECT_EQ(record->deleted, 1);
     EXPECT_EQ(engine()->m_BDLiveDevice.load(), static_cast<u32>(MEDIUM_INTERNAL));
-    EXPECT_EQ(env_.CountEvents(27), 1u);
+    EXPECT_EQ(env_.CountEvents(USR_EVENT_POWER_OFF), 1u);
     EXPECT_EQ(PowerEvents().back(), 27u);
 }
 
@@ -227,7 +232,7 @@ TEST_F(MetaNavPower, PowerDownDestroysTheDriveAndForgetsUsbMedia) {
     DriveGetInfo(&drive);
     EXPECT_EQ(drive.handles, 1u);
     ASSERT_EQ(NtfyPostMount("/dev/sda1", "/mnt/removable/usba"), NTFY_OK);
-    ASSERT_TRUE(env_.WaitForEvent(14));
+    ASSERT_TRUE(env_.WaitForEvent(USR_EVENT_MEDIUM_FORMATS));
     ASSERT_STREQ(e.GetAvailableMediumInfo(MEDIUM_USB_A).path, "/mnt/removable/usba");
     env_.ClearEvents();
 
@@ -245,11 +250,11 @@ TEST_F(MetaNavPower, PowerDownDestroysTheDriveAndForgetsUsbMedia) {
 
     std::vector<ZEBU_STATUS_EVENT> seen;
     for (const auto& ev : env_.Events())
-        if (ev.type == 69 || ev.type == 27) seen.push_back(ev);
+        if (ev.type == USR_EVENT_MEDIUM_REMOVED || ev.type == USR_EVENT_POWER_OFF) seen.push_back(ev);
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].type, 69u);
+    EXPECT_EQ(seen[0].type, USR_EVENT_MEDIUM_REMOVED);
     EXPECT_EQ(seen[0].p1, static_cast<uintptr_t>(MEDIUM_USB_A));
-    EXPECT_EQ(seen[1].type, 27u);
+    EXPECT_EQ(seen[1].type, USR_EVENT_POWER_OFF);
 }
 
 class MetaNavPowerForcedByEnvironment : public MetaNavPower {

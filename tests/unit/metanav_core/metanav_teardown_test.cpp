@@ -108,7 +108,7 @@ TEST_P(MetaNavTeardownWithUnmount, CompletesAndLeavesNothing) {
 
     if (c.teardown == Teardown::Shutdown) {
         ASSERT_EQ(NtfyPostMount(kDevice, kUsbPath), NTFY_OK);
-        ASSERT_TRUE(env.WaitForEvent(14));
+        ASSERT_TRUE(env.WaitForEvent(USR_EVENT_MEDIUM_FORMATS));
         Job host("HostStandby", [engine] { (void)engine->CommandHandler(ZEBU_COMMAND_STANDBY, 0); });
         ASSERT_TRUE(MetaNavEnv::WaitUntil([] { return standin::powerdev::StandbyWaiting(); }));
         Job deleter("HostDelete", [engine] { delete engine; });

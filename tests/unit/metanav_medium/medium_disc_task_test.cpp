@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr u32 kTrayOpening = 4, kTrayClosing = 5, kTrayClosed = 15, kFormats = 14, kRemoved = 69;
-
 constexpr u64 kMsec = 1000;  // OS ticks
 
 using Seq = std::vector<u32>;
@@ -31,7 +29,7 @@ protected:
     // The formats event carries what detection stored, or "not recognised"
     // when detection failed.
     void ExpectFormatsEventConsistent() {
-        auto e = Last(kFormats);
+        auto e = Last(USR_EVENT_MEDIUM_FORMATS);
         ASSERT_TRUE(e);
         EXPECT_EQ(e->p2, MEDIUM_DISC);
         EXPECT_TRUE(e->p1 == MEDIA_FORMAT_UNKNOWN || e->p1 == medium_->records[MEDIUM_DISC].format) << e->p1;
@@ -45,7 +43,7 @@ TEST_F(DiscTaskTest, PowerUpWithDiscInClosedTrayReportsFormats) {
     EXPECT_EQ(medium_->discState.load(), DISC_STATE_INITIAL);
     PowerUp();
     ASSERT_TRUE(WaitForState(DISC_STATE_READY));
-    EXPECT_EQ(Types(), (Seq{kFormats}));
+    EXPECT_EQ(Types(), (Seq{USR_EVENT_MEDIUM_FORMATS}));
     ExpectFormatsEventConsistent();
     ASSERT_NE(nav_->Loader(), nullptr);
     DRIVE_INFO info{};
@@ -60,14 +58,15 @@ TEST_F(DiscTaskTest, EjectOpensAndASecondEjectWhileOpeningClosesAndReloads) {
     medium_->records[MEDIUM_DISC].format = MEDIA_FORMAT_DVD_V;
     // The eject waits until the disc task has carried it out.
     ASSERT_EQ(medium_->SendCommand(DISCMSG_EJECT), 0u);
-    EXPECT_EQ(Types(), (Seq{kTrayOpening}));
+    EXPECT_EQ(Types(), (Seq{USR_EVENT_TRAY_OPEN}));
     EXPECT_EQ(medium_->discState.load(), DISC_STATE_TRAY_OPENING);
     EXPECT_EQ(medium_->records[MEDIUM_DISC].format, 0u);
 
     ASSERT_EQ(medium_->SendCommand(DISCMSG_EJECT), 0u);  // still opening: taken as close
-    EXPECT_EQ(Types(), (Seq{kTrayOpening, kTrayClosing}));
+    EXPECT_EQ(Types(), (Seq{USR_EVENT_TRAY_OPEN, USR_EVENT_TRAY_CLOSING}));
     ASSERT_TRUE(WaitForState(DISC_STATE_READY));
-    EXPECT_EQ(Types(), (Seq{kTrayOpening, kTrayClosing, kTrayClosed, kFormats}));
+    EXPECT_EQ(Types(), (Seq{USR_EVENT_TRAY_OPEN, USR_EVENT_TRAY_CLOSING, USR_EVENT_DISC_LOADING,
+                            USR_EVENT_MEDIUM_FORMATS}));
     ExpectFormatsEventConsistent();
 }
 
@@ -77,13 +76,14 @@ TEST_F(DiscTaskTest, TrayPushedInByHandIsClosedFormallyAfter51Ticks) {
     Pass(1000);
     ASSERT_NE(MakeMedium(), nullptr);
     PowerUp();
-    ASSERT_TRUE(WaitForEvent(kTrayOpening));
+    ASSERT_TRUE(WaitForEvent(USR_EVENT_TRAY_OPEN));
     EXPECT_EQ(medium_->discState.load(), DISC_STATE_TRAY_OPEN);
     ASSERT_EQ(DriveCloseTray(), DRIVE_OK);  // a hand on the tray
 
     ASSERT_TRUE(WaitForState(DISC_STATE_READY, 20000));
-    EXPECT_EQ(Types(), (Seq{kTrayOpening, kTrayClosing, kTrayClosed, kFormats}));
-    const u64 waited = Last(kTrayClosing)->at - Last(kTrayOpening)->at;
+    EXPECT_EQ(Types(), (Seq{USR_EVENT_TRAY_OPEN, USR_EVENT_TRAY_CLOSING, USR_EVENT_DISC_LOADING,
+                            USR_EVENT_MEDIUM_FORMATS}));
+    const u64 waited = Last(USR_EVENT_TRAY_CLOSING)->at - Last(USR_EVENT_TRAY_OPEN)->at;
     EXPECT_GE(waited, 5000 * kMsec);
     EXPECT_LE(waited, 5400 * kMsec);
 }
@@ -95,8 +95,9 @@ TEST_F(DiscTaskTest, TrayPushedInWhileOpeningIsClosedFormallyAfter151Ticks) {
     Pass(10000);
     EXPECT_EQ(medium_->discState.load(), DISC_STATE_TRAY_OPENING);
     ASSERT_TRUE(WaitForState(DISC_STATE_READY, 20000));
-    EXPECT_EQ(Types(), (Seq{kTrayOpening, kTrayClosing, kTrayClosed, kFormats}));
-    const u64 waited = Last(kTrayClosing)->at - Last(kTrayOpening)->at;
+    EXPECT_EQ(Types(), (Seq{USR_EVENT_TRAY_OPEN, USR_EVENT_TRAY_CLOSING, USR_EVENT_DISC_LOADING,
+                            USR_EVENT_MEDIUM_FORMATS}));
+    const u64 waited = Last(USR_EVENT_TRAY_CLOSING)->at - Last(USR_EVENT_TRAY_OPEN)->at;
     EXPECT_GE(waited, 15000 * kMsec);
     EXPECT_LE(waited, 15400 * kMsec);
 }
@@ -111,9 +112,9 @@ TEST_F(DiscTaskTest, TrayThatDoesNotCloseIsOpenedAgainAfter51Ticks) {
     EXPECT_EQ(medium_->discState.load(), DISC_STATE_TRAY_CLOSING);
     ASSERT_EQ(DriveOpenTray(), DRIVE_OK);  // the drive's own button, while closing
 
-    ASSERT_TRUE(WaitForEvent(kTrayOpening, 20000));
-    EXPECT_EQ(Types(), (Seq{kTrayClosing, kTrayOpening}));
-    const u64 waited = Last(kTrayOpening)->at - Last(kTrayClosing)->at;
+    ASSERT_TRUE(WaitForEvent(USR_EVENT_TRAY_OPEN, 20000));
+    EXPECT_EQ(Types(), (Seq{USR_EVENT_TRAY_CLOSING, USR_EVENT_TRAY_OPEN}));
+    const u64 waited = Last(USR_EVENT_TRAY_OPEN)->at - Last(USR_EVENT_TRAY_CLOSING)->at;
     EXPECT_GE(waited, 5000 * kMsec);
     EXPECT_LE(waited, 5400 * kMsec);
     EXPECT_TRUE(WaitForState(DISC_STATE_TRAY_OPEN));
@@ -131,15 +132,15 @@ TEST_F(DiscTaskTest, EjectWhenTheTrayReportsClosedIsNotUndoneByTheTick) {
     ASSERT_TRUE(WaitForState(DISC_STATE_TRAY_OPEN));
     u32 ejects = 0;
     OnEachEvent([&](const RecordedEvent& e) {
-        if (e.type == kTrayClosed && ejects++ == 0) {
+        if (e.type == USR_EVENT_DISC_LOADING && ejects++ == 0) {
             EXPECT_EQ(medium_->SendCommand(DISCMSG_EJECT), 0u);
         }
     });
     ClearEvents();
     ASSERT_EQ(medium_->SendCommand(DISCMSG_EJECT), 0u);  // open: taken as close
-    ASSERT_TRUE(WaitForEvent(kTrayClosed));
+    ASSERT_TRUE(WaitForEvent(USR_EVENT_DISC_LOADING));
     Pass(3000);
-    EXPECT_EQ(Types(), (Seq{kTrayClosing, kTrayClosed, kTrayOpening}));
+    EXPECT_EQ(Types(), (Seq{USR_EVENT_TRAY_CLOSING, USR_EVENT_DISC_LOADING, USR_EVENT_TRAY_OPEN}));
     EXPECT_EQ(medium_->discState.load(), DISC_STATE_TRAY_OPEN);
     EXPECT_EQ(medium_->GetMediumInfo(MEDIUM_DISC).format, 0u);
 }
@@ -152,7 +153,7 @@ TEST_F(DiscTaskTest, TrayOpenedFromTheDriveWhileLoadingIsTakenAsEject) {
     ASSERT_TRUE(WaitForState(DISC_STATE_LOADING));
     ASSERT_EQ(DriveOpenTray(), DRIVE_OK);
     ASSERT_TRUE(WaitForState(DISC_STATE_TRAY_OPEN));
-    EXPECT_EQ(Types(), (Seq{kTrayOpening}));
+    EXPECT_EQ(Types(), (Seq{USR_EVENT_TRAY_OPEN}));
 }
 
 TEST_F(DiscTaskTest, DriveThatNeverReportsReadyIsDeclaredReadyAfter451Ticks) {
@@ -162,10 +163,10 @@ TEST_F(DiscTaskTest, DriveThatNeverReportsReadyIsDeclaredReadyAfter451Ticks) {
     PowerUp();
     ASSERT_TRUE(WaitForState(DISC_STATE_LOADING));
     Pass(43000);
-    EXPECT_EQ(Count(kFormats), 0u);
+    EXPECT_EQ(Count(USR_EVENT_MEDIUM_FORMATS), 0u);
     ASSERT_TRUE(WaitForState(DISC_STATE_READY, 5000));
-    EXPECT_EQ(Types(), (Seq{kFormats}));
-    const u64 took = Last(kFormats)->at - start;
+    EXPECT_EQ(Types(), (Seq{USR_EVENT_MEDIUM_FORMATS}));
+    const u64 took = Last(USR_EVENT_MEDIUM_FORMATS)->at - start;
     EXPECT_GE(took, 44000 * kMsec);
     EXPECT_LE(took, 45000 * kMsec);
 }
@@ -191,7 +192,7 @@ protected:
         Pass(1000);
         ASSERT_NE(MakeMedium(), nullptr);
         PowerUp();
-        ASSERT_TRUE(WaitForEvent(kTrayOpening));
+        ASSERT_TRUE(WaitForEvent(USR_EVENT_TRAY_OPEN));
         ASSERT_EQ(medium_->SendCommand(DISCMSG_EJECT), 0u);  // open: taken as close
         ASSERT_TRUE(WaitForState(DISC_STATE_READY));
     }
@@ -232,14 +233,14 @@ TEST_P(DriveCreationTest, RetriesFiftyTimesThenReportsNoDrive) {
     PowerUp();
     if (GetParam().made) {
         ASSERT_TRUE(WaitForState(DISC_STATE_READY, 40000));
-        EXPECT_EQ(Types(), (Seq{kFormats}));
+        EXPECT_EQ(Types(), (Seq{USR_EVENT_MEDIUM_FORMATS}));
         EXPECT_TRUE(log.contains("COULD NOT CREATE LOADER, retrying..."));
         return;
     }
-    ASSERT_TRUE(WaitForEvent(kFormats, 40000));
+    ASSERT_TRUE(WaitForEvent(USR_EVENT_MEDIUM_FORMATS, 40000));
     EXPECT_EQ(medium_->discState.load(), DISC_STATE_DRIVE_OFF);
-    ASSERT_EQ(Types(), (Seq{kFormats}));
-    EXPECT_EQ(Last(kFormats)->p1, 0u);
+    ASSERT_EQ(Types(), (Seq{USR_EVENT_MEDIUM_FORMATS}));
+    EXPECT_EQ(Last(USR_EVENT_MEDIUM_FORMATS)->p1, 0u);
     EXPECT_EQ(nav_->Loader(), nullptr);
 
     // Without a drive an eject has nothing to move; it is dropped.
@@ -249,7 +250,7 @@ TEST_P(DriveCreationTest, RetriesFiftyTimesThenReportsNoDrive) {
     // Creating again from "drive off" works once the drive answers.
     ASSERT_EQ(medium_->SendCommand(DISCMSG_CREATE_DRIVE), 0u);
     ASSERT_TRUE(WaitForState(DISC_STATE_READY));
-    EXPECT_EQ(Types(), (Seq{kFormats}));
+    EXPECT_EQ(Types(), (Seq{USR_EVENT_MEDIUM_FORMATS}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, DriveCreationTest,
@@ -296,15 +297,15 @@ TEST_F(DiscTaskTest, PowerDownDestroysTheDriveAndForgetsUsbMediaInPortOrder) {
     ReadyWithDisc();
     ASSERT_EQ(NtfyPostMount("/dev/sdc1", "/mnt/removable/usbc"), NTFY_OK);
     ASSERT_EQ(NtfyPostMount("/dev/sda1", "/mnt/removable/usba"), NTFY_OK);
-    ASSERT_TRUE(WaitUntil([&] { return Count(kFormats) == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return Count(USR_EVENT_MEDIUM_FORMATS) == 2; }));
     ClearEvents();
 
     ASSERT_EQ(medium_->SendCommand(DISCMSG_POWER_DOWN), 0u);  // returns once done
     const auto events = Events();
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0].type, kRemoved);
+    EXPECT_EQ(events[0].type, USR_EVENT_MEDIUM_REMOVED);
     EXPECT_EQ(events[0].p1, MEDIUM_USB_A);
-    EXPECT_EQ(events[1].type, kRemoved);
+    EXPECT_EQ(events[1].type, USR_EVENT_MEDIUM_REMOVED);
     EXPECT_EQ(events[1].p1, MEDIUM_USB_C);
     for (u32 slot : {MEDIUM_USB_A, MEDIUM_USB_C}) {
         const ZEBU_MEDIUM_INFO r = medium_->GetMediumInfo(static_cast<ZEBU_MEDIUM_TYPE>(slot));
@@ -323,7 +324,7 @@ TEST_F(DiscTaskTest, PowerDownDestroysTheDriveAndForgetsUsbMediaInPortOrder) {
     ClearEvents();
     PowerUp();
     ASSERT_TRUE(WaitForState(DISC_STATE_READY));
-    EXPECT_EQ(Types(), (Seq{kFormats}));
+    EXPECT_EQ(Types(), (Seq{USR_EVENT_MEDIUM_FORMATS}));
 }
 
 struct RebootRecorder {

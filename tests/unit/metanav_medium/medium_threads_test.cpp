@@ -66,7 +66,7 @@ TEST_F(MediumTest, DestroyedWhileAPollTickWaitsForTheDiscTask) {
     ClearEvents();
     std::atomic<bool> held{false}, released{false};
     OnEachEvent([&](const RecordedEvent& e) {
-        if (e.type != 4 || held.exchange(true)) return;
+        if (e.type != USR_EVENT_TRAY_OPEN || held.exchange(true)) return;
         OS_TaskDelayMsec(kHoldMsec);
         released = true;
     });
@@ -87,7 +87,7 @@ TEST_F(MediumTest, DestroyedWhileAPollTickWaitsForTheDiscTask) {
     DestroyMedium();
     EXPECT_TRUE(released.load());
     // The tick's eject was carried out (a close, the tray being open) before the task ended.
-    EXPECT_EQ(Types(), (std::vector<u32>{4, 5}));
+    EXPECT_EQ(Types(), (std::vector<u32>{USR_EVENT_TRAY_OPEN, USR_EVENT_TRAY_CLOSING}));
     EXPECT_EQ(OS_TaskJoin(task), 0);
     OS_TaskDelete(task);
     EXPECT_EQ(ejector.failures.load(), 0u);
@@ -108,25 +108,29 @@ TEST_F(MediumTest, MountsRacingPowerDownsLeaveConsistentRecords) {
         OS_TaskDelay((round % 5) * 150);  // ticks: moves the power-down across the mount
         ASSERT_EQ(medium_->SendCommand(DISCMSG_POWER_DOWN), 0u);
         ASSERT_EQ(NtfyPostWifi(1, "wlan0"), NTFY_OK);  // the mount has been handled once this comes
-        ASSERT_TRUE(WaitForEvent(89));
+        ASSERT_TRUE(WaitForEvent(USR_EVENT_WIFI_APPEARED));
 
         std::vector<u32> slot;  // the stick's events, in order
         for (const auto& e : Events())
-            if ((e.type == 68 || e.type == 69) ? e.p1 == MEDIUM_USB_A : e.type == 14 && e.p2 == MEDIUM_USB_A)
+            if ((e.type == USR_EVENT_MEDIUM_MOUNTED || e.type == USR_EVENT_MEDIUM_REMOVED)
+                    ? e.p1 == MEDIUM_USB_A
+                    : e.type == USR_EVENT_MEDIUM_FORMATS && e.p2 == MEDIUM_USB_A)
                 slot.push_back(e.type);
         const ZEBU_MEDIUM_INFO r = medium_->GetMediumInfo(MEDIUM_USB_A);
         if (r.path[0]) {
             // The power-down came first: the mount stands.
             EXPECT_STREQ(r.path, "/mnt/removable/usba") << round;
             EXPECT_NE(r.format, 0u) << round;
-            EXPECT_EQ(slot, (std::vector<u32>{68, 14})) << round;
+            EXPECT_EQ(slot, (std::vector<u32>{USR_EVENT_MEDIUM_MOUNTED, USR_EVENT_MEDIUM_FORMATS})) << round;
             ASSERT_EQ(NtfyPostUnmount("/dev/sda1", "/mnt/removable/usba"), NTFY_OK);
             ASSERT_TRUE(WaitUntil([&] { return medium_->GetMediumInfo(MEDIUM_USB_A).path[0] == 0; }));
         } else {
             EXPECT_STREQ(r.device, "") << round;
             EXPECT_EQ(r.format, 0u) << round;
             // Forgotten before its formats were reported, or after.
-            EXPECT_TRUE(slot == (std::vector<u32>{68, 69}) || slot == (std::vector<u32>{68, 14, 69}))
+            EXPECT_TRUE(slot == (std::vector<u32>{USR_EVENT_MEDIUM_MOUNTED, USR_EVENT_MEDIUM_REMOVED}) ||
+                        slot == (std::vector<u32>{USR_EVENT_MEDIUM_MOUNTED, USR_EVENT_MEDIUM_FORMATS,
+                                                  USR_EVENT_MEDIUM_REMOVED}))
                 << round << ": " << ::testing::PrintToString(slot);
         }
         ASSERT_EQ(medium_->SendCommand(DISCMSG_CREATE_DRIVE), 0u);

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr u32 kFormats = 14, kArrived = 68, kRemoved = 69, kWifiUp = 89, kWifiDown = 90;
-
 using Seq = std::vector<u32>;
 
 struct SlotCase {
@@ -50,9 +48,9 @@ class MountTest : public UsbTaskTest, public ::testing::WithParamInterface<SlotC
 TEST_P(MountTest, MountFillsTheSlotAndReportsArrivalThenFormats) {
     const SlotCase c = GetParam();
     ASSERT_EQ(NtfyPostMount("/dev/sdb1", c.path), NTFY_OK);
-    ASSERT_TRUE(WaitForEvent(kFormats));
+    ASSERT_TRUE(WaitForEvent(USR_EVENT_MEDIUM_FORMATS));
     const auto events = Events();
-    ASSERT_EQ(Types(), (Seq{kArrived, kFormats}));
+    ASSERT_EQ(Types(), (Seq{USR_EVENT_MEDIUM_MOUNTED, USR_EVENT_MEDIUM_FORMATS}));
     EXPECT_EQ(events[0].p1, c.medium);
     EXPECT_EQ(events[1].p2, c.medium);
     const ZEBU_MEDIUM_INFO r = medium_->GetMediumInfo(c.medium);
@@ -63,9 +61,9 @@ TEST_P(MountTest, MountFillsTheSlotAndReportsArrivalThenFormats) {
 
     ClearEvents();
     ASSERT_EQ(NtfyPostUnmount("/dev/sdb1", c.path), NTFY_OK);
-    ASSERT_TRUE(WaitForEvent(kRemoved));
-    EXPECT_EQ(Types(), (Seq{kRemoved}));
-    EXPECT_EQ(Last(kRemoved)->p1, c.medium);
+    ASSERT_TRUE(WaitForEvent(USR_EVENT_MEDIUM_REMOVED));
+    EXPECT_EQ(Types(), (Seq{USR_EVENT_MEDIUM_REMOVED}));
+    EXPECT_EQ(Last(USR_EVENT_MEDIUM_REMOVED)->p1, c.medium);
     const ZEBU_MEDIUM_INFO gone = medium_->GetMediumInfo(c.medium);
     EXPECT_EQ(gone.type, c.medium);
     EXPECT_STREQ(gone.path, "");
@@ -82,7 +80,7 @@ TEST_F(UsbTaskTest, LongPathAndDeviceAreCutTo49Characters) {
     const std::string path = "/mnt/removable/usbb/" + std::string(60, 'p');
     const std::string device = "/dev/" + std::string(60, 'd');
     ASSERT_EQ(NtfyPostMount(device.c_str(), path.c_str()), NTFY_OK);
-    ASSERT_TRUE(WaitForEvent(kFormats));
+    ASSERT_TRUE(WaitForEvent(USR_EVENT_MEDIUM_FORMATS));
     const ZEBU_MEDIUM_INFO r = medium_->GetMediumInfo(MEDIUM_USB_B);
     EXPECT_EQ(std::string(r.path), path.substr(0, 49));
     EXPECT_EQ(std::string(r.device), device.substr(0, 49));
@@ -92,9 +90,9 @@ TEST_F(UsbTaskTest, WifiNoticesCarryTheInterfaceName) {
     LogCapture log;
     ASSERT_EQ(NtfyPostWifi(1, "wlan0"), NTFY_OK);
     ASSERT_EQ(NtfyPostWifi(0, "wlan0"), NTFY_OK);
-    ASSERT_TRUE(WaitForEvent(kWifiDown));
+    ASSERT_TRUE(WaitForEvent(USR_EVENT_WIFI_DISAPPEARED));
     const auto events = Events();
-    ASSERT_EQ(Types(), (Seq{kWifiUp, kWifiDown}));
+    ASSERT_EQ(Types(), (Seq{USR_EVENT_WIFI_APPEARED, USR_EVENT_WIFI_DISAPPEARED}));
     for (const auto& e : events) {
         EXPECT_EQ(e.text, "wlan0");
         EXPECT_EQ(e.p2, 6u);  // the name's length with its terminator
@@ -113,9 +111,9 @@ TEST_F(UsbTaskTest, NoticesThatCannotBeUsedAreSkippedAndTheTaskGoesOn) {
     ASSERT_EQ(NtfyPost(9, 2, odd), NTFY_OK);  // a type nobody knows
     ASSERT_EQ(NtfyPostMount("/dev/sdc1", "/mnt/removable/usbc"), NTFY_OK);
 
-    ASSERT_TRUE(WaitForEvent(kFormats));
-    EXPECT_EQ(Types(), (Seq{kArrived, kFormats}));
-    EXPECT_EQ(Last(kArrived)->p1, MEDIUM_USB_C);
+    ASSERT_TRUE(WaitForEvent(USR_EVENT_MEDIUM_FORMATS));
+    EXPECT_EQ(Types(), (Seq{USR_EVENT_MEDIUM_MOUNTED, USR_EVENT_MEDIUM_FORMATS}));
+    EXPECT_EQ(Last(USR_EVENT_MEDIUM_MOUNTED)->p1, MEDIUM_USB_C);
     for (u32 slot = MEDIUM_USB_A; slot <= MEDIUM_MEMORY_CARD; ++slot) {
         if (slot == MEDIUM_USB_C) continue;
         EXPECT_STREQ(medium_->GetMediumInfo(static_cast<ZEBU_MEDIUM_TYPE>(slot)).path, "") << slot;
@@ -126,7 +124,7 @@ TEST_F(UsbTaskTest, NoticesThatCannotBeUsedAreSkippedAndTheTaskGoesOn) {
 
 TEST_F(UsbTaskTest, DestroyingTheMediumEndsTheTaskAndLeavesNoNotice) {
     ASSERT_EQ(NtfyPostMount("/dev/sda1", "/mnt/removable/usba"), NTFY_OK);
-    ASSERT_TRUE(WaitForEvent(kFormats));
+    ASSERT_TRUE(WaitForEvent(USR_EVENT_MEDIUM_FORMATS));
     DestroyMedium();
     EXPECT_EQ(NtfyPending(), 0u);
 }
@@ -139,15 +137,15 @@ TEST_F(UsbTaskTest, PowerDownWhileAMountIsExaminedLeavesNoFormatsBehind) {
     ASSERT_TRUE(WaitForState(DISC_STATE_LOADING));
     bool poweredDown = false;
     OnEachEvent([&](const RecordedEvent& e) {
-        if (e.type == kArrived && !poweredDown) {
+        if (e.type == USR_EVENT_MEDIUM_MOUNTED && !poweredDown) {
             poweredDown = true;
             EXPECT_EQ(medium_->SendCommand(DISCMSG_POWER_DOWN), 0u);  // before detection runs
         }
     });
     ASSERT_EQ(NtfyPostMount("/dev/sda1", "/mnt/removable/usba"), NTFY_OK);
     ASSERT_EQ(NtfyPostWifi(1, "wlan0"), NTFY_OK);  // marks the end of the mount's handling
-    ASSERT_TRUE(WaitForEvent(kWifiUp));
-    EXPECT_EQ(Types(), (Seq{kArrived, kRemoved, kWifiUp}));
+    ASSERT_TRUE(WaitForEvent(USR_EVENT_WIFI_APPEARED));
+    EXPECT_EQ(Types(), (Seq{USR_EVENT_MEDIUM_MOUNTED, USR_EVENT_MEDIUM_REMOVED, USR_EVENT_WIFI_APPEARED}));
     const ZEBU_MEDIUM_INFO gone = medium_->GetMediumInfo(MEDIUM_USB_A);
     EXPECT_STREQ(gone.path, "");
     EXPECT_STREQ(gone.device, "");
@@ -155,8 +153,8 @@ TEST_F(UsbTaskTest, PowerDownWhileAMountIsExaminedLeavesNoFormatsBehind) {
 
     ClearEvents();
     ASSERT_EQ(NtfyPostMount("/dev/sda1", "/mnt/removable/usba"), NTFY_OK);
-    ASSERT_TRUE(WaitForEvent(kFormats));
-    EXPECT_EQ(Types(), (Seq{kArrived, kFormats}));
+    ASSERT_TRUE(WaitForEvent(USR_EVENT_MEDIUM_FORMATS));
+    EXPECT_EQ(Types(), (Seq{USR_EVENT_MEDIUM_MOUNTED, USR_EVENT_MEDIUM_FORMATS}));
     EXPECT_STREQ(medium_->GetMediumInfo(MEDIUM_USB_A).path, "/mnt/removable/usba");
     EXPECT_NE(medium_->GetMediumInfo(MEDIUM_USB_A).format, 0u);
 }
@@ -189,9 +187,10 @@ TEST_F(UsbTaskTest, NextObjectIsNotEndedByTheEmptyNoticeOfTheLastOne) {
 
     ASSERT_NE(MakeMedium(/*withReader=*/false), nullptr);
     ASSERT_EQ(NtfyPostMount("/dev/sdb1", "/mnt/removable/usbb"), NTFY_OK);
-    ASSERT_TRUE(WaitUntil([&] { return Count(kFormats) == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return Count(USR_EVENT_MEDIUM_FORMATS) == 2; }));
     const auto events = Events();
-    ASSERT_EQ(Types(), (Seq{kArrived, kFormats, kArrived, kFormats}));
+    ASSERT_EQ(Types(), (Seq{USR_EVENT_MEDIUM_MOUNTED, USR_EVENT_MEDIUM_FORMATS, USR_EVENT_MEDIUM_MOUNTED,
+                            USR_EVENT_MEDIUM_FORMATS}));
     EXPECT_EQ(events[0].p1, MEDIUM_USB_A);
     EXPECT_EQ(events[2].p1, MEDIUM_USB_B);
     EXPECT_EQ(NtfyPending(), 0u);

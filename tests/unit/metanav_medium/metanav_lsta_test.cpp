@@ -66,8 +66,10 @@ protected:
 TEST_F(LstaTest, NotificationKindsBecomeEventTypes) {
     struct {
         u32 kind, type;
-    } cases[] = {
-        {LSTAPP_EVENT_STARTED, 97}, {LSTAPP_EVENT_PROGRESS, 98}, {LSTAPP_EVENT_FINISHED, 99}, {7, 0}};
+    } cases[] = {{LSTAPP_EVENT_STARTED, USR_EVENT_SELFTEST_STARTED},
+                 {LSTAPP_EVENT_PROGRESS, USR_EVENT_SELFTEST_PROGRESS},
+                 {LSTAPP_EVENT_FINISHED, USR_EVENT_SELFTEST_FINISHED},
+                 {7, USR_EVENT_PROHIBITED}};
     for (auto c : cases) metanavLstAppCallback(c.kind, 10 + c.kind, 20 + c.kind, 30 + c.kind);
     const auto events = Events();
     ASSERT_EQ(events.size(), 4u);
@@ -104,8 +106,8 @@ TEST_F(LstaTest, ReadTestRunsThroughTheEngineObject) {
     ASSERT_EQ(status, static_cast<u32>(LSTAPP_STATUS_PASSED));
     const auto events = Events();
     ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.front().type, 97u);
-    EXPECT_EQ(events.back().type, 99u);
+    EXPECT_EQ(events.front().type, USR_EVENT_SELFTEST_STARTED);
+    EXPECT_EQ(events.back().type, USR_EVENT_SELFTEST_FINISHED);
     EXPECT_EQ(events.back().p1, static_cast<uintptr_t>(LSTAPP_STATUS_PASSED));
 
     ASSERT_EQ(nav_->LstaReadResult(), 0u);

@@ -39,7 +39,7 @@ TEST_F(EngineNav, AWaitedStartRunsTheNavigatorAndAStopDeletesIt) {
     EXPECT_EQ(engine()->m_MediaNav.load(), nullptr);
     EXPECT_EQ(engine()->m_ActiveFormat.load(), MEDIA_FORMAT_NONE);
     EXPECT_EQ(JournalOf("delete").size(), 1u);
-    EXPECT_TRUE(env_.WaitForEvent(61));  // the splash screen after the stop
+    EXPECT_TRUE(env_.WaitForEvent(USR_EVENT_SPLASH_SCREEN));  // the splash screen after the stop
 }
 
 TEST_F(EngineNav, AnUnwaitedStartIsDoneBeforeTheNextWaitedRequestReturns) {
@@ -53,10 +53,10 @@ TEST_F(EngineNav, AnUnwaitedStartIsDoneBeforeTheNextWaitedRequestReturns) {
 TEST_F(EngineNav, AFailedStartIsReportedByEvent14) {
     navtest::RemoveMakers();
     ASSERT_EQ(engine()->StartNav(MEDIA_FORMAT_DVD_V, nullptr, MEDIUM_USB_A, 1, 0), 0u);
-    ASSERT_TRUE(env_.WaitForEvent(14));
+    ASSERT_TRUE(env_.WaitForEvent(USR_EVENT_MEDIUM_FORMATS));
     const auto events = env_.Events();
-    const auto failed =
-        std::find_if(events.begin(), events.end(), [](const auto& e) { return e.type == 14; });
+    const auto failed = std::find_if(events.begin(), events.end(),
+                                     [](const auto& e) { return e.type == USR_EVENT_MEDIUM_FORMATS; });
     EXPECT_EQ(failed->p1, uintptr_t{0xFFFFFFFF});
     EXPECT_EQ(failed->p2, uintptr_t{MEDIUM_USB_A});
     EXPECT_EQ(engine()->m_ActiveFormat.load(), MEDIA_FORMAT_NOTHING_FOUND);
@@ -92,7 +92,7 @@ TEST_F(EngineNav, TheZoomCommandCarriesLevelAndDirectionToTheZoom) {
     ASSERT_EQ(engine()->StartNav(MEDIA_FORMAT_DVD_V, nullptr, MEDIUM_USB_A, 1, 0), 0u);
     navtest::script().videoFormat = 0;  // 720 x 480
     ASSERT_EQ(engine()->CommandHandler(ZEBU_COMMAND_ZOOM, 0x402), 0u);  // level 2, pan right
-    ASSERT_TRUE(env_.WaitForEvent(32));
+    ASSERT_TRUE(env_.WaitForEvent(USR_EVENT_ZOOM_ON));
     const auto calls = navtest::ScaleCalls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].source.x, 252u);

@@ -87,7 +87,7 @@ TEST_P(StartNavByFormat, BuildsTheAdapterHandsOverTheSettingsInOrderAndStartsIt)
     EXPECT_EQ(args.bdProfile, bdAdapter ? 0x80200u : 0u);
     ASSERT_FALSE(navtest::SpdifCategories().empty());
     EXPECT_EQ(navtest::SpdifCategories().back(), c.spdifCategory);
-    EXPECT_TRUE(EventsOf(14).empty());
+    EXPECT_TRUE(EventsOf(USR_EVENT_MEDIUM_FORMATS).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,7 +168,7 @@ TEST_P(StartNavOnDisc, AFormatTheDiscDoesNotCarryIsRefusedBeforeAnythingIsTornDo
         EXPECT_FALSE(lineLogged);
         EXPECT_EQ(engine().m_ActiveFormat.load(), c.started);
         EXPECT_EQ(engine().m_ActiveMedium.load(), MEDIUM_DISC);
-        EXPECT_EQ(EventsOf(16).size(), 1u);  // disc navigation begins
+        EXPECT_EQ(EventsOf(USR_EVENT_NAV_STARTING).size(), 1u);  // disc navigation begins
         char hybrid[32];
         std::snprintf(hybrid, sizeof hybrid, "hybrid 0x%x", c.started);
         const auto calls = navtest::DeviceCalls();
@@ -267,7 +267,7 @@ TEST_P(StartNavFailure, LeavesNoAdapterReportsEvent14AndAStopThenDoesNothing) {
     EXPECT_EQ(engine().m_MediaNav.load(), nullptr);
     EXPECT_EQ(engine().m_ActiveFormat.load(), MEDIA_FORMAT_NOTHING_FOUND);
     EXPECT_EQ(engine().m_ActiveMedium.load(), MEDIUM_NONE);
-    const auto failed = EventsOf(14);
+    const auto failed = EventsOf(USR_EVENT_MEDIUM_FORMATS);
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_EQ(failed[0].p1, uintptr_t{0xFFFFFFFF});
     EXPECT_EQ(failed[0].p2, uintptr_t{MEDIUM_USB_A});
@@ -328,7 +328,7 @@ TEST_F(StartNav, WhenTheSubstituteCannotBeMadeTheRealStreamControlComesBack) {
     EXPECT_TRUE(log_.contains("PECreateFakeiStreamCtrl failed!"));
     ASSERT_NE(streamCtrl(), nullptr);
     EXPECT_NE(streamCtrl()->hCmdTask, 0u);
-    EXPECT_EQ(EventsOf(14).size(), 1u);
+    EXPECT_EQ(EventsOf(USR_EVENT_MEDIUM_FORMATS).size(), 1u);
     EXPECT_EQ(engine().m_ActiveFormat.load(), MEDIA_FORMAT_NOTHING_FOUND);
 }
 
@@ -374,7 +374,7 @@ TEST_F(StartNav, AnUnboundAdapterOutlivesItsStopUntilAnotherFormatStarts) {
     EXPECT_EQ(JournalOf("new"), Strings{"new 0x2"});
     EXPECT_LT(std::find(journal.begin(), journal.end(), "delete"),
               std::find(journal.begin(), journal.end(), "new 0x2"));
-    const auto splash = EventsOf(61);
+    const auto splash = EventsOf(USR_EVENT_SPLASH_SCREEN);
     ASSERT_EQ(splash.size(), 1u);
     EXPECT_EQ(splash[0].p1, 1u);
 }

@@ -29,7 +29,7 @@ TEST_F(StopNav, StopsAndDeletesTheAdapterShowsTheSplashScreenAndForgetsTheDiscWo
     EXPECT_EQ(engine().m_MediaNav.load(), nullptr);
     EXPECT_EQ(engine().m_ActiveFormat.load(), MEDIA_FORMAT_NONE);
     EXPECT_EQ(engine().m_ActiveMedium.load(), MEDIUM_NONE);
-    const auto splash = EventsOf(61);
+    const auto splash = EventsOf(USR_EVENT_SPLASH_SCREEN);
     ASSERT_EQ(splash.size(), 1u);
     EXPECT_EQ(splash[0].p1, 1u);
     EXPECT_FALSE(EnvIsSet("MISAUTHORED"));

@@ -55,7 +55,7 @@ TEST_F(Zoom, ADoubleZoomOfAStandardDefinitionTitleCentresAndPansToTheEdge) {
     EXPECT_EQ(Source().y, 24u);
     ASSERT_EQ(Zoomed(2, 1), 0u);
     EXPECT_EQ(Source().y, 0u);
-    const auto zooms = EventsOf(32);
+    const auto zooms = EventsOf(USR_EVENT_ZOOM_ON);
     ASSERT_EQ(zooms.size(), 9u);
     EXPECT_EQ(zooms[0].p1, 2u);
     EXPECT_EQ(zooms[0].p2, 1u);
@@ -73,7 +73,7 @@ TEST_F(Zoom, ADeeperZoomStaysCentredAndLevelOneShowsTheWholePictureAgain) {
     EXPECT_EQ(Source(), (Window{0, 0, 0, 0}));
     EXPECT_EQ(engine().m_ZoomX, 0u);
     EXPECT_EQ(engine().m_ZoomY, 0u);
-    const auto last = EventsOf(32).back();
+    const auto last = EventsOf(USR_EVENT_ZOOM_ON).back();
     EXPECT_EQ(last.p1, 1u);
     EXPECT_EQ(last.p2, 4u);
 }
@@ -138,7 +138,7 @@ TEST_P(ZoomRefused, ChangesNothingScalesNothingAndSendsNoEvent) {
     EXPECT_EQ(Zoomed(c.level, 4), 1u);
     EXPECT_TRUE(log_.contains(c.line)) << log_.text();
     EXPECT_EQ(navtest::ScaleCalls().size(), scaled);
-    EXPECT_TRUE(EventsOf(32).empty());
+    EXPECT_TRUE(EventsOf(USR_EVENT_ZOOM_ON).empty());
     EXPECT_EQ(engine().m_ZoomLevel, 2u);
     EXPECT_EQ(engine().m_ZoomX, 252u);
 }
@@ -164,7 +164,7 @@ TEST_F(Zoom, AFailedScalingKeepsTheNewOriginButNotTheNewLevel) {
     EXPECT_EQ(engine().m_ZoomX, 180u);
     EXPECT_EQ(engine().m_ZoomY, 120u);
     EXPECT_EQ(engine().m_ZoomLevel, 1u);
-    EXPECT_TRUE(EventsOf(32).empty());
+    EXPECT_TRUE(EventsOf(USR_EVENT_ZOOM_ON).empty());
 }
 
 }  // namespace

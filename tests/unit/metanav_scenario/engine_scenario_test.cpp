@@ -15,18 +15,6 @@
 
 namespace {
 
-constexpr u32 kPoweredUp = 26;
-constexpr u32 kOff = 27;
-constexpr u32 kDark = 28;
-constexpr u32 kWokenByTimer = 31;
-constexpr u32 kSplash = 61;
-constexpr u32 kTrayOpening = 4;
-constexpr u32 kTrayClosing = 5;
-constexpr u32 kFormats = 14;
-constexpr u32 kTrayClosed = 15;
-constexpr u32 kMediumArrived = 68;
-constexpr u32 kMediumRemoved = 69;
-
 std::string Fixture(const char* name) { return std::string(METANAV_FIXTURES_DIR) + "/" + name; }
 
 class EngineScenario : public ::testing::Test {
@@ -77,37 +65,39 @@ TEST_F(EngineScenario, BootDvdEjectVcdEjectAndPowerDown) {
     ASSERT_EQ(nav.CommandHandler(ZEBU_COMMAND_STANDBY, 0), 0u);
     EXPECT_EQ(nav.m_PowerState.load(), 4u);
     ASSERT_EQ(nav.CommandHandler(ZEBU_COMMAND_POWER_TOGGLE, 0), 0u);
-    ASSERT_TRUE(WaitForEventCount(kFormats, 1));
+    ASSERT_TRUE(WaitForEventCount(USR_EVENT_MEDIUM_FORMATS, 1));
     EXPECT_EQ(nav.m_PowerState.load(), 1u);
     EXPECT_EQ(nav.GetAvailableMediumInfo(MEDIUM_DISC).format, u32{MEDIA_FORMAT_DVD_V});
 
     const size_t ejectAt = env_.Events().size();
     ASSERT_EQ(nav.CommandHandler(ZEBU_COMMAND_EJECT, 0), 0u);
-    ASSERT_TRUE(WaitForEventCount(kTrayOpening, 1));
+    ASSERT_TRUE(WaitForEventCount(USR_EVENT_TRAY_OPEN, 1));
     EXPECT_EQ(nav.GetAvailableMediumInfo(MEDIUM_DISC).format, 0u);
     ASSERT_EQ(DriveInsertDisc(Fixture("vcd.cue").c_str()), 0);
     // Play with nothing navigating closes the tray; detection follows.
     ASSERT_EQ(nav.CommandHandler(ZEBU_COMMAND_PLAY, 0), 0u);
-    ASSERT_TRUE(WaitForEventCount(kFormats, 2));
+    ASSERT_TRUE(WaitForEventCount(USR_EVENT_MEDIUM_FORMATS, 2));
     EXPECT_EQ(nav.GetAvailableMediumInfo(MEDIUM_DISC).format, u32{MEDIA_FORMAT_VCD});
 
     ASSERT_EQ(nav.CommandHandler(ZEBU_COMMAND_EJECT, 0), 0u);
-    ASSERT_TRUE(WaitForEventCount(kTrayOpening, 2));
+    ASSERT_TRUE(WaitForEventCount(USR_EVENT_TRAY_OPEN, 2));
     ASSERT_EQ(nav.CommandHandler(ZEBU_COMMAND_POWER_TOGGLE, 0), 0u);
-    ASSERT_TRUE(WaitForEventCount(kOff, 2));
+    ASSERT_TRUE(WaitForEventCount(USR_EVENT_POWER_OFF, 2));
     EXPECT_EQ(nav.m_PowerState.load(), 2u);
     EXPECT_EQ(nav.Loader(), nullptr);
 
     const std::vector<u32> types = env_.EventTypes();
     const std::vector<u32> boot(types.begin(), types.begin() + static_cast<std::ptrdiff_t>(ejectAt));
-    EXPECT_EQ(boot, (std::vector<u32>{kOff, kDark, kWokenByTimer, kSplash, kPoweredUp, kFormats}));
+    EXPECT_EQ(boot,
+              (std::vector<u32>{USR_EVENT_POWER_OFF, USR_EVENT_DARK, USR_EVENT_WOKEN_BY_TIMER,
+                                USR_EVENT_SPLASH_SCREEN, USR_EVENT_POWERED_UP, USR_EVENT_MEDIUM_FORMATS}));
     EXPECT_EQ(EventsFrom(ejectAt), (std::vector<std::vector<uintptr_t>>{
-                                       {kTrayOpening, 0, 0},
-                                       {kTrayClosing, 0, 0},
-                                       {kTrayClosed, 0, 0},
-                                       {kFormats, MEDIA_FORMAT_VCD, 0},
-                                       {kTrayOpening, 0, 0},
-                                       {kOff, 0, 0},
+                                       {USR_EVENT_TRAY_OPEN, 0, 0},
+                                       {USR_EVENT_TRAY_CLOSING, 0, 0},
+                                       {USR_EVENT_DISC_LOADING, 0, 0},
+                                       {USR_EVENT_MEDIUM_FORMATS, MEDIA_FORMAT_VCD, 0},
+                                       {USR_EVENT_TRAY_OPEN, 0, 0},
+                                       {USR_EVENT_POWER_OFF, 0, 0},
                                    }));
 }
 
@@ -143,9 +133,10 @@ TEST_F(EngineScenario, UsbMediaAreReportedWithTheirFormats) {
         ASSERT_EQ(std::system(("ln -sfn '" + env_.Path(s.folder) + "' '" + mount + "'").c_str()), 0);
         const size_t from = env_.Events().size();
         ASSERT_EQ(NtfyPostMount("/dev/sda1", s.mount), 0);
-        ASSERT_TRUE(WaitForEventCount(kFormats, ++seen)) << s.mount;
-        EXPECT_EQ(EventsFrom(from), (std::vector<std::vector<uintptr_t>>{{kMediumArrived, s.medium, 0},
-                                                                         {kFormats, s.formats, s.medium}}))
+        ASSERT_TRUE(WaitForEventCount(USR_EVENT_MEDIUM_FORMATS, ++seen)) << s.mount;
+        EXPECT_EQ(EventsFrom(from),
+                  (std::vector<std::vector<uintptr_t>>{{USR_EVENT_MEDIUM_MOUNTED, s.medium, 0},
+                                                       {USR_EVENT_MEDIUM_FORMATS, s.formats, s.medium}}))
             << s.mount;
         const ZEBU_MEDIUM_INFO info = nav.GetAvailableMediumInfo(s.medium);
         EXPECT_STREQ(info.path, s.mount);
@@ -155,8 +146,9 @@ TEST_F(EngineScenario, UsbMediaAreReportedWithTheirFormats) {
 
     const size_t from = env_.Events().size();
     ASSERT_EQ(NtfyPostUnmount("/dev/sda1", "/mnt/removable/usbb"), 0);
-    ASSERT_TRUE(WaitForEventCount(kMediumRemoved, 1));
-    EXPECT_EQ(EventsFrom(from), (std::vector<std::vector<uintptr_t>>{{kMediumRemoved, MEDIUM_USB_B, 0}}));
+    ASSERT_TRUE(WaitForEventCount(USR_EVENT_MEDIUM_REMOVED, 1));
+    EXPECT_EQ(EventsFrom(from),
+              (std::vector<std::vector<uintptr_t>>{{USR_EVENT_MEDIUM_REMOVED, MEDIUM_USB_B, 0}}));
     EXPECT_EQ(nav.GetAvailableMediumInfo(MEDIUM_USB_B).format, 0u);
     EXPECT_STREQ(nav.GetAvailableMediumInfo(MEDIUM_USB_B).path, "");
     EXPECT_EQ(nav.GetAvailableMediumInfo(MEDIUM_USB_A).format, u32{MEDIA_FORMAT_AVCHD});

@@ -623,7 +623,7 @@ TEST_F(ReconfigTest, SourceFormatSetterBlanksThePictureWhenTheOutputChanged) {
         EXPECT_EQ(standin::decode::Decoder(1).picture_mutes, mutes + (s.outputChanged ? 1 : 0));
         ASSERT_EQ(usr.size(), splashes + (s.outputChanged ? 1 : 0));
         if (s.outputChanged) {
-            EXPECT_EQ(usr.back().type, 61u);
+            EXPECT_EQ(usr.back().type, USR_EVENT_SPLASH_SCREEN);
             EXPECT_EQ(usr.back().p1, 0u);
         }
     }

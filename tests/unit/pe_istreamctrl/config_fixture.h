@@ -517,7 +517,7 @@ private:
     }
     static i32 UsrListener(ZEBU_STATUS_EVENT* event, void* context) {
         auto* self = static_cast<StrmFixture*>(context);
-        if (event->type == 61) {
+        if (event->type == USR_EVENT_SPLASH_SCREEN) {
             std::lock_guard lock(self->eventsLock_);
             self->splash_.push_back(event->p1);
         }

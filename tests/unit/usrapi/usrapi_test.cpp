@@ -192,10 +192,10 @@ TEST_F(UsrApiTest, HelpersSendTheirRecords) {
         ZEBU_STATUS_EVENT want;
     };
     const Case cases[] = {
-        {"splash on", UsrSendSplashScreenEvent(1), {61, 1, 0, 0}},
-        {"splash off", UsrSendSplashScreenEvent(0), {61, 0, 0, 0}},
-        {"repeat", UsrSendRepeatEvent(4), {12, 4, 0, 0}},
-        {"prohibited", UsrSendProhibitedEvent(3, 29), {0, 3, 29, 0}},
+        {"splash on", UsrSendSplashScreenEvent(1), {USR_EVENT_SPLASH_SCREEN, 1, 0, 0}},
+        {"splash off", UsrSendSplashScreenEvent(0), {USR_EVENT_SPLASH_SCREEN, 0, 0, 0}},
+        {"repeat", UsrSendRepeatEvent(4), {USR_EVENT_REPEAT, 4, 0, 0}},
+        {"prohibited", UsrSendProhibitedEvent(3, 29), {USR_EVENT_PROHIBITED, 3, 29, 0}},
     };
     ASSERT_EQ(gJournal.size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -217,7 +217,7 @@ TEST_F(UsrApiTest, PointerParameterReachesCallbackWhole) {
     };
     ASSERT_EQ(UsrRegisterCallback(readName, nullptr), 0);
     static const char kName[] = "wlan0";
-    ZEBU_STATUS_EVENT e{89, reinterpret_cast<uintptr_t>(kName), sizeof kName, 0};
+    ZEBU_STATUS_EVENT e{USR_EVENT_WIFI_APPEARED, reinterpret_cast<uintptr_t>(kName), sizeof kName, 0};
     ASSERT_EQ(UsrEventHandler(&e), 0);
     EXPECT_EQ(seen, "wlan0");
 }
