@@ -1,8 +1,8 @@
 #include "core/metanav/medianav_factory.h"
 
 #include <array>
-#include <atomic>
 
+#include "util/maker_table.h"
 #include "util/not_built.h"
 
 namespace {
@@ -28,8 +28,9 @@ constexpr std::array<AdapterSlot, 12> kAdapterSlots{{
     {MEDIA_FORMAT_MUSIC, "cMediaNav_Music"},
 }};
 
-// No adapter is built yet: every slot starts empty.
-std::array<std::atomic<MetaNavAdapterMaker>, kAdapterSlots.size()> gMakers{};
+// No adapter is built yet: every slot starts empty. Read by the command task,
+// written by tests.
+constinit MakerTable<MetaNavAdapterMaker, kAdapterSlots.size()> gMakers{{}};
 
 int SlotOf(tag_ZEBU_MEDIA_FORMAT format) {
     for (std::size_t i = 0; i < kAdapterSlots.size(); ++i)
@@ -42,7 +43,7 @@ int SlotOf(tag_ZEBU_MEDIA_FORMAT format) {
 cMediaNav* MetaNavMakeAdapter(const MetaNavAdapterArgs& args) {
     const int slot = SlotOf(args.format);
     if (slot < 0) return nullptr;
-    const MetaNavAdapterMaker maker = gMakers[static_cast<std::size_t>(slot)].load();
+    const MetaNavAdapterMaker maker = gMakers.At(static_cast<std::size_t>(slot));
     if (!maker)
         return NotBuiltYet<cMediaNav*>(kAdapterSlots[static_cast<std::size_t>(slot)].adapterClass, nullptr);
     return maker(args);
@@ -51,5 +52,5 @@ cMediaNav* MetaNavMakeAdapter(const MetaNavAdapterArgs& args) {
 MetaNavAdapterMaker MetaNavSetAdapterMaker(tag_ZEBU_MEDIA_FORMAT format, MetaNavAdapterMaker maker) {
     const int slot = SlotOf(format);
     if (slot < 0) return nullptr;
-    return gMakers[static_cast<std::size_t>(slot)].exchange(maker);
+    return gMakers.Exchange(static_cast<std::size_t>(slot), maker);
 }

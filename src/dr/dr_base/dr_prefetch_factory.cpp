@@ -1,64 +1,35 @@
 #include "dr/dr_base/dr_prefetch_factory.h"
 
 #include <array>
-#include <atomic>
 
-#include "util/not_built.h"
+#include "util/maker_table.h"
 
 namespace {
 
 // The format prefetchers that later work builds: until then attaching a
 // stream of their class fails cleanly.
-template <const char* Name>
-DRPrefetch* NotBuiltMaker() {
-    return NotBuiltYet<DRPrefetch*>(Name, nullptr);
-}
-
-constexpr char kCDDA[] = "DRPrefetch_CDDA";
-constexpr char kVCD[] = "DRPrefetch_VCD";
-constexpr char kDVD[] = "DRPrefetch_DVD";
-constexpr char kBDROM[] = "DRPrefetch_BDROM";
-constexpr char kRepackaged[] = "DRPrefetch_REPACKAGED_MEDIA";
-constexpr char kDIVX[] = "DRPrefetch_DIVX";
-constexpr char kASF[] = "DRPrefetch_ASF";
-constexpr char kVRM[] = "DRPrefetch_VRM";
-constexpr char kBDAV[] = "DRPrefetch_BDAV";
-
 constexpr std::array<DRPrefetchMaker, kPrefetchClasses> kBuiltIn = [] {
     std::array<DRPrefetchMaker, kPrefetchClasses> row{};
-    row[kPrefetchClassCDDA] = &NotBuiltMaker<kCDDA>;
-    row[kPrefetchClassVCD] = &NotBuiltMaker<kVCD>;
-    row[kPrefetchClassDVD] = &NotBuiltMaker<kDVD>;
-    row[kPrefetchClassBDROM] = &NotBuiltMaker<kBDROM>;
-    row[kPrefetchClassRepackagedMedia] = &NotBuiltMaker<kRepackaged>;
-    row[kPrefetchClassDIVX] = &NotBuiltMaker<kDIVX>;
-    row[kPrefetchClassASF] = &NotBuiltMaker<kASF>;
-    row[kPrefetchClassVRM] = &NotBuiltMaker<kVRM>;
-    row[kPrefetchClassBDAV] = &NotBuiltMaker<kBDAV>;
+    row[kPrefetchClassCDDA] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_CDDA">;
+    row[kPrefetchClassVCD] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_VCD">;
+    row[kPrefetchClassDVD] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_DVD">;
+    row[kPrefetchClassBDROM] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_BDROM">;
+    row[kPrefetchClassRepackagedMedia] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_REPACKAGED_MEDIA">;
+    row[kPrefetchClassDIVX] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_DIVX">;
+    row[kPrefetchClassASF] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_ASF">;
+    row[kPrefetchClassVRM] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_VRM">;
+    row[kPrefetchClassBDAV] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_BDAV">;
     return row;
 }();
 
 // Read by DRAttachStream on any task, written by tests.
-struct MakerTable {
-    MakerTable() {
-        for (u32 i = 0; i < kPrefetchClasses; ++i) row[i].store(kBuiltIn[i], std::memory_order_relaxed);
-    }
-    std::atomic<DRPrefetchMaker> row[kPrefetchClasses];
-};
-
-MakerTable& Makers() {
-    static MakerTable table;
-    return table;
-}
+constinit MakerTable<DRPrefetchMaker, kPrefetchClasses> gMakers{kBuiltIn};
 
 }  // namespace
 
-DRPrefetchMaker DRPrefetchMakerFor(u32 prefetchClass) {
-    if (prefetchClass >= kPrefetchClasses) return nullptr;
-    return Makers().row[prefetchClass].load(std::memory_order_acquire);
-}
+DRPrefetchMaker DRPrefetchMakerFor(u32 prefetchClass) { return gMakers.At(prefetchClass); }
 
 DRPrefetchMaker DRSetPrefetchMaker(u32 prefetchClass, DRPrefetchMaker maker) {
     if (prefetchClass >= kPrefetchClasses || !kBuiltIn[prefetchClass]) return nullptr;
-    return Makers().row[prefetchClass].exchange(maker, std::memory_order_acq_rel);
+    return gMakers.Exchange(prefetchClass, maker);
 }

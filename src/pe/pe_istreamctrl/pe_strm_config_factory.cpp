@@ -4,63 +4,50 @@
 #include <array>
 
 #include "pe/pe_istreamctrl/pe_consumer_factory.h"
-#include "util/not_built.h"
+#include "util/maker_table.h"
 
 namespace {
 
-template <const char* kName>
-cPEConsumer* NotBuiltMaker(_tagPE_ISTREAMCTRL_STREAM_TYPE, _tagPE_ISTREAMCTRL_INPUT) {
-    return NotBuiltYet<cPEConsumer*>(kName, nullptr);
-}
-
-constexpr char kVCD[] = "cPEConsumer_VCD";
-constexpr char kCDDA[] = "cPEConsumer_CDDA";
-constexpr char kBDROM[] = "cPEConsumer_BDROM";
-constexpr char kDVD[] = "cPEConsumer_DVD";
-constexpr char kVRM[] = "cPEConsumer_VRM";
-constexpr char kRepackaged[] = "cPEConsumer_REPACKAGED_MEDIA";
-constexpr char kDIVX[] = "cPEConsumer_DIVX";
-constexpr char kASF[] = "cPEConsumer_ASF";
-constexpr char kBDAV[] = "cPEConsumer_BDAV";
+template <MakerClassName Name>
+constexpr PEConsumerMaker kNotBuilt = kNotBuiltMaker<PEConsumerMaker, Name>;
 
 // Indexed by stream type; types 3, 7 (reuses the main consumer), 8 and 9
 // have no class.
-std::array<PEConsumerMaker, PE_ISTREAMCTRL_STREAM_TYPE_NONE> g_makers = {
-    NotBuiltMaker<kVCD>,
-    NotBuiltMaker<kVCD>,
-    NotBuiltMaker<kCDDA>,
+constexpr std::array<PEConsumerMaker, PE_ISTREAMCTRL_STREAM_TYPE_NONE> kBuiltIn = {
+    kNotBuilt<"cPEConsumer_VCD">,
+    kNotBuilt<"cPEConsumer_VCD">,
+    kNotBuilt<"cPEConsumer_CDDA">,
     nullptr,
-    NotBuiltMaker<kBDROM>,
-    NotBuiltMaker<kDVD>,
-    NotBuiltMaker<kVRM>,
+    kNotBuilt<"cPEConsumer_BDROM">,
+    kNotBuilt<"cPEConsumer_DVD">,
+    kNotBuilt<"cPEConsumer_VRM">,
     nullptr,
     nullptr,
     nullptr,
-    NotBuiltMaker<kRepackaged>,
-    NotBuiltMaker<kRepackaged>,
-    NotBuiltMaker<kRepackaged>,
-    NotBuiltMaker<kRepackaged>,
-    NotBuiltMaker<kDIVX>,
-    NotBuiltMaker<kASF>,
-    NotBuiltMaker<kASF>,
-    NotBuiltMaker<kBDAV>,
+    kNotBuilt<"cPEConsumer_REPACKAGED_MEDIA">,
+    kNotBuilt<"cPEConsumer_REPACKAGED_MEDIA">,
+    kNotBuilt<"cPEConsumer_REPACKAGED_MEDIA">,
+    kNotBuilt<"cPEConsumer_REPACKAGED_MEDIA">,
+    kNotBuilt<"cPEConsumer_DIVX">,
+    kNotBuilt<"cPEConsumer_ASF">,
+    kNotBuilt<"cPEConsumer_ASF">,
+    kNotBuilt<"cPEConsumer_BDAV">,
 };
 
-bool InTable(_tagPE_ISTREAMCTRL_STREAM_TYPE type) {
-    return type >= 0 && type < PE_ISTREAMCTRL_STREAM_TYPE_NONE;
+// Read by the configuration on any task, written by tests.
+constinit MakerTable<PEConsumerMaker, PE_ISTREAMCTRL_STREAM_TYPE_NONE> gMakers{kBuiltIn};
+
+bool HasClass(_tagPE_ISTREAMCTRL_STREAM_TYPE type) {
+    return type >= 0 && type < PE_ISTREAMCTRL_STREAM_TYPE_NONE && kBuiltIn[static_cast<std::size_t>(type)];
 }
 
 }  // namespace
 
 PEConsumerMaker peiStrmConsumerMakerFor(_tagPE_ISTREAMCTRL_STREAM_TYPE type) {
-    return InTable(type) ? g_makers[static_cast<std::size_t>(type)] : nullptr;
+    return HasClass(type) ? gMakers.At(static_cast<std::size_t>(type)) : nullptr;
 }
 
 PEConsumerMaker peiStrmSetConsumerMaker(_tagPE_ISTREAMCTRL_STREAM_TYPE type, PEConsumerMaker maker) {
-    if (!InTable(type)) return nullptr;
-    PEConsumerMaker& slot = g_makers[static_cast<std::size_t>(type)];
-    if (!slot || !maker) return nullptr;
-    const PEConsumerMaker previous = slot;
-    slot = maker;
-    return previous;
+    if (!HasClass(type) || !maker) return nullptr;
+    return gMakers.Exchange(static_cast<std::size_t>(type), maker);
 }
