@@ -65,8 +65,3 @@ int EnvUnset(const char* name) {
 }
 
 bool EnvIsSet(const char* name) { return EnvGet(name).has_value(); }
-
-bool EnvIsYes(const char* name) {
-    const auto value = EnvGet(name);
-    return value && !value->empty() && value->front() == 'y';
-}

@@ -13,5 +13,3 @@ std::optional<std::string> EnvGet(const char* name);
 // 0 (also when the variable was not set); -1 for a bad name.
 [[nodiscard]] int EnvUnset(const char* name);
 bool EnvIsSet(const char* name);
-// Set with a value that begins with 'y': how the switches are tested.
-bool EnvIsYes(const char* name);

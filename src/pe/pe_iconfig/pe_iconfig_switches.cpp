@@ -1,6 +1,6 @@
 // The output configuration's environment switches. A switch counts as on only
-// for the exact value "y" (two of them also for "1"): unlike the engine's
-// other switches, a value that merely begins with 'y' does not count.
+// for the exact value "y" (two of them also for "1"): a value that merely
+// begins with 'y' does not count.
 #include "pe/pe_iconfig/pe_iconfig_switches.h"
 
 #include "util/env.h"

@@ -42,23 +42,15 @@ TEST(Env, WritesStayInTheCopy) {
     ASSERT_EQ(EnvSet("METANAV_ENV_TEST_SEED", "yes please"), 0);
 }
 
-TEST(Env, SwitchTests) {
-    struct Case {
-        const char* value;  // null: not set
-        bool set, yes;
-    };
-    for (const Case c : {Case{nullptr, false, false}, Case{"", true, false}, Case{"y", true, true},
-                         Case{"yes", true, true}, Case{"Yes", true, false}, Case{"no", true, false},
-                         Case{"1", true, false}, Case{" y", true, false}}) {
-        SCOPED_TRACE(c.value ? c.value : "(unset)");
-        if (c.value)
-            ASSERT_EQ(EnvSet("METANAV_ENV_TEST_SWITCH", c.value), 0);
-        else
-            ASSERT_EQ(EnvUnset("METANAV_ENV_TEST_SWITCH"), 0);
-        EXPECT_EQ(EnvIsSet("METANAV_ENV_TEST_SWITCH"), c.set);
-        EXPECT_EQ(EnvIsYes("METANAV_ENV_TEST_SWITCH"), c.yes);
+TEST(Env, EveryValueCountsAsSetAndReadsBackWhole) {
+    for (const char* value : {"", "y", "no", " y = 1 "}) {
+        SCOPED_TRACE(value);
+        ASSERT_EQ(EnvSet("METANAV_ENV_TEST_SWITCH", value), 0);
+        EXPECT_TRUE(EnvIsSet("METANAV_ENV_TEST_SWITCH"));
+        EXPECT_EQ(EnvGet("METANAV_ENV_TEST_SWITCH"), value);
     }
     ASSERT_EQ(EnvUnset("METANAV_ENV_TEST_SWITCH"), 0);
+    EXPECT_FALSE(EnvIsSet("METANAV_ENV_TEST_SWITCH"));
 }
 
 TEST(Env, BadNamesRefusedAndLogged) {

@@ -23,9 +23,10 @@ TEST(EnvThreads, ConcurrentWritersAndReaders) {
                 const std::string value = std::to_string(i);
                 if (EnvSet(own.c_str(), value.c_str()) != 0) ++mismatches[t];
                 if (EnvGet(own.c_str()) != value) ++mismatches[t];
-                // Every writer of the shared name writes a 'y' value, so it always tests yes.
+                // Every writer of the shared name writes a 'y' value: a read sees one whole.
                 if (EnvSet("METANAV_ENV_SHARED", ("y" + value).c_str()) != 0) ++mismatches[t];
-                if (!EnvIsYes("METANAV_ENV_SHARED")) ++mismatches[t];
+                const auto shared = EnvGet("METANAV_ENV_SHARED");
+                if (!shared || shared->empty() || shared->front() != 'y') ++mismatches[t];
                 if (i % 2 && EnvUnset(own.c_str()) != 0) ++mismatches[t];
                 if (i % 2 && EnvIsSet(own.c_str())) ++mismatches[t];
             }
