@@ -1,4 +1,4 @@
-// An entry point whose own module a later piece of work builds: it says so in
+// An entry point whose own module is not built yet: it says so in
 // the log ("<name>: not built yet") and answers the failure its callers test.
 #pragma once
 

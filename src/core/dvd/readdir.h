@@ -73,8 +73,8 @@ int readdir_FindVidAud_TS(LOADER_HANDLE loader, VMG_FILE_STRUCT* vmg, AMG_FILE_S
 // leaves the navigator's read_in_progress alone.
 int ReaddirIsVidTS(LOADER_HANDLE loader, u8* disc_id, u32 size);
 // The DVD-Audio probe; there is no DVD-Audio support, so always 0. Takes no
-// arguments as the directory reader defines it (the medium detection's
-// description passes the drive, a buffer and 32).
+// arguments as the directory reader defines it (the medium detection would
+// pass the drive, a buffer and 32).
 int ReaddirIsAudTS(void);
 
 u32 ReaddirIsFSUsed(void);

@@ -1,5 +1,5 @@
-// Graphics planes and the interactive-graphics commands and events, which a
-// later issue builds: each logs "<name>: not built yet" and fails.
+// Graphics planes and the interactive-graphics commands and events, which are
+// not built yet: each logs "<name>: not built yet" and fails.
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
 #include "util/not_built.h"
 

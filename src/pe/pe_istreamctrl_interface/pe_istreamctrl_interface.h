@@ -11,7 +11,8 @@
 // The PE handle comes first everywhere; it must already have a stream-control
 // handle before any posting function is called.
 //
-// Decisions recorded here (other pieces call some of these differently; this interface holds):
+// Decisions recorded here (callers in other modules would call some of these differently; this
+// interface holds):
 // - GetDefault{Audio,Video,Subtitle}Attributes take the PE handle first (callers pass only the record).
 // - DemuxAddSSVideoTS is (PID, reserved 0, dependent PID, input, ...), not (PID, input, dep PID, dep input).
 // - SetDisplayLayerAspectRatio is (ratio, layer); one caller passes (layer, ratio).

@@ -47,9 +47,9 @@ typedef struct {
     u32 access_type;    // titles only: 0, 1 or 2
 } tagINDEX_OBJECT_db;
 
-// Field names as index.bdmv's own description gives them; the BD-ROM title
-// navigation's description calls them preferStereoOutput, stereoContentPresent,
-// videoFormat and frameRate.
+// Field names as the index.bdmv format names them; the BD-ROM title
+// navigation calls them preferStereoOutput, stereoContentPresent, videoFormat
+// and frameRate.
 typedef struct {
     u32 initial_output_mode_preference;  // 0 two-dimensional, 1 stereoscopic
     u8 SS_content_exist_flag;
