@@ -257,13 +257,20 @@ private:
         return out;
     }
 
-    static void SkipScalingList(BitCursor& in, int size) {
+    // False for a scale step outside -128..127: no valid header holds one,
+    // and a damaged one must not overflow the running scale.
+    static bool SkipScalingList(BitCursor& in, int size) {
         i32 last = 8;
         i32 next = 8;
         for (int j = 0; j < size && in.ok(); ++j) {
-            if (next != 0) next = (last + in.se() + 256) % 256;
+            if (next != 0) {
+                const i32 delta = in.se();
+                if (delta < -128 || delta > 127) return false;
+                next = (last + delta + 256) % 256;
+            }
             last = next == 0 ? last : next;
         }
+        return true;
     }
 
     static VideoSequence ParseSps(const std::vector<u8>& rbsp) {
@@ -297,7 +304,7 @@ private:
                 if (in.flag()) {
                     const int lists = chroma_format != 3 ? 8 : 12;
                     for (int i = 0; i < lists && in.ok(); ++i)
-                        if (in.flag()) SkipScalingList(in, i < 6 ? 16 : 64);
+                        if (in.flag() && !SkipScalingList(in, i < 6 ? 16 : 64)) return s;
                 }
                 break;
             default:

@@ -25,7 +25,7 @@
 #include "pe/pe_iconfig/pe_iconfig.h"
 #include "pe/pe_iconfig/pe_iconfig_cec.h"
 #include "pe/pe_iconfig/pe_iconfig_switches.h"
-#include "sys/sys.h"
+#include "quiet_log.h"
 
 namespace {
 
@@ -58,8 +58,6 @@ void HostCallback(void*, _tagCEC_EVENT_TYPE event, _tagCEC_MESSAGE* message) {
     ++g_host.calls;
     g_host.last = *message;
 }
-
-void Discard(const char*, void*) {}
 
 bool MakeQueue(cStream*& stream, u32 size, u32 depth, const char* name) {
     stream = new cStream;
@@ -94,7 +92,7 @@ extern "C" bdvd_result bdvd_output_hdmi_recv_cec_message(bdvd_output_hdmi*, u8* 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     OS_SetClock(OS_CLOCK_REAL);
     OS_ThreadAttach("fuzz");
-    SysSetLogSink(Discard, nullptr);
+    fuzz::SilenceLog();
     g_peDebugCec = 1;  // the received message's trace line too
     void* memory = OS_MemAlloc(sizeof(tagICONFIGUREHANDLE));
     g_h = new (memory) tagICONFIGUREHANDLE{};

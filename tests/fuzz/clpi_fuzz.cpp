@@ -8,14 +8,11 @@
 #include <span>
 
 #include "core/bdrom/clpinfodb/clpinfodb.h"
-#include "sys/sys.h"
+#include "quiet_log.h"
 
 namespace {
 
-bool Setup() {
-    SysSetLogSink([](const char*, void*) {}, nullptr);
-    return ClpInfoMgrCreate() == 0;
-}
+bool Setup() { return ClpInfoMgrCreate() == 0; }
 
 u32 Word(std::span<const uint8_t> d, std::size_t from_end) {
     u32 v = 0;
@@ -96,6 +93,7 @@ void Exercise(ClpInfo& ci, u8 control, std::span<const uint8_t> d) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::SilenceLog();
     static const bool ready = Setup();
     if (!ready || size == 0) return 0;
     const u8 control = data[0];

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "drive/disc.h"
-#include "sys/sys.h"
+#include "quiet_log.h"
 
 namespace {
 
@@ -21,7 +21,6 @@ std::string Directory() {
             for (int i = 0; i < 8; ++i) std::fwrite(sector, 1, sizeof sector, bin);
             std::fclose(bin);
         }
-        SysSetLogSink([](const char*, void*) {}, nullptr);
         return d;
     }();
     return dir;
@@ -30,6 +29,7 @@ std::string Directory() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::SilenceLog();
     const std::string path = Directory() + "/disc.cue";
     FILE* cue = std::fopen(path.c_str(), "wb");
     if (!cue) return 0;

@@ -7,8 +7,10 @@
 #include <span>
 
 #include "decoder/hdmi_edid.h"
+#include "quiet_log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::SilenceLog();
     const standin::edid::Decoded d = standin::edid::Decode(std::span<const u8>(data, size));
     const bool known =
         d.result == bdvd_ok || d.result == bdvd_err_no_edid || d.result == bdvd_err_no_preferred_format;

@@ -6,8 +6,10 @@
 #include <span>
 
 #include "core/bdrom/movieobjdb/movieobjdb.h"
+#include "quiet_log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::SilenceLog();
     if (size < 2) return 0;
     const std::size_t split = static_cast<std::size_t>(data[0] << 8 | data[1]);
     const std::span<const u8> input(data + 2, size - 2);

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
+#include "quiet_log.h"
 #include "util/env.h"
 
 namespace {
@@ -90,6 +91,7 @@ void setSwitches(u8 bits) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::SilenceLog();
     if (size < 3) return 0;
     setSwitches(data[0]);
     const std::size_t split = static_cast<std::size_t>(data[1] << 8 | data[2]);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/bdrom/sounddb/sounddb.h"
+#include "quiet_log.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ void touch(const u8* data, u32 length) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::SilenceLog();
     const std::span<const u8> file(data, size);
     if (SOUNDDBCreate() != 0) return 0;
     (void)SOUNDDBLoadFromBytes(file);

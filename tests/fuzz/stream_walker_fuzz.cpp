@@ -10,6 +10,7 @@
 #include "decoder/decode_es.h"
 #include "decoder/decode_pes.h"
 #include "decoder/decode_walker.h"
+#include "quiet_log.h"
 
 using namespace standin::decode;
 
@@ -69,6 +70,7 @@ struct Everything : WalkerSink, PesSink {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::SilenceLog();
     if (size < 2) return 0;
     // First byte: framing; second: the piece size the rest is fed in.
     const Framing framings[] = {Framing::SourcePackets, Framing::Transport, Framing::Program,

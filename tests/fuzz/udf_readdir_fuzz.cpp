@@ -1,5 +1,5 @@
 // The directory reader's UDF walk, structure-aware. Every run starts from a
-// valid small UDF image (the unit tests' builder): anchor, volume
+// valid small UDF image (the tests' builder): anchor, volume
 // descriptors, file set, root directory, a VIDEO_TS directory and the File
 // Entries of its files. The input only patches bytes of those sectors, so
 // even an empty input walks the whole search and listing, and each mutation
@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "../unit/metanav_detect/udf_image.h"
 #include "core/dvd/readdir.h"
 #include "core/dvd/readdir_udf.h"
-#include "sys/sys.h"
+#include "quiet_log.h"
+#include "udf_image.h"
 
 namespace {
 
@@ -64,11 +64,7 @@ std::array<Base, 4>& Bases() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        SysSetLogSink([](const char*, void*) {}, nullptr);
-        return true;
-    }();
-    (void)quiet;
+    fuzz::SilenceLog();
     const uint8_t head = size > 0 ? data[0] : 0;
     Base& base = Bases()[head & 3];
     UdfImage& img = base.image;

@@ -475,6 +475,81 @@ TEST(StreamWalker, FfmpegM2tsReadsTheSameWhateverTheBufferSize) {
     EXPECT_GT(wrong.stats().resyncs, 0u);
 }
 
+// Bits, most significant first, with the Exp-Golomb codes of video headers.
+struct Bits {
+    std::vector<u8> bytes;
+    unsigned used = 0;  // bits of the last byte taken
+
+    Bits& u(unsigned n, u64 v) {
+        while (n--) {
+            if (used % 8 == 0) bytes.push_back(0);
+            bytes.back() |= static_cast<u8>((v >> n & 1) << (7 - used % 8));
+            ++used;
+        }
+        return *this;
+    }
+    Bits& ue(u64 v) {
+        unsigned width = 0;
+        while ((v + 1) >> width) ++width;
+        return u(width - 1, 0).u(width, v + 1);
+    }
+    Bits& se(i64 v) { return ue(v > 0 ? 2 * static_cast<u64>(v) - 1 : 2 * static_cast<u64>(-v)); }
+    // The NAL's bytes after its header, emulation prevention inserted.
+    std::vector<u8> escaped() const {
+        std::vector<u8> out;
+        unsigned zeros = 0;
+        for (const u8 b : bytes) {
+            if (zeros >= 2 && b <= 3) out.push_back(3), zeros = 0;
+            zeros = b == 0 ? zeros + 1 : 0;
+            out.push_back(b);
+        }
+        return out;
+    }
+};
+
+// A High-profile 320x240 sequence whose first 4x4 scaling list starts with a
+// step of `delta` (the rest of the list keeps that scale).
+std::vector<u8> HighProfileSps(i64 delta) {
+    Bits b;
+    b.u(8, 100).u(16, 0x001F).ue(0);  // profile, constraints and level, id
+    b.ue(1).ue(0).ue(0).u(1, 0);      // 4:2:0, 8 bits, no lossless bypass
+    b.u(1, 1).u(1, 1).se(delta);      // scaling matrix, list 0
+    for (int j = 1; j < 16; ++j) b.se(0);
+    b.u(7, 0);                                // lists 1-7 absent
+    b.ue(0).ue(2).ue(1).u(1, 0);              // frame numbers, no POC, 1 reference
+    b.ue(19).ue(14).u(1, 1).u(1, 1).u(1, 0);  // 20x15 macroblocks, frames, no crop
+    b.u(1, 0).u(1, 1);                        // no VUI, stop bit
+    return Cat({{0, 0, 1, 0x67}, b.escaped()});
+}
+
+TEST(EsScanner, AvcSequenceWithAScalingStepOutOfRangeIsRefused) {
+    const struct {
+        i64 delta;
+        bool valid;
+    } cases[] = {
+        {-128, true},
+        {127, true},
+        {-129, false},
+        {128, false},
+        {i64{0x7FFFFFFF}, false},  // the largest step a 32-bit code gives: overflowed the scale
+        {-i64{0x7FFFFFFF}, false},
+    };
+    const std::vector<u8> idr = {0, 0, 1, 0x65, 0x88, 0x84, 0x00, 0x33, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.delta);
+        auto s = MakeVideoScanner(bdvd_video_codec_avc);
+        Units u;
+        s->pesStart(true, 90000);
+        s->data(Cat({HighProfileSps(c.delta), idr}), u);
+        ASSERT_EQ(u.units.size(), 1u);
+        EXPECT_EQ(u.units[0].picture, PictureType::I);
+        const VideoSequence& seq = u.units[0].sequence;
+        EXPECT_EQ(seq.valid, c.valid);
+        EXPECT_EQ(seq.width, c.valid ? 320u : 0u);
+        EXPECT_EQ(seq.height, c.valid ? 240u : 0u);
+    }
+}
+
 TEST(EsScanner, AvcSequenceOfFfmpegStreamGivesSizeAndRate) {
     if (!media::M2tsIsAvc()) GTEST_SKIP() << "ffmpeg without libx264";
     const auto bytes = media::ReadFile(media::M2tsPath());

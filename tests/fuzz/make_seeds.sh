@@ -1,0 +1,161 @@
+#!/bin/bash
+# Writes the fuzz targets' seed corpora into OUTDIR/<target>/, each input in
+# the layout its target's source describes, cut from the fixture discs (the
+# BD-ROM trees' database files, the heads of their clips and of the DVD's
+# VOB files, the CUE sheets), the EDID fixtures, a table of CEC frames and
+# the UDF target's image choices. Inputs longer than 64 KiB are left out and
+# the streams' heads are 12 KiB: the longest seed sets how long an input
+# libFuzzer makes, and the walker's speed falls with the length.
+#   make_seeds.sh FIXTURES_DIR EDID_DIR OUTDIR
+set -euo pipefail
+[[ $# -eq 3 ]] || { echo "usage: $0 FIXTURES_DIR EDID_DIR OUTDIR" >&2; exit 2; }
+fixtures=$1
+edids=$2
+out=$3
+work="$out.new"
+rm -rf "$work"
+mkdir -p "$work"
+
+readonly kMaxSeed=65536
+
+# bytes N...: each number as one byte.
+bytes() {
+  local b
+  for b in "$@"; do printf "\\x$(printf %02x $((b & 255)))"; done
+}
+be16() { bytes $(($1 >> 8)) "$1"; }
+le32() { bytes "$1" $(($1 >> 8)) $(($1 >> 16)) $(($1 >> 24)); }
+size() { stat -c %s "$1"; }
+
+# seed TARGET NAME: standard input becomes one seed, unless it is too long.
+seed() {
+  mkdir -p "$work/$1"
+  local file="$work/$1/$2"
+  cat > "$file"
+  if (($(size "$file") > kMaxSeed)); then rm "$file"; fi
+}
+
+# split_seed TARGET NAME PREFIX MAIN [TWIN]: PREFIX's bytes, the two-byte
+# split (0xFFFF: no twin), the main file and its twin.
+split_seed() {
+  local target=$1 name=$2 prefix=$3 main=$4 twin=${5:-}
+  if [[ -n $twin ]]; then
+    if (($(size "$main") >= 0xFFFF)); then return 0; fi
+    { bytes $prefix; be16 "$(size "$main")"; cat "$main" "$twin"; } | seed "$target" "$name-twin"
+  else
+    { bytes $prefix; be16 0xFFFF; cat "$main"; } | seed "$target" "$name"
+  fi
+}
+
+# The playlist number the mpls target loads is picked by byte 0 (1, 2, 8, 705).
+playlist_pick() {
+  case $1 in 00002) echo 1 ;; 00008) echo 2 ;; 00705) echo 3 ;; *) echo 0 ;; esac
+}
+
+# The transport packets of source packets: each 4-byte header dropped.
+transport_packets() {
+  perl -e 'binmode STDIN; binmode STDOUT; print substr($p, 4) while read(STDIN, $p, 192) == 192'
+}
+
+for tree in "$fixtures"/bdmv/*/; do
+  disc=$(basename "$tree")
+  bdmv="$tree/BDMV"
+  for db in index MovieObject; do
+    target=$([[ $db == index ]] && echo index_fuzz || echo movieobject_fuzz)
+    [[ -f $bdmv/$db.bdmv ]] || continue
+    { be16 0xFFFF; cat "$bdmv/$db.bdmv"; } | seed "$target" "$disc"
+    if [[ -f $bdmv/BACKUP/$db.bdmv ]] && (($(size "$bdmv/$db.bdmv") < 0xFFFF)); then
+      { be16 "$(size "$bdmv/$db.bdmv")"; cat "$bdmv/$db.bdmv" "$bdmv/BACKUP/$db.bdmv"; } |
+        seed "$target" "$disc-twin"
+    fi
+  done
+  for mpls in "$bdmv"/PLAYLIST/*.mpls; do
+    [[ -f $mpls ]] || continue
+    number=$(basename "$mpls" .mpls)
+    pick=$(playlist_pick "$number")
+    split_seed mpls_fuzz "$disc-$number" "$pick" "$mpls"
+    if [[ -f $bdmv/BACKUP/PLAYLIST/$number.mpls ]]; then
+      split_seed mpls_fuzz "$disc-$number" "$pick" "$mpls" "$bdmv/BACKUP/PLAYLIST/$number.mpls"
+    fi
+  done
+  for clpi in "$bdmv"/CLIPINF/*.clpi; do
+    [[ -f $clpi ]] || continue
+    number=$(basename "$clpi" .clpi)
+    { bytes 0; cat "$clpi"; } | seed clpi_fuzz "$disc-$number"
+    # Bit 7 halves the rest into the main file and its twin; bit 0 the other EP map.
+    twin="$bdmv/BACKUP/CLIPINF/$number.clpi"
+    if [[ -f $twin ]] && (($(size "$twin") == $(size "$clpi"))); then
+      { bytes 0x81; cat "$clpi" "$twin"; } | seed clpi_fuzz "$disc-$number-twin"
+    fi
+  done
+  if [[ -f $bdmv/AUXDATA/sound.bdmv ]]; then seed sound_fuzz "$disc" < "$bdmv/AUXDATA/sound.bdmv"; fi
+  # Byte 0 the framing (0 source packets, 1 transport packets, 2 program
+  # stream), byte 1 the piece size (1 + 37 * byte): whole and cut pieces.
+  for m2ts in "$bdmv"/STREAM/*.m2ts; do
+    [[ -f $m2ts ]] || continue
+    number=$(basename "$m2ts" .m2ts)
+    { bytes 0 255; head -c $((192 * 64)) "$m2ts"; } | seed stream_walker_fuzz "$disc-$number"
+    { bytes 1 5; head -c $((192 * 64)) "$m2ts" | transport_packets; } | seed stream_walker_fuzz "$disc-$number-ts"
+  done
+done
+
+for vob in "$fixtures"/dvd/VIDEO_TS/*.VOB "$fixtures"/dvd_pal/VIDEO_TS/*.VOB; do
+  [[ -f $vob ]] || continue
+  name=$(basename "$(dirname "$(dirname "$vob")")")-$(basename "$vob" .VOB)
+  { bytes 2 255; head -c $((2048 * 6)) "$vob"; } | seed stream_walker_fuzz "$name"
+  { bytes 2 3; head -c $((2048 * 6)) "$vob"; } | seed stream_walker_fuzz "$name-cut"
+done
+
+# The CUE sheets as made, and naming the BIN file the target writes beside them.
+for cue in "$fixtures"/*.cue; do
+  [[ -f $cue ]] || continue
+  name=$(basename "$cue" .cue)
+  seed cue_fuzz "$name" < "$cue"
+  sed 's/^FILE "[^"]*"/FILE "a.bin"/' "$cue" | seed cue_fuzz "$name-a.bin"
+done
+
+for edid in "$edids"/*.edid; do
+  seed edid_fuzz "$(basename "$edid" .edid)" < "$edid"
+done
+
+# CEC frames as the platform reports them (the layout in cec_frame_fuzz.cpp):
+# flags 0x07 (a host callback, CEC active, nothing being sent), both
+# statuses 0 (a frame received), from the TV (0) to a playback device (4)
+# or to everyone (15), then the length and the frame's bytes.
+cec_frame() {
+  local name=$1 flags=$2 destination=$3
+  shift 3
+  { bytes "$flags" 0 0 "$destination" 0; le32 $#; bytes "$@"; } | seed cec_frame_fuzz "$name"
+}
+cec_frame give-physical-address 0x07 4 0x83
+cec_frame give-osd-name 0x07 4 0x46
+cec_frame give-vendor-id 0x07 4 0x8C
+cec_frame give-power-status 0x07 4 0x8F
+cec_frame get-cec-version 0x07 4 0x9F
+cec_frame user-control-pressed 0x07 4 0x44 0x00
+cec_frame user-control-released 0x07 4 0x45
+cec_frame menu-request 0x07 4 0x8D 0x02
+cec_frame vendor-command 0x07 4 0x89 0x01 0x02 0x03
+cec_frame feature-abort 0x07 4 0x00 0x83 0x01
+cec_frame abort 0x06 4 0xFF
+cec_frame unknown-opcode 0x06 4 0xC7 0x01
+cec_frame standby 0x07 15 0x36
+cec_frame routing-change 0x07 15 0x80 0x10 0x00 0x20 0x00
+cec_frame set-stream-path 0x07 15 0x86 0x10 0x00
+cec_frame active-source 0x07 15 0x82 0x00 0x00
+
+# The UDF target patches a built image: byte 0 picks the image (bits 0-1) and
+# a structure sector that fails to read (bits 2-7).
+for variant in 0 1 2 3; do
+  for failing in 0 1 2 3 4 5 6 7 8; do
+    bytes $((failing << 2 | variant)) | seed udf_readdir_fuzz "image$variant-fail$failing"
+  done
+done
+
+# Trees that share a clip or a file give its seed once.
+for dir in "$work"/*/; do
+  md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --
+done
+
+rm -rf "$out"
+mv "$work" "$out"
