@@ -83,9 +83,8 @@ TEST_F(PresentationStartTest, ThePresentationStartTravelsThroughTheDisplayTask) 
     PEiStreamCtrlGetDefaultVideoAttributes(pe, &video);
     _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES audio{};
     PEiStreamCtrlGetDefaultAudioAttributes(pe, &audio);
-    const _tagPE_ISTREAMCTRL_VIDEO_TYPE videoType = media::M2tsIsAvc() ? 1 : 0;
-    ASSERT_EQ(PEiStreamCtrlDemuxAddVideoTS(pe, 0x1011, PE_ISTREAMCTRL_INPUT_MAIN, videoType, 0, 0, &video),
-              0);
+    const _tagPE_ISTREAMCTRL_VIDEO_TYPE avc = 1;
+    ASSERT_EQ(PEiStreamCtrlDemuxAddVideoTS(pe, 0x1011, PE_ISTREAMCTRL_INPUT_MAIN, avc, 0, 0, &video), 0);
     ASSERT_EQ(PEiStreamCtrlDemuxAddAudioTS(pe, 0x1100, PE_ISTREAMCTRL_INPUT_MAIN, 5, &audio, 0, 0), 0);
     ASSERT_EQ(PEiStreamCtrlRun(pe), 0);
 
