@@ -27,7 +27,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -43,6 +42,7 @@
 #include "usrapi/usrapi.h"
 #include "util/env.h"
 #include "vfs/vfs_control.h"
+#include "wait_until.h"
 
 class MetaNavEnv {
 public:
@@ -196,16 +196,6 @@ public:
     }
     bool WaitForEvent(u32 type, u32 msec = 5000) const {
         return WaitUntil([&] { return CountEvents(type) > 0; }, msec);
-    }
-
-    // Polls every 5 ms of OS time (virtual or real) until the condition holds
-    // or `msec` have passed; the last evaluation decides.
-    static bool WaitUntil(const std::function<bool()>& condition, u32 msec = 5000) {
-        for (u32 waited = 0; waited < msec; waited += 5) {
-            if (condition()) return true;
-            (void)OS_TaskDelayMsec(5);
-        }
-        return condition();
     }
 
     // After Down(): nothing of the OS layer made since construction is left.

@@ -24,7 +24,6 @@ using drtest::Pool;
 using drtest::RangePrefetch;
 using drtest::ReaderTest;
 using drtest::ScriptPrefetch;
-using drtest::WaitUntil;
 
 constexpr u32 kFirstSector = DRIVE_TREE_FIRST_SECTOR;
 constexpr u32 kFileSectors = 150;

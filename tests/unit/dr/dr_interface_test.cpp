@@ -22,7 +22,6 @@ using drtest::MakerOverride;
 using drtest::ReaderTest;
 using drtest::ScriptPrefetch;
 using drtest::Stream;
-using drtest::WaitUntil;
 
 using drtest::Ids;
 

@@ -19,7 +19,6 @@ using drtest::MakerOverride;
 using drtest::Pool;
 using drtest::RangePrefetch;
 using drtest::ReaderTest;
-using drtest::WaitUntil;
 
 constexpr u32 kFirst = DRIVE_TREE_FIRST_SECTOR;
 constexpr u32 kSectors = 96;

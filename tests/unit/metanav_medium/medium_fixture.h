@@ -23,6 +23,7 @@
 #include "os_leak_check.h"
 #include "sys/sys.h"
 #include "usrapi/usrapi.h"
+#include "wait_until.h"
 
 struct RecordedEvent {
     u32 type;
@@ -90,14 +91,6 @@ protected:
         ASSERT_EQ(medium_->SendCommand(DISCMSG_CREATE_DRIVE), 0u);
     }
 
-    // Polls every 10 ms of OS time until the condition holds or `msec` passed.
-    static bool WaitUntil(const std::function<bool()>& condition, u32 msec = 10000) {
-        for (u32 waited = 0; waited < msec; waited += 10) {
-            if (condition()) return true;
-            OS_TaskDelayMsec(10);
-        }
-        return condition();
-    }
     bool WaitForState(u32 state, u32 msec = 10000) {
         return WaitUntil([&] { return medium_->discState.load() == state; }, msec);
     }
