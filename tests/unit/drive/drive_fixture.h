@@ -18,6 +18,7 @@
 #include "os/os.h"
 #include "outside_programs.h"
 #include "sys/sys.h"
+#include "temp_root.h"
 
 namespace drive_test {
 
@@ -116,10 +117,7 @@ inline std::map<std::string, std::string> FilesOf(const fs::path& tree) {
 class DriveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = MakeTempDir("drive");
-        root_ = dir_ / "root";
-        fs::create_directories(root_);
-        SysSetRootDir(root_.c_str());
+        ASSERT_TRUE(temp_.made());
         DriveReset();
         DriveSetTimings(0, 0, 0);
         h_ = LoaderCreate(LOADER_BUS_TYPE_DEFAULT, 0);
@@ -129,9 +127,6 @@ protected:
     void TearDown() override {
         if (h_) LoaderDestroy(h_);
         DriveReset();
-        SysSetRootDir("");
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
     fs::path mount() const { return root_ / "mnt/cdrom"; }
     DRIVE_INFO info() const {
@@ -146,7 +141,8 @@ protected:
         return out;
     }
 
-    fs::path dir_, root_;
+    TempRoot temp_{"drive", "root"};  // the discs beside the root
+    const fs::path dir_{temp_.dir()}, root_{temp_.root()};
     LOADER_HANDLE h_ = nullptr;
 };
 

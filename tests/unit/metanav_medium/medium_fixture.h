@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -22,6 +21,7 @@
 #include "os/os.h"
 #include "os_leak_check.h"
 #include "sys/sys.h"
+#include "temp_root.h"
 #include "usrapi/usrapi.h"
 #include "wait_until.h"
 
@@ -35,10 +35,7 @@ struct RecordedEvent {
 class MediumTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/metanav_medium_XXXXXX";
-        if (char* d = mkdtemp(tmpl)) root_ = d;
-        ASSERT_FALSE(root_.empty());
-        SysSetRootDir(root_.c_str());
+        ASSERT_TRUE(root_.made());
         DriveReset();
         NtfyReset();
         leaks_ = OsLeakCheck{};
@@ -60,8 +57,6 @@ protected:
         leaks_.expectNothingLeft();
         DriveReset();
         NtfyReset();
-        SysSetRootDir("");
-        std::system(("rm -rf '" + root_ + "'").c_str());
     }
 
     // The medium with its tasks and timers; withReader false leaves m_hDR null.
@@ -133,7 +128,7 @@ protected:
 
     std::string Disc(const char* name) const { return std::string(METANAV_FIXTURES_DIR) + "/" + name; }
 
-    std::string root_;
+    TempRoot root_{"medium"};
     cMetaNav* nav_ = nullptr;
     cMedium* medium_ = nullptr;
 
