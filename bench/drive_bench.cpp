@@ -14,6 +14,7 @@
 #include "drive/drive_control.h"
 #include "drive/loader.h"
 #include "os/os.h"
+#include "outside_programs.h"
 #include "sys/sys.h"
 
 namespace {
@@ -28,7 +29,7 @@ struct Setup {
     LOADER_HANDLE h = nullptr;
     u32 sectors = 0;
     double ddBytesPerSecond = 0;
-    bool ok = false;
+    std::string error = "no disc";  // empty once the disc is in and the drive started
 };
 
 // dd over the image (best of three, the page cache warm), bytes per second.
@@ -49,7 +50,10 @@ Setup& Disc() {
     static Setup s = [] {
         Setup s;
         char templ[] = "/tmp/metanav-drive-bench-XXXXXX";
-        if (!mkdtemp(templ)) return s;
+        if (!mkdtemp(templ)) {
+            s.error = "no temporary folder";
+            return s;
+        }
         s.dir = templ;
         // A fixture disc may stand in for the made one.
         if (const char* fixture = std::getenv("METANAV_BENCH_IMAGE")) {
@@ -64,20 +68,35 @@ Setup& Disc() {
             }
             f.close();
             s.image = s.dir / "bench.iso";
-            const std::string cmd = "xorriso -as mkisofs -quiet -V BENCH -o '" + s.image.string() + "' '" +
-                                    (s.dir / "tree").string() + "' >/dev/null 2>&1";
-            if (std::system(cmd.c_str()) != 0) return s;
+            if (std::string missing = outside::Missing("xorriso"); !missing.empty()) {
+                s.error = missing;
+                return s;
+            }
+            int status = 0;
+            const std::string said = outside::Run("xorriso -as mkisofs -quiet -V BENCH -o '" + s.image.string() +
+                                                      "' '" + (s.dir / "tree").string() + "' 2>&1",
+                                                  &status);
+            if (status != 0) {
+                s.error = "xorriso could not make the bench image: " + said;
+                return s;
+            }
         }
         fs::create_directories(s.dir / "root");
         SysSetRootDir((s.dir / "root").c_str());
         DriveSetTimings(0, 0, 0);
-        if (DriveInsertDisc(s.image.c_str()) != DRIVE_OK) return s;
+        if (DriveInsertDisc(s.image.c_str()) != DRIVE_OK) {
+            s.error = "the drive refused " + s.image.string();
+            return s;
+        }
         s.h = LoaderCreate(LOADER_BUS_TYPE_DEFAULT, 0);
-        if (!s.h || LoaderStart(s.h) != LOADER_SUCCESS) return s;
+        if (!s.h || LoaderStart(s.h) != LOADER_SUCCESS) {
+            s.error = "the drive did not start";
+            return s;
+        }
         DRIVE_INFO info{};
         DriveGetInfo(&info);
         s.sectors = info.sectors;
-        s.ok = s.sectors > 0;
+        s.error = s.sectors > 0 ? "" : "the disc has no sectors";
         return s;
     }();
     return s;
@@ -85,8 +104,8 @@ Setup& Disc() {
 
 void BM_DriveSectorReadAV(benchmark::State& state) {
     Setup& s = Disc();
-    if (!s.ok) {
-        state.SkipWithError("no bench image (xorriso missing?)");
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
         return;
     }
     const u32 chunk = static_cast<u32>(state.range(0));

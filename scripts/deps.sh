@@ -19,6 +19,7 @@ PACKAGES="
   dvdauthor
   vcdimager
   genisoimage
+  xorriso
   sox
   lsdvd
   libbluray-bin

@@ -11,10 +11,12 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "os/os_types.h"
+#include "outside_programs.h"
 
 namespace media {
 
@@ -25,15 +27,20 @@ inline std::vector<u8> ReadFile(const std::string& path) {
 
 inline std::string VobPath() { return std::string(METANAV_FIXTURES_DIR) + "/dvd/VIDEO_TS/VTS_01_1.VOB"; }
 
-inline std::string Run(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
+using outside::Run;
+
+// Runs ffmpeg with `arguments` to make `out`. Throws, with ffmpeg's own words
+// and what to install, when it cannot: every test that reads the file then
+// fails saying why instead of on an empty stream.
+inline void MakeWithFfmpeg(const std::string& arguments, const std::string& out) {
+    if (const std::string missing = outside::Missing("ffmpeg"); !missing.empty())
+        throw std::runtime_error(missing);
+    int status = 0;
+    const std::string said = Run("ffmpeg -v error -y " + arguments + " '" + out + "' 2>&1", &status);
+    if (status != 0 || access(out.c_str(), R_OK) != 0)
+        throw std::runtime_error("ffmpeg could not make " + out + ": " + said +
+                                 " (Debian's ffmpeg has every encoder used here: " + outside::Install("ffmpeg") +
+                                 ")");
 }
 
 class TempDir {
@@ -56,35 +63,28 @@ inline const TempDir& Scratch() {
     return dir;
 }
 
-// ffmpeg's own BD-style stream: AVC (mpeg2video where libx264 is missing)
-// and AC-3 at 48 kHz in 192-byte source packets.
+// ffmpeg's own BD-style stream: AVC and AC-3 at 48 kHz in 192-byte source
+// packets. Debian's ffmpeg encodes AVC with libx264; a build without it fails
+// here, as every test of the AVC path needs the stream.
 inline std::string M2tsPath() {
     static const std::string path = [] {
         const std::string out = Scratch().path() + "/bd.m2ts";
-        const bool x264 =
-            Run("ffmpeg -hide_banner -encoders 2>/dev/null").find("libx264") != std::string::npos;
-        const std::string video = x264 ? "-c:v libx264 -pix_fmt yuv420p" : "-c:v mpeg2video";
-        Run("ffmpeg -v error -y -f lavfi -i testsrc=duration=2:size=320x240:rate=24 "
-            "-f lavfi -i sine=duration=2:sample_rate=48000 " +
-            video + " -c:a ac3 -f mpegts -mpegts_m2ts_mode 1 '" + out + "' 2>&1");
+        MakeWithFfmpeg("-f lavfi -i testsrc=duration=2:size=320x240:rate=24 "
+                       "-f lavfi -i sine=duration=2:sample_rate=48000 "
+                       "-c:v libx264 -pix_fmt yuv420p -c:a ac3 -f mpegts -mpegts_m2ts_mode 1",
+                       out);
         return out;
     }();
     return path;
-}
-
-inline bool M2tsIsAvc() {
-    return Run("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name -of csv=p=0 '" +
-               M2tsPath() + "'")
-               .find("h264") != std::string::npos;
 }
 
 // MPEG-2 video and MPEG-1 layer II audio in plain 188-byte packets.
 inline std::string TsPath() {
     static const std::string path = [] {
         const std::string out = Scratch().path() + "/plain.ts";
-        Run("ffmpeg -v error -y -f lavfi -i testsrc=duration=1:size=352x288:rate=25 "
-            "-f lavfi -i sine=duration=1:sample_rate=48000 -c:v mpeg2video -bf 2 -c:a mp2 -f mpegts '" +
-            out + "' 2>&1");
+        MakeWithFfmpeg("-f lavfi -i testsrc=duration=1:size=352x288:rate=25 "
+                       "-f lavfi -i sine=duration=1:sample_rate=48000 -c:v mpeg2video -bf 2 -c:a mp2 -f mpegts",
+                       out);
         return out;
     }();
     return path;

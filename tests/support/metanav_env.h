@@ -26,8 +26,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -40,9 +38,11 @@
 #include "pe_config_env.h"
 #include "power/power_control.h"
 #include "sys/sys.h"
+#include "temp_root.h"
 #include "usrapi/usrapi.h"
 #include "util/env.h"
 #include "vfs/vfs_control.h"
+#include "wait_until.h"
 
 class MetaNavEnv {
 public:
@@ -69,9 +69,6 @@ public:
     }
 
     MetaNavEnv() {
-        char tmpl[] = "/tmp/metanav_core_XXXXXX";
-        if (char* d = mkdtemp(tmpl)) root_ = d;
-        SysSetRootDir(root_.c_str());
         PeConfigEnv::ResetSwitches();
         for (const char* name : EngineSwitchNames()) (void)EnvUnset(name);
         platformReset_ = standin::decode::ResetForTests();
@@ -97,8 +94,6 @@ public:
         DriveReset();
         PeConfigEnv::ResetSwitches();
         for (int item : {kInfoStorageDevice, kInfoStorageMount, kInfoStorageType}) SysInfoSet(item, nullptr);
-        SysSetRootDir("");
-        if (!root_.empty()) std::system(("rm -rf '" + root_ + "'").c_str());
     }
     MetaNavEnv(const MetaNavEnv&) = delete;
     MetaNavEnv& operator=(const MetaNavEnv&) = delete;
@@ -109,7 +104,7 @@ public:
     // it does for the host, until Down.
     u32 Up() { return Up(Options{}); }
     u32 Up(const Options& options) {
-        if (!platformReset_ || root_.empty() || engine_) return 2;
+        if (!platformReset_ || !root_.made() || engine_) return 2;
         if (options.pstorRoot && !MakeDirs("/mnt/pstor/ps")) return 2;
         if (options.psnvRoot && !MakeDirs("/mnt/psnv/ps")) return 2;
         if (options.powerDevice && standin::powerdev::Install() != 0) return 2;
@@ -145,9 +140,9 @@ public:
         engine_ = nullptr;
         return e;
     }
-    const std::string& root() const { return root_; }
+    const std::string& root() const { return root_.root(); }
     // A player path below this environment's root.
-    std::string Path(const std::string& playerPath) const { return root_ + playerPath; }
+    std::string Path(const std::string& playerPath) const { return root_.host(playerPath); }
 
     // The usual cycle from boot to full power (state 1): BootupToFullPower(1),
     // power toggle (to 2), dark (to 3), standby (the forced timer wake makes
@@ -198,16 +193,6 @@ public:
         return WaitUntil([&] { return CountEvents(type) > 0; }, msec);
     }
 
-    // Polls every 5 ms of OS time (virtual or real) until the condition holds
-    // or `msec` have passed; the last evaluation decides.
-    static bool WaitUntil(const std::function<bool()>& condition, u32 msec = 5000) {
-        for (u32 waited = 0; waited < msec; waited += 5) {
-            if (condition()) return true;
-            (void)OS_TaskDelayMsec(5);
-        }
-        return condition();
-    }
-
     // After Down(): nothing of the OS layer made since construction is left.
     void ExpectNothingLeft() const { leaks_.expectNothingLeft(); }
 
@@ -219,19 +204,19 @@ private:
         return 0;
     }
     bool MakeDirs(const std::string& playerPath) const {
-        std::string path = root_;
+        std::string path;
         size_t at = 1;
         while (at <= playerPath.size()) {
             size_t next = playerPath.find('/', at);
             if (next == std::string::npos) next = playerPath.size();
-            path = root_ + playerPath.substr(0, next);
+            path = root_.host(playerPath.substr(0, next));
             if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return false;
             at = next + 1;
         }
         return true;
     }
 
-    std::string root_;
+    TempRoot root_{"core"};  // first: the root outlives everything below it
     bool platformReset_ = false;
     cMetaNav* engine_ = nullptr;
     std::vector<std::string> setVars_;

@@ -22,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +38,7 @@
 #include "pe/pe_iconfig/pe_iconfig.h"
 #include "pe/pe_iconfig/pe_iconfig_switches.h"
 #include "util/env.h"
+#include "wait_until.h"
 
 class PeConfigEnv {
 public:
@@ -154,16 +154,6 @@ public:
     void* pe() const { return pe_; }
     tagPEHANDLE* peHandle() const { return static_cast<tagPEHANDLE*>(pe_); }
     tagICONFIGUREHANDLE* config() const { return pe_ ? peHandle()->hIConfigure : nullptr; }
-
-    // Polls the condition every 5 ms of OS time (virtual or real) until it
-    // holds or `msec` have passed; the last evaluation decides.
-    static bool WaitUntil(const std::function<bool()>& condition, u32 msec = 2000) {
-        for (u32 waited = 0; waited < msec; waited += 5) {
-            if (condition()) return true;
-            (void)OS_TaskDelayMsec(5);
-        }
-        return condition();
-    }
 
     // After Down(): no task, queue, semaphore, timer, pool, allocation or
     // open file is left of what was made since construction.

@@ -45,9 +45,7 @@ struct StreamCase {
 };
 
 bdvd_video_codec_e CodecOf(const StreamCase& c) {
-    if (c.type == bdvd_playback_stream_type_source_packets)
-        return media::M2tsIsAvc() ? bdvd_video_codec_avc : bdvd_video_codec_mpeg2;
-    return bdvd_video_codec_mpeg2;
+    return c.type == bdvd_playback_stream_type_source_packets ? bdvd_video_codec_avc : bdvd_video_codec_mpeg2;
 }
 
 const StreamCase kCases[] = {

@@ -551,7 +551,6 @@ TEST(EsScanner, AvcSequenceWithAScalingStepOutOfRangeIsRefused) {
 }
 
 TEST(EsScanner, AvcSequenceOfFfmpegStreamGivesSizeAndRate) {
-    if (!media::M2tsIsAvc()) GTEST_SKIP() << "ffmpeg without libx264";
     const auto bytes = media::ReadFile(media::M2tsPath());
     struct Video : WalkerSink, PesSink {
         PesAssembler a;

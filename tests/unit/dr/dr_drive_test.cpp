@@ -11,6 +11,7 @@
 #include "dr_test_support.h"
 #include "drive/drive_control.h"
 #include "drive/loader.h"
+#include "support/temp_root.h"
 #include "sys/sys.h"
 
 namespace {
@@ -24,7 +25,6 @@ using drtest::Pool;
 using drtest::RangePrefetch;
 using drtest::ReaderTest;
 using drtest::ScriptPrefetch;
-using drtest::WaitUntil;
 
 constexpr u32 kFirstSector = DRIVE_TREE_FIRST_SECTOR;
 constexpr u32 kFileSectors = 150;
@@ -35,11 +35,7 @@ constexpr u32 kFileBytes = kFileSectors * kDriveSectorBytes - 1000;  // the last
 class DriveTest : public ReaderTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/metanav_dr_drive_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        SysSetRootDir((root_ + "/root").c_str());
-        std::filesystem::create_directories(root_ + "/root");
+        ASSERT_TRUE(root_.made());
         DriveReset();
         DriveSetTimings(10, 10, 10);
         const u32 caps[LOADER_CAPABILITY_WORDS] = {11, 22, 33, 44, 55};
@@ -57,10 +53,10 @@ protected:
     }
     // A directory disc holding one file of a known pattern.
     virtual std::string MakeDisc() {
-        std::filesystem::create_directories(root_ + "/disc");
-        std::ofstream out(root_ + "/disc/A.BIN", std::ios::binary);
+        std::filesystem::create_directories(root_.dir() + "/disc");
+        std::ofstream out(root_.dir() + "/disc/A.BIN", std::ios::binary);
         for (u32 i = 0; i < kFileBytes; ++i) out.put(static_cast<char>(i * 7 + i / 2048));
-        return root_ + "/disc";
+        return root_.dir() + "/disc";
     }
     void Released() override { pool_.reset(); }
     void TearDown() override {
@@ -70,8 +66,6 @@ protected:
         LoaderDestroy(drive_);
         DriveEject();
         DriveReset();
-        SysSetRootDir("");
-        std::filesystem::remove_all(root_);
     }
     i32 DiskTypeToldTheDrive() {
         DRIVE_INFO info{};
@@ -106,7 +100,7 @@ protected:
     }
     bool Ended() const { return RangePrefetch::last && RangePrefetch::last->lastResult.load() != 1; }
 
-    std::string root_;
+    TempRoot root_{"dr_drive", "root"};  // the disc beside the root
     LOADER_HANDLE drive_ = nullptr;
     std::optional<MakerOverride> maker_;
     std::optional<Pool> pool_;

@@ -11,7 +11,7 @@
 #include "dr_test_support.h"
 #include "support/log_capture.h"
 #include "support/os_leak_check.h"
-#include "sys/sys.h"
+#include "support/temp_root.h"
 
 namespace {
 
@@ -22,7 +22,6 @@ using drtest::MakerOverride;
 using drtest::ReaderTest;
 using drtest::ScriptPrefetch;
 using drtest::Stream;
-using drtest::WaitUntil;
 
 using drtest::Ids;
 
@@ -386,20 +385,12 @@ class ReadFileTest : public ReaderTest {
 protected:
     void SetUp() override {
         ReaderTest::SetUp();
-        char pattern[] = "/tmp/metanav_dr_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        SysSetRootDir(root_.c_str());
-        std::filesystem::create_directories(root_ + "/mnt/cdrom");
-        std::ofstream out(root_ + "/mnt/cdrom/data.bin", std::ios::binary);
+        ASSERT_TRUE(root_.made());
+        std::filesystem::create_directories(root_.host("/mnt/cdrom"));
+        std::ofstream out(root_.host("/mnt/cdrom/data.bin"), std::ios::binary);
         for (int i = 0; i < 1000; ++i) out.put(static_cast<char>(i % 251));
     }
-    void TearDown() override {
-        SysSetRootDir("");
-        std::filesystem::remove_all(root_);
-        ReaderTest::TearDown();
-    }
-    std::string root_;
+    TempRoot root_{"dr"};
 };
 
 TEST_F(ReadFileTest, ReadsAnInclusiveRange) {

@@ -19,7 +19,6 @@ using drtest::Ids;
 using drtest::MakerOverride;
 using drtest::ReaderTest;
 using drtest::ScriptPrefetch;
-using drtest::WaitUntil;
 
 // Holds every command until released or stopped.
 struct Holder {

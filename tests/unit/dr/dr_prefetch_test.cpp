@@ -19,7 +19,6 @@ using drtest::kMs;
 using drtest::Pool;
 using drtest::ScriptPrefetch;
 using drtest::Stream;
-using drtest::WaitUntil;
 
 // Never dereferenced by the base outside drive reads, which these tests make none of.
 void* const kLoader = AsContext(0x10);

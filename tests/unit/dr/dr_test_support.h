@@ -24,20 +24,11 @@
 #include "os/os.h"
 #include "support/log_capture.h"
 #include "support/os_leak_check.h"
+#include "support/wait_until.h"
 
 namespace drtest {
 
 inline constexpr u32 kMs = 1000;  // ticks
-
-// Waits (in OS time) until the predicate holds; false after `ms`.
-template <class Pred>
-bool WaitUntil(Pred pred, u32 ms = 5000) {
-    for (u32 waited = 0; !pred(); waited += 5) {
-        if (waited >= ms) return false;
-        OS_TaskDelayMsec(5);
-    }
-    return true;
-}
 
 // The engine's payload pool, made for one test.
 class Pool {

@@ -9,7 +9,7 @@
 #include "dr_test_support.h"
 #include "drive/drive_control.h"
 #include "drive/loader.h"
-#include "sys/sys.h"
+#include "support/temp_root.h"
 
 namespace {
 
@@ -19,7 +19,6 @@ using drtest::MakerOverride;
 using drtest::Pool;
 using drtest::RangePrefetch;
 using drtest::ReaderTest;
-using drtest::WaitUntil;
 
 constexpr u32 kFirst = DRIVE_TREE_FIRST_SECTOR;
 constexpr u32 kSectors = 96;
@@ -27,18 +26,14 @@ constexpr u32 kSectors = 96;
 class ReaderThreads : public ReaderTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/metanav_dr_threads_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        SysSetRootDir((root_ + "/root").c_str());
-        std::filesystem::create_directories(root_ + "/root");
-        std::filesystem::create_directories(root_ + "/disc");
-        std::ofstream out(root_ + "/disc/A.BIN", std::ios::binary);
+        ASSERT_TRUE(root_.made());
+        std::filesystem::create_directories(root_.dir() + "/disc");
+        std::ofstream out(root_.dir() + "/disc/A.BIN", std::ios::binary);
         for (u32 i = 0; i < kSectors * kDriveSectorBytes; ++i) out.put(static_cast<char>(i % 253));
         out.close();
         DriveReset();
         DriveSetTimings(1, 1, 1);
-        ASSERT_EQ(DriveInsertDisc((root_ + "/disc").c_str()), DRIVE_OK);
+        ASSERT_EQ(DriveInsertDisc((root_.dir() + "/disc").c_str()), DRIVE_OK);
         drive_ = LoaderCreate(LOADER_BUS_TYPE_DEFAULT, 0);
         ASSERT_NE(drive_, nullptr);
         ASSERT_EQ(LoaderStart(drive_), LOADER_SUCCESS);
@@ -62,8 +57,6 @@ protected:
         LoaderDestroy(drive_);
         DriveEject();
         DriveReset();
-        SysSetRootDir("");
-        std::filesystem::remove_all(root_);
     }
     i32 Play(uintptr_t context, u32 mode) {
         _tagDR_PARAMS_DVD dvd{};
@@ -74,7 +67,7 @@ protected:
         return DRPlay(h_, &dvd, AsContext(context));
     }
 
-    std::string root_;
+    TempRoot root_{"dr_threads", "root"};  // the disc beside the root
     LOADER_HANDLE drive_ = nullptr;
     std::optional<MakerOverride> maker_;
     std::optional<Pool> pool_;

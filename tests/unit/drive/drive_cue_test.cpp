@@ -25,7 +25,7 @@ struct Oracle {
 Oracle CdInfo(const fs::path& cue) {
     Oracle o;
     int status = 0;
-    const std::string out = RunCommand(
+    const std::string out = outside::Run(
         "cd-info --no-header --no-device-info --cue-file '" + cue.string() + "' 2>/dev/null", &status);
     std::istringstream in(out);
     std::string line;
@@ -52,7 +52,7 @@ class CueTest : public DriveTest {
 protected:
     void SetUp() override {
         DriveTest::SetUp();
-        if (!HaveTool("cd-info")) GTEST_SKIP() << "cd-info missing (scripts/deps.sh)";
+        ASSERT_EQ(outside::Missing("cd-info"), "");
     }
 
     // Two audio tracks of 300 and 200 sectors; track 2 has index 0 at 225.
@@ -361,16 +361,15 @@ TEST_F(CueTest, SheetsThatCannotBePlayedAreRefusedWithALogLine) {
 // A Video CD authored by vcdimager: the Video CD probe's read of sector 150,
 // the files of its ISO 9660 track, their LBAs and the XA disc type.
 TEST_F(CueTest, VideoCdFromVcdimager) {
-    if (!HaveTool("vcdimager") || !HaveTool("ffmpeg")) GTEST_SKIP() << "vcdimager or ffmpeg missing";
-    const fs::path mpg = dir_ / "clip.mpg";
+    for (const char* tool : {"vcdimager", "ffmpeg"}) ASSERT_EQ(outside::Missing(tool), "");
     int status = 0;
-    RunCommand(
-        "cd '" + dir_.string() +
-            "' && ffmpeg -v quiet -f lavfi -i testsrc=size=352x288:rate=25 -t 1 "
-            "-target pal-vcd -an clip.mpg && vcdimager -t vcd2 -l TESTVCD -c vcd.cue -b vcd.bin clip.mpg "
-            ">/dev/null 2>&1",
-        &status);
-    if (status != 0 || !fs::exists(dir_ / "vcd.cue")) GTEST_SKIP() << "could not author a Video CD here";
+    const std::string said =
+        outside::Run("cd '" + dir_.string() +
+                "' && ffmpeg -v error -f lavfi -i testsrc=size=352x288:rate=25 -t 1 "
+                "-target pal-vcd -an clip.mpg 2>&1 && vcdimager -t vcd2 -l TESTVCD -c vcd.cue -b vcd.bin clip.mpg "
+                "2>&1",
+            &status);
+    ASSERT_TRUE(status == 0 && fs::exists(dir_ / "vcd.cue")) << "could not author the Video CD:\n" << said;
     const fs::path cue = dir_ / "vcd.cue";
     ASSERT_EQ(DriveInsertDisc(cue.c_str()), DRIVE_OK);
 

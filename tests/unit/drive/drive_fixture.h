@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,7 +16,9 @@
 #include "drive/drive_control.h"
 #include "drive/loader.h"
 #include "os/os.h"
+#include "outside_programs.h"
 #include "sys/sys.h"
+#include "temp_root.h"
 
 namespace drive_test {
 
@@ -51,26 +51,6 @@ inline std::string Pattern(size_t n, u32 seed) {
         s[i] = static_cast<char>(x >> 16);
     }
     return s;
-}
-
-inline bool HaveTool(const std::string& name) {
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Runs a shell command; its standard output, and its exit status in *status.
-inline std::string RunCommand(const std::string& command, int* status = nullptr) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) {
-        if (status) *status = -1;
-        return out;
-    }
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    const int rc = pclose(p);
-    if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
 }
 
 // CD-DA: `sectors` of 16-bit stereo sine at `hz`.
@@ -107,13 +87,19 @@ inline std::string Mode2Sector(u32 lba, u8 submode, u32 seed) {
     return s;
 }
 
-// Makes an image of `tree` with genisoimage (UDF bridge when udf) or xorriso.
-inline bool MakeImage(const fs::path& tree, const fs::path& image, const std::string& label, bool udf) {
+// Makes an image of `tree` with genisoimage (UDF bridge when udf) or xorriso;
+// empty when it did, else why not.
+inline std::string MakeImage(const fs::path& tree, const fs::path& image, const std::string& label, bool udf) {
+    const std::string tool = udf ? "genisoimage" : "xorriso";
+    if (std::string missing = outside::Missing(tool); !missing.empty()) return missing;
     const std::string cmd = udf ? "genisoimage -quiet -udf -V '" + label + "' -o '" + image.string() + "' '" +
-                                      tree.string() + "' 2>/dev/null"
+                                      tree.string() + "' 2>&1"
                                 : "xorriso -as mkisofs -quiet -V '" + label + "' -o '" + image.string() +
-                                      "' '" + tree.string() + "' 2>/dev/null";
-    return std::system(cmd.c_str()) == 0 && fs::exists(image);
+                                      "' '" + tree.string() + "' 2>&1";
+    int status = 0;
+    const std::string said = outside::Run(cmd, &status);
+    if (status != 0 || !fs::exists(image)) return tool + " could not make " + image.string() + ": " + said;
+    return "";
 }
 
 // Every regular file below `tree`, by relative path.
@@ -131,10 +117,7 @@ inline std::map<std::string, std::string> FilesOf(const fs::path& tree) {
 class DriveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = MakeTempDir("drive");
-        root_ = dir_ / "root";
-        fs::create_directories(root_);
-        SysSetRootDir(root_.c_str());
+        ASSERT_TRUE(temp_.made());
         DriveReset();
         DriveSetTimings(0, 0, 0);
         h_ = LoaderCreate(LOADER_BUS_TYPE_DEFAULT, 0);
@@ -144,9 +127,6 @@ protected:
     void TearDown() override {
         if (h_) LoaderDestroy(h_);
         DriveReset();
-        SysSetRootDir("");
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
     fs::path mount() const { return root_ / "mnt/cdrom"; }
     DRIVE_INFO info() const {
@@ -161,7 +141,8 @@ protected:
         return out;
     }
 
-    fs::path dir_, root_;
+    TempRoot temp_{"drive", "root"};  // the discs beside the root
+    const fs::path dir_{temp_.dir()}, root_{temp_.root()};
     LOADER_HANDLE h_ = nullptr;
 };
 

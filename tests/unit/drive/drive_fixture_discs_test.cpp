@@ -1,5 +1,5 @@
-// The fixture discs authored by tools/fixtures, when the build made them: each
-// goes into the drive and reads as the engine's probes read it.
+// The fixture discs that tools/fixtures authors at build time: each goes into
+// the drive and reads as the engine's probes read it.
 #include <cstring>
 
 #include "drive_fixture.h"
@@ -9,17 +9,18 @@ namespace {
 
 class FixtureDiscTest : public DriveTest {
 protected:
-    fs::path fixture(const char* name) {
-        const fs::path p = fs::path(METANAV_FIXTURES_DIR) / name;
-        if (!fs::exists(p)) missing_ = true;
-        return p;
+    // The build's fixtures target makes them; its makers stop the build when a
+    // tool is missing, so a missing file means a broken build folder.
+    static fs::path fixture(const char* name) { return fs::path(METANAV_FIXTURES_DIR) / name; }
+    static ::testing::AssertionResult Made(const fs::path& p) {
+        if (fs::exists(p)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << p << " is missing: build the fixtures target";
     }
-    bool missing_ = false;
 };
 
 TEST_F(FixtureDiscTest, DvdVideoImageShowsItsInformationFileWhereItsLbaSays) {
     const fs::path dvd = fixture("dvd.iso");
-    if (missing_) GTEST_SKIP() << "no fixture " << dvd;
+    ASSERT_TRUE(Made(dvd));
     ASSERT_EQ(DriveInsertDisc(dvd.c_str()), DRIVE_OK);
     LOADER_MEDIA_DATA media{};
     ASSERT_EQ(LoaderGetMediaData(h_, &media), LOADER_SUCCESS);
@@ -40,7 +41,7 @@ TEST_F(FixtureDiscTest, DvdVideoImageShowsItsInformationFileWhereItsLbaSays) {
 TEST_F(FixtureDiscTest, VideoCdsAnswerTheirProbeSector) {
     for (const auto& [name, id] : {std::pair{"vcd.cue", "VIDEO_CD"}, std::pair{"svcd.cue", "SUPERVCD"}}) {
         const fs::path cue = fixture(name);
-        if (missing_) GTEST_SKIP() << "no fixture " << cue;
+        ASSERT_TRUE(Made(cue));
         SCOPED_TRACE(name);
         ASSERT_EQ(DriveInsertDisc(cue.c_str()), DRIVE_OK);
         std::string buf(2560, '\0');
@@ -55,7 +56,7 @@ TEST_F(FixtureDiscTest, VideoCdsAnswerTheirProbeSector) {
 
 TEST_F(FixtureDiscTest, AudioCdHasItsTracksAndText) {
     const fs::path cue = fixture("cdda.cue");
-    if (missing_) GTEST_SKIP() << "no fixture " << cue;
+    ASSERT_TRUE(Made(cue));
     ASSERT_EQ(DriveInsertDisc(cue.c_str()), DRIVE_OK);
     u8 head[4];
     ASSERT_EQ(LoaderGetTOC(h_, 2, 0, 0, head, 4), LOADER_SUCCESS);

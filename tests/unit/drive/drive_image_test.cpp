@@ -21,8 +21,9 @@ protected:
         WriteFile(tree_ / "sub/dir/a.txt", "hello\n");
         udf_ = suite_ / "udf.iso";
         iso_ = suite_ / "iso.iso";
-        haveUdf_ = MakeImage(tree_, udf_, "MYLABEL", true);
-        haveIso_ = MakeImage(tree_, iso_, "ISOLABEL", false);
+        for (const std::string& why :
+             {MakeImage(tree_, udf_, "MYLABEL", true), MakeImage(tree_, iso_, "ISOLABEL", false)})
+            if (!why.empty()) made_ += why + "\n";
     }
     static void TearDownTestSuite() {
         std::error_code ec;
@@ -30,13 +31,14 @@ protected:
     }
     void SetUp() override {
         DriveTest::SetUp();
-        if (!haveUdf_ || !haveIso_) GTEST_SKIP() << "genisoimage or xorriso missing (scripts/deps.sh)";
+        ASSERT_EQ(made_, "") << "the suite's images";
+        ASSERT_EQ(outside::Missing("iso-info"), "");
     }
 
     // LSN of each file as iso-info lists it (names folded to lower case).
     static std::map<std::string, u32> IsoInfoLsns(const fs::path& image) {
         std::map<std::string, u32> lsn;
-        const std::string out = RunCommand("iso-info --no-header -l '" + image.string() + "' 2>/dev/null");
+        const std::string out = outside::Run("iso-info --no-header -l '" + image.string() + "' 2>/dev/null");
         std::istringstream in(out);
         std::string line, dir;
         while (std::getline(in, line)) {
@@ -68,10 +70,10 @@ protected:
     }
 
     static fs::path suite_, tree_, udf_, iso_;
-    static bool haveUdf_, haveIso_;
+    static std::string made_;  // why an image could not be made, or empty
 };
 fs::path ImageTest::suite_, ImageTest::tree_, ImageTest::udf_, ImageTest::iso_;
-bool ImageTest::haveUdf_ = false, ImageTest::haveIso_ = false;
+std::string ImageTest::made_;
 
 // Every file: the mounted copy equals the original, OS_FileGetLBA gives the
 // extent that iso-info lists, and the sectors there hold the file.
@@ -162,7 +164,7 @@ TEST_F(ImageTest, MediaTypeFollowsTheContentUnlessTheTestSaysOtherwise) {
     const fs::path bdTree = dir_ / "bd";
     WriteFile(bdTree / "BDMV/index.bdmv", Pattern(100, 3));
     const fs::path bd = dir_ / "bd.iso";
-    ASSERT_TRUE(MakeImage(bdTree, bd, "BD", true));
+    ASSERT_EQ(MakeImage(bdTree, bd, "BD", true), "");
     ASSERT_EQ(DriveInsertDisc(bd.c_str()), DRIVE_OK);
     EXPECT_EQ(info().mediaType, LOADER_MEDIA_BD_ROM);
 

@@ -1,47 +1,21 @@
-// A fresh platform root for one flash test, removed (and the root reset)
-// afterwards, with file helpers for the host side of player paths.
+// A fresh platform root for one flash test, with file helpers for the host
+// side of player paths.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "flash/lk.h"
-#include "sys/sys.h"
+#include "temp_root.h"
 
 using Bytes = std::vector<unsigned char>;
 
-class FlashTest : public ::testing::Test {
+class FlashTest : public ::testing::Test, protected TempRoot {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/metanav_flash_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        root_ = made;
-        SysSetRootDir(root_.c_str());
-    }
-    void TearDown() override {
-        SysSetRootDir("");
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-
-    std::string host(const std::string& playerPath) const { return root_ + playerPath; }
-
-    static void Write(const std::string& path, const Bytes& bytes) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    static Bytes Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    FlashTest() : TempRoot("flash") {}
+    void SetUp() override { ASSERT_TRUE(made()); }
 
     // Writes the bytes to a player file and updates the partition from it.
     int Store(const char* partition, const Bytes& bytes, const char* file = "/mnt/pstor/image.bin") {
@@ -56,6 +30,4 @@ protected:
         if (result) *result = r;
         return out;
     }
-
-    std::string root_;
 };

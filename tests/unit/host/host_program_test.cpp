@@ -19,10 +19,6 @@
 #include <string>
 #include <vector>
 
-#ifndef METANAV_HOST_PROGRAM
-#define METANAV_HOST_PROGRAM ""
-#endif
-
 namespace {
 
 const std::string kDvd = std::string(METANAV_FIXTURES_DIR) + "/dvd.iso";
@@ -117,12 +113,8 @@ HostRun RunHost(const std::vector<std::string>& args, const std::string& input =
     return run;
 }
 
-class HostProgramTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (std::string(METANAV_HOST_PROGRAM).empty()) GTEST_SKIP() << "the host program is not built";
-    }
-};
+// host/CMakeLists.txt gives METANAV_HOST_PROGRAM, the path of the built program.
+using HostProgramTest = ::testing::Test;
 
 TEST_F(HostProgramTest, HelpSaysHowToUseIt) {
     const HostRun run = RunHost({"--help"});

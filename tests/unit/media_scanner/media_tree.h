@@ -3,32 +3,18 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "streaming/filereader/scanner.h"
-#include "sys/sys.h"
+#include "temp_root.h"
 #include "util/env.h"
 
 class MediaTree {
 public:
-    MediaTree() {
-        char tmpl[] = "/tmp/metanav_scan_XXXXXX";
-        if (const char* d = mkdtemp(tmpl)) root_ = d;
-        SysSetRootDir(root_.c_str());
-    }
-    ~MediaTree() {
-        SysSetRootDir("");
-        std::error_code ec;
-        if (!root_.empty()) std::filesystem::remove_all(root_, ec);
-    }
-    MediaTree(const MediaTree&) = delete;
-    MediaTree& operator=(const MediaTree&) = delete;
-
-    std::string host(const std::string& path) const { return root_ + path; }
+    std::string host(const std::string& path) const { return root_.host(path); }
     // Creates an empty file and every folder above it.
     void file(const std::string& path) const {
         std::filesystem::create_directories(std::filesystem::path(host(path)).parent_path());
@@ -42,7 +28,7 @@ public:
     }
 
 private:
-    std::string root_;
+    TempRoot root_{"scan"};
 };
 
 // Present while it lives (whatever its value), with the scanner's masks

@@ -10,6 +10,7 @@
 #include "os/os.h"
 #include "support/log_capture.h"
 #include "support/os_leak_check.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -83,16 +84,6 @@ private:
     u32 resultValue_;
     u32 gate_;
 };
-
-// Polls on the OS clock; false when the condition did not come within a second.
-template <class Pred>
-bool WaitUntil(Pred pred) {
-    for (int i = 0; i < 1000; ++i) {
-        if (pred()) return true;
-        OS_TaskDelayMsec(1);
-    }
-    return pred();
-}
 
 // An OS task that sends its messages one by one, each when the test says so.
 class Sender {

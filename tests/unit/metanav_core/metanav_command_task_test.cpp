@@ -32,7 +32,7 @@ TEST_F(MetaNavCommandTask, FullQueueRefusesAsynchronousCommands) {
     HostCall standby{engine(), ZEBU_COMMAND_STANDBY};
     const u32 host = OS_TaskSpawnParam("HostStandby", 128, 0x10000, HostThread, &standby, 0);
     ASSERT_NE(host, OS_INVALID_HANDLE);
-    ASSERT_TRUE(MetaNavEnv::WaitUntil([] { return standin::powerdev::StandbyWaiting(); }));
+    ASSERT_TRUE(WaitUntil([] { return standin::powerdev::StandbyWaiting(); }));
     EXPECT_EQ(standby.result.load(), 99u);  // still waiting with the task
 
     LogCapture log;

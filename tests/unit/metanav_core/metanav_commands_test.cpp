@@ -182,7 +182,7 @@ protected:
 TEST_P(MetaNavSpinUp, DriveResumedBeforeTheNavigatorHearsTheCommand) {
     const SpinUpCase& c = GetParam();
     ASSERT_TRUE(env_.PowerUp());
-    ASSERT_TRUE(MetaNavEnv::WaitUntil([&] { return engine()->Loader() != nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return engine()->Loader() != nullptr; }));
     auto record = RecordingNav::Install(*engine(), MEDIA_FORMAT_DVD_V, c.medium);
     _tagPE_ISTREAMCTRL_PLAYRATE rate{};
     rate.rate = c.rate;

@@ -184,7 +184,7 @@ TEST_F(MetaNavPower, StandbyHoldsTheCallerUntilTheBoxWakes) {
     StandbyCall call{engine()};
     const u32 host = OS_TaskSpawnParam("HostStandby", 128, 0x10000, StandbyThread, &call, 0);
     ASSERT_NE(host, OS_INVALID_HANDLE);
-    ASSERT_TRUE(MetaNavEnv::WaitUntil([] { return standin::powerdev::StandbyWaiting(); }));
+    ASSERT_TRUE(WaitUntil([] { return standin::powerdev::StandbyWaiting(); }));
     (void)OS_TaskDelayMsec(500);
     EXPECT_EQ(call.done.load(), 0u);
     EXPECT_EQ(engine()->m_PowerState.load(), 3u);
@@ -227,7 +227,7 @@ TEST_F(MetaNavPower, PowerDownStopsNavigationAndBringsBDLiveStorageHome) {
 TEST_F(MetaNavPower, PowerDownDestroysTheDriveAndForgetsUsbMedia) {
     cMetaNav& e = *engine();
     ASSERT_TRUE(env_.PowerUp());
-    ASSERT_TRUE(MetaNavEnv::WaitUntil([&] { return e.Loader() != nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return e.Loader() != nullptr; }));
     DRIVE_INFO drive{};
     DriveGetInfo(&drive);
     EXPECT_EQ(drive.handles, 1u);

@@ -56,7 +56,7 @@ private:
 // A teardown that hangs leaves tasks blocked for good: the test says so and
 // the binary ends, rather than running on beside them.
 void JoinOrEnd(Job& job, const char* what) {
-    if (!MetaNavEnv::WaitUntil([&] { return job.Done(); }, 30000)) {
+    if (!WaitUntil([&] { return job.Done(); }, 30000)) {
         ADD_FAILURE() << what << " did not complete";
         std::fflush(nullptr);
         std::_Exit(1);
@@ -110,7 +110,7 @@ TEST_P(MetaNavTeardownWithUnmount, CompletesAndLeavesNothing) {
         ASSERT_EQ(NtfyPostMount(kDevice, kUsbPath), NTFY_OK);
         ASSERT_TRUE(env.WaitForEvent(USR_EVENT_MEDIUM_FORMATS));
         Job host("HostStandby", [engine] { (void)engine->CommandHandler(ZEBU_COMMAND_STANDBY, 0); });
-        ASSERT_TRUE(MetaNavEnv::WaitUntil([] { return standin::powerdev::StandbyWaiting(); }));
+        ASSERT_TRUE(WaitUntil([] { return standin::powerdev::StandbyWaiting(); }));
         Job deleter("HostDelete", [engine] { delete engine; });
         Settle();  // the stop of the shutdown waits behind the standby
         if (c.unmount == Unmount::AfterTheTasksAreToldToEnd) {
@@ -119,7 +119,7 @@ TEST_P(MetaNavTeardownWithUnmount, CompletesAndLeavesNothing) {
             Job again("HostStandby2", [engine] { (void)engine->CommandHandler(ZEBU_COMMAND_STANDBY, 0); });
             Settle();
             standin::powerdev::Wake(POWER_EVENT_TIMER);
-            ASSERT_TRUE(MetaNavEnv::WaitUntil(
+            ASSERT_TRUE(WaitUntil(
                 [] { return StandbyRequests() == 2 && standin::powerdev::StandbyWaiting(); }));
             Settle();
             ASSERT_EQ(NtfyPostUnmount(kDevice, kUsbPath), NTFY_OK);
@@ -140,7 +140,7 @@ TEST_P(MetaNavTeardownWithUnmount, CompletesAndLeavesNothing) {
         coretest::FailStreamCtrlCreate([engine, early] {
             (void)engine->SendLocalCommand(cMetaNav::SIMPLECMD_PROCESS, 0, ZEBU_COMMAND_STANDBY, 0, 0, 0,
                                            nullptr, 0);
-            (void)MetaNavEnv::WaitUntil([] { return standin::powerdev::StandbyWaiting(); });
+            (void)WaitUntil([] { return standin::powerdev::StandbyWaiting(); });
             if (early) {
                 (void)NtfyPostUnmount(kDevice, kUsbPath);
                 Settle();
@@ -148,7 +148,7 @@ TEST_P(MetaNavTeardownWithUnmount, CompletesAndLeavesNothing) {
         });
         std::atomic<u32> result{2};
         Job init("HostInit", [engine, &result] { result = engine->Initialize(tag_METANAV_INIT_STRUCT{}); });
-        ASSERT_TRUE(MetaNavEnv::WaitUntil([] { return coretest::StreamCtrlCreateFailed(); }));
+        ASSERT_TRUE(WaitUntil([] { return coretest::StreamCtrlCreateFailed(); }));
         Settle();  // the unwind goes as far as it can
         if (!early) {
             ASSERT_EQ(NtfyPostUnmount(kDevice, kUsbPath), NTFY_OK);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstring>
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include "os_leak_check.h"
 #include "streaming/filereader/scanner.h"
 #include "sys/sys.h"
+#include "temp_root.h"
 #include "util/env.h"
 
 namespace detect_test {
@@ -30,12 +30,6 @@ inline const char* const kSwitches[] = {
     "disable_bd_r_media",    "disable_bd_re_media",   "disable_vrm_playback", "disable_avchd_playback",
     "disable_bdav_playback", "disable_svcd_playback", "disable_vcd_playback",
 };
-
-inline fs::path MakeTempDir() {
-    std::string templ = (fs::temp_directory_path() / "metanav-detect-XXXXXX").string();
-    char* made = mkdtemp(templ.data());
-    return made ? fs::path(made) : fs::path();
-}
 
 inline void WriteFile(const fs::path& p, const std::string& bytes = "x") {
     fs::create_directories(p.parent_path());
@@ -66,10 +60,7 @@ inline std::string Fixture(const char* name) { return std::string(METANAV_FIXTUR
 class DetectTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = MakeTempDir();
-        root_ = dir_ / "root";
-        fs::create_directories(root_);
-        SysSetRootDir(root_.c_str());
+        ASSERT_TRUE(temp_.made());
         DriveReset();
         DriveSetTimings(0, 0, 0);
         for (const char* s : kSwitches) (void)EnvUnset(s);
@@ -94,9 +85,6 @@ protected:
         cds::Scanner::Destroy();
         for (const char* s : kSwitches) (void)EnvUnset(s);
         DriveReset();
-        SysSetRootDir("");
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
 
     void SetPath(ZEBU_MEDIUM_TYPE m, const char* path) {
@@ -134,7 +122,8 @@ protected:
         return i;
     }
 
-    fs::path dir_, root_;
+    TempRoot temp_{"detect", "root"};  // the disc trees beside the root
+    const fs::path dir_{temp_.dir()}, root_{temp_.root()};
     cMetaNav* nav_ = nullptr;
     cMedium* medium_ = nullptr;
     LOADER_HANDLE drive_ = nullptr;

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -22,7 +21,9 @@
 #include "os/os.h"
 #include "os_leak_check.h"
 #include "sys/sys.h"
+#include "temp_root.h"
 #include "usrapi/usrapi.h"
+#include "wait_until.h"
 
 struct RecordedEvent {
     u32 type;
@@ -34,10 +35,7 @@ struct RecordedEvent {
 class MediumTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/metanav_medium_XXXXXX";
-        if (char* d = mkdtemp(tmpl)) root_ = d;
-        ASSERT_FALSE(root_.empty());
-        SysSetRootDir(root_.c_str());
+        ASSERT_TRUE(root_.made());
         DriveReset();
         NtfyReset();
         leaks_ = OsLeakCheck{};
@@ -59,8 +57,6 @@ protected:
         leaks_.expectNothingLeft();
         DriveReset();
         NtfyReset();
-        SysSetRootDir("");
-        std::system(("rm -rf '" + root_ + "'").c_str());
     }
 
     // The medium with its tasks and timers; withReader false leaves m_hDR null.
@@ -90,14 +86,6 @@ protected:
         ASSERT_EQ(medium_->SendCommand(DISCMSG_CREATE_DRIVE), 0u);
     }
 
-    // Polls every 10 ms of OS time until the condition holds or `msec` passed.
-    static bool WaitUntil(const std::function<bool()>& condition, u32 msec = 10000) {
-        for (u32 waited = 0; waited < msec; waited += 10) {
-            if (condition()) return true;
-            OS_TaskDelayMsec(10);
-        }
-        return condition();
-    }
     bool WaitForState(u32 state, u32 msec = 10000) {
         return WaitUntil([&] { return medium_->discState.load() == state; }, msec);
     }
@@ -140,7 +128,7 @@ protected:
 
     std::string Disc(const char* name) const { return std::string(METANAV_FIXTURES_DIR) + "/" + name; }
 
-    std::string root_;
+    TempRoot root_{"medium"};
     cMetaNav* nav_ = nullptr;
     cMedium* medium_ = nullptr;
 

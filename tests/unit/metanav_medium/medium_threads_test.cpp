@@ -57,17 +57,21 @@ TEST_F(MediumTest, EjectsFromSeveralTasksAllReturnAndTheObjectGoesCleanly) {
 // the tick's eject once the listener returns, and only then is it told to
 // exit, so that nobody is left waiting.
 TEST_F(MediumTest, DestroyedWhileAPollTickWaitsForTheDiscTask) {
-    constexpr u32 kHoldMsec = 7000;
     DriveSetTimings(50, 50, 10);
     ASSERT_EQ(DriveInsertDisc(Disc("dvd.iso").c_str()), DRIVE_OK);
     ASSERT_NE(MakeMedium(), nullptr);
     PowerUp();
     ASSERT_TRUE(WaitForState(DISC_STATE_READY, 20000));
     ClearEvents();
-    std::atomic<bool> held{false}, released{false};
+    // The listener holds the disc task until the destruction has begun, however
+    // long the 51 ticks take on a busy machine (the limit only ends a test that
+    // failed before it got there); then a little longer, so that the delete is
+    // most likely waiting for the tick already when it lets go.
+    std::atomic<bool> held{false}, destroying{false}, released{false};
     OnEachEvent([&](const RecordedEvent& e) {
         if (e.type != USR_EVENT_TRAY_OPEN || held.exchange(true)) return;
-        OS_TaskDelayMsec(kHoldMsec);
+        (void)WaitUntil([&] { return destroying.load(); }, 120000);
+        OS_TaskDelayMsec(200);
         released = true;
     });
 
@@ -80,10 +84,11 @@ TEST_F(MediumTest, DestroyedWhileAPollTickWaitsForTheDiscTask) {
     // waits in the queue, and waits for the answer. The object goes at once:
     // on the virtual clock no time may pass while a timer callback waits with
     // its timer still armed (the layer then keeps waking the timer thread).
-    ASSERT_TRUE(WaitUntil([&] { return OS_MsgQNumMsgs(medium_->commandQueue) == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return OS_MsgQNumMsgs(medium_->commandQueue) == 1; }, 60000));
     ASSERT_EQ(medium_->tickCounter.load(), 51u);
     ASSERT_FALSE(released.load());
 
+    destroying = true;
     DestroyMedium();
     EXPECT_TRUE(released.load());
     // The tick's eject was carried out (a close, the tray being open) before the task ended.

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -16,16 +15,14 @@
 #include "os/os.h"
 #include "os_leak_check.h"
 #include "sys/sys.h"
+#include "temp_root.h"
 
 namespace {
 
 class DriveInfoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/metanav_driveinfo_XXXXXX";
-        if (char* d = mkdtemp(tmpl)) root_ = d;
-        ASSERT_FALSE(root_.empty());
-        SysSetRootDir(root_.c_str());
+        ASSERT_TRUE(root_.made());
         DriveReset();
         IdentReset();
         ASSERT_NE(cTimingProfiling::Instance(), nullptr);  // made by the host at start-up
@@ -43,8 +40,6 @@ protected:
         EXPECT_EQ(IdentLiveServices(), 0u);
         IdentReset();
         DriveReset();
-        SysSetRootDir("");
-        std::system(("rm -rf '" + root_ + "'").c_str());
     }
     void MakeDrive(bool start = true) {
         nav_->m_hLoader = LoaderCreate(LOADER_BUS_TYPE_DEFAULT, 0);
@@ -55,7 +50,7 @@ protected:
     }
     // A file of `size` bytes i & 0xFF at a player path below the root.
     std::string WriteFile(const char* playerPath, size_t size) {
-        FILE* f = std::fopen((root_ + playerPath).c_str(), "wb");
+        FILE* f = std::fopen(root_.host(playerPath).c_str(), "wb");
         for (size_t i = 0; i < size; ++i) std::fputc(static_cast<int>(i & 0xFF), f);
         std::fclose(f);
         return playerPath;
@@ -66,7 +61,7 @@ protected:
         return info;
     }
 
-    std::string root_;
+    TempRoot root_{"driveinfo"};
     cMetaNav* nav_ = nullptr;
     OsLeakCheck leaks_;
 };

@@ -12,6 +12,7 @@
 #include "log_capture.h"
 #include "os/os.h"
 #include "sys/sys.h"
+#include "temp_root.h"
 #include "usrapi/usrapi.h"
 
 namespace {
@@ -24,10 +25,7 @@ struct Recorded {
 class LstaTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/metanav_lsta_XXXXXX";
-        if (char* d = mkdtemp(tmpl)) root_ = d;
-        ASSERT_FALSE(root_.empty());
-        SysSetRootDir(root_.c_str());
+        ASSERT_TRUE(root_.made());
         DriveReset();
         ASSERT_EQ(UsrInitialize(), 0);
         ASSERT_EQ(UsrRegisterCallback(&LstaTest::OnEvent, this), 0);
@@ -43,8 +41,6 @@ protected:
         delete nav_;
         UsrUninitialize();
         DriveReset();
-        SysSetRootDir("");
-        std::system(("rm -rf '" + root_ + "'").c_str());
     }
     std::vector<Recorded> Events() {
         std::lock_guard lock(m_);
@@ -57,7 +53,7 @@ protected:
         return 0;
     }
 
-    std::string root_;
+    TempRoot root_{"lsta"};
     cMetaNav* nav_ = nullptr;
     std::mutex m_;
     std::vector<Recorded> events_;

@@ -72,7 +72,7 @@ TEST_F(EngineNav, TheBdLiveStorageMovesOnTheCommandTask) {
 
 TEST_F(EngineNav, ADetectedDiscFormatStartsAndAnotherIsRefused) {
     ASSERT_EQ(DriveInsertDisc(METANAV_FIXTURES_DIR "/dvd.iso"), 0);
-    ASSERT_TRUE(MetaNavEnv::WaitUntil(
+    ASSERT_TRUE(WaitUntil(
         [&] { return (engine()->GetAvailableMediumInfo(MEDIUM_DISC).format & MEDIA_FORMAT_DVD_V) != 0; }, 30000));
     ASSERT_NE(engine()->GetAvailableMediumInfo(MEDIUM_DISC).format, u32{MEDIA_FORMAT_NOTHING_FOUND});
     LogCapture log;

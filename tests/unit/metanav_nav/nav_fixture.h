@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "nav_doubles.h"
 #include "pe_config_env.h"
 #include "sys/sys.h"
+#include "temp_root.h"
 #include "usrapi/usrapi.h"
 #include "util/env.h"
 #include "vfs/vfs_control.h"
@@ -26,10 +26,7 @@
 class NavTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/metanav_nav_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        SysSetRootDir(root_.c_str());
+        ASSERT_TRUE(root_.made());
         standin::vfs::Reset();
         navtest::Reset();
         navtest::StandInForDevices(true);
@@ -60,8 +57,6 @@ protected:
         pe_.Down();
         pe_.ExpectNothingLeft();
         standin::vfs::Reset();
-        SysSetRootDir("");
-        if (!root_.empty()) std::system(("rm -rf '" + root_ + "'").c_str());
     }
 
     cMetaNav& engine() { return *engine_; }
@@ -117,7 +112,7 @@ private:
     }
 
     PeConfigEnv pe_;
-    std::string root_;
+    TempRoot root_{"nav"};
     cMetaNav* engine_ = nullptr;
     std::mutex eventsLock_;
     std::vector<ZEBU_STATUS_EVENT> events_;

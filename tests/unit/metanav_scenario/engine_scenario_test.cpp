@@ -39,7 +39,7 @@ protected:
         return out;
     }
     bool WaitForEventCount(u32 type, size_t count, u32 msec = 60000) {
-        return MetaNavEnv::WaitUntil([&] { return env_.CountEvents(type) >= count; }, msec);
+        return WaitUntil([&] { return env_.CountEvents(type) >= count; }, msec);
     }
     void MakeFile(const std::string& playerPath) {
         const std::string path = env_.Path(playerPath);
@@ -59,7 +59,7 @@ TEST_F(EngineScenario, BootDvdEjectVcdEjectAndPowerDown) {
 
     (void)nav.BootupToFullPower(1);
     ASSERT_EQ(nav.CommandHandler(ZEBU_COMMAND_POWER_TOGGLE, 0), 0u);
-    ASSERT_TRUE(MetaNavEnv::WaitUntil([&] { return nav.m_PowerState.load() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return nav.m_PowerState.load() == 2; }));
     standin::powerdev::Wake(POWER_EVENT_TIMER);
     ASSERT_EQ(nav.CommandHandler(ZEBU_COMMAND_DARK, 0), 0u);
     ASSERT_EQ(nav.CommandHandler(ZEBU_COMMAND_STANDBY, 0), 0u);

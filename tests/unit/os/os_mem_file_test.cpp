@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "os/os.h"
 #include "support/log_capture.h"
 #include "support/os_leak_check.h"
+#include "support/temp_root.h"
 #include "sys/sys.h"
 
 namespace {
@@ -58,17 +58,13 @@ TEST(OsMemory, AllocationsAreCountedUntilFreed) {
 class OsFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() / ("metanav-os-" + std::to_string(getpid()));
+        ASSERT_TRUE(temp_.made());
         std::filesystem::create_directories(root_ / "mnt/cdrom/BDMV");
         std::ofstream(root_ / "mnt/cdrom/BDMV/index.bdmv") << "INDX0200abcdefgh";
         std::ofstream(root_ / "mnt/cdrom/empty");
-        SysSetRootDir(root_.c_str());
     }
-    void TearDown() override {
-        SysSetRootDir(nullptr);
-        std::filesystem::remove_all(root_);
-    }
-    std::filesystem::path root_;
+    TempRoot temp_{"os"};
+    const std::filesystem::path root_{temp_.root()};
 };
 
 TEST_F(OsFiles, ReadsSeeksAndEndOfFileBelowTheRootDirectory) {

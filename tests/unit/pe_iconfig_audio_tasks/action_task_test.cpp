@@ -81,7 +81,7 @@ TEST_F(ActionTaskTest, AOneShotSoundThatEndedIsOpenAgainAndAnnounced) {
     OpenMemorySound(kSound, kContext);
     ASSERT_EQ(PEiConfigureAMPlaySound(pe(), kSound), PE_SUCCESS);
     // It plays its one second to the end; the platform reports it finished.
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return !events_.All().empty(); }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return !events_.All().empty(); }, 3000));
     EXPECT_EQ(events_.All(), (std::vector<SoundEvent>{{PE_EVENT_SOUND_ENDED, kContext, kSound}}));
     EXPECT_EQ(State(kSound), u32{PE_SOUND_STATE_OPEN});
     EXPECT_EQ(audio::SoundsPlayed().size(), 1u) << "nothing restarted it";
@@ -91,7 +91,7 @@ TEST_F(ActionTaskTest, AOneShotSoundThatAsksForARestartIsStartedOnceMore) {
     LogCapture log;
     OpenMemorySound(kSound, kContext);
     audio::InjectSoundEvent(bdvd_audio_output_action_sound_finished, kSound, 1);
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([] { return !audio::SoundsPlayed().empty(); }));
+    ASSERT_TRUE(WaitUntil([] { return !audio::SoundsPlayed().empty(); }));
     EXPECT_TRUE(log.contains("peiConfigAudioOutputActionProcessingTask() - Restarting sound 5"));
     const audio::SoundStart start = audio::SoundsPlayed().front();
     EXPECT_EQ(start.sound, kSound);
@@ -109,7 +109,7 @@ TEST_F(ActionTaskTest, AStreamedSoundThatRanDryIsRestartedByItsNextBuffer) {
               PE_SUCCESS);
     // The platform plays it, runs out of buffers and reports the sound
     // finished without a restart request.
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return config()->soundRestartPending[kSound].load() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return config()->soundRestartPending[kSound].load() == 1; }));
     EXPECT_EQ(State(kSound), u32{PE_SOUND_STATE_PLAYING});
     EXPECT_TRUE(events_.All().empty());
     EXPECT_EQ(audio::SoundsPlayed().size(), 1u);
@@ -142,7 +142,7 @@ TEST_F(ActionTaskTest, ASoundClosedLosesItsSemaphoreOnce) {
     OS_GetAccounting(&before);
 
     audio::InjectSoundEvent(bdvd_audio_output_action_sound_closed, kSound, 0);
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return events_.All().size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return events_.All().size() == 1; }));
     EXPECT_EQ(events_.All()[0], (SoundEvent{PE_EVENT_SOUND_CLOSED, kContext, kSound}));
     EXPECT_EQ(State(kSound), u32{PE_SOUND_STATE_CLOSED});
     EXPECT_EQ(config()->soundChannels[kSound].load(), 0u);
@@ -167,7 +167,7 @@ TEST_F(ActionTaskTest, ABufferDoneWakesTheStreamedSoundsFeeder) {
     ASSERT_EQ(OS_SemTakeTrack(sem, OS_NO_WAIT, __FILE__, __LINE__), 0);  // emptied
     audio::InjectSoundEvent(bdvd_audio_output_action_buffer_done, kSound, 0);
     EXPECT_TRUE(
-        PeConfigEnv::WaitUntil([&] { return OS_SemTakeTrack(sem, OS_NO_WAIT, __FILE__, __LINE__) == 0; }));
+        WaitUntil([&] { return OS_SemTakeTrack(sem, OS_NO_WAIT, __FILE__, __LINE__) == 0; }));
     Settle();
     EXPECT_TRUE(events_.All().empty());
 }
@@ -199,15 +199,15 @@ TEST_F(ActionTaskTest, AFullQueueDropsEventsWithoutHoldingThePlatform) {
     // nine free messages (the task holds the tenth).
     events_.Hold();
     audio::InjectSoundEvent(bdvd_audio_output_action_sound_finished, 2, 0);
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return events_.All().size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return events_.All().size() == 1; }));
     const size_t delivered = audio::Actions().size();
     for (u32 n = 0; n < 10; ++n)
         audio::InjectSoundEvent(bdvd_audio_output_action_sound_finished, 2 + n % 8, 0);
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return audio::Actions().size() == delivered + 10; }));
+    ASSERT_TRUE(WaitUntil([&] { return audio::Actions().size() == delivered + 10; }));
     Settle();
     EXPECT_TRUE(log.contains("ERROR - NULL message, dropping sound event"));
     events_.Release();
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return events_.All().size() == 10; }));
+    ASSERT_TRUE(WaitUntil([&] { return events_.All().size() == 10; }));
     Settle();
     EXPECT_EQ(events_.All().size(), 10u) << "one report was dropped";
 }
@@ -225,11 +225,11 @@ TEST_F(ActionTaskTest, AClosedReportDroppedByAFullQueueLeavesTheNextUseIntact) {
     // the nine free messages.
     events_.Hold();
     audio::InjectSoundEvent(bdvd_audio_output_action_sound_finished, 2, 0);
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return events_.All().size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return events_.All().size() == 1; }));
     const size_t before = audio::Actions().size();
     for (u32 n = 0; n < 9; ++n)
         audio::InjectSoundEvent(bdvd_audio_output_action_sound_finished, 2 + n % 3, 0);
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return audio::Actions().size() == before + 9; }));
+    ASSERT_TRUE(WaitUntil([&] { return audio::Actions().size() == before + 9; }));
     {
         LogCapture log;
         ASSERT_EQ(PEiConfigureAMCloseSound(pe(), kSound), PE_SUCCESS);
@@ -241,7 +241,7 @@ TEST_F(ActionTaskTest, AClosedReportDroppedByAFullQueueLeavesTheNextUseIntact) {
     OS_GetAccounting(&closed);
     EXPECT_EQ(closed.semaphores + 1, opened.semaphores) << "the dropped use's semaphore is deleted";
     events_.Release();
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return events_.All().size() == 10; }));
+    ASSERT_TRUE(WaitUntil([&] { return events_.All().size() == 10; }));
     Settle();
 
     constexpr u32 kNext = 0xC0DE06;
@@ -264,7 +264,7 @@ TEST_F(ActionTaskTest, AOneShotRestartThatFailsIsLoggedAndTheStateStays) {
     OpenMemorySound(kSound, kContext);
     audio_doubles::FailNextSoundStart();
     audio::InjectSoundEvent(bdvd_audio_output_action_sound_finished, kSound, 1);
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return log.contains("Could not restart sound 5"); }))
+    ASSERT_TRUE(WaitUntil([&] { return log.contains("Could not restart sound 5"); }))
         << log.text();
     EXPECT_TRUE(log.contains("peiConfigAudioOutputActionProcessingTask() - Restarting sound 5"));
     Settle();
@@ -288,7 +288,7 @@ TEST_F(ActionTaskTest, APushWhoseRestartFailsStillReportsItsAdd) {
         ASSERT_EQ(PEiConfigureAMPlaySound(pe(), kSound), PE_SUCCESS);
         ASSERT_EQ(PEiConfigureAMPushBuffer(pe(), kSound, buffer.data(), 4800), PE_SUCCESS);
         ASSERT_TRUE(
-            PeConfigEnv::WaitUntil([&] { return config()->soundRestartPending[kSound].load() == 1; }));
+            WaitUntil([&] { return config()->soundRestartPending[kSound].load() == 1; }));
         const size_t starts = audio::SoundsPlayed().size();
         LogCapture log;
         audio_doubles::FailNextSoundStart();
@@ -307,7 +307,7 @@ TEST_F(ActionTaskTest, APushWhoseRestartFailsStillReportsItsAdd) {
 TEST_F(ActionTaskTest, ACodecErrorThatNeedsNoCorrectionIsDropped) {
     LogCapture log;
     audio::InjectCodecError(CodecError(0, 1));
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return log.contains("codec error correction not required"); }));
+    ASSERT_TRUE(WaitUntil([&] { return log.contains("codec error correction not required"); }));
     Settle();
     EXPECT_FALSE(log.contains("peiConfigAudioOutputActionProcessingTask() - Received"));
 }
@@ -315,13 +315,13 @@ TEST_F(ActionTaskTest, ACodecErrorThatNeedsNoCorrectionIsDropped) {
 TEST_F(ActionTaskTest, ACodecErrorWithoutConsumersIsLoggedForEach) {
     LogCapture log;
     audio::InjectCodecError(CodecError(1, 0));
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return log.contains("PEiStreamCtrl handle is NULL"); }));
+    ASSERT_TRUE(WaitUntil([&] { return log.contains("PEiStreamCtrl handle is NULL"); }));
     EXPECT_TRUE(log.contains("NON-CRITICAL ERROR - AUDIO DOES NOT NEED TO BE DISABLED!"));
 
     ASSERT_EQ(PECreateiStreamCtrl(pe()), PE_SUCCESS);
     log.clear();
     audio::InjectCodecError(CodecError(1, 1));
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return log.contains("Secondary PE consumer handle is NULL"); }));
+    ASSERT_TRUE(WaitUntil([&] { return log.contains("Secondary PE consumer handle is NULL"); }));
     const std::string text = log.text();
     EXPECT_NE(text.find("CRITICAL ERROR - AUDIO NEEDS TO BE DISABLED!"), std::string::npos);
     EXPECT_LT(text.find("Main PE consumer handle is NULL"),
@@ -371,7 +371,7 @@ protected:
 };
 
 TEST_F(HdmiAudioChangeTest, ADeferredChangeGoesThroughTheDisplayTaskAnImmediateOneRunsAtOnce) {
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return config()->hdmiOutput != nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return config()->hdmiOutput != nullptr; }));
     struct Case {
         u8 defer;
         u32 rate;
@@ -387,7 +387,7 @@ TEST_F(HdmiAudioChangeTest, ADeferredChangeGoesThroughTheDisplayTaskAnImmediateO
         status.defer = c.defer;
         audio::InjectHdmiStatusChange(status);
         ASSERT_TRUE(
-            PeConfigEnv::WaitUntil([&] { return standin::hdmi::Settings().audio.sample_rate == c.rate; }));
+            WaitUntil([&] { return standin::hdmi::Settings().audio.sample_rate == c.rate; }));
         EXPECT_EQ(config()->hdmiAudioChange[2], c.rate);
         EXPECT_EQ(config()->hdmiAudioChange[4], 0x0102u);
         const bdvd_hdmi_audio_settings out = standin::hdmi::Settings().audio;
@@ -397,7 +397,7 @@ TEST_F(HdmiAudioChangeTest, ADeferredChangeGoesThroughTheDisplayTaskAnImmediateO
         EXPECT_EQ(out.channel_info, 0x0102u);
         EXPECT_EQ(out.flag, 1u);
         ASSERT_TRUE(
-            PeConfigEnv::WaitUntil([&] { return log.contains("peiConfigHDMIAudioChange() - EXIT"); }));
+            WaitUntil([&] { return log.contains("peiConfigHDMIAudioChange() - EXIT"); }));
         EXPECT_TRUE(log.contains(c.runsOn)) << log.text();
         EXPECT_EQ(log.contains("sending PE_DISPMSG_HDMI_AUDIO_CHANGE"), c.posted);
     }

@@ -94,7 +94,7 @@ TEST_F(CodecErrorTest, BothConsumersReconfigureFromThePackedMessage) {
         audio::InjectCodecError(error);
         const char* line =
             c.reconfigured ? "NON-CRITICAL ERROR - Reconfiguring audio" : "NO ERROR - Audio does not";
-        ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return Count(log.text(), line) == 2; })) << log.text();
+        ASSERT_TRUE(WaitUntil([&] { return Count(log.text(), line) == 2; })) << log.text();
         EXPECT_FALSE(log.contains("Unable to reconfigure"));
         for (u32 input : {0u, 1u})
             EXPECT_TRUE(Is(engine.Consumer(input), c.reconfigured ? c.next : c.current));
@@ -114,7 +114,7 @@ TEST_F(CodecErrorTest, AStreamThatCannotPlayDisablesBothConsumersAudio) {
     error.disable_audio = 1;
     audio::InjectCodecError(error);
     ASSERT_TRUE(
-        PeConfigEnv::WaitUntil([&] { return Count(log.text(), "CRITICAL ERROR - Disabling audio") == 2; }));
+        WaitUntil([&] { return Count(log.text(), "CRITICAL ERROR - Disabling audio") == 2; }));
     for (u32 input : {0u, 1u}) {
         EXPECT_EQ(engine.Consumer(input)->m_AudioParams.pid, 0x181Fu);
         EXPECT_EQ(engine.Consumer(input)->m_AudioParams.format, bdvd_audio_format_lpcm_bd);

@@ -25,7 +25,6 @@ namespace cec_bus {
 
 namespace bus = standin::cec;
 namespace hdmi = standin::hdmi;
-using cec_test::WaitUntil;
 
 inline std::vector<u8> Edid(const std::string& name) {
     const auto path = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "data" / "edid" / name;

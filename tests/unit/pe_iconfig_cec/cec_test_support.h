@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstring>
-#include <functional>
 #include <new>
 #include <string>
 
@@ -19,17 +18,9 @@
 #include "pe/pe_iconfig/pe_iconfig.h"
 #include "pe/pe_iconfig/pe_iconfig_cec.h"
 #include "pe/pe_iconfig/pe_iconfig_internal.h"
+#include "wait_until.h"
 
 namespace cec_test {
-
-// Polls every 5 ms of OS time until the condition holds or `msec` passed.
-inline bool WaitUntil(const std::function<bool()>& condition, u32 msec = 3000) {
-    for (u32 waited = 0; waited < msec; waited += 5) {
-        if (condition()) return true;
-        (void)OS_TaskDelayMsec(5);
-    }
-    return condition();
-}
 
 // Nothing waits in "PeCecTask" and the task handles nothing.
 inline bool TaskSettled(tagICONFIGUREHANDLE* h) {

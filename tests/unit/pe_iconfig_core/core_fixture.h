@@ -27,7 +27,7 @@ protected:
 
     // The display task has started (its state leaves UNREALIZED).
     bool DisplayTaskRunning() const {
-        return PeConfigEnv::WaitUntil(
+        return WaitUntil(
             [&] { return config() && config()->hdmiState.load() != PE_ICONFIG_HDMI_STATE_UNREALIZED; });
     }
 

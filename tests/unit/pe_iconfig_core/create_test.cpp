@@ -122,7 +122,7 @@ TEST_F(CreateTest, TheHandleRunsItsQueuesTasksAndPlatformSetUp) {
     // The display task has started: state, HDMI output, its set-up done.
     ASSERT_TRUE(DisplayTaskRunning());
     EXPECT_EQ(h->hdmiState.load(), u32{PE_ICONFIG_HDMI_STATE_DISCONNECTED});
-    EXPECT_TRUE(PeConfigEnv::WaitUntil([&] { return h->hdmiOutput != nullptr; }));
+    EXPECT_TRUE(WaitUntil([&] { return h->hdmiOutput != nullptr; }));
     EXPECT_TRUE(standin::hdmi::Opened());
 
     // The audio outputs are open with the mixer bypass off and the action
@@ -133,7 +133,7 @@ TEST_F(CreateTest, TheHandleRunsItsQueuesTasksAndPlatformSetUp) {
     bdvd_audio_output_hdmi_status change{};
     change.audio.digital_out_mode = 3;
     standin::audio::InjectHdmiStatusChange(change);
-    EXPECT_TRUE(PeConfigEnv::WaitUntil([&] { return h->hdmiAudioChange[1] == 3; }));
+    EXPECT_TRUE(WaitUntil([&] { return h->hdmiAudioChange[1] == 3; }));
     EXPECT_TRUE(log.contains("peiConfigStartWatchdogService: watchdog is not running"));
 }
 
@@ -156,7 +156,7 @@ TEST_F(CreateTest, TeardownEndsEveryTaskAndReleasesEverything) {
 // plugged in after the teardown must not reach the freed handle.
 TEST_F(CreateTest, TheTeardownRemovesTheHdmiCallbacksThatReachTheHandle) {
     ASSERT_TRUE(env_.Up());
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return config()->hdmiOutput != nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return config()->hdmiOutput != nullptr; }));
     bdvd_output_hdmi* hdmi = config()->hdmiOutput;
     bdvd_output_hdmi_settings s{};
     ASSERT_EQ(bdvd_output_hdmi_get(hdmi, &s), bdvd_ok);
@@ -209,22 +209,22 @@ TEST_F(CreateTest, ACecPairInstalledDuringTheTeardownIsRemovedToo) {
     ASSERT_TRUE(DisplayTaskRunning());
     tagICONFIGUREHANDLE* const h = config();
     ASSERT_EQ(PEiConfigureInstallCECEventCallback(pe(), IgnoreCecEvent, nullptr), PE_SUCCESS);
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return standin::hdmi::Settings().cec_connect_context == h; }));
+    ASSERT_TRUE(WaitUntil([&] { return standin::hdmi::Settings().cec_connect_context == h; }));
 
     ASSERT_EQ(OS_SemTakeTrack(h->cecMutex, OS_WAIT_FOREVER, __FILE__, __LINE__), 0);
     Teardown teardown;
     teardown.pe = pe();
     const u32 task = OS_TaskSpawnParam("teardown", 100, 0, &Teardown::Run, &teardown);
     ASSERT_NE(task, OS_INVALID_HANDLE);
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([] { return !standin::audio::OutputsOpen(); }));
+    ASSERT_TRUE(WaitUntil([] { return !standin::audio::OutputsOpen(); }));
     (void)OS_TaskDelayMsec(20);
     EXPECT_EQ(h->exitFlag.load(), 0u) << "the teardown waits in its first withdrawal";
     ASSERT_EQ(peSendCecTaskMsg(CECTASK_MSGTYPE_CALLBACK_INSTALLED, h, 0), PE_SUCCESS);
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return h->cecTaskQueue->NumFull() == 0; }))
+    ASSERT_TRUE(WaitUntil([&] { return h->cecTaskQueue->NumFull() == 0; }))
         << "the CEC task has taken the message";
     ASSERT_EQ(OS_SemGive(h->cecMutex), 0);
 
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return teardown.done.load(); }));
+    ASSERT_TRUE(WaitUntil([&] { return teardown.done.load(); }));
     EXPECT_EQ(OS_TaskJoin(task), 0);
     EXPECT_EQ(OS_TaskDelete(task), 0);
     const bdvd_output_hdmi_settings left = standin::hdmi::Settings();

@@ -46,7 +46,7 @@ protected:
         const u32 before = Syncs();
         if (Send(PE_DISPMSG_ADJUST_VIDEO_OUTPUT, reinterpret_cast<uintptr_t>(kSync)) != PE_SUCCESS)
             return false;
-        return PeConfigEnv::WaitUntil([&] { return Syncs() > before; });
+        return WaitUntil([&] { return Syncs() > before; });
     }
     static u32 Syncs() {
         u32 n = 0;
@@ -59,7 +59,7 @@ protected:
 TEST_F(DisplayTest, TheTaskStartsDisconnectedWithItsHdmiOutputAndInfoFrame) {
     EXPECT_EQ(State(), u32{PE_ICONFIG_HDMI_STATE_DISCONNECTED});
     EXPECT_NE(config()->hdmiOutput, nullptr);
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([] { return core_doubles::CountOf(kSpd) == 1; }));
+    ASSERT_TRUE(WaitUntil([] { return core_doubles::CountOf(kSpd) == 1; }));
     EXPECT_TRUE(core_doubles::HandlerCalls().front().platformMutexHeld)
         << "the InfoFrame is set under the platform mutex";
 }
@@ -176,7 +176,7 @@ TEST_F(DisplayTest, AFullQueueDropsTheNewMessageAndServesTheRestInOrder) {
     static const char kFirst[] = "0";
     core_doubles::HoldNext(kAdjust);
     ASSERT_EQ(Send(PE_DISPMSG_ADJUST_VIDEO_OUTPUT, reinterpret_cast<uintptr_t>(kFirst)), PE_SUCCESS);
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([] { return core_doubles::Holding(); }));
+    ASSERT_TRUE(WaitUntil([] { return core_doubles::Holding(); }));
 
     // The task holds one message; the other 63 fill the queue.
     std::vector<std::string> names;
@@ -192,7 +192,7 @@ TEST_F(DisplayTest, AFullQueueDropsTheNewMessageAndServesTheRestInOrder) {
 
     core_doubles::Release();
     ASSERT_TRUE(
-        PeConfigEnv::WaitUntil([] { return core_doubles::CountOf(kAdjust) == kPeDisplayQueueDepth; }));
+        WaitUntil([] { return core_doubles::CountOf(kAdjust) == kPeDisplayQueueDepth; }));
     std::vector<std::string> seen;
     for (const auto& c : core_doubles::HandlerCalls())
         if (c.name == kAdjust) seen.push_back(c.text);
@@ -269,7 +269,7 @@ TEST_F(DisplayTest, MessagesBehindTheShutdownAreNotHandledButNotLost) {
     static const char kBusy[] = "busy";
     core_doubles::HoldNext(kAdjust);
     ASSERT_EQ(Send(PE_DISPMSG_ADJUST_VIDEO_OUTPUT, reinterpret_cast<uintptr_t>(kBusy)), PE_SUCCESS);
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([] { return core_doubles::Holding(); }));
+    ASSERT_TRUE(WaitUntil([] { return core_doubles::Holding(); }));
     ASSERT_EQ(Send(PE_DISPMSG_HDMI_SHUTDOWN), PE_SUCCESS);
     ASSERT_EQ(Send(PE_DISPMSG_HDMI_HOTPLUG), PE_SUCCESS);
     for (int i = 0; i < 2; ++i) {
@@ -284,7 +284,7 @@ TEST_F(DisplayTest, MessagesBehindTheShutdownAreNotHandledButNotLost) {
     ASSERT_EQ(Send(PE_DISPMSG_PRESENTATION_START, control.Lend(), reinterpret_cast<uintptr_t>(event)),
               PE_SUCCESS);
     core_doubles::Release();
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return State() == PE_ICONFIG_HDMI_STATE_UNREALIZED; }));
+    ASSERT_TRUE(WaitUntil([&] { return State() == PE_ICONFIG_HDMI_STATE_UNREALIZED; }));
     EXPECT_EQ(config()->exitFlag.load(), 1u);
     (void)OS_TaskDelayMsec(100);
     EXPECT_EQ(config()->displayQueue->NumFull(), 4u) << "the task has left them queued";

@@ -53,7 +53,7 @@ TEST_F(DisplayThreadsTest, SendersOnManyTasksLoseNothingButWhatOverflows) {
         tasks[i] = OS_TaskSpawnParam("display_sender", 100, 16384, SenderTask, &senders[i]);
         ASSERT_NE(tasks[i], OS_INVALID_HANDLE);
     }
-    ASSERT_TRUE(PeConfigEnv::WaitUntil(
+    ASSERT_TRUE(WaitUntil(
         [&] {
             for (const Sender& s : senders)
                 if (!s.done) return false;
@@ -69,9 +69,9 @@ TEST_F(DisplayThreadsTest, SendersOnManyTasksLoseNothingButWhatOverflows) {
         audioSent += senders[i].audioSent;
     }
     EXPECT_EQ(sent + dropped, kSenders * kMessagesEach);
-    ASSERT_TRUE(PeConfigEnv::WaitUntil(
+    ASSERT_TRUE(WaitUntil(
         [&] { return core_doubles::CountOf("peiConfigHDMIAudioChange") == audioSent; }, 20000));
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return config()->displayQueue->NumFull() == 0; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return config()->displayQueue->NumFull() == 0; }, 20000));
     (void)OS_TaskDelayMsec(20);
     // Whatever the interleaving, the connection handlers alternate, starting
     // with a hot-plug: the state admits no other order.

@@ -83,9 +83,8 @@ TEST_F(PresentationStartTest, ThePresentationStartTravelsThroughTheDisplayTask) 
     PEiStreamCtrlGetDefaultVideoAttributes(pe, &video);
     _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES audio{};
     PEiStreamCtrlGetDefaultAudioAttributes(pe, &audio);
-    const _tagPE_ISTREAMCTRL_VIDEO_TYPE videoType = media::M2tsIsAvc() ? 1 : 0;
-    ASSERT_EQ(PEiStreamCtrlDemuxAddVideoTS(pe, 0x1011, PE_ISTREAMCTRL_INPUT_MAIN, videoType, 0, 0, &video),
-              0);
+    const _tagPE_ISTREAMCTRL_VIDEO_TYPE avc = 1;
+    ASSERT_EQ(PEiStreamCtrlDemuxAddVideoTS(pe, 0x1011, PE_ISTREAMCTRL_INPUT_MAIN, avc, 0, 0, &video), 0);
     ASSERT_EQ(PEiStreamCtrlDemuxAddAudioTS(pe, 0x1100, PE_ISTREAMCTRL_INPUT_MAIN, 5, &audio, 0, 0), 0);
     ASSERT_EQ(PEiStreamCtrlRun(pe), 0);
 
@@ -94,7 +93,7 @@ TEST_F(PresentationStartTest, ThePresentationStartTravelsThroughTheDisplayTask) 
     reader.bytes = media::ReadFile(media::M2tsPath());
     ASSERT_FALSE(reader.bytes.empty());
     const u32 task = OS_TaskSpawnParam("reader", 150, 0, &play::Reader::Run, &reader);
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return listener.Count(PE_EVENT_DECODE_DONE) >= 1; }, 30000))
+    ASSERT_TRUE(WaitUntil([&] { return listener.Count(PE_EVENT_DECODE_DONE) >= 1; }, 30000))
         << "no decode done";
     (void)OS_TaskJoin(task);
     (void)OS_TaskDelete(task);
@@ -179,10 +178,10 @@ protected:
 TEST_F(LentPresentationStartTest, TheStartIsLentUntilTheDisplayTaskIsDoneWithIt) {
     core_doubles::HoldNext(kPresentation);
     RaisePresentationStart();
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([] { return core_doubles::Holding(); }));
+    ASSERT_TRUE(WaitUntil([] { return core_doubles::Holding(); }));
     EXPECT_EQ(Lent(), 1u);
     core_doubles::Release();
-    EXPECT_TRUE(PeConfigEnv::WaitUntil([&] { return Lent() == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return Lent() == 0; }));
 }
 
 TEST_F(LentPresentationStartTest, AStartTheDisplayQueueCannotTakeComesBackAtOnce) {
@@ -191,7 +190,7 @@ TEST_F(LentPresentationStartTest, AStartTheDisplayQueueCannotTakeComesBackAtOnce
     ASSERT_EQ(
         peSendDisplayMsg(PE_DISPMSG_ADJUST_VIDEO_OUTPUT, config(), reinterpret_cast<uintptr_t>(kBusy), 0),
         PE_SUCCESS);
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([] { return core_doubles::Holding(); }));
+    ASSERT_TRUE(WaitUntil([] { return core_doubles::Holding(); }));
     for (u32 i = 1; i < kPeDisplayQueueDepth; ++i)
         ASSERT_EQ(
             peSendDisplayMsg(PE_DISPMSG_ADJUST_VIDEO_OUTPUT, config(), reinterpret_cast<uintptr_t>(kBusy), 0),
@@ -211,7 +210,7 @@ TEST_F(LentPresentationStartTest, AStartTheDisplayQueueCannotTakeComesBackAtOnce
 
     core_doubles::Release();
     EXPECT_TRUE(
-        PeConfigEnv::WaitUntil([] { return core_doubles::CountOf(kAdjust) == kPeDisplayQueueDepth; }));
+        WaitUntil([] { return core_doubles::CountOf(kAdjust) == kPeDisplayQueueDepth; }));
 }
 
 struct Deletion {
@@ -233,7 +232,7 @@ struct Deletion {
 TEST_F(LentPresentationStartTest, DeletingStreamControlWaitsForTheStartTheDisplayTaskHolds) {
     core_doubles::HoldNext(kPresentation);
     RaisePresentationStart();
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([] { return core_doubles::Holding(); }));
+    ASSERT_TRUE(WaitUntil([] { return core_doubles::Holding(); }));
     ASSERT_TRUE(standin::decode::Decoder(1).open);
 
     LogCapture log;
@@ -241,14 +240,14 @@ TEST_F(LentPresentationStartTest, DeletingStreamControlWaitsForTheStartTheDispla
     deletion.pe = pe();
     const u32 task = OS_TaskSpawnParam("deleter", 100, 0, &Deletion::Run, &deletion);
     ASSERT_NE(task, OS_INVALID_HANDLE);
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([] { return !standin::decode::Decoder(1).open; }))
+    ASSERT_TRUE(WaitUntil([] { return !standin::decode::Decoder(1).open; }))
         << "the deletion got as far as closing the decoders";
-    EXPECT_FALSE(PeConfigEnv::WaitUntil([&] { return deletion.done.load(); }, 200))
+    EXPECT_FALSE(WaitUntil([&] { return deletion.done.load(); }, 200))
         << "the deletion waits while the start is held";
     EXPECT_EQ(Lent(), 1u);
 
     core_doubles::Release();
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return deletion.done.load(); }));
+    ASSERT_TRUE(WaitUntil([&] { return deletion.done.load(); }));
     EXPECT_EQ(OS_TaskJoin(task), 0);
     EXPECT_EQ(OS_TaskDelete(task), 0);
     EXPECT_EQ(deletion.result.load(), u32{PE_SUCCESS});

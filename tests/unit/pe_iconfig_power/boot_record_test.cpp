@@ -5,7 +5,6 @@
 // leaving the partition as it was.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <array>
 #include <atomic>
@@ -13,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,6 +20,7 @@
 #include "next_symbol.h"
 #include "pe/pe_iconfig/pe_iconfig_boot_record.h"
 #include "sys/sys.h"
+#include "temp_root.h"
 
 namespace {
 
@@ -58,23 +57,12 @@ Bytes Expected(u32 mode, u32 second) {
     return r;
 }
 
-class BootRecordTest : public ::testing::Test {
+class BootRecordTest : public ::testing::Test, protected TempRoot {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/metanav_bootrec_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        root_ = made;
-        SysSetRootDir(root_.c_str());
-    }
-    void TearDown() override {
-        g_refuseUpdate = false;
-        SysSetRootDir("");
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
+    BootRecordTest() : TempRoot("bootrec") {}
+    void SetUp() override { ASSERT_TRUE(made()); }
+    void TearDown() override { g_refuseUpdate = false; }
 
-    std::string host(const std::string& playerPath) const { return root_ + playerPath; }
     void MakeDir(const std::string& playerPath) const { fs::create_directories(host(playerPath)); }
     void Remove(const std::string& playerPath) const { fs::remove_all(host(playerPath)); }
 
@@ -90,12 +78,8 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         ASSERT_EQ(LKUpdatePartition("/image.bin", "rawnvr", 0), LK_OK);
     }
-    Bytes ReadFile(const std::string& playerPath) const {
-        std::ifstream in(host(playerPath), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    Bytes ReadFile(const std::string& playerPath) const { return Read(host(playerPath)); }
 
-    std::string root_;
     LogCapture log_;
 };
 
@@ -161,7 +145,7 @@ TEST_F(BootRecordTest, ADamagedOrMissingRecordIsWrittenAnewAndSurvivesARestart) 
         // to write through, the record read back as it was left.
         Remove("/mnt/pstor");
         SysSetRootDir("");
-        SysSetRootDir(root_.c_str());
+        SysSetRootDir(root().c_str());
         EXPECT_EQ(NVSSetRawNvrData(10), 0);
         EXPECT_EQ(Partition(), valid);
     }

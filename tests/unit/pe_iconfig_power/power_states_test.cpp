@@ -261,7 +261,7 @@ TEST_P(DrowsyState, ReinstallsTheCecCableCallbacksOnlyWhenCecIsInUseAndAsked) {
     tagICONFIGUREHANDLE* h = env_.config();
     if (c.hostCallback) {
         ASSERT_EQ(PEiConfigureInstallCECEventCallback(env_.pe(), HostCecCallback, nullptr), PE_SUCCESS);
-        ASSERT_TRUE(PeConfigEnv::WaitUntil([] { return standin::hdmi::Callbacks().cec_connect >= 1; }));
+        ASSERT_TRUE(WaitUntil([] { return standin::hdmi::Callbacks().cec_connect >= 1; }));
     }
     (void)OS_TaskDelayMsec(300);  // the cable-in and the hot-plug run their course
     const auto before = standin::hdmi::Settings();

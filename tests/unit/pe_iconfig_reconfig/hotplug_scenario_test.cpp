@@ -22,7 +22,7 @@ protected:
 
     // Waits for `count` events after `from`.
     std::vector<Event> Await(size_t from, size_t count) {
-        EXPECT_TRUE(PeConfigEnv::WaitUntil([&] { return events_.size() >= from + count; }))
+        EXPECT_TRUE(WaitUntil([&] { return events_.size() >= from + count; }))
             << "events: " << events_.size() - from;
         OS_TaskDelayMsec(10);  // nothing further comes
         return events_.since(from);

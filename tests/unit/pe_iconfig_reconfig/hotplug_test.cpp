@@ -32,7 +32,7 @@ protected:
     // Waits until the display task has handled everything posted so far and
     // `count` events have arrived.
     bool WaitForEvents(size_t count) {
-        return PeConfigEnv::WaitUntil([&] { return events_.size() >= count; });
+        return WaitUntil([&] { return events_.size() >= count; });
     }
 };
 

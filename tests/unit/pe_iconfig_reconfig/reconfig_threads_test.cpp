@@ -64,7 +64,7 @@ TEST_F(ReconfigThreads, HotplugCallbacksRaceHostReconfigurations) {
     EXPECT_EQ(PEiConfigureSetSrcVideoFormat(pe(), PE_ICONFIGURE_VIDEO_FORMAT_1080P_23_976), PE_SUCCESS);
 
     // The display task catches up with the last plug; the last un-mute timer runs out.
-    ASSERT_TRUE(PeConfigEnv::WaitUntil(
+    ASSERT_TRUE(WaitUntil(
         [this] {
             _tagPE_ICONFIGURE_HDMI_TX_INFO info{};
             return PEiConfigureGetHDMITXInfo(pe(), &info) == PE_SUCCESS && info.connected == 1 &&
@@ -72,7 +72,7 @@ TEST_F(ReconfigThreads, HotplugCallbacksRaceHostReconfigurations) {
         },
         5000));
     OS_TaskDelayMsec(1200);
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([this] { return h()->unmuteTimerPending.load() == 0; }, 3000));
+    ASSERT_TRUE(WaitUntil([this] { return h()->unmuteTimerPending.load() == 0; }, 3000));
 
     // Each accepted change of the sink is one event; they alternate.
     std::vector<u32> connected;

@@ -174,7 +174,7 @@ TEST_F(SoundTest, MemorySoundGoesThroughItsStatesAndReportsEndAndClose) {
     // Played to its end: open again, and told.
     events_.Clear();
     ASSERT_EQ(PEiConfigureAMPlaySound(pe(), 3), PE_SUCCESS);
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return h().soundState[3] == PE_SOUND_STATE_OPEN; }, 500));
+    ASSERT_TRUE(WaitUntil([&] { return h().soundState[3] == PE_SOUND_STATE_OPEN; }, 500));
     EXPECT_EQ(events_.Of(PE_EVENT_SOUND_ENDED).size(), 1u);
 
     ASSERT_EQ(PEiConfigureAMCloseSound(pe(), 3), PE_SUCCESS);
@@ -275,7 +275,7 @@ TEST_F(ReportsTest, CloseThatTimesOutLeavesTheSemaphoreToTheLateReport) {
     EXPECT_EQ(h().soundBufferDoneSem[8], sem);
     EXPECT_TRUE(events_.Of(PE_EVENT_SOUND_CLOSED).empty());
 
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return reports_.Held() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return reports_.Held() == 1; }));
     reports_.DeliverHeld();
     EXPECT_EQ(h().soundBufferDoneSem[8], 0u);  // deleted: the leak check would see it otherwise
     ASSERT_EQ(events_.Of(PE_EVENT_SOUND_CLOSED).size(), 1u);
@@ -295,7 +295,7 @@ TEST_F(ReportsTest, LateClosedReportsDoNotCloseTheSoundOpenedSince) {
     ASSERT_EQ(PEiConfigureAMCloseSound(pe(), 4), PE_SUCCESS);  // times out
     ASSERT_EQ(PEiConfigureAMOpenSound(pe(), &second, 4), PE_SUCCESS);
     ASSERT_EQ(PEiConfigureAMOpenSound(pe(), &third, 4), PE_SUCCESS);  // replaces the second
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return reports_.Held() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return reports_.Held() == 2; }));
     const u32 sem = h().soundBufferDoneSem[4];
     ASSERT_NE(sem, 0u);
 
@@ -337,7 +337,7 @@ TEST_F(ReportsTest, ADroppedClosedReportEndsItsUseAllTheSame) {
             EXPECT_TRUE(cap.contains("Sound 6 timed out!")) << cap.text();
         }
         if (!dropWhileWaiting) {
-            ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return reports_.Held() == 1; }));
+            ASSERT_TRUE(WaitUntil([&] { return reports_.Held() == 1; }));
             reports_.DropLastHeld();
         }
         reports_.DropClosed(false);
@@ -370,7 +370,7 @@ TEST_F(ReportsTest, AReportDroppedBehindAnEarlierOneOfTheSameNumberKeepsTheCount
     ASSERT_EQ(PEiConfigureAMOpenSound(pe(), &first, 4), PE_SUCCESS);
     ASSERT_EQ(PEiConfigureAMOpenSound(pe(), &second, 4), PE_SUCCESS);  // closes the first at the platform
     ASSERT_EQ(PEiConfigureAMCloseSound(pe(), 4), PE_SUCCESS);          // times out
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return reports_.Held() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return reports_.Held() == 2; }));
     reports_.DropLastHeld();  // the second use's report is lost
     reports_.HoldClosed(false);
     reports_.DeliverHeld();  // the first use's report comes after that
@@ -424,7 +424,7 @@ TEST_F(SoundTest, ClosesOfSoundsOthersOpenedOnOurNumbers) {
     events_.Clear();
     ASSERT_EQ(PEiConfigureAMOpenSound(pe(), &ours, 3), PE_SUCCESS);
     for (u32 n = 2; n <= 9; ++n) ASSERT_EQ(bdvd_audio_output_close_sound(n), bdvd_ok);
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return h().soundState[3] == PE_SOUND_STATE_CLOSED; }));
+    ASSERT_TRUE(WaitUntil([&] { return h().soundState[3] == PE_SOUND_STATE_CLOSED; }));
     EXPECT_EQ(h().soundBufferDoneSem[3], 0u);
     const auto closed = events_.Of(PE_EVENT_SOUND_CLOSED);
     ASSERT_EQ(closed.size(), 1u);
@@ -475,7 +475,7 @@ TEST_F(SoundTest, StreamedSoundPlaysItsBuffersAndCountsThemDone) {
         ASSERT_EQ(PEiConfigureAMPushBuffer(pe(), 2, buffer.data(), static_cast<u32>(buffer.size())),
                   PE_SUCCESS);
     ASSERT_EQ(PEiConfigureAMPlaySound(pe(), 2), PE_SUCCESS);
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([] { return audio::Sound(2).done_total == 3; }, 500));
+    ASSERT_TRUE(WaitUntil([] { return audio::Sound(2).done_total == 3; }, 500));
     u32 count = 0;
     ASSERT_EQ(PEiConfigureAMGetBufferDoneCount(pe(), 2, &count), PE_SUCCESS);
     EXPECT_EQ(count, 3u);
@@ -484,7 +484,7 @@ TEST_F(SoundTest, StreamedSoundPlaysItsBuffersAndCountsThemDone) {
 
     // Run dry while playing: it stays playing, nobody is told, and the next
     // push both queues its buffer and starts the sound again.
-    ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return h().soundRestartPending[2] == 1; }, 100));
+    ASSERT_TRUE(WaitUntil([&] { return h().soundRestartPending[2] == 1; }, 100));
     EXPECT_EQ(h().soundState[2], PE_SOUND_STATE_PLAYING);
     EXPECT_TRUE(events_.Of(PE_EVENT_SOUND_ENDED).empty());
     EXPECT_EQ(audio::Sound(2).play, audio::SoundPlay::Stopped);

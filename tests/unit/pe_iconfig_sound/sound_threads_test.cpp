@@ -71,7 +71,7 @@ TEST_F(SoundThreadsTest, StreamingBesideStopAndCloseCycles) {
 
     EXPECT_EQ(feeder.pushed, kBuffers);
     EXPECT_EQ(feeder.failed, 0u);
-    EXPECT_TRUE(PeConfigEnv::WaitUntil([] { return audio::Sound(kStreamed).done_total == kBuffers; }, 5000));
+    EXPECT_TRUE(WaitUntil([] { return audio::Sound(kStreamed).done_total == kBuffers; }, 5000));
     EXPECT_EQ(events_.Of(PE_EVENT_SOUND_CLOSED).size(), kCycles);
     EXPECT_EQ(events_.Of(PE_EVENT_SOUND_ENDED).size(), kCycles);
 }
@@ -118,7 +118,7 @@ TEST_F(SoundThreadsTest, ClosingASoundReleasesAPushWaitingForASlot) {
         LogCapture cap;
         const u32 task = OS_TaskSpawnParam("sound_feeder", 100, 64 * 1024, BlockedFeederTask, &feeder, 0);
         ASSERT_NE(task, OS_INVALID_HANDLE);
-        ASSERT_TRUE(PeConfigEnv::WaitUntil([&] { return feeder.pushing.load(); }));
+        ASSERT_TRUE(WaitUntil([&] { return feeder.pushing.load(); }));
         (void)OS_TaskDelayMsec(30);  // into its waits for a slot
 
         ASSERT_EQ(PEiConfigureAMCloseSound(pe(), kStreamed), PE_SUCCESS);

@@ -79,7 +79,7 @@ protected:
     void* pe() const { return env_.pe(); }
     size_t DisplaySets() const { return standin::display::DisplaySets().size(); }
     bool WaitForHotplugEvents(size_t count) {
-        return PeConfigEnv::WaitUntil([&] { return events_.hotplug().size() >= count; });
+        return WaitUntil([&] { return events_.hotplug().size() >= count; });
     }
     // The configuration switched on, a TV reported and the first plane shown.
     void Running() {

@@ -58,8 +58,8 @@ protected:
             ASSERT_EQ(PEiStreamCtrlDemuxAddVideoPS(e.pe_, 0xE0, 0, PE_ISTREAMCTRL_INPUT_MAIN, 0, 0, 0, &video), 0);
             ASSERT_EQ(PEiStreamCtrlDemuxAddAudioPS(e.pe_, 0xBD, 0x80, PE_ISTREAMCTRL_INPUT_MAIN, 5, &audio, 0, 0), 0);
         } else {
-            const _tagPE_ISTREAMCTRL_VIDEO_TYPE type = media::M2tsIsAvc() ? 1 : 0;
-            ASSERT_EQ(PEiStreamCtrlDemuxAddVideoTS(e.pe_, 0x1011, PE_ISTREAMCTRL_INPUT_MAIN, type, 0, 0, &video), 0);
+            const _tagPE_ISTREAMCTRL_VIDEO_TYPE avc = 1;
+            ASSERT_EQ(PEiStreamCtrlDemuxAddVideoTS(e.pe_, 0x1011, PE_ISTREAMCTRL_INPUT_MAIN, avc, 0, 0, &video), 0);
             ASSERT_EQ(PEiStreamCtrlDemuxAddAudioTS(e.pe_, 0x1100, PE_ISTREAMCTRL_INPUT_MAIN, 5, &audio, 0, 0), 0);
         }
         ASSERT_EQ(PEiStreamCtrlRun(e.pe_), 0);

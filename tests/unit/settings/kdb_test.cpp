@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "log_capture.h"
-#include "temp_root.h"
+#include "kdb_root.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ protected:
         return v;
     }
 
-    TempRoot root_;
+    KdbRoot root_;
     ckdb::_KDB* handle_ = nullptr;
 };
 
@@ -321,7 +321,7 @@ TEST_F(Kdb, FileFormatIsTheDocumentedOne) {
     ASSERT_NE(open(), nullptr);
     ASSERT_EQ(set("system/z", "zz"), 0);
     ASSERT_EQ(setBinary("system/a", {7, 8}), 0);
-    const Bytes file = TempRoot::Read(root_.db());
+    const Bytes file = KdbRoot::Read(root_.db());
     ASSERT_GE(file.size(), 20u);
     EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "MKDB");
     EXPECT_EQ(Get32(file, 4), 1u);
@@ -334,7 +334,7 @@ TEST_F(Kdb, FileFormatIsTheDocumentedOne) {
 TEST_F(Kdb, FailedWriteChangesNothing) {
     ASSERT_NE(open(), nullptr);
     ASSERT_EQ(set("system/k", "before"), 0);
-    const Bytes file = TempRoot::Read(root_.db());
+    const Bytes file = KdbRoot::Read(root_.db());
 
     root_.blockWrites();
     errno = 0;
@@ -344,7 +344,7 @@ TEST_F(Kdb, FailedWriteChangesNothing) {
     ckdb::_Key* k = ckdb::keyNew("system/k", KEY_END);
     ckdb::keyRemove(k);
     EXPECT_EQ(ckdb::kdbSetKey(handle_, k), -1);
-    EXPECT_EQ(TempRoot::Read(root_.db()), file);
+    EXPECT_EQ(KdbRoot::Read(root_.db()), file);
     EXPECT_EQ(value("system/k"), "before");  // the handle's image is unchanged too
     EXPECT_EQ(value("system/new"), std::nullopt);
 
@@ -361,7 +361,7 @@ TEST_F(Kdb, LeftoverTemporaryFileIsIgnored) {
     ASSERT_NE(open(), nullptr);
     ASSERT_EQ(set("system/k", "kept"), 0);
     close();
-    TempRoot::Write(root_.db() + ".tmp", {'M', 'K', 'D'});
+    KdbRoot::Write(root_.db() + ".tmp", {'M', 'K', 'D'});
     LogCapture log;
     ASSERT_NE(open(), nullptr);
     EXPECT_EQ(value("system/k"), "kept");
@@ -378,11 +378,11 @@ TEST_F(Kdb, OpenFailsCleanlyWhenTheFileCannotBeRead) {
     std::filesystem::remove(root_.db());
 
     std::filesystem::remove_all(root_.host("/mnt/pstor"));
-    TempRoot::Write(root_.host("/mnt/pstor"), {'x'});  // a file in a directory's place
+    KdbRoot::Write(root_.host("/mnt/pstor"), {'x'});  // a file in a directory's place
     errno = 0;
     EXPECT_EQ(open(), nullptr);
     EXPECT_EQ(errno, ENOTDIR);
-    EXPECT_EQ(TempRoot::Read(root_.host("/mnt/pstor")), Bytes{'x'});
+    EXPECT_EQ(KdbRoot::Read(root_.host("/mnt/pstor")), Bytes{'x'});
 }
 
 // ---- damaged files -----------------------------------------------------------
@@ -392,12 +392,12 @@ protected:
     // Opens over `bytes`: the store must start empty, keep the bytes aside
     // and say so once.
     void expectKeptAside(const Bytes& bytes, const char* reason = nullptr) {
-        TempRoot::Write(root_.db(), bytes);
+        KdbRoot::Write(root_.db(), bytes);
         LogCapture log;
         ASSERT_NE(open(), nullptr);
         EXPECT_EQ(stored("system"), std::vector<std::string>{});
         EXPECT_EQ(root_.asideFiles(), std::vector<std::string>{"keys.db.bad.1"});
-        EXPECT_EQ(TempRoot::Read(root_.db() + ".bad.1"), bytes);
+        EXPECT_EQ(KdbRoot::Read(root_.db() + ".bad.1"), bytes);
         EXPECT_FALSE(std::filesystem::exists(root_.db()));
         const std::string expected = "kdb: " + root_.db() + " is damaged (";
         EXPECT_NE(log.text().find(expected), std::string::npos) << log.text();
@@ -487,7 +487,7 @@ TEST_F(KdbDamaged, WellSummedNonsenseIsCaught) {
 
 TEST_F(KdbDamaged, StoreIsUsableAfterwardsAndNothingIsOverwritten) {
     const Bytes first{'g', 'a', 'r', 'b', 'a', 'g', 'e'};
-    TempRoot::Write(root_.db(), first);
+    KdbRoot::Write(root_.db(), first);
     ASSERT_NE(open(), nullptr);
     ASSERT_EQ(set("system/after", "yes"), 0);
     close();
@@ -497,15 +497,15 @@ TEST_F(KdbDamaged, StoreIsUsableAfterwardsAndNothingIsOverwritten) {
 
     const Bytes whole = valid();
     const Bytes second(whole.begin(), whole.begin() + 30);
-    TempRoot::Write(root_.db(), second);
+    KdbRoot::Write(root_.db(), second);
     ASSERT_NE(open(), nullptr);
     EXPECT_EQ(root_.asideFiles(), (std::vector<std::string>{"keys.db.bad.1", "keys.db.bad.2"}));
-    EXPECT_EQ(TempRoot::Read(root_.db() + ".bad.1"), first);
-    EXPECT_EQ(TempRoot::Read(root_.db() + ".bad.2"), second);
+    EXPECT_EQ(KdbRoot::Read(root_.db() + ".bad.1"), first);
+    EXPECT_EQ(KdbRoot::Read(root_.db() + ".bad.2"), second);
 }
 
 TEST_F(KdbDamaged, ValidFileLoadsExactly) {
-    TempRoot::Write(root_.db(), valid());
+    KdbRoot::Write(root_.db(), valid());
     LogCapture log;
     ASSERT_NE(open(), nullptr);
     EXPECT_EQ(

@@ -12,7 +12,7 @@
 
 #include "log_capture.h"
 #include "sys/sys.h"
-#include "temp_root.h"
+#include "kdb_root.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ protected:
         return names;
     }
 
-    TempRoot root_;
+    KdbRoot root_;
     LogCapture log_;
 };
 
@@ -152,7 +152,7 @@ TEST_F(SettingsTest, DamagedDatabaseIsKeptAsideAndTheStoreStartsEmpty) {
         StoreString(s, "language", "fra");
         StoreInt(s, "volume", 7);
     }
-    const std::vector<unsigned char> good = TempRoot::Read(root_.db());
+    const std::vector<unsigned char> good = KdbRoot::Read(root_.db());
     ASSERT_GT(good.size(), 20u);
     std::vector<unsigned char> flipped = good;
     flipped[flipped.size() - 2] ^= 0x01;
@@ -166,13 +166,13 @@ TEST_F(SettingsTest, DamagedDatabaseIsKeptAsideAndTheStoreStartsEmpty) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempRoot::Write(root_.db(), c.bytes);
+        KdbRoot::Write(root_.db(), c.bytes);
         log_.clear();
         {
             Settings s;
             EXPECT_EQ(s.GetCount(), 0);
             EXPECT_TRUE(log_.contains("kdb: " + root_.db() + " is damaged (")) << log_.text();
-            EXPECT_EQ(TempRoot::Read(root_.db() + ".bad.1"), c.bytes);
+            EXPECT_EQ(KdbRoot::Read(root_.db() + ".bad.1"), c.bytes);
             StoreString(s, "language", "deu");
         }
         Settings again;
