@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,7 +9,6 @@
 #include "log_capture.h"
 #include "mpls_fixture.h"
 #include "os_leak_check.h"
-#include "sys/sys.h"
 #include "util/env.h"
 
 namespace {
@@ -861,39 +857,11 @@ TEST_F(MplsDb, SpoofingSwitchesRetypeSubPathsAndSecondaryVideo) {
 
 // ---- loading from the disc ----
 
-class TempDisc {
-public:
-    TempDisc() {
-        char pattern[] = "/tmp/metanav_mpls_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        EXPECT_NE(made, nullptr);
-        dir_ = made ? made : "";
-        SysSetRootDir(dir_.c_str());
-    }
-    ~TempDisc() {
-        SysSetRootDir("");
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    TempDisc(const TempDisc&) = delete;
-    TempDisc& operator=(const TempDisc&) = delete;
-
-    void write(const std::string& playerPath, const Bytes& bytes) const {
-        const std::string path = dir_ + playerPath;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-
-private:
-    std::string dir_;
-};
-
 constexpr const char* kDir = "/mnt/cdrom/BDMV/PLAYLIST/";
 constexpr const char* kBackup = "/mnt/cdrom/BDMV/BACKUP/PLAYLIST/";
 
 TEST_F(MplsDb, LoadReadsTheNumberedFileOrItsTwin) {
-    TempDisc disc;
+    DiscRoot disc;
     disc.write("/mnt/cdrom/BDMV/PLAYLIST/00012.mpls", mplsFile(distinct("11111", 1, 1)));
     disc.write("/mnt/cdrom/BDMV/BACKUP/PLAYLIST/00012.mpls", mplsFile(distinct("22222", 2, 2)));
     disc.write("/mnt/cdrom/BDMV/BACKUP/PLAYLIST/00013.mpls", mplsFile(distinct("33333", 3, 3)));
@@ -925,7 +893,7 @@ TEST_F(MplsDb, LoadReadsTheNumberedFileOrItsTwin) {
 }
 
 TEST_F(MplsDb, PlayItemCountOfAFileWithoutLoadingIt) {
-    TempDisc disc;
+    DiscRoot disc;
     File three;
     three.type = "XXXX";  // not looked at
     three.items.assign(3, PlayItem{});
