@@ -60,7 +60,32 @@ void ApplyCodingTypeWorkaround(ClpiEntry& e) {
     pi.program_sequences[0].streams[1].coding_info.stream_coding_type = 0x86;
 }
 
-// The load once the files are known: steps 2 to 6 of a clip load.
+// Opens the files and reads every section into the clip's cleared entry.
+DbResult ReadClip(BdmvFilePair& files, ClpiEntry& entry) {
+    if (!files.open(BdmvTwinOpen::Lazy)) {
+        AppLog("ClpInfoMgrLoad: Could not open ClipInfo file!");
+        return DbResult::Io;
+    }
+    for (const ClpiStep* step : {&kMainData, &kClipInfo, &kSequenceInfo, &kProgramInfo}) {
+        if (!RunStep(files, entry, *step)) return DbResult::Io;
+    }
+    ApplyCodingTypeWorkaround(entry);
+    for (const ClpiStep* step : {&kCpi, &kExtensionData}) {
+        if (!RunStep(files, entry, *step)) return DbResult::Io;
+    }
+    if (files.mainCloseFailed()) {
+        AppLog("ClpInfoMgrLoad: Failed to close file!");
+        return DbResult::Io;
+    }
+    if (files.twinCloseFailed()) {
+        AppLog("ClpInfoMgrLoad: Failed to close BACKUP file!");
+        return DbResult::Io;
+    }
+    return DbResult::Ok;
+}
+
+// The load once the files are known: the table checks, the entry, then the
+// sections.
 int LoadClip(u32 clipNumber, BdmvFilePair& files) {
     ClpInfoMgrHandle* h = hClpInfo;
     if (!h) {
@@ -74,6 +99,8 @@ int LoadClip(u32 clipNumber, BdmvFilePair& files) {
     for (u32 i = 0; i < h->count; ++i)
         if (h->slots[i]->clip_number == clipNumber) return DbCode(DbResult::Ok);
 
+    const u32 fill = h->fill;
+    const std::size_t used = h->used;
     bool exhausted = false;
     ClpiEntry* entry = clpinfoGetRecords<ClpiEntry>(1, exhausted);
     if (!entry) {
@@ -82,25 +109,14 @@ int LoadClip(u32 clipNumber, BdmvFilePair& files) {
     }
     h->slots[h->count] = entry;
     entry->clip_number = clipNumber;
-
-    if (!files.open(BdmvTwinOpen::Lazy)) {
-        AppLog("ClpInfoMgrLoad: Could not open ClipInfo file!");
-        return DbCode(DbResult::Io);
-    }
-    for (const ClpiStep* step : {&kMainData, &kClipInfo, &kSequenceInfo, &kProgramInfo}) {
-        if (!RunStep(files, *entry, *step)) return DbCode(DbResult::Io);
-    }
-    ApplyCodingTypeWorkaround(*entry);
-    for (const ClpiStep* step : {&kCpi, &kExtensionData}) {
-        if (!RunStep(files, *entry, *step)) return DbCode(DbResult::Io);
-    }
-    if (files.mainCloseFailed()) {
-        AppLog("ClpInfoMgrLoad: Failed to close file!");
-        return DbCode(DbResult::Io);
-    }
-    if (files.twinCloseFailed()) {
-        AppLog("ClpInfoMgrLoad: Failed to close BACKUP file!");
-        return DbCode(DbResult::Io);
+    const DbResult rc = ReadClip(files, *entry);
+    if (rc != DbResult::Ok) {
+        // A clip that is not loaded holds no arena space: discs whose clips
+        // keep failing would otherwise use the arena up before the next unload.
+        h->slots[h->count] = nullptr;
+        h->fill = fill;
+        h->used = used;
+        return DbCode(rc);
     }
     ++h->count;
     return DbCode(DbResult::Ok);
