@@ -697,7 +697,9 @@ TEST_F(MplsDb, HeaderAndAddressesFallBackToTheTwin) {
         u32 version = 0;
         ASSERT_EQ(MPLSGetVersion(&version), 0);
         EXPECT_EQ(version, 200u);  // the twin's header is the one kept
-        EXPECT_EQ(name5(item(0)->Clip_Information_file_name), "11111");
+        // ... and the main file, being no playlist, gives no section either.
+        EXPECT_EQ(name5(item(0)->Clip_Information_file_name), "22222");
+        EXPECT_EQ(marks()->mark[0].mark_time_stamp, 2u);
     }
     {
         // A main file cut inside its start addresses takes them from the twin.

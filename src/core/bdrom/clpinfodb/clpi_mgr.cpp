@@ -18,22 +18,24 @@ std::size_t AlignUp(std::size_t n) { return (n + kClpiArenaAlign - 1) & ~(kClpiA
 struct ClpiStep {
     const char* failed;
     const char* backupFailed;
-    DbResult (*read)(std::span<const u8> file, ClpiEntry& entry);
+    DbResult (*read)(std::span<const u8> file, const ClpiStarts& at, ClpiEntry& entry);
 };
 
-DbResult ReadCpi(std::span<const u8> file, ClpiEntry& e) {
-    return clpinfoLoadCPI(file, e.CPI_start, e.CPI_length, e.CPI_type, e.ep_map);
+DbResult ReadClipInfo(std::span<const u8> file, const ClpiStarts&, ClpiEntry& e) {
+    return clpinfoLoadClipInfo(file, e);
 }
 
-DbResult ReadExtensionData(std::span<const u8> file, ClpiEntry& e) {
-    if (e.ExtensionData_start == 0) return DbResult::Ok;
-    return clpinfoLoadExtensionData(file, e);
+DbResult ReadCpi(std::span<const u8> file, const ClpiStarts& at, ClpiEntry& e) {
+    return clpinfoLoadCPI(file, at.CPI_start, e.CPI_length, e.CPI_type, e.ep_map);
 }
 
-constexpr ClpiStep kMainData{"ClpInfoMgrLoadMainData Failed!", "ClpInfoMgrLoadMainData BACKUP Failed!",
-                             clpinfoLoadMainData};
+DbResult ReadExtensionData(std::span<const u8> file, const ClpiStarts& at, ClpiEntry& e) {
+    if (at.ExtensionData_start == 0) return DbResult::Ok;
+    return clpinfoLoadExtensionData(file, at, e);
+}
+
 constexpr ClpiStep kClipInfo{"ClpInfoMgrLoadClipInfo Failed!", "ClpInfoMgrLoadClipInfo BACKUP Failed!",
-                             clpinfoLoadClipInfo};
+                             ReadClipInfo};
 constexpr ClpiStep kSequenceInfo{"ClpInfoMgrLoadSequenceInfo Failed!",
                                  "ClpInfoMgrLoadSequenceInfo BACKUP Failed!", clpinfoLoadSequenceInfo};
 constexpr ClpiStep kProgramInfo{"ClpInfoMgrLoadProgramInfo Failed!",
@@ -42,14 +44,31 @@ constexpr ClpiStep kCpi{"ClpInfoMgrLoadCPI Failed!", "ClpInfoMgrLoadCPI BACKUP F
 constexpr ClpiStep kExtensionData{"ClpInfoMgrLoadExtensionData Failed!",
                                   "ClpInfoMgrLoadExtensionData BACKUP Failed!", ReadExtensionData};
 
-[[nodiscard]] bool RunStep(BdmvFilePair& files, ClpiEntry& entry, const ClpiStep& step) {
-    const BdmvStepMessages msg{.mainFailed = step.failed,
-                               .noTwin = "ClpInfoMgrLoad:  No BACKUP!",
-                               .usingTwin = nullptr,
-                               .twinFailed = step.backupFailed};
-    return bdmvRunStep(files, msg, [&](std::span<const u8> file, BdmvCopy) {
-               return step.read(file, entry);
-           }) == DbResult::Ok;
+BdmvStepMessages StepMessages(const char* failed, const char* backupFailed) {
+    return {.mainFailed = failed,
+            .noTwin = "ClpInfoMgrLoad:  No BACKUP!",
+            .usingTwin = nullptr,
+            .twinFailed = backupFailed};
+}
+
+// The main data: the header, and the start addresses the later steps read
+// the main file at (the twin's, when the twin had to stand in).
+[[nodiscard]] bool RunMainData(BdmvFilePair& files, ClpiStarts& at) {
+    return bdmvRunHeaderStep(
+               files, StepMessages("ClpInfoMgrLoadMainData Failed!", "ClpInfoMgrLoadMainData BACKUP Failed!"),
+               [&](std::span<const u8> file, BdmvCopy) { return clpinfoLoadMainData(file, at); }) ==
+           DbResult::Ok;
+}
+
+[[nodiscard]] bool RunStep(BdmvFilePair& files, const ClpiStarts& mainAt, ClpiEntry& entry,
+                           const ClpiStep& step) {
+    return bdmvRunStep(files, StepMessages(step.failed, step.backupFailed),
+                       [&](std::span<const u8> file, BdmvCopy copy) {
+                           // A retry seeks the twin at the twin's own addresses.
+                           ClpiStarts at = mainAt;
+                           if (copy == BdmvCopy::Twin && !clpinfoReadStarts(file, at)) return DbResult::Io;
+                           return step.read(file, at, entry);
+                       }) == DbResult::Ok;
 }
 
 // Disc workaround 13: this title's clip 1 mislabels its second audio stream.
@@ -66,12 +85,13 @@ DbResult ReadClip(BdmvFilePair& files, ClpiEntry& entry) {
         AppLog("ClpInfoMgrLoad: Could not open ClipInfo file!");
         return DbResult::Io;
     }
-    for (const ClpiStep* step : {&kMainData, &kClipInfo, &kSequenceInfo, &kProgramInfo}) {
-        if (!RunStep(files, entry, *step)) return DbResult::Io;
+    if (!RunMainData(files, entry.starts)) return DbResult::Io;
+    for (const ClpiStep* step : {&kClipInfo, &kSequenceInfo, &kProgramInfo}) {
+        if (!RunStep(files, entry.starts, entry, *step)) return DbResult::Io;
     }
     ApplyCodingTypeWorkaround(entry);
     for (const ClpiStep* step : {&kCpi, &kExtensionData}) {
-        if (!RunStep(files, entry, *step)) return DbResult::Io;
+        if (!RunStep(files, entry.starts, entry, *step)) return DbResult::Io;
     }
     if (files.mainCloseFailed()) {
         AppLog("ClpInfoMgrLoad: Failed to close file!");
