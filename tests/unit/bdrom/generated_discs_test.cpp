@@ -702,6 +702,10 @@ protected:
         const auto put = [&](const std::string& s) { out.push_back(s); };
         const int rc = MPLSLoad(pl, kPlaylistDir, kPlaylistBackupDir);
         put("playlist " + Name5(pl) + " load " + std::to_string(rc));
+        // The count read from the files without a load must be the loaded one.
+        u16 counted = 0;
+        const int countRc = MPLSGetNumberOfPlayItemsInPL(pl, &counted);
+        put(" items in the file " + std::to_string(countRc) + " " + std::to_string(counted));
         if (rc != 0) return;
         u32 version = 0;
         EXPECT_EQ(MPLSGetVersion(&version), 0);
@@ -1205,10 +1209,10 @@ struct DamagedMain {
     void (*damage)(Bytes& main);
 };
 
-// Each change leaves a main file that a load must not take anything from
-// where the twin has it whole: start addresses that lead nowhere, a header
-// of another kind over sections that still read (with values of their own),
-// an EP map no search can use.
+// Each change leaves a main file that neither a load nor a count of a
+// playlist's PlayItems may take anything from where the twin has it whole:
+// start addresses that lead nowhere, a header of another kind over sections
+// that still read (with values of their own), an EP map no search can use.
 const DamagedMain kDamagedMains[] = {
     {"IndexesAddress", "index.bdmv", [](Bytes& b) { Invert(b, 8, 12); }},
     {"IndexTypeOverOtherTitles", "index.bdmv",
@@ -1223,6 +1227,12 @@ const DamagedMain kDamagedMains[] = {
          b[3] = 'X';                           // "MPLX"
          b.at(Be32(b, 8) + 10 + 14 + 2) ^= 1;  // PlayItem 0's IN_time
      }},
+    {"PlaylistTypeOverAnotherItemCount", "PLAYLIST/00002.mpls",
+     [](Bytes& b) {
+         b[3] = 'X';
+         b.at(Be32(b, 8) + 7) = 0;  // no PlayItems
+     }},
+    {"PlaylistAddresses", "PLAYLIST/00001.mpls", [](Bytes& b) { Invert(b, 8, 20); }},
     {"ClipAddresses", "CLIPINF/00001.clpi", [](Bytes& b) { Invert(b, 8, 28); }},
     {"ClipTypeOverOtherClipInfo", "CLIPINF/00001.clpi",
      [](Bytes& b) {

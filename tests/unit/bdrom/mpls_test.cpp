@@ -897,7 +897,7 @@ TEST_F(MplsDb, LoadReadsTheNumberedFileOrItsTwin) {
 TEST_F(MplsDb, PlayItemCountOfAFileWithoutLoadingIt) {
     DiscRoot disc;
     File three;
-    three.type = "XXXX";  // not looked at
+    three.type = "XXXX";  // not looked at while no twin passes
     three.items.assign(3, PlayItem{});
     disc.write("/mnt/cdrom/BDMV/PLAYLIST/00001.mpls", mplsFile(three));
     File two;
@@ -914,6 +914,18 @@ TEST_F(MplsDb, PlayItemCountOfAFileWithoutLoadingIt) {
     setBe32(pastEnd, 8, static_cast<u32>(pastEnd.size() + 1));
     disc.write("/mnt/cdrom/BDMV/PLAYLIST/00005.mpls", pastEnd);
     disc.write("/mnt/cdrom/BDMV/PLAYLIST/00006.mpls", Bytes(11, 0));
+    // Main files a load takes nothing from (another type; PlayItems that do
+    // not read behind an intact count; an address past the end), with twins
+    // whose sections lie elsewhere: the count is the twin's, as a load's is.
+    const Bytes twin = shifted(full, 16);
+    disc.write("/mnt/cdrom/BDMV/PLAYLIST/00010.mpls", mplsFile(three));
+    disc.write("/mnt/cdrom/BDMV/BACKUP/PLAYLIST/00010.mpls", twin);
+    Bytes items = full.bytes;
+    items[full.playList + 7] = 9;
+    disc.write("/mnt/cdrom/BDMV/PLAYLIST/00011.mpls", items);
+    disc.write("/mnt/cdrom/BDMV/BACKUP/PLAYLIST/00011.mpls", twin);
+    disc.write("/mnt/cdrom/BDMV/PLAYLIST/00012.mpls", pastEnd);
+    disc.write("/mnt/cdrom/BDMV/BACKUP/PLAYLIST/00012.mpls", twin);
 
     ASSERT_EQ(MPLSLoadFromBytes(9, mplsFile({}), {}), 0);
     struct Case {
@@ -930,6 +942,9 @@ TEST_F(MplsDb, PlayItemCountOfAFileWithoutLoadingIt) {
         {5, -3, 0, "MPLSGetNumberOfPlayItemsInPL: Failed to seek to playlist()!"},
         {6, -3, 0, "MPLSGetNumberOfPlayItemsInPL: Failed to read type indicator!"},
         {7, -1, 0, "MPLSGetNumberOfPlayItemsInPL: Could not open movie playlist file!"},
+        {10, 0, 2, nullptr},
+        {11, 0, 2, nullptr},
+        {12, 0, 2, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.playlist);
@@ -946,6 +961,13 @@ TEST_F(MplsDb, PlayItemCountOfAFileWithoutLoadingIt) {
     // The loaded playlist is not touched.
     EXPECT_EQ(loaded(), 9u);
     EXPECT_EQ(playItems(), 1);
+    // Where a load succeeds, it keeps the count given.
+    for (const unsigned long n : {2ul, 3ul, 10ul, 11ul, 12ul}) {
+        u16 count = 0;
+        EXPECT_EQ(MPLSGetNumberOfPlayItemsInPL(n, &count), 0) << n;
+        ASSERT_EQ(MPLSLoad(n, kDir, kBackup), 0) << n;
+        EXPECT_EQ(playItems(), count) << n;
+    }
 }
 
 }  // namespace
