@@ -257,6 +257,51 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"TwinIsMain", false, true, DbResult::Io, DbResult::Ok, DbResult::Io, 1, {"No BACKUP!"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Once the twin had to give the header, every later step reads the twin
+// alone, and a failure there is final; a header the main file gave leaves the
+// later steps their usual retry.
+TEST(BdmvHeaderStep, AHeaderFromTheTwinLeavesEveryLaterStepToTheTwin) {
+    struct Case {
+        const char* name;
+        DbResult headerOnMain;
+        std::vector<char> laterReads;  // the copies a failing later step reads, in order
+    };
+    const std::vector<u8> mainBytes{'M'}, twinBytes{'T'};
+    const BdmvStepMessages msg{"step Failed!", "No BACKUP!", "step Using Backup!", "step BACKUP Failed!"};
+    for (const Case& c :
+         {Case{"MainHeaderPasses", DbResult::Ok, {'M', 'T'}},
+          Case{"MainHeaderRefused", DbResult::Format, {'T'}}, Case{"MainHeaderCut", DbResult::Io, {'T'}}}) {
+        SCOPED_TRACE(c.name);
+        BdmvFilePair files =
+            BdmvFilePair::fromBytes(std::span<const u8>(mainBytes), std::span<const u8>(twinBytes));
+        ASSERT_TRUE(files.open(BdmvTwinOpen::Eager));
+        ASSERT_EQ(bdmvRunHeaderStep(files, msg,
+                                    [&](std::span<const u8> file, BdmvCopy) {
+                                        return file[0] == 'M' ? c.headerOnMain : DbResult::Ok;
+                                    }),
+                  DbResult::Ok);
+        EXPECT_EQ(files.mainRejected(), c.headerOnMain != DbResult::Ok);
+        std::vector<char> reads;
+        LogCapture cap;
+        const DbResult later = bdmvRunStep(files, msg, [&](std::span<const u8> file, BdmvCopy copy) {
+            reads.push_back(static_cast<char>(file[0]));
+            EXPECT_EQ(copy == BdmvCopy::Twin, file[0] == 'T');
+            return DbResult::Format;
+        });
+        EXPECT_EQ(later, DbResult::Format);
+        EXPECT_EQ(reads, c.laterReads);
+        EXPECT_TRUE(cap.contains("step BACKUP Failed!"));
+        EXPECT_FALSE(cap.contains("No BACKUP!"));
+    }
+    // Both copies refused: the load ends at the header, with the main file kept.
+    BdmvFilePair files =
+        BdmvFilePair::fromBytes(std::span<const u8>(mainBytes), std::span<const u8>(twinBytes));
+    ASSERT_TRUE(files.open(BdmvTwinOpen::Eager));
+    EXPECT_EQ(bdmvRunHeaderStep(files, msg, [](std::span<const u8>, BdmvCopy) { return DbResult::Format; }),
+              DbResult::Format);
+    EXPECT_FALSE(files.mainRejected());
+}
+
 TEST(BdmvShared, SourcePathAndWorkaroundNumber) {
     EXPECT_STREQ(bdmvSourcePath("/work/x/src/core/bdrom/clpinfodb/clpi_cpi.cpp"),
                  "src/core/bdrom/clpinfodb/clpi_cpi.cpp");

@@ -559,14 +559,18 @@ TEST_F(ClpiDb, At1254ClipsTheNextLoadFailsUntilAnUnload) {
     EXPECT_EQ(ci.ClpInfoLoad(5000, -1), 0);
 }
 
-TEST_F(ClpiDb, ExhaustedArenaFailsTheClipAndKeepsTheEarlierOnes) {
-    // One PID with the largest tables the fields can count: 65535 coarse and
-    // 262143 fine entries, about 1.5 MB of the 2.5 MB arena.
+// One PID with the largest tables the fields can count: 65535 coarse and
+// 262143 fine entries, about 1.5 MB of the 2.5 MB arena.
+ClipSpec BigClip() {
     EpMapSpec big{0x1011, 1, {}};
     for (u32 k = 0; k < 262143; ++k) big.points.push_back({k << 8, k, false, 0, k % 4 == 0 && k < 262140});
     ClipSpec s;
     s.epMaps = {big};
-    const File f = Build(s);
+    return s;
+}
+
+TEST_F(ClpiDb, ExhaustedArenaFailsTheClipAndKeepsTheEarlierOnes) {
+    const File f = Build(BigClip());
     ASSERT_EQ(Load(1, f), 0);
     LogCapture cap;
     EXPECT_EQ(Load(2, f), -3);
@@ -581,6 +585,34 @@ TEST_F(ClpiDb, ExhaustedArenaFailsTheClipAndKeepsTheEarlierOnes) {
     EXPECT_EQ(n, 65535u);
     ASSERT_EQ(ClpInfoMgrUnload(), 0);
     EXPECT_EQ(Load(2, f), 0) << "an unload gives the whole arena back";
+}
+
+TEST_F(ClpiDb, FailedLoadsGiveTheirArenaSpaceBack) {
+    // The big map with its second coarse entry naming the first fine entry
+    // again: refused once both tables have taken their space.
+    Layout layout;
+    const File good = Build(BigClip(), &layout);
+    File bad = good;
+    const std::size_t coarse1 = layout.at[Section::Cpi].first + 6 + 2 + 12 + 4 + 8;
+    for (int i = 0; i < 2; ++i) bad[coarse1 + i] = 0;
+    bad[coarse1 + 2] &= 0x3F;
+    const File small = Build(PlainClip());
+    ASSERT_EQ(Load(1, small), 0);
+    for (u32 clip = 2; clip < 6; ++clip) {
+        LogCapture cap;
+        EXPECT_EQ(Load(clip, bad), -3) << clip;
+        EXPECT_TRUE(cap.contains("coarse entry 1 refers to fine entry 0")) << cap.text();
+        EXPECT_FALSE(cap.contains("Out of buffer space")) << clip;
+    }
+    // Nor does a clip whose files do not open, though its entry was taken
+    // first: more of them than the arena holds entries.
+    for (u32 clip = 6; clip < 20006; ++clip)
+        ASSERT_EQ(ClpInfoMgrLoadFromBytes(clip, std::nullopt, std::nullopt), -3) << clip;
+    EXPECT_EQ(Load(6, good), 0) << "the failed loads left the arena as they found it";
+    ClpInfo ci{};
+    EXPECT_EQ(ci.ClpInfoLoad(1, -1), 0);
+    EXPECT_EQ(ci.ClpInfoLoad(2, -1), -5);
+    EXPECT_EQ(ci.ClpInfoLoad(6, -1), 0);
 }
 
 TEST_F(ClpiDb, LoadsFromTheDiscThroughTheOsLayer) {

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -411,9 +412,11 @@ protected:
     // What a disc insertion runs: the recognition, then the index, the movie
     // objects and the sounds; then every clip, as playback control loads the
     // clips of a playlist before it plays it.
-    void Insert(const std::string& disc) {
+    void Insert(const std::string& disc) { InsertTree(FixturePath(disc)); }
+
+    void InsertTree(const std::string& tree) {
         Eject();
-        ASSERT_EQ(DriveInsertDisc(FixturePath(disc).c_str()), DRIVE_OK) << disc;
+        ASSERT_EQ(DriveInsertDisc(tree.c_str()), DRIVE_OK) << tree;
         inserted_ = true;
         char label[SYS_VOLIDENT_SIZE];
         if (SysIoctl("/mnt/cdrom/.", SYS_IOCTL_GETVOLIDENT, label) != 0 && errno == ENOTTY) {
@@ -699,6 +702,10 @@ protected:
         const auto put = [&](const std::string& s) { out.push_back(s); };
         const int rc = MPLSLoad(pl, kPlaylistDir, kPlaylistBackupDir);
         put("playlist " + Name5(pl) + " load " + std::to_string(rc));
+        // The count read from the files without a load must be the loaded one.
+        u16 counted = 0;
+        const int countRc = MPLSGetNumberOfPlayItemsInPL(pl, &counted);
+        put(" items in the file " + std::to_string(countRc) + " " + std::to_string(counted));
         if (rc != 0) return;
         u32 version = 0;
         EXPECT_EQ(MPLSGetVersion(&version), 0);
@@ -1182,6 +1189,113 @@ TEST_F(GeneratedDisc, DamagedAndOtherVersionsGiveTheHdmvTables) {
         EXPECT_NE(Joined(other), Joined(hdmv)) << disc << ": the versions should differ";
     }
 }
+
+// ---- a damaged main file with a whole BACKUP twin ---------------------------------
+
+using Bytes = std::vector<u8>;
+
+u32 Be32(const Bytes& b, std::size_t at) {
+    return u32{b.at(at)} << 24 | u32{b.at(at + 1)} << 16 | u32{b.at(at + 2)} << 8 | b.at(at + 3);
+}
+void Invert(Bytes& b, std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) b.at(k) = static_cast<u8>(~b.at(k));
+}
+
+// One main database file of the hdmv/ disc as a test changes it; its twin
+// under BACKUP stays as the maker wrote it.
+struct DamagedMain {
+    const char* name;
+    const char* file;  // below BDMV/
+    void (*damage)(Bytes& main);
+};
+
+// Each change leaves a main file that neither a load nor a count of a
+// playlist's PlayItems may take anything from where the twin has it whole:
+// start addresses that lead nowhere, a header of another kind over sections
+// that still read (with values of their own), an EP map no search can use.
+const DamagedMain kDamagedMains[] = {
+    {"IndexesAddress", "index.bdmv", [](Bytes& b) { Invert(b, 8, 12); }},
+    {"IndexTypeOverOtherTitles", "index.bdmv",
+     [](Bytes& b) {
+         b[3] = 'Y';  // "INDY"
+         // Title 1's movie object id, after the length, First Playback, Top
+         // Menu and the title count.
+         b.at(Be32(b, 8) + 4 + 12 + 12 + 2 + 7) ^= 1;
+     }},
+    {"PlaylistTypeOverOtherTimes", "PLAYLIST/00001.mpls",
+     [](Bytes& b) {
+         b[3] = 'X';                           // "MPLX"
+         b.at(Be32(b, 8) + 10 + 14 + 2) ^= 1;  // PlayItem 0's IN_time
+     }},
+    {"PlaylistTypeOverAnotherItemCount", "PLAYLIST/00002.mpls",
+     [](Bytes& b) {
+         b[3] = 'X';
+         b.at(Be32(b, 8) + 7) = 0;  // no PlayItems
+     }},
+    {"PlaylistAddresses", "PLAYLIST/00001.mpls", [](Bytes& b) { Invert(b, 8, 20); }},
+    {"ClipAddresses", "CLIPINF/00001.clpi", [](Bytes& b) { Invert(b, 8, 28); }},
+    {"ClipTypeOverOtherClipInfo", "CLIPINF/00001.clpi",
+     [](Bytes& b) {
+         b[3] = 'X';          // "HDMX"
+         b.at(40 + 19) ^= 1;  // number_of_source_packets
+     }},
+    {"EpMapWithoutCoarseEntries", "CLIPINF/00002.clpi",
+     [](Bytes& b) {
+         // The first stream PID entry's coarse count (bits 25-10 of its
+         // bytes 3-5) cleared; its fine entries stay.
+         const std::size_t entry = Be32(b, 16) + 8;
+         b.at(entry + 3) &= 0xFC;
+         b.at(entry + 4) = 0;
+         b.at(entry + 5) &= 0x03;
+     }},
+};
+
+void PrintTo(const DamagedMain& c, std::ostream* os) { *os << c.name; }
+
+// The lines in which two sets of tables differ, side by side.
+std::string Differences(const std::vector<std::string>& want, const std::vector<std::string>& got) {
+    std::string out;
+    for (std::size_t k = 0; k < std::max(want.size(), got.size()); ++k) {
+        const std::string w = k < want.size() ? want[k] : "(none)", g = k < got.size() ? got[k] : "(none)";
+        if (w != g) out += "clean: " + w + "\nloaded: " + g + "\n";
+    }
+    return out;
+}
+
+class DamagedMainFile : public GeneratedDisc, public ::testing::WithParamInterface<DamagedMain> {};
+
+TEST_P(DamagedMainFile, LoadsTheTablesOfTheCleanDisc) {
+    const DamagedMain& c = GetParam();
+    Insert("hdmv");
+    const std::vector<std::string> clean = Tables();
+
+    const std::string tree = dir_ + "/discs/hdmv";
+    fs::create_directories(tree);
+    fs::copy(FixturePath("hdmv"), tree, fs::copy_options::recursive);
+    const fs::path main = fs::path(tree) / "BDMV" / c.file;
+    Bytes bytes(fs::file_size(main));
+    {
+        std::ifstream in(main, std::ios::binary);
+        ASSERT_TRUE(
+            in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())));
+    }
+    const Bytes original = bytes;
+    c.damage(bytes);
+    ASSERT_NE(bytes, original);
+    {
+        std::ofstream out(main, std::ios::binary | std::ios::trunc);
+        ASSERT_TRUE(out.write(reinterpret_cast<const char*>(bytes.data()),
+                              static_cast<std::streamsize>(bytes.size())));
+    }
+
+    InsertTree(tree);
+    ExpectEverythingLoaded(c.name);
+    const std::vector<std::string> loaded = Tables();
+    EXPECT_TRUE(loaded == clean) << Differences(clean, loaded) << insertLog_;
+}
+
+INSTANTIATE_TEST_SUITE_P(Twins, DamagedMainFile, ::testing::ValuesIn(kDamagedMains),
+                         [](const ::testing::TestParamInfo<DamagedMain>& info) { return info.param.name; });
 
 // Misauthored-disc recognition: content13/ by its manifest's content ID
 // alone (13), BDATESTING/ and its image by content ID and volume label (41,

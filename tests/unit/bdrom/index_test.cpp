@@ -365,18 +365,22 @@ TEST_F(IndexDb, AppInfoBdmvCutShort) {
 
 // ---- BACKUP twin ----
 
-TEST_F(IndexDb, DamagedSectionIsReadFromTheTwinAndLaterOnesFromTheMainFile) {
+TEST_F(IndexDb, RefusedHeaderLeavesEverySectionToTheTwin) {
     IndexLayout mainLayout{};
     mainLayout.version = "0088";
+    mainLayout.appFlags = 0x20;
     mainLayout.titles = {hdmv(11, 0)};
     IndexLayout twinLayout{};
     twinLayout.titles = {hdmv(22, 0), hdmv(23, 0)};
     LogCapture log;
     ASSERT_EQ(load(indexFile(mainLayout), indexFile(twinLayout)), 0);
     EXPECT_TRUE(log.contains("indexLoadIndicator: Version Number Invalid!"));
-    // Only the header came from the twin.
-    ASSERT_EQ(titleCount(), 1);
-    EXPECT_EQ(IndexGetTitle(1)->mobj_id, 11u);
+    // The main file is no index file: nothing after its header is taken from it.
+    ASSERT_EQ(titleCount(), 2);
+    EXPECT_EQ(IndexGetTitle(1)->mobj_id, 22u);
+    tagAPPINFOBDMV_db* a = nullptr;
+    ASSERT_EQ(IndexGetAppInfoBDMV(&a), 0);
+    EXPECT_EQ(a->SS_content_exist_flag, 0);
 }
 
 TEST_F(IndexDb, DamagedIndexesComeWholeFromTheTwin) {
@@ -402,7 +406,7 @@ TEST_F(IndexDb, MainCutAfterItsHeaderLoadsTheRestFromTheTwin) {
 
 TEST_F(IndexDb, TwinFailingTooEndsWithItsCode) {
     IndexLayout mainLayout{};
-    mainLayout.titles = {hdmv(11, 0, 1)};                      // -4
+    mainLayout.titles = {hdmv(11, 0, 1)};                    // -4
     const Bytes twin = cut(indexFile({}), kIndexesAt + 10);  // -3
     LogCapture log;
     EXPECT_EQ(load(indexFile(mainLayout), twin), -3);

@@ -1,6 +1,7 @@
-// A small writer of playlist files for the tests: each function gives the
-// bytes of one section, laid out as on a disc, and mplsFile puts them behind
-// the header with the start addresses filled in.
+// A small writer of playlist files for the tests, on the database tests'
+// byte writer: each function gives the bytes of one section, laid out as on a
+// disc, and mplsFile puts them behind the header with the start addresses
+// filled in.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,33 +11,14 @@
 #include <vector>
 
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
+#include "db_fixture.h"
 #include "os_leak_check.h"
 #include "util/env.h"
 #include "util/types.h"
 
 namespace mplsfix {
 
-using Bytes = std::vector<u8>;
-
-inline void put8(Bytes& b, unsigned v) { b.push_back(static_cast<u8>(v)); }
-inline void put16(Bytes& b, unsigned v) {
-    put8(b, v >> 8);
-    put8(b, v);
-}
-inline void put32(Bytes& b, u32 v) {
-    put16(b, v >> 16);
-    put16(b, v & 0xFFFF);
-}
-inline void put64(Bytes& b, u64 v) {
-    put32(b, static_cast<u32>(v >> 32));
-    put32(b, static_cast<u32>(v));
-}
-inline void putText(Bytes& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
-inline void append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
-inline void zeros(Bytes& b, std::size_t n) { b.insert(b.end(), n, 0); }
-inline void setBe32(Bytes& b, std::size_t at, u32 v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<u8>(v >> (24 - 8 * i));
-}
+using namespace dbfix;
 
 // ---- streams ----
 

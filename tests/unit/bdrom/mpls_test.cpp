@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,7 +9,6 @@
 #include "log_capture.h"
 #include "mpls_fixture.h"
 #include "os_leak_check.h"
-#include "sys/sys.h"
 #include "util/env.h"
 
 namespace {
@@ -701,7 +697,9 @@ TEST_F(MplsDb, HeaderAndAddressesFallBackToTheTwin) {
         u32 version = 0;
         ASSERT_EQ(MPLSGetVersion(&version), 0);
         EXPECT_EQ(version, 200u);  // the twin's header is the one kept
-        EXPECT_EQ(name5(item(0)->Clip_Information_file_name), "11111");
+        // ... and the main file, being no playlist, gives no section either.
+        EXPECT_EQ(name5(item(0)->Clip_Information_file_name), "22222");
+        EXPECT_EQ(marks()->mark[0].mark_time_stamp, 2u);
     }
     {
         // A main file cut inside its start addresses takes them from the twin.
@@ -861,39 +859,11 @@ TEST_F(MplsDb, SpoofingSwitchesRetypeSubPathsAndSecondaryVideo) {
 
 // ---- loading from the disc ----
 
-class TempDisc {
-public:
-    TempDisc() {
-        char pattern[] = "/tmp/metanav_mpls_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        EXPECT_NE(made, nullptr);
-        dir_ = made ? made : "";
-        SysSetRootDir(dir_.c_str());
-    }
-    ~TempDisc() {
-        SysSetRootDir("");
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    TempDisc(const TempDisc&) = delete;
-    TempDisc& operator=(const TempDisc&) = delete;
-
-    void write(const std::string& playerPath, const Bytes& bytes) const {
-        const std::string path = dir_ + playerPath;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-
-private:
-    std::string dir_;
-};
-
 constexpr const char* kDir = "/mnt/cdrom/BDMV/PLAYLIST/";
 constexpr const char* kBackup = "/mnt/cdrom/BDMV/BACKUP/PLAYLIST/";
 
 TEST_F(MplsDb, LoadReadsTheNumberedFileOrItsTwin) {
-    TempDisc disc;
+    DiscRoot disc;
     disc.write("/mnt/cdrom/BDMV/PLAYLIST/00012.mpls", mplsFile(distinct("11111", 1, 1)));
     disc.write("/mnt/cdrom/BDMV/BACKUP/PLAYLIST/00012.mpls", mplsFile(distinct("22222", 2, 2)));
     disc.write("/mnt/cdrom/BDMV/BACKUP/PLAYLIST/00013.mpls", mplsFile(distinct("33333", 3, 3)));
@@ -925,9 +895,9 @@ TEST_F(MplsDb, LoadReadsTheNumberedFileOrItsTwin) {
 }
 
 TEST_F(MplsDb, PlayItemCountOfAFileWithoutLoadingIt) {
-    TempDisc disc;
+    DiscRoot disc;
     File three;
-    three.type = "XXXX";  // not looked at
+    three.type = "XXXX";  // not looked at while no twin passes
     three.items.assign(3, PlayItem{});
     disc.write("/mnt/cdrom/BDMV/PLAYLIST/00001.mpls", mplsFile(three));
     File two;
@@ -944,6 +914,18 @@ TEST_F(MplsDb, PlayItemCountOfAFileWithoutLoadingIt) {
     setBe32(pastEnd, 8, static_cast<u32>(pastEnd.size() + 1));
     disc.write("/mnt/cdrom/BDMV/PLAYLIST/00005.mpls", pastEnd);
     disc.write("/mnt/cdrom/BDMV/PLAYLIST/00006.mpls", Bytes(11, 0));
+    // Main files a load takes nothing from (another type; PlayItems that do
+    // not read behind an intact count; an address past the end), with twins
+    // whose sections lie elsewhere: the count is the twin's, as a load's is.
+    const Bytes twin = shifted(full, 16);
+    disc.write("/mnt/cdrom/BDMV/PLAYLIST/00010.mpls", mplsFile(three));
+    disc.write("/mnt/cdrom/BDMV/BACKUP/PLAYLIST/00010.mpls", twin);
+    Bytes items = full.bytes;
+    items[full.playList + 7] = 9;
+    disc.write("/mnt/cdrom/BDMV/PLAYLIST/00011.mpls", items);
+    disc.write("/mnt/cdrom/BDMV/BACKUP/PLAYLIST/00011.mpls", twin);
+    disc.write("/mnt/cdrom/BDMV/PLAYLIST/00012.mpls", pastEnd);
+    disc.write("/mnt/cdrom/BDMV/BACKUP/PLAYLIST/00012.mpls", twin);
 
     ASSERT_EQ(MPLSLoadFromBytes(9, mplsFile({}), {}), 0);
     struct Case {
@@ -960,6 +942,9 @@ TEST_F(MplsDb, PlayItemCountOfAFileWithoutLoadingIt) {
         {5, -3, 0, "MPLSGetNumberOfPlayItemsInPL: Failed to seek to playlist()!"},
         {6, -3, 0, "MPLSGetNumberOfPlayItemsInPL: Failed to read type indicator!"},
         {7, -1, 0, "MPLSGetNumberOfPlayItemsInPL: Could not open movie playlist file!"},
+        {10, 0, 2, nullptr},
+        {11, 0, 2, nullptr},
+        {12, 0, 2, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.playlist);
@@ -976,6 +961,13 @@ TEST_F(MplsDb, PlayItemCountOfAFileWithoutLoadingIt) {
     // The loaded playlist is not touched.
     EXPECT_EQ(loaded(), 9u);
     EXPECT_EQ(playItems(), 1);
+    // Where a load succeeds, it keeps the count given.
+    for (const unsigned long n : {2ul, 3ul, 10ul, 11ul, 12ul}) {
+        u16 count = 0;
+        EXPECT_EQ(MPLSGetNumberOfPlayItemsInPL(n, &count), 0) << n;
+        ASSERT_EQ(MPLSLoad(n, kDir, kBackup), 0) << n;
+        EXPECT_EQ(playItems(), count) << n;
+    }
 }
 
 }  // namespace

@@ -157,6 +157,10 @@ public:
     std::span<const u8> twin() const { return twin_.bytes(); }
     // The main file did not open and the twin is read in its place.
     bool twinIsMain() const { return twinIsMain_; }
+    // The main file failed its header and the twin passed it: the main file
+    // is no file of this kind, and every later step reads the twin alone.
+    void rejectMain() { mainRejected_ = true; }
+    bool mainRejected() const { return mainRejected_; }
 
     bool mainCloseFailed() const { return main_.closeFailed(); }
     bool twinCloseFailed() const { return twin_.closeFailed(); }
@@ -173,6 +177,7 @@ private:
     BdmvFile main_, twin_;
     bool twinTried_ = false;  // the twin was opened or its opening failed
     bool twinIsMain_ = false;
+    bool mainRejected_ = false;
 };
 
 // Which copy a step is reading.
@@ -190,12 +195,18 @@ void bdmvLogLine(const char* text);
 
 // Runs one load step on the main file and, when that fails and a twin can be
 // used, once more on the twin. `step(std::span<const u8> file, BdmvCopy copy)`
-// returns a DbResult; it seeks to its section itself, and should fill its
-// results aside and store them only on success, so that the twin's attempt
-// starts from what the main file's attempt left. The result is the last
-// attempt's code.
+// returns a DbResult; it seeks to its section itself, taking every start
+// address from the copy it is given, and should fill its results aside and
+// store them only on success, so that the twin's attempt starts from what the
+// main file's attempt left. The result is the last attempt's code. Once the
+// main file is rejected, the step runs on the twin only and is not retried.
 template <class Step>
 [[nodiscard]] DbResult bdmvRunStep(BdmvFilePair& files, const BdmvStepMessages& msg, Step&& step) {
+    if (files.mainRejected()) {
+        const DbResult only = step(files.twin(), BdmvCopy::Twin);
+        if (only != DbResult::Ok) bdmvLogLine(msg.twinFailed);
+        return only;
+    }
     const DbResult first = step(files.main(), BdmvCopy::Main);
     if (first == DbResult::Ok) return first;
     bdmvLogLine(msg.mainFailed);
@@ -208,6 +219,25 @@ template <class Step>
     if (second != DbResult::Ok) bdmvLogLine(msg.twinFailed);
     return second;
 }
+
+// The header step of a load: bdmvRunStep, and when the main file failed it
+// and the twin passed, the main file is rejected for the rest of the load, so
+// that no later section is taken from a file that is not of this kind.
+template <class Step>
+[[nodiscard]] DbResult bdmvRunHeaderStep(BdmvFilePair& files, const BdmvStepMessages& msg, Step&& step) {
+    bool mainFailed = false;
+    const DbResult rc = bdmvRunStep(files, msg, [&](std::span<const u8> file, BdmvCopy copy) {
+        const DbResult r = step(file, copy);
+        if (copy == BdmvCopy::Main && r != DbResult::Ok) mainFailed = true;
+        return r;
+    });
+    if (rc == DbResult::Ok && mainFailed) files.rejectMain();
+    return rc;
+}
+
+// The big-endian start address at byte `at` of a file; nullopt when the file
+// ends before it.
+std::optional<u32> bdmvStartAddress(std::span<const u8> file, std::size_t at);
 
 // ---- shared log formats -----------------------------------------------------
 

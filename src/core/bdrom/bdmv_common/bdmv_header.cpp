@@ -30,3 +30,11 @@ DbResult bdmvParseHeader(ByteReader& in, std::string_view type, BdmvHeader& out,
     }
     return DbResult::Ok;
 }
+
+std::optional<u32> bdmvStartAddress(std::span<const u8> file, std::size_t at) {
+    ByteReader in{file};
+    in.seek(at);
+    const u32 value = in.be32();
+    if (!in.ok()) return std::nullopt;
+    return value;
+}

@@ -29,6 +29,13 @@ const char* SourcePath() { return bdmvSourcePath(__FILE__); }
 
 [[nodiscard]] DbResult LoadOneStreamPid(ByteReader& in, std::size_t epMap, tagSTREAM_PID_ENTRY& e) {
     constexpr const char* kWho = "clpinfoLoadCPI";
+    // Every search starts from a coarse entry: a map without one is refused
+    // here, so that the twin is tried, rather than failing each search later.
+    if (e.number_of_EP_coarse_entries == 0) {
+        AppLog("clpinfoLoadCPI: EP map of PID 0x%04X has no coarse entry (and %u fine entries)!",
+               e.stream_PID, e.number_of_EP_fine_entries);
+        return DbResult::Format;
+    }
     const std::size_t base = epMap + e.EP_map_for_one_stream_PID_start_address;
     if (!in.seek(base)) {
         bdmvLogSeekFailed(SourcePath(), __LINE__);

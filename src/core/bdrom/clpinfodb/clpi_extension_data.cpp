@@ -41,9 +41,9 @@ struct ExtEntry {
 
 }  // namespace
 
-DbResult clpinfoLoadExtensionData(std::span<const u8> file, ClpiEntry& entry) {
+DbResult clpinfoLoadExtensionData(std::span<const u8> file, const ClpiStarts& at, ClpiEntry& entry) {
     constexpr const char* kWho = "clpinfoLoadExtensionData";
-    const std::size_t extStart = entry.ExtensionData_start;
+    const std::size_t extStart = at.ExtensionData_start;
     ByteReader in(file);
     in.seek(extStart);
     const u32 length = in.be32();

@@ -16,13 +16,18 @@ inline constexpr u32 kClpiArenaBytes = 0x280000;
 inline constexpr u8 kClpiAppTypeTextSubtitle = 6;
 inline constexpr int kClpiWorkaroundCodingType = 13;
 
-struct ClpiEntry {
-    u32 clip_number;
+// The section start addresses after a clip file's header.
+struct ClpiStarts {
     u32 SequenceInfo_start;
     u32 ProgramInfo_start;
     u32 CPI_start;
     u32 ClipMark_start;  // kept, never read
     u32 ExtensionData_start;
+};
+
+struct ClpiEntry {
+    u32 clip_number;
+    ClpiStarts starts;  // those of the copy whose header the load accepted
     tagCLIPINFO_db clip_info;
     tagSEQUENCEINFO_db sequence_info;
     tagPROGRAMINFO_db program_info;
@@ -99,17 +104,24 @@ T* clpinfoGetRecords(std::size_t count, bool& exhausted) {
     return static_cast<T*>(block);
 }
 
-// The section readers. Each takes the whole file, seeks to its section
-// itself, fills its results aside and stores them into the entry only when
-// the whole section was read.
-[[nodiscard]] DbResult clpinfoLoadMainData(std::span<const u8> file, ClpiEntry& entry);
+// The section readers. Each takes the whole file and the start addresses of
+// that same file, seeks to its section itself, fills its results aside and
+// stores them into the entry only when the whole section was read.
+// The header and the start addresses into `out`.
+[[nodiscard]] DbResult clpinfoLoadMainData(std::span<const u8> file, ClpiStarts& out);
+// The start addresses alone; false when the file ends before them.
+[[nodiscard]] bool clpinfoReadStarts(std::span<const u8> file, ClpiStarts& out);
+// ClipInfo lies at a fixed place.
 [[nodiscard]] DbResult clpinfoLoadClipInfo(std::span<const u8> file, ClpiEntry& entry);
-[[nodiscard]] DbResult clpinfoLoadSequenceInfo(std::span<const u8> file, ClpiEntry& entry);
-[[nodiscard]] DbResult clpinfoLoadProgramInfo(std::span<const u8> file, ClpiEntry& entry);
+[[nodiscard]] DbResult clpinfoLoadSequenceInfo(std::span<const u8> file, const ClpiStarts& at,
+                                               ClpiEntry& entry);
+[[nodiscard]] DbResult clpinfoLoadProgramInfo(std::span<const u8> file, const ClpiStarts& at,
+                                              ClpiEntry& entry);
 // The CPI at `start` into (length, type, map): the main CPI and the CPI_SS.
 [[nodiscard]] DbResult clpinfoLoadCPI(std::span<const u8> file, std::size_t start, u32& length, u8& type,
                                       tagEP_MAP& map);
-[[nodiscard]] DbResult clpinfoLoadExtensionData(std::span<const u8> file, ClpiEntry& entry);
+[[nodiscard]] DbResult clpinfoLoadExtensionData(std::span<const u8> file, const ClpiStarts& at,
+                                                ClpiEntry& entry);
 
 // EP entry arithmetic on one stream PID entry's tables. The loader has checked
 // that every coarse entry's first fine index lies in the fine table and grows

@@ -1,6 +1,19 @@
 #include "core/bdrom/clpinfodb/clpi_internal.h"
 
-DbResult clpinfoLoadMainData(std::span<const u8> file, ClpiEntry& entry) {
+bool clpinfoReadStarts(std::span<const u8> file, ClpiStarts& out) {
+    ByteReader in(file);
+    in.seek(kBdmvHeaderBytes);
+    const ClpiStarts read{.SequenceInfo_start = in.be32(),
+                          .ProgramInfo_start = in.be32(),
+                          .CPI_start = in.be32(),
+                          .ClipMark_start = in.be32(),
+                          .ExtensionData_start = in.be32()};
+    if (!in.ok()) return false;
+    out = read;
+    return true;
+}
+
+DbResult clpinfoLoadMainData(std::span<const u8> file, ClpiStarts& out) {
     static constexpr BdmvHeaderMessages kHeaderLines{
         .readFailed = "ClpInfoLoad: Failed to read type indicator!",
         .badType = "ClpInfoLoad: Invalid type indicator!",
@@ -11,19 +24,9 @@ DbResult clpinfoLoadMainData(std::span<const u8> file, ClpiEntry& entry) {
     ByteReader in(file);
     BdmvHeader header{};
     if (const DbResult r = bdmvParseHeader(in, "HDMV", header, kHeaderLines); r != DbResult::Ok) return r;
-    const u32 sequenceInfo = in.be32();
-    const u32 programInfo = in.be32();
-    const u32 cpi = in.be32();
-    const u32 clipMark = in.be32();
-    const u32 extensionData = in.be32();
-    if (!in.ok()) {
+    if (!clpinfoReadStarts(file, out)) {
         bdmvLogReadFailed("clpinfoLoadMainData", __LINE__);
         return DbResult::Io;
     }
-    entry.SequenceInfo_start = sequenceInfo;
-    entry.ProgramInfo_start = programInfo;
-    entry.CPI_start = cpi;
-    entry.ClipMark_start = clipMark;
-    entry.ExtensionData_start = extensionData;
     return DbResult::Ok;
 }

@@ -18,22 +18,24 @@ std::size_t AlignUp(std::size_t n) { return (n + kClpiArenaAlign - 1) & ~(kClpiA
 struct ClpiStep {
     const char* failed;
     const char* backupFailed;
-    DbResult (*read)(std::span<const u8> file, ClpiEntry& entry);
+    DbResult (*read)(std::span<const u8> file, const ClpiStarts& at, ClpiEntry& entry);
 };
 
-DbResult ReadCpi(std::span<const u8> file, ClpiEntry& e) {
-    return clpinfoLoadCPI(file, e.CPI_start, e.CPI_length, e.CPI_type, e.ep_map);
+DbResult ReadClipInfo(std::span<const u8> file, const ClpiStarts&, ClpiEntry& e) {
+    return clpinfoLoadClipInfo(file, e);
 }
 
-DbResult ReadExtensionData(std::span<const u8> file, ClpiEntry& e) {
-    if (e.ExtensionData_start == 0) return DbResult::Ok;
-    return clpinfoLoadExtensionData(file, e);
+DbResult ReadCpi(std::span<const u8> file, const ClpiStarts& at, ClpiEntry& e) {
+    return clpinfoLoadCPI(file, at.CPI_start, e.CPI_length, e.CPI_type, e.ep_map);
 }
 
-constexpr ClpiStep kMainData{"ClpInfoMgrLoadMainData Failed!", "ClpInfoMgrLoadMainData BACKUP Failed!",
-                             clpinfoLoadMainData};
+DbResult ReadExtensionData(std::span<const u8> file, const ClpiStarts& at, ClpiEntry& e) {
+    if (at.ExtensionData_start == 0) return DbResult::Ok;
+    return clpinfoLoadExtensionData(file, at, e);
+}
+
 constexpr ClpiStep kClipInfo{"ClpInfoMgrLoadClipInfo Failed!", "ClpInfoMgrLoadClipInfo BACKUP Failed!",
-                             clpinfoLoadClipInfo};
+                             ReadClipInfo};
 constexpr ClpiStep kSequenceInfo{"ClpInfoMgrLoadSequenceInfo Failed!",
                                  "ClpInfoMgrLoadSequenceInfo BACKUP Failed!", clpinfoLoadSequenceInfo};
 constexpr ClpiStep kProgramInfo{"ClpInfoMgrLoadProgramInfo Failed!",
@@ -42,14 +44,31 @@ constexpr ClpiStep kCpi{"ClpInfoMgrLoadCPI Failed!", "ClpInfoMgrLoadCPI BACKUP F
 constexpr ClpiStep kExtensionData{"ClpInfoMgrLoadExtensionData Failed!",
                                   "ClpInfoMgrLoadExtensionData BACKUP Failed!", ReadExtensionData};
 
-[[nodiscard]] bool RunStep(BdmvFilePair& files, ClpiEntry& entry, const ClpiStep& step) {
-    const BdmvStepMessages msg{.mainFailed = step.failed,
-                               .noTwin = "ClpInfoMgrLoad:  No BACKUP!",
-                               .usingTwin = nullptr,
-                               .twinFailed = step.backupFailed};
-    return bdmvRunStep(files, msg, [&](std::span<const u8> file, BdmvCopy) {
-               return step.read(file, entry);
-           }) == DbResult::Ok;
+BdmvStepMessages StepMessages(const char* failed, const char* backupFailed) {
+    return {.mainFailed = failed,
+            .noTwin = "ClpInfoMgrLoad:  No BACKUP!",
+            .usingTwin = nullptr,
+            .twinFailed = backupFailed};
+}
+
+// The main data: the header, and the start addresses the later steps read
+// the main file at (the twin's, when the twin had to stand in).
+[[nodiscard]] bool RunMainData(BdmvFilePair& files, ClpiStarts& at) {
+    return bdmvRunHeaderStep(
+               files, StepMessages("ClpInfoMgrLoadMainData Failed!", "ClpInfoMgrLoadMainData BACKUP Failed!"),
+               [&](std::span<const u8> file, BdmvCopy) { return clpinfoLoadMainData(file, at); }) ==
+           DbResult::Ok;
+}
+
+[[nodiscard]] bool RunStep(BdmvFilePair& files, const ClpiStarts& mainAt, ClpiEntry& entry,
+                           const ClpiStep& step) {
+    return bdmvRunStep(files, StepMessages(step.failed, step.backupFailed),
+                       [&](std::span<const u8> file, BdmvCopy copy) {
+                           // A retry seeks the twin at the twin's own addresses.
+                           ClpiStarts at = mainAt;
+                           if (copy == BdmvCopy::Twin && !clpinfoReadStarts(file, at)) return DbResult::Io;
+                           return step.read(file, at, entry);
+                       }) == DbResult::Ok;
 }
 
 // Disc workaround 13: this title's clip 1 mislabels its second audio stream.
@@ -60,7 +79,33 @@ void ApplyCodingTypeWorkaround(ClpiEntry& e) {
     pi.program_sequences[0].streams[1].coding_info.stream_coding_type = 0x86;
 }
 
-// The load once the files are known: steps 2 to 6 of a clip load.
+// Opens the files and reads every section into the clip's cleared entry.
+DbResult ReadClip(BdmvFilePair& files, ClpiEntry& entry) {
+    if (!files.open(BdmvTwinOpen::Lazy)) {
+        AppLog("ClpInfoMgrLoad: Could not open ClipInfo file!");
+        return DbResult::Io;
+    }
+    if (!RunMainData(files, entry.starts)) return DbResult::Io;
+    for (const ClpiStep* step : {&kClipInfo, &kSequenceInfo, &kProgramInfo}) {
+        if (!RunStep(files, entry.starts, entry, *step)) return DbResult::Io;
+    }
+    ApplyCodingTypeWorkaround(entry);
+    for (const ClpiStep* step : {&kCpi, &kExtensionData}) {
+        if (!RunStep(files, entry.starts, entry, *step)) return DbResult::Io;
+    }
+    if (files.mainCloseFailed()) {
+        AppLog("ClpInfoMgrLoad: Failed to close file!");
+        return DbResult::Io;
+    }
+    if (files.twinCloseFailed()) {
+        AppLog("ClpInfoMgrLoad: Failed to close BACKUP file!");
+        return DbResult::Io;
+    }
+    return DbResult::Ok;
+}
+
+// The load once the files are known: the table checks, the entry, then the
+// sections.
 int LoadClip(u32 clipNumber, BdmvFilePair& files) {
     ClpInfoMgrHandle* h = hClpInfo;
     if (!h) {
@@ -74,6 +119,8 @@ int LoadClip(u32 clipNumber, BdmvFilePair& files) {
     for (u32 i = 0; i < h->count; ++i)
         if (h->slots[i]->clip_number == clipNumber) return DbCode(DbResult::Ok);
 
+    const u32 fill = h->fill;
+    const std::size_t used = h->used;
     bool exhausted = false;
     ClpiEntry* entry = clpinfoGetRecords<ClpiEntry>(1, exhausted);
     if (!entry) {
@@ -82,25 +129,14 @@ int LoadClip(u32 clipNumber, BdmvFilePair& files) {
     }
     h->slots[h->count] = entry;
     entry->clip_number = clipNumber;
-
-    if (!files.open(BdmvTwinOpen::Lazy)) {
-        AppLog("ClpInfoMgrLoad: Could not open ClipInfo file!");
-        return DbCode(DbResult::Io);
-    }
-    for (const ClpiStep* step : {&kMainData, &kClipInfo, &kSequenceInfo, &kProgramInfo}) {
-        if (!RunStep(files, *entry, *step)) return DbCode(DbResult::Io);
-    }
-    ApplyCodingTypeWorkaround(*entry);
-    for (const ClpiStep* step : {&kCpi, &kExtensionData}) {
-        if (!RunStep(files, *entry, *step)) return DbCode(DbResult::Io);
-    }
-    if (files.mainCloseFailed()) {
-        AppLog("ClpInfoMgrLoad: Failed to close file!");
-        return DbCode(DbResult::Io);
-    }
-    if (files.twinCloseFailed()) {
-        AppLog("ClpInfoMgrLoad: Failed to close BACKUP file!");
-        return DbCode(DbResult::Io);
+    const DbResult rc = ReadClip(files, *entry);
+    if (rc != DbResult::Ok) {
+        // A clip that is not loaded holds no arena space: discs whose clips
+        // keep failing would otherwise use the arena up before the next unload.
+        h->slots[h->count] = nullptr;
+        h->fill = fill;
+        h->used = used;
+        return DbCode(rc);
     }
     ++h->count;
     return DbCode(DbResult::Ok);

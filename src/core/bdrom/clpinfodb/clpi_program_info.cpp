@@ -104,10 +104,10 @@ void CopyLanguage(std::span<const u8> from, char (&to)[3]) { std::copy_n(from.be
 
 }  // namespace
 
-DbResult clpinfoLoadProgramInfo(std::span<const u8> file, ClpiEntry& entry) {
+DbResult clpinfoLoadProgramInfo(std::span<const u8> file, const ClpiStarts& at, ClpiEntry& entry) {
     constexpr const char* kWho = "clpinfoLoadProgramInfo";
     ByteReader in(file);
-    if (!in.seek(entry.ProgramInfo_start)) {
+    if (!in.seek(at.ProgramInfo_start)) {
         bdmvLogSeekFailed(bdmvSourcePath(__FILE__), __LINE__);
         return DbResult::Io;
     }

@@ -7,10 +7,10 @@ constexpr std::size_t kStcBytes = 14;
 
 }  // namespace
 
-DbResult clpinfoLoadSequenceInfo(std::span<const u8> file, ClpiEntry& entry) {
+DbResult clpinfoLoadSequenceInfo(std::span<const u8> file, const ClpiStarts& at, ClpiEntry& entry) {
     constexpr const char* kWho = "clpinfoLoadSequenceInfo";
     ByteReader in(file);
-    if (!in.seek(entry.SequenceInfo_start)) {
+    if (!in.seek(at.SequenceInfo_start)) {
         bdmvLogSeekFailed(bdmvSourcePath(__FILE__), __LINE__);
         return DbResult::Io;
     }

@@ -95,8 +95,8 @@ DbResult indexLoadFiles(BdmvFilePair& files) {
         AppLog("IndexLoad: Could not open index file!");
         return DbResult::Io;
     }
-    DbResult rc = bdmvRunStep(files, kIndicatorStep,
-                              [](std::span<const u8> file, BdmvCopy) { return indexLoadIndicator(file); });
+    DbResult rc = bdmvRunHeaderStep(
+        files, kIndicatorStep, [](std::span<const u8> file, BdmvCopy) { return indexLoadIndicator(file); });
     if (rc != DbResult::Ok) return rc;
 
     u32 indexesStart = 0;
@@ -110,8 +110,13 @@ DbResult indexLoadFiles(BdmvFilePair& files) {
     });
     if (rc != DbResult::Ok) return rc;
 
-    rc = bdmvRunStep(files, kIndexesStep, [&](std::span<const u8> file, BdmvCopy) {
-        return indexLoadIndexes(file, indexesStart, h.indexes);
+    rc = bdmvRunStep(files, kIndexesStep, [&](std::span<const u8> file, BdmvCopy copy) {
+        // A retry seeks the twin at the twin's own address.
+        u32 start = indexesStart;
+        if (copy == BdmvCopy::Twin) {
+            if (const DbResult r = indexLoadIndexesStart(file, copy, start); r != DbResult::Ok) return r;
+        }
+        return indexLoadIndexes(file, start, h.indexes);
     });
     if (rc != DbResult::Ok) return rc;
 

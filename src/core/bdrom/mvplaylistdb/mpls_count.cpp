@@ -8,38 +8,37 @@ namespace {
 // The PlayList start address ends the first 12 bytes of the file.
 constexpr std::size_t kPlayListAddress = 8;
 
-bool readStart(std::span<const u8> file, u32& out) {
-    ByteReader in{file};
-    in.skip(kPlayListAddress);
-    const u32 start = in.be32();
-    if (!in.ok()) return false;
-    out = start;
-    return true;
-}
-
 enum class Count { Ok, Seek, Read };
 
-Count readCount(std::span<const u8> file, u32 start, u16& out) {
-    ByteReader in{file};
-    if (!in.seek(start)) return Count::Seek;
-    in.skip(6);  // length and a reserved word
-    const u16 count = in.be16();
-    if (!in.ok()) return Count::Read;
-    out = count;
+// The count as a load keeps it: the whole PlayList section must read, so that
+// a copy whose count field is intact but whose PlayItems are not gives way to
+// the twin here just as it does in a load.
+Count readCount(std::span<const u8> file, i32 version, u16& out) {
+    const auto start = bdmvStartAddress(file, kPlayListAddress);
+    if (!start) return Count::Read;
+    if (*start > file.size()) return Count::Seek;
+    MplsPlayList playList{};
+    if (mplsLoadPlayList(file, *start, version, playList) != DbResult::Ok) return Count::Read;
+    out = playList.number_of_PlayItems;
+    mplsUnloadPlayList(playList);
     return Count::Ok;
 }
 
 }  // namespace
 
-// Neither the type indicator nor the version is looked at: only the count.
+// The copy a load would take: the main file, unless its header fails where
+// the twin's passes. Beyond that, neither the type indicator nor the version
+// is looked at.
 DbResult mplsCountPlayItems(BdmvFilePair& files, u16& out) {
-    u32 start = 0;
-    if (!readStart(files.main(), start) && !(files.twinReady() && readStart(files.twin(), start))) {
-        AppLog("MPLSGetNumberOfPlayItemsInPL: Failed to read type indicator!");
-        return DbResult::Io;
-    }
-    Count got = readCount(files.main(), start, out);
-    if (got != Count::Ok && files.twinReady()) got = readCount(files.twin(), start, out);
+    i32 mainVersion = 0, twinVersion = 0;
+    if (!mplsHeaderPasses(files.main(), mainVersion) && files.twinReady() &&
+        mplsHeaderPasses(files.twin(), twinVersion))
+        files.rejectMain();
+    // A load reads the twin's PlayList, too, with the version of the header it took.
+    const i32 version = files.mainRejected() ? twinVersion : mainVersion;
+    Count got = readCount(files.mainRejected() ? files.twin() : files.main(), version, out);
+    if (got != Count::Ok && !files.mainRejected() && files.twinReady())
+        got = readCount(files.twin(), version, out);
     if (got == Count::Seek) {
         AppLog("MPLSGetNumberOfPlayItemsInPL: Failed to seek to playlist()!");
         return DbResult::Io;

@@ -10,6 +10,9 @@ const BdmvHeaderMessages kIndicatorMessages{
     .badVersion = "mplsLoadIndicator: Version Number Invalid!",
 };
 
+// The same check with nothing logged, for the readers that only choose a copy.
+const BdmvHeaderMessages kQuietMessages{};
+
 }  // namespace
 
 DbResult mplsLoadIndicator(std::span<const u8> file, MplsContent& out) {
@@ -23,4 +26,12 @@ DbResult mplsLoadIndicator(std::span<const u8> file, MplsContent& out) {
         std::copy(header.version.begin(), header.version.end(), out.version_number);
     }
     return rc;
+}
+
+bool mplsHeaderPasses(std::span<const u8> file, i32& version) {
+    ByteReader in{file};
+    BdmvHeader header{};
+    const DbResult rc = bdmvParseHeader(in, "MPLS", header, kQuietMessages);
+    if (rc != DbResult::Io) version = bdmvVersionDecimal(header.version);
+    return rc == DbResult::Ok;
 }

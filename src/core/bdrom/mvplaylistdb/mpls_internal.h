@@ -71,6 +71,9 @@ void mplsFree(void* block);
 // The 8 header bytes: type indicator and version are stored in `out` before
 // they are checked.
 [[nodiscard]] DbResult mplsLoadIndicator(std::span<const u8> file, MplsContent& out);
+// The header checked without logging: whether it passes, and (whenever the
+// file holds a header) its decimal version in `version`.
+[[nodiscard]] bool mplsHeaderPasses(std::span<const u8> file, i32& version);
 [[nodiscard]] DbResult mplsLoadAppInfoPlayList(std::span<const u8> file, tagAPPINFOPLAYLIST_db& out);
 // `version` is the decimal version of the playlist (89 for "0089").
 [[nodiscard]] DbResult mplsLoadPlayList(std::span<const u8> file, u32 start, i32 version, MplsPlayList& out);
@@ -109,7 +112,7 @@ struct MplsSubPathHeader {
 
 // The whole load over a file pair: the fresh playlist in `out` on success.
 [[nodiscard]] DbResult mplsLoadFiles(BdmvFilePair& files, MplsContent& out);
-// The PlayItem count of a playlist without loading it.
+// The PlayItem count of a playlist without loading it into the database.
 [[nodiscard]] DbResult mplsCountPlayItems(BdmvFilePair& files, u16& out);
 // The changes for known misauthored discs, after a successful load.
 void mplsApplyDiscWorkarounds(MplsContent& playlist, u32 playlistNumber, int misauthored);

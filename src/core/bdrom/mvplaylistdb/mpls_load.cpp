@@ -19,27 +19,23 @@ struct Addresses {
     u32 extensionData = 0;
 };
 
-bool readAddress(std::span<const u8> file, std::size_t at, u32& out) {
-    ByteReader in{file};
-    in.seek(at);
-    const u32 value = in.be32();
-    if (!in.ok()) return false;
-    out = value;
-    return true;
+// The address at `at` of the copy being read; a twin whose own address cannot
+// be read keeps the one given.
+void readAddress(std::span<const u8> file, std::size_t at, u32& out) {
+    if (const auto value = bdmvStartAddress(file, at)) out = *value;
 }
 
 bool readAddresses(std::span<const u8> file, Addresses& out) {
-    Addresses a{};
-    if (!readAddress(file, kPlayListAddress, a.playList) ||
-        !readAddress(file, kPlayListMarkAddress, a.playListMark) ||
-        !readAddress(file, kExtensionDataAddress, a.extensionData))
-        return false;
-    out = a;
+    const auto playList = bdmvStartAddress(file, kPlayListAddress);
+    const auto playListMark = bdmvStartAddress(file, kPlayListMarkAddress);
+    const auto extensionData = bdmvStartAddress(file, kExtensionDataAddress);
+    if (!playList || !playListMark || !extensionData) return false;
+    out = {*playList, *playListMark, *extensionData};
     return true;
 }
 
 DbResult loadAddresses(BdmvFilePair& files, Addresses& out) {
-    if (readAddresses(files.main(), out)) return DbResult::Ok;
+    if (!files.mainRejected() && readAddresses(files.main(), out)) return DbResult::Ok;
     if (files.twinReady()) {
         if (files.twin().size() < kPlayListAddress) {
             AppLog("MPLSLoad:  Failed to seek in file!");
@@ -52,19 +48,22 @@ DbResult loadAddresses(BdmvFilePair& files, Addresses& out) {
 }
 
 // The extension step differs from the others: a twin whose own address is 0
-// has no extension data, which ends the step successfully.
+// has no extension data, which ends the step successfully. A rejected main
+// file has left `start` the twin's own address.
 DbResult loadExtension(BdmvFilePair& files, u32 start, MplsContent& out) {
     if (start == 0) return DbResult::Ok;
-    DbResult rc = mplsLoadExtensionData(files.main(), start, out.PlayList, out.Extension);
-    if (rc == DbResult::Ok) return rc;
-    if (!files.twinReady()) {
-        AppLog("MPLSLoad: no backup - mplsLoadExtensionData Failed!");
-        return rc;
+    if (!files.mainRejected()) {
+        const DbResult rc = mplsLoadExtensionData(files.main(), start, out.PlayList, out.Extension);
+        if (rc == DbResult::Ok) return rc;
+        if (!files.twinReady()) {
+            AppLog("MPLSLoad: no backup - mplsLoadExtensionData Failed!");
+            return rc;
+        }
+        readAddress(files.twin(), kExtensionDataAddress, start);
+        if (start == 0) return DbResult::Ok;
+        AppLog("MPLSLoad: mplsLoadExtensionData Using Backup!");
     }
-    readAddress(files.twin(), kExtensionDataAddress, start);
-    if (start == 0) return DbResult::Ok;
-    AppLog("MPLSLoad: mplsLoadExtensionData Using Backup!");
-    rc = mplsLoadExtensionData(files.twin(), start, out.PlayList, out.Extension);
+    const DbResult rc = mplsLoadExtensionData(files.twin(), start, out.PlayList, out.Extension);
     if (rc != DbResult::Ok) AppLog("MPLSLoad: mplsLoadExtensionData backup Failed!");
     return rc;
 }
@@ -101,10 +100,10 @@ int loadLocked(u32 number, BdmvFilePair& files, int misauthored) {
 
 DbResult mplsLoadFiles(BdmvFilePair& files, MplsContent& out) {
     DbResult rc =
-        bdmvRunStep(files,
-                    {.noTwin = "MPLSLoad: Failed to load indicator!",
-                     .twinFailed = "MPLSLoad: Failed to load indicator!"},
-                    [&](std::span<const u8> file, BdmvCopy) { return mplsLoadIndicator(file, out); });
+        bdmvRunHeaderStep(files,
+                          {.noTwin = "MPLSLoad: Failed to load indicator!",
+                           .twinFailed = "MPLSLoad: Failed to load indicator!"},
+                          [&](std::span<const u8> file, BdmvCopy) { return mplsLoadIndicator(file, out); });
     if (rc != DbResult::Ok) return rc;
 
     Addresses at{};

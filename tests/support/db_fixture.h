@@ -1,6 +1,6 @@
-// What the index, movie-object, sound and misauthored-disc tests share: a
-// writer of big-endian bytes, and a platform root directory of their own in
-// which files are laid out below "/mnt/cdrom".
+// What the database tests share: a writer of big-endian bytes, and a
+// platform root directory of their own in which files are laid out below
+// "/mnt/cdrom".
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,7 +27,12 @@ inline void put32(Bytes& b, u32 v) {
     put16(b, v >> 16);
     put16(b, v & 0xFFFF);
 }
+inline void put64(Bytes& b, u64 v) {
+    put32(b, static_cast<u32>(v >> 32));
+    put32(b, static_cast<u32>(v));
+}
 inline void putText(Bytes& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
+inline void append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
 inline void zeros(Bytes& b, std::size_t n) { b.insert(b.end(), n, 0); }
 inline void setBe32(Bytes& b, std::size_t at, u32 v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<u8>(v >> (24 - 8 * i));
