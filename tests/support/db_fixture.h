@@ -3,15 +3,11 @@
 // "/mnt/cdrom".
 #pragma once
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "sys/sys.h"
+#include "temp_root.h"
 #include "util/types.h"
 
 namespace dbfix {
@@ -42,40 +38,16 @@ inline Bytes cut(Bytes b, std::size_t bytes) {
     return b;
 }
 
-// A fresh platform root for one test, removed (and the root reset) afterwards.
-class DiscRoot {
+// A fresh platform root for one test, with the database files laid out in it.
+class DiscRoot : public TempRoot {
 public:
-    DiscRoot() {
-        char pattern[] = "/tmp/metanav_bdrom_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        EXPECT_NE(made, nullptr);
-        dir_ = made ? made : "";
-        SysSetRootDir(dir_.c_str());
-    }
-    ~DiscRoot() {
-        SysSetRootDir("");
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    DiscRoot(const DiscRoot&) = delete;
-    DiscRoot& operator=(const DiscRoot&) = delete;
+    DiscRoot() : TempRoot("bdrom") {}
 
-    std::string host(const std::string& playerPath) const { return dir_ + playerPath; }
-    void write(const std::string& playerPath, const Bytes& bytes) const {
-        const std::string path = host(playerPath);
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    void write(const std::string& playerPath, const Bytes& bytes) const { Write(host(playerPath), bytes); }
     void write(const std::string& playerPath, const std::string& text) const {
         write(playerPath, Bytes(text.begin(), text.end()));
     }
-    void makeDir(const std::string& playerPath) const {
-        std::filesystem::create_directories(host(playerPath));
-    }
-
-private:
-    std::string dir_;
+    void makeDir(const std::string& playerPath) const { std::filesystem::create_directories(host(playerPath)); }
 };
 
 }  // namespace dbfix
