@@ -8,8 +8,8 @@
 // file, -5 clip not loaded, -6 arena exhausted.
 //
 // Decisions recorded here:
-// - The extent start point count is a u32 as this module stores it; the u16
-//   that the BD-ROM prefetcher's description mentions is how the file holds it.
+// - The extent start point count is a u32 as this module stores it; the file
+//   holds it in 16 bits.
 // - EP maps are checked when they load: every coarse entry's first fine index
 //   must lie in the fine table and grow from entry to entry, so every coarse
 //   group is a non-empty run of fine entries; a map that breaks this fails the
