@@ -4,8 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "decode_cursor.h"
 #include "decode_walker.h"
+#include "util/bit_reader.h"
 
 namespace standin::decode {
 
@@ -215,7 +215,7 @@ private:
             if (s.valid) sequence_ = s;
             return;
         }
-        BitCursor in(rbsp);
+        BitReader in(rbsp);
         const u32 first_mb = in.ue();
         const u32 slice_type = in.ue();
         if (!in.ok() || first_mb != 0) return;  // not the first slice of a picture
@@ -259,7 +259,7 @@ private:
 
     // False for a scale step outside -128..127: no valid header holds one,
     // and a damaged one must not overflow the running scale.
-    static bool SkipScalingList(BitCursor& in, int size) {
+    static bool SkipScalingList(BitReader& in, int size) {
         i32 last = 8;
         i32 next = 8;
         for (int j = 0; j < size && in.ok(); ++j) {
@@ -275,10 +275,10 @@ private:
 
     static VideoSequence ParseSps(const std::vector<u8>& rbsp) {
         VideoSequence s;
-        BitCursor in(rbsp);
-        const u32 profile = in.u(8);
-        in.u(16);  // constraint flags, level
-        in.ue();   // sequence parameter set id
+        BitReader in(rbsp);
+        const u32 profile = in.read(8);
+        in.read(16);  // constraint flags, level
+        in.ue();      // sequence parameter set id
         u32 chroma_format = 1;
         bool separate_planes = false;
         switch (profile) {
@@ -348,19 +348,19 @@ private:
         s.progressive = frame_mbs_only;
         s.valid = true;
         if (in.flag()) {  // video usability information, read up to the timing
-            if (in.flag() && in.u(8) == 255) in.u(32);
+            if (in.flag() && in.read(8) == 255) in.read(32);
             if (in.flag()) in.flag();
             if (in.flag()) {
-                in.u(4);
-                if (in.flag()) in.u(24);
+                in.read(4);
+                if (in.flag()) in.read(24);
             }
             if (in.flag()) {
                 in.ue();
                 in.ue();
             }
             if (in.flag()) {
-                const u32 units = in.u(32);
-                const u32 scale = in.u(32);
+                const u32 units = in.read(32);
+                const u32 scale = in.read(32);
                 if (in.ok() && units > 0 && scale > 0) {
                     s.rate_num = scale;
                     s.rate_den = 2 * units;
@@ -504,11 +504,11 @@ protected:
             f.size = kWords[frmsizecod][fscod] * 2u;
             f.samples = 1536;
             f.info.sampling_rate = kRates[fscod];
-            BitCursor in(std::span<const u8>(header_).subspan(6, 2));
-            const u32 acmod = in.u(3);
-            if ((acmod & 1) && acmod != 1) in.u(2);
-            if (acmod & 4) in.u(2);
-            if (acmod == 2) in.u(2);
+            BitReader in(std::span<const u8>(header_).subspan(6, 2));
+            const u32 acmod = in.read(3);
+            if ((acmod & 1) && acmod != 1) in.read(2);
+            if (acmod & 4) in.read(2);
+            if (acmod == 2) in.read(2);
             f.info.ac3_coding_mode = acmod;
             f.info.lfe = in.flag();
         } else if (bsid <= 16) {  // E-AC-3

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "decode_cursor.h"
+#include "util/byte_reader.h"
 
 namespace standin::decode {
 
@@ -25,7 +25,7 @@ bool StartsWithPrefix(std::span<const u8> b, size_t at) {
 }
 
 PesParse ParseMpeg1Header(std::span<const u8> bytes, PesHeader& h) {
-    Cursor in(bytes);
+    ByteReader in(bytes);
     in.skip(kPesPrefixBytes);
     // Up to 16 stuffing bytes, then an optional buffer-size field, then the time stamps.
     for (int i = 0; i <= 16 && in.ok() && in.peek() == 0xFF; ++i) in.skip(1);
@@ -179,7 +179,7 @@ size_t StreamWalker::walkTransport(std::span<const u8> b, WalkerSink& sink) {
 }
 
 void StreamWalker::transportPacket(std::span<const u8> p, WalkerSink& sink) {
-    Cursor in(p);
+    ByteReader in(p);
     in.skip(1);
     const u16 word = in.be16();
     const u8 control = in.be8();

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "util/byte_reader.h"
+
 namespace standin::edid {
 namespace {
 
@@ -15,9 +17,16 @@ constexpr u8 kTagCea = 0x02;
 constexpr u32 kHdmiOui = 0x000C03;
 
 // Every block is copied into one of these before it is looked at, so fixed
-// offsets below 128 cannot leave it; offsets taken from the data are checked
-// against the limits the block gives before they are used.
+// offsets below 128 cannot leave it; what lies at offsets or lengths taken
+// from the data is read through a ByteReader over the part the block gives.
 using Block = std::array<u8, kBlockBytes>;
+
+Block CopyBlock(ByteReader& in) {
+    Block b{};
+    const std::span<const u8> bytes = in.bytes(kBlockBytes);
+    std::copy(bytes.begin(), bytes.end(), b.begin());
+    return b;
+}
 
 std::string Format(const char* format, auto... args) {
     char text[200];
@@ -76,15 +85,26 @@ bdvd_video_format_e FormatOf(const Timing& t) {
     return bdvd_video_format_invalid;
 }
 
+constexpr std::size_t kDescriptorBytes = 18;
+
 // A detailed timing descriptor; none for a display descriptor.
-std::optional<Timing> DetailedTiming(const u8* d) {
-    const u32 pixelClockHz = (static_cast<u32>(d[0]) | static_cast<u32>(d[1]) << 8) * 10000u;
-    if (pixelClockHz == 0) return std::nullopt;
-    const u32 hActive = d[2] | (d[4] & 0xF0u) << 4;
-    const u32 hBlank = d[3] | (d[4] & 0x0Fu) << 8;
-    const u32 vActive = d[5] | (d[7] & 0xF0u) << 4;
-    const u32 vBlank = d[6] | (d[7] & 0x0Fu) << 8;
-    const bool interlaced = (d[17] & 0x80) != 0;
+std::optional<Timing> DetailedTiming(std::span<const u8> descriptor) {
+    ByteReader in(descriptor);
+    const u32 pixelClockHz = in.le16() * 10000u;
+    const u8 hActiveLow = in.be8();
+    const u8 hBlankLow = in.be8();
+    const u8 hHigh = in.be8();
+    const u8 vActiveLow = in.be8();
+    const u8 vBlankLow = in.be8();
+    const u8 vHigh = in.be8();
+    in.skip(9);  // sync, image size and border
+    const u8 flags = in.be8();
+    if (!in.ok() || pixelClockHz == 0) return std::nullopt;
+    const u32 hActive = hActiveLow | (hHigh & 0xF0u) << 4;
+    const u32 hBlank = hBlankLow | (hHigh & 0x0Fu) << 8;
+    const u32 vActive = vActiveLow | (vHigh & 0xF0u) << 4;
+    const u32 vBlank = vBlankLow | (vHigh & 0x0Fu) << 8;
+    const bool interlaced = (flags & 0x80) != 0;
     const u64 hTotal = hActive + hBlank;
     const u64 vTotal = vActive + vBlank;
     if (hTotal == 0 || vTotal == 0) return std::nullopt;
@@ -184,7 +204,8 @@ public:
             if (auto t = StandardTiming(st[0], st[1], b[0x13])) mark(*t);
         }
         for (std::size_t i = 0; i < 4; ++i) {
-            const auto t = DetailedTiming(&b[0x36 + 18 * i]);
+            const auto t =
+                DetailedTiming(std::span(b).subspan(0x36 + kDescriptorBytes * i, kDescriptorBytes));
             if (!t) continue;
             const bdvd_video_format_e f = mark(*t);
             // The first detailed timing is the sink's preferred one (always so from EDID 1.3 on).
@@ -204,8 +225,8 @@ public:
         if (revision >= 2 && (b[3] & 0x30)) out_.caps.ycbcr = 1;
         if (revision >= 2 && (b[3] & 0x40)) basicAudio_ = true;
         if (revision >= 3) dataBlocks(b, index, dtdOffset);
-        for (std::size_t at = dtdOffset; at + 18 <= kBlockBytes - 1; at += 18) {
-            const auto t = DetailedTiming(&b[at]);
+        for (std::size_t at = dtdOffset; at + kDescriptorBytes <= kBlockBytes - 1; at += kDescriptorBytes) {
+            const auto t = DetailedTiming(std::span(b).subspan(at, kDescriptorBytes));
             if (!t) break;
             mark(*t);
         }
@@ -246,19 +267,20 @@ private:
     void problem(std::string text) { out_.problems.push_back(std::move(text)); }
 
     void dataBlocks(const Block& b, u32 index, std::size_t end) {
-        std::size_t at = 4;
-        while (at < end) {
-            const u8 tag = b[at] >> 5;
-            const std::size_t length = b[at] & 0x1F;
-            if (at + 1 + length > end) {
+        ByteReader in{std::span(b).first(end)};
+        in.skip(4);
+        while (in.left() > 0) {
+            const std::size_t at = in.pos();
+            const u8 header = in.be8();
+            const std::span<const u8> payload = in.bytes(header & 0x1F);
+            if (!in.ok()) {
                 problem(
                     Format("EDID: extension block %u: data block at %zu runs past the timings at %zu: rest "
                            "skipped",
                            index, at, end));
                 return;
             }
-            const std::span<const u8> payload(&b[at + 1], length);
-            switch (tag) {
+            switch (header >> 5) {
                 case 1:
                     audioBlock(payload);
                     break;
@@ -269,7 +291,7 @@ private:
                     vendorBlock(payload, index);
                     break;
                 case 7:
-                    if (length >= 2 && payload[0] == 5) {
+                    if (payload.size() >= 2 && payload[0] == 5) {
                         if (payload[1] & 0x01) out_.caps.xvycc_sd = 1;
                         if (payload[1] & 0x02) out_.caps.xvycc_hd = 1;
                     }
@@ -277,14 +299,17 @@ private:
                 default:
                     break;
             }
-            at += 1 + length;
         }
     }
 
     void audioBlock(std::span<const u8> p) {
-        for (std::size_t i = 0; i + 3 <= p.size(); i += 3) {
-            const AudioBlock a{static_cast<u8>(p[i] >> 3 & 0x0F), static_cast<u8>((p[i] & 0x07) + 1),
-                               static_cast<u8>(p[i + 1] & 0x7F), p[i + 2]};
+        ByteReader in(p);
+        while (in.left() >= 3) {
+            const u8 format = in.be8();
+            const u8 rates = in.be8();
+            const u8 byte3 = in.be8();
+            const AudioBlock a{static_cast<u8>(format >> 3 & 0x0F), static_cast<u8>((format & 0x07) + 1),
+                               static_cast<u8>(rates & 0x7F), byte3};
             out_.audio.push_back(a);
             const bdvd_edid_audio_format slot = AudioIndexOfCode(a.format_code);
             if (slot == bdvd_edid_audio_none) continue;
@@ -317,28 +342,31 @@ private:
     }
 
     void vendorBlock(std::span<const u8> p, u32 index) {
-        if (p.size() < 3) return;
-        const u32 oui = p[0] | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16;
-        if (oui != kHdmiOui) return;
+        ByteReader in(p);
+        const u32 oui = in.le24();
+        if (!in.ok() || oui != kHdmiOui) return;
         bdvd_hdmi_capabilities& c = out_.caps;
         c.is_hdmi = 1;
-        if (p.size() < 5) {
+        const u16 address = in.be16();
+        if (!in.ok()) {
             problem(Format("EDID: extension block %u: HDMI vendor block of %zu bytes has no physical address",
                            index, p.size()));
             return;
         }
-        if (out_.physical_address == 0xFFFF) out_.physical_address = static_cast<u16>(p[3] << 8 | p[4]);
-        if (p.size() >= 6) {
-            if (p[5] & 0x08) c.deep_color_y444 = 1;
-            if (p[5] & 0x10) c.deep_color_30 = 1;
-            if (p[5] & 0x20) c.deep_color_36 = 1;
+        if (out_.physical_address == 0xFFFF) out_.physical_address = address;
+        // The fields after the address are optional: a block may end before any of them.
+        if (in.left() > 0) {
+            const u8 deepColor = in.be8();
+            if (deepColor & 0x08) c.deep_color_y444 = 1;
+            if (deepColor & 0x10) c.deep_color_30 = 1;
+            if (deepColor & 0x20) c.deep_color_36 = 1;
         }
-        if (p.size() >= 7) c.max_tmds_mhz = static_cast<u16>(p[6] * 5u);
-        if (p.size() < 8 || !(p[7] & 0x20)) return;  // no HDMI video fields
-        std::size_t at = 8;
-        if (p[7] & 0x80) at += 2;  // video and audio latency
-        if (p[7] & 0x40) at += 2;  // interlaced latencies
-        if (at < p.size() && (p[at] & 0x80)) threeD_ = true;
+        if (in.left() > 0) c.max_tmds_mhz = static_cast<u16>(in.be8() * 5u);
+        const u8 present = in.be8();
+        if (!in.ok() || !(present & 0x20)) return;  // no HDMI video fields
+        if (present & 0x80) in.skip(2);             // video and audio latency
+        if (present & 0x40) in.skip(2);             // interlaced latencies
+        if (in.peek() & 0x80) threeD_ = true;
     }
 
     Decoded& out_;
@@ -371,8 +399,8 @@ Decoded Decode(std::span<const u8> bytes) {
         out.problems.push_back(Format("EDID: %zu bytes, shorter than the base block: no EDID", bytes.size()));
         return out;
     }
-    Block base{};
-    std::copy_n(bytes.begin(), kBlockBytes, base.begin());
+    ByteReader in(bytes);
+    const Block base = CopyBlock(in);
     if (!std::equal(kHeader.begin(), kHeader.end(), base.begin())) {
         out.problems.push_back("EDID: the base block has no EDID header: no EDID");
         return out;
@@ -403,8 +431,7 @@ Decoded Decode(std::span<const u8> bytes) {
     decoder.base(base);
     out.blocks = 1;
     for (std::size_t i = 1; i <= extensions; ++i) {
-        Block b{};
-        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(i * kBlockBytes), kBlockBytes, b.begin());
+        const Block b = CopyBlock(in);
         if (!ChecksumOk(b)) {
             out.problems.push_back(Format("EDID: extension block %zu checksum is wrong: skipped", i));
             continue;

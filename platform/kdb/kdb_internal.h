@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kdb.h"
+#include "kdb/kdb.h"
 
 namespace ckdb {
 

@@ -1,4 +1,4 @@
-#include "os.h"
+#include "os/os.h"
 #include "os_internal.h"
 
 extern "C" void OS_GetAccounting(OS_ACCOUNTING* out) {

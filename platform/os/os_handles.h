@@ -6,7 +6,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "os_types.h"
+#include "os/os_types.h"
 
 namespace os {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "os_types.h"
+#include "os/os_types.h"
 
 namespace os {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "os.h"
+#include "os/os.h"
 
 namespace os {
 

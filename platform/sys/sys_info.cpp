@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "sys.h"
+#include "sys/sys.h"
 
 namespace {
 std::mutex& InfoMutex() {

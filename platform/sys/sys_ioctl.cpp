@@ -1,4 +1,4 @@
-#include "sys_ioctl.h"
+#include "sys/sys_ioctl.h"
 
 #include <cerrno>
 #include <cstring>

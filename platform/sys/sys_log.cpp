@@ -3,7 +3,7 @@
 #include <mutex>
 #include <string>
 
-#include "sys.h"
+#include "sys/sys.h"
 
 namespace {
 struct LogState {

@@ -1,6 +1,6 @@
 #include <atomic>
 
-#include "sys.h"
+#include "sys/sys.h"
 
 namespace {
 std::atomic<int> gQaLevel{-1};

@@ -2,7 +2,7 @@
 #include <mutex>
 #include <string>
 
-#include "sys.h"
+#include "sys/sys.h"
 
 namespace {
 std::mutex& RootMutex() {

@@ -2,7 +2,7 @@
 #include <ctime>
 
 #include "os/os.h"
-#include "sys.h"
+#include "sys/sys.h"
 
 extern "C" long timeval_diff(struct timeval* result, const struct timeval* later, const struct timeval* earlier) {
     if (!later || !earlier) return 0;

@@ -34,6 +34,8 @@ const ByteCase kByteCases[] = {
     {"be64 exact", 8, [](ByteReader& r) { return r.be64(); }, 0x0123456789ABCDEFull, true, 8},
     {"be64 one short", 7, [](ByteReader& r) { return r.be64(); }, 0, false, 0},
     {"le16", 2, [](ByteReader& r) { return r.le16(); }, 0x2301, true, 2},
+    {"le24", 3, [](ByteReader& r) { return r.le24(); }, 0x452301, true, 3},
+    {"le24 one short", 2, [](ByteReader& r) { return r.le24(); }, 0, false, 0},
     {"le32", 4, [](ByteReader& r) { return r.le32(); }, 0x67452301, true, 4},
     {"le32 one short", 3, [](ByteReader& r) { return r.le32(); }, 0, false, 0},
     {"le64 high bit", 10,
@@ -90,6 +92,33 @@ const ByteCase kByteCases[] = {
          return r.seek(0);
      },
      0, false, 0},
+    {"peek does not move", 4,
+     [](ByteReader& r) {
+         r.be8();
+         return r.peek();
+     },
+     0x23, true, 1},
+    {"peek ahead", 4, [](ByteReader& r) { return r.peek(3); }, 0x67, true, 0},
+    {"peek past the end gives 0 and does not fail", 4,
+     [](ByteReader& r) {
+         r.skip(3);
+         return r.peek(1);
+     },
+     0, true, 3},
+    {"peek at the end", 2,
+     [](ByteReader& r) {
+         r.skip(2);
+         return r.peek();
+     },
+     0, true, 2},
+    {"peek after a failure gives 0", 4,
+     [](ByteReader& r) {
+         r.be64();
+         return r.peek();
+     },
+     0, false, 0},
+    {"peek with a huge distance", 4, [](ByteReader& r) { return r.peek(static_cast<std::size_t>(-1)); }, 0,
+     true, 0},
 };
 
 TEST(ByteReader, Cases) {
@@ -119,6 +148,26 @@ TEST(ByteReader, BytesViewsTheInputOrFailsEmpty) {
     EXPECT_EQ(s.pos(), 8u);
     EXPECT_TRUE(s.bytes(0).empty());
     EXPECT_FALSE(s.ok()) << "still failed";
+}
+
+TEST(ByteReader, RestViewsWhatIsLeftWithoutMoving) {
+    ByteReader r(kBytes);
+    r.skip(7);
+    const auto rest = r.rest();
+    ASSERT_EQ(rest.size(), 3u);
+    EXPECT_EQ(rest.data(), kBytes.data() + 7);
+    EXPECT_EQ(r.pos(), 7u);
+    r.skip(3);
+    EXPECT_TRUE(r.rest().empty());
+    EXPECT_TRUE(r.ok()) << "an empty rest at the end is no failure";
+    r.be8();
+    EXPECT_TRUE(r.rest().empty());
+    EXPECT_FALSE(r.ok());
+
+    ByteReader failed(kBytes);
+    failed.be64();
+    failed.be32();  // 2 left: fails
+    EXPECT_TRUE(failed.rest().empty()) << "the bytes left are not handed out after a failure";
 }
 
 TEST(ByteReader, HugeCountDoesNotWrap) {
@@ -215,6 +264,15 @@ const BitCase kBitCases[] = {
          return r.flag();
      },
      1, true, 8},
+    // kBytes begins 0000000 1 0010001: seven zeros, the marker, seven more bits.
+    {"ue over the header bytes", 2, [](BitReader& r) { return r.ue(); }, 144, true, 15},
+    {"ue whose tail is cut short", 1, [](BitReader& r) { return r.ue(); }, 0, false, 8},
+    {"ue after a failure", 2,
+     [](BitReader& r) {
+         r.read(17);
+         return r.ue();
+     },
+     0, false, 0},
 };
 
 TEST(BitReader, Cases) {
@@ -226,6 +284,71 @@ TEST(BitReader, Cases) {
         EXPECT_EQ(r.bitPos(), c.bitPos);
         EXPECT_EQ(r.bitsLeft(), c.ok ? c.size * 8 - c.bitPos : 0u);
     }
+}
+
+// A reader over the bits given as '0' and '1', padded with zeros to whole bytes.
+std::vector<u8> Bits(const std::string& bits) {
+    std::vector<u8> out((bits.size() + 7) / 8);
+    for (std::size_t i = 0; i < bits.size(); ++i)
+        if (bits[i] == '1') out[i / 8] = static_cast<u8>(out[i / 8] | 0x80 >> i % 8);
+    return out;
+}
+
+struct GolombCase {
+    std::string bits;  // one code, and the reader's whole input when it ends on a byte
+    bool sign;         // se() rather than ue()
+    i64 value;
+    bool ok;
+};
+
+const std::string k31Zeros(31, '0');
+
+const GolombCase kGolombCases[] = {
+    {"1", false, 0, true},
+    {"010", false, 1, true},
+    {"011", false, 2, true},
+    {"00100", false, 3, true},
+    {"0001000", false, 7, true},
+    {"000010001", false, 16, true},
+    {k31Zeros + "1" + std::string(31, '1'), false, 0xFFFFFFFEll, true},
+    {k31Zeros + "1" + std::string(31, '0'), false, 0x7FFFFFFFll, true},
+    {"1", true, 0, true},
+    {"010", true, 1, true},
+    {"011", true, -1, true},
+    {"00100", true, 2, true},
+    {"00101", true, -2, true},
+    {k31Zeros + "1" + std::string(30, '1') + "0", true, 0x7FFFFFFF, true},
+    {k31Zeros + "1" + std::string(31, '1'), true, -0x7FFFFFFF, true},
+    // Longer than 32 bits: fails, however many bits follow.
+    {std::string(32, '0') + "1" + std::string(31, '0'), false, 0, false},
+    {std::string(32, '0') + "1" + std::string(31, '0'), true, 0, false},
+    {"00000000", false, 0, false},          // no marker before the end
+    {"00000001", false, 0, false},          // marker, tail missing
+    {"0000000000000001", false, 0, false},  // marker on the last bit, tail missing
+    {"", false, 0, false},
+};
+
+TEST(BitReader, ExpGolombCodes) {
+    for (const GolombCase& c : kGolombCases) {
+        SCOPED_TRACE((c.sign ? "se " : "ue ") + c.bits);
+        const std::vector<u8> bytes = Bits(c.bits);
+        BitReader r(bytes);
+        const i64 got = c.sign ? i64{r.se()} : i64{r.ue()};
+        EXPECT_EQ(got, c.value);
+        EXPECT_EQ(r.ok(), c.ok);
+        EXPECT_EQ(r.bitsLeft(), c.ok ? bytes.size() * 8 - c.bits.size() : 0u);
+    }
+}
+
+TEST(BitReader, ExpGolombFailureSticks) {
+    // A code too long, then a valid one: the second yields 0 as well.
+    const std::vector<u8> bytes = Bits(std::string(33, '0') + "1" + std::string(32, '0') + "010");
+    BitReader r(bytes);
+    r.ue();
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.ue(), 0u);
+    EXPECT_EQ(r.se(), 0);
+    EXPECT_FALSE(r.ok());
 }
 
 }  // namespace

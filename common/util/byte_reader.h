@@ -1,5 +1,6 @@
-// Bounds-checked reader over bytes from a disc, a file or the network. A read
-// that does not fit fails and the failure sticks: ok() stays false, every
+// Bounds-checked reader over bytes from a disc, a file, the network or a
+// stream fed to the decoder; the engine and the stand-in platform share it. A
+// read that does not fit fails and the failure sticks: ok() stays false, every
 // later read yields 0 (or an empty span) and the position no longer moves, so
 // a parser may read a whole section and check ok() once.
 #pragma once
@@ -20,8 +21,15 @@ public:
     u32 be32() { return static_cast<u32>(takeBe(4)); }
     u64 be64() { return takeBe(8); }
     u16 le16() { return static_cast<u16>(takeLe(2)); }
+    u32 le24() { return static_cast<u32>(takeLe(3)); }
     u32 le32() { return static_cast<u32>(takeLe(4)); }
     u64 le64() { return takeLe(8); }
+
+    // The byte `ahead` places on, without moving; 0 past the end, which is
+    // no failure: a parser may look before it knows what it reads.
+    u8 peek(std::size_t ahead = 0) const {
+        return ok_ && ahead < bytes_.size() - pos_ ? bytes_[pos_ + ahead] : 0;
+    }
 
     void skip(std::size_t n) {
         if (fits(n)) pos_ += n;
@@ -39,6 +47,8 @@ public:
         pos_ += n;
         return out;
     }
+    // What is left, without moving; empty after a failure.
+    std::span<const u8> rest() const { return ok_ ? bytes_.subspan(pos_) : std::span<const u8>{}; }
 
     std::size_t pos() const { return pos_; }
     std::size_t size() const { return bytes_.size(); }

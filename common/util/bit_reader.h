@@ -24,6 +24,20 @@ public:
         return take(nbits);
     }
     bool flag() { return read(1) != 0; }
+    // Exp-Golomb codes of video headers (the caller removes emulation-
+    // prevention bytes first). A code longer than 32 bits cannot come from a
+    // valid header: it fails like a short read.
+    u32 ue() {
+        unsigned zeros = 0;
+        while (read(1) == 0)
+            if (!ok_ || ++zeros > 31) return static_cast<u32>(fail());
+        const u32 tail = read(zeros);
+        return ok_ ? static_cast<u32>((u64{1} << zeros) - 1 + tail) : 0;
+    }
+    i32 se() {
+        const u32 k = ue();
+        return (k & 1) ? static_cast<i32>((k + 1) / 2) : -static_cast<i32>(k / 2);
+    }
 
     void skip(std::size_t nbits) {
         if (fits(nbits)) bit_ += nbits;
