@@ -13,6 +13,7 @@
 #include "pe/pe_iconfig/pe_iconfig_internal.h"
 #include "pe/pe_iconfig/pe_iconfig_reconfig.h"
 #include "pe/pe_iconfig/pe_iconfig_switches.h"
+#include "pe/pe_iconfig/pe_iconfig_video.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"
 #include "util/log.h"
 
@@ -61,6 +62,7 @@ public:
             // The CEC side opens it the same way when it comes first.
             if (!h_->hdmiOutput) h_->hdmiOutput = bdvd_output_hdmi_open(kHdmiIndex);
         }
+        PeInstallHdmiCallbacksUnlessStandby(h_, kTask);
         (void)peiConfigSetSPDInfo(h_);
     }
 

@@ -606,3 +606,7 @@ u32 PEiConfigureGetDisplay3DCapability(void* pe, u32* mask) {
 }
 
 }  // extern "C"
+
+void PeInstallHdmiCallbacksUnlessStandby(tagICONFIGUREHANDLE* h, const char* caller) {
+    if (h->videoFormat != PE_ICONFIGURE_VIDEO_STANDBY) (void)SetHdmiCallbacks(h, true, caller);
+}

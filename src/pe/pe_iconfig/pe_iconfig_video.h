@@ -73,3 +73,10 @@ u32 PEiConfigureGetPlayer3DCapability(void* pe, u32* capability);
 u32 PEiConfigureGetDisplay3DCapability(void* pe, u32* mask);
 
 }  // extern "C"
+
+// For the display task once it has opened the HDMI output: installs the
+// hot-plug callbacks when the video output is on. A switch out of
+// VIDEO_STANDBY made before the output was open had nothing to install them
+// on. The caller holds the platform mutex (which keeps the video output as it
+// is) but not the CEC mutex.
+void PeInstallHdmiCallbacksUnlessStandby(tagICONFIGUREHANDLE* h, const char* caller);

@@ -7,6 +7,7 @@
 // - Handlers: while recording, the display task's handlers do not run; each
 //   call is recorded (name and first parameter) and answers the result set
 //   for it. A handler can be made to hold the task until Release().
+// - Starts: a spawned task can be made to wait before its body until Release().
 //
 // Arm and read from the test thread; Reset() disarms everything.
 #pragma once
@@ -27,6 +28,9 @@ enum class Fault { MemAlloc, SemBCreate, SemBCreateNamed, MsgQCreate, TimerCreat
 void FailNth(Fault kind, u32 n, u32 spawnResult = 0);
 // The next spawn of a task of this name returns `result` (0 or 0xFFFFFFFF).
 void FailSpawn(const std::string& name, u32 result);
+// The next task of this name is spawned but starts its body only once
+// Release() is called; Holding() is true while it waits.
+void HoldStart(const std::string& name);
 // Engine calls of the kind on the arming thread since the last Reset().
 u32 Calls(Fault kind);
 // Names of the tasks spawned (successfully) since the last Reset().
@@ -54,9 +58,9 @@ void SetProbe(u32 (*probe)(void* context), void* context);
 void SetHandlerResult(const std::string& name, u32 result);
 // The next recorded call of the named handler waits until Release().
 void HoldNext(const std::string& name);
-// Lets a holding handler go on, and withdraws a hold not yet reached.
+// Lets a holding handler or task go on, and withdraws a hold not yet reached.
 void Release();
-// True once a held handler has started waiting.
+// True once a held handler or task has started waiting.
 bool Holding();
 std::vector<HandlerCall> HandlerCalls();
 u32 CountOf(const std::string& name);

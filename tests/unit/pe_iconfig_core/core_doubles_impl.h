@@ -40,6 +40,9 @@ struct State {
     std::string spawnFailName;
     u32 spawnFailNameResult = 0;
     std::vector<std::string> spawned;
+    std::string holdStartName;
+    OS_TASK_ENTRY heldEntry = nullptr;
+    void* heldArgument = nullptr;
 
     std::atomic<bool> recording{false};
     std::atomic<bool> spying{false};
@@ -85,6 +88,14 @@ inline bool PlatformMutexHeld() {
     return true;
 }
 
+// Polled through the OS layer, so the virtual clock runs on meanwhile; no
+// semaphore of the doubles outlives a test's leak check.
+inline void WaitForRelease() {
+    S().holding = true;
+    while (!S().released.exchange(false)) (void)OS_TaskDelayMsec(1);
+    S().holding = false;
+}
+
 // Records the call while recording or spying; true when the real function is
 // not to run.
 inline bool Record(const char* name, std::string text, u32* result) {
@@ -105,14 +116,23 @@ inline bool Record(const char* name, std::string text, u32* result) {
             hold = true;
         }
     }
-    if (hold) {
-        // Polled through the OS layer, so the virtual clock runs on meanwhile;
-        // no semaphore of the doubles outlives a test's leak check.
-        s.holding = true;
-        while (!s.released.exchange(false)) (void)OS_TaskDelayMsec(1);
-        s.holding = false;
-    }
+    if (hold) WaitForRelease();
     return recording;
+}
+
+// The body of a task held at its start: waits, then runs the task's own body.
+inline u32 HeldStart(void*) {
+    WaitForRelease();
+    OS_TASK_ENTRY entry = nullptr;
+    void* argument = nullptr;
+    {
+        std::lock_guard lock(Lock());
+        entry = S().heldEntry;
+        argument = S().heldArgument;
+        S().heldEntry = nullptr;
+        S().heldArgument = nullptr;
+    }
+    return entry(argument);
 }
 
 }  // namespace core_doubles::detail
@@ -136,6 +156,9 @@ void Reset() {
         std::lock_guard lock(Lock());
         s.spawnFailName.clear();
         s.spawned.clear();
+        s.holdStartName.clear();
+        s.heldEntry = nullptr;
+        s.heldArgument = nullptr;
         s.results.clear();
         s.holdName.clear();
         s.handlerCalls.clear();
@@ -152,6 +175,11 @@ void FailSpawn(const std::string& name, u32 result) {
     std::lock_guard lock(Lock());
     S().spawnFailName = name;
     S().spawnFailNameResult = result;
+}
+void HoldStart(const std::string& name) {
+    std::lock_guard lock(Lock());
+    S().holdStartName = name;
+    S().released = false;
 }
 u32 Calls(Fault kind) { return S().calls[static_cast<int>(kind)]; }
 std::vector<std::string> Spawned() {
@@ -176,11 +204,15 @@ void HoldNext(const std::string& name) {
     S().released = false;
 }
 void Release() {
+    bool startPending = false;
     {
         std::lock_guard lock(Lock());
         S().holdName.clear();
+        S().holdStartName.clear();
+        startPending = S().heldEntry != nullptr;
     }
-    if (S().holding) S().released = true;
+    // A held task that has not reached its wait yet must not wait for good.
+    if (S().holding || startPending) S().released = true;
 }
 bool Holding() { return S().holding; }
 std::vector<HandlerCall> HandlerCalls() {
@@ -251,6 +283,16 @@ u32 OS_TaskSpawnParam(const char* name, u32 priority, u32 stack, OS_TASK_ENTRY e
     if (Due(Fault::TaskSpawn, __builtin_return_address(0))) {
         std::lock_guard lock(core_doubles::detail::Lock());
         return s.spawnFailResult;
+    }
+    {
+        std::lock_guard lock(core_doubles::detail::Lock());
+        if (name && !s.holdStartName.empty() && s.holdStartName == name) {
+            s.holdStartName.clear();
+            s.heldEntry = entry;
+            s.heldArgument = argument;
+            entry = core_doubles::detail::HeldStart;
+            argument = nullptr;
+        }
     }
     const u32 task = real(name, priority, stack, entry, argument, options);
     if (task != 0 && task != OS_INVALID_HANDLE && core_doubles::detail::OnArmedThread() &&

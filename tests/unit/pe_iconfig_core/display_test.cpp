@@ -7,6 +7,8 @@
 
 #include "core_fixture.h"
 #include "pe/pe_iconfig/pe_iconfig_display.h"
+#include "pe/pe_iconfig/pe_iconfig_hotplug.h"
+#include "pe/pe_iconfig/pe_iconfig_video.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"
 
 namespace {
@@ -62,6 +64,29 @@ TEST_F(DisplayTest, TheTaskStartsDisconnectedWithItsHdmiOutputAndInfoFrame) {
     ASSERT_TRUE(WaitUntil([] { return core_doubles::CountOf(kSpd) == 1; }));
     EXPECT_TRUE(core_doubles::HandlerCalls().front().platformMutexHeld)
         << "the InfoFrame is set under the platform mutex";
+}
+
+// The host may switch the video output on before the task has run: the
+// setter then finds no HDMI output to install the hot-plug callbacks on, and
+// the task must install them once it has opened the output.
+using DisplayStartTest = CoreTest;
+
+TEST_F(DisplayStartTest, AVideoOutputSwitchedOnBeforeTheTaskRanStillHearsHotplugs) {
+    core_doubles::RecordHandlers(true);
+    core_doubles::HoldStart("PEiConfigDisplayTask");
+    // Without CEC only the display task opens the HDMI output.
+    ASSERT_TRUE(env_.Up({.env = {{"pe_disable_cec", "y"}}}));
+    ASSERT_TRUE(WaitUntil([] { return core_doubles::Holding(); }));
+    ASSERT_EQ(config()->hdmiOutput, nullptr);
+    ASSERT_EQ(PEiConfigureSetVideoOutput(pe(), PE_ICONFIGURE_VIDEO_FORMAT_HDMI_AUTO), PE_SUCCESS);
+    core_doubles::Release();
+    ASSERT_TRUE(DisplayTaskRunning());
+
+    standin::hdmi::Plug();
+    EXPECT_TRUE(WaitUntil([] { return core_doubles::CountOf(kHotplug) == 1; }))
+        << "the TV plugged in was never reported";
+    EXPECT_EQ(standin::hdmi::Settings().hotplug, &peiConfigHDMIHotplug_cb);
+    EXPECT_EQ(standin::hdmi::Settings().hotplug_context, config());
 }
 
 // ---- the connection state ------------------------------------------------------

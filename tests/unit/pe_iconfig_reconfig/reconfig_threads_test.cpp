@@ -63,21 +63,26 @@ TEST_F(ReconfigThreads, HotplugCallbacksRaceHostReconfigurations) {
     EXPECT_EQ(PEiConfigureBlankVideoOutput(pe(), 0), PE_SUCCESS);
     EXPECT_EQ(PEiConfigureSetSrcVideoFormat(pe(), PE_ICONFIGURE_VIDEO_FORMAT_1080P_23_976), PE_SUCCESS);
 
-    // The display task catches up with the last plug; the last un-mute timer runs out.
+    // The display task catches up with the last plug: its event is the last
+    // of them, sent once the output is re-configured for the TV.
+    const auto hotplugs = [this] {
+        std::vector<u32> connected;
+        for (const Event& e : events_.all())
+            if (e.code == PE_EVENT_HDMI_HOTPLUG) connected.push_back(e.txInfo.connected);
+        return connected;
+    };
+    ASSERT_TRUE(WaitUntil([this] {
+        _tagPE_ICONFIGURE_HDMI_TX_INFO info{};
+        return PEiConfigureGetHDMITXInfo(pe(), &info) == PE_SUCCESS && info.connected == 1 &&
+               h()->hdmiState.load() == PE_ICONFIG_HDMI_STATE_CONNECTED && Display0().hdmi != nullptr;
+    }));
+    (void)WaitUntil([&] { return hotplugs().size() >= 2u * kCycles + 1; });
+    // That re-configuration armed the last un-mute timer; it runs out.
     ASSERT_TRUE(WaitUntil(
-        [this] {
-            _tagPE_ICONFIGURE_HDMI_TX_INFO info{};
-            return PEiConfigureGetHDMITXInfo(pe(), &info) == PE_SUCCESS && info.connected == 1 &&
-                   h()->hdmiState.load() == PE_ICONFIG_HDMI_STATE_CONNECTED && Display0().hdmi != nullptr;
-        },
-        5000));
-    OS_TaskDelayMsec(1200);
-    ASSERT_TRUE(WaitUntil([this] { return h()->unmuteTimerPending.load() == 0; }, 3000));
+        [this] { return h()->unmuteTimerPending.load() == 0 && DisplaysUnmuted() && !AudioMuted(); }));
 
     // Each accepted change of the sink is one event; they alternate.
-    std::vector<u32> connected;
-    for (const Event& e : events_.all())
-        if (e.code == PE_EVENT_HDMI_HOTPLUG) connected.push_back(e.txInfo.connected);
+    const std::vector<u32> connected = hotplugs();
     ASSERT_EQ(connected.size(), 2u * kCycles + 1) << "a change of the sink lost or doubled";
     for (size_t i = 0; i < connected.size(); ++i)
         EXPECT_EQ(connected[i], i % 2 == 0 ? 1u : 0u) << "event " << i;
