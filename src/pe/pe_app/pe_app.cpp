@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <new>
 
 #include "decoder/bdvd.h"
 #include "decoder/bdvd_audio.h"
@@ -154,13 +155,13 @@ extern "C" u32 PECreate(void** out, _tagPE_ICONFIGURE_VIDEO_FORMAT initialFormat
     if (s_created.exchange(true)) return PE_FAILURE;
     (void)bdvd_init(bdvd_init_engine);
 
-    auto* pe = static_cast<tagPEHANDLE*>(OS_MemAlloc(sizeof(tagPEHANDLE)));
-    if (!pe) {
+    void* memory = OS_MemAlloc(sizeof(tagPEHANDLE));
+    if (!memory) {
         TearDown(nullptr);
         *out = nullptr;
         return PE_FAILURE;
     }
-    std::memset(static_cast<void*>(pe), 0, sizeof *pe);
+    auto* pe = new (memory) tagPEHANDLE{};
 
     WexaDisplay = bdvd_display_open(bdvd_display_primary);
     if (!WexaDisplay) AppLog("PECreate: bdvd_display_open for primary failed!");

@@ -14,6 +14,8 @@
 //   a low and a high word pass the combined value.
 #pragma once
 
+#include <atomic>
+
 #include "decoder/bdvd_decode.h"
 #include "decoder/bdvd_display.h"
 #include "decoder/bdvd_graphics.h"
@@ -28,10 +30,13 @@ class cPayloadManager;
 
 enum { PE_EVENT_SLOTS = 3 };
 
-// Allocated zeroed with OS_MemAlloc by PECreate.
+// Built in OS_MemAlloc memory by PECreate, every field zero.
 struct tagPEHANDLE {
-    tagICONFIGUREHANDLE* hIConfigure;    // set by PECreateiConfigure
-    tagISTREAMCTRLHANDLE* hIStreamCtrl;  // real handle or the placeholder block
+    tagICONFIGUREHANDLE* hIConfigure;  // set by PECreateiConfigure
+    // The real handle or the placeholder block. Atomic: the configuration's
+    // tasks (the audio poll among them) read it while the engine core creates
+    // stream control.
+    std::atomic<tagISTREAMCTRLHANDLE*> hIStreamCtrl;
     u32 semEvent;                        // guards the three callback slots
     PE_EVENT_CALLBACK pfnEventCallback[PE_EVENT_SLOTS];
     void* pEventContext[PE_EVENT_SLOTS];

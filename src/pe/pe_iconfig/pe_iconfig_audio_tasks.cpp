@@ -349,7 +349,7 @@ void peiConfigAudioOutputAudioPollingTask(tagICONFIGUREHANDLE* handle) {
     u32 previousClass = kStartClass;
     while (!handle->exitFlag) {
         void* pe = handle->pe;
-        const tagISTREAMCTRLHANDLE* sc = pe ? static_cast<tagPEHANDLE*>(pe)->hIStreamCtrl : nullptr;
+        const tagISTREAMCTRLHANDLE* sc = pe ? static_cast<tagPEHANDLE*>(pe)->hIStreamCtrl.load() : nullptr;
         if (!BdavPlaying(sc)) {
             currentBdavAudioChannels = PE_ISTREAMCTRL_AUDIO_CHANNELS_NONE;
             previousClass = kStartClass;

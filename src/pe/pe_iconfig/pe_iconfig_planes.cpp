@@ -102,7 +102,7 @@ u32 PEiConfigureSetSSConfiguration(void* pe, tag_PE_PRESENTATION_PLANE plane,
     }
     if (plane == kPlanePg || plane == kPlaneIg) {
         const _tagPE_ISTEAMCTRL_GRAPHICS_MODE mode =
-            static_cast<tagPEHANDLE*>(pe)->hIStreamCtrl->GraphicsMode;
+            static_cast<tagPEHANDLE*>(pe)->hIStreamCtrl.load()->GraphicsMode;
         if (mode == kGraphicsModeA || mode == kGraphicsModeB) {
             // A plane whose stream was added as 2D keeps a flat presentation;
             // the stored entry keeps what the caller asked for.
@@ -218,7 +218,7 @@ u32 PEiConfigureClearRect(void* pe, const _tagPE_ICONFIGURE_CLEAR_RECTS* rects, 
     tagICONFIGUREHANDLE* h = ConfigWithStreamCtrl(pe);
     if (!h) return PE_INVALID_STATE;
     if (!rects) return PE_NULL_POINTER;
-    if (static_cast<tagPEHANDLE*>(pe)->hIStreamCtrl->GraphicsMode != kGraphicsModeAdvanced) {
+    if (static_cast<tagPEHANDLE*>(pe)->hIStreamCtrl.load()->GraphicsMode != kGraphicsModeAdvanced) {
         AppLog("%s: Graphics mode is not HD DVD Advanced!\n", __func__);
         return PE_FAILURE;
     }

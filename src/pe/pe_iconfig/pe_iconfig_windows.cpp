@@ -181,7 +181,7 @@ void FitToScreen(Box& p, Box& c, i64 W, i64 H) {
 
 u32 peiConfigGetInputVideoSize(void* pe, u32 primary, u32* width, u32* height) {
     u32 w = 0, h = 0;
-    const tagISTREAMCTRLHANDLE* strm = pe ? static_cast<tagPEHANDLE*>(pe)->hIStreamCtrl : nullptr;
+    const tagISTREAMCTRLHANDLE* strm = pe ? static_cast<tagPEHANDLE*>(pe)->hIStreamCtrl.load() : nullptr;
     if (strm) {
         w = primary == 1 ? strm->PrimarySrcWidth : strm->SecondarySrcWidth;
         h = primary == 1 ? strm->PrimarySrcHeight : strm->SecondarySrcHeight;

@@ -145,7 +145,7 @@ u32 peiStrmStop(i32 state, u32 stopMode, cPEConsumer** consumers, void* pe) {
             secondaryAudio |= c->m_hSecondaryAudioDecoder.load() != nullptr;
         }
     }
-    const tagISTREAMCTRLHANDLE* handle = pe ? static_cast<const tagPEHANDLE*>(pe)->hIStreamCtrl : nullptr;
+    const tagISTREAMCTRLHANDLE* handle = pe ? static_cast<const tagPEHANDLE*>(pe)->hIStreamCtrl.load() : nullptr;
     const auto type = handle ? handle->StreamType.load() : PE_ISTREAMCTRL_STREAM_TYPE_NONE;
     const bool hold = stopMode != 0;
     PlatformLock lock(pe_strm::MutexOf(pe));

@@ -16,7 +16,7 @@
 namespace {
 
 tagISTREAMCTRLHANDLE* StreamCtrlOf(void* pe) {
-    return pe ? static_cast<tagPEHANDLE*>(pe)->hIStreamCtrl : nullptr;
+    return pe ? static_cast<tagPEHANDLE*>(pe)->hIStreamCtrl.load() : nullptr;
 }
 
 // Words 1 to 5 of a play-rate block.

@@ -282,7 +282,7 @@ TEST_F(PePlaceholderTest, SwappedInAndOutBetweenNavigations) {
 
     ASSERT_EQ(PECreateFakeiStreamCtrl(pe_), PE_SUCCESS);
     ASSERT_NE(pe_->hIStreamCtrl, nullptr);
-    EXPECT_EQ(pe_->hIStreamCtrl->EngineState.load(), PE_ENGINE_STATE_NOT_CONFIGURED);
+    EXPECT_EQ(pe_->hIStreamCtrl.load()->EngineState.load(), PE_ENGINE_STATE_NOT_CONFIGURED);
     LogCapture log;
     EXPECT_EQ(PEDeleteFakeiStreamCtrl(pe_), PE_SUCCESS);
     EXPECT_EQ(pe_->hIStreamCtrl, nullptr);

@@ -383,8 +383,9 @@ protected:
     bool graphics_ = true;
     void BareEngineUp() {
         ASSERT_EQ(bdvd_init(bdvd_init_engine), bdvd_ok);
-        pe_ = static_cast<tagPEHANDLE*>(OS_MemAlloc(sizeof(tagPEHANDLE)));
-        std::memset(static_cast<void*>(pe_), 0, sizeof *pe_);
+        void* memory = OS_MemAlloc(sizeof(tagPEHANDLE));
+        ASSERT_NE(memory, nullptr);
+        pe_ = new (memory) tagPEHANDLE{};
         WexaDisplay = bdvd_display_open(bdvd_display_primary);
         pe_->semBdvdMutex = OS_SemBCreate(0, 1);
         g_bdvdMutex = pe_->semBdvdMutex;
