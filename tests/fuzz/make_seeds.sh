@@ -90,7 +90,7 @@ for tree in "$fixtures"/bdmv/*/; do
   done
   if [[ -f $bdmv/AUXDATA/sound.bdmv ]]; then seed sound_fuzz "$disc" < "$bdmv/AUXDATA/sound.bdmv"; fi
   # Byte 0 the framing (0 source packets, 1 transport packets, 2 program
-  # stream), byte 1 the piece size (1 + 37 * byte): whole and cut pieces.
+  # stream), byte 1 the size of the chunks the rest is fed in (1 + 37 * byte): whole and cut chunks.
   for m2ts in "$bdmv"/STREAM/*.m2ts; do
     [[ -f $m2ts ]] || continue
     number=$(basename "$m2ts" .m2ts)
