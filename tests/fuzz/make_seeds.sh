@@ -104,6 +104,11 @@ for vob in "$fixtures"/dvd/VIDEO_TS/*.VOB "$fixtures"/dvd_pal/VIDEO_TS/*.VOB; do
   name=$(basename "$(dirname "$(dirname "$vob")")")-$(basename "$vob" .VOB)
   { bytes 2 255; head -c $((2048 * 6)) "$vob"; } | seed stream_walker_fuzz "$name"
   { bytes 2 3; head -c $((2048 * 6)) "$vob"; } | seed stream_walker_fuzz "$name-cut"
+  # The code sought (4 bytes), the share of the packs searched (255: all).
+  for code in 0xBA 0xBF 0xE0 0xB3; do
+    { bytes 0 0 1 $code 255; head -c $((2048 * 6)) "$vob"; } | seed mpg_headers_fuzz "$name-$code"
+  done
+  { bytes 0 0 1 0xB9 200; head -c $((2048 * 6)) "$vob"; } | seed mpg_headers_fuzz "$name-end-cut"
 done
 
 # The CUE sheets as made, and naming the BIN file the target writes beside them.
