@@ -110,9 +110,25 @@ TEST(Demux, BypassCarriesEveryByteAndEachOutputItsPackets) {
     }
 }
 
-// The navigation output is one message deep, so the task stands still at
-// each pack until the test takes it: by then the bypass output must hold
-// every byte before that pack.
+// At the moment a navigation pack is sent (seen by the navigation output's
+// send notification, on the task), the messages already queued on the
+// bypass output must hold every byte before that pack. The output is one
+// message deep, so the task cannot send again before the test has re-armed
+// the notification and taken the message.
+struct SendWatch {
+    cStream* bypass;
+    std::vector<u32> bypassQueued;  // per message sent on the navigation output
+    static u32 Record(void* self) {
+        auto* w = static_cast<SendWatch*>(self);
+        w->bypassQueued.push_back(w->bypass->NumFull());
+        return 0;
+    }
+    void Arm(cStream* nav) {
+        nav->sendArgument_ = this;
+        nav->sendCallback_ = &SendWatch::Record;
+    }
+};
+
 TEST(Demux, NavigationPackFollowsEveryByteBeforeItsPack) {
     OsLeakCheck leaks;
     {
@@ -127,29 +143,34 @@ TEST(Demux, NavigationPackFollowsEveryByteBeforeItsPack) {
             Put(stream, NavPack(static_cast<u8>(0x40 + i)));
             Put(stream, SubPictureSector(0x20, 100, i));
         }
+        SendWatch watch{bypass, {}};
+        watch.Arm(nav);
         ASSERT_EQ(rig.demux->Start(), 0u);
         rig.SendStream(stream, 3 * kSector);
-        Bytes passed;
-        for (size_t at : navAt) {
-            SCOPED_TRACE(at);
-            Received pack;
-            ASSERT_TRUE(WaitUntil([&] {
-                for (;;) {
-                    if (!DemuxRig::Take(nav, pack)) return false;
-                    DemuxRig::Finish(pack);
-                    if (pack.message.stream.payload) return true;
-                }
-            }));
-            Put(passed, DemuxRig::Bytes(DemuxRig::DrainAll(bypass)));
-            EXPECT_GE(passed.size(), at);
-            EXPECT_EQ(pack.bytes, Bytes(stream.begin() + static_cast<long>(at + 38),
-                                        stream.begin() + static_cast<long>(at + kSector)));
+        std::vector<Received> packs;
+        std::vector<u32> queuedAtPack;
+        for (size_t taken = 0; packs.size() < navAt.size(); ++taken) {
+            // The notification has fired for this message (it runs after the post).
+            ASSERT_TRUE(WaitUntil([&] { return nav->NumFull() == 1 && watch.bypassQueued.size() == taken + 1; }));
+            watch.Arm(nav);
+            Received got;
+            ASSERT_TRUE(DemuxRig::Take(nav, got));
+            DemuxRig::Finish(got);
+            if (!got.message.stream.payload) continue;  // the announcement
+            packs.push_back(got);
+            queuedAtPack.push_back(watch.bypassQueued[taken]);
         }
-        const auto rest = DemuxRig::Collect(bypass, [&](const std::vector<Received>& m) {
-            return passed.size() + DemuxRig::Bytes(m).size() >= stream.size();
-        });
-        Put(passed, DemuxRig::Bytes(rest));
-        EXPECT_EQ(passed, stream);
+        const auto passed = DemuxRig::Collect(
+            bypass, [&](const std::vector<Received>& m) { return DemuxRig::Bytes(m).size() >= stream.size(); });
+        EXPECT_EQ(DemuxRig::Bytes(passed), stream);
+        for (size_t i = 0; i < navAt.size(); ++i) {
+            SCOPED_TRACE(navAt[i]);
+            size_t before = 0;
+            for (u32 m = 0; m < queuedAtPack[i]; ++m) before += passed[m].bytes.size();
+            EXPECT_GE(before, navAt[i]) << "bytes on the bypass output when the pack went out";
+            EXPECT_EQ(packs[i].bytes, Bytes(stream.begin() + static_cast<long>(navAt[i] + 38),
+                                            stream.begin() + static_cast<long>(navAt[i] + kSector)));
+        }
     }
     leaks.expectNothingLeft();
 }
