@@ -31,6 +31,17 @@ bool IsNavigation(tagOUTPUT_STREAM_TYPE kind) {
     return kind == OUTPUT_STREAM_NAV_PACK || kind == OUTPUT_STREAM_RDI_PACK || kind == OUTPUT_STREAM_NAV_SHORT;
 }
 
+// What markers and forwarded messages carry of the input message.
+void CopyPlayFields(const cPEStreamMessage& from, cPEStreamMessage& to) {
+    to.trickFlag = from.trickFlag;
+    to.beginOfStream = from.beginOfStream;
+    to.endOfStream = from.endOfStream;
+    to.pictureKind = from.pictureKind;
+    to.context = from.context;
+    to.vobuNumber = from.vobuNumber;
+    to.cellFlag = from.cellFlag;
+}
+
 void ReturnPayload(cPayload* payload) {
     if (!payload) return;
     OS_TaskLock();
@@ -75,14 +86,9 @@ void cDemuxTask::AcknowledgeStop() {
     parser_.SetIdle();
     Refresh();
     ReturnHeld();
-    for (i32 i = 0; i < count_; ++i) {
-        cStream* output = outputs_[i].output;
-        u8* slot = FreeMessage(output);
-        if (!slot) continue;
-        tDemuxOutputMessage message{};
-        message.stopMarker = 1;
-        (void)Post(output, slot, message);
-    }
+    tDemuxOutputMessage stop{};
+    stop.stopMarker = 1;
+    Broadcast(stop, nullptr, false, 0);
     u32 stopping = cDemux::kStopRequested;
     demux_.state_.compare_exchange_strong(stopping, cDemux::kIdle);
 }
@@ -137,33 +143,15 @@ void cDemuxTask::BeforeSearch() {
 void cDemuxTask::FinishBuffer() {
     if (!held_.payload) return;
     if (count_ > 0 && demux_.state_ == cDemux::kRunning) Bypass(bypassPos_, parser_.bufferLength());
-    const bool marks = held_.trickFlag == 1 || held_.endOfStream == 1 || held_.pictureKind != 0;
-    if (marks) {
-        u32 counted = 0;
-        for (i32 i = 0; i < count_; ++i) {
-            cStream* output = outputs_[i].output;
-            u8* slot = FreeMessage(output);
-            if (!slot) continue;
-            tDemuxOutputMessage message{};
-            message.stream.trickFlag = held_.trickFlag;
-            message.stream.beginOfStream = held_.beginOfStream;
-            message.stream.endOfStream = held_.endOfStream;
-            message.stream.pictureKind = held_.pictureKind;
-            message.stream.context = held_.context;
-            message.stream.vobuNumber = held_.vobuNumber;
-            message.stream.cellFlag = held_.cellFlag;
-            if (held_.releaseSemaphore) {
-                message.stream.releaseSemaphore = demux_.syncCounter_;
-                ++counted;
-            }
-            PostLogged(output, slot, message);
-        }
-        AwaitAcknowledgements(counted);
-    }
     // A sender waiting on its message hears back once the buffer is done,
     // markers or not.
-    if (held_.releaseSemaphore) OS_SemGive(held_.releaseSemaphore);
-    held_.releaseSemaphore = 0;
+    if (held_.trickFlag == 1 || held_.endOfStream == 1 || held_.pictureKind != 0) {
+        tDemuxOutputMessage marker{};
+        CopyPlayFields(held_, marker.stream);
+        Broadcast(marker, nullptr, false, held_.releaseSemaphore);
+    } else if (held_.releaseSemaphore) {
+        OS_SemGive(held_.releaseSemaphore);
+    }
     ReturnHeld();
 }
 
@@ -209,52 +197,40 @@ void cDemuxTask::FetchInput() {
 // A message without data, or an information block (bypass outputs only), to
 // every output; a synchronisation message is acknowledged once every copy is back.
 void cDemuxTask::Forward(const cPEStreamMessage& input) {
-    u32 counted = 0;
-    for (i32 i = 0; i < count_; ++i) {
-        if (input.infoFlag != 0 && outputs_[i].kind != OUTPUT_STREAM_BYPASS) continue;
-        cStream* output = outputs_[i].output;
-        u8* slot = FreeMessage(output);
-        if (!slot) continue;
-        tDemuxOutputMessage message{};
-        message.stream.flushFlag = input.flushFlag;
-        message.stream.trickFlag = input.trickFlag;
-        message.stream.beginOfStream = input.beginOfStream;
-        message.stream.endOfStream = input.endOfStream;
-        message.stream.pictureKind = input.pictureKind;
-        message.stream.infoFlag = input.infoFlag;
-        message.stream.context = input.context;
-        message.stream.vobuNumber = input.vobuNumber;
-        message.stream.cellFlag = input.cellFlag;
-        message.stream.payload = Duplicate(input.payload);
-        if (input.releaseSemaphore) {
-            message.stream.releaseSemaphore = demux_.syncCounter_;
-            ++counted;
-        }
-        if (!PostLogged(output, slot, message) && input.releaseSemaphore) --counted;
-    }
-    AwaitAcknowledgements(counted);
-    if (input.releaseSemaphore) OS_SemGive(input.releaseSemaphore);
+    tDemuxOutputMessage copy{};
+    CopyPlayFields(input, copy.stream);
+    copy.stream.flushFlag = input.flushFlag;
+    copy.stream.infoFlag = input.infoFlag;
+    Broadcast(copy, input.payload, input.infoFlag != 0, input.releaseSemaphore);
 }
 
 void cDemuxTask::FlushOutputs(const cPEStreamMessage& input) {
+    tDemuxOutputMessage flush{};
+    flush.stream.flushFlag = 1;
+    flush.stream.vobuNumber = input.vobuNumber;
+    flush.stream.cellFlag = input.cellFlag;
+    Broadcast(flush, nullptr, false, input.releaseSemaphore);
+    for (i32 i = 0; i < count_; ++i) outputs_[i].announce = 0;
+}
+
+// `message` to every output (the bypass outputs only, for an information
+// block), each copy with its own handle on `payload`. With a sender's
+// semaphore the copies carry "DmxSyncPin" and the sender hears back only
+// once every consumer has finished its copy.
+void cDemuxTask::Broadcast(const tDemuxOutputMessage& message, cPayload* payload, bool bypassOnly, u32 sender) {
     u32 counted = 0;
     for (i32 i = 0; i < count_; ++i) {
+        if (bypassOnly && outputs_[i].kind != OUTPUT_STREAM_BYPASS) continue;
         cStream* output = outputs_[i].output;
         u8* slot = FreeMessage(output);
         if (!slot) continue;
-        tDemuxOutputMessage message{};
-        message.stream.flushFlag = 1;
-        message.stream.vobuNumber = input.vobuNumber;
-        message.stream.cellFlag = input.cellFlag;
-        if (input.releaseSemaphore) {
-            message.stream.releaseSemaphore = demux_.syncCounter_;
-            ++counted;
-        }
-        if (!PostLogged(output, slot, message) && input.releaseSemaphore) --counted;
+        tDemuxOutputMessage copy = message;
+        copy.stream.payload = Duplicate(payload);
+        if (sender) copy.stream.releaseSemaphore = demux_.syncCounter_;
+        if (PostLogged(output, slot, copy) && sender) ++counted;
     }
     AwaitAcknowledgements(counted);
-    if (input.releaseSemaphore) OS_SemGive(input.releaseSemaphore);
-    for (i32 i = 0; i < count_; ++i) outputs_[i].announce = 0;
+    if (sender) OS_SemGive(sender);
 }
 
 // --- delivery ----------------------------------------------------------------
@@ -307,19 +283,7 @@ void cDemuxTask::DeliverNavigation(tEntry& entry) {
     u8* slot = FreeMessagePolled(entry.output);
     if (!slot) return;
     tDemuxOutputMessage message{};
-    message.stream.vobuNumber = held_.vobuNumber;
-    message.stream.cellFlag = held_.cellFlag;
-    message.stream.payload = Slice(at - kNavigationLead, at - kNavigationLead + size);
-    if (!message.stream.payload) {
-        entry.output->ReleaseMsg(slot);
-        return;
-    }
-    if (!Post(entry.output, slot, message)) {
-        LogSendError(entry);
-        parser_.EndPacket();
-        return;
-    }
-    parser_.SkipPacket();
+    if (SendSlice(entry, slot, message, at - kNavigationLead, at - kNavigationLead + size)) parser_.SkipPacket();
 }
 
 // One slice: the packet's bytes in this buffer.
@@ -330,8 +294,6 @@ void cDemuxTask::DeliverSlice(tEntry& entry) {
     u32 from = parser_.readOffset();
     const u32 to = from + parser_.sliceBytes();
     tDemuxOutputMessage message{};
-    message.stream.vobuNumber = held_.vobuNumber;
-    message.stream.cellFlag = held_.cellFlag;
     if (parser_.firstSlice()) {
         const bool dts = entry.timestampType == DEMUX_TIMESTAMP_DTS;
         message.timestampValid = (dts ? parser_.dtsValid() : parser_.ptsValid()) ? 1 : 0;
@@ -349,22 +311,24 @@ void cDemuxTask::DeliverSlice(tEntry& entry) {
         parser_.EndPacket();
         return;
     }
-    message.stream.payload = Slice(from, to);
-    if (!message.stream.payload) {
-        entry.output->ReleaseMsg(slot);
-        return;
-    }
-    if (!Post(entry.output, slot, message)) {
-        LogSendError(entry);
-        parser_.EndPacket();
-        return;
-    }
-    parser_.Consume(to - parser_.readOffset());
+    if (SendSlice(entry, slot, message, from, to)) parser_.Consume(to - parser_.readOffset());
 }
 
-void cDemuxTask::LogSendError(const tEntry& entry) {
-    AppLog("*** %s(line %d): Write Error: tStreamType=%d  ***\n", "MPEG_SendData", __LINE__,
-           static_cast<int>(entry.kind));
+// [from, to) of the buffer to the entry's output, in `slot`. False when the
+// output refused it: the packet's remaining bytes are then left to the
+// start-code search.
+bool cDemuxTask::SendSlice(tEntry& entry, u8* slot, tDemuxOutputMessage& message, u32 from, u32 to) {
+    message.stream.vobuNumber = held_.vobuNumber;
+    message.stream.cellFlag = held_.cellFlag;
+    message.stream.payload = Slice(from, to);
+    if (message.stream.payload && Post(entry.output, slot, message)) return true;
+    if (message.stream.payload)
+        AppLog("*** %s(line %d): Write Error: tStreamType=%d  ***\n", "MPEG_SendData", __LINE__,
+               static_cast<int>(entry.kind));
+    else
+        entry.output->ReleaseMsg(slot);  // the demultiplexer is being deleted
+    parser_.EndPacket();
+    return false;
 }
 
 // [from, to) of the buffer to the first bypass output.

@@ -32,11 +32,13 @@ private:
     void FetchInput();
     void Forward(const cPEStreamMessage& input);
     void FlushOutputs(const cPEStreamMessage& input);
+    void Broadcast(const tDemuxOutputMessage& message, cPayload* payload, bool bypassOnly, u32 sender);
 
     // Delivery.
     void Deliver();
     void DeliverNavigation(tEntry& entry);
     void DeliverSlice(tEntry& entry);
+    bool SendSlice(tEntry& entry, u8* slot, tDemuxOutputMessage& message, u32 from, u32 to);
     void Bypass(u32 from, u32 to);
 
     // Snapshot and remap.
@@ -48,7 +50,6 @@ private:
     u8* FreeMessagePolled(cStream* output);
     static bool Post(cStream* output, u8* slot, const tDemuxOutputMessage& message);
     static bool PostLogged(cStream* output, u8* slot, const tDemuxOutputMessage& message);
-    static void LogSendError(const tEntry& entry);
     cPayload* Slice(u32 from, u32 to);
     cPayload* Duplicate(cPayload* source);
     void AwaitAcknowledgements(u32 count);
