@@ -487,9 +487,13 @@ TEST(Demux, RemapRewritesIdsInPlace) {
         {
             DemuxRig rig;
             cStream* bypass = rig.Attach(0, 0, OUTPUT_STREAM_BYPASS);
-            const bool skipped = c.sentSub == 0x23;  // nobody routes it: remapped while skipped
-            cStream* out = rig.Attach(skipped ? 0xBD : c.routedStream, skipped ? 0x30 : c.routedSub,
-                                      c.routedSub == 0xFF ? OUTPUT_STREAM_VIDEO_CAPTURE : OUTPUT_STREAM_SUBPICTURE);
+            // Nobody routes stream 0xBD: the packet is skipped, and read up to
+            // its sub-stream id only so that the remap reaches it.
+            const bool skipped = c.sentSub == 0x23;
+            cStream* out = skipped ? rig.Attach(0xE0, 0xFF, OUTPUT_STREAM_VIDEO_CAPTURE)
+                                   : rig.Attach(c.routedStream, c.routedSub,
+                                                c.routedSub == 0xFF ? OUTPUT_STREAM_VIDEO_CAPTURE
+                                                                    : OUTPUT_STREAM_SUBPICTURE);
             EXPECT_FALSE(rig.demux->RemapStream(c.remap[0], c.remap[1], c.remap[2], c.remap[3]));
             ASSERT_EQ(rig.demux->Start(), 0u);
             Pes p;
