@@ -191,7 +191,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (!w.Idle()) OS_TaskDelayMsec(1);
 
     static std::vector<DRIVE_READ> log(DRIVE_READ_LOG_ENTRIES);
-    const u32 held = std::min<u32>(DriveGetReadLog(log.data(), DRIVE_READ_LOG_ENTRIES), DRIVE_READ_LOG_ENTRIES);
+    const u32 held =
+        std::min<u32>(DriveGetReadLog(log.data(), DRIVE_READ_LOG_ENTRIES), DRIVE_READ_LOG_ENTRIES);
     for (u32 i = 0; i < held; ++i)
         Check(Inside(log[i], first, last) || (angle && Inside(log[i], angleFirst, angleLast)));
     Check(DRStop(w.dr) == 0);

@@ -85,8 +85,11 @@ protected:
         ASSERT_EQ(demux_->AttachInputStream(streams_[0]->get()), 0u);
         char name[] = "DvdDemux";
         ASSERT_EQ(demux_->Create(name, DEMUX_STREAM_MPEG2), 0u);
-        ASSERT_EQ(demux_->AttachOutputStream(0, 0xFF, DEMUX_TIMESTAMP_DEFAULT, OUTPUT_STREAM_BYPASS, bypass_), 0u);
-        ASSERT_EQ(demux_->AttachOutputStream(0xBF, 0x00, DEMUX_TIMESTAMP_DEFAULT, OUTPUT_STREAM_NAV_PACK, nav_), 0u);
+        ASSERT_EQ(demux_->AttachOutputStream(0, 0xFF, DEMUX_TIMESTAMP_DEFAULT, OUTPUT_STREAM_BYPASS, bypass_),
+                  0u);
+        ASSERT_EQ(
+            demux_->AttachOutputStream(0xBF, 0x00, DEMUX_TIMESTAMP_DEFAULT, OUTPUT_STREAM_NAV_PACK, nav_),
+            0u);
         bypassDrain_.emplace(bypass_);
         navDrain_.emplace(nav_);
         ASSERT_EQ(demux_->Start(), 0u);
@@ -136,7 +139,8 @@ TEST_F(DvdIntoDemux, TheNavigationOutputMeetsEveryVobuStartOfTheAddressMap) {
             if (got.bytes.empty()) continue;
             ASSERT_EQ(got.bytes.size(), 2010u);
             // The PCI's own sector, counted from the title set's VOBs.
-            const u32 lbn = static_cast<u32>(got.bytes[7]) << 24 | got.bytes[8] << 16 | got.bytes[9] << 8 | got.bytes[10];
+            const u32 lbn =
+                static_cast<u32>(got.bytes[7]) << 24 | got.bytes[8] << 16 | got.bytes[9] << 8 | got.bytes[10];
             navSectors.push_back(p.vobSector + lbn);
             const std::vector<u8> sector = image.sector(p.vobSector + lbn);
             EXPECT_TRUE(std::equal(got.bytes.begin(), got.bytes.end(), sector.begin() + 38));
@@ -145,7 +149,8 @@ TEST_F(DvdIntoDemux, TheNavigationOutputMeetsEveryVobuStartOfTheAddressMap) {
 
         std::vector<u8> bypassed;
         for (const OutputDrain::Got& got : bypassDrain_->take())
-            if (!got.message.stream.infoFlag) bypassed.insert(bypassed.end(), got.bytes.begin(), got.bytes.end());
+            if (!got.message.stream.infoFlag)
+                bypassed.insert(bypassed.end(), got.bytes.begin(), got.bytes.end());
         EXPECT_EQ(bypassed, image.sectors(p.cell.first, p.cell.last));
     }
 }

@@ -54,7 +54,8 @@ protected:
     void SetNextInterleavedUnit(u32 n, u32 start) { PutBe(bytes_, Field(n, 38), start); }
     u32 Search(u32 n, u32 index) const {
         const size_t at = Field(n, 234 + 4 * index);
-        return (static_cast<u32>(bytes_[at]) << 24 | bytes_[at + 1] << 16 | bytes_[at + 2] << 8 | bytes_[at + 3]) &
+        return (static_cast<u32>(bytes_[at]) << 24 | bytes_[at + 1] << 16 | bytes_[at + 2] << 8 |
+                bytes_[at + 3]) &
                0x3FFFFFFF;
     }
     u32 Last() const { return kFirst + cell_.cell.last - cell_.cell.first; }
@@ -83,7 +84,8 @@ class AngleEntry : public PatchedCell, public ::testing::WithParamInterface<u32>
 protected:
     void Patch() override {
         SetNextInterleavedUnit(1, Search(1, 20));
-        for (u32 angle = 1; angle <= 9; ++angle) SetAngle(1, angle, (angle == GetParam() ? Nav(3) : Nav(2)) - Nav(1));
+        for (u32 angle = 1; angle <= 9; ++angle)
+            SetAngle(1, angle, (angle == GetParam() ? Nav(3) : Nav(2)) - Nav(1));
     }
 };
 
@@ -121,7 +123,9 @@ TEST_F(WrappingAngle, IsNoJump) {
 // that sector aside and reading goes on two sectors after the region end.
 class MissingNext : public PatchedCell {
 protected:
-    MissingNext() { bufferBytes_ = (FourVobus().vobuStarts[1] - FourVobus().vobuStarts[0]) * kDvdSectorBytes; }
+    MissingNext() {
+        bufferBytes_ = (FourVobus().vobuStarts[1] - FourVobus().vobuStarts[0]) * kDvdSectorBytes;
+    }
     void Patch() override { SetSearch(0, 20, 0x3FFFFFFF); }
 };
 

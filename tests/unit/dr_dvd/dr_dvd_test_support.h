@@ -24,7 +24,9 @@
 
 namespace dvdtest {
 
-inline std::string FixturePath(const std::string& name) { return std::string(METANAV_FIXTURES_DIR) + "/" + name; }
+inline std::string FixturePath(const std::string& name) {
+    return std::string(METANAV_FIXTURES_DIR) + "/" + name;
+}
 inline std::string DvdIso() { return FixturePath("dvd.iso"); }
 
 // One message as the consumer took it, with its payload's bytes.
@@ -152,9 +154,7 @@ inline std::vector<Message> InfoOf(const std::vector<Message>& all, u32 kind) {
 // Sectors of an image file as the disc holds them.
 class Image {
 public:
-    explicit Image(const std::string& path) : in_(path, std::ios::binary) {
-        EXPECT_TRUE(in_.good()) << path;
-    }
+    explicit Image(const std::string& path) : in_(path, std::ios::binary) { EXPECT_TRUE(in_.good()) << path; }
     std::vector<u8> sectors(u32 first, u32 last) {
         std::vector<u8> bytes(static_cast<size_t>(last - first + 1) * kDvdSectorBytes, 0);
         in_.clear();
@@ -168,7 +168,8 @@ public:
         const std::vector<u8> bytes = sectors(first, last);
         std::vector<u32> out;
         for (u32 i = 0; i <= last - first; ++i)
-            if (DvdIsNavPack(bytes.data() + static_cast<size_t>(i) * kDvdSectorBytes)) out.push_back(first + i);
+            if (DvdIsNavPack(bytes.data() + static_cast<size_t>(i) * kDvdSectorBytes))
+                out.push_back(first + i);
         return out;
     }
 
