@@ -148,6 +148,29 @@ public:
     static inline ProbeDvd* last = nullptr;
 };
 
+// A VOBU whose PCI ends before it starts: the line, and a duration of 0.4 s
+// for the data rate.
+class BadPtm : public PatchedCell {
+protected:
+    void Patch() override {
+        const size_t pci = static_cast<size_t>(Nav(3) - kFirst) * kDvdSectorBytes + 45;
+        PutBe(bytes_, pci + 12, 9000);  // start
+        PutBe(bytes_, pci + 16, 4000);  // end
+        // A VOBU end past the cell, for a buffering level above 0; reading
+        // still stops at the last sector.
+        PutBe(bytes_, Field(3, 8), 1000);
+    }
+    drtest::MakerOverride probe_{kPrefetchClassDVD, &ProbeDvd::Make};
+};
+
+TEST_F(BadPtm, UsesTheDefaultDuration) {
+    const std::vector<Message> all = PlayCell();
+    EXPECT_TRUE(log_.contains("INVALID start or end ptm!: 4500 -- 2000\n")) << log_.text();
+    EXPECT_EQ(JoinedData(all), Sectors(kFirst, Last()));
+    ASSERT_NE(ProbeDvd::last, nullptr);
+    EXPECT_EQ(ProbeDvd::last->GetBufferingLevel(), 1000 * 92160000ull / 18000 * 31 / 100 / 49152);
+}
+
 class BufferingLevel : public dvdtest::DvdReaderTest {
 protected:
     std::optional<drtest::MakerOverride> probe_{std::in_place, kPrefetchClassDVD, &ProbeDvd::Make};
