@@ -77,6 +77,17 @@ struct Drain {
     }
 };
 
+// The run's folder, removed when the process ends.
+std::string& Folder() {
+    static std::string folder;
+    return folder;
+}
+
+void RemoveFolder() {
+    DriveEject();
+    if (!Folder().empty()) (void)system(("rm -rf '" + Folder() + "'").c_str());
+}
+
 struct World {
     std::string file;
     std::vector<u8> cell;  // the sectors of dvd.iso's cell
@@ -92,6 +103,8 @@ struct World {
         OS_ThreadAttach("fuzz");
         char dir[] = "/tmp/metanav_dvd_prefetch_fuzz_XXXXXX";
         Check(mkdtemp(dir) != nullptr);
+        Folder() = dir;
+        std::atexit(&RemoveFolder);
         const std::string root = std::string(dir) + "/root";
         const std::string disc = std::string(dir) + "/disc";
         Check(system(("mkdir -p '" + root + "' '" + disc + "'").c_str()) == 0);
