@@ -133,6 +133,36 @@ done
   bytes 0 0 1 0xE0 0 16 0x31 0 1 0 1 0x11 0 1 0 1 0x00 0x00 0x01 0xB3 0x16
 } | seed ps_parser_fuzz mpeg1
 
+# The DVD prefetcher plays a cell of dvd.iso (sectors 1135 to 1191, four
+# VOBUs) with the input's bytes laid over it (dvd_prefetch_fuzz.cpp): the cell
+# as it is in normal play, in backward and forward scans and raw, and with
+# each NAV pack of the image in place of the cell's first sector.
+dvd_choice() {
+  local name=$1
+  shift
+  bytes "$@" | seed dvd_prefetch_fuzz "$name"
+}
+dvd_choice normal 20 0 0 56 35 1 0 56
+dvd_choice backward 21 1 0 56 35 1 0 56
+dvd_choice backward-whole 22 0x08 0 56 35 1 0 56
+dvd_choice forward 18 2 0 56 0 1 0 56
+dvd_choice raw 20 0x10 3 56 0 1 0 56
+dvd_choice angle 20 0x20 0 56 35 2 10 50
+if [[ -f $fixtures/dvd.iso ]]; then
+  perl -e '
+    binmode STDIN;
+    my ($out, $n) = ($ARGV[0], 0);
+    while (read(STDIN, my $s, 2048) == 2048) {
+      if (substr($s, 38, 7) eq "\x00\x00\x01\xBF\x03\xD4\x00" && substr($s, 1024, 7) eq "\x00\x00\x01\xBF\x03\xFA\x01") {
+        open(my $f, ">", "$out/nav-$n") or die;
+        binmode $f;
+        print $f pack("C8", 20, 0, 0, 56, 35, 1, 0, 56), $s;
+        close $f;
+      }
+      $n++;
+    }' "$(mkdir -p "$work/dvd_prefetch_fuzz" && echo "$work/dvd_prefetch_fuzz")" < "$fixtures/dvd.iso"
+fi
+
 # The CUE sheets as made, and naming the BIN file the target writes beside them.
 for cue in "$fixtures"/*.cue; do
   [[ -f $cue ]] || continue
