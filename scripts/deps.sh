@@ -22,6 +22,8 @@ PACKAGES="
   xorriso
   sox
   lsdvd
+  libdvdread-dev
+  mpegdemux
   libbluray-bin
   libcdio-utils
   libudfread-dev

@@ -188,6 +188,7 @@ int DriveInsertDiscWith(const char* path, const DRIVE_DISC_OPTIONS* options) {
         s.reads = s.failedReads = 0;
         s.sectorsRead = 0;
         s.lastReadSector = 0xFFFFFFFFu;
+        s.readLog.clear();
         ++s.generation;
         label = s.disc->volumeLabel;
         media = s.mediaType;
@@ -370,7 +371,20 @@ void DriveReset(void) {
     s.reads = s.failedReads = 0;
     s.sectorsRead = 0;
     s.lastReadSector = 0xFFFFFFFFu;
+    s.readLog.clear();
     s.barcode.clear();
+}
+
+u32 DriveGetReadLog(DRIVE_READ* out, u32 capacity) {
+    State& s = TheState();
+    std::lock_guard lk(s.m);
+    return s.readLog.copy(out, capacity);
+}
+
+void DriveClearReadLog(void) {
+    State& s = TheState();
+    std::lock_guard lk(s.m);
+    s.readLog.clear();
 }
 
 }  // extern "C"

@@ -138,8 +138,24 @@ typedef struct {
 
 void DriveGetInfo(DRIVE_INFO* out);
 
+/* One LoaderSectorRead or LoaderSectorReadAV call, whatever its result. */
+typedef struct {
+    u32 first;
+    u32 count;
+    u32 failed; /* the call answered other than LOADER_SUCCESS */
+} DRIVE_READ;
+
+#define DRIVE_READ_LOG_ENTRIES 65536u
+
+/* Copies up to `capacity` entries of the read log (oldest first) and returns
+ * how many the log holds. The log holds the last DRIVE_READ_LOG_ENTRIES
+ * sector-read calls since the insertion, DriveReset or DriveClearReadLog. */
+u32 DriveGetReadLog(DRIVE_READ* out, u32 capacity);
+void DriveClearReadLog(void);
+
 /* Back to the state of a fresh process: the disc taken out, tray closed,
- * faults, timings, capabilities and counters reset. Handles stay valid. */
+ * faults, timings, capabilities, counters and the read log reset. Handles
+ * stay valid. */
 void DriveReset(void);
 
 #ifdef __cplusplus

@@ -12,6 +12,7 @@
 #include "disc.h"
 #include "drive/drive_control.h"
 #include "drive/loader.h"
+#include "read_log.h"
 
 struct LoaderDrive {
     bool started = false;
@@ -63,6 +64,7 @@ struct State {
     u32 failedReads = 0;
     u64 sectorsRead = 0;
     u32 lastReadSector = 0xFFFFFFFFu;
+    ReadLog readLog;
     bool haveQ = false;
     u32 qLba = 0;
     std::vector<u8> barcode;

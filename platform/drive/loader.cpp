@@ -182,7 +182,7 @@ int Finish(const char* call, const Access& a, int result, u32 sector, u32 count,
     return result;
 }
 
-int SectorRead(const char* call, LOADER_HANDLE h, u32 sector, void* buffer, u32 count) {
+int ReadUserSectors(const char* call, LOADER_HANDLE h, u32 sector, void* buffer, u32 count) {
     if (!buffer && h) return Fail(call, LOADER_NULL_PTR, "no buffer");
     Access a;
     int r = Begin(h, call, Need::Any, true, count, a);
@@ -201,6 +201,16 @@ int SectorRead(const char* call, LOADER_HANDLE h, u32 sector, void* buffer, u32 
         r = a.disc->readUser(sector, count, static_cast<u8*>(buffer));
     }
     return Finish(call, a, r, sector, count, false);
+}
+
+// Every call reaches the read log, refused ones too, so that a test sees each
+// sector a reader asked for.
+int SectorRead(const char* call, LOADER_HANDLE h, u32 sector, void* buffer, u32 count) {
+    const int r = ReadUserSectors(call, h, sector, buffer, count);
+    State& s = TheState();
+    std::lock_guard lk(s.m);
+    s.readLog.add(sector, count, r != LOADER_SUCCESS);
+    return r;
 }
 
 u32 CdSectorBytes(u32 type, u32 flags) {

@@ -247,6 +247,14 @@ struct tagDR_TIMING_INFO {
     u32 end;
 };
 
+// The kind-3 information block that the DVD-Video prefetcher sends for every
+// NAV pack, before the data that holds it.
+struct tagDR_VOBU_INFO {
+    u32 kind;        // 3
+    u32 vobuNumber;  // running number of the VOBU
+    u32 cellFlag;    // the play command's cell flag
+};
+
 // ---- calls -----------------------------------------------------------------
 
 [[nodiscard]] i32 DRCreate(void** handle);
@@ -295,3 +303,4 @@ u32 DRGetTimestamp(void* handle, u32 time, int kind);
 static_assert(sizeof(_tagDR_PARAMS_CD) == 28, "seven words");
 static_assert(sizeof(_tagDR_PARAMS_DVD) == 28, "seven words");
 static_assert(sizeof(tagDR_TIMING_INFO) == 16, "type, two codes, start, end");
+static_assert(sizeof(tagDR_VOBU_INFO) == 12, "kind, VOBU number, cell flag");

@@ -2,17 +2,18 @@
 
 #include <array>
 
+#include "dr/dr_prefetch_dvd/dr_prefetch_dvd.h"
 #include "util/maker_table.h"
 
 namespace {
 
-// The format prefetchers that later work builds: until then attaching a
-// stream of their class fails cleanly.
+// The format prefetchers; those that later work builds fail the attaching of
+// a stream of their class cleanly until then.
 constexpr std::array<DRPrefetchMaker, kPrefetchClasses> kBuiltIn = [] {
     std::array<DRPrefetchMaker, kPrefetchClasses> row{};
     row[kPrefetchClassCDDA] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_CDDA">;
     row[kPrefetchClassVCD] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_VCD">;
-    row[kPrefetchClassDVD] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_DVD">;
+    row[kPrefetchClassDVD] = &DRPrefetch_DVD::Make;
     row[kPrefetchClassBDROM] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_BDROM">;
     row[kPrefetchClassRepackagedMedia] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_REPACKAGED_MEDIA">;
     row[kPrefetchClassDIVX] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_DIVX">;

@@ -192,7 +192,6 @@ TEST_P(FormatsNotBuiltYet, FailTheAttachCleanly) {
 INSTANTIATE_TEST_SUITE_P(Classes, FormatsNotBuiltYet,
                          ::testing::Values(Unbuilt{DR_DISK_TYPE_CDDA, "DRPrefetch_CDDA"},
                                            Unbuilt{DR_DISK_TYPE_VCD, "DRPrefetch_VCD"},
-                                           Unbuilt{DR_DISK_TYPE_DVD, "DRPrefetch_DVD"},
                                            Unbuilt{DR_DISK_TYPE_VRM, "DRPrefetch_VRM"},
                                            Unbuilt{DR_DISK_TYPE_BDROM, "DRPrefetch_BDROM"},
                                            Unbuilt{DR_DISK_TYPE_MEDIA_FILE, "DRPrefetch_REPACKAGED_MEDIA"},

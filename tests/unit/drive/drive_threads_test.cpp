@@ -91,5 +91,48 @@ TEST_F(DriveThreadsTest, ReadersSurviveTrayAndDiscChanges) {
     leaks.expectNothingLeft();
 }
 
+struct LoggedReader {
+    LOADER_HANDLE h;
+    u32 first;  // each task reads its own sectors, 2 sectors a call
+};
+
+constexpr u32 kLoggedCalls = 200;
+
+u32 LoggedReadLoop(void* arg) {
+    auto* r = static_cast<LoggedReader*>(arg);
+    std::string buf(2 * 2048, '\0');
+    for (u32 i = 0; i < kLoggedCalls; ++i) LoaderSectorReadAV(r->h, r->first + i % 8, buf.data(), 2);
+    return 0;
+}
+
+// Reads from several tasks at once all reach the log, each task's in its order.
+TEST_F(DriveThreadsTest, ReadLogTakesEveryTasksCalls) {
+    const fs::path a = dir_ / "a";
+    WriteFile(a / "f", Pattern(kSectors * 2048, 1));
+    ASSERT_EQ(DriveInsertDisc(a.c_str()), DRIVE_OK);
+    std::vector<LoggedReader> readers;
+    for (u32 i = 0; i < 4; ++i) readers.push_back({h_, 32 + 10 * i});
+    std::vector<u32> tasks;
+    for (LoggedReader& r : readers) {
+        tasks.push_back(OS_TaskSpawnParam("DriveLoggedReader", 100, 0x10000, LoggedReadLoop, &r, 0));
+        ASSERT_NE(tasks.back(), OS_INVALID_HANDLE);
+    }
+    for (u32 t : tasks) {
+        OS_TaskJoin(t);
+        OS_TaskDelete(t);
+    }
+    std::vector<DRIVE_READ> log(DriveGetReadLog(nullptr, 0));
+    ASSERT_EQ(log.size(), readers.size() * kLoggedCalls);
+    DriveGetReadLog(log.data(), static_cast<u32>(log.size()));
+    std::vector<u32> next(readers.size(), 0);
+    for (const DRIVE_READ& e : log) {
+        const u32 task = (e.first - 32) / 10;
+        ASSERT_LT(task, readers.size()) << e.first;
+        EXPECT_EQ(e.first, readers[task].first + next[task]++ % 8);
+        EXPECT_EQ(e.count, 2u);
+        EXPECT_EQ(e.failed, 0u);
+    }
+}
+
 }  // namespace
 }  // namespace drive_test

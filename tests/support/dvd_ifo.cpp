@@ -1,0 +1,135 @@
+#include "dvd_ifo.h"
+
+#include <dvdread/dvd_reader.h>
+#include <dvdread/dvd_udf.h>
+#include <dvdread/ifo_read.h>
+#include <dvdread/ifo_types.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+namespace dvdifo {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr u32 kSectorBytes = 2048;
+constexpr u32 kTreeFirstSector = 32;  // DRIVE_TREE_FIRST_SECTOR
+
+struct Complaints {
+    std::string text;
+};
+
+void Collect(void* self, dvd_logger_level_t level, const char* format, va_list args) {
+    if (level != DVD_LOGGER_LEVEL_ERROR && level != DVD_LOGGER_LEVEL_WARN) return;
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, args);
+    auto* c = static_cast<Complaints*>(self);
+    if (!c->text.empty()) c->text += "; ";
+    c->text += line;
+}
+
+[[noreturn]] void Fail(const std::string& path, const std::string& what, const Complaints& c) {
+    throw std::runtime_error("libdvdread on " + path + ": " + what +
+                             (c.text.empty() ? "" : " (" + c.text + ")"));
+}
+
+std::string Lower(std::string s) {
+    for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+}
+
+// The sector at which the virtual drive serves the first title VOB of title
+// set `n` of a tree: every regular file in the order of its relative path,
+// each given whole sectors, from kTreeFirstSector on.
+u32 TreeVobSector(const fs::path& tree, u32 n) {
+    std::vector<std::pair<std::string, u64>> files;
+    for (const auto& e : fs::recursive_directory_iterator(tree))
+        if (e.is_regular_file())
+            files.emplace_back(e.path().lexically_relative(tree).generic_string(), e.file_size());
+    std::sort(files.begin(), files.end());
+    char name[32];
+    std::snprintf(name, sizeof name, "video_ts/vts_%02u_1.vob", n);
+    u64 sector = kTreeFirstSector;
+    for (const auto& [path, bytes] : files) {
+        if (Lower(path) == name) return static_cast<u32>(sector);
+        sector += (bytes + kSectorBytes - 1) / kSectorBytes;
+    }
+    throw std::runtime_error(tree.string() + " holds no " + name);
+}
+
+u8 CategoryByte(const cell_playback_t& c) {
+    return static_cast<u8>(c.block_mode << 6 | c.block_type << 4 | c.seamless_play << 3 | c.interleaved << 2 |
+                           c.stc_discontinuity << 1 | c.seamless_angle);
+}
+
+struct IfoCloser {
+    void operator()(ifo_handle_t* h) const { ifoClose(h); }
+};
+using Ifo = std::unique_ptr<ifo_handle_t, IfoCloser>;
+
+TitleSet ReadTitleSet(dvd_reader_t* dvd, const std::string& path, bool tree, u32 n, const Complaints& c) {
+    const Ifo ifo(ifoOpen(dvd, static_cast<int>(n)));
+    if (!ifo || !ifo->vtsi_mat || !ifo->vts_pgcit || !ifo->vts_vobu_admap)
+        Fail(path, "title set " + std::to_string(n) + " has no readable information file", c);
+    TitleSet ts{};
+    ts.number = n;
+    if (tree) {
+        ts.vobSector = TreeVobSector(path, n);
+    } else {
+        char name[32];
+        std::snprintf(name, sizeof name, "/VIDEO_TS/VTS_%02u_1.VOB", n);
+        u32 bytes = 0;
+        ts.vobSector = UDFFindFile(dvd, name, &bytes);
+        if (ts.vobSector == 0) Fail(path, std::string("no ") + name, c);
+    }
+    dvd_stat_t st{};
+    if (DVDFileStat(dvd, static_cast<int>(n), DVD_READ_TITLE_VOBS, &st) != 0)
+        Fail(path, "no title VOBs in title set " + std::to_string(n), c);
+    ts.vobSectors = static_cast<u32>((st.size + kSectorBytes - 1) / kSectorBytes);
+
+    const vobu_admap_t& map = *ifo->vts_vobu_admap;
+    const u32 entries = (map.last_byte + 1 - VOBU_ADMAP_SIZE) / 4;
+    for (u32 i = 0; i < entries; ++i) ts.vobuStarts.push_back(ts.vobSector + map.vobu_start_sectors[i]);
+
+    const pgcit_t& pgcit = *ifo->vts_pgcit;
+    for (u32 p = 0; p < pgcit.nr_of_pgci_srp; ++p) {
+        const pgc_t* pgc = pgcit.pgci_srp[p].pgc;
+        Pgc out;
+        for (u32 k = 0; pgc && k < pgc->nr_of_cells; ++k) {
+            const cell_playback_t& cp = pgc->cell_playback[k];
+            const cell_position_t& pos = pgc->cell_position[k];
+            out.cells.push_back({ts.vobSector + cp.first_sector, ts.vobSector + cp.last_sector,
+                                 ts.vobSector + cp.last_vobu_start_sector, CategoryByte(cp), pos.vob_id_nr,
+                                 pos.cell_nr});
+        }
+        ts.titlePgcs.push_back(std::move(out));
+    }
+    return ts;
+}
+
+}  // namespace
+
+std::vector<TitleSet> ReadTitleSets(const std::string& imageOrTree) {
+    // libdvdread leaks what it allocated for a path that is not there.
+    if (!fs::exists(imageOrTree)) throw std::runtime_error(imageOrTree + " does not exist");
+    Complaints c;
+    const dvd_logger_cb logger{Collect};
+    dvd_reader_t* dvd = DVDOpen2(&c, &logger, imageOrTree.c_str());
+    if (!dvd) Fail(imageOrTree, "cannot open it", c);
+    const std::unique_ptr<dvd_reader_t, void (*)(dvd_reader_t*)> closer(dvd, DVDClose);
+    const Ifo vmg(ifoOpen(dvd, 0));
+    if (!vmg || !vmg->vmgi_mat) Fail(imageOrTree, "no readable VIDEO_TS.IFO", c);
+    const bool tree = fs::is_directory(imageOrTree);
+    std::vector<TitleSet> sets;
+    for (u32 n = 1; n <= vmg->vmgi_mat->vmg_nr_of_title_sets; ++n)
+        sets.push_back(ReadTitleSet(dvd, imageOrTree, tree, n, c));
+    return sets;
+}
+
+}  // namespace dvdifo

@@ -1,0 +1,41 @@
+// The tests' view of a DVD-Video disc's title sets, read by Debian's libdvdread
+// as an independent oracle: the title VOBs' place on the disc, the VOBU
+// address map and the title program chains' cells. Every sector is absolute,
+// as the virtual drive serves the disc: on an image the title VOB's sector in
+// the image, on a directory tree the sector the drive's tree layout gives the
+// VOB file (see drive/drive_control.h).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "os/os_types.h"
+
+namespace dvdifo {
+
+struct Cell {
+    u32 first;
+    u32 last;
+    u32 lastVobuStart;
+    u8 category;  // the first byte of the cell's playback information, as on the disc
+    u16 vobId;
+    u8 cellId;
+};
+
+struct Pgc {
+    std::vector<Cell> cells;
+};
+
+struct TitleSet {
+    u32 number;
+    u32 vobSector;                // first sector of the title VOBs
+    u32 vobSectors;               // of all the title VOB files, joined
+    std::vector<u32> vobuStarts;  // the VOBU address map, ascending
+    std::vector<Pgc> titlePgcs;   // in program chain number order
+};
+
+// Every title set of a disc image or of a directory holding VIDEO_TS. Throws
+// std::runtime_error with libdvdread's complaint when it cannot read one.
+std::vector<TitleSet> ReadTitleSets(const std::string& imageOrTree);
+
+}  // namespace dvdifo

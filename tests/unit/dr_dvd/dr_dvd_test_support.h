@@ -1,0 +1,286 @@
+// What the DVD prefetcher's tests share: a disc reader on the virtual drive
+// with the DVD prefetcher on stream 0, a consumer that keeps every message
+// with a copy of its payload bytes, the play command, and readers of the
+// image's own sectors and of the information blocks.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cPEStreamMessage.h"
+#include "dr/dr_base/dr.h"
+#include "dr/dr_prefetch_dvd/dvd_nav_pack.h"
+#include "drive/drive_control.h"
+#include "drive/loader.h"
+#include "unit/dr/dr_test_support.h"
+
+namespace dvdtest {
+
+inline std::string FixturePath(const std::string& name) { return std::string(METANAV_FIXTURES_DIR) + "/" + name; }
+inline std::string DvdIso() { return FixturePath("dvd.iso"); }
+
+// One message as the consumer took it, with its payload's bytes.
+struct Message {
+    cPEStreamMessage m;
+    std::vector<u8> bytes;
+
+    bool info() const { return m.infoFlag != 0; }
+    u32 infoKind() const {
+        u32 kind = 0;
+        if (info() && bytes.size() >= sizeof kind) std::memcpy(&kind, bytes.data(), sizeof kind);
+        return kind;
+    }
+    tagDR_TIMING_INFO timing() const {
+        tagDR_TIMING_INFO t{};
+        EXPECT_EQ(bytes.size(), sizeof t);
+        if (bytes.size() >= sizeof t) std::memcpy(&t, bytes.data(), sizeof t);
+        return t;
+    }
+    tagDR_VOBU_INFO vobu() const {
+        tagDR_VOBU_INFO v{};
+        EXPECT_EQ(bytes.size(), sizeof v);
+        if (bytes.size() >= sizeof v) std::memcpy(&v, bytes.data(), sizeof v);
+        return v;
+    }
+    u32 sectors() const { return static_cast<u32>(bytes.size() / kDvdSectorBytes); }
+};
+
+// A consumer task that keeps every message and gives payload and slot back at
+// once (or takes nothing while stalled).
+class Collector {
+public:
+    explicit Collector(cStream* stream) : stream_(stream) {
+        task_ = OS_TaskSpawnParam("dvd collector", 100, 65536, &Entry, this, 0);
+        EXPECT_NE(task_, OS_INVALID_HANDLE);
+    }
+    ~Collector() { stop(); }
+    Collector(const Collector&) = delete;
+    Collector& operator=(const Collector&) = delete;
+
+    void stall(bool on) { stalled_ = on; }
+    void stop() {
+        if (!task_) return;
+        quit_ = 1;
+        OS_TaskJoin(task_);
+        OS_TaskDelete(task_);
+        task_ = 0;
+    }
+    std::vector<Message> all() const {
+        std::lock_guard<std::mutex> hold(m_);
+        return messages_;
+    }
+    void clear() {
+        std::lock_guard<std::mutex> hold(m_);
+        messages_.clear();
+    }
+    size_t count() const {
+        std::lock_guard<std::mutex> hold(m_);
+        return messages_.size();
+    }
+    // A message taken from the stream is not yet kept.
+    bool handling() const { return handling_.load(); }
+
+private:
+    static u32 Entry(void* self) {
+        static_cast<Collector*>(self)->Loop();
+        return 0;
+    }
+    void Loop() {
+        while (!quit_) {
+            if (stalled_) {
+                OS_TaskDelayMsec(5);
+                continue;
+            }
+            u8* slot = stream_->ReceiveMsg(static_cast<i32>(OS_GetTickRate() / 20));
+            if (!slot) continue;
+            handling_ = true;
+            Message got;
+            std::memcpy(&got.m, slot, sizeof got.m);
+            if (cPayload* payload = got.m.payload) {
+                got.bytes.assign(payload->rd_ptr(), payload->wr_ptr());
+                OS_TaskLock();
+                payload->buffer()->owner->ReleasePayload(payload);
+                OS_TaskUnlock();
+            }
+            stream_->ReleaseMsg(slot);
+            {
+                std::lock_guard<std::mutex> hold(m_);
+                messages_.push_back(std::move(got));
+            }
+            handling_ = false;
+        }
+    }
+
+    cStream* stream_;
+    u32 task_ = 0;
+    std::atomic<u32> quit_{0};
+    std::atomic<bool> stalled_{false};
+    std::atomic<bool> handling_{false};
+    mutable std::mutex m_;
+    std::vector<Message> messages_;
+};
+
+// The data messages (information messages left out), and all their bytes
+// joined.
+inline std::vector<Message> DataOf(const std::vector<Message>& all) {
+    std::vector<Message> out;
+    for (const Message& message : all)
+        if (!message.info()) out.push_back(message);
+    return out;
+}
+inline std::vector<u8> JoinedData(const std::vector<Message>& all) {
+    std::vector<u8> out;
+    for (const Message& message : all)
+        if (!message.info()) out.insert(out.end(), message.bytes.begin(), message.bytes.end());
+    return out;
+}
+inline std::vector<Message> InfoOf(const std::vector<Message>& all, u32 kind) {
+    std::vector<Message> out;
+    for (const Message& message : all)
+        if (message.infoKind() == kind) out.push_back(message);
+    return out;
+}
+
+// Sectors of an image file as the disc holds them.
+class Image {
+public:
+    explicit Image(const std::string& path) : in_(path, std::ios::binary) {
+        EXPECT_TRUE(in_.good()) << path;
+    }
+    std::vector<u8> sectors(u32 first, u32 last) {
+        std::vector<u8> bytes(static_cast<size_t>(last - first + 1) * kDvdSectorBytes, 0);
+        in_.clear();
+        in_.seekg(static_cast<std::streamoff>(first) * kDvdSectorBytes);
+        in_.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return bytes;
+    }
+    std::vector<u8> sector(u32 at) { return sectors(at, at); }
+    // The sectors first .. last that hold a NAV pack.
+    std::vector<u32> navPacks(u32 first, u32 last) {
+        const std::vector<u8> bytes = sectors(first, last);
+        std::vector<u32> out;
+        for (u32 i = 0; i <= last - first; ++i)
+            if (DvdIsNavPack(bytes.data() + static_cast<size_t>(i) * kDvdSectorBytes)) out.push_back(first + i);
+        return out;
+    }
+
+private:
+    std::ifstream in_;
+};
+
+// The reads of the drive's log since it was last cleared.
+inline std::vector<DRIVE_READ> ReadLog() {
+    std::vector<DRIVE_READ> log(DRIVE_READ_LOG_ENTRIES);
+    const u32 held = DriveGetReadLog(log.data(), static_cast<u32>(log.size()));
+    log.resize(std::min<u32>(held, DRIVE_READ_LOG_ENTRIES));
+    return log;
+}
+// Reads of the log that touch a sector outside first .. last.
+inline std::vector<DRIVE_READ> ReadsOutside(u32 first, u32 last) {
+    std::vector<DRIVE_READ> out;
+    for (const DRIVE_READ& r : ReadLog())
+        if (r.count && (r.first < first || static_cast<u64>(r.first) + r.count - 1 > last)) out.push_back(r);
+    return out;
+}
+
+struct Cell {
+    u32 first;
+    u32 last;
+    u32 trick = 0;
+    u32 kind = 2;
+    u32 mode = 0;
+    u32 cellFlag = 0;
+    u32 lastCellFlag = 0;
+};
+
+// A disc reader on the virtual drive with `disc` in it, the DVD prefetcher on
+// stream 0 feeding a Collector; everything is released at the end and nothing
+// may be left behind.
+class DvdReaderTest : public drtest::ReaderTest {
+protected:
+    // Pool and stream shape; a test changes them before SetUp through its
+    // own constructor.
+    u32 poolBuffers_ = 16;
+    u32 bufferBytes_ = 49152;
+    i32 streamDepth_ = 16;
+
+    virtual std::string Disc() { return DvdIso(); }
+
+    void SetUp() override {
+        DriveReset();
+        DriveSetTimings(10, 10, 10);
+        ASSERT_EQ(DriveInsertDisc(Disc().c_str()), DRIVE_OK) << Disc();
+        drive_ = LoaderCreate(LOADER_BUS_TYPE_DEFAULT, 0);
+        ASSERT_NE(drive_, nullptr);
+        ASSERT_EQ(LoaderStart(drive_), LOADER_SUCCESS);
+        ASSERT_TRUE(WaitUntil([&] {
+            u32 ready = 0;
+            return LoaderTestUnitReady(drive_, &ready) == LOADER_SUCCESS && ready;
+        }));
+        drtest::ReaderTest::SetUp();
+        pool_.emplace(poolBuffers_, bufferBytes_);
+        ASSERT_EQ(DRAttach(h_, drive_), 0);
+        ASSERT_EQ(DRIdentifyType(h_, DR_DISK_TYPE_DVD), 0);
+        ASSERT_EQ(DRAttachStream(h_, NewStream(streamDepth_), DR_STREAM_0), 0);
+        ASSERT_EQ(DRQueueControl(h_, DR_STREAM_0, DR_QUEUE_ENABLE), 0);
+        collector_.emplace(streams_[0]->get());
+        DriveClearReadLog();
+    }
+    void TearDown() override {
+        if (h_) (void)DRStop(h_);
+        collector_.reset();
+        drtest::ReaderTest::TearDown();
+        LoaderStop(drive_);
+        LoaderDestroy(drive_);
+        DriveEject();
+        DriveReset();
+    }
+    void Released() override {
+        if (pool_) {
+            EXPECT_EQ(pool_->busyPercent(), 0u) << "every payload back in the pool";
+        }
+        pool_.reset();
+    }
+
+    i32 Play(const Cell& cell, uintptr_t context = 0x5A) {
+        _tagDR_PARAMS_DVD dvd{};
+        dvd.kind = cell.kind;
+        dvd.mode = cell.mode;
+        dvd.firstSector = cell.first;
+        dvd.lastSector = cell.last;
+        dvd.trickSector = cell.trick;
+        dvd.cellFlag = cell.cellFlag;
+        dvd.lastCellFlag = cell.lastCellFlag;
+        return DRPlay(h_, &dvd, drtest::AsContext(context));
+    }
+    // The prefetcher is between commands with nothing queued, and every
+    // message it sent is kept by the collector (each carries a payload, so a
+    // full pool means none is still on its way).
+    bool Idle() {
+        uintptr_t busy = 1;
+        uintptr_t queues = 0;
+        return DRGetStatus(h_, DR_STREAM_0, DR_STAT_BUSY, &busy) == 0 &&
+               DRGetStatus(h_, DR_STREAM_0, DR_STAT_QUEUES, &queues) == 0 && busy == 0 && queues == 1 &&
+               PoolFull() && !collector_->handling();
+    }
+    // Plays one command to its end; the messages it produced.
+    std::vector<Message> PlayToEnd(const Cell& cell) {
+        collector_->clear();
+        EXPECT_EQ(Play(cell), 0);
+        EXPECT_TRUE(WaitUntil([&] { return Idle(); }, 30000)) << "the command did not end";
+        return collector_->all();
+    }
+    bool PoolFull() const { return pool_ && pool_->busyPercent() == 0; }
+
+    LOADER_HANDLE drive_ = nullptr;
+    std::optional<drtest::Pool> pool_;
+    std::optional<Collector> collector_;
+};
+
+}  // namespace dvdtest
