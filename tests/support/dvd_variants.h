@@ -13,8 +13,6 @@
 
 namespace dvdvariants {
 
-inline std::string FixturePath(const std::string& name) { return std::string(METANAV_FIXTURES_DIR) + "/" + name; }
-
 struct Range {
     u32 first = 0;
     u32 last = 0;
@@ -70,8 +68,9 @@ struct Misauthored {
 // Each record's words, the manifest's comments left out; throws when the
 // file is missing (the fixtures target makes it).
 inline std::vector<std::vector<std::string>> ManifestRecords(const std::string& name) {
-    std::ifstream in(FixturePath(name));
-    if (!in) throw std::runtime_error(FixturePath(name) + " is missing: build the fixtures target");
+    const std::string path = std::string(METANAV_FIXTURES_DIR) + "/" + name;
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error(path + " is missing: build the fixtures target");
     std::vector<std::vector<std::string>> records;
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#') continue;
