@@ -54,10 +54,11 @@ tagDVD_DSI DvdDecodeDsi(const u8* sector) {
     dsi.nextInterleavedUnitSize = in.be16();
     dsi.vobVideoStartPtm = in.be32();
     dsi.vobVideoEndPtm = in.be32();
-    for (auto& stop : dsi.audioStopPtm)
-        for (u32& ptm : stop) ptm = in.be32();
-    for (auto& gap : dsi.audioGapLength)
-        for (u32& length : gap) length = in.be32();
+    // Per audio stream: its two stop PTMs, then its two gap lengths.
+    for (u32 i = 0; i < kDvdAudioStreams; ++i) {
+        for (u32& ptm : dsi.audioStopPtm[i]) ptm = in.be32();
+        for (u32& length : dsi.audioGapLength[i]) length = in.be32();
+    }
     for (tagDVD_ANGLE_ENTRY& angle : dsi.angles) {
         angle.address = in.be32();
         angle.size = in.be16();

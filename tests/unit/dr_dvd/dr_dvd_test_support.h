@@ -18,6 +18,8 @@
 #include "dr/dr_prefetch_dvd/dvd_nav_pack.h"
 #include "drive/drive_control.h"
 #include "drive/loader.h"
+#include "support/dvd_ifo.h"
+#include "support/temp_root.h"
 #include "unit/dr/dr_test_support.h"
 
 namespace dvdtest {
@@ -189,6 +191,28 @@ inline std::vector<DRIVE_READ> ReadsOutside(u32 first, u32 last) {
     return out;
 }
 
+// A cell of a title program chain as libdvdread reads the disc.
+struct PlayedCell {
+    dvdifo::Cell cell;
+    std::vector<u32> vobuStarts;  // of the title set's address map, inside the cell
+    bool lastOfPgc;
+};
+
+inline std::vector<PlayedCell> TitleCells(const std::string& disc) {
+    std::vector<PlayedCell> out;
+    for (const dvdifo::TitleSet& set : dvdifo::ReadTitleSets(disc))
+        for (const dvdifo::Pgc& pgc : set.titlePgcs)
+            for (size_t i = 0; i < pgc.cells.size(); ++i) {
+                const dvdifo::Cell& c = pgc.cells[i];
+                PlayedCell played{c, {}, i + 1 == pgc.cells.size()};
+                for (u32 start : set.vobuStarts)
+                    if (start >= c.first && start <= c.last) played.vobuStarts.push_back(start);
+                out.push_back(played);
+            }
+    return out;
+}
+
+// A play command's record.
 struct Cell {
     u32 first;
     u32 last;
@@ -199,9 +223,11 @@ struct Cell {
     u32 lastCellFlag = 0;
 };
 
-// A disc reader on the virtual drive with `disc` in it, the DVD prefetcher on
+// A disc reader on the virtual drive with Disc() in it, the DVD prefetcher on
 // stream 0 feeding a Collector; everything is released at the end and nothing
-// may be left behind.
+// may be left behind. The platform root is a folder of the test's own (the
+// drive mounts the disc below it); a disc the test makes goes beside it, in
+// Beside().
 class DvdReaderTest : public drtest::ReaderTest {
 protected:
     // Pool and stream shape; a test changes them before SetUp through its
@@ -211,6 +237,7 @@ protected:
     i32 streamDepth_ = 16;
 
     virtual std::string Disc() { return DvdIso(); }
+    std::string Beside(const std::string& name) const { return root_.dir() + "/" + name; }
 
     void SetUp() override {
         DriveReset();
@@ -278,6 +305,7 @@ protected:
     }
     bool PoolFull() const { return pool_ && pool_->busyPercent() == 0; }
 
+    TempRoot root_{"dr_dvd", "root"};
     LOADER_HANDLE drive_ = nullptr;
     std::optional<drtest::Pool> pool_;
     std::optional<Collector> collector_;

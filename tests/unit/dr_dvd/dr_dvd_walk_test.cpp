@@ -9,7 +9,6 @@
 
 #include "dr_dvd_nav_oracle.h"
 #include "dr_dvd_test_support.h"
-#include "support/dvd_ifo.h"
 
 namespace {
 
@@ -19,28 +18,9 @@ using dvdtest::DvdIso;
 using dvdtest::Image;
 using dvdtest::InfoOf;
 using dvdtest::Message;
+using dvdtest::PlayedCell;
 
 class CellWalk : public dvdtest::DvdReaderTest {};
-
-struct PlayedCell {
-    dvdifo::Cell cell;
-    std::vector<u32> vobuStarts;  // of the address map, inside the cell
-    bool lastOfPgc;
-};
-
-std::vector<PlayedCell> EveryCell() {
-    std::vector<PlayedCell> out;
-    for (const dvdifo::TitleSet& set : dvdifo::ReadTitleSets(DvdIso()))
-        for (const dvdifo::Pgc& pgc : set.titlePgcs)
-            for (size_t i = 0; i < pgc.cells.size(); ++i) {
-                const dvdifo::Cell& c = pgc.cells[i];
-                PlayedCell played{c, {}, i + 1 == pgc.cells.size()};
-                for (u32 start : set.vobuStarts)
-                    if (start >= c.first && start <= c.last) played.vobuStarts.push_back(start);
-                out.push_back(played);
-            }
-    return out;
-}
 
 // The timing information the first NAV pack of a command gives.
 tagDR_TIMING_INFO ExpectedTiming(Image& image, u32 navPack, bool lastCell, u8 secondCode) {
@@ -65,7 +45,7 @@ void ExpectTiming(const tagDR_TIMING_INFO& got, const tagDR_TIMING_INFO& want) {
 
 TEST_F(CellWalk, EveryCellOfEveryTitleIsReadVobuByVobuFromTheAddressMap) {
     Image image(DvdIso());
-    const std::vector<PlayedCell> cells = EveryCell();
+    const std::vector<PlayedCell> cells = dvdtest::TitleCells(DvdIso());
     ASSERT_GE(cells.size(), 4u);
     bool sawVideoEnd = false;
     for (size_t index = 0; index < cells.size(); ++index) {
@@ -124,7 +104,7 @@ TEST_F(CellWalk, EveryCellOfEveryTitleIsReadVobuByVobuFromTheAddressMap) {
 // range as it is, without NAV-pack messages.
 TEST_F(CellWalk, SeamlessAndRawCommands) {
     Image image(DvdIso());
-    const PlayedCell p = EveryCell().front();
+    const PlayedCell p = dvdtest::TitleCells(DvdIso()).front();
     std::vector<Message> all = PlayToEnd({p.cell.first, p.cell.last, p.cell.lastVobuStart, 2, 1});
     const std::vector<Message> timings = InfoOf(all, kInfoTimingInformation);
     ASSERT_EQ(timings.size(), 1u);
@@ -145,7 +125,7 @@ TEST_F(CellWalk, SeamlessAndRawCommands) {
 
 // The status queries report the last NAV pack's cell and the play rate set.
 TEST_F(CellWalk, CellPositionAndPlayRate) {
-    const PlayedCell p = EveryCell().back();
+    const PlayedCell p = dvdtest::TitleCells(DvdIso()).back();
     (void)PlayToEnd({p.cell.first, p.cell.last, p.cell.lastVobuStart});
     uintptr_t position = 0;
     ASSERT_EQ(DRGetStatus(h_, DR_STREAM_0, DR_STAT_CELL_POSITION, &position), 0);
