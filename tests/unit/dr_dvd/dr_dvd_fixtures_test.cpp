@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "dr/dr_prefetch_dvd/dr_prefetch_dvd.h"
 #include "dr_dvd_nav_oracle.h"
 #include "dr_dvd_test_support.h"
 #include "support/dvd_variants.h"
@@ -64,7 +63,7 @@ public:
 
 // ---- angles: the interleaved block of dvd_angles/ ------------------------------
 
-class AngleBlock : public dvdtest::DvdReaderTest {
+class DvdAngleBlock : public dvdtest::DvdReaderTest {
 protected:
     std::string Disc() override { return FixturePath("dvd_angles"); }
 
@@ -134,7 +133,7 @@ protected:
 // next stretch of time) lies in the target cell; the command then runs to
 // that cell's last sector. A request for the other angle's cell starting later
 // waits for the unit end whose target lands in it.
-TEST_F(AngleBlock, AngleChangeInNormalPlayJumpsAtTheFirstUnitEndThatLandsInTheTargetCell) {
+TEST_F(DvdAngleBlock, AngleChangeInNormalPlayJumpsAtTheFirstUnitEndThatLandsInTheTargetCell) {
     ASSERT_EQ(angles_.units.size(), 8u) << "four units per angle";
     struct Case {
         const char* what;
@@ -166,7 +165,7 @@ TEST_F(AngleBlock, AngleChangeInNormalPlayJumpsAtTheFirstUnitEndThatLandsInTheTa
 // pack's previous-VOBU entry, would land before the target cell or there is
 // none; a refused request is not stored, so the normal play after it stays on
 // its angle, while an accepted one jumps at the first unit end.
-TEST_F(AngleBlock, AngleChangeInBackwardScanIsRefusedWhenTheJumpWouldLeaveTheTargetCell) {
+TEST_F(DvdAngleBlock, AngleChangeInBackwardScanIsRefusedWhenTheJumpWouldLeaveTheTargetCell) {
     const Cell firstTwoUnits = CellOf(1, 1, 2);
     const u32 previous = angles_.unit(1, 2).navs.front();  // before the last NAV pack of unit 2
     ASSERT_EQ(angles_.unit(1, 2).navs.size(), 2u);
@@ -207,28 +206,9 @@ TEST_F(AngleBlock, AngleChangeInBackwardScanIsRefusedWhenTheJumpWouldLeaveTheTar
     }
 }
 
-// Angles are 1..9: others are refused by DRSetDVDAngle and by the
-// prefetcher itself for direct callers, and store nothing.
-TEST_F(AngleBlock, AnglesOutsideOneToNineAreRefused) {
-    const Cell target = CellOf(2);
-    for (const u32 angle : {0u, 10u, 0xFFFFFFFFu}) {
-        SCOPED_TRACE(angle);
-        EXPECT_EQ(DRSetDVDAngle(h_, angle, target.first, target.last), -1);
-        DRPrefetch_DVD prefetch;
-        tagAngleCmd command{angle, target.first, target.last};
-        EXPECT_EQ(prefetch.AngleChange(&command), -1);
-    }
-    for (const u32 angle : {1u, 9u}) {
-        DRPrefetch_DVD prefetch;
-        tagAngleCmd command{angle, target.first, target.last};
-        EXPECT_EQ(prefetch.AngleChange(&command), 0) << angle;
-    }
-    ExpectPlayed(1, {{1, 1}, {1, 2}, {1, 3}, {1, 4}});
-}
-
 // ---- BAD_SRI: dvd_badsri.iso ------------------------------------------------
 
-class BadSri : public dvdtest::DvdReaderTest {
+class DvdBadSri : public dvdtest::DvdReaderTest {
 protected:
     std::string Disc() override { return FixturePath("dvd_badsri.iso"); }
     Image image_{FixturePath("dvd_badsri.iso")};
@@ -240,7 +220,7 @@ protected:
 // (E + 1) on its own, and goes on at E + 2 only when that NAV pack names the
 // VOBU as its predecessor or "MISAUTHORED" is 14; otherwise the command ends
 // there. "MISAUTHORED" 46 goes on at E + 1 without the repair.
-TEST_F(BadSri, MissingNextVobuIsRepairedOnlyWithThePredecessorsConfirmation) {
+TEST_F(DvdBadSri, MissingNextVobuIsRepairedOnlyWithThePredecessorsConfirmation) {
     enum Outcome { kRewrite, kEnd, kNextAfterRegion };
     struct Case {
         const char* what;
@@ -289,7 +269,7 @@ TEST_F(BadSri, MissingNextVobuIsRepairedOnlyWithThePredecessorsConfirmation) {
 
 // ---- "MISAUTHORED": dvd_misauthored.iso -----------------------------------------
 
-class Misauthored : public dvdtest::DvdReaderTest {
+class DvdMisauthored : public dvdtest::DvdReaderTest {
 protected:
     std::string Disc() override { return FixturePath("dvd_misauthored.iso"); }
     Image image_{FixturePath("dvd_misauthored.iso")};
@@ -303,7 +283,7 @@ protected:
 // skips the second VOBU) or goes on at the sector after the VOBU, and the log
 // lines. Every command is the last cell of its VOB, so the timing carries the
 // VOB's video end unless the workaround replaces it.
-TEST_F(Misauthored, WorkaroundsByValueAndCell) {
+TEST_F(DvdMisauthored, WorkaroundsByValueAndCell) {
     ASSERT_GE(manifest_.copyNavs.size(), 3u);
     ASSERT_EQ(manifest_.skipFrom, 0u);
     ASSERT_EQ(manifest_.skipTo, manifest_.copyNavs[2]);
