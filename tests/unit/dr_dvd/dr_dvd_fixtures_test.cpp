@@ -36,8 +36,10 @@ std::vector<DRIVE_READ> StrayReads(const std::vector<DRIVE_READ>& reads, const s
                                    const Range& cell) {
     std::vector<DRIVE_READ> out;
     for (const DRIVE_READ& r : reads) {
-        const bool start = std::any_of(starts.begin(), starts.end(), [&](const Range& s) { return Inside(r.first, s); });
-        if (r.count && (!start || !Inside(r.first, cell) || !Inside(r.first + r.count - 1, cell))) out.push_back(r);
+        const bool start =
+            std::any_of(starts.begin(), starts.end(), [&](const Range& s) { return Inside(r.first, s); });
+        if (r.count && (!start || !Inside(r.first, cell) || !Inside(r.first + r.count - 1, cell)))
+            out.push_back(r);
     }
     return out;
 }
@@ -48,7 +50,9 @@ bool Logged(u32 first, u32 count) {
     return false;
 }
 
-void Append(std::vector<u8>& to, const std::vector<u8>& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
+void Append(std::vector<u8>& to, const std::vector<u8>& bytes) {
+    to.insert(to.end(), bytes.begin(), bytes.end());
+}
 
 // "MISAUTHORED" as the engine reads it, for one scope; null leaves it unset.
 class MisauthoredValue {
@@ -83,7 +87,8 @@ protected:
     // (angle, unit) were read, in that order, and sent as the disc holds them,
     // and that reads stayed in the cell played, from the jump on in the target
     // cell.
-    void ExpectPlayed(u32 angle, const std::vector<std::pair<u32, u32>>& played, const Cell* target = nullptr) {
+    void ExpectPlayed(u32 angle, const std::vector<std::pair<u32, u32>>& played,
+                      const Cell* target = nullptr) {
         DriveClearReadLog();
         const Cell cell = CellOf(angle);
         const std::vector<Message> all = PlayToEnd(cell);
@@ -107,16 +112,18 @@ protected:
         const auto at = std::find_if(played.begin(), played.end(), [&](auto& p) { return p.first != angle; });
         if (at != played.end()) {
             const u32 landing = UnitOf(at->first, at->second).first;
-            jump = std::find_if(log.begin(), log.end(), [&](const DRIVE_READ& r) { return r.first == landing; });
+            jump =
+                std::find_if(log.begin(), log.end(), [&](const DRIVE_READ& r) { return r.first == landing; });
             ASSERT_NE(jump, log.end()) << "no read at the target unit " << landing;
             ASSERT_NE(target, nullptr);
         }
         for (const DRIVE_READ& r : StrayReads({log.begin(), jump}, units, {cell.first, cell.last}))
-            ADD_FAILURE() << "a read before the jump outside the units or the cell: " << r.first << " + " << r.count;
+            ADD_FAILURE() << "a read before the jump outside the units or the cell: " << r.first << " + "
+                          << r.count;
         if (target)
             for (const DRIVE_READ& r : StrayReads({jump, log.end()}, units, {target->first, target->last}))
-                ADD_FAILURE() << "a read after the jump outside the units or the target cell: " << r.first << " + "
-                              << r.count;
+                ADD_FAILURE() << "a read after the jump outside the units or the target cell: " << r.first
+                              << " + " << r.count;
         EXPECT_EQ(log.back().first + log.back().count - 1, units.back().last)
             << "the command runs to the last sector of the cell it ends in";
         uintptr_t position = 0;
@@ -127,6 +134,53 @@ protected:
     Image vob_{FixturePath("dvd_angles/ANGLES.VOB")};
     const dvdvariants::Angles angles_ = dvdvariants::ReadAngles();
 };
+
+// What the prefetcher reads of the block, as libdvdread reads it: every NAV
+// pack names its own sector, VOB 1 and its angle's cell, the interleaved bit
+// (with the unit-start bit on a unit's first VOBU), its unit's end, the same
+// angle's next unit, each angle's next unit in SML_AGLI, and its angle's next
+// and previous VOBU; a unit's last VOBU names the next unit as its next VOBU.
+TEST_F(DvdAngleBlock, NavPacksDescribeTheInterleavedBlockAsLibdvdreadReadsThem) {
+    const u32 units = static_cast<u32>(angles_.units.size() / 2);
+    for (u32 a = 1; a <= 2; ++a) {
+        const std::vector<u32> navs = angles_.navs(a);
+        for (u32 u = 1; u <= units; ++u) {
+            const dvdvariants::AngleUnit& unit = angles_.unit(a, u);
+            for (size_t i = 0; i < unit.navs.size(); ++i) {
+                const u32 n = unit.navs[i];
+                SCOPED_TRACE(::testing::Message() << "angle " << a << " unit " << u << " NAV pack " << n);
+                const dvdtest::NavOracle nav = dvdtest::ReadNav(Sectors({n, n}));
+                const dsi_t& dsi = nav.dsi;
+                EXPECT_EQ(nav.pci.pci_gi.nv_pck_lbn, n);
+                EXPECT_EQ(dsi.dsi_gi.nv_pck_lbn, n);
+                EXPECT_EQ(dsi.dsi_gi.vobu_vob_idn, 1);
+                EXPECT_EQ(dsi.dsi_gi.vobu_c_idn, a);
+                EXPECT_EQ(n + dsi.dsi_gi.vobu_ea,
+                          i + 1 < unit.navs.size() ? unit.navs[i + 1] - 1 : unit.sectors.last);
+                EXPECT_EQ(dsi.sml_pbi.category, i == 0 ? 0x6000 : 0x4000);
+                EXPECT_EQ(dsi.sml_pbi.ilvu_ea, unit.sectors.last - n);
+                const bool lastUnit = u == units;
+                const Range next = lastUnit ? Range{} : UnitOf(a, u + 1);
+                EXPECT_EQ(dsi.sml_pbi.ilvu_sa, lastUnit ? 0x3FFFFFFFu : next.first - n);
+                EXPECT_EQ(dsi.sml_pbi.size, lastUnit ? 0u : next.last - next.first + 1);
+                for (u32 b = 0; b < 9; ++b) {
+                    const sml_agl_data_t& entry = dsi.sml_agli.data[b];
+                    const bool other = b >= 2 || lastUnit;
+                    const Range target = other ? Range{} : UnitOf(b + 1, u + 1);
+                    EXPECT_EQ(entry.address, b >= 2 ? 0u : lastUnit ? 0x3FFFFFFFu : target.first - n) << b;
+                    EXPECT_EQ(entry.size, other ? 0u : target.last - target.first + 1) << b;
+                }
+                const size_t k = std::find(navs.begin(), navs.end(), n) - navs.begin();
+                EXPECT_EQ(dsi.vobu_sri.next_vobu,
+                          k + 1 < navs.size() ? 0x80000000u | (navs[k + 1] - n) : 0x3FFFFFFFu);
+                EXPECT_EQ(dsi.vobu_sri.prev_vobu, k > 0 ? 0x80000000u | (n - navs[k - 1]) : 0x3FFFFFFFu);
+                if (i + 1 == unit.navs.size() && !lastUnit) {
+                    EXPECT_EQ(dsi.vobu_sri.next_vobu & 0x3FFFFFFF, dsi.sml_pbi.ilvu_sa);
+                }
+            }
+        }
+    }
+}
 
 // A request stored before normal play is carried out at the first VOBU that
 // ends an interleaved unit and whose target unit (that angle's unit of the
@@ -187,7 +241,8 @@ TEST_F(DvdAngleBlock, AngleChangeInBackwardScanIsRefusedWhenTheJumpWouldLeaveThe
             ASSERT_EQ(DRSetDVDSpeed(h_, kPreviousVobuSkip, 1), 0);
             DriveClearReadLog();
             const std::vector<Message> all = PlayToEnd(firstTwoUnits);
-            EXPECT_EQ(InfoOf(all, kInfoVobuInformation).size(), 4u) << "every VOBU of angle 1, none of angle 2";
+            EXPECT_EQ(InfoOf(all, kInfoVobuInformation).size(), 4u)
+                << "every VOBU of angle 1, none of angle 2";
             EXPECT_TRUE(StrayReads(dvdtest::ReadLog(), {UnitOf(1, 1), UnitOf(1, 2)},
                                    {firstTwoUnits.first, firstTwoUnits.last})
                             .empty());
@@ -308,8 +363,10 @@ TEST_F(DvdMisauthored, WorkaroundsByValueAndCell) {
         std::string line;  // empty: no workaround line
     };
     const Case cases[] = {
-        {"9", cellOf(9, 0), 0xFF, false, false, detected + "misauthored clip on HQV Benchmark DVD +++++++++\n"},
-        {"15", cellOf(15, 0), 0xFF, false, false, detected + "misauthored clip on LVP00.06 FLLC DVD +++++++++\n"},
+        {"9", cellOf(9, 0), 0xFF, false, false,
+         detected + "misauthored clip on HQV Benchmark DVD +++++++++\n"},
+        {"15", cellOf(15, 0), 0xFF, false, false,
+         detected + "misauthored clip on LVP00.06 FLLC DVD +++++++++\n"},
         {"20", cellOf(20, 0), 0xFF, false, false, detected + "misauthored clip on NF200 PAL DVD +++++++++\n"},
         {"21", cellOf(21, 0), 0xFE, false, false, detected + "Chapter 19 on GENESIS TEST DVD +++++++++\n"},
         {"21", cellOf(21, 1), 0xFF, false, false, detected + "Chapter 20 on GENESIS TEST DVD +++++++++\n"},
