@@ -106,6 +106,57 @@ for vob in "$fixtures"/dvd/VIDEO_TS/*.VOB "$fixtures"/dvd_pal/VIDEO_TS/*.VOB; do
   { bytes 2 3; head -c $((2048 * 6)) "$vob"; } | seed stream_walker_fuzz "$name-cut"
 done
 
+# The program-stream parser (the layout in ps_parser_fuzz.cpp): 4 KiB of each
+# VOB at a few pack boundaries, whole and cut into three buffers (sizes 1000,
+# 2048 and 7, the rest a fourth), and a small MPEG-1 system stream.
+for vob in "$fixtures"/dvd/VIDEO_TS/*.VOB "$fixtures"/dvd_pal/VIDEO_TS/*.VOB; do
+  [[ -f $vob ]] || continue
+  name=$(basename "$(dirname "$(dirname "$vob")")")-$(basename "$vob" .VOB)
+  for sector in 0 5 40; do
+    (($(size "$vob") >= (sector + 2) * 2048)) || continue
+    { bytes 0; dd if="$vob" bs=2048 skip=$sector count=2 status=none; } | seed ps_parser_fuzz "$name-$sector"
+    { bytes 6; be16 1000; be16 2048; be16 7; dd if="$vob" bs=2048 skip=$sector count=2 status=none; } |
+      seed ps_parser_fuzz "$name-$sector-cut"
+  done
+done
+{
+  bytes 1
+  bytes 0 0 1 0xBA 0x21 0 1 0 1 0x80 0x1B 0x91
+  bytes 0 0 1 0xBB 0 6 0x80 0 1 0x04 0xE1 0xFF
+  bytes 0 0 1 0xC0 0 15 0xFF 0x60 0x2E 0x21 0 1 0 1 0xAA 0xBB 0xCC 0xDD 0xEE 0xFF
+  bytes 0 0 1 0xE0 0 16 0x31 0 1 0 1 0x11 0 1 0 1 0x00 0x00 0x01 0xB3 0x16
+} | seed ps_parser_fuzz mpeg1
+
+# The DVD prefetcher plays a cell of dvd.iso (sectors 1135 to 1191, four
+# VOBUs) with the input's bytes laid over it (dvd_prefetch_fuzz.cpp): the cell
+# as it is in normal play, in backward and forward scans and raw, and with
+# each NAV pack of the image in place of the cell's first sector.
+dvd_choice() {
+  local name=$1
+  shift
+  bytes "$@" | seed dvd_prefetch_fuzz "$name"
+}
+dvd_choice normal 20 0 0 56 35 1 0 56
+dvd_choice backward 21 1 0 56 35 1 0 56
+dvd_choice backward-whole 22 0x08 0 56 35 1 0 56
+dvd_choice forward 18 2 0 56 0 1 0 56
+dvd_choice raw 20 0x10 3 56 0 1 0 56
+dvd_choice angle 20 0x20 0 56 35 2 10 50
+if [[ -f $fixtures/dvd.iso ]]; then
+  perl -e '
+    binmode STDIN;
+    my ($out, $n) = ($ARGV[0], 0);
+    while (read(STDIN, my $s, 2048) == 2048) {
+      if (substr($s, 38, 7) eq "\x00\x00\x01\xBF\x03\xD4\x00" && substr($s, 1024, 7) eq "\x00\x00\x01\xBF\x03\xFA\x01") {
+        open(my $f, ">", "$out/nav-$n") or die;
+        binmode $f;
+        print $f pack("C8", 20, 0, 0, 56, 35, 1, 0, 56), $s;
+        close $f;
+      }
+      $n++;
+    }' "$(mkdir -p "$work/dvd_prefetch_fuzz" && echo "$work/dvd_prefetch_fuzz")" < "$fixtures/dvd.iso"
+fi
+
 # The CUE sheets as made, and naming the BIN file the target writes beside them.
 for cue in "$fixtures"/*.cue; do
   [[ -f $cue ]] || continue

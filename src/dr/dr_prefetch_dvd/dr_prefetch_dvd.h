@@ -120,6 +120,6 @@ private:
     std::atomic<u32> cellPosition_{0};
     u32 navPackSector_ = 0;
     u32 errorFlag_ = 0;
-    u32 angleSemaphore_ = 0;  // "AngleChg"; 0 when it could not be made
+    u32 angleSemaphore_ = 0;            // "AngleChg"; 0 when it could not be made
     u8 scratch_[kDvdSectorBytes] = {};  // the one sector the BAD_SRI repair reads
 };

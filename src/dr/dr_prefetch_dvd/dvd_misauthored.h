@@ -13,10 +13,10 @@ struct tagDvdWorkaroundCell {
     int value;
     u32 first;
     u32 last;
-    u8 timingFirstCode;   // the timing message's first byte (1 otherwise)
-    bool defaultTimes;    // timing start 0, end 0xFFFFFFFF
-    bool nextAfterRegion; // normal play goes on at the sector after the region end
-    const char* disc;     // for the detection line; null: the default-times line
+    u8 timingFirstCode;    // the timing message's first byte (1 otherwise)
+    bool defaultTimes;     // timing start 0, end 0xFFFFFFFF
+    bool nextAfterRegion;  // normal play goes on at the sector after the region end
+    const char* disc;      // for the detection line; null: the default-times line
 };
 
 // The workaround of this value for the cell, or null.

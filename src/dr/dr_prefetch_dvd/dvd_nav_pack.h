@@ -16,8 +16,8 @@ inline constexpr u32 kDvdSubpictureStreams = 32;
 // of them means there is no such VOBU.
 inline constexpr u32 kNoSuchVobu = 0x3FFFFFFF;
 inline constexpr u32 kSearchOffsetMask = 0x3FFFFFFF;
-inline constexpr u32 kNormalPlaySkip = 20;   // entry 20: the next VOBU
-inline constexpr u32 kPreviousVobuSkip = 21; // entry 21: the previous VOBU; from here on backward
+inline constexpr u32 kNormalPlaySkip = 20;    // entry 20: the next VOBU
+inline constexpr u32 kPreviousVobuSkip = 21;  // entry 21: the previous VOBU; from here on backward
 
 // Seamless category bits: part of an interleaved block, and of an angle block.
 inline constexpr u16 kCategoryInterleaved = 0x4000;

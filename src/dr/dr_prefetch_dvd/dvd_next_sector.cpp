@@ -66,8 +66,8 @@ void DRPrefetch_DVD::BackwardRule(tagDvdWalk& walk, u32 skip) {
     const u32 entry = Entry(dsi_, skip);
     // Each jump lands below where the reading before it began, so that a
     // search entry that points back into the same stretch cannot loop.
-    walk.hasNext = entry != kNoSuchVobu && DvdSectorBehind(navPackSector_, entry, walk.next) &&
-                   walk.next < walk.floor;
+    walk.hasNext =
+        entry != kNoSuchVobu && DvdSectorBehind(navPackSector_, entry, walk.next) && walk.next < walk.floor;
     if (!angleRequest_.pending) return;
     const u16 angleBlock = kCategoryInterleaved | kCategoryAngleBlock;
     if ((dsi_.seamlessCategory & angleBlock) == angleBlock)
@@ -80,7 +80,8 @@ bool DRPrefetch_DVD::TryAngleJump(tagDvdWalk& walk) {
     const tagAngleRequest request = angleRequest_;
     const u32 address = dsi_.angles[request.angle - 1].address;
     u32 target = 0;
-    if (!DvdSectorAhead(navPackSector_, address, target) || target < request.first || target >= request.last) {
+    if (!DvdSectorAhead(navPackSector_, address, target) || target < request.first ||
+        target >= request.last) {
         RequestCheck(walk);
         return false;
     }

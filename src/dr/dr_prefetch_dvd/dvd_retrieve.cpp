@@ -10,8 +10,8 @@
 namespace {
 
 constexpr u32 kRawKind = 1;
-constexpr u32 kMaxVobuDuration = 54100;     // 45 kHz ticks
-constexpr u32 kDefaultVobuDuration = 18000;  // 0.4 s
+constexpr u32 kMaxVobuDuration = 54100;          // 45 kHz ticks
+constexpr u32 kDefaultVobuDuration = 18000;      // 0.4 s
 constexpr u64 kBytesPerSectorSecond = 92160000;  // 2048 bytes x 45,000 ticks
 
 bool Outside(u32 sector, u32 first, u32 last) { return sector < first || sector > last; }
@@ -199,7 +199,8 @@ void DRPrefetch_DVD::OnNavPack(tagDvdWalk& walk, const u8* sector, u32 at) {
     dsi_ = DvdDecodeDsi(sector);
     cellPosition_ = static_cast<u32>(dsi_.vobNumber) << 16 | dsi_.cellNumber;
     navPackSector_ = at;
-    const u32 ends[] = {dsi_.vobuEnd, dsi_.firstReferenceEnd, dsi_.secondReferenceEnd, dsi_.thirdReferenceEnd};
+    const u32 ends[] = {dsi_.vobuEnd, dsi_.firstReferenceEnd, dsi_.secondReferenceEnd,
+                        dsi_.thirdReferenceEnd};
     walk.regionValid = DvdSectorAhead(at, ends[readUntilReference_.load()], walk.regionEnd);
 
     const tagDVD_PCI_TIMES times = DvdDecodePciTimes(sector);

@@ -90,9 +90,10 @@ TEST(DvdNavPack, Recognition) {
         bool dsiHeader;
         bool packStart;
     };
-    for (const Case c : {Case{0, true, true, false}, Case{3, true, true, false}, Case{38, false, true, true},
-                         Case{44, false, true, true}, Case{1024, false, false, true},
-                         Case{1030, false, false, true}, Case{45, true, true, true}, Case{1031, true, true, true}}) {
+    for (const Case c :
+         {Case{0, true, true, false}, Case{3, true, true, false}, Case{38, false, true, true},
+          Case{44, false, true, true}, Case{1024, false, false, true}, Case{1030, false, false, true},
+          Case{45, true, true, true}, Case{1031, true, true, true}}) {
         SCOPED_TRACE(c.byte);
         std::vector<u8> sector = nav;
         sector[c.byte] = 0xEE;

@@ -24,7 +24,9 @@
 
 namespace dvdtest {
 
-inline std::string FixturePath(const std::string& name) { return std::string(METANAV_FIXTURES_DIR) + "/" + name; }
+inline std::string FixturePath(const std::string& name) {
+    return std::string(METANAV_FIXTURES_DIR) + "/" + name;
+}
 inline std::string DvdIso() { return FixturePath("dvd.iso"); }
 
 // One message as the consumer took it, with its payload's bytes.
@@ -152,9 +154,7 @@ inline std::vector<Message> InfoOf(const std::vector<Message>& all, u32 kind) {
 // Sectors of an image file as the disc holds them.
 class Image {
 public:
-    explicit Image(const std::string& path) : in_(path, std::ios::binary) {
-        EXPECT_TRUE(in_.good()) << path;
-    }
+    explicit Image(const std::string& path) : in_(path, std::ios::binary) { EXPECT_TRUE(in_.good()) << path; }
     std::vector<u8> sectors(u32 first, u32 last) {
         std::vector<u8> bytes(static_cast<size_t>(last - first + 1) * kDvdSectorBytes, 0);
         in_.clear();
@@ -168,7 +168,8 @@ public:
         const std::vector<u8> bytes = sectors(first, last);
         std::vector<u32> out;
         for (u32 i = 0; i <= last - first; ++i)
-            if (DvdIsNavPack(bytes.data() + static_cast<size_t>(i) * kDvdSectorBytes)) out.push_back(first + i);
+            if (DvdIsNavPack(bytes.data() + static_cast<size_t>(i) * kDvdSectorBytes))
+                out.push_back(first + i);
         return out;
     }
 
@@ -196,6 +197,7 @@ struct PlayedCell {
     dvdifo::Cell cell;
     std::vector<u32> vobuStarts;  // of the title set's address map, inside the cell
     bool lastOfPgc;
+    u32 vobSector;  // of the title set's VOBs: NAV packs count their sector from here
 };
 
 inline std::vector<PlayedCell> TitleCells(const std::string& disc) {
@@ -204,7 +206,7 @@ inline std::vector<PlayedCell> TitleCells(const std::string& disc) {
         for (const dvdifo::Pgc& pgc : set.titlePgcs)
             for (size_t i = 0; i < pgc.cells.size(); ++i) {
                 const dvdifo::Cell& c = pgc.cells[i];
-                PlayedCell played{c, {}, i + 1 == pgc.cells.size()};
+                PlayedCell played{c, {}, i + 1 == pgc.cells.size(), set.vobSector};
                 for (u32 start : set.vobuStarts)
                     if (start >= c.first && start <= c.last) played.vobuStarts.push_back(start);
                 out.push_back(played);
@@ -235,6 +237,7 @@ protected:
     u32 poolBuffers_ = 16;
     u32 bufferBytes_ = 49152;
     i32 streamDepth_ = 16;
+    bool collect_ = true;  // false: the test consumes stream 0 itself
 
     virtual std::string Disc() { return DvdIso(); }
     std::string Beside(const std::string& name) const { return root_.dir() + "/" + name; }
@@ -256,7 +259,7 @@ protected:
         ASSERT_EQ(DRIdentifyType(h_, DR_DISK_TYPE_DVD), 0);
         ASSERT_EQ(DRAttachStream(h_, NewStream(streamDepth_), DR_STREAM_0), 0);
         ASSERT_EQ(DRQueueControl(h_, DR_STREAM_0, DR_QUEUE_ENABLE), 0);
-        collector_.emplace(streams_[0]->get());
+        if (collect_) collector_.emplace(streams_[0]->get());
         DriveClearReadLog();
     }
     void TearDown() override {
@@ -294,7 +297,7 @@ protected:
         uintptr_t queues = 0;
         return DRGetStatus(h_, DR_STREAM_0, DR_STAT_BUSY, &busy) == 0 &&
                DRGetStatus(h_, DR_STREAM_0, DR_STAT_QUEUES, &queues) == 0 && busy == 0 && queues == 1 &&
-               PoolFull() && !collector_->handling();
+               PoolFull() && !(collector_ && collector_->handling());
     }
     // Plays one command to its end; the messages it produced.
     std::vector<Message> PlayToEnd(const Cell& cell) {

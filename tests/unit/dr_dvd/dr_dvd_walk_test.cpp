@@ -9,6 +9,7 @@
 
 #include "dr_dvd_nav_oracle.h"
 #include "dr_dvd_test_support.h"
+#include "util/env.h"
 
 namespace {
 
@@ -142,6 +143,29 @@ TEST_F(CellWalk, CellPositionAndPlayRate) {
     EXPECT_EQ(rate, 20u);
     ASSERT_EQ(DRGetStatus(h_, DR_STREAM_0, DR_STAT_CELL_POSITION, &position), 0);
     EXPECT_EQ(position, 0u);
+}
+
+// "ZEBU_DR_PRINTCLIPS" prints each command's range.
+TEST_F(CellWalk, PrintClipsShowsTheCommand) {
+    const PlayedCell p = dvdtest::TitleCells(DvdIso()).front();
+    ASSERT_EQ(EnvSet("ZEBU_DR_PRINTCLIPS", "1"), 0);
+    (void)PlayToEnd({p.cell.first, p.cell.last, p.cell.lastVobuStart});
+    ASSERT_EQ(EnvUnset("ZEBU_DR_PRINTCLIPS"), 0);
+    char range[160];
+    std::snprintf(range, sizeof range, " FirstLBN:          0x%x\n", p.cell.first);
+    EXPECT_TRUE(log_.contains(range)) << log_.text();
+    std::snprintf(range, sizeof range, " LastLBN:           0x%x\n", p.cell.last);
+    EXPECT_TRUE(log_.contains(range));
+    std::snprintf(range, sizeof range, " trickLBN:          0x%x\n", p.cell.lastVobuStart);
+    EXPECT_TRUE(log_.contains(range));
+    std::snprintf(range, sizeof range, " NavPckLBN          0x%x\n", p.cell.first);
+    EXPECT_TRUE(log_.contains(range));
+    std::snprintf(range, sizeof range, " Read Size (packs): %u\n", p.cell.last - p.cell.lastVobuStart);
+    EXPECT_TRUE(log_.contains(range));
+
+    log_.clear();
+    (void)PlayToEnd({p.cell.first, p.cell.last, p.cell.lastVobuStart});
+    EXPECT_FALSE(log_.contains("FirstLBN"));
 }
 
 }  // namespace

@@ -1,0 +1,205 @@
+// A title of dvd.iso read through the DVD prefetcher (DRPlay of each of its
+// cells, the stream drained at once) against dd reading the same sectors of
+// the image in the same run. Real clock; the ratio is printed, never asserted.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cPEStreamMessage.h"
+#include "cPayload.h"
+#include "cStream.h"
+#include "dr/dr_base/dr.h"
+#include "drive/drive_control.h"
+#include "drive/loader.h"
+#include "dvd_ifo.h"
+#include "os/os.h"
+#include "sys/sys.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr u32 kPoolBuffers = 32;
+constexpr u32 kBufferBytes = 49152;
+constexpr i32 kDepth = 16;
+
+// Takes every message off the stream and gives its payload back; counts the
+// data bytes.
+struct Drain {
+    cStream* stream = nullptr;
+    std::atomic<u32> quit{0};
+    std::atomic<u64> bytes{0};
+    std::atomic<u32> ends{0};
+    static u32 Run(void* self) {
+        auto* d = static_cast<Drain*>(self);
+        while (!d->quit) {
+            u8* slot = d->stream->ReceiveMsg(static_cast<i32>(OS_GetTickRate() / 20));
+            if (!slot) continue;
+            cPEStreamMessage message;
+            std::memcpy(&message, slot, sizeof message);
+            if (message.payload) {
+                if (!message.infoFlag) d->bytes += message.payload->wr_ptr() - message.payload->rd_ptr();
+                OS_TaskLock();
+                message.payload->buffer()->owner->ReleasePayload(message.payload);
+                OS_TaskUnlock();
+            }
+            d->stream->ReleaseMsg(slot);
+            if (message.endOfStream) ++d->ends;
+        }
+        return 0;
+    }
+};
+
+struct Setup {
+    std::string image = std::string(METANAV_FIXTURES_DIR) + "/dvd.iso";
+    fs::path dir;
+    std::vector<dvdifo::Cell> title;  // the title with the most sectors
+    u64 titleBytes = 0;
+    LOADER_HANDLE drive = nullptr;
+    void* dr = nullptr;
+    u8* poolBlock = nullptr;
+    u8* streamBlock = nullptr;
+    cStream* stream = nullptr;
+    Drain drain;
+    u32 drainTask = 0;
+    std::string error = "not set up";
+};
+
+// Fills `s`, leaving its error empty once everything is ready.
+void Prepare(Setup& s) {
+    try {
+        for (const dvdifo::TitleSet& set : dvdifo::ReadTitleSets(s.image))
+            for (const dvdifo::Pgc& pgc : set.titlePgcs) {
+                u64 bytes = 0;
+                for (const dvdifo::Cell& c : pgc.cells) bytes += (c.last - c.first + 1) * 2048ull;
+                if (bytes > s.titleBytes) s.title = pgc.cells, s.titleBytes = bytes;
+            }
+    } catch (const std::exception& e) {
+        s.error = e.what();
+        return;
+    }
+    char templ[] = "/tmp/metanav-dvd-prefetch-bench-XXXXXX";
+    if (!mkdtemp(templ)) {
+        s.error = "no temporary folder";
+        return;
+    }
+    s.dir = templ;
+    fs::create_directories(s.dir / "root");
+    SysSetRootDir((s.dir / "root").c_str());
+    DriveSetTimings(0, 0, 0);
+    if (DriveInsertDisc(s.image.c_str()) != DRIVE_OK) {
+        s.error = "the drive refused " + s.image;
+        return;
+    }
+    s.drive = LoaderCreate(LOADER_BUS_TYPE_DEFAULT, 0);
+    if (!s.drive || LoaderStart(s.drive) != LOADER_SUCCESS) {
+        s.error = "the drive did not start";
+        return;
+    }
+    for (u32 ready = 0; !ready;)
+        if (LoaderTestUnitReady(s.drive, &ready) != LOADER_SUCCESS || !ready) OS_TaskDelayMsec(5);
+    s.poolBlock = static_cast<u8*>(OS_MemAlloc(kPoolBuffers * kBufferBytes));
+    globalPayloadManager = CreatePayloadMgr(s.poolBlock, kPoolBuffers, kBufferBytes);
+    s.streamBlock = static_cast<u8*>(OS_MemAlloc(kStreamMessageSize * kDepth));
+    s.stream = new cStream;
+    if (!globalPayloadManager ||
+        s.stream->Initialize(s.streamBlock, kStreamMessageSize, kDepth, "bench") != 0) {
+        s.error = "no pool or stream";
+        return;
+    }
+    s.drain.stream = s.stream;
+    s.drainTask = OS_TaskSpawnParam("drain", 100, 65536, &Drain::Run, &s.drain, 0);
+    if (DRCreate(&s.dr) != 0 || DRAttach(s.dr, s.drive) != 0 || DRIdentifyType(s.dr, DR_DISK_TYPE_DVD) != 0 ||
+        DRAttachStream(s.dr, s.stream, DR_STREAM_0) != 0 ||
+        DRQueueControl(s.dr, DR_STREAM_0, DR_QUEUE_ENABLE) != 0) {
+        s.error = "the disc reader did not take the DVD stream";
+        return;
+    }
+    s.error.clear();
+}
+
+Setup& Bench() {
+    static Setup s;
+    static const bool prepared = (Prepare(s), true);
+    (void)prepared;
+    return s;
+}
+
+// dd of the title's cells, one call per cell, best of three after a warm-up;
+// bytes per second.
+double TimeDd(const Setup& s) {
+    std::string cmd;
+    for (const dvdifo::Cell& c : s.title)
+        cmd += "dd if='" + s.image + "' of=/dev/null bs=2048 skip=" + std::to_string(c.first) +
+               " count=" + std::to_string(c.last - c.first + 1) + " status=none && ";
+    cmd += "true";
+    double best = 0;
+    for (int i = 0; i < 4; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (std::system(cmd.c_str()) != 0) return 0;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (i > 0) best = std::max(best, static_cast<double>(s.titleBytes) / seconds);
+    }
+    return best;
+}
+
+void BM_DvdPrefetchTitle(benchmark::State& state) {
+    Setup& s = Bench();
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    const double dd = TimeDd(s);
+    const u64 before = s.drain.bytes;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        for (const dvdifo::Cell& c : s.title) {
+            const u32 ends = s.drain.ends;
+            _tagDR_PARAMS_DVD dvd{2, 1, c.first, c.last, c.lastVobuStart, 0, 0};
+            if (DRPlay(s.dr, &dvd, nullptr) != 0) {
+                state.SkipWithError("DRPlay refused the cell");
+                return;
+            }
+            while (s.drain.ends == ends) OS_TaskDelay(OS_GetTickRate() / 10000);
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const u64 bytes = s.drain.bytes - before;
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    state.counters["dd_bytes_per_second"] = dd;
+    // Above 1: the prefetcher delivers the title faster than dd reads its sectors.
+    state.counters["prefetch_vs_dd"] = dd > 0 && seconds > 0 ? static_cast<double>(bytes) / seconds / dd : 0;
+}
+BENCHMARK(BM_DvdPrefetchTitle)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    OS_SetClock(OS_CLOCK_REAL);
+    OS_ThreadAttach("dvd_prefetch_bench");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Setup& s = Bench();
+    if (s.dr) {
+        (void)DRStop(s.dr);
+        (void)DRDetachStream(s.dr, DR_STREAM_0);
+        (void)DRDelete(s.dr);
+    }
+    if (s.drainTask) {
+        s.drain.quit = 1;
+        OS_TaskJoin(s.drainTask);
+        OS_TaskDelete(s.drainTask);
+    }
+    if (s.drive) LoaderDestroy(s.drive);
+    DriveEject();
+    std::error_code ec;
+    if (!s.dir.empty()) fs::remove_all(s.dir, ec);
+    return 0;
+}

@@ -1,0 +1,202 @@
+// The DVD prefetcher's NAV-pack recognition, DSI copy and next-sector choice
+// over arbitrary sectors that the virtual drive serves: a directory disc of
+// one file, whose sectors are a cell of dvd.iso's with the input's bytes laid
+// over them from its first sector on, played by DRPlay with speeds, a command
+// range and an angle request that the input chooses. Whatever the sectors
+// say, the drive reads nothing outside the command's cell (or the angle
+// request's cell), every pool buffer comes back and the command ends (a hang
+// is a deadlock of the virtual clock, which aborts).
+//
+// Input: 8 bytes of choices, then the bytes laid over the cell's sectors:
+//   0 skip index (mod 42)          4 trick sector offset (may lie past the cell)
+//   1 bits 0-1 read-until-reference, bits 2-3 mode (mod 3), bit 4 raw reading,
+//     bit 5 an angle request, bits 6-7 "MISAUTHORED" (none, 14, 46, 25)
+//   2 first sector offset          5 angle number (mod 11: 0 and 10 are refused)
+//   3 last sector offset           6, 7 the angle request's first and last offset
+// Offsets count sectors from the file's first sector, modulo the cell's length.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cPEStreamMessage.h"
+#include "cPayload.h"
+#include "cStream.h"
+#include "dr/dr_base/dr.h"
+#include "drive/drive_control.h"
+#include "drive/loader.h"
+#include "os/os.h"
+#include "quiet_log.h"
+#include "sys/sys.h"
+#include "util/env.h"
+
+namespace {
+
+// A cell of dvd.iso's second title set: four VOBUs.
+constexpr u32 kCellFirst = 1135;
+constexpr u32 kCellSectors = 57;
+constexpr u32 kSector = 2048;
+constexpr u32 kFileFirst = DRIVE_TREE_FIRST_SECTOR;
+constexpr u32 kPoolBuffers = 8;
+constexpr u32 kBufferBytes = 49152;
+constexpr i32 kDepth = 8;
+
+void Check(bool ok) {
+    if (!ok) __builtin_trap();
+}
+
+// Takes every message off the stream and gives its payload back.
+struct Drain {
+    cStream* stream = nullptr;
+    std::atomic<u32> quit{0};
+    std::atomic<bool> handling{false};
+    static u32 Run(void* self) {
+        auto* d = static_cast<Drain*>(self);
+        while (!d->quit) {
+            u8* slot = d->stream->ReceiveMsg(static_cast<i32>(OS_GetTickRate() / 20));
+            if (!slot) continue;
+            d->handling = true;
+            cPEStreamMessage message;
+            std::memcpy(&message, slot, sizeof message);
+            if (message.payload) {
+                OS_TaskLock();
+                message.payload->buffer()->owner->ReleasePayload(message.payload);
+                OS_TaskUnlock();
+            }
+            d->stream->ReleaseMsg(slot);
+            d->handling = false;
+        }
+        return 0;
+    }
+};
+
+struct World {
+    std::string file;
+    std::vector<u8> cell;  // the sectors of dvd.iso's cell
+    void* dr = nullptr;
+    LOADER_HANDLE drive = nullptr;
+    u8* streamBlock = nullptr;
+    cStream* stream = nullptr;
+    u8* poolBlock = nullptr;
+    Drain drain;
+
+    World() {
+        OS_SetClock(OS_CLOCK_VIRTUAL);
+        OS_ThreadAttach("fuzz");
+        char dir[] = "/tmp/metanav_dvd_prefetch_fuzz_XXXXXX";
+        Check(mkdtemp(dir) != nullptr);
+        const std::string root = std::string(dir) + "/root";
+        const std::string disc = std::string(dir) + "/disc";
+        Check(system(("mkdir -p '" + root + "' '" + disc + "'").c_str()) == 0);
+        SysSetRootDir(root.c_str());
+
+        cell.resize(kCellSectors * kSector);
+        std::ifstream in(std::string(METANAV_FIXTURES_DIR) + "/dvd.iso", std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(kCellFirst) * kSector);
+        in.read(reinterpret_cast<char*>(cell.data()), static_cast<std::streamsize>(cell.size()));
+        Check(in.good());
+        file = disc + "/CELL.VOB";
+        Write(cell);
+
+        DriveSetTimings(1, 1, 1);
+        Check(DriveInsertDisc(disc.c_str()) == DRIVE_OK);
+        drive = LoaderCreate(LOADER_BUS_TYPE_DEFAULT, 0);
+        Check(drive && LoaderStart(drive) == LOADER_SUCCESS);
+        for (u32 ready = 0; !ready;) {
+            if (LoaderTestUnitReady(drive, &ready) != LOADER_SUCCESS) ready = 0;
+            if (!ready) OS_TaskDelayMsec(5);
+        }
+        poolBlock = static_cast<u8*>(OS_MemAlloc(kPoolBuffers * kBufferBytes));
+        globalPayloadManager = CreatePayloadMgr(poolBlock, kPoolBuffers, kBufferBytes);
+        Check(globalPayloadManager != nullptr);
+        streamBlock = static_cast<u8*>(OS_MemAlloc(kStreamMessageSize * kDepth));
+        stream = new cStream;
+        Check(stream->Initialize(streamBlock, kStreamMessageSize, kDepth, "dvd fuzz") == 0);
+        drain.stream = stream;
+        Check(OS_TaskSpawnParam("drain", 100, 65536, &Drain::Run, &drain, 0) != OS_INVALID_HANDLE);
+        Check(DRCreate(&dr) == 0 && DRAttach(dr, drive) == 0 && DRIdentifyType(dr, DR_DISK_TYPE_DVD) == 0);
+    }
+    // Same size every time: the drive opens tree files for each read.
+    void Write(const std::vector<u8>& bytes) const {
+        const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        Check(fd >= 0 && pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()));
+        close(fd);
+    }
+    bool Idle() const {
+        uintptr_t busy = 1;
+        uintptr_t queues = 0;
+        return DRGetStatus(dr, DR_STREAM_0, DR_STAT_BUSY, &busy) == 0 &&
+               DRGetStatus(dr, DR_STREAM_0, DR_STAT_QUEUES, &queues) == 0 && busy == 0 && queues == 1 &&
+               globalPayloadManager->GetPayloadStatus() == 0 && !drain.handling;
+    }
+};
+
+World& TheWorld() {
+    static World world;
+    return world;
+}
+
+bool Inside(const DRIVE_READ& read, u32 first, u32 last) {
+    return read.count && read.first >= first && static_cast<u64>(read.first) + read.count - 1 <= last;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::SilenceLog();
+    if (size < 8) return 0;
+    World& w = TheWorld();
+    std::vector<u8> sectors = w.cell;
+    std::memcpy(sectors.data(), data + 8, std::min(size - 8, sectors.size()));
+    w.Write(sectors);
+
+    const u32 skip = data[0] % 42;
+    const u32 readUntil = data[1] & 3;
+    const u32 mode = (data[1] >> 2 & 3) % 3;
+    const bool raw = data[1] & 0x10;
+    const bool angle = data[1] & 0x20;
+    static const char* const kMisauthored[] = {nullptr, "14", "46", "25"};
+    const char* misauthored = kMisauthored[data[1] >> 6];
+    const u32 first = kFileFirst + data[2] % kCellSectors;
+    const u32 last = kFileFirst + data[3] % kCellSectors;
+    const u32 angleFirst = kFileFirst + data[6] % kCellSectors;
+    const u32 angleLast = kFileFirst + data[7] % kCellSectors;
+    if (misauthored)
+        (void)EnvSet("MISAUTHORED", misauthored);
+    else
+        (void)EnvUnset("MISAUTHORED");
+
+    // A fresh prefetcher each time, so that no DSI of an earlier input decides.
+    Check(DRAttachStream(w.dr, w.stream, DR_STREAM_0) == 0);
+    Check(DRQueueControl(w.dr, DR_STREAM_0, DR_QUEUE_ENABLE) == 0);
+    Check(DRSetDVDSpeed(w.dr, skip, readUntil) == 0);
+    if (angle) (void)DRSetDVDAngle(w.dr, data[5] % 11, angleFirst, angleLast);
+    DriveClearReadLog();
+    _tagDR_PARAMS_DVD dvd{};
+    dvd.kind = raw ? 1 : 2;
+    dvd.mode = mode;
+    dvd.firstSector = first;
+    dvd.lastSector = last;
+    dvd.trickSector = kFileFirst + data[4];
+    dvd.cellFlag = 0x40;
+    dvd.lastCellFlag = 1;
+    Check(DRPlay(w.dr, &dvd, nullptr) == 0);
+    while (!w.Idle()) OS_TaskDelayMsec(1);
+
+    static std::vector<DRIVE_READ> log(DRIVE_READ_LOG_ENTRIES);
+    const u32 held =
+        std::min<u32>(DriveGetReadLog(log.data(), DRIVE_READ_LOG_ENTRIES), DRIVE_READ_LOG_ENTRIES);
+    for (u32 i = 0; i < held; ++i)
+        Check(Inside(log[i], first, last) || (angle && Inside(log[i], angleFirst, angleLast)));
+    Check(DRStop(w.dr) == 0);
+    Check(DRDetachStream(w.dr, DR_STREAM_0) == 0);
+    Check(globalPayloadManager->GetPayloadStatus() == 0);
+    return 0;
+}
