@@ -21,7 +21,7 @@ struct Program {
 inline constexpr Program kPrograms[] = {
     {"cd-info", "libcdio-utils"}, {"iso-info", "libcdio-utils"}, {"vcdimager", "vcdimager"},
     {"ffmpeg", "ffmpeg"},         {"ffprobe", "ffmpeg"},         {"genisoimage", "genisoimage"},
-    {"xorriso", "xorriso"},
+    {"xorriso", "xorriso"},       {"spumux", "dvdauthor"},       {"mpegdemux", "mpegdemux"},
 };
 
 // The Debian package of one of kPrograms.
