@@ -131,7 +131,8 @@ inline std::string ProgramStreamPath() {
         std::set<std::string> found;
         for (size_t at = 0, end; at < ids.size(); at = end + 1) {
             end = std::min(ids.find('\n', at), ids.size());
-            found.insert(ids.substr(at, end - at));
+            const std::string line = ids.substr(at, end - at);  // "0x1e0", or with side data "0x1e0,"
+            found.insert(line.substr(0, line.find(',')));
         }
         for (const char* id : {"0x1e0", "0x1c0", "0x80", "0x88", "0xa0", "0x20"})
             if (!found.count(id)) throw std::runtime_error(out + " lacks the stream " + id + "; ffprobe found: " + ids);
