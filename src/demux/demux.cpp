@@ -24,7 +24,7 @@ cDemux::cDemux() {
     std::memset(remap_, kNoRemap, sizeof remap_);
 }
 
-cDemux::~cDemux() { EndTask(); }
+cDemux::~cDemux() { (void)Delete(); }
 
 u32 cDemux::Create(char* name, DEMUX_STREAM_TYPE type) {
     if (task_) return 1;
@@ -115,16 +115,13 @@ u32 cDemux::Stop() {
     return 0;
 }
 
-void cDemux::EndTask() {
-    state_ = kExit;
-    if (!task_) return;
-    OS_TaskJoin(task_);
-    OS_TaskDelete(task_);
-    task_ = 0;
-}
-
 u32 cDemux::Delete() {
-    EndTask();
+    state_ = kExit;
+    if (task_) {
+        OS_TaskJoin(task_);
+        OS_TaskDelete(task_);
+        task_ = 0;
+    }
     DeleteSemaphore(updateLock_);
     DeleteSemaphore(syncCounter_);
     DeleteSemaphore(remapLock_);

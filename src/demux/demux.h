@@ -49,7 +49,8 @@ inline constexpr i32 kDemuxMaxOutputs = 5;
 class cDemux {
 public:
     cDemux();
-    // Ends and joins a task that still runs, as Delete does.
+    // Deletes what Delete would: a task that still runs is ended and joined
+    // first, so that it never runs on freed memory.
     ~cDemux();
 
     cDemux(const cDemux&) = delete;
@@ -98,7 +99,6 @@ private:
     friend class cDemuxTask;
 
     static u32 TaskEntry(void* self);
-    void EndTask();
 
     DEMUX_STREAM_TYPE type_ = DEMUX_STREAM_NONE;
     u32 task_ = 0;

@@ -132,6 +132,7 @@ bool cPSParser::Search() {
     streamId_ = id;
     counters_.lastStartCode = code_;
     if (counters_.resyncPending.exchange(0)) ++counters_.errorCount;
+    pts_ = dts_ = 0;
     ptsValid_ = dtsValid_ = false;
     const u64 at = Position() - 4;
     tState next = kSearch;

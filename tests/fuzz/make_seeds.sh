@@ -106,6 +106,27 @@ for vob in "$fixtures"/dvd/VIDEO_TS/*.VOB "$fixtures"/dvd_pal/VIDEO_TS/*.VOB; do
   { bytes 2 3; head -c $((2048 * 6)) "$vob"; } | seed stream_walker_fuzz "$name-cut"
 done
 
+# The program-stream parser (the layout in ps_parser_fuzz.cpp): 4 KiB of each
+# VOB at a few pack boundaries, whole and cut into three buffers (sizes 1000,
+# 2048 and 7, the rest a fourth), and a small MPEG-1 system stream.
+for vob in "$fixtures"/dvd/VIDEO_TS/*.VOB "$fixtures"/dvd_pal/VIDEO_TS/*.VOB; do
+  [[ -f $vob ]] || continue
+  name=$(basename "$(dirname "$(dirname "$vob")")")-$(basename "$vob" .VOB)
+  for sector in 0 5 40; do
+    (($(size "$vob") >= (sector + 2) * 2048)) || continue
+    { bytes 0; dd if="$vob" bs=2048 skip=$sector count=2 status=none; } | seed ps_parser_fuzz "$name-$sector"
+    { bytes 6; be16 1000; be16 2048; be16 7; dd if="$vob" bs=2048 skip=$sector count=2 status=none; } |
+      seed ps_parser_fuzz "$name-$sector-cut"
+  done
+done
+{
+  bytes 1
+  bytes 0 0 1 0xBA 0x21 0 1 0 1 0x80 0x1B 0x91
+  bytes 0 0 1 0xBB 0 6 0x80 0 1 0x04 0xE1 0xFF
+  bytes 0 0 1 0xC0 0 15 0xFF 0x60 0x2E 0x21 0 1 0 1 0xAA 0xBB 0xCC 0xDD 0xEE 0xFF
+  bytes 0 0 1 0xE0 0 16 0x31 0 1 0 1 0x11 0 1 0 1 0x00 0x00 0x01 0xB3 0x16
+} | seed ps_parser_fuzz mpeg1
+
 # The CUE sheets as made, and naming the BIN file the target writes beside them.
 for cue in "$fixtures"/*.cue; do
   [[ -f $cue ]] || continue
