@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -33,24 +32,6 @@ struct Setup {
     std::string error;  // empty once the file is there and ffmpeg timed
 };
 
-// ffmpeg's stream copy of the file (best of three after a warm-up), bytes per second.
-double TimeFfmpeg(const fs::path& file, std::string* error) {
-    const std::string cmd = "ffmpeg -v error -nostdin -i '" + file.string() + "' -map 0 -c copy -f null - 2>&1";
-    double best = 0;
-    for (int i = 0; i < 4; ++i) {
-        int status = 0;
-        const auto t0 = std::chrono::steady_clock::now();
-        const std::string said = outside::Run(cmd, &status);
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (status != 0) {
-            *error = "ffmpeg failed on " + file.string() + ": " + said;
-            return 0;
-        }
-        if (i > 0) best = std::max(best, static_cast<double>(fs::file_size(file)) / s);
-    }
-    return best;
-}
-
 Setup& Media() {
     static Setup s = [] {
         Setup s;
@@ -64,12 +45,19 @@ Setup& Media() {
         while (s.bytes.size() < kTargetBytes) s.bytes.insert(s.bytes.end(), one.begin(), one.end());
         s.file = fs::path(media::Scratch().path()) / "bench.vob";
         std::ofstream(s.file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(s.bytes.data()), static_cast<std::streamsize>(s.bytes.size()));
+            .write(reinterpret_cast<const char*>(s.bytes.data()),
+                   static_cast<std::streamsize>(s.bytes.size()));
         if (const std::string missing = outside::Missing("ffmpeg"); !missing.empty()) {
             s.error = missing;
             return s;
         }
-        s.ffmpegBytesPerSecond = TimeFfmpeg(s.file, &s.error);
+        std::string said;
+        const double seconds = outside::BestSeconds(
+            "ffmpeg -v error -nostdin -i '" + s.file.string() + "' -map 0 -c copy -f null - 2>&1", &said);
+        if (seconds <= 0)
+            s.error = "ffmpeg failed on " + s.file.string() + ": " + said;
+        else
+            s.ffmpegBytesPerSecond = static_cast<double>(s.bytes.size()) / seconds;
         return s;
     }();
     return s;

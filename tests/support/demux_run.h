@@ -123,7 +123,8 @@ public:
 // The consumer task: the bypass output is outputs[0].
 class Drainer {
 public:
-    Drainer(const std::vector<cStream*>& outputs, const std::vector<u8>& input, bool keepBytes, Result& result)
+    Drainer(const std::vector<cStream*>& outputs, const std::vector<u8>& input, bool keepBytes,
+            Result& result)
         : outputs_(outputs), input_(input), keepBytes_(keepBytes), result_(result) {
         complete_ = OS_SemBCreateNamed(0, 0, "demuxrun complete");
         stopped_ = OS_SemBCreateNamed(0, 0, "demuxrun stopped");
@@ -181,8 +182,8 @@ private:
         if (cPayload* p = m.stream.payload) {
             const u32 length = static_cast<u32>(p->wr_ptr() - p->rd_ptr());
             const u64 offset = p->buffer()->tag + static_cast<u64>(p->rd_ptr() - p->buffer()->data);
-            out.deliveries.push_back(
-                {offset, length, m.timestampValid, m.timestamp, m.stream.vobuNumber, result_.outputs[0].total});
+            out.deliveries.push_back({offset, length, m.timestampValid, m.timestamp, m.stream.vobuNumber,
+                                      result_.outputs[0].total});
             if (keepBytes_) out.bytes.insert(out.bytes.end(), p->rd_ptr(), p->wr_ptr());
             out.total += length;
             OS_TaskLock();
@@ -237,14 +238,16 @@ inline Result Run(const std::vector<u8>& input, const std::vector<u64>& cuts, DE
         detail::Streams streams;
         cStream* const in = streams.Add(kStreamMessageSize, 8, "demux input");
         std::vector<cStream*> outs;
-        for (const OutputSpec& s : specs) outs.push_back(streams.Add(kDemuxOutputMessageSize, s.depth, "demux out"));
+        for (const OutputSpec& s : specs)
+            outs.push_back(streams.Add(kDemuxOutputMessageSize, s.depth, "demux out"));
         if (!globalPayloadManager || !in || std::find(outs.begin(), outs.end(), nullptr) != outs.end()) {
             result.error = "the pool or a stream could not be made";
         } else {
             auto drainer = std::make_unique<detail::Drainer>(outs, input, keepBytes, result);
             std::unique_ptr<cDemux> demux(new cDemux);
             char name[] = "PSDemux";
-            if (!drainer->started() || !demux) result.error = "the consumer task or the demultiplexer could not be made";
+            if (!drainer->started() || !demux)
+                result.error = "the consumer task or the demultiplexer could not be made";
             else if (demux->AttachInputStream(in) != 0 || demux->Create(name, type) != 0)
                 result.error = "the demultiplexer refused its input or its task";
             for (size_t k = 0; result.error.empty() && k < specs.size(); ++k)
@@ -274,7 +277,8 @@ inline Result Run(const std::vector<u8>& input, const std::vector<u64>& cuts, DE
                 message.payload = p;
                 message.vobuNumber = static_cast<u32>(i + 1);
                 std::memcpy(slot, &message, sizeof message);
-                if (in->SendMsg(slot, OS_WAIT_FOREVER) != 0) result.error = "the input stream refused a message";
+                if (in->SendMsg(slot, OS_WAIT_FOREVER) != 0)
+                    result.error = "the input stream refused a message";
             }
             // Generous: these only end a run that already failed.
             if (result.error.empty() && !drainer->WaitComplete(120000))

@@ -7,7 +7,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -37,7 +36,8 @@ using outside::Run;
 // cannot: every test that reads the file then fails saying why instead of on
 // an empty stream.
 inline void MakeWith(const std::string& program, const std::string& arguments, const std::string& out) {
-    if (const std::string missing = outside::Missing(program); !missing.empty()) throw std::runtime_error(missing);
+    if (const std::string missing = outside::Missing(program); !missing.empty())
+        throw std::runtime_error(missing);
     int status = 0;
     const std::string said = Run(program + " " + arguments + " 2>&1", &status);
     if (status != 0 || access(out.c_str(), R_OK) != 0)
@@ -129,13 +129,11 @@ inline std::string ProgramStreamPath() {
             throw std::runtime_error(missing);
         const std::string ids = Run("ffprobe -v error -show_entries stream=id -of csv=p=0 '" + out + "'");
         std::set<std::string> found;
-        for (size_t at = 0, end; at < ids.size(); at = end + 1) {
-            end = std::min(ids.find('\n', at), ids.size());
-            const std::string line = ids.substr(at, end - at);  // "0x1e0", or with side data "0x1e0,"
-            found.insert(line.substr(0, line.find(',')));
-        }
+        for (const std::string& line : outside::Lines(ids))
+            found.insert(line.substr(0, line.find(',')));  // "0x1e0", or with side data "0x1e0,"
         for (const char* id : {"0x1e0", "0x1c0", "0x80", "0x88", "0xa0", "0x20"})
-            if (!found.count(id)) throw std::runtime_error(out + " lacks the stream " + id + "; ffprobe found: " + ids);
+            if (!found.count(id))
+                throw std::runtime_error(out + " lacks the stream " + id + "; ffprobe found: " + ids);
         return out;
     }();
     return path;

@@ -107,10 +107,7 @@ inline Listing List(const std::string& path) {
     const std::string text = outside::Run("mpegdemux -l -s all -p all '" + path + "' 2>&1", &status);
     if (status != 0) throw std::runtime_error("mpegdemux could not list " + path + ": " + text);
     Listing listing;
-    for (size_t at = 0, end; at < text.size(); at = end + 1) {
-        end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(at, end - at);
+    for (const std::string& line : outside::Lines(text)) {
         const size_t colon = line.find(": ");
         if (colon != 8) continue;
         Item item;
@@ -125,7 +122,8 @@ inline Listing List(const std::string& path) {
             if (sid == std::string::npos) continue;
             item.streamId = static_cast<u8>(std::strtoul(rest.substr(sid + 4, 2).c_str(), nullptr, 16));
             if (rest[sid + 6] == '[')
-                item.subStreamId = static_cast<int>(std::strtoul(rest.substr(sid + 7, 2).c_str(), nullptr, 16));
+                item.subStreamId =
+                    static_cast<int>(std::strtoul(rest.substr(sid + 7, 2).c_str(), nullptr, 16));
             u64 size = 0;
             if (!Field(rest, "size", &size, sid)) continue;
             item.size = static_cast<u32>(size);
@@ -153,8 +151,8 @@ inline std::vector<u8> Extract(const std::string& path, const std::string& scrat
     int status = 0;
     const std::string said = outside::Run(command + " '" + path + "' '" + out + "' 2>&1", &status);
     if (status != 0 || access(out.c_str(), R_OK) != 0)
-        throw std::runtime_error("mpegdemux could not extract stream " + std::to_string(streamId) + " of " + path +
-                                 ": " + said);
+        throw std::runtime_error("mpegdemux could not extract stream " + std::to_string(streamId) + " of " +
+                                 path + ": " + said);
     std::ifstream in(out, std::ios::binary);
     std::vector<u8> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     unlink(out.c_str());

@@ -41,12 +41,12 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const Case kCases[] = {
-    {"ProgramStreamAc3", media::ProgramStreamPath, DEMUX_STREAM_MPEG2, 0xBD, 0x80, OUTPUT_STREAM_VIDEO_CAPTURE,
-     DEMUX_TIMESTAMP_DEFAULT},
-    {"ProgramStreamDts", media::ProgramStreamPath, DEMUX_STREAM_MPEG2, 0xBD, 0x88, OUTPUT_STREAM_VIDEO_CAPTURE,
-     DEMUX_TIMESTAMP_PTS},
-    {"ProgramStreamLpcm", media::ProgramStreamPath, DEMUX_STREAM_MPEG2, 0xBD, 0xA0, OUTPUT_STREAM_VIDEO_CAPTURE,
-     DEMUX_TIMESTAMP_DEFAULT},
+    {"ProgramStreamAc3", media::ProgramStreamPath, DEMUX_STREAM_MPEG2, 0xBD, 0x80,
+     OUTPUT_STREAM_VIDEO_CAPTURE, DEMUX_TIMESTAMP_DEFAULT},
+    {"ProgramStreamDts", media::ProgramStreamPath, DEMUX_STREAM_MPEG2, 0xBD, 0x88,
+     OUTPUT_STREAM_VIDEO_CAPTURE, DEMUX_TIMESTAMP_PTS},
+    {"ProgramStreamLpcm", media::ProgramStreamPath, DEMUX_STREAM_MPEG2, 0xBD, 0xA0,
+     OUTPUT_STREAM_VIDEO_CAPTURE, DEMUX_TIMESTAMP_DEFAULT},
     {"ProgramStreamMp2", media::ProgramStreamPath, DEMUX_STREAM_MPEG2, 0xC0, mpegdemux::kNoSubStream,
      OUTPUT_STREAM_VIDEO_CAPTURE, DEMUX_TIMESTAMP_DEFAULT},
     {"ProgramStreamSubPicture", media::ProgramStreamPath, DEMUX_STREAM_MPEG2, 0xBD, 0x20,
@@ -96,10 +96,12 @@ std::string Hex(u64 v) {
 testing::AssertionResult BypassIsTheInput(const Output& bypass, const std::vector<u8>& input) {
     u64 at = 0;
     for (const Delivery& d : bypass.deliveries) {
-        if (d.offset != at) return testing::AssertionFailure() << "bypass slice at " << Hex(d.offset) << " after " << Hex(at);
+        if (d.offset != at)
+            return testing::AssertionFailure() << "bypass slice at " << Hex(d.offset) << " after " << Hex(at);
         at += d.length;
     }
-    if (at != input.size()) return testing::AssertionFailure() << "bypass carried " << at << " of " << input.size();
+    if (at != input.size())
+        return testing::AssertionFailure() << "bypass carried " << at << " of " << input.size();
     if (bypass.bytes != input) return testing::AssertionFailure() << "bypass bytes differ from the input";
     return testing::AssertionSuccess();
 }
@@ -107,10 +109,11 @@ testing::AssertionResult BypassIsTheInput(const Output& bypass, const std::vecto
 // Every slice lies inside one input buffer and carries that buffer's VOBU number.
 testing::AssertionResult SlicesKeepTheirBuffer(const Output& out, const std::vector<u64>& cuts) {
     for (const Delivery& d : out.deliveries) {
-        const size_t b = static_cast<size_t>(std::upper_bound(cuts.begin(), cuts.end(), d.offset) - cuts.begin()) - 1;
+        const size_t b =
+            static_cast<size_t>(std::upper_bound(cuts.begin(), cuts.end(), d.offset) - cuts.begin()) - 1;
         if (b + 1 >= cuts.size() || d.offset + d.length > cuts[b + 1])
-            return testing::AssertionFailure() << "slice at " << Hex(d.offset) << " of " << d.length
-                                               << " bytes leaves its buffer";
+            return testing::AssertionFailure()
+                   << "slice at " << Hex(d.offset) << " of " << d.length << " bytes leaves its buffer";
         if (d.vobuNumber != b + 1)
             return testing::AssertionFailure() << "slice at " << Hex(d.offset) << " carries VOBU number "
                                                << d.vobuNumber << ", its buffer's is " << b + 1;
@@ -132,20 +135,23 @@ testing::AssertionResult NavPacksInOrder(const Output& nav, const std::vector<u8
     std::vector<u64> got;
     for (const Delivery& d : nav.deliveries) got.push_back(d.offset);
     if (got != expected)
-        return testing::AssertionFailure() << "NAV slices at " << testing::PrintToString(got) << ", expected at "
-                                           << testing::PrintToString(expected);
+        return testing::AssertionFailure() << "NAV slices at " << testing::PrintToString(got)
+                                           << ", expected at " << testing::PrintToString(expected);
     for (size_t i = 0; i < nav.deliveries.size(); ++i) {
         const Delivery& d = nav.deliveries[i];
         if (d.length != kNavSliceBytes)
-            return testing::AssertionFailure() << "NAV slice at " << Hex(d.offset) << " has " << d.length << " bytes";
+            return testing::AssertionFailure()
+                   << "NAV slice at " << Hex(d.offset) << " has " << d.length << " bytes";
         if (!std::equal(nav.bytes.begin() + static_cast<long>(i * kNavSliceBytes),
                         nav.bytes.begin() + static_cast<long>((i + 1) * kNavSliceBytes),
                         input.begin() + static_cast<long>(d.offset)))
-            return testing::AssertionFailure() << "NAV slice at " << Hex(d.offset) << " differs from the input";
+            return testing::AssertionFailure()
+                   << "NAV slice at " << Hex(d.offset) << " differs from the input";
         const u64 pack = listing.PackStart(d.offset);
         if (d.bypassBefore < pack)
-            return testing::AssertionFailure() << "NAV pack at " << Hex(pack) << " went out when the bypass had "
-                                               << "carried only " << Hex(d.bypassBefore);
+            return testing::AssertionFailure()
+                   << "NAV pack at " << Hex(pack) << " went out when the bypass had "
+                   << "carried only " << Hex(d.bypassBefore);
     }
     return testing::AssertionSuccess();
 }
@@ -156,21 +162,23 @@ testing::AssertionResult NavPacksInOrder(const Output& nav, const std::vector<u8
 // of a packet carries its time stamp, the others none; no slice lies outside
 // the stream's packets.
 testing::AssertionResult StreamIsTheExtraction(const Output& out, const std::vector<u8>& input,
-                                               const std::vector<Item>& packets, const std::vector<u8>& extracted,
-                                               u32 headerBytes, DEMUX_TIMESTAMP_TYPE type) {
+                                               const std::vector<Item>& packets,
+                                               const std::vector<u8>& extracted, u32 headerBytes,
+                                               DEMUX_TIMESTAMP_TYPE type) {
     const std::vector<Delivery>& ds = out.deliveries;
     size_t d = 0;
     u64 joined = 0;  // into out.bytes
     u64 at = 0;      // into extracted
     for (const Item& p : packets) {
         if (d < ds.size() && ds[d].offset < p.offset)
-            return testing::AssertionFailure() << "slice at " << Hex(ds[d].offset) << " lies in no packet of the stream";
+            return testing::AssertionFailure()
+                   << "slice at " << Hex(ds[d].offset) << " lies in no packet of the stream";
         const u64 end = p.offset + p.size;
         for (bool first = true; d < ds.size() && ds[d].offset < end; first = false, ++d) {
             const Delivery& s = ds[d];
             if (s.offset + s.length > end)
-                return testing::AssertionFailure() << "slice at " << Hex(s.offset) << " runs past its packet's end "
-                                                   << Hex(end);
+                return testing::AssertionFailure()
+                       << "slice at " << Hex(s.offset) << " runs past its packet's end " << Hex(end);
             const auto want = first ? ExpectedTimestamp(p, type) : std::pair<u32, u32>{0, 0};
             if (s.timestampValid != want.first || (want.first && s.timestamp != want.second))
                 return testing::AssertionFailure()
@@ -180,10 +188,11 @@ testing::AssertionResult StreamIsTheExtraction(const Output& out, const std::vec
             if (first) {
                 if (at + headerBytes > extracted.size() || s.offset < headerBytes ||
                     !std::equal(input.begin() + static_cast<long>(s.offset - headerBytes),
-                                input.begin() + static_cast<long>(s.offset), extracted.begin() + static_cast<long>(at)))
-                    return testing::AssertionFailure() << "the " << headerBytes << " bytes before the packet's "
-                                                       << "first slice at " << Hex(s.offset)
-                                                       << " are not the skipped sub-stream header";
+                                input.begin() + static_cast<long>(s.offset),
+                                extracted.begin() + static_cast<long>(at)))
+                    return testing::AssertionFailure()
+                           << "the " << headerBytes << " bytes before the packet's "
+                           << "first slice at " << Hex(s.offset) << " are not the skipped sub-stream header";
                 at += headerBytes;
             }
             if (at + s.length > extracted.size() ||
@@ -197,14 +206,17 @@ testing::AssertionResult StreamIsTheExtraction(const Output& out, const std::vec
         }
     }
     if (d < ds.size())
-        return testing::AssertionFailure() << "slice at " << Hex(ds[d].offset) << " lies in no packet of the stream";
+        return testing::AssertionFailure()
+               << "slice at " << Hex(ds[d].offset) << " lies in no packet of the stream";
     if (at != extracted.size())
-        return testing::AssertionFailure() << "the slices cover " << at << " of mpegdemux's " << extracted.size()
-                                           << " bytes";
+        return testing::AssertionFailure()
+               << "the slices cover " << at << " of mpegdemux's " << extracted.size() << " bytes";
     return testing::AssertionSuccess();
 }
 
-std::string Named(const std::string& what, u64 bufferSize) { return what + ", buffers of " + std::to_string(bufferSize); }
+std::string Named(const std::string& what, u64 bufferSize) {
+    return what + ", buffers of " + std::to_string(bufferSize);
+}
 
 class DemuxStreams : public testing::TestWithParam<Case> {
 protected:
@@ -214,7 +226,8 @@ protected:
         input_ = media::ReadFile(path_);
         ASSERT_FALSE(input_.empty()) << path_;
         ASSERT_NO_THROW(listing_ = mpegdemux::List(path_));
-        ASSERT_NO_THROW(extracted_ = mpegdemux::Extract(path_, media::Scratch().path(), c.streamId, c.subStreamId));
+        ASSERT_NO_THROW(extracted_ =
+                            mpegdemux::Extract(path_, media::Scratch().path(), c.streamId, c.subStreamId));
         packets_ = listing_.Packets(c.streamId, c.subStreamId);
         ASSERT_FALSE(packets_.empty()) << "mpegdemux found no packet of the stream in " << path_;
     }
@@ -268,8 +281,9 @@ TEST_P(DemuxStreams, CuttingAPackAtAnyByteGivesTheSameDeliveries) {
                                      [&](const Item& j) { return j.offset > i.offset; });
         return it == listing_.items.end() ? static_cast<u64>(input_.size()) : it->offset;
     };
-    const auto packet = std::find_if(packets_.begin(), packets_.end(),
-                                     [&](const Item& p) { return ExpectedTimestamp(p, c.timestampType).first == 1; });
+    const auto packet = std::find_if(packets_.begin(), packets_.end(), [&](const Item& p) {
+        return ExpectedTimestamp(p, c.timestampType).first == 1;
+    });
     ASSERT_NE(packet, packets_.end()) << "no packet with the case's time stamp";
     const auto pack = std::find_if(listing_.items.rbegin(), listing_.items.rend(), [&](const Item& i) {
         return i.kind == Item::kPack && i.offset <= packet->offset;
@@ -322,7 +336,8 @@ TEST_P(DemuxStreams, CuttingAPackAtAnyByteGivesTheSameDeliveries) {
     std::vector<Unit> got(starts.size());
     u64 joined = 0;
     for (const Delivery& d : es.deliveries) {
-        const size_t u = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), d.offset) - starts.begin());
+        const size_t u =
+            static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), d.offset) - starts.begin());
         ASSERT_GT(u, 0u) << "slice at " << Hex(d.offset) << " before the first unit after the system header";
         got[u - 1].bytes.insert(got[u - 1].bytes.end(), es.bytes.begin() + static_cast<long>(joined),
                                 es.bytes.begin() + static_cast<long>(joined + d.length));
@@ -342,6 +357,8 @@ TEST_P(DemuxStreams, CuttingAPackAtAnyByteGivesTheSameDeliveries) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, DemuxStreams, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
