@@ -28,6 +28,7 @@
 #include "cStream.h"
 #include "demux/demux.h"
 #include "demux/demux_output_message.h"
+#include "demux/ps_parser.h"
 #include "os/os.h"
 
 namespace demuxrun {
@@ -62,6 +63,7 @@ struct Result {
     std::vector<Output> outputs;  // as the specs
     std::string error;            // empty when the run went through
     u32 poolBusyPercent = 100;    // after Delete; 0 when every buffer came back
+    u32 errorCount = 0;           // the parser's resynchronisations and recoveries, before Delete
     // OS ticks when the consumer took the first bypass slice and when the
     // bypass had carried the whole input: the task at work, without its
     // start and end.
@@ -246,6 +248,9 @@ inline Result Run(const std::vector<u8>& input, const std::vector<u64>& cuts, DE
             auto drainer = std::make_unique<detail::Drainer>(outs, input, keepBytes, result);
             std::unique_ptr<cDemux> demux(new cDemux);
             char name[] = "PSDemux";
+            // The flag is module-wide and a task's start does not clear it: one
+            // left pending by an earlier demultiplexer would count in this run.
+            gDemuxCounters.resyncPending = 0;
             if (!drainer->started() || !demux)
                 result.error = "the consumer task or the demultiplexer could not be made";
             else if (demux->AttachInputStream(in) != 0 || demux->Create(name, type) != 0)
@@ -290,6 +295,7 @@ inline Result Run(const std::vector<u8>& input, const std::vector<u64>& cuts, DE
                 for (cStream* o : outs) demux->DetachOutputStream(o);
                 // Waits for the stop to be acknowledged: only a task that did.
                 if (stopped) demux->DetachInputStream();
+                result.errorCount = demux->MPEGDemuxGetErrorCnt();
                 demux->Delete();
                 demux.reset();
             }

@@ -39,7 +39,9 @@ inline void MakeWith(const std::string& program, const std::string& arguments, c
     if (const std::string missing = outside::Missing(program); !missing.empty())
         throw std::runtime_error(missing);
     int status = 0;
-    const std::string said = Run(program + " " + arguments + " 2>&1", &status);
+    // Grouped, so that a program that writes `out` on its standard output
+    // keeps its complaints out of the file.
+    const std::string said = Run("{ " + program + " " + arguments + "; } 2>&1", &status);
     if (status != 0 || access(out.c_str(), R_OK) != 0)
         throw std::runtime_error(program + " could not make " + out + ": " + said + " (" +
                                  outside::Install(outside::PackageOf(program)) + ")");

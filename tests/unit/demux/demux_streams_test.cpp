@@ -238,6 +238,7 @@ protected:
         const Case& c = GetParam();
         ASSERT_EQ(r.error, "") << what;
         EXPECT_EQ(r.poolBusyPercent, 0u) << what << ": every payload back in the pool";
+        EXPECT_EQ(r.errorCount, 0u) << what << ": the parser never lost its place";
         for (size_t k = 0; k < r.outputs.size(); ++k) {
             EXPECT_EQ(r.outputs[k].stops, 1u) << what << ", output " << k;
             EXPECT_EQ(r.outputs[k].afterStop, 0u) << what << ", output " << k;
@@ -322,6 +323,7 @@ TEST_P(DemuxStreams, CuttingAPackAtAnyByteGivesTheSameDeliveries) {
     const demuxrun::Result r = demuxrun::Run(input, cuts, c.type, Outputs(c));
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.poolBusyPercent, 0u) << "every payload back in the pool";
+    EXPECT_EQ(r.errorCount, 0u) << "the parser never lost its place";
     EXPECT_TRUE(BypassIsTheInput(r.outputs[kBypass], input));
     EXPECT_TRUE(r.outputs[kNav].deliveries.empty());
     const Output& es = r.outputs[kElementary];
