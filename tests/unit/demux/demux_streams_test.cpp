@@ -244,6 +244,7 @@ protected:
             EXPECT_EQ(r.outputs[k].afterStop, 0u) << what << ", output " << k;
             EXPECT_TRUE(SlicesKeepTheirBuffer(r.outputs[k], cuts)) << what << ", output " << k;
         }
+        EXPECT_EQ(r.outputs[kElementary].flushes, 1u) << what << ": the attachment announced once";
         EXPECT_TRUE(BypassIsTheInput(r.outputs[kBypass], input_)) << what;
         EXPECT_TRUE(NavPacksInOrder(r.outputs[kNav], input_, listing_, cuts)) << what;
         EXPECT_TRUE(StreamIsTheExtraction(r.outputs[kElementary], input_, packets_, extracted_,
