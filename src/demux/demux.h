@@ -109,7 +109,8 @@ private:
     std::atomic<cStream*> input_{nullptr};
     std::atomic<u32> routingChanged_{1};
     u32 updateLock_ = 0;  // "DmxUpdatePin"
-    u32 syncCounter_ = 0;  // "DmxSyncPin": consumers give it as they release a forwarded synchronisation message
+    // "DmxSyncPin": consumers give it as they release a forwarded synchronisation message.
+    u32 syncCounter_ = 0;
     tOutputEntry outputs_[kDemuxMaxOutputs];
     u32 remapLock_ = 0;  // "DmxRemapUpdate"
     std::atomic<u32> remapPending_{0};

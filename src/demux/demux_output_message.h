@@ -15,7 +15,8 @@ struct tDemuxOutputMessage {
     u32 timestamp;            // low 32 bits of the 33-bit 90 kHz value
 };
 
-static_assert(std::is_trivially_copyable_v<tDemuxOutputMessage> && std::is_standard_layout_v<tDemuxOutputMessage>,
+static_assert(std::is_trivially_copyable_v<tDemuxOutputMessage> &&
+                  std::is_standard_layout_v<tDemuxOutputMessage>,
               "output messages are copied as bytes through stream slots");
 
 // Output streams are initialised with this message size.

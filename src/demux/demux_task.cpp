@@ -28,7 +28,8 @@ tagOUTPUT_STREAM_TYPE Behaviour(tagOUTPUT_STREAM_TYPE kind) {
 }
 
 bool IsNavigation(tagOUTPUT_STREAM_TYPE kind) {
-    return kind == OUTPUT_STREAM_NAV_PACK || kind == OUTPUT_STREAM_RDI_PACK || kind == OUTPUT_STREAM_NAV_SHORT;
+    return kind == OUTPUT_STREAM_NAV_PACK || kind == OUTPUT_STREAM_RDI_PACK ||
+           kind == OUTPUT_STREAM_NAV_SHORT;
 }
 
 // What markers and forwarded messages carry of the input message.
@@ -217,7 +218,8 @@ void cDemuxTask::FlushOutputs(const cPEStreamMessage& input) {
 // block), each copy with its own handle on `payload`. With a sender's
 // semaphore the copies carry "DmxSyncPin" and the sender hears back only
 // once every consumer has finished its copy.
-void cDemuxTask::Broadcast(const tDemuxOutputMessage& message, cPayload* payload, bool bypassOnly, u32 sender) {
+void cDemuxTask::Broadcast(const tDemuxOutputMessage& message, cPayload* payload, bool bypassOnly,
+                           u32 sender) {
     u32 counted = 0;
     for (i32 i = 0; i < count_; ++i) {
         if (bypassOnly && outputs_[i].kind != OUTPUT_STREAM_BYPASS) continue;
@@ -283,7 +285,8 @@ void cDemuxTask::DeliverNavigation(tEntry& entry) {
     u8* slot = FreeMessagePolled(entry.output);
     if (!slot) return;
     tDemuxOutputMessage message{};
-    if (SendSlice(entry, slot, message, at - kNavigationLead, at - kNavigationLead + size)) parser_.SkipPacket();
+    if (SendSlice(entry, slot, message, at - kNavigationLead, at - kNavigationLead + size))
+        parser_.SkipPacket();
 }
 
 // One slice: the packet's bytes in this buffer.
@@ -370,7 +373,8 @@ void cDemuxTask::Refresh() {
         demux_.outputs_[i].announce = 0;
         for (i32 j = 0; j < previousCount; ++j)
             if (previous[j].announce && previous[j].output == outputs_[i].output &&
-                previous[j].streamId == outputs_[i].streamId && previous[j].subStreamId == outputs_[i].subStreamId)
+                previous[j].streamId == outputs_[i].streamId &&
+                previous[j].subStreamId == outputs_[i].subStreamId)
                 outputs_[i].announce = 1;
     }
     demux_.routingChanged_ = 0;

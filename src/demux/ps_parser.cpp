@@ -18,7 +18,8 @@ bool IsStartCodeId(u8 id) {
 
 // The low 32 bits of a 33-bit timestamp in its five marker-laced bytes.
 u32 Timestamp(const u8* b) {
-    const u64 value = (static_cast<u64>(b[0] & 0x0E) << 29) | (static_cast<u64>(b[1] << 8 | (b[2] & 0xFE)) << 14) |
+    const u64 value = (static_cast<u64>(b[0] & 0x0E) << 29) |
+                      (static_cast<u64>(b[1] << 8 | (b[2] & 0xFE)) << 14) |
                       static_cast<u64>((b[3] << 8 | b[4]) >> 1);
     return static_cast<u32>(value);
 }
@@ -285,7 +286,8 @@ bool cPSParser::PesHeader2() {
 bool cPSParser::TakeStamps2() {
     const u32 prefix = field_[0] >> 4;
     if (prefix != 0x2 && prefix != 0x3) {
-        AppLog(stampBytes_ == 5 ? "MPEG2_ReadAndSkipPTSDTS: PTS error!" : "MPEG2_ReadAndSkipPTSDTS: PTS-DTS error!");
+        AppLog(stampBytes_ == 5 ? "MPEG2_ReadAndSkipPTSDTS: PTS error!"
+                                : "MPEG2_ReadAndSkipPTSDTS: PTS-DTS error!");
         return false;
     }
     if (stampBytes_ == 10) {
@@ -401,7 +403,8 @@ void cPSParser::Route() {
 // Skips a packet by its length; a packet of the remap source's private
 // streams is read up to its sub-stream id first, so that the remap reaches it.
 bool cPSParser::SkipState() {
-    const bool remapSubStream = !mpeg1_ && fromRemapSource_ && SubStreamRemapOn() && (code_ == 0x1BD || code_ == 0x1BF);
+    const bool remapSubStream =
+        !mpeg1_ && fromRemapSource_ && SubStreamRemapOn() && (code_ == 0x1BD || code_ == 0x1BF);
     switch (phase_) {
         case 0:
             if (!Gather(2, kNothing)) return false;

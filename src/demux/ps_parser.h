@@ -16,7 +16,7 @@
 
 // Shared by every demultiplexer of the process.
 struct tDemuxCounters {
-    std::atomic<u32> errorCount{0};     // resynchronisations and error recoveries
+    std::atomic<u32> errorCount{0};  // resynchronisations and error recoveries
     std::atomic<u32> lastStartCode{0};
     std::atomic<u32> resyncPending{0};  // bytes were skipped since the last start code
 };
@@ -57,7 +57,8 @@ public:
         kAborted,    // the host stopped running during the search
     };
 
-    cPSParser(cPSParserHost& host, tDemuxCounters& counters, bool mpeg1) : host_(host), counters_(counters), mpeg1_(mpeg1) {
+    cPSParser(cPSParserHost& host, tDemuxCounters& counters, bool mpeg1)
+        : host_(host), counters_(counters), mpeg1_(mpeg1) {
         Reset();
     }
 

@@ -2,10 +2,11 @@
 # Writes the fuzz targets' seed corpora into OUTDIR/<target>/, each input in
 # the layout its target's source describes, cut from the fixture discs (the
 # BD-ROM trees' database files, the heads of their clips and of the DVD's
-# VOB files, the CUE sheets), the EDID fixtures, a table of CEC frames and
-# the UDF target's image choices. Inputs longer than 64 KiB are left out and
-# the streams' heads are 12 KiB: the longest seed sets how long an input
-# libFuzzer makes, and the walker's speed falls with the length.
+# VOB files, slices of the VOBs at pack boundaries, the CUE sheets), the EDID
+# fixtures, a table of CEC frames and the UDF target's image choices. Inputs
+# longer than 64 KiB are left out and the streams' heads are 12 KiB: the
+# longest seed sets how long an input libFuzzer makes, and the walker's speed
+# falls with the length.
 #   make_seeds.sh FIXTURES_DIR EDID_DIR OUTDIR
 set -euo pipefail
 [[ $# -eq 3 ]] || { echo "usage: $0 FIXTURES_DIR EDID_DIR OUTDIR" >&2; exit 2; }

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool remap = data[0] & 0x20;
     size_t at = 1;
     std::vector<size_t> sizes;
-    for (u32 i = 0; i < cuts && at + 2 <= size; ++i, at += 2) sizes.push_back(size_t{data[at]} << 8 | data[at + 1]);
+    for (u32 i = 0; i < cuts && at + 2 <= size; ++i, at += 2)
+        sizes.push_back(size_t{data[at]} << 8 | data[at + 1]);
     PsParserDriver driver(mpeg1);
     driver.WantEverything();
     if (remap && at + 4 <= size) {

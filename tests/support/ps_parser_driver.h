@@ -40,8 +40,13 @@ public:
                 continue;
             }
             if (parser.firstSlice())
-                packets.push_back({parser.streamId(), parser.subStreamId(), parser.ptsValid(), parser.pts(),
-                                   parser.dtsValid(), parser.dts(), {}});
+                packets.push_back({parser.streamId(),
+                                   parser.subStreamId(),
+                                   parser.ptsValid(),
+                                   parser.pts(),
+                                   parser.dtsValid(),
+                                   parser.dts(),
+                                   {}});
             const u32 n = parser.sliceBytes();
             const u8* at = parser.buffer() + parser.readOffset();
             packets.back().bytes.insert(packets.back().bytes.end(), at, at + n);
@@ -54,7 +59,8 @@ public:
         size_t from = 0;
         for (size_t i = 0; i <= cuts.size(); ++i) {
             const size_t to = i < cuts.size() ? cuts[i] : stream.size();
-            std::vector<u8> piece(stream.begin() + static_cast<long>(from), stream.begin() + static_cast<long>(to));
+            std::vector<u8> piece(stream.begin() + static_cast<long>(from),
+                                  stream.begin() + static_cast<long>(to));
             Feed(piece.data(), static_cast<u32>(piece.size()));
             from = to;
         }

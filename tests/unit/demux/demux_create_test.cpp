@@ -14,9 +14,10 @@ namespace {
 constexpr char kRefusedName[] = "DemuxRefused";
 }
 
-extern "C" u32 OS_TaskSpawnParam(const char* name, u32 priority, u32 stack, OS_TASK_ENTRY entry, void* argument,
-                                 u32 options) {
-    static const auto real = NextSymbol<u32 (*)(const char*, u32, u32, OS_TASK_ENTRY, void*, u32)>("OS_TaskSpawnParam");
+extern "C" u32 OS_TaskSpawnParam(const char* name, u32 priority, u32 stack, OS_TASK_ENTRY entry,
+                                 void* argument, u32 options) {
+    static const auto real =
+        NextSymbol<u32 (*)(const char*, u32, u32, OS_TASK_ENTRY, void*, u32)>("OS_TaskSpawnParam");
     if (name && std::strcmp(name, kRefusedName) == 0) return OS_INVALID_HANDLE;
     return real(name, priority, stack, entry, argument, options);
 }

@@ -35,7 +35,9 @@ Pes Private1(u8 sub, u32 size, u64 pts, u8 fill = 0x30) {
     return p;
 }
 
-Bytes SubPictureSector(u8 sub, u32 size, u64 pts) { return Sector(Concat({Pack2(), Pes2(Private1(sub, size, pts))})); }
+Bytes SubPictureSector(u8 sub, u32 size, u64 pts) {
+    return Sector(Concat({Pack2(), Pes2(Private1(sub, size, pts))}));
+}
 
 // Three VOBUs: a navigation pack, then sub-pictures 0x20 and 0x21 and LPCM
 // audio, each pack one sector.
@@ -80,8 +82,9 @@ TEST(Demux, BypassCarriesEveryByteAndEachOutputItsPackets) {
             cStream* sub = rig.Attach(0xBD, 0x20, OUTPUT_STREAM_SUBPICTURE);
             ASSERT_EQ(rig.demux->Start(), 0u);
             rig.SendStream(v.stream, c.chunk);
-            const auto passed = DemuxRig::Collect(
-                bypass, [&](const std::vector<Received>& m) { return DemuxRig::Bytes(m).size() >= v.stream.size(); });
+            const auto passed = DemuxRig::Collect(bypass, [&](const std::vector<Received>& m) {
+                return DemuxRig::Bytes(m).size() >= v.stream.size();
+            });
             EXPECT_EQ(DemuxRig::Bytes(passed), v.stream) << "unchanged and in order";
             const auto pictures = DemuxRig::Collect(sub, [&](const std::vector<Received>& m) {
                 return DemuxRig::Bytes(m).size() >= v.subPicture20.size();
@@ -151,7 +154,8 @@ TEST(Demux, NavigationPackFollowsEveryByteBeforeItsPack) {
         std::vector<u32> queuedAtPack;
         for (size_t taken = 0; packs.size() < navAt.size(); ++taken) {
             // The notification has fired for this message (it runs after the post).
-            ASSERT_TRUE(WaitUntil([&] { return nav->NumFull() == 1 && watch.bypassQueued.size() == taken + 1; }));
+            ASSERT_TRUE(
+                WaitUntil([&] { return nav->NumFull() == 1 && watch.bypassQueued.size() == taken + 1; }));
             watch.Arm(nav);
             Received got;
             ASSERT_TRUE(DemuxRig::Take(nav, got));
@@ -160,8 +164,9 @@ TEST(Demux, NavigationPackFollowsEveryByteBeforeItsPack) {
             packs.push_back(got);
             queuedAtPack.push_back(watch.bypassQueued[taken]);
         }
-        const auto passed = DemuxRig::Collect(
-            bypass, [&](const std::vector<Received>& m) { return DemuxRig::Bytes(m).size() >= stream.size(); });
+        const auto passed = DemuxRig::Collect(bypass, [&](const std::vector<Received>& m) {
+            return DemuxRig::Bytes(m).size() >= stream.size();
+        });
         EXPECT_EQ(DemuxRig::Bytes(passed), stream);
         for (size_t i = 0; i < navAt.size(); ++i) {
             SCOPED_TRACE(navAt[i]);
@@ -182,13 +187,16 @@ TEST(Demux, OwnerCallsRefuseWhatTheTableCannotTake) {
         DemuxRig rig;
         std::vector<cStream*> outs;
         outs.push_back(rig.Attach(0, 0, OUTPUT_STREAM_BYPASS));
-        for (u8 sub = 0x20; sub < 0x24; ++sub) outs.push_back(rig.Attach(0xBD, sub, OUTPUT_STREAM_SUBPICTURE));
+        for (u8 sub = 0x20; sub < 0x24; ++sub)
+            outs.push_back(rig.Attach(0xBD, sub, OUTPUT_STREAM_SUBPICTURE));
         cStream* sixth = rig.Output();
-        EXPECT_EQ(rig.demux->AttachOutputStream(0xBD, 0x24, DEMUX_TIMESTAMP_DEFAULT, OUTPUT_STREAM_SUBPICTURE, sixth),
+        EXPECT_EQ(rig.demux->AttachOutputStream(0xBD, 0x24, DEMUX_TIMESTAMP_DEFAULT, OUTPUT_STREAM_SUBPICTURE,
+                                                sixth),
                   1u);
         EXPECT_TRUE(log.contains("DEMUX: Maximum number of output pins have been assigned!"));
         EXPECT_EQ(rig.demux->DetachOutputStream(sixth), 1u) << "the refused output never entered the table";
-        EXPECT_EQ(rig.demux->AttachOutputStream(0, 0, DEMUX_TIMESTAMP_DEFAULT, OUTPUT_STREAM_BYPASS, nullptr), 1u);
+        EXPECT_EQ(rig.demux->AttachOutputStream(0, 0, DEMUX_TIMESTAMP_DEFAULT, OUTPUT_STREAM_BYPASS, nullptr),
+                  1u);
         EXPECT_EQ(rig.demux->AttachInputStream(nullptr), 1u);
         EXPECT_TRUE(log.contains("DEMUX: Input stream pointer is NULL!"));
         char name[] = "PSDemux";
@@ -199,7 +207,8 @@ TEST(Demux, OwnerCallsRefuseWhatTheTableCannotTake) {
         // gets its own sub-stream, and there is room for one more.
         EXPECT_EQ(rig.demux->DetachOutputStream(outs[0]), 0u);
         EXPECT_EQ(rig.demux->DetachOutputStream(outs[0]), 1u);
-        EXPECT_EQ(rig.demux->AttachOutputStream(0xBD, 0x24, DEMUX_TIMESTAMP_DEFAULT, OUTPUT_STREAM_SUBPICTURE, sixth),
+        EXPECT_EQ(rig.demux->AttachOutputStream(0xBD, 0x24, DEMUX_TIMESTAMP_DEFAULT, OUTPUT_STREAM_SUBPICTURE,
+                                                sixth),
                   0u);
         ASSERT_EQ(rig.demux->Start(), 0u);
         Bytes stream = Sector(Concat({Pack2(), SystemHeader()}));
@@ -209,9 +218,8 @@ TEST(Demux, OwnerCallsRefuseWhatTheTableCannotTake) {
         for (u32 i = 0; i < 5; ++i) {
             const u8 sub = static_cast<u8>(0x20 + i);
             SCOPED_TRACE(static_cast<int>(sub));
-            const auto got = DemuxRig::Collect(routed[i], [](const std::vector<Received>& m) {
-                return !DemuxRig::DataOf(m).empty();
-            });
+            const auto got = DemuxRig::Collect(
+                routed[i], [](const std::vector<Received>& m) { return !DemuxRig::DataOf(m).empty(); });
             const auto data = DemuxRig::DataOf(got);
             ASSERT_EQ(data.size(), 1u);
             EXPECT_EQ(data[0].bytes.size(), 10u + sub);
@@ -246,14 +254,17 @@ TEST(Demux, SlicesFollowTheOutputKind) {
         bool headerLost;
     };
     const Case cases[] = {
-        {"capture, PTS", OUTPUT_STREAM_VIDEO_CAPTURE, DEMUX_TIMESTAMP_PTS, 8192, video.payload, 0x9000, false},
-        {"capture, DTS", OUTPUT_STREAM_VIDEO_CAPTURE, DEMUX_TIMESTAMP_DTS, 8192, video.payload, 0x6000, false},
-        {"kind 2 as capture", OUTPUT_STREAM_TYPE_2, DEMUX_TIMESTAMP_DEFAULT, 300, video.payload, 0x9000, false},
+        {"capture, PTS", OUTPUT_STREAM_VIDEO_CAPTURE, DEMUX_TIMESTAMP_PTS, 8192, video.payload, 0x9000,
+         false},
+        {"capture, DTS", OUTPUT_STREAM_VIDEO_CAPTURE, DEMUX_TIMESTAMP_DTS, 8192, video.payload, 0x6000,
+         false},
+        {"kind 2 as capture", OUTPUT_STREAM_TYPE_2, DEMUX_TIMESTAMP_DEFAULT, 300, video.payload, 0x9000,
+         false},
         {"kind 8 as capture", OUTPUT_STREAM_TYPE_8, DEMUX_TIMESTAMP_DTS, 100, video.payload, 0x6000, false},
         {"with header", OUTPUT_STREAM_WITH_HEADER, DEMUX_TIMESTAMP_DEFAULT, 8192, withHeader, 0x9000, false},
         // Cut inside the PES header: its first part is in the previous buffer.
-        {"with header, cut", OUTPUT_STREAM_WITH_HEADER, DEMUX_TIMESTAMP_DEFAULT, static_cast<u32>(packetAt + 8),
-         video.payload, 0x9000, true},
+        {"with header, cut", OUTPUT_STREAM_WITH_HEADER, DEMUX_TIMESTAMP_DEFAULT,
+         static_cast<u32>(packetAt + 8), video.payload, 0x9000, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,15 +302,17 @@ TEST(Demux, Mpeg1SystemStreamReachesItsOutputs) {
         cStream* bypass = rig.Attach(0, 0, OUTPUT_STREAM_BYPASS);
         cStream* audio = rig.Attach(0xC0, 0xFF, OUTPUT_STREAM_VIDEO_CAPTURE);
         const Bytes a = Payload(400), b = Payload(500);
-        const Bytes stream = Concat({Pack1(), SystemHeader(), Pes1(0xC0, a, 1234, {}, 2, true), Pes1(0xE0, b, 5),
-                                     Pack1(), Pes1(0xC0, b, 2345)});
+        const Bytes stream = Concat({Pack1(), SystemHeader(), Pes1(0xC0, a, 1234, {}, 2, true),
+                                     Pes1(0xE0, b, 5), Pack1(), Pes1(0xC0, b, 2345)});
         ASSERT_EQ(rig.demux->Start(), 0u);
         rig.SendStream(stream, 333);
-        const auto got = DemuxRig::DataOf(DemuxRig::Collect(
-            audio, [&](const std::vector<Received>& m) { return DemuxRig::Bytes(m).size() >= a.size() + b.size(); }));
+        const auto got = DemuxRig::DataOf(DemuxRig::Collect(audio, [&](const std::vector<Received>& m) {
+            return DemuxRig::Bytes(m).size() >= a.size() + b.size();
+        }));
         EXPECT_EQ(DemuxRig::Bytes(got), Concat({a, b}));
-        const auto passed = DemuxRig::Collect(
-            bypass, [&](const std::vector<Received>& m) { return DemuxRig::Bytes(m).size() >= stream.size(); });
+        const auto passed = DemuxRig::Collect(bypass, [&](const std::vector<Received>& m) {
+            return DemuxRig::Bytes(m).size() >= stream.size();
+        });
         EXPECT_EQ(DemuxRig::Bytes(passed), stream);
     }
     leaks.expectNothingLeft();
@@ -342,13 +355,15 @@ TEST(Demux, StopTellsEveryOutputAndWaitsForRoom) {
             const auto captured = DemuxRig::Collect(capture, &DemuxRig::HasStopMarker);
             EXPECT_TRUE(captured.back().message.stopMarker) << "the stop marker comes last";
             EXPECT_EQ(captured.back().message.stream.payload, nullptr);
-            EXPECT_TRUE(WaitUntil([&] { return rig.BuffersInUse() == 0; })) << "the held buffer went back at the stop";
+            EXPECT_TRUE(WaitUntil([&] { return rig.BuffersInUse() == 0; }))
+                << "the held buffer went back at the stop";
 
             // After a restart a sub-picture before the system header is skipped.
             ASSERT_EQ(rig.demux->Start(), 0u);
-            rig.SendData(Concat({Pack2(), Pes2(Private1(0x20, 11, 2)), SystemHeader(), Pes2(Private1(0x20, 12, 3))}));
-            const auto after = DemuxRig::DataOf(
-                DemuxRig::Collect(sub, [](const std::vector<Received>& m) { return !DemuxRig::DataOf(m).empty(); }));
+            rig.SendData(
+                Concat({Pack2(), Pes2(Private1(0x20, 11, 2)), SystemHeader(), Pes2(Private1(0x20, 12, 3))}));
+            const auto after = DemuxRig::DataOf(DemuxRig::Collect(
+                sub, [](const std::vector<Received>& m) { return !DemuxRig::DataOf(m).empty(); }));
             ASSERT_EQ(after.size(), 1u);
             EXPECT_EQ(after[0].message.timestamp, 3u);
             (void)passed;
@@ -387,7 +402,8 @@ TEST(Demux, SynchronisationWaitsForEveryCopy) {
         OsLeakCheck leaks;
         {
             DemuxRig rig;
-            cStream* outs[] = {rig.Attach(0, 0, OUTPUT_STREAM_BYPASS), rig.Attach(0xBF, 0x00, OUTPUT_STREAM_NAV_PACK),
+            cStream* outs[] = {rig.Attach(0, 0, OUTPUT_STREAM_BYPASS),
+                               rig.Attach(0xBF, 0x00, OUTPUT_STREAM_NAV_PACK),
                                rig.Attach(0xBD, 0x20, OUTPUT_STREAM_SUBPICTURE)};
             ASSERT_EQ(rig.demux->Start(), 0u);
             const u32 sem = OS_SemBCreateNamed(0, 0, "sender");
@@ -402,22 +418,25 @@ TEST(Demux, SynchronisationWaitsForEveryCopy) {
             std::vector<Received> held;
             for (size_t i = 0; i < std::size(outs); ++i) {
                 const bool expectCopy = !c.bypassOnly || i == 0;
-                ASSERT_TRUE(WaitUntil([&] {
-                    Received got;
-                    while (DemuxRig::Take(outs[i], got)) {
-                        if (got.message.stream.releaseSemaphore) {
-                            held.push_back(got);
-                            return true;
-                        }
-                        DemuxRig::Finish(got);
-                    }
-                    return false;
-                }, expectCopy ? 10000 : 300) == expectCopy);
+                ASSERT_TRUE(WaitUntil(
+                                [&] {
+                                    Received got;
+                                    while (DemuxRig::Take(outs[i], got)) {
+                                        if (got.message.stream.releaseSemaphore) {
+                                            held.push_back(got);
+                                            return true;
+                                        }
+                                        DemuxRig::Finish(got);
+                                    }
+                                    return false;
+                                },
+                                expectCopy ? 10000 : 300) == expectCopy);
             }
             ASSERT_FALSE(held.empty());
             for (size_t i = 0; i < held.size(); ++i) {
                 OS_TaskDelayMsec(600);
-                EXPECT_NE(OS_SemTakeMsec(sem, 0), 0) << "acknowledged with " << held.size() - i << " copies out";
+                EXPECT_NE(OS_SemTakeMsec(sem, 0), 0)
+                    << "acknowledged with " << held.size() - i << " copies out";
                 DemuxRig::Finish(held[i]);
             }
             EXPECT_TRUE(WaitUntil([&] { return OS_SemTakeMsec(sem, 0) == 0; })) << "acknowledged";
@@ -456,14 +475,15 @@ TEST(Demux, BackedUpSubPictureOutputDropsAndTheBypassFlows) {
         EXPECT_EQ(sub->NumFull(), 80u) << "the announcement and 79 packets";
         EXPECT_TRUE(log.contains("MPEG_SendData(line ")) << log.text();
         EXPECT_TRUE(log.contains("Write Queue OverFlow: tTimeType=2 tStreamType=0"));
-        EXPECT_GT(rig.demux->DemuxGetStatus(), 0u) << "each dropped packet's bytes are passed over by the search";
+        EXPECT_GT(rig.demux->DemuxGetStatus(), 0u)
+            << "each dropped packet's bytes are passed over by the search";
         const auto first = DemuxRig::DataOf(DemuxRig::DrainAll(sub));
         ASSERT_EQ(first.size(), 79u);
         EXPECT_EQ(first.back().message.timestamp, 78u);
 
         rig.SendData(Concat({Pack2(), Pes2(Private1(0x20, 60, 500))}));
-        const auto later = DemuxRig::DataOf(
-            DemuxRig::Collect(sub, [](const std::vector<Received>& m) { return !DemuxRig::DataOf(m).empty(); }));
+        const auto later = DemuxRig::DataOf(DemuxRig::Collect(
+            sub, [](const std::vector<Received>& m) { return !DemuxRig::DataOf(m).empty(); }));
         EXPECT_EQ(later[0].message.timestamp, 500u);
     }
     leaks.expectNothingLeft();
@@ -508,12 +528,13 @@ TEST(Demux, RemapRewritesIdsInPlace) {
             const size_t at = stream.size() - packet.size();
             expected[at + 3] = c.routedStream;
             if (c.sentSub != 0xFF) expected[at + 9 + 5] = c.routedSub;
-            const auto passed = DemuxRig::Collect(
-                bypass, [&](const std::vector<Received>& m) { return DemuxRig::Bytes(m).size() >= stream.size(); });
+            const auto passed = DemuxRig::Collect(bypass, [&](const std::vector<Received>& m) {
+                return DemuxRig::Bytes(m).size() >= stream.size();
+            });
             EXPECT_EQ(DemuxRig::Bytes(passed), expected);
             if (!skipped) {
-                const auto got = DemuxRig::DataOf(
-                    DemuxRig::Collect(out, [](const std::vector<Received>& m) { return !DemuxRig::DataOf(m).empty(); }));
+                const auto got = DemuxRig::DataOf(DemuxRig::Collect(
+                    out, [](const std::vector<Received>& m) { return !DemuxRig::DataOf(m).empty(); }));
                 EXPECT_EQ(DemuxRig::Bytes(got), p.payload);
             }
         }

@@ -96,8 +96,9 @@ public:
     // The stream in buffers of at most `chunk` bytes.
     void SendStream(const std::vector<u8>& stream, u32 chunk) {
         for (size_t at = 0; at < stream.size(); at += chunk)
-            SendData(std::vector<u8>(stream.begin() + static_cast<long>(at),
-                                     stream.begin() + static_cast<long>(std::min<size_t>(at + chunk, stream.size()))));
+            SendData(std::vector<u8>(
+                stream.begin() + static_cast<long>(at),
+                stream.begin() + static_cast<long>(std::min<size_t>(at + chunk, stream.size()))));
     }
     void SendMessage(const cPEStreamMessage& message) {
         u8* slot = input->GetMsg(OS_WAIT_FOREVER);
@@ -137,7 +138,8 @@ public:
         return all;
     }
     // Waits until `out` has collected messages for which `done` holds.
-    static std::vector<Received> Collect(cStream* out, const std::function<bool(const std::vector<Received>&)>& done) {
+    static std::vector<Received> Collect(cStream* out,
+                                         const std::function<bool(const std::vector<Received>&)>& done) {
         std::vector<Received> all;
         EXPECT_TRUE(WaitUntil([&] {
             for (Received& got : DrainAll(out)) all.push_back(got);

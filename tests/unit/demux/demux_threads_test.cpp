@@ -87,16 +87,19 @@ TEST(DemuxThreads, ConsumersOnTheirOwnTasksSeeEveryByteAndEverySyncWaitsForThem)
         const u32 sem = OS_SemBCreateNamed(0, 0, "sender");
         u32 syncs = 0;
         for (size_t at = 0; at < stream.size(); at += 4 * kSector) {
-            rig.SendData(Bytes(stream.begin() + static_cast<long>(at),
-                               stream.begin() + static_cast<long>(std::min<size_t>(at + 4 * kSector, stream.size()))));
+            rig.SendData(
+                Bytes(stream.begin() + static_cast<long>(at),
+                      stream.begin() + static_cast<long>(std::min<size_t>(at + 4 * kSector, stream.size()))));
             if (at % (16 * kSector) == 0) {
                 cPEStreamMessage sync{};
                 sync.releaseSemaphore = sem;
                 rig.SendMessage(sync);
                 ++syncs;
-                ASSERT_EQ(OS_SemTakeTrack(sem, static_cast<i32>(10 * OS_GetTickRate()), __FILE__, __LINE__), 0);
+                ASSERT_EQ(OS_SemTakeTrack(sem, static_cast<i32>(10 * OS_GetTickRate()), __FILE__, __LINE__),
+                          0);
                 for (Consumer* c : all)
-                    EXPECT_EQ(c->syncCopiesFinished.load(), syncs) << "acknowledged before every consumer finished";
+                    EXPECT_EQ(c->syncCopiesFinished.load(), syncs)
+                        << "acknowledged before every consumer finished";
             }
         }
         // The owner stops once the task has taken every buffer; the consumers still drain.
@@ -132,13 +135,14 @@ TEST(DemuxThreads, RoutingChangesWhileTheTaskRuns) {
         ASSERT_EQ(rig.demux->Start(), 0u);
         for (size_t at = 0, n = 0; at < stream.size(); at += 2 * kSector, ++n) {
             if (n % 2 == 0)
-                EXPECT_EQ(rig.demux->AttachOutputStream(0xBD, 0x20, DEMUX_TIMESTAMP_DEFAULT, OUTPUT_STREAM_SUBPICTURE,
-                                                        sub.output),
+                EXPECT_EQ(rig.demux->AttachOutputStream(0xBD, 0x20, DEMUX_TIMESTAMP_DEFAULT,
+                                                        OUTPUT_STREAM_SUBPICTURE, sub.output),
                           0u);
             else
                 EXPECT_EQ(rig.demux->DetachOutputStream(sub.output), 0u);
-            rig.SendData(Bytes(stream.begin() + static_cast<long>(at),
-                               stream.begin() + static_cast<long>(std::min<size_t>(at + 2 * kSector, stream.size()))));
+            rig.SendData(
+                Bytes(stream.begin() + static_cast<long>(at),
+                      stream.begin() + static_cast<long>(std::min<size_t>(at + 2 * kSector, stream.size()))));
         }
         ASSERT_TRUE(WaitUntil([&] { return rig.InputTaken() && rig.BuffersInUse() == 0; }));
         rig.demux->Stop();

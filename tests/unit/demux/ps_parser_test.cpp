@@ -57,9 +57,12 @@ TEST(PsParser, DeliversThePayloadBehindEachPacketsHeaders) {
     audio.pts = 90000;
     audio.payload = payload;
     const Case cases[] = {
-        {"LPCM 0xA1 skips 6", priv(0xA1, 6), 0xA1}, {"AC-3 0x82 skips 3", priv(0x82, 3), 0x82},
-        {"DTS 0x87 skips 3", priv(0x87, 3), 0x87},  {"sub-picture 0x20 skips none", priv(0x20, 0), 0x20},
-        {"video with DTS", video, 0xFF},            {"MPEG audio", audio, 0xFF},
+        {"LPCM 0xA1 skips 6", priv(0xA1, 6), 0xA1},
+        {"AC-3 0x82 skips 3", priv(0x82, 3), 0x82},
+        {"DTS 0x87 skips 3", priv(0x87, 3), 0x87},
+        {"sub-picture 0x20 skips none", priv(0x20, 0), 0x20},
+        {"video with DTS", video, 0xFF},
+        {"MPEG audio", audio, 0xFF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,8 +87,8 @@ TEST(PsParser, DeliversThePayloadBehindEachPacketsHeaders) {
 TEST(PsParser, RoutesBySubStreamAndSkipsTheRest) {
     PsParserDriver driver;
     driver.Want(0xBD, 0x21);
-    Whole(driver, Concat({Pack2(), SystemHeader(), Pes2(SubPicture(0x20, 30, 1000)), Pes2(SubPicture(0x21, 31, 2000)),
-                          Pes2(SubPicture(0x22, 32, 3000))}));
+    Whole(driver, Concat({Pack2(), SystemHeader(), Pes2(SubPicture(0x20, 30, 1000)),
+                          Pes2(SubPicture(0x21, 31, 2000)), Pes2(SubPicture(0x22, 32, 3000))}));
     ASSERT_EQ(driver.packets.size(), 1u);
     EXPECT_EQ(driver.packets[0].bytes.size(), 31u);
     EXPECT_EQ(driver.packets[0].pts, 2000u);
@@ -95,13 +98,15 @@ TEST(PsParser, RoutesBySubStreamAndSkipsTheRest) {
 TEST(PsParser, DeliversNothingBeforeTheFirstSystemHeader) {
     PsParserDriver driver;
     driver.Want(0xBD, 0x20);
-    Whole(driver, Concat({Pack2(), Pes2(SubPicture(0x20, 10, 1)), Pack2(), SystemHeader(), Pes2(SubPicture(0x20, 11, 2))}));
+    Whole(driver, Concat({Pack2(), Pes2(SubPicture(0x20, 10, 1)), Pack2(), SystemHeader(),
+                          Pes2(SubPicture(0x20, 11, 2))}));
     ASSERT_EQ(driver.packets.size(), 1u);
     EXPECT_EQ(driver.packets[0].pts, 2u);
 
     driver.parser.Reset();
     driver.packets.clear();
-    Whole(driver, Concat({Pack2(), Pes2(SubPicture(0x20, 12, 3)), SystemHeader(), Pes2(SubPicture(0x20, 13, 4))}));
+    Whole(driver,
+          Concat({Pack2(), Pes2(SubPicture(0x20, 12, 3)), SystemHeader(), Pes2(SubPicture(0x20, 13, 4))}));
     ASSERT_EQ(driver.packets.size(), 1u) << "a reset forgets the system header";
     EXPECT_EQ(driver.packets[0].pts, 4u);
 }
@@ -192,9 +197,13 @@ TEST(PsParser, LogsSyntaxErrorsAndRecoversAtTheNextBuffer) {
          false},
         {"header longer than the packet",
          Pes2(longHeader),
-         {"**** Packet data length is negative", "MPEG_DemuxErrorRecovery: Begin", "MPEG_DemuxErrorRecovery: End"},
+         {"**** Packet data length is negative", "MPEG_DemuxErrorRecovery: Begin",
+          "MPEG_DemuxErrorRecovery: End"},
          true},
-        {"timestamps longer than the header", Pes2(shortHeader), {"**** PES header data length is negative"}, true},
+        {"timestamps longer than the header",
+         Pes2(shortHeader),
+         {"**** PES header data length is negative"},
+         true},
         {"sub-stream header past the packet", Pes2(shortLpcm), {"**** Packet data length is negative"}, true},
         {"flags past the packet", Pes2(shortPacket), {"**** Packet data length is negative"}, true},
     };
@@ -260,13 +269,12 @@ TEST(PsParser, ParsesTheSameWhereverTheStreamIsCut) {
         Bytes stream;
     };
     const Case cases[] = {
-        {"MPEG-2",
-         false,
+        {"MPEG-2", false,
          Concat({Pack2(2), SystemHeader(), Skipped(0xBE, 20), Pes2(lpcm), NavPack(), Pes2(video),
                  Pes2(SubPicture(0x20, 33, 1))})},
         {"MPEG-1", true,
-         Concat({Pack1(), SystemHeader(), Pes1(0xC0, Payload(30), 77, {}, 2, true), Pes1(0xE0, Payload(40), 5, 4),
-                 Pes1(0xC0, Payload(9))})},
+         Concat({Pack1(), SystemHeader(), Pes1(0xC0, Payload(30), 77, {}, 2, true),
+                 Pes1(0xE0, Payload(40), 5, 4), Pes1(0xC0, Payload(9))})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

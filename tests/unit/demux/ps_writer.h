@@ -76,9 +76,9 @@ struct Pes {
     u8 streamId = 0xE0;
     std::optional<u64> pts;
     std::optional<u64> dts;
-    u32 extraHeader = 0;              // header bytes after the timestamps
-    std::optional<u8> subStream;      // private stream 1: the sub-stream id
-    Bytes subHeader;                  // private stream 1: the bytes after it
+    u32 extraHeader = 0;          // header bytes after the timestamps
+    std::optional<u8> subStream;  // private stream 1: the sub-stream id
+    Bytes subHeader;              // private stream 1: the bytes after it
     Bytes payload;
     u8 marker = 0x80;                 // the byte after the length: 10 in its top bits
     std::optional<u32> headerLength;  // replaces the computed header length
@@ -145,7 +145,8 @@ inline Bytes Private2(u8 subStream, const Bytes& data) {
 // A DVD navigation pack of 2,048 bytes: pack header, system header, the PCI
 // packet (sub-stream 0x00) and the DSI packet (0x01).
 inline Bytes NavPack(u8 fill = 0x20) {
-    return Concat({Pack2(), SystemHeader(18), Private2(0x00, Payload(979, fill)), Private2(0x01, Payload(1017, fill))});
+    return Concat(
+        {Pack2(), SystemHeader(18), Private2(0x00, Payload(979, fill)), Private2(0x01, Payload(1017, fill))});
 }
 
 }  // namespace pswriter
