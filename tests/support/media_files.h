@@ -1,7 +1,8 @@
 // Media for the tests that feed real streams: the DVD fixture's program stream, a
-// BD-style m2ts and a plain transport stream that ffmpeg makes once per test
-// binary into a temporary directory, and ffprobe's view of their packets as
-// the oracle.
+// BD-style m2ts, a plain transport stream, a DVD-style program stream with every
+// private-stream-1 audio kind and sub-pictures, and an MPEG-1 system stream, made
+// once per test binary into a temporary directory, and ffprobe's view of their
+// packets as the oracle.
 #pragma once
 
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,18 +31,26 @@ inline std::string VobPath() { return std::string(METANAV_FIXTURES_DIR) + "/dvd/
 
 using outside::Run;
 
-// Runs ffmpeg with `arguments` to make `out`. Throws, with ffmpeg's own words
-// and what to install, when it cannot: every test that reads the file then
-// fails saying why instead of on an empty stream.
-inline void MakeWithFfmpeg(const std::string& arguments, const std::string& out) {
-    if (const std::string missing = outside::Missing("ffmpeg"); !missing.empty())
+// Runs `program` with `arguments` (a shell command line that ends in making
+// `out`). Throws, with the program's own words and what to install, when it
+// cannot: every test that reads the file then fails saying why instead of on
+// an empty stream.
+inline void MakeWith(const std::string& program, const std::string& arguments, const std::string& out) {
+    if (const std::string missing = outside::Missing(program); !missing.empty())
         throw std::runtime_error(missing);
     int status = 0;
-    const std::string said = Run("ffmpeg -v error -y " + arguments + " '" + out + "' 2>&1", &status);
+    // Grouped, so that a program that writes `out` on its standard output
+    // keeps its complaints out of the file.
+    const std::string said = Run("{ " + program + " " + arguments + "; } 2>&1", &status);
     if (status != 0 || access(out.c_str(), R_OK) != 0)
-        throw std::runtime_error("ffmpeg could not make " + out + ": " + said +
-                                 " (Debian's ffmpeg has every encoder used here: " + outside::Install("ffmpeg") +
-                                 ")");
+        throw std::runtime_error(program + " could not make " + out + ": " + said + " (" +
+                                 outside::Install(outside::PackageOf(program)) + ")");
+}
+
+// Runs ffmpeg with `arguments` to make `out`. Debian's ffmpeg has every
+// encoder used here.
+inline void MakeWithFfmpeg(const std::string& arguments, const std::string& out) {
+    MakeWith("ffmpeg", "-v error -y " + arguments + " '" + out + "'", out);
 }
 
 class TempDir {
@@ -84,6 +94,61 @@ inline std::string TsPath() {
         const std::string out = Scratch().path() + "/plain.ts";
         MakeWithFfmpeg("-f lavfi -i testsrc=duration=1:size=352x288:rate=25 "
                        "-f lavfi -i sine=duration=1:sample_rate=48000 -c:v mpeg2video -bf 2 -c:a mp2 -f mpegts",
+                       out);
+        return out;
+    }();
+    return path;
+}
+
+// A DVD-style MPEG-2 program stream (ffmpeg's DVD muxer, so with NAV packs):
+// MPEG-2 video with B-pictures (0xE0), MP2 (0xC0) and, in private stream 1,
+// AC-3 (0x80), DTS (0x88), LPCM (0xA0) and a sub-picture stream that spumux
+// adds (0x20). Checked with ffprobe, so that a muxer that puts a stream
+// elsewhere fails here rather than in every test that looks for it.
+inline std::string ProgramStreamPath() {
+    static const std::string path = [] {
+        const std::string dir = Scratch().path();
+        const std::string av = dir + "/ps_av.mpg", png = dir + "/ps_sub.png", xml = dir + "/ps_spu.xml",
+                          out = dir + "/ps.mpg";
+        MakeWithFfmpeg("-f lavfi -i testsrc=duration=2:size=352x240:rate=30000/1001 "
+                       "-f lavfi -i sine=frequency=440:duration=2:sample_rate=48000 "
+                       "-map 0:v -map 1:a -map 1:a -map 1:a -map 1:a -c:v mpeg2video -b:v 800k -g 15 -bf 2 "
+                       "-c:a:0 ac3 -b:a:0 96k -c:a:1 mp2 -b:a:1 96k -c:a:2 pcm_s16be -ac:a:2 1 "
+                       "-c:a:3 dca -strict -2 -ac:a:3 2 -f dvd",
+                       av);
+        MakeWithFfmpeg("-f lavfi -i color=c=black:s=352x240,format=rgb24,"
+                       "drawbox=x=40:y=180:w=270:h=30:color=white:t=fill,"
+                       "colorkey=color=black:similarity=0.01:blend=0 -frames:v 1",
+                       png);
+        std::ofstream(xml) << "<subpictures format=\"NTSC\"><stream>\n"
+                              "<spu start=\"00:00:00.20\" end=\"00:00:00.90\" image=\""
+                           << png
+                           << "\"/>\n"
+                              "<spu start=\"00:00:01.00\" end=\"00:00:01.80\" image=\""
+                           << png << "\"/>\n</stream></subpictures>\n";
+        MakeWith("spumux", "-s 0 '" + xml + "' <'" + av + "' >'" + out + "'", out);
+        if (const std::string missing = outside::Missing("ffprobe"); !missing.empty())
+            throw std::runtime_error(missing);
+        const std::string ids = Run("ffprobe -v error -show_entries stream=id -of csv=p=0 '" + out + "'");
+        std::set<std::string> found;
+        for (const std::string& line : outside::Lines(ids))
+            found.insert(line.substr(0, line.find(',')));  // "0x1e0", or with side data "0x1e0,"
+        for (const char* id : {"0x1e0", "0x1c0", "0x80", "0x88", "0xa0", "0x20"})
+            if (!found.count(id))
+                throw std::runtime_error(out + " lacks the stream " + id + "; ffprobe found: " + ids);
+        return out;
+    }();
+    return path;
+}
+
+// An MPEG-1 system stream: MPEG-1 video with B-pictures (0xE0) and MP2
+// (0xC0), several packets to a pack.
+inline std::string Mpeg1SystemPath() {
+    static const std::string path = [] {
+        const std::string out = Scratch().path() + "/system.mpg";
+        MakeWithFfmpeg("-f lavfi -i testsrc=duration=2:size=352x240:rate=25 "
+                       "-f lavfi -i sine=frequency=440:duration=2:sample_rate=44100 "
+                       "-c:v mpeg1video -b:v 600k -bf 2 -g 12 -c:a mp2 -b:a 128k -f mpeg",
                        out);
         return out;
     }();

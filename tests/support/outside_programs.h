@@ -8,8 +8,11 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace outside {
 
@@ -19,9 +22,11 @@ struct Program {
 };
 
 inline constexpr Program kPrograms[] = {
-    {"cd-info", "libcdio-utils"}, {"iso-info", "libcdio-utils"}, {"vcdimager", "vcdimager"},
-    {"ffmpeg", "ffmpeg"},         {"ffprobe", "ffmpeg"},         {"genisoimage", "genisoimage"},
+    {"cd-info", "libcdio-utils"}, {"iso-info", "libcdio-utils"},
+    {"vcdimager", "vcdimager"},   {"ffmpeg", "ffmpeg"},
+    {"ffprobe", "ffmpeg"},        {"genisoimage", "genisoimage"},
     {"xorriso", "xorriso"},       {"lsdvd", "lsdvd"},
+    {"spumux", "dvdauthor"},      {"mpegdemux", "mpegdemux"},
 };
 
 // The Debian package of one of kPrograms.
@@ -51,6 +56,36 @@ inline std::string Run(const std::string& command, int* status = nullptr) {
     const int rc = pclose(p);
     if (status) *status = rc != -1 && WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     return out;
+}
+
+// For the benchmarks: runs `command` four times and returns the shortest of
+// the last three runs in seconds (the first warms the page cache), or -1 when
+// a run fails, with that run's output in *said.
+inline double BestSeconds(const std::string& command, std::string* said = nullptr) {
+    double best = -1;
+    for (int i = 0; i < 4; ++i) {
+        int status = 0;
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::string out = Run(command, &status);
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (status != 0) {
+            if (said) *said = out;
+            return -1;
+        }
+        if (i > 0 && (best < 0 || s < best)) best = s;
+    }
+    return best;
+}
+
+// The lines of a program's output, without their line ends.
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
 }
 
 // Empty when `program` is on the PATH; otherwise why not and what to install.
