@@ -60,7 +60,7 @@ struct Output {
 };
 
 struct Result {
-    std::vector<Output> outputs;  // as the specs
+    std::vector<Output> outputs;  // one per OutputSpec, in their order
     std::string error;            // empty when the run went through
     u32 poolBusyPercent = 100;    // after Delete; 0 when every buffer came back
     u32 errorCount = 0;           // the parser's resynchronisations and recoveries, before Delete
