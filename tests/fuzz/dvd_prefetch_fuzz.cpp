@@ -3,8 +3,9 @@
 // one file, whose sectors are a cell of dvd.iso's with the input's bytes laid
 // over them from its first sector on, played by DRPlay with speeds, a command
 // range and an angle request that the input chooses. Whatever the sectors
-// say, the drive reads nothing outside the command's cell (or the angle
-// request's cell), every pool buffer comes back and the command ends (a hang
+// say, the drive reads inside the command's cell until an angle jump, and
+// from the first read outside it on only inside the cell of an angle request
+// that was taken; every pool buffer comes back and the command ends (a hang
 // is a deadlock of the virtual clock, which aborts).
 //
 // Input: 8 bytes of choices, then the bytes laid over the cell's sectors:
@@ -190,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(DRAttachStream(w.dr, w.stream, DR_STREAM_0) == 0);
     Check(DRQueueControl(w.dr, DR_STREAM_0, DR_QUEUE_ENABLE) == 0);
     Check(DRSetDVDSpeed(w.dr, skip, readUntil) == 0);
-    if (angle) (void)DRSetDVDAngle(w.dr, data[5] % 11, angleFirst, angleLast);
+    const bool angleTaken = angle && DRSetDVDAngle(w.dr, data[5] % 11, angleFirst, angleLast) == 0;
     DriveClearReadLog();
     _tagDR_PARAMS_DVD dvd{};
     dvd.kind = raw ? 1 : 2;
@@ -206,8 +207,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::vector<DRIVE_READ> log(DRIVE_READ_LOG_ENTRIES);
     const u32 held =
         std::min<u32>(DriveGetReadLog(log.data(), DRIVE_READ_LOG_ENTRIES), DRIVE_READ_LOG_ENTRIES);
-    for (u32 i = 0; i < held; ++i)
-        Check(Inside(log[i], first, last) || (angle && Inside(log[i], angleFirst, angleLast)));
+    bool jumped = false;
+    for (u32 i = 0; i < held; ++i) {
+        jumped = jumped || !Inside(log[i], first, last);
+        if (jumped) Check(angleTaken && Inside(log[i], angleFirst, angleLast));
+    }
     Check(DRStop(w.dr) == 0);
     Check(DRDetachStream(w.dr, DR_STREAM_0) == 0);
     Check(globalPayloadManager->GetPayloadStatus() == 0);

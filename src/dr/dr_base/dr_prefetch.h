@@ -116,6 +116,8 @@ protected:
     // read when a stop is pending; otherwise the drive's code, after
     // DR_EVENT_ERROR with data 0 has gone to the handler.
     [[nodiscard]] i32 drReadSectorsAV(u32 sector, void* buffer, u32 count);
+    // The same read without the event, for a read whose failure is no error.
+    [[nodiscard]] i32 drReadSectorsQuiet(u32 sector, void* buffer, u32 count);
     // Raises an event through the callback given to Configure; -1 without one.
     u32 drNotify(_tagDR_EVENT_CODE code, intptr_t data);
 

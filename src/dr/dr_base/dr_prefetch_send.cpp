@@ -108,13 +108,15 @@ u32 DRPrefetch::FlushStream(u32 keep, cStream* stream) {
 
 i32 DRPrefetch::drReadSectorsAV(u32 sector, void* buffer, u32 count) {
     if (abort_) return -1;
-    i32 result;
-    {
-        DeviceLock device;
-        result = LoaderSectorReadAV(static_cast<LOADER_HANDLE>(loader_), sector, buffer, count);
-    }
+    const i32 result = drReadSectorsQuiet(sector, buffer, count);
     if (result != LOADER_SUCCESS) drNotify(DR_EVENT_ERROR, 0);
     return result;
+}
+
+i32 DRPrefetch::drReadSectorsQuiet(u32 sector, void* buffer, u32 count) {
+    if (abort_) return -1;
+    DeviceLock device;
+    return LoaderSectorReadAV(static_cast<LOADER_HANDLE>(loader_), sector, buffer, count);
 }
 
 u32 DRPrefetch::drNotify(_tagDR_EVENT_CODE code, intptr_t data) {

@@ -73,14 +73,15 @@ protected:
         bool hasNext;
         u32 next;
         bool readFailed;  // a read failed: send what is held and end
+        bool pastLast;    // the reading has passed the last sector: end
         bool lastChunkFailed;
     };
 
     // found = 1 and index of the first sector with both NAV pack headers.
     void ScanForVobuStart(const u8* buffer, u32 sectors, u32& found, u32& index);
-    // The kind-3 record {3, number, cell flag}; 0, or -1 when a stop ended the
-    // wait for a pool buffer.
-    i32 drSendVobuInfo(u32 number, u32 cellFlag);
+    // The kind-3 record {3, number, cell flag}, in a message that carries the
+    // command's context; 0, or -1 when a stop ended the wait for a pool buffer.
+    i32 drSendVobuInfo(u32 number, u32 cellFlag, void* context);
 
 private:
     // dvd_retrieve.cpp
@@ -93,10 +94,13 @@ private:
     u32 ReadChunk(tagDvdWalk& walk, u8* into, u32 room);
     u32 DropBeforeVobuStart(tagDvdWalk& walk, u8* chunk, u32 count);
     u32 WalkChunk(tagDvdWalk& walk, const u8* chunk, u32 count);
+    // Moves walk.current on, or marks the walk as past its last sector.
+    void Advance(tagDvdWalk& walk, u32 sectors);
     void OnNavPack(tagDvdWalk& walk, const u8* sector, u32 at);
     void SendData(tagDvdWalk& walk, cPayload* payload, u32 sectors, bool endOfStream);
 
-    // dvd_next_sector.cpp: at the read region end, under the angle semaphore.
+    // dvd_next_sector.cpp: at the read region end, under the angle semaphore
+    // (which the BAD_SRI repair gives up for its read).
     void ChooseNextSector(tagDvdWalk& walk);
     void ForwardRule(tagDvdWalk& walk, u32 skip, int misauthored);
     void BackwardRule(tagDvdWalk& walk, u32 skip);
@@ -107,7 +111,8 @@ private:
     void RepairMissingNext(tagDvdWalk& walk, int misauthored);
 
     // dvd_info_messages.cpp
-    void SendTimingInfo(const tagDvdWalk& walk, const tagDVD_PCI_TIMES& times);
+    // From the NAV pack's own DSI copy: sent without the angle semaphore.
+    void SendTimingInfo(const tagDvdWalk& walk, const tagDVD_DSI& dsi, const tagDVD_PCI_TIMES& times);
 
     void LockAngle();
     void UnlockAngle();

@@ -16,11 +16,12 @@ constexpr u8 kTimingSecondCodeSeamless = 5;
 
 }  // namespace
 
-void DRPrefetch_DVD::SendTimingInfo(const tagDvdWalk& walk, const tagDVD_PCI_TIMES& times) {
+void DRPrefetch_DVD::SendTimingInfo(const tagDvdWalk& walk, const tagDVD_DSI& dsi,
+                                    const tagDVD_PCI_TIMES& times) {
     u8 firstCode = kTimingFirstCode;
     const u8 secondCode = walk.flush ? kTimingSecondCodeFlush : kTimingSecondCodeSeamless;
-    u32 start = std::min(dsi_.navPackScr / 2, times.vobuStartPtm / 2);
-    const u32 videoEnd = dsi_.vobVideoEndPtm / 2;
+    u32 start = std::min(dsi.navPackScr / 2, times.vobuStartPtm / 2);
+    const u32 videoEnd = dsi.vobVideoEndPtm / 2;
     u32 end = walk.command.lastCellFlag && videoEnd >= start ? videoEnd : kNoEndTime;
 
     const tagDvdWorkaroundCell* workaround =
@@ -36,7 +37,7 @@ void DRPrefetch_DVD::SendTimingInfo(const tagDvdWalk& walk, const tagDVD_PCI_TIM
     (void)drSendTimingInfo(firstCode, secondCode, start, end, nullptr, nullptr);
 }
 
-i32 DRPrefetch_DVD::drSendVobuInfo(u32 number, u32 cellFlag) {
+i32 DRPrefetch_DVD::drSendVobuInfo(u32 number, u32 cellFlag, void* context) {
     cPayload* payload = TakePayload();
     if (!payload) return -1;
     const tagDR_VOBU_INFO block{kInfoVobuInformation, number, cellFlag};
@@ -48,6 +49,7 @@ i32 DRPrefetch_DVD::drSendVobuInfo(u32 number, u32 cellFlag) {
     message.infoFlag = 1;
     message.vobuNumber = vobuCounter_;
     message.cellFlag = cellFlag;
+    message.context = context;
     (void)drSendStream(message, payload, nullptr);
     ReleasePayloadLocked(payload);
     return 0;

@@ -85,3 +85,11 @@ inline bool DvdSectorBehind(u32 base, u32 offset, u32& out) {
     out = base - offset;
     return true;
 }
+// Moves `current` (at most `last`) on by `step` sectors; false, `current`
+// unchanged, when that would pass `last`, which for a `last` of 0xFFFFFFFF is
+// also where the sum would wrap around.
+inline bool DvdStepWithin(u32& current, u32 step, u32 last) {
+    if (step > last - current) return false;
+    current += step;
+    return true;
+}

@@ -101,14 +101,22 @@ void DRPrefetch_DVD::RequestCheck(const tagDvdWalk& walk) {
 
 void DRPrefetch_DVD::RepairMissingNext(tagDvdWalk& walk, int misauthored) {
     AppLog("\nBAD_SRI: running algorithm!\n");
-    // E < L, so E + 1 and E + 2 lie inside the 32-bit range, and E + 1 in the cell.
+    // E < L, so E + 1 lies in the cell.
     const u32 after = walk.regionEnd + 1;
-    if (drReadSectorsAV(after, scratch_, 1) != 0 || !DvdHasDsiHeader(scratch_)) return;
+    // The read may wait on the drive, so it runs without the angle semaphore
+    // (into the task's own scratch sector); it is optional, and a failure is
+    // no error: the command ends at the region end.
+    UnlockAngle();
+    const bool read = drReadSectorsQuiet(after, scratch_, 1) == 0 && DvdHasDsiHeader(scratch_);
+    LockAngle();
+    if (!read) return;
     dsi_ = DvdDecodeDsi(scratch_);
     if (Entry(dsi_, kPreviousVobuSkip) == after - navPackSector_ ||
         misauthored == kMisauthoredBadSriWithoutPredecessor) {
         AppLog("\nBAD_SRI: ulNextSector rewrite!\n");
-        walk.next = walk.regionEnd + 2;
-        walk.hasNext = true;
+        // E + 2 lies past the cell when E + 1 is L: then the command ends
+        // there, and L = 0xFFFFFFFF must not wrap around to sector 0.
+        walk.next = after;
+        walk.hasNext = DvdStepWithin(walk.next, 1, walk.last);
     }
 }

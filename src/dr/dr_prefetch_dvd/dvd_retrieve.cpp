@@ -72,7 +72,7 @@ void DRPrefetch_DVD::PrintClip(const tagDvdWalk& walk) const {
     AppLog(" FirstLBN:          0x%x\n", c.firstSector);
     AppLog(" LastLBN:           0x%x\n", c.lastSector);
     AppLog(" trickLBN:          0x%x\n", c.trickSector);
-    AppLog(" NavPckLBN          0x%x\n", walk.current);
+    AppLog(" NavPckLBN          0x%x\n", navPackSector_);
     AppLog(" Read Size (packs): %u\n", c.lastSector - c.trickSector);
     AppLog("************\n");
 }
@@ -82,7 +82,7 @@ bool DRPrefetch_DVD::FillAndSend(tagDvdWalk& walk, cPayload* payload) {
     const u32 room = payload->buffer()->size / kDvdSectorBytes;
     u32 filled = 0;
     for (;;) {
-        if (Outside(walk.current, walk.first, walk.last)) {
+        if (walk.pastLast || Outside(walk.current, walk.first, walk.last)) {
             SendData(walk, payload, filled, true);
             return false;
         }
@@ -128,14 +128,14 @@ u32 DRPrefetch_DVD::ReadChunk(tagDvdWalk& walk, u8* into, u32 room) {
         if (result == 0) drNotify(DR_EVENT_ERROR, 0);
         walk.lastChunkFailed = true;
         if (raw)
-            walk.current += chunk;
+            Advance(walk, chunk);
         else
             walk.readFailed = true;
         return 0;
     }
     walk.lastChunkFailed = false;
     if (raw) {
-        walk.current += chunk;
+        Advance(walk, chunk);
         return chunk;
     }
     if (!walk.navSeen) chunk = DropBeforeVobuStart(walk, into, chunk);
@@ -167,7 +167,7 @@ u32 DRPrefetch_DVD::DropBeforeVobuStart(tagDvdWalk& walk, u8* chunk, u32 count) 
     }
     AppLog("\n\nDR Read does not start on VOBU boundary.  Dropping data!!\n\n");
     const u32 dropped = found ? index : count;
-    walk.current += dropped;
+    Advance(walk, dropped);
     walk.floor = walk.current;
     walk.navSeen = found != 0;
     const u32 kept = count - dropped;
@@ -176,7 +176,6 @@ u32 DRPrefetch_DVD::DropBeforeVobuStart(tagDvdWalk& walk, u8* chunk, u32 count) 
 }
 
 u32 DRPrefetch_DVD::WalkChunk(tagDvdWalk& walk, const u8* chunk, u32 count) {
-    LockAngle();
     u32 walked = 0;
     while (walked < count) {
         const u8* sector = chunk + walked * kDvdSectorBytes;
@@ -184,26 +183,34 @@ u32 DRPrefetch_DVD::WalkChunk(tagDvdWalk& walk, const u8* chunk, u32 count) {
         ++walked;
         if (DvdHasDsiHeader(sector)) OnNavPack(walk, sector, at);
         if (walk.regionValid && at == walk.regionEnd) {
+            LockAngle();
             ChooseNextSector(walk);
+            UnlockAngle();
             break;
         }
     }
-    UnlockAngle();
     // After a region end the rest of the chunk is dropped; the caller moves on
     // to the next sector chosen.
-    if (!walk.regionReached) walk.current += walked;
+    if (!walk.regionReached) Advance(walk, walked);
     return walked;
 }
 
+void DRPrefetch_DVD::Advance(tagDvdWalk& walk, u32 sectors) {
+    if (!DvdStepWithin(walk.current, sectors, walk.last)) walk.pastLast = true;
+}
+
 void DRPrefetch_DVD::OnNavPack(tagDvdWalk& walk, const u8* sector, u32 at) {
-    dsi_ = DvdDecodeDsi(sector);
-    cellPosition_ = static_cast<u32>(dsi_.vobNumber) << 16 | dsi_.cellNumber;
+    const tagDVD_DSI dsi = DvdDecodeDsi(sector);
+    const tagDVD_PCI_TIMES times = DvdDecodePciTimes(sector);
+    const u32 ends[] = {dsi.vobuEnd, dsi.firstReferenceEnd, dsi.secondReferenceEnd, dsi.thirdReferenceEnd};
+    // AngleChange sees the DSI and the NAV pack sector of one VOBU together.
+    LockAngle();
+    dsi_ = dsi;
     navPackSector_ = at;
-    const u32 ends[] = {dsi_.vobuEnd, dsi_.firstReferenceEnd, dsi_.secondReferenceEnd,
-                        dsi_.thirdReferenceEnd};
+    UnlockAngle();
+    cellPosition_ = static_cast<u32>(dsi.vobNumber) << 16 | dsi.cellNumber;
     walk.regionValid = DvdSectorAhead(at, ends[readUntilReference_.load()], walk.regionEnd);
 
-    const tagDVD_PCI_TIMES times = DvdDecodePciTimes(sector);
     const u32 start = times.vobuStartPtm / 2;
     const u32 end = times.vobuEndPtm / 2;
     u32 duration = end - start;
@@ -213,16 +220,18 @@ void DRPrefetch_DVD::OnNavPack(tagDvdWalk& walk, const u8* sector, u32 at) {
         duration = kDefaultVobuDuration;
     }
     // Overflows 32 bits from 47 sectors on.
-    const u64 rate = dsi_.vobuEnd * kBytesPerSectorSecond / duration;
+    const u64 rate = dsi.vobuEnd * kBytesPerSectorSecond / duration;
     dataRate_ = static_cast<u32>(std::min<u64>(rate, 0xFFFFFFFFu));
     walk.sequenceEnd = times.sequenceEndPtm != 0;
 
+    // The sends wait for the consumer, so they go out without the angle
+    // semaphore: an angle request must never wait on a stalled consumer.
     if (!walk.timingSent) {
         walk.timingSent = true;
-        SendTimingInfo(walk, times);
+        SendTimingInfo(walk, dsi, times);
     }
     const u32 number = vobuCounter_++;
-    (void)drSendVobuInfo(number, walk.command.cellFlag);
+    (void)drSendVobuInfo(number, walk.command.cellFlag, walk.context);
 }
 
 void DRPrefetch_DVD::SendData(tagDvdWalk& walk, cPayload* payload, u32 sectors, bool endOfStream) {

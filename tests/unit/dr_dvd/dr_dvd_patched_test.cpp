@@ -137,6 +137,27 @@ TEST_F(MissingNext, IsRepairedFromTheNextNavPack) {
     EXPECT_TRUE(dvdtest::ReadsOutside(kFirst, Last()).empty());
 }
 
+// The repair's read is optional: when it fails the command ends at the region
+// end as a plain end of stream, with no error event and no error flag then or
+// on the next command.
+TEST_F(MissingNext, AFailedRepairReadEndsTheCellWithoutAnError) {
+    ASSERT_EQ(DriveFailSectors(Nav(1), 1), DRIVE_OK);
+    std::vector<Message> all = PlayCell();
+    EXPECT_TRUE(log_.contains("\nBAD_SRI: running algorithm!\n"));
+    EXPECT_FALSE(log_.contains("\nBAD_SRI: ulNextSector rewrite!\n"));
+    EXPECT_EQ(JoinedData(all), Sectors(kFirst, Nav(1) - 1));
+    EXPECT_TRUE(events_.of(DR_EVENT_ERROR).empty());
+    std::vector<Message> data = dvdtest::DataOf(all);
+    ASSERT_FALSE(data.empty());
+    EXPECT_EQ(data.back().m.endOfStream, 1u);
+    for (const Message& m : data) EXPECT_EQ(m.m.errorFlag, 0u);
+
+    DriveClearFaults();
+    data = dvdtest::DataOf(PlayCell());
+    ASSERT_FALSE(data.empty());
+    EXPECT_EQ(data[0].m.errorFlag, 0u) << "the failed repair read is no error of the next command";
+}
+
 // The prefetcher that the reader builds, kept at hand.
 class ProbeDvd : public DRPrefetch_DVD {
 public:

@@ -1,7 +1,7 @@
 // The DVD prefetcher against the tasks around it: stops, new commands and
 // detaching while it waits for pool buffers or for room in the stream give
-// every payload back; angle and speed requests from another task while it
-// walks the NAV packs.
+// every payload back, and an angle request from another task returns; angle
+// and speed requests from another task while it walks the NAV packs.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -82,10 +82,51 @@ TEST_P(DvdUnderLoad, DetachReturnsEveryPayload) {
     EXPECT_TRUE(WaitUntil([&] { return PoolFull(); }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Waits, DvdUnderLoad,
-                         ::testing::Values(Load{"PoolEmpty", 3, 16, "SYSTEM OUT OF PAYLOADS!!"},
-                                           Load{"StreamFull", 32, 2, nullptr}),
-                         [](const auto& info) { return std::string(info.param.what); });
+const Load kWaits[] = {{"PoolEmpty", 3, 16, "SYSTEM OUT OF PAYLOADS!!"}, {"StreamFull", 32, 2, nullptr}};
+std::string WaitName(const ::testing::TestParamInfo<Load>& info) { return info.param.what; }
+
+INSTANTIATE_TEST_SUITE_P(Waits, DvdUnderLoad, ::testing::ValuesIn(kWaits), WaitName);
+
+// Buffers that hold the first VOBU and the second's NAV pack: the wait comes
+// at the second VOBU's information message, in the middle of the NAV-pack walk.
+class DvdStalledAtANavPack : public DvdUnderLoad {
+protected:
+    DvdStalledAtANavPack() {
+        const PlayedCell p = Longest();
+        bufferBytes_ = (p.vobuStarts.at(1) - p.cell.first + 1) * kDvdSectorBytes;
+    }
+};
+
+// The walk waits for the consumer without the angle semaphore: an angle
+// request from the navigator's task returns while the consumer takes nothing
+// (it would otherwise hold the reader's handle, and no stop could get in),
+// and the stalled command then goes on to deliver its cell whole.
+TEST_P(DvdStalledAtANavPack, AnAngleRequestReturns) {
+    const PlayedCell p = Longest();
+    Stuck(p);
+    struct Navigator {
+        void* h;
+        std::atomic<bool> done{false};
+        std::atomic<i32> result{1};
+        static u32 Run(void* self) {
+            auto* n = static_cast<Navigator*>(self);
+            n->result = DRSetDVDAngle(n->h, 2, 0, 0xFFFFFFF0);
+            n->done = true;
+            return 0;
+        }
+    } navigator{h_};
+    const u32 task = OS_TaskSpawnParam("navigator", 100, 65536, &Navigator::Run, &navigator, 0);
+    ASSERT_NE(task, OS_INVALID_HANDLE);
+    EXPECT_TRUE(WaitUntil([&] { return navigator.done.load(); })) << "the angle request waited on the consumer";
+    collector_->stall(false);
+    ASSERT_TRUE(WaitUntil([&] { return navigator.done.load() && Idle(); }));
+    OS_TaskJoin(task);
+    OS_TaskDelete(task);
+    EXPECT_EQ(navigator.result, 0);
+    EXPECT_EQ(JoinedData(collector_->all()), Image(DvdIso()).sectors(p.cell.first, p.cell.last));
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, DvdStalledAtANavPack, ::testing::ValuesIn(kWaits), WaitName);
 
 class DvdControls : public dvdtest::DvdReaderTest {};
 

@@ -73,6 +73,7 @@ TEST_F(CellWalk, EveryCellOfEveryTitleIsReadVobuByVobuFromTheAddressMap) {
             EXPECT_EQ(v.vobuNumber, firstNumber + i);
             EXPECT_EQ(v.cellFlag, cellFlag);
             EXPECT_EQ(vobus[i].m.vobuNumber, firstNumber + i + 1) << "the counter after the NAV pack";
+            EXPECT_EQ(vobus[i].m.context, drtest::AsContext(0x5A)) << "the command's context";
         }
 
         const std::vector<Message> timings = InfoOf(all, kInfoTimingInformation);
@@ -162,6 +163,13 @@ TEST_F(CellWalk, PrintClipsShowsTheCommand) {
     EXPECT_TRUE(log_.contains(range));
     std::snprintf(range, sizeof range, " Read Size (packs): %u\n", p.cell.last - p.cell.lastVobuStart);
     EXPECT_TRUE(log_.contains(range));
+
+    // Raw reading, even from the middle of a VOBU, has no NAV pack sector.
+    log_.clear();
+    ASSERT_EQ(EnvSet("ZEBU_DR_PRINTCLIPS", "1"), 0);
+    (void)PlayToEnd({p.cell.first + 3, p.cell.last, 0, 1});
+    ASSERT_EQ(EnvUnset("ZEBU_DR_PRINTCLIPS"), 0);
+    EXPECT_TRUE(log_.contains(" NavPckLBN          0x0\n")) << log_.text();
 
     log_.clear();
     (void)PlayToEnd({p.cell.first, p.cell.last, p.cell.lastVobuStart});
