@@ -301,8 +301,7 @@ void cDemuxTask::DeliverNavigation(const tEntry& entry) {
     u8* slot = FreeMessagePolled(entry.output);
     if (!slot) return;
     tDemuxOutputMessage message{};
-    if (SendSlice(entry, slot, message, at, at + size))
-        parser_.SkipPacket();
+    if (SendSlice(entry, slot, message, at, at + size)) parser_.SkipPacket();
 }
 
 // One slice: the packet's bytes in this buffer.

@@ -199,9 +199,8 @@ TEST(DemuxThreads, DeleteReturnsWhileAnOutputStaysFull) {
             fields.releaseSemaphore = sender;
             for (u32 i = 1; i < c.buffers; ++i) rig.SendData(stream);
             rig.SendData(stream, fields);
-            ASSERT_TRUE(WaitUntil([&] {
-                return rig.InputTaken() && (bypass->NumFull() == 1u || capture->NumFull() == 2u);
-            }));
+            ASSERT_TRUE(WaitUntil(
+                [&] { return rig.InputTaken() && (bypass->NumFull() == 1u || capture->NumFull() == 2u); }));
             if (c.stopFirst) rig.demux->Stop();
             Deleter deleter;
             deleter.demux = rig.demux;
