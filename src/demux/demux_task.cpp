@@ -3,6 +3,7 @@
 #include "demux/demux_task.h"
 
 #include <cstring>
+#include <utility>
 
 #include "cPayload.h"
 #include "util/log.h"
@@ -12,7 +13,6 @@ namespace {
 constexpr u32 kSubPictureBacklog = 80;
 constexpr u32 kNavigationSlice = 2010;
 constexpr u32 kShortNavigationSlice = 2007;
-constexpr u32 kNavigationLead = 7;  // start code, length and sub-stream id
 
 i32 Ticks(u32 perSecond) { return static_cast<i32>(OS_GetTickRate() / perSecond); }
 
@@ -78,7 +78,7 @@ void cDemuxTask::Run() {
                      ? "MPEG1DemuxThreadProc: End"
                      : "***************** MPEG2DemuxThreadProc: End *************************");
     ReturnHeld();
-    DrainOne();
+    (void)DrainOne(demux_.input_);
 }
 
 // Every output hears of the stop before the owner sees it acknowledged, and
@@ -95,15 +95,22 @@ void cDemuxTask::AcknowledgeStop() {
 }
 
 void cDemuxTask::Idle() {
+    cStream* input = nullptr;
+    u8* first = nullptr;  // came with the start: the run's first message
     while (demux_.state_ == cDemux::kIdle) {
-        DrainOne();
-        OS_TaskDelay(OS_GetTickRate() / 10);
+        input = demux_.input_;
+        first = DrainOne(input);
+        if (!first) OS_TaskDelay(OS_GetTickRate() / 10);
     }
-    if (demux_.state_ != cDemux::kRunning) return;
+    if (demux_.state_ != cDemux::kRunning) {
+        if (first) Discard(input, first);
+        return;
+    }
     parser_.Reset();
     parser_.Feed(nullptr, 0);
     ReturnHeld();
     Refresh();
+    if (first) (void)Accept(input, first);
 }
 
 void cDemuxTask::Parse() {
@@ -146,12 +153,13 @@ void cDemuxTask::FinishBuffer() {
     if (count_ > 0 && demux_.state_ == cDemux::kRunning) Bypass(bypassPos_, parser_.bufferLength());
     // A sender waiting on its message hears back once the buffer is done,
     // markers or not.
+    const u32 sender = std::exchange(held_.releaseSemaphore, 0u);
     if (held_.trickFlag == 1 || held_.endOfStream == 1 || held_.pictureKind != 0) {
         tDemuxOutputMessage marker{};
         CopyPlayFields(held_, marker.stream);
-        Broadcast(marker, nullptr, false, held_.releaseSemaphore);
-    } else if (held_.releaseSemaphore) {
-        OS_SemGive(held_.releaseSemaphore);
+        Broadcast(marker, nullptr, false, sender);
+    } else if (sender) {
+        OS_SemGive(sender);
     }
     ReturnHeld();
 }
@@ -172,27 +180,32 @@ void cDemuxTask::FetchInput() {
             return;
         }
         Refresh();
-        if (!slot) continue;
-        cPEStreamMessage message;
-        std::memcpy(&message, slot, sizeof message);
-        if (!message.payload || message.infoFlag != 0) {
-            Forward(message);
-            ReturnPayload(message.payload);
-            input->ReleaseMsg(slot);
-            continue;
-        }
-        input->ReleaseMsg(slot);
-        if (message.flushFlag == 1) {
-            FlushOutputs(message);
-            message.releaseSemaphore = 0;  // acknowledged with the flush
-        }
-        held_ = message;
-        bypassPos_ = 0;
-        bypassStarted_ = false;
-        cPayload* payload = held_.payload;
-        parser_.Feed(payload->rd_ptr(), static_cast<u32>(payload->wr_ptr() - payload->rd_ptr()));
-        return;
+        if (slot && Accept(input, slot)) return;
     }
+}
+
+// One input message taken off `input`: true when it is a data buffer, now
+// held and fed to the parser; any other message is passed on and released.
+bool cDemuxTask::Accept(cStream* input, u8* slot) {
+    cPEStreamMessage message;
+    std::memcpy(&message, slot, sizeof message);
+    if (!message.payload || message.infoFlag != 0) {
+        Forward(message);
+        ReturnPayload(message.payload);
+        input->ReleaseMsg(slot);
+        return false;
+    }
+    input->ReleaseMsg(slot);
+    if (message.flushFlag == 1) {
+        FlushOutputs(message);
+        message.releaseSemaphore = 0;  // acknowledged with the flush
+    }
+    held_ = message;
+    bypassPos_ = 0;
+    bypassStarted_ = false;
+    cPayload* payload = held_.payload;
+    parser_.Feed(payload->rd_ptr(), static_cast<u32>(payload->wr_ptr() - payload->rd_ptr()));
+    return true;
 }
 
 // A message without data, or an information block (bypass outputs only), to
@@ -231,8 +244,9 @@ void cDemuxTask::Broadcast(const tDemuxOutputMessage& message, cPayload* payload
         if (sender) copy.stream.releaseSemaphore = demux_.syncCounter_;
         if (PostLogged(output, slot, copy) && sender) ++counted;
     }
+    if (!sender) return;
     AwaitAcknowledgements(counted);
-    if (sender) OS_SemGive(sender);
+    OS_SemGive(sender);
 }
 
 // --- delivery ----------------------------------------------------------------
@@ -258,26 +272,28 @@ void cDemuxTask::Deliver() {
             (void)Post(entry->output, slot, message);
         }
     }
-    if (IsNavigation(Behaviour(entry->kind)))
-        DeliverNavigation(*entry);
+    // A copy: the snapshot may be refreshed while a free message is awaited.
+    const tEntry target = *entry;
+    if (IsNavigation(Behaviour(target.kind)))
+        DeliverNavigation(target);
     else if (parser_.packetLeft() == 0)
         parser_.Consume(0);
     else
-        DeliverSlice(*entry);
+        DeliverSlice(target);
 }
 
 // The navigation pack goes out whole, from its packet's start code, after
 // every byte before its pack went to the bypass output. Only the packet's own
 // bytes are consumed: the rest of the pack is parsed as usual.
-void cDemuxTask::DeliverNavigation(tEntry& entry) {
+void cDemuxTask::DeliverNavigation(const tEntry& entry) {
     u32 packStart = 0;
     if (parser_.packStartHere(packStart) && bypassPos_ < packStart) {
         Bypass(bypassPos_, packStart);
         bypassPos_ = packStart;
     }
     const u32 size = entry.kind == OUTPUT_STREAM_NAV_SHORT ? kShortNavigationSlice : kNavigationSlice;
-    const u32 at = parser_.readOffset();
-    if (at < kNavigationLead || parser_.bufferLength() - (at - kNavigationLead) < size) {
+    u32 at = 0;
+    if (!parser_.packetStartHere(at) || parser_.bufferLength() - at < size) {
         AppLog("ERROR: going to drop navigation pack because it's not whole in this payload!");
         parser_.SkipPacket();
         return;
@@ -285,12 +301,11 @@ void cDemuxTask::DeliverNavigation(tEntry& entry) {
     u8* slot = FreeMessagePolled(entry.output);
     if (!slot) return;
     tDemuxOutputMessage message{};
-    if (SendSlice(entry, slot, message, at - kNavigationLead, at - kNavigationLead + size))
-        parser_.SkipPacket();
+    if (SendSlice(entry, slot, message, at, at + size)) parser_.SkipPacket();
 }
 
 // One slice: the packet's bytes in this buffer.
-void cDemuxTask::DeliverSlice(tEntry& entry) {
+void cDemuxTask::DeliverSlice(const tEntry& entry) {
     const tagOUTPUT_STREAM_TYPE kind = Behaviour(entry.kind);
     u8* slot = FreeMessagePolled(entry.output);
     if (!slot) return;
@@ -320,7 +335,7 @@ void cDemuxTask::DeliverSlice(tEntry& entry) {
 // [from, to) of the buffer to the entry's output, in `slot`. False when the
 // output refused it: the packet's remaining bytes are then left to the
 // start-code search.
-bool cDemuxTask::SendSlice(tEntry& entry, u8* slot, tDemuxOutputMessage& message, u32 from, u32 to) {
+bool cDemuxTask::SendSlice(const tEntry& entry, u8* slot, tDemuxOutputMessage& message, u32 from, u32 to) {
     message.stream.vobuNumber = held_.vobuNumber;
     message.stream.cellFlag = held_.cellFlag;
     message.stream.payload = Slice(from, to);
@@ -391,13 +406,29 @@ void cDemuxTask::RemapCheck() {
 
 // --- messages and payloads ---------------------------------------------------
 
-u8* cDemuxTask::FreeMessage(cStream* output) { return output->GetMsg(OS_WAIT_FOREVER); }
-
-// Data waits in polls, giving up when the state leaves running.
-u8* cDemuxTask::FreeMessagePolled(cStream* output) {
-    while (demux_.state_ == cDemux::kRunning)
+// Markers and stop messages wait for room, through a stop too; only the
+// demultiplexer's deletion ends the wait.
+u8* cDemuxTask::FreeMessage(cStream* output) {
+    while (demux_.state_ != cDemux::kExit)
         if (u8* slot = output->GetMsg(Ticks(10))) return slot;
     return nullptr;
+}
+
+// Data waits in polls, giving up when the state leaves running or the output
+// is detached (its consumer may have stopped draining it).
+u8* cDemuxTask::FreeMessagePolled(cStream* output) {
+    while (demux_.state_ == cDemux::kRunning) {
+        if (u8* slot = output->GetMsg(Ticks(10))) return slot;
+        Refresh();
+        if (!Routes(output)) return nullptr;
+    }
+    return nullptr;
+}
+
+bool cDemuxTask::Routes(const cStream* output) const {
+    for (i32 i = 0; i < count_; ++i)
+        if (outputs_[i].output == output) return true;
+    return false;
 }
 
 // False when the output refused the message: its payload is returned and
@@ -439,22 +470,32 @@ cPayload* cDemuxTask::Duplicate(cPayload* source) {
     }
 }
 
+// Copies of an earlier synchronisation whose wait gave up at a stop are
+// still owed: their late releases are taken first, so that they cannot
+// acknowledge this one early.
 void cDemuxTask::AwaitAcknowledgements(u32 count) {
-    for (u32 i = 0; i < count; ++i)
+    owed_ += count;
+    for (; owed_ > 0; --owed_)
         while (OS_SemTakeTrack(demux_.syncCounter_, Ticks(4), __FILE__, __LINE__) != 0)
             if (demux_.state_ != cDemux::kRunning) return;
 }
 
+// The held buffer back to the pool; a sender still waiting on it (a stop or
+// the task's end came before the buffer was done) hears back.
 void cDemuxTask::ReturnHeld() {
+    if (held_.releaseSemaphore) OS_SemGive(held_.releaseSemaphore);
     ReturnPayload(held_.payload);
     held_ = {};
 }
 
 // One waiting input message, without waiting: payload returned, sender told.
-void cDemuxTask::DrainOne() {
-    cStream* input = demux_.input_;
-    if (!input) return;
-    if (u8* slot = input->ReceiveMsg(OS_NO_WAIT)) Discard(input, slot);
+// One that arrived after a start is the run's: it is returned untouched.
+u8* cDemuxTask::DrainOne(cStream* input) {
+    if (!input) return nullptr;
+    u8* slot = input->ReceiveMsg(OS_NO_WAIT);
+    if (!slot || demux_.state_ == cDemux::kRunning) return slot;
+    Discard(input, slot);
+    return nullptr;
 }
 
 void cDemuxTask::Discard(cStream* input, u8* slot) {

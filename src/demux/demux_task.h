@@ -30,15 +30,16 @@ private:
     // Reading input.
     void FinishBuffer();
     void FetchInput();
+    bool Accept(cStream* input, u8* slot);
     void Forward(const cPEStreamMessage& input);
     void FlushOutputs(const cPEStreamMessage& input);
     void Broadcast(const tDemuxOutputMessage& message, cPayload* payload, bool bypassOnly, u32 sender);
 
     // Delivery.
     void Deliver();
-    void DeliverNavigation(tEntry& entry);
-    void DeliverSlice(tEntry& entry);
-    bool SendSlice(tEntry& entry, u8* slot, tDemuxOutputMessage& message, u32 from, u32 to);
+    void DeliverNavigation(const tEntry& entry);
+    void DeliverSlice(const tEntry& entry);
+    bool SendSlice(const tEntry& entry, u8* slot, tDemuxOutputMessage& message, u32 from, u32 to);
     void Bypass(u32 from, u32 to);
 
     // Snapshot and remap.
@@ -46,15 +47,16 @@ private:
     void RemapCheck();
 
     // Messages and payloads.
-    static u8* FreeMessage(cStream* output);
+    u8* FreeMessage(cStream* output);
     u8* FreeMessagePolled(cStream* output);
+    bool Routes(const cStream* output) const;
     static bool Post(cStream* output, u8* slot, const tDemuxOutputMessage& message);
     static bool PostLogged(cStream* output, u8* slot, const tDemuxOutputMessage& message);
     cPayload* Slice(u32 from, u32 to);
     cPayload* Duplicate(cPayload* source);
     void AwaitAcknowledgements(u32 count);
     void ReturnHeld();
-    void DrainOne();
+    [[nodiscard]] u8* DrainOne(cStream* input);
     static void Discard(cStream* input, u8* slot);
 
     cDemux& demux_;
@@ -64,4 +66,5 @@ private:
     cPEStreamMessage held_ = {};  // the current input message; its payload is ours until the buffer is done
     bool bypassStarted_ = false;  // the buffer's first bypass slice went out
     u32 bypassPos_ = 0;           // how far the buffer went to the bypass output
+    u32 owed_ = 0;                // "DmxSyncPin" gives still due from earlier synchronisations
 };

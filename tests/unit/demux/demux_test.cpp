@@ -339,7 +339,11 @@ TEST(Demux, StopTellsEveryOutputAndWaitsForRoom) {
             Bytes stream = Concat({Pack2(), SystemHeader(), Pes2(Private1(0x20, 50, 1))});
             // The announcement and two packets fill the capture output.
             for (u32 i = 0; i < (c.captureFull ? 3u : 1u); ++i) Put(stream, Pes2(video));
-            rig.SendData(stream);
+            // With the capture output full the task still holds this buffer at the stop.
+            const u32 sender = OS_SemBCreateNamed(0, 0, "sender");
+            cPEStreamMessage fields{};
+            fields.releaseSemaphore = sender;
+            rig.SendData(stream, fields);
             ASSERT_TRUE(WaitUntil([&] { return capture->NumFull() == (c.captureFull ? 3u : 2u); }));
             ASSERT_TRUE(WaitUntil([&] { return sub->NumFull() == 2u; }));
             rig.demux->Stop();
@@ -357,6 +361,8 @@ TEST(Demux, StopTellsEveryOutputAndWaitsForRoom) {
             EXPECT_EQ(captured.back().message.stream.payload, nullptr);
             EXPECT_TRUE(WaitUntil([&] { return rig.BuffersInUse() == 0; }))
                 << "the held buffer went back at the stop";
+            EXPECT_EQ(OS_SemTakeMsec(sender, 0), 0) << "the buffer's sender heard back";
+            OS_SemDelete(sender);
 
             // After a restart a sub-picture before the system header is skipped.
             ASSERT_EQ(rig.demux->Start(), 0u);
@@ -444,6 +450,127 @@ TEST(Demux, SynchronisationWaitsForEveryCopy) {
                 EXPECT_EQ(held[0].bytes, data) << "the block itself travels";
             }
             OS_SemDelete(sem);
+        }
+        leaks.expectNothingLeft();
+    }
+}
+
+// Copies of a synchronisation whose wait a stop cut short come back late;
+// their releases must not acknowledge the next synchronisation.
+TEST(Demux, SynchronisationAfterAStopWaitsForItsOwnCopies) {
+    OsLeakCheck leaks;
+    {
+        DemuxRig rig;
+        cStream* outs[] = {rig.Attach(0, 0, OUTPUT_STREAM_BYPASS),
+                           rig.Attach(0xBD, 0x20, OUTPUT_STREAM_SUBPICTURE)};
+        ASSERT_EQ(rig.demux->Start(), 0u);
+        // Every copy that carries the task's semaphore, held back; the rest finished.
+        std::vector<Received> held;
+        const auto holdCopies = [&] {
+            return WaitUntil([&] {
+                Received got;
+                for (cStream* out : outs)
+                    while (DemuxRig::Take(out, got))
+                        if (got.message.stream.releaseSemaphore)
+                            held.push_back(got);
+                        else
+                            DemuxRig::Finish(got);
+                return held.size() == std::size(outs);
+            });
+        };
+        cPEStreamMessage sync{};
+        sync.endOfStream = 1;
+        const u32 first = OS_SemBCreateNamed(0, 0, "first");
+        sync.releaseSemaphore = first;
+        rig.SendMessage(sync);
+        ASSERT_TRUE(holdCopies());
+        rig.demux->Stop();
+        ASSERT_EQ(rig.demux->Start(), 0u) << "waits for the stop's acknowledgement";
+        EXPECT_EQ(OS_SemTakeMsec(first, 0), 0) << "the stop ended the wait";
+        for (const Received& copy : held) DemuxRig::Finish(copy);  // late
+        held.clear();
+
+        const u32 second = OS_SemBCreateNamed(0, 0, "second");
+        sync.releaseSemaphore = second;
+        rig.SendMessage(sync);
+        ASSERT_TRUE(holdCopies());
+        OS_TaskDelayMsec(1000);
+        EXPECT_NE(OS_SemTakeMsec(second, 0), 0) << "acknowledged with every copy still out";
+        for (const Received& copy : held) DemuxRig::Finish(copy);
+        EXPECT_EQ(OS_SemTakeMsec(second, 2000), 0);
+        OS_SemDelete(first);
+        OS_SemDelete(second);
+    }
+    leaks.expectNothingLeft();
+}
+
+// An output detached while full, and no longer drained, is given up: the
+// task skips its packets and the bypass flows on.
+TEST(Demux, DetachingAFullOutputLetsTheBypassFlow) {
+    struct Case {
+        const char* name;
+        u8 streamId, subStreamId;
+        tagOUTPUT_STREAM_TYPE kind;
+        Bytes stream;  // the announcement and one packet fill the output, the next one waits
+    };
+    Pes video;
+    video.payload = Payload(100);
+    const Case cases[] = {
+        {"capture", 0xE0, 0xFF, OUTPUT_STREAM_VIDEO_CAPTURE,
+         Concat({Pack2(), SystemHeader(), Pes2(video), Pes2(video), Pes2(video), Pes2(video)})},
+        {"navigation", 0xBF, 0x00, OUTPUT_STREAM_NAV_PACK, Concat({NavPack(1), NavPack(2), NavPack(3)})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OsLeakCheck leaks;
+        {
+            DemuxRig rig;
+            cStream* bypass = rig.Attach(0, 0, OUTPUT_STREAM_BYPASS);
+            cStream* full = rig.Attach(c.streamId, c.subStreamId, c.kind, 2);
+            ASSERT_EQ(rig.demux->Start(), 0u);
+            rig.SendData(c.stream);
+            ASSERT_TRUE(WaitUntil([&] { return full->NumFull() == 2u; }));
+            EXPECT_EQ(rig.demux->DetachOutputStream(full), 0u);
+            const auto passed = DemuxRig::Collect(bypass, [&](const std::vector<Received>& m) {
+                return DemuxRig::Bytes(m).size() >= c.stream.size();
+            });
+            EXPECT_EQ(DemuxRig::Bytes(passed), c.stream);
+            EXPECT_EQ(full->NumFull(), 2u) << "nothing more for the detached output";
+        }
+        leaks.expectNothingLeft();
+    }
+}
+
+// A navigation slice starts at its packet's start code, also when the PCI
+// packet is empty and has no sub-stream byte to read.
+TEST(Demux, NavigationSliceOfAnEmptyPacketStartsAtItsStartCode) {
+    struct Case {
+        const char* name;
+        tagOUTPUT_STREAM_TYPE kind;
+        u32 size;
+    };
+    Bytes stream = Concat({Pack2(), SystemHeader(18)});
+    const size_t packetAt = stream.size();
+    Put(stream, {0x00, 0x00, 0x01, 0xBF, 0x00, 0x00});
+    Put(stream, Skipped(0xBE, 2100));
+    for (const Case& c : {Case{"navigation pack", OUTPUT_STREAM_NAV_PACK, 2010},
+                          Case{"short navigation pack", OUTPUT_STREAM_NAV_SHORT, 2007}}) {
+        SCOPED_TRACE(c.name);
+        OsLeakCheck leaks;
+        {
+            DemuxRig rig;
+            cStream* bypass = rig.Attach(0, 0, OUTPUT_STREAM_BYPASS);
+            cStream* nav = rig.Attach(0xBF, 0x00, c.kind);
+            ASSERT_EQ(rig.demux->Start(), 0u);
+            rig.SendData(stream);
+            const auto got = DemuxRig::DataOf(DemuxRig::Collect(
+                nav, [](const std::vector<Received>& m) { return !DemuxRig::DataOf(m).empty(); }));
+            ASSERT_EQ(got.size(), 1u);
+            EXPECT_EQ(got[0].bytes, Bytes(stream.begin() + static_cast<long>(packetAt),
+                                          stream.begin() + static_cast<long>(packetAt + c.size)));
+            (void)DemuxRig::Collect(bypass, [&](const std::vector<Received>& m) {
+                return DemuxRig::Bytes(m).size() >= stream.size();
+            });
         }
         leaks.expectNothingLeft();
     }

@@ -156,4 +156,71 @@ TEST(DemuxThreads, RoutingChangesWhileTheTaskRuns) {
     leaks.expectNothingLeft();
 }
 
+struct Deleter {
+    cDemux* demux = nullptr;
+    std::atomic<bool> done{false};
+    static u32 Run(void* self) {
+        auto* d = static_cast<Deleter*>(self);
+        d->demux->Delete();
+        d->done = true;
+        return 0;
+    }
+};
+
+// The owner deletes the demultiplexer while one output is full and its
+// consumer has stopped draining: the task ends all the same, and the sender
+// of the buffer it held hears back.
+TEST(DemuxThreads, DeleteReturnsWhileAnOutputStaysFull) {
+    struct Case {
+        const char* name;
+        i32 bypassDepth, captureDepth;
+        u32 buffers;     // the last one, with the sender's semaphore, is held
+        bool stopFirst;  // the stop message waits for room in the full output
+    };
+    const Case cases[] = {
+        {"bypass full", 1, 64, 2, false},
+        {"capture full", 64, 2, 1, false},
+        {"capture full during a stop", 64, 2, 1, true},
+    };
+    Pes video;
+    video.payload = Payload(100);
+    Bytes stream = Concat({Pack2(), SystemHeader()});
+    for (u32 i = 0; i < 4; ++i) Put(stream, Pes2(video));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OsLeakCheck leaks;
+        {
+            DemuxRig rig;
+            cStream* bypass = rig.Attach(0, 0, OUTPUT_STREAM_BYPASS, c.bypassDepth);
+            cStream* capture = rig.Attach(0xE0, 0xFF, OUTPUT_STREAM_VIDEO_CAPTURE, c.captureDepth);
+            ASSERT_EQ(rig.demux->Start(), 0u);
+            const u32 sender = OS_SemBCreateNamed(0, 0, "sender");
+            cPEStreamMessage fields{};
+            fields.releaseSemaphore = sender;
+            for (u32 i = 1; i < c.buffers; ++i) rig.SendData(stream);
+            rig.SendData(stream, fields);
+            ASSERT_TRUE(WaitUntil(
+                [&] { return rig.InputTaken() && (bypass->NumFull() == 1u || capture->NumFull() == 2u); }));
+            if (c.stopFirst) rig.demux->Stop();
+            Deleter deleter;
+            deleter.demux = rig.demux;
+            const u32 task = OS_TaskSpawnParam("DemuxDeleter", 100, 0, &Deleter::Run, &deleter, 0);
+            EXPECT_TRUE(WaitUntil([&] { return deleter.done.load(); })) << "Delete hangs on the full output";
+            // Only now do the consumers drain, so that a hanging Delete still ends.
+            ASSERT_TRUE(WaitUntil([&] {
+                DemuxRig::DrainAll(bypass);
+                DemuxRig::DrainAll(capture);
+                return deleter.done.load();
+            }));
+            OS_TaskJoin(task);
+            OS_TaskDelete(task);
+            delete rig.demux;
+            rig.demux = nullptr;
+            EXPECT_EQ(OS_SemTakeMsec(sender, 0), 0) << "the held buffer's sender heard back";
+            OS_SemDelete(sender);
+        }
+        leaks.expectNothingLeft();
+    }
+}
+
 }  // namespace
