@@ -102,22 +102,20 @@ struct EventLog {
     std::vector<Event> events;
 };
 
-// A consumer task: receives from a stream (in polls of 100 ms), keeps the
-// bytes and flags of what it got, and releases payload and message. While
-// stalled it takes nothing.
-class Consumer {
+// A task that takes each message of a stream (in polls of 50 ms), gives its
+// payload and slot back, then hands the message and a copy of its payload's
+// bytes to `take`. While stalled it takes nothing. Owners declare it as their
+// last member, so that it stops before what `take` touches goes.
+class StreamTask {
 public:
-    struct Received {
-        cPEStreamMessage message;
-        u32 bytes;
-    };
-    explicit Consumer(cStream* stream) : stream_(stream) {
-        task_ = OS_TaskSpawnParam("test consumer", 100, 65536, &Entry, this, 0);
+    using Take = std::function<void(const cPEStreamMessage&, std::vector<u8>)>;
+    StreamTask(cStream* stream, const char* name, Take take) : stream_(stream), take_(std::move(take)) {
+        task_ = OS_TaskSpawnParam(name, 100, 65536, &Entry, this, 0);
         EXPECT_NE(task_, OS_INVALID_HANDLE);
     }
-    ~Consumer() { stop(); }
-    Consumer(const Consumer&) = delete;
-    Consumer& operator=(const Consumer&) = delete;
+    ~StreamTask() { stop(); }
+    StreamTask(const StreamTask&) = delete;
+    StreamTask& operator=(const StreamTask&) = delete;
 
     void stall(bool on) { stalled_ = on; }
     void stop() {
@@ -127,6 +125,59 @@ public:
         OS_TaskDelete(task_);
         task_ = 0;
     }
+    // A message taken from the stream has not yet been handed on.
+    bool handling() const { return handling_.load(); }
+
+private:
+    static u32 Entry(void* self) {
+        static_cast<StreamTask*>(self)->Loop();
+        return 0;
+    }
+    void Loop() {
+        while (!quit_) {
+            if (stalled_) {
+                OS_TaskDelayMsec(5);
+                continue;
+            }
+            u8* slot = stream_->ReceiveMsg(static_cast<i32>(OS_GetTickRate() / 20));
+            if (!slot) continue;
+            handling_ = true;
+            cPEStreamMessage message;
+            std::memcpy(&message, slot, sizeof message);
+            std::vector<u8> bytes;
+            if (cPayload* payload = message.payload) {
+                bytes.assign(payload->rd_ptr(), payload->wr_ptr());
+                OS_TaskLock();
+                payload->buffer()->owner->ReleasePayload(payload);
+                OS_TaskUnlock();
+            }
+            stream_->ReleaseMsg(slot);
+            take_(message, std::move(bytes));
+            handling_ = false;
+        }
+    }
+
+    cStream* stream_;
+    Take take_;
+    u32 task_ = 0;
+    std::atomic<u32> quit_{0};
+    std::atomic<bool> stalled_{false};
+    std::atomic<bool> handling_{false};
+};
+
+// A consumer task that keeps the bytes and flags of what it got.
+class Consumer {
+public:
+    struct Received {
+        cPEStreamMessage message;
+        u32 bytes;
+    };
+    explicit Consumer(cStream* stream)
+        : task_(stream, "test consumer",
+                [this](const cPEStreamMessage& m, std::vector<u8> b) { Keep(m, b); }) {}
+
+    void stall(bool on) { task_.stall(on); }
+    void stop() { task_.stop(); }
     u32 messages() const { return count_.load(); }
     u32 endsOfStream() const { return eos_.load(); }
     void* lastEndContext() const { return lastEndContext_.load(); }
@@ -135,48 +186,22 @@ public:
     const std::vector<Received>& received() const { return received_; }
 
 private:
-    static u32 Entry(void* self) {
-        static_cast<Consumer*>(self)->Loop();
-        return 0;
-    }
-    void Loop() {
-        while (!quit_) {
-            if (stalled_) {
-                OS_TaskDelayMsec(10);
-                continue;
-            }
-            u8* slot = stream_->ReceiveMsg(static_cast<i32>(OS_GetTickRate() / 10));
-            if (!slot) continue;
-            cPEStreamMessage message;
-            std::memcpy(&message, slot, sizeof message);
-            u32 bytes = 0;
-            if (message.payload) {
-                const u8* from = message.payload->rd_ptr();
-                bytes = static_cast<u32>(message.payload->wr_ptr() - from);
-                if (!message.infoFlag) data_.insert(data_.end(), from, from + bytes);
-                OS_TaskLock();
-                message.payload->buffer()->owner->ReleasePayload(message.payload);
-                OS_TaskUnlock();
-            }
-            received_.push_back({message, bytes});
-            stream_->ReleaseMsg(slot);
-            if (message.endOfStream) {
-                lastEndContext_ = message.context;
-                ++eos_;
-            }
-            ++count_;
+    void Keep(const cPEStreamMessage& message, const std::vector<u8>& bytes) {
+        if (!message.infoFlag) data_.insert(data_.end(), bytes.begin(), bytes.end());
+        received_.push_back({message, static_cast<u32>(bytes.size())});
+        if (message.endOfStream) {
+            lastEndContext_ = message.context;
+            ++eos_;
         }
+        ++count_;
     }
 
-    cStream* stream_;
-    u32 task_ = 0;
-    std::atomic<u32> quit_{0};
-    std::atomic<bool> stalled_{false};
     std::atomic<u32> count_{0};
     std::atomic<u32> eos_{0};
     std::atomic<void*> lastEndContext_{nullptr};
     std::vector<u8> data_;
     std::vector<Received> received_;
+    StreamTask task_;  // last: stops first
 };
 
 // A prefetcher whose dataRetrieve the test writes. The base's protected

@@ -55,26 +55,18 @@ struct Message {
     u32 sectors() const { return static_cast<u32>(bytes.size() / kDvdSectorBytes); }
 };
 
-// A consumer task that keeps every message and gives payload and slot back at
-// once (or takes nothing while stalled).
+// A consumer task that keeps every message (payload and slot are given back
+// at once), or takes nothing while stalled.
 class Collector {
 public:
-    explicit Collector(cStream* stream) : stream_(stream) {
-        task_ = OS_TaskSpawnParam("dvd collector", 100, 65536, &Entry, this, 0);
-        EXPECT_NE(task_, OS_INVALID_HANDLE);
-    }
-    ~Collector() { stop(); }
-    Collector(const Collector&) = delete;
-    Collector& operator=(const Collector&) = delete;
+    explicit Collector(cStream* stream)
+        : task_(stream, "dvd collector", [this](const cPEStreamMessage& m, std::vector<u8> b) {
+              std::lock_guard<std::mutex> hold(m_);
+              messages_.push_back({m, std::move(b)});
+          }) {}
 
-    void stall(bool on) { stalled_ = on; }
-    void stop() {
-        if (!task_) return;
-        quit_ = 1;
-        OS_TaskJoin(task_);
-        OS_TaskDelete(task_);
-        task_ = 0;
-    }
+    void stall(bool on) { task_.stall(on); }
+    void stop() { task_.stop(); }
     std::vector<Message> all() const {
         std::lock_guard<std::mutex> hold(m_);
         return messages_;
@@ -88,46 +80,12 @@ public:
         return messages_.size();
     }
     // A message taken from the stream is not yet kept.
-    bool handling() const { return handling_.load(); }
+    bool handling() const { return task_.handling(); }
 
 private:
-    static u32 Entry(void* self) {
-        static_cast<Collector*>(self)->Loop();
-        return 0;
-    }
-    void Loop() {
-        while (!quit_) {
-            if (stalled_) {
-                OS_TaskDelayMsec(5);
-                continue;
-            }
-            u8* slot = stream_->ReceiveMsg(static_cast<i32>(OS_GetTickRate() / 20));
-            if (!slot) continue;
-            handling_ = true;
-            Message got;
-            std::memcpy(&got.m, slot, sizeof got.m);
-            if (cPayload* payload = got.m.payload) {
-                got.bytes.assign(payload->rd_ptr(), payload->wr_ptr());
-                OS_TaskLock();
-                payload->buffer()->owner->ReleasePayload(payload);
-                OS_TaskUnlock();
-            }
-            stream_->ReleaseMsg(slot);
-            {
-                std::lock_guard<std::mutex> hold(m_);
-                messages_.push_back(std::move(got));
-            }
-            handling_ = false;
-        }
-    }
-
-    cStream* stream_;
-    u32 task_ = 0;
-    std::atomic<u32> quit_{0};
-    std::atomic<bool> stalled_{false};
-    std::atomic<bool> handling_{false};
     mutable std::mutex m_;
     std::vector<Message> messages_;
+    drtest::StreamTask task_;  // last: stops first
 };
 
 // The data messages (information messages left out), and all their bytes
