@@ -24,4 +24,7 @@ int SPUHighlightColorContrastInfo(void*, u32, u8) { return NotBuiltYet("SPUHighl
 int SPUHighlightAreaInfo(void*, u16, u16, u16, u16) { return NotBuiltYet("SPUHighlightAreaInfo", -1); }
 int SPUHighlightEnable(void*) { return NotBuiltYet("SPUHighlightEnable", -1); }
 int SPUHighlightDisable(void*) { return NotBuiltYet("SPUHighlightDisable", -1); }
+int SPUDetachSyncCallback(void*) { return NotBuiltYet("SPUDetachSyncCallback", -1); }
+int SPUSetPalette(void*, const u8*, u32) { return NotBuiltYet("SPUSetPalette", -1); }
+int SPUSetDCSQTimeout(void*, u32) { return NotBuiltYet("SPUSetDCSQTimeout", -1); }
 }  // extern "C"

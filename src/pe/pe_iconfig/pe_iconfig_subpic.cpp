@@ -11,11 +11,6 @@
 
 namespace {
 
-// The sub-picture decoder's status flags and the state bits they become.
-constexpr unsigned int kSpuShown = 0x10;
-constexpr unsigned int kSpuForcedOff = 0x20;
-constexpr unsigned int kSpuHighlight = SPU_STATUS_HIGHLIGHT_SHOWN;
-
 enum class SubtitleDecoder { None, Spu, Mst, BdGraphics, BdavGraphics };
 
 SubtitleDecoder DecoderFor(_tagPE_ISTREAMCTRL_STREAM_TYPE type) {
@@ -99,9 +94,9 @@ extern "C" u32 PEiConfigureGetSubPicState(void* handle, u32* state) {
         return PE_FAILURE;
     }
     u32 word = PE_SUBPIC_STATE_VALID;
-    if (status & kSpuShown) word |= PE_SUBPIC_STATE_SHOWN;
-    if (status & kSpuHighlight) word |= PE_SUBPIC_STATE_HIGHLIGHT;
-    if (status & kSpuForcedOff) word |= PE_SUBPIC_STATE_FORCED_OFF;
+    if (status & SPU_STATUS_SHOWN) word |= PE_SUBPIC_STATE_SHOWN;
+    if (status & SPU_STATUS_HIGHLIGHT_SHOWN) word |= PE_SUBPIC_STATE_HIGHLIGHT;
+    if (status & SPU_STATUS_FORCED_OFF) word |= PE_SUBPIC_STATE_FORCED_OFF;
     *state = word;
     return PE_SUCCESS;
 }
