@@ -1,0 +1,105 @@
+// A sub-picture decoder made through its API over DirectFB and the
+// sub-picture layer, with the stream and the sync clock of spu_stream_rig.h,
+// for the decoder's tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <span>
+
+#include "decoder/bdvd.h"
+#include "decoder/bdvd_graphics.h"
+#include "decoder/standin_graphics.h"
+#include "pe/pe_app/pe_app.h"
+#include "spu/spu.h"
+#include "spu/spu_decoder.h"
+#include "support/wait_until.h"
+#include "unit/spu/spu_stream_rig.h"
+
+// DirectFB and the sub-picture layer as the presentation engine opens them.
+class SpuLayer {
+public:
+    SpuLayer() {
+        EXPECT_EQ(bdvd_init(bdvd_init_engine), bdvd_ok);
+        pDfb = bdvd_dfb_ext_open(256);
+        dfb_spu_graphics_layer = bdvd_dfb_ext_layer_open(bdvd_dfb_ext_layer_subpicture);
+        EXPECT_NE(pDfb, nullptr);
+        EXPECT_NE(dfb_spu_graphics_layer, nullptr);
+    }
+    ~SpuLayer() {
+        if (dfb_spu_graphics_layer) {
+            EXPECT_EQ(bdvd_dfb_ext_layer_close(dfb_spu_graphics_layer), bdvd_ok);
+        }
+        dfb_spu_graphics_layer = nullptr;
+        if (pDfb) bdvd_dfb_ext_close();
+        pDfb = nullptr;
+        bdvd_uninit();
+    }
+    SpuLayer(const SpuLayer&) = delete;
+    SpuLayer& operator=(const SpuLayer&) = delete;
+};
+
+enum class Bind { kNothing, kStreamAndClock, kRunning };
+
+class SpuDecoderRig {
+public:
+    explicit SpuDecoderRig(Bind bind = Bind::kRunning) {
+        EXPECT_EQ(SPUCreate(&handle, SPU_MODE_0), 0);
+        d = static_cast<_tagSPU_DECODER*>(handle);
+        clock.decoder = handle;
+        if (!handle || bind == Bind::kNothing) return;
+        EXPECT_EQ(SPUAttachInputStream(handle, stream.stream), 0);
+        EXPECT_EQ(SPUAttachSyncCallback(handle, &SyncScript::Callback, &clock), 0);
+        if (bind == Bind::kRunning) {
+            EXPECT_EQ(SPUStart(handle), 0);
+        }
+    }
+    ~SpuDecoderRig() {
+        if (!handle) return;
+        if (d->input) {
+            EXPECT_EQ(SPUDetachInputStream(handle), 0);
+        }
+        EXPECT_EQ(SPUDelete(handle), 0);
+    }
+    SpuDecoderRig(const SpuDecoderRig&) = delete;
+    SpuDecoderRig& operator=(const SpuDecoderRig&) = delete;
+
+    unsigned int Status() const {
+        unsigned int status = 0;
+        EXPECT_EQ(SPUGetStatus(handle, &status), 0);
+        return status;
+    }
+    u32 State() const { return Status() & SPU_STATUS_STATE_MASK; }
+
+    // The task has taken every packet, returned every payload and waits again.
+    bool Settled() {
+        const bool done =
+            WaitUntil([&] { return stream.Queued() == 0 && stream.FreePayloads() == stream.Payloads(); });
+        (void)OS_TaskDelayMsec(50);
+        return done;
+    }
+    bool StateBecomes(u32 state) {
+        return WaitUntil([&] { return State() == state; });
+    }
+
+    // Runs a unit straight through the walk on this thread.
+    int Walk(std::span<const u8> unit, u32 pts) {
+        std::memcpy(d->buffer, unit.data(), unit.size());
+        d->unitPts = pts;
+        return SPUDecoderDecodeSPU(d);
+    }
+
+    // Bitmap decodes so far: each makes a new indexed surface.
+    static u32 RleDecodes() {
+        u32 made = 0;
+        for (const auto& m : standin::graphics::SurfaceManagers()) made += m.created;
+        return made;
+    }
+
+    SpuLayer layer;
+    SpuStreamRig stream;
+    SyncScript clock;
+    void* handle = nullptr;
+    _tagSPU_DECODER* d = nullptr;
+};
