@@ -267,6 +267,10 @@ TEST(SpuApi, ShowHideAndForcedUnits) {
         ASSERT_TRUE(rig.Settled());
         c.then(rig.handle);
         EXPECT_EQ(rig.d->displayState.load(), c.displayState);
+        // The pattern pixel of the unit's top left corner, after the flip.
+        (void)OS_TaskDelayMsec(5);
+        const u32 corner = SpuGraphicsRig::Shown().at(100, 50) >> 24;
+        EXPECT_EQ(corner != 0, c.displayState == SPU_DISPLAY_DRAWN) << "alpha " << corner;
     }
 }
 
@@ -321,7 +325,7 @@ TEST(SpuApi, DisplayCommands) {
 }
 
 TEST(SpuApi, CreateToDeleteCyclesLeaveNothingBehind) {
-    SpuLayer layer;
+    SpuGraphicsRig layer;
     SpuStreamRig stream;
     SyncScript clock;
     const std::vector<u8> unit = Subtitle();

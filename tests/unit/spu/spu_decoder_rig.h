@@ -1,6 +1,5 @@
-// A sub-picture decoder made through its API over DirectFB and the
-// sub-picture layer, with the stream and the sync clock of spu_stream_rig.h,
-// for the decoder's tests.
+// A sub-picture decoder made through its API over the graphics rig's layer, with the stream and the sync
+// clock of spu_stream_rig.h, for the decoder's tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,37 +7,12 @@
 #include <cstring>
 #include <span>
 
-#include "decoder/bdvd.h"
-#include "decoder/bdvd_graphics.h"
 #include "decoder/standin_graphics.h"
-#include "pe/pe_app/pe_app.h"
 #include "spu/spu.h"
 #include "spu/spu_decoder.h"
 #include "support/wait_until.h"
+#include "unit/spu/spu_graphics_rig.h"
 #include "unit/spu/spu_stream_rig.h"
-
-// DirectFB and the sub-picture layer as the presentation engine opens them.
-class SpuLayer {
-public:
-    SpuLayer() {
-        EXPECT_EQ(bdvd_init(bdvd_init_engine), bdvd_ok);
-        pDfb = bdvd_dfb_ext_open(256);
-        dfb_spu_graphics_layer = bdvd_dfb_ext_layer_open(bdvd_dfb_ext_layer_subpicture);
-        EXPECT_NE(pDfb, nullptr);
-        EXPECT_NE(dfb_spu_graphics_layer, nullptr);
-    }
-    ~SpuLayer() {
-        if (dfb_spu_graphics_layer) {
-            EXPECT_EQ(bdvd_dfb_ext_layer_close(dfb_spu_graphics_layer), bdvd_ok);
-        }
-        dfb_spu_graphics_layer = nullptr;
-        if (pDfb) bdvd_dfb_ext_close();
-        pDfb = nullptr;
-        bdvd_uninit();
-    }
-    SpuLayer(const SpuLayer&) = delete;
-    SpuLayer& operator=(const SpuLayer&) = delete;
-};
 
 enum class Bind { kNothing, kStreamAndClock, kRunning };
 
@@ -97,7 +71,7 @@ public:
         return made;
     }
 
-    SpuLayer layer;
+    SpuGraphicsRig layer;
     SpuStreamRig stream;
     SyncScript clock;
     void* handle = nullptr;
