@@ -429,9 +429,9 @@ i32 PEiStreamCtrlSetCustomSrcAspectRatio(void* pe, u32 a, u32 b, u32 c) {
     return Post(pe, PE_STRM_CMD_SET_CUSTOM_SRC_ASPECT, kAsync, W(a), W(b), W(c));
 }
 
-i32 PEiStreamCtrlSetDisplayLayerAspectRatio(void* pe, u32 ratio, u32 layer) {
+i32 PEiStreamCtrlSetDisplayLayerAspectRatio(void* pe, u32 ratio, bdvd_dfb_ext_layer** layer) {
     if (!pe) return Status(PE_INVALID_HANDLE);
-    return Post(pe, PE_STRM_CMD_SET_LAYER_ASPECT, kWait, W(ratio), W(layer));
+    return Post(pe, PE_STRM_CMD_SET_LAYER_ASPECT, kWait, W(ratio), P(layer));
 }
 
 i32 PEiStreamCtrlSetVideoFrameRate(void* pe, _tagPE_VIDEO_FRAME_RATE rate) {

@@ -15,7 +15,8 @@
 // interface holds):
 // - GetDefault{Audio,Video,Subtitle}Attributes take the PE handle first (callers pass only the record).
 // - DemuxAddSSVideoTS is (PID, reserved 0, dependent PID, input, ...), not (PID, input, dep PID, dep input).
-// - SetDisplayLayerAspectRatio is (ratio, layer); one caller passes (layer, ratio).
+// - SetDisplayLayerAspectRatio is (ratio, layer); one caller passes (layer, ratio). The layer
+//   is the address of a platform layer handle, not a 32-bit word: the command reads it as one.
 // - GetVidPTS is (pts*, stc*, extra*); one caller passes a single out pointer.
 // - The PE handle comes first even where a caller writes Stop(0), Flush(0), ConfigPlayRateParam(rate, dir).
 // - ConfigVideoDecoderMemory is (decoder, mode); one caller names them (mode, value) and passes (1, 0).
@@ -27,6 +28,7 @@
 #pragma once
 
 #include "decoder/bdvd_decode.h"
+#include "decoder/bdvd_graphics.h"
 #include "pe/pe_app/pe_status.h"
 #include "pe/pe_consumer/pe_types.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
@@ -256,7 +258,8 @@ i32 PEiStreamCtrlSetSecondaryVideoSrcFormat(void* pe, _tagPE_ICONFIGURE_VIDEO_FO
 i32 PEiStreamCtrlSetVideoSrcAspectRatio(void* pe, u32 ratio);             // async
 i32 PEiStreamCtrlSetSecondaryVideoSrcAspectRatio(void* pe, u32 ratio);    // async
 i32 PEiStreamCtrlSetCustomSrcAspectRatio(void* pe, u32 a, u32 b, u32 c);  // async; no effect
-i32 PEiStreamCtrlSetDisplayLayerAspectRatio(void* pe, u32 ratio, u32 layer);
+// layer: the platform layer handle the PE handle holds (pPGLayer, pIGLayer), by address.
+i32 PEiStreamCtrlSetDisplayLayerAspectRatio(void* pe, u32 ratio, bdvd_dfb_ext_layer** layer);
 i32 PEiStreamCtrlSetVideoFrameRate(void* pe, _tagPE_VIDEO_FRAME_RATE rate);
 // decoder: non-zero primary, 0 secondary.
 i32 PEiStreamCtrlSetTSMMode(void* pe, u32 decoder, u32 flag1, u32 flag2, u32 discontinuityMode, u32 value);

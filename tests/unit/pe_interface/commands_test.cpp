@@ -10,6 +10,7 @@
 namespace {
 
 constexpr uintptr_t kRecord = ~uintptr_t{0};  // an argument holding a record the responder copies
+bdvd_dfb_ext_layer* someLayer = nullptr;      // a layer handle passed by address
 
 struct PostRow {
     const char* name;
@@ -181,9 +182,9 @@ TEST_F(Posting, CommandsWithPlainArguments) {
          {4, 5, 6},
          false},
         {"SetDisplayLayerAspectRatio",
-         [](void* pe) { return PEiStreamCtrlSetDisplayLayerAspectRatio(pe, 3, 2); },
+         [](void* pe) { return PEiStreamCtrlSetDisplayLayerAspectRatio(pe, 3, &someLayer); },
          52,
-         {3, 2},
+         {3, reinterpret_cast<uintptr_t>(&someLayer)},
          true},
         {"ConfigDivXtoPES",
          [](void* pe) { return PEiStreamCtrlConfigDivXtoPES(pe, 1, 2, 3); },
