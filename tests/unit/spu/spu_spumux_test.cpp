@@ -5,35 +5,29 @@
 // support/spuunmux_oracle.h for what the comparison allows for).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "decoder/standin_graphics.h"
-#include "demux/demux.h"
 #include "spu/spu.h"
 #include "spu/spu_render/spu_render.h"
-#include "support/demux_run.h"
 #include "support/media_files.h"
 #include "support/mpegdemux_oracle.h"
 #include "support/os_leak_check.h"
-#include "support/png_file.h"
 #include "support/spuunmux_oracle.h"
 #include "support/wait_until.h"
+#include "unit/spu/spu_fixture_stream.h"
 #include "unit/spu/spu_graphics_rig.h"
 #include "unit/spu/spu_stream_rig.h"
 #include "unit/spu/spu_sync_stepper.h"
 
 namespace {
 
-std::string Fixture(const char* name) { return std::string(METANAV_FIXTURES_DIR) + "/" + name; }
-
-std::string Hex(u32 v) {
-    char s[16];
-    std::snprintf(s, sizeof s, "%08x", v);
-    return s;
-}
+using spufixture::Fixture;
+using spufixture::Hex;
+using spufixture::Plane;
+using spufixture::Shown;
+using spufixture::Transparent;
 
 // 16 entries whose full-range colours all differ: greys, whose colour is their
 // Y, and colours on both sides of the chroma midpoint.
@@ -50,42 +44,6 @@ u32 Expected(const spuunmux::Unit& u, u32 pixelValue) {
     const u32 k = u.Contrast(pixelValue);
     const u32 alpha = k == 0 ? 0 : std::min<u32>((k + 1) * 16, 255);
     return alpha << 24 | SPURenderYCrCbToRGBFull(e[0], e[1], e[2]);
-}
-
-// The sub-picture output of the real demultiplexer over the whole file, as
-// the packets that the consumer hands the decoder.
-std::vector<SpuStreamRig::Packet> SubPicturePackets(const std::string& path) {
-    const std::vector<u8> input = media::ReadFile(path);
-    const demuxrun::Result run =
-        demuxrun::Run(input, demuxrun::EvenCuts(input.size(), 2048), DEMUX_STREAM_MPEG2,
-                      {{0, 0, DEMUX_TIMESTAMP_DEFAULT, OUTPUT_STREAM_BYPASS, 32},
-                       {0xBD, 0x20, DEMUX_TIMESTAMP_DEFAULT, OUTPUT_STREAM_SUBPICTURE, 64}});
-    EXPECT_EQ(run.error, "");
-    std::vector<SpuStreamRig::Packet> packets;
-    u64 at = 0;
-    for (const demuxrun::Delivery& d : run.outputs[1].deliveries) {
-        const auto from = run.outputs[1].bytes.begin() + static_cast<long>(at);
-        packets.push_back(
-            {.bytes = {from, from + d.length}, .timestamped = d.timestampValid == 1, .pts = d.timestamp});
-        at += d.length;
-    }
-    return packets;
-}
-
-struct Plane {
-    u32 width = 0, height = 0;
-    std::vector<u32> argb;
-    u32 At(u32 x, u32 y) const { return argb[static_cast<size_t>(y) * width + x]; }
-};
-
-// What the sub-picture layer shows, as the stand-in writes it to a PNG file.
-Plane Shown() {
-    const std::string path = media::Scratch().path() + "/spu_plane.png";
-    EXPECT_TRUE(standin::graphics::WriteLayerPng(bdvd_dfb_ext_layer_subpicture, 1, path));
-    const pngfile::Rgba png = pngfile::Read(path);
-    Plane plane{png.width, png.height, std::vector<u32>(png.pixels.size())};
-    for (size_t i = 0; i < png.pixels.size(); ++i) plane.argb[i] = png.pixels[i] >> 8 | png.pixels[i] << 24;
-    return plane;
 }
 
 // The PTS of the stream's first video picture, from which spuunmux counts its times.
@@ -138,14 +96,6 @@ testing::AssertionResult ShowsPicture(const Plane& plane, const spuunmux::Unit& 
     return testing::AssertionSuccess();
 }
 
-testing::AssertionResult Transparent(const Plane& plane) {
-    for (u32 i = 0; i < plane.argb.size(); ++i)
-        if (plane.argb[i] >> 24 != 0)
-            return testing::AssertionFailure() << "pixel (" << i % plane.width << "," << i / plane.width
-                                               << ") is not transparent: " << Hex(plane.argb[i]);
-    return testing::AssertionSuccess();
-}
-
 // The decoder on the stream: graphics up, a decoder with the test's palette,
 // shown, bound to the rig's stream and the stepping clock, started.
 class Playback {
@@ -158,7 +108,7 @@ public:
         EXPECT_EQ(SPUAttachSyncCallback(decoder, &SyncStepper::Callback, &clock), 0);
         EXPECT_EQ(SPUAttachInputStream(decoder, rig.stream), 0);
         EXPECT_EQ(SPUStart(decoder), 0);
-        for (const SpuStreamRig::Packet& p : SubPicturePackets(path)) rig.Post(p);
+        for (const SpuStreamRig::Packet& p : spufixture::SubPicturePackets(path)) rig.Post(p);
     }
     ~Playback() {
         clock.Open();
