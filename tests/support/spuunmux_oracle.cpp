@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
-#include <memory>
 #include <stdexcept>
 
 #include "outside_programs.h"
@@ -90,11 +90,10 @@ void ReadAreas(Unit& u, const pngfile::Rgba& picture, const std::string& path) {
             u8 choice = 0;
             for (u32 p = 0; p < 4; ++p)
                 if ((rgba & 0xFF) == u.Contrast(p) * 17u) choice |= static_cast<u8>(1 << p);
-            if (!choice || area.size() > 4) {
-                char colour[16];
-                std::snprintf(colour, sizeof colour, "%08x", rgba);
-                Fail(path + ": the colour " + colour + " fits no pixel value of the unit");
-            }
+            char colour[16];
+            std::snprintf(colour, sizeof colour, "%08x", rgba);
+            if (!choice) Fail(path + ": the colour " + colour + " fits no pixel value of the unit");
+            if (area.size() > 4) Fail(path + ": more colours than a unit has, " + colour + " the fifth");
             u.choices.push_back(choice);
         }
         u.areas.push_back(it->second);
@@ -105,7 +104,9 @@ void ReadAreas(Unit& u, const pngfile::Rgba& picture, const std::string& path) {
 
 std::vector<Unit> Read(const std::string& path, const std::string& scratchDir, u32 subStream) {
     if (const std::string missing = outside::Missing("spuunmux"); !missing.empty()) Fail(missing);
-    const std::string base = scratchDir + "/spuunmux_" + std::to_string(subStream);
+    // Named after the stream, so that the pictures of one never pass for another's.
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    const std::string base = scratchDir + "/spuunmux_" + name + "_" + std::to_string(subStream) + "_";
     int status = 0;
     const std::string listing = outside::Run(
         "spuunmux -v 10 -s " + std::to_string(subStream) + " -o '" + base + "' '" + path + "' 2>&1", &status);
