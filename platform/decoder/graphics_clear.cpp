@@ -57,7 +57,8 @@ void Clear(const bdvd_dfb_clear_rects& request, const std::vector<IDirectFBSurfa
         if (request.update_mode == 1) {
             u32 caps = 0;  // a surface may carry bits outside the enumeration
             real->GetCapabilities(real, reinterpret_cast<DFBSurfaceCapabilities*>(&caps));
-            if (caps & DSCAPS_FLIPPING) real->Flip(real, nullptr, DSFLIP_NONE);
+            if ((caps & DSCAPS_FLIPPING) && real->Flip(real, nullptr, DSFLIP_NONE) == DFB_OK)
+                CountLayerFlip(real);
         }
     }
 }

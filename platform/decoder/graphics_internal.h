@@ -160,6 +160,10 @@ IDirectFBSurface* AcquireReal(IDirectFBSurface* surface);
 // lock, its memory handle). Under the mutex; returns a sub-surface to release.
 IDirectFBSurface* ForgetSurface(State& s, IDirectFBSurface* surface);
 
+// Counts a flip on the layer whose view `surface` is (its proxy or the real
+// surface behind it); nothing for other surfaces. Takes the mutex itself.
+void CountLayerFlip(IDirectFBSurface* surface);
+
 // Whether [p, p + n) lies in memory the area handed out (memory handles and
 // run-length rings); under the mutex.
 bool InGraphicsMemory(State& s, const void* p, std::size_t n);

@@ -150,11 +150,8 @@ bool Write(IDirectFBSurface* surface, const std::string& path, const char* what)
     return true;
 }
 
-}  // namespace
-
-bool WritePng(_IDirectFBSurface* surface, const std::string& path) { return Write(surface, path, "surface"); }
-
-bool WriteLayerPng(bdvd_dfb_ext_layer_kind kind, u32 view, const std::string& path) {
+// The real surface of an open layer's view, with a reference for the caller.
+IDirectFBSurface* AcquireLayerView(bdvd_dfb_ext_layer_kind kind, u32 view) {
     IDirectFBSurface* real = nullptr;
     {
         Guard g;
@@ -168,6 +165,15 @@ bool WriteLayerPng(bdvd_dfb_ext_layer_kind kind, u32 view, const std::string& pa
             }
         }
     }
+    return real;
+}
+
+}  // namespace
+
+bool WritePng(_IDirectFBSurface* surface, const std::string& path) { return Write(surface, path, "surface"); }
+
+bool WriteLayerPng(bdvd_dfb_ext_layer_kind kind, u32 view, const std::string& path) {
+    IDirectFBSurface* real = AcquireLayerView(kind, view);
     if (!real) {
         Log("WriteLayerPng: layer kind %d has no view %u surface", static_cast<int>(kind), view);
         return false;
@@ -175,6 +181,33 @@ bool WriteLayerPng(bdvd_dfb_ext_layer_kind kind, u32 view, const std::string& pa
     const bool ok = Write(real, path, "layer");
     real->Release(real);
     return ok;
+}
+
+bool ReadLayerPixels(bdvd_dfb_ext_layer_kind kind, u32 view, LayerPixels* out) {
+    IDirectFBSurface* real = out ? AcquireLayerView(kind, view) : nullptr;
+    if (!real) {
+        Log("ReadLayerPixels: layer kind %d has no view %u surface", static_cast<int>(kind), view);
+        return false;
+    }
+    DFBSurfacePixelFormat format = DSPF_UNKNOWN;
+    real->GetPixelFormat(real, &format);
+    Picture picture;
+    std::string why = "the layer is not ARGB";
+    const DFBResult r = format == DSPF_ARGB ? ReadFront(real, picture, why) : DFB_UNSUPPORTED;
+    real->Release(real);
+    if (r != DFB_OK) {
+        Log("ReadLayerPixels: %s: %s", why.c_str(), DfbError(r));
+        return false;
+    }
+    out->width = static_cast<u32>(picture.width);
+    out->height = static_cast<u32>(picture.height);
+    out->argb.resize(picture.pixels.size() / 4);
+    for (std::size_t i = 0; i < out->argb.size(); ++i) {
+        const u8* px = &picture.pixels[i * 4];  // RGBA as ReadFront stores it
+        out->argb[i] = static_cast<u32>(px[3]) << 24 | static_cast<u32>(px[0]) << 16 |
+                       static_cast<u32>(px[1]) << 8 | px[2];
+    }
+    return true;
 }
 
 }  // namespace standin::graphics

@@ -100,7 +100,24 @@ DirectResult Release(IDirectFBSurface* thiz) {
     return DR_OK;
 }
 
+// A layer view's flips are counted on its layer, so that tests see how many
+// presentations a burst of drawing made.
+DFBResult Flip(IDirectFBSurface* thiz, const DFBRegion_C* region, DFBSurfaceFlipFlags flags) {
+    const DFBResult r = Forward<&IDirectFBSurface::Flip>::Call(thiz, region, flags);
+    if (r == DFB_OK) CountLayerFlip(thiz);
+    return r;
+}
+
 }  // namespace
+
+void CountLayerFlip(IDirectFBSurface* surface) {
+    Guard g;
+    for (bdvd_dfb_ext_layer* layer : {S().layers[0].get(), S().layers[1].get(), S().layers[2].get()}) {
+        if (!layer) continue;
+        for (Proxy* view : layer->views)
+            if (view && (&view->iface == surface || view->real == surface)) ++layer->record.flips;
+    }
+}
 
 Proxy* MakeProxy(State& s, IDirectFBSurface* real, Origin origin) {
     auto p = std::make_unique<Proxy>();
@@ -111,6 +128,7 @@ Proxy* MakeProxy(State& s, IDirectFBSurface* real, Origin origin) {
 #define STANDIN_SET(m) p->iface.m = Forward<&IDirectFBSurface::m>::Call;
     STANDIN_SURFACE_METHODS(STANDIN_SET)
 #undef STANDIN_SET
+    p->iface.Flip = Flip;
     IDirectFBSurface* old = Repoint(*p, real);
     (void)old;  // a new proxy had none
     Proxy* raw = p.get();

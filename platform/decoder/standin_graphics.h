@@ -74,6 +74,7 @@ struct LayerRecord {
     u32 stereoType = 0;     // 0 until set
     ViewOffset offsets[2];  // views 1 and 2
     int interfaceRefs = 0;  // references the engine holds on the layer interface
+    u32 flips = 0;          // flips of the layer's view surfaces (Flip calls and update-mode-1 clears)
 };
 
 struct SurfaceManagerRecord {
@@ -182,5 +183,16 @@ void FailRleDecodes(bool fail);
 bool WritePng(_IDirectFBSurface* surface, const std::string& path);
 // The same for view 1 or 2 of an open platform layer.
 bool WriteLayerPng(bdvd_dfb_ext_layer_kind kind, u32 view, const std::string& path);
+
+// What view 1 or 2 of an open ARGB platform layer shows (its front buffer), one
+// 0xAARRGGBB word a pixel, rows top to bottom. false, with a log line, when the
+// layer has no such view or is not ARGB.
+struct LayerPixels {
+    u32 width = 0;
+    u32 height = 0;
+    std::vector<u32> argb;
+    u32 at(u32 x, u32 y) const { return argb[static_cast<std::size_t>(y) * width + x]; }
+};
+bool ReadLayerPixels(bdvd_dfb_ext_layer_kind kind, u32 view, LayerPixels* out);
 
 }  // namespace standin::graphics

@@ -1,0 +1,58 @@
+// What the renderer's files share: the module-wide DirectFB objects, the
+// converted DVD palette, the blit lock and flip timer, the check of a
+// DirectFB result and the display-area arithmetic.
+#pragma once
+
+#include <directfb.h>
+
+#include "decoder/bdvd_graphics.h"
+#include "spu/spu_decoder.h"
+#include "util/types.h"
+
+namespace spu_render {
+
+extern IDirectFBDisplayLayer* WexaSPLayer;
+extern DFBDisplayLayerConfig WexaSPLayerConfig;
+extern IDirectFBSurface* WexaSPSurface;
+extern bdvd_dfb_surface_manager* SPURLESurfaceManager;
+extern IDirectFBSurface* SPURLESurface;
+extern IDirectFBPalette* SPUPalette;
+extern DFBColor SPUPalCols[256];
+extern IDirectFBPalette* HLIPalette;
+extern DFBColor HLIPalCols[256];
+extern u32 convertedPalette[256];  // 0x00RRGGBB
+extern u32 blitLock;
+extern u32 flipTimer;
+
+// Logs a failed DirectFB call with the call's text and returns false; a
+// failure fails the caller and never ends the process.
+bool DfbOk(int result, const char* call, int line);
+#define SPU_DFB(call) ::spu_render::DfbOk(static_cast<int>(call), #call, __LINE__)
+
+// After a change to the back buffer: releases the blit lock and arms the
+// one-tick flip timer, so that a burst of changes ends in one flip.
+void EndChange();
+
+// A display area on the layer: x, y, width, height.
+struct Area {
+    u32 x = 0;
+    u32 y = 0;
+    u32 w = 0;
+    u32 h = 0;
+    u32 right() const { return x + w; }
+    u32 bottom() const { return y + h; }
+    bool empty() const { return w == 0 || h == 0; }
+};
+
+// The part of an area (as the record stores it) that lies inside a bound.
+// Eleven-bit stream fields give at most 2048 columns or rows; a larger
+// extent is a wrapped end-before-start area, which is empty.
+Area Clip(const u32 area[4], u32 boundWidth, u32 boundHeight);
+
+// A colour 0xAARRGGBB into a palette entry.
+inline DFBColor ToDfbColor(u32 argb) {
+    return DFBColor{static_cast<u8>(argb >> 24), static_cast<u8>(argb >> 16), static_cast<u8>(argb >> 8),
+                    static_cast<u8>(argb)};
+}
+
+}  // namespace spu_render
