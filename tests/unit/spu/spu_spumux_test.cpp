@@ -5,6 +5,7 @@
 // support/spuunmux_oracle.h for what the comparison allows for).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,8 +91,8 @@ testing::AssertionResult ShowsPicture(const Plane& plane, const spuunmux::Unit& 
             }
             const u32 want = Expected(u, static_cast<u32>(value));
             if (u.Contrast(static_cast<u32>(value)) == 0 ? got >> 24 != 0 : got != want)
-                return testing::AssertionFailure() << "pixel (" << col << "," << row << ") shows " << std::hex
-                                                   << got << ", its area " << Hex(want);
+                return testing::AssertionFailure() << "pixel (" << col << "," << row << ") shows " << Hex(got)
+                                                   << ", its area " << Hex(want);
         }
     return testing::AssertionSuccess();
 }
