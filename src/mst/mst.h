@@ -9,6 +9,7 @@
 #include "util/types.h"
 
 struct _IDirectFB;
+struct PE_ICONFIGURE_SUBTITLE_RENDER_ATTRIBUTES;  // pe/pe_iconfig/pe_iconfig_subpic.h
 
 extern "C" {
 
@@ -37,5 +38,7 @@ u32 MSTAddData(void* manager, const MST_DATA_ITEM* item);
 u32 MSTUpdateTimeStamp(void* manager, u32 pts);
 // visibility: 0 shown, 1 hidden, 2 hidden because forced subtitles are off.
 u32 MSTShowHide(void* manager, u32 visibility);
+// Copies the record; it takes effect with the next subtitle drawn.
+u32 MSTSetSubtitleRenderAttributes(void* manager, const PE_ICONFIGURE_SUBTITLE_RENDER_ATTRIBUTES* attributes);
 
 }  // extern "C"

@@ -20,4 +20,7 @@ u32 MSTStop(void*) { return NotBuiltYet("MSTStop", u32{MST_STATUS_REFUSED}); }
 u32 MSTAddData(void*, const MST_DATA_ITEM*) { return NotBuiltYet("MSTAddData", u32{MST_STATUS_REFUSED}); }
 u32 MSTUpdateTimeStamp(void*, u32) { return NotBuiltYet("MSTUpdateTimeStamp", u32{MST_STATUS_REFUSED}); }
 u32 MSTShowHide(void*, u32) { return NotBuiltYet("MSTShowHide", u32{MST_STATUS_REFUSED}); }
+u32 MSTSetSubtitleRenderAttributes(void*, const PE_ICONFIGURE_SUBTITLE_RENDER_ATTRIBUTES*) {
+    return NotBuiltYet("MSTSetSubtitleRenderAttributes", u32{MST_STATUS_REFUSED});
+}
 }  // extern "C"

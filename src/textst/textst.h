@@ -2,7 +2,7 @@
 // use it. Results: 0 success, non-zero (negative) failure.
 //
 // Not built yet: every function logs "<name>: not built yet" and fails (-1;
-// TextSTGetState 0) until the decoder exists.
+// TextSTGetState and the user-style getters 0) until the decoder exists.
 #pragma once
 
 #include "util/types.h"
@@ -37,5 +37,12 @@ int TextSTSetColorSpace(void* decoder, u32 space);
 int TextSTShow(void* decoder);
 // Forced regions stay on screen.
 int TextSTHide(void* decoder);
+// Hides the forced regions too.
+int TextSTForceHide(void* decoder);
+// style: 1 to the number of user styles. 0 on success.
+int TextSTStyleChange(void* decoder, u32 style);
+// The current user style counted from 1; 0 for none.
+u32 TextSTGetCurrentUserStyle(void* decoder);
+u32 TextSTGetNumberOfUserStyles(void* decoder);
 
 }  // extern "C"

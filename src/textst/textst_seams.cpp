@@ -26,4 +26,8 @@ int TextSTSetTitleStartPTS(void*, u32) { return NotBuiltYet("TextSTSetTitleStart
 int TextSTSetColorSpace(void*, u32) { return NotBuiltYet("TextSTSetColorSpace", -1); }
 int TextSTShow(void*) { return NotBuiltYet("TextSTShow", -1); }
 int TextSTHide(void*) { return NotBuiltYet("TextSTHide", -1); }
+int TextSTForceHide(void*) { return NotBuiltYet("TextSTForceHide", -1); }
+int TextSTStyleChange(void*, u32) { return NotBuiltYet("TextSTStyleChange", -1); }
+u32 TextSTGetCurrentUserStyle(void*) { return NotBuiltYet("TextSTGetCurrentUserStyle", 0u); }
+u32 TextSTGetNumberOfUserStyles(void*) { return NotBuiltYet("TextSTGetNumberOfUserStyles", 0u); }
 }  // extern "C"

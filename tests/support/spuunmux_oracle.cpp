@@ -1,15 +1,14 @@
 #include "spuunmux_oracle.h"
 
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
-#include <memory>
 #include <stdexcept>
 
 #include "outside_programs.h"
+#include "png_file.h"
 
 namespace spuunmux {
 
@@ -80,31 +79,9 @@ std::vector<Unit> ParseListing(const std::string& text) {
     return units;
 }
 
-struct Rgba {
-    u32 width = 0, height = 0;
-    std::vector<u32> pixels;  // 0xRRGGBBAA
-};
-
-Rgba ReadPng(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) Fail(path + ": " + image.message);
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<u8> bytes(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) {
-        png_image_free(&image);
-        Fail(path + ": " + image.message);
-    }
-    Rgba out{image.width, image.height, std::vector<u32>(static_cast<size_t>(image.width) * image.height)};
-    for (size_t i = 0; i < out.pixels.size(); ++i)
-        out.pixels[i] = static_cast<u32>(bytes[4 * i]) << 24 | bytes[4 * i + 1] << 16 |
-                        bytes[4 * i + 2] << 8 | bytes[4 * i + 3];
-    return out;
-}
-
 // Numbers the picture's colours into areas and gives each the pixel values
 // whose contrast its alpha shows.
-void ReadAreas(Unit& u, const Rgba& picture, const std::string& path) {
+void ReadAreas(Unit& u, const pngfile::Rgba& picture, const std::string& path) {
     std::map<u32, u8> area;
     u.areas.reserve(picture.pixels.size());
     for (u32 rgba : picture.pixels) {
@@ -113,11 +90,10 @@ void ReadAreas(Unit& u, const Rgba& picture, const std::string& path) {
             u8 choice = 0;
             for (u32 p = 0; p < 4; ++p)
                 if ((rgba & 0xFF) == u.Contrast(p) * 17u) choice |= static_cast<u8>(1 << p);
-            if (!choice || area.size() > 4) {
-                char colour[16];
-                std::snprintf(colour, sizeof colour, "%08x", rgba);
-                Fail(path + ": the colour " + colour + " fits no pixel value of the unit");
-            }
+            char colour[16];
+            std::snprintf(colour, sizeof colour, "%08x", rgba);
+            if (!choice) Fail(path + ": the colour " + colour + " fits no pixel value of the unit");
+            if (area.size() > 4) Fail(path + ": more colours than a unit has, " + colour + " the fifth");
             u.choices.push_back(choice);
         }
         u.areas.push_back(it->second);
@@ -128,7 +104,9 @@ void ReadAreas(Unit& u, const Rgba& picture, const std::string& path) {
 
 std::vector<Unit> Read(const std::string& path, const std::string& scratchDir, u32 subStream) {
     if (const std::string missing = outside::Missing("spuunmux"); !missing.empty()) Fail(missing);
-    const std::string base = scratchDir + "/spuunmux_" + std::to_string(subStream);
+    // Named after the stream, so that the pictures of one never pass for another's.
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    const std::string base = scratchDir + "/spuunmux_" + name + "_" + std::to_string(subStream) + "_";
     int status = 0;
     const std::string listing = outside::Run(
         "spuunmux -v 10 -s " + std::to_string(subStream) + " -o '" + base + "' '" + path + "' 2>&1", &status);
@@ -153,7 +131,7 @@ std::vector<Unit> Read(const std::string& path, const std::string& scratchDir, u
         const std::string image = Attribute(element, "image");
         if (image.empty()) continue;
         const std::string png = image[0] == '/' ? image : scratchDir + "/" + image;
-        const Rgba picture = ReadPng(png);
+        const pngfile::Rgba picture = pngfile::Read(png);
         u.pictureWidth = picture.width;
         u.pictureHeight = picture.height;
         ReadAreas(u, picture, png);

@@ -109,11 +109,18 @@ constexpr auto kCommands = [] {
                               I(c.a3));
     };
     row[45] = SetRate;
+    row[46] = DvdButton;
+    row[47] = HdDvdButton;
     row[48] = [](Handle& h, const Command& c) {
         return peiStrmSendIGCmd(h.hIGDecoder, U(c.a1), U(c.a2), U(c.a3), static_cast<u8>(c.a4));
     };
+    row[49] = SetVideoSrcFormat;
+    row[50] = SetVideoSrcAspectRatio;
     row[51] = NoEffect;  // custom source aspect ratio
+    row[52] = SetDisplayLayerAspectRatio;
     row[60] = SetVideoFrameRate;
+    row[61] = SetTsmMode;
+    row[62] = GetVideoDecodeStatus;
     row[69] = ConfigDecoderMemory;
     row[70] = SetPipMode;
     // 53 (DivX to PES) and 59 (ASF to PES) stay empty: answered as invalid.

@@ -108,10 +108,19 @@ u32 GetEngineState(Handle& h, const Command& c);  // 42
 u32 GetStreamState(Handle& h, const Command& c);  // 43
 u32 SetRate(Handle& h, const Command& c);         // 45
 
+// ---- button highlights (pe_strm_engine_buttons.cpp) --------------------------
+u32 DvdButton(Handle& h, const Command& c);    // 46
+u32 HdDvdButton(Handle& h, const Command& c);  // 47
+
 // ---- presentation and decoder settings (pe_strm_engine_present.cpp) ----------
-u32 SetVideoFrameRate(Handle& h, const Command& c);    // 60
-u32 ConfigDecoderMemory(Handle& h, const Command& c);  // 69
-u32 SetPipMode(Handle& h, const Command& c);           // 70
+u32 SetVideoSrcFormat(Handle& h, const Command& c);           // 49
+u32 SetVideoSrcAspectRatio(Handle& h, const Command& c);      // 50
+u32 SetDisplayLayerAspectRatio(Handle& h, const Command& c);  // 52
+u32 SetTsmMode(Handle& h, const Command& c);                  // 61
+u32 GetVideoDecodeStatus(Handle& h, const Command& c);        // 62
+u32 SetVideoFrameRate(Handle& h, const Command& c);           // 60
+u32 ConfigDecoderMemory(Handle& h, const Command& c);         // 69
+u32 SetPipMode(Handle& h, const Command& c);                  // 70
 // The commands whose own code is not built yet: the name logged with
 // "<name>: not built yet", or null for a code that is not one of them.
 const char* NotBuiltName(u32 code);

@@ -1,12 +1,14 @@
-// The consumers' event hook, the graphics-mode switch (only the switch to no
-// graphics is built) and the deletion of a graphics plane's decoders.
+// The consumers' event hook, the graphics-mode switch and the deletion of a
+// graphics plane's decoders.
 #include <directfb.h>
 
 #include "dst/dst.h"
 #include "ig_decode/ig_decode.h"
 #include "mst/mst.h"
 #include "pe/pe_consumer/cPEConsumer.h"
+#include "pe/pe_iconfig/pe_iconfig.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
+#include "pe/pe_istreamctrl/pe_strm_handlers_internal.h"
 #include "pg_decode/pg_decode.h"
 #include "spu/spu.h"
 #include "textst/textst.h"
@@ -15,13 +17,110 @@
 namespace {
 
 constexpr _tagPE_ISTEAMCTRL_GRAPHICS_MODE kNoGraphics = 10;
+constexpr tag_PE_PRESENTATION_PLANE kPlanePg = 1, kPlaneIg = 2;
+constexpr u8 kNoOffsetId = 255;
+constexpr u32 kMstWidth = 1920, kMstHeight = 1080;
 
 void ReleaseLayer(_IDirectFBDisplayLayer*& layer) {
     if (layer) layer->Release(layer);
     layer = nullptr;
 }
 
+u32 Failed(const char* what) {
+    AppLog("peiStrmSetGraphicsMode -- %s", what);
+    return PE_FAILURE;
+}
+
+u32 CreateSpu(tagISTREAMCTRLHANDLE& h, tag_SPU_MODE spuMode) {
+    if (h.GraphicsMode != kNoGraphics) return PE_SUCCESS;
+    if (SPUCreate(&h.hSPUDecoder, spuMode) != 0) return Failed("failed to create spu decoder!");
+    return PE_SUCCESS;
+}
+
+u32 ConfigureBdPlanes(tagISTREAMCTRLHANDLE& h, _tagPE_ISTEAMCTRL_GRAPHICS_MODE mode) {
+    const _tagPE_ISTEAMCTRL_GRAPHICS_MODE current = h.GraphicsMode;
+    if (current == 1 && mode == 2) {
+        (void)peiStrmRemoveIG(&h);
+        (void)peiStrmDeleteGraphicsDecoders(&h, kPlaneIg);
+        return PE_SUCCESS;
+    }
+    if (current == 1 && mode == 1) return PE_SUCCESS;
+    if (current == kNoGraphics && pe_strm::ConfigurePlaneFromOutput(&h, kPlanePg) != PE_SUCCESS)
+        return Failed("failed to config pg/textst graphics!");
+    if (mode == 1 && pe_strm::ConfigurePlaneFromOutput(&h, kPlaneIg) != PE_SUCCESS)
+        return Failed("failed to config ig graphics!");
+    return PE_SUCCESS;
+}
+
+u32 CreateMst(tagISTREAMCTRLHANDLE& h, _tagPE_ISTEAMCTRL_GRAPHICS_MODE mode) {
+    cPEConsumer* main = h.consumer[PE_ISTREAMCTRL_INPUT_MAIN];
+    if (!main) return PE_SUCCESS;
+    if (MSTCreate(&h.hMSTDecoder, kMstWidth, kMstHeight, pDfb) != MST_STATUS_OK)
+        return Failed("failed to create Media container subtitle decoder!");
+    if (main->SetGraphicsDecoder(h.hMSTDecoder, mode) != 0)
+        return Failed("failed to send the media container subtitle decoder to the consumer!");
+    return PE_SUCCESS;
+}
+
+// The decoders of the new mode; the mode itself is stored by the caller.
+u32 CreateDecoders(tagISTREAMCTRLHANDLE& h, _tagPE_ISTEAMCTRL_GRAPHICS_MODE mode) {
+    switch (mode) {
+        case 0:
+            return CreateSpu(h, SPU_MODE_0);
+        case 1:
+        case 2:
+            return ConfigureBdPlanes(h, mode);
+        case 3:
+        case 4:
+            return CreateSpu(h, SPU_MODE_1);
+        case 5:
+        case 6:
+        case 7:
+            if (h.GraphicsMode == kNoGraphics && DSTCreate(&h.hDSTDecoder) != 0)
+                return Failed("failed to create dst decoder!");
+            return PE_SUCCESS;
+        case 8:
+            if (peConfigGraphics(h.hPE, kPlanePg, false, false, nullptr, kNoOffsetId) != PE_SUCCESS)
+                return Failed("failed to config pg graphics!");
+            return PE_SUCCESS;
+        default:  // 9
+            return CreateMst(h, mode);
+    }
+}
+
+void DeleteAllDecoders(tagISTREAMCTRLHANDLE& h, _tagPE_ISTEAMCTRL_GRAPHICS_MODE mode) {
+    if (h.hSPUDecoder) {
+        (void)SPUDelete(h.hSPUDecoder);
+        h.hSPUDecoder = nullptr;
+    }
+    if (h.hDSTDecoder) {
+        (void)DSTDelete(h.hDSTDecoder);
+        h.hDSTDecoder = nullptr;
+    }
+    if (void* mst = h.hMSTDecoder) {
+        if (cPEConsumer* main = h.consumer[PE_ISTREAMCTRL_INPUT_MAIN])
+            (void)main->SetGraphicsDecoder(nullptr, mode);
+        (void)MSTStop(mst);
+        (void)MSTDelete(mst);
+        h.hMSTDecoder = nullptr;
+    }
+    (void)peiStrmDeleteGraphicsDecoders(&h, kPlanePg);
+    (void)peiStrmDeleteGraphicsDecoders(&h, kPlaneIg);
+}
+
 }  // namespace
+
+namespace pe_strm {
+
+u32 ConfigurePlaneFromOutput(const tagISTREAMCTRLHANDLE* h, tag_PE_PRESENTATION_PLANE plane) {
+    const tagICONFIGUREHANDLE* config = h->hPE ? h->hPE->hIConfigure : nullptr;
+    if (!config) return peConfigGraphics(h->hPE, plane, false, false, nullptr, kNoOffsetId);
+    tag_PE_SS_CONFIG ss = config->ssConfig[plane];
+    if (config->ssPlaneForce2D[plane]) ss.presentationType = 0;
+    return peConfigGraphics(h->hPE, plane, false, config->ssMode != 0, &ss, config->metadataOffsetId[plane]);
+}
+
+}  // namespace pe_strm
 
 u32 peiStrmConsumerEvent_cb(void* context, u64 event, void* data, _tagPE_ISTREAMCTRL_INPUT) {
     return peSendEvent(context, event, data);
@@ -36,33 +135,20 @@ u32 peiStrmSetGraphicsMode(tagISTREAMCTRLHANDLE* handle, _tagPE_ISTEAMCTRL_GRAPH
         AppLog("peiStrmSetGraphicsMode -- invalid graphics mode!");
         return PE_INVALID_PARAM;
     }
-    if (mode != kNoGraphics) {
-        AppLog("peiStrmSetGraphicsMode: not built yet");
-        return PE_NOT_SUPPORTED;
+    u32 result = PE_SUCCESS;
+    if (mode == kNoGraphics) {
+        handle->GraphicsMode = kNoGraphics;
+    } else {
+        result = CreateDecoders(*handle, mode);
+        if (result == PE_SUCCESS) handle->GraphicsMode = mode;
     }
-    handle->GraphicsMode = kNoGraphics;
-    if (handle->hSPUDecoder) {
-        (void)SPUDelete(handle->hSPUDecoder);
-        handle->hSPUDecoder = nullptr;
-    }
-    if (handle->hDSTDecoder) {
-        (void)DSTDelete(handle->hDSTDecoder);
-        handle->hDSTDecoder = nullptr;
-    }
-    if (void* mst = handle->hMSTDecoder) {
-        if (cPEConsumer* main = handle->consumer[PE_ISTREAMCTRL_INPUT_MAIN])
-            (void)main->SetGraphicsDecoder(nullptr, mode);
-        (void)MSTStop(mst);
-        (void)MSTDelete(mst);
-        handle->hMSTDecoder = nullptr;
-    }
-    (void)peiStrmDeleteGraphicsDecoders(handle, 1);
-    (void)peiStrmDeleteGraphicsDecoders(handle, 2);
-    return PE_SUCCESS;
+    // A failed switch keeps the previous mode but none of its decoders.
+    if (mode == kNoGraphics || result != PE_SUCCESS) DeleteAllDecoders(*handle, mode);
+    return result;
 }
 
 u32 peiStrmDeleteGraphicsDecoders(tagISTREAMCTRLHANDLE* handle, tag_PE_PRESENTATION_PLANE plane) {
-    if (plane == 1) {
+    if (plane == kPlanePg) {
         if (tag_PGInfo* pg = handle->hPGDecoder) {
             (void)PGStop(pg);
             (void)PGDelete(pg);
@@ -74,7 +160,7 @@ u32 peiStrmDeleteGraphicsDecoders(tagISTREAMCTRLHANDLE* handle, tag_PE_PRESENTAT
             handle->hTextSTDecoder = nullptr;
         }
         ReleaseLayer(handle->pPGLayer);
-    } else if (plane == 2) {
+    } else if (plane == kPlaneIg) {
         if (tag_IGInfo* ig = handle->hIGDecoder) {
             (void)IGStop(ig);
             (void)IGDetachEvent(ig);

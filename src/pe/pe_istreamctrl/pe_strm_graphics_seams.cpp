@@ -1,5 +1,6 @@
-// Graphics planes and the interactive-graphics commands and events, which are
-// not built yet: each logs "<name>: not built yet" and fails.
+// The configuration of a graphics plane with its display layer, and the
+// interactive-graphics commands and events, which are not built yet: each
+// logs "<name>: not built yet" and fails.
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
 #include "util/not_built.h"
 
@@ -9,15 +10,6 @@ u32 peConfigGraphics(void*, tag_PE_PRESENTATION_PLANE, bool, bool, tag_PE_SS_CON
 u32 peiStrmCreateDisplayLayer(void*, bdvd_dfb_ext_layer*, _IDirectFBDisplayLayer** out) {
     if (out) *out = nullptr;
     return NotBuiltYet("peiStrmCreateDisplayLayer", PE_FAILURE);
-}
-u32 peiStrmRefreshDisplayLayer(_IDirectFBDisplayLayer*, bool) {
-    return NotBuiltYet("peiStrmRefreshDisplayLayer", PE_FAILURE);
-}
-u32 peiStrmSetGraphicsSrcResolution(void*, bdvd_dfb_ext_layer**, u32, u32) {
-    return NotBuiltYet("peiStrmSetGraphicsSrcResolution", PE_FAILURE);
-}
-u32 peiStrmSetGraphicsAspectRatio(void*, bdvd_dfb_ext_layer**, u32) {
-    return NotBuiltYet("peiStrmSetGraphicsAspectRatio", PE_FAILURE);
 }
 u32 peiStrmSendIGCmd(tag_IGInfo*, u32, u32, u32, u8) { return NotBuiltYet("peiStrmSendIGCmd", PE_FAILURE); }
 // IG status 0x70001: failure.

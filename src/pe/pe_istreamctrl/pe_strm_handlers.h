@@ -197,21 +197,31 @@ u32 peAudioPlayShortSilence(void* pe);
 // ---- graphics ---------------------------------------------------------------
 // Hook attached to every consumer: hands the event to peSendEvent(context, ...).
 u32 peiStrmConsumerEvent_cb(void* context, u64 event, void* data, _tagPE_ISTREAMCTRL_INPUT input);
-// Mode 10 (no graphics) deletes every graphics decoder. The modes that create
-// decoders are not built yet: "peiStrmSetGraphicsMode: not built yet" and
-// PE_NOT_SUPPORTED, nothing changed.
+// Switches the graphics mode (0 to 10): creates the decoders of the new mode
+// or, for 10 and after a failed switch, deletes every graphics decoder. A
+// failed switch keeps the previous mode.
 [[nodiscard]] u32 peiStrmSetGraphicsMode(tagISTREAMCTRLHANDLE* handle, _tagPE_ISTEAMCTRL_GRAPHICS_MODE mode);
 
-// Graphics planes and IG commands: not built yet (each logs "<name>: not
-// built yet" and fails), except the deletion of a plane's decoders.
+// The configuration of a plane (peConfigGraphics), the creation of its display
+// layer and the IG commands are not built yet (each logs "<name>: not built
+// yet" and fails).
 [[nodiscard]] u32 peConfigGraphics(void* pe, tag_PE_PRESENTATION_PLANE plane, bool recreate, bool stereo,
                                    tag_PE_SS_CONFIG* config, unsigned char offsetId);
 u32 peiStrmDeleteGraphicsDecoders(tagISTREAMCTRLHANDLE* handle, tag_PE_PRESENTATION_PLANE plane);
 [[nodiscard]] u32 peiStrmCreateDisplayLayer(void* pe, bdvd_dfb_ext_layer* layer,
                                             _IDirectFBDisplayLayer** out);
+// Clears every surface of the layer to transparent when asked, then flips it.
+// PE_FAILURE when the configuration, a surface or a clear step failed (a
+// failed flip alone is only logged).
 [[nodiscard]] u32 peiStrmRefreshDisplayLayer(_IDirectFBDisplayLayer* layer, bool clear);
+// layer: the address of one of the PE handle's platform layer handles. The
+// size change hides the layer while it is reconfigured and cleared; the same
+// size touches nothing.
 [[nodiscard]] u32 peiStrmSetGraphicsSrcResolution(void* pe, bdvd_dfb_ext_layer** layer, u32 width,
                                                   u32 height);
+// Places the layer's source rectangle and screen location for the graphics
+// aspect (2 4:3, 3 16:9) as the output configuration gives them; the result
+// is that of the final refresh.
 [[nodiscard]] u32 peiStrmSetGraphicsAspectRatio(void* pe, bdvd_dfb_ext_layer** layer, u32 aspect);
 [[nodiscard]] u32 peiStrmSendIGCmd(tag_IGInfo* decoder, u32 command, u32 argument, u32 argument2, u8 flag);
 u32 peiStrmGraphicsEvent_cb(void* context, u32 code, void* data);

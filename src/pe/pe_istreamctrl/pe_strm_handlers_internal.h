@@ -8,6 +8,7 @@
 
 #include "os/os.h"
 #include "pe/pe_app/pe_app.h"
+#include "pe/pe_iconfig/pe_iconfig.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"
 #include "util/env.h"
 
@@ -50,6 +51,13 @@ inline int MisauthoredCode() {
     const auto value = EnvGet("MISAUTHORED");
     return value ? std::atoi(value->c_str()) : -1;
 }
+
+// Configures a graphics plane as the output configuration has it: the
+// plane's stored stereoscopic configuration (presentation type 0 when its
+// stream was added as 2D), the 3D mode as the stereo switch and the plane's
+// offset sequence id; without an output configuration, plain 2D. The result
+// of peConfigGraphics.
+u32 ConfigurePlaneFromOutput(const tagISTREAMCTRLHANDLE* h, tag_PE_PRESENTATION_PLANE plane);
 
 // An OS handle that names something (the layer never hands out 0 or
 // 0xFFFFFFFF as a valid one).

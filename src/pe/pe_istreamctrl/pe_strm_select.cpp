@@ -124,15 +124,6 @@ void StoreStereoDisabled(const tagISTREAMCTRLHANDLE* h, u32 plane, bool stereoDi
     if (tagICONFIGUREHANDLE* config = ConfigOf(h)) config->ssPlaneForce2D[plane] = stereoDisabled ? 1 : 0;
 }
 
-// The plane rebuilt from the output configuration, for a stream added while
-// the output is stereoscopic.
-u32 ReconfigurePlane(const tagISTREAMCTRLHANDLE* h, u32 plane) {
-    const tagICONFIGUREHANDLE* config = ConfigOf(h);
-    tag_PE_SS_CONFIG ss = config->ssConfig[plane];
-    if (config->ssPlaneForce2D[plane]) ss.presentationType = 0;
-    return peConfigGraphics(h->hPE, plane, false, config->ssMode != 0, &ss, config->metadataOffsetId[plane]);
-}
-
 void RefreshHdmiAudio(const char* name, const tagISTREAMCTRLHANDLE* h) {
     _tagPE_ICONFIGURE_AUDIO_DIGITAL_OUTPUT_CONFIG config{};
     if (PEiConfigureAMGetHDMIOutputConfig(h->hPE, &config) != PE_SUCCESS) {
@@ -415,7 +406,7 @@ u32 peiStrmDemuxPGTS(tagISTREAMCTRLHANDLE* handle, u32 pid, _tagPE_ISTREAMCTRL_I
         added = target->DemuxAddSSBasePGTS(static_cast<long>(pid), handle->hPGDecoder);
     }
     if (added != PE_SUCCESS) return added;
-    return StereoOutput(handle) ? ReconfigurePlane(handle, kPlanePG) : PE_SUCCESS;
+    return StereoOutput(handle) ? pe_strm::ConfigurePlaneFromOutput(handle, kPlanePG) : PE_SUCCESS;
 }
 
 u32 peiStrmDemuxIGTS(tagISTREAMCTRLHANDLE* handle, u32 pid, _tagPE_ISTREAMCTRL_INPUT input, bool stereo,
@@ -448,7 +439,7 @@ u32 peiStrmDemuxIGTS(tagISTREAMCTRLHANDLE* handle, u32 pid, _tagPE_ISTREAMCTRL_I
         added = target->DemuxAddSSBaseIGTS(static_cast<long>(pid), handle->hIGDecoder);
     }
     if (added != PE_SUCCESS) return added;
-    return StereoOutput(handle) ? ReconfigurePlane(handle, kPlaneIG) : PE_SUCCESS;
+    return StereoOutput(handle) ? pe_strm::ConfigurePlaneFromOutput(handle, kPlaneIG) : PE_SUCCESS;
 }
 
 u32 peiStrmDemuxSubtextTS(tagISTREAMCTRLHANDLE* handle, u32 pid, _tagPE_ISTREAMCTRL_INPUT input, u8 encoding,
@@ -494,7 +485,8 @@ u32 peiStrmDemuxSubtextTS(tagISTREAMCTRLHANDLE* handle, u32 pid, _tagPE_ISTREAMC
             AppLog("%s: Failed to set region offset valid flag!\n", kName);
             return PE_FAILURE;
         }
-        if (result == PE_SUCCESS && StereoOutput(handle)) return ReconfigurePlane(handle, kPlanePG);
+        if (result == PE_SUCCESS && StereoOutput(handle))
+            return pe_strm::ConfigurePlaneFromOutput(handle, kPlanePG);
     }
     return result;
 }

@@ -24,7 +24,7 @@ int SPURenderSetPalette(_tagSPU_DECODER* d, const u8* entries, u32 byteCount);
 void SPURenderSetColor(_tagSPU_DECODER* d, u16 colours);
 void SPURenderSetContrast(_tagSPU_DECODER* d, u16 contrasts);
 // A highlight colour-contrast word into four colours (also loaded into the
-// highlight palette); 0.
+// highlight palette); 0, -1 when the palette cannot be loaded.
 int SPURenderSetHLIColorsDVD(_tagSPU_DECODER* d, u32 word, u32 out[4]);
 // CHG_COLCON line-control data into the record's table: 0 or -1. Null data or
 // fewer than 4 bytes only empties the table.
@@ -33,7 +33,7 @@ int SPURenderSetPixelControlData(_tagSPU_DECODER* d, const u8* data, u32 size);
 int SPURenderRLEDecodePxd(_tagSPU_DECODER* d);
 // Draws the unit at its display area; 0, -1 on failure.
 int SPURenderDraw(_tagSPU_DECODER* d);
-// Clears the shown area: 0; -2 without a layer surface.
+// Clears the shown area: 0; -2 without a layer surface; -1 when DirectFB fails.
 int SPURenderErase(_tagSPU_DECODER* d);
 // The flip timer's callback: flips the layer surface; 0.
 int SPUSurfaceFlip(void);

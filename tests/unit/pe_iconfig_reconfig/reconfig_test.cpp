@@ -572,8 +572,9 @@ TEST_F(ReconfigTest, PresentationStartTellsStreamControlUnlessItIsEnding) {
         }
         sc->fExit = 0;
         EXPECT_TRUE(text.find("Source format change to") != std::string::npos) << text;
-        // Until command 49 is built, its body names itself when the task runs it.
-        EXPECT_EQ(text.find("peiStrmSetVideoSrcFormat: not built yet") != std::string::npos, !r.ending)
+        // Command 49 ran: on DVD it gives the sub-picture layer the source size.
+        EXPECT_EQ(text.find("Not Detect DivX. Call peiStrmRefreshDisplayLayer().") != std::string::npos,
+                  !r.ending)
             << text;
         EXPECT_EQ(text.find("command 49 not run"), std::string::npos) << text;
     }

@@ -1,6 +1,6 @@
-// Showing and hiding subtitles: which decoder each stream type reaches, with
-// which handle and visibility, and how its answer becomes the status, over
-// decoders answered by this binary.
+// Showing, hiding and switching forced subtitles off: which decoder each
+// stream type reaches, with which handle and visibility, and how its answer
+// becomes the status, over decoders answered by this binary.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -47,7 +47,9 @@ u32 WordAnswer(std::string call) {
 
 extern "C" int SPUShow(void* d) { return ZeroAnswer("SPUShow(" + Handle(d) + ")"); }
 extern "C" int SPUHide(void* d) { return ZeroAnswer("SPUHide(" + Handle(d) + ")"); }
+extern "C" int SPUDisableForced(void* d) { return ZeroAnswer("SPUDisableForced(" + Handle(d) + ")"); }
 extern "C" int TextSTShow(void* d) { return ZeroAnswer("TextSTShow(" + Handle(d) + ")"); }
+extern "C" int TextSTForceHide(void* d) { return ZeroAnswer("TextSTForceHide(" + Handle(d) + ")"); }
 extern "C" int TextSTHide(void* d) { return ZeroAnswer("TextSTHide(" + Handle(d) + ")"); }
 extern "C" u32 MSTShowHide(void* d, u32 visibility) {
     return WordAnswer("MSTShowHide(" + Handle(d) + ", " + std::to_string(visibility) + ")");
@@ -167,12 +169,53 @@ INSTANTIATE_TEST_SUITE_P(
         ShowHideCase{"Negative", -1, kRunning, true, {}, {}, kNone}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct ForcedOffCase {
+    const char* name;
+    _tagPE_ISTREAMCTRL_STREAM_TYPE type;
+    u32 pgState;
+    bool decoderOk;
+    Strings calls;
+    u32 result;
+};
+
+void PrintTo(const ForcedOffCase& c, std::ostream* os) { *os << c.name; }
+
+class ForcedOff : public SubtitleDecoders, public ::testing::WithParamInterface<ForcedOffCase> {};
+
+TEST_P(ForcedOff, TheStreamTypesDecoderHidesItsForcedSubtitles) {
+    const ForcedOffCase& c = GetParam();
+    streamCtrl_->StreamType.store(c.type);
+    gPgState = c.pgState;
+    gDecoderOk = c.decoderOk;
+    EXPECT_EQ(PEiConfigureDisableForcedSubPics(&pe_), c.result);
+    EXPECT_EQ(gCalls, c.calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StreamTypes, ForcedOff,
+    ::testing::Values(
+        ForcedOffCase{"Dvd", 5, kRunning, true, {"SPUDisableForced(spu)"}, kOk},
+        ForcedOffCase{"DvdVrRefused", 6, kRunning, false, {"SPUDisableForced(spu)"}, kFail},
+        ForcedOffCase{"MediaPs", 10, kRunning, true, {"MSTShowHide(mst, 2)"}, kOk},
+        ForcedOffCase{"AsfRefused", 15, kRunning, false, {"MSTShowHide(mst, 2)"}, kFail},
+        ForcedOffCase{"BdRomGraphics", 4, kRunning, true, {"PGGetState(pg)", "PGShowHide(pg, 2)"}, kOk},
+        ForcedOffCase{"BdRomText", 4, kStopped, true, {"PGGetState(pg)", "TextSTForceHide(textst)"}, kOk},
+        ForcedOffCase{
+            "BdRomTextRefused", 4, kStopped, false, {"PGGetState(pg)", "TextSTForceHide(textst)"}, kFail},
+        // BDAV has no forced subtitles: not even its running decoder is asked.
+        ForcedOffCase{"BdavRunning", 17, kRunning, true, {}, kNone},
+        ForcedOffCase{"BdavStopped", 17, kStopped, true, {}, kNone},
+        ForcedOffCase{"MediaEs", 11, kRunning, true, {}, kNone}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SubtitleDecoders, NoEngineOrNoStreamControlReachesNoDecoder) {
     EXPECT_EQ(PEiConfigureShowSubPic(nullptr), u32{PE_INVALID_HANDLE});
     EXPECT_EQ(PEiConfigureHideSubPic(nullptr), u32{PE_INVALID_HANDLE});
+    EXPECT_EQ(PEiConfigureDisableForcedSubPics(nullptr), u32{PE_INVALID_HANDLE});
     pe_.hIStreamCtrl = nullptr;
     EXPECT_EQ(PEiConfigureShowSubPic(&pe_), u32{PE_INVALID_STATE});
     EXPECT_EQ(PEiConfigureHideSubPic(&pe_), u32{PE_INVALID_STATE});
+    EXPECT_EQ(PEiConfigureDisableForcedSubPics(&pe_), u32{PE_INVALID_STATE});
     EXPECT_EQ(gCalls, Strings{});
 }
 

@@ -19,7 +19,8 @@ void* g_spuAsked = nullptr;
 
 }  // namespace
 
-// Stands in for the sub-picture decoder, which is not built yet.
+// Stands in for the sub-picture decoder, so that each status word and
+// refusal can be given.
 extern "C" int SPUGetStatus(void* decoder, unsigned int* status) {
     g_spuAsked = decoder;
     if (g_spuResult == 0) *status = g_spuStatus;

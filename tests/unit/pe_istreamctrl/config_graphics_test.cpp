@@ -1,5 +1,9 @@
-// The consumers' event hook and the switch to no graphics (the graphics mode
-// every reset and every navigator's stop select).
+// The consumers' event hook and the graphics-mode switches that need no
+// sub-picture decoder: the BD planes, whose configuration is not built yet,
+// the file-subtitle decoders, which are not built either, the switches that
+// only record the new mode, and the switch to no graphics (the graphics mode
+// every reset and every navigator's stop select). The switches that create a
+// sub-picture decoder are in graphics_spu_test.cpp.
 #include "config_fixture.h"
 
 namespace ctrl2_test {
@@ -36,15 +40,104 @@ TEST_F(ConfigGraphics, GraphicsModeChecks) {
     EXPECT_EQ(h->GraphicsMode.load(), 10);
 }
 
-TEST_F(ConfigGraphics, ModesWithDecodersAreNotBuiltYet) {
-    ASSERT_EQ(Configure(PE_ISTREAMCTRL_STREAM_TYPE_DVD), PE_SUCCESS);
-    for (i32 mode = 0; mode < 10; ++mode) {
-        SCOPED_TRACE(mode);
+// A switch whose decoder or plane cannot be made fails, keeps the previous
+// mode and leaves no graphics decoder behind.
+TEST_F(ConfigGraphics, ASwitchThatCannotMakeItsDecodersFailsAndKeepsTheMode) {
+    const struct {
+        i32 type;
+        i32 from;
+        i32 to;
+        const char* line;     // the switch's own failure line
+        const char* notLine;  // a line the switch must not write
+    } rows[] = {
+        {PE_ISTREAMCTRL_STREAM_TYPE_BDROM, 10, 1, "failed to config pg/textst graphics!", "ig graphics"},
+        {PE_ISTREAMCTRL_STREAM_TYPE_BDROM, 10, 2, "failed to config pg/textst graphics!", "ig graphics"},
+        // From mode 2 only the IG plane is missing.
+        {PE_ISTREAMCTRL_STREAM_TYPE_BDROM, 2, 1, "failed to config ig graphics!", "pg/textst"},
+        // Mode 8 configures its plane whatever the current mode.
+        {PE_ISTREAMCTRL_STREAM_TYPE_BDAV, 10, 8, "failed to config pg graphics!", "pg/textst"},
+        {PE_ISTREAMCTRL_STREAM_TYPE_BDAV, 8, 8, "failed to config pg graphics!", "pg/textst"},
+        {PE_ISTREAMCTRL_STREAM_TYPE_DIVX, 10, 5, "failed to create dst decoder!", "spu"},
+        {PE_ISTREAMCTRL_STREAM_TYPE_DIVX, 10, 6, "failed to create dst decoder!", "spu"},
+        {PE_ISTREAMCTRL_STREAM_TYPE_DIVX, 10, 7, "failed to create dst decoder!", "spu"},
+        {PE_ISTREAMCTRL_STREAM_TYPE_MEDIA_TS, 10, 9, "failed to create Media container subtitle decoder!",
+         "send the media"},
+        {PE_ISTREAMCTRL_STREAM_TYPE_MEDIA_TS, 9, 9, "failed to create Media container subtitle decoder!",
+         "send the media"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.from) + " -> " + std::to_string(r.to));
+        ASSERT_EQ(Configure(r.type), PE_SUCCESS);
+        h->GraphicsMode = r.from;
+        TheJournal().Clear();
         LogCapture log;
-        EXPECT_EQ(Send(3, static_cast<uintptr_t>(mode)), PE_NOT_SUPPORTED);
-        EXPECT_TRUE(log.contains("peiStrmSetGraphicsMode: not built yet"));
-        EXPECT_EQ(h->GraphicsMode.load(), 10);
+        EXPECT_EQ(Send(3, static_cast<uintptr_t>(r.to)), PE_FAILURE);
+        EXPECT_TRUE(log.contains(std::string("peiStrmSetGraphicsMode -- ") + r.line)) << log.text();
+        EXPECT_FALSE(log.contains(r.notLine)) << log.text();
+        EXPECT_EQ(h->GraphicsMode.load(), r.from);
+        EXPECT_EQ(h->hDSTDecoder, nullptr);
+        EXPECT_EQ(h->hMSTDecoder, nullptr);
+        EXPECT_EQ(h->pPGLayer, nullptr);
+        EXPECT_EQ(h->pIGLayer, nullptr);
+        // No decoder was made, so the main consumer is never handed one.
+        EXPECT_TRUE(TheJournal().Matching("SetGraphicsDecoder").empty());
+        ASSERT_EQ(Send(2), PE_SUCCESS);
     }
+}
+
+// Switches that find their decoders in place (or, for 9, no consumer to
+// hand one to) only record the new mode.
+TEST_F(ConfigGraphics, SwitchesWithNothingToMakeOnlyRecordTheMode) {
+    const struct {
+        i32 type;
+        i32 from;
+        i32 to;
+    } rows[] = {
+        {PE_ISTREAMCTRL_STREAM_TYPE_DVD, 0, 5},    // DST only from no graphics
+        {PE_ISTREAMCTRL_STREAM_TYPE_DVD, 3, 4},    // the decoder of mode 3 serves 4
+        {PE_ISTREAMCTRL_STREAM_TYPE_DVD, 5, 0},    // SPU only from no graphics
+        {PE_ISTREAMCTRL_STREAM_TYPE_BDROM, 1, 0},  // a BD mode to an SPU mode
+        {PE_ISTREAMCTRL_STREAM_TYPE_BDROM, 1, 1},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::to_string(r.from) + " -> " + std::to_string(r.to));
+        ASSERT_EQ(Configure(r.type), PE_SUCCESS);
+        h->GraphicsMode = r.from;
+        LogCapture log;
+        EXPECT_EQ(Send(3, static_cast<uintptr_t>(r.to)), PE_SUCCESS);
+        EXPECT_EQ(h->GraphicsMode.load(), r.to);
+        EXPECT_FALSE(log.contains("Create")) << log.text();
+        EXPECT_FALSE(log.contains("peConfigGraphics")) << log.text();
+        EXPECT_EQ(h->hSPUDecoder, nullptr);
+        EXPECT_EQ(h->hDSTDecoder, nullptr);
+        ASSERT_EQ(Send(2), PE_SUCCESS);
+    }
+}
+
+// From 1 to 2 the IG stream goes and the IG plane with it; nothing is made.
+TEST_F(ConfigGraphics, FromPgAndIgToPgAloneRemovesTheIgStream) {
+    Ready(PE_ISTREAMCTRL_STREAM_TYPE_BDROM);  // streams are removed from a ready engine only
+    h->GraphicsMode = 1;
+    LogCapture log;
+    EXPECT_EQ(Send(3, 2), PE_SUCCESS);
+    EXPECT_EQ(h->GraphicsMode.load(), 2);
+    EXPECT_FALSE(log.contains("peConfigGraphics")) << log.text();
+    for (u32 input : {0u, 1u, 2u}) EXPECT_TRUE(TheJournal().Has(std::to_string(input) + ":DemuxRemoveIGTS"));
+    EXPECT_TRUE(TheJournal().Matching("DemuxRemovePGTS").empty());
+}
+
+// Mode 9 hands its decoder to the main consumer: without one there is nobody
+// to hand it to, and nothing is made.
+TEST_F(ConfigGraphics, MediaSubtitlesWithoutAMainConsumerRecordTheMode) {
+    ASSERT_EQ(Configure(PE_ISTREAMCTRL_STREAM_TYPE_MEDIA_TS), PE_SUCCESS);
+    cPEConsumer* main = h->consumer[PE_ISTREAMCTRL_INPUT_MAIN];
+    h->consumer[PE_ISTREAMCTRL_INPUT_MAIN] = nullptr;
+    LogCapture log;
+    EXPECT_EQ(Send(3, 9), PE_SUCCESS);
+    h->consumer[PE_ISTREAMCTRL_INPUT_MAIN] = main;
+    EXPECT_EQ(h->GraphicsMode.load(), 9);
+    EXPECT_FALSE(log.contains("MSTCreate")) << log.text();
+    EXPECT_EQ(h->hMSTDecoder, nullptr);
 }
 
 TEST_F(ConfigGraphics, NoGraphicsIsStoredAndFindsNothingToDelete) {

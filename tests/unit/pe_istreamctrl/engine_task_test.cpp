@@ -34,14 +34,11 @@ TEST_F(EngineTest, InvalidCodesAreAnsweredWithNotSupported) {
 
 TEST_F(EngineTest, CommandsNotBuiltYetSaySoAndRefuse) {
     const std::pair<u32, const char*> rows[] = {
-        {46, "peiStrmSendDVDButtonCmd"},           {47, "peiStrmSendHDDVDButtonCmd"},
-        {49, "peiStrmSetVideoSrcFormat"},          {50, "peiStrmSetVideoSrcAspectRatio"},
-        {52, "peiStrmSetDisplayLayerAspectRatio"}, {54, "peiStrmDivxSubtitle"},
-        {55, "peiStrmDivxSubtitleCntl"},           {57, "peiStrmOpenDivxSubtitle"},
-        {58, "peiStrmCloseDivxSubtitle"},          {61, "peiStrmSetTSMMode"},
-        {62, "peiStrmGetVideoDecodeStatus"},       {63, "peiStrmOpenCaptureVideoPS"},
-        {64, "peiStrmOpenCaptureVideoTS"},         {65, "peiStrmCloseCaptureVideo"},
-        {66, "peiStrmDecodeThumbnailImage"},       {68, "peiStrmNotifyCurrentTitleTime"},
+        {54, "peiStrmDivxSubtitle"},           {55, "peiStrmDivxSubtitleCntl"},
+        {57, "peiStrmOpenDivxSubtitle"},       {58, "peiStrmCloseDivxSubtitle"},
+        {63, "peiStrmOpenCaptureVideoPS"},     {64, "peiStrmOpenCaptureVideoTS"},
+        {65, "peiStrmCloseCaptureVideo"},      {66, "peiStrmDecodeThumbnailImage"},
+        {68, "peiStrmNotifyCurrentTitleTime"},
     };
     for (const auto& [code, name] : rows) {
         LogCapture log;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -45,18 +46,8 @@ public:
         released_ = OS_SemCCreateNamed(0, 0, "spu rig released");
     }
 
-    // Whatever the decoder left queued goes back here, as its consumer would.
     ~SpuStreamRig() {
-        while (u8* slot = stream->ReceiveMsg(OS_NO_WAIT)) {
-            tDemuxOutputMessage m;
-            std::memcpy(&m, slot, sizeof m);
-            if (m.stream.payload) {
-                OS_TaskLock();
-                pool->ReleasePayload(m.stream.payload);
-                OS_TaskUnlock();
-            }
-            stream->ReleaseMsg(slot);
-        }
+        DrainLeftovers();
         StreamTearDown(stream, block_);
         OS_SemDelete(released_);
         globalPayloadManager = previousPool_;
@@ -109,6 +100,22 @@ public:
     void PostEvent(std::vector<u8> bytes) { Post({.bytes = std::move(bytes), .eventFlag = 1}); }
     void PostEmpty() { Post({.withPayload = false}); }
 
+    // What a detached decoder left queued (its wake-up markers among them)
+    // goes back, as its consumer would let it go.
+    void DrainLeftovers() {
+        while (u8* slot = stream->ReceiveMsg(OS_NO_WAIT)) {
+            tDemuxOutputMessage m;
+            std::memcpy(&m, slot, sizeof m);
+            if (m.stream.payload) {
+                OS_TaskLock();
+                pool->ReleasePayload(m.stream.payload);
+                OS_TaskUnlock();
+            }
+            if (m.stream.releaseSemaphore) OS_SemGive(m.stream.releaseSemaphore);
+            stream->ReleaseMsg(slot);
+        }
+    }
+
     u32 FreePayloads() const {
         u32 free = 0;
         for (u32 i = 0; i < payloads_; ++i)
@@ -160,6 +167,8 @@ public:
         return static_cast<u32>(dues_.size());
     }
 
+    // Runs at each call, on the caller's task (set it before the decoder runs).
+    std::function<void(long long due)> onCall;
     std::atomic<long long> lateBy{0};
     std::atomic<bool> hold{false};
     std::atomic<u32> waiting{0};  // calls blocked now
@@ -176,6 +185,7 @@ private:
                 answers_.pop_front();
             }
         }
+        if (onCall) onCall(due);
         if (hold.load()) {
             ++waiting;
             while (hold.load() && Running()) (void)OS_TaskDelayMsec(1);
