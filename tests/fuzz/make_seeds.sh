@@ -2,7 +2,8 @@
 # Writes the fuzz targets' seed corpora into OUTDIR/<target>/, each input in
 # the layout its target's source describes, cut from the fixture discs (the
 # BD-ROM trees' database files, the heads of their clips and of the DVD's
-# VOB files, slices of the VOBs at pack boundaries, the CUE sheets), the EDID
+# VOB files, slices of the VOBs at pack boundaries, the CUE sheets, the
+# sub-picture units of the spumux streams and the DVD), the EDID
 # fixtures, a table of CEC frames and the UDF target's image choices. Inputs
 # longer than 64 KiB are left out and the streams' heads are 12 KiB: the
 # longest seed sets how long an input libFuzzer makes, and the walker's speed
@@ -208,6 +209,48 @@ for variant in 0 1 2 3; do
     bytes $((failing << 2 | variant)) | seed udf_readdir_fuzz "image$variant-fail$failing"
   done
 done
+
+# The sub-picture target (its 4-byte header in spu_fuzz.cpp, then a unit):
+# every unit spumux made in the fixtures (sub-stream 0x20, split at each
+# unit's size), shown, in packets of 1 + 29 x 70 bytes; the DVD menu's with a
+# highlight inside its buttons' area, the others also hidden and in the
+# smallest packets. spu_fuzz_seeds adds the unit writer's own.
+spu_units() {
+  local stream=$1 prefix=$2 scratch="$work/spu.es"
+  mpegdemux -d -s 0xbd -p 0x20 "$stream" "$scratch"
+  perl -e '
+    binmode STDIN;
+    local $/;
+    my ($dir, $prefix) = @ARGV;
+    my $es = <STDIN>;
+    my ($at, $n) = (0, 0);
+    while ($at + 4 <= length $es) {
+      my $size = unpack("n", substr($es, $at, 2));
+      $size = unpack("N", substr($es, $at + 2, 4)) if $size == 0 && $at + 10 <= length $es;
+      last if $size < 4 || $at + $size > length $es;
+      my $unit = substr($es, $at, $size);
+      for my $h (@ARGV[2 .. $#ARGV]) {
+        my ($name, @header) = split /,/, $h;
+        open(my $f, ">", "$dir/$prefix-$n$name") or die;
+        binmode $f;
+        print $f pack("C4", @header), $unit;
+        close $f;
+      }
+      $at += $size;
+      $n++;
+    }' "$(mkdir -p "$work/spu_fuzz" && echo "$work/spu_fuzz")" "$prefix" "${@:3}" < "$scratch"
+  rm -f "$scratch"
+}
+for stream in "$fixtures"/spu_images.mpg "$fixtures"/spu_text.mpg "$fixtures"/dvd/VIDEO_TS/VTS_01_1.VOB; do
+  [[ -f $stream ]] || continue
+  name=$(basename "$stream")
+  spu_units "$stream" "${name%.*}" ",4,70,0,0" "-hidden,0,0,0,0"
+done
+# The menu's buttons lie at (60,200) 600x80; the highlight from bytes a, b
+# is (a x 8, a x 4) to (a x 8 + b x 8, a x 4 + b x 4): (400,200)-(440,220).
+if [[ -f $fixtures/dvd/VIDEO_TS/VIDEO_TS.VOB ]]; then
+  spu_units "$fixtures/dvd/VIDEO_TS/VIDEO_TS.VOB" menu ",12,70,50,5"
+fi
 
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do

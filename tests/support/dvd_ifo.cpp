@@ -4,12 +4,15 @@
 #include <dvdread/dvd_udf.h>
 #include <dvdread/ifo_read.h>
 #include <dvdread/ifo_types.h>
+#include <dvdread/nav_read.h>
+#include <dvdread/nav_types.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -130,6 +133,44 @@ std::vector<TitleSet> ReadTitleSets(const std::string& imageOrTree) {
     for (u32 n = 1; n <= vmg->vmgi_mat->vmg_nr_of_title_sets; ++n)
         sets.push_back(ReadTitleSet(dvd, imageOrTree, tree, n, c));
     return sets;
+}
+
+MenuHighlight ReadMenuHighlight(const std::string& tree) {
+    if (!fs::is_directory(tree)) throw std::runtime_error(tree + " is not a directory");
+    Complaints c;
+    const dvd_logger_cb logger{Collect};
+    dvd_reader_t* dvd = DVDOpen2(&c, &logger, tree.c_str());
+    if (!dvd) Fail(tree, "cannot open it", c);
+    const std::unique_ptr<dvd_reader_t, void (*)(dvd_reader_t*)> closer(dvd, DVDClose);
+    const Ifo vmg(ifoOpen(dvd, 0));
+    if (!vmg || !vmg->pgci_ut || vmg->pgci_ut->nr_of_lus == 0 || !vmg->pgci_ut->lu[0].pgcit ||
+        vmg->pgci_ut->lu[0].pgcit->nr_of_pgci_srp == 0 || !vmg->pgci_ut->lu[0].pgcit->pgci_srp[0].pgc)
+        Fail(tree, "no menu program chain in VIDEO_TS.IFO", c);
+    MenuHighlight out{};
+    const pgc_t& pgc = *vmg->pgci_ut->lu[0].pgcit->pgci_srp[0].pgc;
+    for (u32 i = 0; i < 16; ++i) out.palette[i] = pgc.palette[i];
+
+    // The menu VOB begins with a NAV pack: pack header and system header (38
+    // bytes), then the PCI packet, its data after the sub-stream id.
+    constexpr size_t kPciData = 38 + 6 + 1;
+    std::vector<unsigned char> sector(kSectorBytes);
+    std::ifstream vob(fs::path(tree) / "VIDEO_TS" / "VIDEO_TS.VOB", std::ios::binary);
+    if (!vob.read(reinterpret_cast<char*>(sector.data()), kSectorBytes) || sector[38] != 0 ||
+        sector[39] != 0 || sector[40] != 1 || sector[41] != 0xBF || sector[44] != 0)
+        Fail(tree, "VIDEO_TS.VOB does not begin with a NAV pack", c);
+    pci_t pci{};
+    navRead_PCI(&pci, sector.data() + kPciData);
+    for (u32 i = 0; i < 3; ++i) {
+        out.selectColours[i] = pci.hli.btn_colit.btn_coli[i][0];
+        out.actionColours[i] = pci.hli.btn_colit.btn_coli[i][1];
+    }
+    for (u32 b = 0; b < pci.hli.hl_gi.btn_ns && b < 36; ++b) {
+        const btni_t& bt = pci.hli.btnit[b];
+        out.buttons.push_back({static_cast<u16>(bt.x_start), static_cast<u16>(bt.x_end),
+                               static_cast<u16>(bt.y_start), static_cast<u16>(bt.y_end),
+                               static_cast<u8>(bt.btn_coln)});
+    }
+    return out;
 }
 
 }  // namespace dvdifo

@@ -38,4 +38,21 @@ struct TitleSet {
 // std::runtime_error with libdvdread's complaint when it cannot read one.
 std::vector<TitleSet> ReadTitleSets(const std::string& imageOrTree);
 
+struct Button {
+    u16 xStart, xEnd, yStart, yEnd;
+    u8 colourNumber;  // 1-3, 0 for none
+};
+
+// The first menu of the VMG: its program chain's palette and the highlight
+// of the first NAV pack of VIDEO_TS.VOB.
+struct MenuHighlight {
+    u32 palette[16];       // 0x00YYCrCb, as the program chain holds it
+    u32 selectColours[3];  // per button colour number: palette indices << 16 | contrasts
+    u32 actionColours[3];
+    std::vector<Button> buttons;
+};
+
+// Of a directory holding VIDEO_TS. Throws std::runtime_error as above.
+MenuHighlight ReadMenuHighlight(const std::string& tree);
+
 }  // namespace dvdifo

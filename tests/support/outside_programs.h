@@ -26,7 +26,8 @@ inline constexpr Program kPrograms[] = {
     {"vcdimager", "vcdimager"},   {"ffmpeg", "ffmpeg"},
     {"ffprobe", "ffmpeg"},        {"genisoimage", "genisoimage"},
     {"xorriso", "xorriso"},       {"lsdvd", "lsdvd"},
-    {"spumux", "dvdauthor"},      {"mpegdemux", "mpegdemux"},
+    {"spumux", "dvdauthor"},      {"spuunmux", "dvdauthor"},
+    {"mpegdemux", "mpegdemux"},
 };
 
 // The Debian package of one of kPrograms.

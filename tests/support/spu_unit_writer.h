@@ -13,6 +13,7 @@
 // No gtest here, so that the fuzz targets and the benchmarks can use it too.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -325,6 +326,18 @@ private:
     Fields fields_;
     std::vector<Sequence> sequences_;
 };
+
+// A subtitle-like picture: a band of pattern pixels across the lower part,
+// with blocks of emphasis 1 and 2 of many widths in it, so that its lines
+// need codes of every length.
+inline Bitmap SampleBitmap(u32 width, u32 height) {
+    Bitmap b(width, height, 0);
+    const u32 top = height * 3 / 4, band = std::max<u32>(height / 8, 1);
+    b.Fill(width / 16, top, width - width / 8, band, 1);
+    for (u32 x = width / 16 + 2, w = 1; x + w < width - width / 16; x += 2 * w + 3, w = w % 70 + 3)
+        b.Fill(x, top + band / 4, w, band / 2, static_cast<u8>(2 + (w & 1)));
+    return b;
+}
 
 // The usual unit of a subtitle: `bitmap` at (x, y), shown (or, with
 // `forced`, force-shown) at the time stamp and stopped after `stopDelay`.

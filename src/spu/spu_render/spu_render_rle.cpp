@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "os/os.h"
 #include "spu/spu_render/spu_render.h"
 #include "spu/spu_render/spu_render_internal.h"
 #include "util/log.h"
@@ -117,7 +118,13 @@ int SPURenderRLEDecodePxd(_tagSPU_DECODER* d) {
         return -1;
     }
     if (!SPURLESurfaceManager) return -1;
-    if (WexaSPSurface) SPU_DFB(WexaSPSurface->ReleaseSource(WexaSPSurface));
+    // Under the blit lock like every use of the layer surface: the flip
+    // timer's thread uses it too, and DirectFB counts its references unlocked.
+    if (WexaSPSurface && blitLock) {
+        OS_SemTakeTrack(blitLock, OS_WAIT_FOREVER, __FILE__, __LINE__);
+        SPU_DFB(WexaSPSurface->ReleaseSource(WexaSPSurface));
+        OS_SemGive(blitLock);
+    }
     if (SPURLESurface) SPURLESurface->Release(SPURLESurface);
     SPURLESurface = nullptr;
 
