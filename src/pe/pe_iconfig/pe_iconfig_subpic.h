@@ -7,9 +7,9 @@
 //
 // Decisions recorded here:
 // - The navigators read the state word by the names below: the DVD
-//   navigator's description calls 0x10 "forced display" but tests the bit as
-//   forced sub-pictures switched off, which is what the decoder's status bit
-//   behind it means.
+//   navigator names 0x10 "forced display" but tests the bit as forced
+//   sub-pictures switched off, which is what the decoder's status bit behind
+//   it means.
 // - The render-attribute record keeps the field order of the file-subtitle
 //   manager's; its font location is a pointer, so the record is 1592 bytes
 //   only with 4-byte pointers (1736 here). Nobody outside the process sees it.
