@@ -315,9 +315,16 @@ DFBResult SetConfiguration(IDirectFBDisplayLayer* thiz, const DFBDisplayLayerCon
     return r;
 }
 
-DFBResult SetScreenLocation(IDirectFBDisplayLayer* thiz, float, float, float, float) {
+DFBResult SetScreenLocation(IDirectFBDisplayLayer* thiz, float x, float y, float w, float h) {
     Guard g;
-    return LayerOf(thiz) ? DFB_OK : DFB_DEAD;
+    bdvd_dfb_ext_layer* l = LayerOf(thiz);
+    if (!l) return DFB_DEAD;
+    if (w <= 0 || h <= 0) return DFB_INVARG;
+    l->record.screenLocation[0] = x;
+    l->record.screenLocation[1] = y;
+    l->record.screenLocation[2] = w;
+    l->record.screenLocation[3] = h;
+    return DFB_OK;
 }
 
 DFBResult SetScreenPosition(IDirectFBDisplayLayer* thiz, int x, int y) {

@@ -68,7 +68,8 @@ struct LayerRecord {
     int level = 0;
     u8 background[4] = {0, 0, 0, 0};  // a, r, g, b
     u32 backgroundMode = 0;
-    int screen[4] = {0, 0, 0, 0};  // x, y, w, h as last set
+    int screen[4] = {0, 0, 0, 0};  // x, y, w, h in pixels, by SetScreenPosition or SetScreenRectangle
+    float screenLocation[4] = {0, 0, 1, 1};  // x, y, w, h as fractions of the screen, by SetScreenLocation
     int source[4] = {0, 0, 0, 0};
     int lockDepth = 0;      // bdvd_dfb_ext_layer_lock minus unlock
     u32 stereoType = 0;     // 0 until set

@@ -32,7 +32,10 @@ u32 Failed(const char* what) {
 }
 
 u32 CreateSpu(tagISTREAMCTRLHANDLE& h, tag_SPU_MODE spuMode) {
-    if (h.GraphicsMode != kNoGraphics) return PE_SUCCESS;
+    // A decoder that an earlier deletion could not free (its consumer still
+    // had a stream bound) serves again: a second one would share the
+    // renderer's module-wide layer and surfaces with it.
+    if (h.GraphicsMode != kNoGraphics || h.hSPUDecoder) return PE_SUCCESS;
     if (SPUCreate(&h.hSPUDecoder, spuMode) != 0) return Failed("failed to create spu decoder!");
     return PE_SUCCESS;
 }
@@ -89,9 +92,14 @@ u32 CreateDecoders(tagISTREAMCTRLHANDLE& h, _tagPE_ISTEAMCTRL_GRAPHICS_MODE mode
 }
 
 void DeleteAllDecoders(tagISTREAMCTRLHANDLE& h, _tagPE_ISTEAMCTRL_GRAPHICS_MODE mode) {
+    // With a stream still bound the decoder frees nothing: the handle is kept
+    // so that a later switch to no graphics, once the consumer has detached,
+    // deletes it.
     if (h.hSPUDecoder) {
-        (void)SPUDelete(h.hSPUDecoder);
-        h.hSPUDecoder = nullptr;
+        if (const int rc = SPUDelete(h.hSPUDecoder); rc == 0)
+            h.hSPUDecoder = nullptr;
+        else
+            AppLog("peiStrmSetGraphicsMode -- spu decoder not deleted (%d), kept", rc);
     }
     if (h.hDSTDecoder) {
         (void)DSTDelete(h.hDSTDecoder);

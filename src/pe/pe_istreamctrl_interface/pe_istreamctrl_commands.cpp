@@ -355,7 +355,7 @@ i32 PEiStreamCtrlSendDVDButtonCmd(void* pe, const PEStreamCtrlDvdButton* button)
     switch (button->command) {
         case PE_DVD_BUTTON_HIGHLIGHT_AREA:
             return Post(pe, PE_STRM_CMD_DVD_BUTTON, kAsync, W(button->command), W(button->colourContrast),
-                        W(Pack(button->x1, button->y1)), W(Pack(button->x2, button->y2)));
+                        W(Pack(button->xStart, button->xEnd)), W(Pack(button->yStart, button->yEnd)));
         case PE_DVD_BUTTON_HIGHLIGHT_OFF:
         case PE_DVD_BUTTON_HIGHLIGHT_STREAM:
             return Post(pe, PE_STRM_CMD_DVD_BUTTON, kAsync, W(button->command), 0, 0, 0);
@@ -377,8 +377,8 @@ i32 PEiStreamCtrlSendHDDVDButtonCmd(void* pe, const PEStreamCtrlHdDvdButton* but
     const u32 second = button->extra != 0 ? button->extra : button->colourContrast;
     switch (button->command) {
         case PE_DVD_BUTTON_HIGHLIGHT_AREA:
-            return Post(pe, code, kAsync, W(button->command), W(second), W(Pack(button->x1, button->y1)),
-                        W(Pack(button->x2, button->y2)));
+            return Post(pe, code, kAsync, W(button->command), W(second),
+                        W(Pack(button->xStart, button->xEnd)), W(Pack(button->yStart, button->yEnd)));
         case PE_DVD_BUTTON_HIGHLIGHT_OFF:
         case PE_DVD_BUTTON_HIGHLIGHT_STREAM:
             return Post(pe, code, kAsync, W(button->command), 0, 0, 0);

@@ -46,7 +46,7 @@ enum : u32 {
 };
 struct PEStreamCtrlDvdButton {
     u32 command;
-    u16 x1, y1, x2, y2;  // highlight area, in the order the sub-picture decoder takes them
+    u16 xStart, xEnd, yStart, yEnd;  // highlight area, in the order the sub-picture decoder takes them
     u32 colourContrast;
 };
 static_assert(sizeof(PEStreamCtrlDvdButton) == 16);
@@ -54,7 +54,7 @@ static_assert(sizeof(PEStreamCtrlDvdButton) == 16);
 // with its own command code.
 struct PEStreamCtrlHdDvdButton {
     u32 command;
-    u16 x1, y1, x2, y2;
+    u16 xStart, xEnd, yStart, yEnd;
     u32 colourContrast;
     u32 extra;
 };

@@ -328,7 +328,12 @@ TEST_F(Posting, StreamSelectionsCarryTheirRecords) {
 }
 
 TEST_F(Posting, ButtonsAndIgCommands) {
-    const PEStreamCtrlDvdButton area{1, 0x0010, 0x0020, 0x0300, 0x0400, 0xABCD};
+    const PEStreamCtrlDvdButton area{.command = 1,
+                                     .xStart = 0x0010,
+                                     .xEnd = 0x0020,
+                                     .yStart = 0x0300,
+                                     .yEnd = 0x0400,
+                                     .colourContrast = 0xABCD};
     Check({"DVD area",
            [&](void* pe) { return PEiStreamCtrlSendDVDButtonCmd(pe, &area); },
            46,
@@ -349,7 +354,8 @@ TEST_F(Posting, ButtonsAndIgCommands) {
            46,
            {1, 0x77, 0x00010002, 0x00030004},
            false});
-    const PEStreamCtrlHdDvdButton extra{1, 1, 2, 3, 4, 0x77, 0x88};
+    const PEStreamCtrlHdDvdButton extra{
+        .command = 1, .xStart = 1, .xEnd = 2, .yStart = 3, .yEnd = 4, .colourContrast = 0x77, .extra = 0x88};
     Check({"HD DVD extra",
            [&](void* pe) { return PEiStreamCtrlSendHDDVDButtonCmd(pe, &extra); },
            47,

@@ -40,9 +40,13 @@ TEST_F(ConfigGraphics, GraphicsModeChecks) {
     EXPECT_EQ(h->GraphicsMode.load(), 10);
 }
 
-// A switch whose decoder or plane cannot be made fails, keeps the previous
-// mode and leaves no graphics decoder behind.
-TEST_F(ConfigGraphics, ASwitchThatCannotMakeItsDecodersFailsAndKeepsTheMode) {
+// A switch whose decoder or plane cannot be made fails with its own line,
+// keeps the previous mode and makes nothing: no decoder and no layer, and
+// nothing handed to the main consumer. No PG, IG, DST or MST decoder can
+// exist yet, so these rows cannot show the failure path deleting one; that
+// it deletes a decoder that exists is shown with the sub-picture decoder in
+// graphics_spu_test.cpp.
+TEST_F(ConfigGraphics, ASwitchThatCannotMakeItsDecodersFailsKeepsTheModeAndMakesNothing) {
     const struct {
         i32 type;
         i32 from;

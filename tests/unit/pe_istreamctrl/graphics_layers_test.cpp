@@ -1,7 +1,10 @@
 // Stream control's display-layer operations on the stand-in's platform
 // layers: clearing and flipping every surface of a layer, the aspect
-// rectangles and the refusals of a missing layer.
+// rectangles, the layer interface given back and the refusals of a missing
+// layer.
 #include <directfb.h>
+
+#include <functional>
 
 #include "config_fixture.h"
 #include "decoder/bdvd_graphics.h"
@@ -131,23 +134,73 @@ TEST_F(GraphicsLayers, ALayerOfAnotherFormatIsOnlyFlipped) {
     EXPECT_EQ(Layer(bdvd_dfb_ext_layer_ig).flips, flips + 1);
 }
 
+// The source rectangle is the configuration's fractions of the surface and
+// the screen placement its fractions of the screen; on this output a 4:3
+// source is boxed (screen placement) and a 16:9 one is not.
 TEST_F(GraphicsLayers, AspectRectanglesAreTheConfigurationsFractionsOfTheSurface) {
     ASSERT_EQ(Send(1, PE_ISTREAMCTRL_STREAM_TYPE_BDROM), PE_SUCCESS);
     float src[4] = {}, scr[4] = {};
-    ASSERT_EQ(PEiConfigureGetGraphicsRects(pe_, 3, src, scr), PE_SUCCESS);
-    EXPECT_EQ(peiStrmSetGraphicsAspectRatio(pe_, &pe_->pPGLayer, 3), PE_SUCCESS);
-    const auto pg = Layer(bdvd_dfb_ext_layer_pg);
-    const int expected[4] = {static_cast<int>(1920.0f * src[0]), static_cast<int>(1080.0f * src[1]),
-                             static_cast<int>(1920.0f * src[2]), static_cast<int>(1080.0f * src[3])};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(pg.source[i], expected[i]) << i;
+    int expected[4] = {};
+    bool boxed = false;  // some selector places the layer on part of the screen
+    for (u32 selector : {2u, 3u}) {
+        SCOPED_TRACE(selector);
+        ASSERT_EQ(PEiConfigureGetGraphicsRects(pe_, selector, src, scr), PE_SUCCESS);
+        EXPECT_EQ(peiStrmSetGraphicsAspectRatio(pe_, &pe_->pPGLayer, selector), PE_SUCCESS);
+        const auto pg = Layer(bdvd_dfb_ext_layer_pg);
+        const float w = 1920.0f, h = 1080.0f;
+        for (int i = 0; i < 4; ++i) {
+            expected[i] = static_cast<int>((i % 2 == 0 ? w : h) * src[i]);
+            EXPECT_EQ(pg.source[i], expected[i]) << i;
+            EXPECT_EQ(pg.screenLocation[i], scr[i]) << i;
+        }
+        boxed = boxed || scr[2] < 1.0f || scr[3] < 1.0f;
+    }
+    EXPECT_TRUE(boxed) << "no selector shows the screen placement";
 
     // A selector the configuration refuses leaves the rectangles; the layer
     // is still refreshed, and that is the answer.
+    const u32 flips = Layer(bdvd_dfb_ext_layer_pg).flips;
     LogCapture log;
     EXPECT_EQ(peiStrmSetGraphicsAspectRatio(pe_, &pe_->pPGLayer, 7), PE_SUCCESS);
     EXPECT_TRUE(log.contains("peiStrmSetGraphicsAspectRatio: PEiConfigureGetGraphicsRects failed"));
-    EXPECT_EQ(Layer(bdvd_dfb_ext_layer_pg).flips, pg.flips + 2) << "refreshed and flipped";
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(Layer(bdvd_dfb_ext_layer_pg).source[i], expected[i]);
+    EXPECT_EQ(Layer(bdvd_dfb_ext_layer_pg).flips, flips + 2) << "refreshed and flipped";
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Layer(bdvd_dfb_ext_layer_pg).source[i], expected[i]);
+        EXPECT_EQ(Layer(bdvd_dfb_ext_layer_pg).screenLocation[i], scr[i]);
+    }
+}
+
+// Each operation takes the layer interface for its own work only: on every
+// path, placed or refused, the references held on it are what they were.
+TEST_F(GraphicsLayers, EveryLayerOperationGivesItsLayerInterfaceBack) {
+    ASSERT_EQ(Send(1, PE_ISTREAMCTRL_STREAM_TYPE_BDROM), PE_SUCCESS);
+    IDirectFBDisplayLayer* subpicture = Open(standin::graphics::kSubpictureLayerId);
+    IDirectFBDisplayLayer* ig = Open(standin::graphics::kIgLayerId);
+    Reconfigure(ig, DSPF_RGB32, DLOP_NONE);
+    const struct {
+        const char* operation;
+        bdvd_dfb_ext_layer_kind kind;
+        std::function<u32()> run;
+    } rows[] = {
+        {"refresh", bdvd_dfb_ext_layer_subpicture,
+         [&] { return peiStrmRefreshDisplayLayer(subpicture, true); }},
+        {"source resolution, a new size", bdvd_dfb_ext_layer_subpicture,
+         [&] { return peiStrmSetGraphicsSrcResolution(pe_, &pe_->pSPULayer, 720, 576); }},
+        {"source resolution, the same size", bdvd_dfb_ext_layer_subpicture,
+         [&] { return peiStrmSetGraphicsSrcResolution(pe_, &pe_->pSPULayer, 720, 576); }},
+        {"aspect placed", bdvd_dfb_ext_layer_pg,
+         [&] { return peiStrmSetGraphicsAspectRatio(pe_, &pe_->pPGLayer, 3); }},
+        {"aspect refused by the configuration", bdvd_dfb_ext_layer_pg,
+         [&] { return peiStrmSetGraphicsAspectRatio(pe_, &pe_->pPGLayer, 7); }},
+        {"aspect of a layer of another format", bdvd_dfb_ext_layer_ig,
+         [&] { return peiStrmSetGraphicsAspectRatio(pe_, &pe_->pIGLayer, 3); }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.operation);
+        const int refs = Layer(r.kind).interfaceRefs;
+        EXPECT_EQ(r.run(), PE_SUCCESS);
+        EXPECT_EQ(Layer(r.kind).interfaceRefs, refs);
+    }
 }
 
 TEST_F(GraphicsLayers, AMissingLayerIsRefused) {

@@ -5,6 +5,7 @@
 #include "config_fixture.h"
 #include "pe/pe_iconfig/pe_iconfig_subpic.h"
 #include "spu/spu.h"
+#include "unit/spu/spu_stream_rig.h"
 
 namespace ctrl2_test {
 namespace {
@@ -66,6 +67,42 @@ TEST_F(GraphicsSpu, ModeSwitchesCreateKeepAndDeleteTheDecoder) {
         EXPECT_EQ(h->hDSTDecoder, nullptr);
         before = h->hSPUDecoder;
     }
+}
+
+// While its consumer still has a stream bound the decoder refuses to be
+// deleted and frees nothing: stream control keeps the handle, serves the
+// next sub-picture mode with it and deletes it at the first switch to no
+// graphics after the stream is gone.
+TEST_F(GraphicsSpu, ADecoderWithAStreamBoundIsKeptUntilItCanBeDeleted) {
+    ASSERT_EQ(Configure(PE_ISTREAMCTRL_STREAM_TYPE_DVD), PE_SUCCESS);
+    ASSERT_EQ(Send(3, 0), PE_SUCCESS);
+    void* const spu = h->hSPUDecoder;
+    ASSERT_NE(spu, nullptr);
+    SpuStreamRig rig;
+    ASSERT_EQ(SPUAttachInputStream(spu, rig.stream), 0);
+    {
+        LogCapture log;
+        EXPECT_EQ(Send(3, 8), PE_FAILURE);  // the failed switch deletes every decoder
+        EXPECT_TRUE(log.contains("SPUDelete: MUST FIRST CALL SPUDetachInputStream()")) << log.text();
+        EXPECT_TRUE(log.contains("peiStrmSetGraphicsMode -- spu decoder not deleted (-8), kept"))
+            << log.text();
+    }
+    EXPECT_EQ(h->GraphicsMode.load(), 0);
+    EXPECT_EQ(h->hSPUDecoder, spu);
+    EXPECT_EQ(Send(3, 10), PE_SUCCESS);
+    EXPECT_EQ(h->hSPUDecoder, spu);
+    {
+        LogCapture log;
+        EXPECT_EQ(Send(3, 0), PE_SUCCESS);
+        EXPECT_FALSE(log.contains("SPU Software RLE Decode")) << "a second decoder was created";
+    }
+    EXPECT_EQ(h->hSPUDecoder, spu);
+    EXPECT_EQ(Status() & SPU_STATUS_STATE_MASK, SPU_STATE_CREATED);  // the stream bound, no clock yet
+
+    ASSERT_EQ(SPUDetachInputStream(spu), 0);
+    EXPECT_EQ(Send(3, 10), PE_SUCCESS);
+    EXPECT_EQ(h->hSPUDecoder, nullptr);
+    // The fixture's leak check sees that the decoder's task and semaphore went.
 }
 
 TEST_F(GraphicsSpu, NoSwitchWhileTheEngineIsNotConfigured) {
