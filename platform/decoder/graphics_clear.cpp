@@ -80,7 +80,7 @@ bool RunOne() {
             }
     }
     Clear(job.request, surfaces);
-    for (IDirectFBSurface* surface : surfaces) surface->Release(surface);
+    for (IDirectFBSurface* surface : surfaces) ReleaseReal(surface);
     {
         Guard g;
         if (ClearRecord* r = RecordOf(S(), job.sequence)) r->done = true;

@@ -156,6 +156,10 @@ IDirectFBSurface* Repoint(Proxy& p, IDirectFBSurface* real);
 // The real surface behind a surface the engine holds, with a reference for
 // the caller (null when the surface is dead). Takes the mutex itself.
 IDirectFBSurface* AcquireReal(IDirectFBSurface* surface);
+// Drops a reference to a real surface (null: nothing) under the mutex, where
+// AcquireReal takes them: DirectFB counts an interface's references without a
+// lock, and one surface is used from several threads. Takes the mutex itself.
+void ReleaseReal(IDirectFBSurface* real);
 // Drops what the area keeps for a surface that is going away (its hardware
 // lock, its memory handle). Under the mutex; returns a sub-surface to release.
 IDirectFBSurface* ForgetSurface(State& s, IDirectFBSurface* surface);

@@ -311,7 +311,7 @@ DFBResult SetConfiguration(IDirectFBDisplayLayer* thiz, const DFBDisplayLayerCon
             SyncRecord(*l);
         }
     }
-    for (IDirectFBSurface* surface : release) surface->Release(surface);
+    for (IDirectFBSurface* surface : release) ReleaseReal(surface);
     return r;
 }
 
@@ -569,8 +569,7 @@ bdvd_result bdvd_dfb_ext_layer_close(bdvd_dfb_ext_layer* layer) {
         }
         CloseLayer(s, g, layer, release);
     }
-    for (IDirectFBSurface* surface : release)
-        if (surface) surface->Release(surface);
+    for (IDirectFBSurface* surface : release) ReleaseReal(surface);
     return bdvd_ok;
 }
 

@@ -192,7 +192,7 @@ int bdvd_dfb_ext_surface_get_back_buffer_context(struct _IDirectFBSurface* surfa
     }
     bdvd_graphics_surface measured;
     const DFBResult r = Measure(real, measured);
-    real->Release(real);
+    ReleaseReal(real);
     if (r != DFB_OK) {
         Log("bdvd_dfb_ext_surface_get_back_buffer_context: Lock failed: %s", DfbError(r));
         return r;
@@ -229,7 +229,7 @@ int bdvd_dfb_ext_surface_hw_lock(struct _IDirectFBSurface* surface) {
     }
     IDirectFBSurface* sub = nullptr;
     DFBResult r = real->GetSubSurface(real, nullptr, &sub);
-    real->Release(real);
+    ReleaseReal(real);
     void* pixels = nullptr;
     int pitch = 0;
     if (r == DFB_OK)

@@ -138,7 +138,7 @@ bool Write(IDirectFBSurface* surface, const std::string& path, const char* what)
     Picture picture;
     std::string why;
     const DFBResult r = ReadFront(real, picture, why);
-    real->Release(real);
+    ReleaseReal(real);
     if (r != DFB_OK) {
         Log("WritePng: %s: %s: %s", what, why.c_str(), DfbError(r));
         return false;
@@ -179,7 +179,7 @@ bool WriteLayerPng(bdvd_dfb_ext_layer_kind kind, u32 view, const std::string& pa
         return false;
     }
     const bool ok = Write(real, path, "layer");
-    real->Release(real);
+    ReleaseReal(real);
     return ok;
 }
 
@@ -194,7 +194,7 @@ bool ReadLayerPixels(bdvd_dfb_ext_layer_kind kind, u32 view, LayerPixels* out) {
     Picture picture;
     std::string why = "the layer is not ARGB";
     const DFBResult r = format == DSPF_ARGB ? ReadFront(real, picture, why) : DFB_UNSUPPORTED;
-    real->Release(real);
+    ReleaseReal(real);
     if (r != DFB_OK) {
         Log("ReadLayerPixels: %s: %s", why.c_str(), DfbError(r));
         return false;

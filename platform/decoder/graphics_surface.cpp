@@ -24,7 +24,7 @@ struct Forward<Method> {
         IDirectFBSurface* real = AcquireReal(thiz);
         if (!real) return static_cast<R>(DFB_DEAD);
         const R r = (real->*Method)(real, args...);
-        real->Release(real);
+        ReleaseReal(real);
         return r;
     }
 };
@@ -96,7 +96,7 @@ DirectResult Release(IDirectFBSurface* thiz) {
         sub->Unlock(sub);
         sub->Release(sub);
     }
-    if (real) real->Release(real);
+    ReleaseReal(real);
     return DR_OK;
 }
 
@@ -163,6 +163,12 @@ IDirectFBSurface* AcquireReal(IDirectFBSurface* surface) {
     }
     if (real) real->AddRef(real);
     return real;
+}
+
+void ReleaseReal(IDirectFBSurface* real) {
+    if (!real) return;
+    Guard g;
+    real->Release(real);
 }
 
 IDirectFBSurface* ForgetSurface(State& s, IDirectFBSurface* surface) {

@@ -29,7 +29,12 @@ void FreeRecord(_tagSPU_DECODER* d) {
 }
 
 u32 BoundState(const _tagSPU_DECODER* d) {
-    return d->input && d->syncCallback ? SPU_STATE_BOUND : SPU_STATE_CREATED;
+    bool callback = false;
+    {
+        SpuSemGuard hold(d);
+        callback = d->syncCallback != nullptr;
+    }
+    return d->input && callback ? SPU_STATE_BOUND : SPU_STATE_CREATED;
 }
 
 }  // namespace
@@ -130,9 +135,13 @@ int SPUAttachSyncCallback(void* handle, SPU_SYNC_CALLBACK callback, void* contex
     _tagSPU_DECODER* d = Record(handle);
     if (!d || !callback || !context) return -2;
     if (d->state.load() >= SPU_STATE_BOUND) return -8;
-    if (d->syncCallback) return -1;
-    d->syncCallback = callback;
-    d->syncContext = context;
+    {
+        // The task reads the pair under "spusem" before each wait.
+        SpuSemGuard hold(d);
+        if (d->syncCallback) return -1;
+        d->syncCallback = callback;
+        d->syncContext = context;
+    }
     d->state = BoundState(d);
     return 0;
 }
@@ -167,10 +176,11 @@ int SPUFlush(void* handle) {
     }
     const u32 state = d->state.load();
     if (state < SPU_STATE_BOUND) return -8;
-    if (state == SPU_STATE_RUNNING) {
+    // Without a bound input no task would drain: the display is cleared at once.
+    if (state == SPU_STATE_RUNNING && d->input) {
         // The task drains its input, clears the display and runs again.
         d->state = SPU_STATE_FLUSHING;
-        if (d->input) SPUPostWakeUp(d->input);
+        SPUPostWakeUp(d->input);
         return 0;
     }
     SpuSemGuard hold(d);

@@ -214,10 +214,19 @@ int SPUDecoderDecodeSPU(_tagSPU_DECODER* d) {
             SpuSemGuard hold(d);
             if (!Present(d, w)) return -7;
         }
-        // Without a callback (started before one was bound) nothing is waited for.
-        if (d->sync && d->syncCallback) {
+        // Without a callback (started before one was bound) nothing is waited
+        // for. The pair is bound from another task: read under "spusem", the
+        // wait itself outside it.
+        SPU_SYNC_CALLBACK callback = nullptr;
+        void* context = nullptr;
+        {
+            SpuSemGuard hold(d);
+            callback = d->syncCallback;
+            context = d->syncContext;
+        }
+        if (d->sync && callback) {
             long long now = 0;
-            (void)d->syncCallback(d->syncContext, static_cast<long long>(due), &now);
+            (void)callback(context, static_cast<long long>(due), &now);
             w.now = now;
         } else {
             w.now = static_cast<long long>(due);

@@ -72,7 +72,16 @@ int SPUShow(void* handle) {
     if (const int r = Usable(d)) return r;
     SpuSemGuard hold(d);
     d->show = 1;
-    if (d->displayState.load() == SPU_DISPLAY_WAITING) SPUDecoderProcessData(d, SPU_CMD_START);
+    if (d->displayState.load() != SPU_DISPLAY_WAITING) return 0;
+    if (d->forcedUnit) {
+        // A forced unit held back while forced display was off is shown now
+        // and stays a forced unit (the start command would draw nothing and
+        // turn it into a normal one).
+        Draw(d);
+        CopyArea(d);
+    } else {
+        SPUDecoderProcessData(d, SPU_CMD_START);
+    }
     return 0;
 }
 

@@ -212,11 +212,13 @@ u32 peiStrmDeleteGraphicsDecoders(tagISTREAMCTRLHANDLE* handle, tag_PE_PRESENTAT
                                             _IDirectFBDisplayLayer** out);
 // Clears every surface of the layer to transparent when asked, then flips it.
 // PE_FAILURE when the configuration, a surface or a clear step failed (a
-// failed flip alone is only logged).
+// failed flip alone is only logged). On the sub-picture layer the caller
+// holds the renderer's layer (SPURenderHoldLayer), as the two calls below do.
 [[nodiscard]] u32 peiStrmRefreshDisplayLayer(_IDirectFBDisplayLayer* layer, bool clear);
 // layer: the address of one of the PE handle's platform layer handles. The
 // size change hides the layer while it is reconfigured and cleared; the same
-// size touches nothing.
+// size touches nothing. This call and the next hold the renderer's layer
+// while they work on the sub-picture layer.
 [[nodiscard]] u32 peiStrmSetGraphicsSrcResolution(void* pe, bdvd_dfb_ext_layer** layer, u32 width,
                                                   u32 height);
 // Places the layer's source rectangle and screen location for the graphics

@@ -1,12 +1,18 @@
 // The display-layer operations of stream control: clear and flip a layer,
 // change a layer's source resolution, and place its source and screen
 // rectangles for a graphics aspect ratio.
+//
+// The sub-picture layer's surface is also the renderer's: its drawing task
+// and flip timer use it under the renderer's blit lock, so work on that layer
+// holds the same lock (and a reconfiguration cannot replace the surface's
+// memory while the renderer writes into it).
 #include <directfb.h>
 
 #include "decoder/bdvd_graphics.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
+#include "spu/spu_render/spu_render.h"
 #include "util/log.h"
 
 namespace {
@@ -15,6 +21,22 @@ constexpr int kClearWidth = 1920, kClearHeight = 1080;
 constexpr unsigned int kClearIndex = 255;
 constexpr u32 kLeftView = 1, kRightView = 2;
 constexpr int kHiddenLevel = -1;
+
+// Holds the renderer's blit lock for its scope when the layer is the
+// sub-picture layer and the renderer is set up.
+class SubpictureLayerHold {
+public:
+    explicit SubpictureLayerHold(bdvd_dfb_ext_layer* platformLayer)
+        : held_{platformLayer == dfb_spu_graphics_layer && SPURenderHoldLayer()} {}
+    ~SubpictureLayerHold() {
+        if (held_) SPURenderReleaseLayer();
+    }
+    SubpictureLayerHold(const SubpictureLayerHold&) = delete;
+    SubpictureLayerHold& operator=(const SubpictureLayerHold&) = delete;
+
+private:
+    bool held_;
+};
 
 void Release(IDirectFBSurface*& surface) {
     if (surface) surface->Release(surface);
@@ -121,6 +143,7 @@ u32 peiStrmSetGraphicsSrcResolution(void* pe, bdvd_dfb_ext_layer** platformLayer
         AppLog("%sLayer handle is null", kPrefix);
         return PE_NULL_POINTER;
     }
+    const SubpictureLayerHold hold(*platformLayer);
     IDirectFBDisplayLayer* layer = nullptr;
     if (OpenLayer(kPrefix, *platformLayer, &layer) != PE_SUCCESS) return PE_FAILURE;
 
@@ -160,6 +183,7 @@ u32 peiStrmSetGraphicsAspectRatio(void* pe, bdvd_dfb_ext_layer** platformLayer, 
         AppLog("%sLayer handle is null", kPrefix);
         return PE_NULL_POINTER;
     }
+    const SubpictureLayerHold hold(*platformLayer);
     IDirectFBDisplayLayer* layer = nullptr;
     if (OpenLayer(kPrefix, *platformLayer, &layer) != PE_SUCCESS) return PE_FAILURE;
 

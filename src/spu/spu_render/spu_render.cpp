@@ -183,6 +183,16 @@ int SPURenderErase(_tagSPU_DECODER* d) {
     return result;
 }
 
+bool SPURenderHoldLayer(void) {
+    if (!blitLock) return false;
+    OS_SemTakeTrack(blitLock, OS_WAIT_FOREVER, __FILE__, __LINE__);
+    return true;
+}
+
+void SPURenderReleaseLayer(void) {
+    if (blitLock) OS_SemGive(blitLock);
+}
+
 int SPUSurfaceFlip(void) {
     if (!blitLock) return 0;
     OS_SemTakeTrack(blitLock, OS_WAIT_FOREVER, __FILE__, __LINE__);

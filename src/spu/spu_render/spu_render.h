@@ -38,6 +38,15 @@ int SPURenderErase(_tagSPU_DECODER* d);
 // The flip timer's callback: flips the layer surface; 0.
 int SPUSurfaceFlip(void);
 
+// For code outside the decoder that works on the sub-picture layer (stream
+// control's refresh, source resolution and aspect): takes the blit lock while
+// the renderer is set up, so that the layer surface is not replaced or drawn
+// on under the renderer's hands. True when the lock was taken; only then is
+// SPURenderReleaseLayer called. The caller holds neither "spusem" nor the
+// blit lock, and calls no SPU* function in between.
+bool SPURenderHoldLayer(void);
+void SPURenderReleaseLayer(void);
+
 // YCrCb to 0x00RRGGBB: full range for the DVD palette; studio range BT.601
 // or BT.709 (the latter for extended units) through SPURenderYCrCbToRGB.
 u32 SPURenderYCrCbToRGBFull(u8 y, u8 cr, u8 cb);

@@ -65,20 +65,20 @@ bool DrawWithHighlight(const _tagSPU_DECODER* d, const Area& area) {
     if (!SetBlittingFlags() || !SPU_DFB(SPURLESurface->SetPalette(SPURLESurface, SPUPalette)) ||
         !BlitRows(area, area.y, area.h))
         return false;
-    const u32 HLIXStart = std::max<u32>(d->highlightArea[0], area.x);
-    const u32 HLIXEnd = std::min<u32>(d->highlightArea[1], area.right());
-    const u32 HLIYStart = std::max<u32>(d->highlightArea[2], area.y);
-    const u32 HLIYEnd = std::min<u32>(d->highlightArea[3], area.bottom());
-    if (HLIXEnd >= kSpuLayerWidth || HLIYEnd >= kSpuLayerHeight || HLIXStart >= HLIXEnd ||
-        HLIYEnd <= HLIYStart) {
+    // Layer coordinates (the clipped area lies inside the layer): ints, as the blit takes them.
+    const int HLIXStart = static_cast<int>(std::max<u32>(d->highlightArea[0], area.x));
+    const int HLIXEnd = static_cast<int>(std::min<u32>(d->highlightArea[1], area.right()));
+    const int HLIYStart = static_cast<int>(std::max<u32>(d->highlightArea[2], area.y));
+    const int HLIYEnd = static_cast<int>(std::min<u32>(d->highlightArea[3], area.bottom()));
+    if (HLIXEnd >= static_cast<int>(kSpuLayerWidth) || HLIYEnd >= static_cast<int>(kSpuLayerHeight) ||
+        HLIXStart >= HLIXEnd || HLIYEnd <= HLIYStart) {
         AppLog("%s(line %d): HLI is outside screen area!!\n", "SPURenderDraw", __LINE__);
         return true;
     }
-    const DFBRectangle Rect =
-        ::Rect(HLIXStart - area.x, HLIYStart - area.y, HLIXEnd - HLIXStart, HLIYEnd - HLIYStart);
+    const DFBRectangle Rect{HLIXStart - static_cast<int>(area.x), HLIYStart - static_cast<int>(area.y),
+                            HLIXEnd - HLIXStart, HLIYEnd - HLIYStart};
     return SPU_DFB(SPURLESurface->SetPalette(SPURLESurface, HLIPalette)) && SetBlittingFlags() &&
-           SPU_DFB(WexaSPSurface->Blit(WexaSPSurface, SPURLESurface, &Rect, static_cast<int>(HLIXStart),
-                                       static_cast<int>(HLIYStart)));
+           SPU_DFB(WexaSPSurface->Blit(WexaSPSurface, SPURLESurface, &Rect, HLIXStart, HLIYStart));
 }
 
 u32 StartLine(u32 word) { return (word >> 16) & 0x7FF; }
@@ -95,16 +95,21 @@ u32 ColourAt(const _tagSPU_DECODER* d, const tagSPU_LINE_CONTROL& entry, u32 x, 
 }
 
 // Composes row y in software. The layer may have been given a smaller size
-// since set-up: the row is written only inside its present size and pitch.
+// since set-up: the row is written only inside its present size and pitch,
+// read once the surface is locked, so that they describe the memory written.
 bool ComposeRow(const _tagSPU_DECODER* d, const Area& area, u32 y, const tagSPU_LINE_CONTROL& entry) {
-    int width = 0;
-    int height = 0;
-    if (!SPU_DFB(WexaSPSurface->GetSize(WexaSPSurface, &width, &height))) return false;
-    if (y >= static_cast<u32>(height) || area.x >= static_cast<u32>(width)) return true;
-    const u32 right = std::min(area.right(), static_cast<u32>(width));
     void* data = nullptr;
     int pitch = 0;
     if (!SPU_DFB(WexaSPSurface->Lock(WexaSPSurface, DSLF_WRITE, &data, &pitch))) return false;
+    int width = 0;
+    int height = 0;
+    if (!SPU_DFB(WexaSPSurface->GetSize(WexaSPSurface, &width, &height))) {
+        WexaSPSurface->Unlock(WexaSPSurface);
+        return false;
+    }
+    if (y >= static_cast<u32>(height) || area.x >= static_cast<u32>(width))
+        return SPU_DFB(WexaSPSurface->Unlock(WexaSPSurface));
+    const u32 right = std::min(area.right(), static_cast<u32>(width));
     void* source = nullptr;
     int sourcePitch = 0;
     if (!SPU_DFB(SPURLESurface->Lock(SPURLESurface, DSLF_READ, &source, &sourcePitch))) {

@@ -1,6 +1,17 @@
 // What the renderer's files share: the module-wide DirectFB objects, the
 // converted DVD palette, the blit lock and flip timer, the check of a
 // DirectFB result and the display-area arithmetic.
+//
+// Locks. The blit lock guards what more than one task touches: the layer
+// surface (`WexaSPSurface`: drawing and erasing on the decoder's side, the
+// flip timer, and stream control's work on the layer through
+// SPURenderHoldLayer) and the release of the indexed surface
+// (`SPURLESurface`), which the layer surface keeps as its blit source.
+// "spusem" alone, held by every decoder-side caller, guards the rest: making
+// and filling the indexed surface, the palettes (`SPUPalette`, `HLIPalette`
+// and their colours), the converted palette and the decoder record. Order: "spusem", then the blit lock; the
+// flip timer and stream control take only the blit lock. Set-up and shut-down run while no other task uses
+// the renderer.
 #pragma once
 
 #include <directfb.h>

@@ -118,15 +118,14 @@ int SPURenderRLEDecodePxd(_tagSPU_DECODER* d) {
         return -1;
     }
     if (!SPURLESurfaceManager) return -1;
-    // Under the blit lock like every use of the layer surface: the flip
-    // timer's thread uses it too, and DirectFB counts its references unlocked.
-    if (WexaSPSurface && blitLock) {
-        OS_SemTakeTrack(blitLock, OS_WAIT_FOREVER, __FILE__, __LINE__);
-        SPU_DFB(WexaSPSurface->ReleaseSource(WexaSPSurface));
-        OS_SemGive(blitLock);
-    }
+    // The layer surface lets go of its blit source and the old indexed
+    // surface goes in one step under the blit lock (see spu_render_internal.h).
+    const bool locked = blitLock != 0;
+    if (locked) OS_SemTakeTrack(blitLock, OS_WAIT_FOREVER, __FILE__, __LINE__);
+    if (WexaSPSurface) SPU_DFB(WexaSPSurface->ReleaseSource(WexaSPSurface));
     if (SPURLESurface) SPURLESurface->Release(SPURLESurface);
     SPURLESurface = nullptr;
+    if (locked) OS_SemGive(blitLock);
 
     DFBSurfaceDescription description{};
     description.flags = static_cast<DFBSurfaceDescriptionFlags>(DSDESC_WIDTH | DSDESC_HEIGHT |

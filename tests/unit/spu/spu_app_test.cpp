@@ -12,6 +12,7 @@
 #include "log_capture.h"
 #include "os_leak_check.h"
 #include "spu/spu_decoder.h"
+#include "spu/spu_render/spu_render.h"
 #include "spu_unit_writer.h"
 #include "unit/spu/spu_decoder_rig.h"
 
@@ -81,6 +82,18 @@ TEST(SpuApi, FlushWhileRunning) {
     ASSERT_TRUE(rig.Settled());
     EXPECT_EQ(rig.Status(), 0x6u) << "running again, hidden, nothing shown";
     EXPECT_EQ(rig.stream.FreePayloads(), rig.stream.Payloads());
+}
+
+// Started without an input (SPUStart accepts state 1) no task would drain:
+// the flush clears at once and the decoder keeps running.
+TEST(SpuApi, FlushRunningWithoutAnInputClearsAtOnce) {
+    SpuDecoderRig rig(Bind::kNothing);
+    ASSERT_EQ(SPUStart(rig.handle), 0);
+    ASSERT_EQ(SPUShow(rig.handle), 0);
+    ASSERT_EQ(SPUHighlightEnable(rig.handle), 0);
+    EXPECT_EQ(rig.Status(), 0x6u | 0x10 | 0x40);
+    ASSERT_EQ(SPUFlush(rig.handle), 0);
+    EXPECT_EQ(rig.Status(), 0x6u) << "running, hidden, no highlight";
 }
 
 TEST(SpuApi, NullHandlesAndArguments) {
@@ -209,17 +222,37 @@ TEST(SpuApi, HighlightArea) {
     EXPECT_EQ(area(), (std::vector<u16>{1, 2, 3, 4})) << "any 0xFFFF restores the last complete area";
 }
 
+// The restore form brings back the saved colours, in the record and on the
+// plane, whatever its word says.
 TEST(SpuApi, HighlightColoursAreSavedAndRestored) {
-    SpuDecoderRig rig(Bind::kNothing);
+    SpuDecoderRig rig;
     const u8 palette[] = {16, 128, 128, 235, 128, 128, 81, 240, 90, 145, 54, 34};
     ASSERT_EQ(SPUSetPalette(rig.handle, palette, sizeof palette), 0);
+    ASSERT_EQ(SPUShow(rig.handle), 0);
+    rig.stream.PostUnit(Held(), 3000);
+    ASSERT_TRUE(rig.Settled());
+    ASSERT_EQ(rig.d->displayState.load(), SPU_DISPLAY_DRAWN);
+
+    // Pattern: palette entry 2, contrast 15.
     ASSERT_EQ(SPUHighlightColorContrastInfo(rig.handle, 0x0123FFFF, 0), 0);
     const std::vector<u32> set(rig.d->highlightColours, rig.d->highlightColours + 4);
+    const u32 pattern = 0xF0000000u | SPURenderYCrCbToRGBFull(81, 240, 90);
+    EXPECT_EQ(set[1], pattern);
     EXPECT_EQ(std::vector<u32>(rig.d->savedHighlightColours, rig.d->savedHighlightColours + 4), set);
     std::memset(rig.d->highlightColours, 0, 16);
     ASSERT_EQ(SPUHighlightColorContrastInfo(rig.handle, 0x32100000, 1), 0);
     EXPECT_EQ(std::vector<u32>(rig.d->highlightColours, rig.d->highlightColours + 4), set)
         << "restore ignores the word";
+
+    // The unit covers 100..107 x 50..53; the highlight takes 100..103 x 50..51.
+    ASSERT_EQ(SPUHighlightAreaInfo(rig.handle, 100, 104, 50, 52), 0);
+    ASSERT_EQ(SPUHighlightEnable(rig.handle), 0);
+    (void)OS_TaskDelayMsec(5);
+    const standin::graphics::LayerPixels shown = SpuGraphicsRig::Shown();
+    EXPECT_EQ(shown.at(100, 50), pattern);
+    EXPECT_EQ(shown.at(103, 51), pattern);
+    EXPECT_EQ(shown.at(104, 50), rig.d->colours[1]) << "outside the highlight: the unit's own pattern colour";
+    EXPECT_EQ(shown.at(100, 52), rig.d->colours[1]);
 }
 
 // Show, hide and forced display over a unit that the task has played.
@@ -249,6 +282,16 @@ TEST(SpuApi, ShowHideAndForcedUnits) {
              EXPECT_EQ(SPUHide(h), 0);
          },
          SPU_DISPLAY_WAITING},
+        {"SPUShow draws a forced unit held back, once, and it stays forced", false, true,
+         [](void* h) {
+             EXPECT_EQ(SPUDisableForced(h), 0);
+             EXPECT_EQ(SPUHide(h), 0);
+             EXPECT_EQ(SPUShow(h), 0);
+             EXPECT_EQ(static_cast<_tagSPU_DECODER*>(h)->displayState.load(), SPU_DISPLAY_DRAWN);
+             EXPECT_EQ(SPUEnableForced(h), 0);
+             EXPECT_EQ(SPUHide(h), 0);  // a forced unit stays through a hide
+         },
+         SPU_DISPLAY_DRAWN},
         {"enabling forced display again draws it", false, true,
          [](void* h) {
              EXPECT_EQ(SPUDisableForced(h), 0);

@@ -1,11 +1,17 @@
 // The decoder's task, the renderer's flip timer and API callers on other
-// tasks, on the real clock: calls racing with units being played, and stop,
-// flush and detach while the task waits in its receive or in the sync callback.
+// tasks, on the real clock: calls racing with units being played, stream
+// control reconfiguring the layer meanwhile, and stop, flush and detach while
+// the task waits in its receive or in the sync callback.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
+#include "pe/pe_app/pe_app.h"
+#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_istreamctrl/pe_istreamctrl.h"
+#include "pe/pe_istreamctrl/pe_strm_handlers.h"
 #include "spu_unit_writer.h"
 #include "support/wait_until.h"
 #include "unit/spu/spu_decoder_rig.h"
@@ -60,6 +66,80 @@ TEST(SpuThreads, CallersRaceWithUnitsBeingPlayed) {
     EXPECT_TRUE(rig.StateBecomes(SPU_STATE_STOPPED));
     EXPECT_EQ(rig.stream.FreePayloads(), rig.stream.Payloads());
     EXPECT_EQ(rig.stream.TakeReleases(), rig.stream.Posted());
+}
+
+// A subtitle whose rows 40..119 change colours per column, so that drawing
+// composes rows in software straight into the layer surface.
+std::vector<u8> ColourChangingSubtitle(u16 stopDelay) {
+    using spuunit::Sequence;
+    const std::vector<spuunit::LineControl> lines = {
+        {40, 119, {{100, {4, 5, 6, 7}, {15, 15, 15, 15}}, {300, {8, 9, 10, 11}, {15, 8, 8, 8}}}}};
+    Sequence show(0);
+    show.Start()
+        .SetColour({3, 2, 1, 0})
+        .SetContrast({15, 15, 15, 15})
+        .SetDisplayArea(80, 479, 20, 139)
+        .SetPixelDataAddresses()
+        .ChangeColourContrast(lines);
+    return spuunit::Unit()
+        .PixelData(Bitmap(400, 120, 1))
+        .Add(std::move(show))
+        .Add(std::move(Sequence(stopDelay).Stop()))
+        .Build()
+        .bytes;
+}
+
+// What the layer operations of stream control read of a PE handle: its
+// stream control and output configuration.
+struct LayerCaller {
+    LayerCaller() {
+        pe.hIConfigure = config.get();
+        pe.hIStreamCtrl = streamCtrl.get();
+    }
+    std::unique_ptr<tagICONFIGUREHANDLE> config = std::make_unique<tagICONFIGUREHANDLE>();
+    std::unique_ptr<tagISTREAMCTRLHANDLE> streamCtrl = std::make_unique<tagISTREAMCTRLHANDLE>();
+    tagPEHANDLE pe{};
+    std::atomic<bool> stop{false};
+    std::atomic<u32> rounds{0};
+};
+
+// As the source video format and aspect commands do, over and over: the layer
+// is given 720 x 576 (new surface memory), cleared, flipped, placed, and
+// given its full size again.
+u32 ReconfigureLayer(void* argument) {
+    auto* c = static_cast<LayerCaller*>(argument);
+    while (!c->stop.load()) {
+        EXPECT_EQ(peiStrmSetGraphicsSrcResolution(&c->pe, &dfb_spu_graphics_layer, 720, 576), PE_SUCCESS);
+        (void)peiStrmSetGraphicsAspectRatio(&c->pe, &dfb_spu_graphics_layer, 3);
+        EXPECT_EQ(peiStrmSetGraphicsSrcResolution(&c->pe, &dfb_spu_graphics_layer, 1920, 1080), PE_SUCCESS);
+        ++c->rounds;
+        (void)OS_TaskDelayMsec(1);
+    }
+    return 0;
+}
+
+TEST(SpuThreads, StreamControlReconfiguresTheLayerWhileUnitsPlay) {
+    SpuDecoderRig rig;
+    ASSERT_EQ(SPUShow(rig.handle), 0);
+    const u32 configurations = SpuGraphicsRig::Layer().configurations;
+    LayerCaller caller;
+    const u32 task = OS_TaskSpawnParam("layer caller", 128, 0, &ReconfigureLayer, &caller, 0u);
+    ASSERT_NE(task, OS_INVALID_HANDLE);
+    for (u32 i = 0; i < 30; ++i) {
+        const u16 stopDelay = static_cast<u16>(i % 3);
+        rig.stream.PostUnit(i % 2 ? ColourChangingSubtitle(stopDelay) : Subtitle(stopDelay), 1000 * i, 256);
+    }
+    EXPECT_TRUE(rig.Settled());
+    EXPECT_TRUE(WaitUntil([&] { return caller.rounds.load() > 10; }));
+    caller.stop = true;
+    OS_TaskJoin(task);
+    OS_TaskDelete(task);
+    EXPECT_GE(SpuGraphicsRig::Layer().configurations, configurations + 2 * caller.rounds.load())
+        << "every round changed the layer's size twice";
+    EXPECT_EQ(SpuGraphicsRig::Layer().width, 1920u);
+    EXPECT_EQ(SPUStop(rig.handle), 0);
+    EXPECT_TRUE(rig.StateBecomes(SPU_STATE_STOPPED));
+    EXPECT_EQ(rig.stream.FreePayloads(), rig.stream.Payloads());
 }
 
 // The task waits in its receive: each request wakes it.
