@@ -161,7 +161,8 @@ if [[ -f $fixtures/dvd.iso ]]; then
         close $f;
       }
       $n++;
-    }' "$(mkdir -p "$work/dvd_prefetch_fuzz" && echo "$work/dvd_prefetch_fuzz")" < "$fixtures/dvd.iso"
+    }
+    die "no sub-picture unit in the stream\n" if $n == 0;' "$(mkdir -p "$work/dvd_prefetch_fuzz" && echo "$work/dvd_prefetch_fuzz")" < "$fixtures/dvd.iso"
 fi
 
 # The CUE sheets as made, and naming the BIN file the target writes beside them.
@@ -238,11 +239,12 @@ spu_units() {
       }
       $at += $size;
       $n++;
-    }' "$(mkdir -p "$work/spu_fuzz" && echo "$work/spu_fuzz")" "$prefix" "${@:3}" < "$scratch"
+    }
+    die "no sub-picture unit in the stream\n" if $n == 0;' "$(mkdir -p "$work/spu_fuzz" && echo "$work/spu_fuzz")" "$prefix" "${@:3}" < "$scratch"
   rm -f "$scratch"
 }
 for stream in "$fixtures"/spu_images.mpg "$fixtures"/spu_text.mpg "$fixtures"/dvd/VIDEO_TS/VTS_01_1.VOB; do
-  [[ -f $stream ]] || continue
+  [[ -f $stream ]] || { echo "make_seeds: $stream is missing: build the 'fixtures' target" >&2; exit 1; }
   name=$(basename "$stream")
   spu_units "$stream" "${name%.*}" ",4,70,0,0" "-hidden,0,0,0,0"
 done

@@ -85,10 +85,14 @@ struct World {
         Check(SPUStart(spu) == 0);
         Check((flags & 4 ? SPUShow(spu) : SPUHide(spu)) == 0);
         Check((flags & 16 ? SPUDisableForced(spu) : SPUEnableForced(spu)) == 0);
+        // Nothing of the previous input's highlight carries over: a fixed area
+        // first, then this input's, which the decoder may refuse.
+        Check(SPUHighlightAreaInfo(spu, 0, 1, 0, 1) == 0);
         const u16 x = static_cast<u16>(a * 8), y = static_cast<u16>(a * 4);
-        (void)SPUHighlightAreaInfo(spu, x, static_cast<u16>(x + b * 8), y, static_cast<u16>(y + b * 4));
+        const bool accepted =
+            SPUHighlightAreaInfo(spu, x, static_cast<u16>(x + b * 8), y, static_cast<u16>(y + b * 4)) == 0;
         Check(SPUHighlightColorContrastInfo(spu, 0x4321FEDCu, 0) == 0);
-        Check((flags & 8 ? SPUHighlightEnable(spu) : SPUHighlightDisable(spu)) == 0);
+        Check((flags & 8 && accepted ? SPUHighlightEnable(spu) : SPUHighlightDisable(spu)) == 0);
     }
 };
 

@@ -158,7 +158,27 @@ struct StreamCase {
     const char* name;
     const char* file;
     u32 units;
+    // Every visible colour of its pictures has a contrast of its own, so each
+    // of spuunmux's opaque areas names exactly one pixel value: the map of
+    // pixel values is then checked whole, not up to values sharing a contrast.
+    bool namesEveryValue;
 };
+
+// No visible area of the picture could be more than one pixel value.
+testing::AssertionResult NamesEveryValue(const spuunmux::Unit& u) {
+    for (size_t area = 0; area < u.choices.size(); ++area) {
+        u32 visible = 0, values = 0;
+        for (u32 p = 0; p < 4; ++p)
+            if (u.choices[area] >> p & 1) {
+                ++values;
+                if (u.Contrast(p) != 0) ++visible;
+            }
+        if (visible > 0 && values != 1)
+            return testing::AssertionFailure() << "spuunmux's area " << area << " could be pixel values "
+                                               << static_cast<u32>(u.choices[area]);
+    }
+    return testing::AssertionSuccess();
+}
 
 void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
 
@@ -177,6 +197,9 @@ TEST_P(SpumuxStream, EveryUnitAsSpuunmuxSeesIt) {
     auto play = std::make_unique<Playback>(path);
     for (const spuunmux::Unit& u : units) {
         SCOPED_TRACE("unit at PTS " + std::to_string(u.pts));
+        if (GetParam().namesEveryValue) {
+            EXPECT_TRUE(NamesEveryValue(u));
+        }
         const long long start = Due(u, StartCommand(u)), stop = Due(u, "end display");
         // spuunmux writes hundredths and drops the rest.
         EXPECT_NEAR(static_cast<double>(start) / 90000 - firstPicture, u.start, 0.011);
@@ -197,8 +220,8 @@ TEST_P(SpumuxStream, EveryUnitAsSpuunmuxSeesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SpumuxStream,
-                         testing::Values(StreamCase{"Images", "spu_images.mpg", 4},
-                                         StreamCase{"Text", "spu_text.mpg", 2}),
+                         testing::Values(StreamCase{"Images", "spu_images.mpg", 4, true},
+                                         StreamCase{"Text", "spu_text.mpg", 2, false}),
                          [](const testing::TestParamInfo<StreamCase>& i) { return i.param.name; });
 
 // The forced unit of spu_images.mpg stays through SPUHide; forbidding forced
