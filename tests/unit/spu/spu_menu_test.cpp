@@ -166,14 +166,24 @@ protected:
     }
 
     static u32 Flips() { return SpuGraphicsRig::Flips(); }
-    // Sends command 46 and waits up to `ms` for the flip of what it drew.
-    testing::AssertionResult Button(u32 form, Rect area = {}, u32 word = 0, u32 ms = 10000) {
+    // Sends command 46 and waits for the flip of what it drew.
+    testing::AssertionResult Button(u32 form, Rect area = {}, u32 word = 0) {
         const u32 before = Flips();
         const PEStreamCtrlDvdButton b{form, area.xStart, area.xEnd, area.yStart, area.yEnd, word};
         if (const i32 r = PEiStreamCtrlSendDVDButtonCmd(pe_, &b); r != PE_SUCCESS)
             return testing::AssertionFailure() << "command 46 answered " << r;
-        if (!WaitUntil([&] { return Flips() > before; }, ms))
+        if (!WaitUntil([&] { return Flips() > before; }))
             return testing::AssertionFailure() << "command 46 form " << form << " drew nothing";
+        return testing::AssertionSuccess();
+    }
+    // Sends command 46, which stream control answers 0 whatever the decoder
+    // makes of it, and checks that nothing was drawn.
+    testing::AssertionResult DrawsNothing(u32 form, Rect area = {}, u32 word = 0) {
+        const u32 before = Settled();
+        const PEStreamCtrlDvdButton b{form, area.xStart, area.xEnd, area.yStart, area.yEnd, word};
+        if (const i32 r = PEiStreamCtrlSendDVDButtonCmd(pe_, &b); r != PE_SUCCESS)
+            return testing::AssertionFailure() << "command 46 answered " << r;
+        if (Settled() != before) return testing::AssertionFailure() << "command 46 form " << form << " drew";
         return testing::AssertionSuccess();
     }
     // The flips once the command task and the flip timer have had their turn.
@@ -214,7 +224,7 @@ TEST_F(MenuHighlight, ButtonsShowTheirImagesColours) {
 
     // A refused area still takes the colours, and draws nothing; form 2 then
     // draws the saved colours in the last area that was taken.
-    EXPECT_FALSE(Button(PE_DVD_BUTTON_HIGHLIGHT_AREA, {0, 0, 0, 0}, menu_.actionColours[0], 50));
+    EXPECT_TRUE(DrawsNothing(PE_DVD_BUTTON_HIGHLIGHT_AREA, {0, 0, 0, 0}, menu_.actionColours[0]));
     EXPECT_TRUE(ShowsButton(Shown(), buttons_[2], highlight_, *selection));
     ASSERT_TRUE(Button(PE_DVD_BUTTON_HIGHLIGHT_STREAM));
     EXPECT_TRUE(HighlightOn());
@@ -242,15 +252,31 @@ TEST_F(MenuHighlight, OffLeavesTheNextDrawWithoutHighlightAndARefusedAreaKeepsIt
     EXPECT_TRUE(Transparent(Shown()));
 
     // Form 2 enables only a highlight that is on.
-    before = Settled();
-    EXPECT_FALSE(Button(PE_DVD_BUTTON_HIGHLIGHT_STREAM, {}, 0, 50));
+    EXPECT_TRUE(DrawsNothing(PE_DVD_BUTTON_HIGHLIGHT_STREAM));
     EXPECT_FALSE(HighlightOn());
 
     // All four coordinates 0: the decoder refuses the area, nothing is enabled.
-    EXPECT_FALSE(Button(PE_DVD_BUTTON_HIGHLIGHT_AREA, {0, 0, 0, 0}, menu_.actionColours[0], 50));
-    EXPECT_EQ(Settled(), before);
+    EXPECT_TRUE(DrawsNothing(PE_DVD_BUTTON_HIGHLIGHT_AREA, {0, 0, 0, 0}, menu_.actionColours[0]));
     EXPECT_FALSE(HighlightOn());
     EXPECT_TRUE(Transparent(Shown()));
+}
+
+// With an opaque background entry every pixel of the highlight shows: it
+// covers the button's rectangle from its start up to, not including, its end
+// coordinates, and nothing beyond.
+TEST_F(MenuHighlight, TheHighlightCoversItsRectangleExactly) {
+    const Rect b = buttons_[1];
+    ASSERT_TRUE(Button(PE_DVD_BUTTON_HIGHLIGHT_AREA, b, menu_.actionColours[0] | 0x000F));
+    const Plane plane = Shown();
+    for (u32 y = 0; y < plane.height; ++y)
+        for (u32 x = 0; x < plane.width; ++x) {
+            const bool inside = x >= b.xStart && x < b.xEnd && y >= b.yStart && y < b.yEnd;
+            if ((plane.At(x, y) >> 24 != 0) != inside) {
+                ADD_FAILURE() << "pixel (" << x << "," << y << ") shows " << Hex(plane.At(x, y))
+                              << (inside ? ", inside the highlight" : ", outside it");
+                return;
+            }
+        }
 }
 
 }  // namespace
