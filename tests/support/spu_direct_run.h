@@ -20,6 +20,7 @@
 #include "pe/pe_app/pe_app.h"
 #include "spu/spu.h"
 #include "spu/spu_decoder.h"
+#include "spu_packet.h"
 
 namespace spudirect {
 
@@ -82,28 +83,13 @@ public:
 
     // False when no message or buffer is free or the packet is too large.
     bool Post(const Packet& p) {
-        if (p.size > packetBytes_) return false;
-        u8* slot = stream_->GetMsg(0);
-        if (!slot) return false;
-        tDemuxOutputMessage m{};
-        if (p.payload) {
-            OS_TaskLock();
-            cPayload* payload = globalPayloadManager->GetPayload();
-            OS_TaskUnlock();
-            if (!payload) {
-                stream_->ReleaseMsg(slot);
-                return false;
-            }
-            if (p.size) std::memcpy(payload->wr_ptr(), p.bytes, p.size);
-            (void)payload->advance_wr_ptr(p.size);
-            m.stream.payload = payload;
-        }
-        m.stream.flushFlag = p.flushed;
-        m.stream.infoFlag = p.info;
-        m.timestampValid = p.timestamped;
-        m.timestamp = p.pts;
-        std::memcpy(slot, &m, sizeof m);
-        return stream_->SendMsg(slot, 0) == 0;
+        return spupacket::Post(*stream_, *globalPayloadManager, packetBytes_, {p.bytes, p.size},
+                               {.withPayload = p.payload,
+                                .timestamped = p.timestamped,
+                                .pts = p.pts,
+                                .eventFlag = p.flushed ? 1u : 0u,
+                                .infoFlag = p.info ? 1u : 0u},
+                               0);
     }
 
     // Posts a unit cut into packets of `piece` bytes, the first time-stamped.

@@ -46,11 +46,7 @@ inline std::vector<SpuStreamRig::Packet> SubPicturePackets(const std::string& pa
     return packets;
 }
 
-struct Plane {
-    u32 width = 0, height = 0;
-    std::vector<u32> argb;
-    u32 At(u32 x, u32 y) const { return argb[static_cast<size_t>(y) * width + x]; }
-};
+using Plane = standin::graphics::LayerPixels;
 
 // What the sub-picture layer shows, as the stand-in writes it to a PNG file.
 inline Plane Shown() {

@@ -83,7 +83,7 @@ testing::AssertionResult ShowsButton(const Plane& plane, const Rect& b, const pn
             const bool inside = x >= b.xStart && x < b.xEnd && y >= b.yStart && y < b.yEnd;
             const bool marked = inside && y < image.height && x < image.width &&
                                 (image.pixels[static_cast<size_t>(y) * image.width + x] & 0xFF) != 0;
-            const u32 got = plane.At(x, y);
+            const u32 got = plane.at(x, y);
             if (marked ? got != colour : got >> 24 != 0)
                 return testing::AssertionFailure() << "pixel (" << x << "," << y << ") shows " << Hex(got)
                                                    << ", wanted " << (marked ? Hex(colour) : "transparent");
@@ -271,8 +271,8 @@ TEST_F(MenuHighlight, TheHighlightCoversItsRectangleExactly) {
     for (u32 y = 0; y < plane.height; ++y)
         for (u32 x = 0; x < plane.width; ++x) {
             const bool inside = x >= b.xStart && x < b.xEnd && y >= b.yStart && y < b.yEnd;
-            if ((plane.At(x, y) >> 24 != 0) != inside) {
-                ADD_FAILURE() << "pixel (" << x << "," << y << ") shows " << Hex(plane.At(x, y))
+            if ((plane.at(x, y) >> 24 != 0) != inside) {
+                ADD_FAILURE() << "pixel (" << x << "," << y << ") shows " << Hex(plane.at(x, y))
                               << (inside ? ", inside the highlight" : ", outside it");
                 return;
             }

@@ -63,7 +63,7 @@ testing::AssertionResult ShowsPicture(const Plane& plane, const spuunmux::Unit& 
     std::vector<int> valueOfArea(u.choices.size(), -1);
     for (u32 row = 0; row < plane.height; ++row)
         for (u32 col = 0; col < plane.width; ++col) {
-            const u32 got = plane.At(col, row);
+            const u32 got = plane.at(col, row);
             const bool inside = col >= u.x && col < u.x + u.width && row >= u.y && row < u.y + u.height;
             if (!inside) {
                 if (got >> 24 != 0)

@@ -21,6 +21,7 @@
 #include "demux/demux_output_message.h"
 #include "os/os.h"
 #include "spu/spu.h"
+#include "support/spu_packet.h"
 
 class SpuStreamRig {
 public:
@@ -59,27 +60,15 @@ public:
 
     // One message; its release semaphore is the rig's counter.
     void Post(const Packet& p) {
-        tDemuxOutputMessage m{};
-        m.stream.flushFlag = p.eventFlag;
-        m.stream.infoFlag = p.infoFlag;
-        m.stream.releaseSemaphore = released_;
-        m.timestampValid = p.timestamped ? 1 : 0;
-        m.timestamp = p.pts;
-        if (p.withPayload) {
-            ASSERT_LE(p.bytes.size(), kPayloadSize);
-            OS_TaskLock();
-            cPayload* payload = pool->GetPayload();
-            OS_TaskUnlock();
-            ASSERT_NE(payload, nullptr) << "the rig's pool is used up";
-            std::memcpy(payload->wr_ptr(), p.bytes.data(), p.bytes.size());
-            ASSERT_EQ(payload->advance_wr_ptr(static_cast<u32>(p.bytes.size())), 0);
-            m.stream.payload = payload;
-        }
-        u8* slot = stream->GetMsg(OS_WAIT_FOREVER);
-        ASSERT_NE(slot, nullptr);
-        std::memset(slot, 0, stream->msgSize_);
-        std::memcpy(slot, &m, sizeof m);
-        ASSERT_EQ(stream->SendMsg(slot, OS_WAIT_FOREVER), 0);
+        ASSERT_TRUE(spupacket::Post(*stream, *pool, kPayloadSize, p.bytes,
+                                    {.withPayload = p.withPayload,
+                                     .timestamped = p.timestamped,
+                                     .pts = p.pts,
+                                     .eventFlag = p.eventFlag,
+                                     .infoFlag = p.infoFlag,
+                                     .releaseSemaphore = released_},
+                                    OS_WAIT_FOREVER))
+            << "no room for the packet: the rig's pool is used up or it is larger than a payload";
         ++posted_;
     }
 
