@@ -35,6 +35,14 @@ static_assert(sizeof(void*) != 4 || sizeof(cPEStreamMessage) == 96, "24 words on
 
 inline constexpr u32 kStreamMessageSize = sizeof(cPEStreamMessage);
 
+// The DVD-family consumers read these words under the names above: the hook
+// flag is flushFlag, the plunge-in-trick word trickFlag, the plunge byte
+// pictureKind, the sequence word vobuNumber and the hold-at-end word
+// cellFlag. Their information records are read by kind: a clip record
+// (kInfoTimingInformation, tagDR_TIMING_INFO, 16 bytes) and a step boundary
+// (kInfoVobuInformation, tagDR_VOBU_INFO, 12 bytes); a record shorter than
+// its kind is consumed without effect.
+
 // The first u32 of an information block (a payload sent with the info flag set).
 inline constexpr u32 kInfoSubtitleFontList = 1;
 inline constexpr u32 kInfoTimingInformation = 2;

@@ -115,6 +115,18 @@ struct tagPE_CONSUMER_EVENT_THUMBNAIL {
     void* context;
     u32 input;
 };
+// The packets point into the pack's payload buffer, which stays referenced
+// only during the call: a listener copies what it keeps.
+struct tagPE_CONSUMER_EVENT_NAV_PACK {
+    u8* dsi;       // from the DSI packet's PES start code to the end of the pack
+    u8* pci;       // from the PCI packet's PES start code, 986 bytes
+    u32 reserved;  // 0
+    u32 input;
+};
+struct tagPE_CONSUMER_EVENT_RDI_PACK {
+    u8* rdi;  // from the RDI packet's PES start code to the end of the pack
+    u32 input;
+};
 
 // The output configuration's audio-change record (its codec-error action
 // message), as ReconfigureAudio reads it.
