@@ -250,7 +250,9 @@ protected:
     void TearDown() override {
         if (dr_) (void)DRStop(dr_);
         if (pe_ && play::State(pe_) > 0) {
-            if (play::State(pe_) == 3) EXPECT_EQ(PEiStreamCtrlStop(pe_, 0), 0);
+            if (play::State(pe_) == 3) {
+                EXPECT_EQ(PEiStreamCtrlStop(pe_, 0), 0);
+            }
             EXPECT_EQ(PEiStreamCtrlReset(pe_), 0);
         }
         if (dr_) {
