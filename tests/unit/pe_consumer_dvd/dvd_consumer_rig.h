@@ -17,6 +17,7 @@
 #include <span>
 #include <vector>
 
+#include "demux/demux_output_message.h"
 #include "dr/dr_base/dr.h"
 #include "pe/pe_consumer_dvd/cPEConsumer_DVD.h"
 #include "pe/pe_consumer_vrm/cPEConsumer_VRM.h"
@@ -66,8 +67,8 @@ public:
         auto* self = static_cast<PackLog*>(context);
         if (data && event == PE_EVENT_NAV_PACK) {
             const auto* d = static_cast<const tagPE_CONSUMER_EVENT_NAV_PACK*>(data);
-            Pack p{event, d->input, d->reserved, Copy(d->pci, kPciBytes), Copy(d->dsi, kDsiBytes), {},
-                   OS_GetTicks64()};
+            Pack p{event, d->input,       d->reserved, Copy(d->pci, kPciBytes), Copy(d->dsi, kDsiBytes),
+                   {},    OS_GetTicks64()};
             self->Add(std::move(p));
         } else if (data && event == PE_EVENT_RDI_PACK) {
             const auto* d = static_cast<const tagPE_CONSUMER_EVENT_RDI_PACK*>(data);
@@ -113,9 +114,11 @@ public:
         fixture = std::make_unique<ConsumerFixture>(f);
         packs.ForwardTo(&fixture->events);
         if (setup.family == Family::Dvd)
-            consumer = dvd = static_cast<cPEConsumer_DVD*>(peMakeConsumerDVD(PE_ISTREAMCTRL_STREAM_TYPE_DVD, setup.input));
+            consumer = dvd =
+                static_cast<cPEConsumer_DVD*>(peMakeConsumerDVD(PE_ISTREAMCTRL_STREAM_TYPE_DVD, setup.input));
         else
-            consumer = vrm = static_cast<cPEConsumer_VRM*>(peMakeConsumerVRM(PE_ISTREAMCTRL_STREAM_TYPE_DVD_VR, setup.input));
+            consumer = vrm = static_cast<cPEConsumer_VRM*>(
+                peMakeConsumerVRM(PE_ISTREAMCTRL_STREAM_TYPE_DVD_VR, setup.input));
         if (!consumer) ADD_FAILURE() << "the maker made no consumer";
         if (setup.configure && consumer) Configure();
     }
@@ -227,7 +230,9 @@ public:
 
     // ---- waits on the OS clock -------------------------------------------------------
 
-    static bool WaitFor(const std::function<bool()>& done, u32 ms = 10000) { return pectest::WaitFor(done, ms); }
+    static bool WaitFor(const std::function<bool()>& done, u32 ms = 10000) {
+        return pectest::WaitFor(done, ms);
+    }
     u32 PayloadsInUse() const { return fixture->PayloadsInUse(); }
     EventLog& Events() { return fixture->events; }
     standin::decode::DecoderRecord DecoderRecord() const {
