@@ -1,6 +1,7 @@
 // The DVD-family consumers' controls: sub-picture routing, Run's timestamp
 // mode by the rate's flag word, Stop, the DVD rates and step request, and
-// the DVD-VR split of decoder reports between inputs 0 and 1.
+// the DVD-VR split of decoder reports between inputs 0 and 1, the DVD-VR
+// capture task's loop and the graphics flush.
 #include <string>
 
 #include "dvd_consumer_rig.h"
@@ -279,6 +280,49 @@ TEST_F(DvdControl, DvdVrDecoderReportsAreSplitBetweenTheInputs) {
             EXPECT_EQ(c.m_EventSortFlags.load(), row.after);
         }
         c.m_hAudioDecoder = audio;
+        rig.reset();
+    }
+}
+
+// With no capture open, whatever reaches the capture task is reported and
+// given back: its payload released, its sender told. The task still ends
+// on its terminate message (the fixture's Reset).
+TEST_F(DvdControl, DvdVrCaptureTaskGivesBackWhatItReceives) {
+    Make({.family = Family::Vrm, .selectStreams = false});
+    cStream* capture = rig->vrm->m_pVideoCaptureStream;
+    const u32 done = OS_SemBCreateNamed(0, 0, "test capture done");
+    LogCapture log;
+    u8* slot = capture->GetMsg(OS_WAIT_FOREVER);
+    ASSERT_NE(slot, nullptr);
+    tDemuxOutputMessage m{};
+    m.stream.beginOfStream = 1;
+    m.stream.payload = rig->fixture->MakePayload(64, 0x11);
+    m.stream.releaseSemaphore = done;
+    std::memcpy(slot, &m, sizeof m);
+    ASSERT_EQ(capture->SendMsg(slot, OS_WAIT_FOREVER), 0);
+    EXPECT_EQ(OS_SemTakeTrack(done, OS_GetTickRate(), __FILE__, __LINE__), 0) << "the sender is told";
+    EXPECT_TRUE(log.contains("cPEConsumer_VRM::VideoCaptureTask() - Unexpected data"));
+    EXPECT_EQ(rig->PayloadsInUse(), 0u);
+    EXPECT_EQ(rig->vrm->m_VideoCaptureFill, 0u);
+    EXPECT_EQ(rig->consumer->Reset(), PE_SUCCESS);
+    EXPECT_EQ(rig->vrm->m_hVideoCaptureTask, 0u);
+    OS_SemDelete(done);
+}
+
+TEST_F(DvdControl, GraphicsFlushLeavesForcedSubpicturesOn) {
+    for (Family family : {Family::Dvd, Family::Vrm}) {
+        SCOPED_TRACE(Name(family));
+        Make({.family = family, .selectStreams = false});
+        EXPECT_EQ(rig->consumer->Flush_Graphics(0), PE_SUCCESS) << "no decoder bound";
+        void* spu = rig->Subpic();
+        ASSERT_EQ(rig->consumer->DemuxAddSubpicPS(0xBD, 0x20, spu), PE_SUCCESS);
+        ASSERT_EQ(rig->consumer->Run(), PE_SUCCESS);
+        ASSERT_EQ(SPUDisableForced(spu), 0);
+        EXPECT_EQ(rig->consumer->Flush_Graphics(0), PE_SUCCESS);
+        unsigned int status = 0;
+        ASSERT_EQ(SPUGetStatus(spu, &status), 0);
+        EXPECT_EQ(status & SPU_STATUS_FORCED_OFF, 0u);
+        EXPECT_NE(status & SPU_STATUS_STATE_MASK, SPU_STATE_FLUSHING);
         rig.reset();
     }
 }
