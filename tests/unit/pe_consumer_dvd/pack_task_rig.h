@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -92,7 +93,23 @@ template <class Consumer>
 class PackTaskRig {
 public:
     explicit PackTaskRig(_tagPE_ISTREAMCTRL_INPUT input = PE_ISTREAMCTRL_INPUT_MAIN)
-        : base_(pectest::FixtureSetup{.playback = false}) {
+        : own_(std::make_unique<pectest::ConsumerFixture>(pectest::FixtureSetup{.playback = false})),
+          base_(*own_) {
+        Start(input);
+    }
+    // A second consumer on the first one's platform and pool, as stream
+    // control builds the two DVD-VR consumers.
+    PackTaskRig(PackTaskRig& first, _tagPE_ISTREAMCTRL_INPUT input) : base_(first.base_) { Start(input); }
+    ~PackTaskRig() {
+        if (task_ != 0xFFFFFFFF) Terminate();
+        StreamTearDown(c->PackStream(), memory_);
+        OS_SemDelete(c->PackStateSem());
+        delete c;
+    }
+    PackTaskRig(const PackTaskRig&) = delete;
+    PackTaskRig& operator=(const PackTaskRig&) = delete;
+
+    void Start(_tagPE_ISTREAMCTRL_INPUT input) {
         c = new Consumer;
         c->m_Input = input;
         c->m_bdvdMutex = base_.mutex;
@@ -106,14 +123,6 @@ public:
         task_ = OS_TaskSpawnParam(Traits<Consumer>::kTask, 128, 16384, Traits<Consumer>::kEntry, c);
         EXPECT_NE(task_, 0xFFFFFFFFu);
     }
-    ~PackTaskRig() {
-        if (task_ != 0xFFFFFFFF) Terminate();
-        StreamTearDown(c->PackStream(), memory_);
-        OS_SemDelete(c->PackStateSem());
-        delete c;
-    }
-    PackTaskRig(const PackTaskRig&) = delete;
-    PackTaskRig& operator=(const PackTaskRig&) = delete;
 
     // Blocks while the stream is full, as the demultiplexer does.
     void Post(const tDemuxOutputMessage& message) {
@@ -154,7 +163,8 @@ public:
     Listener listener;
 
 private:
-    pectest::ConsumerFixture base_;
+    std::unique_ptr<pectest::ConsumerFixture> own_;  // null on a second consumer
+    pectest::ConsumerFixture& base_;
     u8* memory_ = nullptr;
     u32 task_ = 0xFFFFFFFF;
 };
