@@ -109,21 +109,6 @@ public:
     PackTaskRig(const PackTaskRig&) = delete;
     PackTaskRig& operator=(const PackTaskRig&) = delete;
 
-    void Start(_tagPE_ISTREAMCTRL_INPUT input) {
-        c = new Consumer;
-        c->m_Input = input;
-        c->m_bdvdMutex = base_.mutex;
-        memory_ = static_cast<u8*>(OS_MemAlloc(Traits<Consumer>::kDepth * kDemuxOutputMessageSize));
-        c->PackStream() = new cStream;
-        EXPECT_EQ(
-            c->PackStream()->Initialize(memory_, kDemuxOutputMessageSize, Traits<Consumer>::kDepth, "pack"),
-            0);
-        c->PackStateSem() = OS_SemBCreateNamed(0, 1, "pack state");
-        EXPECT_EQ(c->AttachEvent(&Listener::Hook, &listener), PE_SUCCESS);
-        task_ = OS_TaskSpawnParam(Traits<Consumer>::kTask, 128, 16384, Traits<Consumer>::kEntry, c);
-        EXPECT_NE(task_, 0xFFFFFFFFu);
-    }
-
     // Blocks while the stream is full, as the demultiplexer does.
     void Post(const tDemuxOutputMessage& message) {
         u8* slot = c->PackStream()->GetMsg(OS_WAIT_FOREVER);
@@ -157,12 +142,26 @@ public:
         task_ = 0xFFFFFFFF;
     }
     u32 PayloadsInUse() const { return base_.PayloadsInUse(); }
-    pectest::ConsumerFixture& Base() { return base_; }
 
     Consumer* c = nullptr;
     Listener listener;
 
 private:
+    void Start(_tagPE_ISTREAMCTRL_INPUT input) {
+        c = new Consumer;
+        c->m_Input = input;
+        c->m_bdvdMutex = base_.mutex;
+        memory_ = static_cast<u8*>(OS_MemAlloc(Traits<Consumer>::kDepth * kDemuxOutputMessageSize));
+        c->PackStream() = new cStream;
+        EXPECT_EQ(
+            c->PackStream()->Initialize(memory_, kDemuxOutputMessageSize, Traits<Consumer>::kDepth, "pack"),
+            0);
+        c->PackStateSem() = OS_SemBCreateNamed(0, 1, "pack state");
+        EXPECT_EQ(c->AttachEvent(&Listener::Hook, &listener), PE_SUCCESS);
+        task_ = OS_TaskSpawnParam(Traits<Consumer>::kTask, 128, 16384, Traits<Consumer>::kEntry, c);
+        EXPECT_NE(task_, 0xFFFFFFFFu);
+    }
+
     std::unique_ptr<pectest::ConsumerFixture> own_;  // null on a second consumer
     pectest::ConsumerFixture& base_;
     u8* memory_ = nullptr;
