@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -92,20 +93,13 @@ template <class Consumer>
 class PackTaskRig {
 public:
     explicit PackTaskRig(_tagPE_ISTREAMCTRL_INPUT input = PE_ISTREAMCTRL_INPUT_MAIN)
-        : base_(pectest::FixtureSetup{.playback = false}) {
-        c = new Consumer;
-        c->m_Input = input;
-        c->m_bdvdMutex = base_.mutex;
-        memory_ = static_cast<u8*>(OS_MemAlloc(Traits<Consumer>::kDepth * kDemuxOutputMessageSize));
-        c->PackStream() = new cStream;
-        EXPECT_EQ(
-            c->PackStream()->Initialize(memory_, kDemuxOutputMessageSize, Traits<Consumer>::kDepth, "pack"),
-            0);
-        c->PackStateSem() = OS_SemBCreateNamed(0, 1, "pack state");
-        EXPECT_EQ(c->AttachEvent(&Listener::Hook, &listener), PE_SUCCESS);
-        task_ = OS_TaskSpawnParam(Traits<Consumer>::kTask, 128, 16384, Traits<Consumer>::kEntry, c);
-        EXPECT_NE(task_, 0xFFFFFFFFu);
+        : own_(std::make_unique<pectest::ConsumerFixture>(pectest::FixtureSetup{.playback = false})),
+          base_(*own_) {
+        Start(input);
     }
+    // A second consumer on the first one's platform and pool, as stream
+    // control builds the two DVD-VR consumers.
+    PackTaskRig(PackTaskRig& first, _tagPE_ISTREAMCTRL_INPUT input) : base_(first.base_) { Start(input); }
     ~PackTaskRig() {
         if (task_ != 0xFFFFFFFF) Terminate();
         StreamTearDown(c->PackStream(), memory_);
@@ -148,13 +142,28 @@ public:
         task_ = 0xFFFFFFFF;
     }
     u32 PayloadsInUse() const { return base_.PayloadsInUse(); }
-    pectest::ConsumerFixture& Base() { return base_; }
 
     Consumer* c = nullptr;
     Listener listener;
 
 private:
-    pectest::ConsumerFixture base_;
+    void Start(_tagPE_ISTREAMCTRL_INPUT input) {
+        c = new Consumer;
+        c->m_Input = input;
+        c->m_bdvdMutex = base_.mutex;
+        memory_ = static_cast<u8*>(OS_MemAlloc(Traits<Consumer>::kDepth * kDemuxOutputMessageSize));
+        c->PackStream() = new cStream;
+        EXPECT_EQ(
+            c->PackStream()->Initialize(memory_, kDemuxOutputMessageSize, Traits<Consumer>::kDepth, "pack"),
+            0);
+        c->PackStateSem() = OS_SemBCreateNamed(0, 1, "pack state");
+        EXPECT_EQ(c->AttachEvent(&Listener::Hook, &listener), PE_SUCCESS);
+        task_ = OS_TaskSpawnParam(Traits<Consumer>::kTask, 128, 16384, Traits<Consumer>::kEntry, c);
+        EXPECT_NE(task_, 0xFFFFFFFFu);
+    }
+
+    std::unique_ptr<pectest::ConsumerFixture> own_;  // null on a second consumer
+    pectest::ConsumerFixture& base_;
     u8* memory_ = nullptr;
     u32 task_ = 0xFFFFFFFF;
 };

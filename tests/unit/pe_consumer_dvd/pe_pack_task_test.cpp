@@ -58,6 +58,16 @@ TEST(NavPackTask, FirstPackAtOnceThenEachByTheWallClockWithinOneLook) {
     EXPECT_EQ(rig.PayloadsInUse(), 0u);
 }
 
+TEST(NavPackTask, ASyncTimeOfAllOnesIsPresentedWithoutAWait) {
+    PackTaskRig<cPEConsumer_DVD> rig;
+    rig.PostPack(Nav(90000));
+    const u64 posted = OS_GetTicks64();
+    rig.PostPack(NavPack({.startPtm = 0xFFFFFFFF, .scr = 0xFFFFFFFF}));
+    ASSERT_TRUE(pectest::WaitFor([&] { return rig.listener.Count() == 2; }));
+    EXPECT_LT(Msec(rig.listener.All()[1].ticks - posted), 20u);
+    EXPECT_EQ(rig.c->m_LastPackSyncPts.load(), 0xFFFFFFFF);
+}
+
 TEST(NavPackTask, FlushDuringAWaitDropsThePackAndTheMarkerRestartsAtOnce) {
     PackTaskRig<cPEConsumer_DVD> rig;
     rig.PostPack(Nav(90000));
