@@ -22,6 +22,7 @@
 #include "pe/pe_consumer_dvd/cPEConsumer_DVD.h"
 #include "pe/pe_consumer_vrm/cPEConsumer_VRM.h"
 #include "spu/spu.h"
+#include "support/dvd_pack_writer.h"
 #include "unit/pe_consumer/consumer_fixture.h"
 #include "unit/spu/spu_graphics_rig.h"
 
@@ -105,6 +106,19 @@ private:
     mutable std::mutex m_;
     std::vector<Pack> packs_;
 };
+
+// One 2,048-byte program-stream sector around a pack's packets (a NAV or
+// RDI pack from dvdpack): pack header, system header, then the packets.
+inline std::vector<u8> PsSector(const std::vector<u8>& packets) {
+    std::vector<u8> sector = {0x00, 0x00, 0x01, 0xBA, 0x44, 0x00, 0x04, 0x00, 0x04, 0x01, 0x01, 0x89, 0xC3,
+                              0xF8, 0x00, 0x00, 0x01, 0xBB, 0x00, 0x12, 0x80, 0xC4, 0xE1, 0x00, 0xE1, 0xFF,
+                              0xB9, 0xE0, 0xE8, 0xB8, 0xC0, 0x20, 0xBD, 0xE0, 0x3A, 0xBF, 0xE0, 0x02};
+    sector.insert(sector.end(), packets.begin(), packets.end());
+    sector.resize(2048, 0);
+    return sector;
+}
+inline std::vector<u8> NavSector(const dvdpack::NavFields& f) { return PsSector(dvdpack::NavPack(f)); }
+inline std::vector<u8> RdiSector(const dvdpack::RdiFields& f) { return PsSector(dvdpack::RdiPack(f)); }
 
 class DvdConsumerRig {
 public:
@@ -232,6 +246,24 @@ public:
         m.endOfStream = end ? 1 : 0;
         m.context = context;
         Send(m);
+    }
+
+    // What stream control's take-down does with the input stream: the
+    // messages left in it give their payloads back. Returns how many.
+    u32 DrainInput() {
+        u32 n = 0;
+        while (u8* slot = fixture->input->ReceiveMsg(OS_NO_WAIT)) {
+            cPEStreamMessage m;
+            std::memcpy(&m, slot, sizeof m);
+            if (m.payload) {
+                OS_TaskLock();
+                globalPayloadManager->ReleasePayload(m.payload);
+                OS_TaskUnlock();
+            }
+            fixture->input->ReleaseMsg(slot);
+            ++n;
+        }
+        return n;
     }
 
     // ---- waits on the OS clock -------------------------------------------------------
