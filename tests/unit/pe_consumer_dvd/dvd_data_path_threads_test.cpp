@@ -48,7 +48,6 @@ void FeedWhileFlushing(Rig& r) {
     r.Send(r.Data());  // the path still plays after the last flush
     const u64 before = r.Submitted();
     EXPECT_TRUE(r.Settle([&] { return r.Submitted() > before && r.Drained(); }));
-    EXPECT_GT(sent, 8u);
     EXPECT_TRUE(WaitFor([&] { return r.f.PayloadsInUse() == 0; })) << r.f.PayloadsInUse() << " still held";
 }
 

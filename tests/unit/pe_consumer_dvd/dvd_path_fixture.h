@@ -1,38 +1,41 @@
-// A DVD-family consumer configured, hooked, fed and running on the consumer
-// tests' stand-in platform, for the data path and playback task tests. The
-// class is wrapped so that its Plunge (the playback task's reaction to a
-// marker behind a data buffer) notes where the playback stands: how many
-// buffers went to the platform and how many clip records reached the
-// decoder. A gate can hold the playback task there.
+// The DVD consumer rig, running, for the data path and playback task tests.
+// The consumer class is wrapped so that its Plunge (the playback task's
+// reaction to a marker behind a data buffer) notes where the playback stands:
+// how many buffers went to the platform and how many video clip records
+// reached the decoder. A gate can hold the playback task there.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
-#include "dr/dr_base/dr.h"
-#include "pe/pe_consumer_dvd/cPEConsumer_DVD.h"
-#include "pe/pe_consumer_vrm/cPEConsumer_VRM.h"
-#include "unit/pe_consumer/consumer_fixture.h"
+#include "dvd_consumer_rig.h"
 
 namespace dvdpath {
 
 struct PlaybackMark {
     u64 submitted = 0;  // buffers the platform playback took
-    size_t clips = 0;   // clip records the decoder got
+    size_t clips = 0;   // video clip records the decoder got
 };
+
+inline std::vector<bdvd_clip_info> VideoClips() {
+    std::vector<bdvd_clip_info> out;
+    for (const auto& c : standin::decode::Decoder(bdvd_decode_primary).clip_records)
+        if (c.kind == bdvd_clip_info_video_pre || c.kind == bdvd_clip_info_video_post) out.push_back(c);
+    return out;
+}
 
 template <class Consumer>
 class Observed : public Consumer {
 public:
+    static cPEConsumer* Make() { return new Observed; }
+
     u32 Plunge() override {
         const auto index = static_cast<bdvd_playback_index>(this->m_Input + 1);
-        const PlaybackMark mark{standin::decode::Playback(index).submitted,
-                                standin::decode::Decoder(bdvd_decode_primary).clip_records.size()};
+        const PlaybackMark mark{standin::decode::Playback(index).submitted, VideoClips().size()};
         {
             std::lock_guard lock(m_);
             marks_.push_back(mark);
@@ -55,23 +58,17 @@ template <class Consumer>
 class PathRig {
 public:
     explicit PathRig(_tagPE_ISTREAMCTRL_INPUT input = PE_ISTREAMCTRL_INPUT_MAIN)
-        : f(pectest::FixtureSetup{.input = input}) {
-        consumer = new Observed<Consumer>;
-        EXPECT_EQ(consumer->Configure(&f.config), PE_SUCCESS);
-        EXPECT_EQ(consumer->AttachEvent(&pectest::EventLog::Hook, &f.events), PE_SUCCESS);
-        EXPECT_EQ(consumer->AttachInputStream(f.input, input), PE_SUCCESS);
-        decoder = f.OpenDecoder(bdvd_decode_primary);
-        _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES video{};
-        EXPECT_EQ(consumer->DemuxAddVideoPS(0xE0, 0, PE_ISTREAMCTRL_VIDEO_TYPE_MPEG2, decoder, 0, 0, &video),
-                  PE_SUCCESS);
+        : rig_(dvdrig::RigSetup{
+              .family = std::is_same_v<Consumer, cPEConsumer_DVD> ? dvdrig::Family::Dvd : dvdrig::Family::Vrm,
+              .input = input,
+              .make = &Observed<Consumer>::Make}),
+          f(*rig_.fixture),
+          consumer(static_cast<Observed<Consumer>*>(rig_.consumer)) {
         EXPECT_EQ(consumer->Run(), PE_SUCCESS);
     }
     ~PathRig() {
         Open();
         JoinFlush();
-        if (consumer->m_ConsumerState.load() != 0) consumer->Reset();
-        delete consumer;
-        for (u32 g : gates_) OS_SemDelete(g);
     }
     PathRig(const PathRig&) = delete;
     PathRig& operator=(const PathRig&) = delete;
@@ -102,6 +99,12 @@ public:
     }
     void Send(const cPEStreamMessage& m) { f.Send(m); }
 
+    std::vector<bdvd_clip_info> Clips() const { return VideoClips(); }
+    u64 Submitted() const { return f.PlaybackRecord().submitted; }
+    // Every message sent so far has been taken by the data task and the
+    // demultiplexer (the playback task is waiting for more, or is held).
+    bool Drained() const { return f.input->NumFull() == 0 && consumer->m_pDemuxStream->NumFull() == 0; }
+
     // Stands in for stream control's decoder-event relay: every pre-clip
     // record the decoder got is presented and then decoded to its end, so
     // the consumer's next record does not wait for the decoder.
@@ -123,26 +126,6 @@ public:
             ms);
     }
 
-    // The command task's flush, made on a task of its own so that the test
-    // can watch the data path meanwhile; Join waits for it.
-    void FlushOnTask() {
-        flushTask_ = OS_TaskSpawnParam("test flush", 100, 65536, &PathRig::FlushEntry, this);
-    }
-    void JoinFlush() {
-        if (!flushTask_) return;
-        OS_TaskJoin(flushTask_);
-        OS_TaskDelete(flushTask_);
-        flushTask_ = 0;
-    }
-
-    std::vector<bdvd_clip_info> Clips() const {
-        return standin::decode::Decoder(bdvd_decode_primary).clip_records;
-    }
-    u64 Submitted() const { return f.PlaybackRecord().submitted; }
-    // Every message sent so far has been taken by the data task and the
-    // playback task is waiting for more (or is held).
-    bool Drained() const { return f.input->NumFull() == 0 && consumer->m_pDemuxStream->NumFull() == 0; }
-
     void SetRate(u32 rate, u32 direction, u32 trickFlag) {
         _tagPE_ISTREAMCTRL_PLAYRATE r{};
         r.rate = rate;
@@ -153,29 +136,51 @@ public:
     }
     // Holds the playback task at its next marker until Open.
     void Close() {
-        gates_.push_back(OS_SemBCreateNamed(0, 0, "test playback gate"));
-        consumer->gate = gates_.back();
+        gates_.all.push_back(OS_SemBCreateNamed(0, 0, "test playback gate"));
+        consumer->gate = gates_.all.back();
     }
     void Open() {
         if (const u32 g = consumer->gate.exchange(0)) OS_SemGive(g);
     }
 
-    pectest::ConsumerFixture f;
-    Observed<Consumer>* consumer = nullptr;
-    bdvd_decode* decoder = nullptr;
+    // The command task's flush, made on a task of its own so that the test
+    // can watch the data path meanwhile; JoinFlush waits for it.
+    void FlushOnTask() {
+        flushTask_ = OS_TaskSpawnParam("test flush", 100, 65536, &PathRig::FlushEntry, this);
+    }
+    void JoinFlush() {
+        if (!flushTask_) return;
+        OS_TaskJoin(flushTask_);
+        OS_TaskDelete(flushTask_);
+        flushTask_ = 0;
+    }
 
 private:
     static u32 FlushEntry(void* self) {
         static_cast<PathRig*>(self)->consumer->Flush(1);
         return 0;
     }
+    // Deleted once the rig, and with it every task that may wait on one, is gone.
+    struct Gates {
+        std::vector<u32> all;
+        ~Gates() {
+            for (u32 g : all) OS_SemDelete(g);
+        }
+    };
 
-    std::vector<u32> gates_;  // deleted once the tasks are gone
+    Gates gates_;
+    dvdrig::DvdConsumerRig rig_;
+
+public:
+    pectest::ConsumerFixture& f;
+    Observed<Consumer>* consumer;
+
+private:
     size_t presented_ = 0;
     u32 flushTask_ = 0;
 };
 
-// The OS accounting is taken before the platform comes up and checked after it went down.
+// The OS accounting is taken before the rig comes up and checked after it went down.
 template <class Consumer>
 class PathTest : public ::testing::Test {
 protected:
