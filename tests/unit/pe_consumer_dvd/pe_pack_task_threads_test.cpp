@@ -21,7 +21,7 @@ TEST(PackTaskThreads, FlushDropsTheWaitingPackAndAResetEndsAPause) {
     PackTaskRig<cPEConsumer_DVD> rig;
     rig.PostPack(NavPack({.startPtm = 90000, .scr = 90000}));
     rig.PostPack(NavPack({.startPtm = 135000, .scr = 135000}));
-    ASSERT_TRUE(pectest::WaitFor([&] { return rig.listener.Count() == 1; }));
+    ASSERT_TRUE(pectest::WaitFor([&] { return rig.Count() == 1; }));
     ASSERT_TRUE(rig.Drained());
     for (u32 speed : {500u, 1000u, 500u, 1000u}) {
         SetSpeed(*rig.c, speed);
@@ -31,14 +31,14 @@ TEST(PackTaskThreads, FlushDropsTheWaitingPackAndAResetEndsAPause) {
     rig.PostStopMarker();
     ASSERT_TRUE(pectest::WaitFor([&] { return rig.c->PackFlushPending().load() == 0; }));
     rig.PostPack(NavPack({.startPtm = 900000, .scr = 900000}));
-    ASSERT_TRUE(pectest::WaitFor([&] { return rig.listener.Count() == 2; }));
-    EXPECT_EQ(rig.listener.All()[1].startPtm, 900000u) << "the pack waiting at the flush was dropped";
+    ASSERT_TRUE(pectest::WaitFor([&] { return rig.Count() == 2; }));
+    EXPECT_EQ(rig.All()[1].startPtm, 900000u) << "the pack waiting at the flush was dropped";
 
     SetSpeed(*rig.c, 0);
     rig.PostPack(NavPack({.startPtm = 945000, .scr = 945000}));
     OS_TaskDelayMsec(300);
     rig.Terminate();
-    EXPECT_EQ(rig.listener.Count(), 2u);
+    EXPECT_EQ(rig.Count(), 2u);
     EXPECT_EQ(rig.PayloadsInUse(), 0u);
 }
 
@@ -50,9 +50,9 @@ TEST(PackTaskThreads, TwoRdiTasksWaitSideBySide) {
         rig->PostPack(RdiPack({.sync = 90000}));
         rig->PostPack(RdiPack({.sync = 99000}));  // 100 ms later: released after 350 ms
     }
-    ASSERT_TRUE(pectest::WaitFor([&] { return main.listener.Count() == 2 && second.listener.Count() == 2; }));
-    EXPECT_EQ(main.listener.All()[1].input, 0u);
-    EXPECT_EQ(second.listener.All()[1].input, 1u);
+    ASSERT_TRUE(pectest::WaitFor([&] { return main.Count() == 2 && second.Count() == 2; }));
+    EXPECT_EQ(main.All()[1].input, 0u);
+    EXPECT_EQ(second.All()[1].input, 1u);
 }
 
 }  // namespace
