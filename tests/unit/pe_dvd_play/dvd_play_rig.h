@@ -52,6 +52,7 @@ struct NavPack {
     u32 reserved = 0;
     u32 input = 0;
     u64 at = 0;
+    u64 playbackBytes = 0;  // what the main playback had read when the pack came
 
     // The pack as a sector again (zeroed pack and system headers), for
     // libdvdread's reading.
@@ -107,6 +108,7 @@ public:
 private:
     u32 On(u64 event, void* data) {
         const u64 now = OS_GetTicks64();
+        const u64 playbackBytes = event == PE_EVENT_NAV_PACK ? sd::Playback(1).bytes : 0;
         std::lock_guard hold(m_);
         Heard heard{event, now, 0};
         u32 answer = 0;
@@ -118,6 +120,7 @@ private:
             pack.reserved = record->reserved;
             pack.input = record->input;
             pack.at = now;
+            pack.playbackBytes = playbackBytes;
             if (estdAfter.load() != 0 && pack.vobuStart() == estdAfter.load()) answer = 0x10;
             packs_.push_back(std::move(pack));
         } else if (event == PE_EVENT_END_OF_STREAM && data) {
@@ -250,7 +253,9 @@ protected:
     void TearDown() override {
         if (dr_) (void)DRStop(dr_);
         if (pe_ && play::State(pe_) > 0) {
-            if (play::State(pe_) == 3) EXPECT_EQ(PEiStreamCtrlStop(pe_, 0), 0);
+            if (play::State(pe_) == 3) {
+                EXPECT_EQ(PEiStreamCtrlStop(pe_, 0), 0);
+            }
             EXPECT_EQ(PEiStreamCtrlReset(pe_), 0);
         }
         if (dr_) {
