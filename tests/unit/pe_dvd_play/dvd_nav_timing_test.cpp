@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "dvd_play_rig.h"
 
@@ -42,17 +43,27 @@ u64 PresentedAt(const std::vector<Presented>& pictures, u64 pts) {
 
 // Each pack after the first of a run: delivered no earlier than the first
 // of (its sync time presented, the wall-clock estimate from the previous pack
-// passing it by the margin), and within one look after it.
-void ExpectPaced(const std::vector<NavPack>& packs, const std::vector<Presented>& pictures) {
+// passing it by the margin; for the second pack of a run without the margin,
+// which it may use while the clock stands still), and within one look after
+// it. The first pack of a later cell may reach the task only after that: it
+// comes behind the cell's clip record, which waits until the paced playback
+// took the previous cell's last data; it still comes before its VOBU's
+// pictures.
+void ExpectPaced(const std::vector<NavPack>& packs, const std::vector<Presented>& pictures,
+                 const std::set<size_t>& firstOfCell = {}) {
     for (size_t i = 1; i < packs.size(); ++i) {
         SCOPED_TRACE(::testing::Message() << "pack " << i << " at VOBU start " << packs[i].vobuStart());
         const u64 t = SyncPts(packs[i]);
         const u64 l = SyncPts(packs[i - 1]);
+        const u64 margin = i == 1 ? 0 : kMargin;
         const u64 byClock = PresentedAt(pictures, t);
-        const u64 byWallClock = packs[i - 1].at + (t + kMargin > l ? (t + kMargin - l) * 1000 / 90 : 0);
+        const u64 byWallClock = packs[i - 1].at + (t + margin > l ? (t + margin - l) * 1000 / 90 : 0);
         const u64 due = std::min(byClock, byWallClock);
         EXPECT_GE(packs[i].at + kSlack, due);
-        EXPECT_LE(packs[i].at, due + kLook + kSlack);
+        if (firstOfCell.contains(i))
+            EXPECT_LT(packs[i].at, PresentedAt(pictures, packs[i].vobuStart()));
+        else
+            EXPECT_LE(packs[i].at, due + kLook + kSlack);
     }
 }
 
@@ -72,9 +83,12 @@ TEST_F(PacedPlay, EachPackComesWhenItsPicturesPresentTheFirstAtOnce) {
     // At once: before the decoder got to its second picture.
     ASSERT_GE(pictures.size(), 2u);
     EXPECT_LT(packs.front().at, pictures[1].at) << "the first pack waits for nothing";
-    ExpectPaced(packs, pictures);
-    // Paced for real: the packs spread over the title's time.
-    EXPECT_GT(packs.back().at - packs.front().at, u64{3} * 1000000) << "a 4 s title";
+    std::set<size_t> firstOfCell;
+    for (size_t i = 0, at = 0; i + 1 < title.cells.size(); ++i)
+        firstOfCell.insert(at += title.cells[i].navPacks.size());
+    ExpectPaced(packs, pictures, firstOfCell);
+    // Paced for real: the packs spread as their times do.
+    EXPECT_GE(packs.back().at - packs[1].at + kLook, (SyncPts(packs.back()) - SyncPts(packs[1])) * 1000 / 90);
 }
 
 TEST_F(PacedPlay, AFlushDuringAWaitDropsThatPackAndTheNextComesAtOnce) {
@@ -116,20 +130,21 @@ TEST_F(PacedPlay, AFlushDuringAWaitDropsThatPackAndTheNextComesAtOnce) {
     ExpectPaced(packs, pictures);
 }
 
-// Free-running, so that the streams and the playback are full when the
-// flush comes; every payload is back in the pool after each.
-class FreePlay : public DvdPlayTest {};
-
-TEST_F(FreePlay, AFlushUnderLoadGivesEveryPayloadBack) {
+// Paused, so that the reader fills the streams, the demultiplexer and the
+// playback with payloads; every payload is back in the pool after each flush.
+TEST_F(PacedPlay, AFlushUnderLoadGivesEveryPayloadBack) {
     const Title title = Titles(Disc()).front();
     for (u32 round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         listener_.Clear();
-        ASSERT_EQ(Play(title.cells[round % title.cells.size()], 0, false, round + 1), 0);
+        ASSERT_EQ(Play(title.cells[round % 2], 0, false, round + 1), 0);
         ASSERT_TRUE(WaitUntil([&] { return !listener_.Packs().empty(); }, 10000));
+        ASSERT_EQ(PEiStreamCtrlPause(pe_), 0);
+        OS_TaskDelayMsec(300);
         EXPECT_FALSE(PoolFull()) << "under load";
         ASSERT_EQ(DRStop(dr_), 0);
         ASSERT_EQ(PEiStreamCtrlFlush(pe_, PE_ISTREAMCTRL_INPUT_MAIN), 0);
+        ASSERT_EQ(PEiStreamCtrlResume(pe_), 0);
         EXPECT_TRUE(WaitUntil([&] { return PoolFull(); }, 2000)) << "every payload back after the flush";
         EXPECT_EQ(sd::Playback(1).in_flight, 0u);
     }

@@ -10,21 +10,33 @@ namespace {
 
 using namespace dvdplay;
 
+constexpr u64 kLook = 20000;  // ticks: one 20 ms poll of a waiting task
+
 // What a backward scan to the previous VOBU, each read up to its first
-// reference picture, reads of a cell from its last VOBU: sectors from .. to.
+// reference picture (or whole), reads of a cell from its last VOBU: sectors
+// from .. to.
 struct Piece {
     u32 from;
     u32 to;
 };
-std::vector<Piece> BackwardScan(const std::string& image, const TitleCell& c) {
+std::vector<Piece> BackwardScan(const std::string& image, const TitleCell& c, bool whole = false) {
     std::vector<Piece> out;
     for (u32 n = c.cell.lastVobuStart; n >= c.cell.first && n <= c.cell.last && out.size() < 100;) {
         const dsi_t dsi = dvdtest::ReadNav(Sectors(image, n, n)).dsi;
-        out.push_back({n, std::min(n + dsi.dsi_gi.vobu_1stref_ea, c.cell.last)});
+        out.push_back(
+            {n, std::min(n + (whole ? dsi.dsi_gi.vobu_ea : dsi.dsi_gi.vobu_1stref_ea), c.cell.last)});
         const u32 entry = dsi.vobu_sri.prev_vobu & 0x3FFFFFFF;
         if (entry == 0x3FFFFFFF || entry > n) break;
         n -= entry;
     }
+    return out;
+}
+
+// The playback's bytes once piece i is read whole.
+std::vector<u64> ReadUpTo(const std::vector<Piece>& pieces) {
+    std::vector<u64> out;
+    u64 total = 0;
+    for (const Piece& p : pieces) out.push_back(total += u64{p.to - p.from + 1} * kSectorBytes);
     return out;
 }
 
@@ -35,13 +47,23 @@ protected:
         ASSERT_EQ(PEiStreamCtrlConfigPlayRateParam(pe_, rate, backward, &block), 0u);
         ASSERT_EQ(PEiStreamCtrlSetRate(pe_, &block), 0);
     }
-    // The cell of dvd.iso with the most VOBUs.
-    TitleCell LongestCell() {
+    // The cell of dvd.iso with the most VOBUs, or of three or more the one
+    // with the most sectors.
+    TitleCell LongestCell(bool bySectors = false) {
         TitleCell best{};
+        const auto size = [&](const TitleCell& c) {
+            return bySectors ? (c.navPacks.size() >= 3 ? c.cell.last - c.cell.first : 0) : c.navPacks.size();
+        };
         for (const Title& t : Titles(Disc()))
             for (const TitleCell& c : t.cells)
-                if (c.navPacks.size() > best.navPacks.size()) best = c;
+                if (size(c) > size(best)) best = c;
         return best;
+    }
+    // How long a flush takes.
+    u64 TimedFlush() {
+        const u64 asked = OS_GetTicks64();
+        EXPECT_EQ(PEiStreamCtrlFlush(pe_, PE_ISTREAMCTRL_INPUT_MAIN), 0);
+        return OS_GetTicks64() - asked;
     }
 };
 
@@ -59,10 +81,8 @@ TEST_F(BackwardPlay, ABackwardScanReachesTheDecoderOneVobuAtATime) {
     // The packs in scan order, one per VOBU read.
     const std::vector<NavPack> packs = listener_.Packs();
     ASSERT_EQ(packs.size(), pieces.size());
-    u64 total = 0;
-    std::vector<u64> readUpTo;  // playback bytes once piece i is read whole
-    for (const Piece& p : pieces) readUpTo.push_back(total += u64{p.to - p.from + 1} * kSectorBytes);
-    EXPECT_EQ(sd::Playback(1).bytes, total);
+    const std::vector<u64> readUpTo = ReadUpTo(pieces);
+    EXPECT_EQ(sd::Playback(1).bytes, readUpTo.back());
     for (size_t i = 0; i < packs.size(); ++i) {
         SCOPED_TRACE(::testing::Message() << "VOBU at " << pieces[i].from);
         EXPECT_EQ(packs[i].vobuStart(),
@@ -73,12 +93,18 @@ TEST_F(BackwardPlay, ABackwardScanReachesTheDecoderOneVobuAtATime) {
     }
 }
 
+// Stepping backward: the navigator sets the step rate once per step, the
+// reader sends whole VOBUs from the cell's last one back, each behind its
+// step boundary.
 TEST_F(BackwardPlay, EachStepBoundaryHoldsTheDataUntilTheNextStepAndAFlushLetsGo) {
+    const u64 unheld = TimedFlush();
     const TitleCell cell = LongestCell();
-    ASSERT_GE(cell.navPacks.size(), 3u);
+    const std::vector<u64> readUpTo = ReadUpTo(BackwardScan(Disc(), cell, true));
+    ASSERT_GE(readUpTo.size(), 3u);
     SetRate(1, 1);  // the step rate
+    ASSERT_EQ(DRSetDVDSpeed(dr_, 21, 0), 0);
     ASSERT_EQ(Play(cell, 0, false, 1), 0);
-    // Held at the first boundary: only what comes before the first VOBU's data.
+    // The playback's bytes once they stopped growing.
     const auto settled = [&] {
         u64 bytes = sd::Playback(1).bytes;
         for (;;) {
@@ -88,24 +114,16 @@ TEST_F(BackwardPlay, EachStepBoundaryHoldsTheDataUntilTheNextStepAndAFlushLetsGo
             bytes = now;
         }
     };
-    const u64 held = settled();
-    std::vector<u64> steps{held};
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_EQ(PEiStreamCtrlStep(pe_), 0);
-        steps.push_back(settled());
+    EXPECT_EQ(settled(), 0u) << "held at the first boundary, before the last VOBU's data";
+    for (size_t step = 0; step < 2; ++step) {
+        SCOPED_TRACE(step);
+        SetRate(1, 1);
+        EXPECT_EQ(settled(), readUpTo[step]) << "one more VOBU per step";
     }
-    // Each step one more VOBU, never the whole cell.
-    const u64 vobu = u64{cell.navPacks[1] - cell.navPacks[0]} * kSectorBytes;
-    EXPECT_LT(steps[0], vobu) << "nothing of the first VOBU before the first step";
-    EXPECT_GT(steps[1], steps[0]);
-    EXPECT_GT(steps[2], steps[1]);
-    EXPECT_LT(steps[2], u64{cell.cell.last - cell.cell.first + 1} * kSectorBytes);
 
     // The navigator stops the reader and flushes, as before a jump.
     ASSERT_EQ(DRStop(dr_), 0);
-    const u64 asked = OS_GetTicks64();
-    ASSERT_EQ(PEiStreamCtrlFlush(pe_, PE_ISTREAMCTRL_INPUT_MAIN), 0);
-    EXPECT_LE(OS_GetTicks64() - asked, u64{150} * 1000) << "the held data task lets go within 100 ms";
+    EXPECT_LE(TimedFlush(), unheld + u64{100} * 1000 + kLook) << "the held data task lets go within 100 ms";
     SetRate(1000, 0);
     EXPECT_TRUE(WaitUntil([&] { return PoolFull(); }));
 }
