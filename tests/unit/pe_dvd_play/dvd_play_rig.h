@@ -52,6 +52,7 @@ struct NavPack {
     u32 reserved = 0;
     u32 input = 0;
     u64 at = 0;
+    u64 playbackBytes = 0;  // what the main playback had read when the pack came
 
     // The pack as a sector again (zeroed pack and system headers), for
     // libdvdread's reading.
@@ -78,9 +79,9 @@ public:
         return static_cast<NavListener*>(self)->On(event, data);
     }
 
-    // The end of stream after which the navigator asks for the post-clip
-    // record (the title's last cell).
-    std::atomic<bool> postClipAtEnd{false};
+    // The context of the end of stream after which the navigator asks for
+    // the post-clip record (the title's last cell).
+    std::atomic<uintptr_t> postClipContext{0};
     // The pack whose VOBU_S_PTM this is is answered 0x10 (ESTD after it).
     std::atomic<u32> estdAfter{0};
 
@@ -107,6 +108,7 @@ public:
 private:
     u32 On(u64 event, void* data) {
         const u64 now = OS_GetTicks64();
+        const u64 playbackBytes = event == PE_EVENT_NAV_PACK ? sd::Playback(1).bytes : 0;
         std::lock_guard hold(m_);
         Heard heard{event, now, 0};
         u32 answer = 0;
@@ -118,12 +120,14 @@ private:
             pack.reserved = record->reserved;
             pack.input = record->input;
             pack.at = now;
+            pack.playbackBytes = playbackBytes;
             if (estdAfter.load() != 0 && pack.vobuStart() == estdAfter.load()) answer = 0x10;
             packs_.push_back(std::move(pack));
         } else if (event == PE_EVENT_END_OF_STREAM && data) {
             heard.context =
                 reinterpret_cast<uintptr_t>(static_cast<const tagPE_CONSUMER_EVENT_STREAM*>(data)->context);
-            if (postClipAtEnd.load()) answer = PE_STREAM_SEND_POSTCLIP;
+            if (heard.context != 0 && heard.context == postClipContext.load())
+                answer = PE_STREAM_SEND_POSTCLIP;
         }
         heard_.push_back(heard);
         return answer;
@@ -229,6 +233,7 @@ protected:
         pe_ = engine_->pe_;
 
         ASSERT_EQ(DRCreate(&dr_), 0);
+        ASSERT_EQ(DRAttachEventHandler(dr_, &DvdPlayTest::OnReaderEvent, this), 0);
         ASSERT_EQ(DRAttach(dr_, drive_), 0);
         ASSERT_EQ(DRIdentifyType(dr_, DR_DISK_TYPE_DVD), 0);
         ASSERT_EQ(DRAttachStream(dr_, engine_->input_, DR_STREAM_0), 0);
@@ -288,19 +293,36 @@ protected:
         return DRPlay(dr_, &dvd, reinterpret_cast<void*>(context));
     }
 
-    // One command per cell, the next once the navigator heard the end of the
-    // previous one, as the navigator's cell walk does; the navigator asks for
-    // the post-clip record at the title's end. Context of cell i: i + 1.
-    void PlayTitle(const Title& title, u32 msecPerCell = 60000) {
+    // One command per cell (context of cell i: i + 1), as the navigator's
+    // cell walk gives them: queued ahead, the next as soon as the reader took
+    // the previous one, so that the data run on seamlessly; or, with
+    // `queueAhead` false, the next once the navigator heard the end of the
+    // previous one. The navigator asks for the post-clip record at the
+    // title's end.
+    void PlayTitle(const Title& title, bool queueAhead = true, u32 msecPerCell = 60000) {
         const u32 ends = listener_.Count(PE_EVENT_END_OF_STREAM);
-        for (size_t i = 0; i < title.cells.size(); ++i) {
-            const bool last = i + 1 == title.cells.size();
-            listener_.postClipAtEnd = last;
-            ASSERT_EQ(Play(title.cells[i], i == 0 ? 0 : 1, last, i + 1), 0);
-            ASSERT_TRUE(
-                WaitUntil([&] { return listener_.Count(PE_EVENT_END_OF_STREAM) > ends + i; }, msecPerCell))
-                << "no end of stream for cell " << i + 1;
+        const u32 taken = commandsTaken_.load();
+        const size_t n = title.cells.size();
+        listener_.postClipContext = n;
+        for (size_t i = 0; i < n; ++i) {
+            ASSERT_EQ(Play(title.cells[i], i == 0 ? 0 : 1, i + 1 == n, i + 1), 0);
+            if (queueAhead) {
+                ASSERT_TRUE(WaitUntil([&] { return commandsTaken_.load() > taken + i; }, msecPerCell))
+                    << "the reader did not take cell " << i + 1;
+            } else {
+                ASSERT_TRUE(WaitUntil([&] { return listener_.Count(PE_EVENT_END_OF_STREAM) > ends + i; },
+                                      msecPerCell))
+                    << "no end of stream for cell " << i + 1;
+            }
         }
+        ASSERT_TRUE(WaitUntil([&] { return listener_.Count(PE_EVENT_END_OF_STREAM) >= ends + n; },
+                              msecPerCell * static_cast<u32>(n)))
+            << "the title did not end";
+    }
+
+    static u32 OnReaderEvent(void* self, _tagDR_EVENT_CODE code, void*) {
+        if (code == DR_EVENT_COMMAND_TAKEN) ++static_cast<DvdPlayTest*>(self)->commandsTaken_;
+        return 0;
     }
 
     bool PoolFull() const { return globalPayloadManager && globalPayloadManager->GetPayloadStatus() == 0; }
@@ -312,6 +334,7 @@ protected:
     void* pe_ = nullptr;
     void* dr_ = nullptr;
     NavListener listener_;
+    std::atomic<u32> commandsTaken_{0};
 };
 
 }  // namespace dvdplay

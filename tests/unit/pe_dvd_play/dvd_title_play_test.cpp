@@ -4,16 +4,36 @@
 // of the title's sectors and libdvdread's reading of its NAV packs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "dvd_play_rig.h"
 
 namespace {
 
 using namespace dvdplay;
 
+// The time of every picture or frame the decoder found, in decode order.
 std::vector<u64> UnitPts(const sd::StreamRecord& feed) {
     std::vector<u64> out;
     for (const sd::UnitRecord& unit : feed.units) out.push_back(unit.pts);
     return out;
+}
+
+// ffprobe's packets of the stream, with or without a time.
+size_t PacketsOf(const media::Probe& probe, unsigned id) {
+    const auto it = probe.stream_of_id.find(id);
+    if (it == probe.stream_of_id.end()) return 0;
+    return static_cast<size_t>(
+        std::count_if(probe.packets.begin(), probe.packets.end(),
+                      [&](const media::ProbePacket& p) { return p.stream == it->second; }));
+}
+
+// `part` in `whole`, in the same order.
+bool InOrderWithin(const std::vector<u64>& part, const std::vector<u64>& whole) {
+    size_t at = 0;
+    for (u64 v : whole)
+        if (at < part.size() && part[at] == v) ++at;
+    return at == part.size();
 }
 
 struct Clip {
@@ -80,7 +100,12 @@ TEST_P(TitlePlay, EveryCellReachesTheDecodersAndEveryNavPackTheNavigatorInDiscOr
     const std::vector<u64> audio = probe.Pts(0x80);
     ASSERT_GT(video.size(), 20u);
     ASSERT_GT(audio.size(), 20u);
-    EXPECT_EQ(UnitPts(decoder.video_feed), video);
+    // Every picture; ffprobe gives a time only to pictures whose PES header
+    // carries one, the decoder to every picture.
+    EXPECT_EQ(decoder.video_feed.units.size(), PacketsOf(probe, 0x1E0));
+    EXPECT_TRUE(InOrderWithin(video, UnitPts(decoder.video_feed)))
+        << ::testing::PrintToString(video) << " within "
+        << ::testing::PrintToString(UnitPts(decoder.video_feed));
     EXPECT_EQ(UnitPts(decoder.audio_feed), audio);
 
     // Clip records: once per cell, with the times and connections the
