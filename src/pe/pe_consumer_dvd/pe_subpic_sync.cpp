@@ -84,6 +84,21 @@ SubpicSyncDecision SubpicSyncEstimate(const SubpicSyncLook& look, const SubpicSy
     return decision;
 }
 
+bool SubpicSyncTakeClock(SubpicSyncLook& look, u32 videoPtsWord, const SubpicSyncProfile& profile) {
+    look.videoPtsWord = videoPtsWord;
+    look.cur = static_cast<u32>(videoPtsWord << 1);
+    if (!profile.watchClockJumps || videoPtsWord == kNoVideoPts) return false;
+    if (!look.clockSeen) look.first = look.cur;
+    look.clockSeen = true;
+    if (look.cur >= look.prev) return false;
+    look.overflowed = true;
+    return true;
+}
+
+void SubpicSyncBeforeSleep(SubpicSyncLook& look) {
+    if (look.videoPtsWord != kNoVideoPts) look.prev = look.cur;
+}
+
 namespace {
 
 // The tests that end a call at once without a time: nothing is to be timed
@@ -139,7 +154,6 @@ u32 peSubpicSyncWait(Consumer& consumer, const SubpicSyncProfile& profile, long 
                      long long* outTime) {
     if (!outTime) return PE_NULL_POINTER;
     SubpicSyncLook look{.target = target};
-    bool firstLook = true;
     for (;;) {
         const _tagPE_ISTREAMCTRL_PLAYRATE rate = consumer.PlayRate();
         if (!SyncWanted(consumer, rate)) return PE_SUCCESS;
@@ -150,18 +164,10 @@ u32 peSubpicSyncWait(Consumer& consumer, const SubpicSyncProfile& profile, long 
         u32 pts = 0;
         u32 stc = 0;
         if (consumer.GetVidPTS(&pts, &stc) != PE_SUCCESS) return PE_FAILURE;
-        look.videoPtsWord = pts;
-        look.cur = static_cast<u32>(pts << 1);
         look.speed = rate.rate;
-        if (profile.watchClockJumps) {
-            if (firstLook) look.first = look.cur;
-            if (look.cur < look.prev) {
-                AppLog("%s: PTS overflowed!! prev=%lu, curr=%lu\n", kName,
-                       static_cast<unsigned long>(look.prev), static_cast<unsigned long>(look.cur));
-                look.overflowed = true;
-            }
-        }
-        firstLook = false;
+        if (SubpicSyncTakeClock(look, pts, profile))
+            AppLog("%s: PTS overflowed!! prev=%lu, curr=%lu\n", kName, static_cast<unsigned long>(look.prev),
+                   static_cast<unsigned long>(look.cur));
 
         const u32 packState = consumer.PackStateSem();
         if (OS_SemTakeTrack(packState, OS_WAIT_FOREVER, __FILE__, __LINE__) != OS_OK) {
@@ -179,7 +185,7 @@ u32 peSubpicSyncWait(Consumer& consumer, const SubpicSyncProfile& profile, long 
             *outTime = decision.outTime;
             return PE_SUCCESS;
         }
-        look.prev = look.cur;
+        SubpicSyncBeforeSleep(look);
         OS_TaskDelayMsec(kLookMsec);
     }
 }

@@ -30,6 +30,7 @@ struct SubpicSyncLook {
     i64 prev = 0;             // cur of the previous look of this call, 0 on the first
     i64 first = 0;            // cur of the first look of this call
     bool overflowed = false;  // the video clock went back during this call
+    bool clockSeen = false;   // a look of this call read a valid video PTS
     i32 delta = 0;            // the previous look's increment, 0 on the first
     u32 speed = 1000;         // thousandths
     u32 msSincePack = 0;      // wall clock since the last pack's delivery
@@ -56,6 +57,14 @@ struct SubpicSyncDecision {
 };
 
 SubpicSyncDecision SubpicSyncEstimate(const SubpicSyncLook& look, const SubpicSyncProfile& profile);
+
+// A new look's video PTS word into `look`: cur and, on DVD, first and the
+// overflow flag. True when the clock went back since the previous look (the
+// overflow line is due). A word of 0xFFFFFFFF (no picture presented yet) is
+// no reading of the clock: it neither starts nor continues the jump watch.
+bool SubpicSyncTakeClock(SubpicSyncLook& look, u32 videoPtsWord, const SubpicSyncProfile& profile);
+// Before a look that sleeps: the clock read becomes the previous one.
+void SubpicSyncBeforeSleep(SubpicSyncLook& look);
 
 // The whole callback of `consumer` (cPEConsumer_DVD or cPEConsumer_VRM):
 // 0 with or without *outTime written, or PE_FAILURE when the video PTS

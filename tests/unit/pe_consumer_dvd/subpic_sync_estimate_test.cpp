@@ -227,3 +227,63 @@ TEST(SubpicSyncEstimate, TableOfLooks) {
 }
 
 }  // namespace
+
+namespace {
+
+// The video clock of the looks of one call, as the jump watch sees it.
+struct ClockCase {
+    std::string name;
+    SubpicSyncProfile profile;
+    std::vector<u32> words;  // the video PTS word (45 kHz) of each look
+    std::vector<bool> wentBack;
+    i64 first;
+    bool overflowed;
+};
+
+TEST(SubpicSyncTakeClock, WatchesForJumpsOnlyOnValidReadings) {
+    const std::vector<ClockCase> cases = {
+        {"steady", kSubpicSyncDvd, {45000, 45010, 45020}, {false, false, false}, 90000, false},
+        {"a jump back", kSubpicSyncDvd, {45000, 45010, 100}, {false, false, true}, 90000, true},
+        // Before the first picture the decoder has no PTS: those looks are no
+        // clock reading, so the first picture is neither a jump nor first.
+        {"no picture yet",
+         kSubpicSyncDvd,
+         {0xFFFFFFFF, 0xFFFFFFFF, 45000, 45010},
+         {false, false, false, false},
+         90000,
+         false},
+        {"no PTS between readings",
+         kSubpicSyncDvd,
+         {45000, 0xFFFFFFFF, 45010},
+         {false, false, false},
+         90000,
+         false},
+        {"DVD-VR watches nothing", kSubpicSyncVrm, {45000, 100}, {false, false}, 0, false},
+    };
+    for (const ClockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SubpicSyncLook look{};
+        for (size_t i = 0; i < c.words.size(); ++i) {
+            EXPECT_EQ(SubpicSyncTakeClock(look, c.words[i], c.profile), c.wentBack[i]) << "look " << i + 1;
+            EXPECT_EQ(look.cur, static_cast<i64>(static_cast<u32>(c.words[i] << 1)));
+            SubpicSyncBeforeSleep(look);
+        }
+        EXPECT_EQ(look.first, c.first);
+        EXPECT_EQ(look.overflowed, c.overflowed);
+    }
+}
+
+// A unit asked for before the first picture, answered once pictures come:
+// the first valid clock is no discontinuity, so the unit waits for its time.
+TEST(SubpicSyncTakeClock, FirstPictureAfterNoPtsDoesNotEndTheWait) {
+    SubpicSyncLook look{.target = 180000, .speed = 1000, .lastPackSyncPts = 90000};
+    ASSERT_FALSE(SubpicSyncTakeClock(look, 0xFFFFFFFF, kSubpicSyncDvd));
+    EXPECT_EQ(SubpicSyncEstimate(look, kSubpicSyncDvd).verdict, SubpicSyncVerdict::kSleep);
+    SubpicSyncBeforeSleep(look);
+    ASSERT_FALSE(SubpicSyncTakeClock(look, 45000, kSubpicSyncDvd));
+    const SubpicSyncDecision d = SubpicSyncEstimate(look, kSubpicSyncDvd);
+    EXPECT_EQ(d.verdict, SubpicSyncVerdict::kSleep);
+    EXPECT_EQ(d.note, SubpicSyncNote::kNone);
+}
+
+}  // namespace
