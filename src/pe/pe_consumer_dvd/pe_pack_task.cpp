@@ -43,8 +43,11 @@ cPayload* CopyHandle(Consumer& consumer, cPayload* source) {
     return nullptr;
 }
 
+// A handle whose read position passed its write position holds nothing.
 std::span<const u8> Bytes(const cPayload* handle) {
-    return {handle->rd_ptr(), static_cast<std::size_t>(handle->wr_ptr() - handle->rd_ptr())};
+    const u8* from = handle->rd_ptr();
+    const u8* to = handle->wr_ptr();
+    return {from, to > from ? static_cast<std::size_t>(to - from) : 0};
 }
 
 // The message's own handle goes back and its sender hears that it is done.

@@ -12,6 +12,9 @@ constexpr DvdFamilyPathProfile kVrmPath{"cPEConsumer_VRM", false};
 
 bool NoResult(u32 result) { return static_cast<i32>(result) < 0; }
 
+// Bit 0x1 of either listener's answer holds the input.
+constexpr u32 kHoldInput = PE_EOS_HOLD_INPUT;
+
 }  // namespace
 
 u32 cPEConsumer_VRM::SendStreamMsgToDemux(cPayload* payload, cPEStreamMessage* message) {
@@ -49,7 +52,7 @@ u32 cPEConsumer_VRM::ProcessBegOfStream(void* context) {
     tagPE_CONSUMER_EVENT_BOS begin{context, static_cast<u32>(m_Input), PlayRate()};
     const u32 result = SendEvent(PE_EVENT_BEG_OF_STREAM, &begin);
     if (NoResult(result)) return result;
-    if (result & PE_EOS_HOLD_INPUT) m_bHoldInput = 1;
+    if (result & kHoldInput) m_bHoldInput = 1;
     if (result & PE_BOS_HOLD_INPUT) m_bHoldAfterBOS = 1;
     if (result & PE_STREAM_SEND_POSTCLIP) {
         // The marker's plunge-in-trick word asks for a break before the next clip.
@@ -74,7 +77,7 @@ u32 cPEConsumer_VRM::ProcessEndOfStream(void* context) {
     tagPE_CONSUMER_EVENT_STREAM end{context, static_cast<u32>(m_Input)};
     const u32 result = SendEvent(PE_EVENT_END_OF_STREAM, &end);
     if (NoResult(result)) return result;
-    if (result & PE_EOS_HOLD_INPUT) m_bHoldInput = 1;
+    if (result & kHoldInput) m_bHoldInput = 1;
     if (result & PE_EOS_PLUNGE) Plunge();
     if (result & PE_STREAM_SEND_POSTCLIP) (void)SendStreamMsgToDemux(nullptr, &marker);
     return result;

@@ -41,6 +41,8 @@ struct RigSetup {
     u32 payloads = 64;
     bool configure = true;      // Configure, hook and input stream at construction
     bool selectStreams = true;  // the primary decoder opened, MPEG-2 video 0xE0 and AC-3 0xBD/0x80 selected
+    cPEConsumer* (*make)() =
+        nullptr;  // in place of the factory's maker: a test subclass of the family's class
 };
 
 // The bytes of a pack's packets that every delivered pack holds.
@@ -130,7 +132,11 @@ public:
         f.payloads = setup.payloads;
         fixture = std::make_unique<ConsumerFixture>(f);
         packs.ForwardTo(&fixture->events);
-        if (setup.family == Family::Dvd)
+        if (setup.make) {
+            consumer = setup.make();
+            dvd = dynamic_cast<cPEConsumer_DVD*>(consumer);
+            vrm = dynamic_cast<cPEConsumer_VRM*>(consumer);
+        } else if (setup.family == Family::Dvd)
             consumer = dvd =
                 static_cast<cPEConsumer_DVD*>(peMakeConsumerDVD(PE_ISTREAMCTRL_STREAM_TYPE_DVD, setup.input));
         else

@@ -2,15 +2,16 @@
 // what the task reads set up as the consumer's Configure would (the pack
 // stream, the pack-state semaphore, the platform mutex) and the payload pool
 // of the consumer tests' fixture. The test feeds demultiplexer output
-// messages, plays the navigator's listener (it records each pack and answers
-// as told) and ends the task with its termination message.
+// messages, plays the navigator's listener (the configured consumers' rig's
+// pack log, answering as told) and ends the task with its termination
+// message. The task alone: its timing without the data path's own pace.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
-#include <mutex>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -19,11 +20,13 @@
 #include "pe/pe_consumer_dvd/cPEConsumer_DVD.h"
 #include "pe/pe_consumer_vrm/cPEConsumer_VRM.h"
 #include "support/dvd_pack_writer.h"
-#include "unit/pe_consumer/consumer_fixture.h"
+#include "unit/pe_consumer_dvd/dvd_consumer_rig.h"
 #include "util/byte_reader.h"
 
 namespace packrig {
 
+// A raised event as the tests compare it: the pack's times read from the
+// listener's copy of its packets.
 struct Delivered {
     u64 event = 0;
     u32 startPtm = 0;  // NAV: PCI's VOBU_S_PTM; RDI: the sync time
@@ -32,46 +35,11 @@ struct Delivered {
     u64 ticks = 0;  // OS clock at delivery
 };
 
-class Listener {
-public:
-    static u32 Hook(void* context, u64 event, void* data, _tagPE_ISTREAMCTRL_INPUT) {
-        auto* self = static_cast<Listener*>(context);
-        Delivered d{};
-        d.event = event;
-        d.ticks = OS_GetTicks64();
-        if (event == PE_EVENT_NAV_PACK) {
-            const auto* r = static_cast<const tagPE_CONSUMER_EVENT_NAV_PACK*>(data);
-            ByteReader pci(std::span<const u8>(r->pci, 27));
-            pci.skip(19);
-            d.startPtm = pci.be32();
-            ByteReader dsi(std::span<const u8>(r->dsi, 23));
-            dsi.skip(7);
-            d.scr = dsi.be32();
-            d.input = r->input;
-            if (r->reserved != 0) ADD_FAILURE() << "the NAV record's third word is 0";
-        } else if (event == PE_EVENT_RDI_PACK) {
-            const auto* r = static_cast<const tagPE_CONSUMER_EVENT_RDI_PACK*>(data);
-            ByteReader rdi(std::span<const u8>(r->rdi, 13));
-            rdi.skip(9);
-            d.startPtm = rdi.be32();
-            d.input = r->input;
-        }
-        std::lock_guard lock(self->m_);
-        self->delivered_.push_back(d);
-        return self->answer.load();
-    }
-    std::vector<Delivered> All() const {
-        std::lock_guard lock(m_);
-        return delivered_;
-    }
-    size_t Count() const { return All().size(); }
-
-    std::atomic<u32> answer{0};
-
-private:
-    mutable std::mutex m_;
-    std::vector<Delivered> delivered_;
-};
+inline u32 Be32At(const std::vector<u8>& bytes, size_t at) {
+    ByteReader in(bytes);
+    in.skip(at);
+    return in.be32();
+}
 
 template <class Consumer>
 struct Traits;
@@ -80,32 +48,27 @@ struct Traits<cPEConsumer_DVD> {
     static constexpr i32 kDepth = 2;
     static constexpr OS_TASK_ENTRY kEntry = cPEConsumer_NavPackTaskEntry;
     static constexpr const char* kTask = "PENavPck";
+    static constexpr u64 kEvent = PE_EVENT_NAV_PACK;
 };
 template <>
 struct Traits<cPEConsumer_VRM> {
     static constexpr i32 kDepth = 8;
     static constexpr OS_TASK_ENTRY kEntry = cPEConsumer_VRM_RdiPackTaskEntry;
     static constexpr const char* kTask = "PERdiPck";
+    static constexpr u64 kEvent = PE_EVENT_RDI_PACK;
 };
 
 template <class Consumer>
 class PackTaskRig {
 public:
     explicit PackTaskRig(_tagPE_ISTREAMCTRL_INPUT input = PE_ISTREAMCTRL_INPUT_MAIN)
-        : base_(pectest::FixtureSetup{.playback = false}) {
-        c = new Consumer;
-        c->m_Input = input;
-        c->m_bdvdMutex = base_.mutex;
-        memory_ = static_cast<u8*>(OS_MemAlloc(Traits<Consumer>::kDepth * kDemuxOutputMessageSize));
-        c->PackStream() = new cStream;
-        EXPECT_EQ(
-            c->PackStream()->Initialize(memory_, kDemuxOutputMessageSize, Traits<Consumer>::kDepth, "pack"),
-            0);
-        c->PackStateSem() = OS_SemBCreateNamed(0, 1, "pack state");
-        EXPECT_EQ(c->AttachEvent(&Listener::Hook, &listener), PE_SUCCESS);
-        task_ = OS_TaskSpawnParam(Traits<Consumer>::kTask, 128, 16384, Traits<Consumer>::kEntry, c);
-        EXPECT_NE(task_, 0xFFFFFFFFu);
+        : own_(std::make_unique<pectest::ConsumerFixture>(pectest::FixtureSetup{.playback = false})),
+          base_(*own_) {
+        Start(input);
     }
+    // A second consumer on the first one's platform and pool, as stream
+    // control builds the two DVD-VR consumers.
+    PackTaskRig(PackTaskRig& first, _tagPE_ISTREAMCTRL_INPUT input) : base_(first.base_) { Start(input); }
     ~PackTaskRig() {
         if (task_ != 0xFFFFFFFF) Terminate();
         StreamTearDown(c->PackStream(), memory_);
@@ -148,13 +111,52 @@ public:
         task_ = 0xFFFFFFFF;
     }
     u32 PayloadsInUse() const { return base_.PayloadsInUse(); }
-    pectest::ConsumerFixture& Base() { return base_; }
+
+    // Every event raised, in order, packs with their times.
+    std::vector<Delivered> All() const {
+        std::vector<Delivered> out;
+        const std::vector<dvdrig::Pack> copies = packs.All();
+        size_t next = 0;
+        for (const pectest::Raised& r : events.All()) {
+            Delivered d{r.event, 0, 0, r.input, r.ticks};
+            if ((r.event == PE_EVENT_NAV_PACK || r.event == PE_EVENT_RDI_PACK) && next < copies.size()) {
+                const dvdrig::Pack& p = copies[next++];
+                d.input = p.input;
+                if (p.reserved != 0) ADD_FAILURE() << "the NAV record's third word is 0";
+                d.startPtm = r.event == PE_EVENT_NAV_PACK ? Be32At(p.pci, 19) : Be32At(p.rdi, 9);
+                if (r.event == PE_EVENT_NAV_PACK) d.scr = Be32At(p.dsi, 7);
+            }
+            out.push_back(d);
+        }
+        return out;
+    }
+    size_t Count() const { return events.All().size(); }
+    // The listener's answer to every pack from now on.
+    void Answer(u32 result) { events.SetResult(Traits<Consumer>::kEvent, result); }
 
     Consumer* c = nullptr;
-    Listener listener;
+    dvdrig::PackLog packs;
+    pectest::EventLog events;
 
 private:
-    pectest::ConsumerFixture base_;
+    void Start(_tagPE_ISTREAMCTRL_INPUT input) {
+        c = new Consumer;
+        c->m_Input = input;
+        c->m_bdvdMutex = base_.mutex;
+        memory_ = static_cast<u8*>(OS_MemAlloc(Traits<Consumer>::kDepth * kDemuxOutputMessageSize));
+        c->PackStream() = new cStream;
+        EXPECT_EQ(
+            c->PackStream()->Initialize(memory_, kDemuxOutputMessageSize, Traits<Consumer>::kDepth, "pack"),
+            0);
+        c->PackStateSem() = OS_SemBCreateNamed(0, 1, "pack state");
+        packs.ForwardTo(&events);
+        EXPECT_EQ(c->AttachEvent(&dvdrig::PackLog::Hook, &packs), PE_SUCCESS);
+        task_ = OS_TaskSpawnParam(Traits<Consumer>::kTask, 128, 16384, Traits<Consumer>::kEntry, c);
+        EXPECT_NE(task_, 0xFFFFFFFFu);
+    }
+
+    std::unique_ptr<pectest::ConsumerFixture> own_;  // null on a second consumer
+    pectest::ConsumerFixture& base_;
     u8* memory_ = nullptr;
     u32 task_ = 0xFFFFFFFF;
 };

@@ -33,11 +33,11 @@ TEST(NavPackTask, FirstPackAtOnceThenEachByTheWallClockWithinOneLook) {
     rig.Post(first);
     rig.PostPack(Nav(900000, 135000));  // the SCR is the earlier: T = 135000
     rig.PostPack(Nav(180000));
-    ASSERT_TRUE(pectest::WaitFor([&] { return rig.listener.Count() == 3; }));
+    ASSERT_TRUE(pectest::WaitFor([&] { return rig.Count() == 3; }));
     EXPECT_EQ(OS_SemTakeMsec(done, 0), 0) << "the first message's completion semaphore was given";
     OS_SemDelete(done);
 
-    const auto d = rig.listener.All();
+    const auto d = rig.All();
     EXPECT_LT(Msec(d[0].ticks - posted), 20u);
     for (int i = 1; i < 3; ++i) {
         const u64 gap = Msec(d[i].ticks - d[i - 1].ticks);
@@ -58,6 +58,16 @@ TEST(NavPackTask, FirstPackAtOnceThenEachByTheWallClockWithinOneLook) {
     EXPECT_EQ(rig.PayloadsInUse(), 0u);
 }
 
+TEST(NavPackTask, ASyncTimeOfAllOnesIsPresentedWithoutAWait) {
+    PackTaskRig<cPEConsumer_DVD> rig;
+    rig.PostPack(Nav(90000));
+    const u64 posted = OS_GetTicks64();
+    rig.PostPack(NavPack({.startPtm = 0xFFFFFFFF, .scr = 0xFFFFFFFF}));
+    ASSERT_TRUE(pectest::WaitFor([&] { return rig.Count() == 2; }));
+    EXPECT_LT(Msec(rig.All()[1].ticks - posted), 20u);
+    EXPECT_EQ(rig.c->m_LastPackSyncPts.load(), 0xFFFFFFFF);
+}
+
 TEST(NavPackTask, FlushDuringAWaitDropsThePackAndTheMarkerRestartsAtOnce) {
     PackTaskRig<cPEConsumer_DVD> rig;
     rig.PostPack(Nav(90000));
@@ -72,8 +82,8 @@ TEST(NavPackTask, FlushDuringAWaitDropsThePackAndTheMarkerRestartsAtOnce) {
     EXPECT_EQ(rig.c->m_LastPackSyncPts.load(), 0);
     const u64 posted = OS_GetTicks64();
     rig.PostPack(Nav(5000000));
-    ASSERT_TRUE(pectest::WaitFor([&] { return rig.listener.Count() == 2; }));
-    const auto d = rig.listener.All();
+    ASSERT_TRUE(pectest::WaitFor([&] { return rig.Count() == 2; }));
+    const auto d = rig.All();
     EXPECT_EQ(d[0].startPtm, 90000u);
     EXPECT_EQ(d[1].startPtm, 5000000u);
     EXPECT_LT(Msec(d[1].ticks - posted), 20u);
@@ -99,12 +109,12 @@ TEST(NavPackTask, EstdAnswerMarksTheVobuAndAPackNotBelowItsEndCancelsIt) {
         SCOPED_TRACE(c.what);
         LogCapture log;
         PackTaskRig<cPEConsumer_DVD> rig;
-        rig.listener.answer = 0x10;
+        rig.Answer(0x10);
         rig.PostPack(NavPack({.startPtm = 90000, .endPtm = 135000, .scr = 95000}));
-        ASSERT_TRUE(pectest::WaitFor([&] { return rig.listener.Count() == 1; }));
+        ASSERT_TRUE(pectest::WaitFor([&] { return rig.Count() == 1; }));
         EXPECT_EQ(rig.c->m_EstdStartPtm.load(), 90000u);
         EXPECT_EQ(rig.c->m_EstdEndPtm.load(), 135000u);
-        rig.listener.answer = 0;
+        rig.Answer(0);
         rig.PostPack(c.next);
         ASSERT_TRUE(rig.Drained());
         ASSERT_TRUE(pectest::WaitFor([&] { return log.contains("ESTD ERROR"); }));
@@ -112,7 +122,7 @@ TEST(NavPackTask, EstdAnswerMarksTheVobuAndAPackNotBelowItsEndCancelsIt) {
                     log.contains("ESTD ERROR - StartPTM (0x00030d40) >= EndPTM (0x00020f58)"));
         EXPECT_EQ(rig.c->m_EstdEndPtm.load(), 0u);
         OS_TaskDelayMsec(1000);
-        EXPECT_EQ(rig.listener.Count(), c.delivered);
+        EXPECT_EQ(rig.Count(), c.delivered);
         if (c.delivered == 1) {
             EXPECT_TRUE(log.contains("DSI Invalid!"));
         }
@@ -125,10 +135,10 @@ TEST(NavPackTask, AnAnswerOtherThanEstdChangesNothing) {
     for (u32 answer : {0x0u, 0x11u, 0x30u, 0x80000001u}) {
         SCOPED_TRACE(answer);
         PackTaskRig<cPEConsumer_DVD> rig;
-        rig.listener.answer = answer;
+        rig.Answer(answer);
         rig.PostPack(Nav(90000));
         rig.PostPack(Nav(100000));
-        ASSERT_TRUE(pectest::WaitFor([&] { return rig.listener.Count() == 2; }));
+        ASSERT_TRUE(pectest::WaitFor([&] { return rig.Count() == 2; }));
         EXPECT_EQ(rig.c->m_EstdEndPtm.load(), 0u);
         EXPECT_EQ(rig.c->m_EstdStartPtm.load(), 0u);
     }
@@ -160,12 +170,12 @@ TEST(NavPackTask, BadAndShortPacksAreDroppedWithTheirLine) {
         ASSERT_TRUE(pectest::WaitFor([&] { return log.contains(c.line); }));
         EXPECT_TRUE(log.contains("src/pe/pe_consumer_dvd, "));
     }
-    EXPECT_EQ(rig.listener.Count(), 0u);
+    EXPECT_EQ(rig.Count(), 0u);
     EXPECT_EQ(rig.c->m_PackSyncState.load(), 1) << "a dropped pack leaves the first-pack state";
     const u64 posted = OS_GetTicks64();
     rig.PostPack(Nav(1009));
-    ASSERT_TRUE(pectest::WaitFor([&] { return rig.listener.Count() == 1; }));
-    EXPECT_LT(Msec(rig.listener.All()[0].ticks - posted), 20u);
+    ASSERT_TRUE(pectest::WaitFor([&] { return rig.Count() == 1; }));
+    EXPECT_LT(Msec(rig.All()[0].ticks - posted), 20u);
     rig.Terminate();
     EXPECT_EQ(rig.PayloadsInUse(), 0u);
 }
@@ -179,8 +189,8 @@ TEST(NavPackTask, EndOfStreamReachesTheListenerAfterTheLastPack) {
     end.stream.endOfStream = 1;
     end.stream.context = &context;
     rig.Post(end);
-    ASSERT_TRUE(pectest::WaitFor([&] { return rig.listener.Count() == 3; }));
-    const auto d = rig.listener.All();
+    ASSERT_TRUE(pectest::WaitFor([&] { return rig.Count() == 3; }));
+    const auto d = rig.All();
     EXPECT_EQ(d[0].event, PE_EVENT_NAV_PACK);
     EXPECT_EQ(d[1].event, PE_EVENT_NAV_PACK);
     EXPECT_EQ(d[2].event, PE_EVENT_END_OF_STREAM);
@@ -198,19 +208,19 @@ TEST(NavPackTask, EndOfStreamWithTheHoldWordWaitsForTheStepHold) {
         end.stream.cellFlag = 1;
         rig.Post(end);
         OS_TaskDelayMsec(2000);
-        EXPECT_EQ(rig.listener.Count(), 0u) << "held while the step hold lasts";
+        EXPECT_EQ(rig.Count(), 0u) << "held while the step hold lasts";
         const u64 released = OS_GetTicks64();
         if (how == Release::Abort) rig.c->m_bAbortSend = 1;
         if (how == Release::StepCleared) rig.c->m_bStepHold = 0;
         if (how == Release::Reset) {
             rig.Terminate();
-            EXPECT_EQ(rig.listener.Count(), 0u) << "a reset reports no end";
+            EXPECT_EQ(rig.Count(), 0u) << "a reset reports no end";
             continue;
         }
-        ASSERT_TRUE(pectest::WaitFor([&] { return rig.listener.Count() == 1; }));
-        EXPECT_LE(Msec(rig.listener.All()[0].ticks - released), 100u);
+        ASSERT_TRUE(pectest::WaitFor([&] { return rig.Count() == 1; }));
+        EXPECT_LE(Msec(rig.All()[0].ticks - released), 100u);
         EXPECT_EQ(rig.c->m_bStepHold.load(), 0u);
-        EXPECT_EQ(rig.listener.All()[0].event, PE_EVENT_END_OF_STREAM);
+        EXPECT_EQ(rig.All()[0].event, PE_EVENT_END_OF_STREAM);
     }
 }
 
@@ -220,10 +230,10 @@ TEST(NavPackTask, AResetEndsAWaitThatNothingElseWouldEnd) {
     for (bool paused : {true, false}) {
         SCOPED_TRACE(paused ? "pause" : "ESTD pending");
         PackTaskRig<cPEConsumer_DVD> rig;
-        rig.listener.answer = paused ? 0 : 0x10;
+        rig.Answer(paused ? 0 : 0x10);
         rig.PostPack(NavPack({.startPtm = 90000, .endPtm = 900000, .scr = 95000}));
-        ASSERT_TRUE(pectest::WaitFor([&] { return rig.listener.Count() == 1; }));
-        rig.listener.answer = 0;
+        ASSERT_TRUE(pectest::WaitFor([&] { return rig.Count() == 1; }));
+        rig.Answer(0);
         if (paused) {
             _tagPE_ISTREAMCTRL_PLAYRATE rate = rig.c->PlayRate();
             rate.rate = 0;
@@ -232,9 +242,9 @@ TEST(NavPackTask, AResetEndsAWaitThatNothingElseWouldEnd) {
         rig.PostPack(Nav(135000));
         rig.PostPack(Nav(180000));
         OS_TaskDelayMsec(10000);
-        EXPECT_EQ(rig.listener.Count(), 1u);
+        EXPECT_EQ(rig.Count(), 1u);
         rig.Terminate();
-        EXPECT_EQ(rig.listener.Count(), 1u) << "no pack is presented during a reset";
+        EXPECT_EQ(rig.Count(), 1u) << "no pack is presented during a reset";
         EXPECT_EQ(rig.PayloadsInUse(), 0u);
     }
 }
@@ -242,24 +252,24 @@ TEST(NavPackTask, AResetEndsAWaitThatNothingElseWouldEnd) {
 TEST(RdiPackTask, DeliversWithTheSyncTimeAndKeepsTheEstdMarksUncompared) {
     LogCapture log;
     PackTaskRig<cPEConsumer_VRM> rig(PE_ISTREAMCTRL_INPUT_PG);
-    rig.listener.answer = 0x10;
+    rig.Answer(0x10);
     const u64 posted = OS_GetTicks64();
     rig.PostPack(RdiPack({.sync = 90000, .start = 80000, .end = 170000}));
-    ASSERT_TRUE(pectest::WaitFor([&] { return rig.listener.Count() == 1; }));
-    const auto d = rig.listener.All();
+    ASSERT_TRUE(pectest::WaitFor([&] { return rig.Count() == 1; }));
+    const auto d = rig.All();
     EXPECT_LT(Msec(d[0].ticks - posted), 20u);
     EXPECT_EQ(d[0].event, PE_EVENT_RDI_PACK);
     EXPECT_EQ(d[0].startPtm, 90000u);
     EXPECT_EQ(d[0].input, 1u);
     EXPECT_EQ(rig.c->m_EstdStartPtm.load(), 80000u);
     EXPECT_EQ(rig.c->m_EstdEndPtm.load(), 170000u);
-    rig.listener.answer = 0;
+    rig.Answer(0);
     rig.PostPack(RdiPack({.sync = 900000, .start = 900000, .end = 950000}));
     ASSERT_TRUE(rig.Drained());
     OS_TaskDelayMsec(2000);
     EXPECT_FALSE(log.contains("ESTD ERROR"));
     EXPECT_EQ(rig.c->m_EstdEndPtm.load(), 170000u) << "pending until the decoder clock steps back";
-    EXPECT_EQ(rig.listener.Count(), 1u);
+    EXPECT_EQ(rig.Count(), 1u);
     rig.Terminate();
     EXPECT_TRUE(log.contains(">>>> RdiPackTask TERMINATION MESSAGE <<<<"));
     EXPECT_EQ(rig.PayloadsInUse(), 0u);
@@ -282,12 +292,12 @@ TEST(RdiPackTask, LaterPacksWaitAndBadOnesAreDroppedWithTheirBytes) {
     EXPECT_TRUE(log.contains("src/pe/pe_consumer_vrm, "));
     EXPECT_TRUE(log.contains("RDI Invalid! 00 00 01 bf 07 00 00 00"));
     EXPECT_TRUE(log.contains("RDI Invalid! 00 00 01 bf 07 d4 51 00"));
-    EXPECT_EQ(rig.listener.Count(), 0u);
+    EXPECT_EQ(rig.Count(), 0u);
 
     rig.PostPack(RdiPack({.sync = 90000}));
     rig.PostPack(RdiPack({.sync = 135000}));
-    ASSERT_TRUE(pectest::WaitFor([&] { return rig.listener.Count() == 2; }));
-    const auto d = rig.listener.All();
+    ASSERT_TRUE(pectest::WaitFor([&] { return rig.Count() == 2; }));
+    const auto d = rig.All();
     EXPECT_GE(Msec(d[1].ticks - d[0].ticks), 750u);
     EXPECT_LE(Msec(d[1].ticks - d[0].ticks), 770u);
     EXPECT_TRUE(log.contains("RdiPackTask: Failed to get video pts"));
