@@ -148,12 +148,14 @@ public:
         if (PECreate(&pe_, 23) != PE_SUCCESS) return false;
         if (PERegisterForEvents(pe_, listener, ~0ull, context ? context : &listener_) != PE_SUCCESS)
             return false;
+        if (withConfiguration && PECreateiConfigure(pe_) != PE_SUCCESS) return false;
         return PECreateiStreamCtrl(pe_) == PE_SUCCESS;
     }
     void Destroy() {
         if (!pe_) return;
         PEDetachEvent(pe_, callback_);
         PEDeleteiStreamCtrl(pe_);
+        if (static_cast<tagPEHANDLE*>(pe_)->hIConfigure) PEDeleteiConfigure(pe_);
         PEDelete(pe_);
         pe_ = nullptr;
     }
@@ -177,6 +179,10 @@ public:
     }
     tagISTREAMCTRLHANDLE* Control() const { return static_cast<tagPEHANDLE*>(pe_)->hIStreamCtrl; }
 
+    // The output configuration too, as the engine core makes it: its display
+    // task passes the video's presentation start on to the consumer, which
+    // then counts its clip as started.
+    bool withConfiguration = false;
     void* pe_ = nullptr;
     cStream* input_ = nullptr;
     u8* block_ = nullptr;

@@ -29,11 +29,12 @@ template <class Consumer>
 std::vector<Ender<Consumer>> Enders() {
     return {
         {"tasks being ended", [](auto& r) { r.consumer->m_bExitTasks = 1; }},
+        {"reset", [](auto& r) { EXPECT_EQ(r.consumer->Reset(), PE_SUCCESS); }},
         {"flushing", [](auto& r) { r.consumer->m_bFlushing = 1; }},
-        {"not running", [](auto& r) { r.consumer->m_ConsumerState = 2; }},
+        {"stopped", [](auto& r) { EXPECT_EQ(r.consumer->Stop(), PE_SUCCESS); }},
         {"trick play", [](auto& r) { r.SetSpeed(2000, 0, 1); }},
         {"backward play", [](auto& r) { r.SetSpeed(1000, 1, 0); }},
-        {"decoder stopped", [](auto& r) { EXPECT_EQ(SPUStop(r.spu.handle), 0); }},
+        {"decoder stopped", [](auto& r) { EXPECT_EQ(SPUStop(r.spu), 0); }},
     };
 }
 
@@ -64,12 +65,16 @@ TYPED_TEST(SubpicSyncLoop, EverySleepingCallEndsWithinOneLook) {
         CallOnTask call(*rig.consumer, kFarTarget);
         OS_TaskDelayMsec(200);
         ASSERT_FALSE(call.Done()) << "returned before anything ended it";
+        // A stop or reset takes time of its own: the call ends while it runs
+        // or within one look after it.
+        const u64 applying = OS_GetTicks64();
         ender.apply(rig);
-        const u64 appliedAt = OS_GetTicks64();
+        const u64 applied = OS_GetTicks64();
         ASSERT_TRUE(call.Finish(100));
         EXPECT_EQ(call.Result(), PE_SUCCESS);
         EXPECT_EQ(call.Out(), kUntouched);
-        EXPECT_LE(call.EndedAt() - appliedAt, 20 * kTicksPerMsec) << "more than one look";
+        EXPECT_GE(call.EndedAt(), applying);
+        EXPECT_LE(call.EndedAt(), applied + 20 * kTicksPerMsec) << "more than one look";
     }
 }
 

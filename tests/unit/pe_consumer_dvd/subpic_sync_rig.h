@@ -1,46 +1,45 @@
-// A DVD-family consumer with the fields its sub-picture clock reads set as
-// Configure, Run and the pack task leave them (the platform up, a video
-// decoder open but fed nothing, so its clock reads 0; a running sub-picture
-// decoder; the pack-state semaphore; a last pack at L = 90000 delivered at
-// construction), and one call of the clock on an OS task of its own, as the
-// sub-picture decoder's task makes it.
+// A configured and running DVD-family consumer serving a sub-picture
+// decoder, with a last pack at L = 90000 delivered at construction, for the
+// tests of its sub-picture clock; and one call of the clock on an OS task of
+// its own, as the sub-picture decoder's task makes it.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <type_traits>
 
 #include "os/os.h"
 #include "pe/pe_app/pe_status.h"
 #include "pe/pe_consumer_dvd/cPEConsumer_DVD.h"
 #include "pe/pe_consumer_vrm/cPEConsumer_VRM.h"
 #include "spu/spu.h"
-#include "unit/pe_consumer/consumer_fixture.h"
-#include "unit/spu/spu_decoder_rig.h"
+#include "unit/pe_consumer_dvd/dvd_consumer_rig.h"
 
 namespace subpicsync {
 
 constexpr long long kUntouched = -12345;
 constexpr u64 kTicksPerMsec = 1000;
 
+// The consumer made, configured and run by the DVD consumer rig, its
+// sub-picture decoder added through DemuxAddSubpicPS (which registers the
+// clock); a video decoder open but not started, so the video clock reads 0.
 template <class Consumer>
 class SyncLoopRig {
 public:
-    SyncLoopRig() : platform_(pectest::FixtureSetup{.playback = false}) {
-        consumer = new Consumer;
-        consumer->m_bdvdMutex = platform_.mutex;
-        consumer->m_hVideoDecoder = platform_.OpenDecoder(1);
-        consumer->PackStateSem() = OS_SemBCreateNamed(0, 1, "test pack state");
-        consumer->m_hSubpicDecoder = spu.handle;
-        consumer->m_ConsumerState = 4;
-        // The last pack: L = 90000 delivered now.
+    SyncLoopRig() : rig_(Setup()) {
+        consumer = static_cast<Consumer*>(rig_.consumer);
+        if (!consumer) return;
+        consumer->m_hVideoDecoder = rig_.fixture->OpenDecoder(bdvd_decode_primary);
+        spu = rig_.Subpic();
+        EXPECT_EQ(consumer->DemuxAddSubpicPS(0xBD, 0x20, spu), PE_SUCCESS);
+        EXPECT_EQ(consumer->Run(), PE_SUCCESS);
+        EXPECT_EQ(dvdrig::DvdConsumerRig::SpuStateOf(spu), u32{SPU_STATE_RUNNING});
+        // The demultiplexer's start has passed its markers to the pack task
+        // before the last pack is set: L = 90000, delivered now.
+        OS_TaskDelayMsec(10);
         consumer->m_LastPackSyncPts = 90000;
         consumer->m_LastPackTicks = OS_GetTicks();
-    }
-    ~SyncLoopRig() {
-        OS_SemDelete(consumer->PackStateSem());
-        consumer->m_ConsumerState = 0;
-        delete consumer;
     }
     SyncLoopRig(const SyncLoopRig&) = delete;
     SyncLoopRig& operator=(const SyncLoopRig&) = delete;
@@ -54,11 +53,17 @@ public:
     }
 
 private:
-    pectest::ConsumerFixture platform_;
+    static dvdrig::RigSetup Setup() {
+        dvdrig::RigSetup setup{};
+        setup.family = std::is_same_v<Consumer, cPEConsumer_DVD> ? dvdrig::Family::Dvd : dvdrig::Family::Vrm;
+        setup.selectStreams = false;
+        return setup;
+    }
+    dvdrig::DvdConsumerRig rig_;
 
 public:
-    SpuDecoderRig spu;
     Consumer* consumer = nullptr;
+    void* spu = nullptr;
 };
 
 // One call of the consumer's callback on its own task.

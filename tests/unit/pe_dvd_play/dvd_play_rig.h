@@ -208,6 +208,7 @@ inline ClipTimes CellTimes(const std::string& image, const TitleCell& cell, bool
 class DvdPlayTest : public ::testing::Test {
 protected:
     sd::Pacing pacing_ = sd::Pacing::Free;
+    bool withConfiguration_ = false;  // the engine's output configuration as well
     virtual std::string Disc() { return Fixture("dvd.iso"); }
 
     void SetUp() override {
@@ -226,6 +227,7 @@ protected:
         }));
 
         engine_.emplace(kDvd, nullptr);
+        engine_->withConfiguration = withConfiguration_;
         ASSERT_TRUE(engine_->Create(&NavListener::OnEvent, &listener_));
         ASSERT_TRUE(engine_->MakeInput(8));
         pe_ = engine_->pe_;

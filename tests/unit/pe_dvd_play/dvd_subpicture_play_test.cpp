@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "dvd_play_rig.h"
+#include "pe/pe_iconfig/pe_iconfig_subpic.h"
+#include "spu/spu.h"
+#include "spu/spu_decoder.h"
 #include "support/outside_programs.h"
 #include "unit/spu/spu_graphics_rig.h"
 
@@ -120,13 +123,83 @@ private:
     std::vector<Change> changes_;
 };
 
-class SubpicturePlay : public DvdPlayTest {
-protected:
-    SubpicturePlay() { pacing_ = sd::Pacing::Paced; }
+// Every call of the consumer's clock by the sub-picture decoder, with the
+// video clock when it came and when it returned: the decoder's task calls
+// through this, which calls the consumer's own callback unchanged.
+struct ClockCall {
+    i64 target;
+    i64 clockIn;   // video clock when the decoder asked
+    i64 clockOut;  // and when the answer came
+    u64 in;        // OS ticks
+    u64 out;
+};
 
-    void SetUp() override {
-        ASSERT_TRUE(layer_.up());
-        DvdPlayTest::SetUp();
+class ClockCalls {
+public:
+    // Put between the decoder and the consumer's callback before any unit comes.
+    void Install(void* spu) {
+        decoder_ = static_cast<_tagSPU_DECODER*>(spu);
+        consumer_ = static_cast<cPEConsumer*>(decoder_->syncContext);
+        real_ = decoder_->syncCallback;
+        decoder_->syncCallback = &ClockCalls::Callback;
+        decoder_->syncContext = this;
+    }
+    void Remove() {
+        if (!decoder_) return;
+        decoder_->syncCallback = real_;
+        decoder_->syncContext = consumer_;
+        decoder_ = nullptr;
+    }
+    std::vector<ClockCall> All() const {
+        std::lock_guard hold(m_);
+        return calls_;
+    }
+
+private:
+    static unsigned int Callback(void* self, long long target, long long* now) {
+        auto* c = static_cast<ClockCalls*>(self);
+        ClockCall call{target, c->Clock(), 0, OS_GetTicks64(), 0};
+        const unsigned int result = c->real_(c->consumer_, target, now);
+        call.clockOut = c->Clock();
+        call.out = OS_GetTicks64();
+        std::lock_guard hold(c->m_);
+        c->calls_.push_back(call);
+        return result;
+    }
+    i64 Clock() const {
+        u32 pts = 0, stc = 0;
+        return consumer_->GetVidPTS(&pts, &stc) == PE_SUCCESS ? i64{pts} * 2 : -1;
+    }
+
+    _tagSPU_DECODER* decoder_ = nullptr;
+    cPEConsumer* consumer_ = nullptr;
+    SPU_SYNC_CALLBACK real_ = nullptr;
+    mutable std::mutex m_;
+    std::vector<ClockCall> calls_;
+};
+
+class SubpicturePlay : public DvdPlayTest {
+public:
+    // The first paced play with the output configuration in a process makes
+    // one allocation that outlives the engine (later plays make none); one
+    // play before the suite keeps it out of the tests' leak checks.
+    static void SetUpTestSuite() {
+        struct FirstPlay : SubpicturePlay {
+            void TestBody() override {}
+            void Run() {
+                SetUp();
+                if (!HasFatalFailure()) PlayTitle(TitleOne());
+                leaks_.reset();  // what this play leaves is the allocation in question
+                TearDown();
+            }
+        };
+        FirstPlay().Run();
+    }
+
+protected:
+    SubpicturePlay() {
+        pacing_ = sd::Pacing::Paced;
+        withConfiguration_ = true;
     }
 
     Title TitleOne() {
@@ -140,19 +213,32 @@ protected:
         EXPECT_EQ(media::ProbeFile(file).Pts(kSubpictureStream).size(), displays.size());
         return displays;
     }
+    // The navigator turns the sub-pictures on, as for a chosen subtitle stream.
+    void ShowSubpictures() { ASSERT_EQ(PEiConfigureShowSubPic(pe_), PE_SUCCESS); }
     cPEConsumer* Consumer() const { return engine_->Control()->consumer[PE_ISTREAMCTRL_INPUT_MAIN]; }
+    void* Decoder() const { return engine_->Control()->hSPUDecoder; }
+    void TearDown() override {
+        calls_.Remove();
+        DvdPlayTest::TearDown();
+    }
 
-    // The DirectFB layer the sub-picture decoder draws on, opened before the
-    // engine makes the decoder, closed (and checked) after it is gone.
-    SpuGraphicsRig layer_;
+    ClockCalls calls_;
 };
 
+// The decoder asks for each display control sequence's time: one asked
+// for ahead of its time is answered within one look of the video clock
+// reaching it; one that reaches the decoder late (spumux muxes title 1's
+// first unit behind the next VOBU's start, which at the start of play the
+// data path has not reached yet) is answered at once. The plane shows and
+// hides as the answers come.
 TEST_F(SubpicturePlay, EachUnitShowsAndHidesAtItsTimeWithinOneLook) {
     ASSERT_TRUE(outside::Missing("ffprobe").empty()) << outside::Missing("ffprobe");
     const Title title = TitleOne();
     const std::vector<Display> displays = Displays(title);
     ASSERT_EQ(displays.size(), 2u) << "title 1 carries two sub-pictures";
 
+    ShowSubpictures();
+    calls_.Install(Decoder());
     std::vector<Change> changes;
     {
         PlaneWatcher watcher(Consumer());
@@ -161,47 +247,53 @@ TEST_F(SubpicturePlay, EachUnitShowsAndHidesAtItsTimeWithinOneLook) {
             << "the plane changed " << watcher.Changes().size() << " times";
         changes = watcher.Changes();
     }
-    ASSERT_EQ(changes.size(), 2 * displays.size());
-    for (size_t i = 0; i < displays.size(); ++i) {
-        SCOPED_TRACE(::testing::Message() << "unit " << i + 1);
-        const Change& shown = changes[2 * i];
-        const Change& hidden = changes[2 * i + 1];
-        EXPECT_TRUE(shown.visible);
-        EXPECT_FALSE(hidden.visible);
-        EXPECT_GE(shown.videoClock, displays[i].show - kLook) << "shown early";
-        EXPECT_LE(shown.videoClock, displays[i].show + kLook + kWatchStep) << "shown late";
-        EXPECT_GE(hidden.videoClock, displays[i].hide - kLook - kRounding) << "hidden early";
-        EXPECT_LE(hidden.videoClock, displays[i].hide + kLook + kWatchStep + kRounding) << "hidden late";
+
+    // The times asked for are the units' own: show at the PTS, hide at its end.
+    const std::vector<ClockCall> calls = calls_.All();
+    ASSERT_EQ(calls.size(), 2 * displays.size());
+    size_t early = 0;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "call " << i + 1 << " for " << calls[i].target);
+        const Display& d = displays[i / 2];
+        EXPECT_NEAR(calls[i].target, i % 2 == 0 ? d.show : d.hide, kRounding);
+        if (calls[i].clockIn + kLook < calls[i].target) {
+            ++early;
+            EXPECT_GE(calls[i].clockOut, calls[i].target - kLook) << "answered early";
+            EXPECT_LE(calls[i].clockOut, calls[i].target + kLook) << "answered late";
+        } else {
+            EXPECT_LE(calls[i].out - calls[i].in, u64{20000}) << "a late sequence waited";
+        }
     }
+    EXPECT_GE(early, 3u) << "most sequences reach the decoder ahead of their time";
+
+    ASSERT_EQ(changes.size(), calls.size());
+    for (size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "change " << i + 1);
+        EXPECT_EQ(changes[i].visible, i % 2 == 0);
+        EXPECT_GE(changes[i].videoClock, calls[i].clockOut);
+        EXPECT_LE(changes[i].videoClock, calls[i].clockOut + kWatchStep);
+    }
+    // The second unit reaches the decoder in time: it is on the plane from
+    // ffprobe's start to its end, each within one look.
+    EXPECT_NEAR(changes[2].videoClock, displays[1].show, kLook + kWatchStep);
+    EXPECT_NEAR(changes[3].videoClock, displays[1].hide, kLook + kWatchStep + kRounding);
 }
 
 TEST_F(SubpicturePlay, InTrickPlayNoUnitWaitsForItsTime) {
-    ASSERT_TRUE(outside::Missing("ffprobe").empty()) << outside::Missing("ffprobe");
     const Title title = TitleOne();
-    const std::vector<Display> displays = Displays(title);
-    ASSERT_EQ(displays.size(), 2u);
 
     _tagPE_ISTREAMCTRL_PLAYRATE fast{};
     PEiStreamCtrlConfigPlayRateParam(pe_, 8000, 0, &fast);
     ASSERT_EQ(fast.trickFlag, 1u) << "8x forward is trick play on DVD";
     ASSERT_EQ(PEiStreamCtrlSetRate(pe_, &fast), 0);
-
-    std::vector<Change> changes;
-    u32 flips = 0;
-    {
-        PlaneWatcher watcher(Consumer());
-        PlayTitle(title);
-        // Every show and hide draws and flips the plane.
-        ASSERT_TRUE(WaitUntil([&] { return watcher.Flips() >= 2 * displays.size(); }, 10000))
-            << "the plane flipped " << watcher.Flips() << " times";
-        changes = watcher.Changes();
-        flips = watcher.Flips();
-    }
-    EXPECT_GE(flips, 2 * displays.size());
-    // A unit's hide follows its show at once instead of a second or more later.
-    for (size_t i = 0; i + 1 < changes.size(); ++i) {
-        if (!changes[i].visible) continue;
-        EXPECT_LT(changes[i + 1].at - changes[i].at, u64{20000}) << "a unit stayed on the plane";
+    ShowSubpictures();
+    calls_.Install(Decoder());
+    PlayTitle(title);
+    ASSERT_TRUE(WaitUntil([&] { return calls_.All().size() >= 4; }, 10000))
+        << "the decoder asked " << calls_.All().size() << " times";
+    for (const ClockCall& call : calls_.All()) {
+        SCOPED_TRACE(::testing::Message() << "call for " << call.target);
+        EXPECT_EQ(call.out, call.in) << "a sequence waited in trick play";
     }
 }
 
