@@ -165,6 +165,32 @@ if [[ -f $fixtures/dvd.iso ]]; then
     die "no sub-picture unit in the stream\n" if $n == 0;' "$(mkdir -p "$work/dvd_prefetch_fuzz" && echo "$work/dvd_prefetch_fuzz")" < "$fixtures/dvd.iso"
 fi
 
+# The pack checks (dvd_pack_fuzz.cpp) read a payload from the PCI packet's
+# start code: every NAV pack of the DVD image as the demultiplexer hands it
+# on (2,010 bytes from byte 38 of its sector), and one RDI packet (its
+# header, sync time 90000, start 80000 and end 170000, then zeros).
+if [[ -f $fixtures/dvd.iso ]]; then
+  perl -e '
+    binmode STDIN;
+    my ($out, $n, $found) = ($ARGV[0], 0, 0);
+    while (read(STDIN, my $s, 2048) == 2048) {
+      if (substr($s, 38, 7) eq "\x00\x00\x01\xBF\x03\xD4\x00" && substr($s, 1024, 7) eq "\x00\x00\x01\xBF\x03\xFA\x01") {
+        open(my $f, ">", "$out/nav-$n") or die;
+        binmode $f;
+        print $f substr($s, 38, 2010);
+        close $f;
+        $found++;
+      }
+      $n++;
+    }
+    die "no NAV pack in the image\n" if $found == 0;' "$(mkdir -p "$work/dvd_pack_fuzz" && echo "$work/dvd_pack_fuzz")" < "$fixtures/dvd.iso"
+fi
+{
+  bytes 0 0 1 0xBF 0x07 0xD4 0x50 0 0
+  bytes 0 1 0x5F 0x90 0 0 0 0 0 0 0 1 0x38 0x80 0 2 0x98 0x10
+  head -c 1983 /dev/zero
+} | seed dvd_pack_fuzz rdi
+
 # The CUE sheets as made, and naming the BIN file the target writes beside them.
 for cue in "$fixtures"/*.cue; do
   [[ -f $cue ]] || continue

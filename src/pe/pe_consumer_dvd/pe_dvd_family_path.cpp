@@ -126,7 +126,7 @@ u32 DvdFamilySendStreamMsgToDemux(Consumer& consumer, cPayload* payload, const c
 
 template <class Consumer>
 u32 DvdFamilyProcessData(Consumer& consumer, cPEStreamMessage* message, const DvdFamilyPathProfile& profile,
-                         bool skipMarkers) {
+                         bool handlersQueueMarkers) {
     if (!message) {
         AppLog("%s::processData(%d) - ERROR - NULL message!\n", profile.className,
                static_cast<int>(consumer.m_Input));
@@ -137,10 +137,17 @@ u32 DvdFamilyProcessData(Consumer& consumer, cPEStreamMessage* message, const Dv
                static_cast<int>(consumer.m_Input));
         return PE_FAILURE;
     }
-    const bool marker = message->beginOfStream == 1 || message->endOfStream == 1;
-    if (skipMarkers && marker && !message->payload) return PE_SUCCESS;
+    cPEStreamMessage copy = *message;
+    if (handlersQueueMarkers) {
+        if (!copy.payload && (copy.beginOfStream == 1 || copy.endOfStream == 1)) return PE_SUCCESS;
+        // The demultiplexer repeats a data buffer's end flag as a marker
+        // behind it; the playback task would close the clip a second time,
+        // also when the listener did not ask for it.
+        copy.beginOfStream = 0;
+        copy.endOfStream = 0;
+    }
     // A message the demultiplexer could not take is dropped: the data task goes on.
-    (void)DvdFamilySendStreamMsgToDemux(consumer, message->payload, *message, profile);
+    (void)DvdFamilySendStreamMsgToDemux(consumer, copy.payload, copy, profile);
     return PE_SUCCESS;
 }
 

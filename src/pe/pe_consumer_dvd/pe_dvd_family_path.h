@@ -49,12 +49,13 @@ template <class Consumer>
 u32 DvdFamilySendStreamMsgToDemux(Consumer& consumer, cPayload* payload, const cPEStreamMessage& message,
                                   const DvdFamilyPathProfile& profile);
 
-// processData's checks, then the message into the demultiplexer. `skipMarkers`
-// (DVD-VR): a begin- or end-of-stream message without payload is not passed on,
-// its handler queued the marker.
+// processData's checks, then the message into the demultiplexer.
+// `handlersQueueMarkers` (DVD-VR): the begin- and end-of-stream handlers queue
+// the markers, so a begin- or end-of-stream message without payload is not
+// passed on, and data go in without those two flags.
 template <class Consumer>
 u32 DvdFamilyProcessData(Consumer& consumer, cPEStreamMessage* message, const DvdFamilyPathProfile& profile,
-                         bool skipMarkers);
+                         bool handlersQueueMarkers);
 
 // processInfo's common start: the payload and the record's length. True with
 // `record` filled when the caller goes on by kind; false with `result` set

@@ -1,8 +1,10 @@
-// The consumer class of each stream type. No per-format class is built yet:
-// each maker logs so and yields null, which the factory reports like a failed
-// allocation.
+// The consumer class of each stream type. A class that is not built yet has
+// a maker that logs so and yields null, which the factory reports like a
+// failed allocation.
 #include <array>
 
+#include "pe/pe_consumer_dvd/cPEConsumer_DVD.h"
+#include "pe/pe_consumer_vrm/cPEConsumer_VRM.h"
 #include "pe/pe_istreamctrl/pe_consumer_factory.h"
 #include "util/maker_table.h"
 
@@ -19,8 +21,8 @@ constexpr std::array<PEConsumerMaker, PE_ISTREAMCTRL_STREAM_TYPE_NONE> kBuiltIn 
     kNotBuilt<"cPEConsumer_CDDA">,
     nullptr,
     kNotBuilt<"cPEConsumer_BDROM">,
-    kNotBuilt<"cPEConsumer_DVD">,
-    kNotBuilt<"cPEConsumer_VRM">,
+    peMakeConsumerDVD,
+    peMakeConsumerVRM,
     nullptr,
     nullptr,
     nullptr,

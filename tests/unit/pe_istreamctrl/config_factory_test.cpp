@@ -4,6 +4,8 @@
 #include <bitset>
 
 #include "config_fixture.h"
+#include "pe/pe_consumer_dvd/cPEConsumer_DVD.h"
+#include "pe/pe_consumer_vrm/cPEConsumer_VRM.h"
 
 namespace ctrl2_test {
 namespace {
@@ -137,10 +139,9 @@ TEST_F(ConfigFactory, NotBuiltClassesFailLikeAFailedAllocation) {
         i32 type;
         const char* name;
     };
-    for (const Row row :
-         {Row{0, "cPEConsumer_VCD"}, Row{2, "cPEConsumer_CDDA"}, Row{4, "cPEConsumer_BDROM"},
-          Row{5, "cPEConsumer_DVD"}, Row{6, "cPEConsumer_VRM"}, Row{11, "cPEConsumer_REPACKAGED_MEDIA"},
-          Row{14, "cPEConsumer_DIVX"}, Row{16, "cPEConsumer_ASF"}, Row{17, "cPEConsumer_BDAV"}}) {
+    for (const Row row : {Row{0, "cPEConsumer_VCD"}, Row{2, "cPEConsumer_CDDA"}, Row{4, "cPEConsumer_BDROM"},
+                          Row{11, "cPEConsumer_REPACKAGED_MEDIA"}, Row{14, "cPEConsumer_DIVX"},
+                          Row{16, "cPEConsumer_ASF"}, Row{17, "cPEConsumer_BDAV"}}) {
         SCOPED_TRACE(row.type);
         ASSERT_EQ(peiStrmSetConsumerMaker(row.type, RealMaker(row.type)), MakeTestConsumer);
         LogCapture log;
@@ -156,6 +157,50 @@ TEST_F(ConfigFactory, NotBuiltClassesFailLikeAFailedAllocation) {
     EXPECT_EQ(peiStrmConsumerMakerFor(7), nullptr);
     EXPECT_EQ(peiStrmSetConsumerMaker(5, nullptr), nullptr);
     EXPECT_EQ(peiStrmConsumerMakerFor(5), MakeTestConsumer);
+}
+
+// Types 5 and 6 build the DVD-family classes: one DVD consumer on input 0,
+// DVD-VR consumers on inputs 0 and 1, each configured with its own tasks and
+// taken down whole by the reset.
+TEST_F(ConfigFactory, DvdFamilyTypesBuildTheirClasses) {
+    struct Row {
+        i32 type;
+        u32 inputs;
+        bool vrm;
+    };
+    for (const Row row : {Row{5, 0x1, false}, Row{6, 0x3, true}}) {
+        SCOPED_TRACE(row.type);
+        ASSERT_EQ(peiStrmSetConsumerMaker(row.type, RealMaker(row.type)), MakeTestConsumer);
+        ASSERT_EQ(Configure(row.type), PE_SUCCESS);
+        for (u32 input = 0; input < PE_ISTREAMCTRL_INPUT_COUNT; ++input) {
+            SCOPED_TRACE(input);
+            cPEConsumer* c = h->consumer[input];
+            if (!(row.inputs & 1u << input)) {
+                EXPECT_EQ(c, nullptr);
+                continue;
+            }
+            ASSERT_NE(c, nullptr);
+            EXPECT_EQ(c->m_ConsumerState.load(), 1);
+            EXPECT_EQ(c->m_Input, static_cast<i32>(input));
+            if (row.vrm) {
+                auto* vrm = dynamic_cast<cPEConsumer_VRM*>(c);
+                ASSERT_NE(vrm, nullptr);
+                EXPECT_NE(vrm->m_hRdiPackTask, 0u);
+                EXPECT_NE(vrm->m_pVideoCaptureBuffer, nullptr);
+                EXPECT_EQ(vrm->m_SubpicStreamId, -1);
+            } else {
+                auto* dvd = dynamic_cast<cPEConsumer_DVD*>(c);
+                ASSERT_NE(dvd, nullptr);
+                EXPECT_NE(dvd->m_hNavPackTask, 0u);
+                EXPECT_EQ(dvd->m_bNewSegment.load(), 1u);
+                EXPECT_EQ(dvd->m_SubpicSubStreamId, -1);
+            }
+        }
+        ASSERT_EQ(Send(2, 0), PE_SUCCESS);
+        for (cPEConsumer* c : h->consumer) EXPECT_EQ(c, nullptr);
+        (void)peiStrmSetConsumerMaker(row.type, MakeTestConsumer);
+    }
+    EXPECT_EQ(standin::decode::Live().playbacks, 0u);
 }
 
 TEST_F(ConfigFactory, RefusedInAConfiguredStateAndChangesNothing) {

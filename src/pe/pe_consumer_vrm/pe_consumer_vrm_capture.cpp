@@ -1,0 +1,69 @@
+// DVD-VR video capture: the capture task's message loop. Opening and closing
+// a capture, and the gathering and decoding of the captured pictures, come
+// with the DVD-VR navigator; until then nothing opens a capture and the
+// capture output is never attached, so the loop only ends on its terminate
+// message.
+#include <cstring>
+
+#include "demux/demux_output_message.h"
+#include "pe/pe_consumer_vrm/cPEConsumer_VRM.h"
+#include "util/log.h"
+
+namespace {
+
+constexpr u32 kRetryFraction = 20;  // 50 ms after a failed receive
+
+// What every reader does with a message it is done with.
+void Finish(cStream* stream, u8* slot) {
+    tDemuxOutputMessage message;
+    std::memcpy(&message, slot, sizeof message);
+    if (message.stream.payload) {
+        OS_TaskLock();
+        if (globalPayloadManager) globalPayloadManager->ReleasePayload(message.stream.payload);
+        OS_TaskUnlock();
+    }
+    if (message.stream.releaseSemaphore) OS_SemGive(message.stream.releaseSemaphore);
+    std::memset(slot, 0, stream->msgSize_);
+    stream->ReleaseMsg(slot);
+}
+
+}  // namespace
+
+u32 cPEConsumer_VRM::OpenCaptureVideoPS(int, int, _tagPE_ISTREAMCTRL_VIDEO_TYPE,
+                                        _tagPE_ISTREAMCTRL_THUMBNAIL_IMAGE*) {
+    AppLog("%s: not built yet", "OpenCaptureVideoPS");
+    return PE_FAILURE;
+}
+
+u32 cPEConsumer_VRM::CloseCaptureVideoPS() {
+    AppLog("%s: not built yet", "CloseCaptureVideoPS");
+    return PE_FAILURE;
+}
+
+u32 cPEConsumer_VRM::VideoCaptureTask() {
+    cStream* stream = m_pVideoCaptureStream;
+    for (;;) {
+        u8* slot = stream->ReceiveMsg(OS_WAIT_FOREVER);
+        if (!slot) {
+            OS_TaskDelay(OS_GetTickRate() / kRetryFraction);
+            continue;
+        }
+        tDemuxOutputMessage message;
+        std::memcpy(&message, slot, sizeof message);
+        const bool terminate = message.terminate == 1;
+        if (!terminate) {
+            if (!m_bVideoCaptureOpen.load())
+                AppLog("cPEConsumer_VRM::VideoCaptureTask() - Unexpected data");
+            else
+                AppLog("%s: not built yet", "VideoCaptureTask (capture)");
+        }
+        Finish(stream, slot);
+        if (terminate) return PE_SUCCESS;
+    }
+}
+
+u32 cPEConsumer_VRM_VideoCaptureTaskEntry(void* consumer) {
+    const u32 result = consumer ? static_cast<cPEConsumer_VRM*>(consumer)->VideoCaptureTask() : PE_SUCCESS;
+    OS_TaskExit();
+    return result;
+}

@@ -1,0 +1,262 @@
+// A DVD or DVD-VR consumer on the stand-in platform, configured as stream
+// control would: the consumer tests' fixture (payload pool, playback channel,
+// buffer stream, event queue, input stream) with the real consumer class in
+// place of its test class, a listener that records every raised event with
+// a copy of each pack's packets and answers what the test sets, the primary
+// decoder selected through the consumer, senders of data, information
+// records and markers, and a sub-picture decoder on the sub-picture layer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <vector>
+
+#include "dr/dr_base/dr.h"
+#include "pe/pe_consumer_dvd/cPEConsumer_DVD.h"
+#include "pe/pe_consumer_vrm/cPEConsumer_VRM.h"
+#include "spu/spu.h"
+#include "unit/pe_consumer/consumer_fixture.h"
+#include "unit/spu/spu_graphics_rig.h"
+
+namespace dvdrig {
+
+using pectest::ConsumerFixture;
+using pectest::EventLog;
+using pectest::FixtureSetup;
+
+enum class Family { Dvd, Vrm };
+
+struct RigSetup {
+    Family family = Family::Dvd;
+    _tagPE_ISTREAMCTRL_INPUT input = PE_ISTREAMCTRL_INPUT_MAIN;
+    standin::decode::Pacing pacing = standin::decode::Pacing::Free;
+    u32 payloads = 64;
+    bool configure = true;      // Configure, hook and input stream at construction
+    bool selectStreams = true;  // the primary decoder opened, MPEG-2 video 0xE0 and AC-3 0xBD/0x80 selected
+};
+
+// The bytes of a pack's packets that every delivered pack holds.
+inline constexpr size_t kPciBytes = 986;  // PCI packet, start code to end
+inline constexpr size_t kDsiBytes = 23;   // DSI packet, up to the checked end of a NAV pack
+inline constexpr size_t kRdiBytes = 27;   // RDI packet, up to the checked end of an RDI pack
+
+struct Pack {
+    u64 event = 0;  // PE_EVENT_NAV_PACK or PE_EVENT_RDI_PACK
+    u32 input = 0;
+    u32 reserved = 0;
+    std::vector<u8> pci, dsi, rdi;
+    u64 ticks = 0;
+};
+
+// Records packs (copying their packets: the buffers stay referenced only
+// during the call) and hands every event on to the fixture's event log,
+// which records it and answers what the test set for it.
+class PackLog {
+public:
+    // Where the events go on to; set before the consumer raises any.
+    void ForwardTo(EventLog* events) { events_ = events; }
+
+    static u32 Hook(void* context, u64 event, void* data, _tagPE_ISTREAMCTRL_INPUT input) {
+        auto* self = static_cast<PackLog*>(context);
+        if (data && event == PE_EVENT_NAV_PACK) {
+            const auto* d = static_cast<const tagPE_CONSUMER_EVENT_NAV_PACK*>(data);
+            Pack p{event, d->input, d->reserved, Copy(d->pci, kPciBytes), Copy(d->dsi, kDsiBytes), {},
+                   OS_GetTicks64()};
+            self->Add(std::move(p));
+        } else if (data && event == PE_EVENT_RDI_PACK) {
+            const auto* d = static_cast<const tagPE_CONSUMER_EVENT_RDI_PACK*>(data);
+            Pack p{event, d->input, 0, {}, {}, Copy(d->rdi, kRdiBytes), OS_GetTicks64()};
+            self->Add(std::move(p));
+        }
+        return self->events_ ? EventLog::Hook(self->events_, event, data, input) : 0;
+    }
+
+    std::vector<Pack> All() const {
+        std::lock_guard lock(m_);
+        return packs_;
+    }
+    size_t Count() const {
+        std::lock_guard lock(m_);
+        return packs_.size();
+    }
+    void Clear() {
+        std::lock_guard lock(m_);
+        packs_.clear();
+    }
+
+private:
+    static std::vector<u8> Copy(const u8* from, size_t n) {
+        return from ? std::vector<u8>(from, from + n) : std::vector<u8>{};
+    }
+    void Add(Pack p) {
+        std::lock_guard lock(m_);
+        packs_.push_back(std::move(p));
+    }
+    EventLog* events_ = nullptr;
+    mutable std::mutex m_;
+    std::vector<Pack> packs_;
+};
+
+class DvdConsumerRig {
+public:
+    explicit DvdConsumerRig(const RigSetup& setup = {}) : setup_(setup) {
+        FixtureSetup f{};
+        f.input = setup.input;
+        f.pacing = setup.pacing;
+        f.payloads = setup.payloads;
+        fixture = std::make_unique<ConsumerFixture>(f);
+        packs.ForwardTo(&fixture->events);
+        if (setup.family == Family::Dvd)
+            consumer = dvd = static_cast<cPEConsumer_DVD*>(peMakeConsumerDVD(PE_ISTREAMCTRL_STREAM_TYPE_DVD, setup.input));
+        else
+            consumer = vrm = static_cast<cPEConsumer_VRM*>(peMakeConsumerVRM(PE_ISTREAMCTRL_STREAM_TYPE_DVD_VR, setup.input));
+        if (!consumer) ADD_FAILURE() << "the maker made no consumer";
+        if (setup.configure && consumer) Configure();
+    }
+    ~DvdConsumerRig() {
+        if (consumer) {
+            if (consumer->m_ConsumerState.load() != 0) consumer->Reset();
+            delete consumer;
+        }
+        if (subpic) {
+            SPUDetachInputStream(subpic);
+            SPUDetachSyncCallback(subpic);
+            SPUDelete(subpic);
+        }
+        graphics.reset();
+        fixture.reset();
+    }
+    DvdConsumerRig(const DvdConsumerRig&) = delete;
+    DvdConsumerRig& operator=(const DvdConsumerRig&) = delete;
+
+    // Configure, hook and input stream, as stream control orders them; then
+    // the stream selection when the setup asks for it.
+    void Configure() {
+        ASSERT_EQ(consumer->Configure(&fixture->config), PE_SUCCESS);
+        ASSERT_EQ(consumer->AttachEvent(&PackLog::Hook, &packs), PE_SUCCESS);
+        ASSERT_EQ(consumer->AttachInputStream(fixture->input, setup_.input), PE_SUCCESS);
+        if (setup_.selectStreams) SelectStreams();
+    }
+
+    void SelectStreams() {
+        decoder = fixture->OpenDecoder(bdvd_decode_primary);
+        ASSERT_NE(decoder, nullptr);
+        pectest::ArmDecoderEvents(decoder);
+        _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES video{};
+        _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES audio{
+            PE_ISTREAMCTRL_AUDIO_FS_48000, PE_ISTREAMCTRL_AUDIO_CHANNELS_STEREO, 0, 0, 0, 0, 0, 0, 0};
+        EXPECT_EQ(consumer->DemuxAddVideoPS(0xE0, 0, PE_ISTREAMCTRL_VIDEO_TYPE_MPEG2, decoder, 0, 0, &video),
+                  PE_SUCCESS);
+        EXPECT_EQ(consumer->DemuxAddAudioPS(0xBD, 0x80, PE_ISTREAMCTRL_AUDIO_TYPE_AC3, &audio, decoder, 0, 0),
+                  PE_SUCCESS);
+        EXPECT_EQ(bdvd_decode_start(decoder, fixture->window), bdvd_ok);
+    }
+
+    // A sub-picture decoder on the sub-picture layer (made once).
+    void* Subpic() {
+        if (subpic) return subpic;
+        graphics = std::make_unique<SpuGraphicsRig>();
+        EXPECT_TRUE(graphics->up());
+        EXPECT_EQ(SPUCreate(&subpic, SPU_MODE_0), 0);
+        return subpic;
+    }
+    static u32 SpuStateOf(void* decoder) {
+        unsigned int status = 0;
+        (void)SPUGetStatus(decoder, &status);
+        return status & SPU_STATUS_STATE_MASK;
+    }
+
+    // ---- senders: each waits for a free input message ------------------------------
+
+    void Send(const cPEStreamMessage& message) { fixture->Send(message); }
+    // A data message holding the bytes (one pool payload, so at most its size).
+    void SendData(std::span<const u8> bytes, const cPEStreamMessage& words = {}) {
+        cPEStreamMessage m = words;
+        m.payload = fixture->MakePayload(bytes);
+        Send(m);
+    }
+    // An information record from its bytes; `sync` makes it synchronous (the
+    // semaphore is given once the consumer handled it).
+    void SendInfo(std::span<const u8> record, u32 sync = 0, const cPEStreamMessage& words = {}) {
+        cPEStreamMessage m = words;
+        m.infoFlag = 1;
+        m.releaseSemaphore = sync;
+        m.payload = fixture->MakePayload(record);
+        Send(m);
+    }
+    template <class Record>
+    void SendRecord(const Record& record, u32 sync = 0, const cPEStreamMessage& words = {}) {
+        u8 bytes[sizeof record];
+        std::memcpy(bytes, &record, sizeof record);
+        SendInfo(bytes, sync, words);
+    }
+    // A clip record (times in 45 kHz).
+    void SendClipRecord(u32 start, u32 end, u8 firstCode = 0, u8 secondCode = 0, u32 sync = 0) {
+        tagDR_TIMING_INFO r{};
+        r.type = kInfoTimingInformation;
+        r.firstCode = firstCode;
+        r.secondCode = secondCode;
+        r.start = start;
+        r.end = end;
+        SendRecord(r, sync);
+    }
+    void SendStepBoundary(u32 vobuNumber, u32 cellFlag = 0) {
+        const tagDR_VOBU_INFO r{kInfoVobuInformation, vobuNumber, cellFlag};
+        SendRecord(r);
+    }
+    // The first `size` bytes of a record of `kind` (shorter than its kind needs).
+    void SendShortRecord(u32 kind, size_t size) {
+        std::vector<u8> bytes(16, 0);
+        std::memcpy(bytes.data(), &kind, sizeof kind);
+        SendInfo(std::span<const u8>(bytes).first(std::min<size_t>(size, bytes.size())));
+    }
+    // A message without data: begin or end of stream with its context, or a flush hook.
+    void SendMarker(bool begin, bool end, void* context = nullptr) {
+        cPEStreamMessage m{};
+        m.beginOfStream = begin ? 1 : 0;
+        m.endOfStream = end ? 1 : 0;
+        m.context = context;
+        Send(m);
+    }
+
+    // ---- waits on the OS clock -------------------------------------------------------
+
+    static bool WaitFor(const std::function<bool()>& done, u32 ms = 10000) { return pectest::WaitFor(done, ms); }
+    u32 PayloadsInUse() const { return fixture->PayloadsInUse(); }
+    EventLog& Events() { return fixture->events; }
+    standin::decode::DecoderRecord DecoderRecord() const {
+        return standin::decode::Decoder(static_cast<u32>(bdvd_decode_primary));
+    }
+
+    RigSetup setup_;
+    std::unique_ptr<ConsumerFixture> fixture;
+    cPEConsumer* consumer = nullptr;
+    cPEConsumer_DVD* dvd = nullptr;  // one of these two is set
+    cPEConsumer_VRM* vrm = nullptr;
+    PackLog packs;
+    bdvd_decode* decoder = nullptr;
+    void* subpic = nullptr;
+    std::unique_ptr<SpuGraphicsRig> graphics;
+};
+
+// The OS accounting is taken before the rig comes up and checked after it went down.
+class DvdConsumerTest : public ::testing::Test {
+protected:
+    void Make(const RigSetup& setup = {}) { rig = std::make_unique<DvdConsumerRig>(setup); }
+    void TearDown() override {
+        rig.reset();
+        leaks.expectNothingLeft();
+    }
+
+    cTimingProfiling* profiler_ = cTimingProfiling::Instance();
+    OsLeakCheck leaks;
+    std::unique_ptr<DvdConsumerRig> rig;
+};
+
+}  // namespace dvdrig
