@@ -48,6 +48,7 @@ TEST(VrPlayThreads, BothInputsDeliverEveryRdiPackAndComeApartCleanly) {
             ASSERT_EQ(rdi.size(), packs.size());
             for (std::size_t k = 0; k < packs.size(); ++k)
                 EXPECT_EQ(rdi[k].rdi, packs[k].packet) << "RDI pack " << k;
+            EXPECT_EQ(sd::Playback(input + 1).bytes, stream.size()) << "every byte to the input's playback";
         }
 
         ASSERT_EQ(PEiStreamCtrlFlush(e.pe_, PE_ISTREAMCTRL_INPUT_MAIN), 0);
