@@ -120,7 +120,6 @@ struct Feeder {
     u32 clipStart = 0;
     u32 clipEnd = 0;
     void* context = nullptr;
-    std::atomic<u32> payloads{0};
     std::atomic<bool> done{false};
 
     static cPayload* TakePayload() {
@@ -132,11 +131,22 @@ struct Feeder {
             OS_TaskDelayMsec(5);
         }
     }
+    // The message with the play command's context; a message that cannot be
+    // queued gives its payload back.
     bool Send(cPEStreamMessage message) {
-        u8* slot = stream->GetMsg(OS_WAIT_FOREVER);
         message.context = context;
-        std::memcpy(slot, &message, sizeof message);
-        return stream->SendMsg(slot, OS_WAIT_FOREVER) == 0;
+        u8* slot = stream->GetMsg(OS_WAIT_FOREVER);
+        if (slot) {
+            std::memcpy(slot, &message, sizeof message);
+            if (stream->SendMsg(slot, OS_WAIT_FOREVER) == 0) return true;
+            stream->ReleaseMsg(slot);
+        }
+        if (message.payload) {
+            OS_TaskLock();
+            globalPayloadManager->ReleasePayload(message.payload);
+            OS_TaskUnlock();
+        }
+        return false;
     }
     static u32 Run(void* arg) {
         auto* f = static_cast<Feeder*>(arg);
@@ -166,7 +176,6 @@ struct Feeder {
             cPEStreamMessage data{};
             data.payload = payload;
             if (!f->Send(data)) return 1;
-            ++f->payloads;
         }
         cPEStreamMessage end{};
         end.endOfStream = 1;
