@@ -236,6 +236,13 @@ u32 dvdFamilyReset(C& self, const DvdFamilyProfile<C>& profile) {
         self.m_SubpicStreamId = -1;
         self.m_SubpicSubStreamId = -1;
     }
+    // The demultiplexer's acknowledgement of the stop puts a marker on every
+    // output; with the readers gone, emptied streams leave it room, so that
+    // DeletePSDemux's wait for that acknowledgement ends.
+    for (u32 i = 0; i < profile.streamCount; ++i)
+        if (cStream* stream = self.*profile.streams[i].stream; stream && stream->fullList_)
+            while (DropOldest(stream, true)) {
+            }
     if (profile.releaseExtras) profile.releaseExtras(self);
     if (self.m_pDemux) {
         (void)self.m_pDemux->DetachOutputStream(self.PackStream());

@@ -17,10 +17,12 @@
 #include <span>
 #include <vector>
 
+#include "demux/demux_output_message.h"
 #include "dr/dr_base/dr.h"
 #include "pe/pe_consumer_dvd/cPEConsumer_DVD.h"
 #include "pe/pe_consumer_vrm/cPEConsumer_VRM.h"
 #include "spu/spu.h"
+#include "support/dvd_pack_writer.h"
 #include "unit/pe_consumer/consumer_fixture.h"
 #include "unit/spu/spu_graphics_rig.h"
 
@@ -66,8 +68,8 @@ public:
         auto* self = static_cast<PackLog*>(context);
         if (data && event == PE_EVENT_NAV_PACK) {
             const auto* d = static_cast<const tagPE_CONSUMER_EVENT_NAV_PACK*>(data);
-            Pack p{event, d->input, d->reserved, Copy(d->pci, kPciBytes), Copy(d->dsi, kDsiBytes), {},
-                   OS_GetTicks64()};
+            Pack p{event, d->input,       d->reserved, Copy(d->pci, kPciBytes), Copy(d->dsi, kDsiBytes),
+                   {},    OS_GetTicks64()};
             self->Add(std::move(p));
         } else if (data && event == PE_EVENT_RDI_PACK) {
             const auto* d = static_cast<const tagPE_CONSUMER_EVENT_RDI_PACK*>(data);
@@ -103,6 +105,22 @@ private:
     std::vector<Pack> packs_;
 };
 
+// One 2,048-byte program-stream sector around a pack's packets (a NAV or
+// RDI pack from dvdpack): pack header, system header, then the packets.
+inline std::vector<u8> PsSector(const std::vector<u8>& packets) {
+    static constexpr u8 kHeaders[] = {0x00, 0x00, 0x01, 0xBA, 0x44, 0x00, 0x04, 0x00, 0x04, 0x01,
+                                      0x01, 0x89, 0xC3, 0xF8, 0x00, 0x00, 0x01, 0xBB, 0x00, 0x12,
+                                      0x80, 0xC4, 0xE1, 0x00, 0xE1, 0xFF, 0xB9, 0xE0, 0xE8, 0xB8,
+                                      0xC0, 0x20, 0xBD, 0xE0, 0x3A, 0xBF, 0xE0, 0x02};
+    std::vector<u8> sector(2048, 0);
+    std::memcpy(sector.data(), kHeaders, sizeof kHeaders);
+    std::memcpy(sector.data() + sizeof kHeaders, packets.data(),
+                std::min(packets.size(), sector.size() - sizeof kHeaders));
+    return sector;
+}
+inline std::vector<u8> NavSector(const dvdpack::NavFields& f) { return PsSector(dvdpack::NavPack(f)); }
+inline std::vector<u8> RdiSector(const dvdpack::RdiFields& f) { return PsSector(dvdpack::RdiPack(f)); }
+
 class DvdConsumerRig {
 public:
     explicit DvdConsumerRig(const RigSetup& setup = {}) : setup_(setup) {
@@ -113,9 +131,11 @@ public:
         fixture = std::make_unique<ConsumerFixture>(f);
         packs.ForwardTo(&fixture->events);
         if (setup.family == Family::Dvd)
-            consumer = dvd = static_cast<cPEConsumer_DVD*>(peMakeConsumerDVD(PE_ISTREAMCTRL_STREAM_TYPE_DVD, setup.input));
+            consumer = dvd =
+                static_cast<cPEConsumer_DVD*>(peMakeConsumerDVD(PE_ISTREAMCTRL_STREAM_TYPE_DVD, setup.input));
         else
-            consumer = vrm = static_cast<cPEConsumer_VRM*>(peMakeConsumerVRM(PE_ISTREAMCTRL_STREAM_TYPE_DVD_VR, setup.input));
+            consumer = vrm = static_cast<cPEConsumer_VRM*>(
+                peMakeConsumerVRM(PE_ISTREAMCTRL_STREAM_TYPE_DVD_VR, setup.input));
         if (!consumer) ADD_FAILURE() << "the maker made no consumer";
         if (setup.configure && consumer) Configure();
     }
@@ -225,9 +245,29 @@ public:
         Send(m);
     }
 
+    // What stream control's take-down does with the input stream: the
+    // messages left in it give their payloads back. Returns how many.
+    u32 DrainInput() {
+        u32 n = 0;
+        while (u8* slot = fixture->input->ReceiveMsg(OS_NO_WAIT)) {
+            cPEStreamMessage m;
+            std::memcpy(&m, slot, sizeof m);
+            if (m.payload) {
+                OS_TaskLock();
+                globalPayloadManager->ReleasePayload(m.payload);
+                OS_TaskUnlock();
+            }
+            fixture->input->ReleaseMsg(slot);
+            ++n;
+        }
+        return n;
+    }
+
     // ---- waits on the OS clock -------------------------------------------------------
 
-    static bool WaitFor(const std::function<bool()>& done, u32 ms = 10000) { return pectest::WaitFor(done, ms); }
+    static bool WaitFor(const std::function<bool()>& done, u32 ms = 10000) {
+        return pectest::WaitFor(done, ms);
+    }
     u32 PayloadsInUse() const { return fixture->PayloadsInUse(); }
     EventLog& Events() { return fixture->events; }
     standin::decode::DecoderRecord DecoderRecord() const {
