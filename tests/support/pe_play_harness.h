@@ -56,7 +56,8 @@ public:
                         _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES* attributes, bdvd_decode* decoder,
                         _tagPE_ISTREAMCTRL_SYNC_MODE sync, u32 stcOffset) override {
         bdvd_decode_audio_params params{};
-        pe2bdvd_audio_params(&params, m_Input, static_cast<u16>(pid), 0, 0, type, attributes, sync, stcOffset);
+        pe2bdvd_audio_params(&params, m_Input, static_cast<u16>(pid), 0, 0, type, attributes, sync,
+                             stcOffset);
         m_hAudioDecoder = decoder;
         return bdvd_decode_select_audio_stream(decoder, &params) == bdvd_ok ? u32{0} : u32{PE_FAILURE};
     }
@@ -129,22 +130,29 @@ struct Reader {
 };
 
 // The engine as the engine core builds it, with the test consumer standing in
-// for the stream type's class.
+// for the stream type's class, or with the factory's own class when `maker`
+// is null.
 class Engine {
 public:
-    explicit Engine(_tagPE_ISTREAMCTRL_STREAM_TYPE type) : type_(type) {
-        previous_ = peiStrmSetConsumerMaker(type, &MakePlayConsumer);
+    explicit Engine(_tagPE_ISTREAMCTRL_STREAM_TYPE type, PEConsumerMaker maker = &MakePlayConsumer)
+        : type_(type), swapped_(maker != nullptr) {
+        if (swapped_) previous_ = peiStrmSetConsumerMaker(type, maker);
     }
-    ~Engine() { peiStrmSetConsumerMaker(type_, previous_); }
+    ~Engine() {
+        if (swapped_) peiStrmSetConsumerMaker(type_, previous_);
+    }
 
-    bool Create() {
+    // The engine's events go to `listener` (with `context`), or to listener_.
+    bool Create(PE_EVENT_CALLBACK listener = &Listener::OnEvent, void* context = nullptr) {
+        callback_ = listener;
         if (PECreate(&pe_, 23) != PE_SUCCESS) return false;
-        if (PERegisterForEvents(pe_, &Listener::OnEvent, ~0ull, &listener_) != PE_SUCCESS) return false;
+        if (PERegisterForEvents(pe_, listener, ~0ull, context ? context : &listener_) != PE_SUCCESS)
+            return false;
         return PECreateiStreamCtrl(pe_) == PE_SUCCESS;
     }
     void Destroy() {
         if (!pe_) return;
-        PEDetachEvent(pe_, &Listener::OnEvent);
+        PEDetachEvent(pe_, callback_);
         PEDeleteiStreamCtrl(pe_);
         PEDelete(pe_);
         pe_ = nullptr;
@@ -176,7 +184,9 @@ public:
 
 private:
     _tagPE_ISTREAMCTRL_STREAM_TYPE type_;
+    bool swapped_;
     PEConsumerMaker previous_ = nullptr;
+    PE_EVENT_CALLBACK callback_ = &Listener::OnEvent;
 };
 
 inline i32 State(void* pe) {

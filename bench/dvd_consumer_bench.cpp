@@ -1,0 +1,225 @@
+// A title of dvd.iso played through the whole DVD path: the DVD prefetcher
+// (DRPlay of each cell, the next once the previous one ended), the engine's
+// DVD consumer (demultiplexer, bypass to the playback, NAV-pack task) and the
+// free-running stand-in decoder, against `ffmpeg -i VOB -map 0 -c copy -f
+// null -` and `cat VOB > /dev/null` on the same title's sectors in the same
+// run. Real clock; both ratios are printed, never asserted.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "decoder/standin_decode.h"
+#include "dr/dr_base/dr.h"
+#include "drive/drive_control.h"
+#include "drive/loader.h"
+#include "dvd_ifo.h"
+#include "os/os.h"
+#include "outside_programs.h"
+#include "pe_play_harness.h"
+#include "sys/sys.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace sd = standin::decode;
+
+constexpr u64 kSectorBytes = 2048;
+
+// The navigator's side: counts the ends of stream, answers nothing.
+struct Ends {
+    std::atomic<u32> count{0};
+    static u32 OnEvent(void* self, u64 event, void*) {
+        if (event == PE_EVENT_END_OF_STREAM) ++static_cast<Ends*>(self)->count;
+        return 0;
+    }
+};
+
+struct Setup {
+    std::string image = std::string(METANAV_FIXTURES_DIR) + "/dvd.iso";
+    fs::path dir;
+    std::string vob;                  // the title's sectors as one file
+    std::vector<dvdifo::Cell> title;  // the title with the most sectors
+    u64 titleBytes = 0;
+    LOADER_HANDLE drive = nullptr;
+    void* dr = nullptr;
+    play::Engine engine{PE_ISTREAMCTRL_STREAM_TYPE_DVD, nullptr};
+    Ends ends;
+    std::string error = "not set up";
+};
+
+bool CutTitle(Setup& s) {
+    std::ifstream in(s.image, std::ios::binary);
+    std::ofstream out(s.vob, std::ios::binary | std::ios::trunc);
+    std::vector<char> bytes;
+    for (const dvdifo::Cell& c : s.title) {
+        bytes.resize((c.last - c.first + 1) * kSectorBytes);
+        in.seekg(static_cast<std::streamoff>(c.first * kSectorBytes));
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    return in.good() && out.good();
+}
+
+bool StartEngine(Setup& s) {
+    void* pe = s.engine.pe_;
+    _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES video{};
+    PEiStreamCtrlGetDefaultVideoAttributes(pe, &video);
+    _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES audio{};
+    PEiStreamCtrlGetDefaultAudioAttributes(pe, &audio);
+    return PEiStreamCtrlConfigure(pe, PE_ISTREAMCTRL_STREAM_TYPE_DVD, 1) == 0 &&
+           PEiStreamCtrlSetGraphicsMode(pe, 0) == 0 &&
+           PEiStreamCtrlAttachInputStream(pe, s.engine.input_, PE_ISTREAMCTRL_INPUT_MAIN) == 0 &&
+           PEiStreamCtrlDemuxAddVideoPS(pe, 0xE0, 0, PE_ISTREAMCTRL_INPUT_MAIN, 0, 0, 0, &video) == 0 &&
+           PEiStreamCtrlDemuxAddAudioPS(pe, 0xBD, 0x80, PE_ISTREAMCTRL_INPUT_MAIN, 5, &audio, 0, 0) == 0 &&
+           PEiStreamCtrlDemuxAddSubpicPS(pe, 0xBD, 0x20) == 0 && PEiStreamCtrlRun(pe) == 0;
+}
+
+// Fills `s`, leaving its error empty once everything is ready.
+void Prepare(Setup& s) {
+    try {
+        for (const dvdifo::TitleSet& set : dvdifo::ReadTitleSets(s.image))
+            for (const dvdifo::Pgc& pgc : set.titlePgcs) {
+                u64 bytes = 0;
+                for (const dvdifo::Cell& c : pgc.cells) bytes += (c.last - c.first + 1) * kSectorBytes;
+                if (bytes > s.titleBytes) s.title = pgc.cells, s.titleBytes = bytes;
+            }
+    } catch (const std::exception& e) {
+        s.error = e.what();
+        return;
+    }
+    char templ[] = "/tmp/metanav-dvd-consumer-bench-XXXXXX";
+    if (!mkdtemp(templ)) {
+        s.error = "no temporary folder";
+        return;
+    }
+    s.dir = templ;
+    s.vob = (s.dir / "title.vob").string();
+    if (!CutTitle(s)) {
+        s.error = "could not cut the title out of " + s.image;
+        return;
+    }
+    fs::create_directories(s.dir / "root");
+    SysSetRootDir((s.dir / "root").c_str());
+    sd::SetPacing(sd::Pacing::Free);
+    DriveSetTimings(0, 0, 0);
+    if (DriveInsertDisc(s.image.c_str()) != DRIVE_OK) {
+        s.error = "the drive refused " + s.image;
+        return;
+    }
+    s.drive = LoaderCreate(LOADER_BUS_TYPE_DEFAULT, 0);
+    if (!s.drive || LoaderStart(s.drive) != LOADER_SUCCESS) {
+        s.error = "the drive did not start";
+        return;
+    }
+    for (u32 ready = 0; !ready;)
+        if (LoaderTestUnitReady(s.drive, &ready) != LOADER_SUCCESS || !ready) OS_TaskDelayMsec(5);
+    if (!s.engine.Create(&Ends::OnEvent, &s.ends) || !s.engine.MakeInput(8)) {
+        s.error = "the engine did not start";
+        return;
+    }
+    if (DRCreate(&s.dr) != 0 || DRAttach(s.dr, s.drive) != 0 || DRIdentifyType(s.dr, DR_DISK_TYPE_DVD) != 0 ||
+        DRAttachStream(s.dr, s.engine.input_, DR_STREAM_0) != 0 ||
+        DRQueueControl(s.dr, DR_STREAM_0, DR_QUEUE_ENABLE) != 0) {
+        s.error = "the disc reader did not take the DVD stream";
+        return;
+    }
+    if (!StartEngine(s)) {
+        s.error = "the DVD consumer did not start";
+        return;
+    }
+    s.error.clear();
+}
+
+Setup& Bench() {
+    static Setup s;
+    static const bool prepared = (Prepare(s), true);
+    (void)prepared;
+    return s;
+}
+
+void BM_DvdConsumerTitle(benchmark::State& state) {
+    Setup& s = Bench();
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    if (const std::string missing = outside::Missing("ffmpeg"); !missing.empty()) {
+        state.SkipWithError(missing.c_str());
+        return;
+    }
+    const double bytesOfTitle = static_cast<double>(s.titleBytes);
+    const double ffmpegSeconds =
+        outside::BestSeconds("ffmpeg -v error -nostdin -i '" + s.vob + "' -map 0 -c copy -f null - 2>&1");
+    const double catSeconds = outside::BestSeconds("cat '" + s.vob + "' > /dev/null");
+    const double ffmpeg = ffmpegSeconds > 0 ? bytesOfTitle / ffmpegSeconds : 0;
+    const double cat = catSeconds > 0 ? bytesOfTitle / catSeconds : 0;
+    const u64 before = sd::Playback(1).bytes;
+    double seconds = 0;
+    for (auto _ : state) {
+        // A new title starts with a flush, as the navigator's jump does.
+        state.PauseTiming();
+        if (PEiStreamCtrlFlush(s.engine.pe_, PE_ISTREAMCTRL_INPUT_MAIN) != 0) {
+            state.SkipWithError("the flush failed");
+            return;
+        }
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < s.title.size(); ++i) {
+            const dvdifo::Cell& c = s.title[i];
+            const u32 ends = s.ends.count;
+            _tagDR_PARAMS_DVD dvd{
+                2, i == 0 ? 0u : 1u, c.first, c.last, c.lastVobuStart, 0, i + 1 == s.title.size() ? 1u : 0u};
+            if (DRPlay(s.dr, &dvd, nullptr) != 0) {
+                state.SkipWithError("DRPlay refused the cell");
+                return;
+            }
+            while (s.ends.count == ends) OS_TaskDelay(OS_GetTickRate() / 10000);
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    const u64 bytes = sd::Playback(1).bytes - before;
+    const double rate = seconds > 0 ? static_cast<double>(bytes) / seconds : 0;
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    state.counters["ffmpeg_bytes_per_second"] = ffmpeg;
+    state.counters["cat_bytes_per_second"] = cat;
+    // Above 1: the engine plays the title faster than ffmpeg copies it / cat reads it.
+    state.counters["consumer_vs_ffmpeg"] = ffmpeg > 0 ? rate / ffmpeg : 0;
+    state.counters["consumer_vs_cat"] = cat > 0 ? rate / cat : 0;
+}
+BENCHMARK(BM_DvdConsumerTitle)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    OS_SetClock(OS_CLOCK_REAL);
+    OS_ThreadAttach("dvd_consumer_bench");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Setup& s = Bench();
+    if (s.dr) (void)DRStop(s.dr);
+    if (s.engine.pe_ && play::State(s.engine.pe_) > 0) {
+        if (play::State(s.engine.pe_) == 3) (void)PEiStreamCtrlStop(s.engine.pe_, 0);
+        (void)PEiStreamCtrlReset(s.engine.pe_);
+    }
+    if (s.dr) {
+        (void)DRDetachStream(s.dr, DR_STREAM_0);
+        (void)DRDelete(s.dr);
+    }
+    s.engine.DropInput();
+    s.engine.Destroy();
+    if (s.drive) {
+        LoaderStop(s.drive);
+        LoaderDestroy(s.drive);
+    }
+    DriveEject();
+    std::error_code ec;
+    if (!s.dir.empty()) fs::remove_all(s.dir, ec);
+    return 0;
+}
