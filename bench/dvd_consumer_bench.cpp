@@ -1,5 +1,5 @@
 // A title of dvd.iso played through the whole DVD path: the DVD prefetcher
-// (DRPlay of each cell, the next once the previous one ended), the engine's
+// (DRPlay of each cell, the next queued once the previous one was taken), the engine's
 // DVD consumer (demultiplexer, bypass to the playback, NAV-pack task) and the
 // free-running stand-in decoder, against `ffmpeg -i VOB -map 0 -c copy -f
 // null -` and `cat VOB > /dev/null` on the same title's sectors in the same
@@ -31,11 +31,17 @@ namespace sd = standin::decode;
 
 constexpr u64 kSectorBytes = 2048;
 
-// The navigator's side: counts the ends of stream, answers nothing.
+// The navigator's side: counts the ends of stream (answering nothing) and
+// the commands the reader took, so that it can queue each next cell ahead.
 struct Ends {
     std::atomic<u32> count{0};
+    std::atomic<u32> taken{0};
     static u32 OnEvent(void* self, u64 event, void*) {
         if (event == PE_EVENT_END_OF_STREAM) ++static_cast<Ends*>(self)->count;
+        return 0;
+    }
+    static u32 OnReaderEvent(void* self, _tagDR_EVENT_CODE code, void*) {
+        if (code == DR_EVENT_COMMAND_TAKEN) ++static_cast<Ends*>(self)->taken;
         return 0;
     }
 };
@@ -123,7 +129,8 @@ void Prepare(Setup& s) {
         s.error = "the engine did not start";
         return;
     }
-    if (DRCreate(&s.dr) != 0 || DRAttach(s.dr, s.drive) != 0 || DRIdentifyType(s.dr, DR_DISK_TYPE_DVD) != 0 ||
+    if (DRCreate(&s.dr) != 0 || DRAttachEventHandler(s.dr, &Ends::OnReaderEvent, &s.ends) != 0 ||
+        DRAttach(s.dr, s.drive) != 0 || DRIdentifyType(s.dr, DR_DISK_TYPE_DVD) != 0 ||
         DRAttachStream(s.dr, s.engine.input_, DR_STREAM_0) != 0 ||
         DRQueueControl(s.dr, DR_STREAM_0, DR_QUEUE_ENABLE) != 0) {
         s.error = "the disc reader did not take the DVD stream";

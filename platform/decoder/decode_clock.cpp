@@ -19,6 +19,9 @@ constexpr u64 kTicksPerSecond = 1000000;
 constexpr u64 k45kHz = 45000;
 // A time stamp this far from the clock is a discontinuity, not a wait.
 constexpr i64 kJump = 3 * 45000;
+// A clip whose first unit is this far behind the clock starts a lower time
+// base (a seamless connection across a change of time base).
+constexpr i64 kTimeBaseStep = 45000 / 2;
 // The picture period a stream without a frame rate is shown at when the
 // clock does not gate it.
 constexpr u64 kDefaultPictureUs = 33367;
@@ -84,6 +87,14 @@ struct Stepper {
             return now;
         }
         const i64 delta = static_cast<i32>(pts - Stc(d, now));
+        if (t.presented_any && u.clip != t.last_clip && delta < -kTimeBaseStep) {
+            // It follows the previous clip's last unit at that unit's pace,
+            // and the clock starts again from it.
+            const u64 at = t.last_tick + t.last_duration;
+            if (at > now) return at;
+            anchor(pts);
+            return now;
+        }
         if (delta > kJump || delta < -kJump) {
             anchor(pts);
             return now;
@@ -115,6 +126,7 @@ struct Stepper {
             t.presented_any = true;
             t.last_pts45 = pts;
             t.last_tick = now;
+            t.last_clip = u.clip;
             t.last_duration = u.es.duration ? u64{u.es.duration} * kTicksPerSecond / 90000
                               : t.video()   ? kDefaultPictureUs
                                             : 0;

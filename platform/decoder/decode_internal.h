@@ -131,6 +131,7 @@ public:
     u32 last_pts45 = kNoPts;
     u64 last_tick = 0;      // OS ticks of the last presentation
     u64 last_duration = 0;  // its duration, microseconds
+    u64 last_clip = 0;      // the clip it belongs to
     VideoSequence sequence;
     AudioFrameInfo audio;
 

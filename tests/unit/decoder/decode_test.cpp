@@ -356,6 +356,29 @@ TEST_F(DvdDecoder, PauseStopsTheClockAndFrameAdvanceShowsOnePicture) {
     EXPECT_NEAR(static_cast<double>(after[10].ticks - after[9].ticks), 33367.0, 1000.0);
 }
 
+// A seamless clip whose time stamps start again lower (a change of time
+// base) follows the previous clip's last picture at the picture period, and
+// the clock runs on from its first picture: none of its pictures is shown at
+// once as a late one.
+TEST_F(DvdDecoder, AClipStartingALowerTimeBaseFollowsThePreviousClipAtItsPace) {
+    ASSERT_EQ(bdvd_decode_start(d, platform->window), bdvd_ok);
+    clip(bdvd_clip_info_video_pre, 1);
+    ASSERT_TRUE(feeder->feed(part(0, 200000), 2048 * 4));
+    clip(bdvd_clip_info_video_post, 1, 0, 0, bdvd_decode_connection_seamless);
+    clip(bdvd_clip_info_video_pre, 2);
+    ASSERT_TRUE(feeder->feed(part(0, 200000), 2048 * 4));
+    clip(bdvd_clip_info_video_post, 2);
+    ASSERT_TRUE(events.waitCount(bdvd_decode_event_clip_complete, 2));
+    const auto shown = events.of(bdvd_decode_event_pts);
+    size_t back = 0;
+    for (size_t i = 1; i < shown.size() && !back; ++i)
+        if (shown[i].data1 < shown[i - 1].data1) back = i;
+    ASSERT_GT(back, 0u) << "the second clip's times are lower";
+    ASSERT_GT(shown.size(), back + 2);
+    for (size_t i = back; i < back + 3; ++i)
+        EXPECT_NEAR(static_cast<double>(shown[i].ticks - shown[i - 1].ticks), 33367.0, 1000.0) << i;
+}
+
 TEST_F(FreeDvdDecoder, ClipWindowsAndConnectionsDecideWhatIsShownAndWhichEventsCome) {
     ASSERT_EQ(bdvd_decode_start(d, platform->window), bdvd_ok);
     // A clip window that starts a second into the stream (45 kHz): the

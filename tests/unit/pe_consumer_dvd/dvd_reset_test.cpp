@@ -3,6 +3,7 @@
 // Reset returns from every wait that has no end of its own (a pause, a
 // still, a step hold), and many configure-run-flush-reset cycles leave
 // nothing behind.
+#include <cstring>
 #include <string>
 
 #include "dvd_consumer_rig.h"
@@ -144,6 +145,34 @@ TEST_F(DvdReset, FlushReleasesAStepHoldWithinOneLook) {
     // The data task is back at work: a pack after the flush comes out at once.
     rig->SendData(NavSector({.startPtm = 900000, .endPtm = 945045, .scr = 895000}));
     EXPECT_TRUE(DvdConsumerRig::WaitFor([&] { return rig->packs.Count() == 2; }, 100));
+}
+
+// A task that ended before the Reset reads nothing: its stream stays full,
+// and the Reset's terminate message still goes in (the queued message is
+// given back) and the join returns.
+TEST_F(DvdReset, ResetReturnsWhenATaskEndedWithItsStreamFull) {
+    Make({.family = Family::Vrm, .selectStreams = false});
+    cStream* capture = rig->vrm->m_pVideoCaptureStream;
+    const auto post = [&](const tDemuxOutputMessage& m) {
+        u8* slot = capture->GetMsg(OS_WAIT_FOREVER);
+        ASSERT_NE(slot, nullptr);
+        std::memcpy(slot, &m, sizeof m);
+        ASSERT_EQ(capture->SendMsg(slot, OS_WAIT_FOREVER), 0);
+    };
+    tDemuxOutputMessage end{};
+    end.terminate = 1;
+    post(end);
+    ASSERT_TRUE(DvdConsumerRig::WaitFor([&] { return capture->NumFull() == 0; }));
+    OS_TaskDelayMsec(100);  // the task has left
+    tDemuxOutputMessage data{};
+    data.stream.payload = rig->fixture->MakePayload(64);
+    post(data);
+    const u64 before = OS_GetTicks64();
+    EXPECT_EQ(rig->consumer->Reset(), PE_SUCCESS);
+    const u64 took = Msec(OS_GetTicks64() - before);
+    EXPECT_GE(took, 1000u) << "one second's look for room";
+    EXPECT_LT(took, 2000u) << "then the queued message went";
+    EXPECT_EQ(rig->PayloadsInUse(), 0u);
 }
 
 // Many cycles on one platform: each leaves no task, queue, semaphore,

@@ -100,6 +100,23 @@ TEST_F(DvdSetup, ConfigureBuildsTheTablesAndResetTakesThemDown) {
     }
 }
 
+// The outputs Configure attaches: the bypass carries every byte to the
+// platform playback, the pack output the pack to its task and listener.
+TEST_F(DvdSetup, ConfiguredOutputsCarryTheStreamAndThePacks) {
+    for (Family family : {Family::Dvd, Family::Vrm}) {
+        SCOPED_TRACE(family == Family::Dvd ? "DVD" : "DVD-VR");
+        Make({.family = family});
+        ASSERT_EQ(rig->consumer->Run(), PE_SUCCESS);
+        const std::vector<u8> sector = family == Family::Dvd ? NavSector({}) : RdiSector({});
+        rig->SendData(sector);
+        ASSERT_TRUE(DvdConsumerRig::WaitFor([&] { return rig->packs.Count() == 1; }));
+        EXPECT_EQ(rig->packs.All()[0].event, family == Family::Dvd ? PE_EVENT_NAV_PACK : PE_EVENT_RDI_PACK);
+        EXPECT_TRUE(
+            DvdConsumerRig::WaitFor([&] { return rig->fixture->PlaybackRecord().bytes == sector.size(); }));
+        rig.reset();
+    }
+}
+
 TEST_F(DvdSetup, ResetOfAnUnconfiguredConsumerIsRefused) {
     for (Family family : {Family::Dvd, Family::Vrm}) {
         Make({.family = family, .configure = false});
