@@ -755,6 +755,16 @@ bool SetVideoSourceFormat(u32 index, const bdvd_video_source_format& format) {
     return true;
 }
 
+bool SetPresentedPts(u32 index, u32 pts45) {
+    Guard g;
+    if (index < 1 || index > 2 || !C().decoders[index]) return false;
+    for (auto* stream : {&C().decoders[index]->video, &C().decoders[index]->audio}) {
+        stream->presented_any = true;
+        stream->last_pts45 = pts45;
+    }
+    return true;
+}
+
 GlobalDecodeRecord Global() {
     Guard g;
     GlobalDecodeRecord r = C().global;

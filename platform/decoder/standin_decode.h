@@ -150,6 +150,11 @@ bool InjectEvent(u32 decoder_index, bdvd_decode_event_e event, u32 data1, u32 da
 // False when no decoder of the index is open.
 bool SetVideoSourceFormat(u32 decoder_index, const bdvd_video_source_format& format);
 
+// The decoder with this index reports `pts45` as the time of the last
+// picture and audio frame it presented, as if it had presented them, until
+// fed data presents others. False when no decoder of the index is open.
+bool SetPresentedPts(u32 decoder_index, u32 pts45);
+
 struct GlobalDecodeRecord {
     bdvd_loader_mode loader_mode{};  // last set, 0 none
     bdvd_video_mem_mode mem_mode = 0;

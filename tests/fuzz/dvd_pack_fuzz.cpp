@@ -1,9 +1,9 @@
 // The DVD-family pack checks over a pack payload of any length and content,
-// as the pack tasks cut it: the NAV pack into its PCI and DSI parts, the RDI
+// through the cut the NAV-pack task makes (PCI and DSI part) and the RDI
 // packet whole. The input is the payload, copied to an allocation of its own
 // size so that a read past it is caught; a pack the checks accept must hold
-// every byte read from it, and the event records built from it point at the
-// parts' own bytes, which are read whole as a listener would.
+// the whole packets its headers declare, and the event records built from it
+// point at the parts' own bytes, which are read as a listener reads them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,31 +33,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<u8> pack(data, data + size);
     const std::span<u8> bytes(pack);
 
-    const std::size_t cut = NavPciPartBytes(bytes.size());
-    Check(cut <= bytes.size());
-    const tNavPci pci = NavReadPci(bytes.first(cut));
-    const tNavDsi dsi = NavReadDsi(bytes.subspan(cut));
+    // The task's own cut: its two handles end and start at pciBytes.
+    const tNavPackCut cut = NavCutPack(bytes);
+    const tNavPci& pci = cut.pci;
+    const tNavDsi& dsi = cut.dsi;
+    Check(cut.pciBytes <= bytes.size());
+    Check(cut.pciBytes == kNavPciPartBytes || cut.pciBytes == bytes.size());
     Check(!pci.startPtmRead || bytes.size() >= 23);
-    Check(!pci.valid || (pci.startPtmRead && cut == kNavPciPartBytes));
+    Check(!pci.valid || (pci.startPtmRead && cut.pciBytes == kNavPciPartBytes));
+    Check(!dsi.valid || bytes.size() - cut.pciBytes >= kNavDsiPartBytes);
     if (pci.valid && dsi.valid) {
-        Check(bytes.size() >= kNavPackReadBytes);
         const u32 sync = NavPackSyncPts(pci, dsi);
         Check(sync <= pci.vobuStartPtm && sync <= dsi.navPackScr);
         Check(NavPackUsesVideoClock(dsi) == (dsi.firstReferenceEnd != 0 ? 1 : 0));
-        const tagPE_CONSUMER_EVENT_NAV_PACK record = NavPackEvent(bytes.data(), bytes.data() + cut, 0);
-        Check(record.pci == bytes.data() && record.dsi == bytes.data() + cut && record.reserved == 0);
-        (void)Touch(record.pci, cut);
-        (void)Touch(record.dsi, bytes.size() - cut);
-    } else {
-        Check(!dsi.valid || bytes.size() >= kNavPackReadBytes);
+        u8* const pciPart = bytes.data();
+        u8* const dsiPart = bytes.data() + cut.pciBytes;
+        const tagPE_CONSUMER_EVENT_NAV_PACK record = NavPackEvent(pciPart, dsiPart, 0);
+        Check(record.pci == pciPart && record.dsi == dsiPart && record.reserved == 0);
+        // A listener reads both packets as their headers declare them.
+        (void)Touch(record.pci, kNavPciPartBytes);
+        (void)Touch(record.dsi, kNavDsiPartBytes);
     }
 
     const tRdiPack rdi = RdiReadPack(bytes);
     if (rdi.valid) {
-        Check(bytes.size() >= kRdiPackReadBytes);
+        Check(bytes.size() >= kRdiPackBytes);
         const tagPE_CONSUMER_EVENT_RDI_PACK record = RdiPackEvent(bytes.data(), 1);
         Check(record.rdi == bytes.data() && record.input == 1);
-        (void)Touch(record.rdi, bytes.size());
+        (void)Touch(record.rdi, kRdiPackBytes);
     } else {
         Check(rdi.syncTime == 0 && rdi.startTime == 0 && rdi.endTime == 0);
     }

@@ -117,6 +117,7 @@ struct tagPE_CONSUMER_EVENT_THUMBNAIL {
 };
 // The packets point into the pack's payload buffer, which stays referenced
 // only during the call: a listener copies what it keeps.
+// Every packet is there whole, as long as its header declares it.
 struct tagPE_CONSUMER_EVENT_NAV_PACK {
     u8* dsi;       // from the DSI packet's PES start code to the end of the pack
     u8* pci;       // from the PCI packet's PES start code, 986 bytes

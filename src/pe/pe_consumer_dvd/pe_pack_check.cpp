@@ -21,8 +21,6 @@ bool HeaderIs(std::span<const u8> part, const std::array<u8, 7>& header) {
     return part.size() >= header.size() && std::equal(header.begin(), header.end(), part.begin());
 }
 
-}  // namespace
-
 tNavPci NavReadPci(std::span<const u8> pciPart) {
     tNavPci pci{};
     ByteReader in(pciPart);
@@ -30,7 +28,7 @@ tNavPci NavReadPci(std::span<const u8> pciPart) {
     pci.vobuStartPtm = in.be32();
     pci.startPtmRead = in.ok();
     pci.vobuEndPtm = in.be32();
-    pci.valid = in.ok() && pciPart.size() >= kNavPciPartBytes && HeaderIs(pciPart, kPciHeader);
+    pci.valid = in.ok() && pciPart.size() == kNavPciPartBytes && HeaderIs(pciPart, kPciHeader);
     if (!pci.valid) pci.vobuEndPtm = 0;
     return pci;
 }
@@ -41,8 +39,15 @@ tNavDsi NavReadDsi(std::span<const u8> dsiPart) {
     const u32 scr = in.be32();
     in.seek(kDsiFirstReferenceAt);
     const u32 firstReference = in.be32();
-    if (!in.ok() || !HeaderIs(dsiPart, kDsiHeader)) return {};
+    if (!in.ok() || dsiPart.size() < kNavDsiPartBytes || !HeaderIs(dsiPart, kDsiHeader)) return {};
     return {true, scr, firstReference};
+}
+
+}  // namespace
+
+tNavPackCut NavCutPack(std::span<const u8> pack) {
+    const std::size_t pciBytes = std::min(pack.size(), kNavPciPartBytes);
+    return {pciBytes, NavReadPci(pack.first(pciBytes)), NavReadDsi(pack.subspan(pciBytes))};
 }
 
 tRdiPack RdiReadPack(std::span<const u8> pack) {
@@ -52,6 +57,6 @@ tRdiPack RdiReadPack(std::span<const u8> pack) {
     in.seek(kRdiStartAt);
     const u32 start = in.be32();
     const u32 end = in.be32();
-    if (!in.ok() || !HeaderIs(pack, kRdiHeader)) return {};
+    if (!in.ok() || pack.size() < kRdiPackBytes || !HeaderIs(pack, kRdiHeader)) return {};
     return {true, sync, start, end};
 }

@@ -12,39 +12,42 @@
 #include "util/types.h"
 
 // The PCI part runs from the PCI packet's start code up to the DSI packet's.
-inline constexpr std::size_t kNavPciPartBytes = 986;
-// A NAV pack is used only when it holds every byte read from it (through
-// VOBU_1STREF_EA), an RDI pack only when it holds its end time.
-inline constexpr std::size_t kNavPackReadBytes = 1009;
-inline constexpr std::size_t kRdiPackReadBytes = 27;
+// A pack is used only when it holds the whole packets its headers declare:
+// the listener reads them by their declared lengths.
+inline constexpr std::size_t kNavPciPartBytes = 6 + 980;
+inline constexpr std::size_t kNavDsiPartBytes = 6 + 1018;
+inline constexpr std::size_t kRdiPackBytes = 6 + 2004;
 
 struct tNavPci {
-    bool valid;         // the whole part is there and its header is 00 00 01 BF 03 D4 00
+    bool valid;         // the whole packet is there and its header is 00 00 01 BF 03 D4 00
     bool startPtmRead;  // VOBU_S_PTM was present (also with a bad header)
     u32 vobuStartPtm;   // VOBU_S_PTM, 90 kHz
     u32 vobuEndPtm;     // VOBU_E_PTM, 90 kHz; only when valid
 };
 
 struct tNavDsi {
-    bool valid;             // header 00 00 01 BF 03 FA 01 and every field below present
+    bool valid;             // the whole packet is there and its header is 00 00 01 BF 03 FA 01
     u32 navPackScr;         // NV_PCK_SCR
     u32 firstReferenceEnd;  // VOBU_1STREF_EA; 0: the VOBU holds no video
 };
 
 struct tRdiPack {
-    bool valid;  // header 00 00 01 BF 07 D4 50 and every field below present
+    bool valid;  // the whole packet is there and its header is 00 00 01 BF 07 D4 50
     u32 syncTime;
     u32 startTime;
     u32 endTime;
 };
 
-// How many of the pack's bytes form its PCI part; the rest is the DSI part.
-constexpr std::size_t NavPciPartBytes(std::size_t packBytes) {
-    return packBytes < kNavPciPartBytes ? packBytes : kNavPciPartBytes;
-}
+// A NAV pack cut into its PCI part, [0, pciBytes) of the payload, and its
+// DSI part, the rest, both read. The pack task cuts its two handles at
+// pciBytes; it raises an event only when both parts are valid.
+struct tNavPackCut {
+    std::size_t pciBytes;
+    tNavPci pci;
+    tNavDsi dsi;
+};
 
-[[nodiscard]] tNavPci NavReadPci(std::span<const u8> pciPart);
-[[nodiscard]] tNavDsi NavReadDsi(std::span<const u8> dsiPart);
+[[nodiscard]] tNavPackCut NavCutPack(std::span<const u8> pack);
 [[nodiscard]] tRdiPack RdiReadPack(std::span<const u8> pack);
 
 // The time the pack is presented at: the earlier of its SCR and its VOBU's start.

@@ -29,10 +29,11 @@ void ReleaseHandle(cPayload*& handle) {
 }
 
 // A second handle on the pack's buffer. The handle pool refills as the data
-// path releases, so the copy is tried again; only a reset ends the retry.
+// path releases, so the copy is tried again; a reset or a flush ends the
+// retry (the flush drops the pack anyway and waits for this task).
 template <class Consumer>
 cPayload* CopyHandle(Consumer& consumer, cPayload* source) {
-    while (!consumer.m_bExitTasks.load()) {
+    while (!consumer.m_bExitTasks.load() && !consumer.PackFlushPending().load()) {
         if (OS_TaskLock() == 0) {
             cPayload* copy = REF_PAYLOAD(source);
             OS_TaskUnlock();
@@ -96,15 +97,15 @@ struct tPackTaskState {
 // DVD: the pack is cut into its PCI and DSI part, two handles on one buffer.
 tCheckedPack CheckPack(tPackTaskState<cPEConsumer_DVD>& task, cPayload* payload) {
     cPEConsumer_DVD& c = task.consumer;
-    const std::size_t pciBytes = NavPciPartBytes(Bytes(payload).size());
+    const tNavPackCut cut = NavCutPack(Bytes(payload));
     for (cPayload*& part : task.parts) {
         part = CopyHandle(c, payload);
         if (!part) return {};
     }
-    (void)task.parts[0]->set_wr_ptr(payload->rd_ptr() + pciBytes);
-    (void)task.parts[1]->set_rd_ptr(payload->rd_ptr() + pciBytes);
+    (void)task.parts[0]->set_wr_ptr(payload->rd_ptr() + cut.pciBytes);
+    (void)task.parts[1]->set_rd_ptr(payload->rd_ptr() + cut.pciBytes);
 
-    const tNavPci pci = NavReadPci(Bytes(task.parts[0]));
+    const tNavPci& pci = cut.pci;
     if (!pci.valid) AppLogBare("%s, %d: PCI Invalid!\n", task.profile.source, __LINE__);
     if (task.estdMarkPending) {
         task.estdMarkPending = false;
@@ -115,7 +116,7 @@ tCheckedPack CheckPack(tPackTaskState<cPEConsumer_DVD>& task, cPayload* payload)
             c.m_EstdEndPtm = 0;
         }
     }
-    const tNavDsi dsi = NavReadDsi(Bytes(task.parts[1]));
+    const tNavDsi& dsi = cut.dsi;
     if (!dsi.valid) AppLogBare("%s, %d: DSI Invalid!\n", task.profile.source, __LINE__);
     if (!pci.valid || !dsi.valid) return {};
     return {true,

@@ -45,10 +45,11 @@ struct RigSetup {
         nullptr;  // in place of the factory's maker: a test subclass of the family's class
 };
 
-// The bytes of a pack's packets that every delivered pack holds.
-inline constexpr size_t kPciBytes = 986;  // PCI packet, start code to end
-inline constexpr size_t kDsiBytes = 23;   // DSI packet, up to the checked end of a NAV pack
-inline constexpr size_t kRdiBytes = 27;   // RDI packet, up to the checked end of an RDI pack
+// The packets every delivered pack holds whole, as their headers declare
+// them: the listener copies them all, as a navigator reads them.
+inline constexpr size_t kPciBytes = 6 + 980;
+inline constexpr size_t kDsiBytes = 6 + 1018;
+inline constexpr size_t kRdiBytes = 6 + 2004;
 
 struct Pack {
     u64 event = 0;  // PE_EVENT_NAV_PACK or PE_EVENT_RDI_PACK
@@ -122,6 +123,11 @@ inline std::vector<u8> PsSector(const std::vector<u8>& packets) {
 }
 inline std::vector<u8> NavSector(const dvdpack::NavFields& f) { return PsSector(dvdpack::NavPack(f)); }
 inline std::vector<u8> RdiSector(const dvdpack::RdiFields& f) { return PsSector(dvdpack::RdiPack(f)); }
+// The pack with sync time `pts` (90 kHz) of the family's consumer.
+inline std::vector<u8> PackSector(Family family, u32 pts) {
+    if (family == Family::Dvd) return NavSector({.startPtm = pts, .endPtm = pts + 45045, .scr = pts - 5000});
+    return RdiSector({.sync = pts, .start = pts, .end = pts + 45045});
+}
 
 class DvdConsumerRig {
 public:

@@ -17,12 +17,6 @@ u64 Msec(u64 ticks) { return ticks / 1000; }
 
 const char* Name(Family f) { return f == Family::Dvd ? "DVD" : "DVD-VR"; }
 
-// The pack with sync time `pts` (90 kHz) of the consumer's family.
-std::vector<u8> PackSector(Family family, u32 pts) {
-    if (family == Family::Dvd) return NavSector({.startPtm = pts, .endPtm = pts + 45045, .scr = pts - 5000});
-    return RdiSector({.sync = pts, .start = pts, .end = pts + 45045});
-}
-
 void SetRate(cPEConsumer& c, u32 rateWord, u32 direction = 0) {
     _tagPE_ISTREAMCTRL_PLAYRATE rate{};
     rate.direction = direction;

@@ -11,11 +11,6 @@ namespace {
 
 using DvdResetThreads = DvdConsumerTest;
 
-std::vector<u8> PackSector(Family family, u32 pts) {
-    if (family == Family::Dvd) return NavSector({.startPtm = pts, .endPtm = pts + 45045, .scr = pts - 5000});
-    return RdiSector({.sync = pts, .start = pts, .end = pts + 45045});
-}
-
 TEST_F(DvdResetThreads, ResetDuringAPauseReturnsWithPacksQueued) {
     for (Family family : {Family::Dvd, Family::Vrm}) {
         SCOPED_TRACE(family == Family::Dvd ? "DVD" : "DVD-VR");

@@ -7,6 +7,7 @@
 #include "support/engine_fault_doubles.h"
 #include "support/engine_fault_doubles_impl.h"
 #include "support/log_capture.h"
+#include "util/byte_reader.h"
 
 namespace dvdrig {
 namespace {
@@ -101,18 +102,29 @@ TEST_F(DvdSetup, ConfigureBuildsTheTablesAndResetTakesThemDown) {
 }
 
 // The outputs Configure attaches: the bypass carries every byte to the
-// platform playback, the pack output the pack to its task and listener.
-TEST_F(DvdSetup, ConfiguredOutputsCarryTheStreamAndThePacks) {
+// platform playback, the pack output the packs, in stream order, to the
+// task and the listener.
+TEST_F(DvdSetup, ConfiguredOutputsCarryTheStreamAndThePacksInOrder) {
     for (Family family : {Family::Dvd, Family::Vrm}) {
         SCOPED_TRACE(family == Family::Dvd ? "DVD" : "DVD-VR");
         Make({.family = family});
         ASSERT_EQ(rig->consumer->Run(), PE_SUCCESS);
-        const std::vector<u8> sector = family == Family::Dvd ? NavSector({}) : RdiSector({});
-        rig->SendData(sector);
-        ASSERT_TRUE(DvdConsumerRig::WaitFor([&] { return rig->packs.Count() == 1; }));
-        EXPECT_EQ(rig->packs.All()[0].event, family == Family::Dvd ? PE_EVENT_NAV_PACK : PE_EVENT_RDI_PACK);
-        EXPECT_TRUE(
-            DvdConsumerRig::WaitFor([&] { return rig->fixture->PlaybackRecord().bytes == sector.size(); }));
+        const std::vector<u32> times{90000, 135045, 180090};
+        for (u32 t : times) rig->SendData(PackSector(family, t));
+        ASSERT_TRUE(DvdConsumerRig::WaitFor([&] { return rig->packs.Count() == times.size(); }));
+        std::vector<u32> delivered;
+        for (const Pack& p : rig->packs.All()) {
+            EXPECT_EQ(p.event, family == Family::Dvd ? PE_EVENT_NAV_PACK : PE_EVENT_RDI_PACK);
+            const std::vector<u8>& packet = family == Family::Dvd ? p.pci : p.rdi;
+            ByteReader in(packet);
+            in.skip(family == Family::Dvd ? 19 : 9);  // VOBU_S_PTM, the sync time
+            delivered.push_back(in.be32());
+        }
+        EXPECT_EQ(delivered, times);
+        EXPECT_TRUE(DvdConsumerRig::WaitFor(
+            [&] { return rig->fixture->PlaybackRecord().bytes == times.size() * 2048u; }));
+        EXPECT_EQ(rig->consumer->Reset(), PE_SUCCESS);
+        EXPECT_EQ(rig->PayloadsInUse(), 0u);
         rig.reset();
     }
 }

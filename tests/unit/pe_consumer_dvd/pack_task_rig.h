@@ -111,6 +111,9 @@ public:
         task_ = 0xFFFFFFFF;
     }
     u32 PayloadsInUse() const { return base_.PayloadsInUse(); }
+    // The primary decoder opened as the consumer's video decoder, whose
+    // clock the waits read; the test sets what it presents.
+    void OpenVideoDecoder() { c->m_hVideoDecoder = base_.OpenDecoder(bdvd_decode_primary); }
 
     // Every event raised, in order, packs with their times.
     std::vector<Delivered> All() const {

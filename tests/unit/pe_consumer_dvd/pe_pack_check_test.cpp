@@ -1,9 +1,11 @@
 // The NAV and RDI pack checks: good packs, every header byte wrong, every
-// length around the bytes the checks read, and the sync time and clock choice.
+// length around the bytes the checks read and the packets' declared ends,
+// and the sync time and clock choice.
 #include "pe/pe_consumer_dvd/pe_pack_check.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -17,9 +19,9 @@ struct NavRead {
 };
 
 NavRead ReadNav(const std::vector<u8>& pack, std::size_t length) {
-    const std::span<const u8> bytes(pack.data(), length);
-    const std::size_t cut = NavPciPartBytes(length);
-    return {NavReadPci(bytes.first(cut)), NavReadDsi(bytes.subspan(cut))};
+    const tNavPackCut cut = NavCutPack(std::span<const u8>(pack.data(), length));
+    EXPECT_EQ(cut.pciBytes, std::min<std::size_t>(length, 986));
+    return {cut.pci, cut.dsi};
 }
 
 TEST(PackCheck, GoodNavPackReadsEveryField) {
@@ -64,12 +66,14 @@ TEST(PackCheck, ShortNavPacksKeepOnlyTheFieldsTheyHold) {
         bool startPtmRead, pciValid, dsiValid;
     };
     const Case cases[] = {
-        {0, false, false, false},  {7, false, false, false}, {22, false, false, false},
-        {23, true, false, false},  {26, true, false, false}, {27, true, false, false},
-        {985, true, false, false}, {986, true, true, false}, {993, true, true, false},
-        {1008, true, true, false}, {1009, true, true, true}, {dvdpack::kPackBytes, true, true, true},
+        {0, false, false, false},  {7, false, false, false},  {22, false, false, false},
+        {23, true, false, false},  {26, true, false, false},  {27, true, false, false},
+        {985, true, false, false}, {986, true, true, false},  {993, true, true, false},
+        {1008, true, true, false}, {1009, true, true, false}, {2009, true, true, false},
+        {2010, true, true, true},  {4096, true, true, true},
     };
-    const auto pack = dvdpack::NavPack();
+    auto pack = dvdpack::NavPack();
+    pack.resize(4096);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
         const NavRead r = ReadNav(pack, c.length);
@@ -82,13 +86,15 @@ TEST(PackCheck, ShortNavPacksKeepOnlyTheFieldsTheyHold) {
     }
 }
 
-TEST(PackCheck, ShortRdiPacksAreInvalid) {
+TEST(PackCheck, RdiPacksShortOfTheirDeclaredPacketAreInvalid) {
     auto pack = dvdpack::RdiPack({.sync = 0xA0B0C0D0, .start = 0x11, .end = 0x22334455});
-    for (std::size_t length : {0u, 7u, 13u, 22u, 26u}) {
+    for (std::size_t length : {0u, 7u, 13u, 22u, 26u, 27u, 2009u}) {
         SCOPED_TRACE(length);
-        EXPECT_FALSE(RdiReadPack(std::span<const u8>(pack.data(), length)).valid);
+        const tRdiPack r = RdiReadPack(std::span<const u8>(pack.data(), length));
+        EXPECT_FALSE(r.valid);
+        EXPECT_EQ(r.syncTime, 0u);
     }
-    const tRdiPack r = RdiReadPack(std::span<const u8>(pack.data(), 27));
+    const tRdiPack r = RdiReadPack(std::span<const u8>(pack.data(), 2010));
     ASSERT_TRUE(r.valid);
     EXPECT_EQ(r.syncTime, 0xA0B0C0D0u);
     EXPECT_EQ(r.startTime, 0x11u);

@@ -1,12 +1,14 @@
-// The NAV- and RDI-pack tasks on the virtual clock, with no decoder open (the
-// clock reads 0, so a pack waits by the wall-clock rule: the second pack 0.5 s
-// after the first is released once 750 ms have passed) and the test as the
-// navigator's listener.
+// The NAV- and RDI-pack tasks on the virtual clock, with no decoder open
+// unless a test opens one (the clock reads 0, so a pack waits by the
+// wall-clock rule: the second pack 0.5 s after the first is released once
+// 750 ms have passed) and the test as the navigator's listener.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "decoder/standin_decode.h"
 #include "support/log_capture.h"
 #include "unit/pe_consumer_dvd/pack_task_rig.h"
 
@@ -94,16 +96,21 @@ TEST(NavPackTask, EstdAnswerMarksTheVobuAndAPackNotBelowItsEndCancelsIt) {
         const char* what;
         std::vector<u8> next;
         size_t delivered;
+        const char* line;
     };
     auto badDsi = Nav(135000);
     badDsi[990] = 0x03;
     badDsi[991] = 0xF9;
     auto shortDsi = Nav(200000);
     shortDsi.resize(990);
+    auto oneByteShort = Nav(300000);
+    oneByteShort.resize(dvdpack::kPackBytes - 1);
     const Case cases[] = {
-        {"a good pack at the end PTM", Nav(135000), 2},
-        {"a pack with a bad DSI", badDsi, 1},
-        {"a pack too short for its DSI, its start PTM read", shortDsi, 1},
+        {"a good pack at the end PTM", Nav(135000), 2, "StartPTM (0x00020f58) >= EndPTM (0x00020f58)"},
+        {"a pack with a bad DSI", badDsi, 1, "StartPTM (0x00020f58) >= EndPTM (0x00020f58)"},
+        {"a pack too short for its DSI fields", shortDsi, 1, "StartPTM (0x00030d40) >= EndPTM (0x00020f58)"},
+        {"a pack one byte short of its DSI packet", oneByteShort, 1,
+         "StartPTM (0x000493e0) >= EndPTM (0x00020f58)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,8 +125,7 @@ TEST(NavPackTask, EstdAnswerMarksTheVobuAndAPackNotBelowItsEndCancelsIt) {
         rig.PostPack(c.next);
         ASSERT_TRUE(rig.Drained());
         ASSERT_TRUE(pectest::WaitFor([&] { return log.contains("ESTD ERROR"); }));
-        EXPECT_TRUE(log.contains("ESTD ERROR - StartPTM (0x00020f58) >= EndPTM (0x00020f58)") ||
-                    log.contains("ESTD ERROR - StartPTM (0x00030d40) >= EndPTM (0x00020f58)"));
+        EXPECT_TRUE(log.contains(std::string("ESTD ERROR - ") + c.line)) << log.text();
         EXPECT_EQ(rig.c->m_EstdEndPtm.load(), 0u);
         OS_TaskDelayMsec(1000);
         EXPECT_EQ(rig.Count(), c.delivered);
@@ -151,10 +157,10 @@ TEST(NavPackTask, BadAndShortPacksAreDroppedWithTheirLine) {
         const char* line;
     };
     const Case cases[] = {
-        {0, 0, "PCI Invalid!"},      {22, 0, "PCI Invalid!"},   {500, 0, "PCI Invalid!"},
-        {985, 0, "PCI Invalid!"},    {986, 0, "DSI Invalid!"},  {1008, 0, "DSI Invalid!"},
-        {2010, 3, "PCI Invalid!"},   {2010, 6, "PCI Invalid!"}, {2010, 989, "DSI Invalid!"},
-        {2010, 992, "DSI Invalid!"},
+        {0, 0, "PCI Invalid!"},    {22, 0, "PCI Invalid!"},     {500, 0, "PCI Invalid!"},
+        {985, 0, "PCI Invalid!"},  {986, 0, "DSI Invalid!"},    {1008, 0, "DSI Invalid!"},
+        {1009, 0, "DSI Invalid!"}, {2009, 0, "DSI Invalid!"},   {2010, 3, "PCI Invalid!"},
+        {2010, 6, "PCI Invalid!"}, {2010, 989, "DSI Invalid!"}, {2010, 992, "DSI Invalid!"},
     };
     LogCapture log;
     PackTaskRig<cPEConsumer_DVD> rig;
@@ -173,7 +179,7 @@ TEST(NavPackTask, BadAndShortPacksAreDroppedWithTheirLine) {
     EXPECT_EQ(rig.Count(), 0u);
     EXPECT_EQ(rig.c->m_PackSyncState.load(), 1) << "a dropped pack leaves the first-pack state";
     const u64 posted = OS_GetTicks64();
-    rig.PostPack(Nav(1009));
+    rig.PostPack(Nav(90000));  // both packets whole: 2,010 bytes
     ASSERT_TRUE(pectest::WaitFor([&] { return rig.Count() == 1; }));
     EXPECT_LT(Msec(rig.All()[0].ticks - posted), 20u);
     rig.Terminate();
@@ -249,6 +255,99 @@ TEST(NavPackTask, AResetEndsAWaitThatNothingElseWouldEnd) {
     }
 }
 
+// A pack the handle pool has no second handle for waits for one; a flush
+// drops it instead, so that the flush, which waits for this task to take its
+// marker, returns while the pool stays empty.
+TEST(NavPackTask, AFlushEndsTheWaitForAFreeHandle) {
+    PackTaskRig<cPEConsumer_DVD> rig;
+    tDemuxOutputMessage m = rig.PackMessage(Nav(90000));
+    std::vector<cPayload*> taken;
+    OS_TaskLock();
+    while (cPayload* copy = REF_PAYLOAD(m.stream.payload)) taken.push_back(copy);
+    OS_TaskUnlock();
+    ASSERT_FALSE(taken.empty());
+    rig.Post(m);
+    ASSERT_TRUE(rig.Drained());
+    OS_TaskDelayMsec(200);
+    rig.c->PackFlushPending() = 1;
+    rig.PostStopMarker();
+    EXPECT_TRUE(pectest::WaitFor([&] { return rig.c->PackFlushPending().load() == 0; }, 1000))
+        << "the task took the flush marker with the pool still empty";
+    OS_TaskLock();
+    for (cPayload* copy : taken) globalPayloadManager->ReleasePayload(copy);
+    OS_TaskUnlock();
+    ASSERT_TRUE(pectest::WaitFor([&] { return rig.c->PackFlushPending().load() == 0; }));
+    rig.PostPack(Nav(900000));
+    ASSERT_TRUE(pectest::WaitFor([&] { return rig.Count() == 1; }));
+    EXPECT_EQ(rig.All()[0].startPtm, 900000u) << "the pack waiting for a handle was dropped";
+    rig.Terminate();
+    EXPECT_EQ(rig.PayloadsInUse(), 0u);
+}
+
+template <class Consumer>
+std::vector<u8> PackAt(u32 sync, u32 start, u32 end) {
+    if constexpr (std::is_same_v<Consumer, cPEConsumer_DVD>)
+        return NavPack({.startPtm = sync, .endPtm = end, .scr = sync + 1000});
+    else
+        return RdiPack({.sync = sync, .start = start, .end = end});
+}
+
+struct ClassWait {
+    bool releasedPastTheDvdWindow;
+    u32 startMarkAfterTheClear;
+    u32 clockAfterTheStepBack;  // 90 kHz
+};
+
+// Past the first pack, on a decoder clock 1.5 s beyond the second pack's
+// time: a pack of the old time base for the DVD window (1 s), of this one for
+// the DVD-VR window (10 s). Then an ESTD answer to that pack, cleared when the
+// clock steps back; the DVD clears the start mark with the end mark.
+template <class Consumer>
+void WaitWithTheClassRules(const ClassWait& expected) {
+    SCOPED_TRACE(packrig::Traits<Consumer>::kTask);
+    PackTaskRig<Consumer> rig;
+    rig.OpenVideoDecoder();
+    const auto present = [](u32 clock90k) {
+        ASSERT_TRUE(standin::decode::SetPresentedPts(bdvd_decode_primary, clock90k / 2));
+    };
+    constexpr u32 kSecond = 990000;
+    present(90000);
+    rig.PostPack(PackAt<Consumer>(90000, 90000, 135000));
+    ASSERT_TRUE(pectest::WaitFor([&] { return rig.Count() == 1; }));
+
+    present(kSecond + 135000);
+    rig.Answer(0x10);
+    rig.PostPack(PackAt<Consumer>(kSecond, 960000, 1035000));
+    if (expected.releasedPastTheDvdWindow) {
+        ASSERT_TRUE(pectest::WaitFor([&] { return rig.Count() == 2; }, 40));
+    } else {
+        OS_TaskDelayMsec(2000);
+        EXPECT_EQ(rig.Count(), 1u) << "held while the clock is beyond the window";
+        EXPECT_EQ(Consumer::s_PrevDecoderPts.load(), kSecond + 135000);
+        present(kSecond);
+        ASSERT_TRUE(pectest::WaitFor([&] { return rig.Count() == 2; }, 40));
+    }
+    EXPECT_EQ(rig.c->m_EstdEndPtm.load(), 1035000u);
+    rig.Answer(0);
+    present(kSecond);
+    rig.PostPack(PackAt<Consumer>(90000, 90000, 135000));
+    OS_TaskDelayMsec(1000);
+    EXPECT_EQ(rig.Count(), 2u) << "held until the clock steps back";
+    present(expected.clockAfterTheStepBack);
+    ASSERT_TRUE(pectest::WaitFor([&] { return rig.Count() == 3; }, 40));
+    EXPECT_EQ(rig.c->m_EstdEndPtm.load(), 0u);
+    EXPECT_EQ(rig.c->m_EstdStartPtm.load(), expected.startMarkAfterTheClear);
+    EXPECT_EQ(Consumer::s_PrevDecoderPts.load(), expected.clockAfterTheStepBack);
+    rig.Terminate();
+    EXPECT_EQ(rig.PayloadsInUse(), 0u);
+}
+
+TEST(PackTasks, EachClassWaitsWithItsWindowAndClearsItsOwnMarks) {
+    WaitWithTheClassRules<cPEConsumer_DVD>({false, 0, 180000});
+    WaitWithTheClassRules<cPEConsumer_VRM>({true, 960000, 270000});
+    EXPECT_EQ(cPEConsumer_DVD::s_PrevDecoderPts.load(), 180000) << "each class keeps its own";
+}
+
 TEST(RdiPackTask, DeliversWithTheSyncTimeAndKeepsTheEstdMarksUncompared) {
     LogCapture log;
     PackTaskRig<cPEConsumer_VRM> rig(PE_ISTREAMCTRL_INPUT_PG);
@@ -284,9 +383,11 @@ TEST(RdiPackTask, LaterPacksWaitAndBadOnesAreDroppedWithTheirBytes) {
     auto wrong = RdiPack();
     wrong[6] = 0x51;
     rig.PostPack(wrong);
-    auto cut = RdiPack();
-    cut.resize(26);
-    rig.PostPack(cut);
+    for (std::size_t length : {26u, 27u, 2009u}) {
+        auto cut = RdiPack();
+        cut.resize(length);
+        rig.PostPack(cut);
+    }
     ASSERT_TRUE(rig.Drained());
     ASSERT_TRUE(pectest::WaitFor([&] { return log.contains("00 00 01 bf 07 d4 50 00"); }));
     EXPECT_TRUE(log.contains("src/pe/pe_consumer_vrm, "));

@@ -19,14 +19,18 @@ void SetSpeed(cPEConsumer& c, u32 speed) {
 
 TEST(PackTaskThreads, FlushDropsTheWaitingPackAndAResetEndsAPause) {
     PackTaskRig<cPEConsumer_DVD> rig;
+    // Off normal speed, with no decoder clock moving, nothing releases the
+    // second pack however slowly the tasks run: it is still waiting at the flush.
+    SetSpeed(*rig.c, 500);
     rig.PostPack(NavPack({.startPtm = 90000, .scr = 90000}));
     rig.PostPack(NavPack({.startPtm = 135000, .scr = 135000}));
     ASSERT_TRUE(pectest::WaitFor([&] { return rig.Count() == 1; }));
     ASSERT_TRUE(rig.Drained());
-    for (u32 speed : {500u, 1000u, 500u, 1000u}) {
+    for (u32 speed : {2000u, 500u, 0u, 500u}) {
         SetSpeed(*rig.c, speed);
         OS_TaskDelayMsec(10);
     }
+    EXPECT_EQ(rig.Count(), 1u);
     rig.c->PackFlushPending() = 1;
     rig.PostStopMarker();
     ASSERT_TRUE(pectest::WaitFor([&] { return rig.c->PackFlushPending().load() == 0; }));

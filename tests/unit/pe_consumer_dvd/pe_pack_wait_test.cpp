@@ -53,9 +53,16 @@ const Case kCases[] = {
     {"steady: the decoder short of T sleeps", [](tPackWaitInput&) {}, Sleep},
     {"steady: the decoder at T leaves", [](tPackWaitInput& in) { in.cur = in.stc = 900000; }, Leave},
     {"still picture: L + el not past T + 22500 sleeps",
-     [](tPackWaitInput& in) { in.startTicks = MsecAgo(750); },  // 855000 + 67500 = T + 22500
+     [](tPackWaitInput& in) {
+         in.prevDecoderPts = in.cur;
+         in.startTicks = MsecAgo(750);  // 855000 + 67500 = T + 22500
+     },
      Sleep, MsecAgo(750)},
-    {"still picture: L + el past T + 22500 leaves", [](tPackWaitInput& in) { in.startTicks = MsecAgo(751); },
+    {"still picture: L + el past T + 22500 leaves",
+     [](tPackWaitInput& in) {
+         in.prevDecoderPts = in.cur;
+         in.startTicks = MsecAgo(751);
+     },
      Leave, MsecAgo(751)},
     {"wall clock across the tick counter's wrap",
      [](tPackWaitInput& in) {
