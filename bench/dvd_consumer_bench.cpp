@@ -1,14 +1,18 @@
 // A title of dvd.iso played through the whole DVD path: the DVD prefetcher
-// (DRPlay of each cell, the next queued once the previous one was taken), the engine's
-// DVD consumer (demultiplexer, bypass to the playback, NAV-pack task) and the
+// (DRPlay of each cell, the next queued once the reader took the previous
+// one, then one wait for the title's ends of stream), the engine's DVD
+// consumer (demultiplexer, bypass to the playback, NAV-pack task) and the
 // free-running stand-in decoder, against `ffmpeg -i VOB -map 0 -c copy -f
 // null -` and `cat VOB > /dev/null` on the same title's sectors in the same
-// run. Real clock; both ratios are printed, never asserted.
+// run. Real clock; both ratios are printed, never asserted. A run that could
+// not be made (a missing ffmpeg, a lost end of stream) ends the program with
+// a failure, naming what went wrong.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -45,6 +49,31 @@ struct Ends {
         return 0;
     }
 };
+
+// How long a cell may take to be taken by the reader, and the whole title
+// to end, before the run counts as failed: far beyond what a title of the
+// fixture needs.
+constexpr auto kCellTaken = std::chrono::seconds(30);
+constexpr auto kTitleEnd = std::chrono::seconds(120);
+
+// Waits until `done` holds or the deadline passes; true when it held.
+template <class Done>
+bool WaitFor(Done done, std::chrono::steady_clock::duration limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        OS_TaskDelay(OS_GetTickRate() / 10000);
+    }
+    return true;
+}
+
+// Why the run failed; empty while it has not. main's exit status follows it.
+std::string g_failure;
+
+void Fail(benchmark::State& state, const std::string& why) {
+    if (g_failure.empty()) g_failure = why;
+    state.SkipWithError(why.c_str());
+}
 
 struct Setup {
     std::string image = std::string(METANAV_FIXTURES_DIR) + "/dvd.iso";
@@ -152,42 +181,41 @@ Setup& Bench() {
 
 void BM_DvdConsumerTitle(benchmark::State& state) {
     Setup& s = Bench();
-    if (!s.error.empty()) {
-        state.SkipWithError(s.error.c_str());
-        return;
-    }
-    if (const std::string missing = outside::Missing("ffmpeg"); !missing.empty()) {
-        state.SkipWithError(missing.c_str());
-        return;
-    }
+    if (!s.error.empty()) return Fail(state, s.error);
+    if (const std::string missing = outside::Missing("ffmpeg"); !missing.empty()) return Fail(state, missing);
     const double bytesOfTitle = static_cast<double>(s.titleBytes);
-    const double ffmpegSeconds =
-        outside::BestSeconds("ffmpeg -v error -nostdin -i '" + s.vob + "' -map 0 -c copy -f null - 2>&1");
-    const double catSeconds = outside::BestSeconds("cat '" + s.vob + "' > /dev/null");
-    const double ffmpeg = ffmpegSeconds > 0 ? bytesOfTitle / ffmpegSeconds : 0;
-    const double cat = catSeconds > 0 ? bytesOfTitle / catSeconds : 0;
+    std::string said;
+    const double ffmpegSeconds = outside::BestSeconds(
+        "ffmpeg -v error -nostdin -i '" + s.vob + "' -map 0 -c copy -f null - 2>&1", &said);
+    if (ffmpegSeconds <= 0) return Fail(state, "ffmpeg failed on " + s.vob + ": " + said);
+    const double catSeconds = outside::BestSeconds("cat '" + s.vob + "' > /dev/null", &said);
+    if (catSeconds <= 0) return Fail(state, "cat failed on " + s.vob + ": " + said);
+    const double ffmpeg = bytesOfTitle / ffmpegSeconds;
+    const double cat = bytesOfTitle / catSeconds;
     const u64 before = sd::Playback(1).bytes;
     double seconds = 0;
     for (auto _ : state) {
         // A new title starts with a flush, as the navigator's jump does.
         state.PauseTiming();
-        if (PEiStreamCtrlFlush(s.engine.pe_, PE_ISTREAMCTRL_INPUT_MAIN) != 0) {
-            state.SkipWithError("the flush failed");
-            return;
-        }
+        if (PEiStreamCtrlFlush(s.engine.pe_, PE_ISTREAMCTRL_INPUT_MAIN) != 0)
+            return Fail(state, "the flush failed");
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
-        for (size_t i = 0; i < s.title.size(); ++i) {
+        const u32 ends = s.ends.count;
+        const u32 taken = s.ends.taken;
+        const size_t n = s.title.size();
+        for (size_t i = 0; i < n; ++i) {
             const dvdifo::Cell& c = s.title[i];
-            const u32 ends = s.ends.count;
-            _tagDR_PARAMS_DVD dvd{
-                2, i == 0 ? 0u : 1u, c.first, c.last, c.lastVobuStart, 0, i + 1 == s.title.size() ? 1u : 0u};
-            if (DRPlay(s.dr, &dvd, nullptr) != 0) {
-                state.SkipWithError("DRPlay refused the cell");
-                return;
-            }
-            while (s.ends.count == ends) OS_TaskDelay(OS_GetTickRate() / 10000);
+            _tagDR_PARAMS_DVD dvd{2, i == 0 ? 0u : 1u,    c.first, c.last, c.lastVobuStart,
+                                  0, i + 1 == n ? 1u : 0u};
+            if (DRPlay(s.dr, &dvd, nullptr) != 0)
+                return Fail(state, "DRPlay refused cell " + std::to_string(i + 1));
+            if (!WaitFor([&] { return s.ends.taken > taken + i; }, kCellTaken))
+                return Fail(state, "the reader did not take cell " + std::to_string(i + 1));
         }
+        if (!WaitFor([&] { return s.ends.count >= ends + n; }, kTitleEnd))
+            return Fail(state, "the title did not end: " + std::to_string(s.ends.count - ends) + " of " +
+                                   std::to_string(n) + " ends of stream");
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     const u64 bytes = sd::Playback(1).bytes - before;
@@ -228,5 +256,9 @@ int main(int argc, char** argv) {
     DriveEject();
     std::error_code ec;
     if (!s.dir.empty()) fs::remove_all(s.dir, ec);
+    if (!g_failure.empty()) {
+        fprintf(stderr, "dvd_consumer_bench: %s\n", g_failure.c_str());
+        return 1;
+    }
     return 0;
 }

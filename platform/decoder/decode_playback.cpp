@@ -188,6 +188,7 @@ u32 PlaybackTaskEntry(void* argument) {
                     PlaybackRecord& r = *p->record;
                     ++r.finished;
                     r.bytes += b.size;
+                    r.digest = DigestBytes(r.digest, std::span<const u8>(b.data, b.size));
                     r.in_flight = static_cast<u32>(p->queue.size());
                     r.walker = p->walker.stats();
                     notify = worked = true;

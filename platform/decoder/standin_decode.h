@@ -5,6 +5,7 @@
 // Not part of the platform contract.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,14 @@ void SetVideoMemModeSupport(bdvd_video_mem_mode mode, bool supported, u32 extra_
 
 // ---- playback channels -------------------------------------------------------
 
+// A running 64-bit FNV-1a digest, so that a test can tell the bytes a
+// playback read from the bytes it should have read without keeping them.
+inline constexpr u64 kDigestStart = 0xCBF29CE484222325ull;
+inline u64 DigestBytes(u64 digest, std::span<const u8> bytes) {
+    for (const u8 b : bytes) digest = (digest ^ b) * 0x100000001B3ull;
+    return digest;
+}
+
 struct PlaybackRecord {
     bool open = false;
     bool started = false;
@@ -183,8 +192,9 @@ struct PlaybackRecord {
     u64 flushed = 0;    // buffers reported finished by a flush, unread
     u64 refused = 0;    // add_buffer calls answered "no room" or by an injected refusal
     u32 flush_calls = 0;
-    u64 notices = 0;  // buffer-done callbacks made
-    u64 bytes = 0;    // bytes of the buffers read
+    u64 notices = 0;            // buffer-done callbacks made
+    u64 bytes = 0;              // bytes of the buffers read
+    u64 digest = kDigestStart;  // DigestBytes over every byte read, in order
     u32 in_flight = 0;
     u32 most_in_flight = 0;
     WalkerStats walker;

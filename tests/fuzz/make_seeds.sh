@@ -167,24 +167,44 @@ fi
 
 # The pack checks (dvd_pack_fuzz.cpp) read a payload from the PCI packet's
 # start code: every NAV pack of the DVD image as the demultiplexer hands it
-# on (2,010 bytes from byte 38 of its sector), and one RDI packet (its
-# header, sync time 90000, start 80000 and end 170000, then zeros).
-if [[ -f $fixtures/dvd.iso ]]; then
-  perl -e '
-    binmode STDIN;
-    my ($out, $n, $found) = ($ARGV[0], 0, 0);
-    while (read(STDIN, my $s, 2048) == 2048) {
-      if (substr($s, 38, 7) eq "\x00\x00\x01\xBF\x03\xD4\x00" && substr($s, 1024, 7) eq "\x00\x00\x01\xBF\x03\xFA\x01") {
-        open(my $f, ">", "$out/nav-$n") or die;
-        binmode $f;
-        print $f substr($s, 38, 2010);
-        close $f;
-        $found++;
-      }
-      $n++;
+# on (2,010 bytes from byte 38 of its sector), every RDI pack of the DVD-VR
+# stream the same way (from its packet's start code, behind the pack header
+# and the system header, to the end of the pack), and one hand-built RDI
+# packet (its header, sync time 90000, start 80000 and end 170000, then zeros).
+for fixture in "$fixtures/dvd.iso" "$fixtures/vr_rdi.mpg"; do
+  [[ -f $fixture ]] || { echo "make_seeds: $fixture is missing: build the 'fixtures' target" >&2; exit 1; }
+done
+mkdir -p "$work/dvd_pack_fuzz"
+perl -e '
+  binmode STDIN;
+  my ($out, $n, $found) = ($ARGV[0], 0, 0);
+  while (read(STDIN, my $s, 2048) == 2048) {
+    if (substr($s, 38, 7) eq "\x00\x00\x01\xBF\x03\xD4\x00" && substr($s, 1024, 7) eq "\x00\x00\x01\xBF\x03\xFA\x01") {
+      open(my $f, ">", "$out/nav-$n") or die;
+      binmode $f;
+      print $f substr($s, 38, 2010);
+      close $f;
+      $found++;
     }
-    die "no NAV pack in the image\n" if $found == 0;' "$(mkdir -p "$work/dvd_pack_fuzz" && echo "$work/dvd_pack_fuzz")" < "$fixtures/dvd.iso"
-fi
+    $n++;
+  }
+  die "no NAV pack in the image\n" if $found == 0;' "$work/dvd_pack_fuzz" < "$fixtures/dvd.iso"
+perl -e '
+  binmode STDIN;
+  my ($out, $n, $found) = ($ARGV[0], 0, 0);
+  while (read(STDIN, my $s, 2048) == 2048) {
+    my $at = 14 + (ord(substr($s, 13, 1)) & 7);
+    $at += 6 + unpack("n", substr($s, $at + 4, 2)) if $at + 6 <= 2048 && ord(substr($s, $at + 3, 1)) == 0xBB;
+    if ($at + 27 <= 2048 && substr($s, $at, 4) eq "\x00\x00\x01\xBF" && ord(substr($s, $at + 6, 1)) == 0x50) {
+      open(my $f, ">", "$out/rdi-$n") or die;
+      binmode $f;
+      print $f substr($s, $at);
+      close $f;
+      $found++;
+    }
+    $n++;
+  }
+  die "no RDI pack in the stream\n" if $found == 0;' "$work/dvd_pack_fuzz" < "$fixtures/vr_rdi.mpg"
 {
   bytes 0 0 1 0xBF 0x07 0xD4 0x50 0 0
   bytes 0 1 0x5F 0x90 0 0 0 0 0 0 0 1 0x38 0x80 0 2 0x98 0x10

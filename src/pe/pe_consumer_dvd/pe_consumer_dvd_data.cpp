@@ -30,11 +30,7 @@ u32 cPEConsumer_DVD::processInfo(cPEStreamMessage* message) {
         case 0:
             return PE_SUCCESS;
         case kInfoTimingInformation:
-            // A give left over from a wait that a flush ended must not
-            // release this record's wait early.
-            OS_SemTakeTrack(m_semDmxMsg, OS_NO_WAIT, __FILE__, __LINE__);
-            message->releaseSemaphore = m_semDmxMsg;
-            (void)SendStreamMsgToDemux(message->payload, message);
+            DvdFamilySendClipRecord(*this, message, kDvdPath);
             return PE_SUCCESS;
         case kInfoVobuInformation:
             if (IsStepRate(PlayRate())) m_bStepHold = 1;

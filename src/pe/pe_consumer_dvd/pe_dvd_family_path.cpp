@@ -60,14 +60,18 @@ u32 DvdInfoRecordBytes(u32 kind) {
     }
 }
 
-bool DvdReadInfoRecord(const cPayload* payload, DvdInfoRecord& out) {
-    if (!payload || !payload->buffer() || !payload->buffer()->data) return false;
+std::size_t DvdInfoRecordWritten(const cPayload* payload) {
+    if (!payload || !payload->buffer() || !payload->buffer()->data) return 0;
     const u8* start = payload->buffer()->data;
     const u8* end = payload->wr_ptr();
-    if (end < start) return false;
-    const auto written = static_cast<std::size_t>(end - start);
+    return end < start ? 0 : static_cast<std::size_t>(end - start);
+}
+
+bool DvdReadInfoRecord(const cPayload* payload, DvdInfoRecord& out) {
+    const std::size_t written = DvdInfoRecordWritten(payload);
     DvdInfoRecord record{};
     if (written < sizeof record.kind) return false;
+    const u8* start = payload->buffer()->data;
     std::memcpy(&record.kind, start, sizeof record.kind);
     if (written < DvdInfoRecordBytes(record.kind)) return false;
     if (record.kind == kInfoTimingInformation) std::memcpy(&record.clip, start, sizeof record.clip);
@@ -152,6 +156,16 @@ u32 DvdFamilyProcessData(Consumer& consumer, cPEStreamMessage* message, const Dv
 }
 
 template <class Consumer>
+void DvdFamilySendClipRecord(Consumer& consumer, cPEStreamMessage* message,
+                             const DvdFamilyPathProfile& profile) {
+    // A give left over from a wait that a flush ended must not release this
+    // record's wait early.
+    OS_SemTakeTrack(consumer.m_semDmxMsg, OS_NO_WAIT, __FILE__, __LINE__);
+    message->releaseSemaphore = consumer.m_semDmxMsg;
+    (void)DvdFamilySendStreamMsgToDemux(consumer, message->payload, *message, profile);
+}
+
+template <class Consumer>
 bool DvdFamilyInfoRecord(Consumer& consumer, cPEStreamMessage* message, const DvdFamilyPathProfile& profile,
                          DvdInfoRecord& record, u32& result) {
     if (!message || !message->payload) {
@@ -160,10 +174,8 @@ bool DvdFamilyInfoRecord(Consumer& consumer, cPEStreamMessage* message, const Dv
         return false;
     }
     if (DvdReadInfoRecord(message->payload, record)) return true;
-    const cPayload* payload = message->payload;
-    AppLog("%s::processInfo(%d) - information record of %ld bytes too short for its kind, dropped\n",
-           profile.className, static_cast<int>(consumer.m_Input),
-           static_cast<long>(payload->wr_ptr() - payload->buffer()->data));
+    AppLog("%s::processInfo(%d) - information record of %zu bytes too short for its kind, dropped\n",
+           profile.className, static_cast<int>(consumer.m_Input), DvdInfoRecordWritten(message->payload));
     // Nothing else will answer a sender that waits on this message.
     if (message->releaseSemaphore) OS_SemGive(message->releaseSemaphore);
     result = PE_SUCCESS;
@@ -221,6 +233,7 @@ void DvdFamilyPreClip(Consumer& consumer, const DvdInfoRecord& record, const cPE
     template u32 DvdFamilySendStreamMsgToDemux(Consumer&, cPayload*, const cPEStreamMessage&,           \
                                                const DvdFamilyPathProfile&);                            \
     template u32 DvdFamilyProcessData(Consumer&, cPEStreamMessage*, const DvdFamilyPathProfile&, bool); \
+    template void DvdFamilySendClipRecord(Consumer&, cPEStreamMessage*, const DvdFamilyPathProfile&);   \
     template bool DvdFamilyInfoRecord(Consumer&, cPEStreamMessage*, const DvdFamilyPathProfile&,        \
                                       DvdInfoRecord&, u32&);                                            \
     template tDemuxOutputMessage* DvdFamilyPlaybackNext(Consumer&, tDemuxOutputMessage*);               \

@@ -9,6 +9,8 @@
 // DvdFamilyPathProfile.
 #pragma once
 
+#include <cstddef>
+
 #include "cPEStreamMessage.h"
 #include "cPayload.h"
 #include "demux/demux_output_message.h"
@@ -36,6 +38,10 @@ struct DvdInfoRecord {
 // or a shorter record: nothing is read past the bytes written.
 [[nodiscard]] bool DvdReadInfoRecord(const cPayload* payload, DvdInfoRecord& out);
 
+// The bytes written from the start of the payload's pool buffer: 0 for a null
+// payload, a handle without a buffer or data, or a write pointer before the start.
+std::size_t DvdInfoRecordWritten(const cPayload* payload);
+
 // The bytes a record of this kind needs before any of its words is read.
 u32 DvdInfoRecordBytes(u32 kind);
 
@@ -56,6 +62,12 @@ u32 DvdFamilySendStreamMsgToDemux(Consumer& consumer, cPayload* payload, const c
 template <class Consumer>
 u32 DvdFamilyProcessData(Consumer& consumer, cPEStreamMessage* message, const DvdFamilyPathProfile& profile,
                          bool handlersQueueMarkers);
+
+// A clip record into the demultiplexer, synchronously: the sender waits on
+// the consumer's "semDmxMsg" until the playback task has handled it.
+template <class Consumer>
+void DvdFamilySendClipRecord(Consumer& consumer, cPEStreamMessage* message,
+                             const DvdFamilyPathProfile& profile);
 
 // processInfo's common start: the payload and the record's length. True with
 // `record` filled when the caller goes on by kind; false with `result` set

@@ -32,11 +32,10 @@ u32 cPEConsumer_VRM::processInfo(cPEStreamMessage* message) {
     u32 result = PE_SUCCESS;
     if (!DvdFamilyInfoRecord(*this, message, kVrmPath, record, result)) return result;
     if (record.kind == 0) return PE_SUCCESS;
-    if (record.kind == kInfoTimingInformation) {
-        OS_SemTakeTrack(m_semDmxMsg, OS_NO_WAIT, __FILE__, __LINE__);  // left by a wait a flush ended
-        message->releaseSemaphore = m_semDmxMsg;
-    }
-    (void)SendStreamMsgToDemux(message->payload, message);
+    if (record.kind == kInfoTimingInformation)
+        DvdFamilySendClipRecord(*this, message, kVrmPath);
+    else
+        (void)SendStreamMsgToDemux(message->payload, message);
     return PE_SUCCESS;
 }
 

@@ -152,6 +152,26 @@ TEST_F(DvdPathTest, ShortRecordsAreDroppedWithoutStallingTheData) {
     OS_SemDelete(sender);
 }
 
+// A record handle without a buffer is logged as 0 bytes and dropped like a
+// short one: its sender hears back.
+TEST_F(DvdPathTest, RecordWithoutABufferIsLoggedAsEmpty) {
+    Make();
+    auto& r = *rig;
+    const u32 sender = OS_SemBCreateNamed(0, 0, "test sender");
+    cPayload bare{};
+    cPEStreamMessage m{};
+    m.infoFlag = 1;
+    m.payload = &bare;
+    m.releaseSemaphore = sender;
+    LogCapture log;
+    EXPECT_EQ(r.consumer->processInfo(&m), PE_SUCCESS);
+    EXPECT_TRUE(log.contains("cPEConsumer_DVD::processInfo(0) - information record of 0 bytes too short"))
+        << log.text();
+    EXPECT_EQ(OS_SemTakeTrack(sender, OS_NO_WAIT, __FILE__, __LINE__), 0);
+    EXPECT_TRUE(r.Clips().empty());
+    OS_SemDelete(sender);
+}
+
 // A step boundary at the step rate holds the data task until the next step
 // request; one whose re-arm word is set holds the next boundary at any rate;
 // a flush releases the hold within one 100 ms look, and so does a reset.

@@ -98,4 +98,24 @@ TEST_F(DvdInfoRecordTest, FieldsComeFromTheBufferStartNotTheReadPointer) {
     EXPECT_FALSE(DvdReadInfoRecord(nullptr, record));
 }
 
+// What the short-record log line reports: the bytes from the buffer's start,
+// and 0 for a handle that has no buffer or no data to measure.
+TEST_F(DvdInfoRecordTest, WrittenBytesAreMeasuredFromTheBufferStart) {
+    cPayload* p = Payload(Words({3, 77, 1}), 10);
+    ASSERT_EQ(p->set_rd_ptr(p->buffer()->data + 6), 0);
+    EXPECT_EQ(DvdInfoRecordWritten(p), 10u);
+    u8* const data = p->buffer()->data;
+    p->buffer()->data = nullptr;
+    DvdInfoRecord record{};
+    EXPECT_EQ(DvdInfoRecordWritten(p), 0u) << "a buffer without data";
+    EXPECT_FALSE(DvdReadInfoRecord(p, record));
+    p->buffer()->data = data;
+    Release(p);
+
+    const cPayload bare{};  // a handle on no buffer
+    EXPECT_EQ(DvdInfoRecordWritten(&bare), 0u);
+    EXPECT_FALSE(DvdReadInfoRecord(&bare, record));
+    EXPECT_EQ(DvdInfoRecordWritten(nullptr), 0u);
+}
+
 }  // namespace

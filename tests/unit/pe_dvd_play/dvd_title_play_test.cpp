@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "dvd_play_rig.h"
+#include "support/outside_programs.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ std::vector<Clip> ExpectedClips(const std::string& image, const Title& title, bd
 class TitlePlay : public DvdPlayTest, public ::testing::WithParamInterface<size_t> {};
 
 TEST_P(TitlePlay, EveryCellReachesTheDecodersAndEveryNavPackTheNavigatorInDiscOrder) {
+    ASSERT_TRUE(outside::Missing("ffprobe").empty()) << outside::Missing("ffprobe");
     const std::string image = Disc();
     const std::vector<Title> titles = Titles(image);
     ASSERT_EQ(titles.size(), 3u) << "dvd.iso has three titles";
@@ -94,6 +96,10 @@ TEST_P(TitlePlay, EveryCellReachesTheDecodersAndEveryNavPackTheNavigatorInDiscOr
     EXPECT_EQ(playback.walker.resyncs, 0u);
     EXPECT_EQ(playback.walker.skipped_bytes, 0u);
     EXPECT_EQ(playback.walker.bad_packets, 0u);
+    u64 digest = sd::kDigestStart;
+    for (const TitleCell& c : title.cells)
+        digest = sd::DigestBytes(digest, Sectors(image, c.cell.first, c.cell.last));
+    EXPECT_EQ(playback.digest, digest) << "the bytes read are the title's sectors, in order";
     const media::Probe probe = media::ProbeFile(TitleFile(image, title, "title.vob"));
     const sd::DecoderRecord decoder = sd::Decoder(1);
     const std::vector<u64> video = probe.Pts(0x1E0);

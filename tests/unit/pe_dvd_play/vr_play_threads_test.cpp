@@ -54,7 +54,8 @@ TEST(VrPlayThreads, BothInputsDeliverEveryRdiPackAndComeApartCleanly) {
         ASSERT_EQ(PEiStreamCtrlFlush(e.pe_, PE_ISTREAMCTRL_INPUT_MAIN), 0);
         ASSERT_EQ(PEiStreamCtrlFlush(e.pe_, PE_ISTREAMCTRL_INPUT_PG), 0);
         ASSERT_EQ(PEiStreamCtrlStop(e.pe_, 0), 0);
-        EXPECT_EQ(globalPayloadManager->GetPayloadStatus(), 0u);
+        EXPECT_TRUE(WaitUntil([] { return globalPayloadManager->GetPayloadStatus() == 0; }))
+            << "every payload back after the stop";
         ASSERT_EQ(PEiStreamCtrlReset(e.pe_), 0);
         e.Destroy();
         e.ExpectNothingLeft();
