@@ -144,7 +144,8 @@ u32 cPEConsumer::AttachInputStream(cStream* input, _tagPE_ISTREAMCTRL_INPUT) {
     m_hDataProcTask = OS_TaskSpawnParam(name, kDataTaskPriority, kTaskStack, peConsumerDataProcCaller, this);
     if (SpawnFailed(m_hDataProcTask)) {
         AppLog("cPEConsumer::AttachInputStream - dataProc spawn failure");
-        m_bExitTasks = 1;
+        // No task was started, so none is told to end: the exit flag stays
+        // clear for the next attach's data task and the subclasses' tasks.
         m_hDataProcTask = 0;
         m_pInputStream = nullptr;
         return PE_FAILURE;
@@ -220,18 +221,21 @@ u32 cPEConsumer::Reset() {
     }
 
     u32 result = PE_SUCCESS;
+    // A subclass's task may still be handing a buffer over (it is joined
+    // after this returns): the playback and its buffer stream are let go
+    // under the lock it hands over with, and the exit flag it tests there is set.
     OS_SemTakeTrack(m_bdvdMutex, OS_WAIT_FOREVER, __FILE__, __LINE__);
     if (m_hPlaybackStarted && m_Input != PE_ISTREAMCTRL_INPUT_TS &&
         bdvd_playback_stop(m_hPlaybackStarted) != bdvd_ok) {
         AppLog("cPEConsumer::Reset(%d) - bdvd_playback_stop FAILED!\n", m_ConsumerState.load());
         result = PE_FAILURE;
     }
+    m_hPlaybackStarted = nullptr;
+    m_pBufferStream = nullptr;
     OS_SemGive(m_bdvdMutex);
 
     m_hBdvdEventQueue = 0;
     m_ConsumerState = 0;
-    m_hPlaybackStarted = nullptr;
-    m_pBufferStream = nullptr;
     m_pBufferStreamMemory = nullptr;
     m_semProcessPayloadComplete = 0;
     return result;

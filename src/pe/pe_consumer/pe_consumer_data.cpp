@@ -109,7 +109,12 @@ bool cPEConsumer::SendAbandoned_() const {
 }
 
 u32 cPEConsumer::SendPayloadToPlayback(cPayload* payload, int toSound) {
-    if (!m_pBufferStream) {
+    // Read once, under the lock that Reset clears it under: a task of a
+    // subclass may still be here while Reset runs.
+    OS_SemTakeTrack(m_bdvdMutex, OS_WAIT_FOREVER, __FILE__, __LINE__);
+    cStream* const buffers = m_pBufferStream;
+    OS_SemGive(m_bdvdMutex);
+    if (!buffers) {
         AppLog("cPEConsumer::SendPayloadToPlayback: Playback not open for this consumer!");
         return PE_FAILURE;
     }
@@ -130,10 +135,10 @@ u32 cPEConsumer::SendPayloadToPlayback(cPayload* payload, int toSound) {
     // consumer (a prefill of inputs 2 and 3 consumes while stopped) gets no
     // flush to wake it.
     u8* slot = nullptr;
-    while (!(slot = m_pBufferStream->GetMsg(static_cast<i32>(Ticks(10))))) {
+    while (!(slot = buffers->GetMsg(static_cast<i32>(Ticks(10))))) {
         if (SendAbandoned_()) return PE_FAILURE;
     }
-    std::memset(slot, 0, m_pBufferStream->msgSize_);
+    std::memset(slot, 0, buffers->msgSize_);
 
     // The platform's own reference, released when it gives the buffer back.
     cPayload* second = nullptr;
@@ -143,7 +148,7 @@ u32 cPEConsumer::SendPayloadToPlayback(cPayload* payload, int toSound) {
         OS_TaskUnlock();
         if (second) break;
         if (SendAbandoned_()) {
-            m_pBufferStream->ReleaseMsg(slot);
+            buffers->ReleaseMsg(slot);
             return PE_FAILURE;
         }
         OS_TaskDelay(Ticks(50));
@@ -156,11 +161,19 @@ u32 cPEConsumer::SendPayloadToPlayback(cPayload* payload, int toSound) {
         // or the platform would hold more than the four.
         if (SendAbandoned_()) {
             ReleaseLocked(second);
-            m_pBufferStream->ReleaseMsg(slot);
+            buffers->ReleaseMsg(slot);
             return PE_FAILURE;
         }
         OS_SemTakeTrack(m_semProcessPayloadComplete, OS_NO_WAIT, __FILE__, __LINE__);
         OS_SemTakeTrack(m_bdvdMutex, OS_WAIT_FOREVER, __FILE__, __LINE__);
+        // Reset sets the exit flag before it stops the playback under this
+        // lock: seen clear here, the playback is still open.
+        if (SendAbandoned_()) {
+            OS_SemGive(m_bdvdMutex);
+            ReleaseLocked(second);
+            buffers->ReleaseMsg(slot);
+            return PE_FAILURE;
+        }
         const u8* data = second->rd_ptr();
         const u32 size = static_cast<u32>(second->wr_ptr() - second->rd_ptr());
         const bdvd_result result =
@@ -168,7 +181,7 @@ u32 cPEConsumer::SendPayloadToPlayback(cPayload* payload, int toSound) {
                          : bdvd_playback_add_buffer(m_hPlaybackStarted, data, size);
         if (result == bdvd_ok) {
             std::memcpy(slot, &second, sizeof second);
-            if (m_pBufferStream->SendMsg(slot, OS_WAIT_FOREVER) != 0)
+            if (buffers->SendMsg(slot, OS_WAIT_FOREVER) != 0)
                 AppLog("cPEConsumer::SendPayloadToPlayback: buffer slot not queued");
             OS_SemGive(m_bdvdMutex);
             OS_TaskYield();
@@ -188,7 +201,7 @@ u32 cPEConsumer::SendPayloadToPlayback(cPayload* payload, int toSound) {
         }
         if (SendAbandoned_()) {
             ReleaseLocked(second);
-            m_pBufferStream->ReleaseMsg(slot);
+            buffers->ReleaseMsg(slot);
             return PE_FAILURE;
         }
     }

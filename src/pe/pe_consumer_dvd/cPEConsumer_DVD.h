@@ -7,7 +7,8 @@
 // sub-picture decoder, which asks the consumer for the presentation time.
 //
 // What the DVD and DVD-VR consumers have in common is written once
-// (pe_dvd_family.h, pe_pack_task.h, pe_pack_wait.h, pe_subpic_sync.h) over
+// (pe_dvd_family_life.h, pe_dvd_family_path.h, pe_pack_task.h,
+// pe_pack_wait.h, pe_subpic_sync.h) over
 // the fields both classes name alike; the few members whose names differ
 // are reached through the small accessors at the end of the class.
 #pragma once
@@ -90,6 +91,9 @@ public:
     u32 m_semNavPackState = 0;  // "semNVpckState"
     u32 m_hNavPackTask = 0;     // "PENavPck"
     u32 m_hPlaybackTask = 0;    // "PEPbcTsk"
+    // Set by each task on its way out: Reset posts no terminate message to a task that has ended.
+    std::atomic<u32> packTaskEnded_{0};
+    std::atomic<u32> playbackTaskEnded_{0};
     std::atomic<u32> m_bNewSegment{1};
 
     // One for the class (the stream-control layer builds one DVD consumer).

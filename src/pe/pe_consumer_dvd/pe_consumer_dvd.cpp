@@ -28,9 +28,9 @@ const DvdFamilyProfile<C> kProfile = {
     .deleteOrder = {3, 2, 1, 0},
     .tasks = {{
         {"PENavPck", kPackPriority, kTaskStack, cPEConsumer_NavPackTaskEntry, &C::m_hNavPackTask,
-         &C::m_pNavPackStream},
+         &C::m_pNavPackStream, &C::packTaskEnded_},
         {"PEPbcTsk", kPlaybackPriority, kTaskStack, peConsumerPlaybackTaskCaller, &C::m_hPlaybackTask,
-         &C::m_pBypassStream},
+         &C::m_pBypassStream, &C::playbackTaskEnded_},
     }},
     .taskCount = 2,
     .demuxName = "PSDemux",

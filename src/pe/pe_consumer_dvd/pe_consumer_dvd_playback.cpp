@@ -65,7 +65,11 @@ u32 cPEConsumer_DVD::PlaybackTask(void*) {
 }
 
 u32 peConsumerPlaybackTaskCaller(void* consumer) {
-    if (consumer) static_cast<cPEConsumer_DVD*>(consumer)->PlaybackTask(nullptr);
+    if (consumer) {
+        auto* self = static_cast<cPEConsumer_DVD*>(consumer);
+        self->PlaybackTask(nullptr);
+        self->playbackTaskEnded_ = 1;
+    }
     OS_TaskExit();
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "demux/demux_output_message.h"
 #include "pe/pe_consumer_dvd/cPEConsumer_DVD.h"
+#include "pe/pe_consumer_dvd/pe_dvd_family_messages.h"
 #include "pe/pe_consumer_vrm/cPEConsumer_VRM.h"
 #include "spu/spu.h"
 #include "util/log.h"
@@ -15,6 +16,8 @@ namespace {
 
 constexpr u32 kSubpicPollFraction = 10;  // 100 ms
 constexpr u32 kFlushPollFraction = 20;   // 50 ms
+constexpr u32 kPostPollFraction = 20;    // 50 ms looks for room, twenty to a second
+constexpr u32 kDrainPollFraction = 50;   // 20 ms
 
 bool Spawned(u32 task) { return task != 0 && task != OS_INVALID_HANDLE; }
 
@@ -31,41 +34,29 @@ void WhileSpuIn(void* decoder, u32 state, const std::atomic<u32>& exitTasks) {
         OS_TaskDelay(OS_GetTickRate() / kSubpicPollFraction);
 }
 
-void ReleaseLocked(cPayload* payload) {
-    if (!payload) return;
-    OS_TaskLock();
-    if (globalPayloadManager) globalPayloadManager->ReleasePayload(payload);
-    OS_TaskUnlock();
-}
-
-cPEStreamMessage ReadMessage(const u8* slot) {
-    cPEStreamMessage message;
-    std::memcpy(&message, slot, sizeof message);
-    return message;
-}
-
-// Takes the oldest queued message back as its reader would: payload
-// released, sender told (when `acknowledge`), slot freed. False when none was queued.
-bool DropOldest(cStream* stream, bool acknowledge) {
+// Takes the oldest queued message back as its reader would. False when none was queued.
+bool DropOldest(cStream* stream, bool tellSender) {
     u8* slot = stream->ReceiveMsg(OS_NO_WAIT);
     if (!slot) return false;
-    const cPEStreamMessage message = ReadMessage(slot);
-    ReleaseLocked(message.payload);
-    if (acknowledge && message.releaseSemaphore) OS_SemGive(message.releaseSemaphore);
-    std::memset(slot, 0, stream->msgSize_);
-    stream->ReleaseMsg(slot);
+    DvdFamilyGiveBack(stream, slot, tellSender);
     return true;
 }
 
-// Queues a terminate message for the task reading `stream`. The
-// demultiplexer is stopped, so only the reader frees messages: a second
-// without a free one means the reader is busy or gone, and the oldest
-// queued message is taken back (the task would only drop it on its way
-// out) so that the next look finds room. Never gives up, never waits on a
-// task that has ended.
-void PostTerminate(cStream* stream) {
-    for (;;) {
-        if (u8* slot = stream->GetMsg(static_cast<i32>(OS_GetTickRate()))) {
+void DropAll(cStream* stream, bool tellSender) {
+    if (stream && stream->fullList_)
+        while (DropOldest(stream, tellSender)) {
+        }
+}
+
+// Queues a terminate message for the task reading `stream`, unless it has
+// ended: it would read nothing. A second without a free message means the
+// reader is busy (the demultiplexer may still be posting its stop), and the
+// oldest queued message is taken back (the task would only drop it on its
+// way out) so that a later look finds room. Never gives up while the task lives.
+void PostTerminate(cStream* stream, const std::atomic<u32>& ended) {
+    const u32 look = OS_GetTickRate() / kPostPollFraction;
+    for (u32 looks = 1; !ended.load(); ++looks) {
+        if (u8* slot = stream->GetMsg(static_cast<i32>(look))) {
             tDemuxOutputMessage message{};
             message.terminate = 1;
             std::memset(slot, 0, stream->msgSize_);
@@ -73,7 +64,7 @@ void PostTerminate(cStream* stream) {
             if (stream->SendMsg(slot, OS_NO_WAIT) == 0) return;
             stream->ReleaseMsg(slot);
         }
-        (void)DropOldest(stream, true);
+        if (looks % kPostPollFraction == 0) (void)DropOldest(stream, true);
     }
 }
 
@@ -102,8 +93,7 @@ u32 dvdFamilyConfigureStart(C& self, const DvdFamilyProfile<C>& profile,
 
 template <class C>
 u32 dvdFamilyConfigureFinish(C& self, const DvdFamilyProfile<C>& profile) {
-    if (!self.m_pDemux ||
-        self.m_pDemux->AttachOutputStream(0xBF, profile.packSubStreamId, DEMUX_TIMESTAMP_DEFAULT,
+    if (self.m_pDemux->AttachOutputStream(0xBF, profile.packSubStreamId, DEMUX_TIMESTAMP_DEFAULT,
                                           profile.packKind, self.PackStream()) != 0) {
         AppLog("%s", profile.noPackOutput);
         return PE_FAILURE;
@@ -111,6 +101,7 @@ u32 dvdFamilyConfigureFinish(C& self, const DvdFamilyProfile<C>& profile) {
     // A failed spawn leaves the handle 0: the waits and joins skip that task.
     for (u32 i = 0; i < profile.taskCount; ++i) {
         const DvdFamilyTask<C>& task = profile.tasks[i];
+        self.*task.ended = 0;
         const u32 handle = OS_TaskSpawnParam(task.name, task.priority, task.stack, task.entry, &self);
         self.*task.handle = Spawned(handle) ? handle : 0;
     }
@@ -149,9 +140,7 @@ u32 dvdFamilyDeleteStreams(C& self, const DvdFamilyProfile<C>& profile) {
         const DvdFamilyStream<C>& s = profile.streams[profile.deleteOrder[i]];
         cStream*& stream = self.*s.stream;
         void*& memory = self.*s.memory;
-        if (stream && stream->fullList_)
-            while (DropOldest(stream, false)) {
-            }
+        DropAll(stream, false);  // the demultiplexer, and with it the senders' semaphore, is gone
         StreamTearDown(stream, static_cast<u8*>(memory));
         stream = nullptr;
         memory = nullptr;
@@ -221,7 +210,7 @@ u32 dvdFamilyReset(C& self, const DvdFamilyProfile<C>& profile) {
     if (self.m_pDemux) self.m_pDemux->Stop();
     for (u32 i = 0; i < profile.taskCount; ++i) {
         const DvdFamilyTask<C>& task = profile.tasks[i];
-        if (self.*task.handle && self.*task.input) PostTerminate(self.*task.input);
+        if (self.*task.handle && self.*task.input) PostTerminate(self.*task.input, self.*task.ended);
     }
     for (u32 i = 0; i < profile.taskCount; ++i) {
         u32& handle = self.*profile.tasks[i].handle;
@@ -236,13 +225,16 @@ u32 dvdFamilyReset(C& self, const DvdFamilyProfile<C>& profile) {
         self.m_SubpicStreamId = -1;
         self.m_SubpicSubStreamId = -1;
     }
-    // The demultiplexer's acknowledgement of the stop puts a marker on every
-    // output; with the readers gone, emptied streams leave it room, so that
-    // DeletePSDemux's wait for that acknowledgement ends.
-    for (u32 i = 0; i < profile.streamCount; ++i)
-        if (cStream* stream = self.*profile.streams[i].stream; stream && stream->fullList_)
-            while (DropOldest(stream, true)) {
-            }
+    // Before it acknowledges the stop the demultiplexer still posts what it
+    // holds (a buffer's end, the marker behind it) and a stop marker to every
+    // output, each waiting for room; with the readers gone the streams are
+    // emptied until it has, so that DeletePSDemux's wait for that
+    // acknowledgement ends.
+    for (;;) {
+        for (u32 i = 0; i < profile.streamCount; ++i) DropAll(self.*profile.streams[i].stream, true);
+        if (!self.m_pDemux || !self.m_pDemux->StopPending()) break;
+        OS_TaskDelay(OS_GetTickRate() / kDrainPollFraction);
+    }
     if (profile.releaseExtras) profile.releaseExtras(self);
     if (self.m_pDemux) {
         (void)self.m_pDemux->DetachOutputStream(self.PackStream());

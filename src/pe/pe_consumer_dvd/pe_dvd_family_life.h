@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 
 #include "cStream.h"
 #include "demux/demux.h"
@@ -32,7 +33,8 @@ struct DvdFamilyTask {
     u32 stack;
     u32 (*entry)(void*);
     u32 C::*handle;
-    cStream* C::*input;  // where Reset posts its terminate message
+    cStream* C::*input;          // where Reset posts its terminate message
+    std::atomic<u32> C::*ended;  // set by the task on its way out
 };
 
 inline constexpr u32 kDvdFamilyMaxStreams = 5;

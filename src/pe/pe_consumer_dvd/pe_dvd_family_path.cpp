@@ -3,19 +3,13 @@
 #include <cstring>
 
 #include "pe/pe_consumer_dvd/cPEConsumer_DVD.h"
+#include "pe/pe_consumer_dvd/pe_dvd_family_messages.h"
 #include "pe/pe_consumer_vrm/cPEConsumer_VRM.h"
 #include "util/log.h"
 
 namespace {
 
 u32 Ticks(u32 fraction) { return OS_GetTickRate() / fraction; }
-
-void ReleaseLocked(cPayload* handle) {
-    if (!handle) return;
-    OS_TaskLock();
-    if (globalPayloadManager) globalPayloadManager->ReleasePayload(handle);
-    OS_TaskUnlock();
-}
 
 template <class Consumer>
 bool Running(const Consumer& consumer) {
@@ -117,7 +111,7 @@ u32 DvdFamilySendStreamMsgToDemux(Consumer& consumer, cPayload* payload, const c
     }
     std::memcpy(slot, &copy, sizeof copy);
     if (input->SendMsg(slot, OS_NO_WAIT) != 0) {
-        ReleaseLocked(copy.payload);
+        DvdFamilyReleasePayload(copy.payload);
         input->ReleaseMsg(slot);
         return PE_FAILURE;
     }
@@ -186,11 +180,7 @@ bool DvdFamilyInfoRecord(Consumer& consumer, cPEStreamMessage* message, const Dv
 
 template <class Consumer>
 void DvdFamilyPlaybackGiveBack(Consumer& consumer, tDemuxOutputMessage* message) {
-    if (!message) return;
-    ReleaseLocked(message->stream.payload);
-    message->stream.payload = nullptr;
-    if (message->stream.releaseSemaphore) OS_SemGive(message->stream.releaseSemaphore);
-    consumer.m_pBypassStream->ReleaseMsg(reinterpret_cast<u8*>(message));
+    if (message) DvdFamilyGiveBack(consumer.m_pBypassStream, reinterpret_cast<u8*>(message));
 }
 
 template <class Consumer>

@@ -6,6 +6,7 @@
 #include "demux/demux_output_message.h"
 #include "os/os.h"
 #include "pe/pe_consumer_dvd/cPEConsumer_DVD.h"
+#include "pe/pe_consumer_dvd/pe_dvd_family_messages.h"
 #include "pe/pe_consumer_dvd/pe_pack_check.h"
 #include "pe/pe_consumer_vrm/cPEConsumer_VRM.h"
 #include "util/byte_reader.h"
@@ -19,14 +20,6 @@ constexpr u32 kEstdAnnounced = 0x10;
 
 template <class Consumer>
 constexpr bool kNavPacks = std::is_same_v<Consumer, cPEConsumer_DVD>;
-
-void ReleaseHandle(cPayload*& handle) {
-    if (!handle) return;
-    OS_TaskLock();
-    if (globalPayloadManager) globalPayloadManager->ReleasePayload(handle);
-    OS_TaskUnlock();
-    handle = nullptr;
-}
 
 // A second handle on the pack's buffer. The handle pool refills as the data
 // path releases, so the copy is tried again; a reset or a flush ends the
@@ -49,12 +42,6 @@ std::span<const u8> Bytes(const cPayload* handle) {
     const u8* from = handle->rd_ptr();
     const u8* to = handle->wr_ptr();
     return {from, to > from ? static_cast<std::size_t>(to - from) : 0};
-}
-
-// The message's own handle goes back and its sender hears that it is done.
-void Finish(tDemuxOutputMessage& message) {
-    ReleaseHandle(message.stream.payload);
-    if (message.stream.releaseSemaphore) OS_SemGive(message.stream.releaseSemaphore);
 }
 
 // The end of stream reaches the navigator only after the packs before it.
@@ -165,7 +152,7 @@ template <class Consumer>
 void HandlePack(tPackTaskState<Consumer>& task, cPayload*& payload) {
     Consumer& c = task.consumer;
     const tCheckedPack pack = CheckPack(task, payload);
-    ReleaseHandle(payload);
+    DvdFamilyReleasePayload(payload);
     if (!pack.good) return;
 
     if (pack.syncPts != 0xFFFFFFFF) AVSync(c, pack.syncPts, c.m_LastPackTicks.load(), pack.useVideoClock);
@@ -208,9 +195,9 @@ u32 PackTaskRun(Consumer& c, const tPackTaskProfile& profile) {
     cStream* const stream = c.PackStream();
     tDemuxOutputMessage* held = nullptr;
     for (;;) {
-        for (cPayload*& part : task.parts) ReleaseHandle(part);
+        for (cPayload*& part : task.parts) DvdFamilyReleasePayload(part);
         if (held) {
-            Finish(*held);
+            DvdFamilyFinishMessage(*held);
             if constexpr (kNavPacks<Consumer>)
                 if (held->stream.endOfStream == 1) EndOfStream(c, *held);
             stream->ReleaseMsg(reinterpret_cast<u8*>(held));
@@ -224,8 +211,9 @@ u32 PackTaskRun(Consumer& c, const tPackTaskProfile& profile) {
         if (held->stream.infoFlag == 1) continue;
         if (held->terminate == 1) {
             AppLogBare("\n>>>> %s TERMINATION MESSAGE <<<<\n", profile.taskName);
-            Finish(*held);
+            DvdFamilyFinishMessage(*held);
             stream->ReleaseMsg(reinterpret_cast<u8*>(held));
+            c.packTaskEnded_ = 1;
             OS_TaskExit();
             return PE_SUCCESS;
         }

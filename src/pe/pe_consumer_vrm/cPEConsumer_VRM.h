@@ -90,6 +90,10 @@ public:
     u32 m_hRdiPackTask = 0;       // "PERdiPck"
     u32 m_hPlaybackTask = 0;      // "PEVrPbcTsk"
     u32 m_hVideoCaptureTask = 0;  // "PEVrVideoCaptureTask"
+    // Set by each task on its way out: Reset posts no terminate message to a task that has ended.
+    std::atomic<u32> packTaskEnded_{0};
+    std::atomic<u32> playbackTaskEnded_{0};
+    std::atomic<u32> captureTaskEnded_{0};
 
     // One for the class: the two DVD-VR consumers' pack tasks share it.
     static std::atomic<i64> s_PrevDecoderPts;

@@ -6,26 +6,13 @@
 #include <cstring>
 
 #include "demux/demux_output_message.h"
+#include "pe/pe_consumer_dvd/pe_dvd_family_messages.h"
 #include "pe/pe_consumer_vrm/cPEConsumer_VRM.h"
 #include "util/log.h"
 
 namespace {
 
 constexpr u32 kRetryFraction = 20;  // 50 ms after a failed receive
-
-// What every reader does with a message it is done with.
-void Finish(cStream* stream, u8* slot) {
-    tDemuxOutputMessage message;
-    std::memcpy(&message, slot, sizeof message);
-    if (message.stream.payload) {
-        OS_TaskLock();
-        if (globalPayloadManager) globalPayloadManager->ReleasePayload(message.stream.payload);
-        OS_TaskUnlock();
-    }
-    if (message.stream.releaseSemaphore) OS_SemGive(message.stream.releaseSemaphore);
-    std::memset(slot, 0, stream->msgSize_);
-    stream->ReleaseMsg(slot);
-}
 
 }  // namespace
 
@@ -57,13 +44,18 @@ u32 cPEConsumer_VRM::VideoCaptureTask() {
             else
                 AppLog("%s: not built yet", "VideoCaptureTask (capture)");
         }
-        Finish(stream, slot);
+        DvdFamilyGiveBack(stream, slot);
         if (terminate) return PE_SUCCESS;
     }
 }
 
 u32 cPEConsumer_VRM_VideoCaptureTaskEntry(void* consumer) {
-    const u32 result = consumer ? static_cast<cPEConsumer_VRM*>(consumer)->VideoCaptureTask() : PE_SUCCESS;
+    u32 result = PE_SUCCESS;
+    if (consumer) {
+        auto* self = static_cast<cPEConsumer_VRM*>(consumer);
+        result = self->VideoCaptureTask();
+        self->captureTaskEnded_ = 1;
+    }
     OS_TaskExit();
     return result;
 }

@@ -58,7 +58,11 @@ u32 cPEConsumer_VRM::PlaybackTask(void*) {
 }
 
 u32 cPEConsumer_VRM_PlaybackTaskEntry(void* consumer) {
-    if (consumer) static_cast<cPEConsumer_VRM*>(consumer)->PlaybackTask(nullptr);
+    if (consumer) {
+        auto* self = static_cast<cPEConsumer_VRM*>(consumer);
+        self->PlaybackTask(nullptr);
+        self->playbackTaskEnded_ = 1;
+    }
     OS_TaskExit();
     return 0;
 }

@@ -141,9 +141,9 @@ TEST_F(DvdReset, FlushReleasesAStepHoldWithinOneLook) {
     EXPECT_TRUE(DvdConsumerRig::WaitFor([&] { return rig->packs.Count() == 2; }, 100));
 }
 
-// A task that ended before the Reset reads nothing: its stream stays full,
-// and the Reset's terminate message still goes in (the queued message is
-// given back) and the join returns.
+// A task that ended before the Reset reads nothing and needs no terminate
+// message: the Reset neither waits for room in its full stream nor takes
+// the queued message back for one; the message goes with the stream.
 TEST_F(DvdReset, ResetReturnsWhenATaskEndedWithItsStreamFull) {
     Make({.family = Family::Vrm, .selectStreams = false});
     cStream* capture = rig->vrm->m_pVideoCaptureStream;
@@ -164,8 +164,7 @@ TEST_F(DvdReset, ResetReturnsWhenATaskEndedWithItsStreamFull) {
     const u64 before = OS_GetTicks64();
     EXPECT_EQ(rig->consumer->Reset(), PE_SUCCESS);
     const u64 took = Msec(OS_GetTicks64() - before);
-    EXPECT_GE(took, 1000u) << "one second's look for room";
-    EXPECT_LT(took, 2000u) << "then the queued message went";
+    EXPECT_LE(took, 100u) << "no look for room";
     EXPECT_EQ(rig->PayloadsInUse(), 0u);
 }
 

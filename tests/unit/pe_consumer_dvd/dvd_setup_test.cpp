@@ -1,6 +1,8 @@
 // The DVD-family consumers' set-up and take-down: what Configure builds, its
 // failures and the Reset that releases a partly built consumer, Reset's
 // states, and many configure-run-flush-reset cycles.
+#include <atomic>
+#include <cstring>
 #include <string>
 
 #include "dvd_consumer_rig.h"
@@ -8,6 +10,22 @@
 #include "support/engine_fault_doubles_impl.h"
 #include "support/log_capture.h"
 #include "util/byte_reader.h"
+
+// This binary's definition takes precedence over the OS layer's (the data
+// task is spawned through it): it refuses
+// the spawns of the task named in gRefusedSpawn.
+namespace {
+std::atomic<const char*> gRefusedSpawn{nullptr};
+}  // namespace
+
+extern "C" u32 OS_TaskSpawnParam(const char* name, u32 priority, u32 stack, OS_TASK_ENTRY entry,
+                                 void* argument, u32 options) {
+    static const auto real =
+        NextSymbol<u32 (*)(const char*, u32, u32, OS_TASK_ENTRY, void*, u32)>("OS_TaskSpawnParam");
+    const char* refused = gRefusedSpawn.load();
+    if (name && refused && std::strcmp(name, refused) == 0) return OS_INVALID_HANDLE;
+    return real(name, priority, stack, entry, argument, options);
+}
 
 namespace dvdrig {
 namespace {
@@ -202,6 +220,27 @@ TEST_F(DvdSetup, SetUpFailuresAreReportedAndResetReleasesWhatWasMade) {
         EXPECT_EQ(rig->consumer->Reset(), PE_INVALID_STATE);
         rig.reset();
         cycle.expectNothingLeft();
+    }
+}
+
+// A data task that could not be spawned leaves the consumer as it was: the
+// next attach starts one that plays, and the pack task delivers.
+TEST_F(DvdSetup, AFailedAttachLeavesTheNextOneWorking) {
+    for (Family family : {Family::Dvd, Family::Vrm}) {
+        SCOPED_TRACE(family == Family::Dvd ? "DVD" : "DVD-VR");
+        Make({.family = family, .configure = false, .selectStreams = false});
+        cPEConsumer& c = *rig->consumer;
+        ASSERT_EQ(c.Configure(&rig->fixture->config), PE_SUCCESS);
+        ASSERT_EQ(c.AttachEvent(&PackLog::Hook, &rig->packs), PE_SUCCESS);
+        gRefusedSpawn = "dataProc_main";
+        EXPECT_EQ(c.AttachInputStream(rig->fixture->input, PE_ISTREAMCTRL_INPUT_MAIN), PE_FAILURE);
+        gRefusedSpawn = nullptr;
+        ASSERT_EQ(c.AttachInputStream(rig->fixture->input, PE_ISTREAMCTRL_INPUT_MAIN), PE_SUCCESS);
+        ASSERT_EQ(c.Run(), PE_SUCCESS);
+        rig->SendData(family == Family::Dvd ? NavSector({.startPtm = 90000, .endPtm = 135045, .scr = 85000})
+                                            : RdiSector({.sync = 90000, .start = 90000, .end = 135045}));
+        EXPECT_TRUE(DvdConsumerRig::WaitFor([&] { return rig->packs.Count() == 1; }, 1000));
+        rig.reset();
     }
 }
 
