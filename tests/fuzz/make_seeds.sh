@@ -149,21 +149,23 @@ dvd_choice backward-whole 22 0x08 0 56 35 1 0 56
 dvd_choice forward 18 2 0 56 0 1 0 56
 dvd_choice raw 20 0x10 3 56 0 1 0 56
 dvd_choice angle 20 0x20 0 56 35 2 10 50
-if [[ -f $fixtures/dvd.iso ]]; then
-  perl -e '
-    binmode STDIN;
-    my ($out, $n) = ($ARGV[0], 0);
-    while (read(STDIN, my $s, 2048) == 2048) {
-      if (substr($s, 38, 7) eq "\x00\x00\x01\xBF\x03\xD4\x00" && substr($s, 1024, 7) eq "\x00\x00\x01\xBF\x03\xFA\x01") {
-        open(my $f, ">", "$out/nav-$n") or die;
-        binmode $f;
-        print $f pack("C8", 20, 0, 0, 56, 35, 1, 0, 56), $s;
-        close $f;
-      }
-      $n++;
+for fixture in "$fixtures/dvd.iso" "$fixtures/vr_rdi.mpg"; do
+  [[ -f $fixture ]] || { echo "make_seeds: $fixture is missing: build the 'fixtures' target" >&2; exit 1; }
+done
+perl -e '
+  binmode STDIN;
+  my ($out, $n, $found) = ($ARGV[0], 0, 0);
+  while (read(STDIN, my $s, 2048) == 2048) {
+    if (substr($s, 38, 7) eq "\x00\x00\x01\xBF\x03\xD4\x00" && substr($s, 1024, 7) eq "\x00\x00\x01\xBF\x03\xFA\x01") {
+      open(my $f, ">", "$out/nav-$n") or die;
+      binmode $f;
+      print $f pack("C8", 20, 0, 0, 56, 35, 1, 0, 56), $s;
+      close $f;
+      $found++;
     }
-    die "no sub-picture unit in the stream\n" if $n == 0;' "$(mkdir -p "$work/dvd_prefetch_fuzz" && echo "$work/dvd_prefetch_fuzz")" < "$fixtures/dvd.iso"
-fi
+    $n++;
+  }
+  die "no NAV pack in the image\n" if $found == 0;' "$(mkdir -p "$work/dvd_prefetch_fuzz" && echo "$work/dvd_prefetch_fuzz")" < "$fixtures/dvd.iso"
 
 # The pack checks (dvd_pack_fuzz.cpp) read a payload from the PCI packet's
 # start code: every NAV pack of the DVD image as the demultiplexer hands it
@@ -171,9 +173,6 @@ fi
 # stream the same way (from its packet's start code, behind the pack header
 # and the system header, to the end of the pack), and one hand-built RDI
 # packet (its header, sync time 90000, start 80000 and end 170000, then zeros).
-for fixture in "$fixtures/dvd.iso" "$fixtures/vr_rdi.mpg"; do
-  [[ -f $fixture ]] || { echo "make_seeds: $fixture is missing: build the 'fixtures' target" >&2; exit 1; }
-done
 mkdir -p "$work/dvd_pack_fuzz"
 perl -e '
   binmode STDIN;
