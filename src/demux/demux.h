@@ -75,7 +75,7 @@ public:
     u32 Start();  // 1 without input; waits for a stop under way to be acknowledged
     u32 Stop();   // the task acknowledges it and tells every output; always 0
     // True from Stop until the task has told every output and acknowledged.
-    bool StopPending() const { return state_ == kStopRequested; }
+    bool StopPending() const { return state_ == kStopRequested && task_ != 0; }
     u32 Delete();
     // Stream ids equal to the source are rewritten in place (the bypass output
     // sees it too); 0xFF for a sub-stream id leaves sub-streams alone. False.

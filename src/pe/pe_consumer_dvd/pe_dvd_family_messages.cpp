@@ -9,7 +9,7 @@
 void DvdFamilyReleasePayload(cPayload*& payload) {
     if (!payload) return;
     if (OS_TaskLock() != 0) {
-        AppLog("DvdFamilyReleasePayload: OS_TaskLock FAILED, payload kept");
+        AppLog("DvdFamilyReleasePayload: OS_TaskLock FAILED, payload not released");
         return;
     }
     if (globalPayloadManager) globalPayloadManager->ReleasePayload(payload);

@@ -8,8 +8,9 @@
 #include "demux/demux_output_message.h"
 
 // Gives the handle back to its pool with the scheduler locked and clears it;
-// null is left alone. Without the lock the handle is kept (and logged): a
-// release that races the pool's other users could corrupt it.
+// null is left alone. Without the lock the handle is logged and left
+// unreleased (its buffer leaks): a release that races the pool's other users
+// could corrupt it.
 void DvdFamilyReleasePayload(cPayload*& payload);
 
 // The message's handle released and its sender (a waiting demultiplexer or
