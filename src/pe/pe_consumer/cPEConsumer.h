@@ -344,7 +344,8 @@ public:
     u32 m_hBdvdEventTask = 0;
     u32 m_hBdvdEventQueue = 0;
     u32 m_bdvdMutex = 0;
-    std::atomic<u32> m_semProcessPayloadComplete{0};  // zeroed by Reset while a DVD-family playback task may read it
+    // Zeroed by Reset while a DVD-family playback task may still read it.
+    std::atomic<u32> m_semProcessPayloadComplete{0};
     std::atomic<u32> m_semClipInfo{0};  // zeroed by Reset while the decoder-event relay may read it
     std::atomic<bdvd_decode*> m_hVideoDecoder{nullptr};
     std::atomic<bdvd_decode*> m_hSecondaryVideoDecoder{nullptr};
