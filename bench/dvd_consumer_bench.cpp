@@ -8,7 +8,6 @@
 // not be made (a missing ffmpeg, a lost end of stream) ends the program with
 // a failure, naming what went wrong.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -22,11 +21,10 @@
 #include "dr/dr_base/dr.h"
 #include "drive/drive_control.h"
 #include "drive/loader.h"
-#include "dvd_ifo.h"
+#include "dvd_bench_disc.h"
 #include "os/os.h"
 #include "outside_programs.h"
 #include "pe_play_harness.h"
-#include "sys/sys.h"
 
 namespace {
 
@@ -118,42 +116,28 @@ bool StartEngine(Setup& s) {
 // Fills `s`, leaving its error empty once everything is ready.
 void Prepare(Setup& s) {
     try {
-        for (const dvdifo::TitleSet& set : dvdifo::ReadTitleSets(s.image))
-            for (const dvdifo::Pgc& pgc : set.titlePgcs) {
-                u64 bytes = 0;
-                for (const dvdifo::Cell& c : pgc.cells) bytes += (c.last - c.first + 1) * kSectorBytes;
-                if (bytes > s.titleBytes) s.title = pgc.cells, s.titleBytes = bytes;
-            }
+        const dvdbench::Title title = dvdbench::LargestTitle(s.image);
+        s.title = title.cells;
+        s.titleBytes = title.bytes;
     } catch (const std::exception& e) {
         s.error = e.what();
         return;
     }
-    char templ[] = "/tmp/metanav-dvd-consumer-bench-XXXXXX";
-    if (!mkdtemp(templ)) {
+    s.dir = dvdbench::MakeRunDir("dvd-consumer-bench");
+    if (s.dir.empty()) {
         s.error = "no temporary folder";
         return;
     }
-    s.dir = templ;
     s.vob = (s.dir / "title.vob").string();
     if (!CutTitle(s)) {
         s.error = "could not cut the title out of " + s.image;
         return;
     }
-    fs::create_directories(s.dir / "root");
-    SysSetRootDir((s.dir / "root").c_str());
     sd::SetPacing(sd::Pacing::Free);
-    DriveSetTimings(0, 0, 0);
-    if (DriveInsertDisc(s.image.c_str()) != DRIVE_OK) {
-        s.error = "the drive refused " + s.image;
+    if (std::string why = dvdbench::StartDrive(s.image, &s.drive); !why.empty()) {
+        s.error = why;
         return;
     }
-    s.drive = LoaderCreate(LOADER_BUS_TYPE_DEFAULT, 0);
-    if (!s.drive || LoaderStart(s.drive) != LOADER_SUCCESS) {
-        s.error = "the drive did not start";
-        return;
-    }
-    for (u32 ready = 0; !ready;)
-        if (LoaderTestUnitReady(s.drive, &ready) != LOADER_SUCCESS || !ready) OS_TaskDelayMsec(5);
     if (!s.engine.Create(&Ends::OnEvent, &s.ends) || !s.engine.MakeInput(8)) {
         s.error = "the engine did not start";
         return;

@@ -2,10 +2,10 @@
 // cells, the stream drained at once) against dd reading the same sectors of
 // the image in the same run. Real clock; the ratio is printed, never asserted.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -17,9 +17,8 @@
 #include "dr/dr_base/dr.h"
 #include "drive/drive_control.h"
 #include "drive/loader.h"
-#include "dvd_ifo.h"
+#include "dvd_bench_disc.h"
 #include "os/os.h"
-#include "sys/sys.h"
 
 namespace {
 
@@ -74,36 +73,22 @@ struct Setup {
 // Fills `s`, leaving its error empty once everything is ready.
 void Prepare(Setup& s) {
     try {
-        for (const dvdifo::TitleSet& set : dvdifo::ReadTitleSets(s.image))
-            for (const dvdifo::Pgc& pgc : set.titlePgcs) {
-                u64 bytes = 0;
-                for (const dvdifo::Cell& c : pgc.cells) bytes += (c.last - c.first + 1) * 2048ull;
-                if (bytes > s.titleBytes) s.title = pgc.cells, s.titleBytes = bytes;
-            }
+        const dvdbench::Title title = dvdbench::LargestTitle(s.image);
+        s.title = title.cells;
+        s.titleBytes = title.bytes;
     } catch (const std::exception& e) {
         s.error = e.what();
         return;
     }
-    char templ[] = "/tmp/metanav-dvd-prefetch-bench-XXXXXX";
-    if (!mkdtemp(templ)) {
+    s.dir = dvdbench::MakeRunDir("dvd-prefetch-bench");
+    if (s.dir.empty()) {
         s.error = "no temporary folder";
         return;
     }
-    s.dir = templ;
-    fs::create_directories(s.dir / "root");
-    SysSetRootDir((s.dir / "root").c_str());
-    DriveSetTimings(0, 0, 0);
-    if (DriveInsertDisc(s.image.c_str()) != DRIVE_OK) {
-        s.error = "the drive refused " + s.image;
+    if (std::string why = dvdbench::StartDrive(s.image, &s.drive); !why.empty()) {
+        s.error = why;
         return;
     }
-    s.drive = LoaderCreate(LOADER_BUS_TYPE_DEFAULT, 0);
-    if (!s.drive || LoaderStart(s.drive) != LOADER_SUCCESS) {
-        s.error = "the drive did not start";
-        return;
-    }
-    for (u32 ready = 0; !ready;)
-        if (LoaderTestUnitReady(s.drive, &ready) != LOADER_SUCCESS || !ready) OS_TaskDelayMsec(5);
     s.poolBlock = static_cast<u8*>(OS_MemAlloc(kPoolBuffers * kBufferBytes));
     globalPayloadManager = CreatePayloadMgr(s.poolBlock, kPoolBuffers, kBufferBytes);
     s.streamBlock = static_cast<u8*>(OS_MemAlloc(kStreamMessageSize * kDepth));
