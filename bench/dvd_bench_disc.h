@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -60,6 +61,19 @@ inline std::string StartDrive(const std::string& image, LOADER_HANDLE* drive) {
         OS_TaskDelayMsec(5);
     }
     return {};
+}
+
+// The image's largest title and a run folder of its own; what went wrong, or
+// empty.
+inline std::string BeginRun(const std::string& image, const std::string& name, Title& title,
+                            std::filesystem::path& dir) {
+    try {
+        title = LargestTitle(image);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    dir = MakeRunDir(name);
+    return dir.empty() ? "no temporary folder" : "";
 }
 
 }  // namespace dvdbench

@@ -76,9 +76,8 @@ void Fail(benchmark::State& state, const std::string& why) {
 struct Setup {
     std::string image = std::string(METANAV_FIXTURES_DIR) + "/dvd.iso";
     fs::path dir;
-    std::string vob;                  // the title's sectors as one file
-    std::vector<dvdifo::Cell> title;  // the title with the most sectors
-    u64 titleBytes = 0;
+    std::string vob;        // the title's sectors as one file
+    dvdbench::Title title;  // the title with the most sectors
     LOADER_HANDLE drive = nullptr;
     void* dr = nullptr;
     play::Engine engine{PE_ISTREAMCTRL_STREAM_TYPE_DVD, nullptr};
@@ -90,7 +89,7 @@ bool CutTitle(Setup& s) {
     std::ifstream in(s.image, std::ios::binary);
     std::ofstream out(s.vob, std::ios::binary | std::ios::trunc);
     std::vector<char> bytes;
-    for (const dvdifo::Cell& c : s.title) {
+    for (const dvdifo::Cell& c : s.title.cells) {
         bytes.resize((c.last - c.first + 1) * kSectorBytes);
         in.seekg(static_cast<std::streamoff>(c.first * kSectorBytes));
         in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -115,17 +114,8 @@ bool StartEngine(Setup& s) {
 
 // Fills `s`, leaving its error empty once everything is ready.
 void Prepare(Setup& s) {
-    try {
-        const dvdbench::Title title = dvdbench::LargestTitle(s.image);
-        s.title = title.cells;
-        s.titleBytes = title.bytes;
-    } catch (const std::exception& e) {
-        s.error = e.what();
-        return;
-    }
-    s.dir = dvdbench::MakeRunDir("dvd-consumer-bench");
-    if (s.dir.empty()) {
-        s.error = "no temporary folder";
+    if (std::string why = dvdbench::BeginRun(s.image, "dvd-consumer-bench", s.title, s.dir); !why.empty()) {
+        s.error = why;
         return;
     }
     s.vob = (s.dir / "title.vob").string();
@@ -167,7 +157,7 @@ void BM_DvdConsumerTitle(benchmark::State& state) {
     Setup& s = Bench();
     if (!s.error.empty()) return Fail(state, s.error);
     if (const std::string missing = outside::Missing("ffmpeg"); !missing.empty()) return Fail(state, missing);
-    const double bytesOfTitle = static_cast<double>(s.titleBytes);
+    const double bytesOfTitle = static_cast<double>(s.title.bytes);
     std::string said;
     const double ffmpegSeconds = outside::BestSeconds(
         "ffmpeg -v error -nostdin -i '" + s.vob + "' -map 0 -c copy -f null - 2>&1", &said);
@@ -187,9 +177,9 @@ void BM_DvdConsumerTitle(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         const u32 ends = s.ends.count;
         const u32 taken = s.ends.taken;
-        const size_t n = s.title.size();
+        const size_t n = s.title.cells.size();
         for (size_t i = 0; i < n; ++i) {
-            const dvdifo::Cell& c = s.title[i];
+            const dvdifo::Cell& c = s.title.cells[i];
             _tagDR_PARAMS_DVD dvd{2, i == 0 ? 0u : 1u,    c.first, c.last, c.lastVobuStart,
                                   0, i + 1 == n ? 1u : 0u};
             if (DRPlay(s.dr, &dvd, nullptr) != 0)

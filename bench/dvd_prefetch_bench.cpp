@@ -58,8 +58,7 @@ struct Drain {
 struct Setup {
     std::string image = std::string(METANAV_FIXTURES_DIR) + "/dvd.iso";
     fs::path dir;
-    std::vector<dvdifo::Cell> title;  // the title with the most sectors
-    u64 titleBytes = 0;
+    dvdbench::Title title;  // the title with the most sectors
     LOADER_HANDLE drive = nullptr;
     void* dr = nullptr;
     u8* poolBlock = nullptr;
@@ -72,17 +71,8 @@ struct Setup {
 
 // Fills `s`, leaving its error empty once everything is ready.
 void Prepare(Setup& s) {
-    try {
-        const dvdbench::Title title = dvdbench::LargestTitle(s.image);
-        s.title = title.cells;
-        s.titleBytes = title.bytes;
-    } catch (const std::exception& e) {
-        s.error = e.what();
-        return;
-    }
-    s.dir = dvdbench::MakeRunDir("dvd-prefetch-bench");
-    if (s.dir.empty()) {
-        s.error = "no temporary folder";
+    if (std::string why = dvdbench::BeginRun(s.image, "dvd-prefetch-bench", s.title, s.dir); !why.empty()) {
+        s.error = why;
         return;
     }
     if (std::string why = dvdbench::StartDrive(s.image, &s.drive); !why.empty()) {
@@ -120,7 +110,7 @@ Setup& Bench() {
 // bytes per second.
 double TimeDd(const Setup& s) {
     std::string cmd;
-    for (const dvdifo::Cell& c : s.title)
+    for (const dvdifo::Cell& c : s.title.cells)
         cmd += "dd if='" + s.image + "' of=/dev/null bs=2048 skip=" + std::to_string(c.first) +
                " count=" + std::to_string(c.last - c.first + 1) + " status=none && ";
     cmd += "true";
@@ -129,7 +119,7 @@ double TimeDd(const Setup& s) {
         const auto t0 = std::chrono::steady_clock::now();
         if (std::system(cmd.c_str()) != 0) return 0;
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (i > 0) best = std::max(best, static_cast<double>(s.titleBytes) / seconds);
+        if (i > 0) best = std::max(best, static_cast<double>(s.title.bytes) / seconds);
     }
     return best;
 }
@@ -144,7 +134,7 @@ void BM_DvdPrefetchTitle(benchmark::State& state) {
     const u64 before = s.drain.bytes;
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        for (const dvdifo::Cell& c : s.title) {
+        for (const dvdifo::Cell& c : s.title.cells) {
             const u32 ends = s.drain.ends;
             _tagDR_PARAMS_DVD dvd{2, 1, c.first, c.last, c.lastVobuStart, 0, 0};
             if (DRPlay(s.dr, &dvd, nullptr) != 0) {
