@@ -1,0 +1,11 @@
+// The key handlers of the navigation task (pause, still off, leaving zoom)
+// and the prohibited-operation report.
+#pragma once
+
+#include "util/types.h"
+
+void pause_key();
+void still_off_key();
+void rsm_from_zoom();
+// Status event {0, p}.
+void uop_prohibited_msg(u32 p);

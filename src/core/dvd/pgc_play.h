@@ -1,0 +1,72 @@
+// Playing a loaded program chain and its cells: the state machine from the
+// pre-commands to the PGC end, the cell sequencing and the reader requests.
+#pragma once
+
+#include <atomic>
+
+#include "util/types.h"
+
+// pgc_mode values.
+enum : u16 {
+    PGC_MODE_STOP = 0,
+    PGC_MODE_PRE_COMMANDS = 2,
+    PGC_MODE_PROGRAMS = 3,
+    PGC_MODE_SEQUENTIAL = 4,
+    PGC_MODE_NEXT_RANDOM = 5,
+    PGC_MODE_HOLD = 6,
+    PGC_MODE_POST_COMMANDS = 7,
+    PGC_MODE_PGC_END = 8,
+};
+
+// Navigation result codes (only the high byte is examined, but for 0x600's line).
+enum : u16 {
+    NAV_RESULT_NONE = 0,
+    NAV_RESULT_STOP = 0x100,
+    NAV_RESULT_PREV_PGC = 0x200,
+    NAV_RESULT_BREAK = 0x300,
+    NAV_RESULT_NEW_PGC = 0x400,
+    NAV_RESULT_POST = 0x500,
+    NAV_RESULT_GOTO = 0x600,  // + line
+    NAV_RESULT_TOP_PG = 0x700,
+    NAV_RESULT_NEXT_RANDOM_PG = 0x800,
+    NAV_RESULT_PLAY_FROM_CELL = 0x900,
+    NAV_RESULT_PLAY_CELL = 0xA00,
+    NAV_RESULT_TMP_PARENTAL = 0xB00,
+    NAV_RESULT_ERROR = 0xFFFF,
+};
+
+extern u16 pgc_mode;
+extern u16 next_pgcn;
+extern u8 next_pgn;
+extern std::atomic<u16> next_cell;  // the presentation engine's callback reads it
+extern u8 next_vtsn;
+extern u32 next_vts_sa;
+extern std::atomic<u8> repeat_mode;  // 0 off, 2 title, 3 chapter, 4 A-B
+extern std::atomic<u8> A_B_count;
+extern u8 repeat_count;
+extern u16 repeat_ttn;
+extern u32 A_addr;
+extern u32 B_addr;
+extern u8 title_play_enter;
+extern u8 search_on;
+extern u8 search_mode;
+extern u8 menu_rsm;
+extern u8 track_buffer_empty;
+extern u8 button_number_on;
+extern u8 zoom_on;
+
+// Program chain playback.
+void pgc_play();
+int pg_search(u32 direction, u32 play);
+void nv_tmr_expired();
+void cell_still_expired();
+void pgc_still_expired();
+
+// Cell sequencing and the reader.
+int last_vobu_reached();
+void abort_drive_reset_channel();
+int play_ni();
+void disc_error_handle();
+int check_invalid_disc(u8 type);
+void setup_video_playback();
+void send_cell_address(u32 send);

@@ -1,0 +1,60 @@
+// The navigator's time bases and speed control: the 100 ms navigation timer,
+// the 25 ms command timer with its deadlines, the watchdog, trick play and
+// the time display.
+#pragma once
+
+#include <atomic>
+
+#include "util/types.h"
+
+constexpr u32 kDeadlineDisarmed = 0xFFFFFFFF;
+
+extern u32 timer_nav;
+extern u32 timer_nav_cmd;
+extern std::atomic<u32> nav_timer_counter;
+extern std::atomic<u32> highlight_expire;
+extern std::atomic<u32> button_sl_expire;
+extern std::atomic<u32> cell_still_expire;
+extern std::atomic<u32> pgc_still_expire;
+extern std::atomic<u32> skip_expire;
+extern std::atomic<i32> timeout_wait_next_cmd;
+
+struct TIME_STRUCT {
+    u32 title_word;      // 1 while a title plays
+    u32 seq_title_word;  // 1 for a one-sequential-PGC title
+    u16 title;
+    u16 chapter;
+    u8 hours;
+    u8 minutes;
+    u8 seconds;
+    i32 mode;  // display mode: 2 chapter elapsed, 3 chapter remaining, 4 title total,
+               // 5 title elapsed, 6 title remaining, 7 chapter total
+};
+extern TIME_STRUCT time_info_struct;
+extern TIME_STRUCT* time_info;
+extern u32 bin_title_time;
+extern u32 bin_chap_time;
+extern u32 bin_bound_time;
+extern u32 prev_eltm;  // cell elapsed time of the last valid NAV pack
+
+// Timers.
+void CreateNavCmdTimer();
+void CreateNavTimer();
+void EnableNavCmdTimer();
+void EnableNavTimer();
+void DisableNavCmdTimer();
+void DeleteNavCmdTimer();
+void DeleteNavTimer();
+void clear_nav_timers();
+void clear_all_timers();
+u32 nav_timer_expire();
+u32 nav_cmd_timer();
+u32 watchdog_timer();
+
+// Trick play.
+void TMForwardPlay(u32 rate);
+i32 TMGetPlayRate();
+
+// Time display.
+void init_dvddisptimer();
+void update_timedisp(u32 cell_elapsed);
