@@ -103,3 +103,35 @@ struct MenuHighlight {
 MenuHighlight ReadMenuHighlight(const std::string& tree);
 
 }  // namespace dvdifo
+
+namespace dvdifo {
+
+// One program chain as libdvdread reads it, in the navigator's terms.
+struct PgcCell {
+    u8 category;  // the first byte of the cell's playback information
+    u8 still, command;
+    u32 first, firstIlvuEnd, lastVobuStart, last;
+    u16 vobId;
+    u8 cellId;
+};
+struct ProgramChain {
+    u16 domain;    // 0 first play, 1 VMG menu, 2 VTS menu, 3 title
+    u32 titleSet;  // 0 for the video manager
+    u32 langUnit;  // index of the menu language unit
+    u16 pgcn;
+    u8 programs, cellCount;
+    u32 playbackTime;  // BCD hours, minutes, seconds, frames
+    u16 next, prev, goUp;
+    u8 playbackMode, still;
+    u32 palette[16];  // 0x00YYCrCb
+    u16 audioControl[8];
+    u32 subpControl[32];
+    std::vector<std::vector<u8>> pre, post, cellCommands;  // 8 bytes each
+    std::vector<u8> programMap;
+    std::vector<PgcCell> cells;
+};
+// The first-play PGC, every PGC of every menu language unit and every title
+// PGC of a disc. Throws std::runtime_error as above.
+std::vector<ProgramChain> ReadProgramChains(const std::string& imageOrTree);
+
+}  // namespace dvdifo

@@ -1,0 +1,114 @@
+// Every program chain of the fixture discs, loaded through the virtual drive,
+// against libdvdread's reading of the same discs.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "core/dvd/dvd_pgci.h"
+#include "core/dvd/dvd_regs.h"
+#include "core/dvd/dvd_vtsi.h"
+#include "core/dvd/nav_task.h"
+#include "core/dvd/pgc_play.h"
+#include "core/dvd/readdir.h"
+#include "dvd_ifo.h"
+#include "dvd_nav_disc.h"
+#include "util/env.h"
+
+namespace dvdnav_test {
+namespace {
+
+class PgciDiscTest : public DvdNavDiscTest {
+protected:
+    void SetUp() override {
+        (void)EnvUnset("MISAUTHORED");
+        sprm[13] = kParentalOff;
+        last_sector_address = 0;
+    }
+    void TearDown() override {
+        pgc_domain = DOMAIN_FIRST_PLAY;
+        lang_index = 0;
+    }
+    // Loads the chain's PGC as the navigator would, the title set first.
+    int Load(const dvdifo::ProgramChain& c) {
+        if (c.titleSet && c.titleSet != next_vtsn) {
+            next_vts_sa = vts_file[c.titleSet - 1].ifoLba;
+            next_vtsn = static_cast<u8>(c.titleSet);
+            EXPECT_EQ(get_vtsi_ifo(next_vts_sa), 0) << "VTS " << c.titleSet;
+        }
+        pgc_domain = c.domain;
+        lang_index = static_cast<u16>(c.langUnit);
+        u16 pgcn = c.pgcn;
+        return parse_pgci(&pgcn);
+    }
+};
+
+void ExpectSame(const dvdifo::ProgramChain& c, const std::string& where) {
+    EXPECT_EQ(pgc_gi.number_of_programs, c.programs) << where;
+    ASSERT_EQ(pgc_gi.number_of_cells, c.cellCount) << where;
+    EXPECT_EQ(pgc_gi.playback_time, c.playbackTime) << where;
+    EXPECT_EQ(pgc_gi.next_pgcn, c.next) << where;
+    EXPECT_EQ(pgc_gi.prev_pgcn, c.prev) << where;
+    EXPECT_EQ(pgc_gi.goup_pgcn, c.goUp) << where;
+    EXPECT_EQ(pgc_gi.playback_mode, c.playbackMode) << where;
+    EXPECT_EQ(pgc_gi.still_time, c.still) << where;
+    for (u32 i = 0; i < 16; ++i) {
+        const PGC_COLOUR& k = pgc_gi.colour[i];
+        EXPECT_EQ(u32{k.y} << 16 | u32{k.cr} << 8 | k.cb, c.palette[i]) << where << " colour " << i;
+    }
+    for (u32 i = 0; i < 8; ++i)
+        EXPECT_EQ(pgc_gi.audio_control[i][0] << 8 | pgc_gi.audio_control[i][1], c.audioControl[i]) << where;
+    for (u32 i = 0; i < 32; ++i) {
+        const u8* w = pgc_gi.subp_control[i];
+        EXPECT_EQ(u32{w[0]} << 24 | u32{w[1]} << 16 | u32{w[2]} << 8 | w[3], c.subpControl[i]) << where;
+    }
+    const auto commands = [&](const char* list, u16 count, const u8(*buffer)[kCommandBytes],
+                              const std::vector<std::vector<u8>>& want) {
+        ASSERT_EQ(count, want.size()) << where << " " << list;
+        for (u32 i = 0; i < count; ++i)
+            EXPECT_EQ(std::vector<u8>(buffer[i], buffer[i] + kCommandBytes), want[i])
+                << where << " " << list << i;
+    };
+    commands("pre", pgc_cmdti.pre_count, pre_cmd_buff, c.pre);
+    commands("post", pgc_cmdti.post_count, post_cmd_buff, c.post);
+    commands("cell", pgc_cmdti.cell_count, c_cmd_buff, c.cellCommands);
+    for (u32 i = 0; i < c.programMap.size(); ++i)
+        EXPECT_EQ(pgc_pgmap[i], c.programMap[i]) << where << " pg " << i;
+    for (u32 i = 0; i < c.cellCount; ++i) {
+        const dvdifo::PgcCell& want = c.cells[i];
+        const std::string cell = where + " cell " + std::to_string(i + 1);
+        EXPECT_EQ(c_pbi[i].category[0], want.category) << cell;
+        EXPECT_EQ(c_pbi[i].still_time, want.still) << cell;
+        EXPECT_EQ(c_pbi[i].cell_cmd, want.command) << cell;
+        EXPECT_EQ(c_pbi[i].first_vobu_start, want.first) << cell;
+        EXPECT_EQ(c_pbi[i].first_ilvu_end, want.firstIlvuEnd) << cell;
+        EXPECT_EQ(c_pbi[i].last_vobu_start, want.lastVobuStart) << cell;
+        EXPECT_EQ(c_pbi[i].last_vobu_end, want.last) << cell;
+        EXPECT_EQ(c_posi[i].vob_id, want.vobId) << cell;
+        EXPECT_EQ(c_posi[i].cell_id, want.cellId) << cell;
+    }
+}
+
+TEST_F(PgciDiscTest, EveryPgcOfEveryDomainAgreesWithLibdvdread) {
+    for (const char* name : {"dvd.iso", "dvd_pal.iso", "dvd_gprm.iso"}) {
+        const std::string path = Fixture(name);
+        next_vtsn = 0;
+        ASSERT_TRUE(disc.insert(path, true)) << name;
+        const auto chains = dvdifo::ReadProgramChains(path);
+        ASSERT_FALSE(chains.empty()) << name;
+        for (const auto& c : chains) {
+            std::ostringstream where;
+            where << name << " domain " << c.domain << " vts " << c.titleSet << " unit " << c.langUnit
+                  << " pgc " << c.pgcn;
+            ASSERT_EQ(Load(c), 0) << where.str();
+            ExpectSame(c, where.str());
+
+            const u32 reads = DvdNavDisc::info().reads;
+            ASSERT_EQ(Load(c), 0) << where.str();
+            EXPECT_EQ(DvdNavDisc::info().reads, reads) << where.str() << ": loaded again without a read";
+            ExpectSame(c, where.str() + " again");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace dvdnav_test
