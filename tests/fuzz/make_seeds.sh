@@ -309,6 +309,21 @@ for tree in "$fixtures"/dvd "$fixtures"/dvd_pal; do
   { printf '\x01'; cat "$tree/VIDEO_TS/VTS_01_0.IFO"; } > "$work/ifo_fuzz/${name}_vts01"
 done
 
+# pgci_fuzz: the first title PGC's byte within its sector (two bytes), then
+# ten sectors of the title set's PGC table from that sector on.
+mkdir -p "$work/pgci_fuzz"
+u32_at() { od -An -tu1 -j "$2" -N4 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }'; }
+for tree in "$fixtures"/dvd "$fixtures"/dvd_pal "$fixtures"/dvd_gprm; do
+  [[ -d $tree/VIDEO_TS ]] || { echo "make_seeds: $tree is missing: build the 'fixtures' target" >&2; exit 1; }
+  name=$(basename "$tree")
+  for ifo in "$tree"/VIDEO_TS/VTS_*_0.IFO; do
+    table=$(u32_at "$ifo" $((0xCC)))
+    start=$(u32_at "$ifo" $((table * 2048 + 12)))
+    { be16 $((start % 2048)); dd if="$ifo" bs=2048 skip=$((table + start / 2048)) count=10 status=none; } \
+      | seed pgci_fuzz "${name}_$(basename "$ifo" .IFO)"
+  done
+done
+
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do
   md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --

@@ -10,6 +10,7 @@
 #include "core/dvd/nav_task.h"
 #include "core/dvd/pgc_play.h"
 #include "core/dvd/readdir.h"
+#include "drive/drive_control.h"
 #include "dvd_ifo.h"
 #include "dvd_nav_disc.h"
 #include "util/env.h"
@@ -108,6 +109,39 @@ TEST_F(PgciDiscTest, EveryPgcOfEveryDomainAgreesWithLibdvdread) {
             ExpectSame(c, where.str() + " again");
         }
     }
+}
+
+TEST_F(PgciDiscTest, FailedReadsTakeTheBackupAndAreNotRemembered) {
+    const std::string path = Fixture("dvd.iso");
+    ASSERT_TRUE(disc.insert(path, true));
+    const auto chains = dvdifo::ReadProgramChains(path);
+    const dvdifo::ProgramChain* title = nullptr;
+    for (const auto& c : chains)
+        if (c.domain == DOMAIN_TITLE && c.titleSet == 1 && c.pgcn == 1) title = &c;
+    ASSERT_NE(title, nullptr);
+    next_vtsn = 0;
+    ASSERT_EQ(Load(*title), 0);
+    const u32 sector = last_sector_address;
+    ASSERT_NE(sector, 0u);
+
+    // The IFO's sector unreadable: the backup file's serves.
+    last_sector_address = 0;
+    ASSERT_EQ(DriveFailSectors(sector, 1), DRIVE_OK);
+    ASSERT_EQ(Load(*title), 0);
+    EXPECT_NE(last_sector_address, sector);
+    ExpectSame(*title, "from the backup");
+
+    // Both unreadable: the read's status, and nothing taken as loaded, so
+    // the next load reads again.
+    ASSERT_EQ(DriveFailSectors(last_sector_address, 1), DRIVE_OK);
+    last_sector_address = 0;
+    EXPECT_NE(Load(*title), 0);
+    EXPECT_EQ(last_sector_address, 0u);
+    DriveClearFaults();
+    const u32 reads = DvdNavDisc::info().reads;
+    ASSERT_EQ(Load(*title), 0);
+    EXPECT_GT(DvdNavDisc::info().reads, reads);
+    ExpectSame(*title, "after the faults");
 }
 
 }  // namespace
