@@ -13,10 +13,49 @@
 #include "drive/drive_control.h"
 #include "dvd_ifo.h"
 #include "dvd_nav_disc.h"
+#include "outside_programs.h"
 #include "util/env.h"
 
 namespace dvdnav_test {
 namespace {
+
+struct LsdvdTitle {
+    u32 lengthMs, cells;
+    std::vector<u32> palette, chapterStarts, cellMs;
+};
+
+std::vector<LsdvdTitle> Lsdvd(const std::string& disc) {
+    EXPECT_EQ(outside::Missing("lsdvd"), "");
+    std::vector<LsdvdTitle> titles;
+    std::istringstream in(outside::Run("lsdvd -x '" + disc + "' 2>/dev/null"));
+    for (std::string line; std::getline(in, line);) {
+        unsigned n, h, m, sec, ms, ch, cells, start;
+        if (std::sscanf(line.c_str(), "Title: %u, Length: %u:%u:%u.%u Chapters: %u, Cells: %u", &n, &h, &m,
+                        &sec, &ms, &ch, &cells) == 7) {
+            titles.push_back({((h * 60 + m) * 60 + sec) * 1000 + ms, cells, {}, {}, {}});
+        } else if (titles.empty()) {
+            continue;
+        } else if (line.rfind("\tPalette:", 0) == 0) {
+            std::istringstream colours(line.substr(10));
+            for (std::string c; colours >> c;) titles.back().palette.push_back(std::stoul(c, nullptr, 16));
+        } else if (std::sscanf(line.c_str(), "\tChapter: %u, Length: %u:%u:%u.%u, Start Cell: %u", &n, &h, &m,
+                               &sec, &ms, &start) == 6) {
+            titles.back().chapterStarts.push_back(start);
+        } else if (std::sscanf(line.c_str(), "\tCell: %u, Length: %u:%u:%u.%u", &n, &h, &m, &sec, &ms) == 5) {
+            titles.back().cellMs.push_back(((h * 60 + m) * 60 + sec) * 1000 + ms);
+        }
+    }
+    return titles;
+}
+
+u32 Bcd(u8 b) { return (b >> 4) * 10u + (b & 0xF); }
+
+// A BCD playback time in milliseconds, its frames at the rate its top bits give.
+double Milliseconds(u32 time) {
+    const double fps = (time & 0xC0) == 0x40 ? 25.0 : 29.97;
+    return ((Bcd(time >> 24) * 60 + Bcd(time >> 16 & 0xFF)) * 60 + Bcd(time >> 8 & 0xFF)) * 1000.0 +
+           Bcd(time & 0x3F) * 1000.0 / fps;
+}
 
 class PgciDiscTest : public DvdNavDiscTest {
 protected:
@@ -107,6 +146,43 @@ TEST_F(PgciDiscTest, EveryPgcOfEveryDomainAgreesWithLibdvdread) {
             ASSERT_EQ(Load(c), 0) << where.str();
             EXPECT_EQ(DvdNavDisc::info().reads, reads) << where.str() << ": loaded again without a read";
             ExpectSame(c, where.str() + " again");
+        }
+    }
+}
+
+TEST_F(PgciDiscTest, TitlePgcsAgreeWithLsdvd) {
+    for (const char* name : {"dvd.iso", "dvd_pal.iso", "dvd_gprm.iso"}) {
+        const std::string path = Fixture(name);
+        next_vtsn = 0;
+        ASSERT_TRUE(disc.insert(path, true)) << name;
+        const auto lsdvd = Lsdvd(path);
+        ASSERT_EQ(lsdvd.size(), tt_srpti.number_of_titles) << name;
+        for (u32 t = 0; t < lsdvd.size(); ++t) {
+            const std::string where = std::string(name) + " title " + std::to_string(t + 1);
+            dvdifo::ProgramChain chain{};
+            chain.domain = DOMAIN_TITLE;
+            chain.titleSet = tt_srp[t].title_set_number;
+            next_vtsn = 0;  // the title set is loaded before its chapter table is read
+            chain.pgcn = 1;
+            ASSERT_EQ(Load(chain), 0) << where;
+            ASSERT_NE(ptt_srp[tt_srp[t].vts_ttn - 1], nullptr) << where;
+            chain.pgcn = ptt_srp[tt_srp[t].vts_ttn - 1][0].pgcn;
+            ASSERT_EQ(Load(chain), 0) << where;
+            const LsdvdTitle& want = lsdvd[t];
+            EXPECT_NEAR(Milliseconds(pgc_gi.playback_time), want.lengthMs, 1.0) << where;
+            ASSERT_EQ(pgc_gi.number_of_cells, want.cells) << where;
+            ASSERT_EQ(want.palette.size(), 16u) << where;
+            for (u32 i = 0; i < 16; ++i) {
+                const PGC_COLOUR& k = pgc_gi.colour[i];
+                EXPECT_EQ(u32{k.y} << 16 | u32{k.cr} << 8 | k.cb, want.palette[i])
+                    << where << " colour " << i;
+            }
+            for (u32 i = 0; i < want.chapterStarts.size(); ++i)
+                EXPECT_EQ(pgc_pgmap[i], want.chapterStarts[i]) << where << " chapter " << i + 1;
+            ASSERT_EQ(want.cellMs.size(), want.cells) << where;
+            for (u32 i = 0; i < want.cells; ++i)
+                EXPECT_NEAR(Milliseconds(c_pbi[i].playback_time), want.cellMs[i], 1.0)
+                    << where << " cell " << i + 1;
         }
     }
 }
