@@ -9,6 +9,7 @@
 #include "drive/drive_control.h"
 #include "dvd_ifo.h"
 #include "dvd_nav_disc.h"
+#include "dvd_variants.h"
 #include "log_capture.h"
 #include "outside_programs.h"
 
@@ -130,13 +131,48 @@ TEST_P(IfoDiscTest, TablesAgreeWithLibdvdreadAndLsdvd) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, IfoDiscTest, ::testing::Values("dvd.iso", "dvd_pal.iso", "dvd"),
+INSTANTIATE_TEST_SUITE_P(Fixtures, IfoDiscTest,
+                         ::testing::Values("dvd.iso", "dvd_pal.iso", "dvd_gprm.iso", "dvd"),
                          [](const auto& info) {
                              std::string n = info.param;
                              for (char& c : n)
                                  if (c == '.') c = '_';
                              return n;
                          });
+
+// Nine menu language units: eight are kept with the line, and the first is
+// found right after the nine search pointers (not after eight), so every
+// kept unit's pointers reach the PGCs the nine units share.
+TEST_F(DvdNavDiscTest, NineMenuLanguageUnitsKeepEightAndFindTheFirstAfterNinePointers) {
+    const std::string path = Fixture("dvd_menulangs.iso");
+    const dvdvariants::MenuLanguages manifest = dvdvariants::ReadMenuLanguages();
+    ASSERT_EQ(manifest.units.size(), 9u);
+    const dvdifo::Vmg vmg = dvdifo::ReadVmg(path);
+    ASSERT_EQ(vmg.menuUnits.size(), 9u);
+    LogCapture cap;
+    ASSERT_TRUE(disc.insert(path, true));
+    EXPECT_TRUE(cap.contains("Parse_VMGM_PGCI_UT: vmgm_lu_n=9, clamping to MAX_NUM_LANG!!!!"));
+    EXPECT_EQ(video_ts.ifoLba + vmgi_mat.vmgm_pgci_ut, manifest.tableSectors.at(0));
+    ASSERT_EQ(vmgm_pgci_uti.number_of_lang_units, 8);
+    ASSERT_EQ(manifest.units[0].start, 8u + 9 * 8);
+    for (size_t i = 0; i < 8; ++i) {
+        const std::string where = "unit " + std::to_string(i + 1);
+        const dvdvariants::MenuLanguageUnit& m = manifest.units[i];
+        const dvdifo::LangUnit& w = vmg.menuUnits[i];
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(vmgm_lu_srp[i].lang_code), 2), m.language)
+            << where;
+        EXPECT_EQ(vmgm_lu_srp[i].start_byte, m.start) << where;
+        EXPECT_EQ(vmgm_lu_srp[i].menu_existence, w.existence) << where;
+        ASSERT_EQ(vmgm_lui[i].number_of_pgcs, w.pgcs.size()) << where;
+        ASSERT_GT(w.pgcs.size(), 0u);
+        ExpectPointers(vmgm_pgci_srp[i], w.pgcs, where);
+        // The units share their PGCs: the same byte of the table from each.
+        for (size_t p = 0; p < w.pgcs.size(); ++p)
+            EXPECT_EQ(m.start + vmgm_pgci_srp[i][p].start_byte,
+                      manifest.units[0].start + vmgm_pgci_srp[0][p].start_byte)
+                << where << " pgc " << p + 1;
+    }
+}
 
 TEST_F(DvdNavDiscTest, UnreadableVideoManagerLoadsFromItsBackup) {
     ASSERT_TRUE(disc.insert(Fixture("dvd.iso")));
