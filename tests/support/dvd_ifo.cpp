@@ -247,4 +247,93 @@ MenuHighlight ReadMenuHighlight(const std::string& tree) {
     return out;
 }
 
+namespace {
+
+NavPackFields FieldsOf(const pci_t& pci, const dsi_t& dsi) {
+    NavPackFields f{};
+    const pci_gi_t& gi = pci.pci_gi;
+    f.pciLbn = gi.nv_pck_lbn;
+    f.vobuStartPtm = gi.vobu_s_ptm;
+    f.vobuEndPtm = gi.vobu_e_ptm;
+    f.vobuSeqEndPtm = gi.vobu_se_e_ptm;
+    f.cellElapsed = static_cast<u32>(gi.e_eltm.hour) << 24 | static_cast<u32>(gi.e_eltm.minute) << 16 |
+                    static_cast<u32>(gi.e_eltm.second) << 8 | gi.e_eltm.frame_u;
+    for (int i = 0; i < 9; ++i) f.nsmlAgli[i] = pci.nsml_agli.nsml_agl_dsta[i];
+    const hl_gi_t& hl = pci.hli.hl_gi;
+    f.hliSs = static_cast<u8>(hl.hli_ss & 3);
+    f.hliStartPtm = hl.hli_s_ptm;
+    f.hliEndPtm = hl.hli_e_ptm;
+    f.buttonSelectEndPtm = hl.btn_se_e_ptm;
+    f.buttonGroups = static_cast<u8>(hl.btngr_ns);
+    f.buttonOffset = hl.btn_ofn;
+    f.buttons = hl.btn_ns & 0x3F;
+    f.numericButtons = hl.nsl_btn_ns & 0x3F;
+    f.forcedSelect = hl.fosl_btnn & 0x3F;
+    f.forcedActivate = hl.foac_btnn & 0x3F;
+    const dsi_gi_t& dg = dsi.dsi_gi;
+    f.dsiScr = dg.nv_pck_scr;
+    f.dsiLbn = dg.nv_pck_lbn;
+    f.vobuEnd = dg.vobu_ea;
+    f.referenceEnds[0] = dg.vobu_1stref_ea;
+    f.referenceEnds[1] = dg.vobu_2ndref_ea;
+    f.referenceEnds[2] = dg.vobu_3rdref_ea;
+    f.vobId = dg.vobu_vob_idn;
+    f.cellId = dg.vobu_c_idn;
+    const sml_pbi_t& sml = dsi.sml_pbi;
+    f.seamlessCategory = sml.category;
+    f.ilvuEnd = sml.ilvu_ea;
+    f.nextIlvuStart = sml.ilvu_sa;
+    f.nextIlvuSize = sml.size;
+    f.vobVideoStartPtm = sml.vob_v_s_s_ptm;
+    f.vobVideoEndPtm = sml.vob_v_e_e_ptm;
+    for (int j = 0; j < 9; ++j) {
+        f.angleAddress[j] = dsi.sml_agli.data[j].address;
+        f.angleSize[j] = dsi.sml_agli.data[j].size;
+    }
+    const vobu_sri_t& sri = dsi.vobu_sri;
+    u32* k = f.vobuSearch;
+    *k++ = sri.next_video;
+    for (u32 v : sri.fwda) *k++ = v;
+    *k++ = sri.next_vobu;
+    *k++ = sri.prev_vobu;
+    for (u32 v : sri.bwda) *k++ = v;
+    *k++ = sri.prev_video;
+    for (int i = 0; i < 8; ++i) f.audioSync[i] = dsi.synci.a_synca[i];
+    for (int i = 0; i < 32; ++i) f.subpictureSync[i] = dsi.synci.sp_synca[i];
+    return f;
+}
+
+}  // namespace
+
+std::vector<NavPack> ReadNavPacks(const std::string& imageOrTree, u32 titleSet, std::size_t most) {
+    if (!fs::exists(imageOrTree)) throw std::runtime_error(imageOrTree + " does not exist");
+    Complaints c;
+    const dvd_logger_cb logger{Collect};
+    dvd_reader_t* dvd = DVDOpen2(&c, &logger, imageOrTree.c_str());
+    if (!dvd) Fail(imageOrTree, "cannot open it", c);
+    const std::unique_ptr<dvd_reader_t, void (*)(dvd_reader_t*)> closer(dvd, DVDClose);
+    const Ifo ifo(ifoOpen(dvd, static_cast<int>(titleSet)));
+    if (!ifo || !ifo->vts_vobu_admap)
+        Fail(imageOrTree, "no VOBU address map in title set " + std::to_string(titleSet), c);
+    dvd_file_t* file = DVDOpenFile(dvd, static_cast<int>(titleSet), DVD_READ_TITLE_VOBS);
+    if (!file) Fail(imageOrTree, "cannot open the title VOBs", c);
+    const std::unique_ptr<dvd_file_t, void (*)(dvd_file_t*)> fileCloser(file, DVDCloseFile);
+    const vobu_admap_t& map = *ifo->vts_vobu_admap;
+    const std::size_t entries = (map.last_byte + 1 - VOBU_ADMAP_SIZE) / 4;
+    std::vector<NavPack> packs;
+    for (std::size_t i = 0; i < entries && packs.size() < most; ++i) {
+        NavPack pack;
+        pack.sector.resize(kSectorBytes);
+        if (DVDReadBlocks(file, static_cast<int>(map.vobu_start_sectors[i]), 1, pack.sector.data()) != 1)
+            Fail(imageOrTree, "cannot read a NAV pack", c);
+        pci_t pci{};
+        dsi_t dsi{};
+        navRead_PCI(&pci, pack.sector.data() + 0x2D);
+        navRead_DSI(&dsi, pack.sector.data() + 0x407);
+        pack.fields = FieldsOf(pci, dsi);
+        packs.push_back(std::move(pack));
+    }
+    return packs;
+}
+
 }  // namespace dvdifo

@@ -102,6 +102,37 @@ struct MenuHighlight {
 // Of a directory holding VIDEO_TS. Throws std::runtime_error as above.
 MenuHighlight ReadMenuHighlight(const std::string& tree);
 
+// A NAV pack of a title VOB as on the disc, with the fields libdvdread's
+// navigation reader takes from it (the PCI's highlight fields as it reads them,
+// whether or not they are valid).
+struct NavPackFields {
+    u32 pciLbn, vobuStartPtm, vobuEndPtm, vobuSeqEndPtm, cellElapsed;  // elapsed h:m:s:frames bytes
+    u32 nsmlAgli[9];
+    u8 hliSs;
+    u32 hliStartPtm, hliEndPtm, buttonSelectEndPtm;
+    u8 buttonGroups, buttonOffset, buttons, numericButtons, forcedSelect, forcedActivate;
+    u32 dsiScr, dsiLbn, vobuEnd, referenceEnds[3];
+    u16 vobId;
+    u8 cellId;
+    u16 seamlessCategory;
+    u32 ilvuEnd, nextIlvuStart;
+    u16 nextIlvuSize;
+    u32 vobVideoStartPtm, vobVideoEndPtm;
+    u32 angleAddress[9];
+    u16 angleSize[9];
+    u32 vobuSearch[42];  // next video, 19 forward, next, previous, 19 backward, previous video
+    u16 audioSync[8];
+    u32 subpictureSync[32];
+};
+struct NavPack {
+    std::vector<u8> sector;  // 2048 bytes
+    NavPackFields fields;
+};
+
+// The NAV packs of the first `most` VOBUs of title set `titleSet`'s title VOBs.
+// Throws std::runtime_error as above.
+std::vector<NavPack> ReadNavPacks(const std::string& imageOrTree, u32 titleSet, std::size_t most);
+
 }  // namespace dvdifo
 
 namespace dvdifo {

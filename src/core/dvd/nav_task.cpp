@@ -182,13 +182,26 @@ void nav_task_start() {
 
 }  // namespace
 
+// Once fKillNavTasks is set only NAV_TASK_EXIT counts: messages queued ahead
+// of it are dropped rather than letting the loop end before the exit (and
+// its resume record) is handled. An exit whose post failed is waited for a
+// while only, so the join of the shutdown never hangs.
+constexpr i32 kExitWaitMs = 1000;
+
 void nav_task() {
     nav_task_start();
     tagNAV_MSG msg{};
-    while (fKillNavTasks == 0) {
-        if (OS_MsgQReceive(queue_nav, &msg, sizeof msg, OS_WAIT_FOREVER) != OS_OK) {
+    for (;;) {
+        const bool ending = fKillNavTasks != 0;
+        if (OS_MsgQReceive(queue_nav, &msg, sizeof msg, ending ? kExitWaitMs : OS_WAIT_FOREVER) != OS_OK) {
             AppLog("nav_task() -- OS_MsgQReceive FAILED");
+            if (ending) break;
             continue;
+        }
+        if (fKillNavTasks != 0) {
+            if (msg.id != NAV_TASK_EXIT) continue;
+            nav_task_exit(msg);
+            break;
         }
         if (nav_handled_at_once(msg) || !nav_passes_filters(msg)) continue;
         if (msg.id < kNavHandlers.size())

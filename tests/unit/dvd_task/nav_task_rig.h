@@ -1,0 +1,118 @@
+// Runs "NavTask" on a queue of the test's own: the messages are queued
+// and handled, then NAV_TASK_EXIT, and the test joins the task,
+// so every message has been handled when Run returns. The status events the
+// task sends are recorded through the registry.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
+
+#include "core/dvd/dvd_app.h"
+#include "core/dvd/dvd_pgci.h"
+#include "core/dvd/hw_init.h"
+#include "core/dvd/nav_task.h"
+#include "core/dvd/parstask.h"
+#include "core/dvd/pgc_play.h"
+#include "core/dvd/trickmode.h"
+#include "log_capture.h"
+#include "os/os.h"
+#include "usrapi/usrapi.h"
+#include "wait_until.h"
+
+// The state the tests change, as a playing title leaves it.
+inline void ResetNavigator() {
+    nav_state = NAV_STATE_PLAY;
+    player_state = PLAYER_STATE_NORMAL;
+    pgc_domain = DOMAIN_TITLE;
+    wait_for_button_hl = 0;
+    save_rsm_on_exit = 0;
+    wait_decode_done = 0;
+    rsm_file_path[0] = '\0';
+    pgc_gi = {};
+    pgc_mode = PGC_MODE_SEQUENTIAL;
+    nvpck = {};
+    nv_pck_ready = 0;
+    nav_pack_abort = 0;
+    nav_pack_suspend = 0;
+    wait_first_nvpck = 0;
+    during_search = 0;
+    adjust_nv_tmr = 0;
+    last_vobu_mode = 0;
+    disc_error_count = 0;
+    prev_ptt_count = 0;
+    prev_eltm = 0;
+    modify_video_mode = 0;
+}
+
+struct SeenEvent {
+    u32 type;
+    uintptr_t p1;
+    uintptr_t p2;
+    bool operator==(const SeenEvent&) const = default;
+};
+
+class NavTaskRig : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(UsrInitialize(), 0);
+        ASSERT_EQ(UsrRegisterCallback(Record, this), 0);
+        ResetNavigator();
+        queue_nav = OS_MsgQCreate(kNavQueueDepth, sizeof(tagNAV_MSG), 0);
+        ASSERT_NE(queue_nav, 0u);
+    }
+    void TearDown() override {
+        OS_MsgQDelete(queue_nav);
+        queue_nav = 0;
+        UsrRemoveCallback(Record);
+        UsrUninitialize();
+    }
+
+    // The task clears or sets some state at its start: `before` runs after that.
+    template <class Before>
+    void Run(std::initializer_list<tagNAV_MSG> messages, Before before) {
+        fKillNavTasks = 0;
+        const u32 task = OS_TaskSpawnParam("NavTask", 128, 8192, nav_task);
+        ASSERT_NE(task, static_cast<u32>(-1));
+        OS_TaskDelayMsec(10);  // the task runs its start and waits for a message
+        before();
+        log_.clear();
+        for (const tagNAV_MSG& m : messages)
+            ASSERT_EQ(OS_MsgQSend(queue_nav, &m, sizeof m, OS_NO_WAIT, 0), 0);
+        // Handled before the shutdown begins, which drops what is left.
+        EXPECT_TRUE(WaitUntil([] { return OS_MsgQNumMsgs(queue_nav) == 0; }));
+        OS_TaskDelayMsec(5);
+        fKillNavTasks = 1;
+        const tagNAV_MSG exit{NAV_TASK_EXIT, 0, 0, 0};
+        ASSERT_EQ(OS_MsgQSend(queue_nav, &exit, sizeof exit, OS_NO_WAIT, 1), 0);
+        OS_TaskJoin(task);
+        OS_TaskDelete(task);
+        fKillNavTasks = 0;
+    }
+    void Run(std::initializer_list<tagNAV_MSG> messages) {
+        Run(messages, [] {});
+    }
+
+    std::vector<SeenEvent> events() {
+        std::lock_guard<std::mutex> lock(m_);
+        return events_;
+    }
+    void clearEvents() {
+        std::lock_guard<std::mutex> lock(m_);
+        events_.clear();
+    }
+    bool called(const std::string& seam) const { return log_.contains(seam + ": not built yet"); }
+
+    LogCapture log_;
+
+private:
+    static i32 Record(ZEBU_STATUS_EVENT* e, void* self) {
+        auto* rig = static_cast<NavTaskRig*>(self);
+        std::lock_guard<std::mutex> lock(rig->m_);
+        rig->events_.push_back({e->type, e->p1, e->p2});
+        return 0;
+    }
+    std::mutex m_;
+    std::vector<SeenEvent> events_;
+};

@@ -1,0 +1,354 @@
+// The navigation task's filters, its table of message ids and its system
+// messages, on the virtual clock.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "core/dvd/dvd_cmd.h"
+#include "core/dvd/readdir.h"
+#include "nav_task_rig.h"
+#include "temp_root.h"
+
+namespace {
+
+constexpr tagNAV_MSG Msg(u32 id, uintptr_t p1 = 0) { return {id, p1, 0, 0}; }
+
+class NavTaskTest : public NavTaskRig {};
+
+TEST_F(NavTaskTest, StartSetsTheDiscTypeAndClearsTheErrorStateAndTheLocations) {
+    disc_type = 1;
+    disc_error_flag = 1;
+    disc_error_count = 3;
+    power_on_flag = 1;
+    prev_menu_key = 9;
+    read_in_progress = 1;
+    for (tagNAV_DVD_LOCATION* l : {&parental_location, &resume_location, &stop_location}) l->resumable = 1;
+    Run({});
+    EXPECT_EQ(disc_type, 4);
+    EXPECT_EQ(disc_error_flag, 0);
+    EXPECT_EQ(disc_error_count, 0u);
+    EXPECT_EQ(power_on_flag, 0);
+    EXPECT_EQ(prev_menu_key, 0u);
+    EXPECT_EQ(read_in_progress, 0);
+    for (tagNAV_DVD_LOCATION* l : {&parental_location, &resume_location, &stop_location})
+        EXPECT_EQ(l->resumable, 0);
+    EXPECT_EQ(nav_state, NAV_STATE_IDLE) << "the exit leaves the navigator idle";
+    EXPECT_TRUE(log_.contains("nav_task() -- NAV_TASK_EXIT"));
+}
+
+struct FilterCase {
+    const char* what;
+    std::function<void()> state;
+    u32 id;
+    const char* handler;
+    bool handled;
+};
+
+TEST_F(NavTaskTest, FiltersDropByDiscStateStartingStateAndHighlightWait) {
+    const auto error = [] { disc_error_flag = 1; };
+    const auto notNavigated = [] { disc_type = 1; };
+    const auto starting = [] { nav_state = NAV_STATE_STARTING; };
+    const auto waitHl = [] { wait_for_button_hl = 1; };
+    const auto waitHlInTrick = [] {
+        wait_for_button_hl = 1;
+        player_state = PLAYER_STATE_FORWARD_TRICK;
+    };
+    const FilterCase cases[] = {
+        {"no filter", [] {}, 0, "nav_play", true},
+        {"disc error", error, 0, "nav_play", false},
+        {"disc error", error, 49, "nav_next_chapter", false},
+        {"disc type 1", notNavigated, 32, "nav_enter", false},
+        {"state 9", starting, 0, "nav_play", true},
+        {"state 9", starting, 7, "nav_step_forward", false},
+        {"state 9", starting, 49, "nav_next_chapter", false},
+        {"highlight wait", waitHl, 0, "nav_play", false},
+        {"highlight wait", waitHl, 32, "nav_enter", false},
+        {"highlight wait", waitHl, 9, "nav_title_menu", false},
+        {"highlight wait", waitHl, 49, "nav_next_chapter", true},
+        {"highlight wait", waitHl, 1, "nav_fast_forward", true},
+        {"highlight wait", waitHl, 8, "nav_step_backward", true},
+        {"highlight wait", waitHl, 36, "nav_angle", true},
+        {"highlight wait, not at normal speed", waitHlInTrick, 0, "nav_play", true},
+    };
+    for (const FilterCase& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", id " + std::to_string(c.id));
+        ResetNavigator();
+        Run({Msg(c.id)}, c.state);
+        EXPECT_EQ(called(c.handler), c.handled);
+        EXPECT_TRUE(events().empty()) << "a filtered message is dropped silently";
+        disc_error_flag = 0;
+        disc_type = 4;
+    }
+}
+
+TEST_F(NavTaskTest, DiscErrorStillHandlesTheEngineEventsAndTheExit) {
+    Run({Msg(NAV_MSG_DECODE_DONE)}, [] {
+        disc_error_flag = 1;
+        wait_decode_done = 1;
+    });
+    EXPECT_TRUE(log_.contains("nav_task() -- NAV_TASK_EXIT"));
+    EXPECT_TRUE(log_.contains("nav_task() -- NAV_TASK_EXIT")) << log_.text();
+    disc_error_flag = 0;
+}
+
+TEST_F(NavTaskTest, EachIdReachesItsHandler) {
+    const std::pair<u32, const char*> rows[] = {
+        {0, "nav_play"},
+        {1, "nav_fast_forward"},
+        {2, "nav_slow_forward"},
+        {3, "nav_slow_backward"},
+        {4, "nav_fast_backward"},
+        {5, "nav_stop"},
+        {6, "pause_key"},
+        {7, "nav_step_forward"},
+        {8, "nav_step_backward"},
+        {9, "nav_title_menu"},
+        {11, "nav_title_play"},
+        {14, "nav_chapter_play"},
+        {17, "nav_time_search"},
+        {21, "nav_repeat"},
+        {22, "nav_ab_repeat"},
+        {23, "nav_go_up"},
+        {25, "nav_restart_chapter"},
+        {28, "nav_cursor"},
+        {31, "nav_cursor"},
+        {32, "nav_enter"},
+        {33, "still_off_key"},
+        {34, "nav_audio_stream"},
+        {35, "nav_subpicture_stream"},
+        {36, "nav_angle"},
+        {42, "nv_tmr_expired"},
+        {45, "cell_still_expired"},
+        {46, "pgc_still_expired"},
+        {48, "nav_root_menu"},
+        {49, "nav_next_chapter"},
+        {50, "nav_prev_chapter"},
+        {52, "nav_subpicture_display"},
+        {53, "nav_zoom"},
+        {79, "nav_button_number"},
+        {80, "nav_parental_answer"},
+        {81, "last_vobu_reached"},
+        {84, "nav_play_location"},
+        {96, "enable_spu"},
+    };
+    for (const auto& [id, handler] : rows) {
+        SCOPED_TRACE("id " + std::to_string(id));
+        ResetNavigator();
+        Run({Msg(id)});
+        EXPECT_TRUE(called(handler));
+        EXPECT_TRUE(events().empty());
+    }
+}
+
+TEST_F(NavTaskTest, UnknownAndUnsentIdsAreRefusedDroppedOrLoggedAsReserved) {
+    for (u32 id : {102u, 200u, 54u, 10u, 12u, 15u, 24u, 26u, 63u, 92u}) {
+        SCOPED_TRACE("refused id " + std::to_string(id));
+        clearEvents();
+        Run({Msg(id)});
+        const std::vector<SeenEvent> refused{{USR_EVENT_PROHIBITED, 0, 0}};
+        EXPECT_EQ(events(), refused);
+    }
+    for (u32 id : {27u, 38u, 39u, 40u, 41u, 87u}) {
+        SCOPED_TRACE("dropped id " + std::to_string(id));
+        clearEvents();
+        Run({Msg(id)});
+        EXPECT_TRUE(events().empty());
+        EXPECT_FALSE(log_.contains("not built yet"));
+        EXPECT_FALSE(log_.contains("reserved"));
+    }
+    for (u32 id : {13u, 37u, 64u, 97u}) {
+        SCOPED_TRACE("reserved id " + std::to_string(id));
+        clearEvents();
+        Run({Msg(id)});
+        EXPECT_TRUE(events().empty());
+        EXPECT_TRUE(log_.contains("nav_task() -- reserved message " + std::to_string(id) + " dropped"));
+    }
+}
+
+TEST_F(NavTaskTest, ButtonSelectionEndActivatesOnlyOnceANavPackHasArrived) {
+    Run({Msg(NAV_MSG_BUTTON_SELECT_END)});
+    EXPECT_FALSE(called("forcedly_activate_button"));
+    Run({Msg(NAV_MSG_BUTTON_SELECT_END)}, [] { nv_pck_ready = 1; });
+    EXPECT_TRUE(called("forcedly_activate_button"));
+}
+
+struct WindowCase {
+    const char* what;
+    u8 pgcUopByte3;
+    u8 vobuUopByte3;
+    u16 mode;
+    SeenEvent answer;
+};
+
+TEST_F(NavTaskTest, PreviousChapterWindowEndReportsOrRefusesByTheUserOperationMasks) {
+    const WindowCase cases[] = {
+        {"allowed", 0, 0, PGC_MODE_SEQUENTIAL, {USR_EVENT_SEARCH_DONE, 0, 0}},
+        {"another operation forbidden", 0xBF, 0xBF, PGC_MODE_SEQUENTIAL, {USR_EVENT_SEARCH_DONE, 0, 0}},
+        {"forbidden by the chain", 0x40, 0, PGC_MODE_PRE_COMMANDS, {USR_EVENT_PROHIBITED, 0, 0}},
+        {"forbidden by the VOBU while programs play",
+         0,
+         0x40,
+         PGC_MODE_SEQUENTIAL,
+         {USR_EVENT_PROHIBITED, 0, 0}},
+        {"VOBU mask before the programs play", 0, 0x40, PGC_MODE_PROGRAMS, {USR_EVENT_SEARCH_DONE, 0, 0}},
+    };
+    for (const WindowCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetNavigator();
+        clearEvents();
+        Run({Msg(NAV_MSG_PREV_CHAPTER_WINDOW_END)}, [&] {
+            prev_ptt_count = 2;
+            pgc_gi.uop[3] = c.pgcUopByte3;
+            nvpck.pci.vobu_uop_ctl[3] = c.vobuUopByte3;
+            pgc_mode = c.mode;
+        });
+        EXPECT_EQ(events(), std::vector<SeenEvent>{c.answer});
+        EXPECT_EQ(prev_ptt_count, 0u);
+    }
+}
+
+struct ReadErrorCase {
+    u32 p1;
+    u32 countBefore;
+    u32 buffer[kNvPckBufEntries];
+    u32 countAfter;
+    u32 resumeAt;  // 0: no cell address sent
+    bool skipsProgram;
+};
+
+TEST_F(NavTaskTest, ReadErrorResumesFurtherOnThenSkipsTheProgram) {
+    const ReadErrorCase cases[] = {
+        {19, 0, {100, 200, 300, 400, 500}, 1, 100, false},
+        {19, 1, {100, 200, 300, 400, 500}, 2, 200, false},
+        {19, 4, {100, 200, 300, 400, 500}, 5, 500, false},
+        {19, 1, {100, 200, 200, 400, 500}, 5, 200, false},  // nowhere further to go
+        {17, 0, {100, 200, 300, 400, 500}, 1, 100, false},
+        {20, 2, {100, 200, 300, 400, 500}, 3, 300, false},
+        {19, 5, {100, 200, 300, 400, 500}, 5, 0, true},
+        {19, 6, {100, 200, 300, 400, 500}, 6, 0, false},
+    };
+    for (const ReadErrorCase& c : cases) {
+        SCOPED_TRACE("p1 " + std::to_string(c.p1) + ", count " + std::to_string(c.countBefore));
+        rsm_nv_pck_lbn = 0;
+        menu_rsm = 0;
+        Run({Msg(NAV_MSG_READ_ERROR, c.p1)}, [&] {
+            disc_error_count = c.countBefore;
+            for (u32 i = 0; i < kNvPckBufEntries; ++i) nv_pck_buf[i] = c.buffer[i];
+        });
+        EXPECT_TRUE(called("abort_drive_reset_channel"));
+        EXPECT_TRUE(called("play_ni"));
+        EXPECT_EQ(disc_error_count, c.countAfter);
+        EXPECT_EQ(called("send_cell_address"), c.resumeAt != 0);
+        EXPECT_EQ(rsm_nv_pck_lbn, c.resumeAt);
+        EXPECT_EQ(menu_rsm, c.resumeAt != 0 ? 1 : 0);
+        EXPECT_EQ(called("pg_search"), c.skipsProgram);
+    }
+}
+
+TEST_F(NavTaskTest, ReadErrorCodesOtherThanRetriesGoToTheDiscErrorHandlingOrAreDropped) {
+    for (u32 p1 : {33u, 34u, 37u, 48u}) {
+        SCOPED_TRACE(p1);
+        Run({Msg(NAV_MSG_READ_ERROR, p1)});
+        EXPECT_TRUE(called("disc_error_handle"));
+        EXPECT_FALSE(called("play_ni"));
+    }
+    for (u32 p1 : {1u, 18u, 38u}) {
+        SCOPED_TRACE(p1);
+        Run({Msg(NAV_MSG_READ_ERROR, p1)});
+        EXPECT_FALSE(log_.contains("not built yet"));
+    }
+}
+
+TEST_F(NavTaskTest, LastDataWithoutPostCommandsClearsTheDecodeWaitSoDecodeDoneDoesNothing) {
+    Run({Msg(NAV_MSG_LAST_DATA, 0), Msg(NAV_MSG_DECODE_DONE)}, [] { wait_decode_done = 1; });
+    EXPECT_EQ(wait_decode_done, 0u);
+    EXPECT_FALSE(called("last_vobu_reached"));
+}
+
+TEST_F(NavTaskTest, LastDataWhoseReaderCannotBeAskedWaitsForNoDecodeEnd) {
+    Run({Msg(NAV_MSG_LAST_DATA, 1), Msg(NAV_MSG_DECODE_DONE)}, [] { last_vobu_mode = 7; });
+    EXPECT_TRUE(log_.contains("nav_task() -- DRGetStatus FAILED"));
+    EXPECT_EQ(wait_decode_done, 0u);
+    EXPECT_FALSE(called("last_vobu_reached"));
+}
+
+TEST_F(NavTaskTest, DecodeDoneEndsAnAwaitedLastVobuOnce) {
+    Run({Msg(NAV_MSG_DECODE_DONE), Msg(NAV_MSG_DECODE_DONE)}, [] { wait_decode_done = 1; });
+    EXPECT_EQ(wait_decode_done, 0u);
+    const std::string text = log_.text();
+    const auto first = text.find("last_vobu_reached: not built yet");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(text.find("last_vobu_reached: not built yet", first + 1), std::string::npos);
+}
+
+TEST_F(NavTaskTest, DecoderIdleEndReleasesTheNavPacksAndAppliesAPendingVideoMode) {
+    Run({Msg(NAV_MSG_DECODER_IDLE_END)}, [] {
+        nav_pack_abort = 1;
+        nav_pack_suspend = 1;
+        modify_video_mode = 1;
+    });
+    EXPECT_EQ(nav_pack_abort, 0);
+    EXPECT_EQ(nav_pack_suspend, 0);
+    EXPECT_EQ(modify_video_mode, 0);
+    EXPECT_TRUE(called("change_video_mode"));
+}
+
+TEST_F(NavTaskTest, NavPackIsProcessedAndTimedUnlessAborted) {
+    Run({Msg(NAV_MSG_NAV_PACK)}, [] {
+        nav_pack_abort = 1;
+        during_search = 1;
+    });
+    EXPECT_FALSE(called("proc_nvpck"));
+    EXPECT_EQ(during_search, 1) << "an aborted pack changes nothing";
+
+    Run({Msg(NAV_MSG_NAV_PACK)}, [] {
+        nav_pack_abort = 0;
+        nvpck.pci.c_eltm = 0x00010203;
+        during_search = 1;
+    });
+    EXPECT_TRUE(called("proc_nvpck"));
+    EXPECT_TRUE(called("update_timedisp"));
+    EXPECT_EQ(nv_pck_ready, 1);
+    EXPECT_EQ(during_search, 0);
+    EXPECT_EQ(prev_eltm, 0u) << "a pack right after a search does not count as the last valid time";
+
+    Run({Msg(NAV_MSG_NAV_PACK)}, [] { wait_first_nvpck = 1; });
+    EXPECT_EQ(prev_eltm, 0u);
+    EXPECT_EQ(wait_first_nvpck, 0);
+
+    Run({Msg(NAV_MSG_NAV_PACK)});
+    EXPECT_EQ(prev_eltm, 0x00010203u);
+}
+
+class NavTaskResumeFile : public NavTaskTest {
+protected:
+    void SetUp() override {
+        NavTaskTest::SetUp();
+        path_ = dir_.dir() + "/resume";
+        std::ofstream(path_) << "old";
+        std::snprintf(rsm_file_path, sizeof rsm_file_path, "%s", path_.c_str());
+    }
+    bool fileThere() const {
+        struct stat st {};
+        return stat(path_.c_str(), &st) == 0;
+    }
+    TempRoot dir_;
+    std::string path_;
+};
+
+TEST_F(NavTaskResumeFile, ExitWithoutStandbyRemovesTheResumeFile) {
+    Run({});
+    EXPECT_FALSE(fileThere());
+}
+
+TEST_F(NavTaskResumeFile, ExitAfterStandbyKeepsTheFileAndSavesTheLocation) {
+    Run({Msg(NAV_MSG_STANDBY)});
+    EXPECT_TRUE(log_.contains("Entering standby"));
+    EXPECT_TRUE(fileThere());
+    EXPECT_EQ(save_rsm_on_exit, 0);
+}
+
+}  // namespace
