@@ -36,7 +36,6 @@ u16 lang_index;
 namespace {
 
 constexpr u32 kWindowBytes = kPgciWindowSectors * kDvdSectorBytes;
-constexpr u32 kNoStart = 0xFFFFFFFF;  // no PGC parsed from the window
 constexpr u8 kReadAbort = 255;
 constexpr u32 kSprmTitle = 4;
 constexpr u32 kSprmParental = 13;
@@ -188,19 +187,6 @@ int parse_parts(u32 base) {
     return 0;
 }
 
-// The records hold the PGC at `base` of the window, or the one loaded before.
-int parse_window(u32 base) {
-    save_loaded();
-    last_start_address = base;
-    if (int r = parse_parts(base)) {
-        restore_loaded();
-        last_start_address = kNoStart;
-        return r;
-    }
-    update_playback_mode();
-    return 0;
-}
-
 void send_status(u32 type, uintptr_t p1, int line) {
     ZEBU_STATUS_EVENT event{type, p1, 0, 0};
     if (UsrEventHandler(&event) != 0) AppLog("\nUsrEventHandler FAILURE, %s, %d\n\n", kPgciLogPath, line);
@@ -222,6 +208,19 @@ void stop_for_parental() {
 std::span<const u8> pgci_window() { return {lbuf, window_bytes}; }
 void set_pgci_window_bytes(u32 bytes) { window_bytes = std::min<u32>(bytes, kLbufBytes); }
 
+int parse_pgci_at(u32 base) {
+    save_loaded();
+    last_start_address = base;
+    if (int r = parse_parts(base)) {
+        restore_loaded();
+        last_start_address = kNoStart;
+        return r;
+    }
+    update_playback_mode();
+    return 0;
+}
+
+
 int parse_pgci(u16* pgcn) {
     if (!pgcn) return kPgciMalformed;
     if (sprm[kSprmParental] != kParentalOff && check_parental(pgcn) == kParentalRefused) {
@@ -239,14 +238,14 @@ int parse_pgci(u16* pgcn) {
         update_playback_mode();
         return 0;
     }
-    return parse_window(place.offset);
+    return parse_pgci_at(place.offset);
 }
 
 void parse_fp_pgci() {
     if (!vmgi_mat.first_play_pgc) return;
     const PgcPlace place{video_ts.ifoLba, video_ts.bupLba, vmgi_mat.first_play_pgc};
     bool was_there = false;
-    if (load_window(place, &was_there) != 0 || parse_window(place.offset) != 0) {
+    if (load_window(place, &was_there) != 0 || parse_pgci_at(place.offset) != 0) {
         AppLog("%s: the first-play PGC could not be loaded", kPgciLogPath);
     }
     // The VMGI reader goes on to fill the window with its own tables.

@@ -15,6 +15,12 @@ inline constexpr int kPgciMalformed = 1;
 std::span<const u8> pgci_window();
 void set_pgci_window_bytes(u32 bytes);
 
+inline constexpr u32 kNoStart = 0xFFFFFFFF;  // last_start_address: no PGC parsed from the window
+
+// Parses the PGCI at `base` of the window into the records (0), or leaves the
+// PGC loaded before in force and answers kPgciMalformed.
+int parse_pgci_at(u32 base);
+
 // Run after both cell tables are read, in this order.
 void drop_duplicate_last_cell();
 void clear_dangling_numbers();
