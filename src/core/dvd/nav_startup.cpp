@@ -149,7 +149,11 @@ u8 init_nav() {
     if (nav_state != NAV_STATE_STOPPED) {
         program_transfer = 0;
         const int directory = ReadDirectory();
-        if (directory != 0) return static_cast<u8>(directory);
+        if (directory != 0) {
+            // The sector buffer is free again whatever the directory reader left.
+            read_in_progress = 0;
+            return static_cast<u8>(directory);
+        }
     }
 
     next_vtsn = 0;
