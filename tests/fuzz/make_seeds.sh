@@ -324,6 +324,16 @@ for tree in "$fixtures"/dvd "$fixtures"/dvd_pal "$fixtures"/dvd_gprm; do
   done
 done
 
+# resume_record_fuzz: resume files: none named, one byte short, and a title
+# record (title set 1, title 1, chapter 1, cell 1) whose start the fuzzer
+# moves onto the disc's.
+mkdir -p "$work/resume_record_fuzz"
+head -c 176 /dev/zero > "$work/resume_record_fuzz/zero"
+head -c 175 /dev/zero > "$work/resume_record_fuzz/short"
+{ printf '\x00\x00\x00\x00\x01\x01\x00\x00\x00\x00\x00\x00\x01\x03\x01\x01'
+  printf '\x0f\x00\x3e\x00\x01\x00\x01\x00\x01\x00\x01\x00\x00\x04'
+  head -c 142 /dev/zero; printf '\x01\x00\x00\x00'; } > "$work/resume_record_fuzz/title1"
+
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do
   md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --

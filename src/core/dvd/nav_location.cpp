@@ -1,0 +1,210 @@
+// The play location: taken from the registers and the cell position, and
+// replayed to resume, once it is known to fit the disc's tables.
+#include <algorithm>
+
+#include "core/dvd/dvd_app.h"
+#include "core/dvd/dvd_cmd.h"
+#include "core/dvd/dvd_pgci.h"
+#include "core/dvd/dvd_regs.h"
+#include "core/dvd/dvd_vtsi.h"
+#include "core/dvd/nav_event.h"
+#include "core/dvd/nav_startup.h"
+#include "core/dvd/nav_task.h"
+#include "core/dvd/parstask.h"
+#include "core/dvd/pgc_play.h"
+#include "core/dvd/trickmode.h"
+#include "dr/dr_base/dr.h"
+#include "os/os.h"
+#include "usrapi/usrapi.h"
+#include "util/log.h"
+
+namespace {
+
+constexpr char kLogPath[] = "src/core/dvd/nav_task";
+// The record's SPRMs, in its order.
+constexpr u32 kRecordSprms[7] = {1, 2, 4, 5, 6, 7, 8};
+constexpr u32 kSprmAngle = 3;
+constexpr u32 kSprmParental = 13;
+constexpr u8 kStartupReadError = 2;
+constexpr u8 kNotOneSequentialPgc = 0x40;
+constexpr u8 kBlockFirst = 1;
+constexpr u8 kBlockTypeAngle = 1;
+
+// Slots of tagNAV_DVD_LOCATION::sprm.
+enum : u32 { kAtTitle = 2, kAtVtsTitle = 3, kAtPgc = 4, kAtChapter = 5 };
+
+void Failure(int line) { AppLog("%s, %d: play_location FAILURE\n", kLogPath, line); }
+
+void Refuse(const char* what, u32 value) {
+    AppLog("%s: play location refused, %s %u lies outside the disc's tables\n", kLogPath, what, value);
+}
+
+u32 Titles() { return std::min<u32>(tt_srpti.number_of_titles, kMaxTitles); }
+
+// The title set and title of a record against the video manager's tables.
+bool FitsVideoManager(const tagNAV_DVD_LOCATION& r) {
+    if (r.domain > DOMAIN_TITLE) return Refuse("domain", r.domain), false;
+    if (r.vtsn < 1 || r.vtsn > std::min<u32>(vmgi_mat.number_of_title_sets, kMaxTitles))
+        return Refuse("title set", r.vtsn), false;
+    bool known = false;
+    for (u32 i = 0; i < Titles(); ++i)
+        known = known || (tt_srp[i].title_set_start == r.vts_start && tt_srp[i].title_set_number == r.vtsn);
+    if (!known) return Refuse("title set start", r.vts_start), false;
+    if (r.domain != DOMAIN_TITLE) return true;
+    const u32 title = r.sprm[kAtTitle];
+    if (title < 1 || title > Titles() || tt_srp[title - 1].title_set_number != r.vtsn)
+        return Refuse("title", title), false;
+    const u32 chapter = r.sprm[kAtChapter];
+    if (chapter < 1 || chapter > tt_srp[title - 1].number_of_chapters)
+        return Refuse("chapter", chapter), false;
+    return true;
+}
+
+// The chapter entry of VTS title `vts_title`, or null.
+const PTT_SRP* Chapter(u32 vts_title, u32 chapter) {
+    if (vts_title < 1 || vts_title > std::min<u32>(ptt_srpti.number_of_titles, kMaxTitles)) return nullptr;
+    const PTT_SRP* first = ptt_srp[vts_title - 1];
+    if (!first || chapter < 1 || chapter > ttu_srp_num[vts_title - 1]) return nullptr;
+    const std::size_t at = static_cast<std::size_t>(first - ptt_srp_buf) + chapter - 1;
+    return at < std::size(ptt_srp_buf) ? first + chapter - 1 : nullptr;
+}
+
+u32 DomainPgcs(u8 domain) {
+    switch (domain) {
+        case DOMAIN_FIRST_PLAY:
+            return vmgi_mat.first_play_pgc != 0 ? 1 : 0;
+        case DOMAIN_VMG_MENU:
+            return lang_index < std::min<u32>(vmgm_pgci_uti.number_of_lang_units, kMaxLangUnits) &&
+                           vmgm_pgci_srp[lang_index]
+                       ? vmgm_lui[lang_index].number_of_pgcs
+                       : 0;
+        case DOMAIN_VTS_MENU:
+            return lang_index < std::min<u32>(vtsm_pgci_uti.number_of_lang_units, kMaxLangUnits) &&
+                           vtsm_pgci_srp[lang_index]
+                       ? vtsm_lui[lang_index].number_of_pgcs
+                       : 0;
+        default:
+            return vts_pgci_srp ? vts_pgciti.number_of_pgcs : 0;
+    }
+}
+
+// The VTS title, chapter and PGC of a record against the loaded title set.
+bool FitsTitleSet(const tagNAV_DVD_LOCATION& r) {
+    if (r.domain == DOMAIN_TITLE && !Chapter(r.sprm[kAtVtsTitle], r.sprm[kAtChapter]))
+        return Refuse("VTS title", r.sprm[kAtVtsTitle]), false;
+    const u32 pgcn = r.sprm[kAtPgc];
+    if (r.domain != DOMAIN_FIRST_PLAY && (pgcn < 1 || pgcn > DomainPgcs(r.domain)))
+        return Refuse("PGC", pgcn), false;
+    if (r.domain == DOMAIN_FIRST_PLAY && DomainPgcs(r.domain) == 0) return Refuse("PGC", pgcn), false;
+    return true;
+}
+
+void Restore(const tagNAV_DVD_LOCATION& r) {
+    next_vtsn = r.vtsn;
+    rsm_nv_pck_lbn = r.nv_pck_lbn;
+    for (u32 i = 2; i < std::size(kRecordSprms); ++i) (void)set_sprm(kRecordSprms[i], r.sprm[i]);
+    (void)set_sprm(kSprmAngle, r.angle);
+    for (u32 i = 0; i < kGprmCount; ++i) (void)set_gprm(i, 0, r.gprm[i]);
+    const u32 title = r.sprm[kAtTitle];
+    if (time_info && title >= 1 && title <= Titles())
+        time_info->seq_title_word = tt_srp[title - 1].playback_type & kNotOneSequentialPgc ? 0 : 1;
+    pgc_domain = r.domain;
+}
+
+void WaitForParentalPermission(const tagNAV_DVD_LOCATION& r) {
+    if (nv_pck_ready == 0) nv_pck_ready = 1;
+    nav_state = NAV_STATE_IDLE;
+    player_state = PLAYER_STATE_STOPPED;
+    pgc_domain = DOMAIN_FIRST_PLAY;
+    if (DRStop(tDR) != 0) AppLog("%s, %d: DRStop FAILED\n", kLogPath, __LINE__);
+    logo_display();
+    NavReport({USR_EVENT_TEMP_PARENTAL_LEVEL, 0, 0, 0}, kLogPath, __LINE__);
+    if (parental_prohibit) {
+        parental_location = r;
+        parental_location.resumable = 1;
+    }
+    fWaiting_Parental_Play = 1;
+}
+
+// The first cell of the angle block that holds `cell`, or 0.
+u16 AngleBlockStart(u16 cell) {
+    if ((c_pbi[cell - 1].category[0] >> 4 & 3) != kBlockTypeAngle || c_pbi[cell - 1].category[0] >> 6 == 0)
+        return 0;
+    while (cell > 1 && c_pbi[cell - 1].category[0] >> 6 != kBlockFirst) --cell;
+    return cell;
+}
+
+}  // namespace
+
+void set_location(tagNAV_DVD_LOCATION* record) {
+    if (!record) return;
+    (void)OS_SemTakeTrack(nvpck_sem, -1, kLogPath, __LINE__);
+    record->vts_start = next_vts_sa;
+    record->nv_pck_lbn = valid_lbn_for_rsm;
+    record->cell = static_cast<u8>(next_cell);
+    record->domain = static_cast<u8>(pgc_domain);
+    record->vtsn = next_vtsn;
+    for (u32 i = 0; i < std::size(kRecordSprms); ++i) record->sprm[i] = get_sprm(kRecordSprms[i]);
+    for (u32 i = 0; i < kGprmCount; ++i) record->gprm[i] = get_gprm(i);
+    record->angle = get_sprm(kSprmAngle);
+    (void)OS_SemGive(nvpck_sem);
+}
+
+void play_location(tagNAV_DVD_LOCATION* record) {
+    if (!record || record->vts_start == 0) return;
+    // A copy: the record may be one that the steps below rewrite.
+    const tagNAV_DVD_LOCATION r = *record;
+    const u32 state = nav_state;
+    const bool restart = state == NAV_STATE_STOPPED || state == NAV_STATE_IDLE;
+    if (restart) {
+        during_search = 1;
+        const u8 type = init_nav();
+        const u16 display = get_sprm(2);
+        sprm_init();
+        gprm_init();
+        (void)set_sprm(2, display);
+        if (fParental_Play == 1) (void)set_sprm(kSprmParental, kParentalOff);
+        if (type == kStartupReadError) {
+            disc_error_handle();
+            return Failure(__LINE__);
+        }
+        if (check_invalid_disc(type) == 1) return Failure(__LINE__);
+        if (!FitsVideoManager(r)) return;
+    } else {
+        if (!FitsVideoManager(r)) return;
+        abort_drive_reset_channel();
+        during_search = 1;
+    }
+
+    const u32 loaded = next_vts_sa;
+    next_vts_sa = r.vts_start;
+    if ((r.vts_start != loaded || !vts_pgci_srp) && load_vtsi_with_fallback() != 0) return Failure(__LINE__);
+    if (!FitsTitleSet(r)) return;
+    Restore(r);
+
+    u16 pgcn = r.sprm[kAtPgc];
+    if (get_sprm(kSprmParental) != kParentalOff && check_parental(&pgcn) != 0)
+        return WaitForParentalPermission(r);
+    if (parse_pgci(&pgcn) != 0) return Failure(__LINE__);
+    if (r.cell < 1 || r.cell > pgc_gi.number_of_cells) return Refuse("cell", r.cell);
+
+    if (time_info) time_info->title_word = 1;
+    menu_rsm = 1;
+    rsm_info.kind = 0;
+    const PTT_SRP* chapter = Chapter(r.sprm[kAtVtsTitle], r.sprm[kAtChapter]);
+    next_pgn = chapter ? chapter->pgn : 1;
+    next_pgcn = pgcn;
+    next_cell = r.cell;
+    if (const u16 start = AngleBlockStart(r.cell)) angle_cell_start = start;
+
+    if (restart) setup_video_playback();
+
+    power_on_flag = 0;
+    EnableNavCmdTimer();
+    if (nav_state != NAV_STATE_PLAY) NavReport({USR_EVENT_PLAYING, 0, 0, 0}, kLogPath, __LINE__);
+    player_state = PLAYER_STATE_NORMAL;
+    nav_state = NAV_STATE_PLAY;
+    (void)UsrSendSplashScreenEvent(0);
+    pgc_mode = PGC_MODE_PROGRAMS;
+    pgc_play();
+}

@@ -1,0 +1,162 @@
+// The play location: taken from the registers under the NAV-pack lock, and
+// replayed only when it fits the disc's tables.
+#include "core/dvd/dvd_cmd.h"
+#include "core/dvd/dvd_pgci.h"
+#include "core/dvd/dvd_vtsi.h"
+#include "core/dvd/parstask.h"
+#include "startup_fixture.h"
+
+namespace startup_test {
+namespace {
+
+TEST_F(StartupTest, SetLocationFillsTheRegisterFieldsOnly) {
+    next_vts_sa = 1234;
+    valid_lbn_for_rsm = 5678;
+    next_cell = 4;
+    pgc_domain = DOMAIN_TITLE;
+    next_vtsn = 2;
+    const u32 sprms[7] = {1, 2, 4, 5, 6, 7, 8};
+    for (u32 i = 0; i < 7; ++i) sprm[sprms[i]] = static_cast<u16>(100 + i);
+    sprm[3] = 3;
+    for (u32 i = 0; i < kGprmCount; ++i) (void)set_gprm(i, 0, static_cast<u16>(0x100 + i));
+
+    tagNAV_DVD_LOCATION r{};
+    r.size = 0xAAAAAAAA;
+    r.resumable = 0x55;
+    std::memset(r.unused, 0x66, sizeof r.unused);
+    set_location(&r);
+    EXPECT_EQ(r.size, 0xAAAAAAAAu);
+    EXPECT_EQ(r.resumable, 0x55);
+    EXPECT_TRUE(std::all_of(std::begin(r.unused), std::end(r.unused), [](u8 b) { return b == 0x66; }));
+    EXPECT_EQ(r.vts_start, 1234u);
+    EXPECT_EQ(r.nv_pck_lbn, 5678u);
+    EXPECT_EQ(r.cell, 4);
+    EXPECT_EQ(r.domain, DOMAIN_TITLE);
+    EXPECT_EQ(r.vtsn, 2);
+    for (u32 i = 0; i < 7; ++i) EXPECT_EQ(r.sprm[i], 100 + i) << "SPRM " << sprms[i];
+    for (u32 i = 0; i < kGprmCount; ++i) EXPECT_EQ(r.gprm[i], 0x100 + i);
+    EXPECT_EQ(r.angle, 3u);
+    // The lock is given back.
+    EXPECT_EQ(OS_SemTakeMsec(nvpck_sem, 0), 0);
+    (void)OS_SemGive(nvpck_sem);
+}
+
+class PlayLocationTest : public StartupTest {
+protected:
+    // A valid record of title `ttn`'s first chapter on the started disc.
+    tagNAV_DVD_LOCATION titleRecord(u32 ttn) {
+        const TT_SRP& t = tt_srp[ttn - 1];
+        tagNAV_DVD_LOCATION r{};
+        r.vts_start = t.title_set_start;
+        r.vtsn = t.title_set_number;
+        r.domain = DOMAIN_TITLE;
+        r.cell = 1;
+        r.resumable = 1;
+        r.sprm[0] = 15;
+        r.sprm[1] = 62;
+        r.sprm[2] = static_cast<u16>(ttn);
+        r.sprm[3] = t.vts_ttn;
+        r.sprm[4] = 1;
+        r.sprm[5] = 1;
+        r.sprm[6] = 1024;
+        r.angle = 1;
+        r.nv_pck_lbn = 77;
+        r.gprm[3] = 0x3333;
+        return r;
+    }
+    void startPlaying(const char* image) {
+        ASSERT_EQ(start(Fixture(image)), 4);
+        nav_state = NAV_STATE_PLAY;
+    }
+};
+
+TEST_F(PlayLocationTest, ResumesAtTheRecord) {
+    startPlaying("dvd.iso");
+    const u32 ttn = tt_srpti.number_of_titles;
+    const tagNAV_DVD_LOCATION r = titleRecord(ttn);
+    LogCapture cap;
+    play_location(const_cast<tagNAV_DVD_LOCATION*>(&r));
+    EXPECT_FALSE(cap.contains("refused")) << cap.text();
+    EXPECT_EQ(next_vtsn, r.vtsn);
+    EXPECT_EQ(pgc_domain, DOMAIN_TITLE);
+    EXPECT_EQ(sprm[4], ttn);
+    EXPECT_EQ(rsm_nv_pck_lbn, 77u);
+    EXPECT_EQ(get_gprm(3), 0x3333);
+    EXPECT_EQ(next_cell, 1);
+    EXPECT_EQ(menu_rsm, 1);
+    EXPECT_EQ(nav_state, NAV_STATE_PLAY);
+    EXPECT_EQ(pgc_mode, PGC_MODE_PROGRAMS);
+    EXPECT_TRUE(cap.contains("pgc_play: not built yet"));
+}
+
+TEST_F(PlayLocationTest, RecordWithoutTitleSetStartDoesNothing) {
+    startPlaying("dvd.iso");
+    tagNAV_DVD_LOCATION r = titleRecord(1);
+    r.vts_start = 0;
+    LogCapture cap;
+    play_location(&r);
+    EXPECT_EQ(cap.text(), "");
+    EXPECT_EQ(nav_state, NAV_STATE_PLAY);
+}
+
+// Records from a file or the host that do not fit the disc are not played.
+struct OutOfRange {
+    const char* name;
+    void (*breakIt)(tagNAV_DVD_LOCATION&);
+    const char* what;
+};
+
+class OutOfRangeTest : public PlayLocationTest, public ::testing::WithParamInterface<OutOfRange> {};
+
+TEST_P(OutOfRangeTest, IsRefused) {
+    startPlaying("dvd.iso");
+    tagNAV_DVD_LOCATION r = titleRecord(1);
+    GetParam().breakIt(r);
+    sprm[4] = 1;
+    LogCapture cap;
+    play_location(&r);
+    EXPECT_TRUE(cap.contains(std::string("refused, ") + GetParam().what)) << cap.text();
+    EXPECT_FALSE(cap.contains("pgc_play")) << GetParam().name;
+    EXPECT_EQ(nav_state, NAV_STATE_PLAY);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, OutOfRangeTest,
+    ::testing::Values(
+        OutOfRange{"domain", [](tagNAV_DVD_LOCATION& r) { r.domain = 7; }, "domain 7"},
+        OutOfRange{"title_set_0", [](tagNAV_DVD_LOCATION& r) { r.vtsn = 0; }, "title set 0"},
+        OutOfRange{"title_set_99", [](tagNAV_DVD_LOCATION& r) { r.vtsn = 99; }, "title set 99"},
+        OutOfRange{"start_sector", [](tagNAV_DVD_LOCATION& r) { r.vts_start += 1; }, "title set start"},
+        OutOfRange{"title_0", [](tagNAV_DVD_LOCATION& r) { r.sprm[2] = 0; }, "title 0"},
+        OutOfRange{"title_past_end", [](tagNAV_DVD_LOCATION& r) { r.sprm[2] = 99; }, "title 99"},
+        OutOfRange{"chapter", [](tagNAV_DVD_LOCATION& r) { r.sprm[5] = 999; }, "chapter 999"},
+        OutOfRange{"vts_title", [](tagNAV_DVD_LOCATION& r) { r.sprm[3] = 50; }, "VTS title 50"},
+        OutOfRange{"pgc", [](tagNAV_DVD_LOCATION& r) { r.sprm[4] = 500; }, "PGC 500"},
+        OutOfRange{"cell_0", [](tagNAV_DVD_LOCATION& r) { r.cell = 0; }, "cell 0"},
+        OutOfRange{"cell_past_end", [](tagNAV_DVD_LOCATION& r) { r.cell = 200; }, "cell 200"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayLocationTest, ParentalBlockStopsAndKeepsTheWaitRecord) {
+    sprm[12] = static_cast<u16>('U' << 8 | 'S');
+    startPlaying("dvd_parental.iso");
+    sprm[13] = 3;
+    power_on_flag = 0;
+    fWaiting_Parental_Play = 0;
+    const tagNAV_DVD_LOCATION r = titleRecord(1);  // VTS 1 PGC 1: restricted
+    LogCapture cap;
+    play_location(const_cast<tagNAV_DVD_LOCATION*>(&r));
+    // The logo first (once per power-on), then the question to the host.
+    EXPECT_EQ(events, (std::vector<Event>{{61, 2, 0}, {34, 0, 0}}));
+    EXPECT_EQ(nav_state, NAV_STATE_IDLE);
+    EXPECT_EQ(player_state, PLAYER_STATE_STOPPED);
+    EXPECT_EQ(pgc_domain, DOMAIN_FIRST_PLAY);
+    EXPECT_EQ(fWaiting_Parental_Play, 1);
+    EXPECT_EQ(parental_location.resumable, 1);
+    tagNAV_DVD_LOCATION expected = r;
+    expected.resumable = 1;
+    EXPECT_EQ(std::memcmp(&parental_location, &expected, sizeof expected), 0);
+    EXPECT_FALSE(cap.contains("pgc_play"));
+}
+
+}  // namespace
+}  // namespace startup_test
