@@ -72,8 +72,12 @@ extern u8 parental_prohibit;  // 0, or the domain of the last refusal
 extern u16 country_index;
 extern u16 lang_index;
 
+constexpr int kParentalRefused = 9;
+
 // 0 loaded (or already loaded), 9 refused by the parental check, otherwise
-// the failing read's status. The check may replace *pgcn.
+// the failing read's status, 1 for a PGC that is not on the disc or whose
+// tables run past its bytes (the PGC loaded before stays). The check may
+// replace *pgcn.
 int parse_pgci(u16* pgcn);
 void parse_fp_pgci();
 int check_parental(u16* pgcn);

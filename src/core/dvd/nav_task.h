@@ -137,3 +137,7 @@ extern u8 fWaiting_Parental_Play;
 
 // The task's entry, spawned by DvdAppInitialize as "NavTask".
 void nav_task();
+
+// True when user operation `uop` (0-24) is forbidden by the program chain's
+// mask, or by the VOBU's once the chain plays its programs.
+bool nav_uop_refused(u32 uop);
