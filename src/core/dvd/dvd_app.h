@@ -19,18 +19,20 @@ extern void* tDR;
 extern void* tPE;
 extern std::atomic<u32> fNavRunning;
 extern std::atomic<u32> fKillNavTasks;
-extern u32 queue_nav;
+// The callbacks read these two on the reader's and the engine's tasks while
+// the lifecycle creates and deletes them.
+extern std::atomic<u32> queue_nav;
 extern u32 ulNavTaskID;
 extern u32 watchDogTimer;
-extern u32 nvpck_sem;
+extern std::atomic<u32> nvpck_sem;
 extern u32 prm_sem;
 extern u32 semPlayrate;
 
 // Records handed to the host.
 struct DVD_VIDEO_ATTRIBUTES {
-    u32 codec;  // 0 MPEG-1, 1 MPEG-2, 5 unrecognised
+    u32 codec;      // 0 MPEG-1, 1 MPEG-2, 5 unrecognised
     u32 tv_system;  // 0 525/60, 2 625/50
-    u32 aspect;  // 0 4:3, 1 16:9, 2 unrecognised
+    u32 aspect;     // 0 4:3, 1 16:9, 2 unrecognised
 };
 struct DVD_AUDIO_ATTRIBUTES {
     u32 codec;

@@ -132,7 +132,7 @@ extern u32 vts_atr_srp[kMaxTitles];
 // ---- VTSI --------------------------------------------------------------------
 
 struct VTS_AUDIO_ATTR {
-    u8 attr[2];  // coding mode and flags; quantisation, frequency, channels
+    u8 attr[2];     // coding mode and flags; quantisation, frequency, channels
     u16 lang_code;  // first letter in the high byte
     u8 code_extension;
     u8 application_info;
@@ -242,24 +242,26 @@ void UnloadVTSI();
 int get_tmap_entry(u32* sector, u32* next_sector, u32 map_index, u32 entry, u32 vts_lba);
 // Copies `length` bytes at `position` of the window (order 1 disc order, 0
 // host order) and returns the field's position within the window that holds
-// its last byte; -1 on a bad argument; the drive's code on a failed read.
+// it; -1 on a bad argument; the drive's (negative) code on a failed read. A
+// field that does not end inside the window moves the window on to the sector
+// of the field's first byte, so the field lies whole in the new window.
 int store(void* destination, u32 position, u32 length, u32 order);
 // 0, or 1 when a read fails.
 int GetTable(TABLE_DESCRIPTOR* descriptor, u32 end_offset);
 u8 abort_startup();
 
-void Parse_VMGI_MAT(u32 sector);
-void Parse_TT_SRPT(u32 sector, u32 vmgi_lba);
+int Parse_VMGI_MAT(u32 sector);
+int Parse_TT_SRPT(u32 sector, u32 vmgi_lba);
 int Parse_VMGM_PGCI_UT(u32 sector);
-void Parse_PTL_MAIT(u32 sector);
-void Parse_VTS_ATRT(u32 sector);
-void Parse_VTSI_MAT(u32 sector);
-void Parse_VTS_PTT_SRPT(u32 sector);
+int Parse_PTL_MAIT(u32 sector);
+int Parse_VTS_ATRT(u32 sector);
+int Parse_VTSI_MAT(u32 sector);
+int Parse_VTS_PTT_SRPT(u32 sector);
 int Parse_VTS_PGCIT(u32 sector);
 int Parse_VTSM_PGCI_UT(u32 sector);
-void Parse_VTS_TMAPT(u32 sector);
-void Parse_VTS_C_ADT(u32 sector);
-void Parse_VTS_VOBU_ADMAP(u32 sector);
+int Parse_VTS_TMAPT(u32 sector);
+int Parse_VTS_C_ADT(u32 sector);
+int Parse_VTS_VOBU_ADMAP(u32 sector);
 
 // The title set at `next_vts_sa` loaded as title play does it: on a failed
 // read, the IFO and then the backup IFO of the title whose title-set start is
