@@ -299,6 +299,16 @@ if [[ -f $fixtures/dvd/VIDEO_TS/VIDEO_TS.VOB ]]; then
   spu_units "$fixtures/dvd/VIDEO_TS/VIDEO_TS.VOB" menu ",12,70,50,5"
 fi
 
+# ifo_fuzz: a selector byte (even: the video manager, odd: a title set), then
+# the information file.
+mkdir -p "$work/ifo_fuzz"
+for tree in "$fixtures"/dvd "$fixtures"/dvd_pal; do
+  [[ -d $tree/VIDEO_TS ]] || { echo "make_seeds: $tree is missing: build the 'fixtures' target" >&2; exit 1; }
+  name=$(basename "$tree")
+  { printf '\x00'; cat "$tree/VIDEO_TS/VIDEO_TS.IFO"; } > "$work/ifo_fuzz/${name}_vmg"
+  { printf '\x01'; cat "$tree/VIDEO_TS/VTS_01_0.IFO"; } > "$work/ifo_fuzz/${name}_vts01"
+done
+
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do
   md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --

@@ -71,6 +71,23 @@ u8 CategoryByte(const cell_playback_t& c) {
                            c.stc_discontinuity << 1 | c.seamless_angle);
 }
 
+std::vector<LangUnit> Units(const pgci_ut_t* ut) {
+    std::vector<LangUnit> units;
+    for (u32 i = 0; ut && i < ut->nr_of_lus; ++i) {
+        const pgci_lu_t& lu = ut->lu[i];
+        LangUnit u{{static_cast<u8>(lu.lang_code >> 8), static_cast<u8>(lu.lang_code)}, lu.exists, {}};
+        for (u32 j = 0; lu.pgcit && j < lu.pgcit->nr_of_pgci_srp; ++j) {
+            const pgci_srp_t& s = lu.pgcit->pgci_srp[j];
+            u.pgcs.push_back(
+                {{static_cast<u8>(s.entry_id), static_cast<u8>(s.block_mode << 6 | s.block_type << 4),
+                  static_cast<u8>(s.ptl_id_mask >> 8), static_cast<u8>(s.ptl_id_mask)},
+                 s.pgc_start_byte});
+        }
+        units.push_back(std::move(u));
+    }
+    return units;
+}
+
 struct IfoCloser {
     void operator()(ifo_handle_t* h) const { ifoClose(h); }
 };
@@ -101,6 +118,33 @@ TitleSet ReadTitleSet(dvd_reader_t* dvd, const std::string& path, bool tree, u32
     for (u32 i = 0; i < entries; ++i) ts.vobuStarts.push_back(ts.vobSector + map.vobu_start_sectors[i]);
 
     const pgcit_t& pgcit = *ifo->vts_pgcit;
+    ts.vobuMap.assign(map.vobu_start_sectors, map.vobu_start_sectors + entries);
+    for (u32 p = 0; p < pgcit.nr_of_pgci_srp; ++p) {
+        const pgci_srp_t& s = pgcit.pgci_srp[p];
+        ts.titlePointers.push_back(
+            {{static_cast<u8>(s.entry_id), static_cast<u8>(s.block_mode << 6 | s.block_type << 4),
+              static_cast<u8>(s.ptl_id_mask >> 8), static_cast<u8>(s.ptl_id_mask)},
+             s.pgc_start_byte});
+    }
+    ts.menuUnits = Units(ifo->pgci_ut);
+    for (u32 t = 0; ifo->vts_ptt_srpt && t < ifo->vts_ptt_srpt->nr_of_srpts; ++t) {
+        std::vector<Chapter> chapters;
+        for (u32 k = 0; k < ifo->vts_ptt_srpt->title[t].nr_of_ptts; ++k)
+            chapters.push_back(
+                {ifo->vts_ptt_srpt->title[t].ptt[k].pgcn, ifo->vts_ptt_srpt->title[t].ptt[k].pgn});
+        ts.chapters.push_back(std::move(chapters));
+    }
+    if (const c_adt_t* adt = ifo->vts_c_adt) {
+        const u32 cells = (adt->last_byte + 1 - C_ADT_SIZE) / sizeof(cell_adr_t);
+        for (u32 k = 0; k < cells; ++k)
+            ts.cellAddresses.push_back({adt->cell_adr_table[k].vob_id, adt->cell_adr_table[k].cell_id,
+                                        adt->cell_adr_table[k].start_sector,
+                                        adt->cell_adr_table[k].last_sector});
+    }
+    for (u32 m = 0; ifo->vts_tmapt && m < ifo->vts_tmapt->nr_of_tmaps; ++m) {
+        const vts_tmap_t& tm = ifo->vts_tmapt->tmap[m];
+        ts.timeMaps.push_back({tm.tmu, std::vector<u32>(tm.map_ent, tm.map_ent + tm.nr_of_entries)});
+    }
     for (u32 p = 0; p < pgcit.nr_of_pgci_srp; ++p) {
         const pgc_t* pgc = pgcit.pgci_srp[p].pgc;
         Pgc out;
@@ -133,6 +177,36 @@ std::vector<TitleSet> ReadTitleSets(const std::string& imageOrTree) {
     for (u32 n = 1; n <= vmg->vmgi_mat->vmg_nr_of_title_sets; ++n)
         sets.push_back(ReadTitleSet(dvd, imageOrTree, tree, n, c));
     return sets;
+}
+
+Vmg ReadVmg(const std::string& imageOrTree) {
+    if (!fs::exists(imageOrTree)) throw std::runtime_error(imageOrTree + " does not exist");
+    Complaints c;
+    const dvd_logger_cb logger{Collect};
+    dvd_reader_t* dvd = DVDOpen2(&c, &logger, imageOrTree.c_str());
+    if (!dvd) Fail(imageOrTree, "cannot open it", c);
+    const std::unique_ptr<dvd_reader_t, void (*)(dvd_reader_t*)> closer(dvd, DVDClose);
+    const Ifo vmg(ifoOpen(dvd, 0));
+    if (!vmg || !vmg->vmgi_mat || !vmg->tt_srpt) Fail(imageOrTree, "no readable VIDEO_TS.IFO", c);
+    Vmg out{};
+    out.firstPlayByte = vmg->vmgi_mat->first_play_pgc;
+    for (u32 i = 0; i < vmg->tt_srpt->nr_of_srpts; ++i) {
+        const title_info_t& t = vmg->tt_srpt->title[i];
+        const u8 type =
+            static_cast<u8>(t.pb_ty.multi_or_random_pgc_title << 6 | t.pb_ty.jlc_exists_in_cell_cmd << 5 |
+                            t.pb_ty.jlc_exists_in_prepost_cmd << 4 | t.pb_ty.jlc_exists_in_button_cmd << 3 |
+                            t.pb_ty.jlc_exists_in_tt_dom << 2 | t.pb_ty.chapter_search_or_play << 1 |
+                            t.pb_ty.title_or_time_play);
+        out.titles.push_back({type,
+                              t.nr_of_angles,
+                              t.nr_of_ptts,
+                              {static_cast<u8>(t.parental_id >> 8), static_cast<u8>(t.parental_id)},
+                              t.title_set_nr,
+                              t.vts_ttn,
+                              t.title_set_sector});
+    }
+    out.menuUnits = Units(vmg->pgci_ut);
+    return out;
 }
 
 MenuHighlight ReadMenuHighlight(const std::string& tree) {

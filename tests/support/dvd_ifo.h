@@ -26,13 +26,60 @@ struct Pgc {
     std::vector<Cell> cells;
 };
 
+// A PGC search pointer: its category bytes as on the disc and start byte.
+struct PgcPointer {
+    u8 category[4];
+    u32 startByte;
+};
+// One menu language unit.
+struct LangUnit {
+    u8 langCode[2];
+    u8 existence;
+    std::vector<PgcPointer> pgcs;
+};
+struct Chapter {
+    u16 pgcn;
+    u16 pgn;
+};
+struct CellAddress {
+    u16 vobId;
+    u8 cellId;
+    u32 first;  // relative to the title VOBs, as the table holds them
+    u32 last;
+};
+struct TimeMap {
+    u8 timeUnit;
+    std::vector<u32> entries;  // as on the disc, the discontinuity bit included
+};
+
 struct TitleSet {
     u32 number;
+    std::vector<std::vector<Chapter>> chapters;  // per VTS title
+    std::vector<PgcPointer> titlePointers;
+    std::vector<LangUnit> menuUnits;
+    std::vector<CellAddress> cellAddresses;
+    std::vector<u32> vobuMap;  // the VOBU address map as the table holds it
+    std::vector<TimeMap> timeMaps;
     u32 vobSector;                // first sector of the title VOBs
     u32 vobSectors;               // of all the title VOB files, joined
     std::vector<u32> vobuStarts;  // the VOBU address map, ascending
     std::vector<Pgc> titlePgcs;   // in program chain number order
 };
+
+struct Title {
+    u8 playbackType, angles;
+    u16 chapters;
+    u8 parental[2];
+    u8 titleSet, vtsTitle;
+    u32 titleSetSector;  // relative to VIDEO_TS.IFO, as the table holds it
+};
+struct Vmg {
+    std::vector<Title> titles;
+    std::vector<LangUnit> menuUnits;
+    u32 firstPlayByte;
+};
+// The video manager's tables. Throws std::runtime_error as below.
+Vmg ReadVmg(const std::string& imageOrTree);
 
 // Every title set of a disc image or of a directory holding VIDEO_TS. Throws
 // std::runtime_error with libdvdread's complaint when it cannot read one.

@@ -32,7 +32,9 @@ public:
         DriveSetTimings(0, 0, 0);
         loader_ = LoaderCreate(LOADER_BUS_TYPE_DEFAULT, 0);
         EXPECT_NE(loader_, nullptr);
-        if (loader_) EXPECT_EQ(LoaderStart(loader_), LOADER_SUCCESS);
+        if (loader_) {
+            EXPECT_EQ(LoaderStart(loader_), LOADER_SUCCESS);
+        }
         tLoader = loader_;
         read_in_progress = 0;
         sbuf = lbuf;

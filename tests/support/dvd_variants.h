@@ -1,5 +1,7 @@
 // The manifests that tools/fixtures/make_dvd_variants.sh writes beside its
-// DVD-Video variants (dvd_angles/, dvd_badsri.iso, dvd_misauthored.iso):
+// DVD-Video variants (dvd_angles/, dvd_badsri.iso, dvd_misauthored.iso,
+// dvd_playmodes.iso, dvd_menulangs.iso, dvd_parental.iso,
+// dvd_parental_nocountry.iso):
 // absolute sectors, one record a line, '#' lines skipped.
 #pragma once
 
@@ -65,6 +67,45 @@ struct Misauthored {
     u32 skipFrom = 0, skipTo = 0;
 };
 
+struct PlaybackMode {
+    std::string kind;  // "random" or "shuffle"
+    u32 title = 0, vts = 0, pgcn = 0;
+    u32 value = 0;  // the PGC's playback-mode byte
+};
+
+struct PatchedByte {
+    u32 sector = 0, byte = 0, value = 0;
+};
+
+struct PlaybackModes {
+    std::vector<PlaybackMode> modes;
+    std::vector<PatchedByte> patches;  // IFO and BUP
+};
+
+struct MenuLanguageUnit {
+    u32 index = 0;  // 1..9
+    std::string language;
+    u32 start = 0;  // byte in the table
+};
+
+struct MenuLanguages {
+    std::vector<u32> tableSectors;  // VIDEO_TS.IFO's, then VIDEO_TS.BUP's
+    std::vector<MenuLanguageUnit> units;
+};
+
+struct ParentalPgc {
+    std::string domain;  // "vmgm" or "title"
+    u32 vts = 0, pgcn = 0, blockMode = 0, blockType = 0, mask = 0;
+};
+
+struct Parental {
+    u32 ptlMaitSector = 0;               // within VIDEO_TS.IFO
+    std::vector<std::string> countries;  // in table order
+    // masks[country][level - 1][column]: column 0 the VMG, then each title set.
+    std::vector<std::vector<std::vector<u32>>> masks;
+    std::vector<ParentalPgc> pgcs;
+};
+
 // Each record's words, the manifest's comments left out; throws when the
 // file is missing (the fixtures target makes it).
 inline std::vector<std::vector<std::string>> ManifestRecords(const std::string& name) {
@@ -124,6 +165,49 @@ inline Misauthored ReadMisauthored() {
         }
     }
     return m;
+}
+
+inline PlaybackModes ReadPlaybackModes() {
+    PlaybackModes p;
+    for (const auto& r : ManifestRecords("dvd_playmodes.txt")) {
+        if (r[0] == "mode") {
+            p.modes.push_back({r.at(1), Number(r, 2), Number(r, 3), Number(r, 4), Number(r, 5)});
+        } else if (r[0] == "patch") {
+            p.patches.push_back({Number(r, 1), Number(r, 2), Number(r, 3)});
+        }
+    }
+    return p;
+}
+
+inline MenuLanguages ReadMenuLanguages() {
+    MenuLanguages m;
+    for (const auto& r : ManifestRecords("dvd_menulangs.txt")) {
+        if (r[0] == "table") {
+            m.tableSectors.push_back(Number(r, 1));
+        } else if (r[0] == "unit") {
+            m.units.push_back({Number(r, 1), r.at(2), Number(r, 3)});
+        }
+    }
+    return m;
+}
+
+// name: "dvd_parental.txt" or "dvd_parental_nocountry.txt".
+inline Parental ReadParental(const std::string& name) {
+    Parental p;
+    for (const auto& r : ManifestRecords(name)) {
+        if (r[0] == "ptl_mait") {
+            p.ptlMaitSector = Number(r, 1);
+        } else if (r[0] == "country") {
+            p.countries.push_back(r.at(2));
+        } else if (r[0] == "mask") {
+            const u32 country = Number(r, 1), level = Number(r, 2);
+            if (p.masks.size() <= country) p.masks.resize(country + 1, std::vector<std::vector<u32>>(8));
+            for (std::size_t i = 3; i < r.size(); ++i) p.masks[country].at(level - 1).push_back(Number(r, i));
+        } else if (r[0] == "pgc") {
+            p.pgcs.push_back({r.at(1), Number(r, 2), Number(r, 3), Number(r, 4), Number(r, 5), Number(r, 6)});
+        }
+    }
+    return p;
 }
 
 }  // namespace dvdvariants
