@@ -334,6 +334,28 @@ head -c 175 /dev/zero > "$work/resume_record_fuzz/short"
   printf '\x0f\x00\x3e\x00\x01\x00\x01\x00\x01\x00\x01\x00\x00\x04'
   head -c 142 /dev/zero; printf '\x01\x00\x00\x00'; } > "$work/resume_record_fuzz/title1"
 
+# nav_cmd_fuzz: zero GPRMs, SPRMs with parental control off, angle, title 1
+# and button 1, a title-domain pick byte, then the command lists of every PGC
+# of the discs' title sets, in disc order.
+mkdir -p "$work/nav_cmd_fuzz"
+for tree in "$fixtures"/dvd "$fixtures"/dvd_pal "$fixtures"/dvd_gprm; do
+  [[ -d $tree/VIDEO_TS ]] || { echo "make_seeds: $tree is missing: build the 'fixtures' target" >&2; exit 1; }
+  for ifo in "$tree"/VIDEO_TS/VTS_*_0.IFO; do
+    perl -e '
+      binmode STDIN; binmode STDOUT; local $/; my $d = <STDIN>;
+      my $pgcit = unpack("N", substr($d, 0xCC, 4)) * 2048;
+      my $n = unpack("n", substr($d, $pgcit, 2));
+      my @sprm = (0) x 24; $sprm[3] = 1; $sprm[4] = 1; $sprm[8] = 1024; $sprm[13] = 15;
+      print "\0" x 32, pack("n24", @sprm), "\x03";
+      for my $i (0 .. $n - 1) {
+        my $pgc = $pgcit + unpack("N", substr($d, $pgcit + 12 + 8 * $i, 4));
+        my $cmd = unpack("n", substr($d, $pgc + 0xE4, 2)) or next;
+        my ($pre, $post, $cell) = unpack("n3", substr($d, $pgc + $cmd, 6));
+        print substr($d, $pgc + $cmd + 8, 8 * ($pre + $post + $cell));
+      }' < "$ifo" > "$work/nav_cmd_fuzz/$(basename "$tree")_$(basename "$ifo" .IFO)"
+  done
+done
+
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do
   md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --

@@ -27,7 +27,7 @@ inline constexpr Program kPrograms[] = {
     {"ffprobe", "ffmpeg"},        {"genisoimage", "genisoimage"},
     {"xorriso", "xorriso"},       {"lsdvd", "lsdvd"},
     {"spumux", "dvdauthor"},      {"spuunmux", "dvdauthor"},
-    {"mpegdemux", "mpegdemux"},
+    {"mpegdemux", "mpegdemux"},   {"dvdunauthor", "dvdauthor"},
 };
 
 // The Debian package of one of kPrograms.

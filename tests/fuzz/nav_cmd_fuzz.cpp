@@ -1,0 +1,63 @@
+// The command interpreter over arbitrary commands and register files, on the
+// tables of dvd.iso (served by the virtual drive once at start) so that links,
+// jumps, calls and resumes load real program chains.
+//
+// Input: 16 GPRM values (2 bytes each), SPRMs 0 to 23 (2 bytes each), one
+// byte that picks the domain (bits 1-0), the context (bits 3-2) and the PGC
+// state, then 8-byte commands run one after another.
+#include <cstdint>
+#include <string>
+
+#include "core/dvd/dvd_cmd.h"
+#include "core/dvd/dvd_menu.h"
+#include "core/dvd/dvd_pgci.h"
+#include "core/dvd/dvd_regs.h"
+#include "core/dvd/dvd_vtsi.h"
+#include "core/dvd/nav_task.h"
+#include "core/dvd/pgc_play.h"
+#include "core/dvd/readdir.h"
+#include "drive/drive_control.h"
+#include "drive/loader.h"
+#include "quiet_log.h"
+
+namespace {
+
+constexpr size_t kHeader = kGprmCount * 2 + kSprmCount * 2 + 1;
+
+struct Rig {
+    bool ready = false;
+    Rig() {
+        DriveSetTimings(0, 0, 0);
+        LOADER_HANDLE loader = LoaderCreate(LOADER_BUS_TYPE_DEFAULT, 0);
+        (void)LoaderStart(loader);
+        tLoader = loader;
+        const std::string disc = std::string(METANAV_FIXTURES_DIR) + "/dvd.iso";
+        ready = DriveInsertDisc(disc.c_str()) == DRIVE_OK && read_directory(nullptr, 32) == kReaddirOk &&
+                get_vmgi_ifo(video_ts.ifoLba, 0) == 0;
+    }
+};
+
+u16 be16(const uint8_t* p) { return static_cast<u16>(p[0] << 8 | p[1]); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::SilenceLog();
+    static Rig rig;
+    if (!rig.ready || size < kHeader) return 0;
+    for (u32 g = 0; g < kGprmCount; ++g) set_gprm(g, 0, be16(data + 2 * g));
+    for (u32 s = 0; s < kSprmCount; ++s) sprm[s] = be16(data + kGprmCount * 2 + 2 * s);
+    const u8 pick = data[kHeader - 1];
+    pgc_domain = pick & 3;
+    const u32 context = pick >> 2 & 3;
+    pgc_mode = pick & 0x10 ? PGC_MODE_PGC_END : PGC_MODE_PROGRAMS;
+    title_play_enter = pick >> 5 & 1;
+    // Start from title 1 so that the title set's tables are there.
+    const u8 jump_title_1[8] = {0x30, 0x02, 0, 0, 0, 0x01, 0, 0};
+    (void)dvd_cmd(jump_title_1, kCmdButton);
+    for (size_t at = kHeader; at + 8 <= size; at += 8) {
+        (void)IsBranchCommand(data + at);
+        (void)dvd_cmd(data + at, context);
+    }
+    return 0;
+}
