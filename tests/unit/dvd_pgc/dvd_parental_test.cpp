@@ -152,10 +152,12 @@ TEST_F(ParentalTest, RefusalStopsPlaybackAndReadsNothing) {
     EXPECT_EQ(player_state, PLAYER_STATE_STOPPED);
     EXPECT_EQ(pgc_domain, DOMAIN_FIRST_PLAY);
     EXPECT_EQ(last_sector_address, 1234u) << "no sector was read";
-    ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0].type, 35u);
-    EXPECT_EQ(events[1].type, 3u);
-    EXPECT_EQ(events[1].p1, 1u);
+    // The logo shown before them may send its own.
+    ASSERT_GE(events.size(), 2u);
+    const ZEBU_STATUS_EVENT* last = &events[events.size() - 2];
+    EXPECT_EQ(last[0].type, 35u);
+    EXPECT_EQ(last[1].type, 3u);
+    EXPECT_EQ(last[1].p1, 1u);
     EXPECT_EQ(UsrRemoveCallback(Record), 0);
     EXPECT_EQ(UsrUninitialize(), 0);
 }

@@ -77,10 +77,11 @@ TEST_F(PgciFixtureTest, ParentalChoices) {
         EXPECT_EQ(pgcn, row.played) << row.disc << ": " << row.why;
         EXPECT_EQ(country_index, row.country) << row.disc << ": " << row.why;
         if (row.result == kParentalRefused) {
-            ASSERT_EQ(events.size(), 2u) << row.why;
-            EXPECT_EQ(events[0].type, 35u);
-            EXPECT_EQ(events[1].type, 3u);
-            EXPECT_EQ(events[1].p1, 1u);
+            ASSERT_GE(events.size(), 2u) << row.why;  // the logo may send its own first
+            const ZEBU_STATUS_EVENT* last = &events[events.size() - 2];
+            EXPECT_EQ(last[0].type, 35u);
+            EXPECT_EQ(last[1].type, 3u);
+            EXPECT_EQ(last[1].p1, 1u);
             EXPECT_EQ(nav_state, NAV_STATE_STOPPED);
             EXPECT_EQ(pgc_domain, DOMAIN_FIRST_PLAY);
         } else {
