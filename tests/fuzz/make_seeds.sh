@@ -204,6 +204,10 @@ perl -e '
     $n++;
   }
   die "no RDI pack in the stream\n" if $found == 0;' "$work/dvd_pack_fuzz" < "$fixtures/vr_rdi.mpg"
+# NAV pack parsing (nav_pack_parse_fuzz.cpp) takes the same payload as the
+# pack checks: the image's NAV packs from their PCI packets' start codes.
+mkdir -p "$work/nav_pack_parse_fuzz"
+cp "$work/dvd_pack_fuzz"/nav-* "$work/nav_pack_parse_fuzz"/
 {
   bytes 0 0 1 0xBF 0x07 0xD4 0x50 0 0
   bytes 0 1 0x5F 0x90 0 0 0 0 0 0 0 1 0x38 0x80 0 2 0x98 0x10
