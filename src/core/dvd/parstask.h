@@ -91,7 +91,8 @@ extern std::atomic<u32> prev_ptt_count;
 extern std::atomic<u32> valid_lbn_for_rsm;
 extern std::atomic<u32> disc_error_count;
 extern std::atomic<u8> last_vobu_mode;
-// The NAV pack's address and the addresses 2, 6, 10, 20 and 60 VOBUs ahead.
+// Five addresses: the NAV pack's plus its forward search offsets of 2, 6, 10,
+// 20 and 60 VOBUs.
 constexpr u32 kNvPckBufEntries = 5;
 extern u32 nv_pck_buf[kNvPckBufEntries];
 
