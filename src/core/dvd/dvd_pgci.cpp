@@ -220,7 +220,6 @@ int parse_pgci_at(u32 base) {
     return 0;
 }
 
-
 int parse_pgci(u16* pgcn) {
     if (!pgcn) return kPgciMalformed;
     if (sprm[kSprmParental] != kParentalOff && check_parental(pgcn) == kParentalRefused) {

@@ -196,6 +196,7 @@ TEST_F(PgciDiscTest, FailedReadsTakeTheBackupAndAreNotRemembered) {
         if (c.domain == DOMAIN_TITLE && c.titleSet == 1 && c.pgcn == 1) title = &c;
     ASSERT_NE(title, nullptr);
     next_vtsn = 0;
+    sprm[4] = 1;  // the backup file is that of the title set of title SPRM 4, here title set 1
     ASSERT_EQ(Load(*title), 0);
     const u32 sector = last_sector_address;
     ASSERT_NE(sector, 0u);
