@@ -25,6 +25,7 @@ struct Rig {
     Rig() {
         char pattern[] = "/tmp/metanav_ifo_fuzz_XXXXXX";
         tree = fs::path(mkdtemp(pattern)) / "disc";
+        fs::create_directories(tree);
         fs::copy(std::string(METANAV_FIXTURES_DIR) + "/dvd/VIDEO_TS", tree / "VIDEO_TS",
                  fs::copy_options::recursive);
         DriveSetTimings(0, 0, 0);

@@ -306,11 +306,21 @@ fi
 # ifo_fuzz: a selector byte (even: the video manager, odd: a title set), then
 # the information file.
 mkdir -p "$work/ifo_fuzz"
-for tree in "$fixtures"/dvd "$fixtures"/dvd_pal; do
+for tree in "$fixtures"/dvd "$fixtures"/dvd_pal "$fixtures"/dvd_gprm; do
   [[ -d $tree/VIDEO_TS ]] || { echo "make_seeds: $tree is missing: build the 'fixtures' target" >&2; exit 1; }
   name=$(basename "$tree")
   { printf '\x00'; cat "$tree/VIDEO_TS/VIDEO_TS.IFO"; } > "$work/ifo_fuzz/${name}_vmg"
   { printf '\x01'; cat "$tree/VIDEO_TS/VTS_01_0.IFO"; } > "$work/ifo_fuzz/${name}_vts01"
+done
+# The patched copies' video managers: nine menu language units, a parental
+# management table.
+for image in "$fixtures"/dvd_menulangs.iso "$fixtures"/dvd_parental.iso; do
+  [[ -f $image ]] || { echo "make_seeds: $image is missing: build the 'fixtures' target" >&2; exit 1; }
+  name=$(basename "$image" .iso)
+  iso-read -U -i "$image" -e /VIDEO_TS/VIDEO_TS.IFO -o "$work/ifo_fuzz/$name.ifo" ||
+    { echo "make_seeds: iso-read (libcdio-utils) cannot read $image" >&2; exit 1; }
+  { printf '\x00'; cat "$work/ifo_fuzz/$name.ifo"; } > "$work/ifo_fuzz/${name}_vmg"
+  rm "$work/ifo_fuzz/$name.ifo"
 done
 
 # pgci_fuzz: the first title PGC's byte within its sector (two bytes), then
