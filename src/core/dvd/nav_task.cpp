@@ -218,5 +218,6 @@ bool nav_uop_refused(u32 uop) {
                static_cast<u32>(bytes[2]) << 8 | bytes[3];
     };
     if (mask(pgc_gi.uop) >> uop & 1) return true;
-    return pgc_mode >= PGC_MODE_SEQUENTIAL && (mask(nvpck.pci.vobu_uop_ctl) >> uop & 1);
+    if (pgc_mode < PGC_MODE_SEQUENTIAL) return false;
+    return nav_read_nav_pack([&] { return mask(nvpck.pci.vobu_uop_ctl); }) >> uop & 1;
 }

@@ -3,7 +3,21 @@
 // nav_task.cpp and nav_task_system.cpp.
 #pragma once
 
+#include "core/dvd/dvd_app.h"
 #include "core/dvd/nav_task.h"
+#include "os/os.h"
+
+// Reads what the NAV-pack callback rewrites at every pack (nvpck,
+// nv_pck_buf) under nvpck_sem, which the callback holds while it writes, so
+// that the task never sees half of one pack and half of the next.
+template <class Read>
+auto nav_read_nav_pack(Read read) {
+    const bool held =
+        OS_SemTakeTrack(nvpck_sem.load(), OS_WAIT_FOREVER, "src/core/dvd/nav_task", __LINE__) == 0;
+    const auto value = read();
+    if (held) OS_SemGive(nvpck_sem.load());
+    return value;
+}
 
 // Handled before the filters, whatever the state: 98, 99, 100 and 101.
 void nav_decoder_idle_end(const tagNAV_MSG& msg);

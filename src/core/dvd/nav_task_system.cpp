@@ -3,6 +3,8 @@
 // previous-chapter window.
 #include <unistd.h>
 
+#include <utility>
+
 #include "core/dvd/but_hl.h"
 #include "core/dvd/dvd_app.h"
 #include "core/dvd/dvd_cmd.h"
@@ -49,10 +51,13 @@ void RetryPastReadError() {
     (void)play_ni();
     const u32 count = disc_error_count;
     if (count < kDiscErrorRetries) {
-        rsm_nv_pck_lbn = nv_pck_buf[count];
+        const auto [here, further] = nav_read_nav_pack([count] {
+            return std::pair{nv_pck_buf[count], count + 1 < kDiscErrorRetries ? nv_pck_buf[count + 1] : 0};
+        });
+        rsm_nv_pck_lbn = here;
         menu_rsm = 1;
         send_cell_address(1);
-        const bool last = count + 1 == kDiscErrorRetries || nv_pck_buf[count + 1] == nv_pck_buf[count];
+        const bool last = count + 1 == kDiscErrorRetries || further == here;
         disc_error_count = last ? kDiscErrorRetries : count + 1;
     } else if (count == kDiscErrorRetries) {
         (void)pg_search(2, 1);
@@ -113,10 +118,11 @@ void nav_nav_pack(const tagNAV_MSG&) {
     if (nav_pack_abort == 1) return;
     if (nv_pck_ready == 0) nv_pck_ready = 1;
     (void)proc_nvpck();
+    const u32 elapsed = nav_read_nav_pack([] { return nvpck.pci.c_eltm; });
     const bool valid = nv_pck_ready != 0 && nav_pack_abort == 0;
     if (valid && wait_first_nvpck != 1 && during_search != 1 && adjust_nv_tmr != 1 && nav_pack_suspend != 1)
-        prev_eltm = nvpck.pci.c_eltm;
-    update_timedisp(nvpck.pci.c_eltm);
+        prev_eltm = elapsed;
+    update_timedisp(elapsed);
     during_search = 0;
     if (wait_first_nvpck) wait_first_nvpck = 0;
 }

@@ -6,7 +6,9 @@
 #include "core/dvd/dvd_app.h"
 #include "core/dvd/dvd_pgci.h"
 #include "core/dvd/dvd_regs.h"
+#include "core/dvd/dvd_vtsi.h"
 #include "core/dvd/pgc_play.h"
+#include "engine_fault_doubles.h"
 #include "log_capture.h"
 
 namespace {
@@ -67,6 +69,88 @@ TEST_F(LastCellTest, ForwardOverAngleBlocks) {
         EXPECT_EQ(no_neighbour, row.no_neighbour) << row.cell << ": " << row.why;
         EXPECT_EQ(last, row.last) << row.cell << ": " << row.why;
     }
+}
+
+// Which neighbour the test picked shows in the last-cell flag: every cell
+// gets a VOB of its own, and only the expected neighbour continues the
+// current cell's VOB, so it alone gives 0 (any other cell gives 1).
+class LastCellDirectionTest : public LastCellTest {
+protected:
+    void SetUp() override {
+        LastCellTest::SetUp();
+        sprm[4] = 1;
+        tt_srpti.number_of_titles = 1;
+        tt_srp[0].number_of_angles = 3;
+    }
+    void TearDown() override {
+        faults::ClearStreamRate();
+        tt_srpti = {};
+        tt_srp[0] = {};
+        sprm[4] = 0;
+        LastCellTest::TearDown();
+    }
+    struct Row {
+        const char* why;
+        std::vector<u8> categories;
+        u32 cell;
+        u16 angle;
+        u32 neighbour;  // 0: none
+    };
+    void Check(const Row& row) {
+        SCOPED_TRACE(row.why);
+        std::vector<Cell> cells;
+        for (std::size_t i = 0; i < row.categories.size(); ++i)
+            cells.push_back({row.categories[i], static_cast<u16>(10 + 3 * i), 1});
+        if (row.neighbour) cells[row.neighbour - 1].vob = static_cast<u16>(cells[row.cell - 1].vob + 1);
+        Load(cells);
+        sprm[3] = row.angle;
+        u32 no_neighbour = 7, last = 7;
+        is_last_cell(row.cell, &no_neighbour, &last);
+        EXPECT_EQ(no_neighbour, row.neighbour == 0 ? 1u : 0u);
+        EXPECT_EQ(last, row.neighbour == 0 ? 1u : 0u);
+    }
+    static _tagPE_ISTREAMCTRL_PLAYRATE Rate(u32 direction) {
+        _tagPE_ISTREAMCTRL_PLAYRATE rate{};
+        rate.direction = direction;
+        rate.rate = 2000;
+        return rate;
+    }
+};
+
+TEST_F(LastCellDirectionTest, BackwardOverAngleBlocks) {
+    faults::ScriptStreamRate(0, Rate(1));
+    // 1 | 2 3 4 (angles 1-3) | 5 | 6 7 8 (angles 1-3)
+    const std::vector<u8> pgc = {kNone, kFirst, kMiddle, kLast, kNone, kFirst, kMiddle, kLast};
+    // 1 2 3 (angles 1-3) | 4 5 6 (angles 1-3)
+    const std::vector<u8> adjacent = {kFirst, kMiddle, kLast, kFirst, kMiddle, kLast};
+    const Row rows[] = {
+        {"nothing precedes cell 1", pgc, 1, 1, 0},
+        {"a preceding cell outside a block", pgc, 2, 1, 1},
+        {"a preceding cell outside a block, whatever the angle", pgc, 6, 2, 5},
+        {"angle 1 of the block before: L + A - angles = 4 + 1 - 3", pgc, 5, 1, 2},
+        {"angle 2 of the block before", pgc, 5, 2, 3},
+        {"angle 3 of the block before", pgc, 5, 3, 4},
+        {"inside a block the walk leaves it for the cell before it", pgc, 4, 3, 1},
+        {"from the block's second angle too", pgc, 3, 2, 1},
+        {"inside the second block", pgc, 8, 3, 5},
+        {"a block at the PGC's start has nothing before it", adjacent, 2, 2, 0},
+        {"the walk stops at the last cell of the block before", adjacent, 5, 2, 2},
+        {"the first cell of a block after a block", adjacent, 4, 3, 3},
+        {"an angle past the title's angles names no cell of the PGC", adjacent, 4, 9, 0},
+    };
+    for (const Row& row : rows) Check(row);
+}
+
+TEST_F(LastCellDirectionTest, TheRateDecidesTheDirection) {
+    const std::vector<u8> pgc = {kNone, kFirst, kMiddle, kLast, kNone};
+    faults::ScriptStreamRate(0, Rate(0));
+    Check({"forward play: angle 2 of the block after", pgc, 1, 2, 3});
+    faults::ScriptStreamRate(-1, Rate(1));
+    Check({"a failed rate query counts as forward", pgc, 1, 2, 3});
+    faults::ScriptStreamRate(0, Rate(1));
+    Check({"backward play: nothing before cell 1", pgc, 1, 2, 0});
+    faults::ScriptStreamRate(0, Rate(1));
+    Check({"backward play: angle 2 of the block before", pgc, 5, 2, 3});
 }
 
 TEST_F(LastCellTest, AStillAtTheNextCellKeepsReading) {

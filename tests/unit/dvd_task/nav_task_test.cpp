@@ -5,11 +5,16 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/dvd/dvd_cmd.h"
+#include "core/dvd/dvd_regs.h"
+#include "core/dvd/nav_startup.h"
 #include "core/dvd/readdir.h"
 #include "nav_task_rig.h"
+#include "reader_status_doubles.h"
 #include "temp_root.h"
 
 namespace {
@@ -275,6 +280,47 @@ TEST_F(NavTaskTest, LastDataWhoseReaderCannotBeAskedWaitsForNoDecodeEnd) {
     EXPECT_FALSE(called("last_vobu_reached"));
 }
 
+struct DrainCase {
+    const char* what;
+    uintptr_t context;  // message 99's first word
+    u32 lastVobuMode;
+    uintptr_t queueBits;
+    bool waits;
+};
+
+class NavTaskDrain : public NavTaskTest {
+protected:
+    void TearDown() override {
+        reader_status::Clear();
+        NavTaskTest::TearDown();
+    }
+};
+
+TEST_F(NavTaskDrain, LastDataWaitsForTheDecodeEndOnlyWhenTheReaderHasDrained) {
+    const DrainCase cases[] = {
+        {"drained, with a context", 1, 0, 0x1, true},
+        {"drained, post-commands pending", 0, 7, 0x1, true},
+        {"drained, higher bits set", 1, 0, 0x5, true},
+        {"drained but a command still queued", 1, 0, 0x3, false},
+        {"still reading", 1, 7, 0x0, false},
+        {"a command queued, not drained", 1, 0, 0x2, false},
+        {"drained, nothing to run after it", 0, 0, 0x1, false},
+    };
+    for (const DrainCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetNavigator();
+        reader_status::ScriptQueueBits(c.queueBits);
+        Run({Msg(NAV_MSG_LAST_DATA, c.context)}, [&] { last_vobu_mode = c.lastVobuMode; });
+        EXPECT_EQ(wait_decode_done, c.waits ? 1u : 0u);
+        EXPECT_EQ(reader_status::DecodeDoneRequests(), c.waits ? 1u : 0u);
+        EXPECT_FALSE(called("last_vobu_reached")) << "the last VOBU ends with the decode, not before";
+
+        Run({Msg(NAV_MSG_DECODE_DONE)});
+        EXPECT_EQ(called("last_vobu_reached"), c.waits);
+        EXPECT_EQ(wait_decode_done, 0u);
+    }
+}
+
 TEST_F(NavTaskTest, DecodeDoneEndsAnAwaitedLastVobuOnce) {
     Run({Msg(NAV_MSG_DECODE_DONE), Msg(NAV_MSG_DECODE_DONE)}, [] { wait_decode_done = 1; });
     EXPECT_EQ(wait_decode_done, 0u);
@@ -330,25 +376,76 @@ protected:
         path_ = dir_.dir() + "/resume";
         std::ofstream(path_) << "old";
         std::snprintf(rsm_file_path, sizeof rsm_file_path, "%s", path_.c_str());
+        std::snprintf(rsm_tmp_file_path, sizeof rsm_tmp_file_path, "%s.tmp", path_.c_str());
+    }
+    void TearDown() override {
+        rsm_file_path[0] = rsm_tmp_file_path[0] = '\0';
+        NavTaskTest::TearDown();
     }
     bool fileThere() const {
         struct stat st {};
         return stat(path_.c_str(), &st) == 0;
     }
+    std::vector<u8> fileBytes() const {
+        std::ifstream in(path_, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
     TempRoot dir_;
     std::string path_;
 };
+
+u32 Le32(const std::vector<u8>& b, std::size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<u32>(b[at + 3]) << 24;
+}
+u16 Le16(const std::vector<u8>& b, std::size_t at) { return static_cast<u16>(b[at] | b[at + 1] << 8); }
 
 TEST_F(NavTaskResumeFile, ExitWithoutStandbyRemovesTheResumeFile) {
     Run({});
     EXPECT_FALSE(fileThere());
 }
 
-TEST_F(NavTaskResumeFile, ExitAfterStandbyKeepsTheFileAndSavesTheLocation) {
-    Run({Msg(NAV_MSG_STANDBY)});
-    EXPECT_TRUE(log_.contains("Entering standby"));
-    EXPECT_TRUE(fileThere());
-    EXPECT_EQ(save_rsm_on_exit, 0);
+TEST_F(NavTaskResumeFile, ExitAfterStandbyStoresThePlayLocationValidOnlyOutsideTheMenus) {
+    const std::pair<u16, u8> rows[] = {
+        {DOMAIN_TITLE, 1}, {DOMAIN_FIRST_PLAY, 1}, {DOMAIN_VMG_MENU, 0}, {DOMAIN_VTS_MENU, 0}};
+    for (const auto& [domain, resumable] : rows) {
+        SCOPED_TRACE("domain " + std::to_string(domain));
+        std::ofstream(path_) << "old";
+        Run({Msg(NAV_MSG_STANDBY)}, [domain = domain] {
+            pgc_domain = domain;
+            next_vts_sa = 0x00012345;
+            valid_lbn_for_rsm = 0x00ABCDEF;
+            next_cell = 7;
+            next_vtsn = 2;
+            const u32 recorded[] = {1, 2, 4, 5, 6, 7, 8};
+            for (u32 i = 0; i < 7; ++i) set_sprm(recorded[i], 0x100 + recorded[i]);
+            set_sprm(3, 4);
+            for (u32 g = 0; g < 16; ++g) set_gprm(g, 0, static_cast<u16>(0xA000 + g));
+        });
+        EXPECT_TRUE(log_.contains("Entering standby"));
+        EXPECT_EQ(save_rsm_on_exit, 0);
+        const std::vector<u8> b = fileBytes();
+        ASSERT_EQ(b.size(), 176u) << "the old file is replaced by a whole record";
+        EXPECT_EQ(Le32(b, 0), 0u);
+        EXPECT_EQ(Le32(b, 4), 0x00012345u);
+        EXPECT_EQ(Le32(b, 8), 0x00ABCDEFu);
+        EXPECT_EQ(b[12], 7);
+        EXPECT_EQ(b[13], domain);
+        EXPECT_EQ(b[14], 2);
+        EXPECT_EQ(b[15], resumable);
+        const u32 recorded[] = {1, 2, 4, 5, 6, 7, 8};
+        for (u32 i = 0; i < 7; ++i)
+            EXPECT_EQ(Le16(b, 16 + 2 * i), 0x100 + recorded[i]) << "SPRM " << recorded[i];
+        for (u32 g = 0; g < 16; ++g) EXPECT_EQ(Le16(b, 30 + 2 * g), 0xA000 + g) << "GPRM " << g;
+        EXPECT_EQ(Le32(b, 172), 4u) << "the angle";
+        struct stat st {};
+        EXPECT_NE(stat(rsm_tmp_file_path, &st), 0) << "no temporary file is left";
+    }
+    sprm_init();
+    gprm_init();
+    next_vts_sa = 0;
+    valid_lbn_for_rsm = 0;
+    next_cell = 0;
+    next_vtsn = 0;
 }
 
 }  // namespace
