@@ -6,6 +6,7 @@
 #include <cstring>
 #include <span>
 
+#include "core/dvd/dvd_pgci_window.h"
 #include "core/dvd/dvd_sector_buffer.h"
 #include "core/dvd/readdir.h"
 #include "drive/loader.h"
@@ -27,6 +28,7 @@ u32 window_sectors_for(u32 offset) {
 }
 
 int read_into_window(u32 lba, u32 sectors) {
+    forget_pgci_window();
     sbuf = lbuf;
     return LoaderSectorRead(tLoader, lba, lbuf, sectors);
 }

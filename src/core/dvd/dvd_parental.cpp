@@ -13,6 +13,7 @@ namespace {
 constexpr u32 kSprmCountry = 12;
 constexpr u32 kSprmParental = 13;
 constexpr u16 kAnyCountry = 0x5A5A;  // "ZZ"
+constexpr u8 kBlockMiddle = 2;
 constexpr u8 kBlockLast = 3;
 
 struct SearchPointers {
@@ -77,17 +78,17 @@ int check_parental(u16* pgcn) {
     const u16 mask = level_mask(domain);
     const PGCI_SRP& own = table.srp[*pgcn - 1];
     if (block_type(own) == 0) return pgc_mask(own) & mask ? 0 : refuse(domain);
-    // Each search pointer is visited once: a block without a passing member
-    // or a last member (a malformed table) is refused rather than walked for
-    // ever.
-    u32 index = *pgcn - 1u;
-    for (u32 visited = 0; visited < table.count; ++visited) {
+    // The walk stays inside the asked PGC's block: a later member continues
+    // it (a middle or last member of a parental block); a block that ends at
+    // the table's end or gives way to another PGC without a passing member or
+    // a last member (a malformed table) is refused.
+    for (u32 index = *pgcn - 1u; index < table.count; ++index) {
         const PGCI_SRP& member = table.srp[index];
+        if (index != *pgcn - 1u && (block_type(member) == 0 || block_mode(member) < kBlockMiddle)) break;
         if (block_mode(member) == kBlockLast || (pgc_mask(member) & mask)) {
             *pgcn = static_cast<u16>(index + 1);
             return 0;
         }
-        index = (index + 1) % table.count;
     }
     return refuse(domain);
 }

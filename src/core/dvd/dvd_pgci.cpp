@@ -14,6 +14,7 @@
 #include "core/dvd/pgc_play.h"
 #include "core/dvd/readdir.h"
 #include "dr/dr_base/dr.h"
+#include "drive/loader.h"
 #include "usrapi/usrapi.h"
 #include "util/log.h"
 
@@ -37,7 +38,6 @@ namespace {
 
 constexpr u32 kWindowBytes = kPgciWindowSectors * kDvdSectorBytes;
 constexpr u8 kReadAbort = 255;
-constexpr u32 kSprmTitle = 4;
 constexpr u32 kSprmParental = 13;
 constexpr u32 kEventParentalRefused = 35;
 constexpr u32 kEventStopped = 3;
@@ -100,12 +100,12 @@ bool sector_of(u32 file_start, u32 table_sector, u64 byte, u32* sector) {
     return true;
 }
 
-// The backup file's first sector of the title set that title SPRM 4 belongs to.
+// The backup file's first sector of the loaded title set; none when the
+// title set was loaded from its backup already.
 u32 title_set_backup() {
-    const u32 title = sprm[kSprmTitle];
-    if (title < 1 || title > std::min<u32>(tt_srpti.number_of_titles, kMaxTitles)) return 0;
-    const u32 vts = tt_srp[title - 1].title_set_number;
-    return vts >= 1 && vts <= kVtsFiles ? vts_file[vts - 1].bupLba : 0;
+    if (next_vtsn < 1 || next_vtsn > kVtsFiles) return 0;
+    const u32 bup = vts_file[next_vtsn - 1].bupLba;
+    return bup == next_vts_sa ? 0 : bup;
 }
 
 // The menu PGC `pgcn` of language unit `lang_index` of a PGCI unit table.
@@ -145,10 +145,18 @@ bool place_pgc(u16 pgcn, PgcPlace* place) {
     }
 }
 
-u8 read_window(u32 sector) {
+int read_window(u32 sector) {
     sbuf = lbuf;
-    return static_cast<u8>(LoaderSectorRead(tLoader, sector, lbuf, kPgciWindowSectors));
+    return LoaderSectorRead(tLoader, sector, lbuf, kPgciWindowSectors);
 }
+
+// A drive that cannot read at all (no loader, the disc gone or changing)
+// would fail the backup's read too: the load ends at once.
+bool drive_gone(int code) { return code == LOADER_NULL_PTR || code == LOADER_NOT_READY; }
+
+// The load's status of a failed read: 255 when the drive is gone, otherwise
+// the drive's code made positive (1-7).
+int read_status(int code) { return drive_gone(code) ? kReadAbort : -code; }
 
 // 0 once the window holds `place`'s sector (or its backup's).
 int load_window(const PgcPlace& place, bool* was_there) {
@@ -157,13 +165,12 @@ int load_window(const PgcPlace& place, bool* was_there) {
     // Until a read succeeds the window holds nothing this module trusts.
     last_sector_address = 0;
     window_bytes = 0;
-    u8 status = read_window(place.sector);
-    if (status == kReadAbort) return status;
+    int code = read_window(place.sector);
     u32 loaded = place.sector;
-    if (status != 0) {
-        if (!place.backup) return status;
-        status = read_window(place.backup);
-        if (status != 0) return status;
+    if (code != LOADER_SUCCESS) {
+        if (drive_gone(code) || !place.backup) return read_status(code);
+        code = read_window(place.backup);
+        if (code != LOADER_SUCCESS) return read_status(code);
         loaded = place.backup;
     }
     last_sector_address = loaded;
@@ -208,6 +215,12 @@ void stop_for_parental() {
 std::span<const u8> pgci_window() { return {lbuf, window_bytes}; }
 void set_pgci_window_bytes(u32 bytes) { window_bytes = std::min<u32>(bytes, kLbufBytes); }
 
+void forget_pgci_window() {
+    last_sector_address = 0;
+    last_start_address = kNoStart;
+    window_bytes = 0;
+}
+
 int parse_pgci_at(u32 base) {
     save_loaded();
     last_start_address = base;
@@ -248,8 +261,7 @@ void parse_fp_pgci() {
         AppLog("%s: the first-play PGC could not be loaded", kPgciLogPath);
     }
     // The VMGI reader goes on to fill the window with its own tables.
-    last_sector_address = 0;
-    window_bytes = 0;
+    forget_pgci_window();
 }
 
 void update_playback_mode() {

@@ -31,9 +31,10 @@ int ParsePgciUnitTable(const PgciUnitTable& t) {
         if (!TableBytes(lu.lang_code, at, 2) || !TableU8(lu.menu_existence, at + 3) ||
             !TableU32(lu.start_byte, at + 4))
             return 1;
-        const u64 start = i == 0 && t.first_unit_after_pointers
-                              ? kSearchPointerBytes * (static_cast<u64>(on_disc) + 1)
-                              : lu.start_byte;
+        // The start kept is the one read from, so the PGCs are found where
+        // their unit's header was.
+        if (i == 0 && t.first_unit_after_pointers) lu.start_byte = kSearchPointerBytes * (on_disc + 1u);
+        const u64 start = lu.start_byte;
         LUI& lui = t.unit_headers[i];
         if (!TableU16(lui.number_of_pgcs, start) || !TableU32(lui.last_byte, start + 4)) {
             AppLog("%s(), %u:  language unit %u outside the table\n", t.reader, __LINE__, i + 1);

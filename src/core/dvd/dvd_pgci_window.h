@@ -17,6 +17,11 @@ void set_pgci_window_bytes(u32 bytes);
 
 inline constexpr u32 kNoStart = 0xFFFFFFFF;  // last_start_address: no PGC parsed from the window
 
+// Run by every reader that fills the shared sector buffer with other bytes
+// (the IFO tables, the time maps, the directory reader): the next PGC load
+// reads its window again instead of trusting what the buffer holds now.
+void forget_pgci_window();
+
 // Parses the PGCI at `base` of the window into the records (0), or leaves the
 // PGC loaded before in force and answers kPgciMalformed.
 int parse_pgci_at(u32 base);

@@ -1,6 +1,7 @@
 // One time-map entry of the loaded title set, read from the disc on demand.
 #include <span>
 
+#include "core/dvd/dvd_pgci_window.h"
 #include "core/dvd/dvd_sector_buffer.h"
 #include "core/dvd/dvd_vtsi.h"
 #include "core/dvd/readdir.h"
@@ -23,6 +24,7 @@ int get_tmap_entry(u32* sector, u32* next_sector, u32 map_index, u32 entry, u32 
     const u64 at = static_cast<u64>(vts_tmap_srp[map]) + 4 + 4 * static_cast<u64>(entry);
     const u64 lba = static_cast<u64>(vts_lba) + vtsi_mat.vts_tmapt + at / kDvdSectorBytes;
     if (lba > 0xFFFFFFFFu) return 1;
+    forget_pgci_window();
     sbuf = lbuf;
     if (LoaderSectorRead(tLoader, static_cast<u32>(lba), lbuf, 2) != LOADER_SUCCESS) return 1;
     ByteReader in(std::span<const u8>(lbuf, 2 * kDvdSectorBytes));

@@ -135,9 +135,9 @@ void UnloadVMGI() { ReleasePgciUnitTable(kVmgmUnits); }
 
 namespace {
 
-// One table of the video manager: located from the IFO's LBA, loaded, read.
-bool load_table(u32 vmgi_lba, u32 sector, int (*reader)(u32)) {
-    return IfoOpenTable(vmgi_lba, sector, 4) && reader(0) == 0;
+// One table of the video manager: located from the file's first sector, loaded, read.
+bool load_table(u32 source, u32 sector, int (*reader)(u32)) {
+    return IfoOpenTable(source, sector, 4) && reader(0) == 0;
 }
 
 int fail(u32 line, const char* table) {
@@ -146,37 +146,43 @@ int fail(u32 line, const char* table) {
     return 1;
 }
 
-}  // namespace
-
-int get_vmgi_ifo(u32 vmgi_lba, u32) {
-    UnloadVMGI();
-    sbuf = lbuf;
-    if (!IfoReadSector(vmgi_lba) && !IfoReadSector(video_ts.bupLba)) return 1;
+// The first sector (already in the window) and the tables behind it, read
+// from the file whose first sector is at `source` (the IFO or its backup);
+// title-set starts are counted from the IFO at `vmgi_lba`. 0 or 1.
+int load_tables(u32 source, u32 vmgi_lba) {
     if (std::memcmp(lbuf, dvdvideo_vmg, sizeof dvdvideo_vmg) != 0) {
         AppLog("ERROR - vmg string invalid");
         return 1;
     }
     if (Parse_VMGI_MAT(0) != 0) return fail(__LINE__, "vmgi_mat");
-    if (vmgi_mat.first_play_pgc != 0) {
-        // The first-play PGC lies in the information file past its first
-        // sector: the window covers the VMGI (at most 30 sectors) from the
-        // file the management table came from.
-        const u32 source = cBfd.start_lba;
-        cBfd = {source, 0, vmgi_mat.vmgi_last_sector + 1};
-        if (!IfoReadWindow(0, cBfd.size)) return fail(__LINE__, "first play pgc");
-        parse_fp_pgci();
-    }
-    if (!IfoOpenTable(vmgi_lba, vmgi_mat.tt_srpt, 4) || Parse_TT_SRPT(0, vmgi_lba) != 0)
+    parse_fp_pgci();  // it reads its own window
+    if (!IfoOpenTable(source, vmgi_mat.tt_srpt, 4) || Parse_TT_SRPT(0, vmgi_lba) != 0)
         return fail(__LINE__, "tt_srpt");
-    if (vmgi_mat.vmgm_pgci_ut != 0 && !load_table(vmgi_lba, vmgi_mat.vmgm_pgci_ut, Parse_VMGM_PGCI_UT))
+    if (vmgi_mat.vmgm_pgci_ut != 0 && !load_table(source, vmgi_mat.vmgm_pgci_ut, Parse_VMGM_PGCI_UT))
         return fail(__LINE__, "vmgm_pgci_ut");
     if (vmgi_mat.ptl_mait == 0)
         clear_parental_tables();
-    else if (!load_table(vmgi_lba, vmgi_mat.ptl_mait, Parse_PTL_MAIT))
+    else if (!load_table(source, vmgi_mat.ptl_mait, Parse_PTL_MAIT))
         return fail(__LINE__, "ptl_mait");
     if (vmgi_mat.vts_atrt == 0)
         vts_atrti = {};
-    else if (!load_table(vmgi_lba, vmgi_mat.vts_atrt, Parse_VTS_ATRT))
+    else if (!load_table(source, vmgi_mat.vts_atrt, Parse_VTS_ATRT))
         return fail(__LINE__, "vts_atrt");
     return 0;
+}
+
+}  // namespace
+
+int get_vmgi_ifo(u32 vmgi_lba, u32) {
+    UnloadVMGI();
+    sbuf = lbuf;
+    // The tables are located from the given LBA, also when the first sector
+    // came from the backup; when one of them fails, all of them are loaded
+    // once more from the backup file.
+    if (!IfoReadSector(vmgi_lba) && !IfoReadSector(video_ts.bupLba)) return 1;
+    if (load_tables(vmgi_lba, vmgi_lba) == 0) return 0;
+    if (video_ts.bupLba == vmgi_lba || video_ts.bupLba == 0) return 1;
+    AppLog("%s(): tables unreadable, loading them from VIDEO_TS.BUP", "get_vmgi_ifo");
+    if (!IfoReadSector(video_ts.bupLba)) return 1;
+    return load_tables(video_ts.bupLba, vmgi_lba);
 }

@@ -8,6 +8,7 @@
 #include "core/dvd/dvd_ifo_window.h"
 #include "core/dvd/dvd_pgci.h"
 #include "core/dvd/dvd_pgci_ut.h"
+#include "core/dvd/dvd_pgci_window.h"
 #include "core/dvd/dvd_sector_buffer.h"
 #include "core/dvd/pgc_play.h"
 #include "core/dvd/readdir.h"
@@ -100,8 +101,8 @@ void UnloadVTSI() {
 
 int get_vtsi_ifo(u32 vtsi_lba) {
     UnloadVTSI();
+    forget_pgci_window();
     sbuf = lbuf;
-    last_sector_address = 0;
     u32 reads = 0;
     for (;;) {
         cBfd = {vtsi_lba, 0, 1};

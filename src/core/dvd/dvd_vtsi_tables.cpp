@@ -69,7 +69,14 @@ int Parse_VTS_PTT_SRPT(u32) {
     for (u32 i = 0; i < titles; ++i) {
         u64 at = ttu_srp[i];
         for (u32 c = 0; c < ttu_srp_num[i]; ++c, at += kPttEntryBytes) {
-            if (next + 1 >= kPttEntries) break;  // the next entry would not begin inside the buffer
+            if (next + 1 >= kPttEntries) {
+                // The buffer is full: the title keeps the chapters stored, so
+                // no chapter lookup reaches past them.
+                AppLog("Parse_VTS_PTT_SRPT: chapter buffer full, title %u keeps %u of %u chapters", i + 1, c,
+                       ttu_srp_num[i]);
+                ttu_srp_num[i] = static_cast<u16>(c);
+                break;
+            }
             PTT_SRP& e = ptt_srp_buf[next];
             if (!TableU16(e.pgcn, at) || !TableU8(e.pgn, at + 3)) {
                 AppLog("Parse_VTS_PTT_SRPT: chapters of title %u outside the table", i + 1);
@@ -134,6 +141,9 @@ int Parse_VTS_C_ADT(u32) {
             !TableU32(c.last_sector, at + 8))
             return 1;
     }
+    // Entries past this title set's cells are cleared, so none of the title
+    // set loaded before stays readable.
+    std::memset(vts_cpi + n, 0, sizeof(CELL_ADR) * (kMaxCellAddresses - n));
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/dvd/dvd_pgci_window.h"
 #include "core/dvd/dvd_sector_buffer.h"
 #include "core/dvd/readdir_udf.h"
 #include "os/os.h"
@@ -32,6 +33,7 @@ int LoaderSource(void* context, u32 sector, u8* out, u32 count) {
 }
 
 ReaddirWalk NavigatorWalk(LOADER_HANDLE loader) {
+    forget_pgci_window();
     sbuf = lbuf;
     return ReaddirWalk{{LoaderSource, loader}, std::span<u8>(lbuf, kLbufBytes), &read_in_progress};
 }
@@ -110,6 +112,7 @@ int ReadFromFileSystem() {
 extern "C" {
 
 void readdir_GetLayerInfo(LOADER_HANDLE loader) {
+    forget_pgci_window();
     sbuf = lbuf;
     std::memset(lbuf, 0, kDiscStructBytes);
     if (LoaderReadDiscStruct(loader, 0, 0, 0, 0, lbuf, kDiscStructBytes) != LOADER_SUCCESS) {

@@ -88,6 +88,7 @@ TEST_P(IfoDiscTest, TablesAgreeWithLibdvdreadAndLsdvd) {
     const auto sets = dvdifo::ReadTitleSets(path);
     for (const auto& ts : sets) {
         const std::string where = "title set " + std::to_string(ts.number);
+        std::memset(vts_cpi, 0xFF, sizeof vts_cpi);  // what another title set left
         ASSERT_EQ(get_vtsi_ifo(vts_file[ts.number - 1].ifoLba), 0) << where;
         ASSERT_EQ(ptt_srpti.number_of_titles, ts.chapters.size()) << where;
         for (size_t t = 0; t < ts.chapters.size(); ++t) {
@@ -106,6 +107,10 @@ TEST_P(IfoDiscTest, TablesAgreeWithLibdvdreadAndLsdvd) {
             EXPECT_EQ(vts_cpi[k].first_sector, ts.cellAddresses[k].first) << where;
             EXPECT_EQ(vts_cpi[k].last_sector, ts.cellAddresses[k].last) << where;
         }
+        for (size_t k = ts.cellAddresses.size(); k < kMaxCellAddresses; ++k)
+            ASSERT_EQ(
+                vts_cpi[k].first_sector | vts_cpi[k].last_sector | vts_cpi[k].vob_id | vts_cpi[k].cell_id, 0u)
+                << where << " cell address " << k << " past the table";
         ASSERT_EQ(vts_vobu_ad_size + 1, static_cast<i32>(ts.vobuMap.size())) << where;
         for (size_t k = 0; k < ts.vobuMap.size(); ++k) EXPECT_EQ(vts_vobu_sa[k], ts.vobuMap[k]) << where;
         ASSERT_EQ(vts_tmapti.number_of_tmaps, ts.timeMaps.size()) << where;
@@ -174,22 +179,32 @@ TEST_F(DvdNavDiscTest, NineMenuLanguageUnitsKeepEightAndFindTheFirstAfterNinePoi
     }
 }
 
-TEST_F(DvdNavDiscTest, UnreadableVideoManagerLoadsFromItsBackup) {
-    ASSERT_TRUE(disc.insert(Fixture("dvd.iso")));
-    ASSERT_EQ(DriveFailSectors(video_ts.ifoLba, 1), DRIVE_OK);
-    ASSERT_EQ(get_vmgi_ifo(video_ts.ifoLba, 0), 0);
-    EXPECT_EQ(tt_srpti.number_of_titles, 3);
-    EXPECT_EQ(tt_srp[1].title_set_number, 2);
-    // Both unreadable: the load fails.
-    ASSERT_EQ(DriveFailSectors(video_ts.bupLba, 1), DRIVE_OK);
-    EXPECT_EQ(get_vmgi_ifo(video_ts.ifoLba, 0), 1);
+// The first sector or a table's sector of VIDEO_TS.IFO unreadable: the
+// backup file serves, with the title sets still counted from the IFO.
+TEST_F(DvdNavDiscTest, UnreadableVideoManagerSectorsLoadFromItsBackup) {
+    ASSERT_TRUE(disc.insert(Fixture("dvd.iso"), true));
+    const u32 ifo = video_ts.ifoLba;
+    const u32 titleSetStart = tt_srp[1].title_set_start;
+    const VMGI_MAT mat = vmgi_mat;
+    ASSERT_NE(mat.tt_srpt, 0u);
+    for (const auto& [what, sector] : {std::pair{"first sector", 0u}, {"TT_SRPT", mat.tt_srpt}}) {
+        DriveClearFaults();
+        ASSERT_EQ(DriveFailSectors(ifo + sector, 1), DRIVE_OK) << what;
+        ASSERT_EQ(get_vmgi_ifo(ifo, 0), 0) << what;
+        EXPECT_EQ(tt_srpti.number_of_titles, 3) << what;
+        EXPECT_EQ(tt_srp[1].title_set_number, 2) << what;
+        EXPECT_EQ(tt_srp[1].title_set_start, titleSetStart) << what;
+        // Both unreadable: the load fails.
+        ASSERT_EQ(DriveFailSectors(video_ts.bupLba + sector, 1), DRIVE_OK) << what;
+        EXPECT_EQ(get_vmgi_ifo(ifo, 0), 1) << what;
+    }
 }
 
 TEST_F(DvdNavDiscTest, FailedTableReadFailsTheLoadAndTheFallBackTakesTheBackup) {
     ASSERT_TRUE(disc.insert(Fixture("dvd.iso"), true));
     const u32 ifo = vts_file[0].ifoLba;
     ASSERT_EQ(get_vtsi_ifo(ifo), 0);
-    const u32 cells = vts_vobu_ad_size;
+    const u32 lastVobu = vts_vobu_ad_size;
     // The VOBU address map's sector of the IFO fails: no half-loaded title set.
     ASSERT_EQ(DriveFailSectors(ifo + vtsi_mat.vts_vobu_admap, 1), DRIVE_OK);
     vts_vobu_ad_size = -7;
@@ -198,7 +213,7 @@ TEST_F(DvdNavDiscTest, FailedTableReadFailsTheLoadAndTheFallBackTakesTheBackup) 
     next_vts_sa = ifo;
     EXPECT_EQ(load_vtsi_with_fallback(), 0);
     EXPECT_EQ(next_vts_sa, vts_file[0].bupLba);
-    EXPECT_EQ(static_cast<u32>(vts_vobu_ad_size), cells);
+    EXPECT_EQ(static_cast<u32>(vts_vobu_ad_size), lastVobu);
     EXPECT_NE(vts_pgci_srp, nullptr);
 }
 

@@ -134,6 +134,41 @@ TEST_F(SyntheticIfoTest, LongTablesMoveTheWindowAndCountsAreClamped) {
     EXPECT_EQ(ptt_srp[0][1].pgn, 2);
 }
 
+// Three titles whose chapters overflow the 2,999 chapters kept: the first
+// fits, the second keeps only those stored, the third keeps none, so no
+// chapter lookup reads past the stored entries.
+TEST_F(SyntheticIfoTest, ChaptersPastTheBufferAreDroppedWithTheirCounts) {
+    constexpr u32 kPttAt = 130;  // past the VOBU address map
+    const u32 chapters[] = {2000, 1500, 5};
+    Ifo f = Synthetic(true);
+    f.be(0xC8, kPttAt, 4);
+    const size_t p = kPttAt * 2048ull;
+    u32 start = 8 + 4 * 3;
+    f.be(p, 3, 2);
+    for (u32 t = 0; t < 3; ++t) {
+        f.be(p + 8 + 4 * t, start, 4);
+        for (u32 c = 0; c < chapters[t]; ++c) {
+            f.be(p + start + 4 * c, t + 1, 2);
+            f.be(p + start + 4 * c + 3, c % 256, 1);
+        }
+        start += 4 * chapters[t];
+    }
+    f.be(p + 4, start - 1, 4);
+    LogCapture cap;
+    ASSERT_TRUE(disc.insert(Tree(f), true));
+    ASSERT_EQ(get_vtsi_ifo(vts_file[0].ifoLba), 0);
+    ASSERT_EQ(ptt_srpti.number_of_titles, 3);
+    EXPECT_EQ(ttu_srp_num[0], 2000);
+    EXPECT_EQ(ttu_srp_num[1], 999);
+    EXPECT_EQ(ttu_srp_num[2], 0);
+    EXPECT_EQ(ptt_srp[2], nullptr);
+    ASSERT_NE(ptt_srp[1], nullptr);
+    EXPECT_EQ(ptt_srp[1][998].pgcn, 2);
+    EXPECT_EQ(ptt_srp[1][998].pgn, 998 % 256);
+    EXPECT_EQ(&ptt_srp[1][998], &ptt_srp_buf[2998]);
+    EXPECT_TRUE(cap.contains("Parse_VTS_PTT_SRPT: chapter buffer full, title 2 keeps 999 of 1500 chapters"));
+}
+
 TEST_F(SyntheticIfoTest, TitleSetWithoutMenusClearsTheMenuTables) {
     ASSERT_TRUE(disc.insert(Fixture("dvd"), true));
     ASSERT_EQ(get_vtsi_ifo(vts_file[0].ifoLba), 0);  // the fixture's menus, if any

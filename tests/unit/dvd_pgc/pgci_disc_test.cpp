@@ -2,6 +2,9 @@
 // against libdvdread's reading of the same discs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "core/dvd/dvd_pgci.h"
@@ -196,7 +199,8 @@ TEST_F(PgciDiscTest, FailedReadsTakeTheBackupAndAreNotRemembered) {
         if (c.domain == DOMAIN_TITLE && c.titleSet == 1 && c.pgcn == 1) title = &c;
     ASSERT_NE(title, nullptr);
     next_vtsn = 0;
-    sprm[4] = 1;  // the backup file is that of the title set of title SPRM 4, here title set 1
+    ASSERT_EQ(tt_srp[1].title_set_number, 2);
+    sprm[4] = 2;  // a title of another title set: the backup is still the loaded title set's
     ASSERT_EQ(Load(*title), 0);
     const u32 sector = last_sector_address;
     ASSERT_NE(sector, 0u);
@@ -219,6 +223,128 @@ TEST_F(PgciDiscTest, FailedReadsTakeTheBackupAndAreNotRemembered) {
     ASSERT_EQ(Load(*title), 0);
     EXPECT_GT(DvdNavDisc::info().reads, reads);
     ExpectSame(*title, "after the faults");
+}
+
+// A title set loaded from its backup file has no other backup: a failed
+// read there is one read and its status.
+TEST_F(PgciDiscTest, TitleSetLoadedFromItsBackupHasNoOtherBackup) {
+    ASSERT_TRUE(disc.insert(Fixture("dvd.iso"), true));
+    next_vtsn = 1;
+    next_vts_sa = vts_file[0].bupLba;
+    ASSERT_EQ(get_vtsi_ifo(next_vts_sa), 0);
+    dvdifo::ProgramChain title{};
+    title.domain = DOMAIN_TITLE;
+    title.titleSet = 1;
+    title.pgcn = 1;
+    ASSERT_EQ(Load(title), 0);
+    const u32 sector = last_sector_address;
+    ASSERT_GE(sector, vts_file[0].bupLba);
+    ASSERT_EQ(DriveFailSectors(sector, 1), DRIVE_OK);
+    last_sector_address = 0;
+    const u32 failed = DvdNavDisc::info().failedReads;
+    EXPECT_EQ(Load(title), 2) << "the drive's read error";
+    EXPECT_EQ(DvdNavDisc::info().failedReads, failed + 1);
+}
+
+// The load's status follows the drive's code: a drive that is gone ends the
+// load with 255 at once; a read that fails otherwise, even with the drive's
+// general failure, tries the backup and gives the code made positive.
+TEST_F(PgciDiscTest, FailedReadStatusFollowsTheDrivesCode) {
+    ASSERT_TRUE(disc.insert(Fixture("dvd.iso"), true));
+    dvdifo::ProgramChain title{};
+    title.domain = DOMAIN_TITLE;
+    title.titleSet = 1;
+    title.pgcn = 1;
+    next_vtsn = 0;
+    ASSERT_EQ(Load(title), 0);
+    // A loader never started answers every read with its general failure.
+    LOADER_HANDLE idle = LoaderCreate(LOADER_BUS_TYPE_DEFAULT, 0);
+    ASSERT_NE(idle, nullptr);
+    tLoader = idle;
+    last_sector_address = 0;
+    EXPECT_EQ(Load(title), 1) << "LOADER_FAILURE is not the abort status";
+    tLoader = disc.loader();
+    EXPECT_EQ(LoaderDestroy(idle), LOADER_SUCCESS);
+    // The tray opened: the disc is gone.
+    ASSERT_EQ(DriveOpenTray(), DRIVE_OK);
+    last_sector_address = 0;
+    EXPECT_EQ(Load(title), 255);
+}
+
+// The VMG menus' first language unit starts right after the search pointers,
+// whatever its pointer says: its PGCs are located from that same start.
+TEST_F(PgciDiscTest, FirstVmgMenuUnitsPgcsAreFoundFromTheStartItWasReadFrom) {
+    namespace fs = std::filesystem;
+    const fs::path tree = disc.temp().dir() + "/disc";
+    fs::create_directories(tree);
+    fs::copy(Fixture("dvd/VIDEO_TS"), tree / "VIDEO_TS", fs::copy_options::recursive);
+    const fs::path ifo = tree / "VIDEO_TS/VIDEO_TS.IFO";
+    std::ifstream in(ifo, std::ios::binary);
+    std::vector<u8> bytes{std::istreambuf_iterator<char>(in), {}};
+    in.close();
+    const u32 table = bytes[0xC8] << 24 | bytes[0xC9] << 16 | bytes[0xCA] << 8 | bytes[0xCB];
+    ASSERT_NE(table, 0u) << "the dvd tree has VMG menus";
+    const size_t pointer = table * 2048ull + 8 + 4;  // unit 1's start byte
+    const u32 units = bytes[table * 2048ull] << 8 | bytes[table * 2048ull + 1];
+    ASSERT_EQ(bytes[pointer + 3], 8 * (units + 1)) << "the authored start";
+    bytes[pointer + 3] += 8;  // the pointer lies
+    TempRoot::Write(ifo.string(), bytes);
+
+    const dvdifo::ProgramChain* menu = nullptr;
+    const auto chains = dvdifo::ReadProgramChains(Fixture("dvd"));
+    for (const auto& c : chains)
+        if (c.domain == DOMAIN_VMG_MENU && c.langUnit == 0 && c.pgcn == 1) menu = &c;
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(disc.insert(tree.string(), true));
+    EXPECT_EQ(vmgm_lu_srp[0].start_byte, 8 * (units + 1));
+    ASSERT_EQ(Load(*menu), 0);
+    ExpectSame(*menu, "vmgm unit 1 pgc 1");
+}
+
+// A reader that fills the shared sector buffer with other bytes (time maps,
+// the directory) leaves no window the next PGC load trusts: another PGC of
+// the same sector is parsed from freshly read bytes.
+TEST_F(PgciDiscTest, OtherReadersOfTheBufferMakeTheNextLoadReadAgain) {
+    const std::string path = Fixture("dvd.iso");
+    ASSERT_TRUE(disc.insert(path, true));
+    const auto chains = dvdifo::ReadProgramChains(path);
+    next_vtsn = 0;
+    const dvdifo::ProgramChain* a = nullptr;
+    const dvdifo::ProgramChain* b = nullptr;
+    for (size_t i = 0; i < chains.size() && !b; ++i)
+        for (size_t j = i + 1; j < chains.size() && !b; ++j) {
+            const auto &x = chains[i], &y = chains[j];
+            if (x.domain != y.domain || x.titleSet != y.titleSet || x.langUnit != y.langUnit ||
+                x.domain == DOMAIN_FIRST_PLAY)
+                continue;
+            ASSERT_EQ(Load(x), 0);
+            const u32 sector = last_sector_address;
+            ASSERT_EQ(Load(y), 0);
+            if (last_sector_address == sector) a = &x, b = &y;
+        }
+    ASSERT_NE(b, nullptr) << "two PGCs of one window sector";
+    struct Reader {
+        const char* name;
+        void (*run)(DvdNavDisc&);
+    };
+    for (const Reader& r : {Reader{"get_tmap_entry",
+                                   [](DvdNavDisc&) {
+                                       u32 s = 0, n = 0;
+                                       ASSERT_GT(vts_tmapti.number_of_tmaps, 0);
+                                       ASSERT_EQ(get_tmap_entry(&s, &n, 0, 0, next_vts_sa), 0);
+                                   }},
+                            Reader{"read_directory", [](DvdNavDisc& d) {
+                                       ASSERT_EQ(read_directory(d.discId, sizeof d.discId), kReaddirOk);
+                                   }}}) {
+        ASSERT_EQ(Load(*a), 0) << r.name;
+        const u32 reads = DvdNavDisc::info().reads;
+        r.run(disc);
+        const u32 after = DvdNavDisc::info().reads;
+        ASSERT_GT(after, reads) << r.name;
+        ASSERT_EQ(Load(*b), 0) << r.name;
+        EXPECT_GT(DvdNavDisc::info().reads, after) << r.name << ": the window was read again";
+        ExpectSame(*b, std::string("after ") + r.name);
+    }
 }
 
 }  // namespace
