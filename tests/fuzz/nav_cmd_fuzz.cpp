@@ -3,8 +3,10 @@
 // jumps, calls and resumes load real program chains.
 //
 // Input: 16 GPRM values (2 bytes each), SPRMs 0 to 23 (2 bytes each), one
-// byte that picks the domain (bits 1-0), the context (bits 3-2) and the PGC
-// state, then 8-byte commands run one after another.
+// byte that picks the domain (bits 1-0), the context (bits 3-2), the PGC
+// state (bits 5-4) and the menu language unit (bits 7-6), then 8-byte
+// commands run one after another. Every input starts from title 1 with
+// nothing to resume and no title set or PGC left by the input before.
 #include <cstdint>
 #include <string>
 
@@ -48,13 +50,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (u32 g = 0; g < kGprmCount; ++g) set_gprm(g, 0, be16(data + 2 * g));
     for (u32 s = 0; s < kSprmCount; ++s) sprm[s] = be16(data + kGprmCount * 2 + 2 * s);
     const u8 pick = data[kHeader - 1];
+    rsm_info = {};
+    next_vtsn = 0;
+    next_vts_sa = 0;
+    next_pgcn = 0;
+    lang_index = 0;
+    settmppml_on = 0;
+    temp_pml = 0;
+    suspending_nav_cmd = 0;
+    title_play_enter = 0;
+    pgc_domain = DOMAIN_FIRST_PLAY;
+    // Title 1 first so that a title set's tables are there.
+    const u8 jump_title_1[8] = {0x30, 0x02, 0, 0, 0, 0x01, 0, 0};
+    (void)dvd_cmd(jump_title_1, kCmdButton);
     pgc_domain = pick & 3;
+    lang_index = pick >> 6 & 3;
     const u32 context = pick >> 2 & 3;
     pgc_mode = pick & 0x10 ? PGC_MODE_PGC_END : PGC_MODE_PROGRAMS;
     title_play_enter = pick >> 5 & 1;
-    // Start from title 1 so that the title set's tables are there.
-    const u8 jump_title_1[8] = {0x30, 0x02, 0, 0, 0, 0x01, 0, 0};
-    (void)dvd_cmd(jump_title_1, kCmdButton);
     for (size_t at = kHeader; at + 8 <= size; at += 8) {
         (void)IsBranchCommand(data + at);
         (void)dvd_cmd(data + at, context);
