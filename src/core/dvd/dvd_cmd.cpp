@@ -1,6 +1,8 @@
 #include "core/dvd/dvd_cmd.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 
 #include "core/dvd/dvd_cmd_internal.h"
 #include "core/dvd/dvd_pgci.h"
@@ -39,6 +41,14 @@ u8 program_of_cell(u32 cell) {
     return static_cast<u8>(pgn);
 }
 
+u8 program_of_chapter_or_cell(u32 vts_ttn, u32 pttn, u16 pgcn, u32 cell) {
+    Chapter chapter{};
+    if (vts_chapter(vts_ttn, pttn, &chapter) && chapter.pgcn == pgcn && chapter.pgn >= 1 &&
+        chapter.pgn <= number_of_programs())
+        return chapter.pgn;
+    return program_of_cell(cell);
+}
+
 bool random_play() { return playback_mode != 0; }
 
 static u32 vts_titles() { return std::min<u32>(ptt_srpti.number_of_titles, kMaxTitles); }
@@ -47,6 +57,9 @@ bool vts_chapter(u32 vts_ttn, u32 pttn, Chapter* out) {
     if (vts_ttn == 0 || vts_ttn > vts_titles() || pttn == 0) return false;
     const PTT_SRP* chapters = ptt_srp[vts_ttn - 1];
     if (!chapters || pttn > ttu_srp_num[vts_ttn - 1]) return false;
+    // A count that runs past the shared entry buffer names no chapter.
+    const std::size_t at = static_cast<std::size_t>(chapters - ptt_srp_buf) + pttn - 1;
+    if (at >= std::size(ptt_srp_buf)) return false;
     *out = {chapters[pttn - 1].pgcn, chapters[pttn - 1].pgn};
     return true;
 }
@@ -82,8 +95,9 @@ void chapter_lookup() {
     bool found = false;
     for (u32 t = 1; t <= vts_titles() && !found; ++t) {
         const PTT_SRP* chapters = ptt_srp[t - 1];
-        for (u32 c = 1; chapters && c <= ttu_srp_num[t - 1]; ++c) {
-            if (chapters[c - 1].pgcn == next_pgcn && chapters[c - 1].pgn == next_pgn) {
+        Chapter chapter{};
+        for (u32 c = 1; chapters && vts_chapter(t, c, &chapter); ++c) {
+            if (chapter.pgcn == next_pgcn && chapter.pgn == next_pgn) {
                 set_sprm(7, c);
                 found = true;
                 break;
@@ -93,9 +107,11 @@ void chapter_lookup() {
     if (time_info) time_info->seq_title_word = found && sequential_title(get_sprm(4)) ? 1 : 0;
 }
 
-static u32 pgcs_of(u16 domain) {
+u32 pgcs_of(u16 domain) {
     const u32 unit = lang_index;
     switch (domain) {
+        case DOMAIN_FIRST_PLAY:
+            return vmgi_mat.first_play_pgc != 0 ? 1 : 0;
         case DOMAIN_VMG_MENU:
             return unit < kMaxLangUnits && unit < vmgm_pgci_uti.number_of_lang_units && vmgm_pgci_srp[unit]
                        ? vmgm_lui[unit].number_of_pgcs
@@ -112,7 +128,8 @@ static u32 pgcs_of(u16 domain) {
 }
 
 int load_pgc(u16 domain, u16* pgcn) {
-    if (*pgcn == 0 || *pgcn > pgcs_of(domain)) {
+    // The first-play PGC is entered through load_first_play only.
+    if (domain == DOMAIN_FIRST_PLAY || *pgcn == 0 || *pgcn > pgcs_of(domain)) {
         AppLog("%s, %d -- PGC %u of domain %u is not in the table\n", kSourcePath, __LINE__, *pgcn, domain);
         return kNoTarget;
     }

@@ -17,6 +17,9 @@ u32 number_of_programs();
 u16 entry_cell(u32 pgn);
 // The program of the loaded PGC that holds cell `cell`.
 u8 program_of_cell(u32 cell);
+// The program to start loaded PGC pgcn at: chapter pttn's of VTS title
+// vts_ttn when that chapter lies in this PGC, else the one holding `cell`.
+u8 program_of_chapter_or_cell(u32 vts_ttn, u32 pttn, u16 pgcn, u32 cell);
 // Random or shuffle play of the loaded PGC.
 bool random_play();
 
@@ -31,6 +34,9 @@ bool vts_chapter(u32 vts_ttn, u32 pttn, Chapter* out);
 u16 find_title(u32 vtsn, u32 vts_ttn);
 // The title's search pointer, or null for a number outside the table.
 const TT_SRP* title_srp(u32 ttn);
+// PGCs of `domain` in the loaded tables (the menus' in language unit
+// lang_index; the first-play domain has one when the disc has it).
+u32 pgcs_of(u16 domain);
 
 // In the title domain: SPRM 7 = the chapter of next_pgcn / next_pgn, and the
 // sequential-title word of the time display.

@@ -93,6 +93,14 @@ void save_resume_record(u8 resume_cell) {
     rsm_info.button = get_sprm(8);
 }
 
+// The jump's tables were replaced and its target is not in them: no PGC
+// is claimed loaded, and the jump fails.
+u16 replaced_without_target(int line) {
+    AppLog("dvd_cmd - LINE %d, FAILURE\n", line);
+    next_pgcn = 0;
+    return kJumpFailed;
+}
+
 }  // namespace
 
 u16 jump_cmd(u32 o, const u8* bytes) {
@@ -143,6 +151,12 @@ u16 jump_tt(u16 ttn) {
     if (ttn == 0 || titles == 0) return NAV_RESULT_ERROR;
     ttn = static_cast<u16>(std::min<u32>(ttn, titles));
     const TT_SRP& title = tt_srp[ttn - 1];
+    // What can be checked before the registers change or another title set
+    // loads: the title's chapters, and in the loaded title set its chapter 1.
+    Chapter first{};
+    if (title.number_of_chapters == 0 ||
+        (title.title_set_number == next_vtsn && !vts_chapter(title.vts_ttn, 1, &first)))
+        return NAV_RESULT_ERROR;
     next_vts_sa = title.title_set_start;
     set_sprm(4, ttn);
     set_sprm(5, title.vts_ttn);
@@ -168,6 +182,9 @@ u16 jump(u16 pttn, u16 vts_ttn, u8 vtsn) {
     rsm_info.kind = 0;
     Chapter chapter{};
     u16 pgcn = 0;
+    // Once another title set or PGC is loaded, the running commands belong to
+    // tables that are gone: a missing target then stops instead of going on.
+    bool replaced = false;
     if (vtsn == next_vtsn) {
         if (!vts_chapter(vts_ttn, pttn, &chapter)) return NAV_RESULT_ERROR;
         pgcn = chapter.pgcn;
@@ -178,20 +195,17 @@ u16 jump(u16 pttn, u16 vts_ttn, u8 vtsn) {
                 AppLog("dvd_cmd - LINE %d, FAILURE\n", __LINE__);
                 return kJumpFailed;
             }
+            replaced = true;
         }
     } else {
         if (load_vtsi_with_fallback() != 0) return kJumpFailed;
         next_vtsn = vtsn;
-        if (!vts_chapter(vts_ttn, pttn, &chapter)) return NAV_RESULT_ERROR;
-        pgcn = chapter.pgcn;
-        const int loaded = load_pgc(DOMAIN_TITLE, &pgcn);
-        if (loaded == kNoTarget) return NAV_RESULT_ERROR;
-        if (loaded != 0) {
-            AppLog("dvd_cmd - LINE %d, FAILURE\n", __LINE__);
-            return kJumpFailed;
-        }
+        replaced = true;
+        pgcn = vts_chapter(vts_ttn, pttn, &chapter) ? chapter.pgcn : 0;
+        if (pgcn == 0 || load_pgc(DOMAIN_TITLE, &pgcn) != 0) return replaced_without_target(__LINE__);
     }
-    if (chapter.pgn == 0 || chapter.pgn > number_of_programs()) return NAV_RESULT_ERROR;
+    if (chapter.pgn == 0 || chapter.pgn > number_of_programs())
+        return replaced ? replaced_without_target(__LINE__) : u16{NAV_RESULT_ERROR};
     next_pgcn = pgcn;
     next_pgn = chapter.pgn;
     next_cell = entry_cell(next_pgn);

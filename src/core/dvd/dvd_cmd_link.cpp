@@ -159,6 +159,8 @@ u16 link_prev_pg() {
 }
 
 u16 link_pttn(u16 pttn) {
+    // Chapters are the title domain's: a menu PGC has no chapter numbers.
+    if (pgc_domain.load() != DOMAIN_TITLE) return NAV_RESULT_ERROR;
     Chapter chapter{};
     if (!vts_chapter(get_sprm(5), pttn, &chapter) || chapter.pgn == 0) return NAV_RESULT_ERROR;
     if (chapter.pgcn != next_pgcn) {
@@ -191,7 +193,10 @@ u16 go_up_pgc() {
 
 u16 resume() {
     if (rsm_info.kind == 0) return NAV_RESULT_NONE;
-    if (rsm_info.pgcn == 0 || rsm_info.cell == 0) {
+    // What the loaded tables can tell is checked before any state changes.
+    const bool same_set = rsm_info.vtsn == next_vtsn && rsm_info.vts_start == next_vts_sa;
+    if (rsm_info.pgcn == 0 || rsm_info.cell == 0 || rsm_info.domain == DOMAIN_FIRST_PLAY ||
+        rsm_info.domain > DOMAIN_TITLE || (same_set && rsm_info.pgcn > pgcs_of(rsm_info.domain))) {
         log_path_error(__LINE__);
         return NAV_RESULT_ERROR;
     }
@@ -217,14 +222,17 @@ u16 resume() {
     u16 pgcn = rsm_info.pgcn;
     const int loaded = load_pgc(rsm_info.domain, &pgcn);
     if (loaded != 0 && loaded != kNoTarget) return 9;
+    // The registers and the title set are the record's now: a target that
+    // is not there stops playback.
     if (loaded == kNoTarget || rsm_info.cell > pgc_gi.number_of_cells) {
-        log_path_error(__LINE__);
-        return NAV_RESULT_ERROR;
+        AppLog("%s, %d -- resume target PGC %u cell %u is not on the disc\n", kSourcePath, __LINE__,
+               rsm_info.pgcn, rsm_info.cell);
+        if (loaded != kNoTarget) next_pgcn = 0;
+        return NAV_RESULT_STOP;
     }
     next_pgcn = pgcn;
-    Chapter chapter{};
-    next_pgn = vts_chapter(rsm_info.vts_ttn, rsm_info.chapter, &chapter) && chapter.pgn != 0
-                   ? chapter.pgn
+    next_pgn = rsm_info.domain == DOMAIN_TITLE
+                   ? program_of_chapter_or_cell(rsm_info.vts_ttn, rsm_info.chapter, pgcn, rsm_info.cell)
                    : program_of_cell(rsm_info.cell);
     next_cell = rsm_info.cell;
     return NAV_RESULT_PLAY_FROM_CELL;

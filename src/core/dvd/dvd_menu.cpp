@@ -71,13 +71,16 @@ u16 find_menu_pgc(u8 menu, u16 unit) {
 }  // namespace
 
 int dvd_vts_menu(u8 menu, u8 vtsn, u16 vts_ttn, u16) {
-    if (vtsn != 0 && vtsn != next_vtsn && load_menu_title_set(vtsn, vts_ttn) != 0) return 1;
+    const bool other_set = vtsn != 0 && vtsn != next_vtsn;
+    if (other_set && load_menu_title_set(vtsn, vts_ttn) != 0) return 1;
     const u16 unit = menu_lang_unit(vtsm_pgci_uti, vtsm_lu_srp);
     u16 pgcn = find_menu_pgc(menu, unit);
     if (pgcn == 0) {
         AppLog("%s, %d -- title set %u has no menu %u in language unit %u\n", kMenuPath, __LINE__, next_vtsn,
                menu, unit);
-        return kMenuNoTarget;
+        // The loaded PGC's commands belong to the title set that was replaced:
+        // they cannot go on.
+        return other_set ? 1 : kMenuNoTarget;
     }
     lang_index = unit;
     set_time_words(0, 0);

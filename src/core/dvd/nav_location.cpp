@@ -4,6 +4,7 @@
 
 #include "core/dvd/dvd_app.h"
 #include "core/dvd/dvd_cmd.h"
+#include "core/dvd/dvd_cmd_internal.h"
 #include "core/dvd/dvd_pgci.h"
 #include "core/dvd/dvd_regs.h"
 #include "core/dvd/dvd_vtsi.h"
@@ -39,7 +40,9 @@ void Refuse(const char* what, u32 value) {
     AppLog("%s: play location refused, %s %u lies outside the disc's tables\n", kLogPath, what, value);
 }
 
-u32 Titles() { return std::min<u32>(tt_srpti.number_of_titles, kMaxTitles); }
+using dvd_cmd_detail::pgcs_of;
+using dvd_cmd_detail::title_srp;
+using dvd_cmd_detail::vts_chapter;
 
 // The title set and title of a record against the video manager's tables.
 bool FitsVideoManager(const tagNAV_DVD_LOCATION& r) {
@@ -47,67 +50,51 @@ bool FitsVideoManager(const tagNAV_DVD_LOCATION& r) {
     if (r.vtsn < 1 || r.vtsn > std::min<u32>(vmgi_mat.number_of_title_sets, kMaxTitles))
         return Refuse("title set", r.vtsn), false;
     bool known = false;
-    for (u32 i = 0; i < Titles(); ++i)
-        known = known || (tt_srp[i].title_set_start == r.vts_start && tt_srp[i].title_set_number == r.vtsn);
+    for (u32 t = 1; const TT_SRP* title = title_srp(t); ++t)
+        known = known || (title->title_set_start == r.vts_start && title->title_set_number == r.vtsn);
     if (!known) return Refuse("title set start", r.vts_start), false;
-    if (r.domain != DOMAIN_TITLE) return true;
-    const u32 title = r.sprm[kAtTitle];
-    if (title < 1 || title > Titles() || tt_srp[title - 1].title_set_number != r.vtsn)
-        return Refuse("title", title), false;
-    const u32 chapter = r.sprm[kAtChapter];
-    if (chapter < 1 || chapter > tt_srp[title - 1].number_of_chapters)
-        return Refuse("chapter", chapter), false;
-    return true;
-}
-
-// The chapter entry of VTS title `vts_title`, or null.
-const PTT_SRP* Chapter(u32 vts_title, u32 chapter) {
-    if (vts_title < 1 || vts_title > std::min<u32>(ptt_srpti.number_of_titles, kMaxTitles)) return nullptr;
-    const PTT_SRP* first = ptt_srp[vts_title - 1];
-    if (!first || chapter < 1 || chapter > ttu_srp_num[vts_title - 1]) return nullptr;
-    const std::size_t at = static_cast<std::size_t>(first - ptt_srp_buf) + chapter - 1;
-    return at < std::size(ptt_srp_buf) ? first + chapter - 1 : nullptr;
-}
-
-u32 DomainPgcs(u8 domain) {
-    switch (domain) {
-        case DOMAIN_FIRST_PLAY:
-            return vmgi_mat.first_play_pgc != 0 ? 1 : 0;
-        case DOMAIN_VMG_MENU:
-            return lang_index < std::min<u32>(vmgm_pgci_uti.number_of_lang_units, kMaxLangUnits) &&
-                           vmgm_pgci_srp[lang_index]
-                       ? vmgm_lui[lang_index].number_of_pgcs
-                       : 0;
-        case DOMAIN_VTS_MENU:
-            return lang_index < std::min<u32>(vtsm_pgci_uti.number_of_lang_units, kMaxLangUnits) &&
-                           vtsm_pgci_srp[lang_index]
-                       ? vtsm_lui[lang_index].number_of_pgcs
-                       : 0;
-        default:
-            return vts_pgci_srp ? vts_pgciti.number_of_pgcs : 0;
+    if (r.domain != DOMAIN_TITLE) {
+        // A menu has no title to ask: any angle a title can have.
+        if (r.angle < 1 || r.angle > kAngles) return Refuse("angle", r.angle), false;
+        return true;
     }
+    const TT_SRP* title = title_srp(r.sprm[kAtTitle]);
+    if (!title || title->title_set_number != r.vtsn) return Refuse("title", r.sprm[kAtTitle]), false;
+    const u32 chapter = r.sprm[kAtChapter];
+    if (chapter < 1 || chapter > title->number_of_chapters) return Refuse("chapter", chapter), false;
+    if (r.angle < 1 || r.angle > title->number_of_angles) return Refuse("angle", r.angle), false;
+    return true;
 }
 
 // The VTS title, chapter and PGC of a record against the loaded title set.
 bool FitsTitleSet(const tagNAV_DVD_LOCATION& r) {
-    if (r.domain == DOMAIN_TITLE && !Chapter(r.sprm[kAtVtsTitle], r.sprm[kAtChapter]))
+    dvd_cmd_detail::Chapter chapter{};
+    if (r.domain == DOMAIN_TITLE && !vts_chapter(r.sprm[kAtVtsTitle], r.sprm[kAtChapter], &chapter))
         return Refuse("VTS title", r.sprm[kAtVtsTitle]), false;
     const u32 pgcn = r.sprm[kAtPgc];
-    if (r.domain != DOMAIN_FIRST_PLAY && (pgcn < 1 || pgcn > DomainPgcs(r.domain)))
+    if (r.domain != DOMAIN_FIRST_PLAY && (pgcn < 1 || pgcn > pgcs_of(r.domain)))
         return Refuse("PGC", pgcn), false;
-    if (r.domain == DOMAIN_FIRST_PLAY && DomainPgcs(r.domain) == 0) return Refuse("PGC", pgcn), false;
+    if (r.domain == DOMAIN_FIRST_PLAY && pgcs_of(r.domain) == 0) return Refuse("PGC", pgcn), false;
     return true;
+}
+
+// A highlighted button number (SPRM 8) of 1 to 36; button 1 otherwise.
+u16 RecordButton(u16 value) {
+    const u32 button = value >> 10;
+    if ((value & 0x3FF) == 0 && button >= 1 && button <= kMaxButtons) return value;
+    AppLog("%s: play location button register 0x%04X is no button, button 1 taken\n", kLogPath, value);
+    return 1024;
 }
 
 void Restore(const tagNAV_DVD_LOCATION& r) {
     next_vtsn = r.vtsn;
     rsm_nv_pck_lbn = r.nv_pck_lbn;
-    for (u32 i = 2; i < std::size(kRecordSprms); ++i) (void)set_sprm(kRecordSprms[i], r.sprm[i]);
+    for (u32 i = 2; i + 1 < std::size(kRecordSprms); ++i) (void)set_sprm(kRecordSprms[i], r.sprm[i]);
+    (void)set_sprm(kRecordSprms[6], RecordButton(r.sprm[6]));
     (void)set_sprm(kSprmAngle, r.angle);
     for (u32 i = 0; i < kGprmCount; ++i) (void)set_gprm(i, 0, r.gprm[i]);
-    const u32 title = r.sprm[kAtTitle];
-    if (time_info && title >= 1 && title <= Titles())
-        time_info->seq_title_word = tt_srp[title - 1].playback_type & kNotOneSequentialPgc ? 0 : 1;
+    if (const TT_SRP* title = title_srp(r.sprm[kAtTitle]); time_info && title)
+        time_info->seq_title_word = title->playback_type & kNotOneSequentialPgc ? 0 : 1;
     pgc_domain = r.domain;
 }
 
@@ -124,6 +111,36 @@ void WaitForParentalPermission(const tagNAV_DVD_LOCATION& r) {
         parental_location.resumable = 1;
     }
     fWaiting_Parental_Play = 1;
+}
+
+struct RegisterFile {
+    u16 sprm[kSprmCount];
+    GPRM gprm[kGprmCount];
+    u8 domain;
+};
+
+RegisterFile SaveRegisters() {
+    RegisterFile f{};
+    std::copy(std::begin(sprm), std::end(sprm), f.sprm);
+    std::copy(std::begin(gprm), std::end(gprm), f.gprm);
+    f.domain = static_cast<u8>(pgc_domain.load());
+    return f;
+}
+
+void PutBackRegisters(const RegisterFile& f) {
+    std::copy(std::begin(f.sprm), std::end(f.sprm), sprm);
+    std::copy(std::begin(f.gprm), std::end(f.gprm), gprm);
+    pgc_domain = f.domain;
+}
+
+// A refused record after playback was stopped: the navigator is stopped, and
+// a host that saw it playing is told.
+void EndStopped(bool was_playing, int line) {
+    next_pgcn = 0;
+    during_search = 0;
+    nav_state = NAV_STATE_IDLE;
+    player_state = PLAYER_STATE_STOPPED;
+    if (was_playing) NavReport({USR_EVENT_STOPPED, 1, 0, 0}, kLogPath, line);
 }
 
 // The first cell of the angle block that holds `cell`, or 0.
@@ -176,23 +193,46 @@ void play_location(tagNAV_DVD_LOCATION* record) {
         during_search = 1;
     }
 
+    // From here on playback has been stopped: a refusal ends stopped, with
+    // the registers as they were and no PGC claimed loaded.
+    const RegisterFile kept = SaveRegisters();
+    const auto stop = [&](int line) {
+        PutBackRegisters(kept);
+        EndStopped(!restart, line);
+    };
     const u32 loaded = next_vts_sa;
     next_vts_sa = r.vts_start;
-    if ((r.vts_start != loaded || !vts_pgci_srp) && load_vtsi_with_fallback() != 0) return Failure(__LINE__);
-    if (!FitsTitleSet(r)) return;
+    if (r.vts_start != loaded || !vts_pgci_srp) {
+        // The title set that was loaded is gone, whichever way the load ends.
+        next_vtsn = r.vtsn;
+        if (load_vtsi_with_fallback() != 0) {
+            next_vts_sa = 0;
+            next_vtsn = 0;
+            Failure(__LINE__);
+            return stop(__LINE__);
+        }
+    }
+    if (!FitsTitleSet(r)) return stop(__LINE__);
     Restore(r);
 
     u16 pgcn = r.sprm[kAtPgc];
     if (get_sprm(kSprmParental) != kParentalOff && check_parental(&pgcn) != 0)
         return WaitForParentalPermission(r);
-    if (parse_pgci(&pgcn) != 0) return Failure(__LINE__);
-    if (r.cell < 1 || r.cell > pgc_gi.number_of_cells) return Refuse("cell", r.cell);
+    if (parse_pgci(&pgcn) != 0) {
+        Failure(__LINE__);
+        return stop(__LINE__);
+    }
+    if (r.cell < 1 || r.cell > pgc_gi.number_of_cells) {
+        Refuse("cell", r.cell);
+        return stop(__LINE__);
+    }
 
     if (time_info) time_info->title_word = 1;
     menu_rsm = 1;
     rsm_info.kind = 0;
-    const PTT_SRP* chapter = Chapter(r.sprm[kAtVtsTitle], r.sprm[kAtChapter]);
-    next_pgn = chapter ? chapter->pgn : 1;
+    next_pgn = r.domain == DOMAIN_TITLE ? dvd_cmd_detail::program_of_chapter_or_cell(
+                                              r.sprm[kAtVtsTitle], r.sprm[kAtChapter], pgcn, r.cell)
+                                        : dvd_cmd_detail::program_of_cell(r.cell);
     next_pgcn = pgcn;
     next_cell = r.cell;
     if (const u16 start = AngleBlockStart(r.cell)) angle_cell_start = start;

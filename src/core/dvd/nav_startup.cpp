@@ -2,6 +2,8 @@
 // the per-disc state back to defaults; and the way back to a playing state.
 #include "core/dvd/nav_startup.h"
 
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "core/dvd/dvd_app.h"
@@ -48,8 +50,16 @@ void CheckParentalCountry() {
                                                                              : kPtlSearchPointers;
     for (u32 i = 0; i < countries; ++i)
         if (ptl_mai_srp[i].country_code == country) return;
-    AppLog("init_nav: the disc has no parental table for country %c%c, parental level %u kept\n",
-           static_cast<char>(country >> 8), static_cast<char>(country & 0xFF), static_cast<u32>(sprm[13]));
+    // The country is the host's setting: a code that is no pair of letters
+    // is shown as its number so the line stays text.
+    const u8 high = static_cast<u8>(country >> 8), low = static_cast<u8>(country & 0xFF);
+    char name[8];
+    if (std::isprint(high) && std::isprint(low))
+        (void)std::snprintf(name, sizeof name, "%c%c", high, low);
+    else
+        (void)std::snprintf(name, sizeof name, "0x%04X", country);
+    AppLog("init_nav: the disc has no parental table for country %s, parental level %u kept\n", name,
+           static_cast<u32>(sprm[13]));
 }
 
 void ResetNavState() {

@@ -125,6 +125,15 @@ protected:
                 EXPECT_EQ(get_sprm(5), tt_srp[ttn - 1].vts_ttn) << list.where;
                 EXPECT_EQ(pgc_domain.load(), DOMAIN_TITLE) << list.where;
                 EXPECT_EQ(next_vtsn, tt_srp[ttn - 1].title_set_number) << list.where;
+                // Chapter 1 of the title, as the loaded title set's chapter
+                // table gives it.
+                ASSERT_NE(ptt_srp[tt_srp[ttn - 1].vts_ttn - 1], nullptr) << list.where;
+                {
+                    const PTT_SRP first = ptt_srp[tt_srp[ttn - 1].vts_ttn - 1][0];
+                    EXPECT_EQ(next_pgcn, first.pgcn) << list.where;
+                    EXPECT_EQ(next_pgn, first.pgn) << list.where;
+                    EXPECT_EQ(next_cell.load(), pgc_pgmap[first.pgn - 1]) << list.where;
+                }
                 break;
             }
             case Outcome::kJumpVmgmMenu:
@@ -250,6 +259,110 @@ TEST_F(FixtureDisc, TargetsOutsideTheTablesLoadNothing) {
     EXPECT_EQ(get_sprm(4), 3);
     EXPECT_EQ(next_vtsn, 2);
     EXPECT_EQ(next_pgcn, 2);
+}
+
+// Targets that the loaded tables can refuse load nothing and change no
+// register; once another title set is loaded for a target it lacks, the list
+// cannot go on in the replaced tables and playback stops.
+TEST_F(FixtureDisc, TargetsMissingAcrossTitleSetsStop) {
+    Insert("dvd");
+    const Command jump_title_1{0x30, 0x02, 0, 0, 0, 0x01, 0, 0};
+    const auto enter_title_1 = [&] {
+        ASSERT_EQ(dvd_cmd(jump_title_1.data(), kCmdButton), NAV_RESULT_NEW_PGC);
+        ASSERT_EQ(next_vtsn, 1);
+        set_sprm(7, 2);
+    };
+    const u32 set_2_start = tt_srp[2].title_set_start;
+
+    // The second title set has no menus.
+    enter_title_1();
+    const Command root_menu_of_set_2{0x30, 0x06, 0x00, 0x01, 0x02, 0x83, 0, 0};
+    EXPECT_EQ(dvd_cmd(root_menu_of_set_2.data(), kCmdButton), NAV_RESULT_STOP);
+    EXPECT_EQ(next_vtsn, 2);
+    EXPECT_EQ(next_vts_sa, set_2_start);
+
+    // Title 3 named as a VTS title that its title set lacks.
+    enter_title_1();
+    const u8 vts_ttn = tt_srp[2].vts_ttn;
+    tt_srp[2].vts_ttn = 5;
+    const Command jump_title_3{0x30, 0x02, 0, 0, 0, 0x03, 0, 0};
+    EXPECT_EQ(dvd_cmd(jump_title_3.data(), kCmdButton), NAV_RESULT_STOP);
+    EXPECT_EQ(next_vtsn, 2);
+    EXPECT_EQ(next_pgcn, 0);
+    tt_srp[2].vts_ttn = vts_ttn;
+
+    // Refused before anything loads.
+    enter_title_1();
+    const DRIVE_INFO before = disc.info();
+    const u16 chapters = tt_srp[2].number_of_chapters;
+    tt_srp[2].number_of_chapters = 0;
+    EXPECT_EQ(dvd_cmd(jump_title_3.data(), kCmdButton), NAV_RESULT_ERROR) << "a title without chapters";
+    tt_srp[2].number_of_chapters = chapters;
+    tt_srp[1].vts_ttn = 7;
+    tt_srp[1].title_set_number = 1;
+    const Command jump_title_2{0x30, 0x02, 0, 0, 0, 0x02, 0, 0};
+    EXPECT_EQ(dvd_cmd(jump_title_2.data(), kCmdButton), NAV_RESULT_ERROR) << "VTS title 7 of set 1";
+    EXPECT_EQ(get_sprm(4), 1);
+    EXPECT_EQ(get_sprm(5), 1);
+    EXPECT_EQ(get_sprm(7), 2);
+    EXPECT_EQ(next_vtsn, 1);
+    EXPECT_EQ(next_pgcn, 1);
+    EXPECT_EQ(disc.info().reads, before.reads);
+}
+
+TEST_F(FixtureDisc, ALinkToAChapterOutsideTheTitleDomainLoadsNothing) {
+    Insert("dvd");
+    const Command jump_title_1{0x30, 0x02, 0, 0, 0, 0x01, 0, 0};
+    ASSERT_EQ(dvd_cmd(jump_title_1.data(), kCmdButton), NAV_RESULT_NEW_PGC);
+    u16 pgcn = 1;
+    ASSERT_EQ(dvd_title_menu(&pgcn), 0);
+    next_pgcn = pgcn;
+    pgc_domain = DOMAIN_VMG_MENU;
+    const DRIVE_INFO before = disc.info();
+    const Command link_chapter_1{0x20, 0x05, 0, 0, 0, 0, 0x00, 0x01};
+    EXPECT_EQ(dvd_cmd(link_chapter_1.data(), kCmdButton), NAV_RESULT_ERROR);
+    EXPECT_EQ(pgc_domain.load(), DOMAIN_VMG_MENU);
+    EXPECT_EQ(get_sprm(7), 1);
+    EXPECT_EQ(disc.info().reads, before.reads);
+}
+
+TEST_F(FixtureDisc, AResumeToAMissingPgcChangesNothingOrStops) {
+    Insert("dvd");
+    const Command jump_title_1{0x30, 0x02, 0, 0, 0, 0x01, 0, 0};
+    struct Case {
+        const char* name;
+        u8 vtsn;
+        u32 vts_start;
+        u16 result;
+    };
+    const Case cases[] = {
+        // The loaded title set answers before anything changes.
+        {"PGC 9 of the loaded title set", 1, tt_srp[0].title_set_start, NAV_RESULT_ERROR},
+        // The other title set is known only once it is loaded.
+        {"PGC 9 of the other title set", 2, tt_srp[2].title_set_start, NAV_RESULT_STOP},
+    };
+    for (const Case& k : cases) {
+        ASSERT_EQ(dvd_cmd(jump_title_1.data(), kCmdButton), NAV_RESULT_NEW_PGC);
+        rsm_info = {};
+        rsm_info.kind = 1;
+        rsm_info.vtsn = k.vtsn;
+        rsm_info.vts_start = k.vts_start;
+        rsm_info.domain = DOMAIN_TITLE;
+        rsm_info.ttn = 3;
+        rsm_info.vts_ttn = 2;
+        rsm_info.pgcn = 9;
+        rsm_info.cell = 1;
+        rsm_info.chapter = 1;
+        EXPECT_EQ(resume(), k.result) << k.name;
+        if (k.result == NAV_RESULT_ERROR) {
+            EXPECT_EQ(get_sprm(4), 1) << k.name;
+            EXPECT_EQ(next_vtsn, 1) << k.name;
+            EXPECT_EQ(rsm_info.kind, 1) << k.name;
+        } else {
+            EXPECT_EQ(next_vtsn, 2) << k.name;
+            EXPECT_EQ(rsm_info.kind, 0) << k.name;
+        }
+    }
 }
 
 }  // namespace

@@ -102,18 +102,30 @@ TEST_F(StartupTest, DiscWithoutIdentifierHasNoResumeFile) {
 // The country mend: without the user's country the disc's tables do not
 // switch the lock off; the first country's masks decide.
 TEST_F(StartupTest, MissingParentalCountryKeepsTheUsersLevel) {
+    // A country code that is no pair of letters is logged as its number.
     const struct {
         const char* image;
-        bool logged;
-    } rows[] = {{"dvd_parental.iso", false}, {"dvd_parental_nocountry.iso", true}};
+        u16 country;
+        const char* line;  // null: nothing logged
+    } rows[] = {
+        {"dvd_parental.iso", 'U' << 8 | 'S', nullptr},
+        {"dvd_parental_nocountry.iso", 'U' << 8 | 'S',
+         "no parental table for country US, parental level 3 kept\n"},
+        {"dvd_parental_nocountry.iso", 0, "no parental table for country 0x0000, parental level 3 kept\n"},
+        {"dvd_parental_nocountry.iso", 'U' << 8 | 0x07, "for country 0x5507, parental"},
+    };
     for (const auto& row : rows) {
-        sprm[12] = static_cast<u16>('U' << 8 | 'S');
+        sprm[12] = row.country;
         sprm[13] = 3;
         LogCapture cap;
         ASSERT_EQ(start(Fixture(row.image)), 4) << row.image;
         EXPECT_EQ(sprm[13], 3) << row.image;
-        EXPECT_EQ(cap.contains("no parental table for country US, parental level 3 kept"), row.logged)
-            << row.image;
+        if (row.line) {
+            EXPECT_TRUE(cap.contains(row.line)) << row.image << ": " << cap.text();
+        } else {
+            EXPECT_FALSE(cap.contains("no parental table")) << row.image;
+        }
+        EXPECT_EQ(cap.text().find('\0'), std::string::npos) << row.image;
         // Title 1's PGC is restricted below level 4 in every country.
         next_vts_sa = tt_srp[0].title_set_start;
         ASSERT_EQ(load_vtsi_with_fallback(), 0) << row.image;

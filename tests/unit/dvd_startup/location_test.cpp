@@ -100,41 +100,117 @@ TEST_F(PlayLocationTest, RecordWithoutTitleSetStartDoesNothing) {
 }
 
 // Records from a file or the host that do not fit the disc are not played.
+// What the video manager's tables can refuse leaves playback going; what only
+// the record's title set can refuse comes after playback was stopped, and
+// then the navigator ends stopped with the registers it had.
 struct OutOfRange {
     const char* name;
     void (*breakIt)(tagNAV_DVD_LOCATION&);
     const char* what;
+    bool stops;
 };
 
 class OutOfRangeTest : public PlayLocationTest, public ::testing::WithParamInterface<OutOfRange> {};
 
 TEST_P(OutOfRangeTest, IsRefused) {
     startPlaying("dvd.iso");
-    tagNAV_DVD_LOCATION r = titleRecord(1);
+    // Title 3 lives in the second title set: a refusal after its load.
+    tagNAV_DVD_LOCATION r = titleRecord(3);
     GetParam().breakIt(r);
     sprm[4] = 1;
+    sprm[8] = 2048;
+    (void)set_gprm(3, 0, 0x1111);
+    pgc_domain = DOMAIN_TITLE;
+    next_pgcn = 1;
+    player_state = PLAYER_STATE_NORMAL;
+    events.clear();
     LogCapture cap;
     play_location(&r);
     EXPECT_TRUE(cap.contains(std::string("refused, ") + GetParam().what)) << cap.text();
     EXPECT_FALSE(cap.contains("pgc_play")) << GetParam().name;
-    EXPECT_EQ(nav_state, NAV_STATE_PLAY);
+    EXPECT_EQ(sprm[4], 1);
+    EXPECT_EQ(sprm[8], 2048);
+    EXPECT_EQ(get_gprm(3), 0x1111);
+    EXPECT_EQ(pgc_domain, DOMAIN_TITLE);
+    if (GetParam().stops) {
+        EXPECT_EQ(nav_state, NAV_STATE_IDLE);
+        EXPECT_EQ(player_state, PLAYER_STATE_STOPPED);
+        EXPECT_EQ(events, (std::vector<Event>{{3, 1, 0}}));
+        // The title set loaded is the one the navigator names, with no PGC
+        // of it claimed loaded.
+        EXPECT_EQ(next_vts_sa, r.vts_start);
+        EXPECT_EQ(next_vtsn, r.vtsn);
+        EXPECT_EQ(next_pgcn, 0);
+    } else {
+        EXPECT_EQ(nav_state, NAV_STATE_PLAY);
+        EXPECT_EQ(player_state, PLAYER_STATE_NORMAL);
+        EXPECT_TRUE(events.empty());
+        EXPECT_EQ(next_pgcn, 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Records, OutOfRangeTest,
     ::testing::Values(
-        OutOfRange{"domain", [](tagNAV_DVD_LOCATION& r) { r.domain = 7; }, "domain 7"},
-        OutOfRange{"title_set_0", [](tagNAV_DVD_LOCATION& r) { r.vtsn = 0; }, "title set 0"},
-        OutOfRange{"title_set_99", [](tagNAV_DVD_LOCATION& r) { r.vtsn = 99; }, "title set 99"},
-        OutOfRange{"start_sector", [](tagNAV_DVD_LOCATION& r) { r.vts_start += 1; }, "title set start"},
-        OutOfRange{"title_0", [](tagNAV_DVD_LOCATION& r) { r.sprm[2] = 0; }, "title 0"},
-        OutOfRange{"title_past_end", [](tagNAV_DVD_LOCATION& r) { r.sprm[2] = 99; }, "title 99"},
-        OutOfRange{"chapter", [](tagNAV_DVD_LOCATION& r) { r.sprm[5] = 999; }, "chapter 999"},
-        OutOfRange{"vts_title", [](tagNAV_DVD_LOCATION& r) { r.sprm[3] = 50; }, "VTS title 50"},
-        OutOfRange{"pgc", [](tagNAV_DVD_LOCATION& r) { r.sprm[4] = 500; }, "PGC 500"},
-        OutOfRange{"cell_0", [](tagNAV_DVD_LOCATION& r) { r.cell = 0; }, "cell 0"},
-        OutOfRange{"cell_past_end", [](tagNAV_DVD_LOCATION& r) { r.cell = 200; }, "cell 200"}),
+        OutOfRange{"domain", [](tagNAV_DVD_LOCATION& r) { r.domain = 7; }, "domain 7", false},
+        OutOfRange{"title_set_0", [](tagNAV_DVD_LOCATION& r) { r.vtsn = 0; }, "title set 0", false},
+        OutOfRange{"title_set_99", [](tagNAV_DVD_LOCATION& r) { r.vtsn = 99; }, "title set 99", false},
+        OutOfRange{"start_sector", [](tagNAV_DVD_LOCATION& r) { r.vts_start += 1; }, "title set start",
+                   false},
+        OutOfRange{"title_0", [](tagNAV_DVD_LOCATION& r) { r.sprm[2] = 0; }, "title 0", false},
+        OutOfRange{"title_past_end", [](tagNAV_DVD_LOCATION& r) { r.sprm[2] = 99; }, "title 99", false},
+        OutOfRange{"chapter", [](tagNAV_DVD_LOCATION& r) { r.sprm[5] = 999; }, "chapter 999", false},
+        OutOfRange{"angle_0", [](tagNAV_DVD_LOCATION& r) { r.angle = 0; }, "angle 0", false},
+        OutOfRange{"angle_past_title", [](tagNAV_DVD_LOCATION& r) { r.angle = 2; }, "angle 2", false},
+        OutOfRange{"menu_angle_10",
+                   [](tagNAV_DVD_LOCATION& r) {
+                       r.domain = DOMAIN_VTS_MENU;
+                       r.angle = 10;
+                   },
+                   "angle 10", false},
+        OutOfRange{"vts_title", [](tagNAV_DVD_LOCATION& r) { r.sprm[3] = 50; }, "VTS title 50", true},
+        OutOfRange{"pgc", [](tagNAV_DVD_LOCATION& r) { r.sprm[4] = 500; }, "PGC 500", true},
+        OutOfRange{"cell_0", [](tagNAV_DVD_LOCATION& r) { r.cell = 0; }, "cell 0", true},
+        OutOfRange{"cell_past_end", [](tagNAV_DVD_LOCATION& r) { r.cell = 200; }, "cell 200", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Registers a record restores without a table to refuse it by: a button that
+// is no button is button 1; a chapter of another PGC does not pick the
+// program.
+TEST_F(PlayLocationTest, RestoredButtonAndProgramFitThePgc) {
+    struct Case {
+        const char* name;
+        u32 ttn;
+        u16 pgcn;
+        u16 chapter;
+        u16 button;
+        u16 want_button;
+        u8 want_pgn;
+    };
+    // dvd.iso: title 2 is PGC 1 of the second title set (chapters 1 and 2 at
+    // programs 1 and 2), title 3 its PGC 2 of one program.
+    const Case cases[] = {
+        {"button 3 kept", 2, 1, 2, 3 * 1024, 3 * 1024, 2},
+        {"button 40", 2, 1, 1, 40 * 1024, 1024, 1},
+        {"button 0", 2, 1, 1, 0, 1024, 1},
+        {"low bits set", 2, 1, 1, 2 * 1024 + 1, 1024, 1},
+        {"chapter 2 of PGC 1 in PGC 2", 2, 2, 2, 1024, 1024, 1},
+    };
+    for (const Case& k : cases) {
+        startPlaying("dvd.iso");
+        tagNAV_DVD_LOCATION r = titleRecord(k.ttn);
+        r.sprm[4] = k.pgcn;
+        r.sprm[5] = k.chapter;
+        r.sprm[6] = k.button;
+        LogCapture cap;
+        play_location(&r);
+        EXPECT_FALSE(cap.contains("refused")) << k.name << cap.text();
+        EXPECT_EQ(next_pgcn, k.pgcn) << k.name;
+        EXPECT_EQ(sprm[8], k.want_button) << k.name;
+        EXPECT_EQ(next_pgn, k.want_pgn) << k.name;
+        EXPECT_LE(next_pgn, pgc_gi.number_of_programs) << k.name;
+    }
+}
 
 TEST_F(PlayLocationTest, ParentalBlockStopsAndKeepsTheWaitRecord) {
     sprm[12] = static_cast<u16>('U' << 8 | 'S');
