@@ -4,6 +4,8 @@
 // Input: byte 0 even replaces VIDEO_TS.IFO and loads the video manager, odd
 // replaces VTS_01_0.IFO and loads that title set (after the real video
 // manager); the rest is the file's bytes.
+#include <stdlib.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include "drive/drive_control.h"
 #include "drive/loader.h"
 #include "quiet_log.h"
+#include "sys/sys.h"
 
 namespace {
 
@@ -24,8 +27,13 @@ struct Rig {
     LOADER_HANDLE loader = nullptr;
     Rig() {
         char pattern[] = "/tmp/metanav_ifo_fuzz_XXXXXX";
-        tree = fs::path(mkdtemp(pattern)) / "disc";
+        const fs::path top = mkdtemp(pattern);
+        tree = top / "disc";
         fs::create_directories(tree);
+        // A root of its own: the drive's mount point is not shared with
+        // another run on the machine.
+        fs::create_directories(top / "root");
+        SysSetRootDir((top / "root").c_str());
         fs::copy(std::string(METANAV_FIXTURES_DIR) + "/dvd/VIDEO_TS", tree / "VIDEO_TS",
                  fs::copy_options::recursive);
         DriveSetTimings(0, 0, 0);
