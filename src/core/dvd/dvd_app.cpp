@@ -77,6 +77,12 @@ void Release(u32& handle, Delete del) {
 }  // namespace
 
 extern "C" int DvdAppInitialize(LOADER_HANDLE loader, void* dr, void* pe) {
+    // A second start would overwrite the running task's handles, leaking them
+    // and leaving the task on a queue nobody deletes.
+    if (fNavRunning.load() != 0) {
+        AppLog("DvdAppInitialize: the navigator is already running!");
+        return -1;
+    }
     tLoader = loader;
     tDR = dr;
     tPE = pe;
@@ -110,8 +116,11 @@ extern "C" int DvdAppInitialize(LOADER_HANDLE loader, void* dr, void* pe) {
     set_sprm(13, dvd_system_params.parental_level);
 
     nvpck_sem = OS_SemBCreate(0, 1);
+    if (!nvpck_sem.load()) return Fail("DvdAppInitialize: Failed to create nvpck_sem!");
     prm_sem = OS_SemBCreate(0, 1);
+    if (!prm_sem) return Fail("DvdAppInitialize: Failed to create prm_sem!");
     semPlayrate = OS_SemBCreate(0, 1);
+    if (!semPlayrate) return Fail("DvdAppInitialize: Failed to create semPlayrate!");
 
     queue_nav = OS_MsgQCreate(kNavQueueDepth, sizeof(tagNAV_MSG), 0);
     if (!queue_nav) return Fail("DvdAppInitialize: Failed to create msg q!");

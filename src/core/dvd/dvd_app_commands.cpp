@@ -23,8 +23,9 @@ u32 Always(uintptr_t) {
     return Id;
 }
 uintptr_t Parameter(uintptr_t p) { return p; }
-// The host counts streams from 1, the navigator from 0.
-uintptr_t ParameterMinusOne(uintptr_t p) { return p - 1; }
+// The host counts streams from 1, the navigator from 0; the word is 32 bits
+// wide whatever the pointer size, so 0 gives 0xFFFFFFFF.
+uintptr_t ParameterMinusOne(uintptr_t p) { return static_cast<u32>(p - 1); }
 template <uintptr_t Word>
 uintptr_t Fixed(uintptr_t) {
     return Word;

@@ -26,7 +26,7 @@ u8 post_cmd_buff[kMaxCommands][kCommandBytes];
 u8 c_cmd_buff[kMaxCommands][kCommandBytes];
 C_PBI c_pbi[kMaxCells];
 C_POSI c_posi[kMaxCells];
-u16 playback_mode;
+std::atomic<u16> playback_mode{0};
 u8 pg_repeat_count;
 u32 last_sector_address;
 u32 last_start_address;

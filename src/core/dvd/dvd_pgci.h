@@ -3,6 +3,8 @@
 // check applied before a chain is entered.
 #pragma once
 
+#include <atomic>
+
 #include "util/types.h"
 
 constexpr u32 kMaxPrograms = 99;
@@ -64,7 +66,8 @@ struct C_POSI {
 };
 extern C_POSI c_posi[kMaxCells];
 
-extern u16 playback_mode;  // 0 sequential, 1 random, 2 shuffle
+// Read by the engine's NAV-pack callback on its own task.
+extern std::atomic<u16> playback_mode;  // 0 sequential, 1 random, 2 shuffle
 extern u8 pg_repeat_count;
 extern u32 last_sector_address;
 extern u32 last_start_address;

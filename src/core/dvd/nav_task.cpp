@@ -169,6 +169,13 @@ void nav_task_start() {
     parental_location.resumable = 0;
     resume_location.resumable = 0;
     stop_location.resumable = 0;
+    // A previous run's disc: its resume paths (set by init_nav only) and its
+    // exit and decode state must not act on this run.
+    rsm_file_path[0] = '\0';
+    rsm_tmp_file_path[0] = '\0';
+    save_rsm_on_exit = 0;
+    wait_decode_done = 0;
+    pre_stop_pgc_mode = 0;
 
     _tagPE_ICONFIGURE_VIDEO_FORMAT format = 0;
     if (PEiConfigureGetVideoOutput(tPE, &format) != 0) {
@@ -182,11 +189,28 @@ void nav_task_start() {
 
 }  // namespace
 
-// Once fKillNavTasks is set only NAV_TASK_EXIT counts: messages queued ahead
-// of it are dropped rather than letting the loop end before the exit (and
-// its resume record) is handled. An exit whose post failed is waited for a
+// Once fKillNavTasks is set only NAV_TASK_EXIT and a standby count: the
+// rest is dropped rather than letting the loop end before the exit (and its
+// resume record) is handled. The shutdown posts the exit ahead of every
+// waiting message, so what is still queued behind it is drained without
+// waiting and a standby among it applied before the exit chooses between
+// saving and removing the record. An exit whose post failed is waited for a
 // while only, so the join of the shutdown never hangs.
 constexpr i32 kExitWaitMs = 1000;
+
+namespace {
+
+void nav_shutdown_message(const tagNAV_MSG& msg) {
+    if (msg.id == NAV_MSG_STANDBY && nav_passes_filters(msg)) nav_standby(msg);
+}
+
+void nav_shutdown(const tagNAV_MSG& exit) {
+    tagNAV_MSG left{};
+    while (OS_MsgQReceive(queue_nav, &left, sizeof left, OS_NO_WAIT) == OS_OK) nav_shutdown_message(left);
+    nav_task_exit(exit);
+}
+
+}  // namespace
 
 void nav_task() {
     nav_task_start();
@@ -199,8 +223,11 @@ void nav_task() {
             continue;
         }
         if (fKillNavTasks != 0) {
-            if (msg.id != NAV_TASK_EXIT) continue;
-            nav_task_exit(msg);
+            if (msg.id != NAV_TASK_EXIT) {
+                nav_shutdown_message(msg);
+                continue;
+            }
+            nav_shutdown(msg);
             break;
         }
         if (nav_handled_at_once(msg) || !nav_passes_filters(msg)) continue;

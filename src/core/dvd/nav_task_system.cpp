@@ -58,7 +58,9 @@ void RetryPastReadError() {
         menu_rsm = 1;
         send_cell_address(1);
         const bool last = count + 1 == kDiscErrorRetries || further == here;
-        disc_error_count = last ? kDiscErrorRetries : count + 1;
+        // A NAV pack past the error clears the count meanwhile: that clear wins.
+        u32 expected = count;
+        disc_error_count.compare_exchange_strong(expected, last ? kDiscErrorRetries : count + 1);
     } else if (count == kDiscErrorRetries) {
         (void)pg_search(2, 1);
     }

@@ -38,10 +38,7 @@ bool HighlightCountsValid(const NV_PCI& pci) {
     return pci.btn_ns <= limit && pci.nsl_btn_ns <= limit;
 }
 
-}  // namespace
-
-int parse_pci(const u8* packet) {
-    NV_PCI& pci = nvpck.pci;
+void ParsePci(const u8* packet, NV_PCI& pci) {
     PacketFields f{packet, kNavPciPartBytes};
     pci.nv_pck_lbn = f.at(0x00).be32();
     f.copy(0x08, pci.vobu_uop_ctl);
@@ -59,7 +56,7 @@ int parse_pci(const u8* packet) {
 
     ByteReader& hli = f.at(0x60);
     pci.hli_ss = hli.be16() & 0x03;
-    if (pci.hli_ss == 0) return 0;  // the colour and button tables keep what they held
+    if (pci.hli_ss == 0) return;  // the colour and button tables keep what they held
     pci.hli_s_ptm = hli.be32();
     pci.hli_e_ptm = hli.be32();
     pci.btn_sl_e_ptm = hli.be32();
@@ -77,7 +74,7 @@ int parse_pci(const u8* packet) {
     pci.foac_btnn = hli.be8() & 0x3F;
     if (!HighlightCountsValid(pci)) {
         pci.hli_ss = 0;
-        return 0;
+        return;
     }
 
     f.copy(0x76, pci.btn_colit);
@@ -88,11 +85,9 @@ int parse_pci(const u8* packet) {
         for (u8& n : pci.btn_neighbour[i]) n = neighbours.be8() & 0x3F;
         f.copy(button + 10, pci.btn_cmd[i]);
     }
-    return 0;
 }
 
-int parse_dsi(const u8* packet) {
-    NV_DSI& dsi = nvpck.dsi;
+void ParseDsi(const u8* packet, NV_DSI& dsi) {
     PacketFields f{packet, kNavDsiPartBytes};
     ByteReader& gi = f.at(0x00);
     dsi.nv_pck_scr = gi.be32();
@@ -129,14 +124,32 @@ int parse_dsi(const u8* packet) {
     ByteReader& sync = f.at(0x192);
     for (u16& a : dsi.a_synca) a = sync.be16();
     for (u32& sp : dsi.sp_synca) sp = sync.be32();
+}
+
+}  // namespace
+
+int parse_pci(const u8* packet) {
+    ParsePci(packet, nvpck.pci);
     return 0;
 }
 
+int parse_dsi(const u8* packet) {
+    ParseDsi(packet, nvpck.dsi);
+    return 0;
+}
+
+// The pack is parsed aside (over what nvpck holds, so that a pack without a
+// highlight keeps the earlier tables) and taken only when both halves name
+// the same block: a refused pack leaves nvpck as it was, never half of it.
 int parse_nvpck(const u8* pci_packet, const u8* dsi_packet) {
-    parse_pci(pci_packet);
-    parse_dsi(dsi_packet);
-    if (nvpck.pci.nv_pck_lbn == nvpck.dsi.nv_pck_lbn) return 0;
-    AppLog("PCI, DSI Packet mismatch! pci=%lx, dsi=%lx\n", static_cast<unsigned long>(nvpck.pci.nv_pck_lbn),
-           static_cast<unsigned long>(nvpck.dsi.nv_pck_lbn));
+    NVPCK parsed = nvpck;
+    ParsePci(pci_packet, parsed.pci);
+    ParseDsi(dsi_packet, parsed.dsi);
+    if (parsed.pci.nv_pck_lbn == parsed.dsi.nv_pck_lbn) {
+        nvpck = parsed;
+        return 0;
+    }
+    AppLog("PCI, DSI Packet mismatch! pci=%lx, dsi=%lx\n", static_cast<unsigned long>(parsed.pci.nv_pck_lbn),
+           static_cast<unsigned long>(parsed.dsi.nv_pck_lbn));
     return 1;
 }

@@ -20,13 +20,21 @@ TEST(DvdAppCommandHandler, PostsTheMessageAndWordOfEachFaultProneRow) {
     dvdapp_test::StatusRecorder status;
     dvdapp_test::QueueOnly queue;
     const Row rows[] = {
-        {12, 999, NAV_MSG_SLOW_FORWARD, 999},    {12, 1000, NAV_MSG_PLAY, 1000},
-        {12, 1001, NAV_MSG_FAST_FORWARD, 1001},  {13, 999, NAV_MSG_SLOW_BACKWARD, 999},
-        {13, 1000, NAV_MSG_FAST_BACKWARD, 1000}, {13, 1001, NAV_MSG_FAST_BACKWARD, 1001},
-        {23, 1, NAV_MSG_AUDIO_STREAM, 0},        {23, 8, NAV_MSG_AUDIO_STREAM, 7},
-        {41, 1, NAV_MSG_SUBPICTURE_STREAM, 0},   {41, 32, NAV_MSG_SUBPICTURE_STREAM, 31},
-        {24, 0, NAV_MSG_ROOT_MENU, 2},           {24, 77, NAV_MSG_ROOT_MENU, 2},
-        {16, 5, NAV_MSG_AB_REPEAT, 5},           {16, 4, NAV_MSG_REPEAT, 4},
+        {12, 999, NAV_MSG_SLOW_FORWARD, 999},
+        {12, 1000, NAV_MSG_PLAY, 1000},
+        {12, 1001, NAV_MSG_FAST_FORWARD, 1001},
+        {13, 999, NAV_MSG_SLOW_BACKWARD, 999},
+        {13, 1000, NAV_MSG_FAST_BACKWARD, 1000},
+        {13, 1001, NAV_MSG_FAST_BACKWARD, 1001},
+        {23, 1, NAV_MSG_AUDIO_STREAM, 0},
+        {23, 8, NAV_MSG_AUDIO_STREAM, 7},
+        {23, 0, NAV_MSG_AUDIO_STREAM, 0xFFFFFFFF},
+        {41, 1, NAV_MSG_SUBPICTURE_STREAM, 0},
+        {41, 32, NAV_MSG_SUBPICTURE_STREAM, 31},
+        {24, 0, NAV_MSG_ROOT_MENU, 2},
+        {24, 77, NAV_MSG_ROOT_MENU, 2},
+        {16, 5, NAV_MSG_AB_REPEAT, 5},
+        {16, 4, NAV_MSG_REPEAT, 4},
         {52, 3, NAV_MSG_BUTTON_NUMBER, 3},
     };
     for (const Row& row : rows) {

@@ -1,22 +1,42 @@
 // DvdAppInitialize with a failure injected at each step that can fail: it
-// returns -1, logs its line and leaves no task, queue, timer or semaphore;
-// and a whole run (initialise, un-initialise) leaves nothing either.
+// returns -1, logs its line and leaves no task, queue, timer or semaphore, nor
+// a callback attached to the reader or the engine; the two navigation timers
+// failing are logged and the start goes on; a second start while running is
+// refused; and a whole run (initialise, un-initialise) leaves nothing either,
+// not even a removal of the previous disc's resume file.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "core/dvd/dvd_regs.h"
 #include "core/dvd/trickmode.h"
 #include "dvd_app_rig.h"
+#include "pe/pe_app/pe_events.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "support/next_symbol.h"
+#include "support/temp_root.h"
 
 namespace {
 
-enum class Step { None, AttachDr, RegisterPe, Queue, Watchdog, Task, GraphicsMode };
+enum class Step {
+    None,
+    AttachDr,
+    RegisterPe,
+    FirstSemaphore,
+    SecondSemaphore,
+    ThirdSemaphore,
+    Queue,
+    NavCmdTimer,
+    NavTimer,
+    Watchdog,
+    Task,
+    GraphicsMode
+};
 std::atomic<Step> gFail{Step::None};
+std::atomic<u32> gSemaphoresMade{0};  // since the failure was armed
 std::atomic<u32> gQueueDepth{0}, gQueueSize{0};
 
 }  // namespace
@@ -28,6 +48,14 @@ extern "C" i32 DRAttachEventHandler(void* dr, DR_EVENT_HANDLER fn, void* context
 extern "C" u32 PERegisterForEvents(void* pe, PE_EVENT_CALLBACK fn, u64 mask, void* context) {
     static const auto real = NextSymbol<u32 (*)(void*, PE_EVENT_CALLBACK, u64, void*)>("PERegisterForEvents");
     return gFail == Step::RegisterPe ? 1 : real(pe, fn, mask, context);
+}
+extern "C" u32 OS_SemBCreate(u32 options, u32 initial) {
+    static const auto real = NextSymbol<u32 (*)(u32, u32)>("OS_SemBCreate");
+    const Step fail = gFail;
+    if (fail >= Step::FirstSemaphore && fail <= Step::ThirdSemaphore &&
+        ++gSemaphoresMade == static_cast<u32>(fail) - static_cast<u32>(Step::FirstSemaphore) + 1)
+        return 0;
+    return real(options, initial);
 }
 extern "C" u32 OS_MsgQCreate(u32 depth, u32 size, u32 options) {
     static const auto real = NextSymbol<u32 (*)(u32, u32, u32)>("OS_MsgQCreate");
@@ -43,6 +71,8 @@ int OS_TimerCreateAny(u32* timer, u32 (*invoke)(void*, void*), void* fn, void* c
     static const auto real = NextSymbol<int (*)(u32*, u32(*)(void*, void*), void*, void*)>(
         "_Z17OS_TimerCreateAnyPjPFjPvS0_ES0_S0_");
     if (gFail == Step::Watchdog && fn == reinterpret_cast<void*>(&watchdog_timer)) return -1;
+    if (gFail == Step::NavCmdTimer && fn == reinterpret_cast<void*>(&nav_cmd_timer)) return -1;
+    if (gFail == Step::NavTimer && fn == reinterpret_cast<void*>(&nav_timer_expire)) return -1;
     return real(timer, invoke, fn, context);
 }
 u32 OS_TaskSpawnAny(const char* name, u32 priority, u32 stack, u32 (*invoke)(void*, void*), void* fn,
@@ -66,6 +96,14 @@ protected:
     OsLeakCheck leaks_;
 };
 
+// No navigator callback answers the reader's or the engine's events: the
+// reader has no handler (-1) and the engine finds no callback (PE_FAILURE,
+// where the navigator answers 4 at the begin of stream).
+void ExpectNoCallbackAttached(const dvdapp_test::EngineHandles& engine) {
+    EXPECT_EQ(drNotifyEvent(engine.dr, DR_EVENT_ERROR, nullptr), static_cast<u32>(-1));
+    EXPECT_EQ(peSendEvent(engine.pe, PE_EVENT_BEG_OF_STREAM, nullptr), PE_FAILURE);
+}
+
 TEST_F(DvdAppInit, AFailureAtAnyStepUnwindsEverythingMade) {
     struct Case {
         Step step;
@@ -74,6 +112,9 @@ TEST_F(DvdAppInit, AFailureAtAnyStepUnwindsEverythingMade) {
     const Case cases[] = {
         {Step::AttachDr, "DRAttachEventHandler FAILED"},
         {Step::RegisterPe, "PEiStreamCtrlRegisterForEvents FAILED"},
+        {Step::FirstSemaphore, "DvdAppInitialize: Failed to create nvpck_sem!"},
+        {Step::SecondSemaphore, "DvdAppInitialize: Failed to create prm_sem!"},
+        {Step::ThirdSemaphore, "DvdAppInitialize: Failed to create semPlayrate!"},
         {Step::Queue, "DvdAppInitialize: Failed to create msg q!"},
         {Step::Watchdog, "DvdAppInitialize: Failed to create watchdog timer!"},
         {Step::Task, "DvdAppInitialize: Failed to create navtask!"},
@@ -85,18 +126,94 @@ TEST_F(DvdAppInit, AFailureAtAnyStepUnwindsEverythingMade) {
         {
             dvdapp_test::EngineHandles engine;
             LogCapture log;
+            gSemaphoresMade = 0;
             gFail = c.step;
             EXPECT_EQ(DvdAppInitialize(nullptr, engine.dr, engine.pe), -1);
             gFail = Step::None;
             EXPECT_TRUE(log.contains(c.line)) << log.text();
             EXPECT_EQ(fNavRunning.load(), 0u);
             EXPECT_EQ(queue_nav.load(), 0u);
+            EXPECT_EQ(nvpck_sem.load(), 0u);
             EXPECT_EQ(ulNavTaskID, 0u);
             EXPECT_EQ(watchDogTimer, 0u);
             EXPECT_EQ(tPE, nullptr);
+            ExpectNoCallbackAttached(engine);
         }
+        fKillNavTasks = 0;
         leaks.expectNothingLeft();
     }
+}
+
+TEST_F(DvdAppInit, AFailedNavigationTimerIsLoggedAndTheRunGoesOnAndReleasesEverything) {
+    const std::pair<Step, const char*> cases[] = {
+        {Step::NavCmdTimer, "CreateNavCmdTimer: FAILED with status = -1"},
+        {Step::NavTimer, "CreateNavTimer: FAILED with status = -1"},
+    };
+    for (const auto& [step, line] : cases) {
+        SCOPED_TRACE(line);
+        OsLeakCheck leaks;
+        {
+            dvdapp_test::EngineHandles engine;
+            LogCapture log;
+            gFail = step;
+            EXPECT_EQ(DvdAppInitialize(nullptr, engine.dr, engine.pe), 0);
+            gFail = Step::None;
+            EXPECT_TRUE(log.contains(line)) << log.text();
+            EXPECT_EQ(fNavRunning.load(), 1u);
+            EXPECT_EQ(step == Step::NavCmdTimer ? timer_nav_cmd : timer_nav, 0u);
+            EXPECT_NE(step == Step::NavCmdTimer ? timer_nav : timer_nav_cmd, 0u);
+            EXPECT_EQ(DvdAppUnInitialize(), 0);
+            EXPECT_EQ(timer_nav, 0u);
+            EXPECT_EQ(timer_nav_cmd, 0u);
+            ExpectNoCallbackAttached(engine);
+        }
+        fKillNavTasks = 0;
+        leaks.expectNothingLeft();
+    }
+}
+
+TEST_F(DvdAppInit, ASecondStartWhileRunningIsRefusedAndKeepsTheRunningNavigator) {
+    {
+        dvdapp_test::EngineHandles engine;
+        ASSERT_EQ(DvdAppInitialize(nullptr, engine.dr, engine.pe), 0);
+        const u32 queue = queue_nav.load(), task = ulNavTaskID, sem = nvpck_sem.load();
+        LogCapture log;
+        EXPECT_EQ(DvdAppInitialize(nullptr, engine.dr, engine.pe), -1);
+        EXPECT_TRUE(log.contains("DvdAppInitialize: the navigator is already running!")) << log.text();
+        EXPECT_EQ(fNavRunning.load(), 1u);
+        EXPECT_EQ(queue_nav.load(), queue);
+        EXPECT_EQ(ulNavTaskID, task);
+        EXPECT_EQ(nvpck_sem.load(), sem);
+        EXPECT_EQ(tPE, engine.pe);
+        EXPECT_EQ(peSendEvent(engine.pe, PE_EVENT_BEG_OF_STREAM, nullptr), 4u)
+            << "the running one still answers";
+        EXPECT_EQ(DvdAppUnInitialize(), 0);
+        ExpectNoCallbackAttached(engine);
+    }
+    fKillNavTasks = 0;
+    leaks_.expectNothingLeft();
+}
+
+// The resume paths are the disc's once PLAY has read it: a run that never
+// plays leaves a file at the previous run's path alone.
+TEST_F(DvdAppInit, ARunWithoutPlayLeavesThePreviousRunsResumeFile) {
+    TempRoot dir("dvd_app_resume");
+    const std::string path = dir.dir() + "/resume";
+    std::ofstream(path) << "old";
+    std::snprintf(rsm_file_path, sizeof rsm_file_path, "%s", path.c_str());
+    std::snprintf(rsm_tmp_file_path, sizeof rsm_tmp_file_path, "%s_tmp", path.c_str());
+    {
+        dvdapp_test::EngineHandles engine;
+        ASSERT_EQ(DvdAppInitialize(nullptr, engine.dr, engine.pe), 0);
+        EXPECT_EQ(DvdAppUnInitialize(), 0);
+    }
+    fKillNavTasks = 0;
+    std::ifstream in(path);
+    std::string held;
+    in >> held;
+    EXPECT_EQ(held, "old");
+    rsm_file_path[0] = rsm_tmp_file_path[0] = '\0';
+    leaks_.expectNothingLeft();
 }
 
 TEST_F(DvdAppInit, ARunStartsIdleWithTheQueueItsMessagesNeedAndEndsWithNothingLeft) {

@@ -123,15 +123,26 @@ TEST(NavPackParse, NoHighlightClearsItsFieldsAndKeepsTheEarlierTables) {
     EXPECT_EQ(nvpck.pci.btn_colit[0], 0xC1);
 }
 
-TEST(NavPackParse, DifferingBlockNumbersAreReportedAndRefused) {
-    const std::vector<dvdifo::NavPack> packs = dvdifo::ReadNavPacks(Fixture("dvd.iso"), 1, 2);
-    ASSERT_EQ(packs.size(), 2u);
-    LogCapture log;
-    EXPECT_EQ(parse_nvpck(Pci(packs[0].sector), Dsi(packs[1].sector)), 1);
-    char line[80];
-    std::snprintf(line, sizeof line, "PCI, DSI Packet mismatch! pci=%x, dsi=%x", packs[0].fields.pciLbn,
-                  packs[1].fields.dsiLbn);
-    EXPECT_TRUE(log.contains(line)) << log.text();
+TEST(NavPackParse, DifferingBlockNumbersAreReportedAndRefusedLeavingThePreviousPackWhole) {
+    const std::vector<dvdifo::NavPack> packs = dvdifo::ReadNavPacks(Fixture("dvd.iso"), 1, 3);
+    ASSERT_EQ(packs.size(), 3u);
+    for (const auto& [pci, dsi] : {std::pair{1, 2}, std::pair{2, 1}}) {
+        SCOPED_TRACE("PCI of pack " + std::to_string(pci) + ", DSI of pack " + std::to_string(dsi));
+        ASSERT_EQ(parse_nvpck(Pci(packs[0].sector), Dsi(packs[0].sector)), 0);
+        LogCapture log;
+        EXPECT_EQ(parse_nvpck(Pci(packs[pci].sector), Dsi(packs[dsi].sector)), 1);
+        char line[80];
+        std::snprintf(line, sizeof line, "PCI, DSI Packet mismatch! pci=%x, dsi=%x", packs[pci].fields.pciLbn,
+                      packs[dsi].fields.dsiLbn);
+        EXPECT_TRUE(log.contains(line)) << log.text();
+        const dvdifo::NavPackFields& kept = packs[0].fields;
+        EXPECT_EQ(nvpck.pci.nv_pck_lbn, kept.pciLbn);
+        EXPECT_EQ(nvpck.pci.c_eltm, kept.cellElapsed);
+        EXPECT_EQ(nvpck.pci.vobu_s_ptm, kept.vobuStartPtm);
+        EXPECT_EQ(nvpck.dsi.nv_pck_lbn, kept.dsiLbn);
+        EXPECT_EQ(nvpck.dsi.vobu_ea, kept.vobuEnd);
+        for (u32 k = 0; k < kVobuSearchEntries; ++k) EXPECT_EQ(nvpck.dsi.vobu_srch[k], kept.vobuSearch[k]);
+    }
 }
 
 }  // namespace

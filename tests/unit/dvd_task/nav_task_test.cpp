@@ -89,14 +89,47 @@ TEST_F(NavTaskTest, FiltersDropByDiscStateStartingStateAndHighlightWait) {
     }
 }
 
-TEST_F(NavTaskTest, DiscErrorStillHandlesTheEngineEventsAndTheExit) {
-    Run({Msg(NAV_MSG_DECODE_DONE)}, [] {
-        disc_error_flag = 1;
-        wait_decode_done = 1;
-    });
-    EXPECT_TRUE(log_.contains("nav_task() -- NAV_TASK_EXIT"));
-    EXPECT_TRUE(log_.contains("nav_task() -- NAV_TASK_EXIT")) << log_.text();
-    disc_error_flag = 0;
+struct AtOnceCase {
+    const char* what;
+    u32 id;
+    std::function<void()> armed;    // the state the event acts on
+    std::function<bool()> handled;  // what only its handler does
+};
+
+// The engine's events pass every filter: each row is run in each state that
+// drops the host's keys.
+TEST_F(NavTaskTest, DiscErrorDiscTypeAndStartingStillHandleTheEngineEventsAndTheExit) {
+    const std::pair<const char*, std::function<void()>> states[] = {
+        {"disc error", [] { disc_error_flag = 1; }},
+        {"disc type 1", [] { disc_type = 1; }},
+        {"state 9", [] { nav_state = NAV_STATE_STARTING; }},
+    };
+    const AtOnceCase cases[] = {
+        {"100 ends the awaited last VOBU", NAV_MSG_DECODE_DONE, [] { wait_decode_done = 1; },
+         [this] { return wait_decode_done == 0 && called("last_vobu_reached"); }},
+        {"99 clears the decode wait", NAV_MSG_LAST_DATA, [] { wait_decode_done = 1; },
+         [] { return wait_decode_done == 0; }},
+        {"98 releases the NAV packs and applies the video mode", NAV_MSG_DECODER_IDLE_END,
+         [] {
+             nav_pack_abort = 1;
+             modify_video_mode = 1;
+         },
+         [this] { return nav_pack_abort == 0 && modify_video_mode == 0 && called("change_video_mode"); }},
+    };
+    for (const auto& [state, enter] : states) {
+        for (const AtOnceCase& c : cases) {
+            SCOPED_TRACE(std::string(state) + ": " + c.what);
+            ResetNavigator();
+            Run({Msg(c.id)}, [&] {
+                enter();
+                c.armed();
+            });
+            EXPECT_TRUE(c.handled()) << log_.text();
+            EXPECT_TRUE(log_.contains("nav_task() -- NAV_TASK_EXIT"));
+            disc_error_flag = 0;
+            disc_type = 4;
+        }
+    }
 }
 
 TEST_F(NavTaskTest, EachIdReachesItsHandler) {
@@ -315,7 +348,9 @@ TEST_F(NavTaskDrain, LastDataWaitsForTheDecodeEndOnlyWhenTheReaderHasDrained) {
         EXPECT_EQ(reader_status::DecodeDoneRequests(), c.waits ? 1u : 0u);
         EXPECT_FALSE(called("last_vobu_reached")) << "the last VOBU ends with the decode, not before";
 
-        Run({Msg(NAV_MSG_DECODE_DONE)});
+        // A task's start clears the wait, so the decode end comes in the same run.
+        Run({Msg(NAV_MSG_LAST_DATA, c.context), Msg(NAV_MSG_DECODE_DONE)},
+            [&] { last_vobu_mode = c.lastVobuMode; });
         EXPECT_EQ(called("last_vobu_reached"), c.waits);
         EXPECT_EQ(wait_decode_done, 0u);
     }
@@ -375,6 +410,9 @@ protected:
         NavTaskTest::SetUp();
         path_ = dir_.dir() + "/resume";
         std::ofstream(path_) << "old";
+    }
+    // The paths init_nav sets for the disc being played: after the task's start.
+    void usePaths() const {
         std::snprintf(rsm_file_path, sizeof rsm_file_path, "%s", path_.c_str());
         std::snprintf(rsm_tmp_file_path, sizeof rsm_tmp_file_path, "%s.tmp", path_.c_str());
     }
@@ -400,8 +438,22 @@ u32 Le32(const std::vector<u8>& b, std::size_t at) {
 u16 Le16(const std::vector<u8>& b, std::size_t at) { return static_cast<u16>(b[at] | b[at + 1] << 8); }
 
 TEST_F(NavTaskResumeFile, ExitWithoutStandbyRemovesTheResumeFile) {
-    Run({});
+    Run({}, [this] { usePaths(); });
     EXPECT_FALSE(fileThere());
+}
+
+TEST_F(NavTaskResumeFile, APreviousRunsPathsAndExitStateDoNotActOnARunWithoutPlay) {
+    usePaths();
+    save_rsm_on_exit = 1;
+    wait_decode_done = 1;
+    pre_stop_pgc_mode = 3;
+    u16 preStopAtStart = 0xFFFF;
+    Run({Msg(NAV_MSG_DECODE_DONE)}, [&] { preStopAtStart = pre_stop_pgc_mode; });
+    EXPECT_EQ(fileBytes(), (std::vector<u8>{'o', 'l', 'd'})) << "neither removed nor overwritten";
+    EXPECT_EQ(rsm_file_path[0], '\0');
+    EXPECT_EQ(rsm_tmp_file_path[0], '\0');
+    EXPECT_FALSE(called("last_vobu_reached")) << "no decode end was awaited in this run";
+    EXPECT_EQ(preStopAtStart, 0);
 }
 
 TEST_F(NavTaskResumeFile, ExitAfterStandbyStoresThePlayLocationValidOnlyOutsideTheMenus) {
@@ -410,7 +462,8 @@ TEST_F(NavTaskResumeFile, ExitAfterStandbyStoresThePlayLocationValidOnlyOutsideT
     for (const auto& [domain, resumable] : rows) {
         SCOPED_TRACE("domain " + std::to_string(domain));
         std::ofstream(path_) << "old";
-        Run({Msg(NAV_MSG_STANDBY)}, [domain = domain] {
+        Run({Msg(NAV_MSG_STANDBY)}, [this, domain = domain] {
+            usePaths();
             pgc_domain = domain;
             next_vts_sa = 0x00012345;
             valid_lbn_for_rsm = 0x00ABCDEF;
@@ -446,6 +499,98 @@ TEST_F(NavTaskResumeFile, ExitAfterStandbyStoresThePlayLocationValidOnlyOutsideT
     valid_lbn_for_rsm = 0;
     next_cell = 0;
     next_vtsn = 0;
+}
+
+// "NavTask" held inside a read error (message 95 with p1 19) while the test
+// holds nvpck_sem, as the NAV-pack callback does while it parses a pack: what
+// the test does meanwhile happens between the task's steps.
+class NavTaskHeldInReadError : public NavTaskResumeFile {
+protected:
+    void SetUp() override {
+        NavTaskResumeFile::SetUp();
+        nvpck_sem = OS_SemBCreate(0, 1);
+        ASSERT_NE(nvpck_sem.load(), 0u);
+    }
+    void TearDown() override {
+        OS_SemDelete(nvpck_sem.exchange(0));
+        NavTaskResumeFile::TearDown();
+    }
+    void startHeld(u32 errorCount) {
+        ASSERT_EQ(OS_SemTakeMsec(nvpck_sem.load(), 0), 0);
+        fKillNavTasks = 0;
+        task_ = OS_TaskSpawnParam("NavTask", 128, 8192, nav_task);
+        ASSERT_NE(task_, static_cast<u32>(-1));
+        OS_TaskDelayMsec(10);
+        usePaths();
+        for (u32 i = 0; i < kNvPckBufEntries; ++i) nv_pck_buf[i] = 100 * (i + 1);
+        disc_error_count = errorCount;
+        log_.clear();
+        post(Msg(NAV_MSG_READ_ERROR, 19));
+        OS_TaskDelayMsec(10);
+        ASSERT_TRUE(called("play_ni")) << "the task is inside the read error";
+    }
+    void post(const tagNAV_MSG& m, u32 priority = 0) {
+        ASSERT_EQ(OS_MsgQSend(queue_nav, &m, sizeof m, OS_NO_WAIT, priority), 0);
+    }
+    void releaseAndEnd(bool exitPosted) {
+        OS_SemGive(nvpck_sem.load());
+        if (!exitPosted) {
+            EXPECT_TRUE(WaitUntil([] { return OS_MsgQNumMsgs(queue_nav) == 0; }));
+            OS_TaskDelayMsec(5);
+            fKillNavTasks = 1;
+            post(Msg(NAV_TASK_EXIT), OS_MSG_PRI_URGENT);
+        }
+        OS_TaskJoin(task_);
+        OS_TaskDelete(task_);
+        fKillNavTasks = 0;
+    }
+    u32 task_ = 0;
+};
+
+// The shutdown's exit is posted ahead of everything waiting: a standby queued
+// behind it still decides that the record is saved; any other message is
+// dropped and the record removed.
+TEST_F(NavTaskHeldInReadError, TheShutdownAppliesAStandbyQueuedBehindItsUrgentExit) {
+    struct Case {
+        const char* what;
+        u32 queued;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"standby queued", NAV_MSG_STANDBY, true},
+        {"a key queued", NAV_MSG_NEXT_CHAPTER, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path_) << "old";
+        startHeld(0);
+        post(Msg(c.queued));
+        fKillNavTasks = 1;
+        post(Msg(NAV_TASK_EXIT), OS_MSG_PRI_URGENT);
+        releaseAndEnd(true);
+        EXPECT_EQ(save_rsm_on_exit, 0);
+        EXPECT_FALSE(called("nav_next_chapter"))
+            << "nothing but a standby is handled once the shutdown began";
+        if (c.saved) {
+            EXPECT_TRUE(log_.contains("Entering standby"));
+            const std::vector<u8> b = fileBytes();
+            ASSERT_EQ(b.size(), 176u);
+            EXPECT_EQ(b[15], 1) << "a title-domain record is valid";
+        } else {
+            EXPECT_FALSE(fileThere());
+        }
+    }
+}
+
+// The callback clears the error count (under nvpck_sem) when a pack past the
+// error arrives; the task's increment computed from the count read before
+// must not undo that clear.
+TEST_F(NavTaskHeldInReadError, AClearOfTheErrorCountWhileARetryIsUnderWayWins) {
+    startHeld(2);
+    disc_error_count = 0;
+    releaseAndEnd(false);
+    EXPECT_EQ(rsm_nv_pck_lbn, 300u) << "the retry still resumes at the address it chose";
+    EXPECT_EQ(disc_error_count, 0u);
 }
 
 }  // namespace
