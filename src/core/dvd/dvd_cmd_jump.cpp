@@ -198,7 +198,7 @@ u16 jump(u16 pttn, u16 vts_ttn, u8 vtsn) {
             replaced = true;
         }
     } else {
-        if (load_vtsi_with_fallback() != 0) return kJumpFailed;
+        if (load_vtsi_with_fallback() != 0) return replaced_without_target(__LINE__);
         next_vtsn = vtsn;
         replaced = true;
         pgcn = vts_chapter(vts_ttn, pttn, &chapter) ? chapter.pgcn : 0;

@@ -218,16 +218,24 @@ u16 resume() {
     set_seq_title_word(rsm_info.ttn);
     pgc_domain = rsm_info.domain;
     if (rsm_info.domain == DOMAIN_TITLE && time_info) time_info->title_word = 1;
-    if (load_vtsi_with_fallback() != 0) return 1;
+    // From here the title set is the record's: on any failure no PGC of the
+    // replaced tables is claimed loaded.
+    if (load_vtsi_with_fallback() != 0) {
+        next_pgcn = 0;
+        return 1;
+    }
     u16 pgcn = rsm_info.pgcn;
     const int loaded = load_pgc(rsm_info.domain, &pgcn);
-    if (loaded != 0 && loaded != kNoTarget) return 9;
+    if (loaded != 0 && loaded != kNoTarget) {
+        next_pgcn = 0;
+        return 9;
+    }
     // The registers and the title set are the record's now: a target that
     // is not there stops playback.
     if (loaded == kNoTarget || rsm_info.cell > pgc_gi.number_of_cells) {
         AppLog("%s, %d -- resume target PGC %u cell %u is not on the disc\n", kSourcePath, __LINE__,
                rsm_info.pgcn, rsm_info.cell);
-        if (loaded != kNoTarget) next_pgcn = 0;
+        next_pgcn = 0;
         return NAV_RESULT_STOP;
     }
     next_pgcn = pgcn;

@@ -45,6 +45,7 @@ int load_menu_title_set(u8 vtsn, u16 vts_ttn) {
     set_sprm(4, ttn);
     next_vts_sa = title_srp(ttn)->title_set_start;
     if (load_vtsi_with_fallback() != 0) {
+        next_pgcn = 0;
         ZEBU_STATUS_EVENT event{14, 0x10000000, 0, 0};
         if (UsrEventHandler(&event) != 0)
             AppLog("\nUsrEventHandler FAILURE, %s, %d\n\n", kMenuPath, __LINE__);
@@ -79,13 +80,18 @@ int dvd_vts_menu(u8 menu, u8 vtsn, u16 vts_ttn, u16) {
         AppLog("%s, %d -- title set %u has no menu %u in language unit %u\n", kMenuPath, __LINE__, next_vtsn,
                menu, unit);
         // The loaded PGC's commands belong to the title set that was replaced:
-        // they cannot go on.
-        return other_set ? 1 : kMenuNoTarget;
+        // they cannot go on, and no PGC of it is claimed loaded.
+        if (!other_set) return kMenuNoTarget;
+        next_pgcn = 0;
+        return 1;
     }
     lang_index = unit;
     set_time_words(0, 0);
     const int loaded = load_pgc(DOMAIN_VTS_MENU, &pgcn);
-    if (loaded == 0) next_pgcn = pgcn;
+    if (loaded == 0)
+        next_pgcn = pgcn;
+    else if (other_set)
+        next_pgcn = 0;
     return loaded == kNoTarget ? kMenuNoTarget : loaded;
 }
 

@@ -100,12 +100,17 @@ bool sector_of(u32 file_start, u32 table_sector, u64 byte, u32* sector) {
     return true;
 }
 
-// The backup file's first sector of the loaded title set; none when the
-// title set was loaded from its backup already.
+// The backup file's first sector of the loaded title set, found by the
+// sector it was loaded from (its number may name the next one already); none
+// when it was loaded from its backup or lies in no file of the table.
 u32 title_set_backup() {
-    if (next_vtsn < 1 || next_vtsn > kVtsFiles) return 0;
-    const u32 bup = vts_file[next_vtsn - 1].bupLba;
-    return bup == next_vts_sa ? 0 : bup;
+    const u32 loaded = next_vts_sa;
+    if (loaded == 0) return 0;
+    for (const VTS_FILE_STRUCT& file : vts_file) {
+        if (file.bupLba == loaded) return 0;
+        if (file.ifoLba == loaded) return file.bupLba;
+    }
+    return 0;
 }
 
 // The menu PGC `pgcn` of language unit `lang_index` of a PGCI unit table.

@@ -181,12 +181,20 @@ void play_location(tagNAV_DVD_LOCATION* record) {
         gprm_init();
         (void)set_sprm(2, display);
         if (fParental_Play == 1) (void)set_sprm(kSprmParental, kParentalOff);
+        // Nothing is searched for after these: the next NAV pack counts.
         if (type == kStartupReadError) {
+            during_search = 0;
             disc_error_handle();
             return Failure(__LINE__);
         }
-        if (check_invalid_disc(type) == 1) return Failure(__LINE__);
-        if (!FitsVideoManager(r)) return;
+        if (check_invalid_disc(type) == 1) {
+            during_search = 0;
+            return Failure(__LINE__);
+        }
+        if (!FitsVideoManager(r)) {
+            during_search = 0;
+            return;
+        }
     } else {
         if (!FitsVideoManager(r)) return;
         abort_drive_reset_channel();

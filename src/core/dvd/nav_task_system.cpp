@@ -3,7 +3,7 @@
 // previous-chapter window.
 #include <unistd.h>
 
-#include <utility>
+#include <tuple>
 
 #include "core/dvd/but_hl.h"
 #include "core/dvd/dvd_app.h"
@@ -49,11 +49,14 @@ void RetryPastReadError() {
     (void)DRStop(tDR);
     abort_drive_reset_channel();
     (void)play_ni();
-    const u32 count = disc_error_count;
+    // The count and the buffer it indexes are read together: the engine's
+    // callback changes both under the NAV-pack lock.
+    const auto [count, here, further] = nav_read_nav_pack([] {
+        const u32 n = disc_error_count;
+        if (n >= kDiscErrorRetries) return std::tuple{n, u32{0}, u32{0}};
+        return std::tuple{n, nv_pck_buf[n], n + 1 < kDiscErrorRetries ? nv_pck_buf[n + 1] : u32{0}};
+    });
     if (count < kDiscErrorRetries) {
-        const auto [here, further] = nav_read_nav_pack([count] {
-            return std::pair{nv_pck_buf[count], count + 1 < kDiscErrorRetries ? nv_pck_buf[count + 1] : 0};
-        });
         rsm_nv_pck_lbn = here;
         menu_rsm = 1;
         send_cell_address(1);

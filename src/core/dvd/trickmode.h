@@ -35,7 +35,9 @@ extern TIME_STRUCT* time_info;
 extern u32 bin_title_time;
 extern u32 bin_chap_time;
 extern u32 bin_bound_time;
-extern u32 prev_eltm;  // cell elapsed time of the last valid NAV pack
+// Cell elapsed time of the last valid NAV pack; the host's time query writes
+// it too, on its own thread.
+extern std::atomic<u32> prev_eltm;
 
 // Timers.
 void CreateNavCmdTimer();

@@ -14,4 +14,4 @@ TIME_STRUCT* time_info = &time_info_struct;
 u32 bin_title_time = 0;
 u32 bin_chap_time = 0;
 u32 bin_bound_time = 0;
-u32 prev_eltm = 0;
+std::atomic<u32> prev_eltm{0};

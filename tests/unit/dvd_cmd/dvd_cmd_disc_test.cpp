@@ -280,6 +280,13 @@ TEST_F(FixtureDisc, TargetsMissingAcrossTitleSetsStop) {
     EXPECT_EQ(dvd_cmd(root_menu_of_set_2.data(), kCmdButton), NAV_RESULT_STOP);
     EXPECT_EQ(next_vtsn, 2);
     EXPECT_EQ(next_vts_sa, set_2_start);
+    EXPECT_EQ(next_pgcn, 0) << "set 1's PGC 1 is not loaded in set 2";
+    // So a jump to set 2's PGC 1 loads it instead of playing set 1's.
+    const Command chapter_1_of_vts_title_1{0x30, 0x05, 0x00, 0x01, 0, 0x01, 0, 0};
+    last_sector_address = 0;
+    EXPECT_EQ(dvd_cmd(chapter_1_of_vts_title_1.data(), kCmdButton), NAV_RESULT_NEW_PGC);
+    EXPECT_EQ(next_pgcn, 1);
+    EXPECT_GE(last_sector_address, set_2_start) << "the PGC read from set 2's tables";
 
     // Title 3 named as a VTS title that its title set lacks.
     enter_title_1();
@@ -361,6 +368,7 @@ TEST_F(FixtureDisc, AResumeToAMissingPgcChangesNothingOrStops) {
         } else {
             EXPECT_EQ(next_vtsn, 2) << k.name;
             EXPECT_EQ(rsm_info.kind, 0) << k.name;
+            EXPECT_EQ(next_pgcn, 0) << k.name << ": no PGC of the replaced title set claimed loaded";
         }
     }
 }

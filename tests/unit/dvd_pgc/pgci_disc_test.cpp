@@ -246,6 +246,46 @@ TEST_F(PgciDiscTest, TitleSetLoadedFromItsBackupHasNoOtherBackup) {
     EXPECT_EQ(DvdNavDisc::info().failedReads, failed + 1);
 }
 
+// The backup is the one of the title set loaded, found by the sector it was
+// loaded from: a title-set number that already names the next set (a jump
+// sets it after the load) picks no other set's backup file.
+TEST_F(PgciDiscTest, TheBackupIsTheLoadedTitleSetsWhateverItsNumber) {
+    const std::string path = Fixture("dvd.iso");
+    ASSERT_TRUE(disc.insert(path, true));
+    const auto chains = dvdifo::ReadProgramChains(path);
+    const dvdifo::ProgramChain* title = nullptr;
+    for (const auto& c : chains)
+        if (c.domain == DOMAIN_TITLE && c.titleSet == 1 && c.pgcn == 1) title = &c;
+    ASSERT_NE(title, nullptr);
+    struct Case {
+        const char* name;
+        bool from_backup;
+        int status;
+    };
+    for (const Case& k : {Case{"loaded from the IFO: its own backup serves", false, 0},
+                          Case{"loaded from the backup: no other backup", true, 2}}) {
+        DriveClearFaults();
+        next_vtsn = 1;
+        next_vts_sa = k.from_backup ? vts_file[0].bupLba : vts_file[0].ifoLba;
+        ASSERT_EQ(get_vtsi_ifo(next_vts_sa), 0) << k.name;
+        pgc_domain = DOMAIN_TITLE;
+        u16 pgcn = 1;
+        ASSERT_EQ(parse_pgci(&pgcn), 0) << k.name;
+        ASSERT_EQ(DriveFailSectors(last_sector_address, 1), DRIVE_OK);
+        last_sector_address = 0;
+        next_vtsn = 2;
+        const u32 failed = DvdNavDisc::info().failedReads;
+        EXPECT_EQ(parse_pgci(&pgcn), k.status) << k.name;
+        if (k.status == 0) {
+            EXPECT_GE(last_sector_address, vts_file[0].bupLba) << k.name;
+            ExpectSame(*title, k.name);
+        } else {
+            EXPECT_EQ(DvdNavDisc::info().failedReads, failed + 1) << k.name;
+        }
+    }
+    DriveClearFaults();
+}
+
 // The load's status follows the drive's code: a drive that is gone ends the
 // load with 255 at once; a read that fails otherwise, even with the drive's
 // general failure, tries the backup and gives the code made positive.

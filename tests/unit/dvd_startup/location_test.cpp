@@ -123,6 +123,7 @@ TEST_P(OutOfRangeTest, IsRefused) {
     pgc_domain = DOMAIN_TITLE;
     next_pgcn = 1;
     player_state = PLAYER_STATE_NORMAL;
+    during_search = 0;
     events.clear();
     LogCapture cap;
     play_location(&r);
@@ -146,7 +147,14 @@ TEST_P(OutOfRangeTest, IsRefused) {
         EXPECT_EQ(player_state, PLAYER_STATE_NORMAL);
         EXPECT_TRUE(events.empty());
         EXPECT_EQ(next_pgcn, 1);
+        // Refused the same way on a restart from stop: no search is left
+        // pending to hide the next NAV pack's time.
+        nav_state = NAV_STATE_STOPPED;
+        during_search = 0;
+        play_location(&r);
+        EXPECT_EQ(during_search, 0) << GetParam().name;
     }
+    EXPECT_EQ(during_search, 0) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

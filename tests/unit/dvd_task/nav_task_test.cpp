@@ -2,7 +2,9 @@
 // messages, on the virtual clock.
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -15,6 +17,7 @@
 #include "core/dvd/readdir.h"
 #include "nav_task_rig.h"
 #include "reader_status_doubles.h"
+#include "sys/sys.h"
 #include "temp_root.h"
 
 namespace {
@@ -583,12 +586,30 @@ TEST_F(NavTaskHeldInReadError, TheShutdownAppliesAStandbyQueuedBehindItsUrgentEx
 }
 
 // The callback clears the error count (under nvpck_sem) when a pack past the
-// error arrives; the task's increment computed from the count read before
-// must not undo that clear.
-TEST_F(NavTaskHeldInReadError, AClearOfTheErrorCountWhileARetryIsUnderWayWins) {
+// error arrives. A clear before the retry reads is seen with the buffer entry
+// it goes with: the retry is the first again. A clear after the retry read
+// (while it sends the cell address) wins over the retry's increment.
+std::atomic<bool> clear_at_send{false};
+
+void ClearAfterTheRetryRead(const char* text, void*) {
+    if (clear_at_send && std::strstr(text, "send_cell_address: not built yet")) disc_error_count = 0;
+}
+
+TEST_F(NavTaskHeldInReadError, AClearOfTheErrorCountBeforeTheRetryReadsMakesItTheFirst) {
     startHeld(2);
     disc_error_count = 0;
     releaseAndEnd(false);
+    EXPECT_EQ(rsm_nv_pck_lbn, 100u) << "the entry of the count the retry read";
+    EXPECT_EQ(disc_error_count, 1u);
+}
+
+TEST_F(NavTaskHeldInReadError, AClearOfTheErrorCountWhileARetryIsUnderWayWins) {
+    startHeld(2);
+    clear_at_send = true;
+    SysSetLogSink(ClearAfterTheRetryRead, nullptr);  // log_ captures no more
+    releaseAndEnd(false);
+    SysSetLogSink(nullptr, nullptr);
+    clear_at_send = false;
     EXPECT_EQ(rsm_nv_pck_lbn, 300u) << "the retry still resumes at the address it chose";
     EXPECT_EQ(disc_error_count, 0u);
 }
