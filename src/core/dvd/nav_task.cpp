@@ -195,8 +195,7 @@ void nav_task_start() {
 // waiting message, so what is still queued behind it is drained without
 // waiting and a standby among it applied before the exit chooses between
 // saving and removing the record. An exit whose post failed is waited for a
-// while only, so the join of the shutdown never hangs.
-constexpr i32 kExitWaitMs = 1000;
+// second only, so the join of the shutdown never hangs.
 
 namespace {
 
@@ -215,9 +214,10 @@ void nav_shutdown(const tagNAV_MSG& exit) {
 void nav_task() {
     nav_task_start();
     tagNAV_MSG msg{};
+    const i32 exitWait = static_cast<i32>(OS_GetTickRate());
     for (;;) {
         const bool ending = fKillNavTasks != 0;
-        if (OS_MsgQReceive(queue_nav, &msg, sizeof msg, ending ? kExitWaitMs : OS_WAIT_FOREVER) != OS_OK) {
+        if (OS_MsgQReceive(queue_nav, &msg, sizeof msg, ending ? exitWait : OS_WAIT_FOREVER) != OS_OK) {
             AppLog("nav_task() -- OS_MsgQReceive FAILED");
             if (ending) break;
             continue;

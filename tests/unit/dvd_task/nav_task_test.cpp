@@ -585,6 +585,24 @@ TEST_F(NavTaskHeldInReadError, TheShutdownAppliesAStandbyQueuedBehindItsUrgentEx
     }
 }
 
+// An exit that comes a while after the shutdown began (the task was busy when
+// the flag was set) is still waited for and handled: the standby's record is
+// saved.
+TEST_F(NavTaskHeldInReadError, AnExitPostedLateAfterTheFlagIsStillHandled) {
+    std::ofstream(path_) << "old";
+    startHeld(0);
+    post(Msg(NAV_MSG_STANDBY));
+    fKillNavTasks = 1;
+    OS_SemGive(nvpck_sem.load());
+    OS_TaskDelayMsec(100);
+    post(Msg(NAV_TASK_EXIT), OS_MSG_PRI_URGENT);
+    OS_TaskJoin(task_);
+    OS_TaskDelete(task_);
+    fKillNavTasks = 0;
+    EXPECT_TRUE(log_.contains("nav_task() -- NAV_TASK_EXIT"));
+    EXPECT_EQ(fileBytes().size(), 176u);
+}
+
 // The callback clears the error count (under nvpck_sem) when a pack past the
 // error arrives. A clear before the retry reads is seen with the buffer entry
 // it goes with: the retry is the first again. A clear after the retry read
