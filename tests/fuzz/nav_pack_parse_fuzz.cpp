@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "core/dvd/parstask.h"
@@ -26,9 +27,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::SilenceLog();
     std::vector<u8> pack(kNavPciPartBytes + kNavDsiPartBytes, 0);
     std::copy_n(data, std::min(size, pack.size()), pack.begin());
+    const NVPCK before = nvpck;
     const int result = parse_nvpck(pack.data(), pack.data() + kNavPciPartBytes);
     const NV_PCI& pci = nvpck.pci;
-    Check(result == (pci.nv_pck_lbn == nvpck.dsi.nv_pck_lbn ? 0 : 1));
+    // A pack whose two block numbers differ is refused and leaves the record
+    // as it was; a taken one has equal numbers.
+    Check(result == 0 || result == 1);
+    if (result == 1)
+        Check(std::memcmp(&before, &nvpck, sizeof nvpck) == 0);
+    else
+        Check(pci.nv_pck_lbn == nvpck.dsi.nv_pck_lbn);
     Check(pci.hli_ss <= 3);
     if (pci.hli_ss != 0) {
         Check(pci.btngr_ns >= 1 && pci.btngr_ns <= 3);
