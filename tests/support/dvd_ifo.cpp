@@ -93,6 +93,16 @@ struct IfoCloser {
 };
 using Ifo = std::unique_ptr<ifo_handle_t, IfoCloser>;
 
+using Disc = std::unique_ptr<dvd_reader_t, void (*)(dvd_reader_t*)>;
+
+// The disc opened by libdvdread, its complaints collected into `c`.
+Disc OpenDisc(const std::string& path, Complaints& c) {
+    static const dvd_logger_cb logger{Collect};
+    dvd_reader_t* dvd = DVDOpen2(&c, &logger, path.c_str());
+    if (!dvd) Fail(path, "cannot open it", c);
+    return Disc(dvd, DVDClose);
+}
+
 TitleSet ReadTitleSet(dvd_reader_t* dvd, const std::string& path, bool tree, u32 n, const Complaints& c) {
     const Ifo ifo(ifoOpen(dvd, static_cast<int>(n)));
     if (!ifo || !ifo->vtsi_mat || !ifo->vts_pgcit || !ifo->vts_vobu_admap)
@@ -166,10 +176,8 @@ std::vector<TitleSet> ReadTitleSets(const std::string& imageOrTree) {
     // libdvdread leaks what it allocated for a path that is not there.
     if (!fs::exists(imageOrTree)) throw std::runtime_error(imageOrTree + " does not exist");
     Complaints c;
-    const dvd_logger_cb logger{Collect};
-    dvd_reader_t* dvd = DVDOpen2(&c, &logger, imageOrTree.c_str());
-    if (!dvd) Fail(imageOrTree, "cannot open it", c);
-    const std::unique_ptr<dvd_reader_t, void (*)(dvd_reader_t*)> closer(dvd, DVDClose);
+    const Disc disc = OpenDisc(imageOrTree, c);
+    dvd_reader_t* dvd = disc.get();
     const Ifo vmg(ifoOpen(dvd, 0));
     if (!vmg || !vmg->vmgi_mat) Fail(imageOrTree, "no readable VIDEO_TS.IFO", c);
     const bool tree = fs::is_directory(imageOrTree);
@@ -182,10 +190,8 @@ std::vector<TitleSet> ReadTitleSets(const std::string& imageOrTree) {
 Vmg ReadVmg(const std::string& imageOrTree) {
     if (!fs::exists(imageOrTree)) throw std::runtime_error(imageOrTree + " does not exist");
     Complaints c;
-    const dvd_logger_cb logger{Collect};
-    dvd_reader_t* dvd = DVDOpen2(&c, &logger, imageOrTree.c_str());
-    if (!dvd) Fail(imageOrTree, "cannot open it", c);
-    const std::unique_ptr<dvd_reader_t, void (*)(dvd_reader_t*)> closer(dvd, DVDClose);
+    const Disc disc = OpenDisc(imageOrTree, c);
+    dvd_reader_t* dvd = disc.get();
     const Ifo vmg(ifoOpen(dvd, 0));
     if (!vmg || !vmg->vmgi_mat || !vmg->tt_srpt) Fail(imageOrTree, "no readable VIDEO_TS.IFO", c);
     Vmg out{};
@@ -212,10 +218,8 @@ Vmg ReadVmg(const std::string& imageOrTree) {
 MenuHighlight ReadMenuHighlight(const std::string& tree) {
     if (!fs::is_directory(tree)) throw std::runtime_error(tree + " is not a directory");
     Complaints c;
-    const dvd_logger_cb logger{Collect};
-    dvd_reader_t* dvd = DVDOpen2(&c, &logger, tree.c_str());
-    if (!dvd) Fail(tree, "cannot open it", c);
-    const std::unique_ptr<dvd_reader_t, void (*)(dvd_reader_t*)> closer(dvd, DVDClose);
+    const Disc disc = OpenDisc(tree, c);
+    dvd_reader_t* dvd = disc.get();
     const Ifo vmg(ifoOpen(dvd, 0));
     if (!vmg || !vmg->pgci_ut || vmg->pgci_ut->nr_of_lus == 0 || !vmg->pgci_ut->lu[0].pgcit ||
         vmg->pgci_ut->lu[0].pgcit->nr_of_pgci_srp == 0 || !vmg->pgci_ut->lu[0].pgcit->pgci_srp[0].pgc)
@@ -308,10 +312,8 @@ NavPackFields FieldsOf(const pci_t& pci, const dsi_t& dsi) {
 std::vector<NavPack> ReadNavPacks(const std::string& imageOrTree, u32 titleSet, std::size_t most) {
     if (!fs::exists(imageOrTree)) throw std::runtime_error(imageOrTree + " does not exist");
     Complaints c;
-    const dvd_logger_cb logger{Collect};
-    dvd_reader_t* dvd = DVDOpen2(&c, &logger, imageOrTree.c_str());
-    if (!dvd) Fail(imageOrTree, "cannot open it", c);
-    const std::unique_ptr<dvd_reader_t, void (*)(dvd_reader_t*)> closer(dvd, DVDClose);
+    const Disc disc = OpenDisc(imageOrTree, c);
+    dvd_reader_t* dvd = disc.get();
     const Ifo ifo(ifoOpen(dvd, static_cast<int>(titleSet)));
     if (!ifo || !ifo->vts_vobu_admap)
         Fail(imageOrTree, "no VOBU address map in title set " + std::to_string(titleSet), c);
