@@ -4,5 +4,19 @@
 
 #include "util/types.h"
 
+extern u8 button_num;     // 0-based index into the NAV pack's button table
+extern u8 button_offset;  // table index of the first button of the group in use
+
+// The presentation engine's status.
 u32 enable_spu();
+// 0 when only selected, 1 when an auto-action button's command ran.
+int select_or_active_button();
+void right_button();
+void left_button();
+void upper_button();
+void lower_button();
+void change_button_num(u32 n);
+// The button command buffer, holding the activated button's command.
+u8* activate_selected_button();
 void forcedly_activate_button();
+void enter_key();

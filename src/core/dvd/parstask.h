@@ -113,6 +113,7 @@ extern std::atomic<u32> fAngleReady;
 extern u16 angle_cell_start;
 extern u8 angle_flag;
 extern u16 next_cell_v1;
+extern u16 send_another_cell_request;
 
 // 0, or 1 when the PCI and DSI block numbers differ (the pack is dropped).
 // Each argument points at its packet's start code.

@@ -30,3 +30,4 @@ std::atomic<u32> fAngleReady{0};
 u16 angle_cell_start = 1;
 u8 angle_flag = 0;
 u16 next_cell_v1 = 0;
+u16 send_another_cell_request = 0;

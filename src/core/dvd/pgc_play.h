@@ -54,19 +54,64 @@ extern u8 menu_rsm;
 extern u8 track_buffer_empty;
 extern u8 button_number_on;
 extern u8 zoom_on;
+extern u8 shuffle_list[128];  // programs already played in shuffle mode
+extern u16 num_of_sh_stored;
+extern u8 nav_suspend_flag;  // a command list waits for the host's parental answer
+extern u16 suspending_cmd_index;
+extern u16 resume_cmd_index;
+extern u16 continuous_skip_tt;
+extern u8 block_continuous_skip;
+extern u8 prev_pg_prohibited;
+extern u32 misauthored_dvd;  // the decimal value of "MISAUTHORED", taken by first_play
+// The command a button or cell runs (button_cell_cmd).
+extern u8 button_cmd_buff[8];
+
+// Cell sequencing (globals of the cell requests).
+extern u8 next_pgn_v1;
+extern u16 old_cell;
+extern u32 ptt_v1;  // 0xFFFFFFFF none
+extern u32 vts_tt_v1;
+extern u32 tt_v1;
+extern u16 last_vobu_c_idn;
+extern u16 last_vobu_vob_idn;
 
 // Program chain playback.
 void pgc_play();
+// 0 when title ttn (1-based) is loaded at its first chapter, else the failure
+// (255 when the parental check refused it).
+int title_play(u32 ttn);
+u16 ptt_play(u32 ttn, u32 pttn);
+int ptt_search(u32 pttn);
+// direction 0 previous, 1 restart, 2 next, 3 next (moving on to the next
+// title at the end); 0 when it acted.
 int pg_search(u32 direction, u32 play);
+// menu 1 the title menu, other values the root menu; 1 when a menu plays.
+int menu_play(u32 menu, u32 power_on);
+void first_play();
 void nv_tmr_expired();
 void cell_still_expired();
 void pgc_still_expired();
+void vobu_still_off();
+void pgc_end_repeat();
+// context 0 a button command, 1 a cell command; 0 when playback was moved.
+int button_cell_cmd(u32 context);
 
 // Cell sequencing and the reader.
+void get_next_cell();
+int send_next_cell_request();
 int last_vobu_reached();
+void play_after_last_vobu();
+void send_seamless_angle_change();
+void send_nonseamless_angle_change();
 void abort_drive_reset_channel();
 int play_ni();
+void clear_loader_queue();
 void disc_error_handle();
 int check_invalid_disc(u8 type);
 void setup_video_playback();
+
+// Cell requests, A-B repeat and time search.
+void cell_play(u32 send);
 void send_cell_address(u32 send);
+void repeat_A_B();
+void time_search(u32 seconds);

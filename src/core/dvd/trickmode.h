@@ -38,6 +38,13 @@ extern u32 bin_bound_time;
 // Cell elapsed time of the last valid NAV pack; the host's time query writes
 // it too, on its own thread.
 extern std::atomic<u32> prev_eltm;
+extern u16 prev_cur_cell;
+
+// Where a trick mode resumes normal play.
+extern u8 trick_rsm;  // 0 none, 1 after trick play, 2 angle change
+extern u8 trick_rsm_cell;
+extern u32 trick_resume_offset;
+extern u32 trick_resume_offset_rewind;
 
 // Timers.
 void CreateNavCmdTimer();
@@ -45,6 +52,7 @@ void CreateNavTimer();
 void EnableNavCmdTimer();
 void EnableNavTimer();
 void DisableNavCmdTimer();
+void DisableNavTimer();
 void DeleteNavCmdTimer();
 void DeleteNavTimer();
 void clear_nav_timers();
@@ -55,8 +63,15 @@ u32 watchdog_timer();
 
 // Trick play.
 void TMForwardPlay(u32 rate);
+void TMBackwardPlay(u32 rate);
+void TMSetPlayRate(u32 rate, u32 backward);
+// Negative for backward play.
 i32 TMGetPlayRate();
+u32 TMCalcSkipVOBU(u32 skip_factor, u32 backward);
 
 // Time display.
 void init_dvddisptimer();
+// A BCD playback time in 1/150-second units.
+u32 time_to_bin(u32 bcd);
+void bin_to_time(TIME_STRUCT* time, u32 units);
 void update_timedisp(u32 cell_elapsed);

@@ -34,6 +34,12 @@ u32 watchdog_timer() {
     SayOnce(saidWatchdog, "watchdog_timer");
     return 0;
 }
+void DisableNavTimer() { NotBuiltYet("DisableNavTimer", 0); }
 void TMForwardPlay(u32) { NotBuiltYet("TMForwardPlay", 0); }
+void TMBackwardPlay(u32) { NotBuiltYet("TMBackwardPlay", 0); }
+void TMSetPlayRate(u32, u32) { NotBuiltYet("TMSetPlayRate", 0); }
 i32 TMGetPlayRate() { return NotBuiltYet("TMGetPlayRate", 0); }
+u32 TMCalcSkipVOBU(u32, u32) { return NotBuiltYet("TMCalcSkipVOBU", 20u); }
+u32 time_to_bin(u32) { return NotBuiltYet("time_to_bin", 0u); }
+void bin_to_time(TIME_STRUCT*, u32) { NotBuiltYet("bin_to_time", 0); }
 void update_timedisp(u32) { NotBuiltYet("update_timedisp", 0); }
