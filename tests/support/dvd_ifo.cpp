@@ -274,6 +274,21 @@ NavPackFields FieldsOf(const pci_t& pci, const dsi_t& dsi) {
     f.numericButtons = hl.nsl_btn_ns & 0x3F;
     f.forcedSelect = hl.fosl_btnn & 0x3F;
     f.forcedActivate = hl.foac_btnn & 0x3F;
+    for (int b = 0; b < 36; ++b) {
+        const btni_t& bt = pci.hli.btnit[b];
+        NavButton& o = f.buttonTable[b];
+        o.xStart = static_cast<u16>(bt.x_start);
+        o.xEnd = static_cast<u16>(bt.x_end);
+        o.yStart = static_cast<u16>(bt.y_start);
+        o.yEnd = static_cast<u16>(bt.y_end);
+        o.colourNumber = static_cast<u8>(bt.btn_coln);
+        o.autoAction = static_cast<u8>(bt.auto_action_mode);
+        o.up = static_cast<u8>(bt.up);
+        o.down = static_cast<u8>(bt.down);
+        o.left = static_cast<u8>(bt.left);
+        o.right = static_cast<u8>(bt.right);
+        std::copy(bt.cmd.bytes, bt.cmd.bytes + 8, o.command);
+    }
     const dsi_gi_t& dg = dsi.dsi_gi;
     f.dsiScr = dg.nv_pck_scr;
     f.dsiLbn = dg.nv_pck_lbn;
@@ -309,18 +324,23 @@ NavPackFields FieldsOf(const pci_t& pci, const dsi_t& dsi) {
 
 }  // namespace
 
-std::vector<NavPack> ReadNavPacks(const std::string& imageOrTree, u32 titleSet, std::size_t most) {
+namespace {
+
+// The NAV packs of the first `most` VOBUs of a title set's title VOBs (or the
+// VMG's menu VOB, title set 0), found through the VOBU address map.
+std::vector<NavPack> ReadVobNavPacks(const std::string& imageOrTree, u32 titleSet, std::size_t most) {
     if (!fs::exists(imageOrTree)) throw std::runtime_error(imageOrTree + " does not exist");
     Complaints c;
     const Disc disc = OpenDisc(imageOrTree, c);
     dvd_reader_t* dvd = disc.get();
     const Ifo ifo(ifoOpen(dvd, static_cast<int>(titleSet)));
-    if (!ifo || !ifo->vts_vobu_admap)
-        Fail(imageOrTree, "no VOBU address map in title set " + std::to_string(titleSet), c);
-    dvd_file_t* file = DVDOpenFile(dvd, static_cast<int>(titleSet), DVD_READ_TITLE_VOBS);
-    if (!file) Fail(imageOrTree, "cannot open the title VOBs", c);
+    const vobu_admap_t* admap = !ifo ? nullptr : titleSet == 0 ? ifo->menu_vobu_admap : ifo->vts_vobu_admap;
+    if (!admap) Fail(imageOrTree, "no VOBU address map in title set " + std::to_string(titleSet), c);
+    dvd_file_t* file = DVDOpenFile(dvd, static_cast<int>(titleSet),
+                                   titleSet == 0 ? DVD_READ_MENU_VOBS : DVD_READ_TITLE_VOBS);
+    if (!file) Fail(imageOrTree, "cannot open the VOBs", c);
     const std::unique_ptr<dvd_file_t, void (*)(dvd_file_t*)> fileCloser(file, DVDCloseFile);
-    const vobu_admap_t& map = *ifo->vts_vobu_admap;
+    const vobu_admap_t& map = *admap;
     const std::size_t entries = (map.last_byte + 1 - VOBU_ADMAP_SIZE) / 4;
     std::vector<NavPack> packs;
     for (std::size_t i = 0; i < entries && packs.size() < most; ++i) {
@@ -336,6 +356,17 @@ std::vector<NavPack> ReadNavPacks(const std::string& imageOrTree, u32 titleSet, 
         packs.push_back(std::move(pack));
     }
     return packs;
+}
+
+}  // namespace
+
+std::vector<NavPack> ReadNavPacks(const std::string& imageOrTree, u32 titleSet, std::size_t most) {
+    if (titleSet == 0) throw std::invalid_argument("title sets count from 1");
+    return ReadVobNavPacks(imageOrTree, titleSet, most);
+}
+
+std::vector<NavPack> ReadMenuNavPacks(const std::string& imageOrTree, std::size_t most) {
+    return ReadVobNavPacks(imageOrTree, 0, most);
 }
 
 }  // namespace dvdifo

@@ -102,6 +102,14 @@ struct MenuHighlight {
 // Of a directory holding VIDEO_TS. Throws std::runtime_error as above.
 MenuHighlight ReadMenuHighlight(const std::string& tree);
 
+// A button of a NAV pack's table as libdvdread reads it.
+struct NavButton {
+    u16 xStart, xEnd, yStart, yEnd;
+    u8 colourNumber, autoAction;
+    u8 up, down, left, right;  // neighbour button numbers
+    u8 command[8];
+};
+
 // A NAV pack of a title VOB as on the disc, with the fields libdvdread's
 // navigation reader takes from it (the PCI's highlight fields as it reads them,
 // whether or not they are valid).
@@ -111,6 +119,7 @@ struct NavPackFields {
     u8 hliSs;
     u32 hliStartPtm, hliEndPtm, buttonSelectEndPtm;
     u8 buttonGroups, buttonOffset, buttons, numericButtons, forcedSelect, forcedActivate;
+    NavButton buttonTable[36];  // all 36 entries, whatever the count
     u32 dsiScr, dsiLbn, vobuEnd, referenceEnds[3];
     u16 vobId;
     u8 cellId;
@@ -132,6 +141,8 @@ struct NavPack {
 // The NAV packs of the first `most` VOBUs of title set `titleSet`'s title VOBs.
 // Throws std::runtime_error as above.
 std::vector<NavPack> ReadNavPacks(const std::string& imageOrTree, u32 titleSet, std::size_t most);
+// The same of the VMG's menu VOB.
+std::vector<NavPack> ReadMenuNavPacks(const std::string& imageOrTree, std::size_t most);
 
 }  // namespace dvdifo
 

@@ -1,7 +1,8 @@
 // The manifests that tools/fixtures/make_dvd_variants.sh writes beside its
 // DVD-Video variants (dvd_angles/, dvd_badsri.iso, dvd_misauthored.iso,
 // dvd_playmodes.iso, dvd_menulangs.iso, dvd_parental.iso,
-// dvd_parental_nocountry.iso):
+// dvd_parental_nocountry.iso, dvd_menu2_forced.iso), and make_dvd.sh's
+// dvd_menu2.txt:
 // absolute sectors, one record a line, '#' lines skipped.
 #pragma once
 
@@ -106,6 +107,30 @@ struct Parental {
     std::vector<ParentalPgc> pgcs;
 };
 
+struct MenuButton {
+    u32 number = 0;  // 1..
+    std::string name;
+    u32 x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    u32 up = 0, down = 0, left = 0, right = 0;  // button numbers
+    bool autoAction = false;
+    u32 title = 0;  // the title its command jumps to
+};
+
+struct PgcStill {
+    u32 title = 0, seconds = 0;
+};
+
+struct Menu2 {
+    std::vector<MenuButton> buttons;  // in number order
+    std::vector<PgcStill> stills;
+};
+
+struct ForcedActivate {
+    u32 button = 0;
+    u32 selectEndPtm = 0, seconds = 0;  // after the menu's first VOBU
+    std::vector<u32> patchedNavs;       // absolute sectors
+};
+
 // Each record's words, the manifest's comments left out; throws when the
 // file is missing (the fixtures target makes it).
 inline std::vector<std::vector<std::string>> ManifestRecords(const std::string& name) {
@@ -208,6 +233,35 @@ inline Parental ReadParental(const std::string& name) {
         }
     }
     return p;
+}
+
+inline Menu2 ReadMenu2() {
+    Menu2 m;
+    for (const auto& r : ManifestRecords("dvd_menu2.txt")) {
+        if (r[0] == "button") {
+            m.buttons.push_back({Number(r, 1), r.at(2), Number(r, 3), Number(r, 4), Number(r, 5),
+                                 Number(r, 6), Number(r, 7), Number(r, 8), Number(r, 9), Number(r, 10),
+                                 Number(r, 11) == 1, Number(r, 12)});
+        } else if (r[0] == "pgc_still") {
+            m.stills.push_back({Number(r, 1), Number(r, 2)});
+        }
+    }
+    return m;
+}
+
+inline ForcedActivate ReadForcedActivate() {
+    ForcedActivate f;
+    for (const auto& r : ManifestRecords("dvd_menu2_forced.txt")) {
+        if (r[0] == "forced") {
+            f.button = Number(r, 1);
+        } else if (r[0] == "select_end") {
+            f.selectEndPtm = Number(r, 1);
+            f.seconds = Number(r, 2);
+        } else if (r[0] == "patch") {
+            f.patchedNavs.push_back(Number(r, 1));
+        }
+    }
+    return f;
 }
 
 }  // namespace dvdvariants

@@ -137,7 +137,7 @@ TEST_P(IfoDiscTest, TablesAgreeWithLibdvdreadAndLsdvd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, IfoDiscTest,
-                         ::testing::Values("dvd.iso", "dvd_pal.iso", "dvd_gprm.iso", "dvd"),
+                         ::testing::Values("dvd.iso", "dvd_pal.iso", "dvd_gprm.iso", "dvd", "dvd_menu2.iso"),
                          [](const auto& info) {
                              std::string n = info.param;
                              for (char& c : n)
