@@ -1,8 +1,8 @@
 // The manifests that tools/fixtures/make_dvd_variants.sh writes beside its
 // DVD-Video variants (dvd_angles/, dvd_badsri.iso, dvd_misauthored.iso,
 // dvd_playmodes.iso, dvd_menulangs.iso, dvd_parental.iso,
-// dvd_parental_nocountry.iso, dvd_menu2_forced.iso), and make_dvd.sh's
-// dvd_menu2.txt:
+// dvd_parental_nocountry.iso, dvd_menu2_forced.iso, dvd_angletitle.iso,
+// dvd_angletitle_nsml.iso), and make_dvd.sh's dvd_menu2.txt:
 // absolute sectors, one record a line, '#' lines skipped.
 #pragma once
 
@@ -131,6 +131,19 @@ struct ForcedActivate {
     std::vector<u32> patchedNavs;       // absolute sectors
 };
 
+struct AngleCell {
+    u32 category = 0;  // the cell's first category byte
+    u32 first = 0, firstIlvuEnd = 0, lastVobuStart = 0, last = 0;
+};
+
+// Sectors relative to the title VOBs, as the tables hold them.
+struct AngleTitle {
+    bool seamless = false;
+    AngleCell cells[2];
+    Angles block;  // its units; cells[] of the block are the angles' ranges
+    std::vector<u32> timeMap;
+};
+
 // Each record's words, the manifest's comments left out; throws when the
 // file is missing (the fixtures target makes it).
 inline std::vector<std::vector<std::string>> ManifestRecords(const std::string& name) {
@@ -233,6 +246,28 @@ inline Parental ReadParental(const std::string& name) {
         }
     }
     return p;
+}
+
+// name: "dvd_angletitle.txt" or "dvd_angletitle_nsml.txt".
+inline AngleTitle ReadAngleTitle(const std::string& name) {
+    AngleTitle t;
+    for (const auto& r : ManifestRecords(name)) {
+        if (r[0] == "seamless") {
+            t.seamless = Number(r, 1) == 1;
+        } else if (r[0] == "cell") {
+            const u32 n = Number(r, 1);
+            if (n < 1 || n > 2) throw std::runtime_error("no cell " + std::to_string(n) + " in " + name);
+            t.cells[n - 1] = {Number(r, 2), Number(r, 3), Number(r, 4), Number(r, 5), Number(r, 6)};
+            t.block.cells[n - 1] = {Number(r, 3), Number(r, 6)};
+        } else if (r[0] == "unit") {
+            AngleUnit u{Number(r, 1), Number(r, 2), {Number(r, 3), Number(r, 4)}, {}};
+            for (std::size_t i = 5; i < r.size(); ++i) u.navs.push_back(Number(r, i));
+            t.block.units.push_back(u);
+        } else if (r[0] == "time_map") {
+            for (std::size_t i = 1; i < r.size(); ++i) t.timeMap.push_back(Number(r, i));
+        }
+    }
+    return t;
 }
 
 inline Menu2 ReadMenu2() {

@@ -137,7 +137,8 @@ TEST_P(IfoDiscTest, TablesAgreeWithLibdvdreadAndLsdvd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, IfoDiscTest,
-                         ::testing::Values("dvd.iso", "dvd_pal.iso", "dvd_gprm.iso", "dvd", "dvd_menu2.iso"),
+                         ::testing::Values("dvd.iso", "dvd_pal.iso", "dvd_gprm.iso", "dvd", "dvd_menu2.iso",
+                                           "dvd_angletitle.iso", "dvd_angletitle_nsml.iso"),
                          [](const auto& info) {
                              std::string n = info.param;
                              for (char& c : n)

@@ -132,7 +132,8 @@ void ExpectSame(const dvdifo::ProgramChain& c, const std::string& where) {
 }
 
 TEST_F(PgciDiscTest, EveryPgcOfEveryDomainAgreesWithLibdvdread) {
-    for (const char* name : {"dvd.iso", "dvd_pal.iso", "dvd_gprm.iso", "dvd_menu2.iso"}) {
+    for (const char* name : {"dvd.iso", "dvd_pal.iso", "dvd_gprm.iso", "dvd_menu2.iso", "dvd_angletitle.iso",
+                             "dvd_angletitle_nsml.iso"}) {
         const std::string path = Fixture(name);
         next_vtsn = 0;
         ASSERT_TRUE(disc.insert(path, true)) << name;
@@ -154,7 +155,8 @@ TEST_F(PgciDiscTest, EveryPgcOfEveryDomainAgreesWithLibdvdread) {
 }
 
 TEST_F(PgciDiscTest, TitlePgcsAgreeWithLsdvd) {
-    for (const char* name : {"dvd.iso", "dvd_pal.iso", "dvd_gprm.iso", "dvd_menu2.iso"}) {
+    for (const char* name : {"dvd.iso", "dvd_pal.iso", "dvd_gprm.iso", "dvd_menu2.iso", "dvd_angletitle.iso",
+                             "dvd_angletitle_nsml.iso"}) {
         const std::string path = Fixture(name);
         next_vtsn = 0;
         ASSERT_TRUE(disc.insert(path, true)) << name;
