@@ -2,7 +2,6 @@
 // navigator's cell, angle, timer and highlight state on, in a fixed order.
 #include "core/dvd/dvd_pgci.h"
 #include "core/dvd/nav_event.h"
-#include "core/dvd/nav_task_dispatch.h"
 #include "core/dvd/parstask_proc_internal.h"
 #include "core/dvd/pgc_play.h"
 
@@ -10,18 +9,12 @@ namespace navpack_detail {
 
 namespace {
 
-constexpr u32 kBlockTypeMask = 0x30;
-constexpr u32 kBlockTypeAngle = 0x10;
 constexpr u32 kNoNextVobu = 0x3FFFFFFF;
 constexpr u32 kNextVobuMask = 0xBFFFFFFF;  // bit 30 only says whether video follows
 
-const C_PBI* playback(u32 cell) { return cell_exists(cell) ? &c_pbi[cell - 1] : nullptr; }
+const C_PBI* playback(u32 cell) { return nav_cell::valid_cell(cell) ? &c_pbi[cell - 1] : nullptr; }
 
 }  // namespace
-
-u32 cell_count() { return pgc_gi.number_of_cells <= kMaxCells ? pgc_gi.number_of_cells : kMaxCells; }
-
-bool cell_exists(u32 cell) { return cell >= 1 && cell <= cell_count(); }
 
 bool cell_holds(u32 cell, u32 lbn) {
     const C_PBI* p = playback(cell);
@@ -29,7 +22,8 @@ bool cell_holds(u32 cell, u32 lbn) {
 }
 
 bool cell_is(u32 cell, u8 cell_id, u16 vob_id) {
-    return cell_exists(cell) && c_posi[cell - 1].cell_id == cell_id && c_posi[cell - 1].vob_id == vob_id;
+    return nav_cell::valid_cell(cell) && c_posi[cell - 1].cell_id == cell_id &&
+           c_posi[cell - 1].vob_id == vob_id;
 }
 
 u8 cell_category(u32 cell, u32 byte) {
@@ -37,16 +31,16 @@ u8 cell_category(u32 cell, u32 byte) {
     return p && byte < 2 ? p->category[byte] : 0;
 }
 
-bool in_angle_block(u32 cell) { return (cell_category(cell, 0) & kBlockTypeMask) == kBlockTypeAngle; }
+bool in_angle_block(u32 cell) { return nav_cell::valid_cell(cell) && nav_cell::in_angle_block(cell); }
 
 u32 find_cell(u8 cell_id, u16 vob_id) {
-    for (u32 k = 1; k <= cell_count(); ++k)
+    for (u32 k = 1; k <= nav_cell::cells(); ++k)
         if (cell_is(k, cell_id, vob_id)) return k;
     return 0;
 }
 
 u32 find_cell_id(u8 cell_id) {
-    for (u32 k = 1; k <= cell_count(); ++k)
+    for (u32 k = 1; k <= nav_cell::cells(); ++k)
         if (c_posi[k - 1].cell_id == cell_id) return k;
     return 0;
 }
@@ -62,7 +56,7 @@ void report(u32 type, u32 p1, int line) { NavReport({type, p1, 0, 0}, kSourcePat
 int proc_nvpck() {
     using namespace navpack_detail;
     // A copy: the engine's callback may parse the next pack meanwhile.
-    const NVPCK pack = nav_read_nav_pack([] { return nvpck; });
+    const NVPCK pack = nav_cell::nav_pack();
     ++num_of_times;
     send_another_cell_request = 0;
     if (last_vobu_flag == 2) last_vobu_flag = 1;

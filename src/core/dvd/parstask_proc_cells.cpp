@@ -15,7 +15,7 @@ namespace navpack_detail {
 
 namespace {
 
-constexpr u32 kNone = 0xFFFFFFFF;
+using nav_cell::kNone;
 constexpr u8 kFirstPackPending = 1;  // the new cell's first pack has not passed the clock step
 constexpr u8 kRequestOwed = 4;       // a next-cell request is owed at that point
 constexpr u8 kNewCell = kFirstPackPending | kRequestOwed;
@@ -28,7 +28,8 @@ constexpr int kParentalRefusal = 255;
 
 // The cell that follows `cell` repeats it: same ids and playback time.
 bool repeated_by_next(u32 cell) {
-    return cell_exists(cell + 1) && cell_is(cell + 1, c_posi[cell - 1].cell_id, c_posi[cell - 1].vob_id) &&
+    return nav_cell::valid_cell(cell) && nav_cell::valid_cell(cell + 1) &&
+           cell_is(cell + 1, c_posi[cell - 1].cell_id, c_posi[cell - 1].vob_id) &&
            c_pbi[cell].playback_time == c_pbi[cell - 1].playback_time;
 }
 
@@ -91,7 +92,7 @@ bool land_angle_change(const NVPCK& pack, bool pending) {
     const u32 target = angle_cell_start - 1u + (angle_num_tt & 0x7F);
     last_vobu_c_idn = c;
     last_vobu_vob_idn = v;
-    if (!cell_exists(target)) {
+    if (!nav_cell::valid_cell(target)) {
         AppLog("proc_nvpck(): angle cell %u is not in the PGC, %s, %d", target, kSourcePath, __LINE__);
         return false;
     }
@@ -132,7 +133,7 @@ bool enter_cell(const NVPCK& pack) {
 
     // A cell whose range holds the pack but whose ids are not the pack's.
     bool misaligned = false;
-    for (u32 k = 1; k <= cell_count() && !misaligned; ++k)
+    for (u32 k = 1; k <= nav_cell::cells() && !misaligned; ++k)
         misaligned = cell_holds(k, lbn) && !cell_is(k, c, v);
     const bool inside = misaligned ? cell_holds(n, lbn) : cell_is(n, c, v);
     const bool resync = !inside || pending || (last_vobu_of_cell(pack) && repeated_by_next(n));

@@ -5,6 +5,7 @@
 // stays in nvpck.
 #pragma once
 
+#include "core/dvd/nav_cell_shared.h"
 #include "core/dvd/parstask.h"
 #include "util/types.h"
 
@@ -12,10 +13,9 @@ namespace navpack_detail {
 
 inline constexpr const char* kSourcePath = "src/core/dvd/parstask";
 
-// Cells of the loaded PGC, numbered from 1. A number outside the PGC is no
-// cell: it holds no sector, has no ids and every category bit reads 0.
-u32 cell_count();
-bool cell_exists(u32 cell);
+// Cells of the loaded PGC, numbered from 1 (nav_cell::valid_cell). A number
+// outside the PGC is no cell: it holds no sector, has no ids and every
+// category bit reads 0.
 bool cell_holds(u32 cell, u32 lbn);
 bool cell_is(u32 cell, u8 cell_id, u16 vob_id);
 u8 cell_category(u32 cell, u32 byte);
