@@ -2,6 +2,7 @@
 // messages, on the virtual clock.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -161,9 +162,6 @@ TEST_F(NavTaskTest, EachIdReachesItsHandler) {
         {34, "nav_audio_stream"},
         {35, "nav_subpicture_stream"},
         {36, "nav_angle"},
-        {42, "nv_tmr_expired"},
-        {45, "cell_still_expired"},
-        {46, "pgc_still_expired"},
         {48, "nav_root_menu"},
         {49, "nav_next_chapter"},
         {50, "nav_prev_chapter"},
@@ -180,6 +178,30 @@ TEST_F(NavTaskTest, EachIdReachesItsHandler) {
         Run({Msg(id)});
         EXPECT_TRUE(called(handler));
         EXPECT_TRUE(events().empty());
+    }
+}
+
+// The timer and still messages reach the program chain player: the timer
+// disarms the cell still, and a still that ends the last cell of a PGC
+// without commands, next PGC or next title stops playback.
+TEST_F(NavTaskTest, TimerAndStillEndsReachThePlayer) {
+    Run({Msg(NAV_MSG_NAV_TIMER)}, [] { cell_still_expire = 40; });
+    EXPECT_EQ(cell_still_expire, kDeadlineDisarmed);
+    for (u32 id : {NAV_MSG_CELL_STILL_END, NAV_MSG_PGC_STILL_END}) {
+        SCOPED_TRACE("id " + std::to_string(id));
+        ResetNavigator();
+        clearEvents();
+        Run({Msg(id)}, [] {
+            nav_state = NAV_STATE_STILL;
+            pgc_gi.number_of_programs = 1;
+            pgc_gi.number_of_cells = 1;
+            pgc_pgmap[0] = 1;
+            next_pgn = 1;
+            next_cell = 1;
+        });
+        EXPECT_EQ(player_state, PLAYER_STATE_STOPPED);  // the exit sets nav_state itself
+        const std::vector<SeenEvent> seen = events();
+        EXPECT_NE(std::find(seen.begin(), seen.end(), SeenEvent{USR_EVENT_STOPPED, 1, 0}), seen.end());
     }
 }
 
@@ -298,6 +320,14 @@ TEST_F(NavTaskTest, ReadErrorResumesFurtherOnThenSkipsTheProgram) {
         Run({Msg(NAV_MSG_READ_ERROR, c.p1)}, [&] {
             disc_error_count = c.countBefore;
             for (u32 i = 0; i < kNvPckBufEntries; ++i) nv_pck_buf[i] = c.buffer[i];
+            // Program 1 of two plays: a skip moves to program 2.
+            pgc_gi.number_of_programs = 2;
+            pgc_gi.number_of_cells = 2;
+            pgc_pgmap[0] = 1;
+            pgc_pgmap[1] = 2;
+            playback_mode = 0;
+            next_pgn = 1;
+            next_cell = 1;
         });
         EXPECT_TRUE(called("abort_drive_reset_channel"));
         EXPECT_TRUE(called("play_ni"));
@@ -305,7 +335,7 @@ TEST_F(NavTaskTest, ReadErrorResumesFurtherOnThenSkipsTheProgram) {
         EXPECT_EQ(called("send_cell_address"), c.resumeAt != 0);
         EXPECT_EQ(rsm_nv_pck_lbn, c.resumeAt);
         EXPECT_EQ(menu_rsm, c.resumeAt != 0 ? 1 : 0);
-        EXPECT_EQ(called("pg_search"), c.skipsProgram);
+        EXPECT_EQ(next_pgn == 2, c.skipsProgram);
     }
 }
 
