@@ -2,6 +2,7 @@
 // messages, on the virtual clock.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -116,8 +117,10 @@ TEST_F(NavTaskTest, DiscErrorDiscTypeAndStartingStillHandleTheEngineEventsAndThe
          [] {
              nav_pack_abort = 1;
              modify_video_mode = 1;
+             video_mode[0] = 0xFF;
+             temp_video_mode[0] = 0x4C;
          },
-         [this] { return nav_pack_abort == 0 && modify_video_mode == 0 && called("change_video_mode"); }},
+         [] { return nav_pack_abort == 0 && modify_video_mode == 0 && video_mode[0] == 0x4C; }},
     };
     for (const auto& [state, enter] : states) {
         for (const AtOnceCase& c : cases) {
@@ -161,9 +164,6 @@ TEST_F(NavTaskTest, EachIdReachesItsHandler) {
         {34, "nav_audio_stream"},
         {35, "nav_subpicture_stream"},
         {36, "nav_angle"},
-        {42, "nv_tmr_expired"},
-        {45, "cell_still_expired"},
-        {46, "pgc_still_expired"},
         {48, "nav_root_menu"},
         {49, "nav_next_chapter"},
         {50, "nav_prev_chapter"},
@@ -173,7 +173,6 @@ TEST_F(NavTaskTest, EachIdReachesItsHandler) {
         {80, "nav_parental_answer"},
         {81, "last_vobu_reached"},
         {84, "nav_play_location"},
-        {96, "enable_spu"},
     };
     for (const auto& [id, handler] : rows) {
         SCOPED_TRACE("id " + std::to_string(id));
@@ -181,6 +180,30 @@ TEST_F(NavTaskTest, EachIdReachesItsHandler) {
         Run({Msg(id)});
         EXPECT_TRUE(called(handler));
         EXPECT_TRUE(events().empty());
+    }
+}
+
+// The timer and still messages reach the program chain player: the timer
+// disarms the cell still, and a still that ends the last cell of a PGC
+// without commands, next PGC or next title stops playback.
+TEST_F(NavTaskTest, TimerAndStillEndsReachThePlayer) {
+    Run({Msg(NAV_MSG_NAV_TIMER)}, [] { cell_still_expire = 40; });
+    EXPECT_EQ(cell_still_expire, kDeadlineDisarmed);
+    for (u32 id : {NAV_MSG_CELL_STILL_END, NAV_MSG_PGC_STILL_END}) {
+        SCOPED_TRACE("id " + std::to_string(id));
+        ResetNavigator();
+        clearEvents();
+        Run({Msg(id)}, [] {
+            nav_state = NAV_STATE_STILL;
+            pgc_gi.number_of_programs = 1;
+            pgc_gi.number_of_cells = 1;
+            pgc_pgmap[0] = 1;
+            next_pgn = 1;
+            next_cell = 1;
+        });
+        EXPECT_EQ(player_state, PLAYER_STATE_STOPPED);  // the exit sets nav_state itself
+        const std::vector<SeenEvent> seen = events();
+        EXPECT_NE(std::find(seen.begin(), seen.end(), SeenEvent{USR_EVENT_STOPPED, 1, 0}), seen.end());
     }
 }
 
@@ -209,11 +232,32 @@ TEST_F(NavTaskTest, UnknownAndUnsentIdsAreRefusedDroppedOrLoggedAsReserved) {
     }
 }
 
+// A highlight of two buttons whose forced select and forced activate name
+// the second: either handler makes it the highlighted button (SPRM 8 2048).
+void TwoButtonHighlight() {
+    nvpck.pci.hli_ss = 1;
+    nvpck.pci.btngr_ns = 1;
+    nvpck.pci.btn_ns = 2;
+    nvpck.pci.fosl_btnn = 2;
+    nvpck.pci.foac_btnn = 2;
+    sprm[8] = 1024;
+}
+
 TEST_F(NavTaskTest, ButtonSelectionEndActivatesOnlyOnceANavPackHasArrived) {
-    Run({Msg(NAV_MSG_BUTTON_SELECT_END)});
-    EXPECT_FALSE(called("forcedly_activate_button"));
-    Run({Msg(NAV_MSG_BUTTON_SELECT_END)}, [] { nv_pck_ready = 1; });
-    EXPECT_TRUE(called("forcedly_activate_button"));
+    Run({Msg(NAV_MSG_BUTTON_SELECT_END)}, [] { TwoButtonHighlight(); });
+    EXPECT_EQ(sprm[8], 1024);
+    Run({Msg(NAV_MSG_BUTTON_SELECT_END)}, [] {
+        TwoButtonHighlight();
+        nv_pck_ready = 1;
+    });
+    EXPECT_EQ(sprm[8], 2048);
+}
+
+TEST_F(NavTaskTest, HighlightStartShowsTheHighlightsFirstButton) {
+    Run({Msg(NAV_MSG_HIGHLIGHT_START)}, [] { TwoButtonHighlight(); });
+    EXPECT_EQ(sprm[8], 2048);
+    const std::vector<SeenEvent> zoomEnds{{USR_EVENT_ZOOM_OFF, 0, 0}};
+    EXPECT_EQ(events(), zoomEnds);
 }
 
 struct WindowCase {
@@ -278,14 +322,23 @@ TEST_F(NavTaskTest, ReadErrorResumesFurtherOnThenSkipsTheProgram) {
         Run({Msg(NAV_MSG_READ_ERROR, c.p1)}, [&] {
             disc_error_count = c.countBefore;
             for (u32 i = 0; i < kNvPckBufEntries; ++i) nv_pck_buf[i] = c.buffer[i];
+            // Program 1 of two plays: a skip moves to program 2.
+            pgc_gi.number_of_programs = 2;
+            pgc_gi.number_of_cells = 2;
+            pgc_pgmap[0] = 1;
+            pgc_pgmap[1] = 2;
+            playback_mode = 0;
+            next_pgn = 1;
+            next_cell = 1;
         });
         EXPECT_TRUE(called("abort_drive_reset_channel"));
         EXPECT_TRUE(called("play_ni"));
         EXPECT_EQ(disc_error_count, c.countAfter);
-        EXPECT_EQ(called("send_cell_address"), c.resumeAt != 0);
+        // The skip plays the next program's first cell.
+        EXPECT_EQ(called("send_cell_address"), c.resumeAt != 0 || c.skipsProgram);
         EXPECT_EQ(rsm_nv_pck_lbn, c.resumeAt);
         EXPECT_EQ(menu_rsm, c.resumeAt != 0 ? 1 : 0);
-        EXPECT_EQ(called("pg_search"), c.skipsProgram);
+        EXPECT_EQ(next_pgn == 2, c.skipsProgram);
     }
 }
 
@@ -370,28 +423,33 @@ TEST_F(NavTaskTest, DecoderIdleEndReleasesTheNavPacksAndAppliesAPendingVideoMode
         nav_pack_abort = 1;
         nav_pack_suspend = 1;
         modify_video_mode = 1;
+        video_mode[0] = 0xFF;
+        temp_video_mode[0] = 0x4C;
     });
     EXPECT_EQ(nav_pack_abort, 0);
     EXPECT_EQ(nav_pack_suspend, 0);
     EXPECT_EQ(modify_video_mode, 0);
-    EXPECT_TRUE(called("change_video_mode"));
+    EXPECT_EQ(video_mode[0], 0x4C);  // the pending mode took effect
 }
 
 TEST_F(NavTaskTest, NavPackIsProcessedAndTimedUnlessAborted) {
     Run({Msg(NAV_MSG_NAV_PACK)}, [] {
         nav_pack_abort = 1;
         during_search = 1;
+        num_of_times = 0;
     });
-    EXPECT_FALSE(called("proc_nvpck"));
+    EXPECT_EQ(num_of_times, 0) << "an aborted pack is not processed";
     EXPECT_EQ(during_search, 1) << "an aborted pack changes nothing";
 
     Run({Msg(NAV_MSG_NAV_PACK)}, [] {
         nav_pack_abort = 0;
         nvpck.pci.c_eltm = 0x00010203;
         during_search = 1;
+        *time_info = {};
+        time_info->mode = 5;  // title elapsed
     });
-    EXPECT_TRUE(called("proc_nvpck"));
-    EXPECT_TRUE(called("update_timedisp"));
+    EXPECT_EQ(num_of_times, 1);
+    EXPECT_EQ(time_info->minutes * 60 + time_info->seconds, 62) << "the display follows the pack's time";
     EXPECT_EQ(nv_pck_ready, 1);
     EXPECT_EQ(during_search, 0);
     EXPECT_EQ(prev_eltm, 0u) << "a pack right after a search does not count as the last valid time";
