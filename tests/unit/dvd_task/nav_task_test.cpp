@@ -117,8 +117,10 @@ TEST_F(NavTaskTest, DiscErrorDiscTypeAndStartingStillHandleTheEngineEventsAndThe
          [] {
              nav_pack_abort = 1;
              modify_video_mode = 1;
+             video_mode[0] = 0xFF;
+             temp_video_mode[0] = 0x4C;
          },
-         [this] { return nav_pack_abort == 0 && modify_video_mode == 0 && called("change_video_mode"); }},
+         [] { return nav_pack_abort == 0 && modify_video_mode == 0 && video_mode[0] == 0x4C; }},
     };
     for (const auto& [state, enter] : states) {
         for (const AtOnceCase& c : cases) {
@@ -403,11 +405,13 @@ TEST_F(NavTaskTest, DecoderIdleEndReleasesTheNavPacksAndAppliesAPendingVideoMode
         nav_pack_abort = 1;
         nav_pack_suspend = 1;
         modify_video_mode = 1;
+        video_mode[0] = 0xFF;
+        temp_video_mode[0] = 0x4C;
     });
     EXPECT_EQ(nav_pack_abort, 0);
     EXPECT_EQ(nav_pack_suspend, 0);
     EXPECT_EQ(modify_video_mode, 0);
-    EXPECT_TRUE(called("change_video_mode"));
+    EXPECT_EQ(video_mode[0], 0x4C);  // the pending mode took effect
 }
 
 TEST_F(NavTaskTest, NavPackIsProcessedAndTimedUnlessAborted) {
