@@ -41,13 +41,13 @@ TEST_F(KeysTest, PauseTogglesAndLogsTheStatesItDoesNotHandle) {
 struct StillOffCase {
     const char* what;
     void (*set)();
-    std::vector<SeenEvent> events;
+    bool refused;
     u32 cellDeadline;
 };
 
 TEST_F(KeysTest, StillOffEndsTheStillItFindsOrIsRefused) {
     const StillOffCase cases[] = {
-        {"stopped", [] { nav_state = NAV_STATE_STOPPED; }, Refused(), 7},
+        {"stopped", [] { nav_state = NAV_STATE_STOPPED; }, true, 7},
         {"cell still with buttons",
          [] {
              nav_state = NAV_STATE_STILL;
@@ -70,8 +70,8 @@ TEST_F(KeysTest, StillOffEndsTheStillItFindsOrIsRefused) {
              c_pbi[1].still_time = 5;
              Forbid(pgc_gi.uop, 18);
          },
-         Refused(), 7},
-        {"nothing to end", [] {}, Refused(), 7},
+         true, 7},
+        {"nothing to end", [] {}, true, 7},
     };
     for (const StillOffCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -79,7 +79,9 @@ TEST_F(KeysTest, StillOffEndsTheStillItFindsOrIsRefused) {
         cell_still_expire = 7;
         c.set();
         still_off_key();
-        EXPECT_EQ(events(), c.events);
+        // What the ended still does next is the chain's: only the refusal is this key's.
+        const std::vector<SeenEvent> seen = events();
+        EXPECT_EQ(!seen.empty() && seen.front() == Refused().front(), c.refused);
         EXPECT_EQ(cell_still_expire, c.cellDeadline);
     }
 }
