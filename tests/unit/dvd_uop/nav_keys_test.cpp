@@ -55,15 +55,13 @@ TEST_F(KeysTest, StillOffEndsTheStillItFindsOrIsRefused) {
              nvpck.pci.hli_ss = 1;
              nvpck.pci.btn_ns = 2;
          },
-         {},
-         7},
+         false, 7},
         {"cell still",
          [] {
              nav_state = NAV_STATE_STILL;
              c_pbi[1].still_time = 5;
          },
-         {},
-         kDeadlineDisarmed},
+         false, kDeadlineDisarmed},
         {"cell still, still off forbidden",
          [] {
              nav_state = NAV_STATE_STILL;
