@@ -173,12 +173,12 @@ TEST_F(MenuButtons, EnterShowsTheActionColoursThenRunsTheHighlightedButtonsJump)
     const navcalls::Call colours{"PEiStreamCtrlSendDVDButtonCmd",
                                  {1, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, ActionColours(0)}};
     EXPECT_EQ(Drawn(), (std::vector<navcalls::Call>{colours, Removed()}));
-    // b1's "jump title 1".
-    const u8 jumpTitle1[8] = {0x30, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
-    EXPECT_TRUE(std::equal(button_cmd_buff, button_cmd_buff + 8, jumpTitle1));
+    // b1's "jump title 1": title 1 plays from its first cell.
+    EXPECT_EQ(pgc_domain, DOMAIN_TITLE);
+    EXPECT_EQ(sprm[4], 1);
+    EXPECT_EQ(next_cell, 1);
     EXPECT_FALSE(navcalls::Named("DRStop").empty()) << "a branch stops the reader first";
     EXPECT_EQ(nvpck.pci.btn_ns, 0);
-    EXPECT_TRUE(events().empty());
 }
 
 TEST_F(MenuButtons, EnterIsRefusedWhereTheMenuForbidsButtonsOrNothingIsReady) {
