@@ -267,12 +267,12 @@ TEST_F(HostProgramTest, CommandsFromArgumentsAndTheStartOfNavigation) {
     ASSERT_EQ(run.status, 0) << run.dump();
     EXPECT_TRUE(run.hostLines().size() == run.lines.size()) << "--quiet leaves only the host's lines\n"
                                                             << run.dump();
-    // No navigator is registered for DVD-Video yet: the start is reported as failed.
-    EXPECT_TRUE(
-        run.inOrder({"command start dvd", "host start DVD-Video on disc", "event 16 NAV_STARTING",
-                     "event 14 MEDIUM_FORMATS p1=0xffffffff p2=0", "host navigation DVD-Video on disc",
-                     "command status", "command quit", "host shutting down"}))
+    EXPECT_TRUE(run.inOrder({"command start dvd", "host start DVD-Video on disc", "event 16 NAV_STARTING",
+                             "host navigation DVD-Video on disc: running", "command status",
+                             "status power=full-power format=0x00000002 DVD-Video medium=disc",
+                             "command quit", "host shutting down"}))
         << run.dump();
+    EXPECT_EQ(run.find("event 14 MEDIUM_FORMATS p1=0xffffffff"), -1) << "the start failed\n" << run.dump();
     // Only the report after boot: the formats command after quit never ran.
     EXPECT_EQ(run.find("command formats"), -1) << run.dump();
 }
