@@ -2,6 +2,7 @@
 // messages, on the virtual clock.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "core/dvd/dvd_cmd.h"
 #include "core/dvd/dvd_regs.h"
 #include "core/dvd/nav_startup.h"
+#include "core/dvd/nav_uop.h"
 #include "core/dvd/readdir.h"
 #include "nav_task_rig.h"
 #include "reader_status_doubles.h"
@@ -51,9 +53,48 @@ struct FilterCase {
     const char* what;
     std::function<void()> state;
     u32 id;
-    const char* handler;
     bool handled;
 };
+
+// What shows that the user-operation handler of an id ran: the state it is
+// set up in (after the task's start) and the mark it leaves.
+struct HandlerProbe {
+    std::function<void()> arm;
+    std::function<bool()> reached;
+};
+
+HandlerProbe ProbeOf(u32 id, const std::function<std::vector<SeenEvent>()>& events) {
+    const auto refusedFirst = [events] {
+        const std::vector<SeenEvent> seen = events();
+        return !seen.empty() && seen.front().type == USR_EVENT_PROHIBITED;
+    };
+    switch (id) {
+        case NAV_MSG_PLAY:
+            return {[] { prev_apstb = 0; }, [] { return prev_apstb == 0xFF; }};
+        case NAV_MSG_FAST_FORWARD:
+            return {[] {}, [] { return player_state == PLAYER_STATE_FORWARD_TRICK; }};
+        case NAV_MSG_STEP_FORWARD:
+        case NAV_MSG_STEP_BACKWARD:
+            return {[] { stepDir = 9; }, [] { return stepDir != 9; }};
+        case NAV_MSG_NEXT_CHAPTER:
+            return {[] { cell_still_expire = 5; }, [] { return cell_still_expire == kDeadlineDisarmed; }};
+        case NAV_MSG_ENTER:
+            return {[] { nav_state = NAV_STATE_PAUSE; }, refusedFirst};
+        case NAV_MSG_TITLE_MENU:
+            return {[] {
+                        nv_pck_ready = 1;
+                        parental_prohibit = DOMAIN_VMG_MENU;
+                    },
+                    [events] {
+                        const std::vector<SeenEvent> seen = events();
+                        return !seen.empty() && seen.front().type == USR_EVENT_PARENTAL_REFUSED;
+                    }};
+        case NAV_MSG_ANGLE:
+            return {[] { angle_num_tt = 0; }, [] { return (angle_num_tt & 0x80) != 0; }};
+        default:
+            return {[] {}, [] { return false; }};
+    }
+}
 
 TEST_F(NavTaskTest, FiltersDropByDiscStateStartingStateAndHighlightWait) {
     const auto error = [] { disc_error_flag = 1; };
@@ -65,28 +106,36 @@ TEST_F(NavTaskTest, FiltersDropByDiscStateStartingStateAndHighlightWait) {
         player_state = PLAYER_STATE_FORWARD_TRICK;
     };
     const FilterCase cases[] = {
-        {"no filter", [] {}, 0, "nav_play", true},
-        {"disc error", error, 0, "nav_play", false},
-        {"disc error", error, 49, "nav_next_chapter", false},
-        {"disc type 1", notNavigated, 32, "nav_enter", false},
-        {"state 9", starting, 0, "nav_play", true},
-        {"state 9", starting, 7, "nav_step_forward", false},
-        {"state 9", starting, 49, "nav_next_chapter", false},
-        {"highlight wait", waitHl, 0, "nav_play", false},
-        {"highlight wait", waitHl, 32, "nav_enter", false},
-        {"highlight wait", waitHl, 9, "nav_title_menu", false},
-        {"highlight wait", waitHl, 49, "nav_next_chapter", true},
-        {"highlight wait", waitHl, 1, "nav_fast_forward", true},
-        {"highlight wait", waitHl, 8, "nav_step_backward", true},
-        {"highlight wait", waitHl, 36, "nav_angle", true},
-        {"highlight wait, not at normal speed", waitHlInTrick, 0, "nav_play", true},
+        {"no filter", [] {}, 0, true},
+        {"disc error", error, 0, false},
+        {"disc error", error, 49, false},
+        {"disc type 1", notNavigated, 32, false},
+        {"state 9", starting, 0, true},
+        {"state 9", starting, 7, false},
+        {"state 9", starting, 49, false},
+        {"highlight wait", waitHl, 0, false},
+        {"highlight wait", waitHl, 32, false},
+        {"highlight wait", waitHl, 9, false},
+        {"highlight wait", waitHl, 49, true},
+        {"highlight wait", waitHl, 1, true},
+        {"highlight wait", waitHl, 8, true},
+        {"highlight wait", waitHl, 36, true},
+        {"highlight wait, not at normal speed", waitHlInTrick, 0, true},
     };
     for (const FilterCase& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ", id " + std::to_string(c.id));
         ResetNavigator();
-        Run({Msg(c.id)}, c.state);
-        EXPECT_EQ(called(c.handler), c.handled);
-        EXPECT_TRUE(events().empty()) << "a filtered message is dropped silently";
+        clearEvents();
+        const HandlerProbe probe = ProbeOf(c.id, [this] { return events(); });
+        Run({Msg(c.id)}, [&] {
+            c.state();
+            probe.arm();
+        });
+        EXPECT_EQ(probe.reached(), c.handled);
+        if (!c.handled) {
+            EXPECT_TRUE(events().empty()) << "a filtered message is dropped silently";
+        }
+        parental_prohibit = 0;
         disc_error_flag = 0;
         disc_type = 4;
     }
@@ -116,8 +165,10 @@ TEST_F(NavTaskTest, DiscErrorDiscTypeAndStartingStillHandleTheEngineEventsAndThe
          [] {
              nav_pack_abort = 1;
              modify_video_mode = 1;
+             video_mode[0] = 0xFF;
+             temp_video_mode[0] = 0x4C;
          },
-         [this] { return nav_pack_abort == 0 && modify_video_mode == 0 && called("change_video_mode"); }},
+         [] { return nav_pack_abort == 0 && modify_video_mode == 0 && video_mode[0] == 0x4C; }},
     };
     for (const auto& [state, enter] : states) {
         for (const AtOnceCase& c : cases) {
@@ -135,52 +186,88 @@ TEST_F(NavTaskTest, DiscErrorDiscTypeAndStartingStillHandleTheEngineEventsAndThe
     }
 }
 
+// The engine's events reach the functions of the playback side; the user's
+// operations reach their handlers, which in the invalid-disc state (or the
+// state a row sets) answer the prohibited event or log why they did nothing.
 TEST_F(NavTaskTest, EachIdReachesItsHandler) {
-    const std::pair<u32, const char*> rows[] = {
-        {0, "nav_play"},
-        {1, "nav_fast_forward"},
-        {2, "nav_slow_forward"},
-        {3, "nav_slow_backward"},
-        {4, "nav_fast_backward"},
-        {5, "nav_stop"},
-        {6, "pause_key"},
-        {7, "nav_step_forward"},
-        {8, "nav_step_backward"},
-        {9, "nav_title_menu"},
-        {11, "nav_title_play"},
-        {14, "nav_chapter_play"},
-        {17, "nav_time_search"},
-        {21, "nav_repeat"},
-        {22, "nav_ab_repeat"},
-        {23, "nav_go_up"},
-        {25, "nav_restart_chapter"},
-        {28, "nav_cursor"},
-        {31, "nav_cursor"},
-        {32, "nav_enter"},
-        {33, "still_off_key"},
-        {34, "nav_audio_stream"},
-        {35, "nav_subpicture_stream"},
-        {36, "nav_angle"},
-        {42, "nv_tmr_expired"},
-        {45, "cell_still_expired"},
-        {46, "pgc_still_expired"},
-        {48, "nav_root_menu"},
-        {49, "nav_next_chapter"},
-        {50, "nav_prev_chapter"},
-        {52, "nav_subpicture_display"},
-        {53, "nav_zoom"},
-        {79, "nav_button_number"},
-        {80, "nav_parental_answer"},
+    const std::pair<u32, const char*> seamRows[] = {
         {81, "last_vobu_reached"},
-        {84, "nav_play_location"},
-        {96, "enable_spu"},
     };
-    for (const auto& [id, handler] : rows) {
+    for (const auto& [id, handler] : seamRows) {
         SCOPED_TRACE("id " + std::to_string(id));
         ResetNavigator();
+        clearEvents();
         Run({Msg(id)});
         EXPECT_TRUE(called(handler));
         EXPECT_TRUE(events().empty());
+    }
+    const auto refused = [this] {
+        const std::vector<SeenEvent> seen = events();
+        return !seen.empty() && seen.front().type == USR_EVENT_PROHIBITED;
+    };
+    const auto parentalRefused = [this] {
+        const std::vector<SeenEvent> seen = events();
+        return !seen.empty() && seen.front() == SeenEvent{USR_EVENT_PARENTAL_REFUSED, 8, 0};
+    };
+    const auto logged = [this](const char* line) { return [this, line] { return log_.contains(line); }; };
+    struct Row {
+        u32 id;
+        std::function<void()> arm;
+        std::function<bool()> reached;
+    };
+    const auto invalidDisc = [] { nav_state = NAV_STATE_INVALID_DISC; };
+    std::vector<Row> rows;
+    for (u32 id : {0u,  1u,  2u,  3u,  4u,  5u,  6u,  7u,  8u,  11u, 14u, 21u, 23u,
+                   25u, 28u, 31u, 33u, 34u, 35u, 36u, 49u, 50u, 52u, 53u, 79u})
+        rows.push_back({id, invalidDisc, refused});
+    const auto menuDomain = [] {
+        nav_state = NAV_STATE_INVALID_DISC;
+        pgc_domain = DOMAIN_VMG_MENU;
+    };
+    rows.push_back({17, menuDomain, refused});
+    rows.push_back({22, menuDomain, refused});
+    rows.push_back({32, [] { nav_state = NAV_STATE_PAUSE; }, refused});
+    for (u32 id : {9u, 48u}) {
+        rows.push_back({id,
+                        [id] {
+                            nv_pck_ready = 1;
+                            parental_prohibit = id == 9 ? DOMAIN_VMG_MENU : DOMAIN_VTS_MENU;
+                        },
+                        parentalRefused});
+    }
+    rows.push_back({80, [] {}, logged("parental answer without a question dropped")});
+    rows.push_back({84, [] {}, logged("Invalid location handle or size")});
+    for (const Row& row : rows) {
+        SCOPED_TRACE("id " + std::to_string(row.id));
+        ResetNavigator();
+        clearEvents();
+        Run({Msg(row.id)}, row.arm);
+        EXPECT_TRUE(row.reached()) << log_.text();
+        parental_prohibit = 0;
+    }
+}
+
+// The timer and still messages reach the program chain player: the timer
+// disarms the cell still, and a still that ends the last cell of a PGC
+// without commands, next PGC or next title stops playback.
+TEST_F(NavTaskTest, TimerAndStillEndsReachThePlayer) {
+    Run({Msg(NAV_MSG_NAV_TIMER)}, [] { cell_still_expire = 40; });
+    EXPECT_EQ(cell_still_expire, kDeadlineDisarmed);
+    for (u32 id : {NAV_MSG_CELL_STILL_END, NAV_MSG_PGC_STILL_END}) {
+        SCOPED_TRACE("id " + std::to_string(id));
+        ResetNavigator();
+        clearEvents();
+        Run({Msg(id)}, [] {
+            nav_state = NAV_STATE_STILL;
+            pgc_gi.number_of_programs = 1;
+            pgc_gi.number_of_cells = 1;
+            pgc_pgmap[0] = 1;
+            next_pgn = 1;
+            next_cell = 1;
+        });
+        EXPECT_EQ(player_state, PLAYER_STATE_STOPPED);  // the exit sets nav_state itself
+        const std::vector<SeenEvent> seen = events();
+        EXPECT_NE(std::find(seen.begin(), seen.end(), SeenEvent{USR_EVENT_STOPPED, 1, 0}), seen.end());
     }
 }
 
@@ -209,11 +296,32 @@ TEST_F(NavTaskTest, UnknownAndUnsentIdsAreRefusedDroppedOrLoggedAsReserved) {
     }
 }
 
+// A highlight of two buttons whose forced select and forced activate name
+// the second: either handler makes it the highlighted button (SPRM 8 2048).
+void TwoButtonHighlight() {
+    nvpck.pci.hli_ss = 1;
+    nvpck.pci.btngr_ns = 1;
+    nvpck.pci.btn_ns = 2;
+    nvpck.pci.fosl_btnn = 2;
+    nvpck.pci.foac_btnn = 2;
+    sprm[8] = 1024;
+}
+
 TEST_F(NavTaskTest, ButtonSelectionEndActivatesOnlyOnceANavPackHasArrived) {
-    Run({Msg(NAV_MSG_BUTTON_SELECT_END)});
-    EXPECT_FALSE(called("forcedly_activate_button"));
-    Run({Msg(NAV_MSG_BUTTON_SELECT_END)}, [] { nv_pck_ready = 1; });
-    EXPECT_TRUE(called("forcedly_activate_button"));
+    Run({Msg(NAV_MSG_BUTTON_SELECT_END)}, [] { TwoButtonHighlight(); });
+    EXPECT_EQ(sprm[8], 1024);
+    Run({Msg(NAV_MSG_BUTTON_SELECT_END)}, [] {
+        TwoButtonHighlight();
+        nv_pck_ready = 1;
+    });
+    EXPECT_EQ(sprm[8], 2048);
+}
+
+TEST_F(NavTaskTest, HighlightStartShowsTheHighlightsFirstButton) {
+    Run({Msg(NAV_MSG_HIGHLIGHT_START)}, [] { TwoButtonHighlight(); });
+    EXPECT_EQ(sprm[8], 2048);
+    const std::vector<SeenEvent> zoomEnds{{USR_EVENT_ZOOM_OFF, 0, 0}};
+    EXPECT_EQ(events(), zoomEnds);
 }
 
 struct WindowCase {
@@ -278,6 +386,14 @@ TEST_F(NavTaskTest, ReadErrorResumesFurtherOnThenSkipsTheProgram) {
         Run({Msg(NAV_MSG_READ_ERROR, c.p1)}, [&] {
             disc_error_count = c.countBefore;
             for (u32 i = 0; i < kNvPckBufEntries; ++i) nv_pck_buf[i] = c.buffer[i];
+            // Program 1 of two plays: a skip moves to program 2.
+            pgc_gi.number_of_programs = 2;
+            pgc_gi.number_of_cells = 2;
+            pgc_pgmap[0] = 1;
+            pgc_pgmap[1] = 2;
+            playback_mode = 0;
+            next_pgn = 1;
+            next_cell = 1;
         });
         EXPECT_TRUE(called("abort_drive_reset_channel"));
         EXPECT_TRUE(called("play_ni"));
@@ -285,7 +401,7 @@ TEST_F(NavTaskTest, ReadErrorResumesFurtherOnThenSkipsTheProgram) {
         EXPECT_EQ(called("send_cell_address"), c.resumeAt != 0);
         EXPECT_EQ(rsm_nv_pck_lbn, c.resumeAt);
         EXPECT_EQ(menu_rsm, c.resumeAt != 0 ? 1 : 0);
-        EXPECT_EQ(called("pg_search"), c.skipsProgram);
+        EXPECT_EQ(next_pgn == 2, c.skipsProgram);
     }
 }
 
@@ -362,10 +478,7 @@ TEST_F(NavTaskDrain, LastDataWaitsForTheDecodeEndOnlyWhenTheReaderHasDrained) {
 TEST_F(NavTaskTest, DecodeDoneEndsAnAwaitedLastVobuOnce) {
     Run({Msg(NAV_MSG_DECODE_DONE), Msg(NAV_MSG_DECODE_DONE)}, [] { wait_decode_done = 1; });
     EXPECT_EQ(wait_decode_done, 0u);
-    const std::string text = log_.text();
-    const auto first = text.find("last_vobu_reached: not built yet");
-    ASSERT_NE(first, std::string::npos);
-    EXPECT_EQ(text.find("last_vobu_reached: not built yet", first + 1), std::string::npos);
+    EXPECT_EQ(cell_doubles::Calls("last_vobu_reached"), 1u);
 }
 
 TEST_F(NavTaskTest, DecoderIdleEndReleasesTheNavPacksAndAppliesAPendingVideoMode) {
@@ -373,28 +486,33 @@ TEST_F(NavTaskTest, DecoderIdleEndReleasesTheNavPacksAndAppliesAPendingVideoMode
         nav_pack_abort = 1;
         nav_pack_suspend = 1;
         modify_video_mode = 1;
+        video_mode[0] = 0xFF;
+        temp_video_mode[0] = 0x4C;
     });
     EXPECT_EQ(nav_pack_abort, 0);
     EXPECT_EQ(nav_pack_suspend, 0);
     EXPECT_EQ(modify_video_mode, 0);
-    EXPECT_TRUE(called("change_video_mode"));
+    EXPECT_EQ(video_mode[0], 0x4C);  // the pending mode took effect
 }
 
 TEST_F(NavTaskTest, NavPackIsProcessedAndTimedUnlessAborted) {
     Run({Msg(NAV_MSG_NAV_PACK)}, [] {
         nav_pack_abort = 1;
         during_search = 1;
+        num_of_times = 0;
     });
-    EXPECT_FALSE(called("proc_nvpck"));
+    EXPECT_EQ(num_of_times, 0) << "an aborted pack is not processed";
     EXPECT_EQ(during_search, 1) << "an aborted pack changes nothing";
 
     Run({Msg(NAV_MSG_NAV_PACK)}, [] {
         nav_pack_abort = 0;
         nvpck.pci.c_eltm = 0x00010203;
         during_search = 1;
+        *time_info = {};
+        time_info->mode = 5;  // title elapsed
     });
-    EXPECT_TRUE(called("proc_nvpck"));
-    EXPECT_TRUE(called("update_timedisp"));
+    EXPECT_EQ(num_of_times, 1);
+    EXPECT_EQ(time_info->minutes * 60 + time_info->seconds, 62) << "the display follows the pack's time";
     EXPECT_EQ(nv_pck_ready, 1);
     EXPECT_EQ(during_search, 0);
     EXPECT_EQ(prev_eltm, 0u) << "a pack right after a search does not count as the last valid time";
@@ -528,6 +646,7 @@ protected:
         for (u32 i = 0; i < kNvPckBufEntries; ++i) nv_pck_buf[i] = 100 * (i + 1);
         disc_error_count = errorCount;
         log_.clear();
+        cell_doubles::Clear();
         post(Msg(NAV_MSG_READ_ERROR, 19));
         OS_TaskDelayMsec(10);
         ASSERT_TRUE(called("play_ni")) << "the task is inside the read error";
@@ -609,8 +728,8 @@ TEST_F(NavTaskHeldInReadError, AnExitPostedLateAfterTheFlagIsStillHandled) {
 // (while it sends the cell address) wins over the retry's increment.
 std::atomic<bool> clear_at_send{false};
 
-void ClearAfterTheRetryRead(const char* text, void*) {
-    if (clear_at_send && std::strstr(text, "send_cell_address: not built yet")) disc_error_count = 0;
+void ClearAfterTheRetryRead() {
+    if (clear_at_send) disc_error_count = 0;
 }
 
 TEST_F(NavTaskHeldInReadError, AClearOfTheErrorCountBeforeTheRetryReadsMakesItTheFirst) {
@@ -624,9 +743,9 @@ TEST_F(NavTaskHeldInReadError, AClearOfTheErrorCountBeforeTheRetryReadsMakesItTh
 TEST_F(NavTaskHeldInReadError, AClearOfTheErrorCountWhileARetryIsUnderWayWins) {
     startHeld(2);
     clear_at_send = true;
-    SysSetLogSink(ClearAfterTheRetryRead, nullptr);  // log_ captures no more
+    cell_doubles::OnSendCellAddress(ClearAfterTheRetryRead);
     releaseAndEnd(false);
-    SysSetLogSink(nullptr, nullptr);
+    cell_doubles::OnSendCellAddress(nullptr);
     clear_at_send = false;
     EXPECT_EQ(rsm_nv_pck_lbn, 300u) << "the retry still resumes at the address it chose";
     EXPECT_EQ(disc_error_count, 0u);
