@@ -131,11 +131,16 @@ TEST_F(AudioSetupTest, AFailedAddIsLoggedAndTheSubpictureFollowsTheAudiosLanguag
     dvd_system_params.subpicture_lang = 0;  // as the audio
     navcalls::Answer("PEiStreamCtrlDemuxAddAudioPS", static_cast<i32>(0x80000001));
     sprm[1] = 1;
+    sprm[2] = 64 | 0;
+    gSPUSubStreamID = 0x23;  // the English stream decoding
+    gSPUStateInfo = SPU_STATE_DECODING;
     update_audio_stream(1, 3);
     EXPECT_TRUE(log_.contains("src/core/dvd/pgc_play:")) << log_.text();
     EXPECT_TRUE(log_.contains("PEiStreamCtrlDemuxAddAudioPS FAILED")) << log_.text();
     EXPECT_EQ(get_sprm(2), 64 | 1);
+    // The French stream is decoded at once, not at the next VOB start.
     EXPECT_EQ(Args("PEiStreamCtrlDemuxAddSubpicPS"), (std::vector<std::vector<u64>>{{0xBD, 0x24}}));
+    EXPECT_EQ(spu_is_decode_on(), 1u);
 
     reset();
     SetAudio({{"en"}, {"fr"}});
