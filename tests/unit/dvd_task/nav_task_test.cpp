@@ -364,10 +364,7 @@ TEST_F(NavTaskDrain, LastDataWaitsForTheDecodeEndOnlyWhenTheReaderHasDrained) {
 TEST_F(NavTaskTest, DecodeDoneEndsAnAwaitedLastVobuOnce) {
     Run({Msg(NAV_MSG_DECODE_DONE), Msg(NAV_MSG_DECODE_DONE)}, [] { wait_decode_done = 1; });
     EXPECT_EQ(wait_decode_done, 0u);
-    const std::string text = log_.text();
-    const auto first = text.find("last_vobu_reached: not built yet");
-    ASSERT_NE(first, std::string::npos);
-    EXPECT_EQ(text.find("last_vobu_reached: not built yet", first + 1), std::string::npos);
+    EXPECT_EQ(cell_doubles::Calls("last_vobu_reached"), 1u);
 }
 
 TEST_F(NavTaskTest, DecoderIdleEndReleasesTheNavPacksAndAppliesAPendingVideoMode) {
@@ -532,6 +529,7 @@ protected:
         for (u32 i = 0; i < kNvPckBufEntries; ++i) nv_pck_buf[i] = 100 * (i + 1);
         disc_error_count = errorCount;
         log_.clear();
+        cell_doubles::Clear();
         post(Msg(NAV_MSG_READ_ERROR, 19));
         OS_TaskDelayMsec(10);
         ASSERT_TRUE(called("play_ni")) << "the task is inside the read error";
@@ -613,8 +611,8 @@ TEST_F(NavTaskHeldInReadError, AnExitPostedLateAfterTheFlagIsStillHandled) {
 // (while it sends the cell address) wins over the retry's increment.
 std::atomic<bool> clear_at_send{false};
 
-void ClearAfterTheRetryRead(const char* text, void*) {
-    if (clear_at_send && std::strstr(text, "send_cell_address: not built yet")) disc_error_count = 0;
+void ClearAfterTheRetryRead() {
+    if (clear_at_send) disc_error_count = 0;
 }
 
 TEST_F(NavTaskHeldInReadError, AClearOfTheErrorCountBeforeTheRetryReadsMakesItTheFirst) {
@@ -628,9 +626,9 @@ TEST_F(NavTaskHeldInReadError, AClearOfTheErrorCountBeforeTheRetryReadsMakesItTh
 TEST_F(NavTaskHeldInReadError, AClearOfTheErrorCountWhileARetryIsUnderWayWins) {
     startHeld(2);
     clear_at_send = true;
-    SysSetLogSink(ClearAfterTheRetryRead, nullptr);  // log_ captures no more
+    cell_doubles::OnSendCellAddress(ClearAfterTheRetryRead);
     releaseAndEnd(false);
-    SysSetLogSink(nullptr, nullptr);
+    cell_doubles::OnSendCellAddress(nullptr);
     clear_at_send = false;
     EXPECT_EQ(rsm_nv_pck_lbn, 300u) << "the retry still resumes at the address it chose";
     EXPECT_EQ(disc_error_count, 0u);
