@@ -48,7 +48,9 @@ TEST_F(AudioSetupTest, EachCodingHasItsIdsOnTheUsersChangeAndAtTheVobStart) {
 
         clearAll();
         const u8 video[2] = {0x40, 0x00};
-        (void)start_dvd(0, 0, nullptr, c.number, vtsi_mat.vts_audio_attr[0].attr, video);
+        navcalls::Answer("PEiStreamCtrlPrefill", 7);
+        EXPECT_EQ(start_dvd(0, 0, nullptr, c.number, vtsi_mat.vts_audio_attr[0].attr, video), 7)
+            << "playback starts in every case, with play_ni's result";
         EXPECT_EQ(AddedIds(), expected) << "start_dvd";
         EXPECT_EQ(log_.contains("start_dvd: ERROR: Audio decoding mode is not supported."), c.ids.empty());
     }
