@@ -83,7 +83,7 @@ TEST_F(PlayLocationTest, ResumesAtTheRecord) {
     EXPECT_EQ(rsm_nv_pck_lbn, 77u);
     EXPECT_EQ(get_gprm(3), 0x3333);
     EXPECT_EQ(next_cell, 1);
-    EXPECT_EQ(menu_rsm, 1);
+    EXPECT_EQ(menu_rsm, 0) << "the cell request took the resume";
     EXPECT_EQ(nav_state, NAV_STATE_PLAY);
     // The programs started: the resumed cell went to the reader, and the
     // post-commands come after it.
