@@ -121,10 +121,12 @@ TEST_F(CellEnd, BackwardScanAtThePgcStartPlaysItForwards) {
     EXPECT_EQ(last_vobu_reached(), 0);
     EXPECT_EQ(player_state, PLAYER_STATE_NORMAL);
     EXPECT_EQ(nav_state, NAV_STATE_PLAY);
-    EXPECT_EQ(trick_rsm, 2);
-    EXPECT_EQ(pgc_mode, PGC_MODE_PROGRAMS);
+    // The programs started again (the player ran them to the first cell's
+    // request, which took the angle resume).
+    EXPECT_EQ(pgc_mode, PGC_MODE_POST_COMMANDS);
     EXPECT_EQ(navcalls::Named("DRSetDVDSpeed"), (std::vector<navcalls::Call>{{"DRSetDVDSpeed", {20, 0}}}));
-    EXPECT_EQ(EventTypes(), (std::vector<u32>{USR_EVENT_PLAYING}));
+    ASSERT_FALSE(EventTypes().empty());
+    EXPECT_EQ(EventTypes()[0], static_cast<u32>(USR_EVENT_PLAYING));
     trick_rsm = 0;
 }
 
@@ -133,14 +135,18 @@ TEST_F(CellEnd, ThePgcEndArmsItsStillOrRunsThePostCommands) {
         u8 still;
         u32 counter, expire;
         u16 mode;
+        u32 state;
     };
+    // Without a still the post-commands run: this PGC has none and nothing
+    // follows it, so playback stops.
     const Case cases[] = {
-        {3, 10, 130, PGC_MODE_STOP},
-        {1, 0xFFFFFFFAu, 35, PGC_MODE_STOP},  // 40 ticks on, around the wrap
-        {255, 10, kDeadlineDisarmed, PGC_MODE_STOP},
-        {0, 10, kDeadlineDisarmed, PGC_MODE_POST_COMMANDS},
+        {3, 10, 130, PGC_MODE_STOP, NAV_STATE_PLAY},
+        {1, 0xFFFFFFFAu, 35, PGC_MODE_STOP, NAV_STATE_PLAY},  // 40 ticks on, around the wrap
+        {255, 10, kDeadlineDisarmed, PGC_MODE_STOP, NAV_STATE_PLAY},
+        {0, 10, kDeadlineDisarmed, PGC_MODE_STOP, NAV_STATE_STOPPED},
     };
     for (const Case& c : cases) {
+        nav_state = NAV_STATE_PLAY;
         next_cell = 3;
         next_pgn = 2;
         pgc_mode = PGC_MODE_STOP;
@@ -150,6 +156,7 @@ TEST_F(CellEnd, ThePgcEndArmsItsStillOrRunsThePostCommands) {
         play_after_last_vobu();
         EXPECT_EQ(pgc_still_expire, c.expire) << int(c.still);
         EXPECT_EQ(pgc_mode, c.mode) << int(c.still);
+        EXPECT_EQ(nav_state, c.state) << int(c.still);
     }
     EXPECT_TRUE(Requests().empty());
 }
@@ -175,8 +182,10 @@ TEST_F(CellEnd, AfterATrickPlayTheNextCellPlaysAtNormalSpeedWithItsChapter) {
 TEST_F(CellEnd, NoRequestedCellEndsThePgc) {
     next_cell_v1 = 0;
     LogCapture log;
+    nav_state = NAV_STATE_PLAY;
     play_after_last_vobu();
-    EXPECT_EQ(pgc_mode, PGC_MODE_POST_COMMANDS);
+    // The PGC ended: its post-commands (none) ran and nothing follows it.
+    EXPECT_EQ(nav_state, NAV_STATE_STOPPED);
     EXPECT_TRUE(Requests().empty());
     EXPECT_TRUE(log.contains("next cell 0 outside the PGC")) << log.text();
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -27,6 +28,8 @@
 #include "usrapi/usrapi.h"
 
 namespace dvdpgcplay_test {
+
+constexpr u32 kAudioFormatEvent = 17;
 
 struct Event {
     u32 type;
@@ -110,9 +113,14 @@ protected:
         log_.clear();
     }
 
+    // The player's events: the stream selection's audio-format reports at
+    // each VOB start are left out.
     std::vector<Event> events() {
         std::lock_guard<std::mutex> lock(m_);
-        return events_;
+        std::vector<Event> out;
+        std::copy_if(events_.begin(), events_.end(), std::back_inserter(out),
+                     [](const Event& e) { return e.type != kAudioFormatEvent; });
+        return out;
     }
     void clearEvents() {
         std::lock_guard<std::mutex> lock(m_);

@@ -85,8 +85,8 @@ TEST_F(PlayLocationTest, ResumesAtTheRecord) {
     EXPECT_EQ(next_cell, 1);
     EXPECT_EQ(menu_rsm, 0) << "the cell request took the resume";
     EXPECT_EQ(nav_state, NAV_STATE_PLAY);
-    // The programs started: the resumed cell went to the reader, and the
-    // post-commands come after it.
+    // The programs started: the cell request took the resume point
+    // (menu_rsm), and the post-commands come after the cell.
     EXPECT_EQ(pgc_mode, PGC_MODE_POST_COMMANDS);
 }
 

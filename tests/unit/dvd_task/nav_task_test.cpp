@@ -398,7 +398,7 @@ TEST_F(NavTaskTest, ReadErrorResumesFurtherOnThenSkipsTheProgram) {
         EXPECT_TRUE(called("abort_drive_reset_channel"));
         EXPECT_TRUE(called("play_ni"));
         EXPECT_EQ(disc_error_count, c.countAfter);
-        // The skip plays the next program's first cell.
+        // A skip requests the next program's cell.
         EXPECT_EQ(called("send_cell_address"), c.resumeAt != 0 || c.skipsProgram);
         EXPECT_EQ(rsm_nv_pck_lbn, c.resumeAt);
         EXPECT_EQ(menu_rsm, c.resumeAt != 0 ? 1 : 0);
