@@ -208,6 +208,14 @@ perl -e '
 # pack checks: the image's NAV packs from their PCI packets' start codes.
 mkdir -p "$work/nav_pack_parse_fuzz"
 cp "$work/dvd_pack_fuzz"/nav-* "$work/nav_pack_parse_fuzz"/
+# The NAV pack step (nav_pack_proc_fuzz.cpp) takes 8 bytes of navigator
+# state before the same payload: normal play in the pack's cell, and an
+# angle change waiting for the pack in a backward scan.
+mkdir -p "$work/nav_pack_proc_fuzz"
+for nav in "$work/dvd_pack_fuzz"/nav-*; do
+  { bytes 0 0 0 1 0 0 0 0x10; cat "$nav"; } | seed nav_pack_proc_fuzz "$(basename "$nav")"
+  { bytes 2 2 1 2 1 1 0x11 0x15; cat "$nav"; } | seed nav_pack_proc_fuzz "$(basename "$nav")-angle"
+done
 {
   bytes 0 0 1 0xBF 0x07 0xD4 0x50 0 0
   bytes 0 1 0x5F 0x90 0 0 0 0 0 0 0 1 0x38 0x80 0 2 0x98 0x10

@@ -5,6 +5,14 @@
 namespace navpack_test {
 namespace {
 
+u32 OracleCellOf(const dvdifo::NavPack& pack) {
+    for (u32 k = 1; k <= pgc_gi.number_of_cells; ++k)
+        if (pack.fields.dsiLbn >= c_pbi[k - 1].first_vobu_start &&
+            pack.fields.dsiLbn <= c_pbi[k - 1].last_vobu_end)
+            return k;
+    return 0;
+}
+
 class NavPackPlay : public NavPackTest {
 protected:
     void SetUp() override {
@@ -78,6 +86,48 @@ TEST_F(NavPackPlay, AScanIntoARestrictedCellReturnsToNormalPlay) {
     EXPECT_EQ(player_state, PLAYER_STATE_NORMAL);
     EXPECT_EQ(nav_state, NAV_STATE_PLAY);
     EXPECT_EQ(events(), (std::vector<Event>{{USR_EVENT_PLAYING, 0}}));
+}
+
+// A BCD cell elapsed time (h:m:s:frames, 30 frames a second) in seconds.
+double Seconds(u32 bcd) {
+    const auto b = [](u32 v) { return (v >> 4 & 0xF) * 10.0 + (v & 0xF); };
+    return (b(bcd >> 24) * 60 + b(bcd >> 16 & 0xFF)) * 60 + b(bcd >> 8 & 0xFF) + b(bcd & 0x3F) / 30.0;
+}
+
+// Title 3 is one cell of two seconds (VTS 2, PGC 2).
+TEST_F(NavPackPlay, TheNavigationTimerOnTheDiscsElapsedTimeExpiresAfterItsSeconds) {
+    next_vtsn = 0;
+    next_vts_sa = 0;
+    ASSERT_EQ(jump_tt(3), NAV_RESULT_NEW_PGC);
+    ASSERT_EQ(pgc_gi.number_of_cells, 1);
+    pgc_mode = PGC_MODE_SEQUENTIAL;
+    std::vector<dvdifo::NavPack> cell;
+    for (auto& pack : dvdifo::ReadNavPacks(Fixture("dvd.iso"), 2, 1000))
+        if (OracleCellOf(pack) == 1) cell.push_back(pack);
+    ASSERT_GT(cell.size(), 3u);
+    // A command set the timer to one second at the first pack.
+    nv_tmr_100 = 100;
+    nv_tmr_set = 1;
+    adjust_nv_tmr = 1;
+    const double start = Seconds(cell[0].fields.cellElapsed);
+    size_t posted = 0;
+    for (size_t i = 0; i < cell.size(); ++i) {
+        ASSERT_EQ(Feed(cell[i].sector), 0);
+        const double run = Seconds(cell[i].fields.cellElapsed) - start;
+        const std::vector<u32> ids = Posted();
+        if (!ids.empty()) {
+            EXPECT_EQ(ids, (std::vector<u32>{NAV_MSG_NAV_TIMER}));
+            EXPECT_GE(run, 1.0) << "pack " << i;
+            EXPECT_EQ(adjust_nv_tmr, 0);
+            EXPECT_EQ(sprm[9], 0);
+            ++posted;
+        } else if (posted == 0) {
+            EXPECT_LT(run, 1.1) << "pack " << i;
+            EXPECT_EQ(sprm[9], 1);
+        }
+    }
+    EXPECT_EQ(posted, 1u);
+    EXPECT_TRUE(log_.contains(">>> We used to freeze decode here <<<"));
 }
 
 }  // namespace
