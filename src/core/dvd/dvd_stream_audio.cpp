@@ -51,8 +51,9 @@ void FollowAudioLanguage(u32 audio) {
     const auto stream =
         FirstStream(VtsSubpictureCount(), [&](u32 s) { return SubpictureLanguage(s) == lang; });
     if (!stream) return;
+    const u32 old = get_sprm(kSprmSubpicture) & kSubpictureStreamBits;
     set_sprm(kSprmSubpicture, *stream | kSubpictureDisplayOn);
-    spu_set_id(SubpictureDecoderNumber(*stream) | kSubpictureDecode);
+    DecodeSubpictureStream(*stream, old);
 }
 
 }  // namespace

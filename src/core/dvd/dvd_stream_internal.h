@@ -31,6 +31,11 @@ u32 AudioDecodingNumber(u32 stream);
 // Of the byte `which_sp` chooses for the display.
 u8 SubpictureDecoderNumber(u32 stream);
 
+// Selects `stream` (of the PGC) for the sub-picture decoder; decoding is
+// stopped first when it differs from `old`, so that the new one is added at
+// once rather than at the next VOB start.
+void DecodeSubpictureStream(u32 stream, u32 old);
+
 // Language codes of the title set's streams (the caller keeps the stream
 // below VtsAudioCount / VtsSubpictureCount).
 u16 AudioLanguage(u32 stream);

@@ -38,14 +38,12 @@ std::optional<u32> NextSteppable(u32 current, u32 count) {
     return std::nullopt;
 }
 
-// Selects `stream` for the decoder; decoding is stopped first when the
-// stream changes, so that the new one is added at once.
-void DecodeStream(u32 stream, u32 old) {
+}  // namespace
+
+void DecodeSubpictureStream(u32 stream, u32 old) {
     if (stream != old) stop_spu_decode();
     spu_set_id(SubpictureDecoderNumber(stream) | kSubpictureDecode);
 }
-
-}  // namespace
 
 void spu_on_off() {
     if (VtsSubpictureCount() == 0) {
@@ -81,7 +79,7 @@ void spu_on_set_lang(u32 language_index, u32 mode) {
     }
     set_sprm(kSprmSubpicture, stream | kSubpictureDisplayOn);
     dvd_system_params.subpicture_selected = 1;
-    DecodeStream(stream, old);
+    DecodeSubpictureStream(stream, old);
 }
 
 u32 update_spu_stream(u32 current) {
@@ -114,7 +112,7 @@ u32 update_spu_stream(u32 current) {
     } else if (Steppable(stream)) {
         set_sprm(kSprmSubpicture, stream | kSubpictureDisplayOn);
     }
-    DecodeStream(stream, old);
+    DecodeSubpictureStream(stream, old);
     return spu_is_disp_off();
 }
 

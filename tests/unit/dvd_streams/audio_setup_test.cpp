@@ -48,7 +48,9 @@ TEST_F(AudioSetupTest, EachCodingHasItsIdsOnTheUsersChangeAndAtTheVobStart) {
 
         clearAll();
         const u8 video[2] = {0x40, 0x00};
-        (void)start_dvd(0, 0, nullptr, c.number, vtsi_mat.vts_audio_attr[0].attr, video);
+        navcalls::Answer("PEiStreamCtrlPrefill", 7);
+        EXPECT_EQ(start_dvd(0, 0, nullptr, c.number, vtsi_mat.vts_audio_attr[0].attr, video), 7)
+            << "playback starts in every case, with play_ni's result";
         EXPECT_EQ(AddedIds(), expected) << "start_dvd";
         EXPECT_EQ(log_.contains("start_dvd: ERROR: Audio decoding mode is not supported."), c.ids.empty());
     }
@@ -131,11 +133,16 @@ TEST_F(AudioSetupTest, AFailedAddIsLoggedAndTheSubpictureFollowsTheAudiosLanguag
     dvd_system_params.subpicture_lang = 0;  // as the audio
     navcalls::Answer("PEiStreamCtrlDemuxAddAudioPS", static_cast<i32>(0x80000001));
     sprm[1] = 1;
+    sprm[2] = 64 | 0;
+    gSPUSubStreamID = 0x23;  // the English stream decoding
+    gSPUStateInfo = SPU_STATE_DECODING;
     update_audio_stream(1, 3);
     EXPECT_TRUE(log_.contains("src/core/dvd/pgc_play:")) << log_.text();
     EXPECT_TRUE(log_.contains("PEiStreamCtrlDemuxAddAudioPS FAILED")) << log_.text();
     EXPECT_EQ(get_sprm(2), 64 | 1);
+    // The French stream is decoded at once, not at the next VOB start.
     EXPECT_EQ(Args("PEiStreamCtrlDemuxAddSubpicPS"), (std::vector<std::vector<u64>>{{0xBD, 0x24}}));
+    EXPECT_EQ(spu_is_decode_on(), 1u);
 
     reset();
     SetAudio({{"en"}, {"fr"}});

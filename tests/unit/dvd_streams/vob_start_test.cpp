@@ -86,7 +86,9 @@ TEST_F(VobStartTest, ARunningEngineIsStoppedAndTheSubpictureResetThenAddedPaused
     std::vector<std::string> actions = Actions();
     actions.resize(std::min(actions.size(), expected.size()));  // what play_ni asks follows
     EXPECT_EQ(actions, expected);
-    EXPECT_EQ(Args("PEiStreamCtrlStop"), (std::vector<std::vector<u64>>{{1}}));
+    ASSERT_FALSE(navcalls::Named("PEiStreamCtrlStop").empty());
+    EXPECT_EQ(navcalls::Named("PEiStreamCtrlStop")[0].args, (std::vector<u64>{1}));
+    EXPECT_EQ(gSPUStateInfo & SPU_STATE_PAUSED, 0) << "play_ni lets the sub-picture go";
     EXPECT_EQ(Args("PEiStreamCtrlDemuxAddSubpicPS"), (std::vector<std::vector<u64>>{{0xBD, 0x24}}));
     EXPECT_EQ(gSPUStateInfo & (SPU_STATE_DISPLAY_OFF | SPU_STATE_HIDDEN), 0) << "every flag cleared first";
 
