@@ -55,7 +55,10 @@ struct Call {
 
 // Clears the record and the script and starts recording.
 void Record();
-// Stops recording; later calls reach the engine.
+// Keeps every later call with its arguments and lets it reach the engine
+// (the script is not used), for tests of a whole engine at work.
+void Watch();
+// Stops recording and watching; later calls reach the engine unrecorded.
 void PassThrough();
 bool Recording();
 

@@ -30,6 +30,7 @@ struct Script {
 
 std::mutex gLock;
 bool gRecording = false;
+bool gWatching = false;
 std::vector<Call> gCalls;
 Script gScript;
 
@@ -37,8 +38,9 @@ Script gScript;
 // the call must not reach the engine.
 bool Take(const char* name, std::vector<u64> args, i32& result) {
     std::lock_guard lock(gLock);
-    if (!gRecording) return false;
+    if (!gRecording && !gWatching) return false;
     gCalls.push_back({name, std::move(args)});
+    if (!gRecording) return false;
     const auto it = gScript.results.find(name);
     result = it == gScript.results.end() ? 0 : it->second;
     return true;
@@ -57,10 +59,18 @@ void Record() {
     gCalls.clear();
     gScript = {};
     gRecording = true;
+    gWatching = false;
+}
+void Watch() {
+    std::lock_guard lock(gLock);
+    gCalls.clear();
+    gRecording = false;
+    gWatching = true;
 }
 void PassThrough() {
     std::lock_guard lock(gLock);
     gRecording = false;
+    gWatching = false;
 }
 bool Recording() {
     std::lock_guard lock(gLock);

@@ -1,0 +1,108 @@
+// dvd.iso's title 1 as the host plays it from the menu: chapters against
+// lsdvd's chapter table and libdvdread's cells, and the audio stream change
+// reaching the stand-in decoder and the host's getters.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/dvd/nav_task.h"
+#include "core/dvd/parstask.h"
+#include "decoder/standin_decode.h"
+#include "dvd_engine_scenario.h"
+#include "dvd_ifo.h"
+#include "outside_programs.h"
+
+namespace {
+
+using dvdscen::Event;
+using namespace dvdscen;  // the host commands
+
+// lsdvd -x's start cell of each chapter of a title, in chapter order.
+std::vector<u32> LsdvdChapterCells(const std::string& image, u32 title) {
+    const std::string missing = outside::Missing("lsdvd");
+    if (!missing.empty()) {
+        ADD_FAILURE() << missing;
+        return {};
+    }
+    std::vector<u32> cells;
+    bool inTitle = false;
+    for (const std::string& line : outside::Lines(outside::Run("lsdvd -x '" + image + "' 2>/dev/null"))) {
+        if (line.rfind("Title: ", 0) == 0) inTitle = std::atoi(line.c_str() + 7) == static_cast<int>(title);
+        const size_t at = line.find("Start Cell: ");
+        if (inTitle && line.find("Chapter: ") != std::string::npos && at != std::string::npos)
+            cells.push_back(static_cast<u32>(std::atoi(line.c_str() + at + 12)));
+    }
+    return cells;
+}
+
+class TitleScenario : public dvdscen::DvdEngineScenario {
+protected:
+    // From the menu, b1 ("jump title 1") plays title 1.
+    void PlayTitle1() {
+        ASSERT_TRUE(InsertAndStart("dvd.iso"));
+        // The menu is up once its first highlight went to the engine.
+        ASSERT_TRUE(WaitFor([] { return !navcalls::Named("PEiStreamCtrlSendDVDButtonCmd").empty(); }));
+        ASSERT_EQ(HighlightedButton(), 1u);
+        ASSERT_EQ(Command(kSelect), 0u);
+        ASSERT_TRUE(WaitFor([&] { return engine().GetCurrentTitle() == 1 && pgc_domain.load() == 3; }))
+            << ::testing::PrintToString(Events());
+        cells_ = dvdifo::ReadTitleSets(Fixture("dvd.iso"))[0].titlePgcs[0].cells;
+        ASSERT_EQ(cells_.size(), 3u);
+        // It plays from its first cell.
+        ASSERT_TRUE(WaitFor([&] {
+            for (const Request& r : PlayRequests())
+                if (r.first == cells_[0].first) return true;
+            return false;
+        }));
+    }
+    // The navigator drops a skip until the play it started has its first
+    // NAV pack, as a host's user would not press so soon.
+    static bool TakesSkips() { return WAIT_NEXT_CMD.load() == 0 && wait_first_nvpck.load() == 0; }
+    std::vector<dvdifo::Cell> cells_;
+};
+
+TEST_F(TitleScenario, ChapterSkipsLandOnLsdvdsChapterCells) {
+    const std::vector<u32> chapterCells = LsdvdChapterCells(Fixture("dvd.iso"), 1);
+    ASSERT_EQ(chapterCells, (std::vector<u32>{1, 2, 3}));
+    ASSERT_NO_FATAL_FAILURE(PlayTitle1());
+    // next to 2, next to 3, previous to 2, previous to 1: {10, 0 next / 1 previous, chapter}.
+    const struct {
+        u32 command;
+        u32 direction;
+        u32 chapter;
+    } skips[] = {{kNextChapter, 0, 2}, {kNextChapter, 0, 3}, {kPrevChapter, 1, 2}, {kPrevChapter, 1, 1}};
+    for (const auto& s : skips) {
+        ASSERT_TRUE(WaitFor(TakesSkips)) << "chapter " << s.chapter;
+        const size_t from = EventCount();
+        const size_t requests = PlayRequests().size();
+        ASSERT_EQ(Command(s.command, 0), 0u);
+        ASSERT_TRUE(WaitForEvent({USR_EVENT_CHAPTER_CHANGE, s.direction, s.chapter}, from))
+            << "chapter " << s.chapter << ": " << ::testing::PrintToString(Events(from));
+        ASSERT_TRUE(WaitFor([&] { return PlayRequests().size() > requests; })) << "chapter " << s.chapter;
+        EXPECT_EQ(PlayRequests(requests).front().first, cells_[chapterCells[s.chapter - 1] - 1].first)
+            << "chapter " << s.chapter;
+        EXPECT_EQ(engine().GetCurrentChapter(), s.chapter);
+        // The chapter's first NAV pack ends the search.
+        ASSERT_TRUE(WaitForEventType(USR_EVENT_SEARCH_DONE, from)) << "chapter " << s.chapter;
+        EXPECT_EQ(EventsOf({USR_EVENT_CHAPTER_CHANGE, USR_EVENT_SEARCH_DONE}, from),
+                  (std::vector<Event>{{USR_EVENT_CHAPTER_CHANGE, s.direction, s.chapter},
+                                      {USR_EVENT_SEARCH_DONE, 0, 0}}));
+    }
+}
+
+TEST_F(TitleScenario, AudioStreamCommandMovesTheDecoderToTheSecondSubStream) {
+    ASSERT_NO_FATAL_FAILURE(PlayTitle1());
+    ASSERT_TRUE(WaitFor([] { return standin::decode::Decoder(1).audio.sub_stream_id == 0x80; }));
+    EXPECT_EQ(engine().GetSelectedAudioStream(), 1u);
+    ASSERT_EQ(Command(kAudioStream, 2), 0u);
+    EXPECT_TRUE(WaitFor([] { return standin::decode::Decoder(1).audio.sub_stream_id == 0x81; }))
+        << "the decoder plays sub-stream " << std::hex << +standin::decode::Decoder(1).audio.sub_stream_id;
+    EXPECT_TRUE(WaitFor([&] { return engine().GetSelectedAudioStream() == 2; }));
+    // The title set's languages: en, fr.
+    EXPECT_EQ(engine().GetAudioLangCode(0), 0x656E67u);
+    EXPECT_EQ(engine().GetAudioLangCode(1), 0x667261u);
+}
+
+}  // namespace
