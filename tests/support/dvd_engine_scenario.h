@@ -22,10 +22,12 @@
 #include <vector>
 
 #include "core/dvd/dvd_regs.h"
+#include "core/dvd/nav_task.h"
 #include "core/metanav/metanav.h"
 #include "core/metanav/timing_profiling.h"
 #include "decoder/standin_graphics.h"
 #include "drive/drive_control.h"
+#include "dvd_ifo.h"
 #include "metanav_env.h"
 #include "nav_engine_calls.h"
 #include "png_file.h"
@@ -34,6 +36,15 @@
 namespace dvdscen {
 
 inline std::string Fixture(const std::string& name) { return std::string(METANAV_FIXTURES_DIR) + "/" + name; }
+
+// The cells of the program chain that a title starts with (its first
+// chapter's), as libdvdread reads the fixture's tables.
+inline std::vector<dvdifo::Cell> TitleCells(const std::string& fixture, u32 title) {
+    const dvdifo::Vmg vmg = dvdifo::ReadVmg(Fixture(fixture));
+    const dvdifo::Title& t = vmg.titles.at(title - 1);
+    const dvdifo::TitleSet set = dvdifo::ReadTitleSets(Fixture(fixture)).at(t.titleSet - 1);
+    return set.titlePgcs.at(set.chapters.at(t.vtsTitle - 1).at(0).pgcn - 1).cells;
+}
 
 // A status event as the host receives it.
 struct Event {
@@ -140,6 +151,17 @@ protected:
     }
     // Lets the engine run for this long on the clock.
     static void Run(u32 msec) { (void)OS_TaskDelayMsec(msec); }
+    // The OS clock, in its microsecond ticks.
+    static u64 Now() { return OS_GetTicks64(); }
+    // Waits as WaitFor does, looking every millisecond, and gives the clock's
+    // time at which the condition was first seen to hold (0: it never held).
+    static u64 TimeWhen(const std::function<bool()>& condition, u32 msec = 20000) {
+        for (u32 waited = 0; waited <= msec; ++waited) {
+            if (condition()) return Now();
+            Run(1);
+        }
+        return 0;
+    }
 
     std::vector<Event> Events(size_t from = 0) const {
         std::vector<Event> out;
@@ -172,6 +194,21 @@ protected:
 
     // The highlighted button (SPRM 8 holds it times 1024).
     static u32 HighlightedButton() { return get_sprm(8) / 1024u; }
+
+    // The menu is up with this button highlighted on the plane (the plane is
+    // read every 100 ms of the clock: each reading writes a PNG).
+    ::testing::AssertionResult ShowsButton(u32 button, const Box& where) {
+        Box shown;
+        for (u32 waited = 0; waited <= 20000; waited += 100) {
+            if (pgc_domain.load() == 1 && HighlightedButton() == button &&
+                (shown = SubpicturePlaneBox("menu")) == where)
+                return ::testing::AssertionSuccess();
+            Run(100);
+        }
+        return ::testing::AssertionFailure()
+               << "button " << HighlightedButton() << " in domain " << pgc_domain.load()
+               << ", the plane shows " << shown << ", wanted button " << button << " at " << where;
+    }
 
     // The reader's play requests since `from` as {first, last, position} sectors.
     struct Request {
