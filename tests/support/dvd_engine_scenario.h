@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "dvd_ifo.h"
 #include "metanav_env.h"
 #include "nav_engine_calls.h"
+#include "outside_programs.h"
 #include "png_file.h"
 #include "wait_until.h"
 
@@ -44,6 +46,26 @@ inline std::vector<dvdifo::Cell> TitleCells(const std::string& fixture, u32 titl
     const dvdifo::Title& t = vmg.titles.at(title - 1);
     const dvdifo::TitleSet set = dvdifo::ReadTitleSets(Fixture(fixture)).at(t.titleSet - 1);
     return set.titlePgcs.at(set.chapters.at(t.vtsTitle - 1).at(0).pgcn - 1).cells;
+}
+
+// lsdvd -x's start cell of each chapter of a fixture's title, in chapter
+// order (a failure when lsdvd is missing).
+inline std::vector<u32> LsdvdChapterCells(const std::string& fixture, u32 title) {
+    const std::string missing = outside::Missing("lsdvd");
+    if (!missing.empty()) {
+        ADD_FAILURE() << missing;
+        return {};
+    }
+    std::vector<u32> cells;
+    bool inTitle = false;
+    for (const std::string& line :
+         outside::Lines(outside::Run("lsdvd -x '" + Fixture(fixture) + "' 2>/dev/null"))) {
+        if (line.rfind("Title: ", 0) == 0) inTitle = std::atoi(line.c_str() + 7) == static_cast<int>(title);
+        const size_t at = line.find("Start Cell: ");
+        if (inTitle && line.find("Chapter: ") != std::string::npos && at != std::string::npos)
+            cells.push_back(static_cast<u32>(std::atoi(line.c_str() + at + 12)));
+    }
+    return cells;
 }
 
 // A status event as the host receives it.

@@ -69,8 +69,12 @@ TEST_F(StillScenario, CellStillHoldsItsSecondsThenThePostCommandsPlayTheNextTitl
     const size_t from = EventCount();
     const u64 began = TimeWhen([&] { return !EventsOf({USR_EVENT_CELL_STILL}, from).empty(); });
     ASSERT_NE(began, 0u) << ::testing::PrintToString(Events(from));
-    // The still's cell begins title 2's second chapter (lsdvd -x: chapter 2 starts at cell 2).
-    EXPECT_EQ(engine().GetCurrentChapter(), 2u);
+    // The still's cell is the second; its chapter is lsdvd's.
+    const std::vector<u32> chapterCells = LsdvdChapterCells("dvd.iso", 2);
+    u32 chapter = 0;
+    for (u32 c = 0; c < chapterCells.size(); ++c)
+        if (chapterCells[c] <= 2) chapter = c + 1;
+    EXPECT_EQ(engine().GetCurrentChapter(), chapter);
     const size_t requests = PlayRequests().size();
     // A cell still ends two ticks after its seconds.
     std::string first;
