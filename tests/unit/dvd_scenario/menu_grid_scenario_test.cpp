@@ -104,17 +104,36 @@ TEST_F(MenuGridScenario, ArrowsFollowTheAuthoredNeighbours) {
 }
 
 TEST_F(MenuGridScenario, SelectingTheAutoActionButtonRunsItsCommand) {
+    // Every arrow of the grid that leads to the auto-action button.
+    struct Way {
+        u32 from, key;
+    };
+    std::vector<Way> ways;
     u32 autoButton = 0;
-    for (const MenuButton& b : menu_.buttons)
-        if (b.autoAction) autoButton = b.number;
+    for (const MenuButton& b : menu_.buttons) {
+        if (b.autoAction) {
+            autoButton = b.number;
+            continue;
+        }
+        for (u32 key : {kUp, kDown, kLeft, kRight})
+            if (ButtonOf(Neighbour(b, key)).autoAction) ways.push_back({b.number, key});
+    }
     ASSERT_NE(autoButton, 0u);
+    ASSERT_EQ(ways.size(), 4u) << "up from the top row, down from the bottom row";
     ASSERT_TRUE(InsertAndStart("dvd_menu2.iso"));
-    ASSERT_TRUE(ShowsButton(1, Area(ButtonOf(1))));
-    ASSERT_EQ(ButtonOf(1).up, autoButton);
-    const size_t requests = PlayRequests().size();
-    ASSERT_EQ(Command(kUp), 0u);
-    EXPECT_TRUE(PlaysTitle(ButtonOf(autoButton).title, requests));
-    EXPECT_EQ(HighlightedButton(), autoButton);
+    for (const Way& w : ways) {
+        // Its title calls the menu again when it ends.
+        ASSERT_TRUE(WaitFor([] { return pgc_domain.load() == 1 && HighlightedButton() != 0; }));
+        const u32 shown = HighlightedButton();
+        ASSERT_TRUE(ShowsButton(shown, Area(ButtonOf(shown))));
+        for (u32 key : KeysBetween(shown, w.from)) ASSERT_EQ(Command(key), 0u);
+        ASSERT_TRUE(ShowsButton(w.from, Area(ButtonOf(w.from))));
+        const size_t requests = PlayRequests().size();
+        ASSERT_EQ(Command(w.key), 0u);
+        EXPECT_TRUE(PlaysTitle(ButtonOf(autoButton).title, requests))
+            << "key " << w.key << " from " << w.from;
+        EXPECT_EQ(HighlightedButton(), autoButton);
+    }
 }
 
 TEST_F(MenuGridScenario, EnterOnEachButtonPlaysTheTitleItNames) {
