@@ -10,6 +10,7 @@
 
 #include "core/dvd/nav_task.h"
 #include "core/dvd/trickmode.h"
+#include "decoder/standin_decode.h"
 #include "dvd_engine_scenario.h"
 #include "dvd_ifo.h"
 #include "dvd_variants.h"
@@ -52,6 +53,16 @@ protected:
         if (at != 0) *name = navcalls::Calls()[calls].name;
         return at;
     }
+    // A still begins once the decoder has presented the last picture before
+    // it: its decode-done event, within a tick.
+    static ::testing::AssertionResult BeganAtTheLastPicture(u64 began) {
+        u64 done = 0;
+        for (const auto& e : standin::decode::Decoder(1).events)
+            if (e.event == bdvd_decode_event_decode_done && e.ticks <= began) done = e.ticks;
+        if (done != 0 && began - done < static_cast<u64>(kTickUs)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the still began at " << began << ", the decoder ran dry at " << done;
+    }
     static bool Requested(u64 first, size_t from) {
         for (const Request& r : PlayRequests(from))
             if (r.first == first) return true;
@@ -69,6 +80,7 @@ TEST_F(StillScenario, CellStillHoldsItsSecondsThenThePostCommandsPlayTheNextTitl
     const size_t from = EventCount();
     const u64 began = TimeWhen([&] { return !EventsOf({USR_EVENT_CELL_STILL}, from).empty(); });
     ASSERT_NE(began, 0u) << ::testing::PrintToString(Events(from));
+    EXPECT_TRUE(BeganAtTheLastPicture(began));
     // The still's cell is the second; its chapter is lsdvd's.
     const std::vector<u32> chapterCells = LsdvdChapterCells("dvd.iso", 2);
     u32 chapter = 0;
@@ -106,6 +118,7 @@ TEST_F(StillScenario, PgcStillHoldsItsSecondsThenThePostCommandsCallTheMenu) {
     const size_t from = EventCount();
     const u64 began = TimeWhen([] { return pgc_still_expire.load() != kDeadlineDisarmed; });
     ASSERT_NE(began, 0u) << ::testing::PrintToString(Events(from));
+    EXPECT_TRUE(BeganAtTheLastPicture(began));
     const size_t requests = PlayRequests().size();
     std::string first;
     const u64 ended = NextCallTime(&first);
