@@ -39,13 +39,29 @@ namespace dvdscen {
 
 inline std::string Fixture(const std::string& name) { return std::string(METANAV_FIXTURES_DIR) + "/" + name; }
 
-// The cells of the program chain that a title starts with (its first
-// chapter's), as libdvdread reads the fixture's tables.
-inline std::vector<dvdifo::Cell> TitleCells(const std::string& fixture, u32 title) {
-    const dvdifo::Vmg vmg = dvdifo::ReadVmg(Fixture(fixture));
-    const dvdifo::Title& t = vmg.titles.at(title - 1);
+// The title set and number of the program chain that a title starts with
+// (its first chapter's), as libdvdread reads the fixture's tables.
+struct TitleStart {
+    u32 titleSet = 0;
+    u16 pgcn = 0;
+};
+inline TitleStart FirstPgcOf(const std::string& fixture, u32 title) {
+    const dvdifo::Title t = dvdifo::ReadVmg(Fixture(fixture)).titles.at(title - 1);
     const dvdifo::TitleSet set = dvdifo::ReadTitleSets(Fixture(fixture)).at(t.titleSet - 1);
-    return set.titlePgcs.at(set.chapters.at(t.vtsTitle - 1).at(0).pgcn - 1).cells;
+    return {t.titleSet, set.chapters.at(t.vtsTitle - 1).at(0).pgcn};
+}
+// Its cells, with their sectors as the reader is asked for them.
+inline std::vector<dvdifo::Cell> TitleCells(const std::string& fixture, u32 title) {
+    const TitleStart start = FirstPgcOf(fixture, title);
+    return dvdifo::ReadTitleSets(Fixture(fixture)).at(start.titleSet - 1).titlePgcs.at(start.pgcn - 1).cells;
+}
+// The whole program chain (stills, commands).
+inline dvdifo::ProgramChain TitleChain(const std::string& fixture, u32 title) {
+    const TitleStart start = FirstPgcOf(fixture, title);
+    for (const dvdifo::ProgramChain& c : dvdifo::ReadProgramChains(Fixture(fixture)))
+        if (c.domain == 3 && c.titleSet == start.titleSet && c.pgcn == start.pgcn) return c;
+    ADD_FAILURE() << "no program chain of title " << title << " in " << fixture;
+    return {};
 }
 
 // lsdvd -x's start cell of each chapter of a fixture's title, in chapter

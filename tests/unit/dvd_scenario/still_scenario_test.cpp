@@ -22,18 +22,6 @@ using namespace dvdscen;  // the host commands
 
 constexpr i64 kTickUs = 25000;  // the command timer's period
 
-// The program chain of a title's first chapter, as libdvdread reads it.
-dvdifo::ProgramChain TitleChain(const std::string& fixture, u32 title) {
-    const dvdifo::Vmg vmg = dvdifo::ReadVmg(Fixture(fixture));
-    const dvdifo::Title& t = vmg.titles.at(title - 1);
-    const dvdifo::TitleSet set = dvdifo::ReadTitleSets(Fixture(fixture)).at(t.titleSet - 1);
-    const u16 pgcn = set.chapters.at(t.vtsTitle - 1).at(0).pgcn;
-    for (const dvdifo::ProgramChain& c : dvdifo::ReadProgramChains(Fixture(fixture)))
-        if (c.domain == 3 && c.titleSet == t.titleSet && c.pgcn == pgcn) return c;
-    ADD_FAILURE() << "no program chain of title " << title << " in " << fixture;
-    return {};
-}
-
 class StillScenario : public dvdscen::DvdEngineScenario {
 protected:
     // From the menu, the button that jumps to `title`, reached with `keys`.
