@@ -38,6 +38,11 @@ void PostOrSay(u32 id, int line) {
 // that "NavTask" starts at that moment is kept.
 void EndWait(u8 seen) { (void)WAIT_NEXT_CMD.compare_exchange_strong(seen, 0); }
 
+// "NavTask" sets and stops the DVD navigation timer in SPRM 9 while the timer
+// thread counts it down: the count is stored only over the value it was made
+// from, so a timer the task sets or stops meanwhile is kept.
+void CountDown(u16 from, u16 to) { (void)sprm[kNavTimerSprm].compare_exchange_strong(from, to); }
+
 // Disarmed only when it still holds the value that fired, so that a deadline
 // the task re-arms at that moment is not lost. The counter never holds the
 // disarmed value, so a disarmed deadline never fires.
@@ -87,10 +92,10 @@ u32 nav_timer_expire() {
     if (left == 0) return 0;
     if (left == 1 && adjust_nv_tmr == 0) {
         // A failed send leaves 1, so the message is tried again a second later.
-        if (Post(NAV_MSG_NAV_TIMER)) set_sprm(kNavTimerSprm, 0);
+        if (Post(NAV_MSG_NAV_TIMER)) CountDown(left, 0);
         return 0;
     }
-    set_sprm(kNavTimerSprm, left - 1);
+    CountDown(left, static_cast<u16>(left - 1));
     return 0;
 }
 
