@@ -109,6 +109,13 @@ TitleSet ReadTitleSet(dvd_reader_t* dvd, const std::string& path, bool tree, u32
         Fail(path, "title set " + std::to_string(n) + " has no readable information file", c);
     TitleSet ts{};
     ts.number = n;
+    const vtsi_mat_t& mat = *ifo->vtsi_mat;
+    for (u32 i = 0; i < mat.nr_of_vts_audio_streams && i < 8; ++i)
+        ts.audio.push_back({mat.vts_audio_attr[i].audio_format, mat.vts_audio_attr[i].lang_code,
+                            mat.vts_audio_attr[i].code_extension});
+    for (u32 i = 0; i < mat.nr_of_vts_subp_streams && i < 32; ++i)
+        ts.subpictures.push_back({mat.vts_subp_attr[i].code_mode, mat.vts_subp_attr[i].lang_code,
+                                  mat.vts_subp_attr[i].code_extension});
     if (tree) {
         ts.vobSector = TreeVobSector(path, n);
     } else {

@@ -52,8 +52,18 @@ struct TimeMap {
     std::vector<u32> entries;  // as on the disc, the discontinuity bit included
 };
 
+// A title stream's attributes: the coding (bits 7-5 of the first byte), the
+// two-letter language (first letter high) and the code extension.
+struct StreamAttributes {
+    u8 coding;
+    u16 language;
+    u8 codeExtension;
+};
+
 struct TitleSet {
     u32 number;
+    std::vector<StreamAttributes> audio;         // of the title VOBs
+    std::vector<StreamAttributes> subpictures;   // of the title VOBs
     std::vector<std::vector<Chapter>> chapters;  // per VTS title
     std::vector<PgcPointer> titlePointers;
     std::vector<LangUnit> menuUnits;

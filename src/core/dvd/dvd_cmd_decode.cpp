@@ -308,13 +308,13 @@ u32 set_system_cmd(u32 i, u32 s, const u8* bytes) {
 
 u16 goto_cmd(u32 o, const u8* bytes) {
     const u8 b6 = bytes[4], b7 = bytes[5];
-    // Command lines count from 1: line 0 is no target.
     switch (o) {
         case 1:
-            if (b7 == 0) break;
+            // Line 0 too: the list player ends the list there, as past its last line.
             return static_cast<u16>(NAV_RESULT_GOTO + b7);
         case 3: {
             if (pgc_domain.load() != DOMAIN_VMG_MENU) return NAV_RESULT_NONE;
+            // Command lines count from 1: line 0 is no target to resume at.
             if (b7 == 0) break;
             settmppml_on = 1;
             ZEBU_STATUS_EVENT event{34, static_cast<uintptr_t>(b6 & 15), 0, 0};

@@ -77,8 +77,8 @@ extern u16 last_vobu_vob_idn;
 
 // Program chain playback.
 void pgc_play();
-// 0 when title ttn (1-based) is loaded at its first chapter, else the failure
-// (255 when the parental check refused it).
+// 0 when title ttn (1-based) is loaded at its first chapter; else 1, or the
+// PGC load's failure (9 the parental check refused it, 255 an aborted read).
 int title_play(u32 ttn);
 u16 ptt_play(u32 ttn, u32 pttn);
 int ptt_search(u32 pttn);

@@ -85,8 +85,9 @@ TEST_F(PlayLocationTest, ResumesAtTheRecord) {
     EXPECT_EQ(next_cell, 1);
     EXPECT_EQ(menu_rsm, 1);
     EXPECT_EQ(nav_state, NAV_STATE_PLAY);
-    EXPECT_EQ(pgc_mode, PGC_MODE_PROGRAMS);
-    EXPECT_TRUE(cap.contains("pgc_play: not built yet"));
+    // The programs started: the resumed cell went to the reader, and the
+    // post-commands come after it.
+    EXPECT_EQ(pgc_mode, PGC_MODE_POST_COMMANDS);
 }
 
 TEST_F(PlayLocationTest, RecordWithoutTitleSetStartDoesNothing) {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "cell_doubles.h"
 #include "core/dvd/dvd_app.h"
 #include "core/dvd/dvd_pgci.h"
 #include "core/dvd/hw_init.h"
@@ -78,6 +79,7 @@ protected:
         OS_TaskDelayMsec(10);  // the task runs its start and waits for a message
         before();
         log_.clear();
+        cell_doubles::Clear();
         for (const tagNAV_MSG& m : messages)
             ASSERT_EQ(OS_MsgQSend(queue_nav, &m, sizeof m, OS_NO_WAIT, 0), 0);
         // Handled before the shutdown begins, which drops what is left.
@@ -102,7 +104,10 @@ protected:
         std::lock_guard<std::mutex> lock(m_);
         events_.clear();
     }
-    bool called(const std::string& seam) const { return log_.contains(seam + ": not built yet"); }
+    // A function still to build shows by its line; the cell sequencing by its stand-in.
+    bool called(const std::string& name) const {
+        return log_.contains(name + ": not built yet") || cell_doubles::Calls(name) != 0;
+    }
 
     LogCapture log_;
 

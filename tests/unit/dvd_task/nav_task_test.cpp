@@ -2,6 +2,7 @@
 // messages, on the virtual clock.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -116,8 +117,10 @@ TEST_F(NavTaskTest, DiscErrorDiscTypeAndStartingStillHandleTheEngineEventsAndThe
          [] {
              nav_pack_abort = 1;
              modify_video_mode = 1;
+             video_mode[0] = 0xFF;
+             temp_video_mode[0] = 0x4C;
          },
-         [this] { return nav_pack_abort == 0 && modify_video_mode == 0 && called("change_video_mode"); }},
+         [] { return nav_pack_abort == 0 && modify_video_mode == 0 && video_mode[0] == 0x4C; }},
     };
     for (const auto& [state, enter] : states) {
         for (const AtOnceCase& c : cases) {
@@ -161,9 +164,6 @@ TEST_F(NavTaskTest, EachIdReachesItsHandler) {
         {34, "nav_audio_stream"},
         {35, "nav_subpicture_stream"},
         {36, "nav_angle"},
-        {42, "nv_tmr_expired"},
-        {45, "cell_still_expired"},
-        {46, "pgc_still_expired"},
         {48, "nav_root_menu"},
         {49, "nav_next_chapter"},
         {50, "nav_prev_chapter"},
@@ -181,6 +181,30 @@ TEST_F(NavTaskTest, EachIdReachesItsHandler) {
         Run({Msg(id)});
         EXPECT_TRUE(called(handler));
         EXPECT_TRUE(events().empty());
+    }
+}
+
+// The timer and still messages reach the program chain player: the timer
+// disarms the cell still, and a still that ends the last cell of a PGC
+// without commands, next PGC or next title stops playback.
+TEST_F(NavTaskTest, TimerAndStillEndsReachThePlayer) {
+    Run({Msg(NAV_MSG_NAV_TIMER)}, [] { cell_still_expire = 40; });
+    EXPECT_EQ(cell_still_expire, kDeadlineDisarmed);
+    for (u32 id : {NAV_MSG_CELL_STILL_END, NAV_MSG_PGC_STILL_END}) {
+        SCOPED_TRACE("id " + std::to_string(id));
+        ResetNavigator();
+        clearEvents();
+        Run({Msg(id)}, [] {
+            nav_state = NAV_STATE_STILL;
+            pgc_gi.number_of_programs = 1;
+            pgc_gi.number_of_cells = 1;
+            pgc_pgmap[0] = 1;
+            next_pgn = 1;
+            next_cell = 1;
+        });
+        EXPECT_EQ(player_state, PLAYER_STATE_STOPPED);  // the exit sets nav_state itself
+        const std::vector<SeenEvent> seen = events();
+        EXPECT_NE(std::find(seen.begin(), seen.end(), SeenEvent{USR_EVENT_STOPPED, 1, 0}), seen.end());
     }
 }
 
@@ -278,6 +302,14 @@ TEST_F(NavTaskTest, ReadErrorResumesFurtherOnThenSkipsTheProgram) {
         Run({Msg(NAV_MSG_READ_ERROR, c.p1)}, [&] {
             disc_error_count = c.countBefore;
             for (u32 i = 0; i < kNvPckBufEntries; ++i) nv_pck_buf[i] = c.buffer[i];
+            // Program 1 of two plays: a skip moves to program 2.
+            pgc_gi.number_of_programs = 2;
+            pgc_gi.number_of_cells = 2;
+            pgc_pgmap[0] = 1;
+            pgc_pgmap[1] = 2;
+            playback_mode = 0;
+            next_pgn = 1;
+            next_cell = 1;
         });
         EXPECT_TRUE(called("abort_drive_reset_channel"));
         EXPECT_TRUE(called("play_ni"));
@@ -285,7 +317,7 @@ TEST_F(NavTaskTest, ReadErrorResumesFurtherOnThenSkipsTheProgram) {
         EXPECT_EQ(called("send_cell_address"), c.resumeAt != 0);
         EXPECT_EQ(rsm_nv_pck_lbn, c.resumeAt);
         EXPECT_EQ(menu_rsm, c.resumeAt != 0 ? 1 : 0);
-        EXPECT_EQ(called("pg_search"), c.skipsProgram);
+        EXPECT_EQ(next_pgn == 2, c.skipsProgram);
     }
 }
 
@@ -362,10 +394,7 @@ TEST_F(NavTaskDrain, LastDataWaitsForTheDecodeEndOnlyWhenTheReaderHasDrained) {
 TEST_F(NavTaskTest, DecodeDoneEndsAnAwaitedLastVobuOnce) {
     Run({Msg(NAV_MSG_DECODE_DONE), Msg(NAV_MSG_DECODE_DONE)}, [] { wait_decode_done = 1; });
     EXPECT_EQ(wait_decode_done, 0u);
-    const std::string text = log_.text();
-    const auto first = text.find("last_vobu_reached: not built yet");
-    ASSERT_NE(first, std::string::npos);
-    EXPECT_EQ(text.find("last_vobu_reached: not built yet", first + 1), std::string::npos);
+    EXPECT_EQ(cell_doubles::Calls("last_vobu_reached"), 1u);
 }
 
 TEST_F(NavTaskTest, DecoderIdleEndReleasesTheNavPacksAndAppliesAPendingVideoMode) {
@@ -373,11 +402,13 @@ TEST_F(NavTaskTest, DecoderIdleEndReleasesTheNavPacksAndAppliesAPendingVideoMode
         nav_pack_abort = 1;
         nav_pack_suspend = 1;
         modify_video_mode = 1;
+        video_mode[0] = 0xFF;
+        temp_video_mode[0] = 0x4C;
     });
     EXPECT_EQ(nav_pack_abort, 0);
     EXPECT_EQ(nav_pack_suspend, 0);
     EXPECT_EQ(modify_video_mode, 0);
-    EXPECT_TRUE(called("change_video_mode"));
+    EXPECT_EQ(video_mode[0], 0x4C);  // the pending mode took effect
 }
 
 TEST_F(NavTaskTest, NavPackIsProcessedAndTimedUnlessAborted) {
@@ -528,6 +559,7 @@ protected:
         for (u32 i = 0; i < kNvPckBufEntries; ++i) nv_pck_buf[i] = 100 * (i + 1);
         disc_error_count = errorCount;
         log_.clear();
+        cell_doubles::Clear();
         post(Msg(NAV_MSG_READ_ERROR, 19));
         OS_TaskDelayMsec(10);
         ASSERT_TRUE(called("play_ni")) << "the task is inside the read error";
@@ -609,8 +641,8 @@ TEST_F(NavTaskHeldInReadError, AnExitPostedLateAfterTheFlagIsStillHandled) {
 // (while it sends the cell address) wins over the retry's increment.
 std::atomic<bool> clear_at_send{false};
 
-void ClearAfterTheRetryRead(const char* text, void*) {
-    if (clear_at_send && std::strstr(text, "send_cell_address: not built yet")) disc_error_count = 0;
+void ClearAfterTheRetryRead() {
+    if (clear_at_send) disc_error_count = 0;
 }
 
 TEST_F(NavTaskHeldInReadError, AClearOfTheErrorCountBeforeTheRetryReadsMakesItTheFirst) {
@@ -624,9 +656,9 @@ TEST_F(NavTaskHeldInReadError, AClearOfTheErrorCountBeforeTheRetryReadsMakesItTh
 TEST_F(NavTaskHeldInReadError, AClearOfTheErrorCountWhileARetryIsUnderWayWins) {
     startHeld(2);
     clear_at_send = true;
-    SysSetLogSink(ClearAfterTheRetryRead, nullptr);  // log_ captures no more
+    cell_doubles::OnSendCellAddress(ClearAfterTheRetryRead);
     releaseAndEnd(false);
-    SysSetLogSink(nullptr, nullptr);
+    cell_doubles::OnSendCellAddress(nullptr);
     clear_at_send = false;
     EXPECT_EQ(rsm_nv_pck_lbn, 300u) << "the retry still resumes at the address it chose";
     EXPECT_EQ(disc_error_count, 0u);

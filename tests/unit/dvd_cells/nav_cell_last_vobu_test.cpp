@@ -1,0 +1,185 @@
+// The end of a cell: stills, A-B repeat at the PGC's end, cell commands, the
+// PGC's end and its still.
+#include <gtest/gtest.h>
+
+#include "cells_rig.h"
+#include "log_capture.h"
+
+namespace cells_test {
+namespace {
+
+class CellEnd : public CellsTest {
+protected:
+    void SetUp() override {
+        CellsTest::SetUp();
+        MemoryPgc({{}, {}, {}}, {1, 3});
+        next_cell = 1;
+        next_pgn = 1;
+        last_vobu_mode = 7;
+    }
+};
+
+TEST_F(CellEnd, ACellStillHoldsForFortyTicksASecondAfterTwoMore) {
+    struct Case {
+        u8 still;
+        u32 counter, expire;
+    };
+    const Case cases[] = {
+        {2, 100, 182},
+        {2, 0, 80},                    // from a counter of 0, no extra ticks
+        {1, 0xFFFFFFF0u, 27},          // around the wrap: 0xFFFFFFFE is followed by 0
+        {255, 100, kDeadlineDisarmed}  // infinite
+    };
+    for (const Case& c : cases) {
+        events.clear();
+        c_pbi[0].still_time = c.still;
+        nav_timer_counter = c.counter;
+        cell_still_expire = kDeadlineDisarmed;
+        nav_state = NAV_STATE_PLAY;
+        last_vobu_mode = 7;
+        EXPECT_EQ(last_vobu_reached(), 0);
+        EXPECT_EQ(cell_still_expire, c.expire) << int(c.still) << " at " << c.counter;
+        EXPECT_EQ(nav_state, NAV_STATE_STILL);
+        EXPECT_EQ(EventTypes(), (std::vector<u32>{57}));
+        EXPECT_EQ(last_vobu_mode, 0);
+    }
+    EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(CellEnd, NoStillWhileScanningOrRepeatingAtThePgcEnd) {
+    c_pbi[0].still_time = 2;
+    next_cell_v1 = 2;
+    next_pgn_v1 = 1;
+    player_state = PLAYER_STATE_FORWARD_TRICK;
+    EXPECT_EQ(last_vobu_reached(), 1);
+    EXPECT_EQ(cell_still_expire, kDeadlineDisarmed);
+    EXPECT_EQ(next_cell, 2) << "the next cell plays";
+    EXPECT_EQ(Requests(), (std::vector<std::vector<u64>>{Request(1, 2, LastVobu(2))}));
+}
+
+TEST_F(CellEnd, NothingWhileAButtonSelectionIsPendingOrAfterAStop) {
+    c_pbi[0].still_time = 2;
+    button_sl_expire = 40;
+    EXPECT_EQ(last_vobu_reached(), 0);
+    button_sl_expire = kDeadlineDisarmed;
+    nav_state = NAV_STATE_STOPPED;
+    last_vobu_mode = 7;
+    EXPECT_EQ(last_vobu_reached(), 0);
+    EXPECT_EQ(track_buffer_empty, 1);
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(navcalls::Calls().empty());
+    track_buffer_empty = 0;
+}
+
+TEST_F(CellEnd, OnlyPointAAtTheLastProgramMakesThePgcEndPointB) {
+    next_cell = 3;
+    next_pgn = 2;
+    last_vobu_mode = 4;
+    A_B_count = 1;
+    repeat_mode = 4;
+    rsm_info = {};
+    next_vts_sa = 1000;
+    nvpck.pci.nv_pck_lbn = 390;
+    A_addr = kBase + 120;  // before B: back to A
+    EXPECT_EQ(last_vobu_reached(), 0);
+    EXPECT_EQ(B_addr, kBase + 390);
+    EXPECT_EQ(A_B_count, 2);
+    EXPECT_EQ(repeat_mode, 4);
+    EXPECT_EQ(EventTypes(), (std::vector<u32>{USR_EVENT_PLAYING, USR_EVENT_REPEAT}));
+
+    events.clear();
+    next_cell = 3;  // the return to A moved it
+    next_pgn = 2;
+    A_B_count = 1;
+    A_addr = kBase + 395;  // not before B: cancelled, refused
+    last_vobu_mode = 4;
+    pgc_gi.still_time = 255;  // the PGC's end then holds
+    EXPECT_EQ(last_vobu_reached(), 1);
+    EXPECT_EQ(A_B_count, 0);
+    EXPECT_EQ(repeat_mode, 0);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, static_cast<u32>(USR_EVENT_PROHIBITED));
+    EXPECT_EQ(events[0].p1, 2u);
+}
+
+TEST_F(CellEnd, ACellCommandNumberBeyondThePgcsCommandsGoesOn) {
+    pgc_cmdti.cell_count = 1;
+    c_pbi[0].cell_cmd = 2;  // the PGC has one
+    old_cell = 1;
+    next_cell_v1 = 2;
+    next_pgn_v1 = 1;
+    EXPECT_EQ(last_vobu_reached(), 1);
+    EXPECT_EQ(next_cell, 2);
+    EXPECT_EQ(Requests().size(), 1u);
+}
+
+TEST_F(CellEnd, BackwardScanAtThePgcStartPlaysItForwards) {
+    last_vobu_mode = 5;
+    player_state = PLAYER_STATE_BACKWARD_TRICK;
+    nav_state = NAV_STATE_FAST_BACKWARD;
+    angle_change = 2;
+    EXPECT_EQ(last_vobu_reached(), 0);
+    EXPECT_EQ(player_state, PLAYER_STATE_NORMAL);
+    EXPECT_EQ(nav_state, NAV_STATE_PLAY);
+    EXPECT_EQ(trick_rsm, 2);
+    EXPECT_EQ(pgc_mode, PGC_MODE_PROGRAMS);
+    EXPECT_EQ(navcalls::Named("DRSetDVDSpeed"), (std::vector<navcalls::Call>{{"DRSetDVDSpeed", {20, 0}}}));
+    EXPECT_EQ(EventTypes(), (std::vector<u32>{USR_EVENT_PLAYING}));
+    trick_rsm = 0;
+}
+
+TEST_F(CellEnd, ThePgcEndArmsItsStillOrRunsThePostCommands) {
+    struct Case {
+        u8 still;
+        u32 counter, expire;
+        u16 mode;
+    };
+    const Case cases[] = {
+        {3, 10, 130, PGC_MODE_STOP},
+        {1, 0xFFFFFFFAu, 35, PGC_MODE_STOP},  // 40 ticks on, around the wrap
+        {255, 10, kDeadlineDisarmed, PGC_MODE_STOP},
+        {0, 10, kDeadlineDisarmed, PGC_MODE_POST_COMMANDS},
+    };
+    for (const Case& c : cases) {
+        next_cell = 3;
+        next_pgn = 2;
+        pgc_mode = PGC_MODE_STOP;
+        pgc_still_expire = kDeadlineDisarmed;
+        pgc_gi.still_time = c.still;
+        nav_timer_counter = c.counter;
+        play_after_last_vobu();
+        EXPECT_EQ(pgc_still_expire, c.expire) << int(c.still);
+        EXPECT_EQ(pgc_mode, c.mode) << int(c.still);
+    }
+    EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(CellEnd, AfterATrickPlayTheNextCellPlaysAtNormalSpeedWithItsChapter) {
+    player_state = PLAYER_STATE_FORWARD_TRICK;
+    next_cell_v1 = 3;
+    next_pgn_v1 = 2;
+    navcalls::AnswerEngineState(3);
+    play_after_last_vobu();
+    EXPECT_EQ(player_state, PLAYER_STATE_NORMAL);
+    EXPECT_EQ(next_cell, 3);
+    EXPECT_EQ(next_pgn, 2);
+    const std::vector<std::string> expected{"DRSetDVDSpeed",       "DRStop",
+                                            "PEiStreamCtrlResume", "PEiStreamCtrlGetState",
+                                            "PEiStreamCtrlStop",   "PEiStreamCtrlPrefill"};
+    const auto names = navcalls::Names();
+    ASSERT_GE(names.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + expected.size()), expected);
+    EXPECT_EQ(Requests(), (std::vector<std::vector<u64>>{Request(1, 3, LastVobu(3))}));
+}
+
+TEST_F(CellEnd, NoRequestedCellEndsThePgc) {
+    next_cell_v1 = 0;
+    LogCapture log;
+    play_after_last_vobu();
+    EXPECT_EQ(pgc_mode, PGC_MODE_POST_COMMANDS);
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_TRUE(log.contains("next cell 0 outside the PGC")) << log.text();
+}
+
+}  // namespace
+}  // namespace cells_test

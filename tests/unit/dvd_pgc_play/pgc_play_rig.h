@@ -1,0 +1,135 @@
+// The program chain player's world for a test: the navigator's position reset
+// as a fresh start leaves it, the reader's and engine's calls recorded, the
+// status events kept in order, and the log captured. Tests with a disc insert
+// a fixture through `disc`; tests of a PGC in memory place its bytes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "core/dvd/dvd_app.h"
+#include "core/dvd/dvd_cmd.h"
+#include "core/dvd/dvd_pgci.h"
+#include "core/dvd/dvd_pgci_window.h"
+#include "core/dvd/dvd_regs.h"
+#include "core/dvd/dvd_vtsi.h"
+#include "core/dvd/nav_task.h"
+#include "core/dvd/parstask.h"
+#include "core/dvd/pgc_play.h"
+#include "dvd_nav_disc.h"
+#include "log_capture.h"
+#include "nav_engine_calls.h"
+#include "usrapi/usrapi.h"
+
+namespace dvdpgcplay_test {
+
+struct Event {
+    u32 type;
+    uintptr_t p1;
+    bool operator==(const Event&) const = default;
+};
+
+inline void ResetPlayer() {
+    fKillNavTasks = 0;
+    nav_state = NAV_STATE_PLAY;
+    player_state = PLAYER_STATE_NORMAL;
+    pgc_domain = DOMAIN_FIRST_PLAY;
+    pgc_mode = PGC_MODE_STOP;
+    next_vtsn = 0;
+    next_vts_sa = 0;
+    next_pgcn = 0;
+    next_pgn = 0;
+    next_cell = 0;
+    last_sector_address = 0;
+    last_start_address = 0;
+    rsm_info = {};
+    repeat_mode = 0;
+    A_B_count = 0;
+    disc_error_flag = 0;
+    parental_prohibit = 0;
+    zoom_on = 0;
+    title_play_enter = 0;
+    nav_suspend_flag = 0;
+    continuous_skip_tt = 0;
+    search_on = 0;
+    power_on_flag = 1;
+    prev_pg_prohibited = 0;
+    lang_index = 0;
+    nvpck = {};
+    nv_pck_ready = 0;
+    sprm_init();
+    gprm_init();
+    set_sprm(13, kParentalOff);
+}
+
+class PgcPlayTest : public dvdnav_test::DvdNavDiscTest {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(UsrInitialize(), 0);
+        ASSERT_EQ(UsrRegisterCallback(Record, this), 0);
+        ResetPlayer();
+        navcalls::Record();
+    }
+    void TearDown() override {
+        navcalls::PassThrough();
+        UsrRemoveCallback(Record);
+        UsrUninitialize();
+        set_pgci_window_bytes(0);
+    }
+
+    void Insert(const char* name) {
+        ASSERT_TRUE(disc.insert(dvdnav_test::Fixture(name), true));
+        ResetPlayer();
+    }
+
+    // Title ttn entered as the host's title key does it and played to its
+    // first cell.
+    void PlayTitle(u32 ttn) {
+        ASSERT_EQ(title_play(ttn), 0) << log_.text();
+        pgc_play();
+    }
+
+    // What the cell sequencing does when the PGC's last cell has played.
+    void EndCells() {
+        pgc_mode = PGC_MODE_POST_COMMANDS;
+        pgc_play();
+    }
+
+    // A cell went to the reader: the request itself, or its seam's line
+    // until the cell requests are built.
+    bool CellRequested() const {
+        return !navcalls::Named("DRPlay").empty() || log_.contains("cell_play: not built yet");
+    }
+    void ForgetRequests() {
+        navcalls::Clear();
+        log_.clear();
+    }
+
+    std::vector<Event> events() {
+        std::lock_guard<std::mutex> lock(m_);
+        return events_;
+    }
+    void clearEvents() {
+        std::lock_guard<std::mutex> lock(m_);
+        events_.clear();
+    }
+
+    LogCapture log_;
+
+private:
+    static i32 Record(ZEBU_STATUS_EVENT* e, void* self) {
+        auto* test = static_cast<PgcPlayTest*>(self);
+        std::lock_guard<std::mutex> lock(test->m_);
+        test->events_.push_back({e->type, e->p1});
+        return 0;
+    }
+    std::mutex m_;
+    std::vector<Event> events_;
+};
+
+}  // namespace dvdpgcplay_test
