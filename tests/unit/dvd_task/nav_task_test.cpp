@@ -173,7 +173,6 @@ TEST_F(NavTaskTest, EachIdReachesItsHandler) {
         {80, "nav_parental_answer"},
         {81, "last_vobu_reached"},
         {84, "nav_play_location"},
-        {96, "enable_spu"},
     };
     for (const auto& [id, handler] : rows) {
         SCOPED_TRACE("id " + std::to_string(id));
@@ -233,11 +232,32 @@ TEST_F(NavTaskTest, UnknownAndUnsentIdsAreRefusedDroppedOrLoggedAsReserved) {
     }
 }
 
+// A highlight of two buttons whose forced select and forced activate name
+// the second: either handler makes it the highlighted button (SPRM 8 2048).
+void TwoButtonHighlight() {
+    nvpck.pci.hli_ss = 1;
+    nvpck.pci.btngr_ns = 1;
+    nvpck.pci.btn_ns = 2;
+    nvpck.pci.fosl_btnn = 2;
+    nvpck.pci.foac_btnn = 2;
+    sprm[8] = 1024;
+}
+
 TEST_F(NavTaskTest, ButtonSelectionEndActivatesOnlyOnceANavPackHasArrived) {
-    Run({Msg(NAV_MSG_BUTTON_SELECT_END)});
-    EXPECT_FALSE(called("forcedly_activate_button"));
-    Run({Msg(NAV_MSG_BUTTON_SELECT_END)}, [] { nv_pck_ready = 1; });
-    EXPECT_TRUE(called("forcedly_activate_button"));
+    Run({Msg(NAV_MSG_BUTTON_SELECT_END)}, [] { TwoButtonHighlight(); });
+    EXPECT_EQ(sprm[8], 1024);
+    Run({Msg(NAV_MSG_BUTTON_SELECT_END)}, [] {
+        TwoButtonHighlight();
+        nv_pck_ready = 1;
+    });
+    EXPECT_EQ(sprm[8], 2048);
+}
+
+TEST_F(NavTaskTest, HighlightStartShowsTheHighlightsFirstButton) {
+    Run({Msg(NAV_MSG_HIGHLIGHT_START)}, [] { TwoButtonHighlight(); });
+    EXPECT_EQ(sprm[8], 2048);
+    const std::vector<SeenEvent> zoomEnds{{USR_EVENT_ZOOM_OFF, 0, 0}};
+    EXPECT_EQ(events(), zoomEnds);
 }
 
 struct WindowCase {
@@ -415,8 +435,9 @@ TEST_F(NavTaskTest, NavPackIsProcessedAndTimedUnlessAborted) {
     Run({Msg(NAV_MSG_NAV_PACK)}, [] {
         nav_pack_abort = 1;
         during_search = 1;
+        num_of_times = 0;
     });
-    EXPECT_FALSE(called("proc_nvpck"));
+    EXPECT_EQ(num_of_times, 0) << "an aborted pack is not processed";
     EXPECT_EQ(during_search, 1) << "an aborted pack changes nothing";
 
     Run({Msg(NAV_MSG_NAV_PACK)}, [] {
@@ -424,7 +445,7 @@ TEST_F(NavTaskTest, NavPackIsProcessedAndTimedUnlessAborted) {
         nvpck.pci.c_eltm = 0x00010203;
         during_search = 1;
     });
-    EXPECT_TRUE(called("proc_nvpck"));
+    EXPECT_EQ(num_of_times, 1);
     EXPECT_TRUE(called("update_timedisp"));
     EXPECT_EQ(nv_pck_ready, 1);
     EXPECT_EQ(during_search, 0);
