@@ -98,6 +98,7 @@ extern "C" int DvdAppInitialize(LOADER_HANDLE loader, void* dr, void* pe) {
     nvpck_sem = 0;
     prm_sem = 0;
     semPlayrate = 0;
+    timedisp_sem = 0;
     watchDogTimer = 0;
     ulNavTaskID = 0;
     queue_nav = 0;
@@ -121,6 +122,8 @@ extern "C" int DvdAppInitialize(LOADER_HANDLE loader, void* dr, void* pe) {
     if (!prm_sem) return Fail("DvdAppInitialize: Failed to create prm_sem!");
     semPlayrate = OS_SemBCreate(0, 1);
     if (!semPlayrate) return Fail("DvdAppInitialize: Failed to create semPlayrate!");
+    timedisp_sem = OS_SemBCreate(0, 1);
+    if (!timedisp_sem) return Fail("DvdAppInitialize: Failed to create the time display's semaphore!");
 
     queue_nav = OS_MsgQCreate(kNavQueueDepth, sizeof(tagNAV_MSG), 0);
     if (!queue_nav) return Fail("DvdAppInitialize: Failed to create msg q!");
@@ -180,6 +183,7 @@ extern "C" int DvdAppUnInitialize(void) {
     if (nvpck_sem.load()) OS_SemDelete(nvpck_sem.exchange(0));
     Release(prm_sem, OS_SemDelete);
     Release(semPlayrate, OS_SemDelete);
+    Release(timedisp_sem, OS_SemDelete);
     UnloadVTSI();
     UnloadVMGI();
     tDR = nullptr;

@@ -177,17 +177,20 @@ extern "C" u32 DvdAppGetPlayTime(u8 mode) {
         AppLog("DvdAppGetPlayTime: invalid time mode!");
         display = 5;
     }
+    // "NavTask" recomputes the display at every NAV pack: the mode set here,
+    // the computation and the result read back stay one step.
+    const TimeDisplayLock lock;
     const i32 before = time_info->mode;
     time_info->mode = display;
     if (!NavPackValid()) {
-        update_timedisp(prev_eltm);
+        update_timedisp_locked(prev_eltm);
     } else if (display != before) {
         // The NAV pack record is the engine callback's; read it under its lock.
         if (OS_SemTakeTrack(nvpck_sem.load(), OS_WAIT_FOREVER, kDvdAppFile, __LINE__) == 0) {
             prev_eltm = nvpck.pci.c_eltm;
             OS_SemGive(nvpck_sem.load());
         }
-        update_timedisp(prev_eltm);
+        update_timedisp_locked(prev_eltm);
     }
     return time_info->hours * 3600u + time_info->minutes * 60u + time_info->seconds;
 }

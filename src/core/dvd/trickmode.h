@@ -19,6 +19,10 @@ extern std::atomic<u32> pgc_still_expire;
 extern std::atomic<u32> skip_expire;
 extern std::atomic<i32> timeout_wait_next_cmd;
 
+// The deadline `ticks` ticks of the command timer from now, counted around
+// the counter's wrap (0xFFFFFFFE is followed by 0).
+u32 nav_deadline_in(u32 ticks);
+
 struct TIME_STRUCT {
     u32 title_word;      // 1 while a title plays
     u32 seq_title_word;  // 1 for a one-sequential-PGC title
@@ -39,6 +43,22 @@ extern u32 bin_bound_time;
 // it too, on its own thread.
 extern std::atomic<u32> prev_eltm;
 extern u16 prev_cur_cell;
+
+// The time display (time_info, the bin_* times, prev_cur_cell) is computed on
+// "NavTask" and on the host's thread by the play-time query, which sets the
+// mode first and reads the result after: both hold timedisp_sem (made by
+// DvdAppInitialize) around it. Without the semaphore the lock holds nothing.
+extern u32 timedisp_sem;
+class TimeDisplayLock {
+public:
+    TimeDisplayLock();
+    ~TimeDisplayLock();
+    TimeDisplayLock(const TimeDisplayLock&) = delete;
+    TimeDisplayLock& operator=(const TimeDisplayLock&) = delete;
+
+private:
+    bool held_;
+};
 
 // Where a trick mode resumes normal play.
 extern u8 trick_rsm;  // 0 none, 1 after trick play, 2 angle change
@@ -74,4 +94,8 @@ void init_dvddisptimer();
 // A BCD playback time in 1/150-second units.
 u32 time_to_bin(u32 bcd);
 void bin_to_time(TIME_STRUCT* time, u32 units);
+// The display in time_info's mode from the cell elapsed time of the last NAV
+// pack; takes the lock.
 void update_timedisp(u32 cell_elapsed);
+// The same for a caller that holds TimeDisplayLock.
+void update_timedisp_locked(u32 cell_elapsed);

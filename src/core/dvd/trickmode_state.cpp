@@ -16,6 +16,7 @@ u32 bin_chap_time = 0;
 u32 bin_bound_time = 0;
 std::atomic<u32> prev_eltm{0};
 u16 prev_cur_cell = 0;
+u32 timedisp_sem = 0;
 u8 trick_rsm = 0;
 u8 trick_rsm_cell = 0;
 u32 trick_resume_offset = 0;

@@ -1,8 +1,31 @@
-// The navigator's two timers are created here and torn down here; arming and
-// their callbacks belong to the playback side.
+// The navigator's two timers: made, started, stopped and torn down here.
+// Their callbacks are in trickmode_ticks.cpp.
 #include "core/dvd/trickmode.h"
 #include "os/os.h"
 #include "util/log.h"
+
+namespace {
+
+constexpr u32 kNavCmdTimerMsec = 25;
+constexpr u32 kNavTimerMsec = 100;
+
+void EnableTimer(u32 timer, u32 msec, const char* failure) {
+    if (timer == 0) return;
+    if (OS_TimerSetRepeatMsec(timer, msec) != OS_OK) AppLog("%s", failure);
+}
+
+void DisableTimer(u32 timer) {
+    if (timer != 0) (void)OS_TimerStop(timer);
+}
+
+void DeleteTimer(u32& timer, const char* failure) {
+    if (timer == 0) return;
+    (void)OS_TimerStop(timer);
+    if (OS_TimerDelete(timer) != OS_OK) AppLog("%s", failure);
+    timer = 0;
+}
+
+}  // namespace
 
 void CreateNavCmdTimer() {
     const int status = OS_TimerCreate(&timer_nav_cmd, nav_cmd_timer);
@@ -22,21 +45,10 @@ void CreateNavTimer() {
     EnableNavTimer();
 }
 
-void DisableNavCmdTimer() {
-    if (timer_nav_cmd != 0) (void)OS_TimerStop(timer_nav_cmd);
-}
-
-namespace {
-
-void DeleteTimer(u32& timer, const char* failure) {
-    if (timer == 0) return;
-    (void)OS_TimerStop(timer);
-    if (OS_TimerDelete(timer) != OS_OK) AppLog("%s", failure);
-    timer = 0;
-}
-
-}  // namespace
-
+void EnableNavCmdTimer() { EnableTimer(timer_nav_cmd, kNavCmdTimerMsec, "EnableNavCmdTimer: FAILED"); }
+void EnableNavTimer() { EnableTimer(timer_nav, kNavTimerMsec, "EnableNopTimer: FAILED"); }
+void DisableNavCmdTimer() { DisableTimer(timer_nav_cmd); }
+void DisableNavTimer() { DisableTimer(timer_nav); }
 void DeleteNavCmdTimer() { DeleteTimer(timer_nav_cmd, "DeleteNavCmdTimer: FAILED"); }
 void DeleteNavTimer() { DeleteTimer(timer_nav, "DeleteNavTimer: FAILED"); }
 
@@ -52,10 +64,8 @@ void clear_all_timers() {
     skip_expire = kDeadlineDisarmed;
 }
 
-void init_dvddisptimer() {
-    bin_bound_time = 0;
-    bin_chap_time = 0;
-    bin_title_time = 0;
-    time_info->title_word = 1;
-    time_info->seq_title_word = 1;
+u32 nav_deadline_in(u32 ticks) {
+    // The counter never holds 0xFFFFFFFF, so it counts modulo 0xFFFFFFFF.
+    const u64 at = (static_cast<u64>(nav_timer_counter.load()) + ticks) % kDeadlineDisarmed;
+    return static_cast<u32>(at);
 }

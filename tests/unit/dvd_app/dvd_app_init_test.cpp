@@ -28,6 +28,7 @@ enum class Step {
     FirstSemaphore,
     SecondSemaphore,
     ThirdSemaphore,
+    FourthSemaphore,
     Queue,
     NavCmdTimer,
     NavTimer,
@@ -52,7 +53,7 @@ extern "C" u32 PERegisterForEvents(void* pe, PE_EVENT_CALLBACK fn, u64 mask, voi
 extern "C" u32 OS_SemBCreate(u32 options, u32 initial) {
     static const auto real = NextSymbol<u32 (*)(u32, u32)>("OS_SemBCreate");
     const Step fail = gFail;
-    if (fail >= Step::FirstSemaphore && fail <= Step::ThirdSemaphore &&
+    if (fail >= Step::FirstSemaphore && fail <= Step::FourthSemaphore &&
         ++gSemaphoresMade == static_cast<u32>(fail) - static_cast<u32>(Step::FirstSemaphore) + 1)
         return 0;
     return real(options, initial);
@@ -115,6 +116,7 @@ TEST_F(DvdAppInit, AFailureAtAnyStepUnwindsEverythingMade) {
         {Step::FirstSemaphore, "DvdAppInitialize: Failed to create nvpck_sem!"},
         {Step::SecondSemaphore, "DvdAppInitialize: Failed to create prm_sem!"},
         {Step::ThirdSemaphore, "DvdAppInitialize: Failed to create semPlayrate!"},
+        {Step::FourthSemaphore, "DvdAppInitialize: Failed to create the time display's semaphore!"},
         {Step::Queue, "DvdAppInitialize: Failed to create msg q!"},
         {Step::Watchdog, "DvdAppInitialize: Failed to create watchdog timer!"},
         {Step::Task, "DvdAppInitialize: Failed to create navtask!"},

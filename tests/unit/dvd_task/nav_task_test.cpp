@@ -444,9 +444,11 @@ TEST_F(NavTaskTest, NavPackIsProcessedAndTimedUnlessAborted) {
         nav_pack_abort = 0;
         nvpck.pci.c_eltm = 0x00010203;
         during_search = 1;
+        *time_info = {};
+        time_info->mode = 5;  // title elapsed
     });
     EXPECT_EQ(num_of_times, 1);
-    EXPECT_TRUE(called("update_timedisp"));
+    EXPECT_EQ(time_info->minutes * 60 + time_info->seconds, 62) << "the display follows the pack's time";
     EXPECT_EQ(nv_pck_ready, 1);
     EXPECT_EQ(during_search, 0);
     EXPECT_EQ(prev_eltm, 0u) << "a pack right after a search does not count as the last valid time";
