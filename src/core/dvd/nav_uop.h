@@ -5,6 +5,15 @@
 #pragma once
 
 #include "core/dvd/nav_task.h"
+#include "util/types.h"
+
+// State of the user operations that other parts of the navigator read.
+extern u8 prev_apstb;          // 0xFF: the audio stream is chosen again at the next VOB
+extern u32 resume_prev_state;  // nav_state before STOP
+extern u8 tmp_disc_type;       // the last start-up's init_nav result
+extern u8 stepDir;             // 0 forward, 1 backward
+extern u8 zoom_cursor_flg;     // zoom panning: 0 none, 1 left, 2 right, 3 up, 4 down
+extern u8 pre_menu_next_pgn;   // the program to return to from a menu
 
 void nav_play(const tagNAV_MSG& msg);
 void nav_fast_forward(const tagNAV_MSG& msg);

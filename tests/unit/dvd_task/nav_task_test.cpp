@@ -15,6 +15,7 @@
 #include "core/dvd/dvd_cmd.h"
 #include "core/dvd/dvd_regs.h"
 #include "core/dvd/nav_startup.h"
+#include "core/dvd/nav_uop.h"
 #include "core/dvd/readdir.h"
 #include "nav_task_rig.h"
 #include "reader_status_doubles.h"
@@ -52,9 +53,48 @@ struct FilterCase {
     const char* what;
     std::function<void()> state;
     u32 id;
-    const char* handler;
     bool handled;
 };
+
+// What shows that the user-operation handler of an id ran: the state it is
+// set up in (after the task's start) and the mark it leaves.
+struct HandlerProbe {
+    std::function<void()> arm;
+    std::function<bool()> reached;
+};
+
+HandlerProbe ProbeOf(u32 id, const std::function<std::vector<SeenEvent>()>& events) {
+    const auto refusedFirst = [events] {
+        const std::vector<SeenEvent> seen = events();
+        return !seen.empty() && seen.front().type == USR_EVENT_PROHIBITED;
+    };
+    switch (id) {
+        case NAV_MSG_PLAY:
+            return {[] { prev_apstb = 0; }, [] { return prev_apstb == 0xFF; }};
+        case NAV_MSG_FAST_FORWARD:
+            return {[] {}, [] { return player_state == PLAYER_STATE_FORWARD_TRICK; }};
+        case NAV_MSG_STEP_FORWARD:
+        case NAV_MSG_STEP_BACKWARD:
+            return {[] { stepDir = 9; }, [] { return stepDir != 9; }};
+        case NAV_MSG_NEXT_CHAPTER:
+            return {[] { cell_still_expire = 5; }, [] { return cell_still_expire == kDeadlineDisarmed; }};
+        case NAV_MSG_ENTER:
+            return {[] { nav_state = NAV_STATE_PAUSE; }, refusedFirst};
+        case NAV_MSG_TITLE_MENU:
+            return {[] {
+                        nv_pck_ready = 1;
+                        parental_prohibit = DOMAIN_VMG_MENU;
+                    },
+                    [events] {
+                        const std::vector<SeenEvent> seen = events();
+                        return !seen.empty() && seen.front().type == USR_EVENT_PARENTAL_REFUSED;
+                    }};
+        case NAV_MSG_ANGLE:
+            return {[] { angle_num_tt = 0; }, [] { return (angle_num_tt & 0x80) != 0; }};
+        default:
+            return {[] {}, [] { return false; }};
+    }
+}
 
 TEST_F(NavTaskTest, FiltersDropByDiscStateStartingStateAndHighlightWait) {
     const auto error = [] { disc_error_flag = 1; };
@@ -66,28 +106,36 @@ TEST_F(NavTaskTest, FiltersDropByDiscStateStartingStateAndHighlightWait) {
         player_state = PLAYER_STATE_FORWARD_TRICK;
     };
     const FilterCase cases[] = {
-        {"no filter", [] {}, 0, "nav_play", true},
-        {"disc error", error, 0, "nav_play", false},
-        {"disc error", error, 49, "nav_next_chapter", false},
-        {"disc type 1", notNavigated, 32, "nav_enter", false},
-        {"state 9", starting, 0, "nav_play", true},
-        {"state 9", starting, 7, "nav_step_forward", false},
-        {"state 9", starting, 49, "nav_next_chapter", false},
-        {"highlight wait", waitHl, 0, "nav_play", false},
-        {"highlight wait", waitHl, 32, "nav_enter", false},
-        {"highlight wait", waitHl, 9, "nav_title_menu", false},
-        {"highlight wait", waitHl, 49, "nav_next_chapter", true},
-        {"highlight wait", waitHl, 1, "nav_fast_forward", true},
-        {"highlight wait", waitHl, 8, "nav_step_backward", true},
-        {"highlight wait", waitHl, 36, "nav_angle", true},
-        {"highlight wait, not at normal speed", waitHlInTrick, 0, "nav_play", true},
+        {"no filter", [] {}, 0, true},
+        {"disc error", error, 0, false},
+        {"disc error", error, 49, false},
+        {"disc type 1", notNavigated, 32, false},
+        {"state 9", starting, 0, true},
+        {"state 9", starting, 7, false},
+        {"state 9", starting, 49, false},
+        {"highlight wait", waitHl, 0, false},
+        {"highlight wait", waitHl, 32, false},
+        {"highlight wait", waitHl, 9, false},
+        {"highlight wait", waitHl, 49, true},
+        {"highlight wait", waitHl, 1, true},
+        {"highlight wait", waitHl, 8, true},
+        {"highlight wait", waitHl, 36, true},
+        {"highlight wait, not at normal speed", waitHlInTrick, 0, true},
     };
     for (const FilterCase& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ", id " + std::to_string(c.id));
         ResetNavigator();
-        Run({Msg(c.id)}, c.state);
-        EXPECT_EQ(called(c.handler), c.handled);
-        EXPECT_TRUE(events().empty()) << "a filtered message is dropped silently";
+        clearEvents();
+        const HandlerProbe probe = ProbeOf(c.id, [this] { return events(); });
+        Run({Msg(c.id)}, [&] {
+            c.state();
+            probe.arm();
+        });
+        EXPECT_EQ(probe.reached(), c.handled);
+        if (!c.handled) {
+            EXPECT_TRUE(events().empty()) << "a filtered message is dropped silently";
+        }
+        parental_prohibit = 0;
         disc_error_flag = 0;
         disc_type = 4;
     }
@@ -138,48 +186,65 @@ TEST_F(NavTaskTest, DiscErrorDiscTypeAndStartingStillHandleTheEngineEventsAndThe
     }
 }
 
+// The engine's events reach the functions of the playback side; the user's
+// operations reach their handlers, which in the invalid-disc state (or the
+// state a row sets) answer the prohibited event or log why they did nothing.
 TEST_F(NavTaskTest, EachIdReachesItsHandler) {
-    const std::pair<u32, const char*> rows[] = {
-        {0, "nav_play"},
-        {1, "nav_fast_forward"},
-        {2, "nav_slow_forward"},
-        {3, "nav_slow_backward"},
-        {4, "nav_fast_backward"},
-        {5, "nav_stop"},
-        {6, "pause_key"},
-        {7, "nav_step_forward"},
-        {8, "nav_step_backward"},
-        {9, "nav_title_menu"},
-        {11, "nav_title_play"},
-        {14, "nav_chapter_play"},
-        {17, "nav_time_search"},
-        {21, "nav_repeat"},
-        {22, "nav_ab_repeat"},
-        {23, "nav_go_up"},
-        {25, "nav_restart_chapter"},
-        {28, "nav_cursor"},
-        {31, "nav_cursor"},
-        {32, "nav_enter"},
-        {33, "still_off_key"},
-        {34, "nav_audio_stream"},
-        {35, "nav_subpicture_stream"},
-        {36, "nav_angle"},
-        {48, "nav_root_menu"},
-        {49, "nav_next_chapter"},
-        {50, "nav_prev_chapter"},
-        {52, "nav_subpicture_display"},
-        {53, "nav_zoom"},
-        {79, "nav_button_number"},
-        {80, "nav_parental_answer"},
+    // the cell sequencing stands in through a double that notes its call
+    const std::pair<u32, const char*> seamRows[] = {
         {81, "last_vobu_reached"},
-        {84, "nav_play_location"},
     };
-    for (const auto& [id, handler] : rows) {
+    for (const auto& [id, handler] : seamRows) {
         SCOPED_TRACE("id " + std::to_string(id));
         ResetNavigator();
+        clearEvents();
         Run({Msg(id)});
         EXPECT_TRUE(called(handler));
         EXPECT_TRUE(events().empty());
+    }
+    const auto refused = [this] {
+        const std::vector<SeenEvent> seen = events();
+        return !seen.empty() && seen.front().type == USR_EVENT_PROHIBITED;
+    };
+    const auto parentalRefused = [this] {
+        const std::vector<SeenEvent> seen = events();
+        return !seen.empty() && seen.front() == SeenEvent{USR_EVENT_PARENTAL_REFUSED, 8, 0};
+    };
+    const auto logged = [this](const char* line) { return [this, line] { return log_.contains(line); }; };
+    struct Row {
+        u32 id;
+        std::function<void()> arm;
+        std::function<bool()> reached;
+    };
+    const auto invalidDisc = [] { nav_state = NAV_STATE_INVALID_DISC; };
+    std::vector<Row> rows;
+    for (u32 id : {0u,  1u,  2u,  3u,  4u,  5u,  6u,  7u,  8u,  11u, 14u, 21u, 23u,
+                   25u, 28u, 31u, 33u, 34u, 35u, 36u, 49u, 50u, 52u, 53u, 79u})
+        rows.push_back({id, invalidDisc, refused});
+    const auto menuDomain = [] {
+        nav_state = NAV_STATE_INVALID_DISC;
+        pgc_domain = DOMAIN_VMG_MENU;
+    };
+    rows.push_back({17, menuDomain, refused});
+    rows.push_back({22, menuDomain, refused});
+    rows.push_back({32, [] { nav_state = NAV_STATE_PAUSE; }, refused});
+    for (u32 id : {9u, 48u}) {
+        rows.push_back({id,
+                        [id] {
+                            nv_pck_ready = 1;
+                            parental_prohibit = id == 9 ? DOMAIN_VMG_MENU : DOMAIN_VTS_MENU;
+                        },
+                        parentalRefused});
+    }
+    rows.push_back({80, [] {}, logged("parental answer without a question dropped")});
+    rows.push_back({84, [] {}, logged("Invalid location handle or size")});
+    for (const Row& row : rows) {
+        SCOPED_TRACE("id " + std::to_string(row.id));
+        ResetNavigator();
+        clearEvents();
+        Run({Msg(row.id)}, row.arm);
+        EXPECT_TRUE(row.reached()) << log_.text();
+        parental_prohibit = 0;
     }
 }
 

@@ -1,0 +1,144 @@
+// The user-operation handlers called as "NavTask" calls them: the state set
+// up by the test, the status events recorded through the registry and the
+// reader and engine calls through the recorder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
+
+#include "core/dvd/dvd_app.h"
+#include "core/dvd/dvd_cmd.h"
+#include "core/dvd/dvd_pgci.h"
+#include "core/dvd/dvd_regs.h"
+#include "core/dvd/dvd_vtsi.h"
+#include "core/dvd/hw_init.h"
+#include "core/dvd/nav_task.h"
+#include "core/dvd/nav_uop.h"
+#include "core/dvd/parstask.h"
+#include "core/dvd/pgc_play.h"
+#include "core/dvd/readdir.h"
+#include "core/dvd/trickmode.h"
+#include "log_capture.h"
+#include "nav_engine_calls.h"
+#include "os/os.h"
+#include "usrapi/usrapi.h"
+
+struct SeenEvent {
+    u32 type;
+    uintptr_t p1;
+    uintptr_t p2;
+    bool operator==(const SeenEvent&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& o, const SeenEvent& e) {
+    return o << "{" << e.type << "," << e.p1 << "," << e.p2 << "}";
+}
+
+constexpr tagNAV_MSG Msg(u32 id, uintptr_t p1 = 0) { return {id, p1, 0, 0}; }
+
+class UopRig : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(UsrInitialize(), 0);
+        ASSERT_EQ(UsrRegisterCallback(Record, this), 0);
+        queue_nav = OS_MsgQCreate(kNavQueueDepth, sizeof(tagNAV_MSG), 0);
+        ASSERT_NE(queue_nav, 0u);
+        Reset();
+        navcalls::Record();
+    }
+    void TearDown() override {
+        navcalls::PassThrough();
+        OS_MsgQDelete(queue_nav);
+        queue_nav = 0;
+        UsrRemoveCallback(Record);
+        UsrUninitialize();
+    }
+
+    // A sequential title playing its second cell of three, with a NAV pack
+    // that shows no buttons.
+    void Reset() {
+        nav_state = NAV_STATE_PLAY;
+        player_state = PLAYER_STATE_NORMAL;
+        pgc_domain = DOMAIN_TITLE;
+        WAIT_NEXT_CMD = 0;
+        disc_type = 4;
+        disc_error_flag = 0;
+        read_in_progress = 0;
+        pgc_gi = {};
+        pgc_gi.number_of_cells = 3;
+        for (C_PBI& c : c_pbi) c = {};
+        pgc_cmdti = {};
+        pgc_mode = PGC_MODE_SEQUENTIAL;
+        next_cell = 2;
+        nvpck = {};
+        nv_pck_ready = 1;
+        wait_first_nvpck = 0;
+        during_search = 0;
+        skip_flag = 0;
+        zoom_on = 0;
+        zoom_cursor_flg = 0;
+        repeat_mode = 0;
+        repeat_count = 0;
+        A_B_count = 0;
+        A_addr = B_addr = 0;
+        rsm_info = {};
+        stop_location = {};
+        parental_location = {};
+        resume_location = {};
+        fParental_Play = 0;
+        fWaiting_Parental_Play = 0;
+        nav_suspend_flag = 0;
+        prev_menu_key = 0;
+        angle_change = 0;
+        angle_num_tt = 0;
+        tt_srpti = {};
+        tt_srpti.number_of_titles = 2;
+        tt_srp[0] = {};
+        tt_srp[0].number_of_chapters = 3;
+        tt_srp[0].number_of_angles = 1;
+        tt_srp[1] = tt_srp[0];
+        sprm[4] = 1;
+        sprm[3] = 1;
+        time_info->seq_title_word = 1;
+        ptt_v1 = vts_tt_v1 = tt_v1 = 0xFFFFFFFF;
+        clearEvents();
+        log_.clear();
+    }
+
+    std::vector<SeenEvent> events() {
+        std::lock_guard<std::mutex> lock(m_);
+        return events_;
+    }
+    // The events without the splash screen's, which the logo adds once per power-on.
+    std::vector<SeenEvent> eventsWithoutSplash() {
+        std::vector<SeenEvent> out;
+        for (const SeenEvent& e : events())
+            if (e.type != USR_EVENT_SPLASH_SCREEN) out.push_back(e);
+        return out;
+    }
+    void clearEvents() {
+        std::lock_guard<std::mutex> lock(m_);
+        events_.clear();
+    }
+    static std::vector<SeenEvent> Refused() { return {{USR_EVENT_PROHIBITED, 0, 0}}; }
+
+    // Sets user operation `uop` in a four-byte mask in disc order.
+    static void Forbid(u8 (&mask)[4], u32 uop) { mask[3 - uop / 8] |= static_cast<u8>(1u << (uop % 8)); }
+    void ShowButtons(u8 count) {
+        nvpck.pci.hli_ss = 1;
+        nvpck.pci.btn_ns = count;
+    }
+
+    LogCapture log_;
+
+private:
+    static i32 Record(ZEBU_STATUS_EVENT* e, void* self) {
+        auto* rig = static_cast<UopRig*>(self);
+        std::lock_guard<std::mutex> lock(rig->m_);
+        rig->events_.push_back({e->type, e->p1, e->p2});
+        return 0;
+    }
+    std::mutex m_;
+    std::vector<SeenEvent> events_;
+};
