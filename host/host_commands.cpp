@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/metanav/metanav.h"
+#include "decoder/standin_graphics.h"
 #include "host_events.h"
 #include "host_names.h"
 #include "host_output.h"
@@ -23,6 +24,8 @@ enum class Arg : u8 {
     kCode,     // required command code, optional parameter
     kSetting,  // required setting name, then its numbers
     kPin,      // required directory and PIN
+    kNumber,   // required number: the command's parameter
+    kLayer,    // required layer name and file path
 };
 enum class Action : u8 {
     kEngine,
@@ -38,6 +41,7 @@ enum class Action : u8 {
     kGet,
     kSettings,
     kPinCheck,
+    kPng,
     kQuit,
     kHelp
 };
@@ -46,11 +50,16 @@ struct Row {
     const char* word;
     Arg arg;
     Action action;
-    u32 code;  // ZEBU_COMMAND for kEngine
+    u32 code;  // ZEBU_COMMAND for kEngine; a number argument is its parameter
     const char* help;
 };
 
-constexpr std::array<Row, 30> kCommands{{
+// The command codes the DVD-Video navigator gives these meanings.
+constexpr u32 kAudioStream = 23;
+constexpr u32 kTitleMenu = 25;
+constexpr u32 kSubtitleStream = 41;
+
+constexpr std::array<Row, 36> kCommands{{
     {"play", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PLAY,
      "play (with nothing navigating: close the tray)"},
     {"stop", Arg::kNone, Action::kEngine, ZEBU_COMMAND_STOP, "stop playback"},
@@ -64,6 +73,11 @@ constexpr std::array<Row, 30> kCommands{{
     {"right", Arg::kNone, Action::kEngine, 21, "menu: selection right"},
     {"select", Arg::kNone, Action::kEngine, 17, "menu: activate the selected button"},
     {"menu", Arg::kNone, Action::kEngine, 24, "menu call"},
+    {"title-menu", Arg::kNone, Action::kEngine, kTitleMenu, "title menu"},
+    {"chapter", Arg::kNumber, Action::kEngine, ZEBU_COMMAND_GOTO_CHAPTER, "chapter N: go to chapter N"},
+    {"time", Arg::kNumber, Action::kEngine, ZEBU_COMMAND_GOTO_TIME, "time S: go to S seconds into the title"},
+    {"audio", Arg::kNumber, Action::kEngine, kAudioStream, "audio N: audio stream N (from 1)"},
+    {"subtitle", Arg::kNumber, Action::kEngine, kSubtitleStream, "subtitle N: subtitle stream N (from 1)"},
     {"mute", Arg::kNone, Action::kEngine, ZEBU_COMMAND_MUTE, "mute toggle"},
     {"power", Arg::kNone, Action::kEngine, ZEBU_COMMAND_POWER_TOGGLE, "power toggle (full power <-> off)"},
     {"dark", Arg::kNone, Action::kEngine, ZEBU_COMMAND_DARK, "dark (from off or drowsy; waits)"},
@@ -75,9 +89,11 @@ constexpr std::array<Row, 30> kCommands{{
     {"stopnav", Arg::kNone, Action::kStopNav, 0, "stop navigation"},
     {"formats", Arg::kNone, Action::kFormats, 0, "print the detected formats"},
     {"status", Arg::kNone, Action::kStatus, 0, "print power state, active format and medium"},
-    {"wait", Arg::kMsec, Action::kWait, 0, "wait MS: let the engine run for MS milliseconds"},
+    {"wait", Arg::kMsec, Action::kWait, 0,
+     "wait MS: let the engine run for MS milliseconds (prints each new position)"},
     {"await", Arg::kEvent, Action::kAwait, 0,
-     "await EVENT [MS]: wait (default 10000 ms) for an event (number or name)"},
+     "await EVENT [MS]: wait (default 10000 ms) for an event (number or name; prints each new position)"},
+    {"png", Arg::kLayer, Action::kPng, 0, "png LAYER PATH: write a graphics plane to a PNG file"},
     {"set", Arg::kSetting, Action::kSet, 0, "set NAME VALUE...: change a setting (names below)"},
     {"get", Arg::kSetting, Action::kGet, 0, "get NAME [ARG...]: print a setting or what is playing"},
     {"settings", Arg::kNone, Action::kSettings, 0, "print every setting 'get' reads without arguments"},
@@ -87,6 +103,24 @@ constexpr std::array<Row, 30> kCommands{{
     {"quit", Arg::kNone, Action::kQuit, 0, "shut down"},
     {"exit", Arg::kNone, Action::kQuit, 0, "shut down"},
 }};
+
+constexpr std::chrono::seconds kCommandRetry{1};
+
+// The planes `png` writes, by name.
+struct Layer {
+    const char* word;
+    bdvd_dfb_ext_layer_kind kind;
+    u32 view;
+};
+constexpr std::array<Layer, 1> kLayers{{
+    {"subpicture", bdvd_dfb_ext_layer_subpicture, 1},
+}};
+
+std::string LayerWords() {
+    std::string words;
+    for (const auto& l : kLayers) words += (words.empty() ? "" : ", ") + std::string(l.word);
+    return words;
+}
 
 // The order in which `start` without a format picks among the detected bits.
 constexpr std::array<u32, 12> kStartOrder{MEDIA_FORMAT_BDROM,  MEDIA_FORMAT_AVCHD,        MEDIA_FORMAT_DVD_V,
@@ -117,10 +151,11 @@ std::vector<u32> Media(const HostSession& s) {
     return media;
 }
 
-bool Sleep(std::chrono::milliseconds total, const HostSession& s) {
+bool Sleep(std::chrono::milliseconds total, HostSession& s) {
     const auto end = std::chrono::steady_clock::now() + total;
     while (std::chrono::steady_clock::now() < end) {
         if (s.stop()) return false;
+        s.position.Poll(*s.engine);
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
             std::chrono::milliseconds(20), end - std::chrono::steady_clock::now()));
     }
@@ -238,6 +273,27 @@ bool HostParseCommandWords(const std::vector<std::string>& words, std::vector<Ho
                 i += 2;
                 break;
             }
+            case Arg::kNumber:
+                if (!more || !HostNumber(words[i + 1])) {
+                    error = word + ": needs a number";
+                    return false;
+                }
+                c.hasArg = true;
+                c.arg = *HostNumber(words[++i]);
+                break;
+            case Arg::kLayer: {
+                const auto layer = more ? std::ranges::find_if(
+                                              kLayers, [&](const Layer& l) { return words[i + 1] == l.word; })
+                                        : kLayers.end();
+                if (layer == kLayers.end() || i + 2 >= words.size()) {
+                    error = word + ": needs a layer (" + LayerWords() + ") and a file path";
+                    return false;
+                }
+                c.arg = static_cast<u32>(layer - kLayers.begin());
+                c.path = words[i + 2];
+                i += 2;
+                break;
+            }
             case Arg::kCode: {
                 const auto code = more ? HostNumber(words[i + 1]) : std::nullopt;
                 if (!code || *code > kZebuCommandLast) {
@@ -266,8 +322,10 @@ std::string HostCommandHelp() {
     std::string text;
     for (const auto& r : kCommands) {
         std::string word = r.word;
-        word.resize(10, ' ');
-        text += "  " + word + r.help + "\n";
+        word.resize(12, ' ');
+        text += "  " + word + r.help;
+        if (r.arg == Arg::kLayer) text += " (layers: " + LayerWords() + ")";
+        text += "\n";
     }
     return text;
 }
@@ -286,8 +344,15 @@ HostResult HostRunCommand(const HostCommand& c, HostSession& s) {
     const Row& row = kCommands[static_cast<size_t>(c.row)];
     cMetaNav& engine = *s.engine;
     if (row.action != Action::kAwait) s.mark = HostEventMark();
+    // The engine's command queue holds one command: one given right after
+    // another finds it full for a moment, so the host tries again awhile.
     auto send = [&](u32 code, u32 parameter) {
-        if (engine.CommandHandler(static_cast<ZEBU_COMMAND>(code), parameter) == 0) return HostResult::kDone;
+        const auto giveUp = std::chrono::steady_clock::now() + kCommandRetry;
+        do {
+            if (engine.CommandHandler(static_cast<ZEBU_COMMAND>(code), parameter) == 0)
+                return HostResult::kDone;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        } while (std::chrono::steady_clock::now() < giveUp && !s.stop());
         HostError(c.word + ": the engine refused the command");
         return HostResult::kFailed;
     };
@@ -300,7 +365,7 @@ HostResult HostRunCommand(const HostCommand& c, HostSession& s) {
     };
     switch (row.action) {
         case Action::kEngine:
-            return send(row.code, 0);
+            return send(row.code, c.arg);
         case Action::kStandby:
             return standby(0);
         case Action::kRaw:
@@ -328,9 +393,14 @@ HostResult HostRunCommand(const HostCommand& c, HostSession& s) {
             return HostResult::kDone;
         case Action::kAwait: {
             // Waits for an event that comes after the previous command was given.
+            // The wait asks whether to stop at least every 50 ms: the position is looked at then too.
             const bool came = HostAwaitEvent(
                 s.mark, [&](const HostEvent& e) { return e.type == c.arg; },
-                std::chrono::milliseconds(c.arg2), s.stop);
+                std::chrono::milliseconds(c.arg2),
+                [&] {
+                    s.position.Poll(engine);
+                    return s.stop();
+                });
             if (came || s.stop()) return HostResult::kDone;
             HostError("await: no event " + std::to_string(c.arg) + " within " + std::to_string(c.arg2) +
                       " ms");
@@ -348,6 +418,15 @@ HostResult HostRunCommand(const HostCommand& c, HostSession& s) {
         case Action::kHelp:
             HostPrint("commands:\n" + HostCommandHelp() + "settings:\n" + HostSettingHelp());
             return HostResult::kDone;
+        case Action::kPng: {
+            const Layer& layer = kLayers[c.arg];
+            if (!standin::graphics::WriteLayerPng(layer.kind, layer.view, c.path)) {
+                HostError("png: could not write the " + std::string(layer.word) + " plane to " + c.path);
+                return HostResult::kFailed;
+            }
+            HostPrint("png " + std::string(layer.word) + " " + c.path);
+            return HostResult::kDone;
+        }
         case Action::kQuit:
             return HostResult::kQuit;
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host_position.h"
 #include "host_settings.h"
 #include "util/types.h"
 
@@ -18,6 +19,7 @@ struct HostCommand {
     bool hasArg = false;  // an optional argument was given
     u32 arg = 0;
     u32 arg2 = 0;             // "cmd CODE PARAM": the parameter
+    std::string path;         // "png LAYER PATH"
     HostSettingCall setting;  // "set" and "get"
 };
 
@@ -33,6 +35,7 @@ struct HostSession {
     u32 usbMedium = 8;           // the medium the USB folder was mounted as, 8 none
     std::function<bool()> stop;  // true once the host is to shut down
     size_t mark = 0;             // events before the last command that was not an await
+    HostPositionWatch position;  // printed while waiting
 };
 
 enum class HostResult { kDone, kFailed, kQuit };

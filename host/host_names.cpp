@@ -17,7 +17,7 @@ namespace {
 // The types of the engine's enumeration, each printed as its name there.
 #define HOST_EVENT(name, params) \
     { USR_EVENT_##name, #name, HostEventName::params }
-constexpr std::array<HostEventName, 54> kEvents{{
+constexpr std::array<HostEventName, 56> kEvents{{
     HOST_EVENT(PROHIBITED, kPlain),
     HOST_EVENT(PAUSED, kPlain),
     HOST_EVENT(PLAYING, kPlain),
@@ -35,6 +35,7 @@ constexpr std::array<HostEventName, 54> kEvents{{
     HOST_EVENT(MEDIUM_FORMATS, kFormats),
     HOST_EVENT(DISC_LOADING, kPlain),
     HOST_EVENT(NAV_STARTING, kPlain),
+    HOST_EVENT(AUDIO_FORMAT, kPlain),
     HOST_EVENT(SEARCH_DONE, kPlain),
     HOST_EVENT(SUBPICTURE_ON, kPlain),
     HOST_EVENT(SUBPICTURE_OFF, kPlain),
@@ -51,6 +52,7 @@ constexpr std::array<HostEventName, 54> kEvents{{
     HOST_EVENT(ANGLE_AVAILABLE, kPlain),
     HOST_EVENT(ANGLE_UNAVAILABLE, kPlain),
     HOST_EVENT(READ_ERROR, kPlain),
+    HOST_EVENT(CELL_STILL, kPlain),
     HOST_EVENT(VIDEO_SETUP, kPlain),
     HOST_EVENT(TITLE_KIND, kPlain),
     HOST_EVENT(SPLASH_SCREEN, kPlain),

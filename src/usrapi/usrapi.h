@@ -34,6 +34,7 @@ typedef enum {
     USR_EVENT_MEDIUM_FORMATS = 14,  // p1 format bits, p2 medium; 0xFFFFFFFF when a start failed
     USR_EVENT_DISC_LOADING = 15,    // the tray has closed
     USR_EVENT_NAV_STARTING = 16,
+    USR_EVENT_AUDIO_FORMAT = 17,  // from the DVD-Video navigator: p1 the audio coding
     USR_EVENT_SEARCH_DONE = 18,
     USR_EVENT_SUBPICTURE_ON = 19,
     USR_EVENT_SUBPICTURE_OFF = 20,
@@ -50,6 +51,7 @@ typedef enum {
     USR_EVENT_ANGLE_AVAILABLE = 43,
     USR_EVENT_ANGLE_UNAVAILABLE = 44,
     USR_EVENT_READ_ERROR = 54,
+    USR_EVENT_CELL_STILL = 57,  // from the DVD-Video navigator: a cell still begins
     USR_EVENT_VIDEO_SETUP = 58,
     USR_EVENT_TITLE_KIND = 60,
     USR_EVENT_SPLASH_SCREEN = 61,  // p1 1 on, 0 off

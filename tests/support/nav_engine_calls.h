@@ -28,6 +28,10 @@ namespace navcalls {
 //   DRQueueControl       stream, command
 //   DRGetStatus          stream, command (the answer: AnswerReaderPosition)
 //   DRSetDVDAngle        angle, first, last
+//   DRIdentifyType       disc type;  DRAttachStream  stream, the cStream's address;
+//   DRDetachStream       stream;  DRReset  -
+//   PEiStreamCtrlConfigure  stream type, wait;  AttachInputStream  input, the cStream's address;
+//   PEiStreamCtrlReset   -
 //   PEiStreamCtrlStop    mode;  Prefill  input, wait;  Flush / ResumeFromIdle /
 //                        RequestDecodeDoneEvent  input;  Run, Pause, Resume, GetState  -
 //   PEiStreamCtrlGetRate -  (the answer: AnswerRate)

@@ -164,6 +164,31 @@ i32 DRGetStatus(void* handle, _tagDR_STREAM stream, _tagDR_STATCMD command, uint
     }
     return real(handle, stream, command, out);
 }
+i32 DRIdentifyType(void* handle, _tagDR_DISK_TYPE type) {
+    static const auto real = NextSymbol<i32 (*)(void*, _tagDR_DISK_TYPE)>("DRIdentifyType");
+    i32 r = 0;
+    if (navcalls::Take("DRIdentifyType", {type}, r)) return r;
+    return real(handle, type);
+}
+i32 DRAttachStream(void* handle, cStream* output, _tagDR_STREAM stream) {
+    static const auto real = NextSymbol<i32 (*)(void*, cStream*, _tagDR_STREAM)>("DRAttachStream");
+    i32 r = 0;
+    if (navcalls::Take("DRAttachStream", {stream, static_cast<u64>(reinterpret_cast<uintptr_t>(output))}, r))
+        return r;
+    return real(handle, output, stream);
+}
+i32 DRDetachStream(void* handle, _tagDR_STREAM stream) {
+    static const auto real = NextSymbol<i32 (*)(void*, _tagDR_STREAM)>("DRDetachStream");
+    i32 r = 0;
+    if (navcalls::Take("DRDetachStream", {stream}, r)) return r;
+    return real(handle, stream);
+}
+i32 DRReset(void* handle) {
+    static const auto real = NextSymbol<i32 (*)(void*)>("DRReset");
+    i32 r = 0;
+    if (navcalls::Take("DRReset", {}, r)) return r;
+    return real(handle);
+}
 i32 DRSetDVDAngle(void* handle, u32 angle, u32 first, u32 second) {
     static const auto real = NextSymbol<i32 (*)(void*, u32, u32, u32)>("DRSetDVDAngle");
     i32 r = 0;
@@ -197,9 +222,26 @@ NAVCALLS_PE1(PEiStreamCtrlFlush, _tagPE_ISTREAMCTRL_INPUT)
 NAVCALLS_PE1(PEiStreamCtrlRequestDecodeDoneEvent, _tagPE_ISTREAMCTRL_INPUT)
 NAVCALLS_PE1(PEiStreamCtrlSetVideoSrcFormat, _tagPE_ICONFIGURE_VIDEO_FORMAT)
 NAVCALLS_PE1(PEiStreamCtrlSetVideoSrcAspectRatio, u32)
+NAVCALLS_PE0(PEiStreamCtrlReset)
 #undef NAVCALLS_PE0
 #undef NAVCALLS_PE1
 
+i32 PEiStreamCtrlConfigure(void* pe, _tagPE_ISTREAMCTRL_STREAM_TYPE type, u32 wait) {
+    static const auto real =
+        NextSymbol<i32 (*)(void*, _tagPE_ISTREAMCTRL_STREAM_TYPE, u32)>("PEiStreamCtrlConfigure");
+    i32 r = 0;
+    if (navcalls::Take("PEiStreamCtrlConfigure", {static_cast<u64>(type), wait}, r)) return r;
+    return real(pe, type, wait);
+}
+i32 PEiStreamCtrlAttachInputStream(void* pe, cStream* stream, _tagPE_ISTREAMCTRL_INPUT input) {
+    static const auto real =
+        NextSymbol<i32 (*)(void*, cStream*, _tagPE_ISTREAMCTRL_INPUT)>("PEiStreamCtrlAttachInputStream");
+    i32 r = 0;
+    if (navcalls::Take("PEiStreamCtrlAttachInputStream",
+                       {static_cast<u64>(input), static_cast<u64>(reinterpret_cast<uintptr_t>(stream))}, r))
+        return r;
+    return real(pe, stream, input);
+}
 i32 PEiStreamCtrlPrefill(void* pe, _tagPE_ISTREAMCTRL_INPUT input, u32 wait) {
     static const auto real =
         NextSymbol<i32 (*)(void*, _tagPE_ISTREAMCTRL_INPUT, u32)>("PEiStreamCtrlPrefill");

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/metanav/medianav_dvd.h"
 #include "util/maker_table.h"
 #include "util/not_built.h"
 
@@ -10,27 +11,33 @@ namespace {
 struct AdapterSlot {
     tag_ZEBU_MEDIA_FORMAT format;
     const char* adapterClass;
+    MetaNavAdapterMaker maker;  // null while the class is not built
 };
 
 // The formats that have an adapter, with the class each one builds.
 constexpr std::array<AdapterSlot, 12> kAdapterSlots{{
-    {MEDIA_FORMAT_DVD_A, "cMediaNav_DVD"},
-    {MEDIA_FORMAT_DVD_V, "cMediaNav_DVD"},
-    {MEDIA_FORMAT_BDROM, "cMediaNav_BDROM"},
-    {MEDIA_FORMAT_AVCHD, "cMediaNav_BDROM"},
-    {MEDIA_FORMAT_VCD, "cMediaNav_VCD"},
-    {MEDIA_FORMAT_SVCD, "cMediaNav_VCD"},
-    {MEDIA_FORMAT_CDDA, "cMediaNav_CDDA"},
-    {MEDIA_FORMAT_VRM, "cMediaNav_VRM"},
-    {MEDIA_FORMAT_BDAV, "cMediaNav_BDAV"},
-    {MEDIA_FORMAT_UPDATE, "cMediaNav_UPDATE"},
-    {MEDIA_FORMAT_STREAM_VIDEO, "cMediaNav_StreamVideo"},
-    {MEDIA_FORMAT_MUSIC, "cMediaNav_Music"},
+    {MEDIA_FORMAT_DVD_A, "cMediaNav_DVD", &cMediaNav_DVD::Make},
+    {MEDIA_FORMAT_DVD_V, "cMediaNav_DVD", &cMediaNav_DVD::Make},
+    {MEDIA_FORMAT_BDROM, "cMediaNav_BDROM", nullptr},
+    {MEDIA_FORMAT_AVCHD, "cMediaNav_BDROM", nullptr},
+    {MEDIA_FORMAT_VCD, "cMediaNav_VCD", nullptr},
+    {MEDIA_FORMAT_SVCD, "cMediaNav_VCD", nullptr},
+    {MEDIA_FORMAT_CDDA, "cMediaNav_CDDA", nullptr},
+    {MEDIA_FORMAT_VRM, "cMediaNav_VRM", nullptr},
+    {MEDIA_FORMAT_BDAV, "cMediaNav_BDAV", nullptr},
+    {MEDIA_FORMAT_UPDATE, "cMediaNav_UPDATE", nullptr},
+    {MEDIA_FORMAT_STREAM_VIDEO, "cMediaNav_StreamVideo", nullptr},
+    {MEDIA_FORMAT_MUSIC, "cMediaNav_Music", nullptr},
 }};
 
-// No adapter is built yet: every slot starts empty. Read by the command task,
-// written by tests.
-constinit MakerTable<MetaNavAdapterMaker, kAdapterSlots.size()> gMakers{{}};
+constexpr auto kBuiltIn = [] {
+    std::array<MetaNavAdapterMaker, kAdapterSlots.size()> row{};
+    for (std::size_t i = 0; i < row.size(); ++i) row[i] = kAdapterSlots[i].maker;
+    return row;
+}();
+
+// Read by the command task, written by tests.
+constinit MakerTable<MetaNavAdapterMaker, kAdapterSlots.size()> gMakers{kBuiltIn};
 
 int SlotOf(tag_ZEBU_MEDIA_FORMAT format) {
     for (std::size_t i = 0; i < kAdapterSlots.size(); ++i)

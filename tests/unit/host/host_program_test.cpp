@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "png_file.h"
+
 namespace {
 
 const std::string kDvd = std::string(METANAV_FIXTURES_DIR) + "/dvd.iso";
@@ -122,7 +124,8 @@ TEST_F(HostProgramTest, HelpSaysHowToUseIt) {
     EXPECT_EQ(run.find("Usage: metanav-host"), 0) << run.dump();
     for (const char* part : {"--disc PATH", "--usb DIR", "--root DIR", "start", "eject", "quit",
                              "Exit status", "pin-check DIR PIN", "set speaker-volume SPEAKER PERCENT",
-                             "get speaker-volume SPEAKER", "get nav-state"})
+                             "get speaker-volume SPEAKER", "get nav-state", "title-menu", "chapter N",
+                             "time S", "audio N", "subtitle N", "png LAYER PATH", "layers: subpicture"})
         EXPECT_NE(run.out.find(part), std::string::npos) << part;
     EXPECT_EQ(run.find("host engine up"), -1) << "--help starts no engine";
 }
@@ -267,14 +270,32 @@ TEST_F(HostProgramTest, CommandsFromArgumentsAndTheStartOfNavigation) {
     ASSERT_EQ(run.status, 0) << run.dump();
     EXPECT_TRUE(run.hostLines().size() == run.lines.size()) << "--quiet leaves only the host's lines\n"
                                                             << run.dump();
-    // No navigator is registered for DVD-Video yet: the start is reported as failed.
-    EXPECT_TRUE(
-        run.inOrder({"command start dvd", "host start DVD-Video on disc", "event 16 NAV_STARTING",
-                     "event 14 MEDIUM_FORMATS p1=0xffffffff p2=0", "host navigation DVD-Video on disc",
-                     "command status", "command quit", "host shutting down"}))
+    EXPECT_TRUE(run.inOrder({"command start dvd", "host start DVD-Video on disc", "event 16 NAV_STARTING",
+                             "host navigation DVD-Video on disc: running", "command status",
+                             "status power=full-power format=0x00000002 DVD-Video medium=disc",
+                             "command quit", "host shutting down"}))
         << run.dump();
+    EXPECT_EQ(run.find("event 14 MEDIUM_FORMATS p1=0xffffffff"), -1) << "the start failed\n" << run.dump();
     // Only the report after boot: the formats command after quit never ran.
     EXPECT_EQ(run.find("command formats"), -1) << run.dump();
+}
+
+TEST_F(HostProgramTest, PngWritesTheSubPicturePlaneOfTheDvdBeingNavigated) {
+    TempDir dir;
+    const std::string plane = dir.path + "/subpicture.png";
+    const std::string nowhere = dir.path + "/no/such/folder/subpicture.png";
+    const HostRun run = RunHost({"-q", "--disc", kDvd, "start", "dvd", "wait", "200", "png", "subpicture",
+                                 plane, "png", "subpicture", nowhere});
+    EXPECT_EQ(run.status, 1) << "the second png fails\n" << run.dump();
+    EXPECT_TRUE(run.inOrder({"host navigation DVD-Video on disc: running", "command png subpicture " + plane,
+                             "png subpicture " + plane, "command png subpicture " + nowhere}))
+        << run.dump();
+    EXPECT_NE(run.err.find("png: could not write the subpicture plane to " + nowhere), std::string::npos)
+        << run.dump();
+    const pngfile::Rgba picture = pngfile::Read(plane);
+    EXPECT_GT(picture.width, 0u);
+    EXPECT_GT(picture.height, 0u);
+    EXPECT_EQ(picture.pixels.size(), std::size_t{picture.width} * picture.height);
 }
 
 TEST_F(HostProgramTest, UsbFolderIsMountedAndScanned) {

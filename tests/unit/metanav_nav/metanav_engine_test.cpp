@@ -51,8 +51,8 @@ TEST_F(EngineNav, AnUnwaitedStartIsDoneBeforeTheNextWaitedRequestReturns) {
 }
 
 TEST_F(EngineNav, AFailedStartIsReportedByEvent14) {
-    navtest::RemoveMakers();
-    ASSERT_EQ(engine()->StartNav(MEDIA_FORMAT_DVD_V, nullptr, MEDIUM_USB_A, 1, 0), 0u);
+    navtest::RemoveMakers();  // the Video CD adapter is not built
+    ASSERT_EQ(engine()->StartNav(MEDIA_FORMAT_VCD, nullptr, MEDIUM_USB_A, 1, 0), 0u);
     ASSERT_TRUE(env_.WaitForEvent(USR_EVENT_MEDIUM_FORMATS));
     const auto events = env_.Events();
     const auto failed = std::find_if(events.begin(), events.end(),
@@ -73,7 +73,8 @@ TEST_F(EngineNav, TheBdLiveStorageMovesOnTheCommandTask) {
 TEST_F(EngineNav, ADetectedDiscFormatStartsAndAnotherIsRefused) {
     ASSERT_EQ(DriveInsertDisc(METANAV_FIXTURES_DIR "/dvd.iso"), 0);
     ASSERT_TRUE(WaitUntil(
-        [&] { return (engine()->GetAvailableMediumInfo(MEDIUM_DISC).format & MEDIA_FORMAT_DVD_V) != 0; }, 30000));
+        [&] { return (engine()->GetAvailableMediumInfo(MEDIUM_DISC).format & MEDIA_FORMAT_DVD_V) != 0; },
+        30000));
     ASSERT_NE(engine()->GetAvailableMediumInfo(MEDIUM_DISC).format, u32{MEDIA_FORMAT_NOTHING_FOUND});
     LogCapture log;
     ASSERT_EQ(engine()->StartNav(MEDIA_FORMAT_BDROM, nullptr, MEDIUM_DISC, 1, 0), 0u);
@@ -90,7 +91,7 @@ TEST_F(EngineNav, ADetectedDiscFormatStartsAndAnotherIsRefused) {
 
 TEST_F(EngineNav, TheZoomCommandCarriesLevelAndDirectionToTheZoom) {
     ASSERT_EQ(engine()->StartNav(MEDIA_FORMAT_DVD_V, nullptr, MEDIUM_USB_A, 1, 0), 0u);
-    navtest::script().videoFormat = 0;  // 720 x 480
+    navtest::script().videoFormat = 0;                                  // 720 x 480
     ASSERT_EQ(engine()->CommandHandler(ZEBU_COMMAND_ZOOM, 0x402), 0u);  // level 2, pan right
     ASSERT_TRUE(env_.WaitForEvent(USR_EVENT_ZOOM_ON));
     const auto calls = navtest::ScaleCalls();

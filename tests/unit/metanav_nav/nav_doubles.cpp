@@ -33,6 +33,9 @@ std::vector<GetCall> gGetCalls;
 
 std::atomic<bool> gDeviceStandIn{false};
 
+// The engine's own makers, as the first Reset found them.
+std::map<u32, MetaNavAdapterMaker> gEngineMakers;
+
 constexpr tag_ZEBU_MEDIA_FORMAT kAdapterFormats[] = {
     MEDIA_FORMAT_DVD_A, MEDIA_FORMAT_DVD_V,  MEDIA_FORMAT_BDROM,        MEDIA_FORMAT_AVCHD,
     MEDIA_FORMAT_VCD,   MEDIA_FORMAT_SVCD,   MEDIA_FORMAT_CDDA,         MEDIA_FORMAT_VRM,
@@ -82,11 +85,17 @@ void Reset() {
     }
     faults::ClearAllocationFailure();
     faults::ClearStreamRate();
-    for (auto format : kAdapterFormats) (void)MetaNavSetAdapterMaker(format, Make);
+    for (auto format : kAdapterFormats) {
+        const MetaNavAdapterMaker previous = MetaNavSetAdapterMaker(format, Make);
+        if (previous != Make) gEngineMakers.try_emplace(format, previous);
+    }
 }
 
 void RemoveMakers() {
-    for (auto format : kAdapterFormats) (void)MetaNavSetAdapterMaker(format, nullptr);
+    for (auto format : kAdapterFormats) {
+        const auto own = gEngineMakers.find(format);
+        (void)MetaNavSetAdapterMaker(format, own == gEngineMakers.end() ? nullptr : own->second);
+    }
 }
 
 Script& script() { return gScript; }

@@ -57,7 +57,7 @@ std::vector<GetCall> GetCalls();
 
 // Clears the journal and the scripts; every adapter slot gets the recording maker.
 void Reset();
-// Empties every adapter slot again, as the engine has them.
+// Puts the engine's own makers back (a slot whose class is not built is empty).
 void RemoveMakers();
 Script& script();
 

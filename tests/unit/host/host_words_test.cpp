@@ -1,0 +1,225 @@
+// The host's words against a stub engine: what each sends to the engine, the
+// words refused as typed, the names of the navigator's events, and the
+// position line while the host waits. The engine's command entry is replaced
+// in this binary (below), so nothing reaches a command task.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/metanav/medianav.h"
+#include "core/metanav/metanav.h"
+#include "host_commands.h"
+#include "host_events.h"
+#include "host_names.h"
+#include "host_position.h"
+#include "log_capture.h"
+
+namespace {
+
+struct Sent {
+    u32 code;
+    u32 parameter;
+    bool operator==(const Sent&) const = default;
+};
+
+std::mutex gSentLock;
+std::vector<Sent> gSent;
+std::atomic<int> gRefusals{0};  // the next calls refused as a full queue would
+
+}  // namespace
+
+// The engine's command entry, as this binary sees it.
+u32 cMetaNav::CommandHandler(ZEBU_COMMAND command, u32 parameter) {
+    if (gRefusals.load() > 0) {
+        --gRefusals;
+        return 1;
+    }
+    std::lock_guard lock(gSentLock);
+    gSent.push_back({command, parameter});
+    return 0;
+}
+
+namespace {
+
+// Answers the position queries: the play time moves on one second every
+// second query, so a wait sees it change.
+class PositionNav : public cMediaNav {
+public:
+    PositionNav() : cMediaNav(nullptr, nullptr, nullptr) {}
+    u32 NavStart() override { return 0; }
+    u32 NavStop() override { return 0; }
+    u32 NavCommandHandler(ZEBU_COMMAND, uintptr_t) override { return 0; }
+    u32 NavSet(_tagNAVSET, u32, void*) override { return 0; }
+    u32 NavGet(_tagNAVGET id, u32* out, void*, uintptr_t parameter) override {
+        switch (id) {
+            case NAVGET_CURRENT_TITLE:
+                *out = 1;
+                return NAVGET_OK;
+            case NAVGET_CURRENT_CHAPTER:
+                *out = 2;
+                return NAVGET_OK;
+            case NAVGET_PLAY_TIME:
+                modes.push_back(static_cast<u32>(parameter));
+                *out = static_cast<u32>(timeQueries++ / 2);
+                return NAVGET_OK;
+            default:
+                *out = 0;
+                return NAVGET_NOT_ANSWERED;
+        }
+    }
+    std::vector<u32> modes;
+    u32 timeQueries = 0;
+};
+
+class HostWords : public ::testing::Test {
+protected:
+    void SetUp() override {
+        {
+            std::lock_guard lock(gSentLock);
+            gSent.clear();
+        }
+        gRefusals = 0;
+        engine_ = new cMetaNav();
+        session_.engine = engine_;
+        session_.stop = [] { return false; };
+    }
+    void TearDown() override {
+        delete engine_->m_MediaNav.exchange(nullptr);
+        delete engine_;
+    }
+
+    // Parses and runs the words; the results in order.
+    std::vector<HostResult> Run(const std::vector<std::string>& words) {
+        std::vector<HostCommand> commands;
+        std::string error;
+        EXPECT_TRUE(HostParseCommandWords(words, commands, error)) << error;
+        std::vector<HostResult> results;
+        for (const auto& c : commands) results.push_back(HostRunCommand(c, session_));
+        return results;
+    }
+    static std::vector<Sent> SentNow() {
+        std::lock_guard lock(gSentLock);
+        return gSent;
+    }
+    // The position lines the log holds, in order.
+    std::vector<std::string> PositionLines() const {
+        std::vector<std::string> lines;
+        const std::string text = log_.text();
+        for (size_t at = text.find("position "); at != std::string::npos; at = text.find("position ", at + 1))
+            lines.push_back(text.substr(at, text.find('\n', at) - at));
+        return lines;
+    }
+
+    LogCapture log_;
+    cMetaNav* engine_ = nullptr;
+    HostSession session_;
+};
+
+struct WordCase {
+    std::vector<std::string> words;
+    Sent sent;
+};
+
+TEST_F(HostWords, EachNavigationWordSendsItsCodeAndNumber) {
+    const WordCase cases[] = {
+        {{"title-menu"}, {25, 0}},      {{"menu"}, {24, 0}},          {{"chapter", "3"}, {29, 3}},
+        {{"time", "3725"}, {31, 3725}}, {{"time", "0x10"}, {31, 16}}, {{"audio", "2"}, {23, 2}},
+        {{"subtitle", "1"}, {41, 1}},   {{"next"}, {9, 0}},           {{"cmd", "41", "2"}, {41, 2}},
+    };
+    for (const auto& c : cases) {
+        {
+            std::lock_guard lock(gSentLock);
+            gSent.clear();
+        }
+        EXPECT_EQ(Run(c.words), std::vector<HostResult>{HostResult::kDone}) << c.words[0];
+        EXPECT_EQ(SentNow(), std::vector<Sent>{c.sent}) << c.words[0];
+    }
+}
+
+TEST_F(HostWords, WordsWithoutTheirArgumentsAreRefusedAsTyped) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"chapter"},           {"chapter", "two"},
+        {"time", "-5"},        {"audio"},
+        {"subtitle", "1x"},    {"png"},
+        {"png", "subpicture"}, {"png", "video", "/tmp/plane.png"},
+    };
+    for (const auto& words : bad) {
+        std::vector<HostCommand> commands;
+        std::string error;
+        EXPECT_FALSE(HostParseCommandWords(words, commands, error)) << words[0];
+        EXPECT_EQ(error.rfind(words[0] + ": ", 0), 0u) << error;
+    }
+    EXPECT_TRUE(SentNow().empty());
+}
+
+TEST_F(HostWords, ACommandFindingTheQueueFullIsGivenAgain) {
+    gRefusals = 3;
+    EXPECT_EQ(Run({"audio", "2"}), std::vector<HostResult>{HostResult::kDone});
+    EXPECT_EQ(SentNow(), (std::vector<Sent>{{23, 2}}));
+    // An engine that never takes it: the word fails after a while.
+    gRefusals = 1 << 30;
+    EXPECT_EQ(Run({"next"}), std::vector<HostResult>{HostResult::kFailed});
+}
+
+TEST_F(HostWords, TheNavigatorsAudioFormatAndCellStillEventsHaveNames) {
+    struct Row {
+        u32 type;
+        const char* word;
+        const char* line;
+    };
+    for (const Row r : {Row{17, "AUDIO_FORMAT", "event 17 AUDIO_FORMAT p1=3 p2=0 p3=0"},
+                        Row{57, "cell_still", "event 57 CELL_STILL p1=3 p2=0 p3=0"}}) {
+        EXPECT_EQ(HostFormatEvent({r.type, 3, 0, 0}, ""), r.line);
+        EXPECT_EQ(HostEventTypeFromWord(r.word), r.type);
+    }
+}
+
+TEST(HostPositionLine, SaysTitleChapterAndTimeAsHoursMinutesSeconds) {
+    EXPECT_EQ(HostFormatPosition({1, 1, 3}), "position title 1 chapter 1 time 0:00:03");
+    EXPECT_EQ(HostFormatPosition({12, 30, 3725}), "position title 12 chapter 30 time 1:02:05");
+    EXPECT_EQ(HostFormatPosition({0, 0, 0}), "position title 0 chapter 0 time 0:00:00");
+    EXPECT_EQ(HostFormatPosition({1, 1, 36000}), "position title 1 chapter 1 time 10:00:00");
+}
+
+TEST(HostPositionLine, ComesOnlyWhenTitleChapterOrSecondChanges) {
+    HostPositionWatch watch;
+    struct Step {
+        HostPosition now;
+        bool printed;
+    };
+    const Step steps[] = {
+        {{1, 1, 0}, true}, {{1, 1, 0}, false}, {{1, 1, 1}, true}, {{1, 2, 1}, true},
+        {{2, 2, 1}, true}, {{2, 2, 1}, false}, {{1, 1, 0}, true},
+    };
+    for (const Step& s : steps)
+        EXPECT_EQ(watch.Changed(s.now).has_value(), s.printed) << HostFormatPosition(s.now);
+    watch.Forget();
+    EXPECT_EQ(watch.Changed({1, 1, 0}), "position title 1 chapter 1 time 0:00:00");
+}
+
+TEST_F(HostWords, AWaitPrintsEachNewPositionWhileNavigationRuns) {
+    auto* nav = new PositionNav();
+    engine_->m_MediaNav = nav;
+    engine_->m_ActiveFormat = MEDIA_FORMAT_DVD_V;
+    EXPECT_EQ(Run({"wait", "650"}), std::vector<HostResult>{HostResult::kDone});
+    const std::vector<std::string> lines = PositionLines();
+    ASSERT_GE(lines.size(), 2u) << log_.text();
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], HostFormatPosition({1, 2, static_cast<u32>(i)})) << log_.text();
+    // Each query asks for the time in the title, about every 100 ms.
+    EXPECT_LE(nav->timeQueries, 8u);
+    for (u32 mode : nav->modes) EXPECT_EQ(mode, 2u);
+
+    // With nothing navigating, nothing is asked and nothing printed.
+    engine_->m_ActiveFormat = MEDIA_FORMAT_NONE;
+    log_.clear();
+    const u32 asked = nav->timeQueries;
+    EXPECT_EQ(Run({"wait", "250"}), std::vector<HostResult>{HostResult::kDone});
+    EXPECT_TRUE(PositionLines().empty()) << log_.text();
+    EXPECT_EQ(nav->timeQueries, asked);
+}
+
+}  // namespace
