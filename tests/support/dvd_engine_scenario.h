@@ -65,8 +65,9 @@ protected:
         return engine().m_ActiveFormat.load() == u32{MEDIA_FORMAT_DVD_V};
     }
     void TearDown() override {
-        if (env_.engine() && env_.engine()->m_ActiveFormat.load() == u32{MEDIA_FORMAT_DVD_V})
+        if (env_.engine() && env_.engine()->m_ActiveFormat.load() == u32{MEDIA_FORMAT_DVD_V}) {
             EXPECT_EQ(env_.engine()->StopNav(), 0u);
+        }
         env_.Down();
         env_.ExpectNothingLeft();
     }
