@@ -105,6 +105,10 @@ TEST_P(AngleScenario, TheAngleCommandChangesToTheOtherAnglesUnits) {
         return !reads.empty() && reads.back().angle == 2 && reads.back().index == 4;
     })) << Text(UnitReads());
     EXPECT_FALSE(Find(USR_EVENT_PROHIBITED, std::nullopt, at)) << ::testing::PrintToString(Events(at));
+    // The start, the title playing, then its angle block with angle 1.
+    EXPECT_TRUE(InOrder(
+        {{USR_EVENT_NAV_STARTING, 0, 0}, {USR_EVENT_PLAYING, 0, 0}, {USR_EVENT_ANGLE_AVAILABLE, 1, 0}}))
+        << ::testing::PrintToString(Events());
 
     // Angle 1's units from the first on, then angle 2's to the last: no
     // unit read twice, none left out, and no going back to angle 1.
