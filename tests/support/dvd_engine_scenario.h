@@ -19,6 +19,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,28 @@ protected:
     bool WaitForEventType(uintptr_t type, size_t from = 0, u32 msec = 20000) const {
         return WaitUntil([&] { return !EventsOf({type}, from).empty(); }, msec);
     }
+    // The index of the first event at or after `from` of this type (and p1 when given).
+    std::optional<size_t> Find(uintptr_t type, std::optional<uintptr_t> p1 = std::nullopt,
+                               size_t from = 0) const {
+        const std::vector<Event> all = Events();
+        for (size_t i = from; i < all.size(); ++i)
+            if (all[i].type == type && (!p1 || all[i].p1 == *p1)) return i;
+        return std::nullopt;
+    }
+    bool AwaitEvent(uintptr_t type, std::optional<uintptr_t> p1 = std::nullopt, size_t from = 0,
+                    u32 msec = 20000) const {
+        return WaitUntil([&] { return Find(type, p1, from).has_value(); }, msec);
+    }
+    // True when events of each wanted type and p1 arrive from `from` on in this order.
+    bool InOrder(const std::vector<Event>& wanted, size_t from = 0) const {
+        size_t at = from;
+        for (const Event& w : wanted) {
+            const auto found = Find(w.type, w.p1, at);
+            if (!found) return false;
+            at = *found + 1;
+        }
+        return true;
+    }
 
     // The highlighted button (SPRM 8 holds it times 1024).
     static u32 HighlightedButton() { return get_sprm(8) / 1024u; }
@@ -259,6 +282,14 @@ protected:
         for (size_t i = from; i < calls.size(); ++i)
             out.push_back({calls[i].args[2], calls[i].args[3], calls[i].args[4]});
         return out;
+    }
+
+    // What the drive read, oldest first (its log keeps the last entries).
+    static std::vector<DRIVE_READ> Reads() {
+        std::vector<DRIVE_READ> log(DRIVE_READ_LOG_ENTRIES);
+        const u32 n = DriveGetReadLog(log.data(), static_cast<u32>(log.size()));
+        log.resize(std::min<size_t>(n, log.size()));
+        return log;
     }
 
     // The bounding box of the pixels of the sub-picture plane (view 1) that
