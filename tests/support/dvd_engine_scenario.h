@@ -17,23 +17,46 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/dvd/dvd_regs.h"
+#include "core/dvd/nav_task.h"
+#include "core/dvd/parstask.h"
 #include "core/metanav/metanav.h"
 #include "core/metanav/timing_profiling.h"
 #include "decoder/standin_graphics.h"
 #include "drive/drive_control.h"
+#include "dvd_ifo.h"
 #include "metanav_env.h"
 #include "nav_engine_calls.h"
+#include "outside_programs.h"
 #include "png_file.h"
 #include "wait_until.h"
 
 namespace dvdscen {
 
 inline std::string Fixture(const std::string& name) { return std::string(METANAV_FIXTURES_DIR) + "/" + name; }
+
+// lsdvd -x's start cell of each chapter of a title, in chapter order.
+inline std::vector<u32> LsdvdChapterCells(const std::string& image, u32 title) {
+    const std::string missing = outside::Missing("lsdvd");
+    if (!missing.empty()) {
+        ADD_FAILURE() << missing;
+        return {};
+    }
+    std::vector<u32> cells;
+    bool inTitle = false;
+    for (const std::string& line : outside::Lines(outside::Run("lsdvd -x '" + image + "' 2>/dev/null"))) {
+        if (line.rfind("Title: ", 0) == 0) inTitle = std::atoi(line.c_str() + 7) == static_cast<int>(title);
+        const size_t at = line.find("Start Cell: ");
+        if (inTitle && line.find("Chapter: ") != std::string::npos && at != std::string::npos)
+            cells.push_back(static_cast<u32>(std::atoi(line.c_str() + at + 12)));
+    }
+    return cells;
+}
 
 // A status event as the host receives it.
 struct Event {
@@ -59,9 +82,12 @@ inline std::ostream& operator<<(std::ostream& os, const Box& b) {
 
 // The host's commands the scenarios give.
 enum HostCommand : u32 {
+    kPowerToggle = ZEBU_COMMAND_POWER_TOGGLE,
+    kPauseOn = ZEBU_COMMAND_PAUSE_ON,
     kPlay = ZEBU_COMMAND_PLAY,
     kStop = ZEBU_COMMAND_STOP,
     kNextChapter = ZEBU_COMMAND_NEXT_CHAPTER,
+    kStepForward = 14,
     kPrevChapter = ZEBU_COMMAND_PREV_CHAPTER,
     kSelect = 17,
     kUp = 18,
@@ -186,16 +212,41 @@ protected:
         return out;
     }
 
-    // The bounding box of the pixels of the sub-picture plane (view 1) that
-    // are not transparent, read back from the PNG the host's "png" writes.
-    Box SubpicturePlaneBox(const std::string& name) const {
-        const std::string path = env_.root() + "/" + name + ".png";
-        Box box;
-        if (!standin::graphics::WriteLayerPng(bdvd_dfb_ext_layer_subpicture, 1, path)) {
-            ADD_FAILURE() << "no PNG of the sub-picture plane";
-            return box;
+    // From dvd.iso's menu, b1 ("jump title 1") plays title 1; done once the
+    // reader was asked for its first cell. Title 1's cells as libdvdread
+    // reads them.
+    std::vector<dvdifo::Cell> PlayTitle1FromMenu() {
+        std::vector<dvdifo::Cell> cells;
+        EXPECT_TRUE(InsertAndStart("dvd.iso"));
+        // The menu is up once its first highlight went to the engine.
+        EXPECT_TRUE(WaitFor([] { return !navcalls::Named("PEiStreamCtrlSendDVDButtonCmd").empty(); }));
+        EXPECT_EQ(HighlightedButton(), 1u);
+        EXPECT_EQ(Command(kSelect), 0u);
+        if (!WaitFor([&] { return engine().GetCurrentTitle() == 1 && pgc_domain.load() == 3; })) {
+            ADD_FAILURE() << "title 1 does not start: " << ::testing::PrintToString(Events());
+            return cells;
         }
-        const pngfile::Rgba png = pngfile::Read(path);
+        cells = dvdifo::ReadTitleSets(Fixture("dvd.iso"))[0].titlePgcs[0].cells;
+        EXPECT_EQ(cells.size(), 3u);
+        if (!WaitFor([&] { return !cells.empty() && RequestedFrom(cells[0].first); })) {
+            ADD_FAILURE() << "the reader was not asked for title 1's first cell";
+            cells.clear();
+        }
+        return cells;
+    }
+    // The navigator drops a skip or a search until the play it started has
+    // its first NAV pack, as a host's user would not press so soon.
+    static bool TakesSkips() { return WAIT_NEXT_CMD.load() == 0 && wait_first_nvpck.load() == 0; }
+    // A play request since `from` starts at this sector.
+    static bool RequestedFrom(u64 first, size_t from = 0) {
+        for (const Request& r : PlayRequests(from))
+            if (r.first == first) return true;
+        return false;
+    }
+
+    // The bounding box of the pixels that are not transparent.
+    static Box OpaqueBox(const pngfile::Rgba& png) {
+        Box box;
         for (u32 y = 0; y < png.height; ++y)
             for (u32 x = 0; x < png.width; ++x) {
                 if ((png.pixels[static_cast<size_t>(y) * png.width + x] & 0xFFu) == 0) continue;
@@ -206,6 +257,16 @@ protected:
                 box.y1 = std::max(box.y1, y);
             }
         return box;
+    }
+    // That box of the sub-picture plane (view 1), read back from the PNG the
+    // host's "png" writes.
+    Box SubpicturePlaneBox(const std::string& name) const {
+        const std::string path = env_.root() + "/" + name + ".png";
+        if (!standin::graphics::WriteLayerPng(bdvd_dfb_ext_layer_subpicture, 1, path)) {
+            ADD_FAILURE() << "no PNG of the sub-picture plane";
+            return Box{};
+        }
+        return OpaqueBox(pngfile::Read(path));
     }
 
     // The host makes the profiler at start-up; the first presentation would

@@ -3,7 +3,6 @@
 // reaching the stand-in decoder and the host's getters.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,54 +11,18 @@
 #include "decoder/standin_decode.h"
 #include "dvd_engine_scenario.h"
 #include "dvd_ifo.h"
-#include "outside_programs.h"
 
 namespace {
 
 using dvdscen::Event;
 using namespace dvdscen;  // the host commands
 
-// lsdvd -x's start cell of each chapter of a title, in chapter order.
-std::vector<u32> LsdvdChapterCells(const std::string& image, u32 title) {
-    const std::string missing = outside::Missing("lsdvd");
-    if (!missing.empty()) {
-        ADD_FAILURE() << missing;
-        return {};
-    }
-    std::vector<u32> cells;
-    bool inTitle = false;
-    for (const std::string& line : outside::Lines(outside::Run("lsdvd -x '" + image + "' 2>/dev/null"))) {
-        if (line.rfind("Title: ", 0) == 0) inTitle = std::atoi(line.c_str() + 7) == static_cast<int>(title);
-        const size_t at = line.find("Start Cell: ");
-        if (inTitle && line.find("Chapter: ") != std::string::npos && at != std::string::npos)
-            cells.push_back(static_cast<u32>(std::atoi(line.c_str() + at + 12)));
-    }
-    return cells;
-}
-
 class TitleScenario : public dvdscen::DvdEngineScenario {
 protected:
-    // From the menu, b1 ("jump title 1") plays title 1.
     void PlayTitle1() {
-        ASSERT_TRUE(InsertAndStart("dvd.iso"));
-        // The menu is up once its first highlight went to the engine.
-        ASSERT_TRUE(WaitFor([] { return !navcalls::Named("PEiStreamCtrlSendDVDButtonCmd").empty(); }));
-        ASSERT_EQ(HighlightedButton(), 1u);
-        ASSERT_EQ(Command(kSelect), 0u);
-        ASSERT_TRUE(WaitFor([&] { return engine().GetCurrentTitle() == 1 && pgc_domain.load() == 3; }))
-            << ::testing::PrintToString(Events());
-        cells_ = dvdifo::ReadTitleSets(Fixture("dvd.iso"))[0].titlePgcs[0].cells;
+        cells_ = PlayTitle1FromMenu();
         ASSERT_EQ(cells_.size(), 3u);
-        // It plays from its first cell.
-        ASSERT_TRUE(WaitFor([&] {
-            for (const Request& r : PlayRequests())
-                if (r.first == cells_[0].first) return true;
-            return false;
-        }));
     }
-    // The navigator drops a skip until the play it started has its first
-    // NAV pack, as a host's user would not press so soon.
-    static bool TakesSkips() { return WAIT_NEXT_CMD.load() == 0 && wait_first_nvpck.load() == 0; }
     std::vector<dvdifo::Cell> cells_;
 };
 
