@@ -40,8 +40,34 @@ namespace dvdscen {
 
 inline std::string Fixture(const std::string& name) { return std::string(METANAV_FIXTURES_DIR) + "/" + name; }
 
-// lsdvd -x's start cell of each chapter of a title, in chapter order.
-inline std::vector<u32> LsdvdChapterCells(const std::string& image, u32 title) {
+// The title set and number of the program chain that a title starts with
+// (its first chapter's), as libdvdread reads the fixture's tables.
+struct TitleStart {
+    u32 titleSet = 0;
+    u16 pgcn = 0;
+};
+inline TitleStart FirstPgcOf(const std::string& fixture, u32 title) {
+    const dvdifo::Title t = dvdifo::ReadVmg(Fixture(fixture)).titles.at(title - 1);
+    const dvdifo::TitleSet set = dvdifo::ReadTitleSets(Fixture(fixture)).at(t.titleSet - 1);
+    return {t.titleSet, set.chapters.at(t.vtsTitle - 1).at(0).pgcn};
+}
+// Its cells, with their sectors as the reader is asked for them.
+inline std::vector<dvdifo::Cell> TitleCells(const std::string& fixture, u32 title) {
+    const TitleStart start = FirstPgcOf(fixture, title);
+    return dvdifo::ReadTitleSets(Fixture(fixture)).at(start.titleSet - 1).titlePgcs.at(start.pgcn - 1).cells;
+}
+// The whole program chain (stills, commands).
+inline dvdifo::ProgramChain TitleChain(const std::string& fixture, u32 title) {
+    const TitleStart start = FirstPgcOf(fixture, title);
+    for (const dvdifo::ProgramChain& c : dvdifo::ReadProgramChains(Fixture(fixture)))
+        if (c.domain == 3 && c.titleSet == start.titleSet && c.pgcn == start.pgcn) return c;
+    ADD_FAILURE() << "no program chain of title " << title << " in " << fixture;
+    return {};
+}
+
+// lsdvd -x's start cell of each chapter of a fixture's title, in chapter
+// order (a failure when lsdvd is missing).
+inline std::vector<u32> LsdvdChapterCells(const std::string& fixture, u32 title) {
     const std::string missing = outside::Missing("lsdvd");
     if (!missing.empty()) {
         ADD_FAILURE() << missing;
@@ -49,7 +75,8 @@ inline std::vector<u32> LsdvdChapterCells(const std::string& image, u32 title) {
     }
     std::vector<u32> cells;
     bool inTitle = false;
-    for (const std::string& line : outside::Lines(outside::Run("lsdvd -x '" + image + "' 2>/dev/null"))) {
+    for (const std::string& line :
+         outside::Lines(outside::Run("lsdvd -x '" + Fixture(fixture) + "' 2>/dev/null"))) {
         if (line.rfind("Title: ", 0) == 0) inTitle = std::atoi(line.c_str() + 7) == static_cast<int>(title);
         const size_t at = line.find("Start Cell: ");
         if (inTitle && line.find("Chapter: ") != std::string::npos && at != std::string::npos)
@@ -166,6 +193,17 @@ protected:
     }
     // Lets the engine run for this long on the clock.
     static void Run(u32 msec) { (void)OS_TaskDelayMsec(msec); }
+    // The OS clock, in its microsecond ticks.
+    static u64 Now() { return OS_GetTicks64(); }
+    // Waits as WaitFor does, looking every millisecond, and gives the clock's
+    // time at which the condition was first seen to hold (0: it never held).
+    static u64 TimeWhen(const std::function<bool()>& condition, u32 msec = 20000) {
+        for (u32 waited = 0; waited <= msec; ++waited) {
+            if (condition()) return Now();
+            Run(1);
+        }
+        return 0;
+    }
 
     std::vector<Event> Events(size_t from = 0) const {
         std::vector<Event> out;
@@ -199,6 +237,21 @@ protected:
     // The highlighted button (SPRM 8 holds it times 1024).
     static u32 HighlightedButton() { return get_sprm(8) / 1024u; }
 
+    // The menu is up with this button highlighted on the plane (the plane is
+    // read every 100 ms of the clock: each reading writes a PNG).
+    ::testing::AssertionResult ShowsButton(u32 button, const Box& where) {
+        Box shown;
+        for (u32 waited = 0; waited <= 20000; waited += 100) {
+            if (pgc_domain.load() == 1 && HighlightedButton() == button &&
+                (shown = SubpicturePlaneBox("menu")) == where)
+                return ::testing::AssertionSuccess();
+            Run(100);
+        }
+        return ::testing::AssertionFailure()
+               << "button " << HighlightedButton() << " in domain " << pgc_domain.load()
+               << ", the plane shows " << shown << ", wanted button " << button << " at " << where;
+    }
+
     // The reader's play requests since `from` as {first, last, position} sectors.
     struct Request {
         u64 first = 0, last = 0, position = 0;
@@ -226,7 +279,7 @@ protected:
             ADD_FAILURE() << "title 1 does not start: " << ::testing::PrintToString(Events());
             return cells;
         }
-        cells = dvdifo::ReadTitleSets(Fixture("dvd.iso"))[0].titlePgcs[0].cells;
+        cells = TitleCells("dvd.iso", 1);
         EXPECT_EQ(cells.size(), 3u);
         if (!WaitFor([&] { return !cells.empty() && RequestedFrom(cells[0].first); })) {
             ADD_FAILURE() << "the reader was not asked for title 1's first cell";

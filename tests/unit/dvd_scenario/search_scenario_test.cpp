@@ -48,7 +48,7 @@ protected:
 };
 
 TEST_F(SearchScenario, GoToChapterLandsOnTheChaptersFirstCell) {
-    const std::vector<u32> chapterCells = LsdvdChapterCells(Fixture("dvd.iso"), 1);
+    const std::vector<u32> chapterCells = LsdvdChapterCells("dvd.iso", 1);
     ASSERT_EQ(chapterCells.size(), 3u);
     ASSERT_NO_FATAL_FAILURE(PlayTitle1());
     for (u32 chapter : {3u, 1u, 2u}) {
@@ -78,25 +78,22 @@ TEST_F(SearchScenario, GoToChapterLandsOnTheChaptersFirstCell) {
 }
 
 TEST_F(SearchScenario, GoToTimeLandsOnTheVobuOfTheRefinement) {
-    const auto chains = dvdifo::ReadProgramChains(Fixture("dvd.iso"));
-    const auto chain = std::find_if(chains.begin(), chains.end(), [](const dvdifo::ProgramChain& c) {
-        return c.domain == 3 && c.titleSet == 1 && c.pgcn == 1;
-    });
-    ASSERT_NE(chain, chains.end());
+    const dvdifo::ProgramChain chain = TitleChain("dvd.iso", 1);
+    ASSERT_EQ(chain.cells.size(), 3u);
     const u32 vobSector = dvdifo::ReadTitleSets(Fixture("dvd.iso"))[0].vobSector;
     const auto packs = dvdifo::ReadNavPacks(Fixture("dvd.iso"), 1, 1000);
     ASSERT_NO_FATAL_FAILURE(PlayTitle1());
 
     i64 total = 0;
-    for (const dvdifo::PgcCell& c : chain->cells) total += Units(c.playbackTime);
+    for (const dvdifo::PgcCell& c : chain.cells) total += Units(c.playbackTime);
     for (u32 seconds = 0; seconds * 150 < total; ++seconds) {
         SCOPED_TRACE(std::to_string(seconds) + " s");
         // The cell: the first that ends after the time; the target is counted
         // from the cell's start.
         u32 cell = 0;
         i64 before = 0;
-        for (u32 c = 1; c <= chain->cells.size() && cell == 0; ++c) {
-            const i64 with = before + Units(chain->cells[c - 1].playbackTime);
+        for (u32 c = 1; c <= chain.cells.size() && cell == 0; ++c) {
+            const i64 with = before + Units(chain.cells[c - 1].playbackTime);
             if (150 * i64{seconds} < with)
                 cell = c;
             else

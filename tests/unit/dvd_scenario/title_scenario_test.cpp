@@ -27,7 +27,7 @@ protected:
 };
 
 TEST_F(TitleScenario, ChapterSkipsLandOnLsdvdsChapterCells) {
-    const std::vector<u32> chapterCells = LsdvdChapterCells(Fixture("dvd.iso"), 1);
+    const std::vector<u32> chapterCells = dvdscen::LsdvdChapterCells("dvd.iso", 1);
     ASSERT_EQ(chapterCells, (std::vector<u32>{1, 2, 3}));
     ASSERT_NO_FATAL_FAILURE(PlayTitle1());
     // next to 2, next to 3, previous to 2, previous to 1: {10, 0 next / 1 previous, chapter}.
