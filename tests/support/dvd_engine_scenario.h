@@ -252,7 +252,9 @@ protected:
                << ", the plane shows " << shown << ", wanted button " << button << " at " << where;
     }
 
-    // The reader's play requests since `from` as {first, last, position} sectors.
+    // The reader's play requests since `from` as {first, last, position}
+    // sectors: the position is the cell's last VOBU for a play from the
+    // cell's start, the NAV pack it starts at for a resumed or searched play.
     struct Request {
         u64 first = 0, last = 0, position = 0;
         bool operator==(const Request&) const = default;
