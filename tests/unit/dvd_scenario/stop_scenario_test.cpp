@@ -88,6 +88,19 @@ TEST_F(StopScenario, StopThenPlayResumesAtTheStoredNavPackAndASecondStopIsFull) 
     ASSERT_TRUE(WaitForEvent({USR_EVENT_PLAYING, 0, 0}, from));
     EXPECT_EQ(engine().GetCurrentTitle(), 1u);
 
+    // A stop that stores nothing holds the decoder: PLAY goes on where it
+    // stood, asking the reader for no cell already played.
+    ASSERT_TRUE(WaitFor(TakesSkips));
+    Run(300);
+    const u32 stoodAt = engine().GetPlayTime(2);
+    ASSERT_GE(stoodAt, 1u) << "seconds into the title";
+    ASSERT_TRUE(Stops(0));
+    const size_t held = PlayRequests().size();
+    ASSERT_EQ(Command(kPlay), 0u);
+    Run(300);
+    EXPECT_GE(engine().GetPlayTime(2), stoodAt);
+    for (const Request& r : PlayRequests(held)) EXPECT_GT(r.first, cell.last) << "a cell played again";
+
     // Stopped twice: {3, 0}, then the full stop {3, 1}.
     ASSERT_TRUE(WaitFor(TakesSkips));
     ASSERT_TRUE(Stops(0));
