@@ -25,6 +25,7 @@
 
 #include "core/dvd/dvd_regs.h"
 #include "core/dvd/nav_task.h"
+#include "core/dvd/parstask.h"
 #include "core/metanav/metanav.h"
 #include "core/metanav/timing_profiling.h"
 #include "decoder/standin_graphics.h"
@@ -109,9 +110,12 @@ inline std::ostream& operator<<(std::ostream& os, const Box& b) {
 
 // The host's commands the scenarios give.
 enum HostCommand : u32 {
+    kPowerToggle = ZEBU_COMMAND_POWER_TOGGLE,
+    kPauseOn = ZEBU_COMMAND_PAUSE_ON,
     kPlay = ZEBU_COMMAND_PLAY,
     kStop = ZEBU_COMMAND_STOP,
     kNextChapter = ZEBU_COMMAND_NEXT_CHAPTER,
+    kStepForward = 14,
     kPrevChapter = ZEBU_COMMAND_PREV_CHAPTER,
     kSelect = 17,
     kUp = 18,
@@ -230,6 +234,7 @@ protected:
     bool WaitForEventType(uintptr_t type, size_t from = 0, u32 msec = 20000) const {
         return WaitUntil([&] { return !EventsOf({type}, from).empty(); }, msec);
     }
+
     // The index of the first event at or after `from` of this type (and p1 when given).
     std::optional<size_t> Find(uintptr_t type, std::optional<uintptr_t> p1 = std::nullopt,
                                size_t from = 0) const {
@@ -252,7 +257,6 @@ protected:
         }
         return true;
     }
-
     // The highlighted button (SPRM 8 holds it times 1024).
     static u32 HighlightedButton() { return get_sprm(8) / 1024u; }
 
@@ -271,7 +275,17 @@ protected:
                << ", the plane shows " << shown << ", wanted button " << button << " at " << where;
     }
 
-    // The reader's play requests since `from` as {first, last, position} sectors.
+    // What the drive read, oldest first (its log keeps the last entries).
+    static std::vector<DRIVE_READ> Reads() {
+        std::vector<DRIVE_READ> log(DRIVE_READ_LOG_ENTRIES);
+        const u32 n = DriveGetReadLog(log.data(), static_cast<u32>(log.size()));
+        log.resize(std::min<size_t>(n, log.size()));
+        return log;
+    }
+
+    // The reader's play requests since `from` as {first, last, position}
+    // sectors: the position is the cell's last VOBU for a play from the
+    // cell's start, the NAV pack it starts at for a resumed or searched play.
     struct Request {
         u64 first = 0, last = 0, position = 0;
         bool operator==(const Request&) const = default;
@@ -284,24 +298,41 @@ protected:
         return out;
     }
 
-    // What the drive read, oldest first (its log keeps the last entries).
-    static std::vector<DRIVE_READ> Reads() {
-        std::vector<DRIVE_READ> log(DRIVE_READ_LOG_ENTRIES);
-        const u32 n = DriveGetReadLog(log.data(), static_cast<u32>(log.size()));
-        log.resize(std::min<size_t>(n, log.size()));
-        return log;
+    // From dvd.iso's menu, b1 ("jump title 1") plays title 1; done once the
+    // reader was asked for its first cell. Title 1's cells as libdvdread
+    // reads them.
+    std::vector<dvdifo::Cell> PlayTitle1FromMenu() {
+        std::vector<dvdifo::Cell> cells;
+        EXPECT_TRUE(InsertAndStart("dvd.iso"));
+        // The menu is up once its first highlight went to the engine.
+        EXPECT_TRUE(WaitFor([] { return !navcalls::Named("PEiStreamCtrlSendDVDButtonCmd").empty(); }));
+        EXPECT_EQ(HighlightedButton(), 1u);
+        EXPECT_EQ(Command(kSelect), 0u);
+        if (!WaitFor([&] { return engine().GetCurrentTitle() == 1 && pgc_domain.load() == 3; })) {
+            ADD_FAILURE() << "title 1 does not start: " << ::testing::PrintToString(Events());
+            return cells;
+        }
+        cells = TitleCells("dvd.iso", 1);
+        EXPECT_EQ(cells.size(), 3u);
+        if (!WaitFor([&] { return !cells.empty() && RequestedFrom(cells[0].first); })) {
+            ADD_FAILURE() << "the reader was not asked for title 1's first cell";
+            cells.clear();
+        }
+        return cells;
+    }
+    // The navigator drops a skip or a search until the play it started has
+    // its first NAV pack, as a host's user would not press so soon.
+    static bool TakesSkips() { return WAIT_NEXT_CMD.load() == 0 && wait_first_nvpck.load() == 0; }
+    // A play request since `from` starts at this sector.
+    static bool RequestedFrom(u64 first, size_t from = 0) {
+        for (const Request& r : PlayRequests(from))
+            if (r.first == first) return true;
+        return false;
     }
 
-    // The bounding box of the pixels of the sub-picture plane (view 1) that
-    // are not transparent, read back from the PNG the host's "png" writes.
-    Box SubpicturePlaneBox(const std::string& name) const {
-        const std::string path = env_.root() + "/" + name + ".png";
+    // The bounding box of the pixels that are not transparent.
+    static Box OpaqueBox(const pngfile::Rgba& png) {
         Box box;
-        if (!standin::graphics::WriteLayerPng(bdvd_dfb_ext_layer_subpicture, 1, path)) {
-            ADD_FAILURE() << "no PNG of the sub-picture plane";
-            return box;
-        }
-        const pngfile::Rgba png = pngfile::Read(path);
         for (u32 y = 0; y < png.height; ++y)
             for (u32 x = 0; x < png.width; ++x) {
                 if ((png.pixels[static_cast<size_t>(y) * png.width + x] & 0xFFu) == 0) continue;
@@ -312,6 +343,16 @@ protected:
                 box.y1 = std::max(box.y1, y);
             }
         return box;
+    }
+    // That box of the sub-picture plane (view 1), read back from the PNG the
+    // host's "png" writes.
+    Box SubpicturePlaneBox(const std::string& name) const {
+        const std::string path = env_.root() + "/" + name + ".png";
+        if (!standin::graphics::WriteLayerPng(bdvd_dfb_ext_layer_subpicture, 1, path)) {
+            ADD_FAILURE() << "no PNG of the sub-picture plane";
+            return Box{};
+        }
+        return OpaqueBox(pngfile::Read(path));
     }
 
     // The host makes the profiler at start-up; the first presentation would

@@ -165,6 +165,7 @@ struct PgcCell {
     u32 first, firstIlvuEnd, lastVobuStart, last;
     u16 vobId;
     u8 cellId;
+    u32 playbackTime;  // BCD hours, minutes, seconds, frames
 };
 struct ProgramChain {
     u16 domain;    // 0 first play, 1 VMG menu, 2 VTS menu, 3 title
@@ -185,5 +186,9 @@ struct ProgramChain {
 // The first-play PGC, every PGC of every menu language unit and every title
 // PGC of a disc. Throws std::runtime_error as above.
 std::vector<ProgramChain> ReadProgramChains(const std::string& imageOrTree);
+
+// The volume set identifier of the disc's UDF primary volume descriptor, its
+// 128 bytes as on the disc (the compression byte first). Throws as above.
+std::vector<u8> ReadVolumeSetId(const std::string& imageOrTree);
 
 }  // namespace dvdifo

@@ -63,7 +63,8 @@ ProgramChain FromPgc(const pgc_t& p, u16 domain, u32 vts, u32 unit, u16 pgcn) {
                      cp.last_vobu_start_sector,
                      cp.last_sector,
                      0,
-                     0};
+                     0,
+                     Bcd(cp.playback_time)};
         if (p.cell_position) {
             cell.vobId = p.cell_position[i].vob_id_nr;
             cell.cellId = p.cell_position[i].cell_nr;
@@ -100,6 +101,15 @@ std::vector<ProgramChain> ReadProgramChains(const std::string& imageOrTree) {
             out.push_back(FromPgc(*vts->vts_pgcit->pgci_srp[j].pgc, 3, n, 0, static_cast<u16>(j + 1)));
     }
     return out;
+}
+
+std::vector<u8> ReadVolumeSetId(const std::string& imageOrTree) {
+    std::unique_ptr<dvd_reader_t, void (*)(dvd_reader_t*)> dvd(DVDOpen(imageOrTree.c_str()), DVDClose);
+    if (!dvd) throw std::runtime_error("libdvdread cannot open " + imageOrTree);
+    std::vector<u8> id(128);
+    if (DVDUDFVolumeInfo(dvd.get(), nullptr, 0, id.data(), static_cast<unsigned>(id.size())) != 0)
+        throw std::runtime_error("libdvdread reads no UDF volume information on " + imageOrTree);
+    return id;
 }
 
 }  // namespace dvdifo

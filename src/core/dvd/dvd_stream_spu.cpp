@@ -51,6 +51,10 @@ void spu_on_off() {
         return;
     }
     set_sprm(kSprmSubpicture, get_sprm(kSprmSubpicture) ^ kSubpictureDisplayOn);
+    // The user's switch is a choice of the sub-picture: without the mark the
+    // next VOB start derives SPRM 2 from the preference again, and a "none"
+    // preference would switch the sub-picture off unasked.
+    dvd_system_params.subpicture_selected = 1;
 }
 
 bool spu_on_set_lang(u32 language_index, u32 mode) {

@@ -19,27 +19,10 @@ using namespace dvdscen;  // the host commands
 
 class TitleScenario : public dvdscen::DvdEngineScenario {
 protected:
-    // From the menu, b1 ("jump title 1") plays title 1.
     void PlayTitle1() {
-        ASSERT_TRUE(InsertAndStart("dvd.iso"));
-        // The menu is up once its first highlight went to the engine.
-        ASSERT_TRUE(WaitFor([] { return !navcalls::Named("PEiStreamCtrlSendDVDButtonCmd").empty(); }));
-        ASSERT_EQ(HighlightedButton(), 1u);
-        ASSERT_EQ(Command(kSelect), 0u);
-        ASSERT_TRUE(WaitFor([&] { return engine().GetCurrentTitle() == 1 && pgc_domain.load() == 3; }))
-            << ::testing::PrintToString(Events());
-        cells_ = dvdifo::ReadTitleSets(Fixture("dvd.iso"))[0].titlePgcs[0].cells;
+        cells_ = PlayTitle1FromMenu();
         ASSERT_EQ(cells_.size(), 3u);
-        // It plays from its first cell.
-        ASSERT_TRUE(WaitFor([&] {
-            for (const Request& r : PlayRequests())
-                if (r.first == cells_[0].first) return true;
-            return false;
-        }));
     }
-    // The navigator drops a skip until the play it started has its first
-    // NAV pack, as a host's user would not press so soon.
-    static bool TakesSkips() { return WAIT_NEXT_CMD.load() == 0 && wait_first_nvpck.load() == 0; }
     std::vector<dvdifo::Cell> cells_;
 };
 

@@ -196,6 +196,11 @@ TEST_F(StreamChangeTest, DisplaySwitchAndTheQueries) {
     EXPECT_EQ(get_sprm(2), 64 | 2);
     spu_on_off();
     EXPECT_EQ(get_sprm(2), 2u);
+    // The user's switch holds at the next VOB start, also against a "none"
+    // preference, which would otherwise clear SPRM 2.
+    spu_on_off();
+    sprm_init_from_system_params();
+    EXPECT_EQ(get_sprm(2), 64 | 2);
 
     reset();
     sprm[2] = 64;
