@@ -32,13 +32,7 @@ bool enter_allowed(const NV_PCI& pci) {
 // After a button command that did not move playback, the current cell's
 // own command runs, when the PGC has one for it.
 void run_cell_command() {
-    const u32 cell = next_cell;
-    const u32 commands = pgc_cmdti.cell_count < kMaxCommands ? pgc_cmdti.cell_count : kMaxCommands;
-    if (commands == 0 || cell < 1 || cell > pgc_gi.number_of_cells || cell > kMaxCells) return;
-    const u32 k = c_pbi[cell - 1].cell_cmd;
-    if (k == 0 || k > commands) return;
-    for (u32 i = 0; i < kCommandBytes; ++i) button_cmd_buff[i] = c_cmd_buff[k - 1][i];
-    (void)button_cell_cmd(kCmdCell);
+    if (load_cell_command(next_cell)) (void)button_cell_cmd(kCmdCell);
 }
 
 }  // namespace

@@ -58,25 +58,9 @@ bool enter_point_a() {
     return true;
 }
 
-}  // namespace
-
-void repeat_A_B() {
-    if (last_vobu_flag == 1) last_vobu_flag = 4;
-    abort_drive_reset_channel();
-    reset_scr_flag = 5;
-    forcedly_reset_scr = 1;
-    angle_num_tt = 0;
-    fAngleReady = 1;
-    angle_change = 0;
-
-    const u32 cell = rsm_info.cell;
-    next_cell = static_cast<u16>(cell);
-    if (!enter_point_a()) return;
-    if (!valid_cell(cell)) {
-        AppLog("repeat_A_B: cell %u of point A outside the PGC\n", cell);
-        return;
-    }
-    // Read from point A's own title and PGC, which may only now be loaded.
+// The request from point A of cell next_cell, which may only now be loaded.
+void read_from_point_a(u32) {
+    const u32 cell = next_cell;
     angle_of_point_a(cell);
     vob_init();
     clear_loader_queue();
@@ -89,4 +73,26 @@ void repeat_A_B() {
     (void)send_request({1, cell, a, c_pbi[cell - 1].last_vobu_end, c_pbi[cell - 1].last_vobu_start}, false);
     EnableNavCmdTimer();
     if (last_vobu_flag == 4) last_vobu_flag = 2;
+}
+
+}  // namespace
+
+void repeat_A_B() {
+    if (last_vobu_flag == 1) last_vobu_flag = 4;
+    abort_drive_reset_channel();
+    reset_scr_flag = 5;
+    forcedly_reset_scr = 1;
+    angle_num_tt = 0;
+    fAngleReady = 1;
+    angle_change = 0;
+
+    // The reader is stopped from here: a point A that cannot be read again
+    // stops playback, or ends its PGC when only its cell is missing.
+    next_cell = static_cast<u16>(rsm_info.cell);
+    if (!enter_point_a()) {
+        pgc_mode = PGC_MODE_STOP;
+        pgc_play();
+        return;
+    }
+    if (!request_next_cell(read_from_point_a)) pgc_play();
 }

@@ -146,9 +146,12 @@ extern "C" u32 dvdPEEventCallback(void*, u64 event, void* data) {
             return 0;
         case PE_EVENT_BEG_OF_STREAM:
             return kPeAnswerBeginOfStream;
-        case PE_EVENT_STREAM_HOOK:
-            if (WAIT_NEXT_CMD.load() == 4) WAIT_NEXT_CMD = 0;
+        case PE_EVENT_STREAM_HOOK: {
+            // "NavTask" may set another wait meanwhile: only the hook's own wait ends here.
+            u8 hook = 4;
+            (void)WAIT_NEXT_CMD.compare_exchange_strong(hook, 0);
             return 0;
+        }
         case PE_EVENT_END_OF_STREAM: {
             const auto* end = RecordOf<tagPE_CONSUMER_EVENT_STREAM>(data, __LINE__);
             if (end && !Post(NAV_MSG_LAST_DATA, reinterpret_cast<uintptr_t>(end->context), end->input,

@@ -220,15 +220,17 @@ u16 resume() {
     if (rsm_info.domain == DOMAIN_TITLE && time_info) time_info->title_word = 1;
     // From here the title set is the record's: on any failure no PGC of the
     // replaced tables is claimed loaded.
+    // A failed load stops, as every other resume that cannot be played does:
+    // a code without a branch in its high byte would let the caller go on.
     if (load_vtsi_with_fallback() != 0) {
         next_pgcn = 0;
-        return 1;
+        return NAV_RESULT_STOP;
     }
     u16 pgcn = rsm_info.pgcn;
     const int loaded = load_pgc(rsm_info.domain, &pgcn);
     if (loaded != 0 && loaded != kNoTarget) {
         next_pgcn = 0;
-        return 9;
+        return NAV_RESULT_STOP;
     }
     // The registers and the title set are the record's now: a target that
     // is not there stops playback.

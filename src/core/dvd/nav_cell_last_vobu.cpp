@@ -1,7 +1,6 @@
 // What the navigator does when the reader has presented a cell's last VOBU:
 // a cell still, an A-B repeat whose B is the PGC's end, a cell command, and
 // then the next cell, the PGC's end or its still.
-#include <cstring>
 
 #include "core/dvd/dvd_app.h"
 #include "core/dvd/dvd_pgci.h"
@@ -102,12 +101,10 @@ int ab_repeat_at_end() {
 int cell_command(u32 cell) {
     if (repeat_mode != 0 || pgc_cmdti.cell_count == 0 || c_pbi[cell - 1].cell_cmd == 0 || scanning())
         return -1;
-    const u32 k = valid_cell(old_cell) ? c_pbi[old_cell - 1].cell_cmd : 0;
-    if (k == 0 || k > pgc_cmdti.cell_count || k > kMaxCommands) {
+    if (!load_cell_command(old_cell)) {
         play_after_last_vobu();
         return -2;
     }
-    std::memcpy(button_cmd_buff, c_cmd_buff[k - 1], sizeof button_cmd_buff);
     return button_cell_cmd(1) & 0xFF;
 }
 

@@ -24,6 +24,7 @@ constexpr const char* kFile = "src/core/dvd/nav_task";
 constexpr auto kInput0 = static_cast<_tagPE_ISTREAMCTRL_INPUT>(0);
 constexpr i32 kEngineStopped = 3;
 constexpr u8 kDiscTypeReadError = 4;
+constexpr i32 kNothingQueued = -1;  // the drop's answer for an empty queue
 
 }  // namespace
 
@@ -57,9 +58,10 @@ int play_ni() {
 }
 
 void clear_loader_queue() {
-    if (last_vobu_flag == 0 &&
-        DRQueueControl(tDR, static_cast<_tagDR_STREAM>(0), static_cast<tagDR_QUEUE_CMD>(2)) != 0)
-        AppLog("clear_loader_queue: DRQueueControl FAILED");
+    if (last_vobu_flag != 0) return;
+    // The reader answers -1 for stream 0 when nothing was queued: nothing to drop.
+    const i32 dropped = DRQueueControl(tDR, static_cast<_tagDR_STREAM>(0), static_cast<tagDR_QUEUE_CMD>(2));
+    if (dropped != 0 && dropped != kNothingQueued) AppLog("clear_loader_queue: DRQueueControl FAILED");
 }
 
 void disc_error_handle() {

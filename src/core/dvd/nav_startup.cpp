@@ -17,6 +17,7 @@
 #include "core/dvd/nav_keys.h"
 #include "core/dvd/nav_resume_file.h"
 #include "core/dvd/nav_task.h"
+#include "core/dvd/nav_task_dispatch.h"
 #include "core/dvd/parstask.h"
 #include "core/dvd/pgc_play.h"
 #include "core/dvd/readdir.h"
@@ -106,8 +107,12 @@ void ResetNavState() {
     // Until the first NAV pack only the menus can be called.
     std::memcpy(nvpck.pci.vobu_uop_ctl, kStartupUops, sizeof kStartupUops);
     if (vmgi_mat.first_play_pgc == 0) std::memcpy(pgc_gi.uop, kStartupUops, sizeof kStartupUops);
-    nvpck.pci.hli_ss = 0;
-    nvpck.pci.btn_ns = 0;
+    // The engine's callback writes the pack under its lock.
+    (void)nav_read_nav_pack([] {
+        nvpck.pci.hli_ss = 0;
+        nvpck.pci.btn_ns = 0;
+        return 0;
+    });
 }
 
 // The directory read, the resume record loaded: 0 to go on, else init_nav's
@@ -206,9 +211,17 @@ void clear_nav_state() {
     search_on = 0;
     search_mode = 0;
     prev_ptt_count = 0;
-    nvpck.pci.hli_ss = 0;
-    nvpck.pci.btn_ns = 0;
-    if (time_info) *time_info = TIME_STRUCT{0, 0, 0, 0, 0, 0, 0, time_info->mode};
+    // The engine's callback writes the pack under its lock.
+    (void)nav_read_nav_pack([] {
+        nvpck.pci.hli_ss = 0;
+        nvpck.pci.btn_ns = 0;
+        return 0;
+    });
+    if (time_info) {
+        // The host's play-time query sets the mode and reads the display on its own thread.
+        const TimeDisplayLock lock;
+        *time_info = TIME_STRUCT{0, 0, 0, 0, 0, 0, 0, time_info->mode};
+    }
     clear_all_timers();
     parental_prohibit = 0;
     adjust_nv_tmr = 0;

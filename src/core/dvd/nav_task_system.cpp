@@ -59,7 +59,11 @@ void RetryPastReadError() {
     if (count < kDiscErrorRetries) {
         rsm_nv_pck_lbn = here;
         menu_rsm = 1;
-        send_cell_address(1);
+        if (!request_next_cell(send_cell_address)) {
+            menu_rsm = 0;
+            pgc_play();
+            return;
+        }
         const bool last = count + 1 == kDiscErrorRetries || further == here;
         // A NAV pack past the error clears the count meanwhile: that clear wins.
         u32 expected = count;

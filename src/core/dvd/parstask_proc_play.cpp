@@ -27,8 +27,26 @@ constexpr u32 kUnitsPerSecond = 150;
 constexpr u32 kTimerSlack = 12;  // units of 1/150 s
 constexpr u32 kNormalRate = 1000;
 
-// Start of the navigation timer in 1/150 s of the cell's elapsed time.
-u32 timer_start = 0;
+constexpr u32 kPtmPerUnit = 600;  // 90 kHz presentation time per 1/150 s
+
+// The navigation timer counts playback, which goes on across cells while each
+// cell's elapsed time starts again: the time played in the cells left behind
+// (each to the end of its last VOBU seen) is carried over.
+struct TimerRun {
+    u32 start;      // elapsed time in the current cell where counting began
+    u32 carried;    // played in the cells before
+    u32 played_to;  // end of the last VOBU seen, in the current cell's time
+    u16 vob;
+    u8 cell;
+};
+TimerRun timer{};
+
+// Elapsed time at the end of the pack's VOBU, in the cell's own time.
+u32 vobu_end_units(const NVPCK& pack, u32 elapsed) {
+    const u32 length =
+        pack.pci.vobu_e_ptm >= pack.pci.vobu_s_ptm ? pack.pci.vobu_e_ptm - pack.pci.vobu_s_ptm : 0;
+    return elapsed + length / kPtmPerUnit;
+}
 
 bool scanning() {
     return player_state == PLAYER_STATE_FORWARD_TRICK || player_state == PLAYER_STATE_BACKWARD_TRICK;
@@ -49,13 +67,19 @@ void mark_trick_resume(const NVPCK& pack) {
 }
 
 void run_navigation_timer(const NVPCK& pack) {
+    const u32 elapsed = time_to_bin(pack.pci.c_eltm);
+    const bool same_cell = pack.dsi.vobu_vob_idn == timer.vob && pack.dsi.vobu_c_idn == timer.cell;
     if (nv_tmr_100 != 0) {
         (void)set_sprm(9, nv_tmr_set);
-        timer_start = time_to_bin(pack.pci.c_eltm);
+        timer = {elapsed, 0, elapsed, pack.dsi.vobu_vob_idn, pack.dsi.vobu_c_idn};
         nv_tmr_100 = 0;
+    } else if (!same_cell || elapsed < timer.start) {
+        if (timer.played_to > timer.start) timer.carried += timer.played_to - timer.start;
+        timer = {elapsed, timer.carried, elapsed, pack.dsi.vobu_vob_idn, pack.dsi.vobu_c_idn};
     }
+    timer.played_to = vobu_end_units(pack, elapsed);
     if (adjust_nv_tmr != 1) return;
-    u32 run = time_to_bin(pack.pci.c_eltm) - timer_start;
+    u32 run = timer.carried + (elapsed - timer.start);
     if (run > kTimerSlack) run -= kTimerSlack;
     if (run / kUnitsPerSecond < nv_tmr_set) return;
     AppLog(">>> We used to freeze decode here <<<");

@@ -117,5 +117,11 @@ void setup_video_playback();
 // Cell requests, A-B repeat and time search.
 void cell_play(u32 send);
 void send_cell_address(u32 send);
+// Hands next_cell to the reader through `start` (cell_play or
+// send_cell_address, given 1). A cell outside the PGC (a program map, link or
+// jump of the disc that names none, a PGC replaced under a playing cell) is
+// never requested: the PGC ends instead (pgc_mode = post-commands, for
+// pgc_play to run) and the answer is false.
+bool request_next_cell(void (*start)(u32) = cell_play);
 void repeat_A_B();
 void time_search(u32 seconds);

@@ -39,9 +39,5 @@ void stop_after_failed_load(int result);
 // Before a search or the next title replaces what plays: the next command
 // waits, and the reader and decoder path are reset.
 void prepare_jump();
-// Hands next_cell to the reader. A cell outside the PGC (a program map, link
-// or jump of the disc that names none) is never requested: the PGC ends
-// instead (pgc_mode = post-commands) and the answer is false.
-bool request_next_cell();
 
 }  // namespace pgc_play_detail

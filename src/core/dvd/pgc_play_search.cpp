@@ -76,7 +76,7 @@ int follow_link(u16 r, u32 play) {
             }
             pgc_mode = PGC_MODE_SEQUENTIAL;
             vob_init();
-            cell_play(1);
+            if (!request_next_cell()) pgc_play();
             return kActed;
         case NAV_RESULT_POST: {
             skip_expire = kDeadlineDisarmed;

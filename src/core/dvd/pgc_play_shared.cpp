@@ -64,16 +64,16 @@ void prepare_jump() {
     abort_drive_reset_channel();
 }
 
-bool request_next_cell() {
+}  // namespace pgc_play_detail
+
+bool request_next_cell(void (*start)(u32)) {
     const u32 cell = next_cell.load();
-    if (!cell_in_pgc(cell)) {
-        AppLog("%s, %d -- cell %u is not in the PGC of %u cells: the PGC ends\n", kSourcePath, __LINE__, cell,
-               pgc_gi.number_of_cells);
+    if (!pgc_play_detail::cell_in_pgc(cell)) {
+        AppLog("%s, %d -- cell %u is not in the PGC of %u cells: the PGC ends\n",
+               pgc_play_detail::kSourcePath, __LINE__, cell, pgc_gi.number_of_cells);
         pgc_mode = PGC_MODE_POST_COMMANDS;
         return false;
     }
-    cell_play(1);
+    start(1);
     return true;
 }
-
-}  // namespace pgc_play_detail

@@ -73,7 +73,12 @@ void Restart(const _tagPE_ISTREAMCTRL_PLAYRATE& from, const _tagPE_ISTREAMCTRL_P
     trick_rsm = (angle_change & kAnglePending) != 0 ? 2 : 1;
     if (from.direction == kForward && from.trickFlag == 0 && to.direction == kBackward)
         trick_resume_offset = trick_resume_offset_rewind;
-    cell_play(1);
+    // The reader is stopped: a cell it cannot be asked for ends the PGC.
+    if (!request_next_cell()) {
+        trick_rsm = 0;
+        pgc_play();
+        return;
+    }
     // Out of a backward step into a forward one the engine needs the rate again.
     if (from.direction == kBackward && from.rate == kSingleStepRate && to.direction == kForward &&
         to.rate == kSingleStepRate)

@@ -76,5 +76,39 @@ TEST_F(RepeatAB, PointAsAngleComesFromItsOwnTitleAndPgc) {
     EXPECT_EQ(Requests().size(), 1u);
 }
 
+// The reader was stopped for the return: a point A that cannot be read again
+// never leaves playback waiting for a cell that is not asked for.
+TEST_F(RepeatAB, APointANoLongerOnTheDiscEndsThePgcOrStops) {
+    struct Case {
+        const char* what;
+        u8 vtsn;
+        u32 vts_start;
+        u8 cell;
+        bool stops;
+    };
+    const Case cases[] = {
+        // Title 1's post-commands then choose what plays.
+        {"a cell the PGC lacks", 1, next_vts_sa, 9, false},
+        {"a title set that cannot be read", 2, 1, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load();
+        rsm_info.vtsn = c.vtsn;
+        rsm_info.vts_start = c.vts_start;
+        rsm_info.cell = c.cell;
+        nav_state = NAV_STATE_PLAY;
+        repeat_A_B();
+        if (c.stops) {
+            EXPECT_TRUE(Requests().empty());
+            EXPECT_EQ(nav_state, NAV_STATE_STOPPED);
+        } else {
+            EXPECT_EQ(Requests().size(), 1u) << "the next PGC's cell";
+            EXPECT_NE(nav_state, NAV_STATE_STOPPED);
+            EXPECT_NE(next_cell, 9);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace cells_test

@@ -186,6 +186,23 @@ TEST_F(CellsTest, ClearingTheReaderQueueWaitsForAPendingLastVobuAction) {
     EXPECT_EQ(navcalls::Calls(), (std::vector<navcalls::Call>{{"DRQueueControl", {0, 2}}}));
 }
 
+TEST_F(CellsTest, AnEmptyReaderQueueIsNoFailureToClearIt) {
+    struct Case {
+        i32 answer;
+        bool failure;
+    };
+    // -1: nothing was queued; -3 and -4: no stream or no prefetcher.
+    for (const Case& c : {Case{0, false}, Case{-1, false}, Case{-3, true}, Case{-4, true}}) {
+        SCOPED_TRACE(c.answer);
+        LogCapture log;
+        navcalls::Record();
+        navcalls::Answer("DRQueueControl", c.answer);
+        last_vobu_flag = 0;
+        clear_loader_queue();
+        EXPECT_EQ(log.contains("clear_loader_queue: DRQueueControl FAILED"), c.failure) << log.text();
+    }
+}
+
 TEST_F(CellsTest, DiscErrorsReportReadErrorsOrAStop) {
     struct Case {
         u8 type;

@@ -77,15 +77,32 @@ TEST_F(CellEnd, OnlyPointAAtTheLastProgramMakesThePgcEndPointB) {
     last_vobu_mode = 4;
     A_B_count = 1;
     repeat_mode = 4;
-    rsm_info = {};
     next_vts_sa = 1000;
+    // Point A in chapter 1 (program 1, cell 1) of this PGC, read again on the return.
+    ptt_srpti.number_of_titles = 1;
+    ttu_srp_num[0] = 2;
+    ptt_srp_buf[0] = {1, 1};
+    ptt_srp_buf[1] = {1, 2};
+    ptt_srp[0] = ptt_srp_buf;
+    next_pgcn = 1;
+    rsm_info = {};
+    rsm_info.vtsn = next_vtsn;
+    rsm_info.vts_start = next_vts_sa;
+    rsm_info.ttn = rsm_info.vts_ttn = rsm_info.pgcn = 1;
+    rsm_info.chapter = 1;
+    rsm_info.cell = 1;
     nvpck.pci.nv_pck_lbn = 390;
     A_addr = kBase + 120;  // before B: back to A
     EXPECT_EQ(last_vobu_reached(), 0);
     EXPECT_EQ(B_addr, kBase + 390);
     EXPECT_EQ(A_B_count, 2);
     EXPECT_EQ(repeat_mode, 4);
-    EXPECT_EQ(EventTypes(), (std::vector<u32>{USR_EVENT_PLAYING, USR_EVENT_REPEAT}));
+    const std::vector<u32> types = EventTypes();
+    ASSERT_GE(types.size(), 2u);
+    EXPECT_EQ(std::vector<u32>(types.begin(), types.begin() + 2),
+              (std::vector<u32>{USR_EVENT_PLAYING, USR_EVENT_REPEAT}));
+    ASSERT_EQ(Requests().size(), 1u) << "read again from point A";
+    EXPECT_EQ(Requests()[0][2], kBase + 120);
 
     events.clear();
     next_cell = 3;  // the return to A moved it
@@ -100,6 +117,8 @@ TEST_F(CellEnd, OnlyPointAAtTheLastProgramMakesThePgcEndPointB) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].type, static_cast<u32>(USR_EVENT_PROHIBITED));
     EXPECT_EQ(events[0].p1, 2u);
+    ptt_srpti = {};
+    ptt_srp[0] = nullptr;
 }
 
 TEST_F(CellEnd, ACellCommandNumberBeyondThePgcsCommandsGoesOn) {

@@ -347,6 +347,8 @@ TEST_F(FixtureDisc, AResumeToAMissingPgcChangesNothingOrStops) {
         {"PGC 9 of the loaded title set", 1, tt_srp[0].title_set_start, NAV_RESULT_ERROR},
         // The other title set is known only once it is loaded.
         {"PGC 9 of the other title set", 2, tt_srp[2].title_set_start, NAV_RESULT_STOP},
+        // A title set whose information cannot be read stops too.
+        {"a title set at a sector without one", 2, 1, NAV_RESULT_STOP},
     };
     for (const Case& k : cases) {
         ASSERT_EQ(dvd_cmd(jump_title_1.data(), kCmdButton), NAV_RESULT_NEW_PGC);

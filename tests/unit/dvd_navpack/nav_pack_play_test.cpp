@@ -130,5 +130,51 @@ TEST_F(NavPackPlay, TheNavigationTimerOnTheDiscsElapsedTimeExpiresAfterItsSecond
     EXPECT_TRUE(log_.contains(">>> We used to freeze decode here <<<"));
 }
 
+// Title 1 is three cells of 1.5, 1.5 and 1 s, each cell's elapsed time
+// starting again at 0: a timer that spans a cell boundary counts the time
+// played, not the elapsed time of the cell it is in.
+TEST_F(NavPackPlay, TheNavigationTimerCountsOnAcrossCells) {
+    struct Case {
+        const char* what;
+        size_t first;  // the pack at which a command set the timer
+        u32 seconds;
+    };
+    const Case cases[] = {
+        {"set at the start, expiring in the second cell", 0, 2},
+        {"set in the first cell, expiring in the second", 1, 1},
+        {"set in the first cell, expiring in the third", 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(c.first, packs_.size());
+        (void)Posted();
+        double played = 0;  // since the timer was set, from the VOBUs' own lengths
+        size_t posted = 0;
+        for (size_t i = 0; i < packs_.size() && posted == 0; ++i) {
+            const u32 cell = OracleCellOf(packs_[i]);
+            ASSERT_NE(cell, 0u) << "pack " << i;
+            next_cell = static_cast<u16>(cell);
+            if (i == c.first) {
+                nv_tmr_100 = c.seconds * 100;
+                nv_tmr_set = c.seconds;
+                adjust_nv_tmr = 1;
+                (void)set_sprm(9, c.seconds);
+            }
+            ASSERT_EQ(Feed(packs_[i].sector), 0) << "pack " << i;
+            if (!Posted().empty()) {
+                EXPECT_GE(played, c.seconds - 0.1) << "expired early at pack " << i << " of cell " << cell;
+                EXPECT_EQ(get_sprm(9), 0);
+                ++posted;
+            } else if (i >= c.first) {
+                EXPECT_LT(played, c.seconds + 0.1) << "not expired at pack " << i << " of cell " << cell;
+            }
+            if (i >= c.first)
+                played += (packs_[i].fields.vobuEndPtm - packs_[i].fields.vobuStartPtm) / 90000.0;
+        }
+        EXPECT_EQ(posted, 1u);
+        adjust_nv_tmr = 0;
+    }
+}
+
 }  // namespace
 }  // namespace navpack_test

@@ -646,6 +646,9 @@ protected:
         usePaths();
         for (u32 i = 0; i < kNvPckBufEntries; ++i) nv_pck_buf[i] = 100 * (i + 1);
         disc_error_count = errorCount;
+        // Cell 1 of a one-cell PGC was being read.
+        pgc_gi.number_of_cells = 1;
+        next_cell = 1;
         log_.clear();
         cell_doubles::Clear();
         post(Msg(NAV_MSG_READ_ERROR, 19));

@@ -4,9 +4,11 @@
 
 #include "core/dvd/dvd_pgci.h"
 #include "core/dvd/dvd_regs.h"
+#include "core/dvd/nav_startup.h"
 #include "core/dvd/parstask.h"
 #include "core/dvd/pgc_play.h"
 #include "core/dvd/trickmode.h"
+#include "os/os.h"
 
 namespace {
 
@@ -170,6 +172,32 @@ TEST_F(TimeDisplay, ANavigatorStartClearsTheTimes) {
     EXPECT_EQ(bin_title_time + bin_chap_time + bin_bound_time, 0u);
     EXPECT_EQ(time_info->title_word, 1u);
     EXPECT_EQ(time_info->seq_title_word, 1u);
+}
+
+// The host's play-time query holds the display while it sets the mode and
+// reads the result back: the navigator's reset waits for it.
+TEST_F(TimeDisplay, ResettingTheNavigationStateWaitsForTheHostsTimeQuery) {
+    timedisp_sem = OS_SemBCreate(0, 1);
+    ASSERT_NE(timedisp_sem, 0u);
+    repeat_mode = 0;
+    angle_flag = 0;
+    (void)Shown(5, 6, Bcd(0, 0, 12));
+    ASSERT_EQ(Seconds(), 72u);
+    u32 task = 0;
+    {
+        const TimeDisplayLock query;
+        task = OS_TaskSpawnParam("NavTask", 128, 65536, clear_nav_state);
+        ASSERT_NE(task, static_cast<u32>(-1));
+        OS_TaskDelayMsec(50);
+        EXPECT_EQ(Seconds(), 72u) << "the display changed under the query's hold";
+        EXPECT_EQ(time_info->mode, 5);
+    }
+    EXPECT_EQ(OS_TaskJoin(task), 0);
+    OS_TaskDelete(task);
+    EXPECT_EQ(Seconds(), 0u);
+    EXPECT_EQ(time_info->mode, 5) << "the mode is the host's";
+    OS_SemDelete(timedisp_sem);
+    timedisp_sem = 0;
 }
 
 }  // namespace
