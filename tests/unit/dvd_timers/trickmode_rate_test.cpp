@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "core/dvd/dvd_app.h"
+#include "core/dvd/dvd_pgci.h"
 #include "core/dvd/parstask.h"
+#include "core/dvd/pgc_play.h"
 #include "core/dvd/trickmode.h"
 #include "log_capture.h"
 #include "nav_engine_calls.h"
@@ -42,8 +44,14 @@ protected:
         trick_rsm = 0;
         trick_resume_offset = kOffset;
         trick_resume_offset_rewind = kRewindOffset;
+        // A restart plays the current cell again: one of the loaded PGC's.
+        pgc_gi = {};
+        pgc_gi.number_of_cells = 1;
+        next_cell = 1;
     }
     void TearDown() override {
+        pgc_gi = {};
+        next_cell = 0;
         navcalls::PassThrough();
         OS_SemDelete(semPlayrate);
         semPlayrate = 0;
