@@ -17,23 +17,73 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/dvd/dvd_regs.h"
+#include "core/dvd/nav_task.h"
 #include "core/metanav/metanav.h"
 #include "core/metanav/timing_profiling.h"
 #include "decoder/standin_graphics.h"
 #include "drive/drive_control.h"
+#include "dvd_ifo.h"
 #include "metanav_env.h"
 #include "nav_engine_calls.h"
+#include "outside_programs.h"
 #include "png_file.h"
 #include "wait_until.h"
 
 namespace dvdscen {
 
 inline std::string Fixture(const std::string& name) { return std::string(METANAV_FIXTURES_DIR) + "/" + name; }
+
+// The title set and number of the program chain that a title starts with
+// (its first chapter's), as libdvdread reads the fixture's tables.
+struct TitleStart {
+    u32 titleSet = 0;
+    u16 pgcn = 0;
+};
+inline TitleStart FirstPgcOf(const std::string& fixture, u32 title) {
+    const dvdifo::Title t = dvdifo::ReadVmg(Fixture(fixture)).titles.at(title - 1);
+    const dvdifo::TitleSet set = dvdifo::ReadTitleSets(Fixture(fixture)).at(t.titleSet - 1);
+    return {t.titleSet, set.chapters.at(t.vtsTitle - 1).at(0).pgcn};
+}
+// Its cells, with their sectors as the reader is asked for them.
+inline std::vector<dvdifo::Cell> TitleCells(const std::string& fixture, u32 title) {
+    const TitleStart start = FirstPgcOf(fixture, title);
+    return dvdifo::ReadTitleSets(Fixture(fixture)).at(start.titleSet - 1).titlePgcs.at(start.pgcn - 1).cells;
+}
+// The whole program chain (stills, commands).
+inline dvdifo::ProgramChain TitleChain(const std::string& fixture, u32 title) {
+    const TitleStart start = FirstPgcOf(fixture, title);
+    for (const dvdifo::ProgramChain& c : dvdifo::ReadProgramChains(Fixture(fixture)))
+        if (c.domain == 3 && c.titleSet == start.titleSet && c.pgcn == start.pgcn) return c;
+    ADD_FAILURE() << "no program chain of title " << title << " in " << fixture;
+    return {};
+}
+
+// lsdvd -x's start cell of each chapter of a fixture's title, in chapter
+// order (a failure when lsdvd is missing).
+inline std::vector<u32> LsdvdChapterCells(const std::string& fixture, u32 title) {
+    const std::string missing = outside::Missing("lsdvd");
+    if (!missing.empty()) {
+        ADD_FAILURE() << missing;
+        return {};
+    }
+    std::vector<u32> cells;
+    bool inTitle = false;
+    for (const std::string& line :
+         outside::Lines(outside::Run("lsdvd -x '" + Fixture(fixture) + "' 2>/dev/null"))) {
+        if (line.rfind("Title: ", 0) == 0) inTitle = std::atoi(line.c_str() + 7) == static_cast<int>(title);
+        const size_t at = line.find("Start Cell: ");
+        if (inTitle && line.find("Chapter: ") != std::string::npos && at != std::string::npos)
+            cells.push_back(static_cast<u32>(std::atoi(line.c_str() + at + 12)));
+    }
+    return cells;
+}
 
 // A status event as the host receives it.
 struct Event {
@@ -140,6 +190,17 @@ protected:
     }
     // Lets the engine run for this long on the clock.
     static void Run(u32 msec) { (void)OS_TaskDelayMsec(msec); }
+    // The OS clock, in its microsecond ticks.
+    static u64 Now() { return OS_GetTicks64(); }
+    // Waits as WaitFor does, looking every millisecond, and gives the clock's
+    // time at which the condition was first seen to hold (0: it never held).
+    static u64 TimeWhen(const std::function<bool()>& condition, u32 msec = 20000) {
+        for (u32 waited = 0; waited <= msec; ++waited) {
+            if (condition()) return Now();
+            Run(1);
+        }
+        return 0;
+    }
 
     std::vector<Event> Events(size_t from = 0) const {
         std::vector<Event> out;
@@ -169,9 +230,46 @@ protected:
     bool WaitForEventType(uintptr_t type, size_t from = 0, u32 msec = 20000) const {
         return WaitUntil([&] { return !EventsOf({type}, from).empty(); }, msec);
     }
+    // The index of the first event at or after `from` of this type (and p1 when given).
+    std::optional<size_t> Find(uintptr_t type, std::optional<uintptr_t> p1 = std::nullopt,
+                               size_t from = 0) const {
+        const std::vector<Event> all = Events();
+        for (size_t i = from; i < all.size(); ++i)
+            if (all[i].type == type && (!p1 || all[i].p1 == *p1)) return i;
+        return std::nullopt;
+    }
+    bool AwaitEvent(uintptr_t type, std::optional<uintptr_t> p1 = std::nullopt, size_t from = 0,
+                    u32 msec = 20000) const {
+        return WaitUntil([&] { return Find(type, p1, from).has_value(); }, msec);
+    }
+    // True when events of each wanted type and p1 arrive from `from` on in this order.
+    bool InOrder(const std::vector<Event>& wanted, size_t from = 0) const {
+        size_t at = from;
+        for (const Event& w : wanted) {
+            const auto found = Find(w.type, w.p1, at);
+            if (!found) return false;
+            at = *found + 1;
+        }
+        return true;
+    }
 
     // The highlighted button (SPRM 8 holds it times 1024).
     static u32 HighlightedButton() { return get_sprm(8) / 1024u; }
+
+    // The menu is up with this button highlighted on the plane (the plane is
+    // read every 100 ms of the clock: each reading writes a PNG).
+    ::testing::AssertionResult ShowsButton(u32 button, const Box& where) {
+        Box shown;
+        for (u32 waited = 0; waited <= 20000; waited += 100) {
+            if (pgc_domain.load() == 1 && HighlightedButton() == button &&
+                (shown = SubpicturePlaneBox("menu")) == where)
+                return ::testing::AssertionSuccess();
+            Run(100);
+        }
+        return ::testing::AssertionFailure()
+               << "button " << HighlightedButton() << " in domain " << pgc_domain.load()
+               << ", the plane shows " << shown << ", wanted button " << button << " at " << where;
+    }
 
     // The reader's play requests since `from` as {first, last, position} sectors.
     struct Request {
@@ -184,6 +282,14 @@ protected:
         for (size_t i = from; i < calls.size(); ++i)
             out.push_back({calls[i].args[2], calls[i].args[3], calls[i].args[4]});
         return out;
+    }
+
+    // What the drive read, oldest first (its log keeps the last entries).
+    static std::vector<DRIVE_READ> Reads() {
+        std::vector<DRIVE_READ> log(DRIVE_READ_LOG_ENTRIES);
+        const u32 n = DriveGetReadLog(log.data(), static_cast<u32>(log.size()));
+        log.resize(std::min<size_t>(n, log.size()));
+        return log;
     }
 
     // The bounding box of the pixels of the sub-picture plane (view 1) that

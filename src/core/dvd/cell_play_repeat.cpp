@@ -71,12 +71,13 @@ void repeat_A_B() {
 
     const u32 cell = rsm_info.cell;
     next_cell = static_cast<u16>(cell);
-    angle_of_point_a(cell);
     if (!enter_point_a()) return;
     if (!valid_cell(cell)) {
         AppLog("repeat_A_B: cell %u of point A outside the PGC\n", cell);
         return;
     }
+    // Read from point A's own title and PGC, which may only now be loaded.
+    angle_of_point_a(cell);
     vob_init();
     clear_loader_queue();
     const u32 base = domain_base();

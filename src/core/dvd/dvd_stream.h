@@ -22,7 +22,8 @@ u32 audio_stream_change(u32 n);
 void update_audio_stream(u32 stream, u32 mode);
 void check_audio_changed();
 void spu_on_off();
-void spu_on_set_lang(u32 language_index, u32 mode);
+// True when a stream was selected (a refusal answers the prohibited event).
+bool spu_on_set_lang(u32 language_index, u32 mode);
 // spu_is_disp_off() afterwards.
 u32 update_spu_stream(u32 current);
 void spu_stream_change();

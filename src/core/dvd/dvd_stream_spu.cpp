@@ -53,14 +53,14 @@ void spu_on_off() {
     set_sprm(kSprmSubpicture, get_sprm(kSprmSubpicture) ^ kSubpictureDisplayOn);
 }
 
-void spu_on_set_lang(u32 language_index, u32 mode) {
+bool spu_on_set_lang(u32 language_index, u32 mode) {
     const u32 old = CurrentStream();
     const u32 count = VtsSubpictureCount();
     u32 stream = kNoStream;
     if (mode == kByLanguage) {
         if (language_index == 0 || language_index >= kLangNone) {
             uop_prohibited_msg(0);
-            return;
+            return false;
         }
         const u16 code =
             language_index == kLangRaw
@@ -75,11 +75,12 @@ void spu_on_set_lang(u32 language_index, u32 mode) {
     }
     if (stream == kNoStream) {
         uop_prohibited_msg(0);
-        return;
+        return false;
     }
     set_sprm(kSprmSubpicture, stream | kSubpictureDisplayOn);
     dvd_system_params.subpicture_selected = 1;
     DecodeSubpictureStream(stream, old);
+    return true;
 }
 
 u32 update_spu_stream(u32 current) {

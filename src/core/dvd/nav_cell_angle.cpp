@@ -49,15 +49,14 @@ void left_the_block() {
 
 void seamless_in_block(u32 cell) {
     const u32 target = angle_cell(angle_block_start(cell), target_angle());
-    if (target == 0) {
+    const C_PBI* c = target != 0 ? &c_pbi[target - 1] : nullptr;
+    // A cell whose sectors leave the VOB set is no cell the reader can switch to.
+    if (c == nullptr || !inside_vob_set(c->first_vobu_start, c->last_vobu_end)) {
         AppLog("send_seamless_angle_change: Failed to calculate new angle cell!");
         return;
     }
-    const u64 base = domain_base();
-    const u64 first = base + c_pbi[target - 1].first_vobu_start,
-              last = base + c_pbi[target - 1].last_vobu_end;
-    if (last > 0xFFFFFFFFu ||
-        DRSetDVDAngle(tDR, target_angle(), static_cast<u32>(first), static_cast<u32>(last)) != 0) {
+    const u32 base = domain_base();
+    if (DRSetDVDAngle(tDR, target_angle(), base + c->first_vobu_start, base + c->last_vobu_end) != 0) {
         angle_change = 2;  // tried again at the next NAV pack
         return;
     }

@@ -132,11 +132,15 @@ Request cell_request(u32 mode, u32 cell, u32 position) {
     return {mode, cell, c_pbi[cell - 1].first_vobu_start, c_pbi[cell - 1].last_vobu_end, position};
 }
 
-int send_request(const Request& r, bool corrections) {
+bool inside_vob_set(u32 first, u32 last) {
     const u64 base = domain_base();
     const u64 sectors = vob_set_sectors();
-    if (!valid_cell(r.cell) || base == 0 || r.first > r.last || !inside(r.first, sectors, base) ||
-        !inside(r.last, sectors, base) || !inside(r.position, sectors, base)) {
+    return base != 0 && first <= last && inside(first, sectors, base) && inside(last, sectors, base);
+}
+
+int send_request(const Request& r, bool corrections) {
+    const u64 base = domain_base();
+    if (!valid_cell(r.cell) || !inside_vob_set(r.first, r.last) || !inside_vob_set(r.position, r.position)) {
         AppLog("cell request: cell %u (%u..%u at %u) lies outside the VOB set\n", r.cell, r.first, r.last,
                r.position);
         return kRefused;

@@ -59,6 +59,9 @@ struct Request {
     u32 last;
     u32 position;
 };
+// The sectors first .. last (relative to the VOB set) lie inside the current
+// domain's VOB set, and the domain has one.
+bool inside_vob_set(u32 first, u32 last);
 constexpr int kRefused = -1;
 // Adds B, checks that every sector lies inside the domain's VOB set (a request
 // that does not is logged and refused with kRefused), applies the two known

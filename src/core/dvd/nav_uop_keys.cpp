@@ -1,7 +1,5 @@
 // The cursor keys (button moves, or panning while zoomed), enter, zoom and
 // the selection of a button by its number.
-#include <cstring>
-
 #include "core/dvd/but_hl.h"
 #include "core/dvd/dvd_app.h"
 #include "core/dvd/dvd_cmd.h"
@@ -69,32 +67,14 @@ void move_highlight(void (*move)()) {
     move();
 }
 
-// The cell command the current cell names, when the chain holds it.
-bool copy_cell_command() {
-    const C_PBI* cell = current_cell();
-    if (!cell || cell->cell_cmd == 0 || pgc_cmdti.cell_count == 0) return false;
-    if (cell->cell_cmd > pgc_cmdti.cell_count || cell->cell_cmd > kMaxCommands) {
-        AppLog("nav_task: cell command %u lies outside the chain's %u, %s, %d\n", cell->cell_cmd,
-               pgc_cmdti.cell_count, kFile, __LINE__);
-        return false;
-    }
-    std::memcpy(button_cmd_buff, c_cmd_buff[cell->cell_cmd - 1], sizeof button_cmd_buff);
-    return true;
-}
-
 // The button is only selected: activate it and run its command.
 void activate_numbered_button() {
-    (void)activate_selected_button();
+    // The command of the pack the button was activated from, in button_cmd_buff.
+    const u8* command = activate_selected_button();
     OS_TaskDelay(OS_GetTickRate() / 4);
     const PEStreamCtrlDvdButton off{};
     if (PEiStreamCtrlSendDVDButtonCmd(tPE, &off) != 0)
         AppLog("nav_task() -- PEiStreamCtrlSendDVDButtonCmd FAILED");
-    u8 command[8]{};
-    nav_read_nav_pack([&] {
-        const u32 index = button_num;
-        if (index < kMaxButtons) std::memcpy(command, nvpck.pci.btn_cmd[index], sizeof command);
-        return 0;
-    });
     if (IsBranchCommand(command) == 1) {
         (void)normalize();
         send_another_cell_request = 0;
@@ -112,7 +92,7 @@ void activate_numbered_button() {
         }
         return;
     }
-    if (copy_cell_command()) (void)button_cell_cmd(1);
+    if (load_cell_command(next_cell)) (void)button_cell_cmd(1);
 }
 
 }  // namespace

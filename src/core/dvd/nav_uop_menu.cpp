@@ -51,7 +51,15 @@ void back_from_menu() {
     abort_drive_reset_channel();
     during_search = 1;
     clear_button_count();
-    (void)resume();
+    // A record the tables no longer hold leaves nothing loaded to play on.
+    if (const u16 r = resume(); r != NAV_RESULT_PLAY_FROM_CELL) {
+        AppLog("nav_task: the title cannot be resumed from the menu (%u): stop, %s, %d\n", r, kFile,
+               __LINE__);
+        pgc_mode = PGC_MODE_STOP;
+        pgc_play();
+        uop_prohibited_msg(1);
+        return;
+    }
     next_pgn = pre_menu_next_pgn;
     play_programs_afresh();
 }

@@ -79,8 +79,10 @@ void nav_subpicture_stream(const tagNAV_MSG& msg) {
     }
     if (msg.p1 >= kSubpictureStreams) return refuse_value("sub-picture stream", clamp32(msg.p1), __LINE__);
     if (get_spu_on_off_state() == 1 && msg.p1 + 1 == get_current_subtitle_stream()) return;
-    spu_on_set_lang(0, static_cast<u32>(msg.p1));
-    report(USR_EVENT_SUBPICTURE_ON, 0, __LINE__);
+    // A stream the title set lacks is answered with the prohibited event
+    // alone: reporting the sub-picture on after it would tell the host a
+    // change that never happened.
+    if (spu_on_set_lang(0, static_cast<u32>(msg.p1))) report(USR_EVENT_SUBPICTURE_ON, 0, __LINE__);
 }
 
 void nav_subpicture_display(const tagNAV_MSG& msg) {

@@ -24,7 +24,7 @@ constexpr u8 kBlockModeMask = 0xC0;
 constexpr u8 kBlockModeFirst = 0x40;
 constexpr u8 kRepeatTitle = 2;
 constexpr u8 kRepeatChapter = 3;
-constexpr int kParentalRefusal = 255;
+constexpr int kReadAborted = 255;  // the drive went away while the PGC was read
 
 // The cell that follows `cell` repeats it: same ids and playback time.
 bool repeated_by_next(u32 cell) {
@@ -65,7 +65,7 @@ bool take_over(bool misaligned) {
         const int result = title_play(get_sprm(4));
         if (result != 0) {
             pgc_mode = PGC_MODE_STOP;
-            if (result != kParentalRefusal && parental_prohibit == 0) disc_error_flag = 1;
+            if (result != kReadAborted && parental_prohibit == 0) disc_error_flag = 1;
         }
         pgc_play();
         return true;

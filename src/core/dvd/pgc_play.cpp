@@ -299,7 +299,7 @@ bool step() {
         case PGC_MODE_PROGRAMS:
             return start_programs();
         case PGC_MODE_SEQUENTIAL:
-            cell_play(1);
+            if (!request_next_cell()) return true;
             pgc_mode = PGC_MODE_POST_COMMANDS;
             return false;
         case PGC_MODE_NEXT_RANDOM:

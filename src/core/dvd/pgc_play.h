@@ -95,6 +95,10 @@ void vobu_still_off();
 void pgc_end_repeat();
 // context 0 a button command, 1 a cell command; 0 when playback was moved.
 int button_cell_cmd(u32 context);
+// Copies the cell command that cell `cell` of the loaded PGC names into
+// button_cmd_buff; false when it names none or the cell or the number lies
+// outside the PGC's tables.
+bool load_cell_command(u32 cell);
 
 // Cell sequencing and the reader.
 void get_next_cell();

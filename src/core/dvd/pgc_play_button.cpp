@@ -1,5 +1,7 @@
 // A button's or a cell's command, run from button_cmd_buff, and where its
 // result takes playback.
+#include <algorithm>
+
 #include "core/dvd/dvd_cmd.h"
 #include "core/dvd/dvd_pgci.h"
 #include "core/dvd/dvd_stream.h"
@@ -10,6 +12,7 @@
 #include "core/dvd/pgc_play.h"
 #include "core/dvd/pgc_play_internal.h"
 #include "core/dvd/trickmode.h"
+#include "util/log.h"
 
 using namespace pgc_play_detail;
 
@@ -27,7 +30,7 @@ int play_from(u16 mode) {
 // A cell command that changed nothing at the cell's last VOBU ends the PGC.
 int after_cell_command() {
     const u32 cell = next_cell.load();
-    if (cell < 1 || cell > pgc_gi.number_of_cells || !at_last_cell()) return kStayed;
+    if (!cell_in_pgc(cell) || !at_last_cell()) return kStayed;
     const u32 sector = nav_read_nav_pack([] { return nvpck.dsi.nv_pck_lbn; });
     const C_PBI& c = c_pbi[cell - 1];
     if (sector < c.last_vobu_start || sector > c.last_vobu_end) return kStayed;
@@ -38,7 +41,7 @@ int after_cell_command() {
 int after_button_command() {
     change_hl_forbidden = 1;
     const u32 cell = next_cell.load();
-    if (nav_state.load() != NAV_STATE_STILL || cell < 1 || cell > pgc_gi.number_of_cells ||
+    if (nav_state.load() != NAV_STATE_STILL || !cell_in_pgc(cell) ||
         c_pbi[cell - 1].still_time != kInfiniteStill)
         return kStayed;
     if (at_last_cell()) return play_from(PGC_MODE_POST_COMMANDS);
@@ -48,6 +51,19 @@ int after_button_command() {
 }
 
 }  // namespace
+
+bool load_cell_command(u32 cell) {
+    if (pgc_cmdti.cell_count == 0 || !cell_in_pgc(cell)) return false;
+    const u32 k = c_pbi[cell - 1].cell_cmd;
+    if (k == 0) return false;
+    if (k > std::min<u32>(pgc_cmdti.cell_count, kMaxCommands)) {
+        AppLog("%s, %d -- cell %u names command %u, the PGC has %u\n", kSourcePath, __LINE__, cell, k,
+               pgc_cmdti.cell_count);
+        return false;
+    }
+    std::copy_n(c_cmd_buff[k - 1], kCommandBytes, button_cmd_buff);
+    return true;
+}
 
 int button_cell_cmd(u32 context) {
     change_hl_forbidden = 0;
@@ -71,7 +87,7 @@ int button_cell_cmd(u32 context) {
         case NAV_RESULT_NEXT_RANDOM_PG:
             return play_from(PGC_MODE_NEXT_RANDOM);
         case NAV_RESULT_PLAY_CELL:
-            if (next_cell.load() < 1 || next_cell.load() > pgc_gi.number_of_cells) return kStayed;
+            if (!cell_in_pgc(next_cell.load())) return kStayed;
             vob_init();
             cell_play(1);
             return kMoved;

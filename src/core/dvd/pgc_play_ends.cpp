@@ -1,7 +1,5 @@
 // Where the timers and stills hand playback back: the navigation timer, the
 // ends of cell, PGC and VOBU stills, and the end of a PGC under repeat.
-#include <algorithm>
-
 #include "core/dvd/dvd_app.h"
 #include "core/dvd/dvd_cmd.h"
 #include "core/dvd/dvd_cmd_internal.h"
@@ -30,23 +28,11 @@ void resume_engine() {
         AppLog("%s, %d -- PEiStreamCtrlResume FAILED\n", kSourcePath, __LINE__);
 }
 
-bool cell_is_valid(u32 cell) { return cell >= 1 && cell <= pgc_gi.number_of_cells; }
-
-// The cell command of cell `cell` into button_cmd_buff; false when it has
-// none the PGC holds.
-bool take_cell_command(u32 cell) {
-    if (pgc_cmdti.cell_count == 0 || !cell_is_valid(cell)) return false;
-    const u32 k = c_pbi[cell - 1].cell_cmd;
-    if (k == 0 || k > std::min<u32>(pgc_cmdti.cell_count, kMaxCommands)) return false;
-    std::copy(c_cmd_buff[k - 1], c_cmd_buff[k - 1] + kCommandBytes, button_cmd_buff);
-    return true;
-}
-
 // The cell the sequencing chose to follow the still: checked, since it may
 // come from an angle block or a cell link of the disc.
 bool take_following_cell() {
     const u16 cell = next_cell_v1;
-    if (!cell_is_valid(cell)) {
+    if (!cell_in_pgc(cell)) {
         AppLog("%s, %d -- the cell after the still, %u, is not in the PGC of %u cells\n", kSourcePath,
                __LINE__, cell, pgc_gi.number_of_cells);
         return false;
@@ -62,7 +48,7 @@ void replay_title_or_stop() {
 }
 
 bool cell_is_still_cell(u32 cell) {
-    return cell_is_valid(cell) &&
+    return cell_in_pgc(cell) &&
            ((c_pbi[cell - 1].category[1] & 0x40) != 0 || c_pbi[cell - 1].still_time == kInfiniteStill);
 }
 
@@ -94,7 +80,7 @@ void cell_still_expired() {
     const u8 state = player_state.load();
     if (state != PLAYER_STATE_FORWARD_TRICK && state != PLAYER_STATE_BACKWARD_TRICK) {
         player_state = PLAYER_STATE_NORMAL;
-        if (take_cell_command(next_cell.load()) && button_cell_cmd(kCmdCell) == 0) {
+        if (load_cell_command(next_cell.load()) && button_cell_cmd(kCmdCell) == 0) {
             AppLog("\n cell_still_expired()...return 1");
             return;
         }

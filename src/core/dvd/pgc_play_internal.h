@@ -19,6 +19,7 @@ u32 disc_titles();
 // PGC (1..number of cells), else 0: a map entry 0 or beyond the cells never
 // becomes a cell to play.
 u16 playable_entry_cell(u32 pgn);
+bool cell_in_pgc(u32 cell);
 bool at_last_cell();
 bool has_post_or_cell_commands();
 
@@ -38,5 +39,9 @@ void stop_after_failed_load(int result);
 // Before a search or the next title replaces what plays: the next command
 // waits, and the reader and decoder path are reset.
 void prepare_jump();
+// Hands next_cell to the reader. A cell outside the PGC (a program map, link
+// or jump of the disc that names none) is never requested: the PGC ends
+// instead (pgc_mode = post-commands) and the answer is false.
+bool request_next_cell();
 
 }  // namespace pgc_play_detail

@@ -171,7 +171,7 @@ int ptt_search(u32 pttn) {
             vob_init();
             reset_scr_flag = 5;
             forcedly_reset_scr = 1;
-            cell_play(1);
+            if (!request_next_cell()) pgc_play();
         }
     } else {
         // The reader was reset for the chapter: without it nothing plays.

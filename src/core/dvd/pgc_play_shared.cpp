@@ -10,6 +10,7 @@
 #include "core/dvd/pgc_play.h"
 #include "core/dvd/pgc_play_internal.h"
 #include "core/dvd/trickmode.h"
+#include "util/log.h"
 
 namespace pgc_play_detail {
 
@@ -19,8 +20,10 @@ u32 disc_titles() { return std::min<u32>(tt_srpti.number_of_titles, kMaxTitles);
 
 u16 playable_entry_cell(u32 pgn) {
     const u16 cell = dvd_cmd_detail::entry_cell(pgn);
-    return cell >= 1 && cell <= pgc_gi.number_of_cells ? cell : 0;
+    return cell_in_pgc(cell) ? cell : 0;
 }
+
+bool cell_in_pgc(u32 cell) { return cell >= 1 && cell <= pgc_gi.number_of_cells; }
 
 bool at_last_cell() { return next_cell.load() >= pgc_gi.number_of_cells; }
 
@@ -59,6 +62,18 @@ void prepare_jump() {
     WAIT_NEXT_CMD = 8;
     timeout_wait_next_cmd = 0;
     abort_drive_reset_channel();
+}
+
+bool request_next_cell() {
+    const u32 cell = next_cell.load();
+    if (!cell_in_pgc(cell)) {
+        AppLog("%s, %d -- cell %u is not in the PGC of %u cells: the PGC ends\n", kSourcePath, __LINE__, cell,
+               pgc_gi.number_of_cells);
+        pgc_mode = PGC_MODE_POST_COMMANDS;
+        return false;
+    }
+    cell_play(1);
+    return true;
 }
 
 }  // namespace pgc_play_detail

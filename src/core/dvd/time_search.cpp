@@ -98,13 +98,15 @@ private:
 };
 
 // The counted cell (outside blocks, or first of its block) holding time t
-// seconds, with the time before it in 1/150 s; 0 none.
+// seconds, with the time before it in 1/150 s; 0 none. The cell's end is
+// compared exactly: in whole seconds, a cell ending at 1.5 s would send 1 s
+// into the next cell, half a second before its start.
 u32 cell_of_time(u32 t, i64* before) {
     i64 sum = 0;
     for (u32 c = 1; c <= cells(); ++c) {
         if (in_block(c) && block_mode(c) != 1) continue;
         const i64 with = sum + time_to_bin(c_pbi[c - 1].playback_time);
-        if (static_cast<i64>(t) < with / kUnitsPerSecond) {
+        if (kUnitsPerSecond * t < with) {
             *before = sum;
             return c;
         }

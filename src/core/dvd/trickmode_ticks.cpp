@@ -34,6 +34,15 @@ void PostOrSay(u32 id, int line) {
     if (!Post(id)) AppLog("\nOS_MsgQSend FAILURE, %s, %d\n\n", kNavTaskFile, line);
 }
 
+// The timer thread clears a wait only when it still is the one it saw: a wait
+// that "NavTask" starts at that moment is kept.
+void EndWait(u8 seen) { (void)WAIT_NEXT_CMD.compare_exchange_strong(seen, 0); }
+
+// "NavTask" sets and stops the DVD navigation timer in SPRM 9 while the timer
+// thread counts it down: the count is stored only over the value it was made
+// from, so a timer the task sets or stops meanwhile is kept.
+void CountDown(u16 from, u16 to) { (void)sprm[kNavTimerSprm].compare_exchange_strong(from, to); }
+
 // Disarmed only when it still holds the value that fired, so that a deadline
 // the task re-arms at that moment is not lost. The counter never holds the
 // disarmed value, so a disarmed deadline never fires.
@@ -55,7 +64,7 @@ u32 nav_cmd_timer() {
     const u32 now = before >= kDeadlineDisarmed - 1 ? 0 : before + 1;
     nav_timer_counter = now;
     if (Fires(highlight_expire, now)) {
-        if (WAIT_NEXT_CMD == 1) WAIT_NEXT_CMD = 0;
+        EndWait(1);
         wait_for_button_hl = 0;
         PostOrSay(NAV_MSG_HIGHLIGHT_START, __LINE__);
     }
@@ -83,15 +92,16 @@ u32 nav_timer_expire() {
     if (left == 0) return 0;
     if (left == 1 && adjust_nv_tmr == 0) {
         // A failed send leaves 1, so the message is tried again a second later.
-        if (Post(NAV_MSG_NAV_TIMER)) set_sprm(kNavTimerSprm, 0);
+        if (Post(NAV_MSG_NAV_TIMER)) CountDown(left, 0);
         return 0;
     }
-    set_sprm(kNavTimerSprm, left - 1);
+    CountDown(left, static_cast<u16>(left - 1));
     return 0;
 }
 
 u32 watchdog_timer() {
-    switch (WAIT_NEXT_CMD.load()) {
+    const u8 wait = WAIT_NEXT_CMD.load();
+    switch (wait) {
         case 0:
             timeout_wait_next_cmd = 0;
             break;
@@ -99,7 +109,7 @@ u32 watchdog_timer() {
         case 8:
             // Waiting for the next NAV pack, however long it takes.
             if (nv_pck_ready == 1)
-                WAIT_NEXT_CMD = 0;
+                EndWait(wait);
             else
                 ++timeout_wait_next_cmd;
             break;
@@ -107,7 +117,7 @@ u32 watchdog_timer() {
             if (timeout_wait_next_cmd < kWatchdogLimit) {
                 ++timeout_wait_next_cmd;
             } else {
-                WAIT_NEXT_CMD = 0;
+                EndWait(wait);
                 timeout_wait_next_cmd = 0;
             }
     }

@@ -51,6 +51,9 @@ void Compute(u32 cell_elapsed) {
     u32 c = prev_cur_cell;
     bin_title_time = time_to_bin(pgc_gi.playback_time);
     bin_bound_time = 0;
+    // Without a current program there is no chapter: the last one's length
+    // (of this PGC or another) would be shown as this one's.
+    bin_chap_time = 0;
 
     const u32 cells = std::min<u32>(pgc_gi.number_of_cells, kMaxCells);
     const u32 programs = std::min<u32>(pgc_gi.number_of_programs & kProgramCountBits, kMaxPrograms);

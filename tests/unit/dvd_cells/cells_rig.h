@@ -16,7 +16,11 @@
 #include "core/dvd/nav_task.h"
 #include "core/dvd/parstask.h"
 #include "core/dvd/pgc_play.h"
+#include "core/dvd/readdir.h"
 #include "core/dvd/trickmode.h"
+#include "drive/drive_control.h"
+#include "dvd_ifo.h"
+#include "dvd_nav_disc.h"
 #include "nav_engine_calls.h"
 #include "usrapi/usrapi.h"
 
@@ -139,6 +143,34 @@ protected:
     }
 
     std::vector<ZEBU_STATUS_EVENT> events;
+};
+
+// dvd.iso's title 1 (three cells, a cell command in cell 2) as the navigator
+// loads it, on a single-layer disc or with layer 0 ending where a test says.
+class TitleOneTest : public CellsTest {
+protected:
+    void Load(u32 layer0Sectors = 0) {
+        navcalls::PassThrough();
+        DRIVE_DISC_OPTIONS options{};
+        if (layer0Sectors) {
+            options.layers = 2;
+            options.layer0Sectors = layer0Sectors;
+        }
+        ASSERT_TRUE(disc_.insert(dvdnav_test::Fixture("dvd.iso"), true, options));
+        readdir_GetLayerInfo(tLoader);
+        pgc_domain = DOMAIN_TITLE;
+        next_vtsn = 1;
+        next_vts_sa = vts_file[0].ifoLba;
+        ASSERT_EQ(get_vtsi_ifo(next_vts_sa), 0);
+        u16 pgcn = 1;
+        ASSERT_EQ(parse_pgci(&pgcn), 0);
+        ASSERT_EQ(pgc_gi.number_of_cells, 3);
+        navcalls::Record();
+    }
+    const std::vector<dvdifo::Cell>& cells() const { return sets_[0].titlePgcs[0].cells; }
+
+    dvdnav_test::DvdNavDisc disc_;
+    std::vector<dvdifo::TitleSet> sets_ = dvdifo::ReadTitleSets(dvdnav_test::Fixture("dvd.iso"));
 };
 
 }  // namespace cells_test

@@ -55,6 +55,19 @@ TEST_F(AngleChange, ARefusedSeamlessChangeWaitsForTheNextNavPack) {
     EXPECT_EQ(navcalls::Named("DRQueueControl").back(), (navcalls::Call{"DRQueueControl", {0, 0}}));
 }
 
+// The cell table names the target angle's cell; a disc that places it past
+// the title VOBs must not send the reader there.
+TEST_F(AngleChange, ASeamlessTargetOutsideTheVobSetIsNotSentToTheReader) {
+    Block(kSeamlessAngleFirst, kSeamlessAngleLast);
+    c_pbi[2].last_vobu_end = 100000;  // the VOB set ends at 99,989
+    navcalls::AnswerReaderPosition(Position(1, 2));
+    LogCapture log;
+    send_seamless_angle_change();
+    EXPECT_TRUE(navcalls::Named("DRSetDVDAngle").empty());
+    EXPECT_TRUE(log.contains("Failed to calculate new angle cell!")) << log.text();
+    EXPECT_EQ(navcalls::Named("DRQueueControl").back(), (navcalls::Call{"DRQueueControl", {0, 0}}));
+}
+
 TEST_F(AngleChange, AnUnknownReaderPositionLeavesTheChangePending) {
     Block(kSeamlessAngleFirst, kSeamlessAngleLast);
     angle_change = 2;

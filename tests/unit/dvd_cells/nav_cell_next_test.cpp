@@ -160,34 +160,6 @@ TEST_F(CellsTest, FirstPlayMakesNoRequest) {
     EXPECT_TRUE(Requests().empty());
 }
 
-// dvd.iso's title 1 (three cells, a cell command in cell 2) as the navigator
-// loads it, on a single-layer disc or with layer 0 ending where a test says.
-class TitleOneTest : public CellsTest {
-protected:
-    void Load(u32 layer0Sectors = 0) {
-        navcalls::PassThrough();
-        DRIVE_DISC_OPTIONS options{};
-        if (layer0Sectors) {
-            options.layers = 2;
-            options.layer0Sectors = layer0Sectors;
-        }
-        ASSERT_TRUE(disc_.insert(dvdnav_test::Fixture("dvd.iso"), true, options));
-        readdir_GetLayerInfo(tLoader);
-        pgc_domain = DOMAIN_TITLE;
-        next_vtsn = 1;
-        next_vts_sa = vts_file[0].ifoLba;
-        ASSERT_EQ(get_vtsi_ifo(next_vts_sa), 0);
-        u16 pgcn = 1;
-        ASSERT_EQ(parse_pgci(&pgcn), 0);
-        ASSERT_EQ(pgc_gi.number_of_cells, 3);
-        navcalls::Record();
-    }
-    const std::vector<dvdifo::Cell>& cells() const { return sets_[0].titlePgcs[0].cells; }
-
-    dvdnav_test::DvdNavDisc disc_;
-    std::vector<dvdifo::TitleSet> sets_ = dvdifo::ReadTitleSets(dvdnav_test::Fixture("dvd.iso"));
-};
-
 TEST_F(TitleOneTest, TheNextCellIsRequestedAtTheTitleVobsSectors) {
     Load();
     next_cell = 1;

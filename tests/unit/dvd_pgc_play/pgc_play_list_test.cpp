@@ -55,11 +55,13 @@ protected:
         PgcPlayTest::SetUp();
         Reset();
     }
-    // A menu PGC of a disc without titles: its chain ends in a stop.
+    // A menu PGC of a disc without titles, entered at its first cell: its
+    // chain ends in a stop.
     void Reset() {
         ResetPlayer();
         tt_srpti = {};
         pgc_domain = DOMAIN_VMG_MENU;
+        next_cell = 1;
     }
     void RunPre() {
         pgc_mode = PGC_MODE_PRE_COMMANDS;
@@ -172,6 +174,41 @@ TEST_F(PgcListTest, TheStopEndsZoomAndRepeatBeforeItReportsTheStop) {
     EXPECT_EQ(events(),
               (std::vector<Event>{{USR_EVENT_ZOOM_OFF, 0}, {USR_EVENT_REPEAT, 0}, {USR_EVENT_STOPPED, 1}}));
     EXPECT_EQ(navcalls::Named("DRStop").size(), 1u);
+}
+
+// The cell a sequential PGC starts at comes from the disc (a program map, a
+// link, a jump): one outside the PGC never goes to the reader, the PGC ends
+// through its post-commands (g5 = 1) instead of waiting for a cell that never
+// plays.
+TEST_F(PgcListTest, ASequentialPgcRequestsOnlyCellsOfItsOwn) {
+    struct Case {
+        const char* what;
+        u16 cell;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"the last of three cells", 3, true},
+        {"cell 0, a map entry 0", 0, false},
+        {"cell 4, beyond the three", 4, false},
+        {"cell 255", 255, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        Load({.post = {Set(5, 1)}, .program_map = {1}, .cells = 3});
+        ForgetRequests();
+        next_cell = c.cell;
+        pgc_mode = PGC_MODE_PROGRAMS;
+        pgc_play();
+        EXPECT_EQ(log_.contains("send_cell_address: cell"), false) << log_.text();
+        EXPECT_EQ(get_gprm(5), c.plays ? 0 : 1);
+        if (c.plays) {
+            EXPECT_EQ(pgc_mode, PGC_MODE_POST_COMMANDS);
+        } else {
+            EXPECT_TRUE(log_.contains("is not in the PGC of 3 cells: the PGC ends")) << log_.text();
+            EXPECT_EQ(nav_state.load(), NAV_STATE_STOPPED);
+        }
+    }
 }
 
 // Random and shuffle play as the cell sequencing drives them: state 5 again

@@ -40,23 +40,7 @@ std::vector<Box> ScriptButtons(const std::string& script) {
     return buttons;
 }
 
-class MenuScenario : public dvdscen::DvdEngineScenario {
-protected:
-    // The menu is up with this button highlighted on the plane (the plane is
-    // read every 100 ms of the clock: each reading writes a PNG).
-    ::testing::AssertionResult ShowsButton(u32 button, const Box& where) {
-        Box shown;
-        for (u32 waited = 0; waited <= 20000; waited += 100) {
-            if (pgc_domain.load() == 1 && HighlightedButton() == button &&
-                (shown = SubpicturePlaneBox("menu")) == where)
-                return ::testing::AssertionSuccess();
-            Run(100);
-        }
-        return ::testing::AssertionFailure()
-               << "button " << HighlightedButton() << " in domain " << pgc_domain.load()
-               << ", the plane shows " << shown << ", wanted button " << button << " at " << where;
-    }
-};
+class MenuScenario : public dvdscen::DvdEngineScenario {};
 
 TEST_F(MenuScenario, StartRunsFirstPlayIntoTheMenuWithTheDefaultButton) {
     const std::vector<Box> buttons = ScriptButtons("menu_spu.xml");

@@ -3,7 +3,6 @@
 // reaching the stand-in decoder and the host's getters.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,30 +11,11 @@
 #include "decoder/standin_decode.h"
 #include "dvd_engine_scenario.h"
 #include "dvd_ifo.h"
-#include "outside_programs.h"
 
 namespace {
 
 using dvdscen::Event;
 using namespace dvdscen;  // the host commands
-
-// lsdvd -x's start cell of each chapter of a title, in chapter order.
-std::vector<u32> LsdvdChapterCells(const std::string& image, u32 title) {
-    const std::string missing = outside::Missing("lsdvd");
-    if (!missing.empty()) {
-        ADD_FAILURE() << missing;
-        return {};
-    }
-    std::vector<u32> cells;
-    bool inTitle = false;
-    for (const std::string& line : outside::Lines(outside::Run("lsdvd -x '" + image + "' 2>/dev/null"))) {
-        if (line.rfind("Title: ", 0) == 0) inTitle = std::atoi(line.c_str() + 7) == static_cast<int>(title);
-        const size_t at = line.find("Start Cell: ");
-        if (inTitle && line.find("Chapter: ") != std::string::npos && at != std::string::npos)
-            cells.push_back(static_cast<u32>(std::atoi(line.c_str() + at + 12)));
-    }
-    return cells;
-}
 
 class TitleScenario : public dvdscen::DvdEngineScenario {
 protected:
@@ -64,7 +44,7 @@ protected:
 };
 
 TEST_F(TitleScenario, ChapterSkipsLandOnLsdvdsChapterCells) {
-    const std::vector<u32> chapterCells = LsdvdChapterCells(Fixture("dvd.iso"), 1);
+    const std::vector<u32> chapterCells = dvdscen::LsdvdChapterCells("dvd.iso", 1);
     ASSERT_EQ(chapterCells, (std::vector<u32>{1, 2, 3}));
     ASSERT_NO_FATAL_FAILURE(PlayTitle1());
     // next to 2, next to 3, previous to 2, previous to 1: {10, 0 next / 1 previous, chapter}.

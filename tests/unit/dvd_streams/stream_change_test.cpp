@@ -70,7 +70,7 @@ TEST_F(StreamChangeTest, SubpictureByLanguageIndexOrPosition) {
         SCOPED_TRACE(c.what);
         reset();
         SetSubpictures(c.streams);
-        spu_on_set_lang(c.index, c.mode);
+        EXPECT_EQ(spu_on_set_lang(c.index, c.mode), c.sprm2 != 62);
         EXPECT_EQ(get_sprm(2), c.sprm2);
         if (c.sprm2 == 62) {
             EXPECT_EQ(prohibited(), std::vector<Event>{kProhibited});

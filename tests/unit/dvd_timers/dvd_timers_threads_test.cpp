@@ -57,8 +57,15 @@ TEST_F(RealTimers, CommandTimerFiresItsDeadlinesOnlyWhileEnabled) {
     EXPECT_EQ(Next(), NAV_MSG_HIGHLIGHT_START);
     EXPECT_EQ(Next(), NAV_MSG_BUTTON_SELECT_END);
     DisableNavCmdTimer();
-    OS_TaskDelayMsec(50);  // a tick under way ends
-    const u32 stopped = nav_timer_counter;
+    // A tick under way when the timer stopped may still end, late on a busy
+    // machine: the counter is taken once it holds for a few periods.
+    u32 stopped = nav_timer_counter;
+    ASSERT_TRUE(WaitUntil([&] {
+        const u32 before = stopped;
+        OS_TaskDelayMsec(100);
+        stopped = nav_timer_counter;
+        return stopped == before;
+    })) << "the stopped timer kept ticking";
     skip_expire = nav_deadline_in(2);
     OS_TaskDelayMsec(200);
     EXPECT_EQ(nav_timer_counter, stopped);

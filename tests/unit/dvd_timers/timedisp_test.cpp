@@ -139,6 +139,31 @@ TEST_F(TimeDisplay, TablesThatLieIndexNothingOutside) {
     for (u32 i = 3; i < kMaxPrograms; ++i) pgc_pgmap[i] = 0;
 }
 
+TEST_F(TimeDisplay, WithoutACurrentProgramNoChapterIsShown) {
+    // Each case follows a display of cell 6, whose chapter is 40 s long.
+    struct Row {
+        const char* what;
+        u8 programs;
+        u8 firstEntry;
+        u16 cell;
+    };
+    const Row rows[] = {
+        {"a PGC without programs", 0, 1, 6},
+        {"a cell before the first program", 3, 2, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetUp();
+        ASSERT_EQ(Shown(7, 6, Bcd(0, 0, 12)), 40u);
+        pgc_gi.number_of_programs = row.programs;
+        pgc_pgmap[0] = row.firstEntry;
+        EXPECT_EQ(Shown(7, row.cell, Bcd(0, 0, 12)), 0u) << "chapter total";
+        EXPECT_EQ(Shown(3, row.cell, Bcd(0, 0, 12)), 0u) << "chapter remaining";
+        EXPECT_EQ(Shown(2, row.cell, Bcd(0, 0, 12)), 12u) << "chapter elapsed";
+        EXPECT_EQ(Shown(4, row.cell, Bcd(0, 0, 12)), 100u) << "title total";
+    }
+}
+
 TEST_F(TimeDisplay, ANavigatorStartClearsTheTimes) {
     (void)Shown(5, 6, Bcd(0, 0, 12));
     init_dvddisptimer();

@@ -116,6 +116,9 @@ TEST_F(OpsTest, HostValuesBeyondTheTablesAreRefusedBeforeTheyIndex) {
         {"time past 99:59:59", [] { nav_time_search(Msg(NAV_MSG_TIME_SEARCH, 360000)); }},
         {"audio stream 8", [] { nav_audio_stream(Msg(NAV_MSG_AUDIO_STREAM, 8)); }},
         {"sub-picture stream 32", [] { nav_subpicture_stream(Msg(NAV_MSG_SUBPICTURE_STREAM, 32)); }},
+        // refused by the stream selection: no "sub-picture on" after the refusal
+        {"a sub-picture stream the title set lacks",
+         [] { nav_subpicture_stream(Msg(NAV_MSG_SUBPICTURE_STREAM, 0)); }},
         {"angle above the title's", [] { nav_angle(Msg(NAV_MSG_ANGLE, 2)); }},
         {"a cell outside the chain",
          [] {

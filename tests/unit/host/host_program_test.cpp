@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -432,6 +433,80 @@ TEST_F(HostProgramTest, CtrlCShutsDownCleanly) {
     ASSERT_TRUE(sent) << run.dump();
     EXPECT_EQ(run.status, 0) << run.dump();
     EXPECT_TRUE(run.inOrder({"formats disc", "host interrupted, shutting down", "host down"})) << run.dump();
+}
+
+}  // namespace
+
+namespace {
+
+// The README's main command, the line .ci/run ends with: its host part run
+// on this build's fixture disc, the PNGs in a folder of the test's own.
+std::vector<std::string> MainCommandWords(const std::string& pngDir) {
+    std::ifstream readme(std::string(METANAV_SOURCE_DIR) + "/README.md");
+    std::string line, command;
+    while (std::getline(readme, line))
+        if (line.rfind("    bash scripts/deps.sh && cmake --preset default", 0) == 0) command = line;
+    const std::string host = "build/default/host/metanav-host";
+    const size_t at = command.find(host);
+    if (at == std::string::npos) return {};
+    std::istringstream words(command.substr(at + host.size()));
+    std::vector<std::string> out;
+    for (std::string w; words >> w;) {
+        if (w.rfind("build/default/fixtures/", 0) == 0)
+            w = std::string(METANAV_FIXTURES_DIR) + w.substr(std::string("build/default/fixtures").size());
+        else if (w.rfind("build/default/", 0) == 0)
+            w = pngDir + w.substr(std::string("build/default").size());
+        out.push_back(w);
+    }
+    return out;
+}
+
+// The bounding box of the plane's visible pixels: x0, x1, y0, y1, or all 0.
+std::array<u32, 4> Visible(const pngfile::Rgba& p) {
+    std::array<u32, 4> box{p.width, 0, p.height, 0};
+    bool any = false;
+    for (u32 y = 0; y < p.height; ++y)
+        for (u32 x = 0; x < p.width; ++x)
+            if (p.pixels[y * p.width + x] & 0xFF) {
+                any = true;
+                box = {std::min(box[0], x), std::max(box[1], x), std::min(box[2], y), std::max(box[3], y)};
+            }
+    return any ? box : std::array<u32, 4>{};
+}
+
+TEST_F(HostProgramTest, TheReadmesMainCommandPlaysTheDvdMenuAndTitle1) {
+    std::ifstream ci(std::string(METANAV_SOURCE_DIR) + "/.ci/run");
+    std::string last, line;
+    while (std::getline(ci, line))
+        if (!line.empty()) last = line;
+    TempDir dir;
+    std::vector<std::string> words = MainCommandWords(dir.path);
+    ASSERT_FALSE(words.empty()) << "README.md holds no main command";
+    std::ifstream readme(std::string(METANAV_SOURCE_DIR) + "/README.md");
+    std::string readmeCommand;
+    while (std::getline(readme, line))
+        if (line.rfind("    bash scripts/deps.sh && cmake --preset default", 0) == 0) readmeCommand = line;
+    EXPECT_NE(readmeCommand.find(" && " + last), std::string::npos)
+        << ".ci/run ends with the README's command";
+
+    // Every step waits for the event that says the one before it is done
+    // (the engine's own time goes by real time here, however loaded).
+    const HostRun run = RunHost(words);
+    ASSERT_EQ(run.status, 0) << run.dump();
+    EXPECT_TRUE(run.inOrder({"host navigation DVD-Video on disc: running", "event 2 PLAYING", "command right",
+                             "command left", "png subpicture " + dir.path + "/dvd_menu.png", "command select",
+                             "event 17 AUDIO_FORMAT", "command time 0", "event 2 PLAYING",
+                             "command subtitle 1", "event 19 SUBPICTURE_ON", "position title 1 chapter 2",
+                             "position title 1 chapter 3", "event 17 AUDIO_FORMAT", "host down"}))
+        << run.dump();
+    EXPECT_TRUE(run.inOrder({"event 19 SUBPICTURE_ON", "png subpicture " + dir.path + "/dvd_title1.png",
+                             "command await AUDIO_FORMAT", "event 17 AUDIO_FORMAT", "command quit"}))
+        << run.dump();
+    // The highlight at button 1's rectangle (menu_spu.xml: 60-240, 200-280).
+    EXPECT_EQ(Visible(pngfile::Read(dir.path + "/dvd_menu.png")), (std::array<u32, 4>{60, 239, 200, 279}));
+    // The second subtitle (2.0 to 3.5 s of title1_spu.xml) shows both its
+    // 400x40 bars, at (160,330) and (160,380), and nothing else.
+    EXPECT_EQ(Visible(pngfile::Read(dir.path + "/dvd_title1.png")), (std::array<u32, 4>{160, 559, 330, 419}));
 }
 
 }  // namespace

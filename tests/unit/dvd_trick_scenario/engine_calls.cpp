@@ -1,0 +1,1 @@
+#include "nav_engine_calls_impl.h"
