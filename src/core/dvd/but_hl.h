@@ -19,4 +19,7 @@ void change_button_num(u32 n);
 // The button command buffer, holding the activated button's command.
 u8* activate_selected_button();
 void forcedly_activate_button();
+// No further highlight from this pack (a menu or a jump leaves its buttons):
+// its button count in nvpck becomes 0.
+void clear_button_count();
 void enter_key();

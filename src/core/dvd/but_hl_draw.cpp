@@ -30,13 +30,6 @@ NV_PCI current_pci() {
     return nav_read_nav_pack([] { return nvpck.pci; });
 }
 
-void clear_button_count() {
-    (void)nav_read_nav_pack([] {
-        nvpck.pci.btn_ns = 0;
-        return 0;
-    });
-}
-
 ButtonLook button_look(const NV_PCI& pci, u32 index) {
     const u8* b = pci.btn_posi[std::min(index, kMaxButtons - 1)];
     // Colour number 1-3 names a colour entry; any other number uses the first.
@@ -88,3 +81,10 @@ int run_loaded_command() {
 }
 
 }  // namespace but_hl_detail
+
+void clear_button_count() {
+    (void)nav_read_nav_pack([] {
+        nvpck.pci.btn_ns = 0;
+        return 0;
+    });
+}

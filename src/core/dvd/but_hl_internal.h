@@ -13,8 +13,6 @@ inline constexpr const char* kSourcePath = "src/core/dvd/but_hl";
 
 // The NAV pack's PCI as it stands now.
 NV_PCI current_pci();
-// No further highlight from this pack: its button count in nvpck becomes 0.
-void clear_button_count();
 
 struct ButtonLook {
     u16 x_start, x_end, y_start, y_end;

@@ -24,7 +24,7 @@ constexpr u16 kModePgcEnd = 4;
 constexpr u16 kModePgcStart = 5;
 constexpr u16 kModeCellEnd = 7;
 constexpr u8 kInfiniteStill = 255;
-constexpr u64 kTicksPerSecond = 40;
+constexpr u32 kTicksPerSecond = 40;
 constexpr i32 kEngineStopped = 3;
 
 bool scanning() {
@@ -60,8 +60,8 @@ bool cell_still(u32 cell, u16 mode) {
     nav_state = NAV_STATE_STILL;
     adjust_nv_tmr = 0;
     if (still != kInfiniteStill) {
-        const u64 ticks = still * kTicksPerSecond;
-        cell_still_expire = nav_timer_counter == 0 ? deadline_after(ticks) : deadline_after(ticks + 2);
+        const u32 ticks = still * kTicksPerSecond;
+        cell_still_expire = nav_timer_counter == 0 ? nav_deadline_in(ticks) : nav_deadline_in(ticks + 2);
     }
     return true;
 }
@@ -139,7 +139,7 @@ void pgc_end() {
     const u8 still = pgc_gi.still_time;
     if (still == kInfiniteStill) return;
     if (still != 0) {
-        pgc_still_expire = deadline_after(still * kTicksPerSecond);
+        pgc_still_expire = nav_deadline_in(still * kTicksPerSecond);
         return;
     }
     during_search = 1;

@@ -12,7 +12,6 @@
 #include "core/dvd/nav_task_dispatch.h"
 #include "core/dvd/pgc_play.h"
 #include "core/dvd/readdir.h"
-#include "core/dvd/trickmode.h"
 #include "dr/dr_base/dr.h"
 #include "util/log.h"
 
@@ -26,7 +25,6 @@ constexpr u8 kCatSeamlessAngle = 0x01;
 constexpr u8 kAngleBlockFirst = 0x50;
 constexpr u8 kCat2VobuStill = 0x40;
 constexpr u8 kCat2Restricted = 0x20;
-constexpr u32 kCounterPeriod = 0xFFFFFFFF;  // the counter's values 0 .. 0xFFFFFFFE
 
 u8 cat(u32 cell) { return c_pbi[cell - 1].category[0]; }
 
@@ -202,10 +200,6 @@ bool chapter_of(u32 pgcn, u32 pgn, u32* vts_ttn, u32* pttn) {
 
 NVPCK nav_pack() {
     return nav_read_nav_pack([] { return nvpck; });
-}
-
-u32 deadline_after(u64 ticks) {
-    return static_cast<u32>((nav_timer_counter.load() + ticks) % kCounterPeriod);
 }
 
 void report(u32 type, u32 p1, const char* file, int line) { NavReport({type, p1, 0, 0}, file, line); }

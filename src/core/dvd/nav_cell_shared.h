@@ -84,10 +84,6 @@ bool chapter_of(u32 pgcn, u32 pgn, u32* vts_ttn, u32* pttn);
 // A copy of the NAV pack being presented, taken under its lock.
 NVPCK nav_pack();
 
-// A value of nav_timer_counter `ticks` ticks from now, counted around the
-// counter's wrap (it runs from 0 to 0xFFFFFFFE).
-u32 deadline_after(u64 ticks);
-
 // Status event {type, p1} logged on failure with `file` and `line`.
 void report(u32 type, u32 p1, const char* file, int line);
 

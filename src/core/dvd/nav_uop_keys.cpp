@@ -83,7 +83,7 @@ void activate_numbered_button() {
         vobu_button_hl = 0;
         during_search = 1;
         num_of_times = 0;
-        clear_highlight_buttons();
+        clear_button_count();
     }
     if (button_cell_cmd(0) == 0) {
         if (pgc_domain == DOMAIN_TITLE) {

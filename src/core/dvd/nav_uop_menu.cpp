@@ -1,5 +1,6 @@
 // The title and root menu keys (with the same key again resuming the title)
 // and the go-up key.
+#include "core/dvd/but_hl.h"
 #include "core/dvd/dvd_app.h"
 #include "core/dvd/dvd_cmd.h"
 #include "core/dvd/dvd_regs.h"
@@ -25,8 +26,19 @@ constexpr u8 kRsmAtNavPack = 1;
 // The menu a key opens: 1 the title menu, 2 the root menu.
 u32 menu_of(u32 id) { return id == NAV_MSG_TITLE_MENU ? 1 : 2; }
 
+// Playback from the programs of the PGC now loaded, with a fresh clock
+// reference and no button highlight carried over.
+void play_programs_afresh() {
+    reset_scr_flag = 5;
+    vobu_button_hl = 0;
+    num_of_times = 0;
+    end_zoom();
+    pgc_mode = PGC_MODE_PROGRAMS;
+    pgc_play();
+}
+
 void menu_shown(u32 id) {
-    clear_highlight_buttons();
+    clear_button_count();
     prev_menu_key = id;
 }
 
@@ -38,7 +50,7 @@ void back_from_menu() {
     }
     abort_drive_reset_channel();
     during_search = 1;
-    clear_highlight_buttons();
+    clear_button_count();
     // A record the tables no longer hold leaves nothing loaded to play on.
     if (const u16 r = resume(); r != NAV_RESULT_PLAY_FROM_CELL) {
         AppLog("nav_task: the title cannot be resumed from the menu (%u): stop, %s, %d\n", r, kFile,
@@ -49,12 +61,7 @@ void back_from_menu() {
         return;
     }
     next_pgn = pre_menu_next_pgn;
-    reset_scr_flag = 5;
-    vobu_button_hl = 0;
-    num_of_times = 0;
-    end_zoom();
-    pgc_mode = PGC_MODE_PROGRAMS;
-    pgc_play();
+    play_programs_afresh();
 }
 
 bool menu_has_vobs(u32 id) {
@@ -165,10 +172,5 @@ void nav_go_up(const tagNAV_MSG&) {
         uop_prohibited_msg(1);
         return;
     }
-    reset_scr_flag = 5;
-    vobu_button_hl = 0;
-    num_of_times = 0;
-    end_zoom();
-    pgc_mode = PGC_MODE_PROGRAMS;
-    pgc_play();
+    play_programs_afresh();
 }

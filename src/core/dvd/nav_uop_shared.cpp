@@ -85,10 +85,6 @@ bool highlight_has_buttons() {
     return nav_read_nav_pack([] { return nvpck.pci.hli_ss != 0 && nvpck.pci.btn_ns != 0; });
 }
 
-void clear_highlight_buttons() {
-    nav_read_nav_pack([] { return nvpck.pci.btn_ns = 0; });
-}
-
 u32 next_video_pointer() {
     return nav_read_nav_pack([] { return nvpck.dsi.vobu_srch[0]; });
 }

@@ -75,8 +75,6 @@ u8 cell_still_time();
 
 // The NAV pack's highlight shows buttons.
 bool highlight_has_buttons();
-// Forgets the highlight's buttons (a menu or a jump leaves them).
-void clear_highlight_buttons();
 // The current NAV pack's forward search pointer of the next video VOBU.
 u32 next_video_pointer();
 // Its search pointer of the next VOBU.

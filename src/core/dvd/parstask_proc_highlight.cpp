@@ -21,16 +21,6 @@ constexpr u8 kActivateHighlighted = 63;
 constexpr u32 kNoPtm = 0xFFFFFFFF;
 constexpr u32 kPtsPerTick = 2250;  // 90 kHz presentation time per 25 ms tick
 
-// The counter goes from 0xFFFFFFFE straight to 0 and 0xFFFFFFFF marks a
-// disarmed deadline, so a deadline that would land on or past the wrap is
-// moved two further on: it never reads as disarmed.
-u32 deadline_in(u32 ticks) {
-    constexpr u64 kLastCount = 0xFFFFFFFE;
-    u64 at = static_cast<u64>(nav_timer_counter.load()) + ticks;
-    if (at > kLastCount) at += 2;
-    return static_cast<u32>(at);
-}
-
 bool has_buttons(const NV_PCI& pci) { return pci.hli_ss != 0 && pci.btn_ns != 0; }
 
 u32 ticks_from_scr(u32 ptm, u32 scr) { return (ptm - scr) / kPtsPerTick; }
@@ -59,7 +49,7 @@ void arm_button_selection_end(const NVPCK& pack) {
     if (ends_in_this_vobu && last_vobu_of_cell(pack))
         forcedly_activate_button();
     else
-        button_sl_expire = deadline_in(delay);
+        button_sl_expire = nav_deadline_in(delay);
 }
 
 }  // namespace
@@ -92,7 +82,7 @@ void arm_highlight(const NVPCK& pack) {
     }
     ++hli_count;
     wait_for_button_hl = 1;
-    highlight_expire = deadline_in(highlight_delay(pack));
+    highlight_expire = nav_deadline_in(highlight_delay(pack));
     if (std::abs(static_cast<int>(num_of_times) - static_cast<int>(vobu_button_hl)) < 2 &&
         forced_activation_given(pci))
         arm_button_selection_end(pack);

@@ -19,8 +19,9 @@ extern std::atomic<u32> pgc_still_expire;
 extern std::atomic<u32> skip_expire;
 extern std::atomic<i32> timeout_wait_next_cmd;
 
-// The deadline `ticks` ticks of the command timer from now, counted around
-// the counter's wrap (0xFFFFFFFE is followed by 0).
+// The deadline `ticks` ticks of the command timer from now: the counter plus
+// `ticks`, or two more when that sum passes 0xFFFFFFFE (the counter's last
+// value before 0). Every deadline of the navigator is armed through it.
 u32 nav_deadline_in(u32 ticks);
 
 struct TIME_STRUCT {

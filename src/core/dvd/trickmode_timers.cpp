@@ -65,7 +65,10 @@ void clear_all_timers() {
 }
 
 u32 nav_deadline_in(u32 ticks) {
-    // The counter never holds 0xFFFFFFFF, so it counts modulo 0xFFFFFFFF.
-    const u64 at = (static_cast<u64>(nav_timer_counter.load()) + ticks) % kDeadlineDisarmed;
+    // A sum past the counter's last value is moved two further on, so it never
+    // lands on the disarmed value (nor on 0, which the wrap itself reaches).
+    constexpr u64 kLastCount = 0xFFFFFFFE;
+    u64 at = static_cast<u64>(nav_timer_counter.load()) + ticks;
+    if (at > kLastCount) at += 2;
     return static_cast<u32>(at);
 }

@@ -20,10 +20,10 @@ IDirectFBSurface* WexaSPSurface = nullptr;
 bdvd_dfb_surface_manager* SPURLESurfaceManager = nullptr;
 IDirectFBSurface* SPURLESurface = nullptr;
 IDirectFBPalette* SPUPalette = nullptr;
-DFBColor SPUPalCols[256]{};
+DFBColor SPUPalCols[kPaletteEntries]{};
 IDirectFBPalette* HLIPalette = nullptr;
-DFBColor HLIPalCols[256]{};
-u32 convertedPalette[256]{};
+DFBColor HLIPalCols[kPaletteEntries]{};
+u32 convertedPalette[kPaletteEntries]{};
 u32 blitLock = 0;
 u32 flipTimer = 0;
 
@@ -83,7 +83,7 @@ bool SetUpLayer(u32 layerId) {
         return false;
     DFBPaletteDescription palette{};
     palette.flags = static_cast<DFBPaletteDescriptionFlags>(DPDESC_SIZE | DPDESC_ENTRIES);
-    palette.size = 256;
+    palette.size = kPaletteEntries;
     palette.entries = SPUPalCols;
     if (!SPU_DFB(pDfb->CreatePalette(pDfb, &palette, &SPUPalette))) return false;
     palette.entries = HLIPalCols;

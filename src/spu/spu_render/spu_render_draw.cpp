@@ -46,6 +46,23 @@ bool ClearUncovered(const Area& shown, const Area& fresh) {
                                                  static_cast<unsigned>(strips.size())));
 }
 
+// The indexed surface keeps the palette it was made with, loaded with the
+// colours of `from`: a decoder palette is never attached to it. DirectFB
+// destroys a released surface later, on its "Fusion Dispatch" thread, which
+// locks the surface and then detaches it from its palette, while SetEntries
+// on a palette holds the palette's listener list and then locks each surface
+// attached to it: the opposite order. With a decoder palette attached to the
+// surface released by the next decode, a colour change deadlocked.
+bool LoadPalette(IDirectFBPalette* from) {
+    DFBColor entries[kPaletteEntries];
+    if (!SPU_DFB(from->GetEntries(from, entries, kPaletteEntries, 0))) return false;
+    IDirectFBPalette* own = nullptr;
+    if (!SPU_DFB(SPURLESurface->GetPalette(SPURLESurface, &own))) return false;
+    const bool loaded = SPU_DFB(own->SetEntries(own, entries, kPaletteEntries, 0));
+    own->Release(own);
+    return loaded;
+}
+
 bool SetBlittingFlags() {
     DFBSurfaceCapabilities caps = DSCAPS_NONE;
     if (!SPU_DFB(SPURLESurface->GetCapabilities(SPURLESurface, &caps))) return false;
@@ -62,9 +79,7 @@ bool BlitRows(const Area& area, u32 row, u32 rows) {
 }
 
 bool DrawWithHighlight(const _tagSPU_DECODER* d, const Area& area) {
-    if (!SetBlittingFlags() || !SPU_DFB(SPURLESurface->SetPalette(SPURLESurface, SPUPalette)) ||
-        !BlitRows(area, area.y, area.h))
-        return false;
+    if (!SetBlittingFlags() || !LoadPalette(SPUPalette) || !BlitRows(area, area.y, area.h)) return false;
     // Layer coordinates (the clipped area lies inside the layer): ints, as the blit takes them.
     const int HLIXStart = static_cast<int>(std::max<u32>(d->highlightArea[0], area.x));
     const int HLIXEnd = static_cast<int>(std::min<u32>(d->highlightArea[1], area.right()));
@@ -77,7 +92,7 @@ bool DrawWithHighlight(const _tagSPU_DECODER* d, const Area& area) {
     }
     const DFBRectangle Rect{HLIXStart - static_cast<int>(area.x), HLIYStart - static_cast<int>(area.y),
                             HLIXEnd - HLIXStart, HLIYEnd - HLIYStart};
-    return SPU_DFB(SPURLESurface->SetPalette(SPURLESurface, HLIPalette)) && SetBlittingFlags() &&
+    return LoadPalette(HLIPalette) && SetBlittingFlags() &&
            SPU_DFB(WexaSPSurface->Blit(WexaSPSurface, SPURLESurface, &Rect, HLIXStart, HLIYStart));
 }
 
@@ -126,7 +141,7 @@ bool ComposeRow(const _tagSPU_DECODER* d, const Area& area, u32 y, const tagSPU_
 }
 
 bool DrawWithLineControl(const _tagSPU_DECODER* d, const Area& area) {
-    if (!SetBlittingFlags() || !SPU_DFB(SPURLESurface->SetPalette(SPURLESurface, SPUPalette))) return false;
+    if (!SetBlittingFlags() || !LoadPalette(SPUPalette)) return false;
     u32 index = 0;
     auto active = [&] { return index < kSpuLineControlEntries && d->lineControl[index].word != kSpuLineEnd; };
     u32 y = area.y;

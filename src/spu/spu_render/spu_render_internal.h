@@ -27,11 +27,12 @@ extern DFBDisplayLayerConfig WexaSPLayerConfig;
 extern IDirectFBSurface* WexaSPSurface;
 extern bdvd_dfb_surface_manager* SPURLESurfaceManager;
 extern IDirectFBSurface* SPURLESurface;
+constexpr u32 kPaletteEntries = 256;  // of each palette, the indexed surface's own included
 extern IDirectFBPalette* SPUPalette;
-extern DFBColor SPUPalCols[256];
+extern DFBColor SPUPalCols[kPaletteEntries];
 extern IDirectFBPalette* HLIPalette;
-extern DFBColor HLIPalCols[256];
-extern u32 convertedPalette[256];  // 0x00RRGGBB
+extern DFBColor HLIPalCols[kPaletteEntries];
+extern u32 convertedPalette[kPaletteEntries];  // 0x00RRGGBB
 extern u32 blitLock;
 extern u32 flipTimer;
 

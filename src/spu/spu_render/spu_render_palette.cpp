@@ -10,8 +10,6 @@ using namespace spu_render;
 
 namespace {
 
-constexpr u32 kPaletteEntries = 256;
-
 u32 Component(double value) {
     // Truncated toward zero, then clamped.
     return static_cast<u32>(std::clamp(static_cast<int>(value), 0, 255));

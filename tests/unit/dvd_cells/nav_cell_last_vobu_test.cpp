@@ -27,7 +27,7 @@ TEST_F(CellEnd, ACellStillHoldsForFortyTicksASecondAfterTwoMore) {
     const Case cases[] = {
         {2, 100, 182},
         {2, 0, 80},                    // from a counter of 0, no extra ticks
-        {1, 0xFFFFFFF0u, 27},          // around the wrap: 0xFFFFFFFE is followed by 0
+        {1, 0xFFFFFFF0u, 28},          // past 0xFFFFFFFE: two more, as every deadline
         {255, 100, kDeadlineDisarmed}  // infinite
     };
     for (const Case& c : cases) {
@@ -160,7 +160,7 @@ TEST_F(CellEnd, ThePgcEndArmsItsStillOrRunsThePostCommands) {
     // follows it, so playback stops.
     const Case cases[] = {
         {3, 10, 130, PGC_MODE_STOP, NAV_STATE_PLAY},
-        {1, 0xFFFFFFFAu, 35, PGC_MODE_STOP, NAV_STATE_PLAY},  // 40 ticks on, around the wrap
+        {1, 0xFFFFFFFAu, 36, PGC_MODE_STOP, NAV_STATE_PLAY},  // 40 ticks on, two more past 0xFFFFFFFE
         {255, 10, kDeadlineDisarmed, PGC_MODE_STOP, NAV_STATE_PLAY},
         {0, 10, kDeadlineDisarmed, PGC_MODE_STOP, NAV_STATE_STOPPED},
     };

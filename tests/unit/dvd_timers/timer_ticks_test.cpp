@@ -161,22 +161,32 @@ TEST_F(TimerTicks, CounterWrapsFromFFFFFFFEToZeroAndFiresADeadlineOfZero) {
     EXPECT_TRUE(Posted().empty()) << "a disarmed deadline fired";
 }
 
-TEST_F(TimerTicks, DeadlinesArmedAcrossTheWrapFireAfterTheirTicks) {
+TEST_F(TimerTicks, ADeadlineThatPassesTheWrapIsMovedTwoOnAndNeverReadsAsDisarmed) {
+    // The counter goes from 0xFFFFFFFE to 0, so a deadline moved two on
+    // fires one tick later than its delay: the wrap itself costs a tick.
     struct Row {
         u32 counter;
         u32 ticks;
         u32 deadline;
+        u32 fires_after;
     };
     const Row rows[] = {
-        {5, 40, 45},        {0xFFFFFFFD, 1, 0xFFFFFFFE}, {0xFFFFFFFD, 2, 0},
-        {0xFFFFFFFE, 1, 0}, {0xFFFFFFF0, 40, 25},
+        {0xFFFFFFFD, 1, 0xFFFFFFFE, 1},
+        {0xFFFFFFFD, 2, 1, 3},
+        {0xFFFFFFFD, 40, 39, 41},
+        {0xFFFFFFFE, 1, 1, 2},
+        {0xFFFFFFFE, 2, 2, 3},
+        {0xFFFFFFFE, 40, 40, 41},
+        {0, 1, 1, 1},
+        {0, 2, 2, 2},
+        {0, 40, 40, 40},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.counter);
+        SCOPED_TRACE(testing::Message() << std::hex << row.counter << " + " << std::dec << row.ticks);
         nav_timer_counter = row.counter;
         highlight_expire = nav_deadline_in(row.ticks);
         EXPECT_EQ(highlight_expire, row.deadline);
-        Ticks(row.ticks - 1, nav_cmd_timer);
+        Ticks(row.fires_after - 1, nav_cmd_timer);
         EXPECT_TRUE(Posted().empty());
         nav_cmd_timer();
         EXPECT_EQ(Posted(), std::vector<u32>{NAV_MSG_HIGHLIGHT_START});
