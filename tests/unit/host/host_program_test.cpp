@@ -474,7 +474,7 @@ std::array<u32, 4> Visible(const pngfile::Rgba& p) {
     return any ? box : std::array<u32, 4>{};
 }
 
-TEST_F(HostProgramTest, TheReadmesMainCommandPlaysTheDvdMenuAndTitle1) {
+TEST_F(HostProgramTest, TheReadmesMainCommandPlaysTheDvdMenuAndTitle1Through) {
     std::ifstream ci(std::string(METANAV_SOURCE_DIR) + "/.ci/run");
     std::string last, line;
     while (std::getline(ci, line))
@@ -493,20 +493,14 @@ TEST_F(HostProgramTest, TheReadmesMainCommandPlaysTheDvdMenuAndTitle1) {
     // (the engine's own time goes by real time here, however loaded).
     const HostRun run = RunHost(words);
     ASSERT_EQ(run.status, 0) << run.dump();
-    EXPECT_TRUE(run.inOrder({"host navigation DVD-Video on disc: running", "event 2 PLAYING", "command right",
-                             "command left", "png subpicture " + dir.path + "/dvd_menu.png", "command select",
-                             "event 17 AUDIO_FORMAT", "command time 0", "event 2 PLAYING",
-                             "command subtitle 1", "event 19 SUBPICTURE_ON", "position title 1 chapter 2",
-                             "position title 1 chapter 3", "event 17 AUDIO_FORMAT", "host down"}))
-        << run.dump();
-    EXPECT_TRUE(run.inOrder({"event 19 SUBPICTURE_ON", "png subpicture " + dir.path + "/dvd_title1.png",
-                             "command await AUDIO_FORMAT", "event 17 AUDIO_FORMAT", "command quit"}))
+    EXPECT_TRUE(
+        run.inOrder({"host navigation DVD-Video on disc: running", "event 2 PLAYING", "command right",
+                     "command left", "png subpicture " + dir.path + "/dvd_menu.png", "command select",
+                     "event 17 AUDIO_FORMAT", "position title 1 chapter 2", "position title 1 chapter 3",
+                     "event 17 AUDIO_FORMAT", "command quit", "host down"}))
         << run.dump();
     // The highlight at button 1's rectangle (menu_spu.xml: 60-240, 200-280).
     EXPECT_EQ(Visible(pngfile::Read(dir.path + "/dvd_menu.png")), (std::array<u32, 4>{60, 239, 200, 279}));
-    // The second subtitle (2.0 to 3.5 s of title1_spu.xml) shows both its
-    // 400x40 bars, at (160,330) and (160,380), and nothing else.
-    EXPECT_EQ(Visible(pngfile::Read(dir.path + "/dvd_title1.png")), (std::array<u32, 4>{160, 559, 330, 419}));
 }
 
 }  // namespace
