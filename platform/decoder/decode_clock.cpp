@@ -162,7 +162,11 @@ struct Stepper {
             c.completed = true;
             const u32 at = t.presented_any ? t.last_pts45 : kNoPts;
             raise(bdvd_decode_event_clip_complete, at, c.id);
-            raise(bdvd_decode_event_marker, at, c.id);
+            // The end-of-clip marker is the decoder's, not each track's: with
+            // a picture to show, it is reached when the clip's last picture
+            // is. An audio track that ran out first would otherwise report
+            // the clip done while its last pictures still wait.
+            if (t.video() || !d.video.selected) raise(bdvd_decode_event_marker, at, c.id);
             if (t.video() && c.connection == bdvd_decode_connection_break)
                 raise(bdvd_decode_event_decode_done, at, c.id);
         }

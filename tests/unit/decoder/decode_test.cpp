@@ -110,12 +110,13 @@ TEST_P(RealStreams, PresentationTimesMatchFfprobeAndFollowThePacing) {
                                         bdvd_decode_connection_break};
         ASSERT_EQ(bdvd_decode_clip_info(d, &video_post), bdvd_ok);
         ASSERT_EQ(bdvd_decode_clip_info(d, &audio_post), bdvd_ok);
-        // Both clips end: clip complete and marker each, and decode done for the video clip.
+        // Both clips end: clip complete each, the decoder's one marker and
+        // decode done for the video clip.
         ASSERT_TRUE(events.waitFor([](const std::vector<Event>& v) {
             auto n = [&](bdvd_decode_event_e e) {
                 return std::count_if(v.begin(), v.end(), [e](const Event& x) { return x.event == e; });
             };
-            return n(bdvd_decode_event_clip_complete) == 2 && n(bdvd_decode_event_marker) == 2 &&
+            return n(bdvd_decode_event_clip_complete) == 2 && n(bdvd_decode_event_marker) == 1 &&
                    n(bdvd_decode_event_decode_done) == 1;
         }));
         ASSERT_TRUE(feeder.drain());
@@ -169,7 +170,17 @@ TEST_P(RealStreams, PresentationTimesMatchFfprobeAndFollowThePacing) {
         for (const Event& e : events.of(bdvd_decode_event_clip_complete)) completed.push_back(e.data2);
         std::sort(completed.begin(), completed.end());
         EXPECT_EQ(completed, (std::vector<u32>{kVideoClip, kAudioClip}));
-        EXPECT_EQ(events.of(bdvd_decode_event_marker).size(), 2u);
+        // The marker is reached with the last picture, whichever track ran
+        // out first: what follows it may stop the decoder.
+        const auto markers = events.of(bdvd_decode_event_marker);
+        ASSERT_EQ(markers.size(), 1u);
+        EXPECT_EQ(markers[0].data2, kVideoClip);
+        EXPECT_EQ(markers[0].data1, expected.back());
+        const auto marker_at = std::find_if(
+            all.begin(), all.end(), [](const Event& e) { return e.event == bdvd_decode_event_marker; });
+        const auto last_pts = std::find_if(all.rbegin(), all.rend(),
+                                           [](const Event& e) { return e.event == bdvd_decode_event_pts; });
+        EXPECT_GT(marker_at, last_pts.base() - 1);
         const auto done = events.of(bdvd_decode_event_decode_done);
         ASSERT_EQ(done.size(), 1u);  // the video clip ended with a break
         EXPECT_EQ(done[0].data2, kVideoClip);

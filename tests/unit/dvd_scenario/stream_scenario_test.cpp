@@ -4,12 +4,14 @@
 // subtitle bars on the sub-picture plane.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/dvd/dvd_stream.h"
 #include "decoder/standin_decode.h"
 #include "dvd_engine_scenario.h"
+#include "dvd_ifo.h"
 #include "png_file.h"
 
 namespace {
@@ -119,6 +121,32 @@ TEST_F(SubpictureScenario, OnOffAndStreamChangeShowAndRemoveTheSubtitles) {
     ASSERT_NO_FATAL_FAILURE(Replay());
     EXPECT_TRUE(Shows(first, 1500));
     EXPECT_EQ(pgc_domain.load(), 3u) << "all of it within title 1";
+}
+
+// Cell 2 ends in a cell command, so the engine stops between it and cell 3:
+// only once its last picture has been shown, with the second subtitle
+// (2.0 to 3.5 s) on screen until then, a second of it.
+TEST_F(SubpictureScenario, TheSecondSubtitleStaysUntilTheLastPictureOfItsCell) {
+    const Box second = Subtitle("sub2.png");
+    u32 cell2End = 0;  // 90 kHz
+    for (const dvdifo::NavPack& p : dvdifo::ReadNavPacks(Fixture("dvd.iso"), 1, 1000))
+        if (p.fields.cellId == 2) cell2End = std::max(cell2End, p.fields.vobuEndPtm);
+    ASSERT_NE(cell2End, 0u);
+    cells_ = PlayTitle1FromMenu();
+    ASSERT_EQ(cells_.size(), 3u);
+    ASSERT_TRUE(Reports(kSubtitleDisplay, 1, USR_EVENT_SUBPICTURE_ON));
+    ASSERT_TRUE(Shows(second, 3500));
+    u32 shown = 0;
+    while (SubpicturePlaneBox("title") == second && shown < 3000) {
+        Run(100);
+        shown += 100;
+    }
+    EXPECT_GE(shown, 900u) << "the subtitle went before its cell's end";
+    constexpr u32 kFrame = 3003;  // NTSC, 90 kHz
+    const std::vector<u32> presented = standin::decode::Decoder(1).video_feed.presented;
+    EXPECT_TRUE(std::any_of(presented.begin(), presented.end(), [&](u32 pts45) {
+        return pts45 >= (cell2End - kFrame) / 2 - 1 && pts45 < cell2End / 2;
+    })) << "cell 2's last picture was not shown";
 }
 
 }  // namespace

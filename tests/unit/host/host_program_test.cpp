@@ -508,11 +508,15 @@ TEST_F(HostProgramTest, TheReadmesMainCommandPlaysTheDvdMenuAndTitle1Through) {
     EXPECT_TRUE(
         run.inOrder({"host navigation DVD-Video on disc: running", "event 2 PLAYING", "command right",
                      "command left", "png subpicture " + dir.path + "/dvd_menu.png", "command select",
-                     "event 17 AUDIO_FORMAT", "position title 1 chapter 2", "position title 1 chapter 3",
-                     "event 17 AUDIO_FORMAT", "command quit", "host down"}))
+                     "event 17 AUDIO_FORMAT", "command subtitle 1", "event 19 SUBPICTURE_ON",
+                     "position title 1 chapter 2", "png subpicture " + dir.path + "/dvd_title1.png",
+                     "position title 1 chapter 3", "event 17 AUDIO_FORMAT", "command quit", "host down"}))
         << run.dump();
     // The highlight at button 1's rectangle (menu_spu.xml: 60-240, 200-280).
     EXPECT_EQ(Visible(pngfile::Read(dir.path + "/dvd_menu.png")), (std::array<u32, 4>{60, 239, 200, 279}));
+    // Title 1's second subtitle (title1_spu.xml, sub2.png): two bars of
+    // 400x40 at (160,330) and (160,380).
+    EXPECT_EQ(Visible(pngfile::Read(dir.path + "/dvd_title1.png")), (std::array<u32, 4>{160, 559, 330, 419}));
 }
 
 }  // namespace
