@@ -69,7 +69,10 @@ void ExpectPaced(const std::vector<NavPack>& packs, const std::vector<Presented>
 
 class PacedPlay : public DvdPlayTest {
 protected:
-    PacedPlay() { pacing_ = sd::Pacing::Paced; }
+    PacedPlay() {
+        pacing_ = sd::Pacing::Paced;
+        withConfiguration_ = true;
+    }
 };
 
 TEST_F(PacedPlay, EachPackComesWhenItsPicturesPresentTheFirstAtOnce) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/metanav/timing_profiling.h"
 #include "decoder/standin_decode.h"
 #include "dr/dr_base/dr.h"
 #include "drive/drive_control.h"
@@ -214,6 +215,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(sd::ResetForTests());
         sd::SetPacing(pacing_);
+        // The first presentation start that reaches the output configuration
+        // makes the process's timing profile, which outlives every engine.
+        (void)cTimingProfiling::Instance();
         leaks_.emplace();
         DriveReset();
         DriveSetTimings(10, 10, 10);

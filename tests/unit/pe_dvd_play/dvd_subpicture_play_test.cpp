@@ -179,23 +179,6 @@ private:
 };
 
 class SubpicturePlay : public DvdPlayTest {
-public:
-    // The first paced play with the output configuration in a process makes
-    // one allocation that outlives the engine (later plays make none); one
-    // play before the suite keeps it out of the tests' leak checks.
-    static void SetUpTestSuite() {
-        struct FirstPlay : SubpicturePlay {
-            void TestBody() override {}
-            void Run() {
-                SetUp();
-                if (!HasFatalFailure()) PlayTitle(TitleOne());
-                leaks_.reset();  // what this play leaves is the allocation in question
-                TearDown();
-            }
-        };
-        FirstPlay().Run();
-    }
-
 protected:
     SubpicturePlay() {
         pacing_ = sd::Pacing::Paced;
