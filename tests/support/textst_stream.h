@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -137,12 +138,13 @@ inline Description Describe(const std::string& name) {
 }
 
 // The PES packets of PID 0x1800 back to back, as a preload collects them:
-// the payload of each source packet behind its adaptation field.
-inline std::vector<uint8_t> CollectPes(const std::vector<uint8_t>& sourcePackets) {
+// the payload of each source packet behind its adaptation field, up to the
+// first packet without its sync byte.
+inline std::vector<uint8_t> CollectPes(std::span<const uint8_t> sourcePackets) {
     std::vector<uint8_t> out;
     for (std::size_t at = 0; at + 192 <= sourcePackets.size(); at += 192) {
         const uint8_t* p = sourcePackets.data() + at;
-        if (p[4] != 0x47) throw std::runtime_error("source packet without its sync byte");
+        if (p[4] != 0x47) break;
         const unsigned pid = (p[5] & 0x1F) << 8 | p[6];
         if (pid != 0x1800 || !(p[7] & 0x10)) continue;
         const std::size_t start = p[7] & 0x20 ? 9 + p[8] : 8;
