@@ -78,22 +78,28 @@ bool ScanAlone(PGPesState& pes, Cursor& c) {
     return false;
 }
 
+// A start code may be split anywhere across calls, even over calls of one
+// or two bytes: the carry joins the new bytes until a start code or three
+// bytes of new data decide.
 bool PGScanForStartCode(PGPesState& pes, Cursor& c) {
     if (pes.carryCount == 0) return ScanAlone(pes, c);
     const u32 carried = pes.carryCount;
-    if (c.left < 3) {
-        AppLog("UNHANDLED CASE IN PGScanForStartCode");
-        pes.carryCount = 0;
-        return ScanAlone(pes, c);
-    }
+    const u32 taken = std::min(c.left, 3u);
     u8 joined[6];
     std::memcpy(joined, pes.carry, carried);
-    std::memcpy(joined + carried, c.data, 3);
-    for (u32 j = 0; j < carried; ++j) {
+    std::memcpy(joined + carried, c.data, taken);
+    for (u32 j = 0; j < carried && j + 4 <= carried + taken; ++j) {
         if (StartsAt(joined, j)) {
             c.advance(4 - carried + j);
             return true;
         }
+    }
+    if (taken == c.left && taken < 3) {
+        const u32 keep = std::min(carried + taken, 3u);
+        std::memcpy(pes.carry, joined + carried + taken - keep, keep);
+        pes.carryCount = keep;
+        c.advance(taken);
+        return false;
     }
     pes.carryCount = 0;
     return ScanAlone(pes, c);
