@@ -33,7 +33,10 @@ PGRoom PGWaitForBufferSpace(tag_PGInfo* info, u32 bytes, u32 view) {
     const auto& r = parser->readOffset;
     if (w + bytes < size) {
         if (r <= w) return Running(info) ? PGRoom::Ready : PGRoom::Stopped;
-        return WaitUntil(info, [&] { return r > w + bytes || r < w; }) ? PGRoom::Ready : PGRoom::Stopped;
+        // The parser is still on the previous lap. It may also catch up with
+        // the writer (r == w) after the last unit before the end: waiting for
+        // r < w alone would then wait for ever.
+        return WaitUntil(info, [&] { return r > w + bytes || r <= w; }) ? PGRoom::Ready : PGRoom::Stopped;
     }
     if (r > w) {
         const u32 atEntry = r;
