@@ -21,6 +21,7 @@ enum class Arg : u8 {
     kFormat,   // optional: a format word
     kMsec,     // required: milliseconds
     kEvent,    // required event, optional milliseconds
+    kSeconds,  // required seconds, optional milliseconds
     kCode,     // required command code, optional parameter
     kSetting,  // required setting name, then its numbers
     kPin,      // required directory and PIN
@@ -37,6 +38,7 @@ enum class Action : u8 {
     kStatus,
     kWait,
     kAwait,
+    kAwaitTime,
     kSet,
     kGet,
     kSettings,
@@ -59,7 +61,7 @@ constexpr u32 kAudioStream = 23;
 constexpr u32 kTitleMenu = 25;
 constexpr u32 kSubtitleStream = 41;
 
-constexpr std::array<Row, 36> kCommands{{
+constexpr std::array<Row, 37> kCommands{{
     {"play", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PLAY,
      "play (with nothing navigating: close the tray)"},
     {"stop", Arg::kNone, Action::kEngine, ZEBU_COMMAND_STOP, "stop playback"},
@@ -93,6 +95,8 @@ constexpr std::array<Row, 36> kCommands{{
      "wait MS: let the engine run for MS milliseconds (prints each new position)"},
     {"await", Arg::kEvent, Action::kAwait, 0,
      "await EVENT [MS]: wait (default 10000 ms) for an event (number or name; prints each new position)"},
+    {"await-time", Arg::kSeconds, Action::kAwaitTime, 0,
+     "await-time S [MS]: wait (default 10000 ms) until the title has played S seconds"},
     {"png", Arg::kLayer, Action::kPng, 0, "png LAYER PATH: write a graphics plane to a PNG file"},
     {"set", Arg::kSetting, Action::kSet, 0, "set NAME VALUE...: change a setting (names below)"},
     {"get", Arg::kSetting, Action::kGet, 0, "get NAME [ARG...]: print a setting or what is playing"},
@@ -255,6 +259,15 @@ bool HostParseCommandWords(const std::vector<std::string>& words, std::vector<Ho
                 if (i + 1 < words.size() && HostNumber(words[i + 1])) c.arg2 = *HostNumber(words[++i]);
                 break;
             }
+            case Arg::kSeconds:
+                if (!more || !HostNumber(words[i + 1])) {
+                    error = word + ": needs a number of seconds";
+                    return false;
+                }
+                c.arg = *HostNumber(words[++i]);
+                c.arg2 = 10000;
+                if (i + 1 < words.size() && HostNumber(words[i + 1])) c.arg2 = *HostNumber(words[++i]);
+                break;
             case Arg::kSetting:
                 if (!HostParseSetting(word == "set" ? HostVerb::kSet : HostVerb::kGet, words, i, c.setting,
                                       error))
@@ -343,7 +356,7 @@ HostResult HostRunCommand(const HostCommand& c, HostSession& s) {
     if (c.row < 0 || static_cast<size_t>(c.row) >= kCommands.size() || !s.engine) return HostResult::kFailed;
     const Row& row = kCommands[static_cast<size_t>(c.row)];
     cMetaNav& engine = *s.engine;
-    if (row.action != Action::kAwait) s.mark = HostEventMark();
+    if (row.action != Action::kAwait && row.action != Action::kAwaitTime) s.mark = HostEventMark();
     // The engine's command queue holds one command: one given right after
     // another finds it full for a moment, so the host tries again awhile.
     auto send = [&](u32 code, u32 parameter) {
@@ -405,6 +418,22 @@ HostResult HostRunCommand(const HostCommand& c, HostSession& s) {
             HostError("await: no event " + std::to_string(c.arg) + " within " + std::to_string(c.arg2) +
                       " ms");
             return HostResult::kFailed;
+        }
+        case Action::kAwaitTime: {
+            // The play time the position line shows, looked at as often as it.
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.arg2);
+            while (HostReadPosition(engine).seconds < c.arg) {
+                if (s.stop()) return HostResult::kDone;
+                if (std::chrono::steady_clock::now() >= giveUp) {
+                    HostError("await-time: the title did not reach " + std::to_string(c.arg) + " s within " +
+                              std::to_string(c.arg2) + " ms");
+                    return HostResult::kFailed;
+                }
+                s.position.Poll(engine);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            s.position.Poll(engine);
+            return HostResult::kDone;
         }
         case Action::kSet:
         case Action::kGet:

@@ -21,6 +21,7 @@
 #include "drive/drive_control.h"
 #include "dvd_ifo.h"
 #include "dvd_nav_disc.h"
+#include "dvd_nav_state.h"
 #include "nav_engine_calls.h"
 #include "usrapi/usrapi.h"
 
@@ -56,57 +57,18 @@ protected:
         UsrRemoveCallback(KeepEvent);
         UsrUninitialize();
         navcalls::PassThrough();
-        ResetState();
-        pgc_domain = DOMAIN_FIRST_PLAY;
+        dvdstate::ResetNavigatorWithoutDisc();
     }
 
+    // A title's cells playing from the first at normal speed.
     static void ResetState() {
-        pgc_gi = {};
-        pgc_cmdti = {};
-        for (auto& p : pgc_pgmap) p = 0;
-        for (auto& c : c_pbi) c = {};
-        for (auto& c : c_posi) c = {};
-        nvpck = {};
-        vtsi_mat = {};
+        dvdstate::ResetNavigatorWithoutDisc();
         pgc_domain = DOMAIN_TITLE;
         nav_state = NAV_STATE_PLAY;
         player_state = PLAYER_STATE_NORMAL;
-        next_cell = 0;
-        next_pgn = 0;
-        next_cell_v1 = 0;
-        next_pgn_v1 = 0;
         next_pgcn = 1;
-        next_vts_sa = 0;
-        last_vobu_flag = 0;
-        last_vobu_mode = 0;
-        ptt_v1 = tt_v1 = vts_tt_v1 = 0xFFFFFFFF;
-        sprm[3] = 1;
-        misauthored_dvd = 0;
-        trick_rsm = 0;
-        trick_rsm_cell = 0;
-        trick_resume_offset = 0;
-        menu_rsm = 0;
-        rsm_nv_pck_lbn = 0;
-        rsm_nsml_agli = 0;
-        rsm_sml_agli = {};
-        angle_change = 0;
-        angle_num_tt = 0;
         angle_cell_start = 0;
-        goto_angle = 0;
         fAngleReady = 1;
-        repeat_mode = 0;
-        A_B_count = 0;
-        A_addr = B_addr = 0;
-        playback_mode = 0;
-        pg_repeat_count = 0;
-        pgc_mode = PGC_MODE_STOP;
-        nav_timer_counter = 0;
-        button_sl_expire = kDeadlineDisarmed;
-        cell_still_expire = kDeadlineDisarmed;
-        pgc_still_expire = kDeadlineDisarmed;
-        send_another_cell_request = 0;
-        wait_decode_done = 0;
-        disc_type = 0;
     }
 
     // Cells 1..n as given, programs starting at the given cells.

@@ -18,19 +18,9 @@ namespace {
 
 using dvdnav_test::Fixture;
 
+// The inserted disc's start, playing.
 void ResetPosition() {
-    gprm_init();
-    for (u32 i = 0; i < kSprmCount; ++i) sprm[i] = 0;
-    sprm[3] = 1;
-    sprm[8] = 1024;
-    sprm[13] = kParentalOff;
-    next_vtsn = 0;
-    next_vts_sa = 0;
-    next_pgcn = 0;
-    last_sector_address = 0;
-    last_start_address = 0;
-    rsm_info = {};
-    title_play_enter = 0;
+    dvdstate::ResetNavigatorState();
     nav_state = NAV_STATE_PLAY;
 }
 

@@ -13,30 +13,24 @@
 #include "core/dvd/nav_task.h"
 #include "core/dvd/parstask.h"
 #include "core/dvd/pgc_play.h"
+#include "dvd_nav_state.h"
 
 namespace dvdcmd_test {
 
 using Command = std::array<u8, 8>;
 
-// A PGC of five programs over nine cells: programs start at cells 1, 3, 5, 6, 8.
+// A PGC of five programs over nine cells, on cleared tables: programs start
+// at cells 1, 3, 5, 6, 8.
 inline void LoadFivePrograms() {
-    std::memset(&pgc_gi, 0, sizeof pgc_gi);
-    std::memset(pgc_pgmap, 0, sizeof pgc_pgmap);
     pgc_gi.number_of_programs = 5;
     pgc_gi.number_of_cells = 9;
     const u8 entries[] = {1, 3, 5, 6, 8};
     std::memcpy(pgc_pgmap, entries, sizeof entries);
-    playback_mode = 0;
-    pg_repeat_count = 0;
 }
 
+// Title 1 of one title set, playing program 1 of the five-program PGC.
 inline void ResetWorld() {
-    gprm_init();
-    for (u32 i = 0; i < kSprmCount; ++i) sprm[i] = 0;
-    sprm[3] = 1;
-    sprm[4] = 1;
-    sprm[8] = 1024;
-    sprm[13] = kParentalOff;
+    dvdstate::ResetNavigatorWithoutDisc();
     pgc_domain = DOMAIN_TITLE;
     nav_state = NAV_STATE_PLAY;
     pgc_mode = PGC_MODE_SEQUENTIAL;
@@ -44,15 +38,8 @@ inline void ResetWorld() {
     next_vtsn = 1;
     next_pgn = 1;
     next_cell = 1;
-    rsm_info = {};
-    settmppml_on = 0;
-    temp_pml = 0;
-    suspending_nav_cmd = 0;
-    title_play_enter = 0;
     dvd_system_params.audio_selected = 0;
     dvd_system_params.subpicture_selected = 0;
-    tt_srpti = {};
-    std::memset(tt_srp, 0, sizeof tt_srp);
     tt_srpti.number_of_titles = 1;
     tt_srp[0].number_of_angles = 2;
     tt_srp[0].title_set_number = 1;

@@ -25,6 +25,7 @@
 #include "core/dvd/trickmode.h"
 #include "dvd_ifo.h"
 #include "dvd_nav_disc.h"
+#include "dvd_nav_state.h"
 #include "log_capture.h"
 #include "nav_engine_calls.h"
 #include "os/os.h"
@@ -49,34 +50,10 @@ protected:
         ASSERT_EQ(UsrInitialize(), 0);
         ASSERT_EQ(UsrRegisterCallback(Record, this), 0);
         ASSERT_TRUE(disc.insert(Fixture("dvd.iso"), true));
-        gprm_init();
-        for (auto& r : sprm) r = 0;
-        sprm[3] = 1;
-        sprm[8] = 1024;
-        sprm[13] = kParentalOff;
+        dvdstate::ResetNavigatorState();
         nav_state = NAV_STATE_PLAY;
         player_state = PLAYER_STATE_NORMAL;
         disc_type = 4;
-        nvpck = {};
-        num_of_times = vobu_button_hl = hli_count = 0;
-        reset_scr_flag = forcedly_reset_scr = 0;
-        angle_change = goto_angle = 0;
-        angle_num_tt = 0;
-        angle_flag = 0;
-        angle_cell_start = 1;
-        last_vobu_flag = 0;
-        next_cell_v1 = 0;
-        ptt_v1 = tt_v1 = vts_tt_v1 = kNone;
-        repeat_mode = 0;
-        A_B_count = 0;
-        trick_rsm = 0;
-        nv_tmr_100 = 0;
-        adjust_nv_tmr = 0;
-        zoom_on = 0;
-        which_sp = 0;
-        button_num = button_offset = 0;
-        nav_timer_counter = 0;
-        highlight_expire = button_sl_expire = kDeadlineDisarmed;
         queue_nav = OS_MsgQCreate(kNavQueueDepth, sizeof(tagNAV_MSG), 0);
         ASSERT_NE(queue_nav, 0u);
         navcalls::Record();
@@ -87,7 +64,7 @@ protected:
         queue_nav = 0;
         UsrRemoveCallback(Record);
         UsrUninitialize();
-        pgc_domain = DOMAIN_FIRST_PLAY;
+        dvdstate::ResetNavigatorState();
     }
 
     // Title 1 (VTS 1, PGC 1: three cells of one chapter each) as its first

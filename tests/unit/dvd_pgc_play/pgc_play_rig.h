@@ -23,6 +23,7 @@
 #include "core/dvd/parstask.h"
 #include "core/dvd/pgc_play.h"
 #include "dvd_nav_disc.h"
+#include "dvd_nav_state.h"
 #include "log_capture.h"
 #include "nav_engine_calls.h"
 #include "usrapi/usrapi.h"
@@ -37,37 +38,12 @@ struct Event {
     bool operator==(const Event&) const = default;
 };
 
+// A fresh start playing, past the logo.
 inline void ResetPlayer() {
-    fKillNavTasks = 0;
+    dvdstate::ResetNavigatorState();
     nav_state = NAV_STATE_PLAY;
     player_state = PLAYER_STATE_NORMAL;
-    pgc_domain = DOMAIN_FIRST_PLAY;
-    pgc_mode = PGC_MODE_STOP;
-    next_vtsn = 0;
-    next_vts_sa = 0;
-    next_pgcn = 0;
-    next_pgn = 0;
-    next_cell = 0;
-    last_sector_address = 0;
-    last_start_address = 0;
-    rsm_info = {};
-    repeat_mode = 0;
-    A_B_count = 0;
-    disc_error_flag = 0;
-    parental_prohibit = 0;
-    zoom_on = 0;
-    title_play_enter = 0;
-    nav_suspend_flag = 0;
-    continuous_skip_tt = 0;
-    search_on = 0;
     power_on_flag = 1;
-    prev_pg_prohibited = 0;
-    lang_index = 0;
-    nvpck = {};
-    nv_pck_ready = 0;
-    sprm_init();
-    gprm_init();
-    set_sprm(13, kParentalOff);
 }
 
 class PgcPlayTest : public dvdnav_test::DvdNavDiscTest {

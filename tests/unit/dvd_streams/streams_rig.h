@@ -17,6 +17,7 @@
 #include "core/dvd/hw_init.h"
 #include "core/dvd/nav_task.h"
 #include "core/dvd/pgc_play.h"
+#include "dvd_nav_state.h"
 #include "log_capture.h"
 #include "nav_engine_calls.h"
 #include "usrapi/usrapi.h"
@@ -84,14 +85,12 @@ protected:
         navcalls::PassThrough();
         UsrRemoveCallback(Keep);
         UsrUninitialize();
-        pgc_domain = DOMAIN_FIRST_PLAY;
+        dvdstate::ResetNavigatorState();
     }
 
     // Every case of a table starts from here.
     void reset() {
-        vtsi_mat = {};
-        vmgi_mat = {};
-        pgc_gi = {};
+        dvdstate::ResetNavigatorWithoutDisc();
         resetRegisters();
     }
     // The registers, the decoder state and the records, on the tables as they are.
@@ -105,16 +104,7 @@ protected:
         dvd_system_params.menu_lang = kLangNone;
         pgc_domain = DOMAIN_TITLE;
         nav_state = NAV_STATE_PLAY;
-        gSPUSubStreamID = 0;
-        gSPUStateInfo = 0;
-        which_sp = 0;
-        a_drc_fs = 0;
-        astn_in_pre_stop = 0;
-        audio_mode[0] = audio_mode[1] = 0xFF;
-        video_mode[0] = temp_video_mode[0] = 0xFF;
-        video_mode[1] = temp_video_mode[1] = 0;
-        modify_video_mode = 0;
-        TV_Type_Changed = 0;
+        dvdstate::ResetDecoderModes();
         zoom_on = 0;
         navcalls::Record();
         log_.clear();

@@ -17,6 +17,7 @@
 #include "core/dvd/parstask.h"
 #include "core/dvd/pgc_play.h"
 #include "core/dvd/trickmode.h"
+#include "dvd_nav_state.h"
 #include "log_capture.h"
 #include "os/os.h"
 #include "usrapi/usrapi.h"
@@ -24,27 +25,11 @@
 
 // The state the tests change, as a playing title leaves it.
 inline void ResetNavigator() {
+    dvdstate::ResetNavigatorWithoutDisc();
     nav_state = NAV_STATE_PLAY;
     player_state = PLAYER_STATE_NORMAL;
     pgc_domain = DOMAIN_TITLE;
-    wait_for_button_hl = 0;
-    save_rsm_on_exit = 0;
-    wait_decode_done = 0;
-    rsm_file_path[0] = '\0';
-    pgc_gi = {};
     pgc_mode = PGC_MODE_SEQUENTIAL;
-    nvpck = {};
-    nv_pck_ready = 0;
-    nav_pack_abort = 0;
-    nav_pack_suspend = 0;
-    wait_first_nvpck = 0;
-    during_search = 0;
-    adjust_nv_tmr = 0;
-    last_vobu_mode = 0;
-    disc_error_count = 0;
-    prev_ptt_count = 0;
-    prev_eltm = 0;
-    modify_video_mode = 0;
 }
 
 struct SeenEvent {

@@ -20,6 +20,7 @@
 #include "core/dvd/pgc_play.h"
 #include "core/dvd/readdir.h"
 #include "core/dvd/trickmode.h"
+#include "dvd_nav_state.h"
 #include "log_capture.h"
 #include "nav_engine_calls.h"
 #include "os/os.h"
@@ -58,50 +59,20 @@ protected:
     // A sequential title playing its second cell of three, with a NAV pack
     // that shows no buttons.
     void Reset() {
+        dvdstate::ResetNavigatorWithoutDisc();
         nav_state = NAV_STATE_PLAY;
         player_state = PLAYER_STATE_NORMAL;
         pgc_domain = DOMAIN_TITLE;
-        WAIT_NEXT_CMD = 0;
         disc_type = 4;
-        disc_error_flag = 0;
-        read_in_progress = 0;
-        pgc_gi = {};
         pgc_gi.number_of_cells = 3;
-        for (C_PBI& c : c_pbi) c = {};
-        pgc_cmdti = {};
         pgc_mode = PGC_MODE_SEQUENTIAL;
         next_cell = 2;
-        nvpck = {};
         nv_pck_ready = 1;
-        wait_first_nvpck = 0;
-        during_search = 0;
-        skip_flag = 0;
-        zoom_on = 0;
-        zoom_cursor_flg = 0;
-        repeat_mode = 0;
-        repeat_count = 0;
-        A_B_count = 0;
-        A_addr = B_addr = 0;
-        rsm_info = {};
-        stop_location = {};
-        parental_location = {};
-        resume_location = {};
-        fParental_Play = 0;
-        fWaiting_Parental_Play = 0;
-        nav_suspend_flag = 0;
-        prev_menu_key = 0;
-        angle_change = 0;
-        angle_num_tt = 0;
-        tt_srpti = {};
         tt_srpti.number_of_titles = 2;
-        tt_srp[0] = {};
         tt_srp[0].number_of_chapters = 3;
         tt_srp[0].number_of_angles = 1;
         tt_srp[1] = tt_srp[0];
-        sprm[4] = 1;
-        sprm[3] = 1;
         time_info->seq_title_word = 1;
-        ptt_v1 = vts_tt_v1 = tt_v1 = 0xFFFFFFFF;
         clearEvents();
         log_.clear();
     }

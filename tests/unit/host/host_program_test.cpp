@@ -123,10 +123,11 @@ TEST_F(HostProgramTest, HelpSaysHowToUseIt) {
     const HostRun run = RunHost({"--help"});
     ASSERT_EQ(run.status, 0) << run.dump();
     EXPECT_EQ(run.find("Usage: metanav-host"), 0) << run.dump();
-    for (const char* part : {"--disc PATH", "--usb DIR", "--root DIR", "start", "eject", "quit",
-                             "Exit status", "pin-check DIR PIN", "set speaker-volume SPEAKER PERCENT",
-                             "get speaker-volume SPEAKER", "get nav-state", "title-menu", "chapter N",
-                             "time S", "audio N", "subtitle N", "png LAYER PATH", "layers: subpicture"})
+    for (const char* part :
+         {"--disc PATH", "--usb DIR", "--root DIR", "start", "eject", "quit", "Exit status",
+          "pin-check DIR PIN", "set speaker-volume SPEAKER PERCENT", "get speaker-volume SPEAKER",
+          "get nav-state", "title-menu", "chapter N", "time S", "await-time S [MS]", "audio N", "subtitle N",
+          "png LAYER PATH", "layers: subpicture"})
         EXPECT_NE(run.out.find(part), std::string::npos) << part;
     EXPECT_EQ(run.find("host engine up"), -1) << "--help starts no engine";
 }
@@ -145,6 +146,8 @@ TEST_F(HostProgramTest, BadArgumentsExitTwoBeforeTheEngineStarts) {
         {{"wait", "soon"}, "wait: needs a number of milliseconds"},
         {{"cmd", "73"}, "cmd: needs a command code from 0 to 72"},
         {{"await", "NO_SUCH_EVENT"}, "await: needs an event type"},
+        {{"await-time"}, "await-time: needs a number of seconds"},
+        {{"await-time", "soon"}, "await-time: needs a number of seconds"},
         {{"formats", "quit", "bogus"}, "unknown command 'bogus'"},
         {{"set"}, "set: needs a setting name"},
         {{"set", "loudness", "3"}, "set: unknown setting 'loudness'"},
@@ -168,6 +171,15 @@ TEST_F(HostProgramTest, BadArgumentsExitTwoBeforeTheEngineStarts) {
         EXPECT_NE(run.err.find("--help"), std::string::npos) << run.dump();
         EXPECT_EQ(run.find("host engine up"), -1) << run.dump();
     }
+}
+
+// Without a title playing the play time stays 0: the wait gives up after
+// the time given, fails the run and names what it waited for.
+TEST_F(HostProgramTest, AwaitTimeGivesUpWhenNoTitleReachesTheTime) {
+    const HostRun run = RunHost({"-q", "await-time", "1", "300", "status"});
+    EXPECT_EQ(run.status, 1) << run.dump();
+    EXPECT_NE(run.err.find("await-time: the title did not reach 1 s within 300 ms"), std::string::npos)
+        << run.dump();
 }
 
 // A fresh root folder for a run; removed afterwards.
