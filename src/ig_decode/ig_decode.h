@@ -2,8 +2,9 @@
 // presentation engine and stream control use it. Results are IG status
 // words: 0x70000 success.
 //
-// Not built yet: every function logs "<name>: not built yet" and fails
-// (0x70001, or 0 for the queries) until the decoder exists.
+// Not built yet: every function but the run-length and colour ones at the
+// end logs "<name>: not built yet" and fails (0x70001, or 0 for the queries)
+// until the decoder exists.
 #pragma once
 
 #include "util/types.h"
@@ -57,5 +58,13 @@ u32 IGIsPopupOn(tag_IGInfo* decoder);
 // stream parsed; 0x70008 null decoder.
 u32 IGGetStreamAndUIModel(tag_IGInfo* decoder, u8* model);
 u32 IGSetColorSpace(tag_IGInfo* decoder, u32 space);
+
+// The PG decoder's run-length decoder and colour conversions under the IG
+// names (pg_decode/pg_rle.h), defined by the same code; the mismatch log line
+// names IGRLEDecode.
+u32 IGRLEDecode(const u8* source, u32 length, u8* destination, u32 expected, u32 pitch, u32 width,
+                u32 height);
+u32 IGMakeARGBfromYCrCb601(u8 y, u8 cr, u8 cb, u8 t);
+u32 IGMakeARGBfromYCrCb709(u8 y, u8 cr, u8 cb, u8 t);
 
 }  // extern "C"

@@ -1049,7 +1049,7 @@ TEST_P(OracleDisc, AgreesWithLibblurayAndFfprobe) {
 
 INSTANTIATE_TEST_SUITE_P(Trees, OracleDisc,
                          ::testing::Values("hdmv", "v0100", "v0240", "damaged", "bdj", "angle", "stereo",
-                                           "big", "content13", "BDATESTING", "BDATESTING.iso"),
+                                           "big", "content13", "BDATESTING", "BDATESTING.iso", "textst"),
                          [](const ::testing::TestParamInfo<const char*>& p) {
                              std::string n = p.param;
                              std::replace(n.begin(), n.end(), '.', '_');

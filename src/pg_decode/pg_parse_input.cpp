@@ -1,0 +1,310 @@
+// PES input of a view: finds the packets in pieces of any size, assembles
+// their headers, copies their payloads into the ring as units and posts one
+// parse message per unit. An object too large for one packet is joined from
+// its fragments into one unit.
+//
+// Every write stays inside the room reserved for its unit. Input that would
+// pass it (an object longer than the ring, fragments carrying more than their
+// object declared, fragments out of order, a header longer than its packet)
+// is refused with a log line; the input then looks for the next start code.
+#include <algorithm>
+#include <cstring>
+
+#include "os/os.h"
+#include "pg_decode/pg_info.h"
+#include "util/log.h"
+
+namespace {
+
+constexpr u8 kStartCode[4] = {0x00, 0x00, 0x01, 0xBD};
+constexpr u32 kFullPacketLength = 0xFFFF;
+constexpr u8 kFirstFragment = 0x80;
+constexpr u8 kLastFragment = 0x40;
+// An object's unit holds its 14 header bytes and data length - 4 bytes of code.
+constexpr u32 kObjectUnitExtra = 10;
+
+// Where the feeder is in the data of one call.
+struct Cursor {
+    const u8* data;
+    u32 left;
+    void advance(u32 n) {
+        data += n;
+        left -= n;
+    }
+};
+
+enum class Step { Continue, NeedMore, Done };
+
+u32 Be16(const u8* p) { return static_cast<u32>(p[0]) << 8 | p[1]; }
+
+// 33-bit 90 kHz time stamp without its lowest bit.
+u32 TimeStamp(const u8* b) {
+    return static_cast<u32>(b[0] & 0x0E) << 28 | (Be16(b + 1) >> 1) << 14 | Be16(b + 3) >> 2;
+}
+
+void Reset(tag_PGInfo* info, PGInputState& in) {
+    info->currentTime = 0;
+    in.inPes = 0;
+    in.objectContinuation = 0;
+    in.sequenceFlags = 0;
+    if (in.unitStartRecorded) in.writeOffset = in.unitStart;
+    in.unitStartRecorded = 0;
+    in.unitStart = 1;
+    in.unitLimit = 0;
+    in.pes = PGPesState{};
+}
+
+// A start code at `at` of `bytes`, looked for at positions 0 to last.
+bool StartsAt(const u8* bytes, u32 at) { return std::memcmp(bytes + at, kStartCode, sizeof kStartCode) == 0; }
+
+// Scans the call's data alone; false when no start code was found (the
+// carry then holds the last bytes).
+bool ScanAlone(PGPesState& pes, Cursor& c) {
+    if (c.left <= 3) {
+        std::memcpy(pes.carry, c.data, c.left);
+        pes.carryCount = c.left;
+        c.advance(c.left);
+        return false;
+    }
+    for (u32 p = 0; p + 4 <= c.left; ++p) {
+        if (StartsAt(c.data, p)) {
+            c.advance(p + 4);
+            return true;
+        }
+    }
+    std::memcpy(pes.carry, c.data + c.left - 3, 3);
+    pes.carryCount = 3;
+    c.advance(c.left);
+    return false;
+}
+
+// A start code may be split anywhere across calls, even over calls of one
+// or two bytes: the carry joins the new bytes until a start code or three
+// bytes of new data decide.
+bool PGScanForStartCode(PGPesState& pes, Cursor& c) {
+    if (pes.carryCount == 0) return ScanAlone(pes, c);
+    const u32 carried = pes.carryCount;
+    const u32 taken = std::min(c.left, 3u);
+    u8 joined[6];
+    std::memcpy(joined, pes.carry, carried);
+    std::memcpy(joined + carried, c.data, taken);
+    for (u32 j = 0; j < carried && j + 4 <= carried + taken; ++j) {
+        if (StartsAt(joined, j)) {
+            c.advance(4 - carried + j);
+            return true;
+        }
+    }
+    if (taken == c.left && taken < 3) {
+        const u32 keep = std::min(carried + taken, 3u);
+        std::memcpy(pes.carry, joined + carried + taken - keep, keep);
+        pes.carryCount = keep;
+        c.advance(taken);
+        return false;
+    }
+    pes.carryCount = 0;
+    return ScanAlone(pes, c);
+}
+
+class Feeder {
+public:
+    Feeder(tag_PGInfo* info, u32 view, Cursor c)
+        : info_(info), view_(view), parser_(info->parsers[view]), in_(parser_->input), c_(c) {}
+
+    u32 run() {
+        while (true) {
+            Step step = Step::Continue;
+            if (!in_.inPes) {
+                step = scan();
+            } else if (!in_.pes.headerAssembled) {
+                step = assembleHeader();
+            } else if (in_.pes.segmentHeaderToCollect) {
+                step = collectSegmentHeader();
+            } else {
+                step = copyPayload();
+            }
+            if (step == Step::NeedMore) return PG_STATUS_OK;
+            if (step == Step::Done) return result_;
+        }
+    }
+
+private:
+    Step finish(u32 result) {
+        result_ = result;
+        return Step::Done;
+    }
+
+    // Drops the open unit and goes on at the next start code in the data.
+    Step refuse(const char* why) {
+        AppLog("PGAddData: %s, dropped", why);
+        Reset(info_, in_);
+        return Step::Continue;
+    }
+
+    Step scan() {
+        if (c_.left == 0) return Step::NeedMore;
+        if (!PGScanForStartCode(in_.pes, c_)) return Step::NeedMore;
+        in_.pes = PGPesState{};
+        in_.inPes = 1;
+        in_.pes.headerBytesToRead = kPgFixedHeaderBytes;
+        return Step::Continue;
+    }
+
+    Step assembleHeader() {
+        PGPesState& pes = in_.pes;
+        if (pes.headerBytesToRead == 0) {
+            AppLog("\nExited Assemble PES header incorrectly");
+            AppLog("pg error adddata");
+            Reset(info_, in_);
+            return finish(PG_STATUS_FAILURE);
+        }
+        if (c_.left == 0) return Step::NeedMore;
+        const u32 n = std::min(pes.headerBytesToRead, c_.left);
+        std::memcpy(pes.header + pes.headerBytesRead, c_.data, n);
+        c_.advance(n);
+        pes.headerBytesRead += n;
+        pes.headerBytesToRead -= n;
+        if (pes.headerBytesToRead) return Step::NeedMore;
+        if (pes.headerBytesRead == kPgFixedHeaderBytes) {
+            // The fixed bytes are in: now the header data, which a length of 0
+            // leaves nothing to expect.
+            pes.headerBytesToRead = pes.header[4];
+            return Step::Continue;
+        }
+        return headerComplete();
+    }
+
+    Step headerComplete() {
+        PGPesState& pes = in_.pes;
+        pes.headerAssembled = 1;
+        pes.pesPacketLength = Be16(pes.header);
+        pes.headerDataLength = pes.header[4];
+        pes.ptsDtsFlags = pes.header[3] >> 6;
+        // The header buffer holds the longest header, so both reads stay inside it.
+        if (pes.ptsDtsFlags == 2 || pes.ptsDtsFlags == 3)
+            pes.pts = TimeStamp(pes.header + kPgFixedHeaderBytes);
+        if (pes.ptsDtsFlags == 3) pes.dts = TimeStamp(pes.header + kPgFixedHeaderBytes + 5);
+        if (pes.headerDataLength + 3 > pes.pesPacketLength)
+            return refuse("PES header longer than its packet");
+        pes.payloadLeft = pes.pesPacketLength - pes.headerDataLength - 3;
+        if (in_.objectContinuation) {
+            pes.segmentHeaderToCollect = kPgFragmentHeaderBytes;
+        } else if (pes.pesPacketLength == kFullPacketLength) {
+            pes.segmentHeaderToCollect = kPgObjectHeaderBytes;
+        } else {
+            switch (PGWaitForBufferSpace(info_, pes.pesPacketLength, view_)) {
+                case PGRoom::Stopped:
+                    return finish(PG_STATUS_FAILURE);
+                case PGRoom::TooLarge:
+                    return refuse("PES packet larger than the parse buffer");
+                case PGRoom::Ready:
+                    break;
+            }
+            in_.unitLimit = in_.writeOffset + pes.pesPacketLength;
+        }
+        if (pes.segmentHeaderToCollect > pes.payloadLeft)
+            return refuse("object fragment shorter than its header");
+        return Step::Continue;
+    }
+
+    Step collectSegmentHeader() {
+        PGPesState& pes = in_.pes;
+        if (c_.left == 0) return Step::NeedMore;
+        const u32 n = std::min(pes.segmentHeaderToCollect, c_.left);
+        std::memcpy(pes.segmentHeader + pes.segmentHeaderCount, c_.data, n);
+        c_.advance(n);
+        pes.segmentHeaderCount += n;
+        pes.segmentHeaderToCollect -= n;
+        pes.payloadLeft -= n;
+        if (pes.segmentHeaderToCollect) return Step::NeedMore;
+        const u8* h = pes.segmentHeader;
+        if (h[0] != kPgSegmentObject) {
+            AppLog("PGAddData: segment 0x%x in a full or continued packet, rest of the data dropped", h[0]);
+            Reset(info_, in_);
+            return finish(PG_STATUS_OK);
+        }
+        const u8 flags = h[6];
+        const bool first = flags & kFirstFragment;
+        if (first && in_.objectContinuation) return refuse("first fragment of an object while one is open");
+        if (!first && !in_.objectContinuation) return refuse("object fragment without its first fragment");
+        in_.sequenceFlags = flags;
+        if (!first) return Step::Continue;
+        const u32 dataLength = static_cast<u32>(h[7]) << 16 | Be16(h + 8);
+        const u32 reserve = dataLength + kObjectUnitExtra;
+        if (reserve < kPgObjectHeaderBytes) return refuse("object shorter than its header");
+        switch (PGWaitForBufferSpace(info_, reserve, view_)) {
+            case PGRoom::Stopped:
+                return finish(PG_STATUS_FAILURE);
+            case PGRoom::TooLarge:
+                return refuse("object larger than the parse buffer");
+            case PGRoom::Ready:
+                break;
+        }
+        in_.unitStart = in_.writeOffset;
+        in_.unitStartRecorded = 1;
+        in_.unitLimit = in_.writeOffset + reserve;
+        PGRingWrite(info_, parser_, h, kPgObjectHeaderBytes);
+        in_.objectContinuation = 1;
+        return Step::Continue;
+    }
+
+    Step copyPayload() {
+        PGPesState& pes = in_.pes;
+        const u32 n = std::min(pes.payloadLeft, c_.left);
+        if (n) {
+            if (n > in_.unitLimit - in_.writeOffset)
+                return refuse("unit larger than the room reserved for it");
+            if (!in_.unitStartRecorded) {
+                in_.unitStart = in_.writeOffset;
+                in_.unitStartRecorded = 1;
+            }
+            PGRingWrite(info_, parser_, c_.data, n);
+            c_.advance(n);
+            pes.payloadLeft -= n;
+        }
+        if (pes.payloadLeft) return Step::NeedMore;
+        endOfPayload();
+        return Step::Continue;
+    }
+
+    void endOfPayload() {
+        const PGPesState& pes = in_.pes;
+        const bool object = in_.objectContinuation;
+        in_.inPes = 0;
+        if (object && !(in_.sequenceFlags & kLastFragment)) return;  // the unit stays open
+        // A packet without payload leaves no unit to post.
+        if (in_.unitStartRecorded)
+            (void)PGAddToParseQ(info_, in_.unitStart, in_.writeOffset - in_.unitStart, pes.dts, pes.pts,
+                                pes.ptsDtsFlags, object ? 1 : 0, view_);
+        in_.objectContinuation = 0;
+        in_.unitStartRecorded = 0;
+        in_.unitLimit = 0;
+    }
+
+    tag_PGInfo* info_;
+    u32 view_;
+    tag_PGPARSE* parser_;
+    PGInputState& in_;
+    Cursor c_;
+    u32 result_ = PG_STATUS_OK;
+};
+
+}  // namespace
+
+extern "C" u32 PGAddData(tag_PGInfo* info, const u8* data, u32 length, u32 view) {
+    if (!info) return PG_STATUS_INVALID_HANDLE;
+    if (view != 0 && !info->twoPlane) {
+        AppLog("PGAddData: Cannot add dependent data while in 1-plane mode");
+        return PG_STATUS_FAILURE;
+    }
+    OS_SemTakeTrack(info->stateLock, OS_WAIT_FOREVER, __FILE__, __LINE__);
+    const u32 start = OS_GetTicks();
+    u32 result = PG_STATUS_OK;
+    if (info->state != PG_STATE_RUNNING) {
+        result = PG_STATUS_NOT_RUNNING;
+    } else if (length != 0 && data) {
+        result = Feeder(info, view ? 1 : 0, Cursor{data, length}).run();
+    }
+    if (info->profile.enabled) info->profile.addDataTicks += OS_TickDiff(OS_GetTicks(), start);
+    OS_SemGive(info->stateLock);
+    return result;
+}

@@ -1,0 +1,208 @@
+// DirectFB with the PG layer brought up as stream control does it, a decoder
+// made on it, and PES packets built from PG segments, for the decoder's
+// tests. Taking the rig down checks that nothing of the OS layer or the
+// graphics is left.
+#pragma once
+
+#include <directfb.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "decoder/bdvd_graphics.h"
+#include "decoder/standin_graphics.h"
+#include "log_capture.h"
+#include "os/os.h"
+#include "os_leak_check.h"
+#include "pg_decode/pg_info.h"
+#include "util/env.h"
+
+class PgRig {
+public:
+    PgRig() : leaksBefore_(standin::graphics::LeaksFound()) {
+        dfb = bdvd_dfb_ext_open(256);
+        extLayer = dfb ? bdvd_dfb_ext_layer_open(bdvd_dfb_ext_layer_pg) : nullptr;
+        if (extLayer && dfb->GetDisplayLayer(dfb, standin::graphics::kPgLayerId, &layer) != DFB_OK)
+            layer = nullptr;
+        if (layer) layer->SetCooperativeLevel(layer, DLSCL_ADMINISTRATIVE);
+        EXPECT_NE(layer, nullptr) << "the PG layer did not open";
+    }
+    ~PgRig() {
+        if (layer) layer->Release(layer);
+        if (extLayer) bdvd_dfb_ext_layer_close(extLayer);
+        if (dfb) bdvd_dfb_ext_close();
+        const standin::graphics::Leaks now = standin::graphics::LeaksFound();
+        EXPECT_EQ(now.surfaces, leaksBefore_.surfaces) << "surfaces left";
+        EXPECT_EQ(now.managers, leaksBefore_.managers) << "surface managers left";
+        EXPECT_EQ(now.rleChannels, leaksBefore_.rleChannels) << "run-length channels left";
+        osLeaks_.expectNothingLeft();
+    }
+    PgRig(const PgRig&) = delete;
+    PgRig& operator=(const PgRig&) = delete;
+
+    u32 create(tag_PGInfo** out, u8 twoPlane = 0, u32 directFlip = 0) {
+        return PGCreate(out, 1920, 1080, dfb, layer, directFlip, extLayer, twoPlane);
+    }
+
+    IDirectFB* dfb = nullptr;
+    bdvd_dfb_ext_layer* extLayer = nullptr;
+    IDirectFBDisplayLayer* layer = nullptr;
+
+private:
+    OsLeakCheck osLeaks_;
+    standin::graphics::Leaks leaksBefore_;
+};
+
+// Sets environment switches for one test and takes them away after it.
+class EnvSwitches {
+public:
+    void set(const char* name, const char* value) {
+        ASSERT_EQ(EnvSet(name, value), 0);
+        names_.push_back(name);
+    }
+    ~EnvSwitches() {
+        for (const char* n : names_) (void)EnvUnset(n);
+    }
+
+private:
+    std::vector<const char*> names_;
+};
+
+// The parse task of a view ended, so that the test takes the units off the
+// queue itself and decides when the parser has read them.
+inline void EndParseTask(tag_PGPARSE* parser) {
+    tag_PGInfo* info = parser->info;
+    const u32 control = info->parserControl;
+    info->parserControl = PG_PARSER_END;
+    u8* message = parser->queue->GetMsg(OS_WAIT_FOREVER);
+    std::memset(message, 0, sizeof(PGParseMessage));
+    ASSERT_EQ(parser->queue->SendMsg(message, OS_WAIT_FOREVER), 0);
+    OS_TaskJoin(parser->task);
+    OS_TaskDelete(parser->task);
+    parser->task = 0;
+    parser->waitingOnQueue = 1;
+    info->parserControl = control;
+}
+
+// One unit as the parse task received it.
+struct Unit {
+    u32 pts = 0;
+    u32 dts = 0;
+    u8 flags = 0;
+    u8 assembled = 0;
+    u32 offset = 0;  // in the ring
+    std::vector<u8> bytes;
+    bool operator==(const Unit& o) const {
+        return pts == o.pts && dts == o.dts && flags == o.flags && assembled == o.assembled &&
+               bytes == o.bytes;
+    }
+};
+
+// Takes every queued unit; `read` moves the read offset past each, as the
+// parse task does.
+inline std::vector<Unit> TakeUnits(tag_PGPARSE* parser, bool read = true) {
+    std::vector<Unit> units;
+    while (u8* raw = parser->queue->ReceiveMsg(OS_NO_WAIT)) {
+        const auto* m = reinterpret_cast<const PGParseMessage*>(raw);
+        Unit u;
+        u.pts = m->pts;
+        u.dts = m->dts;
+        u.flags = m->ptsDtsFlags;
+        u.assembled = m->assembled;
+        u.offset = static_cast<u32>(m->data - parser->parseBuffer);
+        u.bytes.assign(m->data, m->data + m->length);
+        if (read) parser->readOffset = u.offset + m->length;
+        parser->queue->ReleaseMsg(raw);
+        units.push_back(std::move(u));
+    }
+    return units;
+}
+
+// PES packets of stream 0xBD built from PG segments.
+namespace pes {
+
+using Bytes = std::vector<u8>;
+
+inline void Append(Bytes& to, const Bytes& from) { to.insert(to.end(), from.begin(), from.end()); }
+
+// The 5 bytes of a time stamp (45 kHz value) with the given prefix nibble.
+inline Bytes Stamp(u32 time45, u8 prefix) {
+    const u64 v = static_cast<u64>(time45) << 1;
+    return {static_cast<u8>(prefix << 4 | ((v >> 29) & 0x0E) | 1), static_cast<u8>(v >> 22),
+            static_cast<u8>(((v >> 14) & 0xFE) | 1), static_cast<u8>(v >> 7),
+            static_cast<u8>(((v << 1) & 0xFE) | 1)};
+}
+
+struct Header {
+    int pts = -1;  // 45 kHz; -1 none
+    int dts = -1;
+    u32 stuffing = 0;         // extra header data bytes
+    int lengthOverride = -1;  // PES packet length as written
+};
+
+inline Bytes Packet(const Bytes& payload, const Header& h = {}) {
+    Bytes data;
+    u8 flags = 0;
+    if (h.pts >= 0) {
+        flags = h.dts >= 0 ? 0xC0 : 0x80;
+        Append(data, Stamp(static_cast<u32>(h.pts), h.dts >= 0 ? 3 : 2));
+        if (h.dts >= 0) Append(data, Stamp(static_cast<u32>(h.dts), 1));
+    }
+    data.insert(data.end(), h.stuffing, 0xFF);
+    const u32 length = h.lengthOverride >= 0 ? static_cast<u32>(h.lengthOverride)
+                                             : static_cast<u32>(3 + data.size() + payload.size());
+    Bytes p = {0x00,
+               0x00,
+               0x01,
+               0xBD,
+               static_cast<u8>(length >> 8),
+               static_cast<u8>(length),
+               0x81,
+               flags,
+               static_cast<u8>(data.size())};
+    Append(p, data);
+    Append(p, payload);
+    return p;
+}
+
+inline Bytes Segment(u8 type, const Bytes& body) {
+    Bytes s = {type, static_cast<u8>(body.size() >> 8), static_cast<u8>(body.size())};
+    Append(s, body);
+    return s;
+}
+
+// The 14 header bytes of an object and its fragments' 7.
+inline Bytes ObjectHeader(u16 id, u8 flags, u32 dataLength, u16 width, u16 height) {
+    return {kPgSegmentObject,
+            0,
+            0,
+            static_cast<u8>(id >> 8),
+            static_cast<u8>(id),
+            0,
+            flags,
+            static_cast<u8>(dataLength >> 16),
+            static_cast<u8>(dataLength >> 8),
+            static_cast<u8>(dataLength),
+            static_cast<u8>(width >> 8),
+            static_cast<u8>(width),
+            static_cast<u8>(height >> 8),
+            static_cast<u8>(height)};
+}
+inline Bytes FragmentHeader(u16 id, u8 flags) {
+    return {kPgSegmentObject, 0, 0, static_cast<u8>(id >> 8), static_cast<u8>(id), 0, flags};
+}
+
+// A full-length packet (PES packet length 0xFFFF): the payload is padded with
+// `fill` to the length the header claims.
+inline Bytes FullPacket(const Bytes& payloadStart, u8 fill, int pts = -1) {
+    Header h;
+    h.pts = pts;
+    h.stuffing = pts >= 0 ? 0 : 1;  // a header data length of 0 is malformed
+    h.lengthOverride = 0xFFFF;
+    const u32 headerData = pts >= 0 ? 5 : 1;
+    Bytes payload = payloadStart;
+    payload.resize(0xFFFF - 3 - headerData, fill);
+    return Packet(payload, h);
+}
+
+}  // namespace pes
