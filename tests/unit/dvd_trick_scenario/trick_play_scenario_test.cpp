@@ -192,7 +192,8 @@ TEST_F(TrickPlayScenario, ABRepeatReturnsToA) {
     DriveClearReadLog();
     ASSERT_EQ(0u, Command(kRepeat, 6));
     ASSERT_TRUE(AwaitEvent(USR_EVENT_REPEAT, 6, at)) << EventsText(at);
-    Run(3000);
+    // B's VOBU plays to its last picture before the reader goes back.
+    Run(5000);
     // A and B are the VOBUs playing when they were set; after B the reading
     // starts again at A's.
     ASSERT_TRUE(oracle_.packs.contains(A_addr)) << A_addr;

@@ -24,6 +24,7 @@ using namespace dvdplay;
 
 constexpr i64 kLook = 90 * 20;      // one look of the consumer's clock
 constexpr i64 kWatchStep = 90 * 1;  // the watcher looks every millisecond
+constexpr u64 kWatchTicks = 1000;   // the same in OS ticks (microseconds)
 constexpr i64 kRounding = 90 * 1;   // ffprobe gives the end in whole milliseconds
 constexpr u32 kSubpictureStream = 0x20;
 
@@ -249,12 +250,16 @@ TEST_F(SubpicturePlay, EachUnitShowsAndHidesAtItsTimeWithinOneLook) {
     }
     EXPECT_GE(early, 3u) << "most sequences reach the decoder ahead of their time";
 
+    // Each change is on the plane within one look of the watcher after its
+    // answer. Measured in ticks: the first subtitle ends on the boundary of
+    // two cells, where the next picture may come within that look.
     ASSERT_EQ(changes.size(), calls.size());
     for (size_t i = 0; i < changes.size(); ++i) {
         SCOPED_TRACE(::testing::Message() << "change " << i + 1);
         EXPECT_EQ(changes[i].visible, i % 2 == 0);
         EXPECT_GE(changes[i].videoClock, calls[i].clockOut);
-        EXPECT_LE(changes[i].videoClock, calls[i].clockOut + kWatchStep);
+        EXPECT_GE(changes[i].at, calls[i].out);
+        EXPECT_LE(changes[i].at, calls[i].out + kWatchTicks);
     }
     // The second unit reaches the decoder in time: it is on the plane from
     // ffprobe's start to its end, each within one look.
