@@ -22,4 +22,7 @@ void forcedly_activate_button();
 // No further highlight from this pack (a menu or a jump leaves its buttons):
 // its button count in nvpck becomes 0.
 void clear_button_count();
+// A button whose command branches: the trick state is left, the reader and
+// engine reset, and the pack's buttons done with before the command runs.
+void prepare_button_branch();
 void enter_key();

@@ -60,6 +60,17 @@ void forcedly_activate_button() {
     (void)run_loaded_command();
 }
 
+void prepare_button_branch() {
+    (void)normalize();
+    send_another_cell_request = 0;
+    abort_drive_reset_channel();
+    during_search = 1;
+    reset_scr_flag = 5;
+    vobu_button_hl = 0;
+    num_of_times = 0;
+    clear_button_count();
+}
+
 void enter_key() {
     if (player_state == PLAYER_STATE_FORWARD_TRICK || player_state == PLAYER_STATE_BACKWARD_TRICK) return;
     if (nav_state == NAV_STATE_RESUME_STOP || nav_state == NAV_STATE_STOPPED) return;
@@ -72,17 +83,7 @@ void enter_key() {
     (void)activate_selected_button();
     (void)OS_TaskDelayMsec(kActionShownMsec);
     (void)remove_highlight();
-    if (IsBranchCommand(button_cmd_buff)) {
-        (void)normalize();
-        send_another_cell_request = 0;
-        reset_scr_flag = 0;
-        abort_drive_reset_channel();
-        during_search = 1;
-        reset_scr_flag = 5;
-        vobu_button_hl = 0;
-        num_of_times = 0;
-        clear_button_count();
-    }
+    if (IsBranchCommand(button_cmd_buff)) prepare_button_branch();
     if (run_loaded_command() == 0) {
         if ((get_sprm(2) & kDisplayBit) == 0) spu_disp_off();
     } else {

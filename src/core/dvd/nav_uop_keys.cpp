@@ -75,16 +75,7 @@ void activate_numbered_button() {
     const PEStreamCtrlDvdButton off{};
     if (PEiStreamCtrlSendDVDButtonCmd(tPE, &off) != 0)
         AppLog("nav_task() -- PEiStreamCtrlSendDVDButtonCmd FAILED");
-    if (IsBranchCommand(command) == 1) {
-        (void)normalize();
-        send_another_cell_request = 0;
-        abort_drive_reset_channel();
-        reset_scr_flag = 5;
-        vobu_button_hl = 0;
-        during_search = 1;
-        num_of_times = 0;
-        clear_button_count();
-    }
+    if (IsBranchCommand(command) == 1) prepare_button_branch();
     if (button_cell_cmd(0) == 0) {
         if (pgc_domain == DOMAIN_TITLE) {
             rsm_info.kind = 0;
