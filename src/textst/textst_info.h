@@ -64,6 +64,10 @@ struct tag_TextSTInfo {
     u32 clipOutTime;
     u32 collectedBytes;
     u32 bytesMissing;
+    // The last bytes of an input call outside a packet: the start of a PES
+    // header that the next call completes.
+    u8 headerCarry[5];
+    u8 headerCarryBytes;
     _IDirectFB* dfb;
     _IDirectFBSurface* firstView;
     _IDirectFBSurface* secondView;

@@ -121,6 +121,7 @@ constexpr auto kCommands = [] {
     row[60] = SetVideoFrameRate;
     row[61] = SetTsmMode;
     row[62] = GetVideoDecodeStatus;
+    row[68] = NotifyCurrentTitleTime;
     row[69] = ConfigDecoderMemory;
     row[70] = SetPipMode;
     // 53 (DivX to PES) and 59 (ASF to PES) stay empty: answered as invalid.

@@ -119,6 +119,7 @@ u32 SetDisplayLayerAspectRatio(Handle& h, const Command& c);  // 52
 u32 SetTsmMode(Handle& h, const Command& c);                  // 61
 u32 GetVideoDecodeStatus(Handle& h, const Command& c);        // 62
 u32 SetVideoFrameRate(Handle& h, const Command& c);           // 60
+u32 NotifyCurrentTitleTime(Handle& h, const Command& c);      // 68
 u32 ConfigDecoderMemory(Handle& h, const Command& c);         // 69
 u32 SetPipMode(Handle& h, const Command& c);                  // 70
 // The commands whose own code is not built yet: the name logged with

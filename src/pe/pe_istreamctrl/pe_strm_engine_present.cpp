@@ -29,10 +29,11 @@ constexpr u32 kTsmValues = 3;           // 0 to 2
 constexpr u32 kAspect16x9 = 3;
 constexpr u32 kOverride16x9 = 3, kOverride4x3 = 2;
 constexpr _tagPE_VIDEO_DECODE_STATUS kDecodeStatusNotAvailable = 2;
+constexpr u32 kTitleClockTextST = 3;  // the clock kind of the text-subtitle title time
 
 // Commands whose own code comes with the capture and subtitle commands: they
 // answer PE_NOT_SUPPORTED until then.
-constexpr std::array<std::pair<u32, const char*>, 9> kNotBuilt{{
+constexpr std::array<std::pair<u32, const char*>, 8> kNotBuilt{{
     {54, "peiStrmDivxSubtitle"},
     {55, "peiStrmDivxSubtitleCntl"},
     {57, "peiStrmOpenDivxSubtitle"},
@@ -41,7 +42,6 @@ constexpr std::array<std::pair<u32, const char*>, 9> kNotBuilt{{
     {64, "peiStrmOpenCaptureVideoTS"},
     {65, "peiStrmCloseCaptureVideo"},
     {66, "peiStrmDecodeThumbnailImage"},
-    {68, "peiStrmNotifyCurrentTitleTime"},
 }};
 
 // What the platform is told of a source video format.
@@ -215,6 +215,12 @@ u32 SetTsmMode(Handle& h, const Command& c) {
         AppLog("peiStrmEngine() -- bdvd_decode_set_tsm_mode() failed");
         return PE_FAILURE;
     }
+    return PE_SUCCESS;
+}
+
+u32 NotifyCurrentTitleTime(Handle& h, const Command& c) {
+    if (U(c.a1) == kTitleClockTextST && h.hTextSTDecoder)
+        (void)TextSTSetTitleStartPTS(h.hTextSTDecoder, U(c.a2));
     return PE_SUCCESS;
 }
 
