@@ -35,6 +35,12 @@ void TearDown(tag_TextSTPresCtrlInfo* ctrl) {
         textstpresctrlDrainQueue(ctrl);
         OS_MsgQDelete(ctrl->compQueue);
     }
+    // The task may have recorded a composition after the module gave back
+    // the one it knew of.
+    if (tag_TextSTInfo* info = ctrl->info; info && info->shownComposition) {
+        (void)textstpresctrlRelease(info, info->shownComposition);
+        info->shownComposition = nullptr;
+    }
     for (u32 sem : {ctrl->presentSem, ctrl->suspendAckSem, ctrl->resumeSem})
         if (sem) OS_SemDelete(sem);
     ctrl->~tag_TextSTPresCtrlInfo();
@@ -108,7 +114,7 @@ int TextSTPresCtrlAddDPS(tag_TextSTCompInfo* comp) {
 void textstpresctrlDrainQueue(tag_TextSTPresCtrlInfo* ctrl) {
     tag_TextSTCompInfo* comp = nullptr;
     while (OS_MsgQReceive(ctrl->compQueue, &comp, sizeof comp, OS_NO_WAIT) == OS_OK)
-        if (comp) (void)TextSTPresCtrlReleaseCompInfo(comp);
+        if (comp) (void)textstpresctrlRelease(ctrl->info, comp);
 }
 
 int TextSTPresCtrlFlushCompQ() {

@@ -6,13 +6,8 @@
 #include "textst/textst_presctrl_state.h"
 #include "util/log.h"
 
-int TextSTPresCtrlReleaseCompInfo(tag_TextSTCompInfo* comp) {
+int textstpresctrlRelease(tag_TextSTInfo* info, tag_TextSTCompInfo* comp) {
     if (!comp) return 0;
-    if (!g_textstPresCtrl) {
-        AppLog("TextSTPresCtrlReleaseCompInfo: TextST Presentation Controller not created!");
-        return -1;
-    }
-    tag_TextSTInfo* info = g_textstPresCtrl->info;
     OS_SemTakeTrack(info->poolLock, OS_WAIT_FOREVER, __FILE__, __LINE__);
     for (IDirectFBSurface*& bitmap : comp->regionBitmaps) {
         if (!bitmap) continue;
@@ -30,4 +25,13 @@ int TextSTPresCtrlReleaseCompInfo(tag_TextSTCompInfo* comp) {
     }
     OS_SemGive(info->poolLock);
     return 0;
+}
+
+int TextSTPresCtrlReleaseCompInfo(tag_TextSTCompInfo* comp) {
+    if (!comp) return 0;
+    if (!g_textstPresCtrl) {
+        AppLog("TextSTPresCtrlReleaseCompInfo: TextST Presentation Controller not created!");
+        return -1;
+    }
+    return textstpresctrlRelease(g_textstPresCtrl->info, comp);
 }

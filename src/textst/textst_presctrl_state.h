@@ -21,6 +21,8 @@ extern tag_TextSTPresCtrlInfo* g_textstPresCtrl;
 
 inline constexpr u32 kTextSTPresCtrlQueueDepth = 20;
 
+// Gives a composition and its bitmaps back to the module's pool; null is fine.
+int textstpresctrlRelease(tag_TextSTInfo* info, tag_TextSTCompInfo* comp);
 int textstpresctrlClearRectangle(u32 x, u32 y, u32 width, u32 height);
 // Writes the size and entries of `from` into the surface's own palette; the
 // log lines name `who`.
