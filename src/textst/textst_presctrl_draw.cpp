@@ -64,7 +64,9 @@ int TextSTPresCtrlFlip() {
     const tag_TextSTInfo* info = g_textstPresCtrl->info;
     for (IDirectFBSurface* view : {info->firstView, info->stereoscopic ? info->secondView : nullptr}) {
         if (!view) continue;
-        if (view->Flip(view, nullptr, DSFLIP_NONE) != DFB_OK) {
+        // Copied to the front rather than swapped: a palette update flips
+        // without drawing, and must show the dialog drawn before.
+        if (view->Flip(view, nullptr, DSFLIP_BLIT) != DFB_OK) {
             AppLog("TextSTPresCtrlFlip: Failed to flip primary surface!");
             return -1;
         }
