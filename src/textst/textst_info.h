@@ -36,7 +36,9 @@ struct TextSTFont {
 struct tag_TextSTInfo {
     std::atomic<u32> state;     // TEXTST_STATE_STOPPED / _RUNNING (textst.h)
     std::atomic<u32> showMode;  // TEXTST_SHOW_*
-    u32 restartPending;
+    // Set by TextSTRun; the first of the decoder-event and command tasks to
+    // bring a time takes it.
+    std::atomic<u32> restartPending;
     tag_TextSTDSS* dss;
     u32 dssLoaded;
     u16 numberOfDialogs;
@@ -69,8 +71,9 @@ struct tag_TextSTInfo {
     _IDirectFBPalette* palette;
     u32 planeWidth;
     u32 planeHeight;
-    u8 userStyle;  // kTextSTNoUserStyle = none
-    u32 colorSpace;
+    // Read by the decoder and controller tasks while the callers set them.
+    std::atomic<u8> userStyle;  // kTextSTNoUserStyle = none
+    std::atomic<u32> colorSpace;
     iconv_t converter;  // null when none
     tag_TextSTCompInfo* shownComposition;
     u8 stereoscopic;
