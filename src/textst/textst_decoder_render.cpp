@@ -36,10 +36,11 @@ Layout FromStyle(const tag_TextSTInfo* info, const tag_TextSTRegionStyle& rs) {
              rs.lineSpace,
              rs.fontSize};
     const tag_TextSTDSS* dss = info->dss;
-    if (!dss->numberOfUserStyles || info->userStyle == kTextSTNoUserStyle ||
-        info->userStyle >= dss->numberOfUserStyles || !rs.userStyles)
+    const u8 user = info->userStyle;
+    if (!dss->numberOfUserStyles || user == kTextSTNoUserStyle || user >= dss->numberOfUserStyles ||
+        !rs.userStyles)
         return l;
-    const tag_TextSTUserStyle& u = rs.userStyles[info->userStyle];
+    const tag_TextSTUserStyle& u = rs.userStyles[user];
     if (!u.fontSizeIncDec) {
         if (l.fontSize + u.fontSizeDelta < kMaxFontSize)
             l.fontSize = static_cast<u8>(l.fontSize + u.fontSizeDelta);

@@ -33,9 +33,7 @@ TEST(TextSTDecoderRender, AlignsEachRegionInItsTextBox) {
         SCOPED_TRACE(c.text);
         const std::vector<Pixels> px = rig.render(c.dialog);
         ASSERT_GT(px.size(), c.region);
-        tag_TextSTCompInfo probe{};
         const tag_TextSTRegionStyle& rs = rig.style(rig.parse(c.dialog)->regionStyle[c.region]);
-        (void)probe;
         const auto f = rig.font(c.font, rs.fontSize, c.bold);
         const int w = f->width(c.text), h = f->height();
         const Ink ink = px[c.region].ink(rs.backgroundPaletteEntry);
