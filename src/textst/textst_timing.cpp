@@ -9,10 +9,13 @@
 
 namespace {
 
-// The shown composition's end time has come.
-int EraseShown(tag_TextSTInfo* info) {
-    int result = 0;
+// The shown composition's end time has come. The controller may have
+// replaced it meanwhile: the end is looked at again under the lock.
+int EraseShown(tag_TextSTInfo* info, u32 now) {
     TextSTDrawLock lock(info, __FILE__, __LINE__);
+    const u32 end = info->shownDialogEnd;
+    if (end == kTextSTNoTime || textstMapEnd(info, end) > now) return 0;
+    int result = 0;
     if (TextSTPresCtrlErase(1) != 0) {
         AppLog("TextSTUpdateTimeStamp: TextSTPresCtrlErase() FAILED!");
         result = -1;
@@ -78,7 +81,7 @@ int TextSTUpdateTimeStamp(void* handle, u32 pts) {
         return result;
     }
     const u32 end = info->shownDialogEnd;
-    if (end != kTextSTNoTime && textstMapEnd(info, end) <= now && EraseShown(info) != 0) return -1;
+    if (end != kTextSTNoTime && textstMapEnd(info, end) <= now && EraseShown(info, now) != 0) return -1;
     return result;
 }
 
