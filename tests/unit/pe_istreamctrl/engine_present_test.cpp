@@ -1,9 +1,14 @@
 // The presentation commands of the command task: the source video format
 // (49) and aspect ratio (50, 52) with their effect on the graphics layers,
-// the time-stamp management mode (61) and the video decode status (62), on
-// the stand-in's decoders and display layers.
+// the time-stamp management mode (61), the video decode status (62) and the
+// text-subtitle title time (68), on the stand-in's decoders and display
+// layers.
+#include <directfb.h>
+
 #include "config_fixture.h"
 #include "pe/pe_consumer/pe_types.h"
+#include "textst/textst.h"
+#include "textst/textst_info.h"
 
 namespace ctrl2_test {
 namespace {
@@ -198,6 +203,27 @@ TEST_F(EnginePresent, VideoDecodeStatusNeedsAReadyEngine) {
     EXPECT_EQ(status, 2) << "no video selected on the main consumer";
     EXPECT_EQ(Send(62, reinterpret_cast<uintptr_t>(&status), 32, 3), PE_INVALID_STATE) << "no input 3 on DVD";
     EXPECT_EQ(Send(62, 0, 32, 0), PE_NULL_POINTER);
+}
+
+// The title time of clock kind 3 reaches the text-subtitle module, which
+// keeps it doubled as its current time; other kinds and a missing module
+// change nothing, and the command succeeds in every case.
+TEST_F(EnginePresent, TitleTimeReachesTheTextSubtitleModule) {
+    EXPECT_EQ(Send(68, 3, 45000), PE_SUCCESS) << "no module";
+    IDirectFBDisplayLayer* layer = nullptr;
+    ASSERT_EQ(pDfb->GetDisplayLayer(pDfb, standin::graphics::kPgLayerId, &layer), DFB_OK);
+    layer->SetCooperativeLevel(layer, DLSCL_ADMINISTRATIVE);
+    void* textst = nullptr;
+    ASSERT_EQ(TextSTCreate(&textst, 1920, 1080, pDfb, layer, 0, 0), 0);
+    h->hTextSTDecoder = textst;
+    const auto* module = static_cast<const tag_TextSTInfo*>(textst);
+    EXPECT_EQ(Send(68, 2, 1000), PE_SUCCESS);
+    EXPECT_EQ(module->currentTime, kTextSTNoTime) << "another clock kind";
+    EXPECT_EQ(Send(68, 3, 45000), PE_SUCCESS);
+    EXPECT_EQ(module->currentTime, 90000u);
+    h->hTextSTDecoder = nullptr;
+    EXPECT_EQ(TextSTDelete(textst), 0);
+    layer->Release(layer);
 }
 
 }  // namespace
