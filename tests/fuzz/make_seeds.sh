@@ -101,12 +101,15 @@ for tree in "$fixtures"/bdmv/*/; do
   done
 done
 
-# Text subtitles: byte 0 the stream's character code, then its source packets.
+# Text subtitles: byte 0 the stream's character code, byte 1 how the rest is
+# fed (here: source packets, one at a time and all at once), then its source
+# packets.
 for stream in "$fixtures"/bdmv/subtitles/*.m2ts; do
   [[ -f $stream ]] || continue
   name=$(basename "$stream" .m2ts)
   code=$(sed -n '1s/.*char-code=\([0-9]*\).*/\1/p' "${stream%.m2ts}.txt")
-  { bytes "$code"; cat "$stream"; } | seed textst_fuzz "$name"
+  { bytes "$code" 0; cat "$stream"; } | seed textst_fuzz "$name"
+  { bytes "$code" 254; cat "$stream"; } | seed textst_fuzz "$name-whole"
 done
 
 for vob in "$fixtures"/dvd/VIDEO_TS/*.VOB "$fixtures"/dvd_pal/VIDEO_TS/*.VOB; do

@@ -1,27 +1,48 @@
-// Text-subtitle segments: byte 0 chooses the stream's character code (its
-// value modulo 8, 0 for text copied without a converter), the rest are
-// 192-byte source packets whose PID 0x1800 payloads make up the collected
-// stream. The set, every region style and every dialog the count names are
-// read; every palette handed out must lie inside the collected bytes.
-#include <iconv.h>
+// The text-subtitle module's preload, load and dialog decoding. Byte 0
+// chooses the stream's character code (its value modulo 8, 0 for text copied
+// without a converter); byte 1 how the rest arrives: with its low bit 0 as
+// source packets through TextSTAddDataTS in pieces of (byte >> 1) + 1
+// packets (a tail that is no whole packet included), with it 1 as PES data
+// through TextSTAddData in pieces of (byte >> 1) + 1 bytes. The collected
+// stream is loaded, every dialog the count names is parsed as the decoder
+// parses it, and the dialog search runs at the start and the end of time.
+// The set's and every dialog's palette must lie inside the collected bytes.
+#include <directfb.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
+#include "decoder/bdvd_graphics.h"
+#include "decoder/standin_graphics.h"
 #include "quiet_log.h"
-#include "textst/textst_segments.h"
-#include "textst_stream.h"
+#include "textst/textst.h"
+#include "textst/textst_decoder_internal.h"
+#include "textst/textst_module.h"
 
 namespace {
 
-const char* const kEncodings[] = {nullptr,  "UTF-8",   "UTF-16BE", "MS_KANJI",
-                                  "EUC-KR", "GB18030", "CN-GB",    "BIG-5"};
+// One module for the whole run: creating it starts the decoder and the
+// controller tasks, which stay idle because the module is never run.
+tag_TextSTInfo* Module() {
+    static tag_TextSTInfo* module = [] {
+        IDirectFB* dfb = bdvd_dfb_ext_open(256);
+        if (!dfb || !bdvd_dfb_ext_layer_open(bdvd_dfb_ext_layer_pg)) __builtin_trap();
+        IDirectFBDisplayLayer* layer = nullptr;
+        if (dfb->GetDisplayLayer(dfb, standin::graphics::kPgLayerId, &layer) != DFB_OK) __builtin_trap();
+        layer->SetCooperativeLevel(layer, DLSCL_ADMINISTRATIVE);
+        void* handle = nullptr;
+        if (TextSTCreate(&handle, 1920, 1080, dfb, layer, 0, 0) != 0) __builtin_trap();
+        return static_cast<tag_TextSTInfo*>(handle);
+    }();
+    return module;
+}
 
-void checkInside(const tag_TextSTPaletteDef& palette, const std::vector<u8>& bytes) {
+void checkInside(const tag_TextSTPaletteDef& palette, const tag_TextSTInfo* info) {
     if (palette.length == 0) return;
-    if (palette.entries < bytes.data() || palette.entries + palette.length > bytes.data() + bytes.size())
+    const u8* begin = info->streamBuffer;
+    if (palette.entries < begin || palette.entries + palette.length > begin + info->collectedBytes)
         __builtin_trap();
 }
 
@@ -29,43 +50,33 @@ void checkInside(const tag_TextSTPaletteDef& palette, const std::vector<u8>& byt
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::SilenceLog();
-    if (size < 1) return 0;
-    static iconv_t converters[8] = {};
-    const u8 code = data[0] % 8;
-    if (code && !converters[code]) converters[code] = iconv_open("UTF-8//TRANSLIT", kEncodings[code]);
-    const iconv_t converter = converters[code] == reinterpret_cast<iconv_t>(-1) ? nullptr : converters[code];
-    const std::vector<u8> bytes = textst_fixture::CollectPes({data + 1, size - 1});
-
-    tag_TextSTDSS dss{};
-    if (textstReadDSS(bytes, dss) != 0) return 0;
-    checkInside(dss.palette, bytes);
-    std::vector<tag_TextSTUserStyle> users(dss.numberOfUserStyles);
-    for (u8 i = 0; i < dss.numberOfRegionStyles; ++i) {
-        tag_TextSTRegionStyle style{};
-        if (textstReadRegionStyle(bytes, dss, i, style, users.data()) != 0) __builtin_trap();
+    if (size < 2) return 0;
+    tag_TextSTInfo* info = Module();
+    if (TextSTFlush(info) != 0 || TextSTSetClipTime(info, 0, 0x7FFFFFFF) != 0) __builtin_trap();
+    if (TextSTSetEncoding(info, data[0] % 8) != 0) (void)TextSTSetEncoding(info, 0);
+    const bool pes = data[1] & 1;
+    const std::size_t piece = ((data[1] >> 1) + 1u) * (pes ? 1 : 192);
+    for (std::size_t at = 2; at < size; at += piece) {
+        const u32 n = static_cast<u32>(std::min(piece, size - at));
+        if ((pes ? TextSTAddData(info, data + at, n) : TextSTAddDataTS(info, data + at, n)) != 0) break;
     }
-    u16 count = 0;
-    if (textstReadDPSCount(bytes, count) != 0) __builtin_trap();
+    if (info->collectedBytes > kTextSTBufferBytes) __builtin_trap();
+    if (info->collectedBytes == 0 || TextSTLoad(info) != 0) return 0;
+    checkInside(info->dss->palette, info);
     auto comp = std::make_unique<tag_TextSTCompInfo>();
-    for (u32 i = 0; i <= count; ++i) {
-        u32 offset = 0;
-        if (textstFindDPS(bytes, i, offset, "fuzz") != 0) break;
-        if (offset == kTextSTNoDialog) {
-            if (i != count) __builtin_trap();
-            break;
-        }
-        TextSTDPSHeader header{};
-        (void)textstReadDPSHeader(bytes, i, offset, "fuzz", header);
+    for (u32 i = 0; i < info->numberOfDialogs; ++i) {
         *comp = {};
-        if (textstReadDPS(bytes, i, offset, dss.numberOfRegionStyles, converter, "fuzz", *comp) != 0)
-            continue;
-        checkInside(comp->palette, bytes);
-        // More regions than the record holds are counted, not read.
+        if (textstdecoderParseDPS(info, i, comp.get()) != 0) continue;
+        checkInside(comp->palette, info);
         if (comp->numberOfRegions > kTextSTMaxRegions) continue;
         for (u8 r = 0; r < comp->numberOfRegions; ++r) {
             if (comp->region[r].textLength > kTextSTRegionBytes) __builtin_trap();
-            if (comp->regionStyle[r] >= dss.numberOfRegionStyles) __builtin_trap();
+            if (comp->regionStyle[r] >= info->dss->numberOfRegionStyles) __builtin_trap();
         }
+    }
+    for (const u32 time : {0u, kTextSTNoTime - 1}) {
+        const int found = textstGetNextDPS(info, time);
+        if (found >= static_cast<int>(info->numberOfDialogs)) __builtin_trap();
     }
     return 0;
 }

@@ -187,4 +187,50 @@ TEST_F(ModulePlane, StopAndStyleChangeInTheMiddleOfADialog) {
     EXPECT_EQ(info()->bitmapBytes, 0u) << "every composition given back";
 }
 
+// The writer's dialog 3 runs on into dialog 4, and dialog 4 into the palette
+// update of dialog 5, so their end times never erase them; at dialog 5's
+// start the colour of entry 1 changes and nothing is drawn again.
+TEST_F(ModulePlane, ContinuousDialogsAndAPaletteUpdate) {
+    ASSERT_EQ(TextSTSetClipTime(handle_, 0, 2000000 / 2), 0);
+    ASSERT_EQ(TextSTSetTimeBase(handle_, 0), 0);
+    ASSERT_EQ(TextSTShow(handle_), 0);
+    ASSERT_EQ(TextSTRun(handle_), 0);
+    At(540002);  // the decoder starts at the first dialog not ended: dialog 3
+    const auto shownIs = [&](u32 index) {
+        OS_SemTakeTrack(info()->drawLock, OS_WAIT_FOREVER, __FILE__, __LINE__);
+        const bool is = info()->shownComposition && info()->shownComposition->dialogIndex == index;
+        OS_SemGive(info()->drawLock);
+        return is;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return info()->nextDialogStart == 540000; }));
+    At(540002);
+    ASSERT_TRUE(WaitUntil([&] { return shownIs(3); }));
+    EXPECT_EQ(info()->shownDialogEnd, kTextSTNoTime) << "continuous: no end time";
+    const Box continued = Ink();
+    EXPECT_NE(continued, Box{});
+    ASSERT_TRUE(WaitUntil([&] { return info()->nextDialogStart == 630000; }));
+    At(630000 - 2);
+    EXPECT_EQ(Ink(), continued) << "still on screen before the next one";
+    At(630000);
+    ASSERT_TRUE(WaitUntil([&] { return shownIs(4); }));
+    const Box still = Ink();
+    EXPECT_NE(still, Box{});
+    At(720000);
+    EXPECT_EQ(Ink(), still) << "the palette update continues dialog 4";
+
+    DFBColor before[kTextSTPaletteEntries];
+    ASSERT_EQ(info()->palette->GetEntries(info()->palette, before, kTextSTPaletteEntries, 0), DFB_OK);
+    const u32 flips = gfx::Layer(bdvd_dfb_ext_layer_pg).flips;
+    ASSERT_TRUE(WaitUntil([&] { return info()->nextDialogStart == 765000; }));
+    At(765000);
+    ASSERT_TRUE(WaitUntil([&] { return shownIs(5); }));
+    DFBColor after[kTextSTPaletteEntries];
+    ASSERT_EQ(info()->palette->GetEntries(info()->palette, after, kTextSTPaletteEntries, 0), DFB_OK);
+    EXPECT_GT(after[1].r, 200) << "entry 1 is red now";
+    EXPECT_LT(after[1].g, 100);
+    EXPECT_EQ(before[1].g, before[1].r) << "it was grey before";
+    EXPECT_EQ(Ink(), still) << "recoloured, not drawn again";
+    EXPECT_EQ(gfx::Layer(bdvd_dfb_ext_layer_pg).flips, flips + 1) << "it flips once";
+}
+
 }  // namespace
