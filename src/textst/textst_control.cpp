@@ -10,33 +10,32 @@
 
 namespace {
 
-// The steps of the quiet point, each with the tail of its failure line.
+// The steps of the quiet point, each with the tail of its failure line. The
+// erase draws and so holds the draw lock; the suspend waits for the
+// controller task, which may be drawing, so nothing holds it from there on.
 struct QuietStep {
-    int (*run)();
+    int (*run)(const tag_TextSTInfo* info);
     const char* failure;
 };
-int EraseWithFlip() { return TextSTPresCtrlErase(1); }
 constexpr QuietStep kQuietSteps[] = {
-    {EraseWithFlip, "Failed to erase dps!"},
-    {TextSTPresCtrlSuspend, "Failed to suspend Presentation controller!"},
-    {TextSTDecoderStop, "Failed to stop TextST Decoder!"},
-    {TextSTPresCtrlFlushCompQ, "Failed to flush TextST Presentation Controller's Composition Queue!"},
-    {TextSTPresCtrlResume, "Failed to resume TextST Presentation controller!"},
+    {[](const tag_TextSTInfo* info) {
+         TextSTDrawLock lock(info, __FILE__, __LINE__);
+         return TextSTPresCtrlErase(1);
+     },
+     "Failed to erase dps!"},
+    {[](const tag_TextSTInfo*) { return TextSTPresCtrlSuspend(); },
+     "Failed to suspend Presentation controller!"},
+    {[](const tag_TextSTInfo*) { return TextSTDecoderStop(); }, "Failed to stop TextST Decoder!"},
+    {[](const tag_TextSTInfo*) { return TextSTPresCtrlFlushCompQ(); },
+     "Failed to flush TextST Presentation Controller's Composition Queue!"},
+    {[](const tag_TextSTInfo*) { return TextSTPresCtrlResume(); },
+     "Failed to resume TextST Presentation controller!"},
 };
 
-// False at the first failing step, logged under `name`. The erase draws and
-// so holds the draw lock; the suspend waits for the controller task, which
-// may be drawing, so nothing holds it from there on.
+// False at the first failing step, logged under `name`.
 bool ReachQuietPoint(const tag_TextSTInfo* info, const char* name) {
     for (const QuietStep& step : kQuietSteps) {
-        int result = 0;
-        if (step.run == EraseWithFlip) {
-            TextSTDrawLock lock(info, __FILE__, __LINE__);
-            result = step.run();
-        } else {
-            result = step.run();
-        }
-        if (result != 0) {
+        if (step.run(info) != 0) {
             AppLog("%s: %s", name, step.failure);
             return false;
         }
