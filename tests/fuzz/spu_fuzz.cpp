@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "directfb_leaks.h"
 #include "os/os.h"
 #include "quiet_log.h"
 #include "spu/spu.h"
@@ -111,15 +112,6 @@ void CheckLineControl(const _tagSPU_DECODER& d) {
 }
 
 }  // namespace
-
-// DirectFB keeps blocks past its own set-up (module lists, reactor tables).
-// The platform library names them for LeakSanitizer too, but clang links the
-// sanitizer runtime into the executable, whose own default then wins.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdirectfb-1.7.so\n"
-           "leak:libfusion-1.7.so\n"
-           "leak:libdirect-1.7.so\n";
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::SilenceLog();

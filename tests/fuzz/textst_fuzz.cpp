@@ -16,6 +16,7 @@
 
 #include "decoder/bdvd_graphics.h"
 #include "decoder/standin_graphics.h"
+#include "directfb_leaks.h"
 #include "quiet_log.h"
 #include "textst/textst.h"
 #include "textst/textst_decoder_internal.h"
