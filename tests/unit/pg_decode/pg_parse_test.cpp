@@ -4,16 +4,43 @@
 // flush of a stop and the software fallback of the run-length engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "pg_decode/pg_rle.h"
 #include "pg_segments.h"
 #include "pgs_oracle.h"
+#include "png_file.h"
 
 namespace {
 
 using seg::Bytes;
 using seg::Join;
+
+struct Box {
+    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;  // x1, y1 exclusive; empty when x1 < 0
+    bool operator==(const Box& o) const { return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1; }
+    void add(int x, int y, int w, int h) {
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + w), y1 = std::max(y1, y + h);
+    }
+};
+std::ostream& operator<<(std::ostream& o, const Box& b) {
+    return o << "[" << b.x0 << "," << b.y0 << " - " << b.x1 << "," << b.y1 << ")";
+}
+
+// What the base plane shows (after the flip timer's tick): the box around its visible pixels.
+Box InkOfThePlane() {
+    OS_TaskDelayMsec(5);
+    const std::string path = testing::TempDir() + "/pg_parse_plane.png";
+    EXPECT_TRUE(standin::graphics::WriteLayerPng(bdvd_dfb_ext_layer_pg, 1, path));
+    const pngfile::Rgba plane = pngfile::Read(path);
+    Box box;
+    for (u32 y = 0; y < plane.height; ++y)
+        for (u32 x = 0; x < plane.width; ++x)
+            if (plane.pixels[std::size_t(y) * plane.width + x] & 0xFF) box.add(int(x), int(y), 1, 1);
+    return box;
+}
 
 const seg::Object kAtOrigin{0, 0, 0, 100, 200};
 
@@ -347,8 +374,16 @@ TEST_F(PgParse, TheWritersSeriesDecodesAsDescribed) {
         feedRaw(ReadFile(folder + "/" + name + ".pes"));
         for (const pgs_oracle::Set& set : series.sets) {
             SCOPED_TRACE(set.index);
+            Box shown;
+            for (const pgs_oracle::Shown& s : set.shown) shown.add(s.x, s.y, s.width, s.height);
+            at(set.pts / 2 - 1);
+            if (set.index > 0) {
+                EXPECT_FALSE(InkOfThePlane() == shown && !set.paletteOnly) << "shown before its PTS";
+            }
             at(set.pts / 2);
-            const tag_PresentationCompositionSegment* pcs = pg_->pending[0];
+            // The transparent hole and the clear index leave the border's box.
+            EXPECT_EQ(InkOfThePlane(), shown) << "shown at its PTS, the last set's objects erased";
+            const tag_PresentationCompositionSegment* pcs = pg_->displayed[0];
             ASSERT_NE(pcs, nullptr);
             EXPECT_EQ(pcs->pts, set.pts / 2);
             EXPECT_EQ(pcs->paletteUpdate != 0, set.paletteOnly);
