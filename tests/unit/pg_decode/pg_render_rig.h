@@ -71,8 +71,9 @@ protected:
         }
     }
 
-    // An object slot of the view: width x height pixels, each `index`, or
-    // each its column's index when `columns` is set.
+    // An object slot of the view, its surface made as the parser makes it:
+    // width x height pixels, each `index`, or each its column's index when
+    // `columns` is set.
     void load(u32 view, u16 id, u16 width, u16 height, u8 index, bool columns = false) {
         DFBSurfaceDescription d{};
         d.flags = static_cast<DFBSurfaceDescriptionFlags>(DSDESC_WIDTH | DSDESC_HEIGHT | DSDESC_PIXELFORMAT);
@@ -80,8 +81,7 @@ protected:
         d.height = height;
         d.pixelformat = DSPF_LUT8;
         tag_ObjectDefinitionSegment& slot = pg_->parsers[view]->objects[id];
-        ASSERT_EQ(
-            bdvd_dfb_surface_manager_create_surface(pg_->planes[view]->surfaceManager, &d, &slot.surface), 0);
+        ASSERT_EQ(PGGraphicsCreateLUT8Surface(pg_, &d, &slot, view), PG_STATUS_OK);
         void* pixels = nullptr;
         int pitch = 0;
         ASSERT_EQ(slot.surface->Lock(slot.surface, DSLF_WRITE, &pixels, &pitch), DFB_OK);
