@@ -1,0 +1,163 @@
+// The display-set series as the BD-ROM consumer hands it: taken from the
+// ffmpeg-made clip through a packet channel on PID 0x1200 and given to
+// PGAddData in pieces, against the writer's unsplit PES file.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "media_files.h"
+#include "pg_rig.h"
+#include "pgs_oracle.h"
+#include "unit/decoder/decode_harness.h"
+
+namespace {
+
+const std::string kFolder = pgs_oracle::Folder(METANAV_FIXTURES_DIR);
+constexpr u16 kPgPid = 0x1200;
+
+// The channel's batches of the clip's PG PID, in the order delivered. The
+// ready callback only signals, as the engine's consumer does; the batches are
+// taken and given back on the test's task.
+std::vector<pes::Bytes> ChannelBatches(const std::string& clip) {
+    const std::vector<u8> bytes = media::ReadFile(clip);
+    EXPECT_FALSE(bytes.empty()) << "cannot read " << clip;
+    struct Ready {
+        u32 sem = OS_SemCCreateNamed(0, 0, "test PG packets ready");
+        ~Ready() { OS_SemDelete(sem); }
+        static int Call(void* c) { return OS_SemGive(static_cast<Ready*>(c)->sem); }
+    } ready;
+    std::vector<pes::Bytes> batches;
+    harness::Platform platform;
+    const bdvd_packet_settings settings{512 * 1024, &Ready::Call, &Ready::Call, &ready};
+    bdvd_packet* channel = bdvd_packet_open(1, &settings);
+    EXPECT_NE(channel, nullptr);
+    if (!channel) return batches;
+    const bdvd_packet_pid_channel pg{kPgPid, 0, 0};
+    EXPECT_EQ(bdvd_packet_add_pid_channel(channel, &pg, 2), bdvd_ok);
+    EXPECT_EQ(bdvd_packet_start(channel), bdvd_ok);
+    {
+        harness::Feeder feeder(1, bdvd_playback_stream_type_source_packets, 32);
+        EXPECT_TRUE(feeder.feed(bytes, 6144));
+        EXPECT_TRUE(feeder.drain());
+    }
+    for (;;) {
+        u8* data = nullptr;
+        u32 length = 0;
+        if (bdvd_packet_recv(channel, &data, &length) == bdvd_ok) {
+            batches.emplace_back(data, data + length);
+            EXPECT_EQ(bdvd_packet_done(channel, length), bdvd_ok);
+            continue;
+        }
+        // Everything was fed: a second without a batch is the end.
+        if (OS_SemTakeTrack(ready.sem, 1000000, __FILE__, __LINE__) != 0) break;
+    }
+    EXPECT_EQ(bdvd_packet_close(channel), bdvd_ok);
+    return batches;
+}
+
+// The 45 kHz PTS of a PES packet that starts at `p` (0 without one).
+u32 PtsOf(const u8* p) {
+    if (!(p[7] & 0x80)) return 0;
+    const u64 v = (u64{p[9]} >> 1 & 7) << 30 | u64{p[10]} << 22 | u64{p[11]} >> 1 << 15 | u64{p[12]} << 7 |
+                  u64{p[13]} >> 1;
+    return static_cast<u32>(v >> 1);
+}
+
+// A running decoder whose parse task has ended, fed one way and emptied.
+std::vector<Unit> UnitsOf(PgRig& rig, const pes::Bytes& stream, const std::vector<u32>& splits) {
+    tag_PGInfo* pg = nullptr;
+    EXPECT_EQ(rig.create(&pg), PG_STATUS_OK);
+    if (!pg) return {};
+    EndParseTask(pg->parsers[0]);
+    EXPECT_EQ(PGRun(pg, 0), PG_STATUS_OK);
+    u32 at = 0;
+    std::vector<u32> ends = splits;
+    ends.push_back(static_cast<u32>(stream.size()));
+    for (u32 end : ends) {
+        EXPECT_EQ(PGAddData(pg, stream.data() + at, end - at, 0), PG_STATUS_OK) << "piece at " << at;
+        at = end;
+    }
+    std::vector<Unit> units = TakeUnits(pg->parsers[0]);
+    EXPECT_EQ(PGStop(pg), PG_STATUS_OK);
+    EXPECT_EQ(PGDelete(pg), PG_STATUS_OK);
+    return units;
+}
+
+struct Split {
+    std::string name;
+    std::vector<u32> points;  // ascending offsets where a new call starts
+};
+
+TEST(PgClipInput, SetsFromTheClipInPiecesGiveTheUnitsOfTheUnsplitPes) {
+    const std::vector<pes::Bytes> batches = ChannelBatches(kFolder + "/display_sets.m2ts");
+    const pes::Bytes file = media::ReadFile(kFolder + "/display_sets.pes");
+    ASSERT_FALSE(file.empty());
+
+    // Each batch is one whole PES packet of the PID.
+    pes::Bytes clip;
+    std::vector<u32> starts;
+    std::vector<u32> objectStarts;
+    for (const pes::Bytes& b : batches) {
+        ASSERT_GE(b.size(), 9u);
+        ASSERT_EQ(b[0] << 16 | b[1] << 8 | b[2], 1) << "batch " << starts.size();
+        ASSERT_EQ(b.size(), 6u + (b[4] << 8 | b[5])) << "batch " << starts.size();
+        starts.push_back(static_cast<u32>(clip.size()));
+        if (b[9 + b[8]] == kPgSegmentObject) objectStarts.push_back(starts.back());
+        pes::Append(clip, b);
+    }
+    ASSERT_GE(objectStarts.size(), 3u);
+    ASSERT_EQ(clip.size(), file.size()) << "the muxer keeps every PES packet's length";
+
+    std::vector<Split> splits = {{"whole", {}}, {"batch by batch", {starts.begin() + 1, starts.end()}}};
+    Split inStartCodes{"inside every start code", {}}, inHeaders{"every header over three calls", {}},
+        beforeStarts{"one byte before every start code", {}}, inObjects{"inside every object header", {}};
+    for (u32 s : starts) {
+        if (s > 0) beforeStarts.points.push_back(s - 1);
+        inStartCodes.points.insert(inStartCodes.points.end(), {s + 1, s + 3});
+        inHeaders.points.insert(inHeaders.points.end(), {s + 5, s + 8, s + 12});
+    }
+    for (u32 s : objectStarts) inObjects.points.insert(inObjects.points.end(), {s + 19 + 3, s + 19 + 10});
+    splits.insert(splits.end(), {inStartCodes, inHeaders, beforeStarts, inObjects});
+    Split bytewise{"byte by byte through the first set's header and palette", {}};
+    for (u32 at = 1; at < starts[3] + 40; ++at) bytewise.points.push_back(at);
+    Split transport{"every 184 bytes", {}}, odd{"every 4093 bytes", {}};
+    for (u32 at = 184; at < clip.size(); at += 184) transport.points.push_back(at);
+    for (u32 at = 4093; at < clip.size(); at += 4093) odd.points.push_back(at);
+    splits.insert(splits.end(), {bytewise, transport, odd});
+
+    // The PES packets of each 45 kHz PTS (one display set each).
+    std::map<u32, u32> packetsOfSet;
+    for (u32 s : starts) ++packetsOfSet[PtsOf(clip.data() + s)];
+
+    PgRig rig;
+    EnvSwitches env;
+    env.set("pg_sw", "");
+    LogCapture log;
+    const std::vector<Unit> want = UnitsOf(rig, file, {});
+    ASSERT_GE(want.size(), 20u);
+    for (const Split& split : splits) {
+        SCOPED_TRACE(split.name);
+        const std::vector<Unit> got = UnitsOf(rig, clip, split.points);
+        ASSERT_EQ(got.size(), want.size());
+        // The muxer moves every set by one offset, and adds a 90 kHz tick to
+        // the DTS of each packet after the first of its set: the DTS may be
+        // later by less than the set's packets, never earlier, never past
+        // the PTS.
+        const u32 shift = got[0].pts - want[0].pts;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE("unit " + std::to_string(i));
+            EXPECT_EQ(got[i].bytes, want[i].bytes);
+            EXPECT_EQ(got[i].flags, want[i].flags);
+            EXPECT_EQ(got[i].assembled, want[i].assembled);
+            EXPECT_EQ(got[i].offset, want[i].offset) << "the same place in the ring";
+            EXPECT_EQ(got[i].pts - want[i].pts, shift);
+            const u32 later = got[i].dts - (want[i].dts + shift);
+            EXPECT_LT(later, packetsOfSet[got[i].pts]);
+            EXPECT_LE(got[i].dts, got[i].pts);
+        }
+    }
+    EXPECT_FALSE(log.contains("PGAddData")) << log.text();
+}
+
+}  // namespace
