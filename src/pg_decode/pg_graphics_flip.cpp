@@ -24,10 +24,7 @@ u32 FlipView(tag_PGInfo* info, tag_PGPlane* plane) {
             result = PG_STATUS_OK;
         }
     }
-    plane->flipX1 = static_cast<i32>(info->width);
-    plane->flipY1 = static_cast<i32>(info->height);
-    plane->flipX2 = 0;
-    plane->flipY2 = 0;
+    PGResetFlipRegion(info, plane);
     return result;
 }
 

@@ -1,6 +1,5 @@
 // The plane of each view: its surface from the display layer, the surface
 // manager that object surfaces come from, and the clearing of what was drawn.
-#include <algorithm>
 #include <new>
 
 #include "os/os.h"
@@ -13,20 +12,6 @@ constexpr u8 kClearIndex = 0xFF;
 constexpr u32 kSurfaceManagerAux = 1024;
 
 void TakeBlitLock(tag_PGInfo* info) { OS_SemTakeTrack(info->blitLock, OS_WAIT_FOREVER, __FILE__, __LINE__); }
-
-void ResetFlipRegion(const tag_PGInfo* info, tag_PGPlane* plane) {
-    plane->flipX1 = static_cast<i32>(info->width);
-    plane->flipY1 = static_cast<i32>(info->height);
-    plane->flipX2 = 0;
-    plane->flipY2 = 0;
-}
-
-void Widen(tag_PGPlane* plane, const PGRect& r) {
-    plane->flipX1 = std::min(plane->flipX1, r.x);
-    plane->flipY1 = std::min(plane->flipY1, r.y);
-    plane->flipX2 = std::max(plane->flipX2, r.x + r.w);
-    plane->flipY2 = std::max(plane->flipY2, r.y + r.h);
-}
 
 // Makes index 0xFF transparent on one view's plane surface and fills it.
 u32 ClearView(tag_PGInfo* info, u32 view) {
@@ -123,8 +108,8 @@ u32 PGGraphicsClearBuffer(tag_PGInfo* info, u8* cleared, u32 blitLockHeld) {
         if (surface->SetColorIndex(surface, kClearIndex) != DFB_OK ||
             surface->FillRectangles(surface, rects, plane->cleanupCount) != DFB_OK)
             AppLog("PGGraphicsClearBuffer: Failed to clear the drawn rectangles");
-        ResetFlipRegion(info, plane);
-        for (u32 i = 0; i < plane->cleanupCount; ++i) Widen(plane, plane->cleanup[i]);
+        PGResetFlipRegion(info, plane);
+        for (u32 i = 0; i < plane->cleanupCount; ++i) PGWidenFlipRegion(plane, plane->cleanup[i]);
         plane->cleanupCount = 0;
         if (cleared) *cleared = 1;
     }

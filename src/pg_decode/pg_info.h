@@ -274,7 +274,18 @@ u32 PGGraphicsFlip(tag_PGInfo* info);
 u32 PGGraphicsFlipCb(void* info);
 u32 PGGraphicsLockExtLayer(tag_PGInfo* info);
 u32 PGGraphicsUnlockExtLayer(tag_PGInfo* info);
-// Draws a display set (pg_decode_seams.cpp until rendering is built).
+
+// What was drawn and what is to flip (pg_graphics_cleanup.cpp).
+void PGResetFlipRegion(const tag_PGInfo* info, tag_PGPlane* plane);
+void PGWidenFlipRegion(tag_PGPlane* plane, const PGRect& rect);
+void PGAddToCleanupList(tag_PGInfo* info, i32 x, i32 y, i32 width, i32 height, u32 view);
+void PGGraphicsBuildFlipRegion(tag_PGInfo* info, u32 view);
+
+// Drawing (pg_graphics_plane_palette.cpp, pg_graphics_draw.cpp, pg_graphics_render.cpp).
+// The caller of these holds the blit lock; renders also hold the render lock.
+u32 PGGraphicsSetPalette(tag_PGInfo* info, const tag_Palette* palette, u32 view);
+u32 PGGraphicsDrawCompObj(tag_PGInfo* info, const tag_CompositionObject* object, u32 view);
+// Draws a display set; `pair` may be the displayed pair itself (a redraw).
 u32 RenderPCS(tag_PGInfo* info, tag_PresentationCompositionSegment** pair);
 
 // After a render or a clear: flips at once with the direct-flip option, else
