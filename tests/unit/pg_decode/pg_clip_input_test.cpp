@@ -64,13 +64,8 @@ u32 PtsOf(const u8* p) {
     return static_cast<u32>(v >> 1);
 }
 
-// A running decoder whose parse task has ended, fed one way and emptied.
-std::vector<Unit> UnitsOf(PgRig& rig, const pes::Bytes& stream, const std::vector<u32>& splits) {
-    tag_PGInfo* pg = nullptr;
-    EXPECT_EQ(rig.create(&pg), PG_STATUS_OK);
-    if (!pg) return {};
-    EndParseTask(pg->parsers[0]);
-    EXPECT_EQ(PGRun(pg, 0), PG_STATUS_OK);
+// Hands the stream in, a new call at each split point.
+void Feed(tag_PGInfo* pg, const pes::Bytes& stream, const std::vector<u32>& splits) {
     u32 at = 0;
     std::vector<u32> ends = splits;
     ends.push_back(static_cast<u32>(stream.size()));
@@ -78,6 +73,16 @@ std::vector<Unit> UnitsOf(PgRig& rig, const pes::Bytes& stream, const std::vecto
         EXPECT_EQ(PGAddData(pg, stream.data() + at, end - at, 0), PG_STATUS_OK) << "piece at " << at;
         at = end;
     }
+}
+
+// A running decoder whose parse task has ended, fed one way and emptied.
+std::vector<Unit> UnitsOf(PgRig& rig, const pes::Bytes& stream, const std::vector<u32>& splits) {
+    tag_PGInfo* pg = nullptr;
+    EXPECT_EQ(rig.create(&pg), PG_STATUS_OK);
+    if (!pg) return {};
+    EndParseTask(pg->parsers[0]);
+    EXPECT_EQ(PGRun(pg, 0), PG_STATUS_OK);
+    Feed(pg, stream, splits);
     std::vector<Unit> units = TakeUnits(pg->parsers[0]);
     EXPECT_EQ(PGStop(pg), PG_STATUS_OK);
     EXPECT_EQ(PGDelete(pg), PG_STATUS_OK);
@@ -89,25 +94,43 @@ struct Split {
     std::vector<u32> points;  // ascending offsets where a new call starts
 };
 
-TEST(PgClipInput, SetsFromTheClipInPiecesGiveTheUnitsOfTheUnsplitPes) {
-    const std::vector<pes::Bytes> batches = ChannelBatches(kFolder + "/display_sets.m2ts");
-    const pes::Bytes file = media::ReadFile(kFolder + "/display_sets.pes");
-    ASSERT_FALSE(file.empty());
-
-    // Each batch is one whole PES packet of the PID.
-    pes::Bytes clip;
+// The channel's batches joined, and where each PES packet and each object
+// packet starts.
+struct ClipStream {
+    pes::Bytes bytes;
     std::vector<u32> starts;
     std::vector<u32> objectStarts;
+};
+
+ClipStream Joined(const std::vector<pes::Bytes>& batches) {
+    ClipStream c;
     for (const pes::Bytes& b : batches) {
-        ASSERT_GE(b.size(), 9u);
-        ASSERT_EQ(b[0] << 16 | b[1] << 8 | b[2], 1) << "batch " << starts.size();
-        ASSERT_EQ(b.size(), 6u + (b[4] << 8 | b[5])) << "batch " << starts.size();
-        starts.push_back(static_cast<u32>(clip.size()));
-        if (b[9 + b[8]] == kPgSegmentObject) objectStarts.push_back(starts.back());
-        pes::Append(clip, b);
+        // Each batch is one whole PES packet of the PID.
+        EXPECT_GE(b.size(), 9u);
+        if (b.size() < 9) return {};
+        EXPECT_EQ(b[0] << 16 | b[1] << 8 | b[2], 1) << "batch " << c.starts.size();
+        EXPECT_EQ(b.size(), 6u + (b[4] << 8 | b[5])) << "batch " << c.starts.size();
+        c.starts.push_back(static_cast<u32>(c.bytes.size()));
+        if (b[9 + b[8]] == kPgSegmentObject) c.objectStarts.push_back(c.starts.back());
+        pes::Append(c.bytes, b);
     }
-    ASSERT_GE(objectStarts.size(), 3u);
-    ASSERT_EQ(clip.size(), file.size()) << "the muxer keeps every PES packet's length";
+    return c;
+}
+
+Split Every(const char* name, u32 step, u32 size) {
+    Split s{name, {}};
+    for (u32 at = step; at < size; at += step) s.points.push_back(at);
+    return s;
+}
+
+TEST(PgClipInput, SetsFromTheClipInPiecesGiveTheUnitsOfTheUnsplitPes) {
+    const ClipStream clip = Joined(ChannelBatches(kFolder + "/display_sets.m2ts"));
+    const pes::Bytes file = media::ReadFile(kFolder + "/display_sets.pes");
+    ASSERT_FALSE(file.empty());
+    ASSERT_GE(clip.objectStarts.size(), 3u);
+    ASSERT_EQ(clip.bytes.size(), file.size()) << "the muxer keeps every PES packet's length";
+    const std::vector<u32>& starts = clip.starts;
+    const u32 size = static_cast<u32>(clip.bytes.size());
 
     std::vector<Split> splits = {{"whole", {}}, {"batch by batch", {starts.begin() + 1, starts.end()}}};
     Split inStartCodes{"inside every start code", {}}, inHeaders{"every header over three calls", {}},
@@ -117,18 +140,17 @@ TEST(PgClipInput, SetsFromTheClipInPiecesGiveTheUnitsOfTheUnsplitPes) {
         inStartCodes.points.insert(inStartCodes.points.end(), {s + 1, s + 3});
         inHeaders.points.insert(inHeaders.points.end(), {s + 5, s + 8, s + 12});
     }
-    for (u32 s : objectStarts) inObjects.points.insert(inObjects.points.end(), {s + 19 + 3, s + 19 + 10});
+    for (u32 s : clip.objectStarts)
+        inObjects.points.insert(inObjects.points.end(), {s + 19 + 3, s + 19 + 10});
     splits.insert(splits.end(), {inStartCodes, inHeaders, beforeStarts, inObjects});
     Split bytewise{"byte by byte through the first set's header and palette", {}};
     for (u32 at = 1; at < starts[3] + 40; ++at) bytewise.points.push_back(at);
-    Split transport{"every 184 bytes", {}}, odd{"every 4093 bytes", {}};
-    for (u32 at = 184; at < clip.size(); at += 184) transport.points.push_back(at);
-    for (u32 at = 4093; at < clip.size(); at += 4093) odd.points.push_back(at);
-    splits.insert(splits.end(), {bytewise, transport, odd});
+    splits.insert(splits.end(),
+                  {bytewise, Every("every 184 bytes", 184, size), Every("every 4093 bytes", 4093, size)});
 
     // The PES packets of each 45 kHz PTS (one display set each).
     std::map<u32, u32> packetsOfSet;
-    for (u32 s : starts) ++packetsOfSet[PtsOf(clip.data() + s)];
+    for (u32 s : starts) ++packetsOfSet[PtsOf(clip.bytes.data() + s)];
 
     PgRig rig;
     EnvSwitches env;
@@ -138,7 +160,7 @@ TEST(PgClipInput, SetsFromTheClipInPiecesGiveTheUnitsOfTheUnsplitPes) {
     ASSERT_GE(want.size(), 20u);
     for (const Split& split : splits) {
         SCOPED_TRACE(split.name);
-        const std::vector<Unit> got = UnitsOf(rig, clip, split.points);
+        const std::vector<Unit> got = UnitsOf(rig, clip.bytes, split.points);
         ASSERT_EQ(got.size(), want.size());
         // The muxer moves every set by one offset, and adds a 90 kHz tick to
         // the DTS of each packet after the first of its set: the DTS may be
