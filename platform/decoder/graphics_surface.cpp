@@ -31,28 +31,28 @@ struct Forward<Method> {
 
 #define STANDIN_SURFACE_METHODS(X)                                                                           \
     X(GetCapabilities)                                                                                       \
-    X(GetPosition) X(GetSize) X(GetVisibleRectangle) X(GetPixelFormat) X(GetColorSpace) X(                   \
-        GetAccelerationMask) X(GetPalette) X(SetPalette) X(SetAlphaRamp) X(GetStereoEye) X(SetStereoEye)     \
-        X(Lock) X(GetFramebufferOffset) X(Unlock) X(Flip) X(FlipStereo) X(SetField) X(Clear) X(SetClip)      \
-            X(GetClip) X(SetColor) X(SetColorIndex) X(SetSrcBlendFunction) X(SetDstBlendFunction)            \
-                X(SetPorterDuff) X(SetSrcColorKey) X(SetSrcColorKeyIndex) X(SetDstColorKey) X(               \
-                    SetDstColorKeyIndex) X(SetBlittingFlags) X(Blit) X(TileBlit) X(BatchBlit) X(StretchBlit) \
-                    X(TextureTriangles) X(SetDrawingFlags) X(FillRectangle) X(DrawRectangle) X(DrawLine)     \
-                        X(DrawLines) X(FillTriangle) X(FillRectangles) X(FillSpans) X(FillTriangles)         \
-                            X(SetFont) X(GetFont) X(DrawString) X(DrawGlyph) X(SetEncoding) X(GetSubSurface) \
-                                X(GetGL) X(Dump) X(DisableAcceleration) X(ReleaseSource)                     \
-                                    X(SetIndexTranslation) X(SetRenderOptions) X(SetMatrix) X(SetSourceMask) \
-                                        X(MakeSubSurface) X(Write) X(Read) X(SetColors) X(BatchBlit2)        \
-                                            X(GetPhysicalAddress) X(FillTrapezoids) X(SetWriteMaskBits)      \
-                                                X(SetRop) X(SetSrcColorKeyExtended)                          \
-                                                    X(SetDstColorKeyExtended) X(DrawMonoGlyphs)              \
-                                                        X(SetSrcColorMatrix) X(SetSrcConvolution) X(GetID)   \
-                                                            X(AllowAccess) X(CreateEventBuffer)              \
-                                                                X(AttachEventBuffer) X(DetachEventBuffer)    \
-                                                                    X(BatchStretchBlit) X(MakeClient)        \
-                                                                        X(FrameAck) X(DumpRaw)               \
-                                                                            X(GetFrameTime)                  \
-                                                                                X(SetFrameTimeConfig)
+    X(GetPosition)                                                                                           \
+    X(GetSize) X(GetVisibleRectangle) X(GetPixelFormat) X(GetColorSpace) X(GetAccelerationMask)              \
+        X(GetPalette) X(SetPalette) X(SetAlphaRamp) X(GetStereoEye) X(SetStereoEye) X(Lock) X(               \
+            GetFramebufferOffset) X(Unlock) X(Flip) X(FlipStereo) X(SetField) X(Clear) X(SetClip) X(GetClip) \
+            X(SetColor) X(SetColorIndex) X(SetSrcBlendFunction) X(SetDstBlendFunction) X(SetPorterDuff)      \
+                X(SetSrcColorKey) X(SetSrcColorKeyIndex) X(SetDstColorKey) X(SetDstColorKeyIndex)            \
+                    X(SetBlittingFlags) X(Blit) X(TileBlit) X(BatchBlit) X(StretchBlit) X(TextureTriangles)  \
+                        X(SetDrawingFlags) X(FillRectangle) X(DrawRectangle) X(DrawLine) X(DrawLines)        \
+                            X(FillTriangle) X(FillRectangles) X(FillSpans) X(FillTriangles) X(SetFont) X(    \
+                                GetFont) X(DrawString) X(DrawGlyph) X(SetEncoding) X(GetSubSurface) X(GetGL) \
+                                X(Dump) X(DisableAcceleration) X(ReleaseSource) X(SetIndexTranslation)       \
+                                    X(SetRenderOptions) X(SetMatrix) X(SetSourceMask) X(MakeSubSurface)      \
+                                        X(Write) X(Read) X(SetColors) X(BatchBlit2) X(GetPhysicalAddress)    \
+                                            X(FillTrapezoids) X(SetWriteMaskBits) X(SetRop)                  \
+                                                X(SetSrcColorKeyExtended) X(SetDstColorKeyExtended)          \
+                                                    X(DrawMonoGlyphs) X(SetSrcColorMatrix)                   \
+                                                        X(SetSrcConvolution) X(GetID) X(AllowAccess)         \
+                                                            X(CreateEventBuffer) X(AttachEventBuffer)        \
+                                                                X(DetachEventBuffer) X(BatchStretchBlit)     \
+                                                                    X(MakeClient) X(FrameAck) X(DumpRaw)     \
+                                                                        X(GetFrameTime)                      \
+                                                                            X(SetFrameTimeConfig)
 
 #define STANDIN_COUNT(m) +1
 constexpr std::size_t kForwarded = 0 STANDIN_SURFACE_METHODS(STANDIN_COUNT);
@@ -108,6 +108,32 @@ DFBResult Flip(IDirectFBSurface* thiz, const DFBRegion_C* region, DFBSurfaceFlip
     return r;
 }
 
+bool Indexed(IDirectFBSurface* surface) {
+    DFBSurfacePixelFormat format = DSPF_UNKNOWN;
+    return surface && surface->GetPixelFormat(surface, &format) == DFB_OK && format == DSPF_LUT8;
+}
+
+// The chip's blitter copies the indices from one 8-bit indexed surface to
+// another whatever their palettes; DirectFB's software blit would match the
+// colours of the two palettes instead. The source takes the destination's
+// palette for the blit, which makes DirectFB copy.
+DFBResult Blit(IDirectFBSurface* thiz, IDirectFBSurface* source, const DFBRectangle_C* rect, int x, int y) {
+    IDirectFBPalette* own = nullptr;
+    IDirectFBPalette* target = nullptr;
+    if (Indexed(thiz) && Indexed(source) && source->GetPalette(source, &own) == DFB_OK &&
+        thiz->GetPalette(thiz, &target) == DFB_OK && source->SetPalette(source, target) != DFB_OK) {
+        Guard g;
+        g.log("IDirectFBSurface::Blit: cannot share the destination's palette");
+    }
+    const DFBResult r = Forward<&IDirectFBSurface::Blit>::Call(thiz, source, rect, x, y);
+    if (own) {
+        if (target) source->SetPalette(source, own);
+        own->Release(own);
+    }
+    if (target) target->Release(target);
+    return r;
+}
+
 }  // namespace
 
 void CountLayerFlip(IDirectFBSurface* surface) {
@@ -129,6 +155,7 @@ Proxy* MakeProxy(State& s, IDirectFBSurface* real, Origin origin) {
     STANDIN_SURFACE_METHODS(STANDIN_SET)
 #undef STANDIN_SET
     p->iface.Flip = Flip;
+    p->iface.Blit = Blit;
     IDirectFBSurface* old = Repoint(*p, real);
     (void)old;  // a new proxy had none
     Proxy* raw = p.get();

@@ -15,6 +15,8 @@
 //   configuration; both stay the same surface objects when the layer is
 //   reconfigured (their size, format and buffers change, their palette is
 //   kept), and a new configuration starts with all pixels 0.
+// - A blit from one 8-bit indexed surface to another copies the indices, as
+//   the chip's blitter does, whatever the two palettes hold.
 // - Clear rectangles are filled with transparency (index 255 on an indexed
 //   layer, 0 on others) on the view surfaces of the layer by the graphics
 //   task "bdvd_gfx", which then calls done once; update mode 1 also flips

@@ -83,6 +83,9 @@ u32 PGRun(tag_PGInfo* info, u8 twoPlane) {
     info->currentTime = 0;
     info->ptsWrapped = 0;
     (void)OS_SemTakeTrack(info->renderWait, OS_NO_WAIT, __FILE__, __LINE__);
+    // The last stop's flush may have given the pairing wait with nobody waiting.
+    info->pairToggle = 0;
+    (void)OS_SemTakeTrack(info->pcsWait, OS_NO_WAIT, __FILE__, __LINE__);
     (void)PGGraphicsClearScreen(info);
     PGFlipSoon(info);
     for (u32 view = 0; view < PGActiveViews(info); ++view) ResetInput(info->parsers[view]);

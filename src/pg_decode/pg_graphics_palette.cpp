@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "pg_decode/pg_info.h"
+#include "pg_decode/pg_rle.h"
 #include "util/log.h"
 
 u32 PGGraphicsCreateAllPalettes(tag_PGInfo* info) {
@@ -40,4 +41,17 @@ void PGClearPalettes(tag_PGInfo* info) {
         palette.version = 0;
         std::memset(palette.entries, 0, sizeof palette.entries);
     }
+}
+
+u32 PGGraphicsSetPaletteColors(tag_PGInfo* info, u32 paletteId, const u8* entries, u32 count, u8 zeroFirst,
+                               u32 space) {
+    tag_Palette& palette = info->palettes[paletteId];
+    if (zeroFirst) std::memset(palette.entries, 0, sizeof palette.entries);
+    for (u32 i = 0; i < count; ++i) {
+        const u8* e = entries + i * 5;
+        const u32 argb = space == 1 ? MakeARGBfromYCrCb709(e[1], e[2], e[3], e[4])
+                                    : MakeARGBfromYCrCb601(e[1], e[2], e[3], e[4]);
+        std::memcpy(palette.entries[e[0]], &argb, sizeof argb);
+    }
+    return PG_STATUS_OK;
 }

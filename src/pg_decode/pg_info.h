@@ -252,6 +252,32 @@ void PGFreeObjects(tag_PGInfo* info, u32 view);
 u32 ReleasePCS(tag_PGInfo* info, tag_PresentationCompositionSegment* composition);
 // Decodes one unit and sets the read offset to its end.
 u32 PGDecodeData(tag_PGInfo* info, PGParseMessage* message, u32 view);
+// Releases the view's displayed composition, which the pending pointer may
+// share, and forgets it. The caller holds the render lock or no task renders.
+void PGReleaseDisplayed(tag_PGInfo* info, u32 view);
+
+// Segments (pg_parse_*.cpp). `segment` points at the type byte; `length`
+// counts the bytes after the 3-byte header, all of them inside the unit.
+constexpr u32 kPgSegmentHeaderBytes = 3;
+void PGDecodeComposition(tag_PGInfo* info, const PGParseMessage* message, const u8* segment, u32 length,
+                         u32 view);
+u32 PGParse(tag_PGInfo* info, const u8* segment, u32 length, u32 pts, u8 ptsDtsFlags, u32 view);
+void PGDecodePalette(tag_PGInfo* info, const PGParseMessage* message, const u8* segment, u32 length,
+                     u32 view);
+void PGDecodeObject(tag_PGInfo* info, const PGParseMessage* message, const u8* segment, u32 length, u32 view);
+// `length`: the bytes after the segment header (for a joined object, the unit's length - 3).
+u32 PGLoadObject(tag_PGInfo* info, const u8* segment, u32 length, u32 view);
+void PGDecodeWindows(tag_PGInfo* info, const PGParseMessage* message, const u8* segment, u32 length,
+                     u32 view);
+void PGDecodeEnd(tag_PGInfo* info, const PGParseMessage* message, u32 view);
+// 2-plane mode: the first view's END waits for the other's.
+void PGParseSync(tag_PGInfo* info, u32 pts);
+
+// Time waits (pg_parse_wait.cpp): return once the current time reaches the
+// time, the decoder leaves the running state, or the display set's time
+// stamps wrapped.
+void PGWaitForDTS(tag_PGInfo* info, u32 time, u32 view);
+void PGWaitForPTS(tag_PGInfo* info, u32 time);
 
 // Input stage (pg_parse_input.cpp, pg_parse_ring.cpp).
 enum class PGRoom { Ready, Stopped, TooLarge };
@@ -274,6 +300,12 @@ u32 PGGraphicsFlip(tag_PGInfo* info);
 u32 PGGraphicsFlipCb(void* info);
 u32 PGGraphicsLockExtLayer(tag_PGInfo* info);
 u32 PGGraphicsUnlockExtLayer(tag_PGInfo* info);
+// An object surface from the view's surface manager, into the slot.
+u32 PGGraphicsCreateLUT8Surface(tag_PGInfo* info, const DFBSurfaceDescription* description,
+                                tag_ObjectDefinitionSegment* slot, u32 view);
+// `entries`: `count` PDS entries of 5 bytes {id, Y, Cr, Cb, T}; space 1 BT.709, else BT.601.
+u32 PGGraphicsSetPaletteColors(tag_PGInfo* info, u32 paletteId, const u8* entries, u32 count, u8 zeroFirst,
+                               u32 space);
 
 // What was drawn and what is to flip (pg_graphics_cleanup.cpp).
 void PGResetFlipRegion(const tag_PGInfo* info, tag_PGPlane* plane);

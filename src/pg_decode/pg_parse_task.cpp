@@ -68,9 +68,16 @@ void PGFlush(tag_PGInfo* info) {
     for (u32 view = 0; view < PGActiveViews(info); ++view) PGFreeObjects(info, view);
     PGClearPalettes(info);
     for (u32 view = 0; view < PGActiveViews(info); ++view) {
-        ReleaseIfAny(info, info->displayed[view]);
+        PGReleaseDisplayed(info, view);
+        // Handed over but never shown.
+        ReleaseIfAny(info, info->pending[view]);
         ReleaseIfAny(info, info->parsers[view]->currentPCS);
     }
+}
+
+void PGReleaseDisplayed(tag_PGInfo* info, u32 view) {
+    if (info->pending[view] == info->displayed[view]) info->pending[view] = nullptr;
+    ReleaseIfAny(info, info->displayed[view]);
 }
 
 void PGFreeObjects(tag_PGInfo* info, u32 view) {

@@ -109,6 +109,16 @@ for stream in "$fixtures"/bdmv/subtitles/*.m2ts; do
   { bytes "$code"; cat "$stream"; } | seed textst_fuzz "$name"
 done
 
+# Presentation graphics: piece size and show mode, then the writer's PES
+# series whole and in small pieces (the first 60,000 bytes of a series too
+# large for a seed).
+for pes in "$fixtures"/bdmv/pg/*.pes; do
+  [[ -f $pes ]] || continue
+  name=$(basename "$pes" .pes)
+  { bytes 255 0; head -c 60000 "$pes"; } | seed pg_fuzz "$name"
+  { bytes 6 1; head -c 60000 "$pes"; } | seed pg_fuzz "$name-pieces"
+done
+
 for vob in "$fixtures"/dvd/VIDEO_TS/*.VOB "$fixtures"/dvd_pal/VIDEO_TS/*.VOB; do
   [[ -f $vob ]] || continue
   name=$(basename "$(dirname "$(dirname "$vob")")")-$(basename "$vob" .VOB)

@@ -273,6 +273,40 @@ TEST_F(GraphicsTest, IndexedPlaneWithPaletteComesOutAsPalettePng) {
     EXPECT_EQ(bdvd_dfb_ext_layer_close(pg), bdvd_ok);
 }
 
+TEST_F(GraphicsTest, IndexedBlitCopiesIndicesWhateverThePalettes) {
+    IDirectFBSurface* to = Surface(16, 8, DSPF_LUT8);
+    IDirectFBSurface* from = Surface(4, 2, DSPF_LUT8);
+    ASSERT_TRUE(to && from);
+    IDirectFBPalette* toPalette = nullptr;
+    IDirectFBPalette* fromPalette = nullptr;
+    ASSERT_EQ(to->GetPalette(to, &toPalette), DFB_OK);
+    ASSERT_EQ(from->GetPalette(from, &fromPalette), DFB_OK);
+    // Index 7 is red in the source and green in the destination, which has
+    // red at 9: a colour match would write 9.
+    ASSERT_EQ(fromPalette->SetEntries(fromPalette, &kRed, 1, 7), DFB_OK);
+    ASSERT_EQ(toPalette->SetEntries(toPalette, &kGreen, 1, 7), DFB_OK);
+    ASSERT_EQ(toPalette->SetEntries(toPalette, &kRed, 1, 9), DFB_OK);
+    ASSERT_EQ(from->SetColorIndex(from, 7), DFB_OK);
+    ASSERT_EQ(from->FillRectangle(from, 0, 0, 4, 2), DFB_OK);
+    ASSERT_EQ(to->SetBlittingFlags(to, DSBLIT_NOFX), DFB_OK);
+    ASSERT_EQ(to->Blit(to, from, nullptr, 3, 1), DFB_OK);
+
+    void* pixels = nullptr;
+    int pitch = 0;
+    ASSERT_EQ(to->Lock(to, DSLF_READ, &pixels, &pitch), DFB_OK);
+    EXPECT_EQ(static_cast<const u8*>(pixels)[1 * pitch + 3], 7);
+    EXPECT_EQ(static_cast<const u8*>(pixels)[2 * pitch + 6], 7);
+    ASSERT_EQ(to->Unlock(to), DFB_OK);
+    IDirectFBPalette* after = nullptr;
+    ASSERT_EQ(from->GetPalette(from, &after), DFB_OK);
+    DFBColor kept{};
+    ASSERT_EQ(after->GetEntries(after, &kept, 1, 7), DFB_OK);
+    EXPECT_EQ(Rgba(kept), Rgba(kRed)) << "the source keeps its own palette";
+    for (IDirectFBPalette* p : {toPalette, fromPalette, after}) p->Release(p);
+    from->Release(from);
+    to->Release(to);
+}
+
 TEST_F(GraphicsTest, ArgbPlaneComesOutAsRgbaPng) {
     bdvd_dfb_ext_layer* sp = bdvd_dfb_ext_layer_open(bdvd_dfb_ext_layer_subpicture);
     ASSERT_NE(sp, nullptr);

@@ -1,0 +1,78 @@
+// The walk over the segments of one unit. Segments are taken by their
+// lengths only while they stay inside the unit; the read offset always ends
+// at the unit's end, so that the feeder never waits for room the parser gave
+// up.
+#include "pg_decode/pg_info.h"
+#include "util/log.h"
+
+namespace {
+
+u32 Be16(const u8* p) { return static_cast<u32>(p[0]) << 8 | p[1]; }
+
+bool Running(const tag_PGInfo* info) { return info->state == PG_STATE_RUNNING; }
+
+}  // namespace
+
+u32 PGDecodeData(tag_PGInfo* info, PGParseMessage* message, u32 view) {
+    tag_PGPARSE* parser = info->parsers[view];
+    const u8* ring = parser->parseBuffer;
+    if (message->data < ring) {
+        AppLogBare("ERROR in parser, data start\n");
+        return PG_STATUS_FAILURE;
+    }
+    const u32 start = static_cast<u32>(message->data - ring);
+    if (start > parser->parseBufferSize || message->length > parser->parseBufferSize - start) {
+        AppLogBare("ERROR in parser, data end\n");
+        return PG_STATUS_FAILURE;
+    }
+    const u8* unit = message->data;
+    const u32 length = message->length;
+    u32 result = PG_STATUS_OK;
+    u32 at = 0;
+    while (at < length && Running(info)) {
+        const u8* segment = unit + at;
+        if (length - at < kPgSegmentHeaderBytes) {
+            AppLog("PGDecodeData: %d bytes after the last segment are not a segment\n",
+                   static_cast<int>(length - at));
+            result = PG_STATUS_FAILURE;
+            break;
+        }
+        const u8 type = segment[0];
+        // A joined object is the whole unit; its header's length is the first fragment's.
+        const u32 segmentLength = message->assembled ? length - kPgSegmentHeaderBytes : Be16(segment + 1);
+        if (segmentLength > length - at - kPgSegmentHeaderBytes) {
+            AppLog("PGDecodeData: segment 0x%x of %d bytes runs past its unit of %d bytes\n", type,
+                   static_cast<int>(segmentLength), static_cast<int>(length));
+            result = PG_STATUS_FAILURE;
+            break;
+        }
+        switch (type) {
+            case kPgSegmentComposition:
+                PGDecodeComposition(info, message, segment, segmentLength, view);
+                break;
+            case kPgSegmentWindow:
+                PGDecodeWindows(info, message, segment, segmentLength, view);
+                break;
+            case kPgSegmentPalette:
+                PGDecodePalette(info, message, segment, segmentLength, view);
+                break;
+            case kPgSegmentObject:
+                PGDecodeObject(info, message, segment, segmentLength, view);
+                break;
+            case kPgSegmentEnd:
+                PGDecodeEnd(info, message, view);
+                break;
+            default:
+                AppLog("\n###ERROR: unsupported type of segment, 0x%x, datalength %d\n", type,
+                       static_cast<int>(length));
+                ++info->profile.parseMsgDrops;
+                AppLog("ERROR OUT OF PG_DECODE");
+                parser->readOffset = start + length;
+                return PG_STATUS_FAILURE;
+        }
+        if (message->assembled) break;
+        at += kPgSegmentHeaderBytes + segmentLength;
+    }
+    parser->readOffset = start + length;
+    return result;
+}

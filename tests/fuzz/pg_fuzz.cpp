@@ -1,0 +1,72 @@
+// Presentation-graphics input: byte 0 gives the size of the pieces the rest
+// is handed to PGAddData in (1 to 256 bytes), byte 1 the show mode. The time
+// stands at its end, so that nothing waits: every unit is parsed, its
+// objects decoded and its compositions drawn before the stop flushes.
+#include <directfb.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "decoder/bdvd_graphics.h"
+#include "decoder/standin_graphics.h"
+#include "os/os.h"
+#include "pg_decode/pg_info.h"
+#include "quiet_log.h"
+
+namespace {
+
+constexpr u32 kHeader = 2;
+constexpr u32 kLatest = 0xFFFFFFFE;
+
+void Check(bool ok) {
+    if (!ok) __builtin_trap();
+}
+
+struct World {
+    IDirectFB* dfb = nullptr;
+    IDirectFBDisplayLayer* layer = nullptr;
+    tag_PGInfo* pg = nullptr;
+
+    World() {
+        OS_SetClock(OS_CLOCK_REAL);
+        OS_ThreadAttach("fuzz");
+        dfb = bdvd_dfb_ext_open(256);
+        bdvd_dfb_ext_layer* extLayer = dfb ? bdvd_dfb_ext_layer_open(bdvd_dfb_ext_layer_pg) : nullptr;
+        Check(extLayer && dfb->GetDisplayLayer(dfb, standin::graphics::kPgLayerId, &layer) == DFB_OK);
+        layer->SetCooperativeLevel(layer, DLSCL_ADMINISTRATIVE);
+        Check(PGCreate(&pg, 1920, 1080, dfb, layer, 0, extLayer, 0) == PG_STATUS_OK);
+    }
+};
+
+World& TheWorld() {
+    static World world;
+    return world;
+}
+
+// The parse task has taken every unit and waits on its queue again.
+void WaitForTheParser(tag_PGPARSE* parser) {
+    while (parser->queue->NumFull() > 0 || !parser->waitingOnQueue) OS_TaskDelayMsec(1);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::SilenceLog();
+    if (size < kHeader) return 0;
+    World& w = TheWorld();
+    const u32 piece = static_cast<u32>(data[0]) + 1;
+    Check(PGRun(w.pg, 0) == PG_STATUS_OK);
+    Check(PGShowHide(w.pg, data[1] % 3) == PG_STATUS_OK);
+    Check(PGUpdateTimeStamp(w.pg, kLatest, 0) == PG_STATUS_OK);
+    for (size_t at = kHeader; at < size; at += piece) {
+        const u32 n = static_cast<u32>(std::min<size_t>(piece, size - at));
+        (void)PGAddData(w.pg, data + at, n, 0);
+        // A unit may have set the time back to 0 (a reassembly error).
+        Check(PGUpdateTimeStamp(w.pg, kLatest, 0) == PG_STATUS_OK);
+    }
+    WaitForTheParser(w.pg->parsers[0]);
+    Check(PGStop(w.pg) == PG_STATUS_OK);
+    return 0;
+}
