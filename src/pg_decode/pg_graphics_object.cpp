@@ -1,5 +1,10 @@
-// Object surfaces: made by the view's surface manager, and sharing the
-// plane's palette object, so that a blit copies colour indices unchanged.
+// Object surfaces: made by the view's surface manager, each with the palette
+// DirectFB made it with (a blit copies the indices, as the chip's blitter
+// does). Attached to the plane's palette, a released object surface, which
+// DirectFB destroys later on its own thread (locking the surface, then
+// detaching it from the palette), and the next SetEntries on that palette
+// (holding its listeners, then locking each surface) waited on each other
+// for good.
 #include "os/os.h"
 #include "pg_decode/pg_info.h"
 #include "util/log.h"
@@ -13,15 +18,6 @@ u32 PGGraphicsCreateLUT8Surface(tag_PGInfo* info, const DFBSurfaceDescription* d
         bdvd_dfb_surface_manager_create_surface(plane->surfaceManager, description, &surface) != 0 ||
         !surface)
         return PG_STATUS_FAILURE;
-    IDirectFBPalette* palette = nullptr;
-    const bool shared = plane->surface->GetPalette(plane->surface, &palette) == DFB_OK &&
-                        surface->SetPalette(surface, palette) == DFB_OK;
-    if (palette) palette->Release(palette);
-    if (!shared) {
-        AppLog("PGGraphicsCreateLUT8Surface(): Failed to share the plane's palette");
-        surface->Release(surface);
-        return PG_STATUS_FAILURE;
-    }
     slot->surface = surface;
     if (info->profile.enabled) info->profile.surfaceTicks += OS_TickDiff(OS_GetTicks(), start);
     return PG_STATUS_OK;
