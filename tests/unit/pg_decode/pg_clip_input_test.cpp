@@ -2,13 +2,17 @@
 // ffmpeg-made clip through a packet channel on PID 0x1200 and given to
 // PGAddData in pieces, against the writer's unsplit PES file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
+#include "decoder/standin_graphics.h"
 #include "media_files.h"
 #include "pg_rig.h"
 #include "pgs_oracle.h"
+#include "png_file.h"
 #include "unit/decoder/decode_harness.h"
 
 namespace {
@@ -180,6 +184,74 @@ TEST(PgClipInput, SetsFromTheClipInPiecesGiveTheUnitsOfTheUnsplitPes) {
         }
     }
     EXPECT_FALSE(log.contains("PGAddData")) << log.text();
+}
+
+// What the plane shows after each set of the series: the decoder's own task
+// decodes and draws, the test moves the time stamp to each set's PTS (45 kHz,
+// later by `shift`) and gives the flip timer its tick.
+std::vector<pngfile::Rgba> PlanesOf(PgRig& rig, const pes::Bytes& stream, const std::vector<u32>& splits,
+                                    const pgs_oracle::Series& series, u32 shift, const std::string& name) {
+    std::vector<pngfile::Rgba> planes;
+    tag_PGInfo* pg = nullptr;
+    EXPECT_EQ(rig.create(&pg), PG_STATUS_OK);
+    if (!pg) return planes;
+    EXPECT_EQ(PGRun(pg, 0), PG_STATUS_OK);
+    EXPECT_EQ(PGShowHide(pg, PG_SHOW), PG_STATUS_OK);
+    EXPECT_EQ(PGSetColorSpace(pg, series.matrix == "bt709" ? 1 : 0), PG_STATUS_OK);
+    Feed(pg, stream, splits);
+    for (const pgs_oracle::Set& set : series.sets) {
+        EXPECT_EQ(PGUpdateTimeStamp(pg, set.pts / 2 + shift, 0), PG_STATUS_OK);
+        OS_TaskDelayMsec(200);
+        const std::string path = testing::TempDir() + "/pg_clip_" + std::to_string(getpid()) + "_" + name +
+                                 "_set" + std::to_string(set.index) + ".png";
+        EXPECT_TRUE(standin::graphics::WriteLayerPng(bdvd_dfb_ext_layer_pg, 1, path));
+        planes.push_back(pngfile::Read(path));
+    }
+    EXPECT_EQ(PGStop(pg), PG_STATUS_OK);
+    EXPECT_EQ(PGDelete(pg), PG_STATUS_OK);
+    return planes;
+}
+
+TEST(PgClipInput, SetsFromTheClipInPiecesDrawThePlanesOfTheUnsplitPes) {
+    const ClipStream clip = Joined(ChannelBatches(kFolder + "/display_sets.m2ts"));
+    const pes::Bytes file = media::ReadFile(kFolder + "/display_sets.pes");
+    const pgs_oracle::Series series = pgs_oracle::ReadDescription(kFolder + "/display_sets.txt");
+    ASSERT_FALSE(file.empty());
+    ASSERT_FALSE(clip.starts.empty());
+    ASSERT_GE(series.sets.size(), 2u);
+    // The muxer's one offset; the DTS it rewrote stay before every PTS the
+    // time stamp is moved to, so that the sets are drawn at the same steps.
+    const u32 shift = PtsOf(clip.bytes.data()) - PtsOf(file.data());
+
+    PgRig rig;
+    LogCapture log;
+    const std::vector<pngfile::Rgba> want = PlanesOf(rig, file, {}, series, 0, "pes");
+    ASSERT_EQ(want.size(), series.sets.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const auto inked = std::count_if(want[i].pixels.begin(), want[i].pixels.end(),
+                                         [](u32 rgba) { return (rgba & 0xFF) != 0; });
+        EXPECT_EQ(inked > 0, !series.sets[i].shown.empty()) << "set " << i << " of the unsplit PES";
+    }
+    const u32 size = static_cast<u32>(clip.bytes.size());
+    const Split splits[] = {{"batch by batch", {clip.starts.begin() + 1, clip.starts.end()}},
+                            Every("every 184 bytes", 184, size),
+                            Every("every 4093 bytes", 4093, size)};
+    for (const Split& split : splits) {
+        SCOPED_TRACE(split.name);
+        const std::vector<pngfile::Rgba> got =
+            PlanesOf(rig, clip.bytes, split.points, series, shift, "clip_" + std::to_string(&split - splits));
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE("set " + std::to_string(i));
+            ASSERT_EQ(got[i].width, want[i].width);
+            ASSERT_EQ(got[i].height, want[i].height);
+            std::size_t differing = 0;
+            for (std::size_t p = 0; p < got[i].pixels.size(); ++p)
+                differing += got[i].pixels[p] != want[i].pixels[p] ? 1 : 0;
+            EXPECT_EQ(differing, 0u);
+        }
+    }
+    EXPECT_FALSE(log.contains("ERROR")) << log.text();
 }
 
 }  // namespace
