@@ -176,6 +176,14 @@ bool WaitUntilParsed(tag_PGInfo* pg) {
     return true;
 }
 
+// Objects the platform's run-length engine has decoded so far.
+u32 ObjectsDecoded() {
+    u32 decodes = 0;
+    for (const standin::graphics::RleChannelRecord& r : standin::graphics::RleChannels())
+        decodes += r.decodes;
+    return decodes;
+}
+
 // The whole series through a running decoder: the seconds taken, or -1.
 double RunSeries(tag_PGInfo* pg, const Series& s) {
     if (PGRun(pg, 0) != PG_STATUS_OK || PGUpdateTimeStamp(pg, s.after, 0) != PG_STATUS_OK) return -1;
@@ -195,6 +203,7 @@ void BM_DisplaySetSeries(benchmark::State& state) {
     }
     u64 sets = 0;
     double seconds = 0;
+    const u32 decodedBefore = ObjectsDecoded();
     for (auto _ : state) {
         const double t = RunSeries(d.pg, s);
         if (t < 0) {
@@ -205,7 +214,13 @@ void BM_DisplaySetSeries(benchmark::State& state) {
         seconds += t;
         sets += s.sets;
     }
+    const u32 objects = ObjectsDecoded() - decodedBefore;
+    if (objects == 0) {
+        state.SkipWithError("no object of the series was decoded");
+        return;
+    }
     const double rate = seconds > 0 ? static_cast<double>(sets) / seconds : 0;
+    state.counters["objects_decoded"] = static_cast<double>(objects);
     state.counters["sets_per_second"] = rate;
     state.counters["ffmpeg_sets_per_second"] = s.ffmpegSetsPerSecond;
     // Above 1: the decoder gets through the sets faster than ffmpeg decodes them.
