@@ -1,10 +1,5 @@
-// Object surfaces: made by the view's surface manager, each with the palette
-// DirectFB made it with (a blit copies the indices, as the chip's blitter
-// does). Attached to the plane's palette, a released object surface, which
-// DirectFB destroys later on its own thread (locking the surface, then
-// detaching it from the palette), and the next SetEntries on that palette
-// (holding its listeners, then locking each surface) waited on each other
-// for good.
+// Object surfaces, made by the view's surface manager. A blit onto the plane
+// copies colour indices whatever the object's own palette holds.
 #include "os/os.h"
 #include "pg_decode/pg_info.h"
 #include "util/log.h"

@@ -45,12 +45,25 @@ World& TheWorld() {
     return world;
 }
 
-// The parse task has taken every unit and waits on its queue again.
-void WaitForTheParser(tag_PGPARSE* parser) {
-    while (parser->queue->NumFull() > 0 || !parser->waitingOnQueue) OS_TaskDelayMsec(1);
+// The parse task has taken every unit and waits on its queue again, or
+// waits for a time stamp of 0xFFFFFFFF, which no time reaches.
+void WaitForTheParser(tag_PGInfo* pg) {
+    tag_PGPARSE* parser = pg->parsers[0];
+    while ((parser->queue->NumFull() > 0 || !parser->waitingOnQueue) && !parser->dtsWaitPending &&
+           !pg->renderWaitPending)
+        OS_TaskDelayMsec(1);
 }
 
 }  // namespace
+
+// DirectFB keeps blocks past its own set-up (module lists, reactor tables).
+// The platform library names them for LeakSanitizer too, but clang links the
+// sanitizer runtime into the executable, whose own default then wins.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdirectfb-1.7.so\n"
+           "leak:libfusion-1.7.so\n"
+           "leak:libdirect-1.7.so\n";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::SilenceLog();
@@ -66,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // A unit may have set the time back to 0 (a reassembly error).
         Check(PGUpdateTimeStamp(w.pg, kLatest, 0) == PG_STATUS_OK);
     }
-    WaitForTheParser(w.pg->parsers[0]);
+    WaitForTheParser(w.pg);
     Check(PGStop(w.pg) == PG_STATUS_OK);
     return 0;
 }
