@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "media_files.h"
 #include "pg_decode/pg_rle.h"
 #include "pg_segments.h"
 #include "pgs_oracle.h"
@@ -32,7 +33,7 @@ std::ostream& operator<<(std::ostream& o, const Box& b) {
 // What the base plane shows (after the flip timer's tick): the box around its visible pixels.
 Box InkOfThePlane() {
     OS_TaskDelayMsec(5);
-    const std::string path = testing::TempDir() + "/pg_parse_plane.png";
+    const std::string path = media::Scratch().path() + "/pg_parse_plane.png";
     EXPECT_TRUE(standin::graphics::WriteLayerPng(bdvd_dfb_ext_layer_pg, 1, path));
     const pngfile::Rgba plane = pngfile::Read(path);
     Box box;

@@ -10,6 +10,7 @@
 
 #include "decoder/bdvd_graphics.h"
 #include "decoder/standin_graphics.h"
+#include "media_files.h"
 #include "os_leak_check.h"
 #include "png_file.h"
 #include "temp_root.h"
@@ -88,7 +89,7 @@ protected:
 
     // The bounding box of every visible pixel of the first view.
     Box Ink() {
-        const std::string path = testing::TempDir() + "/textst_module_plane.png";
+        const std::string path = media::Scratch().path() + "/textst_module_plane.png";
         EXPECT_TRUE(gfx::WriteLayerPng(bdvd_dfb_ext_layer_pg, 1, path));
         const pngfile::Rgba plane = pngfile::Read(path);
         int x1 = INT32_MAX, y1 = INT32_MAX, x2 = -1, y2 = -1;

@@ -17,6 +17,7 @@
 
 #include "decoder/bdvd_graphics.h"
 #include "decoder/standin_graphics.h"
+#include "media_files.h"
 #include "os/os.h"
 #include "os_leak_check.h"
 #include "png_file.h"
@@ -194,7 +195,7 @@ public:
 
     // What view 1 or 2 shows.
     pngfile::Rgba Plane(u32 view = 1) {
-        const std::string path = testing::TempDir() + "/textst_presctrl_plane.png";
+        const std::string path = media::Scratch().path() + "/textst_presctrl_plane.png";
         EXPECT_TRUE(gfx::WriteLayerPng(bdvd_dfb_ext_layer_pg, view, path));
         return pngfile::Read(path);
     }
