@@ -8,8 +8,6 @@ namespace {
 
 constexpr u32 kNoTime = 0xFFFFFFFF;
 
-void TakeLock(u32 semaphore) { OS_SemTakeTrack(semaphore, OS_WAIT_FOREVER, __FILE__, __LINE__); }
-
 void ResetInput(tag_PGPARSE* parser) {
     parser->epochStarted = 0;
     parser->dtsWaitPending = 0;
@@ -72,7 +70,7 @@ u32 PGRun(tag_PGInfo* info, u8 twoPlane) {
     }
     if (info->state != PG_STATE_CREATED && info->state != PG_STATE_STOPPED) return PG_STATUS_RUN_REFUSED;
     info->twoPlane = twoPlane ? 1 : 0;
-    TakeLock(info->stateLock);
+    PGTakeLock(info->stateLock);
     info->connection.kind = 0;
     info->connection.inTime = 0;
     info->connection.previousOutTime = 0;
@@ -102,13 +100,13 @@ u32 PGStop(tag_PGInfo* info) {
             // Before the lock: a feeder waiting for room polls these and lets go of it.
             info->state = PG_STATE_STOPPED;
             info->parserControl = PG_PARSER_STOPPED;
-            TakeLock(info->stateLock);
+            PGTakeLock(info->stateLock);
             PGFlush(info);
             if (info->profile.enabled) PrintProfile(info);
             OS_SemGive(info->stateLock);
             return PG_STATUS_OK;
         case PG_STATE_CREATED:
-            TakeLock(info->stateLock);
+            PGTakeLock(info->stateLock);
             info->state = PG_STATE_STOPPED;
             OS_SemGive(info->stateLock);
             return PG_STATUS_OK;
@@ -129,13 +127,13 @@ u32 PGShowHide(tag_PGInfo* info, u32 mode) {
         return PG_STATUS_OK;
     }
     info->showMode = mode;
-    TakeLock(info->renderLock);
+    PGTakeLock(info->renderLock);
     if (!info->displayed[0]) {
         OS_SemGive(info->renderLock);
         return PG_STATUS_OK;
     }
     if (mode == PG_SHOW || (mode == PG_HIDE && HasForcedObjects(info->displayed[0]))) {
-        TakeLock(info->blitLock);
+        PGTakeLock(info->blitLock);
         if (!info->directFlip) {
             (void)RenderPCS(info, info->displayed);
             OS_SemGive(info->blitLock);

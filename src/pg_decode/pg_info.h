@@ -13,6 +13,7 @@
 
 #include "cStream.h"
 #include "decoder/bdvd_graphics.h"
+#include "os/os.h"
 #include "pg_decode/pg_decode.h"
 #include "util/types.h"
 
@@ -239,6 +240,15 @@ struct tag_PGInfo {
 
 // Views that are in use: the base view, and the dependent view in 2-plane mode.
 inline u32 PGActiveViews(const tag_PGInfo* info) { return info->twoPlane ? 2 : 1; }
+
+inline bool PGRunning(const tag_PGInfo* info) { return info->state == PG_STATE_RUNNING; }
+
+// The decoder's locks are taken without a time-out.
+inline void PGTakeLock(u32 semaphore) { OS_SemTakeTrack(semaphore, OS_WAIT_FOREVER, __FILE__, __LINE__); }
+
+// Big-endian fields of the PES headers and the segments.
+inline u32 PGBe16(const u8* p) { return static_cast<u32>(p[0]) << 8 | p[1]; }
+inline u32 PGBe24(const u8* p) { return static_cast<u32>(p[0]) << 16 | PGBe16(p + 1); }
 
 // Parsers (pg_api_parser.cpp).
 [[nodiscard]] u32 PGCreateParser(tag_PGInfo* info, u8 view);

@@ -19,12 +19,6 @@ constexpr u8 kCropped = 0x80;
 constexpr u8 kForced = 0x40;
 constexpr u8 kEpochStart = 2;
 
-u32 Be16(const u8* p) { return static_cast<u32>(p[0]) << 8 | p[1]; }
-
-bool Running(const tag_PGInfo* info) { return info->state == PG_STATE_RUNNING; }
-
-void TakeLock(u32 semaphore) { OS_SemTakeTrack(semaphore, OS_WAIT_FOREVER, __FILE__, __LINE__); }
-
 // A seamless connection whose new clip starts below the previous clip's end.
 void HandleRestartingTimeStamps(tag_PGInfo* info, u32 pts) {
     PGConnection& c = info->connection;
@@ -36,7 +30,7 @@ void HandleRestartingTimeStamps(tag_PGInfo* info, u32 pts) {
             return now >= reported && now <= c.previousOutTime;
         };
         if (c.inTime < reported) {
-            while (inPreviousClip() && Running(info)) {
+            while (inPreviousClip() && PGRunning(info)) {
                 AppLog("PG: Waiting for wrap 0x%x\n", info->currentTime.load());
                 OS_TaskDelayMsec(kWrapPollMsec);
             }
@@ -56,7 +50,7 @@ void HandleRestartingTimeStamps(tag_PGInfo* info, u32 pts) {
 // An epoch start on the base view: the planes, the shown compositions and
 // every object of both views go.
 void StartEpoch(tag_PGInfo* info) {
-    TakeLock(info->renderLock);
+    PGTakeLock(info->renderLock);
     u8 cleared = 0;
     (void)PGGraphicsClearBuffer(info, &cleared, 0);
     if (cleared) PGFlipSoon(info);
@@ -78,7 +72,7 @@ void ReadObjects(tag_PresentationCompositionSegment* pcs, const u8* segment, u32
             AppLog("PGParse: composition object %d runs past its segment\n", static_cast<int>(i));
             return;
         }
-        const u32 objectId = Be16(o);
+        const u32 objectId = PGBe16(o);
         if (objectId >= kPgObjectSlots) {
             AppLogBare("Invalid Composition Object, referencing ObjectId %d\n", static_cast<int>(objectId));
             return;
@@ -92,13 +86,13 @@ void ReadObjects(tag_PresentationCompositionSegment* pcs, const u8* segment, u32
         c.windowId = o[2];
         c.cropped = (o[3] & kCropped) ? 1 : 0;
         c.forced = (o[3] & kForced) ? 1 : 0;
-        c.x = static_cast<u16>(Be16(o + 4));
-        c.y = static_cast<u16>(Be16(o + 6));
+        c.x = static_cast<u16>(PGBe16(o + 4));
+        c.y = static_cast<u16>(PGBe16(o + 6));
         if (c.cropped) {
-            c.cropX = static_cast<u16>(Be16(o + 8));
-            c.cropY = static_cast<u16>(Be16(o + 10));
-            c.cropWidth = static_cast<u16>(Be16(o + 12));
-            c.cropHeight = static_cast<u16>(Be16(o + 14));
+            c.cropX = static_cast<u16>(PGBe16(o + 8));
+            c.cropY = static_cast<u16>(PGBe16(o + 10));
+            c.cropWidth = static_cast<u16>(PGBe16(o + 12));
+            c.cropHeight = static_cast<u16>(PGBe16(o + 14));
         }
         if (c.forced) pcs->forced = 1;
         pcs->objectCount = static_cast<u8>(i + 1);
@@ -117,7 +111,7 @@ void PGDecodeComposition(tag_PGInfo* info, const PGParseMessage* message, const 
 }
 
 u32 PGParse(tag_PGInfo* info, const u8* segment, u32 length, u32 pts, u8 ptsDtsFlags, u32 view) {
-    if (!Running(info)) return PG_STATUS_OK;
+    if (!PGRunning(info)) return PG_STATUS_OK;
     tag_PGPARSE* parser = info->parsers[view];
     if (parser->currentPCS) {
         AppLog("PGParse->ParserPCS already exists");
@@ -135,8 +129,8 @@ u32 PGParse(tag_PGInfo* info, const u8* segment, u32 length, u32 pts, u8 ptsDtsF
     }
     auto* pcs = new (memory) tag_PresentationCompositionSegment{};
     const u8* f = segment + kPgSegmentHeaderBytes;
-    pcs->videoWidth = static_cast<u16>(Be16(f));
-    pcs->videoHeight = static_cast<u16>(Be16(f + 2));
+    pcs->videoWidth = static_cast<u16>(PGBe16(f));
+    pcs->videoHeight = static_cast<u16>(PGBe16(f + 2));
     pcs->compositionState = f[7] >> 6;
     if (!parser->epochStarted) {
         if (pcs->compositionState == 0) {

@@ -5,14 +5,6 @@
 #include "pg_decode/pg_info.h"
 #include "util/log.h"
 
-namespace {
-
-u32 Be16(const u8* p) { return static_cast<u32>(p[0]) << 8 | p[1]; }
-
-bool Running(const tag_PGInfo* info) { return info->state == PG_STATE_RUNNING; }
-
-}  // namespace
-
 u32 PGDecodeData(tag_PGInfo* info, PGParseMessage* message, u32 view) {
     tag_PGPARSE* parser = info->parsers[view];
     const u8* ring = parser->parseBuffer;
@@ -29,7 +21,7 @@ u32 PGDecodeData(tag_PGInfo* info, PGParseMessage* message, u32 view) {
     const u32 length = message->length;
     u32 result = PG_STATUS_OK;
     u32 at = 0;
-    while (at < length && Running(info)) {
+    while (at < length && PGRunning(info)) {
         const u8* segment = unit + at;
         if (length - at < kPgSegmentHeaderBytes) {
             AppLog("PGDecodeData: %d bytes after the last segment are not a segment\n",
@@ -39,7 +31,7 @@ u32 PGDecodeData(tag_PGInfo* info, PGParseMessage* message, u32 view) {
         }
         const u8 type = segment[0];
         // A joined object is the whole unit; its header's length is the first fragment's.
-        const u32 segmentLength = message->assembled ? length - kPgSegmentHeaderBytes : Be16(segment + 1);
+        const u32 segmentLength = message->assembled ? length - kPgSegmentHeaderBytes : PGBe16(segment + 1);
         if (segmentLength > length - at - kPgSegmentHeaderBytes) {
             AppLog("PGDecodeData: segment 0x%x of %d bytes runs past its unit of %d bytes\n", type,
                    static_cast<int>(segmentLength), static_cast<int>(length));

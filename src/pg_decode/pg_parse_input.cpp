@@ -35,11 +35,9 @@ struct Cursor {
 
 enum class Step { Continue, NeedMore, Done };
 
-u32 Be16(const u8* p) { return static_cast<u32>(p[0]) << 8 | p[1]; }
-
 // 33-bit 90 kHz time stamp without its lowest bit.
 u32 TimeStamp(const u8* b) {
-    return static_cast<u32>(b[0] & 0x0E) << 28 | (Be16(b + 1) >> 1) << 14 | Be16(b + 3) >> 2;
+    return static_cast<u32>(b[0] & 0x0E) << 28 | (PGBe16(b + 1) >> 1) << 14 | PGBe16(b + 3) >> 2;
 }
 
 void Reset(tag_PGInfo* info, PGInputState& in) {
@@ -176,7 +174,7 @@ private:
     Step headerComplete() {
         PGPesState& pes = in_.pes;
         pes.headerAssembled = 1;
-        pes.pesPacketLength = Be16(pes.header);
+        pes.pesPacketLength = PGBe16(pes.header);
         pes.headerDataLength = pes.header[4];
         pes.ptsDtsFlags = pes.header[3] >> 6;
         // The header buffer holds the longest header, so both reads stay inside it.
@@ -228,7 +226,7 @@ private:
         if (!first && !in_.objectContinuation) return refuse("object fragment without its first fragment");
         in_.sequenceFlags = flags;
         if (!first) return Step::Continue;
-        const u32 dataLength = static_cast<u32>(h[7]) << 16 | Be16(h + 8);
+        const u32 dataLength = static_cast<u32>(h[7]) << 16 | PGBe16(h + 8);
         const u32 reserve = dataLength + kObjectUnitExtra;
         if (reserve < kPgObjectHeaderBytes) return refuse("object shorter than its header");
         switch (PGWaitForBufferSpace(info_, reserve, view_)) {

@@ -22,11 +22,6 @@ constexpr u32 kBeforeDataLength = 4;
 constexpr u32 kSizeBytes = 4;
 constexpr u32 kCodeOffset = kPgSegmentHeaderBytes + kObjectFixedBytes;
 
-u32 Be16(const u8* p) { return static_cast<u32>(p[0]) << 8 | p[1]; }
-u32 Be24(const u8* p) { return static_cast<u32>(p[0]) << 16 | Be16(p + 1); }
-
-bool Running(const tag_PGInfo* info) { return info->state == PG_STATE_RUNNING; }
-
 // The platform's object description: video memory, premultiplied alpha,
 // LUT8, the size, and the entries of palette 0.
 u32 CreateSurface(tag_PGInfo* info, tag_ObjectDefinitionSegment& slot, u32 view) {
@@ -106,7 +101,7 @@ u32 DecodeInSoftware(tag_PGInfo* info, tag_ObjectDefinitionSegment& slot, u32 ob
 u32 Load(tag_PGInfo* info, const u8* segment, u32 length, u32 view) {
     tag_PGPARSE* parser = info->parsers[view];
     const u8* f = segment + kPgSegmentHeaderBytes;
-    const u32 objectId = Be16(f);
+    const u32 objectId = PGBe16(f);
     if (objectId >= kPgObjectSlots) {
         AppLog("PGLoadObject: ObjectID to large %d\n", static_cast<int>(objectId));
         return PG_STATUS_FAILURE;
@@ -114,9 +109,9 @@ u32 Load(tag_PGInfo* info, const u8* segment, u32 length, u32 view) {
     tag_ObjectDefinitionSegment& slot = parser->objects[objectId];
     const u8 version = f[2];
     if (slot.loaded && version < static_cast<u8>(slot.version + 1)) return PG_STATUS_OK;
-    const u32 dataLength = Be24(f + kBeforeDataLength);
-    const u16 width = static_cast<u16>(Be16(f + 7));
-    const u16 height = static_cast<u16>(Be16(f + 9));
+    const u32 dataLength = PGBe24(f + kBeforeDataLength);
+    const u16 width = static_cast<u16>(PGBe16(f + 7));
+    const u16 height = static_cast<u16>(PGBe16(f + 9));
     // A refused object leaves its slot free: its old bitmap no longer matches what was stored.
     if (static_cast<u32>(width) * height > kMaxPixels) {
         AppLog("The Image Size is too large");
@@ -173,7 +168,7 @@ u32 Load(tag_PGInfo* info, const u8* segment, u32 length, u32 view) {
 }  // namespace
 
 u32 PGLoadObject(tag_PGInfo* info, const u8* segment, u32 length, u32 view) {
-    if (!Running(info)) return PG_STATUS_OK;
+    if (!PGRunning(info)) return PG_STATUS_OK;
     if (length < kObjectFixedBytes) {
         AppLog("PGLoadObject: object definition of %d bytes is too short\n", static_cast<int>(length));
         return PG_STATUS_FAILURE;

@@ -10,16 +10,14 @@ namespace {
 
 constexpr u32 kPollMsec = 20;
 
-bool Running(const tag_PGInfo* info) { return info->state == PG_STATE_RUNNING; }
-
 // Polls until `ready` holds; false when the decoder left the running state first.
 template <class Ready>
 bool WaitUntil(const tag_PGInfo* info, Ready ready) {
     while (!ready()) {
-        if (!Running(info)) return false;
+        if (!PGRunning(info)) return false;
         OS_TaskDelayMsec(kPollMsec);
     }
-    return Running(info);
+    return PGRunning(info);
 }
 
 }  // namespace
@@ -32,7 +30,7 @@ PGRoom PGWaitForBufferSpace(tag_PGInfo* info, u32 bytes, u32 view) {
     const u32 w = parser->input.writeOffset;
     const auto& r = parser->readOffset;
     if (w + bytes < size) {
-        if (r <= w) return Running(info) ? PGRoom::Ready : PGRoom::Stopped;
+        if (r <= w) return PGRunning(info) ? PGRoom::Ready : PGRoom::Stopped;
         // The parser is still on the previous lap. It may also catch up with
         // the writer (r == w) after the last unit before the end: waiting for
         // r < w alone would then wait for ever.
@@ -64,7 +62,7 @@ u32 PGAddToParseQ(tag_PGInfo* info, u32 unitStart, u32 unitLength, u32 dts, u32 
     u8* message = nullptr;
     for (;;) {
         message = parser->queue->GetMsg(OS_NO_WAIT);
-        if (!Running(info)) {
+        if (!PGRunning(info)) {
             if (message) parser->queue->ReleaseMsg(message);
             return PG_STATUS_OK;
         }

@@ -10,17 +10,11 @@ constexpr u32 kPaletteFixedBytes = 2;
 constexpr u32 kPaletteEntryBytes = 5;
 constexpr u32 kWindowBytes = 9;
 
-u32 Be16(const u8* p) { return static_cast<u32>(p[0]) << 8 | p[1]; }
-
-bool Running(const tag_PGInfo* info) { return info->state == PG_STATE_RUNNING; }
-
-void TakeLock(u32 semaphore) { OS_SemTakeTrack(semaphore, OS_WAIT_FOREVER, __FILE__, __LINE__); }
-
 // The composition becomes the view's pending one. A pending one that was
 // never shown goes; the render lock keeps the base task from drawing it
 // meanwhile.
 void HandOver(tag_PGInfo* info, tag_PresentationCompositionSegment* pcs, u32 view) {
-    TakeLock(info->renderLock);
+    PGTakeLock(info->renderLock);
     tag_PresentationCompositionSegment* old = info->pending[view];
     if (old && old != info->displayed[view]) (void)ReleasePCS(info, old);
     info->pending[view] = pcs;
@@ -28,8 +22,8 @@ void HandOver(tag_PGInfo* info, tag_PresentationCompositionSegment* pcs, u32 vie
 }
 
 void Render(tag_PGInfo* info) {
-    TakeLock(info->renderLock);
-    TakeLock(info->blitLock);
+    PGTakeLock(info->renderLock);
+    PGTakeLock(info->blitLock);
     if (!info->directFlip) {
         (void)RenderPCS(info, info->pending);
         OS_SemGive(info->blitLock);
@@ -52,7 +46,7 @@ void PGDecodePalette(tag_PGInfo* info, const PGParseMessage* message, const u8* 
     tag_PGPARSE* parser = info->parsers[view];
     if (!parser->epochStarted) return;
     PGWaitForDTS(info, message->dts, view);
-    if (view != 0 || !Running(info)) return;
+    if (view != 0 || !PGRunning(info)) return;
     if (length < kPaletteFixedBytes) {
         AppLog("PGDecodePalette: palette definition of %d bytes is too short\n", static_cast<int>(length));
         return;
@@ -80,7 +74,7 @@ void PGDecodeWindows(tag_PGInfo* info, const PGParseMessage* message, const u8* 
     if (!parser->epochStarted) return;
     if (!parser->currentPCS) AppLogBare("GOT WDS WITHOUT A PCS!!!\n");
     PGWaitForDTS(info, message->dts, view);
-    if (!Running(info)) return;
+    if (!PGRunning(info)) return;
     if (length < 1) {
         AppLog("PGDecodeWindows: window definition of no bytes\n");
         return;
@@ -100,13 +94,13 @@ void PGDecodeWindows(tag_PGInfo* info, const PGParseMessage* message, const u8* 
             AppLog("Window ID not in order, invalid window");
             return;
         }
-        parser->windows[i] = PGWindow{static_cast<u16>(Be16(w + 1)), static_cast<u16>(Be16(w + 3)),
-                                      static_cast<u16>(Be16(w + 5)), static_cast<u16>(Be16(w + 7))};
+        parser->windows[i] = PGWindow{static_cast<u16>(PGBe16(w + 1)), static_cast<u16>(PGBe16(w + 3)),
+                                      static_cast<u16>(PGBe16(w + 5)), static_cast<u16>(PGBe16(w + 7))};
     }
 }
 
 void PGParseSync(tag_PGInfo* info, u32 pts) {
-    TakeLock(info->pcsMutex);
+    PGTakeLock(info->pcsMutex);
     if (info->pairToggle == 0) {
         info->pairPts = pts;
         info->pairToggle = 1;
@@ -124,12 +118,12 @@ void PGDecodeEnd(tag_PGInfo* info, const PGParseMessage* message, u32 view) {
     tag_PGPARSE* parser = info->parsers[view];
     PGWaitForDTS(info, message->dts, view);
     tag_PresentationCompositionSegment* pcs = parser->currentPCS;
-    const bool handed = parser->epochStarted && pcs && Running(info);
+    const bool handed = parser->epochStarted && pcs && PGRunning(info);
     if (handed) HandOver(info, pcs, view);
     if (info->twoPlane) PGParseSync(info, pcs ? pcs->pts : 0);
-    if (handed && view == 0 && Running(info)) {
+    if (handed && view == 0 && PGRunning(info)) {
         PGWaitForPTS(info, pcs->pts);
-        if (Running(info)) Render(info);
+        if (PGRunning(info)) Render(info);
     }
     // Owned by the pending and displayed pointers now; one not handed over goes.
     if (!handed && pcs) (void)ReleasePCS(info, pcs);

@@ -12,15 +12,13 @@ namespace {
 
 bool Reached(const tag_PGInfo* info, u32 time) { return time <= info->currentTime; }
 
-bool Running(const tag_PGInfo* info) { return info->state == PG_STATE_RUNNING; }
-
 // The flag is set after the target and before the time is looked at, and the
 // decoder-event task stores the time before it looks at the flag: one of the
 // two always sees the other.
 void Wait(tag_PGInfo* info, u32 time, std::atomic<u8>& pending, std::atomic<u32>& target, u32 semaphore) {
     target = time;
     pending = 1;
-    while (!Reached(info, time) && Running(info))
+    while (!Reached(info, time) && PGRunning(info))
         OS_SemTakeTrack(semaphore, OS_WAIT_FOREVER, __FILE__, __LINE__);
     pending = 0;
     target = 0;

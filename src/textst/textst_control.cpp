@@ -83,14 +83,7 @@ int TextSTRun(void* handle) {
 
 int TextSTStop(void* handle) {
     tag_TextSTInfo* info = TextSTInfoOf(handle);
-    if (!info) {
-        AppLog("TextSTStop: TextST Module not initialized!");
-        return -2;
-    }
-    if (info->state != TEXTST_STATE_RUNNING) {
-        AppLog("TextSTStop: Must be in running state!");
-        return -2;
-    }
+    if (const int refused = textstRefuseOutside(info, TEXTST_STATE_RUNNING, "TextSTStop")) return refused;
     info->state = TEXTST_STATE_STOPPED;
     if (!ReachQuietPoint(info, "TextSTStop")) return -1;
     {

@@ -66,19 +66,6 @@ bool ReadFont(const u8* id, TextSTFont& font) {
     return true;
 }
 
-// The load and unload operations' checks.
-int Refusal(const tag_TextSTInfo* info, const char* name) {
-    if (!info) {
-        AppLog("%s: TextST Module not initialized!", name);
-        return -2;
-    }
-    if (info->state != TEXTST_STATE_STOPPED) {
-        AppLog("%s: Must be in stop state!", name);
-        return -2;
-    }
-    return 0;
-}
-
 }  // namespace
 
 void textstFreeFonts(tag_TextSTInfo* info) {
@@ -94,7 +81,8 @@ extern "C" {
 
 int TextSTLoadFonts(void* handle, const u8* fontList) {
     tag_TextSTInfo* info = TextSTInfoOf(handle);
-    if (const int refused = Refusal(info, "TextSTLoadFonts")) return refused;
+    if (const int refused = textstRefuseOutside(info, TEXTST_STATE_STOPPED, "TextSTLoadFonts"))
+        return refused;
     if (!fontList) {
         AppLog("TextSTLoadFonts: Null pointer!");
         return -5;
@@ -113,7 +101,8 @@ int TextSTLoadFonts(void* handle, const u8* fontList) {
 
 int TextSTUnloadFonts(void* handle) {
     tag_TextSTInfo* info = TextSTInfoOf(handle);
-    if (const int refused = Refusal(info, "TextSTUnloadFonts")) return refused;
+    if (const int refused = textstRefuseOutside(info, TEXTST_STATE_STOPPED, "TextSTUnloadFonts"))
+        return refused;
     textstFreeFonts(info);
     return 0;
 }

@@ -54,14 +54,7 @@ private:
 
 // One call's checks; the name opens the log lines.
 int Refusal(const tag_TextSTInfo* info, const u8* data, const char* name) {
-    if (!info) {
-        AppLog("%s: TextST Module not initialized!", name);
-        return -2;
-    }
-    if (info->state != TEXTST_STATE_STOPPED) {
-        AppLog("%s: Must be in stop state!", name);
-        return -2;
-    }
+    if (const int refused = textstRefuseOutside(info, TEXTST_STATE_STOPPED, name)) return refused;
     if (!data) {
         AppLog("%s: Null pointer!", name);
         return -5;

@@ -115,14 +115,7 @@ int TextSTLoad(void* handle) {
 
 int TextSTFlush(void* handle) {
     tag_TextSTInfo* info = TextSTInfoOf(handle);
-    if (!info) {
-        AppLog("TextSTFlush: TextST Module not initialized!");
-        return -2;
-    }
-    if (info->state != TEXTST_STATE_STOPPED) {
-        AppLog("TextSTFlush: Must be in stop state!");
-        return -2;
-    }
+    if (const int refused = textstRefuseOutside(info, TEXTST_STATE_STOPPED, "TextSTFlush")) return refused;
     std::memset(info->streamBuffer, 0, info->collectedBytes);
     info->userStyle = kTextSTNoUserStyle;
     info->collectedBytes = 0;

@@ -176,3 +176,15 @@ void textstReleaseShown(tag_TextSTInfo* info) {
     info->shownComposition = nullptr;
     (void)TextSTPresCtrlReleaseCompInfo(shown);
 }
+
+int textstRefuseOutside(const tag_TextSTInfo* info, u32 state, const char* name) {
+    if (!info) {
+        AppLog("%s: TextST Module not initialized!", name);
+        return -2;
+    }
+    if (info->state != state) {
+        AppLog("%s: Must be in %s state!", name, state == TEXTST_STATE_STOPPED ? "stop" : "running");
+        return -2;
+    }
+    return 0;
+}

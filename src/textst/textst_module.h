@@ -24,6 +24,11 @@ int textstStartDecoderFrom(tag_TextSTInfo* info, u32 time);
 // dialog is left), -1, -5.
 int textstFindDPSAndStartDecoder(tag_TextSTInfo* info);
 
+// The check that opens the operations of one state: without a module
+// "<name>: TextST Module not initialized!", in the other state "<name>: Must
+// be in stop state!" (or running state); -2, else 0.
+int textstRefuseOutside(const tag_TextSTInfo* info, u32 state, const char* name);
+
 // Holds the handle's draw lock for its scope.
 class TextSTDrawLock {
 public:
