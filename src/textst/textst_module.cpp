@@ -23,7 +23,7 @@ alignas(std::max_align_t) u8 gPoolArea[kTextSTPoolBytes];
 // area of the first.
 std::atomic<bool> gModuleExists{false};
 
-struct Parts {
+struct Tasks {
     bool decoder = false;
     bool controller = false;
 };
@@ -34,9 +34,9 @@ void ReleaseSurface(IDirectFBSurface*& surface) {
 }
 
 // Everything that creation may have made, in the reverse order.
-void TearDown(tag_TextSTInfo* info, Parts parts) {
-    if (parts.controller) (void)TextSTPresCtrlDelete();
-    if (parts.decoder) (void)TextSTDecoderDelete();
+void TearDown(tag_TextSTInfo* info, Tasks tasks) {
+    if (tasks.controller) (void)TextSTPresCtrlDelete();
+    if (tasks.decoder) (void)TextSTDecoderDelete();
     textstFreeDSS(info);
     if (info->drawLock) OS_SemDelete(info->drawLock);
     if (info->poolLock) OS_SemDelete(info->poolLock);
@@ -49,8 +49,8 @@ void TearDown(tag_TextSTInfo* info, Parts parts) {
     gModuleExists = false;
 }
 
-// Steps 5 on of creation; a failure has logged its line.
-bool MakeParts(tag_TextSTInfo* info, u8 stereoscopic, u8 swapViews, Parts& parts) {
+// Creation from the view surfaces on; a failure has logged its line.
+bool MakeEverything(tag_TextSTInfo* info, u8 stereoscopic, u8 swapViews, Tasks& tasks) {
     const u32 first = stereoscopic && swapViews ? 2 : 1;
     if (bdvd_dfb_ext_layer_get_view_surface(info->layer, first, &info->firstView) != 0 || !info->firstView ||
         (stereoscopic &&
@@ -82,13 +82,13 @@ bool MakeParts(tag_TextSTInfo* info, u8 stereoscopic, u8 swapViews, Parts& parts
         AppLog("TextSTCreate: Failure creating DCB semaphore!");
         return false;
     }
-    parts.decoder = TextSTDecoderCreate(info) == 0;
-    if (!parts.decoder) {
+    tasks.decoder = TextSTDecoderCreate(info) == 0;
+    if (!tasks.decoder) {
         AppLog("TextSTCreate: Failure creating TextST Decoder!");
         return false;
     }
-    parts.controller = TextSTPresCtrlCreate(info) == 0;
-    if (!parts.controller) {
+    tasks.controller = TextSTPresCtrlCreate(info) == 0;
+    if (!tasks.controller) {
         AppLog("TextSTCreate: Failure creating TextST Presentation Controller!");
         return false;
     }
@@ -131,9 +131,9 @@ int TextSTCreate(void** out, u32 width, u32 height, struct _IDirectFB* dfb,
         TearDown(info, {});
         return -1;
     }
-    Parts parts;
-    if (!MakeParts(info, stereoscopic, swapViews, parts)) {
-        TearDown(info, parts);
+    Tasks tasks;
+    if (!MakeEverything(info, stereoscopic, swapViews, tasks)) {
+        TearDown(info, tasks);
         return -1;
     }
     info->state = TEXTST_STATE_STOPPED;
