@@ -78,7 +78,8 @@ int textstdecoderDrawString(tag_TextSTInfo* info, tag_TextSTCompInfo* comp, u8 s
             AppLog("%s: Failed to set outline color index!", kWho);
             return -1;
         }
-        if (bitmap->DrawString(bitmap, chars, n, x, y, flags) != DFB_OK) {
+        if (bitmap->DrawString(bitmap, chars, n, x, y,
+                               dfbmap::BorderTextFlags(dfbmap::kPlatformTextLeftTop)) != DFB_OK) {
             AppLog("%s: Failed to render text!", kWho);
             return -1;
         }

@@ -24,6 +24,12 @@ constexpr DFBSurfaceTextFlags TextFlags(std::uint32_t platform) {
     return platform == kPlatformTextLeftTop ? DSTF_TOPLEFT : DSTF_LEFT;
 }
 
+// The platform draws a border font's outline with the ordinary flags; this
+// DirectFB draws an outlined font's outline only when the flags ask for it.
+constexpr DFBSurfaceTextFlags BorderTextFlags(std::uint32_t platform) {
+    return static_cast<DFBSurfaceTextFlags>(TextFlags(platform) | DSTF_OUTLINE);
+}
+
 // ---- Porter-Duff rules --------------------------------------------------------
 // The platform's rule 0 is "source over destination"; here 0 means "no rule".
 inline constexpr std::uint32_t kPlatformPorterDuffSrcOver = 0;

@@ -72,6 +72,11 @@ TEST(TextSTDecoderRender, AlignsEachRegionInItsTextBox) {
         EXPECT_GE(ink.top, y0 - border - 1);
         EXPECT_LE(ink.bottom, y0 + h + border);
         EXPECT_LE(ink.bottom - ink.top, h + 2 * border);
+        // The outline is drawn in its own colour around the text's.
+        if (rs.fontStyle & 4) {
+            EXPECT_GT(px[c.region].count(rs.outlinePaletteEntry), 0) << "no outline drawn";
+            EXPECT_GT(px[c.region].count(rs.textPaletteEntry), 0) << "no text drawn over the outline";
+        }
     }
 }
 
