@@ -124,11 +124,14 @@ public:
         EXPECT_EQ(TextSTPresCtrlCreate(&info), 0);
     }
     ~Rig() {
-        // As the module's deletion does: the shown composition first.
+        // As the module's deletion does: the shown composition first, under
+        // the draw lock, since the task may still be recording it.
+        if (info.drawLock) OS_SemTakeTrack(info.drawLock, OS_WAIT_FOREVER, __FILE__, __LINE__);
         if (info.shownComposition) {
             EXPECT_EQ(TextSTPresCtrlReleaseCompInfo(info.shownComposition), 0);
         }
         info.shownComposition = nullptr;
+        if (info.drawLock) OS_SemGive(info.drawLock);
         (void)TextSTPresCtrlDelete();
         EXPECT_EQ(FreeBlocks(), blocks) << "compositions not given back";
         EXPECT_EQ(info.bitmapBytes, 0u) << "bitmap bytes not given back";
