@@ -15,7 +15,16 @@ struct tag_IGInfo;
 
 extern "C" {
 
-enum : u32 { IG_STATUS_OK = 0x70000, IG_STATUS_FAILURE = 0x70001 };
+enum : u32 {
+    IG_STATUS_OK = 0x70000,
+    IG_STATUS_FAILURE = 0x70001,
+    IG_STATUS_RUN_REFUSED = 0x70002,  // IGRun while neither created nor stopped
+    IG_STATUS_NOT_RUNNING = 0x70006,
+    IG_STATUS_NOT_STOPPED = 0x70007,  // IGDelete on a running decoder
+    IG_STATUS_INVALID_HANDLE = 0x70008,
+    IG_STATUS_NOTHING = 0x70009,       // no active page, no selected button
+    IG_STATUS_NO_INTERFACE = 0x7000A,  // missing DirectFB interface, layer or composition
+};
 
 // Events 0 to 8 of the decoder, reported on its own tasks.
 typedef u32 (*IG_EVENT_CALLBACK)(void* context, u32 code, void* data);
