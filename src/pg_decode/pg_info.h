@@ -14,11 +14,13 @@
 #include "cStream.h"
 #include "decoder/bdvd_graphics.h"
 #include "os/os.h"
+#include "pg_decode/pes_start_code.h"
 #include "pg_decode/pg_decode.h"
+#include "pg_decode/pg_palette.h"
 #include "util/types.h"
 
 constexpr u32 kPgPaletteCount = 8;
-constexpr u32 kPgPaletteEntries = 256;
+constexpr u32 kPgPaletteEntries = kPaletteEntries;
 constexpr u32 kPgObjectSlots = 64;
 constexpr u32 kPgWindows = 2;
 constexpr u32 kPgCleanupRects = 64;
@@ -42,12 +44,6 @@ constexpr u8 kPgSegmentEnd = 0x80;
 enum : u32 { PG_PARSER_RUN = 0, PG_PARSER_STOPPED = 1, PG_PARSER_END = 2, PG_PARSER_CREATED = 3 };
 
 struct tag_PGInfo;
-
-struct tag_Palette {
-    u8 version;
-    u8 entries[kPgPaletteEntries][4];  // A, R, G, B
-    IDirectFBPalette* dfbPalette;
-};
 
 struct PGRect {
     i32 x;
@@ -139,8 +135,7 @@ struct PGPesState {
     u32 headerBytesRead;
     u8 header[kPgLongestHeaderBytes];
     u32 payloadLeft;
-    u8 carry[3];
-    u32 carryCount;
+    PesStartCodeCarry carry;
     u32 segmentHeaderToCollect;
     u8 segmentHeader[kPgObjectHeaderBytes];
     u32 segmentHeaderCount;
