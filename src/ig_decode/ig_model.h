@@ -185,3 +185,14 @@ IGObjectUpdate IGCheckObjectUpdate(const tag_Object_Definition_Segment& stored,
 // whole; `out` then holds the id and version (which the loader still stores)
 // and no entries, or is untouched when even those are missing.
 [[nodiscard]] u32 IGReadPaletteSegment(const u8* body, u32 length, IGPaletteSegment* out);
+
+// Converts `count` palette-segment entries into palette `palette` of the
+// decoder (BT.709 when `space` is 1, else BT.601), first setting all 256
+// entries to 0 when `reset`; entries the segment does not name keep their
+// colours. The count is a full word: a segment may carry all 256 entries.
+[[nodiscard]] u32 IGGraphicsSetPaletteColors(tag_IGInfo* info, int palette, const u8* entries, u32 count,
+                                             u8 reset, u32 space);
+
+// The palette segment's body loaded into its palette record: the version
+// always, the entries when they are whole.
+void IGLoadPalette(tag_IGInfo* info, const u8* body, u32 length);

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ig_decode/ig_decode.h"
+#include "ig_decode/ig_info.h"
 #include "ig_segments.h"
 #include "log_capture.h"
 #include "os_leak_check.h"
@@ -446,6 +450,81 @@ TEST(IgModel, PaletteSegments) {
     untouched.paletteId = 77;
     EXPECT_EQ(IGReadPaletteSegment(none.data(), 1, &untouched), IG_STATUS_FAILURE);
     EXPECT_EQ(untouched.paletteId, 77);
+}
+
+}  // namespace
+
+namespace {
+
+// A decoder record of the palettes alone, with the base view's parse context
+// and the composition it may be building.
+struct PaletteDecoder {
+    std::unique_ptr<tag_IGInfo> info = std::make_unique<tag_IGInfo>();
+    std::unique_ptr<tag_IGPARSE> parser = std::make_unique<tag_IGPARSE>();
+    tag_InteractiveCompositionSegment building{};
+    PaletteDecoder() { info->parsers[0] = parser.get(); }
+    u32 entry(u32 palette, u32 index) const {
+        u32 colour = 0;
+        std::memcpy(&colour, info->palettes[palette].entries[index], sizeof colour);
+        return colour;
+    }
+    void load(const Bytes& body) { IGLoadPalette(info.get(), body.data(), static_cast<u32>(body.size())); }
+};
+
+Bytes PaletteBody(u8 id, u8 version, const std::vector<std::array<u8, 5>>& entries) {
+    Bytes b = {id, version};
+    for (const auto& e : entries) b.insert(b.end(), e.begin(), e.end());
+    return b;
+}
+
+TEST(IgModel, PaletteLoaderConvertsInTheDecodersColourSpace) {
+    PaletteDecoder d;
+    d.load(PaletteBody(200, 4, {{3, 235, 128, 128, 255}, {255, 81, 90, 240, 128}}));
+    EXPECT_EQ(d.info->palettes[200].version, 4);
+    EXPECT_EQ(d.entry(200, 3), IGMakeARGBfromYCrCb601(235, 128, 128, 255));
+    EXPECT_EQ(d.entry(200, 255), IGMakeARGBfromYCrCb601(81, 90, 240, 128));
+    d.info->colorSpace = 1;
+    d.load(PaletteBody(200, 5, {{3, 81, 90, 240, 128}}));
+    EXPECT_NE(IGMakeARGBfromYCrCb709(81, 90, 240, 128), IGMakeARGBfromYCrCb601(81, 90, 240, 128));
+    EXPECT_EQ(d.entry(200, 3), IGMakeARGBfromYCrCb709(81, 90, 240, 128));
+    EXPECT_EQ(d.entry(200, 255), IGMakeARGBfromYCrCb601(81, 90, 240, 128));  // not named: kept
+}
+
+TEST(IgModel, PaletteLoaderResetsForACompositionThatIsNotANormalCase) {
+    struct Case {
+        bool building;
+        u8 state;
+        bool kept;
+    };
+    const Case cases[] = {{false, 0, true},
+                          {true, kIgNormalCase, true},
+                          {true, kIgAcquisitionPoint, false},
+                          {true, kIgEpochStart, false},
+                          {true, kIgEpochContinue, false}};
+    for (const Case& c : cases) {
+        PaletteDecoder d;
+        d.load(PaletteBody(1, 0, {{7, 16, 128, 128, 255}}));
+        d.building.compositionState = c.state;
+        d.parser->building = c.building ? &d.building : nullptr;
+        d.load(PaletteBody(1, 1, {{8, 16, 128, 128, 255}}));
+        EXPECT_EQ(d.entry(1, 7) != 0, c.kept) << c.building << " " << int{c.state};
+        EXPECT_NE(d.entry(1, 8), 0u);
+    }
+}
+
+TEST(IgModel, PaletteLoaderKeepsTheVersionOfRaggedEntries) {
+    PaletteDecoder d;
+    d.load(PaletteBody(2, 0, {{7, 16, 128, 128, 255}}));
+    const u32 before = d.entry(2, 7);
+    LogCapture log;
+    d.load({2, 9, 7, 1, 2});
+    EXPECT_TRUE(log.contains("IGLoadPalette(): Invalid Palette Entries"));
+    EXPECT_EQ(d.info->palettes[2].version, 9);
+    EXPECT_EQ(d.entry(2, 7), before);
+    Bytes all = {2, 10};
+    for (u32 i = 0; i < 256; ++i) all.insert(all.end(), {static_cast<u8>(i), 16, 128, 128, 255});
+    d.load(all);
+    for (u32 i = 0; i < 256; ++i) EXPECT_EQ(d.entry(2, i), IGMakeARGBfromYCrCb601(16, 128, 128, 255)) << i;
 }
 
 }  // namespace
