@@ -129,6 +129,7 @@ public:
     }
 
     // Sent and not yet received messages.
+    u32 MessageSize() const { return msgSize_; }
     u32 NumFull() const { return static_cast<u32>(OS_MsgQNumMsgs(fullList_)); }
 
     // Owned by the creator; public because owners tear the stream down and

@@ -2,9 +2,9 @@
 // presentation engine and stream control use it. Results are IG status
 // words: 0x70000 success.
 //
-// Not built yet: every function but the run-length and colour ones at the
-// end logs "<name>: not built yet" and fails (0x70001, or 0 for the queries)
-// until the decoder exists.
+// Not built yet: the data input, the user operations, IGReset and the
+// queries log "<name>: not built yet" and fail (0x70001, or 0 for the
+// queries).
 #pragma once
 
 #include "util/types.h"
@@ -26,8 +26,15 @@ enum : u32 {
     IG_STATUS_NO_INTERFACE = 0x7000A,  // missing DirectFB interface, layer or composition
 };
 
-// Events 0 to 8 of the decoder, reported on its own tasks.
+// Events 1 to 8 of the decoder, reported on its own tasks; 0x70000: accepted.
 typedef u32 (*IG_EVENT_CALLBACK)(void* context, u32 code, void* data);
+
+// The argument of events 2 and 4: the activated page (null: none is active)
+// and the receiver's answer, its selected-button register.
+struct IG_PAGE_SELECT {
+    void* page;
+    u32 answer;
+};
 
 u32 IGCreate(tag_IGInfo** out, u32 width, u32 height, struct _IDirectFB* dfb,
              struct _IDirectFBDisplayLayer* layer, bool stereo);
@@ -39,7 +46,8 @@ u32 IGAddData(tag_IGInfo* decoder, const u8* data, u32 length, u32 dependent);
 u32 IGRun(tag_IGInfo* decoder, bool stereo);
 u32 IGStop(tag_IGInfo* decoder);
 u32 IGSynchronize(tag_IGInfo* decoder, u32 flag);
-u32 IGUpdateTimeStamp(tag_IGInfo* decoder, u32 pts, u32 reserved);
+// time: 45 kHz.
+u32 IGUpdateTimeStamp(tag_IGInfo* decoder, u32 time);
 
 // User operations.
 u32 IGPopupOn(tag_IGInfo* decoder);
@@ -57,7 +65,8 @@ u32 IGButtonSelect(tag_IGInfo* decoder, u16 button, u32 flag);
 u32 IGSetButtonPage(tag_IGInfo* decoder, u32 page, u32 argument2, u8 flag);
 u32 IGButtonActivateComplete(tag_IGInfo* decoder, u32 argument);
 u32 IGAnimateActivatedButton(tag_IGInfo* decoder, u32 argument);
-u32 IGShowHide(tag_IGInfo* decoder, u32 show, u32 argument2, u8 flag);
+// 0 shows the plane, 1 hides it.
+u32 IGShowHide(tag_IGInfo* decoder, u32 value);
 
 // 1 when a button is selected, else 0.
 u32 IGIsButtonSelected(tag_IGInfo* decoder);

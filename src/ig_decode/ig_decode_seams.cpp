@@ -2,20 +2,7 @@
 #include "util/not_built.h"
 
 extern "C" {
-u32 IGCreate(tag_IGInfo** out, u32, u32, struct _IDirectFB*, struct _IDirectFBDisplayLayer*, bool) {
-    if (out) *out = nullptr;
-    return NotBuiltYet("IGCreate", IG_STATUS_FAILURE);
-}
-u32 IGDelete(tag_IGInfo*) { return NotBuiltYet("IGDelete", IG_STATUS_FAILURE); }
-u32 IGAttachEvent(tag_IGInfo*, void*, IG_EVENT_CALLBACK) {
-    return NotBuiltYet("IGAttachEvent", IG_STATUS_FAILURE);
-}
-u32 IGDetachEvent(tag_IGInfo*) { return NotBuiltYet("IGDetachEvent", IG_STATUS_FAILURE); }
 u32 IGAddData(tag_IGInfo*, const u8*, u32, u32) { return NotBuiltYet("IGAddData", IG_STATUS_FAILURE); }
-u32 IGRun(tag_IGInfo*, bool) { return NotBuiltYet("IGRun", IG_STATUS_FAILURE); }
-u32 IGStop(tag_IGInfo*) { return NotBuiltYet("IGStop", IG_STATUS_FAILURE); }
-u32 IGSynchronize(tag_IGInfo*, u32) { return NotBuiltYet("IGSynchronize", IG_STATUS_FAILURE); }
-u32 IGUpdateTimeStamp(tag_IGInfo*, u32, u32) { return NotBuiltYet("IGUpdateTimeStamp", IG_STATUS_FAILURE); }
 u32 IGPopupOn(tag_IGInfo*) { return NotBuiltYet("IGPopupOn", IG_STATUS_FAILURE); }
 u32 IGPopupOff(tag_IGInfo*) { return NotBuiltYet("IGPopupOff", IG_STATUS_FAILURE); }
 u32 IGButtonUp(tag_IGInfo*) { return NotBuiltYet("IGButtonUp", IG_STATUS_FAILURE); }
@@ -35,11 +22,9 @@ u32 IGButtonActivateComplete(tag_IGInfo*, u32) {
 u32 IGAnimateActivatedButton(tag_IGInfo*, u32) {
     return NotBuiltYet("IGAnimateActivatedButton", IG_STATUS_FAILURE);
 }
-u32 IGShowHide(tag_IGInfo*, u32, u32, u8) { return NotBuiltYet("IGShowHide", IG_STATUS_FAILURE); }
 u32 IGIsButtonSelected(tag_IGInfo*) { return NotBuiltYet("IGIsButtonSelected", 0); }
 u32 IGIsPopupOn(tag_IGInfo*) { return NotBuiltYet("IGIsPopupOn", 0); }
 u32 IGGetStreamAndUIModel(tag_IGInfo*, u8*) {
     return NotBuiltYet("IGGetStreamAndUIModel", IG_STATUS_FAILURE);
 }
-u32 IGSetColorSpace(tag_IGInfo*, u32) { return NotBuiltYet("IGSetColorSpace", IG_STATUS_FAILURE); }
 }  // extern "C"

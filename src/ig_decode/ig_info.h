@@ -199,10 +199,10 @@ struct tag_IGInfo {
     std::atomic<u32> countdown;
     u8 hwRle;
     u8 depGraphicsOnBase;
-    // Attached and detached by stream control while the tasks may fire an
-    // event: both words are read and written under the State lock.
-    IG_EVENT_CALLBACK callback;
-    void* callbackContext;
+    // Set by stream control before the first event and cleared after the
+    // last (ig_api_events.cpp).
+    std::atomic<IG_EVENT_CALLBACK> callback;
+    std::atomic<void*> callbackContext;
     CommandMessenger<u32>* messenger;
 };
 
@@ -230,7 +230,7 @@ void IGFlushParseQ(tag_IGPARSE* parser);
 void IGFlushRenderQ(tag_IGInfo* info);
 
 // Events to the attached callback (ig_api_events.cpp); always 0x70000.
-u32 IGToPEPageSelect(tag_IGInfo* info, void* page, bool flagged);
+u32 IGToPEPageSelect(tag_IGInfo* info, IG_PAGE_SELECT* record, bool flagged);
 u32 IGToPEICSInValid(tag_IGInfo* info);
 
 // Graphics (ig_graphics_*.cpp).

@@ -166,7 +166,7 @@ struct Relay {
             const u32 current = peSendEvent(Pe(), PE_EVENT_PTS, &record);
             if (current != kNoValue) SetCurrentPts(current);
             if (!secondary) {
-                if (h->hIGDecoder) (void)IGUpdateTimeStamp(h->hIGDecoder, w[kWordPts], 0);
+                if (h->hIGDecoder) (void)IGUpdateTimeStamp(h->hIGDecoder, w[kWordPts]);
                 const u32 pgPts = fTBSS == 1 && w[kWordPts2] != kNoValue ? w[kWordPts2] : w[kWordPts];
                 if (h->hPGDecoder) (void)PGUpdateTimeStamp(h->hPGDecoder, pgPts, 0);
                 if (h->hTextSTDecoder) (void)TextSTUpdateTimeStamp(h->hTextSTDecoder, current);
@@ -226,7 +226,7 @@ struct Relay {
         record.ticks = OS_GetTicks();
         record.data1 = w[kWordData1];
         const u32 current = peSendEvent(Pe(), PE_EVENT_PTS, &record);
-        if (h->hIGDecoder) (void)IGUpdateTimeStamp(h->hIGDecoder, status.video_pts, 0);
+        if (h->hIGDecoder) (void)IGUpdateTimeStamp(h->hIGDecoder, status.video_pts);
         if (h->hPGDecoder) (void)PGUpdateTimeStamp(h->hPGDecoder, status.video_pts, 0);
         if (h->hTextSTDecoder) (void)TextSTUpdateTimeStamp(h->hTextSTDecoder, current);
         if (h->hMSTDecoder) (void)MSTUpdateTimeStamp(h->hMSTDecoder, current);

@@ -81,6 +81,14 @@ int bdvd_dfb_ext_create_surface_manager(struct _IDirectFB* dfb, u32 heap, u32 au
     return Fails(Call::SurfaceManager) ? 1 : next(dfb, heap, aux, strategy, manager);
 }
 
+int bdvd_dfb_surface_manager_create_surface(bdvd_dfb_surface_manager* manager, const void* description,
+                                            struct _IDirectFBSurface** surface) {
+    static const auto next =
+        NextSymbol<int (*)(bdvd_dfb_surface_manager*, const void*, struct _IDirectFBSurface**)>(
+            "bdvd_dfb_surface_manager_create_surface");
+    return Fails(Call::ManagerSurface) ? 1 : next(manager, description, surface);
+}
+
 bdvd_result bdvd_rle_open(const bdvd_rle_settings* settings, bdvd_rle** channel, void** buffer) {
     static const auto next =
         NextSymbol<bdvd_result (*)(const bdvd_rle_settings*, bdvd_rle**, void**)>("bdvd_rle_open");

@@ -1,5 +1,6 @@
-// Failures a PG test injects into the calls the decoder makes while it is
-// created: the `nth` (from 1) call of one function fails, counted from Arm.
+// Failures a PG or IG test injects into the calls the decoder makes while it
+// is created: the `nth` (from 1) call of one function fails, counted from Arm.
+// The IG tests build pg_faults.cpp into their binary too.
 #pragma once
 
 #include "util/types.h"
@@ -15,7 +16,8 @@ enum class Call {
     TimerCreate,
     ViewSurface,
     SurfaceManager,
-    RleOpen
+    RleOpen,
+    ManagerSurface
 };
 
 // For MemAlloc only allocations of `size` bytes count.

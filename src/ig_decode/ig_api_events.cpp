@@ -1,0 +1,61 @@
+// Events to the callback stream control attaches. Stream control attaches
+// right after creation and detaches before deletion, and events fire on
+// tasks that may hold the State lock (a flush inside IGStop), so the two
+// words are atomics rather than guarded by that lock.
+#include "ig_decode/ig_info.h"
+#include "util/log.h"
+
+namespace {
+
+constexpr u32 kEventIcsInvalid = 1;
+constexpr u32 kEventActivatePage = 2;
+constexpr u32 kEventActivatePageFlagged = 4;
+
+}  // namespace
+
+extern "C" {
+
+u32 IGAttachEvent(tag_IGInfo* info, void* context, IG_EVENT_CALLBACK callback) {
+    if (!info) {
+        AppLog("IGAttachEvent: Invalid handle\n");
+        return IG_STATUS_INVALID_HANDLE;
+    }
+    info->callbackContext = context;
+    info->callback = callback;
+    return IG_STATUS_OK;
+}
+
+u32 IGDetachEvent(tag_IGInfo* info) {
+    if (!info) {
+        AppLog("IGDetachEvent: Invalid handle\n");
+        return IG_STATUS_INVALID_HANDLE;
+    }
+    info->callback = nullptr;
+    info->callbackContext = nullptr;
+    return IG_STATUS_OK;
+}
+
+}  // extern "C"
+
+u32 IGToPEPageSelect(tag_IGInfo* info, IG_PAGE_SELECT* record, bool flagged) {
+    const IG_EVENT_CALLBACK callback = info->callback;
+    if (!callback) {
+        AppLog("IGToPEPageSelect(): WARNING -> IG event was null while trying to fire event");
+        return IG_STATUS_OK;
+    }
+    if (callback(info->callbackContext, flagged ? kEventActivatePageFlagged : kEventActivatePage, record) !=
+        IG_STATUS_OK)
+        AppLog("IGToPEPageSelect(): Failed call to IG_EVENT_ACTIVATE_PAGE");
+    return IG_STATUS_OK;
+}
+
+u32 IGToPEICSInValid(tag_IGInfo* info) {
+    const IG_EVENT_CALLBACK callback = info->callback;
+    if (!callback) {
+        AppLog("IGToPEICSInValid(): WARNING -> The IG Event pointer was NULL while trying to fire event");
+        return IG_STATUS_OK;
+    }
+    if (callback(info->callbackContext, kEventIcsInvalid, nullptr) != IG_STATUS_OK)
+        AppLog("IGToPEICSInValid(): Failed call to IG_EVENT_ICS_INVALID");
+    return IG_STATUS_OK;
+}

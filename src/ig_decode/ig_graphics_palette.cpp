@@ -1,0 +1,38 @@
+// The decoder's 256 palettes and their DirectFB palettes.
+#include <cstring>
+
+#include "ig_decode/ig_info.h"
+#include "util/log.h"
+
+u32 IGGraphicsCreateAllPalettes(tag_IGInfo* info) {
+    for (tag_Palette& palette : info->palettes) {
+        std::memset(palette.entries, 0, sizeof palette.entries);
+        DFBPaletteDescription description{};
+        description.flags = static_cast<DFBPaletteDescriptionFlags>(DPDESC_SIZE | DPDESC_ENTRIES);
+        description.size = kPaletteEntries;
+        description.entries = reinterpret_cast<const DFBColor*>(palette.entries);
+        if (info->dfb->CreatePalette(info->dfb, &description, &palette.dfbPalette) != DFB_OK) {
+            palette.dfbPalette = nullptr;
+            AppLog("IGGraphicsCreateAllPalettes(): Failed CreatePalette");
+            (void)IGGraphicsDeleteAllPalettes(info);
+            return IG_STATUS_FAILURE;
+        }
+    }
+    return IG_STATUS_OK;
+}
+
+// Palettes a failed creation never made are skipped.
+u32 IGGraphicsDeleteAllPalettes(tag_IGInfo* info) {
+    u32 result = IG_STATUS_OK;
+    for (u32 i = 0; i < kIgPaletteCount; ++i) {
+        IDirectFBPalette* dfbPalette = info->palettes[i].dfbPalette;
+        if (!dfbPalette) continue;
+        info->palettes[i].dfbPalette = nullptr;
+        if (dfbPalette->Release(dfbPalette) != DR_OK) {
+            AppLog("IGGraphicsDeleteAllPalettes(): DirectFB Release of Palette #%d failed\n",
+                   static_cast<int>(i));
+            result = IG_STATUS_FAILURE;
+        }
+    }
+    return result;
+}
