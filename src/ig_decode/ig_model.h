@@ -178,6 +178,10 @@ enum class IGObjectUpdate { Ignore, Refuse, Decode };
 IGObjectUpdate IGCheckObjectUpdate(const tag_Object_Definition_Segment& stored,
                                    const IGObjectSegment& segment);
 
+// Releases every present object of the view, clears the records and sets the
+// view's pixel bytes in use to 0.
+void IGFreeObjects(tag_IGInfo* info, u32 view);
+
 // 0x70001 (logged) when a new object would take the view past its budget.
 [[nodiscard]] u32 IGCheckObjectBudget(const IGObjectSegment& segment, u32 objectId, u32 bytesInUse);
 

@@ -1,6 +1,7 @@
 // The object definition segment: its fields, and the checks that decide
 // whether a new object or an update of a present one is decoded.
 #include "ig_decode/ig_decode.h"
+#include "ig_decode/ig_info.h"
 #include "ig_decode/ig_model.h"
 #include "util/log.h"
 
@@ -67,4 +68,14 @@ u32 IGCheckObjectBudget(const IGObjectSegment& segment, u32 objectId, u32 bytesI
         return IG_STATUS_FAILURE;
     }
     return IG_STATUS_OK;
+}
+
+void IGFreeObjects(tag_IGInfo* info, u32 view) {
+    tag_IGPARSE* parser = view < kIgViews ? info->parsers[view] : nullptr;
+    if (!parser) return;
+    for (tag_Object_Definition_Segment& object : parser->objects) {
+        if (object.present && object.surface) object.surface->Release(object.surface);
+        object = tag_Object_Definition_Segment{};
+    }
+    parser->pixelBytesInUse = 0;
 }
