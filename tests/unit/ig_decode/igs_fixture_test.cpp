@@ -1,0 +1,368 @@
+// The IG fixtures read as a decoder would meet them: PES packets of stream id
+// 0xBD with one segment each, compositions and objects joined from their
+// segments. Their bytes must be what their descriptions say, the commands
+// the words of the HDMV command layout, and every object must decode to its
+// size.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ig_decode/ig_decode.h"
+#include "igs_description.h"
+
+namespace {
+
+const std::string kFolder = igs_description::Folder(METANAV_FIXTURES_DIR);
+
+struct Packet {
+    uint32_t pts, dts;  // dts = pts when the packet has none
+    std::size_t pesLength;
+    uint8_t type;
+    std::vector<uint8_t> body;
+};
+
+uint32_t Be(const std::vector<uint8_t>& b, std::size_t at, int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = v << 8 | b.at(at + static_cast<std::size_t>(i));
+    return v;
+}
+
+uint32_t TimeStamp(const std::vector<uint8_t>& b, std::size_t at) {
+    return static_cast<uint32_t>((uint64_t{b.at(at)} >> 1 & 7) << 30 | uint64_t{Be(b, at + 1, 2)} >> 1 << 15 |
+                                 Be(b, at + 3, 2) >> 1);
+}
+
+// Every packet must be one whole segment: anything else fails the test.
+std::vector<Packet> ReadPackets(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<Packet> packets;
+    for (std::size_t at = 0; at < b.size();) {
+        EXPECT_EQ(Be(b, at, 4), 0x000001BDu) << "at " << at;
+        const std::size_t length = Be(b, at + 4, 2), header = b.at(at + 8), flags = b.at(at + 7);
+        if (Be(b, at, 4) != 0x000001BDu || at + 6 + length > b.size() || length < 3 + header + 3) {
+            ADD_FAILURE() << "bad packet at " << at;
+            return packets;
+        }
+        Packet p{};
+        p.pesLength = length;
+        EXPECT_TRUE(flags == 0x80 || flags == 0xC0) << "PTS (and DTS) flags at " << at;
+        p.pts = p.dts = TimeStamp(b, at + 9);
+        if (flags == 0xC0) p.dts = TimeStamp(b, at + 14);
+        const std::size_t segment = at + 9 + header, end = at + 6 + length;
+        p.type = b.at(segment);
+        EXPECT_EQ(Be(b, segment + 1, 2), end - segment - 3) << "segment length at " << at;
+        p.body.assign(b.begin() + static_cast<std::ptrdiff_t>(segment + 3),
+                      b.begin() + static_cast<std::ptrdiff_t>(end));
+        packets.push_back(std::move(p));
+        at = end;
+    }
+    return packets;
+}
+
+const char* TypeName(uint8_t type) {
+    switch (type) {
+        case 0x14:
+            return "pds";
+        case 0x15:
+            return "ods";
+        case 0x18:
+            return "ics";
+        case 0x80:
+            return "end";
+        default:
+            return "unknown";
+    }
+}
+
+// The joined body of a composition or an object: the first segment whole,
+// then what each continuation carries after its repeated fields.
+struct Joined {
+    std::vector<uint8_t> body;
+    bool closed = false;
+};
+
+class IgsFixture : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        stream_ = igs_description::Read(kFolder + "/" + GetParam() + ".txt");
+        packets_ = ReadPackets(kFolder + "/" + GetParam() + ".pes");
+    }
+    // The packets of display set n.
+    std::vector<Packet> SetPackets(std::size_t n) const {
+        std::size_t from = 0;
+        for (std::size_t i = 0; i < n; ++i) from += stream_.sets[i].segments.size();
+        const std::size_t count = stream_.sets[n].segments.size();
+        if (from + count > packets_.size()) return {};
+        return {packets_.begin() + static_cast<std::ptrdiff_t>(from),
+                packets_.begin() + static_cast<std::ptrdiff_t>(from + count)};
+    }
+    igs_description::Stream stream_;
+    std::vector<Packet> packets_;
+};
+
+TEST_P(IgsFixture, SegmentsComeInTheDescribedOrderLengthsTimesAndSequenceFlags) {
+    std::size_t described = 0;
+    for (const auto& s : stream_.sets) described += s.segments.size();
+    ASSERT_EQ(packets_.size(), described);
+    for (std::size_t n = 0; n < stream_.sets.size(); ++n) {
+        const auto& set = stream_.sets[n];
+        const std::vector<Packet> packets = SetPackets(n);
+        ASSERT_FALSE(set.segments.empty());
+        EXPECT_EQ(set.segments.front().type, "ics");
+        EXPECT_EQ(set.segments.back().type, "end");
+        for (std::size_t i = 0; i < packets.size(); ++i) {
+            SCOPED_TRACE("set " + std::to_string(n) + " segment " + std::to_string(i));
+            const Packet& p = packets[i];
+            const auto& want = set.segments[i];
+            EXPECT_EQ(TypeName(p.type), want.type);
+            EXPECT_EQ(p.body.size(), want.length);
+            EXPECT_EQ(p.pts, set.pts);
+            EXPECT_EQ(p.dts, set.dts);
+            if (want.type == "ics" || want.type == "ods") {
+                const uint8_t flags = p.body.at(want.type == "ods" ? 3 : 8);
+                EXPECT_EQ((flags & 0x80) != 0, want.first);
+                EXPECT_EQ((flags & 0x40) != 0, want.last);
+                // A segment that the next one continues fills its packet.
+                if (!want.last) {
+                    EXPECT_EQ(p.pesLength, 0xFFFFu);
+                }
+            }
+        }
+    }
+}
+
+// Joins one set's composition, checks its fixed fields, and returns its body.
+std::vector<uint8_t> JoinComposition(const std::vector<Packet>& packets) {
+    std::vector<uint8_t> body;
+    for (const Packet& p : packets) {
+        if (p.type != 0x18) continue;
+        const bool first = p.body.at(8) & 0x80;
+        EXPECT_EQ(first, body.empty());
+        if (!first) {
+            EXPECT_TRUE(std::equal(p.body.begin(), p.body.begin() + 8, body.begin()))
+                << "a continuation repeats the fields before the sequence flags";
+        }
+        body.insert(body.end(), p.body.begin() + (first ? 0 : 12), p.body.end());
+    }
+    return body;
+}
+
+TEST_P(IgsFixture, CompositionsAndButtonsHoldTheDescribedFieldsAndCommands) {
+    const std::map<std::string, int> states{
+        {"normal", 0}, {"acquisition-point", 1}, {"epoch-start", 2}, {"epoch-continue", 3}};
+    for (std::size_t n = 0; n < stream_.sets.size(); ++n) {
+        SCOPED_TRACE("set " + std::to_string(n));
+        const auto& c = stream_.sets[n].composition;
+        const std::vector<uint8_t> body = JoinComposition(SetPackets(n));
+        ASSERT_EQ(body.size(), c.length);
+        EXPECT_EQ(Be(body, 0, 2), uint32_t(c.width));
+        EXPECT_EQ(Be(body, 2, 2), uint32_t(c.height));
+        EXPECT_EQ(body[4] >> 4, c.frameRate);
+        EXPECT_EQ(Be(body, 5, 2), uint32_t(c.number));
+        EXPECT_EQ(body[7] >> 6, states.at(c.state));
+        EXPECT_EQ(Be(body, 9, 3), body.size() - 12);
+        EXPECT_EQ(body[12], c.model);
+        std::size_t at = 13;
+        if (!(c.model & 0x80)) {
+            EXPECT_EQ(uint64_t{body[at] & 1u} << 32 | Be(body, at + 1, 4), c.compositionTimeout);
+            EXPECT_EQ(uint64_t{body[at + 5] & 1u} << 32 | Be(body, at + 6, 4), c.selectionTimeout);
+            at += 10;
+        }
+        EXPECT_EQ(Be(body, at, 3), c.userTimeout);
+        EXPECT_EQ(body.at(at + 3), c.pages.size());
+
+        for (const auto& page : c.pages)
+            for (const auto& group : page.groups)
+                for (const auto& b : group.buttons) {
+                    SCOPED_TRACE("button " + std::to_string(b.id));
+                    ASSERT_LE(b.at + 35 + 12 * b.commands.size(), body.size());
+                    const auto field = [&](std::size_t offset) { return int(Be(body, b.at + offset, 2)); };
+                    EXPECT_EQ(field(0), b.id);
+                    EXPECT_EQ(field(2), b.numeric);
+                    EXPECT_EQ(body[b.at + 4] >> 7, b.autoAction);
+                    EXPECT_EQ(
+                        std::vector<int>({field(5), field(7), field(9), field(11), field(13), field(15)}),
+                        std::vector<int>({b.x, b.y, b.up, b.down, b.left, b.right}));
+                    EXPECT_EQ(std::vector<int>({field(17), field(19), body[b.at + 21] >> 7, body[b.at + 22],
+                                                field(23), field(25), body[b.at + 27] >> 7, body[b.at + 28],
+                                                field(29), field(31)}),
+                              std::vector<int>({b.normalStart, b.normalEnd, b.normalRepeat, b.selectedSound,
+                                                b.selectedStart, b.selectedEnd, b.selectedRepeat,
+                                                b.activatedSound, b.activatedStart, b.activatedEnd}));
+                    ASSERT_EQ(field(33), int(b.commands.size()));
+                    for (std::size_t i = 0; i < b.commands.size(); ++i) {
+                        const std::size_t o = b.at + 35 + 12 * i;
+                        EXPECT_EQ(Be(body, o, 4), b.commands[i].op) << b.commands[i].text;
+                        EXPECT_EQ(Be(body, o + 4, 4), b.commands[i].dst) << b.commands[i].text;
+                        EXPECT_EQ(Be(body, o + 8, 4), b.commands[i].src) << b.commands[i].text;
+                    }
+                }
+    }
+}
+
+// The words of the HDMV command layout (operand count 31-29, group 28-27,
+// sub-group 26-24, immediate flags 23 and 22, branch option 19-16, compare
+// option 11-8, set option 3-0), worked out by hand for the mnemonics the
+// fixtures use: "NAME rA B" forms by their opcode word, the rest whole.
+TEST_P(IgsFixture, CommandsAreTheWordsOfTheirMnemonics) {
+    const std::map<std::string, uint32_t> registerImmediate{{"Move", 0x50400001},
+                                                            {"Add", 0x50400003},
+                                                            {"Or", 0x5040000A},
+                                                            {"EQ", 0x48400200},
+                                                            {"GE", 0x48400400}};
+    struct Words {
+        uint32_t op, dst, src;
+    };
+    const std::map<std::string, Words> whole{
+        {"JumpTitle 1", {0x21810000, 1, 0}},  {"JumpTitle 2", {0x21810000, 2, 0}},
+        {"JumpTitle 3", {0x21810000, 3, 0}},  {"CallTitle 3", {0x21830000, 3, 0}},
+        {"JumpObject 2", {0x21800000, 2, 0}}, {"JumpObject 3", {0x21800000, 3, 0}},
+        {"PlayPL 2", {0x22800000, 2, 0}},     {"PlayPLatMK 1 r2", {0x42820000, 1, 2}},
+        {"LinkMK r3", {0x22050000, 3, 0}},    {"Add r3 psr4", {0x50000003, 3, 0x80000004}},
+        {"Resume", {0x01040000, 0, 0}},
+    };
+    for (const auto& set : stream_.sets)
+        for (const auto& page : set.composition.pages)
+            for (const auto& group : page.groups)
+                for (const auto& b : group.buttons)
+                    for (const auto& c : b.commands) {
+                        SCOPED_TRACE(c.text);
+                        std::istringstream in(c.text);
+                        std::string name, dst, src;
+                        in >> name >> dst >> src;
+                        Words want{};
+                        if (name.rfind("0x", 0) == 0) {
+                            // A raw set-system command.
+                            want = {uint32_t(std::stoul(name, nullptr, 16)),
+                                    uint32_t(std::stoul(dst, nullptr, 16)),
+                                    uint32_t(std::stoul(src, nullptr, 16))};
+                        } else if (whole.count(c.text)) {
+                            want = whole.at(c.text);
+                        } else {
+                            ASSERT_TRUE(registerImmediate.count(name) && dst.size() > 1 && dst[0] == 'r')
+                                << "no expected words for this command";
+                            want = {registerImmediate.at(name), uint32_t(std::stoul(dst.substr(1))),
+                                    uint32_t(std::stoul(src))};
+                        }
+                        EXPECT_EQ(c.op, want.op);
+                        EXPECT_EQ(c.dst, want.dst);
+                        EXPECT_EQ(c.src, want.src);
+                    }
+}
+
+TEST_P(IgsFixture, EveryObjectDecodesToItsDescribedSizeAndPixels) {
+    for (std::size_t n = 0; n < stream_.sets.size(); ++n) {
+        SCOPED_TRACE("set " + std::to_string(n));
+        std::map<int, Joined> objects;
+        std::vector<int> order;
+        for (const Packet& p : SetPackets(n)) {
+            if (p.type != 0x15) continue;
+            const int id = int(Be(p.body, 0, 2));
+            const bool first = p.body.at(3) & 0x80, last = p.body.at(3) & 0x40;
+            Joined& j = objects[id];
+            EXPECT_EQ(first, j.body.empty()) << "object " << id;
+            EXPECT_FALSE(j.closed) << "object " << id;
+            if (first) order.push_back(id);
+            // After id, version and flags (the first segment's data length,
+            // width and height lead its share).
+            j.body.insert(j.body.end(), p.body.begin() + 4, p.body.end());
+            j.closed = last;
+        }
+        const auto& described = stream_.sets[n].objects;
+        ASSERT_EQ(order.size(), described.size());
+        for (std::size_t i = 0; i < described.size(); ++i) {
+            const auto& o = described[i];
+            SCOPED_TRACE("object " + std::to_string(o.id));
+            ASSERT_EQ(order[i], o.id);
+            const Joined& j = objects[o.id];
+            EXPECT_TRUE(j.closed);
+            // Data length, width, height, then the run-length code.
+            ASSERT_GE(j.body.size(), 7u);
+            EXPECT_EQ(Be(j.body, 0, 3), j.body.size() - 3);
+            ASSERT_EQ(int(Be(j.body, 3, 2)), o.width);
+            ASSERT_EQ(int(Be(j.body, 5, 2)), o.height);
+            const u32 w = u32(o.width), h = u32(o.height);
+            std::vector<u8> pixels(std::size_t{w} * h, 0xEE);
+            EXPECT_EQ(IGRLEDecode(j.body.data() + 7, u32(j.body.size() - 7), pixels.data(), w * h, w, w, h),
+                      0x70000u);
+            EXPECT_EQ(pixels.front(), o.corner);
+            EXPECT_EQ(pixels[std::size_t{h} / 2 * w + w / 2], o.middle);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, IgsFixture, testing::Values("menu", "popup", "split"));
+
+// Every object a button or an effect names is in the epoch, and every
+// neighbour link names a button of the same page.
+TEST_P(IgsFixture, ButtonsAndEffectsNameWhatTheEpochHolds) {
+    std::set<int> objects;
+    for (const auto& set : stream_.sets) {
+        if (set.composition.state == "epoch-start") objects.clear();
+        for (const auto& o : set.objects) objects.insert(o.id);
+        for (const auto& page : set.composition.pages) {
+            std::set<int> buttons;
+            for (const auto& g : page.groups)
+                for (const auto& b : g.buttons) buttons.insert(b.id);
+            for (const auto* effects : {&page.in, &page.out})
+                for (const auto& e : effects->effects)
+                    for (const auto& p : e.objects)
+                        EXPECT_TRUE(objects.count(p.object)) << "placement " << p.object;
+            for (const auto& g : page.groups)
+                for (const auto& b : g.buttons) {
+                    SCOPED_TRACE("button " + std::to_string(b.id));
+                    for (int link : {b.up, b.down, b.left, b.right}) EXPECT_TRUE(buttons.count(link)) << link;
+                    for (int id = b.normalStart; id <= b.normalEnd; ++id)
+                        EXPECT_TRUE(objects.count(id)) << id;
+                    for (int id = b.selectedStart; id <= b.selectedEnd; ++id)
+                        EXPECT_TRUE(objects.count(id)) << id;
+                    for (int id = b.activatedStart; id <= b.activatedEnd; ++id)
+                        EXPECT_TRUE(objects.count(id)) << id;
+                }
+        }
+    }
+}
+
+TEST(IgsFixtures, TheStreamsCoverWhatTheDecoderMustHandle) {
+    const auto menu = igs_description::Read(kFolder + "/menu.txt");
+    const auto popup = igs_description::Read(kFolder + "/popup.txt");
+    const auto split = igs_description::Read(kFolder + "/split.txt");
+    // Always on with two pages, overlap groups of three, animation; an update
+    // of the same epoch; a new epoch with every time-out armed.
+    ASSERT_EQ(menu.sets.size(), 3u);
+    const auto& first = menu.sets[0].composition;
+    EXPECT_EQ(first.model & 0x40, 0);
+    ASSERT_EQ(first.pages.size(), 2u);
+    EXPECT_EQ(first.pages[1].groups.size(), 2u);
+    for (const auto& page : first.pages)
+        for (const auto& g : page.groups) EXPECT_EQ(g.buttons.size(), 3u);
+    EXPECT_TRUE(first.pages[1].groups[0].buttons[0].selectedRepeat);
+    EXPECT_EQ(menu.sets[1].composition.state, "normal");
+    EXPECT_EQ(menu.sets[1].composition.pages[0].version, first.pages[0].version + 1);
+    const auto& epoch = menu.sets[2].composition;
+    EXPECT_EQ(epoch.state, "epoch-start");
+    EXPECT_NE(epoch.compositionTimeout, 0u);
+    EXPECT_NE(epoch.selectionTimeout, 0u);
+    EXPECT_NE(epoch.userTimeout, 0u);
+    // A pop-up whose first page has in- and out-effects.
+    const auto& pop = popup.sets.at(0).composition;
+    EXPECT_EQ(pop.model & 0x40, 0x40);
+    EXPECT_EQ(pop.pages.at(0).in.effects.size(), 2u);
+    EXPECT_EQ(pop.pages.at(0).out.effects.size(), 1u);
+    // A composition and an object over several packets.
+    int ics = 0, ods = 0;
+    for (const auto& s : split.sets.at(0).segments) {
+        ics += s.type == "ics";
+        ods += s.type == "ods" && !s.last;
+    }
+    EXPECT_GE(ics, 2);
+    EXPECT_GE(ods, 1);
+}
+
+}  // namespace
