@@ -58,3 +58,31 @@ TEST(IgObjects, FreeingAViewReleasesItsObjectsOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Flush and deletion release the objects that are still loaded; the rig's
+// close finds no surface left.
+TEST(IgObjects, FlushAndDeletionReleaseLoadedObjects) {
+    IgRig rig;
+    tag_IGInfo* ig = rig.make(true);
+    ASSERT_NE(ig, nullptr);
+    const u32 surfacesBefore = standin::graphics::LiveObjects().surfaces;
+    const auto load = [&](u32 view, u32 id) {
+        tag_Object_Definition_Segment& o = ig->parsers[view]->objects[id];
+        o.present = 1;
+        o.surface = Lut8Surface(rig.dfb, 4, 4);
+        ig->parsers[view]->pixelBytesInUse += 16;
+    };
+    ig->stereoscopic = 1;
+    load(0, 1);
+    load(1, 2);
+    ASSERT_EQ(IGFlush(ig), IG_STATUS_OK);
+    EXPECT_EQ(standin::graphics::LiveObjects().surfaces, surfacesBefore);
+    EXPECT_EQ(ig->parsers[0]->objects[1].present, 0);
+    EXPECT_EQ(ig->parsers[1]->pixelBytesInUse, 0u);
+    load(0, 3);
+    load(1, 4);
+}
+
+}  // namespace
