@@ -277,7 +277,9 @@ u32 IGDelete(tag_IGInfo* info) {
     EndRenderTask(info);
     (void)IGGraphicsClearBuffer(info, nullptr, 0);
     if (info->layer->SetLevel(info->layer, -1) != DFB_OK) AppLog("IGDelete(): Failed to set the level to -1");
+    IGTakeLock(info->blitLock);
     (void)IGGraphicsFlip(info, false);
+    OS_SemGive(info->blitLock);
     ReleaseTheRest(info);
     FreeHandle(info);
     return IG_STATUS_OK;

@@ -2,7 +2,7 @@
 // presentation engine and stream control use it. Results are IG status
 // words: 0x70000 success.
 //
-// Not built yet: the data input, the user operations, IGReset and the
+// Not built yet: the user operations, IGReset and the
 // queries log "<name>: not built yet" and fail (0x70001, or 0 for the
 // queries).
 #pragma once
@@ -41,8 +41,8 @@ u32 IGCreate(tag_IGInfo** out, u32 width, u32 height, struct _IDirectFB* dfb,
 u32 IGDelete(tag_IGInfo* decoder);
 u32 IGAttachEvent(tag_IGInfo* decoder, void* context, IG_EVENT_CALLBACK callback);
 u32 IGDetachEvent(tag_IGInfo* decoder);
-// dependent: 0 base view, 1 dependent view.
-u32 IGAddData(tag_IGInfo* decoder, const u8* data, u32 length, u32 dependent);
+// A piece of IG PES data of the base view or (2-plane runs) the dependent view.
+u32 IGAddData(tag_IGInfo* decoder, const u8* data, u32 length, bool dependent);
 u32 IGRun(tag_IGInfo* decoder, bool stereo);
 u32 IGStop(tag_IGInfo* decoder);
 u32 IGSynchronize(tag_IGInfo* decoder, u32 flag);

@@ -2,7 +2,6 @@
 #include "util/not_built.h"
 
 extern "C" {
-u32 IGAddData(tag_IGInfo*, const u8*, u32, u32) { return NotBuiltYet("IGAddData", IG_STATUS_FAILURE); }
 u32 IGPopupOn(tag_IGInfo*) { return NotBuiltYet("IGPopupOn", IG_STATUS_FAILURE); }
 u32 IGPopupOff(tag_IGInfo*) { return NotBuiltYet("IGPopupOff", IG_STATUS_FAILURE); }
 u32 IGButtonUp(tag_IGInfo*) { return NotBuiltYet("IGButtonUp", IG_STATUS_FAILURE); }

@@ -17,6 +17,7 @@
 #include "ig_decode/ig_model.h"
 #include "message/messenger.h"
 #include "os/os.h"
+#include "pg_decode/pes_start_code.h"
 #include "pg_decode/pg_palette.h"
 #include "util/types.h"
 
@@ -109,6 +110,7 @@ struct IGPesState {
     u32 headerBytesRead;
     u8 header[kIgLongestHeaderBytes];
     u32 payloadLeft;
+    u8 payloadStarted;  // the first data of the packet has been looked at
 };
 
 // The feeder's side of a view, under the State lock.
@@ -122,12 +124,15 @@ struct IGInputState {
     u8 startRecorded;
     u8 sequenceFlags;  // bit 7 first in sequence, bit 6 last
     IGPesState pes;
-    u8 carry[3];
-    u32 carryCount;
+    PesStartCodeCarry carry;
     u32 lookAheadNeeded;  // 0, 7, 12 or 15
     u32 lookAheadCount;
     u8 lookAhead[kIgLookAheadBytes];
     u8 segmentType;
+    // The time stamps of the packet that started the open unit.
+    u32 unitPts;
+    u32 unitDts;
+    u8 unitPtsDtsFlags;
 };
 
 struct tag_IGPARSE {
@@ -218,6 +223,14 @@ inline void IGTakeLock(u32 semaphore) { OS_SemTakeTrack(semaphore, OS_WAIT_FOREV
 [[nodiscard]] u32 IGCreateParser(tag_IGInfo* info, u8 view);
 u32 IGFreeParseBuffer(tag_IGInfo* info, bool dependent);
 void IGSendEmptyMessageToStream(cStream* queue);
+
+// Input stage (ig_parse_input.cpp, ig_parse_ring.cpp).
+enum class IGRoom { Ready, Stopped, TooLarge };
+[[nodiscard]] IGRoom IGWaitForBufferSpace(tag_IGInfo* info, tag_IGPARSE* parser, u32 bytes);
+// Copies into the ring at the write offset, through the platform (video memory).
+void IGRingWrite(tag_IGPARSE* parser, const u8* data, u32 count);
+u32 IGAddParseMessage(tag_IGInfo* info, u32 offset, u32 count, u32 dts, u32 pts, u8 ptsDtsFlags,
+                      u8 reassembled, bool dependent);
 
 // Task bodies and the timers' callbacks.
 u32 IGParseTask(void* parser);

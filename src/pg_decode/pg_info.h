@@ -14,6 +14,7 @@
 #include "cStream.h"
 #include "decoder/bdvd_graphics.h"
 #include "os/os.h"
+#include "pg_decode/pes_start_code.h"
 #include "pg_decode/pg_composition_object.h"
 #include "pg_decode/pg_decode.h"
 #include "pg_decode/pg_palette.h"
@@ -122,8 +123,7 @@ struct PGPesState {
     u32 headerBytesRead;
     u8 header[kPgLongestHeaderBytes];
     u32 payloadLeft;
-    u8 carry[3];
-    u32 carryCount;
+    PesStartCodeCarry carry;
     u32 segmentHeaderToCollect;
     u8 segmentHeader[kPgObjectHeaderBytes];
     u32 segmentHeaderCount;

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr u8 kStartCode[4] = {0x00, 0x00, 0x01, 0xBD};
 constexpr u32 kFullPacketLength = 0xFFFF;
 constexpr u8 kFirstFragment = 0x80;
 constexpr u8 kLastFragment = 0x40;
@@ -35,11 +34,6 @@ struct Cursor {
 
 enum class Step { Continue, NeedMore, Done };
 
-// 33-bit 90 kHz time stamp without its lowest bit.
-u32 TimeStamp(const u8* b) {
-    return static_cast<u32>(b[0] & 0x0E) << 28 | (PGBe16(b + 1) >> 1) << 14 | PGBe16(b + 3) >> 2;
-}
-
 void Reset(tag_PGInfo* info, PGInputState& in) {
     info->currentTime = 0;
     in.inPes = 0;
@@ -50,57 +44,6 @@ void Reset(tag_PGInfo* info, PGInputState& in) {
     in.unitStart = 1;
     in.unitLimit = 0;
     in.pes = PGPesState{};
-}
-
-// A start code at `at` of `bytes`, looked for at positions 0 to last.
-bool StartsAt(const u8* bytes, u32 at) { return std::memcmp(bytes + at, kStartCode, sizeof kStartCode) == 0; }
-
-// Scans the call's data alone; false when no start code was found (the
-// carry then holds the last bytes).
-bool ScanAlone(PGPesState& pes, Cursor& c) {
-    if (c.left <= 3) {
-        std::memcpy(pes.carry, c.data, c.left);
-        pes.carryCount = c.left;
-        c.advance(c.left);
-        return false;
-    }
-    for (u32 p = 0; p + 4 <= c.left; ++p) {
-        if (StartsAt(c.data, p)) {
-            c.advance(p + 4);
-            return true;
-        }
-    }
-    std::memcpy(pes.carry, c.data + c.left - 3, 3);
-    pes.carryCount = 3;
-    c.advance(c.left);
-    return false;
-}
-
-// A start code may be split anywhere across calls, even over calls of one
-// or two bytes: the carry joins the new bytes until a start code or three
-// bytes of new data decide.
-bool PGScanForStartCode(PGPesState& pes, Cursor& c) {
-    if (pes.carryCount == 0) return ScanAlone(pes, c);
-    const u32 carried = pes.carryCount;
-    const u32 taken = std::min(c.left, 3u);
-    u8 joined[6];
-    std::memcpy(joined, pes.carry, carried);
-    std::memcpy(joined + carried, c.data, taken);
-    for (u32 j = 0; j < carried && j + 4 <= carried + taken; ++j) {
-        if (StartsAt(joined, j)) {
-            c.advance(4 - carried + j);
-            return true;
-        }
-    }
-    if (taken == c.left && taken < 3) {
-        const u32 keep = std::min(carried + taken, 3u);
-        std::memcpy(pes.carry, joined + carried + taken - keep, keep);
-        pes.carryCount = keep;
-        c.advance(taken);
-        return false;
-    }
-    pes.carryCount = 0;
-    return ScanAlone(pes, c);
 }
 
 class Feeder {
@@ -140,7 +83,7 @@ private:
 
     Step scan() {
         if (c_.left == 0) return Step::NeedMore;
-        if (!PGScanForStartCode(in_.pes, c_)) return Step::NeedMore;
+        if (!PesScanForStartCode(in_.pes.carry, c_.data, c_.left)) return Step::NeedMore;
         in_.pes = PGPesState{};
         in_.inPes = 1;
         in_.pes.headerBytesToRead = kPgFixedHeaderBytes;
@@ -179,8 +122,8 @@ private:
         pes.ptsDtsFlags = pes.header[3] >> 6;
         // The header buffer holds the longest header, so both reads stay inside it.
         if (pes.ptsDtsFlags == 2 || pes.ptsDtsFlags == 3)
-            pes.pts = TimeStamp(pes.header + kPgFixedHeaderBytes);
-        if (pes.ptsDtsFlags == 3) pes.dts = TimeStamp(pes.header + kPgFixedHeaderBytes + 5);
+            pes.pts = PesTimeStamp(pes.header + kPgFixedHeaderBytes);
+        if (pes.ptsDtsFlags == 3) pes.dts = PesTimeStamp(pes.header + kPgFixedHeaderBytes + 5);
         if (pes.headerDataLength + 3 > pes.pesPacketLength)
             return refuse("PES header longer than its packet");
         pes.payloadLeft = pes.pesPacketLength - pes.headerDataLength - 3;
