@@ -135,6 +135,8 @@ u32 IGFreeParseBuffer(tag_IGInfo* info, bool dependent) {
     StreamTearDown(parser->queue, parser->queueBlock);
     if (parser->parseWait) OS_SemDelete(parser->parseWait);
     if (parser->parseLock) OS_SemDelete(parser->parseLock);
+    // Objects live until the decoder goes: their surfaces go with it.
+    IGFreeObjects(info, view);
     ReleaseRing(info, parser);
     parser->~tag_IGPARSE();
     OS_MemFree(parser);

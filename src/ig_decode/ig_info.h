@@ -14,6 +14,7 @@
 #include "cStream.h"
 #include "decoder/bdvd_graphics.h"
 #include "ig_decode/ig_decode.h"
+#include "ig_decode/ig_model.h"
 #include "message/messenger.h"
 #include "os/os.h"
 #include "pg_decode/pes_start_code.h"
@@ -151,6 +152,7 @@ struct tag_IGPARSE {
     u32 parseWait;
     u8 epochStarted;
     u32 pixelBytesInUse;
+    tag_Object_Definition_Segment objects[kIgObjectSlots];  // by object id
 };
 
 struct IGProfile {

@@ -52,7 +52,7 @@ u32 IGFlush(tag_IGInfo* info) {
     (void)IGGraphicsClearBuffer(info, nullptr, 0);
     OS_TimerSet(info->flipTimer, 1);
     OS_TaskYield();
-    for (u32 view = 0; view < ParsedViews(info); ++view) info->parsers[view]->pixelBytesInUse = 0;
+    for (u32 view = 0; view < ParsedViews(info); ++view) IGFreeObjects(info, view);
     ResetPalettes(info);
     info->activationCount = 0;
     OS_SemGive(info->icsLock);

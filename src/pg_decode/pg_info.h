@@ -15,6 +15,7 @@
 #include "decoder/bdvd_graphics.h"
 #include "os/os.h"
 #include "pg_decode/pes_start_code.h"
+#include "pg_decode/pg_composition_object.h"
 #include "pg_decode/pg_decode.h"
 #include "pg_decode/pg_palette.h"
 #include "util/types.h"
@@ -72,19 +73,6 @@ struct tag_ObjectDefinitionSegment {
     u8 loaded;
     IDirectFBSurface* surface;
     u32 pitch;
-};
-
-struct tag_CompositionObject {
-    u16 objectId;
-    u8 windowId;
-    u8 cropped : 1;
-    u8 forced : 1;
-    u16 x;
-    u16 y;
-    u16 cropX;
-    u16 cropY;
-    u16 cropWidth;
-    u16 cropHeight;
 };
 
 struct tag_PresentationCompositionSegment {

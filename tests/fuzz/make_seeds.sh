@@ -112,6 +112,33 @@ for stream in "$fixtures"/bdmv/subtitles/*.m2ts; do
   { bytes "$code" 254; cat "$stream"; } | seed textst_fuzz "$name-whole"
 done
 
+# Interactive graphics: a small display set written here (a composition of
+# one page with an in-effect and one button of one command, an object, a
+# palette), whole and with the composition alone.
+ig_segment() {  # ig_segment TYPE: standard input becomes the body
+  local body="$work/ig-body"
+  cat > "$body"
+  bytes "$1"; be16 "$(size "$body")"; cat "$body"
+}
+ig_composition() {
+  be16 1920; be16 1080; bytes 0x60 0 0 0x80 0xC0 0 0 0 0  # identity, epoch start
+  bytes 0 0 0 0 0 0 0 0 0 0; bytes 0 0 0 1                 # time-outs, user time-out, 1 page
+  bytes 0 0 0 0 0 0 0 0 0 0                                 # page 0, version 0, UO mask
+  bytes 1 0; be16 0; be16 0; be16 100; be16 50               # in-effects: window 0
+  bytes 1 0 0xAF 0xC8 0 1; be16 1; bytes 0 0; be16 0; be16 0 # one effect of one object
+  bytes 0 0                                                 # no out-effects
+  bytes 0; be16 1; be16 0xFFFF; bytes 0 1; be16 1; bytes 1  # one group of one button
+  be16 1; be16 1; bytes 0; be16 16; be16 16; be16 1; be16 1; be16 1; be16 1
+  be16 1; be16 1; bytes 0 0xFF; be16 1; be16 1; bytes 0 0xFF; be16 1; be16 1; be16 1
+  bytes 0x50 0x40 0 1 0 0 0 0 0 0 0 0
+}
+ig_composition | ig_segment 0x18 > "$work/ig-ics"
+{ be16 1; bytes 0 0xC0 0 0 16; be16 4; be16 2; bytes 0 0xC4 1 0 0 0 0xC4 2 0 0 0 0; } | ig_segment 0x15 > "$work/ig-ods"
+bytes 0 0 1 16 128 128 255 | ig_segment 0x14 > "$work/ig-pds"
+cat "$work/ig-pds" "$work/ig-ods" "$work/ig-ics" | seed ig_fuzz display-set
+seed ig_fuzz composition < "$work/ig-ics"
+rm "$work/ig-body" "$work/ig-ics" "$work/ig-ods" "$work/ig-pds"
+
 # Presentation graphics: piece size and show mode, then the writer's PES
 # series whole and in small pieces (the first 60,000 bytes of a series too
 # large for a seed).

@@ -10,9 +10,11 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ig_decode/ig_decode.h"
+#include "ig_decode/ig_model.h"
 #include "igs_description.h"
 
 namespace {
@@ -294,6 +296,102 @@ TEST_P(IgsFixture, EveryObjectDecodesToItsDescribedSizeAndPixels) {
             EXPECT_EQ(pixels.front(), o.corner);
             EXPECT_EQ(pixels[std::size_t{h} / 2 * w + w / 2], o.middle);
         }
+    }
+}
+
+// The composition loader reads each joined composition into the model the
+// description gives.
+TEST_P(IgsFixture, CompositionsReadIntoTheDescribedModel) {
+    const std::map<std::string, int> states{
+        {"normal", 0}, {"acquisition-point", 1}, {"epoch-start", 2}, {"epoch-continue", 3}};
+    for (std::size_t n = 0; n < stream_.sets.size(); ++n) {
+        SCOPED_TRACE("set " + std::to_string(n));
+        const auto& c = stream_.sets[n].composition;
+        const std::vector<uint8_t> body = JoinComposition(SetPackets(n));
+        tag_InteractiveCompositionSegment ics{};
+        ASSERT_EQ(IGReadICSIdentity(body.data(), u32(body.size()), &ics), 0x70000u);
+        ASSERT_EQ(IGReadICSPages(body.data(), u32(body.size()), &ics), 0x70000u);
+        EXPECT_EQ(ics.videoWidth, c.width);
+        EXPECT_EQ(ics.videoHeight, c.height);
+        EXPECT_EQ(ics.frameRateCode, c.frameRate);
+        EXPECT_EQ(ics.compositionNumber, c.number);
+        EXPECT_EQ(ics.compositionState, states.at(c.state));
+        EXPECT_EQ(ics.model, c.model);
+        EXPECT_EQ(ics.compositionTimeout, (c.model & 0x80) ? 0u : u32(c.compositionTimeout >> 1));
+        EXPECT_EQ(ics.selectionTimeout, (c.model & 0x80) ? 0u : u32(c.selectionTimeout >> 1));
+        EXPECT_EQ(ics.userTimeoutDuration, c.userTimeout);
+        ASSERT_EQ(ics.pageCount, c.pages.size());
+        for (std::size_t pi = 0; pi < c.pages.size(); ++pi) {
+            const auto& want = c.pages[pi];
+            const IGPage& page = ics.pages[pi];
+            SCOPED_TRACE("page " + std::to_string(want.id));
+            EXPECT_EQ(page.pageId, want.id);
+            EXPECT_EQ(page.version, want.version);
+            EXPECT_EQ(page.uoMask, want.uoMask);
+            EXPECT_EQ(page.animationFrameRateCode, want.animationRate);
+            EXPECT_EQ(page.defaultSelectedButtonId, want.defaultSelected);
+            EXPECT_EQ(page.defaultActivatedButtonId, want.defaultActivated);
+            EXPECT_EQ(page.paletteId, want.palette);
+            for (const auto& [got, described] :
+                 {std::pair{&page.inEffects, &want.in}, {&page.outEffects, &want.out}}) {
+                ASSERT_EQ(got->windowCount, described->windows.size());
+                for (const auto& w : described->windows) {
+                    const IGWindow& g = got->windows[w.id];
+                    EXPECT_EQ(std::vector<int>({g.x, g.y, g.width, g.height}),
+                              std::vector<int>({w.x, w.y, w.width, w.height}));
+                }
+                ASSERT_EQ(got->effectCount, described->effects.size());
+                for (std::size_t e = 0; e < described->effects.size(); ++e) {
+                    const IGEffect& g = got->effects[e];
+                    const auto& d = described->effects[e];
+                    EXPECT_EQ(g.duration, d.duration);
+                    EXPECT_EQ(g.paletteId, d.palette);
+                    EXPECT_EQ(g.pageId, want.id);
+                    EXPECT_EQ(g.inEffect, got == &page.inEffects ? 1 : 0);
+                    ASSERT_EQ(g.objectCount, d.objects.size());
+                    for (std::size_t o = 0; o < d.objects.size(); ++o) {
+                        const tag_CompositionObject& go = g.objects[o];
+                        EXPECT_EQ(std::vector<int>({go.objectId, go.windowId, go.forced, go.x, go.y}),
+                                  std::vector<int>({d.objects[o].object, d.objects[o].window,
+                                                    d.objects[o].forced, d.objects[o].x, d.objects[o].y}));
+                    }
+                }
+            }
+            ASSERT_EQ(page.groupCount, want.groups.size());
+            for (std::size_t gi = 0; gi < want.groups.size(); ++gi) {
+                const IGButtonOverlapGroup& group = page.groups[gi];
+                EXPECT_EQ(group.defaultValidButtonId, want.groups[gi].defaultValid);
+                ASSERT_EQ(group.buttonCount, want.groups[gi].buttons.size());
+                for (std::size_t bi = 0; bi < group.buttonCount; ++bi) {
+                    const _tag_Button& b = group.buttons[bi];
+                    const auto& d = want.groups[gi].buttons[bi];
+                    SCOPED_TRACE("button " + std::to_string(d.id));
+                    EXPECT_EQ(
+                        std::vector<int>({b.buttonId, b.numericSelectValue, b.autoAction, b.x, b.y,
+                                          b.upperButtonId, b.lowerButtonId, b.leftButtonId, b.rightButtonId}),
+                        std::vector<int>(
+                            {d.id, d.numeric, d.autoAction, d.x, d.y, d.up, d.down, d.left, d.right}));
+                    EXPECT_EQ(std::vector<int>({b.normalStartObjectId, b.normalEndObjectId, b.normalRepeat,
+                                                b.selectedSoundId, b.selectedStartObjectId,
+                                                b.selectedEndObjectId, b.selectedRepeat, b.activatedSoundId,
+                                                b.activatedStartObjectId, b.activatedEndObjectId}),
+                              std::vector<int>({d.normalStart, d.normalEnd, d.normalRepeat, d.selectedSound,
+                                                d.selectedStart, d.selectedEnd, d.selectedRepeat,
+                                                d.activatedSound, d.activatedStart, d.activatedEnd}));
+                    EXPECT_EQ(b.pageId, want.id);
+                    EXPECT_EQ(b.groupIndex, gi);
+                    EXPECT_EQ(b.indexInGroup, bi);
+                    ASSERT_EQ(b.commandCount, d.commands.size());
+                    for (std::size_t i = 0; i < d.commands.size(); ++i) {
+                        const std::vector<u8> bytes(b.commands[i], b.commands[i] + 12);
+                        EXPECT_EQ(Be(bytes, 0, 4), d.commands[i].op) << d.commands[i].text;
+                        EXPECT_EQ(Be(bytes, 4, 4), d.commands[i].dst) << d.commands[i].text;
+                        EXPECT_EQ(Be(bytes, 8, 4), d.commands[i].src) << d.commands[i].text;
+                    }
+                }
+            }
+        }
+        IGFreeICSPages(&ics);
     }
 }
 
