@@ -13,7 +13,6 @@ constexpr u32 kIdentityBytes = 9;
 constexpr u32 kWindowBytes = 9;
 constexpr u32 kEffectBytes = 5;
 constexpr u32 kObjectBytes = 8;
-constexpr u32 kCroppedObjectBytes = 16;
 constexpr u32 kGroupBytes = 3;
 constexpr u32 kButtonBytes = 35;
 // Page id to UO mask, two empty effect sequences, frame rate to group count.
