@@ -14,28 +14,28 @@ constexpr u8 kStyleBold = 0x1;
 constexpr u8 kStyleItalic = 0x2;
 constexpr u8 kStyleOutline = 0x4;
 
-bool SameFont(const tag_TextSTFontSpec& cached, const tag_TextSTFontSpec& spec) {
-    const bool same = cached.fontId == spec.fontId && cached.fontStyle == spec.fontStyle &&
-                      cached.fontSize == spec.fontSize &&
-                      cached.backgroundPaletteEntry == spec.backgroundPaletteEntry &&
-                      cached.outlinePaletteEntry == spec.outlinePaletteEntry &&
-                      cached.outlineThickness == spec.outlineThickness;
-    return same && (!(cached.fontStyle & kStyleBold) || cached.textPaletteEntry == spec.textPaletteEntry);
+bool SameFont(const tag_TextSTFontSpec& cached, const tag_TextSTFontSpec& wanted) {
+    const bool same = cached.fontId == wanted.fontId && cached.fontStyle == wanted.fontStyle &&
+                      cached.fontSize == wanted.fontSize &&
+                      cached.backgroundPaletteEntry == wanted.backgroundPaletteEntry &&
+                      cached.outlinePaletteEntry == wanted.outlinePaletteEntry &&
+                      cached.outlineThickness == wanted.outlineThickness;
+    return same && (!(cached.fontStyle & kStyleBold) || cached.textPaletteEntry == wanted.textPaletteEntry);
 }
 
 int BorderWidth(u8 thickness) { return thickness == 1 ? 1 : thickness == 2 ? 3 : 5; }
 
-IDirectFBFont* Create(tag_TextSTInfo* info, const tag_TextSTFontSpec& spec, bool border) {
+IDirectFBFont* Create(tag_TextSTInfo* info, const tag_TextSTFontSpec& wanted, bool border) {
     u32 attributes = dfbmap::kPlatformFontMonochrome;
-    if (spec.fontStyle & kStyleItalic) attributes |= dfbmap::kPlatformFontItalic;
-    if (spec.fontStyle & kStyleBold) attributes |= dfbmap::kPlatformFontBold;
+    if (wanted.fontStyle & kStyleItalic) attributes |= dfbmap::kPlatformFontItalic;
+    if (wanted.fontStyle & kStyleBold) attributes |= dfbmap::kPlatformFontBold;
     if (border) attributes |= dfbmap::kPlatformFontOutline;
     DFBFontDescription desc{};
     desc.flags = static_cast<DFBFontDescriptionFlags>(DFDESC_ATTRIBUTES | DFDESC_HEIGHT);
-    desc.height = spec.fontSize;
+    desc.height = wanted.fontSize;
     desc.attributes = dfbmap::FontAttributes(attributes);
-    if (border) dfbmap::SetBorderWidth(desc, BorderWidth(spec.outlineThickness));
-    const TextSTFont& file = info->fonts[spec.fontId];
+    if (border) dfbmap::SetBorderWidth(desc, BorderWidth(wanted.outlineThickness));
+    const TextSTFont& file = info->fonts[wanted.fontId];
     IDirectFBFont* font = nullptr;
     if (bdvd_dfb_ext_create_memory_font(info->dfb, file.data, file.size, &desc, &font) != DFB_OK)
         return nullptr;
@@ -54,21 +54,21 @@ void textstdecoderReleaseFonts(u8 slot) {
 }
 
 int textstdecoderLoadFont(tag_TextSTInfo* info, tag_TextSTCompInfo*, u8 slot,
-                          const tag_TextSTFontSpec& spec) {
+                          const tag_TextSTFontSpec& wanted) {
     tag_TextSTDecoderInfo* d = textstDecoderState;
-    if (!d || !info || slot >= kTextSTFontSlots || spec.fontId >= info->fontCount) {
+    if (!d || !info || slot >= kTextSTFontSlots || wanted.fontId >= info->fontCount) {
         AppLog("textstdecoderLoadFont: Failed to create font!");
         return -1;
     }
-    if (d->fonts[slot] && SameFont(d->fontCache[slot], spec)) {
+    if (d->fonts[slot] && SameFont(d->fontCache[slot], wanted)) {
         // The colour is chosen at each drawing, so a new text entry needs no new font.
-        d->fontCache[slot].textPaletteEntry = spec.textPaletteEntry;
+        d->fontCache[slot].textPaletteEntry = wanted.textPaletteEntry;
         return 0;
     }
     textstdecoderReleaseFonts(slot);
-    d->fonts[slot] = Create(info, spec, false);
-    if (d->fonts[slot] && (spec.fontStyle & kStyleOutline)) {
-        d->borderFonts[slot] = Create(info, spec, true);
+    d->fonts[slot] = Create(info, wanted, false);
+    if (d->fonts[slot] && (wanted.fontStyle & kStyleOutline)) {
+        d->borderFonts[slot] = Create(info, wanted, true);
         if (!d->borderFonts[slot]) textstdecoderReleaseFonts(slot);
     }
     if (!d->fonts[slot]) {
@@ -76,7 +76,7 @@ int textstdecoderLoadFont(tag_TextSTInfo* info, tag_TextSTCompInfo*, u8 slot,
         textstdecoderReleaseFonts(slot);
         return -1;
     }
-    d->fontCache[slot] = spec;
+    d->fontCache[slot] = wanted;
     return 0;
 }
 

@@ -1,4 +1,4 @@
-// Presentation-graphics input: byte 0 gives the size of the pieces the rest
+// Presentation-graphics input: byte 0 gives the size of the chunks the rest
 // is handed to PGAddData in (1 to 256 bytes), byte 1 the show mode. The time
 // stands at its end, so that nothing waits: every unit is parsed, its
 // objects decoded and its compositions drawn before the stop flushes.
