@@ -6,9 +6,6 @@
 
 namespace {
 
-constexpr int kLevelShown = 2;
-constexpr int kLevelHidden = -1;
-
 bool Reached(u32 time, u32 target) { return target != 0 && time >= target; }
 
 // Input flags, offsets, the wait and the PES assembly back to a run's start.
@@ -135,7 +132,7 @@ u32 IGShowHide(tag_IGInfo* info, u32 value) {
         AppLog("IGShowHide(): Invalid value to function");
         return IG_STATUS_OK;
     }
-    const int level = value == 0 ? kLevelShown : kLevelHidden;
+    const int level = value == 0 ? IG_DISPLAY_LEVEL : IG_DISPLAY_NO_SHOW;
     if (info->layer->SetLevel(info->layer, level) == DFB_OK) return IG_STATUS_OK;
     AppLog(value == 0 ? "IGShowHide(): Failed to set the level to 2"
                       : "IGShowHide(): Failed to set the level to -1");

@@ -5,14 +5,6 @@
 #include "ig_decode/ig_info.h"
 #include "util/log.h"
 
-namespace {
-
-constexpr u32 kEventIcsInvalid = 1;
-constexpr u32 kEventActivatePage = 2;
-constexpr u32 kEventActivatePageFlagged = 4;
-
-}  // namespace
-
 extern "C" {
 
 u32 IGAttachEvent(tag_IGInfo* info, void* context, IG_EVENT_CALLBACK callback) {
@@ -43,8 +35,8 @@ u32 IGToPEPageSelect(tag_IGInfo* info, IG_PAGE_SELECT* record, bool flagged) {
         AppLog("IGToPEPageSelect(): WARNING -> IG event was null while trying to fire event");
         return IG_STATUS_OK;
     }
-    if (callback(info->callbackContext, flagged ? kEventActivatePageFlagged : kEventActivatePage, record) !=
-        IG_STATUS_OK)
+    if (callback(info->callbackContext, flagged ? IG_EVENT_ACTIVATE_PAGE_REPORTED : IG_EVENT_ACTIVATE_PAGE,
+                 record) != IG_STATUS_OK)
         AppLog("IGToPEPageSelect(): Failed call to IG_EVENT_ACTIVATE_PAGE");
     return IG_STATUS_OK;
 }
@@ -55,7 +47,7 @@ u32 IGToPEICSInValid(tag_IGInfo* info) {
         AppLog("IGToPEICSInValid(): WARNING -> The IG Event pointer was NULL while trying to fire event");
         return IG_STATUS_OK;
     }
-    if (callback(info->callbackContext, kEventIcsInvalid, nullptr) != IG_STATUS_OK)
+    if (callback(info->callbackContext, IG_EVENT_ICS_INVALID, nullptr) != IG_STATUS_OK)
         AppLog("IGToPEICSInValid(): Failed call to IG_EVENT_ICS_INVALID");
     return IG_STATUS_OK;
 }

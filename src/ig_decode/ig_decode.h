@@ -2,9 +2,6 @@
 // presentation engine and stream control use it. Results are IG status
 // words: 0x70000 success.
 //
-// Not built yet: the user operations, IGReset and the
-// queries log "<name>: not built yet" and fail (0x70001, or 0 for the
-// queries).
 #pragma once
 
 #include "util/types.h"
@@ -12,6 +9,9 @@
 struct _IDirectFB;
 struct _IDirectFBDisplayLayer;
 struct tag_IGInfo;
+// What a button's activation hands the navigator with events 6 and 7 and gets
+// back with IGButtonActivateComplete.
+struct IGActivation;
 
 extern "C" {
 
@@ -26,7 +26,19 @@ enum : u32 {
     IG_STATUS_NO_INTERFACE = 0x7000A,  // missing DirectFB interface, layer or composition
 };
 
-// Events 1 to 8 of the decoder, reported on its own tasks; 0x70000: accepted.
+// Events of the decoder, reported on its own tasks and timers.
+enum : u32 {
+    IG_EVENT_ICS_INVALID = 1,
+    IG_EVENT_ACTIVATE_PAGE = 2,           // IG_PAGE_SELECT
+    IG_EVENT_SELECT_BUTTON = 3,           // the button record, or null
+    IG_EVENT_ACTIVATE_PAGE_REPORTED = 4,  // as 2, a page asked for and not shown
+    IG_EVENT_SELECT_BUTTON_SILENT = 5,    // as 3, without the selection sound
+    IG_EVENT_BUTTON_ACTIVATED = 6,        // IG_BUTTON_ACTIVATE
+    IG_EVENT_RUN_COMMANDS = 7,            // IG_BUTTON_ACTIVATE
+    IG_EVENT_USER_TIMEOUT = 8,
+};
+
+// 0x70000: accepted.
 typedef u32 (*IG_EVENT_CALLBACK)(void* context, u32 code, void* data);
 
 // The argument of events 2 and 4: the activated page (null: none is active)
@@ -34,6 +46,12 @@ typedef u32 (*IG_EVENT_CALLBACK)(void* context, u32 code, void* data);
 struct IG_PAGE_SELECT {
     void* page;
     u32 answer;
+};
+
+// The argument of events 6 and 7.
+struct IG_BUTTON_ACTIVATE {
+    void* button;
+    IGActivation* activation;
 };
 
 u32 IGCreate(tag_IGInfo** out, u32 width, u32 height, struct _IDirectFB* dfb,
@@ -59,12 +77,17 @@ u32 IGButtonRight(tag_IGInfo* decoder);
 u32 IGButtonActivate(tag_IGInfo* decoder);
 u32 IGResetUserTimeout(tag_IGInfo* decoder);
 u32 IGReset(tag_IGInfo* decoder);
-u32 IGButtonDisable(tag_IGInfo* decoder, u16 button);
-u32 IGButtonEnable(tag_IGInfo* decoder, u16 button);
-u32 IGButtonSelect(tag_IGInfo* decoder, u16 button, u32 flag);
-u32 IGSetButtonPage(tag_IGInfo* decoder, u32 page, u32 argument2, u8 flag);
-u32 IGButtonActivateComplete(tag_IGInfo* decoder, u32 argument);
-u32 IGAnimateActivatedButton(tag_IGInfo* decoder, u32 argument);
+// The low 16 bits of `button` are the id.
+u32 IGButtonDisable(tag_IGInfo* decoder, u32 button);
+u32 IGButtonEnable(tag_IGInfo* decoder, u32 button);
+// type 0: by button id, 1: by numeric select value.
+u32 IGButtonSelect(tag_IGInfo* decoder, u32 value, u32 type);
+// page: the low 8 bits the page id, negative without out-effects; flags: bit 0
+// sets the page, bit 1 the button.
+u32 IGSetButtonPage(tag_IGInfo* decoder, u32 button, i32 page, u32 flags);
+// The record of events 6 and 7, handed back.
+u32 IGButtonActivateComplete(tag_IGInfo* decoder, IGActivation* activation);
+u32 IGAnimateActivatedButton(tag_IGInfo* decoder, IGActivation* activation);
 // 0 shows the plane, 1 hides it.
 u32 IGShowHide(tag_IGInfo* decoder, u32 value);
 

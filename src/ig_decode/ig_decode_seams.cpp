@@ -11,14 +11,14 @@ u32 IGButtonRight(tag_IGInfo*) { return NotBuiltYet("IGButtonRight", IG_STATUS_F
 u32 IGButtonActivate(tag_IGInfo*) { return NotBuiltYet("IGButtonActivate", IG_STATUS_FAILURE); }
 u32 IGResetUserTimeout(tag_IGInfo*) { return NotBuiltYet("IGResetUserTimeout", IG_STATUS_FAILURE); }
 u32 IGReset(tag_IGInfo*) { return NotBuiltYet("IGReset", IG_STATUS_FAILURE); }
-u32 IGButtonDisable(tag_IGInfo*, u16) { return NotBuiltYet("IGButtonDisable", IG_STATUS_FAILURE); }
-u32 IGButtonEnable(tag_IGInfo*, u16) { return NotBuiltYet("IGButtonEnable", IG_STATUS_FAILURE); }
-u32 IGButtonSelect(tag_IGInfo*, u16, u32) { return NotBuiltYet("IGButtonSelect", IG_STATUS_FAILURE); }
-u32 IGSetButtonPage(tag_IGInfo*, u32, u32, u8) { return NotBuiltYet("IGSetButtonPage", IG_STATUS_FAILURE); }
-u32 IGButtonActivateComplete(tag_IGInfo*, u32) {
+u32 IGButtonDisable(tag_IGInfo*, u32) { return NotBuiltYet("IGButtonDisable", IG_STATUS_FAILURE); }
+u32 IGButtonEnable(tag_IGInfo*, u32) { return NotBuiltYet("IGButtonEnable", IG_STATUS_FAILURE); }
+u32 IGButtonSelect(tag_IGInfo*, u32, u32) { return NotBuiltYet("IGButtonSelect", IG_STATUS_FAILURE); }
+u32 IGSetButtonPage(tag_IGInfo*, u32, i32, u32) { return NotBuiltYet("IGSetButtonPage", IG_STATUS_FAILURE); }
+u32 IGButtonActivateComplete(tag_IGInfo*, IGActivation*) {
     return NotBuiltYet("IGButtonActivateComplete", IG_STATUS_FAILURE);
 }
-u32 IGAnimateActivatedButton(tag_IGInfo*, u32) {
+u32 IGAnimateActivatedButton(tag_IGInfo*, IGActivation*) {
     return NotBuiltYet("IGAnimateActivatedButton", IG_STATUS_FAILURE);
 }
 u32 IGIsButtonSelected(tag_IGInfo*) { return NotBuiltYet("IGIsButtonSelected", 0); }

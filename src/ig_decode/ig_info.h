@@ -43,6 +43,10 @@ constexpr u8 kIgSegmentObject = 0x15;
 constexpr u8 kIgSegmentComposition = 0x18;
 constexpr u8 kIgSegmentEnd = 0x80;
 
+// Levels of the IG display layer.
+constexpr int IG_DISPLAY_LEVEL = 2;
+constexpr int IG_DISPLAY_NO_SHOW = -1;
+
 // States of the decoder.
 enum : u32 { IG_STATE_DELETED = 0, IG_STATE_CREATED = 1, IG_STATE_RUNNING = 2, IG_STATE_STOPPED = 3 };
 
@@ -200,6 +204,13 @@ struct tag_IGInfo {
     tag_IGPlane* planes[kIgViews];
     tag_InteractiveCompositionSegment* current[kIgViews];  // under the ICS lock
     tag_InteractiveCompositionSegment* latest[kIgViews];
+    // What the renderer shows, under the ICS lock; both point into current[0].
+    IGPage* activePage;
+    _tag_Button* selectedButton;
+    _tag_Button* pendingEnable;       // an enable waiting for an activation to end
+    IGActivation* pendingActivation;  // its activated animation has still to end
+    u32 savedUserTimeout;             // milliseconds left when the user time-out was paused
+    std::atomic<u8> selectionTimedOut;
     std::atomic<u32> activationCount;
     std::atomic<u32> colorSpace;  // 1 BT.709, 0 BT.601
     u32 misauthored;

@@ -2,7 +2,7 @@
 // waits for a time stamp.
 #include <cstring>
 
-#include "ig_decode/ig_info.h"
+#include "ig_decode/ig_render.h"
 #include "os/os.h"
 
 namespace {
@@ -46,9 +46,12 @@ u32 IGFlush(tag_IGInfo* info) {
     OS_TimerStop(info->timerUserSelection);
     if (info->current[0]) (void)IGToPEICSInValid(info);
     for (u32 view = 0; view < kIgViews; ++view) {
+        IGFreeICS(info->current[view]);
         info->current[view] = nullptr;
         info->latest[view] = nullptr;
     }
+    info->activePage = nullptr;
+    info->selectedButton = nullptr;
     (void)IGGraphicsClearBuffer(info, nullptr, 0);
     OS_TimerSet(info->flipTimer, 1);
     OS_TaskYield();

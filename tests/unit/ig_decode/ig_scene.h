@@ -1,0 +1,176 @@
+// A running IG decoder with one of the writer's menus (bdmv/ig/NAME.pes and
+// its description) at hand, and the events it sends recorded, for the tests
+// of the renderer, the buttons, the effects and the time-outs.
+//
+// load() puts one display set's palettes, objects and composition into the
+// decoder as its loaders do; install() makes a composition current with a
+// page shown as presenting it leaves the buttons (each group's default valid
+// button normal, the others hidden), without any event, so that a test of
+// one operation starts from a known screen.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "ig_decode/ig_render.h"
+#include "ig_rig.h"
+#include "igs_description.h"
+#include "igs_packets.h"
+#include "os/os.h"
+
+// One event as the navigator saw it.
+struct IgEvent {
+    u32 code = 0;
+    u16 page = kIgNoButton;              // 2, 4: the page id (kIgNoButton: no page)
+    u16 button = kIgNoButton;            // 3, 5, 6, 7: the button id (kIgNoButton: none)
+    IGActivation* activation = nullptr;  // 6, 7
+    std::vector<std::array<u8, kIgNavigationCommandBytes>> commands;  // 6, 7
+};
+
+// The navigator's side of the events: it records each and answers event 2
+// with `answer` as its selected-button register.
+class IgEvents {
+public:
+    static u32 Callback(void* context, u32 code, void* data) {
+        return static_cast<IgEvents*>(context)->take(code, data);
+    }
+    std::vector<IgEvent> taken() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return events_;
+    }
+    std::vector<u32> codes() {
+        std::vector<u32> out;
+        for (const IgEvent& e : taken()) out.push_back(e.code);
+        return out;
+    }
+    void clear() {
+        std::lock_guard<std::mutex> hold(lock_);
+        events_.clear();
+    }
+    std::atomic<u32> answer{kIgNoButton};
+    std::atomic<u32> result{IG_STATUS_OK};
+
+private:
+    u32 take(u32 code, void* data) {
+        IgEvent e;
+        e.code = code;
+        if ((code == IG_EVENT_ACTIVATE_PAGE || code == IG_EVENT_ACTIVATE_PAGE_REPORTED) && data) {
+            auto* record = static_cast<IG_PAGE_SELECT*>(data);
+            if (record->page) e.page = static_cast<IGPage*>(record->page)->pageId;
+            if (code == IG_EVENT_ACTIVATE_PAGE) record->answer = answer;
+        } else if ((code == IG_EVENT_SELECT_BUTTON || code == IG_EVENT_SELECT_BUTTON_SILENT) && data) {
+            e.button = static_cast<_tag_Button*>(data)->buttonId;
+        } else if ((code == IG_EVENT_BUTTON_ACTIVATED || code == IG_EVENT_RUN_COMMANDS) && data) {
+            auto* record = static_cast<IG_BUTTON_ACTIVATE*>(data);
+            auto* button = static_cast<_tag_Button*>(record->button);
+            e.activation = record->activation;
+            if (button) {
+                e.button = button->buttonId;
+                for (u32 i = 0; i < button->commandCount && i < kIgNavigationCommands; ++i) {
+                    std::array<u8, kIgNavigationCommandBytes> c{};
+                    std::copy(button->commands[i], button->commands[i] + kIgNavigationCommandBytes,
+                              c.begin());
+                    e.commands.push_back(c);
+                }
+            }
+        }
+        std::lock_guard<std::mutex> hold(lock_);
+        events_.push_back(std::move(e));
+        return result;
+    }
+    std::mutex lock_;
+    std::vector<IgEvent> events_;
+};
+
+class IgScene {
+public:
+    explicit IgScene(const char* stream = "menu", bool twoPlanes = false)
+        : described(igs_description::Read(Path(stream, ".txt"))),
+          packets_(igs_packets::ReadPackets(Path(stream, ".pes"))) {
+        ig = rig.make(twoPlanes);
+        if (!ig) return;
+        EXPECT_EQ(IGAttachEvent(ig, &events, &IgEvents::Callback), IG_STATUS_OK);
+        EXPECT_EQ(IGRun(ig, twoPlanes), IG_STATUS_OK);
+    }
+    ~IgScene() {
+        if (!ig) return;
+        // What a test left current is freed as a stop frees it.
+        (void)IGStop(ig);
+        IGTakeLock(ig->icsLock);
+        for (auto*& ics : ig->current) {
+            IGFreeICS(ics);
+            ics = nullptr;
+        }
+        ig->activePage = nullptr;
+        ig->selectedButton = nullptr;
+        OS_SemGive(ig->icsLock);
+    }
+
+    // Display set `set`'s palettes and objects loaded into the base view,
+    // and its composition read into a record of its own (the caller's:
+    // install it or IGFreeICS it).
+    tag_InteractiveCompositionSegment* load(std::size_t set) {
+        std::size_t from = 0;
+        for (std::size_t i = 0; i < set; ++i) from += described.sets.at(i).segments.size();
+        const std::size_t count = described.sets.at(set).segments.size();
+        std::vector<igs_packets::Packet> mine(packets_.begin() + static_cast<std::ptrdiff_t>(from),
+                                              packets_.begin() + static_cast<std::ptrdiff_t>(from + count));
+        for (const igs_packets::Packet& p : mine) {
+            if (p.type == kIgSegmentPalette)
+                IGLoadPalette(ig, p.body.data(), static_cast<u32>(p.body.size()));
+            // The loader's own tests check what it refuses.
+            if (p.type == kIgSegmentObject)
+                (void)IGLoadObject(ig, p.body.data(), static_cast<u32>(p.body.size()), false);
+        }
+        const std::vector<u8> body = igs_packets::JoinComposition(mine);
+        void* memory = OS_MemAlloc(sizeof(tag_InteractiveCompositionSegment));
+        auto* ics = new (memory) tag_InteractiveCompositionSegment{};
+        EXPECT_EQ(IGReadICSIdentity(body.data(), static_cast<u32>(body.size()), ics), IG_STATUS_OK);
+        EXPECT_EQ(IGReadICSPages(body.data(), static_cast<u32>(body.size()), ics), IG_STATUS_OK);
+        ics->presentationTime = mine.empty() ? 0 : mine.front().pts;
+        return ics;
+    }
+
+    // `ics` current (what was current is freed) with page `pageIndex` shown.
+    void install(tag_InteractiveCompositionSegment* ics, u8 pageIndex = 0) {
+        IGTakeLock(ig->icsLock);
+        IGFreeICS(ig->current[0]);
+        ig->current[0] = ics;
+        ig->selectedButton = nullptr;
+        ig->pendingEnable = nullptr;
+        ig->activePage = pageIndex < ics->pageCount ? &ics->pages[pageIndex] : nullptr;
+        if (IGPage* page = ig->activePage)
+            for (u32 g = 0; g < page->groupCount; ++g) {
+                IGButtonOverlapGroup& group = page->groups[g];
+                for (u32 b = 0; b < group.buttonCount; ++b) {
+                    _tag_Button& button = group.buttons[b];
+                    if (button.buttonId == group.defaultValidButtonId) {
+                        IGSetButtonState(&button, kIgButtonNormal);
+                    } else {
+                        button.state = kIgButtonHidden;
+                        button.currentObjectId = kIgNoObject;
+                    }
+                }
+            }
+        OS_SemGive(ig->icsLock);
+    }
+
+    // The button `id` of the active page.
+    _tag_Button* button(u16 id) { return IGFindButton(ig->activePage, id); }
+
+    IgRig rig;
+    tag_IGInfo* ig = nullptr;
+    IgEvents events;
+    igs_description::Stream described;
+
+private:
+    static std::string Path(const char* stream, const char* suffix) {
+        return igs_description::Folder(METANAV_FIXTURES_DIR) + "/" + stream + suffix;
+    }
+    std::vector<igs_packets::Packet> packets_;
+};
