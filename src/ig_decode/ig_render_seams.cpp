@@ -50,9 +50,6 @@ u32 IGDoButtonSelection(tag_IGInfo*, IGPage*, u16) {
 u32 IGToPEButtonSelect(tag_IGInfo*, _tag_Button*, bool) {
     return NotBuiltYet("IGToPEButtonSelect", IG_STATUS_OK);
 }
-u32 IGToPEButtonActivate(tag_IGInfo*, _tag_Button*, IGActivation*) {
-    return NotBuiltYet("IGToPEButtonActivate", IG_STATUS_FAILURE);
-}
 
 u32 IGRenderButtonSelect(tag_IGInfo*, u16, u32) {
     return NotBuiltYet("IGRenderButtonSelect", IG_STATUS_FAILURE);
