@@ -80,11 +80,22 @@ bool ReturnToSelected(tag_IGInfo* info, const IGActivation* activation) {
     return true;
 }
 
+void ForgetActivation(tag_IGInfo* info, IGActivation* activation) {
+    // An animation still to end must not send a freed record.
+    if (info->pendingActivation == activation) info->pendingActivation = nullptr;
+    IGFreeActivation(activation);
+}
+
 }  // namespace
 
 u32 IGRenderButtonActivateComplete(tag_IGInfo* info, IGActivation* activation) {
-    if (info->state != IG_STATE_RUNNING) return IG_STATUS_NOT_RUNNING;
     IGTakeLock(info->icsLock);
+    if (info->state != IG_STATE_RUNNING) {
+        // The navigator hands the record back once whatever happened since.
+        ForgetActivation(info, activation);
+        OS_SemGive(info->icsLock);
+        return IG_STATUS_NOT_RUNNING;
+    }
     bool returned = false;
     bool drawn = false;
     if (info->current[0] && info->activePage) {
@@ -109,9 +120,7 @@ u32 IGRenderButtonActivateComplete(tag_IGInfo* info, IGActivation* activation) {
         IGFlipSoon(info);
     }
     info->pendingEnable = nullptr;
-    // The animation of a record being freed must not send it later.
-    if (info->pendingActivation == activation) info->pendingActivation = nullptr;
-    IGFreeActivation(activation);
+    ForgetActivation(info, activation);
     OS_SemGive(info->icsLock);
     return IG_STATUS_OK;
 }
