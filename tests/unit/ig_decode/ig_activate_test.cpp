@@ -42,10 +42,11 @@ TEST_P(IgActivateEvent, ShowsTheActivatedStateThenAsksForTheCommands) {
     EXPECT_EQ(scene.events.codes(), c.codes);
     EXPECT_EQ(ig()->activationCount, 1u);
     EXPECT_EQ(button->currentObjectId, button->activatedStartObjectId);
-    if (c.waitsHalfSecond)
+    if (c.waitsHalfSecond) {
         EXPECT_GE(elapsed, OS_GetTickRate() / 2);
-    else
+    } else {
         EXPECT_LT(elapsed, OS_GetTickRate() / 2);
+    }
     EXPECT_EQ(ig()->pendingActivation, c.pending ? activation : nullptr);
     for (const IgEvent& e : scene.events.taken()) {
         EXPECT_EQ(e.button, 2);
@@ -59,12 +60,11 @@ TEST_P(IgActivateEvent, ShowsTheActivatedStateThenAsksForTheCommands) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, IgActivateEvent,
-    ::testing::Values(
-        ActivationCase{"WithSound", true, false, false, false, {6}, false, false},
-        ActivationCase{"OneObject", false, false, false, false, {6, 7}, true, false},
-        ActivationCase{"OneObjectAutoAction", false, false, true, false, {6, 7}, false, false},
-        ActivationCase{"Animated", false, true, false, false, {6, 7}, false, false},
-        ActivationCase{"AnimatedStereoscopic", false, true, false, true, {6}, false, true}),
+    ::testing::Values(ActivationCase{"WithSound", true, false, false, false, {6}, false, false},
+                      ActivationCase{"OneObject", false, false, false, false, {6, 7}, true, false},
+                      ActivationCase{"OneObjectAutoAction", false, false, true, false, {6, 7}, false, false},
+                      ActivationCase{"Animated", false, true, false, false, {6, 7}, false, false},
+                      ActivationCase{"AnimatedStereoscopic", false, true, false, true, {6}, false, true}),
     [](const ::testing::TestParamInfo<ActivationCase>& info) { return std::string(info.param.name); });
 
 TEST_F(IgButtons, ARefusedActivationIsNotCounted) {
@@ -181,26 +181,31 @@ TEST_P(IgActivateChecks, RefusesWhatItCannotActivate) {
         IGSetButtonState(scene.ig->selectedButton, kIgButtonSelected);
         OS_SemGive(scene.ig->icsLock);
     }
-    if (c.stopped) ASSERT_EQ(IGStop(scene.ig), IG_STATUS_OK);
+    if (c.stopped) {
+        ASSERT_EQ(IGStop(scene.ig), IG_STATUS_OK);
+    }
     scene.events.clear();
     LogCapture log;
     EXPECT_EQ(IGRenderButtonActivate(scene.ig), c.result);
-    if (*c.logged) EXPECT_TRUE(log.contains(c.logged)) << log.text();
+    if (*c.logged) {
+        EXPECT_TRUE(log.contains(c.logged)) << log.text();
+    }
     EXPECT_TRUE(scene.events.codes().empty());
-    if (c.selected && !c.stopped) EXPECT_EQ(scene.ig->selectedButton->state, kIgButtonSelected);
+    if (c.selected && !c.stopped) {
+        EXPECT_EQ(scene.ig->selectedButton->state, kIgButtonSelected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IgActivateChecks,
-    ::testing::Values(
-        CheckCase{"NotRunning", "menu", 0, true, true, IG_STATUS_NOT_RUNNING,
-                  "IGRenderButtonActivate(): IG_STATUS_NOT_RUNNING"},
-        CheckCase{"NoComposition", "menu", -1, false, false, IG_STATUS_FAILURE,
-                  "IGRenderButtonActivate(): No Current ICS is valid"},
-        CheckCase{"NoActivePage", "menu", 9, false, false, IG_STATUS_NOTHING,
-                  "IGRenderButtonActivate(): no active page in IG"},
-        CheckCase{"PopupOff", "popup", 0, false, true, IG_STATUS_OK, ""},
-        CheckCase{"NothingSelected", "menu", 0, false, false, IG_STATUS_NOTHING, ""}),
+    ::testing::Values(CheckCase{"NotRunning", "menu", 0, true, true, IG_STATUS_NOT_RUNNING,
+                                "IGRenderButtonActivate(): IG_STATUS_NOT_RUNNING"},
+                      CheckCase{"NoComposition", "menu", -1, false, false, IG_STATUS_FAILURE,
+                                "IGRenderButtonActivate(): No Current ICS is valid"},
+                      CheckCase{"NoActivePage", "menu", 9, false, false, IG_STATUS_NOTHING,
+                                "IGRenderButtonActivate(): no active page in IG"},
+                      CheckCase{"PopupOff", "popup", 0, false, true, IG_STATUS_OK, ""},
+                      CheckCase{"NothingSelected", "menu", 0, false, false, IG_STATUS_NOTHING, ""}),
     [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

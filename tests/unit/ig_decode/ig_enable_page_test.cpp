@@ -123,27 +123,32 @@ TEST_P(IgSetButtonPage, SetsWhatTheFlagsAsk) {
     } else if (ig()->selectedButton) {
         EXPECT_NE(ig()->selectedButton->buttonId, c.button);
     }
-    if (c.activePageId != 0) EXPECT_TRUE(AllHidden(ics->pages[0])) << "the old page is hidden";
-    if (c.selectedId == 1) EXPECT_EQ(scene.button(1)->state, kIgButtonSelected);
-    if (*c.logged) EXPECT_TRUE(log.contains(c.logged)) << log.text();
+    if (c.activePageId != 0) {
+        EXPECT_TRUE(AllHidden(ics->pages[0])) << "the old page is hidden";
+    }
+    if (c.selectedId == 1) {
+        EXPECT_EQ(scene.button(1)->state, kIgButtonSelected);
+    }
+    if (*c.logged) {
+        EXPECT_TRUE(log.contains(c.logged)) << log.text();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, IgSetButtonPage,
-    ::testing::Values(
-        SetCase{"Page", 0, 1, 1, 0, false, 1, kIgNoButton, ""},
-        SetCase{"PageWithoutOutEffects", 0, -255, 1, 0, false, 1, kIgNoButton, ""},
-        SetCase{"PageAndButton", 11, 1, 3, 0, false, 1, 11, ""},
-        SetCase{"ButtonOnly", 3, 0, 2, 0, false, 0, 3, ""},
-        SetCase{"ButtonOfNoPage", 0x1FE0, 0, 2, 0, false, 0, 1, ""},
-        SetCase{"InvalidPage", 11, 2, 3, 0, false, 0, 1,
-                "IGRenderSetButtonPage(): The pageid is invalid, ignore entire setbuttonpage"},
-        SetCase{"ShownPageIgnored", 2, 0, 3, 0, false, 0, 1, ""},
-        SetCase{"ShownPageMisauthored1", 2, 0, 3, 1, false, 0, 2, ""},
-        SetCase{"ShownPageMisauthored10", 2, 0, 3, 10, false, 0, 2, ""},
-        SetCase{"ShownPageMisauthored3", 2, 0, 3, 3, false, 0, 1, ""},
-        SetCase{"SelectionTimedOut", 11, 1, 3, 0, true, 1, kIgNoButton,
-                "IGRenderSetButtonPage(): Selection Timeout Fired already"}),
+    ::testing::Values(SetCase{"Page", 0, 1, 1, 0, false, 1, kIgNoButton, ""},
+                      SetCase{"PageWithoutOutEffects", 0, -255, 1, 0, false, 1, kIgNoButton, ""},
+                      SetCase{"PageAndButton", 11, 1, 3, 0, false, 1, 11, ""},
+                      SetCase{"ButtonOnly", 3, 0, 2, 0, false, 0, 3, ""},
+                      SetCase{"ButtonOfNoPage", 0x1FE0, 0, 2, 0, false, 0, 1, ""},
+                      SetCase{"InvalidPage", 11, 2, 3, 0, false, 0, 1,
+                              "IGRenderSetButtonPage(): The pageid is invalid, ignore entire setbuttonpage"},
+                      SetCase{"ShownPageIgnored", 2, 0, 3, 0, false, 0, 1, ""},
+                      SetCase{"ShownPageMisauthored1", 2, 0, 3, 1, false, 0, 2, ""},
+                      SetCase{"ShownPageMisauthored10", 2, 0, 3, 10, false, 0, 2, ""},
+                      SetCase{"ShownPageMisauthored3", 2, 0, 3, 3, false, 0, 1, ""},
+                      SetCase{"SelectionTimedOut", 11, 1, 3, 0, true, 1, kIgNoButton,
+                              "IGRenderSetButtonPage(): Selection Timeout Fired already"}),
     [](const ::testing::TestParamInfo<SetCase>& info) { return std::string(info.param.name); });
 
 TEST_F(IgButtons, SetButtonPageRefusesPagesOutOfOrder) {
