@@ -36,9 +36,7 @@ u32 IGGraphicsDrawCompObj(tag_IGInfo*, tag_CompositionObject*, int, bool) {
 
 void IGICSReset(tag_IGInfo*) { (void)NotBuiltYet("IGICSReset", 0); }
 u32 RenderICS(tag_IGInfo*, IGRenderMessage*) { return NotBuiltYet("RenderICS", IG_STATUS_FAILURE); }
-u32 IGRenderHelper(tag_IGInfo*, IGPage*, bool) { return NotBuiltYet("IGRenderHelper", IG_STATUS_FAILURE); }
 u32 IGUpdateOverOldPAGE(IGPage*, IGPage*) { return NotBuiltYet("IGUpdateOverOldPAGE", IG_STATUS_FAILURE); }
-u16 IGSendActivatePage(tag_IGInfo*, IGPage*) { return NotBuiltYet<u16>("IGSendActivatePage", kIgNoButton); }
 
 u32 IGRenderButton(tag_IGInfo*, _tag_Button*, int) {
     return NotBuiltYet("IGRenderButton", IG_STATUS_FAILURE);
