@@ -34,10 +34,6 @@ u32 IGGraphicsDrawCompObj(tag_IGInfo*, tag_CompositionObject*, int, bool) {
     return NotBuiltYet("IGGraphicsDrawCompObj", IG_STATUS_FAILURE);
 }
 
-void IGICSReset(tag_IGInfo*) { (void)NotBuiltYet("IGICSReset", 0); }
-u32 RenderICS(tag_IGInfo*, IGRenderMessage*) { return NotBuiltYet("RenderICS", IG_STATUS_FAILURE); }
-u32 IGUpdateOverOldPAGE(IGPage*, IGPage*) { return NotBuiltYet("IGUpdateOverOldPAGE", IG_STATUS_FAILURE); }
-
 u32 IGRenderButton(tag_IGInfo*, _tag_Button*, int) {
     return NotBuiltYet("IGRenderButton", IG_STATUS_FAILURE);
 }
