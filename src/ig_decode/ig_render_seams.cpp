@@ -24,9 +24,6 @@ u32 IGGraphicsClearFlipRegion(tag_IGInfo*) {
 u32 IGAddtoCleanupList(tag_IGInfo*, int, int, int, int, bool) {
     return NotBuiltYet("IGAddtoCleanupList", IG_STATUS_FAILURE);
 }
-u32 IGGraphicsCreateLUT8Surface(tag_IGInfo*, DFBSurfaceDescription*, tag_Object_Definition_Segment*, bool) {
-    return NotBuiltYet("IGGraphicsCreateLUT8Surface", IG_STATUS_FAILURE);
-}
 u32 IGGraphicsRenderButton(tag_IGInfo*, _tag_Button*, int, bool) {
     return NotBuiltYet("IGGraphicsRenderButton", IG_STATUS_FAILURE);
 }
