@@ -83,5 +83,3 @@ u32 IGRenderEffectsSequence(tag_IGInfo*, IGEffectSequence*) {
     return NotBuiltYet("IGRenderEffectsSequence", IG_STATUS_FAILURE);
 }
 void IGStartAnimationTimer(tag_IGInfo*) { (void)NotBuiltYet("IGStartAnimationTimer", 0); }
-
-u32 IGOnCompSelTimeout(tag_IGInfo*, u32) { return NotBuiltYet("IGOnCompSelTimeout", IG_STATUS_FAILURE); }
