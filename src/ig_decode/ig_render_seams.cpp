@@ -40,27 +40,10 @@ u32 IGRenderHelper(tag_IGInfo*, IGPage*, bool) { return NotBuiltYet("IGRenderHel
 u32 IGUpdateOverOldPAGE(IGPage*, IGPage*) { return NotBuiltYet("IGUpdateOverOldPAGE", IG_STATUS_FAILURE); }
 u16 IGSendActivatePage(tag_IGInfo*, IGPage*) { return NotBuiltYet<u16>("IGSendActivatePage", kIgNoButton); }
 
-u32 IGRenderButton(tag_IGInfo*, _tag_Button*, int) {
-    return NotBuiltYet("IGRenderButton", IG_STATUS_FAILURE);
-}
-void IGDisableBog(tag_IGInfo*, IGButtonOverlapGroup*, u32, u16) { (void)NotBuiltYet("IGDisableBog", 0); }
-u32 IGDoButtonSelection(tag_IGInfo*, IGPage*, u16) {
-    return NotBuiltYet("IGDoButtonSelection", IG_STATUS_FAILURE);
-}
-u32 IGToPEButtonSelect(tag_IGInfo*, _tag_Button*, bool) {
-    return NotBuiltYet("IGToPEButtonSelect", IG_STATUS_OK);
-}
 u32 IGToPEButtonActivate(tag_IGInfo*, _tag_Button*, IGActivation*) {
     return NotBuiltYet("IGToPEButtonActivate", IG_STATUS_FAILURE);
 }
 
-u32 IGRenderButtonSelect(tag_IGInfo*, u16, u32) {
-    return NotBuiltYet("IGRenderButtonSelect", IG_STATUS_FAILURE);
-}
-u32 IGButtonSelectAndActivate(tag_IGInfo*, u16, u32) {
-    return NotBuiltYet("IGButtonSelectAndActivate", IG_STATUS_FAILURE);
-}
-u32 IGRenderButtonMove(tag_IGInfo*, u32) { return NotBuiltYet("IGRenderButtonMove", IG_STATUS_FAILURE); }
 u32 IGRenderButtonActivate(tag_IGInfo*) { return NotBuiltYet("IGRenderButtonActivate", IG_STATUS_FAILURE); }
 u32 IGRenderButtonActivateComplete(tag_IGInfo*, IGActivation*) {
     return NotBuiltYet("IGRenderButtonActivateComplete", IG_STATUS_FAILURE);
