@@ -42,10 +42,11 @@ TEST_P(IgActivateEvent, ShowsTheActivatedStateThenAsksForTheCommands) {
     EXPECT_EQ(scene.events.codes(), c.codes);
     EXPECT_EQ(ig()->activationCount, 1u);
     EXPECT_EQ(button->currentObjectId, button->activatedStartObjectId);
-    if (c.waitsHalfSecond)
+    if (c.waitsHalfSecond) {
         EXPECT_GE(elapsed, OS_GetTickRate() / 2);
-    else
+    } else {
         EXPECT_LT(elapsed, OS_GetTickRate() / 2);
+    }
     EXPECT_EQ(ig()->pendingActivation, c.pending ? activation : nullptr);
     for (const IgEvent& e : scene.events.taken()) {
         EXPECT_EQ(e.button, 2);
