@@ -73,6 +73,7 @@ TEST(IgRenderTask, ResetPresentsThePreloadedCompositionAgain) {
     ics->model = kIgStreamModelPreloaded;
     Post(scene.ig, ics, 0);
     ASSERT_TRUE(Within(5000, [&] { return Presented(scene); }));
+    Settle();  // the rest of that presentation's events
     scene.events.clear();
     ASSERT_EQ(IGReset(scene.ig), IG_STATUS_OK);
     ASSERT_TRUE(Within(5000, [&] { return Presented(scene); }));
