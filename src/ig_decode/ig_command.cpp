@@ -5,6 +5,7 @@
 u32 igProcCmd(tag_IGInfo* info, IGCommand* command, bool wait) {
     if (!info->messenger) {
         // Nothing will ever run it, and nobody else holds it.
+        AppLog("%s, %u: No messenger to process the command\n", "igProcCmd", __LINE__);
         delete command;
         return IG_STATUS_FAILURE;
     }

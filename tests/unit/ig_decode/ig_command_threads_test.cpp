@@ -105,6 +105,7 @@ TEST(IgCommand, CommandThatDidNotRunFails) {
     ig->messenger = messenger;
     EXPECT_EQ(probe.runs, 1u);
     EXPECT_EQ(probe.destroyed, 3u);
+    EXPECT_TRUE(log.contains(": No messenger to process the command")) << log.text();
 
     EXPECT_EQ(igProcCmd(ig, nullptr, true), IG_STATUS_FAILURE);
     EXPECT_TRUE(log.contains(": Failed to get command interface")) << log.text();
