@@ -72,20 +72,9 @@ u32 IGRenderButtonDisable(tag_IGInfo*, u16) {
 u32 IGRenderSetButtonPage(tag_IGInfo*, u16, i32, i8) {
     return NotBuiltYet("IGRenderSetButtonPage", IG_STATUS_FAILURE);
 }
-u32 IGRenderPopupOn(tag_IGInfo*) { return NotBuiltYet("IGRenderPopupOn", IG_STATUS_FAILURE); }
-u32 IGRenderPopupOff(tag_IGInfo*) { return NotBuiltYet("IGRenderPopupOff", IG_STATUS_FAILURE); }
-u32 IGRenderAnimateActivatedButton(tag_IGInfo*, IGActivation*) {
-    return NotBuiltYet("IGRenderAnimateActivatedButton", IG_STATUS_FAILURE);
-}
 u32 IGRenderResetUserTimeout(tag_IGInfo*) {
     return NotBuiltYet("IGRenderResetUserTimeout", IG_STATUS_FAILURE);
 }
-
-const float VideoFrameRates[16] = {};
-u32 IGRenderEffectsSequence(tag_IGInfo*, IGEffectSequence*) {
-    return NotBuiltYet("IGRenderEffectsSequence", IG_STATUS_FAILURE);
-}
-void IGStartAnimationTimer(tag_IGInfo*) { (void)NotBuiltYet("IGStartAnimationTimer", 0); }
 
 u32 IGOnCompSelTimeout(tag_IGInfo*, u32) { return NotBuiltYet("IGOnCompSelTimeout", IG_STATUS_FAILURE); }
 void IGStartUserTimeout(tag_IGInfo*) { (void)NotBuiltYet("IGStartUserTimeout", 0); }
