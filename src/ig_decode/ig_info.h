@@ -17,6 +17,7 @@
 #include "ig_decode/ig_model.h"
 #include "message/messenger.h"
 #include "os/os.h"
+#include "pg_decode/pes_header.h"
 #include "pg_decode/pes_start_code.h"
 #include "pg_decode/pg_palette.h"
 #include "util/types.h"
@@ -24,6 +25,8 @@
 constexpr u32 kIgPaletteCount = 256;
 constexpr u32 kIgViews = 2;
 constexpr u32 kIgCleanupRects = 255;
+// The palette index every plane and object treats as transparent.
+constexpr u8 kIgTransparentIndex = 0xFF;
 
 // The ring of one view: 6 MiB, in video memory (a LUT8 surface of
 // 8192 x 769 pixels holds it).
@@ -94,25 +97,19 @@ struct IGRenderMessage {
     tag_InteractiveCompositionSegment* base;
     tag_InteractiveCompositionSegment* dependent;
     u32 renderTime;
+    // IGReset's: the pair was current when it was posted and is not owned
+    // by the message; presented only if it still is current.
+    u8 again;
 };
 
-constexpr u32 kIgFixedHeaderBytes = 5;
-constexpr u32 kIgLongestHeaderBytes = kIgFixedHeaderBytes + 255;
 constexpr u32 kIgLookAheadBytes = 15;
 
 // What is known of the PES packet being read; cleared as one block at each
 // start code.
 struct IGPesState {
-    u32 pts;
-    u32 dts;
-    u8 ptsDtsFlags;
-    u8 dataAligned;
-    u32 pesPacketLength;
-    u32 headerDataLength;
+    PesHeaderAssembly header;
     u8 headerDone;
-    u32 headerBytesNeeded;
-    u32 headerBytesRead;
-    u8 header[kIgLongestHeaderBytes];
+    PesHeaderFields fields;
     u32 payloadLeft;
     u8 payloadStarted;  // the first data of the packet has been looked at
 };
@@ -191,6 +188,10 @@ struct tag_IGInfo {
     u32 timerUserSelection;
     u32 flipTimer;
     u32 timerAnimateActivated;
+    // The two views' end segments meet here in a stereoscopic run (under the
+    // ICS mutex): set by the first to arrive, with its composition's PTS.
+    u8 icsArrived;
+    u32 icsArrivalPts;
     std::atomic<u32> compositionTimeout;  // 0: none
     std::atomic<u32> selectionTimeout;    // 0: none
     std::atomic<u32> renderWaitTime;      // 0: none
@@ -226,6 +227,8 @@ struct tag_IGInfo {
 
 // Views that are in use: the base view, and the dependent view in 2-plane mode.
 inline u32 IGViewCount(const tag_IGInfo* info) { return info->parsers[1] ? 2 : 1; }
+// Views drawn in this run: the dependent one only when stereoscopic.
+inline u32 IGDrawnViews(const tag_IGInfo* info) { return info->stereoscopic && info->planes[1] ? 2 : 1; }
 
 // The decoder's locks are taken without a time-out.
 inline void IGTakeLock(u32 semaphore) { OS_SemTakeTrack(semaphore, OS_WAIT_FOREVER, __FILE__, __LINE__); }
@@ -253,6 +256,10 @@ u32 IGOnUserSelectionTimeout(void* info);
 u32 IGAnimateAndProcessCommands(void* info);
 u32 IGOnAnimateActivatedTimer(void* info);
 
+// The parse task's end of a display set (ig_parse_handover.cpp): the view's
+// composition under construction handed to the render task.
+void IGHandOverDisplaySet(tag_IGInfo* info, tag_IGPARSE* parser);
+
 // Queues (ig_parse_flush.cpp).
 u32 IGFlush(tag_IGInfo* info);
 void IGFlushParseQ(tag_IGPARSE* parser);
@@ -269,3 +276,5 @@ u32 IGGraphicsClearScreen(tag_IGInfo* info);
 u32 IGGraphicsClearBuffer(tag_IGInfo* info, int* unused, int lockHeld);
 u32 IGGraphicsFlip(tag_IGInfo* info, bool region);
 u32 IGGraphicsFlipCb(void* info);
+// The view's flip region, kept inside the plane (ig_graphics_region.cpp).
+void IGSetViewFlipRegion(const tag_IGInfo* info, tag_IGPlane* plane, i32 x1, i32 y1, i32 x2, i32 y2);

@@ -28,6 +28,9 @@ struct IGActivation {
     tag_InteractiveCompositionSegment* composition;
     _tag_Button* button;
     IGPage* page;
+    // A page update may replace the button records while the navigator
+    // holds this: the completion finds the button again by its id.
+    u16 buttonId;
 };
 
 // An activation of `button` on what is shown now; null (logged by the
@@ -46,6 +49,9 @@ void IGSetButtonState(_tag_Button* button, u32 state);
 // Loaders, on the parse task (ig_parse_ics.cpp, ig_parse_object.cpp).
 u32 IGLoadICS(tag_IGInfo* info, const u8* body, u32 length, u32 pts, u8 ptsDtsFlags, bool dependent);
 u32 IGLoadObject(tag_IGInfo* info, const u8* body, u32 length, bool dependent);
+// Every palette back to version 0 with every colour byte 0xFF (epoch start,
+// flush; ig_parse_flush.cpp).
+void IGResetAllPalettes(tag_IGInfo* info);
 
 // Drawing, under the Blit lock (ig_graphics_*.cpp).
 u32 IGGraphicsSetPalette(tag_IGInfo* info, tag_Palette* palette);
@@ -95,8 +101,9 @@ u32 IGRenderPopupOn(tag_IGInfo* info);
 u32 IGRenderPopupOff(tag_IGInfo* info);
 // Pop-up off for a pop-up menu under the ICS lock: its out-effects or a
 // cleared plane, the plane hidden, the selection and the active page
-// dropped, events 2 (no page) and 1. The user time-out closes it the same way.
-void IGClosePopup(tag_IGInfo* info);
+// dropped, events 2 (no page) and 1. The user time-out closes it the same
+// way; `caller` names the operation in the log.
+void IGClosePopup(tag_IGInfo* info, const char* caller);
 u32 IGRenderAnimateActivatedButton(tag_IGInfo* info, IGActivation* activation);
 u32 IGRenderResetUserTimeout(tag_IGInfo* info);
 

@@ -52,7 +52,7 @@ u32 IGRenderPopupOn(tag_IGInfo* info) {
     return IG_STATUS_OK;
 }
 
-void IGClosePopup(tag_IGInfo* info) {
+void IGClosePopup(tag_IGInfo* info, const char* caller) {
     OS_TimerStop(info->timerAnimation);
     if (info->popupOn) {
         IGTakeLock(info->blitLock);
@@ -67,7 +67,7 @@ void IGClosePopup(tag_IGInfo* info) {
         StartFlip(info);
     }
     if (info->layer->SetLevel(info->layer, IG_DISPLAY_NO_SHOW) != DFB_OK)
-        AppLog("%s(): Failed to set the level to IG_DISPLAY_NO_SHOW (-1)\n", "IGRenderPopupOff");
+        AppLog("%s(): Failed to set the level to IG_DISPLAY_NO_SHOW (-1)\n", caller);
     if (info->selectedButton) {
         IGSetButtonState(info->selectedButton, kIgButtonNormal);
         info->selectedButton = nullptr;
@@ -84,7 +84,7 @@ u32 IGRenderPopupOff(tag_IGInfo* info) {
         return IG_STATUS_NOT_RUNNING;
     }
     IGTakeLock(info->icsLock);
-    if (IsPopup(info->current[0])) IGClosePopup(info);
+    if (IsPopup(info->current[0])) IGClosePopup(info, "IGRenderPopupOff");
     OS_SemGive(info->icsLock);
     return IG_STATUS_OK;
 }
