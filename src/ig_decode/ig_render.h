@@ -20,6 +20,12 @@ constexpr u16 kIgButtonIdLimit = 0x1FE0;
 constexpr u16 kIgNoButton = 0xFFFF;
 constexpr u16 kIgSelectedButton = 0xFFFE;
 
+// IGRenderButtonMove directions: the left, right, upper or lower neighbour.
+constexpr u32 kIgMoveLeft = 0;
+constexpr u32 kIgMoveRight = 1;
+constexpr u32 kIgMoveUp = 2;
+constexpr u32 kIgMoveDown = 3;
+
 // IGRenderButton / IGGraphicsRenderButton modes.
 constexpr int kIgDrawButton = 0;
 constexpr int kIgClearButton = 1;
@@ -91,6 +97,7 @@ u32 IGToPERunCommands(tag_IGInfo* info, _tag_Button* button, IGActivation* activ
 // takes the ICS lock itself.
 u32 IGRenderButtonSelect(tag_IGInfo* info, u16 value, u32 type);
 u32 IGButtonSelectAndActivate(tag_IGInfo* info, u16 value, u32 type);
+// direction: one of the kIgMove* below, the neighbour the move follows.
 u32 IGRenderButtonMove(tag_IGInfo* info, u32 direction);
 u32 IGRenderButtonActivate(tag_IGInfo* info);
 u32 IGRenderButtonActivateComplete(tag_IGInfo* info, IGActivation* activation);
