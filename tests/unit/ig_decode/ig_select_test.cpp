@@ -150,6 +150,78 @@ TEST(IgSelect, SelectAndActivateRefusals) {
     }
 }
 
+struct ActivatingCase {
+    const char* name;
+    u32 (*call)(tag_IGInfo*);
+    u16 autoAction;  // kIgNoButton: none
+    u16 activated;
+    Seen events;
+};
+
+// Page 0 with every button shown and 1 selected: each operation that
+// activates leaves its button activated and selected, 1 no longer selected.
+TEST(IgSelect, OperationsThatActivate) {
+    const ActivatingCase cases[] = {
+        {"select by number, auto action",
+         [](tag_IGInfo* ig) { return IGRenderButtonSelect(ig, 3, 1); },
+         3,
+         3,
+         {{IG_EVENT_BUTTON_ACTIVATED, 3}}},
+        {"move, auto action",
+         [](tag_IGInfo* ig) { return IGRenderButtonMove(ig, 3); },
+         2,
+         2,
+         {{IG_EVENT_BUTTON_ACTIVATED, 2}}},
+        {"select and activate by id",
+         [](tag_IGInfo* ig) { return IGButtonSelectAndActivate(ig, 3, 0); },
+         kIgNoButton,
+         3,
+         {{IG_EVENT_SELECT_BUTTON, 3}, {IG_EVENT_BUTTON_ACTIVATED, 3}}},
+        {"select and activate by value",
+         [](tag_IGInfo* ig) { return IGButtonSelectAndActivate(ig, 2, 1); },
+         kIgNoButton,
+         2,
+         {{IG_EVENT_SELECT_BUTTON, 2}, {IG_EVENT_BUTTON_ACTIVATED, 2}}},
+    };
+    for (const ActivatingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        IgScene scene;
+        ASSERT_NE(scene.ig, nullptr);
+        ShowAll(scene);
+        if (c.autoAction != kIgNoButton) scene.button(c.autoAction)->autoAction = 1;
+        EXPECT_EQ(c.call(scene.ig), IG_STATUS_OK);
+        EXPECT_EQ(scene.selected(), c.activated);
+        EXPECT_EQ(scene.button(c.activated)->state, kIgButtonActivated);
+        EXPECT_EQ(scene.button(c.activated)->currentObjectId,
+                  scene.button(c.activated)->activatedStartObjectId);
+        EXPECT_NE(scene.button(1)->state, kIgButtonSelected);
+        EXPECT_EQ(SeenBy(scene.events), c.events);
+        for (const IgEvent& e : scene.events.taken())
+            if (e.code == IG_EVENT_BUTTON_ACTIVATED) {
+                ASSERT_NE(e.activation, nullptr);
+                EXPECT_EQ(e.activation->button, scene.button(c.activated));
+                EXPECT_EQ(e.activation->page, scene.ig->activePage);
+                EXPECT_EQ(e.activation->composition, scene.ig->current[0]);
+            }
+        scene.events.freeActivations();
+    }
+}
+
+TEST(IgSelect, SelectAndActivateByIdTakesAHiddenButton) {
+    IgScene scene;
+    ASSERT_NE(scene.ig, nullptr);
+    scene.install(scene.load(0), 0);
+    scene.put(1, kIgButtonSelected);
+    ASSERT_EQ(scene.button(2)->state, kIgButtonHidden);
+    EXPECT_EQ(IGButtonSelectAndActivate(scene.ig, 2, 0), IG_STATUS_OK);
+    EXPECT_EQ(scene.selected(), 2);
+    EXPECT_EQ(scene.button(2)->state, kIgButtonActivated);
+    // Button 1 is drawn normal, then hidden with the rest of the group.
+    EXPECT_EQ(scene.button(1)->state, kIgButtonHidden);
+    EXPECT_EQ(SeenBy(scene.events), (Seen{{IG_EVENT_SELECT_BUTTON, 2}, {IG_EVENT_BUTTON_ACTIVATED, 2}}));
+    scene.events.freeActivations();
+}
+
 struct SelectEventCase {
     const char* name;
     bool callback;
