@@ -242,7 +242,7 @@ TEST_F(IgDrawing, ButtonWithoutObjectOrInClearModeIsCleared) {
 }
 
 TEST_F(IgDrawing, DependentViewGoesHalfSizeOntoTheBaseOnlyWhenAsked) {
-    IgEnv env;
+    EnvSwitches env;
     env.set("dep_grfx_on_base", "1");
     ASSERT_NE(make(true), nullptr);
     ASSERT_EQ(ig->depGraphicsOnBase, 1);
