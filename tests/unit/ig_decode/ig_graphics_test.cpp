@@ -3,6 +3,7 @@
 // the cleanup list, the flip region and what a flip publishes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "flip_log.h"
@@ -150,6 +151,10 @@ TEST_F(IgDrawing, PaletteRecordGoesOntoEveryDrawnPlane) {
     ASSERT_EQ(IGGraphicsSetPalette(ig, &record), IG_STATUS_OK);
     for (u32 view = 0; view < 2; ++view)
         EXPECT_EQ(PaletteColour(plane(view), 7), (DFBColor{0xFF, 10, 20, 30}));
+
+    // A reset with no entries leaves a palette of zeros.
+    ASSERT_EQ(IGGraphicsSetPaletteColors(ig, 3, nullptr, 0, 1, 0), IG_STATUS_OK);
+    for (const auto& entry : record.entries) EXPECT_EQ(std::count(entry, entry + 4, 0), 4);
 
     EXPECT_EQ(IGGraphicsSetPalette(ig, nullptr), IG_STATUS_FAILURE);
     EXPECT_TRUE(log.contains("IGGraphicsSetPalette(): Null Pal"));
