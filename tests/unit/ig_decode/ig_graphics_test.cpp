@@ -447,8 +447,10 @@ TEST_F(IgDrawing, RegionFlipPublishesTheChangedRectangleFromEvenCorners) {
     ig->planes[0]->flipY1 = 10;
     ig->planes[0]->flipX2 = 10;
     ig->planes[0]->flipY2 = 15;
+    const u32 layerFlips = standin::graphics::Layer(bdvd_dfb_ext_layer_ig).flips;
     ASSERT_EQ(IGGraphicsFlip(ig, true), IG_STATUS_OK);
     EXPECT_EQ(FlipLog::Flips().size(), 2u) << "nothing flipped";
+    EXPECT_EQ(standin::graphics::Layer(bdvd_dfb_ext_layer_ig).flips, layerFlips);
     EXPECT_TRUE(log.contains("IG Not Flipping (10 10) w=0 h=5")) << log.text();
 }
 
