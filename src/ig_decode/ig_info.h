@@ -17,6 +17,7 @@
 #include "ig_decode/ig_model.h"
 #include "message/messenger.h"
 #include "os/os.h"
+#include "pg_decode/pes_header.h"
 #include "pg_decode/pes_start_code.h"
 #include "pg_decode/pg_palette.h"
 #include "util/types.h"
@@ -98,23 +99,14 @@ struct IGRenderMessage {
     u32 renderTime;
 };
 
-constexpr u32 kIgFixedHeaderBytes = 5;
-constexpr u32 kIgLongestHeaderBytes = kIgFixedHeaderBytes + 255;
 constexpr u32 kIgLookAheadBytes = 15;
 
 // What is known of the PES packet being read; cleared as one block at each
 // start code.
 struct IGPesState {
-    u32 pts;
-    u32 dts;
-    u8 ptsDtsFlags;
-    u8 dataAligned;
-    u32 pesPacketLength;
-    u32 headerDataLength;
+    PesHeaderAssembly header;
     u8 headerDone;
-    u32 headerBytesNeeded;
-    u32 headerBytesRead;
-    u8 header[kIgLongestHeaderBytes];
+    PesHeaderFields fields;
     u32 payloadLeft;
     u8 payloadStarted;  // the first data of the packet has been looked at
 };
