@@ -4,7 +4,6 @@
 #include "ig_decode/ig_render.h"
 #include "util/not_built.h"
 
-
 void IGICSReset(tag_IGInfo*) { (void)NotBuiltYet("IGICSReset", 0); }
 u32 RenderICS(tag_IGInfo*, IGRenderMessage*) { return NotBuiltYet("RenderICS", IG_STATUS_FAILURE); }
 u32 IGRenderHelper(tag_IGInfo*, IGPage*, bool) { return NotBuiltYet("IGRenderHelper", IG_STATUS_FAILURE); }
