@@ -185,6 +185,10 @@ struct tag_IGInfo {
     u32 timerUserSelection;
     u32 flipTimer;
     u32 timerAnimateActivated;
+    // The two views' end segments meet here in a stereoscopic run (under the
+    // ICS mutex): set by the first to arrive, with its composition's PTS.
+    u8 icsArrived;
+    u32 icsArrivalPts;
     std::atomic<u32> compositionTimeout;  // 0: none
     std::atomic<u32> selectionTimeout;    // 0: none
     std::atomic<u32> renderWaitTime;      // 0: none
@@ -245,6 +249,10 @@ u32 IGRender(void* info);
 u32 IGOnAnimation(void* info);
 u32 IGOnUserSelectionTimeout(void* info);
 u32 IGAnimateAndProcessCommands(void* info);
+
+// The parse task's end of a display set (ig_parse_handover.cpp): the view's
+// composition under construction handed to the render task.
+void IGHandOverDisplaySet(tag_IGInfo* info, tag_IGPARSE* parser);
 
 // Queues (ig_parse_flush.cpp).
 u32 IGFlush(tag_IGInfo* info);

@@ -4,11 +4,6 @@
 #include "ig_decode/ig_render.h"
 #include "util/not_built.h"
 
-u32 IGLoadICS(tag_IGInfo*, const u8*, u32, u32, u8, bool) {
-    return NotBuiltYet("IGLoadICS", IG_STATUS_FAILURE);
-}
-u32 IGLoadObject(tag_IGInfo*, const u8*, u32, bool) { return NotBuiltYet("IGLoadObject", IG_STATUS_FAILURE); }
-
 void IGICSReset(tag_IGInfo*) { (void)NotBuiltYet("IGICSReset", 0); }
 u32 RenderICS(tag_IGInfo*, IGRenderMessage*) { return NotBuiltYet("RenderICS", IG_STATUS_FAILURE); }
 u32 IGRenderHelper(tag_IGInfo*, IGPage*, bool) { return NotBuiltYet("IGRenderHelper", IG_STATUS_FAILURE); }
