@@ -255,7 +255,10 @@ u32 IGParseTask(void* parser);
 u32 IGRender(void* info);
 u32 IGOnAnimation(void* info);
 u32 IGOnUserSelectionTimeout(void* info);
+// The activated animation itself, on "IGMessengerTask": its timer's callback
+// (IGOnAnimateActivatedTimer) hands it there.
 u32 IGAnimateAndProcessCommands(void* info);
+u32 IGOnAnimateActivatedTimer(void* info);
 
 // Queues (ig_parse_flush.cpp).
 u32 IGFlush(tag_IGInfo* info);

@@ -8,16 +8,3 @@ u32 IGLoadICS(tag_IGInfo*, const u8*, u32, u32, u8, bool) {
     return NotBuiltYet("IGLoadICS", IG_STATUS_FAILURE);
 }
 u32 IGLoadObject(tag_IGInfo*, const u8*, u32, bool) { return NotBuiltYet("IGLoadObject", IG_STATUS_FAILURE); }
-
-
-u32 IGRenderPopupOn(tag_IGInfo*) { return NotBuiltYet("IGRenderPopupOn", IG_STATUS_FAILURE); }
-u32 IGRenderPopupOff(tag_IGInfo*) { return NotBuiltYet("IGRenderPopupOff", IG_STATUS_FAILURE); }
-u32 IGRenderAnimateActivatedButton(tag_IGInfo*, IGActivation*) {
-    return NotBuiltYet("IGRenderAnimateActivatedButton", IG_STATUS_FAILURE);
-}
-
-const float VideoFrameRates[16] = {};
-u32 IGRenderEffectsSequence(tag_IGInfo*, IGEffectSequence*) {
-    return NotBuiltYet("IGRenderEffectsSequence", IG_STATUS_FAILURE);
-}
-void IGStartAnimationTimer(tag_IGInfo*) { (void)NotBuiltYet("IGStartAnimationTimer", 0); }
