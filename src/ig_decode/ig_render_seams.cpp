@@ -40,21 +40,6 @@ u32 IGRenderHelper(tag_IGInfo*, IGPage*, bool) { return NotBuiltYet("IGRenderHel
 u32 IGUpdateOverOldPAGE(IGPage*, IGPage*) { return NotBuiltYet("IGUpdateOverOldPAGE", IG_STATUS_FAILURE); }
 u16 IGSendActivatePage(tag_IGInfo*, IGPage*) { return NotBuiltYet<u16>("IGSendActivatePage", kIgNoButton); }
 
-u32 IGToPEButtonActivate(tag_IGInfo*, _tag_Button*, IGActivation*) {
-    return NotBuiltYet("IGToPEButtonActivate", IG_STATUS_FAILURE);
-}
-
-u32 IGRenderButtonActivate(tag_IGInfo*) { return NotBuiltYet("IGRenderButtonActivate", IG_STATUS_FAILURE); }
-u32 IGRenderButtonActivateComplete(tag_IGInfo*, IGActivation*) {
-    return NotBuiltYet("IGRenderButtonActivateComplete", IG_STATUS_FAILURE);
-}
-u32 IGRenderButtonEnable(tag_IGInfo*, u16) { return NotBuiltYet("IGRenderButtonEnable", IG_STATUS_FAILURE); }
-u32 IGRenderButtonDisable(tag_IGInfo*, u16) {
-    return NotBuiltYet("IGRenderButtonDisable", IG_STATUS_FAILURE);
-}
-u32 IGRenderSetButtonPage(tag_IGInfo*, u16, i32, i8) {
-    return NotBuiltYet("IGRenderSetButtonPage", IG_STATUS_FAILURE);
-}
 u32 IGRenderPopupOn(tag_IGInfo*) { return NotBuiltYet("IGRenderPopupOn", IG_STATUS_FAILURE); }
 u32 IGRenderPopupOff(tag_IGInfo*) { return NotBuiltYet("IGRenderPopupOff", IG_STATUS_FAILURE); }
 u32 IGRenderAnimateActivatedButton(tag_IGInfo*, IGActivation*) {
