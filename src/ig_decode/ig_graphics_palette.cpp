@@ -1,7 +1,8 @@
-// The decoder's 256 palettes and their DirectFB palettes.
+// The decoder's 256 palettes, their DirectFB palettes, and the one the planes
+// show.
 #include <cstring>
 
-#include "ig_decode/ig_info.h"
+#include "ig_decode/ig_render.h"
 #include "util/log.h"
 
 u32 IGGraphicsCreateAllPalettes(tag_IGInfo* info) {
@@ -35,4 +36,32 @@ u32 IGGraphicsDeleteAllPalettes(tag_IGInfo* info) {
         }
     }
     return result;
+}
+
+// The record's colours go into its DirectFB palette first, so that what the
+// planes show is what the palette segments last said.
+u32 IGGraphicsSetPalette(tag_IGInfo* info, tag_Palette* palette) {
+    if (!palette) {
+        AppLog("IGGraphicsSetPalette(): Null Pal");
+        return IG_STATUS_FAILURE;
+    }
+    IDirectFBPalette* dfbPalette = palette->dfbPalette;
+    if (!dfbPalette) {
+        AppLog("IGGraphicsSetPalette(): Null DFBPal");
+        return IG_STATUS_FAILURE;
+    }
+    if (dfbPalette->SetEntries(dfbPalette, reinterpret_cast<const DFBColor*>(palette->entries),
+                               kPaletteEntries, 0) != DFB_OK) {
+        AppLog("IGGraphicsSetPalette(): SetEntries Failed");
+        return IG_STATUS_FAILURE;
+    }
+    for (u32 view = 0; view < IGDrawnViews(info); ++view) {
+        IDirectFBSurface* surface = info->planes[view]->surface;
+        const DFBResult result = surface->SetPalette(surface, dfbPalette);
+        if (result != DFB_OK) {
+            AppLog("IGGraphicsSetPalette(): Failed to set palette, error %d\n", static_cast<int>(result));
+            return IG_STATUS_FAILURE;
+        }
+    }
+    return IG_STATUS_OK;
 }

@@ -7,11 +7,6 @@
 
 namespace {
 
-constexpr u8 kTransparentIndex = 0xFF;
-
-// The views drawn in this run: the dependent one only when stereoscopic.
-u32 DrawnViews(const tag_IGInfo* info) { return info->stereoscopic && info->planes[1] ? 2 : 1; }
-
 u32 ClearView(tag_IGInfo* info, u32 view) {
     IDirectFBSurface* surface = nullptr;
     if (bdvd_dfb_ext_layer_get_view_surface(info->layer, view + 1, &surface) != 0 || !surface) {
@@ -24,9 +19,9 @@ u32 ClearView(tag_IGInfo* info, u32 view) {
     if (surface->GetPalette(surface, &palette) != DFB_OK) {
         palette = nullptr;
         failure = "IGGraphicsClearScreen: Failed to get palette!";
-    } else if (palette->SetEntries(palette, &transparent, 1, kTransparentIndex) != DFB_OK) {
+    } else if (palette->SetEntries(palette, &transparent, 1, kIgTransparentIndex) != DFB_OK) {
         failure = "IGGraphicsClearScreen: Failed to set transparent palette entry!";
-    } else if (surface->SetColorIndex(surface, kTransparentIndex) != DFB_OK) {
+    } else if (surface->SetColorIndex(surface, kIgTransparentIndex) != DFB_OK) {
         failure = "IGGraphicsClearScreen: Failed to set color index!";
     } else if (surface->FillRectangle(surface, 0, 0, static_cast<int>(info->width),
                                       static_cast<int>(info->height)) != DFB_OK) {
@@ -34,9 +29,14 @@ u32 ClearView(tag_IGInfo* info, u32 view) {
     }
     if (palette) palette->Release(palette);
     surface->Release(surface);
-    if (!failure) return IG_STATUS_OK;
-    AppLog("%s", failure);
-    return IG_STATUS_FAILURE;
+    if (failure) {
+        AppLog("%s", failure);
+        return IG_STATUS_FAILURE;
+    }
+    // The whole plane changed: the next region flip publishes all of it.
+    IGSetViewFlipRegion(info, info->planes[view], 0, 0, static_cast<i32>(info->width) - 1,
+                        static_cast<i32>(info->height) - 1);
+    return IG_STATUS_OK;
 }
 
 void FlipView(tag_IGInfo* info, tag_IGPlane* plane, bool region) {
@@ -56,14 +56,14 @@ void FlipView(tag_IGInfo* info, tag_IGPlane* plane, bool region) {
 
 u32 IGGraphicsClearScreen(tag_IGInfo* info) {
     u32 result = IG_STATUS_OK;
-    for (u32 view = 0; view < DrawnViews(info) && result == IG_STATUS_OK; ++view)
+    for (u32 view = 0; view < IGDrawnViews(info) && result == IG_STATUS_OK; ++view)
         result = ClearView(info, view);
     return result;
 }
 
 u32 IGGraphicsClearBuffer(tag_IGInfo* info, int*, int lockHeld) {
     if (!lockHeld) IGTakeLock(info->blitLock);
-    for (u32 view = 0; view < DrawnViews(info); ++view) {
+    for (u32 view = 0; view < IGDrawnViews(info); ++view) {
         tag_IGPlane* plane = info->planes[view];
         if (!plane || plane->cleanupCount == 0) continue;
         DFBRectangle rects[kIgCleanupRects];
@@ -80,7 +80,7 @@ u32 IGGraphicsClearBuffer(tag_IGInfo* info, int*, int lockHeld) {
             y2 = std::max(y2, r.y + r.h);
         }
         IDirectFBSurface* surface = plane->surface;
-        if (surface->SetColorIndex(surface, kTransparentIndex) != DFB_OK ||
+        if (surface->SetColorIndex(surface, kIgTransparentIndex) != DFB_OK ||
             surface->FillRectangles(surface, rects, plane->cleanupCount) != DFB_OK)
             AppLog("IGGraphicsClearBuffer(): Failed to clear the drawn rectangles");
         bdvd_dfb_ext_surface_complete(surface);
@@ -97,7 +97,7 @@ u32 IGGraphicsClearBuffer(tag_IGInfo* info, int*, int lockHeld) {
 u32 IGGraphicsFlip(tag_IGInfo* info, bool region) {
     const u32 start = OS_GetTicks();
     if (info->dfb->WaitIdle(info->dfb) != DFB_OK) AppLog("Failed to wait for idle");
-    for (u32 view = 0; view < DrawnViews(info); ++view)
+    for (u32 view = 0; view < IGDrawnViews(info); ++view)
         if (info->planes[view]) FlipView(info, info->planes[view], region);
     if (info->profile.enabled) info->profile.flipTicks += OS_TickDiff(OS_GetTicks(), start);
     return IG_STATUS_OK;

@@ -24,6 +24,8 @@
 constexpr u32 kIgPaletteCount = 256;
 constexpr u32 kIgViews = 2;
 constexpr u32 kIgCleanupRects = 255;
+// The palette index every plane and object treats as transparent.
+constexpr u8 kIgTransparentIndex = 0xFF;
 
 // The ring of one view: 6 MiB, in video memory (a LUT8 surface of
 // 8192 x 769 pixels holds it).
@@ -94,6 +96,9 @@ struct IGRenderMessage {
     tag_InteractiveCompositionSegment* base;
     tag_InteractiveCompositionSegment* dependent;
     u32 renderTime;
+    // IGReset's: the pair was current when it was posted and is not owned
+    // by the message; presented only if it still is current.
+    u8 again;
 };
 
 constexpr u32 kIgFixedHeaderBytes = 5;
@@ -226,6 +231,8 @@ struct tag_IGInfo {
 
 // Views that are in use: the base view, and the dependent view in 2-plane mode.
 inline u32 IGViewCount(const tag_IGInfo* info) { return info->parsers[1] ? 2 : 1; }
+// Views drawn in this run: the dependent one only when stereoscopic.
+inline u32 IGDrawnViews(const tag_IGInfo* info) { return info->stereoscopic && info->planes[1] ? 2 : 1; }
 
 // The decoder's locks are taken without a time-out.
 inline void IGTakeLock(u32 semaphore) { OS_SemTakeTrack(semaphore, OS_WAIT_FOREVER, __FILE__, __LINE__); }
@@ -266,3 +273,5 @@ u32 IGGraphicsClearScreen(tag_IGInfo* info);
 u32 IGGraphicsClearBuffer(tag_IGInfo* info, int* unused, int lockHeld);
 u32 IGGraphicsFlip(tag_IGInfo* info, bool region);
 u32 IGGraphicsFlipCb(void* info);
+// The view's flip region, kept inside the plane (ig_graphics_region.cpp).
+void IGSetViewFlipRegion(const tag_IGInfo* info, tag_IGPlane* plane, i32 x1, i32 y1, i32 x2, i32 y2);

@@ -52,6 +52,7 @@ u32 IGFlush(tag_IGInfo* info) {
     }
     info->activePage = nullptr;
     info->selectedButton = nullptr;
+    info->pendingEnable = nullptr;
     (void)IGGraphicsClearBuffer(info, nullptr, 0);
     OS_TimerSet(info->flipTimer, 1);
     OS_TaskYield();

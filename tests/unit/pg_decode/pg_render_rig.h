@@ -11,29 +11,9 @@
 #include <ostream>
 #include <vector>
 
+#include "flip_log.h"
+#include "lut8_surface.h"
 #include "pg_rig.h"
-
-// Flips of the planes, recorded and passed on.
-struct FlipLog {
-    using FlipCall = decltype(IDirectFBSurface::Flip);
-    struct Flip {
-        IDirectFBSurface* surface;
-        int x1, y1, x2, y2;  // -1 without a region
-    };
-    static std::vector<Flip>& Flips() {
-        static std::vector<Flip> flips;
-        return flips;
-    }
-    static FlipCall& Original() {
-        static FlipCall original = nullptr;
-        return original;
-    }
-    static DFBResult Record(IDirectFBSurface* surface, const DFBRegion_C* region, DFBSurfaceFlipFlags flags) {
-        Flips().push_back(region ? Flip{surface, region->x1, region->y1, region->x2, region->y2}
-                                 : Flip{surface, -1, -1, -1, -1});
-        return Original()(surface, region, flags);
-    }
-};
 
 class PgRenderRig : public ::testing::Test {
 protected:
@@ -82,14 +62,7 @@ protected:
         d.pixelformat = DSPF_LUT8;
         tag_ObjectDefinitionSegment& slot = pg_->parsers[view]->objects[id];
         ASSERT_EQ(PGGraphicsCreateLUT8Surface(pg_, &d, &slot, view), PG_STATUS_OK);
-        void* pixels = nullptr;
-        int pitch = 0;
-        ASSERT_EQ(slot.surface->Lock(slot.surface, DSLF_WRITE, &pixels, &pitch), DFB_OK);
-        for (int y = 0; y < height; ++y) {
-            u8* row = static_cast<u8*>(pixels) + y * pitch;
-            for (int x = 0; x < width; ++x) row[x] = columns ? static_cast<u8>(x) : index;
-        }
-        ASSERT_EQ(slot.surface->Unlock(slot.surface), DFB_OK);
+        const int pitch = FillLut8(slot.surface, width, height, index, columns);
         slot.width = width;
         slot.height = height;
         slot.pitch = static_cast<u32>(pitch);
@@ -150,44 +123,13 @@ protected:
     }
 
     // What the view's plane holds at (x, y): the drawn index, before any flip.
-    u8 at(u32 view, int x, int y) {
-        IDirectFBSurface* s = pg_->planes[view]->surface;
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (s->Lock(s, DSLF_READ, &pixels, &pitch) != DFB_OK) {
-            ADD_FAILURE() << "cannot read the plane";
-            return 0;
-        }
-        const u8 index = static_cast<const u8*>(pixels)[y * pitch + x];
-        s->Unlock(s);
-        return index;
-    }
+    u8 at(u32 view, int x, int y) { return Lut8At(pg_->planes[view]->surface, x, y); }
     // Pixels of the rectangle holding the index.
     int count(u32 view, int x0, int y0, int x1, int y1, u8 index) {
-        IDirectFBSurface* s = pg_->planes[view]->surface;
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (s->Lock(s, DSLF_READ, &pixels, &pitch) != DFB_OK) return -1;
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) n += static_cast<const u8*>(pixels)[y * pitch + x] == index;
-        s->Unlock(s);
-        return n;
+        return Lut8Count(pg_->planes[view]->surface, x0, y0, x1, y1, index);
     }
-
     // The colour the view's plane palette gives an index.
-    DFBColor colour(u32 view, u8 index) {
-        IDirectFBSurface* s = pg_->planes[view]->surface;
-        IDirectFBPalette* palette = nullptr;
-        DFBColor c{};
-        if (s->GetPalette(s, &palette) != DFB_OK) {
-            ADD_FAILURE() << "no plane palette";
-            return c;
-        }
-        EXPECT_EQ(palette->GetEntries(palette, &c, 1, index), DFB_OK);
-        palette->Release(palette);
-        return c;
-    }
+    DFBColor colour(u32 view, u8 index) { return PaletteColour(pg_->planes[view]->surface, index); }
     void setPlaneEntry(u32 view, u8 index, DFBColor c) {
         IDirectFBSurface* s = pg_->planes[view]->surface;
         IDirectFBPalette* palette = nullptr;
@@ -205,10 +147,3 @@ protected:
     tag_PGInfo* pg_ = nullptr;
     std::vector<tag_PresentationCompositionSegment*> unrendered_;
 };
-
-inline bool operator==(const DFBColor& a, const DFBColor& b) {
-    return a.a == b.a && a.r == b.r && a.g == b.g && a.b == b.b;
-}
-inline std::ostream& operator<<(std::ostream& o, const DFBColor& c) {
-    return o << "{" << int(c.a) << "," << int(c.r) << "," << int(c.g) << "," << int(c.b) << "}";
-}
