@@ -4,10 +4,6 @@
 #include "ig_decode/ig_render.h"
 #include "util/not_built.h"
 
-u32 IGLoadICS(tag_IGInfo*, const u8*, u32, u32, u8, bool) {
-    return NotBuiltYet("IGLoadICS", IG_STATUS_FAILURE);
-}
-u32 IGLoadObject(tag_IGInfo*, const u8*, u32, bool) { return NotBuiltYet("IGLoadObject", IG_STATUS_FAILURE); }
 
 u32 IGRenderPopupOn(tag_IGInfo*) { return NotBuiltYet("IGRenderPopupOn", IG_STATUS_FAILURE); }
 u32 IGRenderPopupOff(tag_IGInfo*) { return NotBuiltYet("IGRenderPopupOff", IG_STATUS_FAILURE); }
