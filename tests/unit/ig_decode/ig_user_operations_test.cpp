@@ -12,6 +12,7 @@
 #include "ig_scene.h"
 #include "log_capture.h"
 #include "os/os.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -55,14 +56,34 @@ void LetQueuedRun() { OS_TaskDelayMsec(50); }
 TEST(IgUserOperations, QueuedOperationsAnswerOnceQueued) {
     IgScene scene;
     ASSERT_NE(scene.ig, nullptr);
-    // Stopped: every renderer function refuses, which a queued caller never sees.
+    // Stopped: the renderer refuses each, which a queued caller never sees.
     ASSERT_EQ(IGStop(scene.ig), IG_STATUS_OK);
+    LogCapture log;
     EXPECT_EQ(IGPopupOn(scene.ig), IG_STATUS_OK);
     EXPECT_EQ(IGPopupOff(scene.ig), IG_STATUS_OK);
     EXPECT_EQ(IGResetUserTimeout(scene.ig), IG_STATUS_OK);
     EXPECT_EQ(IGAnimateActivatedButton(scene.ig, nullptr), IG_STATUS_OK);
     EXPECT_EQ(IGButtonActivateComplete(scene.ig, nullptr), IG_STATUS_OK);
     LetQueuedRun();
+    for (const char* refused :
+         {"IGRenderPopupOn(): Return IG_STATUS_NOT_RUNNING", "IGRenderPopupOff(): IG_STATUS_NOT_RUNNING",
+          "IGRenderAnimateActivatedButton(): Return IG_STATUS_NOT_RUNNING"})
+        EXPECT_TRUE(log.contains(refused)) << refused;
+}
+
+TEST(IgUserOperations, PopupOnAndOffReachTheirOwnRenderer) {
+    IgScene scene("popup");
+    ASSERT_NE(scene.ig, nullptr);
+    // As presenting the preloaded pop-up leaves it: current, nothing shown.
+    scene.install(scene.load(0));
+    IGTakeLock(scene.ig->icsLock);
+    scene.ig->activePage = nullptr;
+    scene.ig->popupOn = 0;
+    OS_SemGive(scene.ig->icsLock);
+    EXPECT_EQ(IGPopupOn(scene.ig), IG_STATUS_OK);
+    EXPECT_TRUE(WaitUntil([&] { return scene.ig->popupOn == 1; }));
+    EXPECT_EQ(IGPopupOff(scene.ig), IG_STATUS_OK);
+    EXPECT_TRUE(WaitUntil([&] { return scene.ig->popupOn == 0; }));
 }
 
 TEST(IgUserOperations, SetButtonPageNotFollowedReportsWhatWasAsked) {
