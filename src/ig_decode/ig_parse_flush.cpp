@@ -36,6 +36,8 @@ void IGFlushParseQ(tag_IGPARSE* parser) {
 }
 
 u32 IGFlush(tag_IGInfo* info) {
+    // The render task may wait for a time stamp with the parse tasks idle.
+    if (info->renderWaitTime != 0) OS_SemGive(info->renderWait);
     IGFlushRenderQ(info);
     for (u32 view = 0; view < ParsedViews(info); ++view) {
         tag_IGPARSE* parser = info->parsers[view];

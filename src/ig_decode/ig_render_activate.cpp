@@ -1,30 +1,20 @@
 // Activating the selected button, and the end of an activation: the
 // navigator has run the button's commands and hands the record back.
-#include "ig_decode/ig_render_button_ops.h"
+#include "ig_decode/ig_render_operation.h"
 #include "util/log.h"
 
 u32 IGRenderButtonActivate(tag_IGInfo* info) {
-    if (info->state != IG_STATE_RUNNING) {
-        AppLog("%s(): IG_STATUS_NOT_RUNNING\n", "IGRenderButtonActivate");
-        return IG_STATUS_NOT_RUNNING;
-    }
-    IGTakeLock(info->icsLock);
+    constexpr const char* kName = "IGRenderButtonActivate";
+    if (auto refused = IGBeginOperation(info, kName, kIgNotRunning,
+                                        {kIgNeedComposition, kIgNeedActivePage, kIgNeedPopupShown}))
+        return *refused;
     u32 result = IG_STATUS_OK;
-    if (!info->current[0]) {
-        AppLog("%s(): No Current ICS is valid\n", "IGRenderButtonActivate");
-        result = IG_STATUS_FAILURE;
-    } else if (!info->activePage) {
-        AppLog("%s(): no active page in IG\n", "IGRenderButtonActivate");
+    _tag_Button* selected = info->selectedButton;
+    if (!selected)
         result = IG_STATUS_NOTHING;
-    } else if (IGPopupHidden(info)) {
-        result = IG_STATUS_OK;
-    } else if (_tag_Button* selected = info->selectedButton; !selected) {
-        result = IG_STATUS_NOTHING;
-    } else if (selected->state != kIgButtonActivated) {
-        IGSetButtonState(selected, kIgButtonActivated);
+    else if (selected->state != kIgButtonActivated)
         // Without memory the navigator gets no record, and the completion frees nothing.
-        (void)IGToPEButtonActivate(info, selected, IGNewActivation(info, selected));
-    }
+        (void)IGActivateButton(info, selected, kName, nullptr);
     OS_SemGive(info->icsLock);
     return result;
 }
@@ -44,13 +34,9 @@ bool CompletePendingEnable(tag_IGInfo* info) {
         info->selectedButton = enabled;
         IGSetButtonState(enabled, kIgButtonSelected);
         (void)IGRenderButtonLocked(info, enabled, kIgDrawButton);
-        if (enabled->autoAction) {
-            IGSetButtonState(enabled, kIgButtonActivated);
-            IGActivation* activation = IGNewActivation(info, enabled);
-            if (!activation)
-                AppLog("%s(): failed to get memory for auto action\n", "IGRenderButtonActivateComplete");
-            (void)IGToPEButtonActivate(info, enabled, activation);
-        }
+        if (enabled->autoAction)
+            (void)IGActivateButton(info, enabled, "IGRenderButtonActivateComplete",
+                                   "%s(): failed to get memory for auto action\n");
         return true;
     }
     if (enabled->state == kIgButtonSelected) return false;
@@ -76,7 +62,7 @@ bool ReturnToSelected(tag_IGInfo* info, const IGActivation* activation) {
     OS_TaskDelay(OS_GetTickRate() / 10);
     IGSetButtonState(button, kIgButtonSelected);
     (void)IGRenderButtonLocked(info, button, kIgDrawButton);
-    if (info->current[0]->userTimeoutDuration != 0 && info->savedUserTimeout != 0) IGResumeUserTimeout(info);
+    IGResumeUserTimeout(info);
     return true;
 }
 

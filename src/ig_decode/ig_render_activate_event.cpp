@@ -1,7 +1,7 @@
 // The events through which the navigator learns that a button was activated
 // (6) and that its commands are to run (7), and the showing of the activated
 // state in between when the button has no sound of its own.
-#include "ig_decode/ig_render.h"
+#include "ig_decode/ig_render_operation.h"
 #include "util/log.h"
 
 namespace {
@@ -17,10 +17,8 @@ u32 Send(tag_IGInfo* info, IG_EVENT_CALLBACK callback, u32 code, _tag_Button* bu
 }  // namespace
 
 u32 IGToPEButtonActivate(tag_IGInfo* info, _tag_Button* button, IGActivation* activation) {
-    const tag_InteractiveCompositionSegment* ics = info->current[0];
     // The user time-out does not run down while the button's commands run.
-    if (ics && ics->userTimeoutDuration != 0)
-        IGPauseUserTimeout(info, "IGToPEButtonActivate(): Could not get user timeout value");
+    IGPauseUserTimeout(info, "IGToPEButtonActivate(): Could not get user timeout value");
     const IG_EVENT_CALLBACK callback = info->callback;
     if (!callback || !button) {
         AppLog("IGToPEButtonActivate(): no event or null button");
@@ -35,8 +33,7 @@ u32 IGToPEButtonActivate(tag_IGInfo* info, _tag_Button* button, IGActivation* ac
     if (button->activatedSoundId != kIgNoSound) return answer;
 
     (void)IGRenderButton(info, button, kIgDrawButton);
-    OS_TimerSet(info->flipTimer, 1);
-    OS_TaskYield();
+    IGFlipSoon(info);
     if (button->activatedStartObjectId == button->activatedEndObjectId) {
         // Long enough for the activated state to be seen.
         if (!button->autoAction) OS_TaskDelay(OS_GetTickRate() / 2);

@@ -1,5 +1,5 @@
 // Enabling and disabling a button of the active page by id.
-#include "ig_decode/ig_render_button_ops.h"
+#include "ig_decode/ig_render_operation.h"
 #include "util/log.h"
 
 namespace {
@@ -16,21 +16,15 @@ _tag_Button* FindButton(IGPage* page, u16 id, bool shown) {
     return nullptr;
 }
 
-// The checks both operations share; IG_STATUS_OK when the page has groups.
-// The ICS lock is held on IG_STATUS_OK only.
-u32 CheckPage(tag_IGInfo* info, const char* name) {
-    if (info->state != IG_STATE_RUNNING) {
-        AppLog("%s(): IG_STATUS_NOT_RUNNING\n", name);
-        return IG_STATUS_NOT_RUNNING;
-    }
-    IGTakeLock(info->icsLock);
-    if (!info->activePage) {
-        AppLog("%s(): There is no active page\n", name);
-    } else if (!info->activePage->groups || info->activePage->groupCount == 0) {
-        AppLog("%s(): There are no Bogs on this page\n", name);
-    } else {
-        return IG_STATUS_OK;
-    }
+// The checks both operations share. Nothing: the ICS lock is held and the
+// active page has groups.
+std::optional<u32> BeginOnGroups(tag_IGInfo* info, const char* name) {
+    if (auto refused =
+            IGBeginOperation(info, name, kIgNotRunning,
+                             {{IGNeed::ActivePage, "%s(): There is no active page\n", IG_STATUS_NOTHING}}))
+        return refused;
+    if (info->activePage->groups && info->activePage->groupCount > 0) return std::nullopt;
+    AppLog("%s(): There are no Bogs on this page\n", name);
     OS_SemGive(info->icsLock);
     return IG_STATUS_NOTHING;
 }
@@ -38,7 +32,7 @@ u32 CheckPage(tag_IGInfo* info, const char* name) {
 }  // namespace
 
 u32 IGRenderButtonEnable(tag_IGInfo* info, u16 buttonId) {
-    if (const u32 checked = CheckPage(info, "IGRenderButtonEnable"); checked != IG_STATUS_OK) return checked;
+    if (auto refused = BeginOnGroups(info, "IGRenderButtonEnable")) return *refused;
     IGPage* page = info->activePage;
     _tag_Button* found = FindButton(page, buttonId, false);
     if (!found) {
@@ -65,7 +59,7 @@ u32 IGRenderButtonEnable(tag_IGInfo* info, u16 buttonId) {
 }
 
 u32 IGRenderButtonDisable(tag_IGInfo* info, u16 buttonId) {
-    if (const u32 checked = CheckPage(info, "IGRenderButtonDisable"); checked != IG_STATUS_OK) return checked;
+    if (auto refused = BeginOnGroups(info, "IGRenderButtonDisable")) return *refused;
     IGPage* page = info->activePage;
     _tag_Button* found = FindButton(page, buttonId, true);
     if (found) {

@@ -77,3 +77,8 @@ void IGSelectButton(tag_IGInfo* info, _tag_Button* button, const char* name, con
     (void)IGRenderButtonLocked(info, button, kIgDrawButton);
     IGFlipSoon(info);
 }
+
+void IGDisableBogOf(tag_IGInfo* info, IGPage* page, const _tag_Button* button) {
+    IGButtonOverlapGroup* group = IGButtonGroup(page, button);
+    IGDisableBog(info, group, group ? group->buttonCount : 0, button->buttonId);
+}

@@ -61,3 +61,6 @@ u32 IGActivateButton(tag_IGInfo* info, _tag_Button* button, const char* name, co
 // `button` made the selected button as a user operation does: selected,
 // reported and drawn, or, with auto action, activated at once.
 void IGSelectButton(tag_IGInfo* info, _tag_Button* button, const char* name, const char* noMemory);
+
+// The other shown buttons of `button`'s overlap group on `page` hidden.
+void IGDisableBogOf(tag_IGInfo* info, IGPage* page, const _tag_Button* button);

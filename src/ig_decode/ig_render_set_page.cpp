@@ -1,6 +1,6 @@
 // Setting the active page and the selected button at the navigator's
 // request.
-#include "ig_decode/ig_render_button_ops.h"
+#include "ig_decode/ig_render_operation.h"
 #include "util/log.h"
 
 namespace {
@@ -55,26 +55,6 @@ void ChangePage(tag_IGInfo* info, IGPage* page, bool outEffects, bool keepSelect
     IGStartAnimationTimer(info);
 }
 
-void SelectButton(tag_IGInfo* info, IGPage* page, _tag_Button* button) {
-    if (_tag_Button* selected = info->selectedButton) {
-        IGSetButtonState(selected, kIgButtonNormal);
-        (void)IGRenderButtonLocked(info, selected, kIgDrawButton);
-    }
-    IGDisableBogOf(info, page, button);
-    info->selectedButton = button;
-    if (!button->autoAction) {
-        (void)IGToPEButtonSelect(info, button, false);
-        IGSetButtonState(button, kIgButtonSelected);
-        (void)IGRenderButtonLocked(info, button, kIgDrawButton);
-        IGFlipSoon(info);
-        return;
-    }
-    IGSetButtonState(button, kIgButtonActivated);
-    IGActivation* activation = IGNewActivation(info, button);
-    if (!activation) AppLog("%s(): failed to get memory for auto action\n", "IGRenderSetButtonPage");
-    (void)IGToPEButtonActivate(info, button, activation);
-}
-
 // The page of the request, or null when the whole request is ignored;
 // `change` tells whether it is another page than the active one.
 IGPage* TargetPage(tag_IGInfo* info, i32 pageWord, bool* change) {
@@ -97,16 +77,9 @@ IGPage* TargetPage(tag_IGInfo* info, i32 pageWord, bool* change) {
 }  // namespace
 
 u32 IGRenderSetButtonPage(tag_IGInfo* info, u16 buttonId, i32 page, i8 flags) {
-    if (info->state != IG_STATE_RUNNING) {
-        AppLog("%s(): Return IG_STATUS_NOT_RUNNING\n", "IGRenderSetButtonPage");
-        return IG_STATUS_NOT_RUNNING;
-    }
-    IGTakeLock(info->icsLock);
-    if (!info->current[0]) {
-        AppLog("%s(): No Current ICS is valid\n", "IGRenderSetButtonPage");
-        OS_SemGive(info->icsLock);
-        return IG_STATUS_FAILURE;
-    }
+    constexpr const char* kName = "IGRenderSetButtonPage";
+    if (auto refused = IGBeginOperation(info, kName, kIgReturnNotRunning, {kIgNeedComposition}))
+        return *refused;
     bool change = false;
     IGPage* target = info->activePage;
     if (flags & kSetPage) {
@@ -120,12 +93,16 @@ u32 IGRenderSetButtonPage(tag_IGInfo* info, u16 buttonId, i32 page, i8 flags) {
     const bool alwaysOn = (info->current[0]->model & kIgPopupModel) == 0;
     if ((flags & kSetButton) && (alwaysOn || info->popupOn)) {
         if (info->selectionTimedOut)
-            AppLog("%s(): Selection Timeout Fired already\n", "IGRenderSetButtonPage");
+            AppLog("%s(): Selection Timeout Fired already\n", kName);
         else if (buttonId < kIgButtonIdLimit)
             button = IGFindButton(target, buttonId);
     }
     if (change) ChangePage(info, target, page >= 0, button != nullptr);
-    if (button) SelectButton(info, target, button);
+    if (button) {
+        IGDeselectDrawn(info);
+        IGDisableBogOf(info, target, button);
+        IGSelectButton(info, button, kName, "%s(): failed to get memory for auto action\n");
+    }
     OS_SemGive(info->icsLock);
     return IG_STATUS_OK;
 }

@@ -98,4 +98,17 @@ TEST(IgRenderTask, PairArrivingWhileStoppedIsFreed) {
     // The rig's leak check at the end finds the composition freed.
 }
 
+TEST(IgRenderTask, StopEndsTheWaitForATimeStamp) {
+    IgScene scene;
+    ASSERT_NE(scene.ig, nullptr);
+    Post(scene.ig, scene.load(0), 1000);
+    ASSERT_TRUE(Within(5000, [&] { return scene.ig->renderWaitTime == 1000u; }));
+    // The parse task is idle: only the render task waits.
+    ASSERT_EQ(IGStop(scene.ig), IG_STATUS_OK);
+    EXPECT_TRUE(Within(5000, [&] { return scene.ig->renderWaitTime == 0u; }));
+    Settle();
+    EXPECT_TRUE(scene.events.codes().empty());
+    // Deleting the decoder (the rig) joins the render task; the pair is freed.
+}
+
 }  // namespace
