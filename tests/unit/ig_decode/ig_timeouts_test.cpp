@@ -18,6 +18,7 @@ constexpr std::size_t kArmedSet = 2;
 constexpr u32 kUserTimeoutMsec = 2000;
 
 constexpr u8 kTransparent = 0xFF;
+constexpr u8 kNormalFace = 1;  // the inside of every normal-state object
 
 u32 UserTimerMsec(tag_IGInfo* ig) {
     u32 ms = 0;
@@ -175,6 +176,7 @@ TEST_F(IgTimeouts, SelectionTimeoutWithoutDefaultDropsTheSelection) {
     EXPECT_EQ(ig->selectionTimedOut, 1);
     EXPECT_TRUE(scene.events.codes().empty());
     EXPECT_NE(ig->current[0], nullptr);
+    EXPECT_EQ(Lut8At(ig->planes[0]->surface, 900 + 120, 500 + 40), kNormalFace) << "drawn normal";
 }
 
 TEST_F(IgTimeouts, SelectionTimeoutLeavesAnActivatedButtonAlone) {
