@@ -1,7 +1,7 @@
 // The composition and selection time-outs: points in presentation time,
 // tested at every time stamp. The selection time-out activates the page's
 // default activated button; the composition time-out removes the menu.
-#include "ig_decode/ig_render.h"
+#include "ig_decode/ig_render_operation.h"
 #include "os/os.h"
 #include "util/log.h"
 
@@ -10,18 +10,10 @@ namespace {
 constexpr u32 kSelectionDue = 1;
 constexpr u32 kCompositionDue = 2;
 
-void FlipSoon(tag_IGInfo* info) {
-    OS_TimerSet(info->flipTimer, 1);
-    OS_TaskYield();
-}
-
 // `button` activated as the user would, in the name of the time-out.
 void Activate(tag_IGInfo* info, _tag_Button* button) {
-    IGSetButtonState(button, kIgButtonActivated);
     info->selectedButton = button;
-    IGActivation* activation = IGNewActivation(info, button);
-    if (!activation) AppLog("IGOnCompSelTimeout(): failed to get memory for activation");
-    (void)IGToPEButtonActivate(info, button, activation);
+    (void)IGActivateButton(info, button, "IGOnCompSelTimeout", "%s(): failed to get memory for activation");
 }
 
 // The user's choice ends: the default activated button (or the selected
@@ -31,12 +23,10 @@ void SelectionTimedOut(tag_IGInfo* info, bool compositionDue) {
     _tag_Button* selected = info->selectedButton;
     const u16 id = page->defaultActivatedButtonId;
     if (id == kIgNoButton) {
+        // Drawn normal only when the menu stays.
         if (selected && !compositionDue) {
-            IGSetButtonState(selected, kIgButtonNormal);
-            IGTakeLock(info->blitLock);
-            (void)IGRenderButton(info, selected, kIgDrawButton);
-            OS_SemGive(info->blitLock);
-            FlipSoon(info);
+            IGDeselectDrawn(info);
+            IGFlipSoon(info);
         }
         info->selectedButton = nullptr;
         return;
@@ -80,7 +70,7 @@ u32 IGOnCompSelTimeout(tag_IGInfo* info, u32 due) {
         info->stopEffects = 1;
         IGTakeLock(info->icsLock);
         (void)IGGraphicsClearBuffer(info, nullptr, 0);
-        FlipSoon(info);
+        IGFlipSoon(info);
     } else {
         IGTakeLock(info->icsLock);
     }

@@ -1,15 +1,10 @@
 // The user time-out's expiry: an idle always-on menu goes back to its first
 // page, an idle pop-up menu closes. Runs on the timer thread.
-#include "ig_decode/ig_render.h"
+#include "ig_decode/ig_render_operation.h"
 #include "os/os.h"
 #include "util/log.h"
 
 namespace {
-
-void FlipSoon(tag_IGInfo* info) {
-    OS_TimerSet(info->flipTimer, 1);
-    OS_TaskYield();
-}
 
 void DropSelection(tag_IGInfo* info) {
     if (info->selectedButton) IGSetButtonState(info->selectedButton, kIgButtonNormal);
@@ -35,7 +30,7 @@ void BackToFirstPage(tag_IGInfo* info, tag_InteractiveCompositionSegment* ics) {
     (void)IGDoButtonSelection(info, page, answer);
     (void)IGGraphicsSetPalette(info, &info->palettes[page->paletteId]);
     OS_SemGive(info->blitLock);
-    FlipSoon(info);
+    IGFlipSoon(info);
     IGStartAnimationTimer(info);
     SendUserTimeout(info);
 }

@@ -226,6 +226,24 @@ TEST_F(IgPopupButtons, SetButtonOfAHiddenPopupOnlySetsThePage) {
     ig()->popupOn = 0;
 }
 
+TEST_F(IgPopupButtons, APageChangePlaysTheOutEffectsUnlessThePageWordIsNegative) {
+    // Page 0's out-effect lasts half a second; page 1 has no in-effects.
+    ASSERT_EQ(ics->pages[0].outEffects.effectCount, 1u);
+    ASSERT_EQ(ics->pages[1].inEffects.effectCount, 0u);
+    ig()->popupOn = 1;
+    u32 before = OS_GetTicks();
+    EXPECT_EQ(IGRenderSetButtonPage(ig(), 0, 1, 1), IG_STATUS_OK);
+    EXPECT_GE(OS_TickDiff(OS_GetTicks(), before), OS_GetTickRate() / 2);
+    EXPECT_EQ(ig()->activePage, &ics->pages[1]);
+
+    showPage(0);
+    before = OS_GetTicks();
+    EXPECT_EQ(IGRenderSetButtonPage(ig(), 0, -255, 1), IG_STATUS_OK);
+    EXPECT_LT(OS_TickDiff(OS_GetTicks(), before), OS_GetTickRate() / 2);
+    EXPECT_EQ(ig()->activePage, &ics->pages[1]);
+    ig()->popupOn = 0;
+}
+
 TEST(IgSetButtonPageWithoutComposition, Refused) {
     IgScene scene;
     ASSERT_NE(scene.ig, nullptr);

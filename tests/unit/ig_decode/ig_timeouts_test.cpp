@@ -7,6 +7,7 @@
 
 #include "ig_scene.h"
 #include "log_capture.h"
+#include "lut8_surface.h"
 
 namespace {
 
@@ -16,10 +17,19 @@ namespace {
 constexpr std::size_t kArmedSet = 2;
 constexpr u32 kUserTimeoutMsec = 2000;
 
+constexpr u8 kTransparent = 0xFF;
+constexpr u8 kNormalFace = 1;  // the inside of every normal-state object
+
 u32 UserTimerMsec(tag_IGInfo* ig) {
     u32 ms = 0;
     EXPECT_EQ(OS_TimerGetTimeMsec(ig->timerUserSelection, &ms), 0);
     return ms;
+}
+
+void StartUserTimeout(tag_IGInfo* ig) {
+    IGTakeLock(ig->icsLock);
+    IGStartUserTimeout(ig);
+    OS_SemGive(ig->icsLock);
 }
 
 // The two presentation-time time-outs armed as a presentation arms them.
@@ -166,6 +176,7 @@ TEST_F(IgTimeouts, SelectionTimeoutWithoutDefaultDropsTheSelection) {
     EXPECT_EQ(ig->selectionTimedOut, 1);
     EXPECT_TRUE(scene.events.codes().empty());
     EXPECT_NE(ig->current[0], nullptr);
+    EXPECT_EQ(Lut8At(ig->planes[0]->surface, 900 + 120, 500 + 40), kNormalFace) << "drawn normal";
 }
 
 TEST_F(IgTimeouts, SelectionTimeoutLeavesAnActivatedButtonAlone) {
@@ -334,6 +345,72 @@ TEST_F(IgTimeouts, UserTimeoutOnTheFirstPageDoesNothing) {
     EXPECT_EQ(UserTimerMsec(ig), 0u) << "it fired";
     EXPECT_TRUE(scene.events.codes().empty());
     EXPECT_EQ(ig->activePage, &ig->current[0]->pages[0]);
+}
+
+// An idle always-on menu goes back to its first page: the page it leaves is
+// cleared from the plane, page 0 is reported and its selection made, then
+// code 8.
+TEST_F(IgTimeouts, UserTimeoutTakesTheMenuBackToItsFirstPage) {
+    scene.install(scene.load(0), 1);
+    ig->current[0]->userTimeoutDuration = 2 * 90000;
+    scene.events.clear();
+    Select(10);
+    _tag_Button* left = scene.button(10);
+    IGTakeLock(ig->blitLock);
+    ASSERT_EQ(IGRenderButton(ig, left, kIgDrawButton), IG_STATUS_OK);
+    OS_SemGive(ig->blitLock);
+    IDirectFBSurface* plane = ig->planes[0]->surface;
+    const int area = 200 * 60;
+    ASSERT_LT(Lut8Count(plane, 400, 800, 600, 860, kTransparent), area) << "button 10 is drawn";
+    StartUserTimeout(ig);
+
+    OS_TaskDelayMsec(kUserTimeoutMsec - 10);
+    EXPECT_TRUE(scene.events.codes().empty()) << "not yet";
+    OS_TaskDelayMsec(20);
+    const std::vector<IgEvent> events = scene.events.taken();
+    ASSERT_EQ(scene.events.codes(),
+              (std::vector<u32>{IG_EVENT_ACTIVATE_PAGE, IG_EVENT_SELECT_BUTTON, IG_EVENT_USER_TIMEOUT}));
+    EXPECT_EQ(events[0].page, 0);
+    EXPECT_EQ(events[1].button, 1) << "page 0's default selected button";
+    EXPECT_EQ(ig->activePage, &ig->current[0]->pages[0]);
+    EXPECT_EQ(scene.selected(), 1);
+    EXPECT_EQ(left->state, kIgButtonNormal);
+    EXPECT_EQ(Lut8Count(plane, 400, 800, 600, 860, kTransparent), area) << "the page left is cleared";
+    EXPECT_LT(Lut8Count(plane, 840, 400, 1080, 480, kTransparent), 240 * 80) << "page 0 is drawn";
+    EXPECT_EQ(UserTimerMsec(ig), kUserTimeoutMsec - 10) << "restarted with page 0's buttons, 10 ms ago";
+}
+
+// An idle pop-up closes, whether or not it is on: no page, the composition
+// reported invalid, then code 8, and the plane hidden.
+TEST(IgPopupTimeout, UserTimeoutClosesThePopup) {
+    for (const u8 on : {1, 0}) {
+        SCOPED_TRACE(on ? "pop-up on" : "pop-up off");
+        IgScene scene("popup");
+        ASSERT_NE(scene.ig, nullptr);
+        tag_IGInfo* ig = scene.ig;
+        scene.install(scene.load(0));
+        ig->popupOn = on;
+        ASSERT_EQ(ig->layer->SetLevel(ig->layer, IG_DISPLAY_LEVEL), DFB_OK);
+        _tag_Button* b = scene.button(2);
+        IGSetButtonState(b, kIgButtonSelected);
+        ig->selectedButton = b;
+        StartUserTimeout(ig);
+        EXPECT_EQ(UserTimerMsec(ig), 10000u);
+
+        OS_TaskDelayMsec(10000 + 600);
+        const std::vector<IgEvent> events = scene.events.taken();
+        ASSERT_EQ(scene.events.codes(),
+                  (std::vector<u32>{IG_EVENT_ACTIVATE_PAGE, IG_EVENT_ICS_INVALID, IG_EVENT_USER_TIMEOUT}));
+        EXPECT_EQ(events[0].page, kIgNoButton) << "no page";
+        EXPECT_EQ(ig->popupOn, 0);
+        EXPECT_EQ(ig->activePage, nullptr);
+        EXPECT_EQ(ig->selectedButton, nullptr);
+        EXPECT_EQ(b->state, kIgButtonNormal);
+        EXPECT_NE(ig->current[0], nullptr) << "the composition stays for the next pop-up";
+        int level = 0;
+        ASSERT_EQ(ig->layer->GetLevel(ig->layer, &level), DFB_OK);
+        EXPECT_EQ(level, IG_DISPLAY_NO_SHOW);
+    }
 }
 
 }  // namespace
