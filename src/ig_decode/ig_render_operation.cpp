@@ -10,7 +10,7 @@ bool Passes(const tag_IGInfo* info, IGNeed need) {
         case IGNeed::Composition:
             return info->current[0] != nullptr;
         case IGNeed::PopupShown:
-            return !info->current[0] || !IGPopupHidden(info);
+            return !(info->current[0] && (info->current[0]->model & kIgPopupModel)) || info->popupOn;
         case IGNeed::ActivePage:
             return info->activePage != nullptr;
         case IGNeed::SelectedButton:
@@ -37,6 +37,18 @@ std::optional<u32> IGBeginOperation(tag_IGInfo* info, const char* name, const ch
         return check.status;
     }
     return std::nullopt;
+}
+
+void IGFlipSoon(tag_IGInfo* info) {
+    OS_TimerSet(info->flipTimer, 1);
+    OS_TaskYield();
+}
+
+u32 IGRenderButtonLocked(tag_IGInfo* info, _tag_Button* button, int mode) {
+    IGTakeLock(info->blitLock);
+    const u32 result = IGRenderButton(info, button, mode);
+    OS_SemGive(info->blitLock);
+    return result;
 }
 
 void IGDeselectDrawn(tag_IGInfo* info) {

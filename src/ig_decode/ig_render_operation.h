@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <optional>
 
-#include "ig_decode/ig_render_button_ops.h"
+#include "ig_decode/ig_render.h"
 
 enum class IGNeed : u8 {
     Composition,     // a current base composition
@@ -41,6 +41,13 @@ inline constexpr const char* kIgReturnNotRunning = "%s(): Return IG_STATUS_NOT_R
 // lock is released and the operation answers that status.
 [[nodiscard]] std::optional<u32> IGBeginOperation(tag_IGInfo* info, const char* name, const char* notRunning,
                                                   std::initializer_list<IGCheck> checks);
+
+// The Flip Timer armed for the next tick, and the processor handed on so
+// that the flip can follow at once.
+void IGFlipSoon(tag_IGInfo* info);
+
+// `button` drawn (or cleared) under the Blit lock.
+u32 IGRenderButtonLocked(tag_IGInfo* info, _tag_Button* button, int mode);
 
 // The selected button, if any, back to its normal state and drawn so; it is
 // no longer the selected button.

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "ig_decode/ig_render_button_ops.h"
+#include "ig_decode/ig_render_operation.h"
 #include "ig_scene.h"
 #include "log_capture.h"
 
