@@ -144,7 +144,7 @@ constexpr TimerStep kTimers[] = {
      "IGCreate(): Unable to create the Timer User Selection"},
     {&tag_IGInfo::timerAnimation, IGOnAnimation, "IGCreate(): Unable to create the Timer Animation"},
     {&tag_IGInfo::flipTimer, IGGraphicsFlipCb, "IGCreate(): Unable to create the Flip Timer"},
-    {&tag_IGInfo::timerAnimateActivated, IGAnimateAndProcessCommands,
+    {&tag_IGInfo::timerAnimateActivated, IGOnAnimateActivatedTimer,
      "IGCreate(): Unable to create the Animate Activated Button timer"},
 };
 constexpr u32 tag_IGInfo::*kTimersDeleted[] = {&tag_IGInfo::timerAnimateActivated, &tag_IGInfo::flipTimer,
@@ -182,10 +182,13 @@ void ReleaseTheRest(tag_IGInfo* info) {
     if (info->renderTask) OS_TaskDelete(info->renderTask);
     for (u32 tag_IGInfo::*timer : kTimersDeleted)
         if (info->*timer) OS_TimerDelete(info->*timer);
+    // What is still queued on the messenger (an activated animation, a user
+    // operation that did not wait) runs now, while the locks it takes exist.
+    MessengerStop(info->messenger);
+    info->messenger = nullptr;
     StreamTearDown(info->renderQueue, info->renderQueueBlock);
     for (u32 tag_IGInfo::*semaphore : kSemaphoresDeleted)
         if (info->*semaphore) OS_SemDelete(info->*semaphore);
-    MessengerStop(info->messenger);
 }
 
 void FreeHandle(tag_IGInfo* info) {

@@ -2,7 +2,7 @@
 // right after creation and detaches before deletion, and events fire on
 // tasks that may hold the State lock (a flush inside IGStop), so the two
 // words are atomics rather than guarded by that lock.
-#include "ig_decode/ig_info.h"
+#include "ig_decode/ig_render.h"
 #include "util/log.h"
 
 extern "C" {
@@ -49,5 +49,19 @@ u32 IGToPEICSInValid(tag_IGInfo* info) {
     }
     if (callback(info->callbackContext, IG_EVENT_ICS_INVALID, nullptr) != IG_STATUS_OK)
         AppLog("IGToPEICSInValid(): Failed call to IG_EVENT_ICS_INVALID");
+    return IG_STATUS_OK;
+}
+
+u32 IGToPERunCommands(tag_IGInfo* info, _tag_Button* button, IGActivation* activation) {
+    const IG_EVENT_CALLBACK callback = info->callback;
+    if (!callback) {
+        // Nobody is left to complete the activation and free its record.
+        AppLog("IGToPERunCommands(): WARNING -> The IG Event pointer was NULL while trying to fire event");
+        IGFreeActivation(activation);
+        return IG_STATUS_FAILURE;
+    }
+    IG_BUTTON_ACTIVATE record{button, activation};
+    if (callback(info->callbackContext, IG_EVENT_RUN_COMMANDS, &record) != IG_STATUS_OK)
+        AppLog("IGToPERunCommands(): Failed call to IG_EVENT_RUN_COMMANDS");
     return IG_STATUS_OK;
 }

@@ -251,7 +251,10 @@ u32 IGParseTask(void* parser);
 u32 IGRender(void* info);
 u32 IGOnAnimation(void* info);
 u32 IGOnUserSelectionTimeout(void* info);
+// The activated animation itself, on "IGMessengerTask": its timer's callback
+// (IGOnAnimateActivatedTimer) hands it there.
 u32 IGAnimateAndProcessCommands(void* info);
+u32 IGOnAnimateActivatedTimer(void* info);
 
 // The parse task's end of a display set (ig_parse_handover.cpp): the view's
 // composition under construction handed to the render task.

@@ -20,6 +20,12 @@ constexpr u16 kIgButtonIdLimit = 0x1FE0;
 constexpr u16 kIgNoButton = 0xFFFF;
 constexpr u16 kIgSelectedButton = 0xFFFE;
 
+// IGRenderButtonMove directions: the left, right, upper or lower neighbour.
+constexpr u32 kIgMoveLeft = 0;
+constexpr u32 kIgMoveRight = 1;
+constexpr u32 kIgMoveUp = 2;
+constexpr u32 kIgMoveDown = 3;
+
 // IGRenderButton / IGGraphicsRenderButton modes.
 constexpr int kIgDrawButton = 0;
 constexpr int kIgClearButton = 1;
@@ -82,11 +88,16 @@ void IGDisableBog(tag_IGInfo* info, IGButtonOverlapGroup* group, u32 count, u16 
 u32 IGDoButtonSelection(tag_IGInfo* info, IGPage* page, u16 navigatorButton);
 u32 IGToPEButtonSelect(tag_IGInfo* info, _tag_Button* button, bool noSound);
 u32 IGToPEButtonActivate(tag_IGInfo* info, _tag_Button* button, IGActivation* activation);
+// IG_EVENT_RUN_COMMANDS {button, activation}: the navigator runs the
+// button's commands and completes the activation. Without a callback the
+// record is freed and 0x70001 returned.
+u32 IGToPERunCommands(tag_IGInfo* info, _tag_Button* button, IGActivation* activation);
 
 // The renderer's side of the user operations, on "IGMessengerTask"; each
 // takes the ICS lock itself.
 u32 IGRenderButtonSelect(tag_IGInfo* info, u16 value, u32 type);
 u32 IGButtonSelectAndActivate(tag_IGInfo* info, u16 value, u32 type);
+// direction: one of the kIgMove* below, the neighbour the move follows.
 u32 IGRenderButtonMove(tag_IGInfo* info, u32 direction);
 u32 IGRenderButtonActivate(tag_IGInfo* info);
 u32 IGRenderButtonActivateComplete(tag_IGInfo* info, IGActivation* activation);
@@ -95,11 +106,20 @@ u32 IGRenderButtonDisable(tag_IGInfo* info, u16 buttonId);
 u32 IGRenderSetButtonPage(tag_IGInfo* info, u16 buttonId, i32 page, i8 flags);
 u32 IGRenderPopupOn(tag_IGInfo* info);
 u32 IGRenderPopupOff(tag_IGInfo* info);
+// Pop-up off for a pop-up menu under the ICS lock: its out-effects or a
+// cleared plane, the plane hidden, the selection and the active page
+// dropped, events 2 (no page) and 1. The user time-out closes it the same
+// way; `caller` names the operation in the log.
+void IGClosePopup(tag_IGInfo* info, const char* caller);
 u32 IGRenderAnimateActivatedButton(tag_IGInfo* info, IGActivation* activation);
 u32 IGRenderResetUserTimeout(tag_IGInfo* info);
 
 // Effects and animation (ig_render_effects*.cpp, ig_render_animation*.cpp).
 extern const float VideoFrameRates[16];
+// One step of `page`'s animation in ticks: (ticks per second / the
+// composition's rate, truncated) x the page's animation frame rate code; 0
+// when either code gives no rate.
+u32 IGFrameTicks(const tag_InteractiveCompositionSegment* ics, const IGPage* page);
 // Under the ICS and Blit locks.
 u32 IGRenderEffectsSequence(tag_IGInfo* info, IGEffectSequence* sequence);
 // Starts the animation timer for the active page when it animates.

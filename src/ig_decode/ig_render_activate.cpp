@@ -62,7 +62,7 @@ bool ReturnToSelected(tag_IGInfo* info, const IGActivation* activation) {
     OS_TaskDelay(OS_GetTickRate() / 10);
     IGSetButtonState(button, kIgButtonSelected);
     (void)IGRenderButtonLocked(info, button, kIgDrawButton);
-    if (info->current[0]->userTimeoutDuration != 0 && info->savedUserTimeout != 0) IGResumeUserTimeout(info);
+    IGResumeUserTimeout(info);
     return true;
 }
 

@@ -17,10 +17,8 @@ u32 Send(tag_IGInfo* info, IG_EVENT_CALLBACK callback, u32 code, _tag_Button* bu
 }  // namespace
 
 u32 IGToPEButtonActivate(tag_IGInfo* info, _tag_Button* button, IGActivation* activation) {
-    const tag_InteractiveCompositionSegment* ics = info->current[0];
     // The user time-out does not run down while the button's commands run.
-    if (ics && ics->userTimeoutDuration != 0)
-        IGPauseUserTimeout(info, "IGToPEButtonActivate(): Could not get user timeout value");
+    IGPauseUserTimeout(info, "IGToPEButtonActivate(): Could not get user timeout value");
     const IG_EVENT_CALLBACK callback = info->callback;
     if (!callback || !button) {
         AppLog("IGToPEButtonActivate(): no event or null button");

@@ -4,8 +4,6 @@
 
 namespace {
 
-enum : u32 { kIgMoveLeft = 0, kIgMoveRight = 1, kIgMoveUp = 2, kIgMoveDown = 3 };
-
 constexpr const char* kName = "IGRenderButtonMove";
 
 // With the ICS lock held; the caller releases it.

@@ -27,8 +27,7 @@ u32 SelectByNumber(tag_IGInfo* info, u16 value, u32 type, const char* name) {
     }
     if (found->state == kIgButtonHidden) return IG_STATUS_OK;
     IGDeselectDrawn(info);
-    if (IGButtonOverlapGroup* group = IGButtonGroup(info->activePage, found))
-        IGDisableBog(info, group, group->buttonCount, found->buttonId);
+    IGDisableBogOf(info, info->activePage, found);
     IGSelectButton(info, found, name, nullptr);
     return IG_STATUS_OK;
 }
@@ -57,8 +56,7 @@ u32 SelectAndActivate(tag_IGInfo* info, u16 value, u32 type) {
         return IG_STATUS_FAILURE;
     }
     IGDeselectDrawn(info);
-    if (IGButtonOverlapGroup* group = IGButtonGroup(info->activePage, found))
-        IGDisableBog(info, group, group->buttonCount, found->buttonId);
+    IGDisableBogOf(info, info->activePage, found);
     IGSetButtonState(found, kIgButtonActivated);
     info->selectedButton = found;
     (void)IGToPEButtonSelect(info, found, false);

@@ -41,26 +41,7 @@ void BackToFirstPage(tag_IGInfo* info, tag_InteractiveCompositionSegment* ics) {
 }
 
 void ClosePopup(tag_IGInfo* info) {
-    if (info->popupOn) {
-        (void)OS_TimerStop(info->timerAnimation);
-        IGPage* page = info->activePage;
-        IGTakeLock(info->blitLock);
-        if (page && page->outEffects.effectCount > 0)
-            (void)IGRenderEffectsSequence(info, &page->outEffects);
-        else
-            (void)IGGraphicsClearScreen(info);
-        (void)IGGraphicsFlip(info, false);
-        OS_SemGive(info->blitLock);
-    } else {
-        FlipSoon(info);
-    }
-    if (info->layer->SetLevel(info->layer, IG_DISPLAY_NO_SHOW) != DFB_OK)
-        AppLog("IGOnUserSelectionTimeout(): Failed to set the level to IG_DISPLAY_NO_SHOW (-1)");
-    DropSelection(info);
-    info->activePage = nullptr;
-    (void)IGSendActivatePage(info, nullptr);
-    info->popupOn = 0;
-    (void)IGToPEICSInValid(info);
+    IGClosePopup(info, "IGOnUserSelectionTimeout");
     SendUserTimeout(info);
 }
 

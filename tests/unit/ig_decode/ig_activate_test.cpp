@@ -115,6 +115,36 @@ TEST_F(IgButtons, ActivateThenCompleteReturnsTheButtonToSelected) {
     EXPECT_EQ(ig()->activationCount, 0u);
 }
 
+TEST(IgActivateUserTimeout, PausedWhileTheCommandsRunAndResumedAfter) {
+    // The menu's third display set has a user time-out of 2 s.
+    IgScene scene;
+    ASSERT_NE(scene.ig, nullptr);
+    tag_InteractiveCompositionSegment* ics = scene.load(2);
+    ASSERT_EQ(ics->userTimeoutDuration, 180000u);
+    scene.install(ics);
+    tag_IGInfo* ig = scene.ig;
+    IGTakeLock(ig->icsLock);
+    ig->selectedButton = IGFindButton(ig->activePage, ics->pages[0].defaultSelectedButtonId);
+    ASSERT_NE(ig->selectedButton, nullptr);
+    IGSetButtonState(ig->selectedButton, kIgButtonSelected);
+    IGStartUserTimeout(ig);
+    OS_SemGive(ig->icsLock);
+    OS_TaskDelayMsec(500);
+
+    ASSERT_EQ(IGRenderButtonActivate(ig), IG_STATUS_OK);
+    EXPECT_NEAR(static_cast<double>(ig->savedUserTimeout), 1500.0, 50.0);
+    IGActivation* activation = scene.events.taken().at(0).activation;
+    // Paused: the time left stays what it was while the commands run.
+    OS_TaskDelayMsec(3000);
+    EXPECT_EQ(scene.events.codes(), std::vector<u32>{IG_EVENT_BUTTON_ACTIVATED});
+
+    EXPECT_EQ(IGRenderButtonActivateComplete(ig, activation), IG_STATUS_OK);
+    u32 left = 0;
+    ASSERT_EQ(OS_TimerGetTimeMsec(ig->timerUserSelection, &left), 0);
+    EXPECT_NEAR(static_cast<double>(left), static_cast<double>(ig->savedUserTimeout), 20.0);
+    EXPECT_GT(left, 1000u);
+}
+
 TEST_F(IgButtons, CompletionFindsTheButtonByIdAfterItsRecordWasReplaced) {
     _tag_Button* button = select(2);
     ASSERT_EQ(IGRenderButtonActivate(ig()), IG_STATUS_OK);
@@ -142,6 +172,24 @@ TEST_F(IgButtons, CompletionAfterAStopStillFreesTheRecord) {
     IGActivation* activation = scene.events.taken().at(0).activation;
     ASSERT_EQ(IGStop(ig()), IG_STATUS_OK);
     EXPECT_EQ(IGRenderButtonActivateComplete(ig(), activation), IG_STATUS_NOT_RUNNING);
+}
+
+TEST_F(IgButtons, CompletionWithoutASelectionShowsThePageAgain) {
+    select(2);
+    ASSERT_EQ(IGRenderButtonActivate(ig()), IG_STATUS_OK);
+    IGActivation* activation = scene.events.taken().at(0).activation;
+    // The commands disabled the activated button.
+    ASSERT_EQ(IGRenderButtonDisable(ig(), 2), IG_STATUS_OK);
+    scene.events.clear();
+    EXPECT_EQ(IGRenderButtonActivateComplete(ig(), activation), IG_STATUS_OK);
+    // The page's default selected button (1) is shown, so it is selected.
+    const std::vector<IgEvent> events = scene.events.taken();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].code, IG_EVENT_ACTIVATE_PAGE);
+    EXPECT_EQ(events[1].code, IG_EVENT_SELECT_BUTTON);
+    EXPECT_EQ(events[1].button, 1);
+    EXPECT_EQ(ig()->selectedButton, scene.button(1));
+    EXPECT_EQ(ig()->activationCount, 0u);
 }
 
 TEST_F(IgButtons, CompletionOfAnotherPageOnlyEndsTheActivation) {

@@ -153,7 +153,7 @@ TEST(IgCreate, SurfaceHeapFollowsTheSettingInSizeT) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.setting ? row.setting : "unset");
-        IgEnv env;
+        EnvSwitches env;
         if (row.setting) env.set("player_ig_heap_size", row.setting);
         IgRig rig;
         ASSERT_NE(rig.make(), nullptr);

@@ -61,12 +61,23 @@ TEST_F(IgButtons, DisableHidesAShownButton) {
     EXPECT_EQ(IGRenderButtonDisable(ig(), 2), IG_STATUS_OK);
     EXPECT_EQ(other->state, kIgButtonHidden);
     EXPECT_EQ(ig()->selectedButton, selected);
+    EXPECT_EQ(scene.events.codes(), std::vector<u32>{IG_EVENT_ACTIVATE_PAGE});
 
+    // The selected one: no selection is reported, and the page again.
+    scene.events.clear();
     EXPECT_EQ(IGRenderButtonDisable(ig(), 1), IG_STATUS_OK);
     EXPECT_EQ(selected->state, kIgButtonHidden);
     EXPECT_EQ(ig()->selectedButton, nullptr);
+    std::vector<IgEvent> events = scene.events.taken();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].code, IG_EVENT_SELECT_BUTTON);
+    EXPECT_EQ(events[0].button, kIgNoButton);
+    EXPECT_EQ(events[1].code, IG_EVENT_ACTIVATE_PAGE);
+    EXPECT_EQ(events[1].page, 0);
 
+    scene.events.clear();
     EXPECT_EQ(IGRenderButtonDisable(ig(), 1), IG_STATUS_NOTHING) << "hidden already";
+    EXPECT_EQ(scene.events.codes(), std::vector<u32>{IG_EVENT_ACTIVATE_PAGE});
 }
 
 TEST_F(IgButtons, EnableAndDisableNeedAPageWithGroups) {
@@ -101,6 +112,7 @@ struct SetCase {
     bool selectionTimedOut;
     u8 activePageId;  // afterwards
     u16 selectedId;   // afterwards (kIgNoButton: not the one asked for)
+    std::vector<u32> codes;
     const char* logged;
 };
 
@@ -132,22 +144,39 @@ TEST_P(IgSetButtonPage, SetsWhatTheFlagsAsk) {
     if (*c.logged) {
         EXPECT_TRUE(log.contains(c.logged)) << log.text();
     }
+    EXPECT_EQ(scene.events.codes(), c.codes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, IgSetButtonPage,
-    ::testing::Values(SetCase{"Page", 0, 1, 1, 0, false, 1, kIgNoButton, ""},
-                      SetCase{"PageWithoutOutEffects", 0, -255, 1, 0, false, 1, kIgNoButton, ""},
-                      SetCase{"PageAndButton", 11, 1, 3, 0, false, 1, 11, ""},
-                      SetCase{"ButtonOnly", 3, 0, 2, 0, false, 0, 3, ""},
-                      SetCase{"ButtonOfNoPage", 0x1FE0, 0, 2, 0, false, 0, 1, ""},
-                      SetCase{"InvalidPage", 11, 2, 3, 0, false, 0, 1,
+    ::testing::Values(SetCase{"Page", 0, 1, 1, 0, false, 1, 10, {2, 3}, ""},
+                      SetCase{"PageWithoutOutEffects", 0, -255, 1, 0, false, 1, 10, {2, 3}, ""},
+                      SetCase{"PageAndButton", 11, 1, 3, 0, false, 1, 11, {2, 3}, ""},
+                      SetCase{"ButtonOnly", 3, 0, 2, 0, false, 0, 3, {3}, ""},
+                      SetCase{"ButtonOfNoPage", 0x1FE0, 0, 2, 0, false, 0, 1, {}, ""},
+                      SetCase{"InvalidPage",
+                              11,
+                              2,
+                              3,
+                              0,
+                              false,
+                              0,
+                              1,
+                              {},
                               "IGRenderSetButtonPage(): The pageid is invalid, ignore entire setbuttonpage"},
-                      SetCase{"ShownPageIgnored", 2, 0, 3, 0, false, 0, 1, ""},
-                      SetCase{"ShownPageMisauthored1", 2, 0, 3, 1, false, 0, 2, ""},
-                      SetCase{"ShownPageMisauthored10", 2, 0, 3, 10, false, 0, 2, ""},
-                      SetCase{"ShownPageMisauthored3", 2, 0, 3, 3, false, 0, 1, ""},
-                      SetCase{"SelectionTimedOut", 11, 1, 3, 0, true, 1, kIgNoButton,
+                      SetCase{"ShownPageIgnored", 2, 0, 3, 0, false, 0, 1, {}, ""},
+                      SetCase{"ShownPageMisauthored1", 2, 0, 3, 1, false, 0, 2, {3}, ""},
+                      SetCase{"ShownPageMisauthored10", 2, 0, 3, 10, false, 0, 2, {3}, ""},
+                      SetCase{"ShownPageMisauthored3", 2, 0, 3, 3, false, 0, 1, {}, ""},
+                      SetCase{"SelectionTimedOut",
+                              11,
+                              1,
+                              3,
+                              0,
+                              true,
+                              1,
+                              10,
+                              {2, 3},
                               "IGRenderSetButtonPage(): Selection Timeout Fired already"}),
     [](const ::testing::TestParamInfo<SetCase>& info) { return std::string(info.param.name); });
 

@@ -3,6 +3,7 @@
 // the cleanup list, the flip region and what a flip publishes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "flip_log.h"
@@ -151,6 +152,10 @@ TEST_F(IgDrawing, PaletteRecordGoesOntoEveryDrawnPlane) {
     for (u32 view = 0; view < 2; ++view)
         EXPECT_EQ(PaletteColour(plane(view), 7), (DFBColor{0xFF, 10, 20, 30}));
 
+    // A reset with no entries leaves a palette of zeros.
+    ASSERT_EQ(IGGraphicsSetPaletteColors(ig, 3, nullptr, 0, 1, 0), IG_STATUS_OK);
+    for (const auto& entry : record.entries) EXPECT_EQ(std::count(entry, entry + 4, 0), 4);
+
     EXPECT_EQ(IGGraphicsSetPalette(ig, nullptr), IG_STATUS_FAILURE);
     EXPECT_TRUE(log.contains("IGGraphicsSetPalette(): Null Pal"));
     tag_Palette bare{};
@@ -242,7 +247,7 @@ TEST_F(IgDrawing, ButtonWithoutObjectOrInClearModeIsCleared) {
 }
 
 TEST_F(IgDrawing, DependentViewGoesHalfSizeOntoTheBaseOnlyWhenAsked) {
-    IgEnv env;
+    EnvSwitches env;
     env.set("dep_grfx_on_base", "1");
     ASSERT_NE(make(true), nullptr);
     ASSERT_EQ(ig->depGraphicsOnBase, 1);
@@ -442,8 +447,10 @@ TEST_F(IgDrawing, RegionFlipPublishesTheChangedRectangleFromEvenCorners) {
     ig->planes[0]->flipY1 = 10;
     ig->planes[0]->flipX2 = 10;
     ig->planes[0]->flipY2 = 15;
+    const u32 layerFlips = standin::graphics::Layer(bdvd_dfb_ext_layer_ig).flips;
     ASSERT_EQ(IGGraphicsFlip(ig, true), IG_STATUS_OK);
     EXPECT_EQ(FlipLog::Flips().size(), 2u) << "nothing flipped";
+    EXPECT_EQ(standin::graphics::Layer(bdvd_dfb_ext_layer_ig).flips, layerFlips);
     EXPECT_TRUE(log.contains("IG Not Flipping (10 10) w=0 h=5")) << log.text();
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "ig_decode/ig_render_operation.h"
 #include "ig_scene.h"
 #include "log_capture.h"
 
@@ -45,6 +46,35 @@ TEST(IgMove, FollowsTheNeighbourLinks) {
         for (u16 id : {10, 11, 12, 13, 14, 15}) EXPECT_NE(scene.button(id)->state, kIgButtonHidden) << id;
         from = to;
     }
+}
+
+// The faces' fills (the writer's palette entries) and page 1's face size.
+constexpr u8 kNormalFill = 1;
+constexpr u8 kSelectedFill = 2;
+constexpr int kFaceWidth = 200;
+constexpr int kFaceHeight = 60;
+
+TEST(IgMove, RedrawsBothButtons) {
+    IgScene scene;
+    ASSERT_NE(scene.ig, nullptr);
+    ShowPage(scene, 1, {11}, 10);
+    for (u16 id : {10, 11}) {
+        scene.object(scene.button(id)->normalStartObjectId, kFaceWidth, kFaceHeight, kNormalFill);
+        scene.object(scene.button(id)->selectedStartObjectId, kFaceWidth, kFaceHeight, kSelectedFill);
+    }
+    IDirectFBSurface* plane = scene.ig->planes[0]->surface;
+    const auto centre = [&](u16 id) {
+        const _tag_Button* b = scene.button(id);
+        return Lut8At(plane, b->x + kFaceWidth / 2, b->y + kFaceHeight / 2);
+    };
+    ASSERT_EQ(IGRenderButtonLocked(scene.ig, scene.button(10), kIgDrawButton), IG_STATUS_OK);
+    ASSERT_EQ(IGRenderButtonLocked(scene.ig, scene.button(11), kIgDrawButton), IG_STATUS_OK);
+    ASSERT_EQ(centre(10), kSelectedFill);
+    ASSERT_EQ(centre(11), kNormalFill);
+
+    EXPECT_EQ(IGRenderButtonMove(scene.ig, kRight), IG_STATUS_OK);
+    EXPECT_EQ(centre(10), kNormalFill);
+    EXPECT_EQ(centre(11), kSelectedFill);
 }
 
 struct StayCase {

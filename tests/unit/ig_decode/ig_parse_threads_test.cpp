@@ -145,6 +145,17 @@ public:
         return message;
     }
 
+    // A pixel of the base view's object `id`; -1 when it cannot be read.
+    int pixel(int id, int x, int y) {
+        const tag_Object_Definition_Segment& o = ig->parsers[0]->objects[id];
+        void* data = nullptr;
+        int pitch = 0;
+        if (!o.surface || o.surface->Lock(o.surface, DSLF_READ, &data, &pitch) != DFB_OK) return -1;
+        const int value = static_cast<const u8*>(data)[y * pitch + x];
+        o.surface->Unlock(o.surface);
+        return value;
+    }
+
     // Polls until the base parse task waits for a DTS.
     u32 waitingFor(u32 view = 0) {
         for (int i = 0; i < 500 && ig->parsers[view]->waitTime == 0; ++i) OS_TaskDelayMsec(2);
@@ -181,7 +192,8 @@ TEST(IgParseTask, WriterStreamsInAnyPiecesReachTheRendererAsTheirModel) {
     };
     for (const char* stream : {"menu", "popup", "split"}) {
         const Bytes pes = ReadFile(Path(stream, ".pes"));
-        const std::size_t sets = igs_description::Read(Path(stream, ".txt")).sets.size();
+        const igs_description::Stream described = igs_description::Read(Path(stream, ".txt"));
+        const std::size_t sets = described.sets.size();
         for (std::size_t t = 0; t < cutTables.size(); ++t) {
             SCOPED_TRACE(std::string(stream) + " cut table " + std::to_string(t));
             ParseRig parse;
@@ -198,6 +210,16 @@ TEST(IgParseTask, WriterStreamsInAnyPiecesReachTheRendererAsTheirModel) {
                 ExpectSameModel(*got, *want);
                 // Frame-rate code 1: one frame of 3754 ticks before the PTS.
                 EXPECT_EQ(message->renderTime, want->presentationTime - 3754);
+            }
+            // The last set's objects are loaded at their sizes, with the
+            // pixels their descriptions name.
+            for (const igs_description::Object& o : described.sets.back().objects) {
+                const tag_Object_Definition_Segment& got = parse.ig->parsers[0]->objects[o.id];
+                EXPECT_EQ(got.present, 1) << "object " << o.id;
+                EXPECT_EQ(got.width, o.width) << "object " << o.id;
+                EXPECT_EQ(got.height, o.height) << "object " << o.id;
+                EXPECT_EQ(parse.pixel(o.id, 0, 0), o.corner) << "object " << o.id;
+                EXPECT_EQ(parse.pixel(o.id, o.width / 2, o.height / 2), o.middle) << "object " << o.id;
             }
         }
     }

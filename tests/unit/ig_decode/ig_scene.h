@@ -21,6 +21,7 @@
 #include "ig_rig.h"
 #include "igs_description.h"
 #include "igs_packets.h"
+#include "lut8_surface.h"
 #include "os/os.h"
 
 // One event as the navigator saw it.
@@ -51,6 +52,12 @@ public:
     void clear() {
         std::lock_guard<std::mutex> hold(lock_);
         events_.clear();
+    }
+    // The records of event 6 freed, as the navigator frees those it will
+    // not hand back with a completion.
+    void freeActivations() {
+        for (const IgEvent& e : taken())
+            if (e.code == IG_EVENT_BUTTON_ACTIVATED) IGFreeActivation(e.activation);
     }
     std::atomic<u32> answer{kIgNoButton};
     std::atomic<u32> result{IG_STATUS_OK};
@@ -172,6 +179,24 @@ public:
         IGSetButtonState(b, state);
         if (state == kIgButtonHidden) b->currentObjectId = kIgNoObject;
         if (state == kIgButtonSelected || state == kIgButtonActivated) ig->selectedButton = b;
+    }
+    // Object `id` of the base view present as a `width` x `height` surface
+    // of one colour index, unless a loader has loaded it already (the
+    // writer's faces are filled with the state's index inside a border). The
+    // decoder's deletion releases it.
+    void object(u16 id, int width, int height, u8 index) {
+        DFBSurfaceDescription d{};
+        d.flags = static_cast<DFBSurfaceDescriptionFlags>(DSDESC_WIDTH | DSDESC_HEIGHT | DSDESC_PIXELFORMAT);
+        d.width = width;
+        d.height = height;
+        d.pixelformat = DSPF_LUT8;
+        tag_Object_Definition_Segment& o = ig->parsers[0]->objects[id];
+        if (o.present) return;
+        ASSERT_EQ(rig.dfb->CreateSurface(rig.dfb, &d, &o.surface), DFB_OK);
+        o.pitch = static_cast<u32>(FillLut8(o.surface, width, height, index));
+        o.width = static_cast<u16>(width);
+        o.height = static_cast<u16>(height);
+        o.present = 1;
     }
     // The selected button's id, kIgNoButton when none is selected.
     u16 selected() const { return ig->selectedButton ? ig->selectedButton->buttonId : kIgNoButton; }

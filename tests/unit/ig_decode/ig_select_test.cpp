@@ -4,6 +4,7 @@
 // ids).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,41 +48,86 @@ TEST(IgSelect, ByNumberHidesTheOthersOfTheGroup) {
     EXPECT_EQ(SeenBy(scene.events), (Seen{{IG_EVENT_SELECT_BUTTON, 3}}));
 }
 
+using SelectCall = u32 (*)(tag_IGInfo*, u16, u32);
+
 struct RefusedSelect {
     const char* name;
+    SelectCall call;
     u16 value;
     u32 type;
-    u32 activatedFirst;  // 1: the selected button is activated
-    u16 hide;            // kIgNoButton: none
+    bool activatedFirst;  // the selected button is activated
+    u16 hide;             // kIgNoButton: none
     u32 status;
     std::vector<std::string> lines;
 };
 
-TEST(IgSelect, ByNumberRefusals) {
+// Page 0 with every button shown and 1 selected: nothing changes, nothing is
+// reported.
+TEST(IgSelect, Refusals) {
+    const SelectCall select = IGRenderButtonSelect, both = IGButtonSelectAndActivate;
+    const u16 none = kIgNoButton;
     const RefusedSelect cases[] = {
-        {"type by id",
+        {"select by id",
+         select,
          2,
          0,
-         0,
-         kIgNoButton,
+         false,
+         none,
          IG_STATUS_FAILURE,
          {"IGRenderButtonSelect(): Invalid Button Type\n"}},
-        {"value 10000",
+        {"select 10000",
+         select,
          10000,
          1,
-         0,
-         kIgNoButton,
+         false,
+         none,
          IG_STATUS_OK,
          {"IGRenderButtonSelect(): Button Value out of range\n"}},
-        {"no such value",
+        {"select no such value",
+         select,
          9999,
          1,
-         0,
-         kIgNoButton,
+         false,
+         none,
          IG_STATUS_FAILURE,
          {"IGRenderButtonSelect(): Button doesn't exist\n"}},
-        {"hidden", 2, 1, 0, 2, IG_STATUS_OK, {}},
-        {"selected one activated", 2, 1, 1, kIgNoButton, IG_STATUS_OK, {}},
+        {"select hidden", select, 2, 1, false, 2, IG_STATUS_OK, {}},
+        {"select while activated", select, 2, 1, true, none, IG_STATUS_OK, {}},
+        {"both, unknown type",
+         both,
+         2,
+         2,
+         false,
+         none,
+         IG_STATUS_FAILURE,
+         {"IGButtonSelectAndActivate(): Invalid Button Type"}},
+        {"both by id while activated", both, 2, 0, true, none, IG_STATUS_OK, {}},
+        {"both, no such id",
+         both,
+         99,
+         0,
+         false,
+         none,
+         IG_STATUS_FAILURE,
+         {"IGButtonSelectAndActivate(): Button doesn't exist"}},
+        {"both, beyond the ids",
+         both,
+         kIgButtonIdLimit,
+         0,
+         false,
+         none,
+         IG_STATUS_FAILURE,
+         {"IGButtonSelectAndActivate(): Button doesn't exist"}},
+        {"both by value 10000",
+         both,
+         10000,
+         1,
+         false,
+         none,
+         IG_STATUS_FAILURE,
+         {"IGButtonSelectAndActivate(): Button Value out of rang",
+          "IGButtonSelectAndActivate(): Button doesn't exist"}},
+        {"both by value, hidden", both, 2, 1, false, 2, IG_STATUS_OK, {}},
     };
     for (const RefusedSelect& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,7 +138,7 @@ TEST(IgSelect, ByNumberRefusals) {
         if (c.hide != kIgNoButton) scene.put(c.hide, kIgButtonHidden);
         const u32 before[] = {scene.button(1)->state, scene.button(2)->state, scene.button(3)->state};
         LogCapture log;
-        EXPECT_EQ(IGRenderButtonSelect(scene.ig, c.value, c.type), c.status);
+        EXPECT_EQ(c.call(scene.ig, c.value, c.type), c.status);
         for (const std::string& line : c.lines) EXPECT_TRUE(log.contains(line)) << log.text();
         EXPECT_EQ(scene.selected(), 1);
         const u32 after[] = {scene.button(1)->state, scene.button(2)->state, scene.button(3)->state};
@@ -101,53 +147,76 @@ TEST(IgSelect, ByNumberRefusals) {
     }
 }
 
-TEST(IgSelect, SelectAndActivateRefusals) {
-    const RefusedSelect cases[] = {
-        {"unknown type",
+struct ActivatingCase {
+    const char* name;
+    u32 (*call)(tag_IGInfo*);
+    u16 autoAction;  // kIgNoButton: none
+    u16 activated;
+    Seen events;
+};
+
+// Page 0 with every button shown and 1 selected: each operation that
+// activates leaves its button activated and selected, 1 no longer selected.
+TEST(IgSelect, OperationsThatActivate) {
+    const ActivatingCase cases[] = {
+        {"select by number, auto action",
+         [](tag_IGInfo* ig) { return IGRenderButtonSelect(ig, 3, 1); },
+         3,
+         3,
+         {{IG_EVENT_BUTTON_ACTIVATED, 3}}},
+        {"move, auto action",
+         [](tag_IGInfo* ig) { return IGRenderButtonMove(ig, 3); },
          2,
          2,
-         0,
+         {{IG_EVENT_BUTTON_ACTIVATED, 2}}},
+        {"select and activate by id",
+         [](tag_IGInfo* ig) { return IGButtonSelectAndActivate(ig, 3, 0); },
          kIgNoButton,
-         IG_STATUS_FAILURE,
-         {"IGButtonSelectAndActivate(): Invalid Button Type"}},
-        {"by id, selected one activated", 2, 0, 1, kIgNoButton, IG_STATUS_OK, {}},
-        {"by id, no such id",
-         99,
-         0,
-         0,
+         3,
+         {{IG_EVENT_SELECT_BUTTON, 3}, {IG_EVENT_BUTTON_ACTIVATED, 3}}},
+        {"select and activate by value",
+         [](tag_IGInfo* ig) { return IGButtonSelectAndActivate(ig, 2, 1); },
          kIgNoButton,
-         IG_STATUS_FAILURE,
-         {"IGButtonSelectAndActivate(): Button doesn't exist"}},
-        {"by id, beyond the ids",
-         kIgButtonIdLimit,
-         0,
-         0,
-         kIgNoButton,
-         IG_STATUS_FAILURE,
-         {"IGButtonSelectAndActivate(): Button doesn't exist"}},
-        {"by value 10000",
-         10000,
-         1,
-         0,
-         kIgNoButton,
-         IG_STATUS_FAILURE,
-         {"IGButtonSelectAndActivate(): Button Value out of rang",
-          "IGButtonSelectAndActivate(): Button doesn't exist"}},
-        {"by value, hidden", 2, 1, 0, 2, IG_STATUS_OK, {}},
+         2,
+         {{IG_EVENT_SELECT_BUTTON, 2}, {IG_EVENT_BUTTON_ACTIVATED, 2}}},
     };
-    for (const RefusedSelect& c : cases) {
+    for (const ActivatingCase& c : cases) {
         SCOPED_TRACE(c.name);
         IgScene scene;
         ASSERT_NE(scene.ig, nullptr);
         ShowAll(scene);
-        if (c.activatedFirst) scene.put(1, kIgButtonActivated);
-        if (c.hide != kIgNoButton) scene.put(c.hide, kIgButtonHidden);
-        LogCapture log;
-        EXPECT_EQ(IGButtonSelectAndActivate(scene.ig, c.value, c.type), c.status);
-        for (const std::string& line : c.lines) EXPECT_TRUE(log.contains(line)) << log.text();
-        EXPECT_EQ(scene.selected(), 1);
-        EXPECT_TRUE(scene.events.taken().empty());
+        if (c.autoAction != kIgNoButton) scene.button(c.autoAction)->autoAction = 1;
+        EXPECT_EQ(c.call(scene.ig), IG_STATUS_OK);
+        EXPECT_EQ(scene.selected(), c.activated);
+        EXPECT_EQ(scene.button(c.activated)->state, kIgButtonActivated);
+        EXPECT_EQ(scene.button(c.activated)->currentObjectId,
+                  scene.button(c.activated)->activatedStartObjectId);
+        EXPECT_NE(scene.button(1)->state, kIgButtonSelected);
+        EXPECT_EQ(SeenBy(scene.events), c.events);
+        for (const IgEvent& e : scene.events.taken())
+            if (e.code == IG_EVENT_BUTTON_ACTIVATED) {
+                ASSERT_NE(e.activation, nullptr);
+                EXPECT_EQ(e.activation->button, scene.button(c.activated));
+                EXPECT_EQ(e.activation->page, scene.ig->activePage);
+                EXPECT_EQ(e.activation->composition, scene.ig->current[0]);
+            }
+        scene.events.freeActivations();
     }
+}
+
+TEST(IgSelect, SelectAndActivateByIdTakesAHiddenButton) {
+    IgScene scene;
+    ASSERT_NE(scene.ig, nullptr);
+    scene.install(scene.load(0), 0);
+    scene.put(1, kIgButtonSelected);
+    ASSERT_EQ(scene.button(2)->state, kIgButtonHidden);
+    EXPECT_EQ(IGButtonSelectAndActivate(scene.ig, 2, 0), IG_STATUS_OK);
+    EXPECT_EQ(scene.selected(), 2);
+    EXPECT_EQ(scene.button(2)->state, kIgButtonActivated);
+    // Button 1 is drawn normal, then hidden with the rest of the group.
+    EXPECT_EQ(scene.button(1)->state, kIgButtonHidden);
+    EXPECT_EQ(SeenBy(scene.events), (Seen{{IG_EVENT_SELECT_BUTTON, 2}, {IG_EVENT_BUTTON_ACTIVATED, 2}}));
+    scene.events.freeActivations();
 }
 
 struct SelectEventCase {

@@ -32,6 +32,7 @@ struct SelectionCase {
     u16 selected;  // kNone: nothing selected afterwards
     Seen events;
     bool allHidden = false;
+    u32 state = kIgButtonSelected;  // of the selected button
 };
 
 TEST(IgSelection, ChoosesTheButtonToSelect) {

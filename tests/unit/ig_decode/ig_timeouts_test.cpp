@@ -216,6 +216,116 @@ TEST_F(IgTimeouts, SelectionTimeoutWithNothingToChooseFrom) {
     }
 }
 
+// The navigator's side of an activation: the record it got with code 6,
+// handed back as it would be once the commands ran.
+void HandBack(tag_IGInfo* ig, const std::vector<IgEvent>& events) {
+    for (const IgEvent& e : events) {
+        if (e.code == IG_EVENT_BUTTON_ACTIVATED) {
+            EXPECT_EQ(IGRenderButtonActivateComplete(ig, e.activation), IG_STATUS_OK);
+        }
+    }
+}
+
+// The selection time-out activates what the page names: its default
+// activated button, or the selected one (0xFFFE); the button's own sound
+// follows, so the record comes with code 6 alone.
+TEST_F(IgTimeouts, SelectionTimeoutActivatesTheDefaultButton) {
+    struct Case {
+        const char* name;
+        u16 defaultActivated;
+        u16 activated;
+    };
+    for (const Case& c :
+         {Case{"default activated button", 52, 52}, Case{"the selected button", kIgSelectedButton, 51}}) {
+        SCOPED_TRACE(c.name);
+        scene.install(scene.load(kArmedSet));
+        scene.events.clear();
+        Arm(ig);
+        ig->compositionTimeout = 0;
+        ig->selectionTimedOut = 0;
+        ig->activePage->defaultActivatedButtonId = c.defaultActivated;
+        Select(51);
+
+        ASSERT_EQ(IGUpdateTimeStamp(ig, ig->selectionTimeout), IG_STATUS_OK);
+        const std::vector<IgEvent> events = scene.events.taken();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].code, IG_EVENT_BUTTON_ACTIVATED);
+        EXPECT_EQ(events[0].button, c.activated);
+        ASSERT_NE(events[0].activation, nullptr);
+        EXPECT_EQ(events[0].activation->page, ig->activePage);
+        _tag_Button* b = scene.button(c.activated);
+        EXPECT_EQ(ig->selectedButton, b);
+        EXPECT_EQ(b->state, kIgButtonActivated);
+        EXPECT_EQ(b->currentObjectId, b->activatedStartObjectId);
+        if (c.activated != 51) {
+            EXPECT_EQ(scene.button(51)->state, kIgButtonNormal);
+        }
+        HandBack(ig, events);
+    }
+}
+
+TEST_F(IgTimeouts, BothDueAtOneStampActivateThenRemove) {
+    Arm(ig);
+    Select(51);
+    ASSERT_EQ(IGUpdateTimeStamp(ig, ig->compositionTimeout), IG_STATUS_OK);
+    const std::vector<IgEvent> events = scene.events.taken();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].code, IG_EVENT_BUTTON_ACTIVATED);
+    EXPECT_EQ(events[0].button, 52);
+    EXPECT_FALSE(events[0].commands.empty()) << "the navigator has the button's commands to run";
+    EXPECT_EQ(events[1].code, IG_EVENT_ICS_INVALID);
+    EXPECT_EQ(ig->current[0], nullptr);
+    EXPECT_EQ(ig->selectionTimeout, 0u);
+    EXPECT_EQ(ig->compositionTimeout, 0u);
+    // The navigator hands the record back after the menu went: it is freed.
+    HandBack(ig, events);
+}
+
+TEST_F(IgTimeouts, AfterTheSelectionTimeoutTheChoiceIsClosed) {
+    Arm(ig);
+    ig->compositionTimeout = 0;
+    ig->activePage->defaultActivatedButtonId = kIgNoButton;
+    Select(51);
+    ASSERT_EQ(IGUpdateTimeStamp(ig, ig->selectionTimeout), IG_STATUS_OK);
+    Select(51);
+    LogCapture log;
+    EXPECT_EQ(IGRenderButtonMove(ig, 1), IG_STATUS_FAILURE);
+    EXPECT_TRUE(log.contains("Selection Timeout Fired"));
+    EXPECT_EQ(IGRenderButtonSelect(ig, 50, 1), IG_STATUS_NOTHING);
+    EXPECT_EQ(ig->selectedButton, scene.button(51));
+    EXPECT_TRUE(scene.events.codes().empty());
+}
+
+// The user time-out is paused while a button's commands run: on a page other
+// than the first it fires only after the activation completed, with the
+// time that was left.
+TEST_F(IgTimeouts, UserTimeoutWaitsForTheActivation) {
+    scene.install(scene.load(0), 1);
+    ig->current[0]->userTimeoutDuration = 2 * 90000;
+    scene.events.clear();
+    Select(10);
+    IGTakeLock(ig->icsLock);
+    IGStartUserTimeout(ig);
+    OS_SemGive(ig->icsLock);
+    OS_TaskDelayMsec(500);
+
+    ASSERT_EQ(IGRenderButtonActivate(ig), IG_STATUS_OK);
+    EXPECT_EQ(ig->savedUserTimeout, kUserTimeoutMsec - 500);
+    OS_TaskDelayMsec(5000);
+    EXPECT_EQ(scene.events.codes(), std::vector<u32>{IG_EVENT_BUTTON_ACTIVATED})
+        << "no time-out during the activation";
+
+    HandBack(ig, scene.events.taken());
+    EXPECT_EQ(UserTimerMsec(ig), kUserTimeoutMsec - 500);
+    scene.events.clear();
+    OS_TaskDelayMsec(kUserTimeoutMsec);
+    const std::vector<u32> codes = scene.events.codes();
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.back(), IG_EVENT_USER_TIMEOUT);
+    EXPECT_EQ(ig->activePage, &ig->current[0]->pages[0]) << "back to the first page";
+    EXPECT_EQ(scene.button(10), nullptr);
+}
+
 TEST_F(IgTimeouts, UserTimeoutOnTheFirstPageDoesNothing) {
     IGTakeLock(ig->icsLock);
     IGStartUserTimeout(ig);

@@ -9,63 +9,18 @@
 
 #include <vector>
 
-#include "decoder/bdvd_graphics.h"
-#include "decoder/standin_graphics.h"
+#include "graphics_layer_rig.h"
 #include "log_capture.h"
 #include "os/os.h"
-#include "os_leak_check.h"
 #include "pg_decode/pg_info.h"
-#include "util/env.h"
 
-class PgRig {
+class PgRig : public GraphicsLayerRig {
 public:
-    PgRig() : leaksBefore_(standin::graphics::LeaksFound()) {
-        dfb = bdvd_dfb_ext_open(256);
-        extLayer = dfb ? bdvd_dfb_ext_layer_open(bdvd_dfb_ext_layer_pg) : nullptr;
-        if (extLayer && dfb->GetDisplayLayer(dfb, standin::graphics::kPgLayerId, &layer) != DFB_OK)
-            layer = nullptr;
-        if (layer) layer->SetCooperativeLevel(layer, DLSCL_ADMINISTRATIVE);
-        EXPECT_NE(layer, nullptr) << "the PG layer did not open";
-    }
-    ~PgRig() {
-        if (layer) layer->Release(layer);
-        if (extLayer) bdvd_dfb_ext_layer_close(extLayer);
-        if (dfb) bdvd_dfb_ext_close();
-        const standin::graphics::Leaks now = standin::graphics::LeaksFound();
-        EXPECT_EQ(now.surfaces, leaksBefore_.surfaces) << "surfaces left";
-        EXPECT_EQ(now.managers, leaksBefore_.managers) << "surface managers left";
-        EXPECT_EQ(now.rleChannels, leaksBefore_.rleChannels) << "run-length channels left";
-        osLeaks_.expectNothingLeft();
-    }
-    PgRig(const PgRig&) = delete;
-    PgRig& operator=(const PgRig&) = delete;
+    PgRig() : GraphicsLayerRig(bdvd_dfb_ext_layer_pg, standin::graphics::kPgLayerId) {}
 
     u32 create(tag_PGInfo** out, u8 twoPlane = 0, u32 directFlip = 0) {
         return PGCreate(out, 1920, 1080, dfb, layer, directFlip, extLayer, twoPlane);
     }
-
-    IDirectFB* dfb = nullptr;
-    bdvd_dfb_ext_layer* extLayer = nullptr;
-    IDirectFBDisplayLayer* layer = nullptr;
-
-private:
-    OsLeakCheck osLeaks_;
-    standin::graphics::Leaks leaksBefore_;
-};
-
-// Sets environment switches for one test and takes them away after it.
-class EnvSwitches {
-public:
-    void set(const char* name, const char* value) {
-        ASSERT_EQ(EnvSet(name, value), 0);
-        names_.push_back(name);
-    }
-    ~EnvSwitches() {
-        for (const char* n : names_) (void)EnvUnset(n);
-    }
-
-private:
-    std::vector<const char*> names_;
 };
 
 // The parse task of a view ended, so that the test takes the units off the
