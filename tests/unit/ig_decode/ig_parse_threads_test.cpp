@@ -108,6 +108,10 @@ public:
     explicit ParseRig(bool twoPlanes = false) {
         ig = rig.make(twoPlanes);
         if (!ig) return;
+        // A parse task that has not reached its queue yet would end on the
+        // control word below (the render task takes a while to end).
+        for (tag_IGPARSE* parser : ig->parsers)
+            while (parser && !parser->idle) OS_TaskDelay(OS_GetTickRate() / 1000);
         const u32 control = ig->taskControl;
         ig->taskControl = IG_TASKS_END;
         IGSendEmptyMessageToStream(ig->renderQueue);

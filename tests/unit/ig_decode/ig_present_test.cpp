@@ -4,10 +4,14 @@
 // compositions; and the three questions stream control asks.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <utility>
 
+#include "decoder/standin_graphics.h"
 #include "ig_scene.h"
 #include "log_capture.h"
+#include "png_file.h"
 
 namespace {
 
@@ -370,6 +374,58 @@ TEST_F(Present, SelectionFollowsTheNavigatorsAnswerToTheActivatePageEvent) {
         IGICSReset(scene.ig);
         OS_SemGive(scene.ig->icsLock);
     }
+}
+
+// The plane as the navigator sees it after the flip, read back from a PNG of
+// the layer's first view.
+TEST_F(Present, PlaneShowsTheSelectedAndNormalFacesAndNothingElse) {
+    ASSERT_NE(scene.ig, nullptr);
+    tag_InteractiveCompositionSegment* ics = scene.load(0);
+    std::swap(ics->pages[0], ics->pages[1]);  // page 1: two groups shown
+    ics->pages[0].defaultSelectedButtonId = kIgNoButton;
+    ics->pages[0].groups[1].defaultValidButtonId = 14;
+    scene.events.answer = 14;
+    ASSERT_EQ(present(ics), IG_STATUS_OK);
+    ASSERT_EQ(scene.selected(), 14);
+    OS_TaskDelay(OS_GetTickRate() / 10);  // the flip timer
+
+    const std::string path = ::testing::TempDir() + "ig_present_plane.png";
+    ASSERT_TRUE(standin::graphics::WriteLayerPng(bdvd_dfb_ext_layer_ig, 1, path));
+    const pngfile::Rgba plane = pngfile::Read(path);
+    std::remove(path.c_str());
+    ASSERT_EQ(plane.width, 1920u);
+    ASSERT_EQ(plane.height, 1080u);
+    const auto at = [&](int x, int y) { return plane.pixels[static_cast<std::size_t>(y) * plane.width + x]; };
+    const auto colour = [&](u32 index) {
+        const u8* e = scene.ig->palettes[ics->pages[0].paletteId].entries[index];  // A, R, G, B
+        return u32{e[1]} << 24 | u32{e[2]} << 16 | u32{e[3]} << 8 | e[0];
+    };
+    ASSERT_NE(colour(1), colour(2));
+    ASSERT_NE(colour(1) & 0xFF, 0u);
+    ASSERT_NE(colour(2) & 0xFF, 0u);
+    // Faces of 200x60: a border of entry 4 around the state's fill (1
+    // normal, 2 selected).
+    struct Face {
+        u16 button;
+        u32 fill;
+    };
+    for (const Face& f : {Face{14, 2}, Face{10, 1}}) {
+        SCOPED_TRACE(f.button);
+        const _tag_Button* b = scene.button(f.button);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(at(b->x + 100, b->y + 30), colour(f.fill));
+        EXPECT_EQ(at(b->x, b->y), colour(4));
+        EXPECT_EQ(at(b->x + 199, b->y + 59), colour(4));
+        // Just outside the face.
+        EXPECT_EQ(at(b->x + 200, b->y + 30) & 0xFF, 0u);
+    }
+    // Hidden buttons (11, 12, 13, 15) and everything else: transparent.
+    for (u16 id : {u16{11}, u16{12}, u16{13}, u16{15}}) {
+        const _tag_Button* b = scene.button(id);
+        EXPECT_EQ(at(b->x + 100, b->y + 30) & 0xFF, 0u) << id;
+    }
+    EXPECT_EQ(at(10, 10) & 0xFF, 0u);
+    EXPECT_EQ(colour(255) & 0xFF, 0u);
 }
 
 }  // namespace
