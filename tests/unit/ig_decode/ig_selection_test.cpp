@@ -168,6 +168,21 @@ TEST(IgSelection, ChoosesTheButtonToSelect) {
     }
 }
 
+TEST(IgSelection, DrawsTheSelectedButton) {
+    IgScene scene;
+    ASSERT_NE(scene.ig, nullptr);
+    scene.install(scene.load(0), 0);
+    _tag_Button* one = scene.button(1);
+    constexpr u8 kSelectedFill = 2;  // the writer's palette entry of selected faces
+    scene.object(one->selectedStartObjectId, 240, 80, kSelectedFill);
+    IGTakeLock(scene.ig->icsLock);
+    IGTakeLock(scene.ig->blitLock);
+    EXPECT_EQ(IGDoButtonSelection(scene.ig, scene.ig->activePage, kNone), IG_STATUS_OK);
+    OS_SemGive(scene.ig->blitLock);
+    OS_SemGive(scene.ig->icsLock);
+    EXPECT_EQ(Lut8At(scene.ig->planes[0]->surface, one->x + 120, one->y + 40), kSelectedFill);
+}
+
 TEST(IgSelection, NullPageIsLoggedAndKeepsTheSelection) {
     IgScene scene;
     ASSERT_NE(scene.ig, nullptr);
