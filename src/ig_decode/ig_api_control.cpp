@@ -15,6 +15,7 @@ void ResetParser(tag_IGPARSE* parser) {
     parser->input.segmentStart = 1;
     parser->readOffset = 0;
     parser->waitTime = 0;
+    parser->epochStarted = 0;
     (void)OS_SemTakeTrack(parser->parseWait, OS_NO_WAIT, __FILE__, __LINE__);
 }
 

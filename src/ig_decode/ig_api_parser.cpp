@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "ig_decode/ig_info.h"
+#include "ig_decode/ig_render.h"
 #include "os/os.h"
 #include "util/log.h"
 
@@ -135,8 +135,10 @@ u32 IGFreeParseBuffer(tag_IGInfo* info, bool dependent) {
     StreamTearDown(parser->queue, parser->queueBlock);
     if (parser->parseWait) OS_SemDelete(parser->parseWait);
     if (parser->parseLock) OS_SemDelete(parser->parseLock);
-    // Objects live until the decoder goes: their surfaces go with it.
+    // Objects live until the decoder goes: their surfaces go with it, and
+    // so does a composition whose display set never ended.
     IGFreeObjects(info, view);
+    IGFreeICS(parser->building);
     ReleaseRing(info, parser);
     parser->~tag_IGPARSE();
     OS_MemFree(parser);

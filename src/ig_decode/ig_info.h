@@ -17,6 +17,7 @@
 #include "ig_decode/ig_model.h"
 #include "message/messenger.h"
 #include "os/os.h"
+#include "pg_decode/pes_header.h"
 #include "pg_decode/pes_start_code.h"
 #include "pg_decode/pg_palette.h"
 #include "util/types.h"
@@ -101,23 +102,14 @@ struct IGRenderMessage {
     u8 again;
 };
 
-constexpr u32 kIgFixedHeaderBytes = 5;
-constexpr u32 kIgLongestHeaderBytes = kIgFixedHeaderBytes + 255;
 constexpr u32 kIgLookAheadBytes = 15;
 
 // What is known of the PES packet being read; cleared as one block at each
 // start code.
 struct IGPesState {
-    u32 pts;
-    u32 dts;
-    u8 ptsDtsFlags;
-    u8 dataAligned;
-    u32 pesPacketLength;
-    u32 headerDataLength;
+    PesHeaderAssembly header;
     u8 headerDone;
-    u32 headerBytesNeeded;
-    u32 headerBytesRead;
-    u8 header[kIgLongestHeaderBytes];
+    PesHeaderFields fields;
     u32 payloadLeft;
     u8 payloadStarted;  // the first data of the packet has been looked at
 };
@@ -196,6 +188,10 @@ struct tag_IGInfo {
     u32 timerUserSelection;
     u32 flipTimer;
     u32 timerAnimateActivated;
+    // The two views' end segments meet here in a stereoscopic run (under the
+    // ICS mutex): set by the first to arrive, with its composition's PTS.
+    u8 icsArrived;
+    u32 icsArrivalPts;
     std::atomic<u32> compositionTimeout;  // 0: none
     std::atomic<u32> selectionTimeout;    // 0: none
     std::atomic<u32> renderWaitTime;      // 0: none
@@ -259,6 +255,10 @@ u32 IGOnUserSelectionTimeout(void* info);
 // (IGOnAnimateActivatedTimer) hands it there.
 u32 IGAnimateAndProcessCommands(void* info);
 u32 IGOnAnimateActivatedTimer(void* info);
+
+// The parse task's end of a display set (ig_parse_handover.cpp): the view's
+// composition under construction handed to the render task.
+void IGHandOverDisplaySet(tag_IGInfo* info, tag_IGPARSE* parser);
 
 // Queues (ig_parse_flush.cpp).
 u32 IGFlush(tag_IGInfo* info);

@@ -10,17 +10,25 @@ namespace {
 // The views parsed in this run: the dependent one only when stereoscopic.
 u32 ParsedViews(const tag_IGInfo* info) { return info->stereoscopic && info->parsers[1] ? 2 : 1; }
 
-void ResetPalettes(tag_IGInfo* info) {
+}  // namespace
+
+void IGResetAllPalettes(tag_IGInfo* info) {
     for (tag_Palette& palette : info->palettes) {
         palette.version = 0;
         std::memset(palette.entries, 0xFF, sizeof palette.entries);
     }
 }
 
-}  // namespace
-
 void IGFlushRenderQ(tag_IGInfo* info) {
-    while (u8* message = info->renderQueue->ReceiveMsg(OS_NO_WAIT)) info->renderQueue->ReleaseMsg(message);
+    IGTakeLock(info->icsLock);
+    while (u8* raw = info->renderQueue->ReceiveMsg(OS_NO_WAIT)) {
+        const auto* message = reinterpret_cast<const IGRenderMessage*>(raw);
+        // A reset posts what is current again: that stays with its owner.
+        for (tag_InteractiveCompositionSegment* ics : {message->base, message->dependent})
+            if (ics != info->current[0] && ics != info->current[1]) IGFreeICS(ics);
+        info->renderQueue->ReleaseMsg(raw);
+    }
+    OS_SemGive(info->icsLock);
 }
 
 void IGFlushParseQ(tag_IGPARSE* parser) {
@@ -28,6 +36,8 @@ void IGFlushParseQ(tag_IGPARSE* parser) {
 }
 
 u32 IGFlush(tag_IGInfo* info) {
+    // The render task may wait for a time stamp with the parse tasks idle.
+    if (info->renderWaitTime != 0) OS_SemGive(info->renderWait);
     IGFlushRenderQ(info);
     for (u32 view = 0; view < ParsedViews(info); ++view) {
         tag_IGPARSE* parser = info->parsers[view];
@@ -39,6 +49,7 @@ u32 IGFlush(tag_IGInfo* info) {
             OS_TaskDelay(OS_GetTickRate() / 50);
         }
     }
+    info->icsArrived = 0;
     info->compositionTimeout = 0;
     info->selectionTimeout = 0;
     IGTakeLock(info->icsLock);
@@ -57,7 +68,7 @@ u32 IGFlush(tag_IGInfo* info) {
     OS_TimerSet(info->flipTimer, 1);
     OS_TaskYield();
     for (u32 view = 0; view < ParsedViews(info); ++view) IGFreeObjects(info, view);
-    ResetPalettes(info);
+    IGResetAllPalettes(info);
     info->activationCount = 0;
     OS_SemGive(info->icsLock);
     return IG_STATUS_OK;

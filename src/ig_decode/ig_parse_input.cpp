@@ -26,8 +26,7 @@ constexpr u32 kCompositionLookAhead = 12;
 constexpr u32 kObjectRoomExtra = 10;
 constexpr u32 kCompositionRoomExtra = 15;
 
-u32 Be16(const u8* p) { return static_cast<u32>(p[0]) << 8 | p[1]; }
-u32 Be24(const u8* p) { return static_cast<u32>(p[0]) << 16 | Be16(p + 1); }
+u32 Be24(const u8* p) { return static_cast<u32>(p[0]) << 16 | static_cast<u32>(p[1]) << 8 | p[2]; }
 
 struct Cursor {
     const u8* data;
@@ -118,28 +117,21 @@ private:
         if (!PesScanForStartCode(in_.carry, c_.data, c_.left)) return Step::NeedMore;
         if (stopped()) return finish(IG_STATUS_FAILURE);
         in_.pes = IGPesState{};
-        in_.pes.headerBytesNeeded = kIgFixedHeaderBytes;
+        in_.pes.header.needed = kPesFixedHeaderBytes;
         in_.inPes = 1;
         return Step::Continue;
     }
 
     Step assembleHeader() {
-        IGPesState& pes = in_.pes;
-        if (pes.headerBytesNeeded == 0) {
-            AppLog("IGAssemblePesHeader(): Exited Assemble PES header incorrectly");
-            AppLog("IGAddData(): IG error adddata");
-            return error();
-        }
-        if (c_.left == 0) return Step::NeedMore;
-        const u32 n = std::min(pes.headerBytesNeeded, c_.left);
-        std::memcpy(pes.header + pes.headerBytesRead, c_.data, n);
-        c_.advance(n);
-        pes.headerBytesRead += n;
-        pes.headerBytesNeeded -= n;
-        if (pes.headerBytesNeeded) return Step::NeedMore;
-        if (pes.headerBytesRead == kIgFixedHeaderBytes) {
-            pes.headerBytesNeeded = pes.header[4];
-            return Step::Continue;
+        switch (PesAssembleHeader(in_.pes.header, c_.data, c_.left)) {
+            case PesHeaderStep::NeedMore:
+                return Step::NeedMore;
+            case PesHeaderStep::Broken:
+                AppLog("IGAssemblePesHeader(): Exited Assemble PES header incorrectly");
+                AppLog("IGAddData(): IG error adddata");
+                return error();
+            case PesHeaderStep::Complete:
+                break;
         }
         return readHeader();
     }
@@ -147,22 +139,14 @@ private:
     Step readHeader() {
         IGPesState& pes = in_.pes;
         pes.headerDone = 1;
-        pes.pesPacketLength = Be16(pes.header);
-        pes.dataAligned = pes.header[2] & kDataAligned;
-        pes.ptsDtsFlags = pes.header[3] >> 6;
-        pes.headerDataLength = pes.header[4];
-        if (!pes.dataAligned) {
+        const bool fits = PesReadHeader(pes.header, &pes.fields);
+        if (!(pes.fields.flags & kDataAligned)) {
             AppLog("IGReadPESHeader(): IG Segment not aligned");
             AppLog("IGAddData(): Error in pes header");
             return error();
         }
-        // The header buffer holds the longest header, so both reads stay inside it.
-        if (pes.ptsDtsFlags == 2 || pes.ptsDtsFlags == 3)
-            pes.pts = PesTimeStamp(pes.header + kIgFixedHeaderBytes);
-        if (pes.ptsDtsFlags == 3) pes.dts = PesTimeStamp(pes.header + kIgFixedHeaderBytes + 5);
-        if (pes.headerDataLength + 3 > pes.pesPacketLength)
-            return refuse("PES header longer than its packet");
-        pes.payloadLeft = pes.pesPacketLength - pes.headerDataLength - 3;
+        if (!fits) return refuse("PES header longer than its packet");
+        pes.payloadLeft = pes.fields.payloadLeft;
         return Step::Continue;
     }
 
@@ -178,8 +162,8 @@ private:
                 AppLog("IGAddData(): Illegal segment type on rest of MultiPES packet");
                 return error();
             }
-        } else if (pes.pesPacketLength != kUnboundedPacket) {
-            return room(pes.pesPacketLength);
+        } else if (pes.fields.packetLength != kUnboundedPacket) {
+            return room(pes.fields.packetLength);
         } else {
             in_.lookAheadNeeded = kIgLookAheadBytes;
         }
@@ -246,9 +230,9 @@ private:
     void recordStart() {
         in_.segmentStart = in_.writeOffset;
         in_.startRecorded = 1;
-        in_.unitPts = in_.pes.pts;
-        in_.unitDts = in_.pes.dts;
-        in_.unitPtsDtsFlags = in_.pes.ptsDtsFlags;
+        in_.unitPts = in_.pes.fields.pts;
+        in_.unitDts = in_.pes.fields.dts;
+        in_.unitPtsDtsFlags = in_.pes.fields.ptsDtsFlags;
     }
 
     Step writeLookAhead(u32 skip) {

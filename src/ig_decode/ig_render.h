@@ -49,6 +49,9 @@ void IGSetButtonState(_tag_Button* button, u32 state);
 // Loaders, on the parse task (ig_parse_ics.cpp, ig_parse_object.cpp).
 u32 IGLoadICS(tag_IGInfo* info, const u8* body, u32 length, u32 pts, u8 ptsDtsFlags, bool dependent);
 u32 IGLoadObject(tag_IGInfo* info, const u8* body, u32 length, bool dependent);
+// Every palette back to version 0 with every colour byte 0xFF (epoch start,
+// flush; ig_parse_flush.cpp).
+void IGResetAllPalettes(tag_IGInfo* info);
 
 // Drawing, under the Blit lock (ig_graphics_*.cpp).
 u32 IGGraphicsSetPalette(tag_IGInfo* info, tag_Palette* palette);

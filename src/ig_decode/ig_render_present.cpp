@@ -192,8 +192,11 @@ u32 RenderICS(tag_IGInfo* info, IGRenderMessage* message) {
         }
     }
     tag_InteractiveCompositionSegment* ics = info->current[0];
+    // The drawing reads the plane size under the Blit lock.
+    IGTakeLock(info->blitLock);
     info->width = ics->videoWidth;
     info->height = ics->videoHeight;
+    OS_SemGive(info->blitLock);
     SetLevel(info, ics);
 
     if (!fresh) {

@@ -9,12 +9,15 @@
 
 namespace {
 
-// Until the current time reaches `time`; IGUpdateTimeStamp and
-// IGSynchronize(1) give Renderwait.
+// Until the current time reaches `time`, the run is synchronised or the
+// decoder stops: IGUpdateTimeStamp, IGSynchronize(1) and the flush of a stop
+// give Renderwait. The wait time is published before the conditions are
+// read, so a give cannot fall between the reading and the wait; a give left
+// over from earlier only makes them be read again.
 void WaitForTime(tag_IGInfo* info, u32 time) {
-    if (info->currentTime >= time || info->synchronize != 0) return;
     info->renderWaitTime = time;
-    IGTakeLock(info->renderWait);
+    while (info->currentTime < time && info->synchronize == 0 && info->state == IG_STATE_RUNNING)
+        IGTakeLock(info->renderWait);
     info->renderWaitTime = 0;
 }
 

@@ -14,6 +14,7 @@
 #include "cStream.h"
 #include "decoder/bdvd_graphics.h"
 #include "os/os.h"
+#include "pg_decode/pes_header.h"
 #include "pg_decode/pes_start_code.h"
 #include "pg_decode/pg_composition_object.h"
 #include "pg_decode/pg_decode.h"
@@ -105,23 +106,15 @@ struct PGParseMessage {
     u8 assembled;  // 1: one object joined from its fragments
 };
 
-constexpr u32 kPgFixedHeaderBytes = 5;
-constexpr u32 kPgLongestHeaderBytes = kPgFixedHeaderBytes + 255;
 constexpr u32 kPgObjectHeaderBytes = 14;
 constexpr u32 kPgFragmentHeaderBytes = 7;
 
 // What is known of the PES packet being read; cleared as one block at each
 // start code.
 struct PGPesState {
-    u32 pts;
-    u32 dts;
-    u8 ptsDtsFlags;
-    u32 pesPacketLength;
-    u32 headerDataLength;
+    PesHeaderAssembly header;
     u8 headerAssembled;
-    u32 headerBytesToRead;
-    u32 headerBytesRead;
-    u8 header[kPgLongestHeaderBytes];
+    PesHeaderFields fields;
     u32 payloadLeft;
     PesStartCodeCarry carry;
     u32 segmentHeaderToCollect;

@@ -86,30 +86,21 @@ private:
         if (!PesScanForStartCode(in_.pes.carry, c_.data, c_.left)) return Step::NeedMore;
         in_.pes = PGPesState{};
         in_.inPes = 1;
-        in_.pes.headerBytesToRead = kPgFixedHeaderBytes;
+        in_.pes.header.needed = kPesFixedHeaderBytes;
         return Step::Continue;
     }
 
     Step assembleHeader() {
-        PGPesState& pes = in_.pes;
-        if (pes.headerBytesToRead == 0) {
-            AppLog("\nExited Assemble PES header incorrectly");
-            AppLog("pg error adddata");
-            Reset(info_, in_);
-            return finish(PG_STATUS_FAILURE);
-        }
-        if (c_.left == 0) return Step::NeedMore;
-        const u32 n = std::min(pes.headerBytesToRead, c_.left);
-        std::memcpy(pes.header + pes.headerBytesRead, c_.data, n);
-        c_.advance(n);
-        pes.headerBytesRead += n;
-        pes.headerBytesToRead -= n;
-        if (pes.headerBytesToRead) return Step::NeedMore;
-        if (pes.headerBytesRead == kPgFixedHeaderBytes) {
-            // The fixed bytes are in: now the header data, which a length of 0
-            // leaves nothing to expect.
-            pes.headerBytesToRead = pes.header[4];
-            return Step::Continue;
+        switch (PesAssembleHeader(in_.pes.header, c_.data, c_.left)) {
+            case PesHeaderStep::NeedMore:
+                return Step::NeedMore;
+            case PesHeaderStep::Broken:
+                AppLog("\nExited Assemble PES header incorrectly");
+                AppLog("pg error adddata");
+                Reset(info_, in_);
+                return finish(PG_STATUS_FAILURE);
+            case PesHeaderStep::Complete:
+                break;
         }
         return headerComplete();
     }
@@ -117,22 +108,14 @@ private:
     Step headerComplete() {
         PGPesState& pes = in_.pes;
         pes.headerAssembled = 1;
-        pes.pesPacketLength = PGBe16(pes.header);
-        pes.headerDataLength = pes.header[4];
-        pes.ptsDtsFlags = pes.header[3] >> 6;
-        // The header buffer holds the longest header, so both reads stay inside it.
-        if (pes.ptsDtsFlags == 2 || pes.ptsDtsFlags == 3)
-            pes.pts = PesTimeStamp(pes.header + kPgFixedHeaderBytes);
-        if (pes.ptsDtsFlags == 3) pes.dts = PesTimeStamp(pes.header + kPgFixedHeaderBytes + 5);
-        if (pes.headerDataLength + 3 > pes.pesPacketLength)
-            return refuse("PES header longer than its packet");
-        pes.payloadLeft = pes.pesPacketLength - pes.headerDataLength - 3;
+        if (!PesReadHeader(pes.header, &pes.fields)) return refuse("PES header longer than its packet");
+        pes.payloadLeft = pes.fields.payloadLeft;
         if (in_.objectContinuation) {
             pes.segmentHeaderToCollect = kPgFragmentHeaderBytes;
-        } else if (pes.pesPacketLength == kFullPacketLength) {
+        } else if (pes.fields.packetLength == kFullPacketLength) {
             pes.segmentHeaderToCollect = kPgObjectHeaderBytes;
         } else {
-            switch (PGWaitForBufferSpace(info_, pes.pesPacketLength, view_)) {
+            switch (PGWaitForBufferSpace(info_, pes.fields.packetLength, view_)) {
                 case PGRoom::Stopped:
                     return finish(PG_STATUS_FAILURE);
                 case PGRoom::TooLarge:
@@ -140,7 +123,7 @@ private:
                 case PGRoom::Ready:
                     break;
             }
-            in_.unitLimit = in_.writeOffset + pes.pesPacketLength;
+            in_.unitLimit = in_.writeOffset + pes.fields.packetLength;
         }
         if (pes.segmentHeaderToCollect > pes.payloadLeft)
             return refuse("object fragment shorter than its header");
@@ -214,8 +197,8 @@ private:
         if (object && !(in_.sequenceFlags & kLastFragment)) return;  // the unit stays open
         // A packet without payload leaves no unit to post.
         if (in_.unitStartRecorded)
-            (void)PGAddToParseQ(info_, in_.unitStart, in_.writeOffset - in_.unitStart, pes.dts, pes.pts,
-                                pes.ptsDtsFlags, object ? 1 : 0, view_);
+            (void)PGAddToParseQ(info_, in_.unitStart, in_.writeOffset - in_.unitStart, pes.fields.dts,
+                                pes.fields.pts, pes.fields.ptsDtsFlags, object ? 1 : 0, view_);
         in_.objectContinuation = 0;
         in_.unitStartRecorded = 0;
         in_.unitLimit = 0;

@@ -1,29 +1,58 @@
-// Interactive-graphics segments read into the composition model: the input
-// is walked as segments (type, 16-bit length, body), and each body goes to
-// the reader of its type. An object's code is decoded into a bitmap of its
-// size (up to 1 MiB of pixels). What a reader hands back must lie inside its
-// segment and inside the model's tables, and a freed composition leaves no
-// allocation behind.
+// Interactive-graphics input: byte 0 gives the size of the chunks the rest
+// is handed to IGAddData in (1 to 256 bytes). The decoder is synchronised,
+// so that nothing waits for a time stamp: every unit is parsed, its palettes,
+// objects and compositions loaded. The fuzzer stands in for the render task:
+// it takes each display set handed over, checks that its model lies inside
+// the model's tables, and frees it; the stop then flushes what is left.
+#include <directfb.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
-#include "ig_decode/ig_decode.h"
-#include "ig_decode/ig_model.h"
+#include "decoder/bdvd_graphics.h"
+#include "decoder/standin_graphics.h"
+#include "directfb_leaks.h"
+#include "ig_decode/ig_render.h"
 #include "os/os.h"
 #include "quiet_log.h"
 
 namespace {
 
-constexpr u32 kSegmentHeader = 3;
-constexpr u64 kLargestBitmap = 1u << 20;
+constexpr u32 kHeader = 1;
 
 void Check(bool ok) {
     if (!ok) __builtin_trap();
 }
 
-bool Inside(std::span<const u8> part, const u8* body, u32 length) {
-    return part.empty() || (part.data() >= body && part.data() + part.size() <= body + length);
+struct World {
+    IDirectFB* dfb = nullptr;
+    IDirectFBDisplayLayer* layer = nullptr;
+    tag_IGInfo* ig = nullptr;
+
+    World() {
+        OS_SetClock(OS_CLOCK_REAL);
+        OS_ThreadAttach("fuzz");
+        dfb = bdvd_dfb_ext_open(256);
+        bdvd_dfb_ext_layer* extLayer = dfb ? bdvd_dfb_ext_layer_open(bdvd_dfb_ext_layer_ig) : nullptr;
+        Check(extLayer && dfb->GetDisplayLayer(dfb, standin::graphics::kIgLayerId, &layer) == DFB_OK);
+        layer->SetCooperativeLevel(layer, DLSCL_ADMINISTRATIVE);
+        Check(IGCreate(&ig, 1920, 1080, dfb, layer, false) == IG_STATUS_OK);
+        // The render task ends: the fuzzer takes the display sets instead.
+        ig->taskControl = IG_TASKS_END;
+        IGSendEmptyMessageToStream(ig->renderQueue);
+        OS_TaskJoin(ig->renderTask);
+        OS_TaskDelete(ig->renderTask);
+        ig->renderTask = 0;
+        // A task that ended before it looked at its queue left the wake-up there.
+        while (u8* raw = ig->renderQueue->ReceiveMsg(OS_NO_WAIT)) ig->renderQueue->ReleaseMsg(raw);
+        ig->taskControl = IG_TASKS_CREATED;
+    }
+};
+
+World& TheWorld() {
+    static World world;
+    return world;
 }
 
 void CheckSequence(const IGEffectSequence& s) {
@@ -35,61 +64,56 @@ void CheckSequence(const IGEffectSequence& s) {
     }
 }
 
-void Composition(const u8* body, u32 length) {
-    OS_ACCOUNTING before{};
-    OS_GetAccounting(&before);
-    tag_InteractiveCompositionSegment ics{};
-    if (IGReadICSIdentity(body, length, &ics) == IG_STATUS_OK &&
-        IGReadICSPages(body, length, &ics) == IG_STATUS_OK) {
-        for (u32 p = 0; p < ics.pageCount; ++p) {
-            const IGPage& page = ics.pages[p];
-            CheckSequence(page.inEffects);
-            CheckSequence(page.outEffects);
-            for (u32 g = 0; g < page.groupCount; ++g)
-                for (u32 b = 0; b < page.groups[g].buttonCount; ++b)
-                    Check(page.groups[g].buttons[b].commandCount <= kIgNavigationCommands);
-        }
-    } else {
-        Check(!ics.pages && ics.pageCount == 0);
+void CheckComposition(const tag_InteractiveCompositionSegment* ics) {
+    Check(ics != nullptr);
+    Check((ics->pages != nullptr) == (ics->pageCount > 0));
+    for (u32 p = 0; p < ics->pageCount; ++p) {
+        const IGPage& page = ics->pages[p];
+        CheckSequence(page.inEffects);
+        CheckSequence(page.outEffects);
+        for (u32 g = 0; g < page.groupCount; ++g)
+            for (u32 b = 0; b < page.groups[g].buttonCount; ++b)
+                Check(page.groups[g].buttons[b].commandCount <= kIgNavigationCommands);
     }
-    IGFreeICSPages(&ics);
-    OS_ACCOUNTING after{};
-    OS_GetAccounting(&after);
-    Check(after.allocations == before.allocations);
 }
 
-void Object(const u8* body, u32 length) {
-    IGObjectSegment s{};
-    if (IGReadObjectSegment(body, length, &s) != IG_STATUS_OK) return;
-    Check(s.objectId < kIgObjectSlots && Inside(s.code, body, length) && s.code.size() == s.dataLength - 4);
-    const u64 pixels = u64{s.width} * s.height;
-    if (pixels == 0 || pixels > kLargestBitmap) return;
-    std::vector<u8> bitmap(pixels);
-    (void)IGRLEDecode(s.code.data(), static_cast<u32>(s.code.size()), bitmap.data(), static_cast<u32>(pixels),
-                      s.width, s.width, s.height);
+// Every display set handed over so far, checked and freed.
+void TakeDisplaySets(tag_IGInfo* ig) {
+    while (u8* raw = ig->renderQueue->ReceiveMsg(OS_NO_WAIT)) {
+        const auto* message = reinterpret_cast<const IGRenderMessage*>(raw);
+        CheckComposition(message->base);
+        Check(message->dependent == nullptr);
+        IGFreeICS(message->base);
+        ig->latest[0] = nullptr;
+        ig->renderQueue->ReleaseMsg(raw);
+    }
 }
 
-void Palette(const u8* body, u32 length) {
-    IGPaletteSegment s{};
-    if (IGReadPaletteSegment(body, length, &s) != IG_STATUS_OK) return;
-    Check(Inside(s.entries, body, length) && s.entries.size() == u64{s.entryCount} * 5);
+// The parse task has taken every unit and waits on its queue again; the
+// render queue is emptied meanwhile, so that it never waits for room there.
+void WaitForTheParser(tag_IGInfo* ig) {
+    tag_IGPARSE* parser = ig->parsers[0];
+    do {
+        TakeDisplaySets(ig);
+        OS_TaskDelayMsec(1);
+    } while (parser->queue->NumFull() > 0 || !parser->idle);
+    TakeDisplaySets(ig);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::SilenceLog();
-    std::size_t at = 0;
-    while (size - at >= kSegmentHeader) {
-        const u8 type = data[at];
-        const u32 length = static_cast<u32>(data[at + 1]) << 8 | data[at + 2];
-        if (length > size - at - kSegmentHeader) break;
-        // A copy of its own, so that a read past the body is caught.
-        const std::vector<u8> body(data + at + kSegmentHeader, data + at + kSegmentHeader + length);
-        if (type == 0x18) Composition(body.data(), length);
-        if (type == 0x15) Object(body.data(), length);
-        if (type == 0x14) Palette(body.data(), length);
-        at += kSegmentHeader + length;
+    if (size < kHeader) return 0;
+    World& w = TheWorld();
+    const u32 piece = static_cast<u32>(data[0]) + 1;
+    Check(IGRun(w.ig, false) == IG_STATUS_OK);
+    Check(IGSynchronize(w.ig, 1) == IG_STATUS_OK);
+    for (size_t at = kHeader; at < size; at += piece) {
+        const u32 n = static_cast<u32>(std::min<size_t>(piece, size - at));
+        (void)IGAddData(w.ig, data + at, n, false);
     }
+    WaitForTheParser(w.ig);
+    Check(IGStop(w.ig) == IG_STATUS_OK);
     return 0;
 }

@@ -112,13 +112,20 @@ for stream in "$fixtures"/bdmv/subtitles/*.m2ts; do
   { bytes "$code" 254; cat "$stream"; } | seed textst_fuzz "$name-whole"
 done
 
-# Interactive graphics: a small display set written here (a composition of
-# one page with an in-effect and one button of one command, an object, a
-# palette), whole and with the composition alone.
+# Interactive graphics: the piece size, then PES data: the writer's menus
+# whole and in small pieces, and a small display set written here in one
+# packet (a composition of one page with an in-effect and one button of one
+# command, an object, a palette, the end), whole and with the composition
+# alone.
 ig_segment() {  # ig_segment TYPE: standard input becomes the body
   local body="$work/ig-body"
   cat > "$body"
   bytes "$1"; be16 "$(size "$body")"; cat "$body"
+}
+ig_pes() {  # standard input becomes the payload of one aligned packet with a PTS
+  local payload="$work/ig-payload"
+  cat > "$payload"
+  bytes 0 0 1 0xBD; be16 $(($(size "$payload") + 8)); bytes 0x85 0x80 5 0x21 0 1 0 1; cat "$payload"
 }
 ig_composition() {
   be16 1920; be16 1080; bytes 0x60 0 0 0x80 0xC0 0 0 0 0  # identity, epoch start
@@ -135,9 +142,16 @@ ig_composition() {
 ig_composition | ig_segment 0x18 > "$work/ig-ics"
 { be16 1; bytes 0 0xC0 0 0 16; be16 4; be16 2; bytes 0 0xC4 1 0 0 0 0xC4 2 0 0 0 0; } | ig_segment 0x15 > "$work/ig-ods"
 bytes 0 0 1 16 128 128 255 | ig_segment 0x14 > "$work/ig-pds"
-cat "$work/ig-pds" "$work/ig-ods" "$work/ig-ics" | seed ig_fuzz display-set
-seed ig_fuzz composition < "$work/ig-ics"
-rm "$work/ig-body" "$work/ig-ics" "$work/ig-ods" "$work/ig-pds"
+bytes 0x80 0 0 > "$work/ig-end"
+{ bytes 255; cat "$work/ig-ics" "$work/ig-pds" "$work/ig-ods" "$work/ig-end" | ig_pes; } | seed ig_fuzz display-set
+{ bytes 255; ig_pes < "$work/ig-ics"; } | seed ig_fuzz composition
+rm "$work/ig-body" "$work/ig-payload" "$work/ig-ics" "$work/ig-ods" "$work/ig-pds" "$work/ig-end"
+for pes in "$fixtures"/bdmv/ig/*.pes; do
+  [[ -f $pes ]] || continue
+  name=$(basename "$pes" .pes)
+  { bytes 255; head -c 65000 "$pes"; } | seed ig_fuzz "$name"
+  { bytes 6; head -c 65000 "$pes"; } | seed ig_fuzz "$name-pieces"
+done
 
 # Presentation graphics: piece size and show mode, then the writer's PES
 # series whole and in small pieces (the first 60,000 bytes of a series too

@@ -4,6 +4,8 @@
 // compositions; and the three questions stream control asks.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "ig_scene.h"
 #include "log_capture.h"
 
@@ -239,6 +241,10 @@ TEST_F(Present, CompositionWithoutPagesShowsNoPage) {
     LogCapture log;
     ASSERT_EQ(present(ics), IG_STATUS_OK);
     EXPECT_TRUE(log.contains("RenderICS(): There are no pages in this ICS"));
+    const std::vector<IgEvent> events = scene.events.taken();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].code, IG_EVENT_SELECT_BUTTON);
+    EXPECT_EQ(events[0].button, kIgNoButton);
     EXPECT_EQ(scene.ig->current[0], ics);
     EXPECT_EQ(scene.ig->activePage, nullptr);
     EXPECT_EQ(scene.ig->selectedButton, nullptr);
@@ -331,6 +337,39 @@ TEST_F(Present, ResetPairNoLongerCurrentIsNotRead) {
     EXPECT_EQ(scene.ig->current[0], shown);
     EXPECT_TRUE(scene.events.codes().empty());
     IGFreeICS(gone);
+}
+
+TEST_F(Present, SelectionFollowsTheNavigatorsAnswerToTheActivatePageEvent) {
+    ASSERT_NE(scene.ig, nullptr);
+    struct Case {
+        const char* what;
+        u32 answer;
+        u16 selected;
+    };
+    // Page 1 of the menu shown first, with no default selected button and a
+    // second group whose default valid button is 14.
+    for (const Case& c : {Case{"the navigator's button", 14, 14}, Case{"no answer", kIgNoButton, 10}}) {
+        SCOPED_TRACE(c.what);
+        tag_InteractiveCompositionSegment* ics = scene.load(0);
+        std::swap(ics->pages[0], ics->pages[1]);
+        ics->pages[0].defaultSelectedButtonId = kIgNoButton;
+        ics->pages[0].groups[1].defaultValidButtonId = 14;
+        scene.events.clear();
+        scene.events.answer = c.answer;
+        ASSERT_EQ(present(ics), IG_STATUS_OK);
+        const std::vector<IgEvent> events = scene.events.taken();
+        ASSERT_GE(events.size(), 2u);
+        EXPECT_EQ(events[0].code, IG_EVENT_ACTIVATE_PAGE);
+        EXPECT_EQ(events[0].page, 1);
+        EXPECT_EQ(events[1].code, IG_EVENT_SELECT_BUTTON);
+        EXPECT_EQ(events[1].button, c.selected);
+        ASSERT_NE(scene.ig->selectedButton, nullptr);
+        EXPECT_EQ(scene.ig->selectedButton->buttonId, c.selected);
+        EXPECT_EQ(scene.ig->selectedButton->state, kIgButtonSelected);
+        IGTakeLock(scene.ig->icsLock);
+        IGICSReset(scene.ig);
+        OS_SemGive(scene.ig->icsLock);
+    }
 }
 
 }  // namespace

@@ -73,6 +73,7 @@ TEST(IgRenderTask, ResetPresentsThePreloadedCompositionAgain) {
     ics->model = kIgStreamModelPreloaded;
     Post(scene.ig, ics, 0);
     ASSERT_TRUE(Within(5000, [&] { return Presented(scene); }));
+    Settle();  // the rest of that presentation's events
     scene.events.clear();
     ASSERT_EQ(IGReset(scene.ig), IG_STATUS_OK);
     ASSERT_TRUE(Within(5000, [&] { return Presented(scene); }));
@@ -95,6 +96,19 @@ TEST(IgRenderTask, PairArrivingWhileStoppedIsFreed) {
     EXPECT_TRUE(scene.events.codes().empty());
     EXPECT_EQ(scene.ig->current[0], nullptr);
     // The rig's leak check at the end finds the composition freed.
+}
+
+TEST(IgRenderTask, StopEndsTheWaitForATimeStamp) {
+    IgScene scene;
+    ASSERT_NE(scene.ig, nullptr);
+    Post(scene.ig, scene.load(0), 1000);
+    ASSERT_TRUE(Within(5000, [&] { return scene.ig->renderWaitTime == 1000u; }));
+    // The parse task is idle: only the render task waits.
+    ASSERT_EQ(IGStop(scene.ig), IG_STATUS_OK);
+    EXPECT_TRUE(Within(5000, [&] { return scene.ig->renderWaitTime == 0u; }));
+    Settle();
+    EXPECT_TRUE(scene.events.codes().empty());
+    // Deleting the decoder (the rig) joins the render task; the pair is freed.
 }
 
 }  // namespace

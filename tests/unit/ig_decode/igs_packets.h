@@ -71,7 +71,8 @@ inline std::vector<uint8_t> JoinComposition(const std::vector<Packet>& packets) 
             EXPECT_TRUE(std::equal(p.body.begin(), p.body.begin() + 8, body.begin()))
                 << "a continuation repeats the fields before the sequence flags";
         }
-        body.insert(body.end(), p.body.begin() + (first ? 0 : 12), p.body.end());
+        // A continuation repeats the descriptors and sequence flags, not the length.
+        body.insert(body.end(), p.body.begin() + (first ? 0 : 9), p.body.end());
     }
     return body;
 }
