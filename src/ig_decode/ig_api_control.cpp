@@ -1,6 +1,6 @@
 // Run and stop, time stamps, synchronisation, showing the plane and the
 // colour space.
-#include "ig_decode/ig_info.h"
+#include "ig_decode/ig_render.h"
 #include "os/os.h"
 #include "util/log.h"
 
@@ -104,6 +104,9 @@ u32 IGUpdateTimeStamp(tag_IGInfo* info, u32 time) {
     if (info->state != IG_STATE_RUNNING) return IG_STATUS_NOT_RUNNING;
     if (time == 0xFFFFFFFF) return IG_STATUS_FAILURE;
     info->currentTime = time;
+    const u32 due = (Reached(time, info->selectionTimeout) ? 1u : 0u) |
+                    (Reached(time, info->compositionTimeout) ? 2u : 0u);
+    if (due != 0) (void)IGOnCompSelTimeout(info, due);
     if (Reached(time, info->renderWaitTime)) OS_SemGive(info->renderWait);
     for (u32 view = 0; view < (info->stereoscopic ? 2u : 1u); ++view) {
         tag_IGPARSE* parser = info->parsers[view];

@@ -10,7 +10,6 @@ u32 IGButtonLeft(tag_IGInfo*) { return NotBuiltYet("IGButtonLeft", IG_STATUS_FAI
 u32 IGButtonRight(tag_IGInfo*) { return NotBuiltYet("IGButtonRight", IG_STATUS_FAILURE); }
 u32 IGButtonActivate(tag_IGInfo*) { return NotBuiltYet("IGButtonActivate", IG_STATUS_FAILURE); }
 u32 IGResetUserTimeout(tag_IGInfo*) { return NotBuiltYet("IGResetUserTimeout", IG_STATUS_FAILURE); }
-u32 IGReset(tag_IGInfo*) { return NotBuiltYet("IGReset", IG_STATUS_FAILURE); }
 u32 IGButtonDisable(tag_IGInfo*, u32) { return NotBuiltYet("IGButtonDisable", IG_STATUS_FAILURE); }
 u32 IGButtonEnable(tag_IGInfo*, u32) { return NotBuiltYet("IGButtonEnable", IG_STATUS_FAILURE); }
 u32 IGButtonSelect(tag_IGInfo*, u32, u32) { return NotBuiltYet("IGButtonSelect", IG_STATUS_FAILURE); }
@@ -20,10 +19,5 @@ u32 IGButtonActivateComplete(tag_IGInfo*, IGActivation*) {
 }
 u32 IGAnimateActivatedButton(tag_IGInfo*, IGActivation*) {
     return NotBuiltYet("IGAnimateActivatedButton", IG_STATUS_FAILURE);
-}
-u32 IGIsButtonSelected(tag_IGInfo*) { return NotBuiltYet("IGIsButtonSelected", 0); }
-u32 IGIsPopupOn(tag_IGInfo*) { return NotBuiltYet("IGIsPopupOn", 0); }
-u32 IGGetStreamAndUIModel(tag_IGInfo*, u8*) {
-    return NotBuiltYet("IGGetStreamAndUIModel", IG_STATUS_FAILURE);
 }
 }  // extern "C"

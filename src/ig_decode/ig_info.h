@@ -97,6 +97,9 @@ struct IGRenderMessage {
     tag_InteractiveCompositionSegment* base;
     tag_InteractiveCompositionSegment* dependent;
     u32 renderTime;
+    // IGReset's: the pair was current when it was posted and is not owned
+    // by the message; presented only if it still is current.
+    u8 again;
 };
 
 constexpr u32 kIgLookAheadBytes = 15;

@@ -55,7 +55,8 @@ void IGSetButtonState(_tag_Button* button, u32 state) {
 IGActivation* IGNewActivation(tag_IGInfo* info, _tag_Button* button) {
     void* memory = OS_MemAlloc(sizeof(IGActivation));
     if (!memory) return nullptr;
-    return new (memory) IGActivation{info->current[0], button, info->activePage};
+    return new (memory)
+        IGActivation{info->current[0], button, info->activePage, button ? button->buttonId : kIgNoButton};
 }
 
 void IGFreeActivation(IGActivation* activation) { OS_MemFree(activation); }

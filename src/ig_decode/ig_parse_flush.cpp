@@ -23,9 +23,11 @@ void IGFlushRenderQ(tag_IGInfo* info) {
     IGTakeLock(info->icsLock);
     while (u8* raw = info->renderQueue->ReceiveMsg(OS_NO_WAIT)) {
         const auto* message = reinterpret_cast<const IGRenderMessage*>(raw);
-        // A reset posts what is current again: that stays with its owner.
-        for (tag_InteractiveCompositionSegment* ics : {message->base, message->dependent})
-            if (ics != info->current[0] && ics != info->current[1]) IGFreeICS(ics);
+        // A reset's pair is not the message's; what is current stays with
+        // its owner.
+        if (!message->again)
+            for (tag_InteractiveCompositionSegment* ics : {message->base, message->dependent})
+                if (ics != info->current[0] && ics != info->current[1]) IGFreeICS(ics);
         info->renderQueue->ReleaseMsg(raw);
     }
     OS_SemGive(info->icsLock);
@@ -36,6 +38,8 @@ void IGFlushParseQ(tag_IGPARSE* parser) {
 }
 
 u32 IGFlush(tag_IGInfo* info) {
+    // The render task may wait for a time stamp with the parse tasks idle.
+    if (info->renderWaitTime != 0) OS_SemGive(info->renderWait);
     IGFlushRenderQ(info);
     for (u32 view = 0; view < ParsedViews(info); ++view) {
         tag_IGPARSE* parser = info->parsers[view];
@@ -61,6 +65,7 @@ u32 IGFlush(tag_IGInfo* info) {
     }
     info->activePage = nullptr;
     info->selectedButton = nullptr;
+    info->pendingEnable = nullptr;
     (void)IGGraphicsClearBuffer(info, nullptr, 0);
     OS_TimerSet(info->flipTimer, 1);
     OS_TaskYield();

@@ -28,6 +28,9 @@ struct IGActivation {
     tag_InteractiveCompositionSegment* composition;
     _tag_Button* button;
     IGPage* page;
+    // A page update may replace the button records while the navigator
+    // holds this: the completion finds the button again by its id.
+    u16 buttonId;
 };
 
 // An activation of `button` on what is shown now; null (logged by the

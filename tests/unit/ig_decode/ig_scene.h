@@ -163,6 +163,19 @@ public:
     // The button `id` of the active page.
     _tag_Button* button(u16 id) { return IGFindButton(ig->activePage, id); }
 
+    // Button `id` of the active page put in `state` (with that state's start
+    // object; hidden: none); selected and activated make it the selected
+    // button.
+    void put(u16 id, u32 state) {
+        _tag_Button* b = button(id);
+        ASSERT_NE(b, nullptr) << "no button " << id;
+        IGSetButtonState(b, state);
+        if (state == kIgButtonHidden) b->currentObjectId = kIgNoObject;
+        if (state == kIgButtonSelected || state == kIgButtonActivated) ig->selectedButton = b;
+    }
+    // The selected button's id, kIgNoButton when none is selected.
+    u16 selected() const { return ig->selectedButton ? ig->selectedButton->buttonId : kIgNoButton; }
+
     IgRig rig;
     tag_IGInfo* ig = nullptr;
     IgEvents events;

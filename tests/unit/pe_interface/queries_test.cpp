@@ -2,10 +2,12 @@
 // records, the primary decoder's status reads and the IG questions.
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "decoder/standin_decode.h"
 #include "ig_decode/ig_decode.h"
+#include "ig_decode/ig_info.h"
 #include "log_capture.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
 #include "stream_ctrl_fixture.h"
@@ -170,20 +172,49 @@ TEST_F(Answers, StatusReadsCopyTheirFields) {
     bdvd_uninit();
 }
 
+// A decoder record that, if asked, answers otherwise than stream control
+// does without one: running, a pop-up menu on screen with a button selected.
+class AnsweringIgDecoder {
+public:
+    AnsweringIgDecoder() : info_(new tag_IGInfo{}) {
+        info_->icsLock = OS_SemBCreate(0, 1);
+        info_->state = IG_STATE_RUNNING;
+        info_->popupOn = 1;
+        ics_.model = kIgPopupModel;
+        info_->current[0] = &ics_;
+        info_->activePage = &page_;
+        info_->selectedButton = &button_;
+    }
+    ~AnsweringIgDecoder() { (void)OS_SemDelete(info_->icsLock); }
+    tag_IGInfo* get() { return info_.get(); }
+
+private:
+    std::unique_ptr<tag_IGInfo> info_;
+    tag_InteractiveCompositionSegment ics_{};
+    IGPage page_{};
+    _tag_Button button_{};
+};
+
 TEST_F(Answers, IgQuestionsOnlyForBdRom) {
-    auto* ig = reinterpret_cast<tag_IGInfo*>(0x1000);  // never reached below
-    h_->hIGDecoder = ig;
+    AnsweringIgDecoder ig;
+    h_->hIGDecoder = ig.get();
     for (i32 type :
          {PE_ISTREAMCTRL_STREAM_TYPE_DVD, PE_ISTREAMCTRL_STREAM_TYPE_BDAV, PE_ISTREAMCTRL_STREAM_TYPE_NONE}) {
         h_->StreamType = type;
-        LogCapture cap;
         EXPECT_EQ(PEiStreamCtrlIsPopupOn(pe()), 0u);
         EXPECT_EQ(PEiStreamCtrlIsButtonSelected(pe()), 0u);
         u32 model = 9;
         EXPECT_EQ(PEiStreamCtrlGetIGUserInterfaceModel(pe(), &model), PE_FAILURE);
         EXPECT_EQ(model, 9u);
-        EXPECT_FALSE(cap.contains("IG")) << "the IG decoder was asked: " << cap.text();
     }
+    // The same decoder asked on a BD-ROM title gives its own answers.
+    h_->StreamType = PE_ISTREAMCTRL_STREAM_TYPE_BDROM;
+    EXPECT_EQ(PEiStreamCtrlIsPopupOn(pe()), 1u);
+    EXPECT_EQ(PEiStreamCtrlIsButtonSelected(pe()), 1u);
+    u32 popupModel = 9;
+    EXPECT_EQ(PEiStreamCtrlGetIGUserInterfaceModel(pe(), &popupModel), PE_SUCCESS);
+    EXPECT_EQ(popupModel, 1u);
+    h_->StreamType = PE_ISTREAMCTRL_STREAM_TYPE_NONE;
     EXPECT_EQ(PEiStreamCtrlIsPopupOn(nullptr), 0u);
     EXPECT_EQ(PEiStreamCtrlIsButtonSelected(nullptr), 0u);
 
