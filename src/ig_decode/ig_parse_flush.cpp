@@ -23,9 +23,11 @@ void IGFlushRenderQ(tag_IGInfo* info) {
     IGTakeLock(info->icsLock);
     while (u8* raw = info->renderQueue->ReceiveMsg(OS_NO_WAIT)) {
         const auto* message = reinterpret_cast<const IGRenderMessage*>(raw);
-        // A reset posts what is current again: that stays with its owner.
-        for (tag_InteractiveCompositionSegment* ics : {message->base, message->dependent})
-            if (ics != info->current[0] && ics != info->current[1]) IGFreeICS(ics);
+        // A reset's pair is not the message's; what is current stays with
+        // its owner.
+        if (!message->again)
+            for (tag_InteractiveCompositionSegment* ics : {message->base, message->dependent})
+                if (ics != info->current[0] && ics != info->current[1]) IGFreeICS(ics);
         info->renderQueue->ReleaseMsg(raw);
     }
     OS_SemGive(info->icsLock);

@@ -84,7 +84,6 @@ void TakeDisplaySets(tag_IGInfo* ig) {
         CheckComposition(message->base);
         Check(message->dependent == nullptr);
         IGFreeICS(message->base);
-        ig->latest[0] = nullptr;
         ig->renderQueue->ReleaseMsg(raw);
     }
 }

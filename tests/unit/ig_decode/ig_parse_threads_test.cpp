@@ -14,6 +14,7 @@
 #include "ig_decode/ig_render.h"
 #include "ig_pes.h"
 #include "ig_rig.h"
+#include "ig_scene.h"
 #include "igs_description.h"
 #include "igs_packets.h"
 #include "log_capture.h"
@@ -304,6 +305,38 @@ TEST(IgParseTask, StopReleasesAWaitForTheDtsAndTheOtherView) {
         EXPECT_TRUE(parse.ig->parsers[0]->idle);
         EXPECT_FALSE(parse.take(10));
     }
+}
+
+// The whole road: the writer's menu handed in as PES data is parsed at its
+// DTS and presented by the render task at its PTS, with events 2 and 3.
+TEST(IgParseTask, AMenuHandedInIsPresentedAtItsTime) {
+    const igs_description::Stream described = igs_description::Read(Path("menu", ".txt"));
+    const igs_description::Set& first = described.sets.at(0);
+    IgRig rig;
+    IgEvents events;
+    tag_IGInfo* ig = rig.make();
+    ASSERT_NE(ig, nullptr);
+    ASSERT_EQ(IGAttachEvent(ig, &events, &IgEvents::Callback), IG_STATUS_OK);
+    ASSERT_EQ(IGRun(ig, false), IG_STATUS_OK);
+    const Bytes pes = ReadFile(Path("menu", ".pes"));
+    ASSERT_EQ(IGAddData(ig, pes.data(), static_cast<u32>(pes.size()), false), IG_STATUS_OK);
+    OS_TaskDelayMsec(50);
+    EXPECT_TRUE(events.codes().empty()) << "presented before its time";
+    ASSERT_EQ(IGUpdateTimeStamp(ig, first.pts / 2), IG_STATUS_OK);
+    std::vector<IgEvent> seen;
+    for (int i = 0; i < 1000 && seen.size() < 2; ++i) {
+        OS_TaskDelayMsec(5);
+        seen.clear();
+        for (const IgEvent& e : events.taken())
+            if (e.code == IG_EVENT_ACTIVATE_PAGE || e.code == IG_EVENT_SELECT_BUTTON) seen.push_back(e);
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].code, IG_EVENT_ACTIVATE_PAGE);
+    EXPECT_EQ(seen[0].page, first.composition.pages.at(0).id);
+    EXPECT_EQ(seen[1].code, IG_EVENT_SELECT_BUTTON);
+    EXPECT_EQ(seen[1].button, first.composition.pages.at(0).defaultSelected);
+    ASSERT_EQ(IGStop(ig), IG_STATUS_OK);
+    ASSERT_EQ(IGDetachEvent(ig), IG_STATUS_OK);
 }
 
 }  // namespace
