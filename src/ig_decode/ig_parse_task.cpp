@@ -26,7 +26,7 @@ void WaitForDts(tag_IGInfo* info, tag_IGPARSE* parser, u32 dts) {
     parser->waitTime = 0;
 }
 
-bool Loaded(u8 type) {
+bool KnownType(u8 type) {
     return type == kIgSegmentPalette || type == kIgSegmentObject || type == kIgSegmentComposition ||
            type == kIgSegmentEnd;
 }
@@ -54,7 +54,7 @@ void DecodeData(tag_IGInfo* info, tag_IGPARSE* parser, const IGParseMessage& mes
             AppLog("IGDecodeData(): segment 0x%x of %u bytes runs past its data, skipped\n", type, length);
             return;
         }
-        if (!Loaded(type)) {
+        if (!KnownType(type)) {
             AppLog("IGDecodeData(): unsupported type of segment, 0x%x\n", type);
             AppLog("IGDecodeData(): errout");
             return;

@@ -39,6 +39,9 @@ struct World {
         layer->SetCooperativeLevel(layer, DLSCL_ADMINISTRATIVE);
         Check(IGCreate(&ig, 1920, 1080, dfb, layer, false) == IG_STATUS_OK);
         // The render task ends: the fuzzer takes the display sets instead.
+        // The parse task must be waiting on its queue first, or it would end
+        // too.
+        while (!ig->parsers[0]->idle) OS_TaskDelayMsec(1);
         ig->taskControl = IG_TASKS_END;
         IGSendEmptyMessageToStream(ig->renderQueue);
         OS_TaskJoin(ig->renderTask);

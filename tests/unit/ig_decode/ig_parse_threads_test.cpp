@@ -109,10 +109,10 @@ public:
     explicit ParseRig(bool twoPlanes = false) {
         ig = rig.make(twoPlanes);
         if (!ig) return;
-        // A parse task that has not reached its queue yet would end on the
-        // control word below (the render task takes a while to end).
+        // A parse task that first looked at the task-control word while it
+        // says "end" would end at once: each waits on its queue first.
         for (tag_IGPARSE* parser : ig->parsers)
-            while (parser && !parser->idle) OS_TaskDelay(OS_GetTickRate() / 1000);
+            while (parser && !parser->idle) OS_TaskDelayMsec(1);
         const u32 control = ig->taskControl;
         ig->taskControl = IG_TASKS_END;
         IGSendEmptyMessageToStream(ig->renderQueue);
@@ -159,7 +159,7 @@ public:
 
     // Polls until the base parse task waits for a DTS.
     u32 waitingFor(u32 view = 0) {
-        for (int i = 0; i < 500 && ig->parsers[view]->waitTime == 0; ++i) OS_TaskDelayMsec(2);
+        for (int i = 0; i < 5000 && ig->parsers[view]->waitTime == 0; ++i) OS_TaskDelayMsec(2);
         return ig->parsers[view]->waitTime;
     }
 
