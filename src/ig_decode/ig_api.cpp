@@ -266,10 +266,7 @@ u32 IGCreate(tag_IGInfo** out, u32 width, u32 height, struct _IDirectFB* dfb,
 }
 
 u32 IGDelete(tag_IGInfo* info) {
-    if (!info) {
-        AppLog("IGDelete: Invalid handle\n");
-        return IG_STATUS_INVALID_HANDLE;
-    }
+    if (IGInvalidHandle(info, "IGDelete")) return IG_STATUS_INVALID_HANDLE;
     if (info->state != IG_STATE_CREATED && info->state != IG_STATE_STOPPED) {
         AppLog("IGDelete(): IG_STATUS_NOT_STOPPED");
         return IG_STATUS_NOT_STOPPED;

@@ -40,18 +40,12 @@ void PrintProfile(const tag_IGInfo* info) {
         add.whole, add.rest, 0u, 0u, 0u, rate.whole, rate.rest);
 }
 
-bool Invalid(const tag_IGInfo* info, const char* name) {
-    if (info) return false;
-    AppLog("%s: Invalid handle\n", name);
-    return true;
-}
-
 }  // namespace
 
 extern "C" {
 
 u32 IGRun(tag_IGInfo* info, bool stereoscopic) {
-    if (Invalid(info, "IGRun")) return IG_STATUS_INVALID_HANDLE;
+    if (IGInvalidHandle(info, "IGRun")) return IG_STATUS_INVALID_HANDLE;
     if (stereoscopic && !info->parsers[1]) {
         AppLog("IGRun():  Not configured for SS mode");
         return IG_STATUS_FAILURE;
@@ -78,7 +72,7 @@ u32 IGRun(tag_IGInfo* info, bool stereoscopic) {
 }
 
 u32 IGStop(tag_IGInfo* info) {
-    if (Invalid(info, "IGStop")) return IG_STATUS_INVALID_HANDLE;
+    if (IGInvalidHandle(info, "IGStop")) return IG_STATUS_INVALID_HANDLE;
     if (info->state == IG_STATE_RUNNING) {
         info->state = IG_STATE_STOPPED;
         info->taskControl = IG_TASKS_STOPPED;
@@ -100,7 +94,7 @@ u32 IGStop(tag_IGInfo* info) {
 }
 
 u32 IGUpdateTimeStamp(tag_IGInfo* info, u32 time) {
-    if (Invalid(info, "IGUpdateTimeStamp")) return IG_STATUS_INVALID_HANDLE;
+    if (IGInvalidHandle(info, "IGUpdateTimeStamp")) return IG_STATUS_INVALID_HANDLE;
     if (info->state != IG_STATE_RUNNING) return IG_STATUS_NOT_RUNNING;
     if (time == 0xFFFFFFFF) return IG_STATUS_FAILURE;
     info->currentTime = time;
@@ -119,7 +113,7 @@ u32 IGUpdateTimeStamp(tag_IGInfo* info, u32 time) {
 }
 
 u32 IGSynchronize(tag_IGInfo* info, u32 value) {
-    if (Invalid(info, "IGSynchronize")) return IG_STATUS_INVALID_HANDLE;
+    if (IGInvalidHandle(info, "IGSynchronize")) return IG_STATUS_INVALID_HANDLE;
     if (value >= 2) return IG_STATUS_FAILURE;
     info->synchronize = value;
     if (value == 1) {
@@ -131,7 +125,7 @@ u32 IGSynchronize(tag_IGInfo* info, u32 value) {
 }
 
 u32 IGShowHide(tag_IGInfo* info, u32 value) {
-    if (Invalid(info, "IGShowHide")) return IG_STATUS_INVALID_HANDLE;
+    if (IGInvalidHandle(info, "IGShowHide")) return IG_STATUS_INVALID_HANDLE;
     if (value > 1) {
         AppLog("IGShowHide(): Invalid value to function");
         return IG_STATUS_OK;
@@ -144,7 +138,7 @@ u32 IGShowHide(tag_IGInfo* info, u32 value) {
 }
 
 u32 IGSetColorSpace(tag_IGInfo* info, u32 value) {
-    if (Invalid(info, "IGSetColorSpace")) return IG_STATUS_INVALID_HANDLE;
+    if (IGInvalidHandle(info, "IGSetColorSpace")) return IG_STATUS_INVALID_HANDLE;
     info->colorSpace = value ? 1 : 0;
     return IG_STATUS_OK;
 }

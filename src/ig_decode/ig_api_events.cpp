@@ -5,23 +5,23 @@
 #include "ig_decode/ig_render.h"
 #include "util/log.h"
 
+bool IGInvalidHandle(const tag_IGInfo* info, const char* name) {
+    if (info) return false;
+    AppLog("%s: Invalid handle\n", name);
+    return true;
+}
+
 extern "C" {
 
 u32 IGAttachEvent(tag_IGInfo* info, void* context, IG_EVENT_CALLBACK callback) {
-    if (!info) {
-        AppLog("IGAttachEvent: Invalid handle\n");
-        return IG_STATUS_INVALID_HANDLE;
-    }
+    if (IGInvalidHandle(info, "IGAttachEvent")) return IG_STATUS_INVALID_HANDLE;
     info->callbackContext = context;
     info->callback = callback;
     return IG_STATUS_OK;
 }
 
 u32 IGDetachEvent(tag_IGInfo* info) {
-    if (!info) {
-        AppLog("IGDetachEvent: Invalid handle\n");
-        return IG_STATUS_INVALID_HANDLE;
-    }
+    if (IGInvalidHandle(info, "IGDetachEvent")) return IG_STATUS_INVALID_HANDLE;
     info->callback = nullptr;
     info->callbackContext = nullptr;
     return IG_STATUS_OK;

@@ -6,10 +6,7 @@
 #include "util/log.h"
 
 extern "C" u32 IGReset(tag_IGInfo* info) {
-    if (!info) {
-        AppLog("IGReset: Invalid handle\n");
-        return IG_STATUS_INVALID_HANDLE;
-    }
+    if (IGInvalidHandle(info, "IGReset")) return IG_STATUS_INVALID_HANDLE;
     if (info->state != IG_STATE_RUNNING) {
         AppLog("IGReset(): IG must be running to reset");
         return IG_STATUS_NOT_RUNNING;

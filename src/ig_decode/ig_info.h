@@ -230,6 +230,9 @@ inline u32 IGViewCount(const tag_IGInfo* info) { return info->parsers[1] ? 2 : 1
 // Views drawn in this run: the dependent one only when stereoscopic.
 inline u32 IGDrawnViews(const tag_IGInfo* info) { return info->stereoscopic && info->planes[1] ? 2 : 1; }
 
+// False for a real handle; a null one is logged as "<name>: Invalid handle".
+bool IGInvalidHandle(const tag_IGInfo* info, const char* name);
+
 // The decoder's locks are taken without a time-out.
 inline void IGTakeLock(u32 semaphore) { OS_SemTakeTrack(semaphore, OS_WAIT_FOREVER, __FILE__, __LINE__); }
 

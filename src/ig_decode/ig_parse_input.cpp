@@ -281,10 +281,7 @@ private:
 }  // namespace
 
 extern "C" u32 IGAddData(tag_IGInfo* info, const u8* data, u32 length, bool dependent) {
-    if (!info) {
-        AppLog("IGAddData: Invalid handle\n");
-        return IG_STATUS_INVALID_HANDLE;
-    }
+    if (IGInvalidHandle(info, "IGAddData")) return IG_STATUS_INVALID_HANDLE;
     if (dependent && !info->stereoscopic) {
         AppLog("IGAddData: Cannot add dependent data while in 1-plane mode");
         return IG_STATUS_FAILURE;

@@ -3,20 +3,10 @@
 #include "os/os.h"
 #include "util/log.h"
 
-namespace {
-
-bool Invalid(const tag_IGInfo* info, const char* name) {
-    if (info) return false;
-    AppLog("%s: Invalid handle\n", name);
-    return true;
-}
-
-}  // namespace
-
 extern "C" {
 
 u32 IGIsButtonSelected(tag_IGInfo* info) {
-    if (Invalid(info, "IGIsButtonSelected")) return 0;
+    if (IGInvalidHandle(info, "IGIsButtonSelected")) return 0;
     IGTakeLock(info->icsLock);
     const bool selected = info->current[0] && info->activePage && info->selectedButton;
     OS_SemGive(info->icsLock);
@@ -26,7 +16,7 @@ u32 IGIsButtonSelected(tag_IGInfo* info) {
 // The composition is read under the ICS lock: the render task may free it
 // at any moment.
 u32 IGIsPopupOn(tag_IGInfo* info) {
-    if (Invalid(info, "IGIsPopupOn")) return 0;
+    if (IGInvalidHandle(info, "IGIsPopupOn")) return 0;
     IGTakeLock(info->icsLock);
     const tag_InteractiveCompositionSegment* ics = info->current[0];
     const bool popup = info->state == IG_STATE_RUNNING && ics && (ics->model & kIgPopupModel);
@@ -36,7 +26,7 @@ u32 IGIsPopupOn(tag_IGInfo* info) {
 }
 
 u32 IGGetStreamAndUIModel(tag_IGInfo* info, u8* model) {
-    if (Invalid(info, "IGGetStreamAndUIModel")) return IG_STATUS_INVALID_HANDLE;
+    if (IGInvalidHandle(info, "IGGetStreamAndUIModel")) return IG_STATUS_INVALID_HANDLE;
     if (!model) return IG_STATUS_FAILURE;
     IGTakeLock(info->icsLock);
     const tag_InteractiveCompositionSegment* ics = info->current[0];

@@ -147,10 +147,7 @@ private:
 // The operation `name` on `info`: its command made by `make` and sent.
 template <class Make>
 u32 Send(const char* name, tag_IGInfo* info, bool wait, Make make) {
-    if (!info) {
-        AppLog("%s: Invalid handle\n", name);
-        return IG_STATUS_INVALID_HANDLE;
-    }
+    if (IGInvalidHandle(info, name)) return IG_STATUS_INVALID_HANDLE;
     return igProcCmd(info, make(), wait);
 }
 

@@ -14,6 +14,7 @@
 #include "decoder/standin_graphics.h"
 #include "directfb_leaks.h"
 #include "ig_decode/ig_render.h"
+#include "ig_render_task_end.h"
 #include "os/os.h"
 #include "quiet_log.h"
 
@@ -38,18 +39,8 @@ struct World {
         Check(extLayer && dfb->GetDisplayLayer(dfb, standin::graphics::kIgLayerId, &layer) == DFB_OK);
         layer->SetCooperativeLevel(layer, DLSCL_ADMINISTRATIVE);
         Check(IGCreate(&ig, 1920, 1080, dfb, layer, false) == IG_STATUS_OK);
-        // The render task ends: the fuzzer takes the display sets instead.
-        // The parse task must be waiting on its queue first, or it would end
-        // too.
-        while (!ig->parsers[0]->idle) OS_TaskDelayMsec(1);
-        ig->taskControl = IG_TASKS_END;
-        IGSendEmptyMessageToStream(ig->renderQueue);
-        OS_TaskJoin(ig->renderTask);
-        OS_TaskDelete(ig->renderTask);
-        ig->renderTask = 0;
-        // A task that ended before it looked at its queue left the wake-up there.
-        while (u8* raw = ig->renderQueue->ReceiveMsg(OS_NO_WAIT)) ig->renderQueue->ReleaseMsg(raw);
-        ig->taskControl = IG_TASKS_CREATED;
+        // The fuzzer takes the display sets in the render task's place.
+        IgEndRenderTask(ig);
     }
 };
 

@@ -33,9 +33,8 @@ igseg::Composition Menu(u16 number, u8 state) {
 class IgLoadIcs : public ::testing::Test {
 protected:
     void SetUp() override {
-        ig_ = rig_.make();
+        ig_ = rig_.run();
         ASSERT_NE(ig_, nullptr);
-        ASSERT_EQ(IGRun(ig_, false), IG_STATUS_OK);
         parser_ = ig_->parsers[0];
     }
     void TearDown() override {

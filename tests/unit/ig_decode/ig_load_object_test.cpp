@@ -32,9 +32,8 @@ Bytes Plain(u16 width, u16 height, u8 colour) {
 class IgLoadObject : public ::testing::Test {
 protected:
     void SetUp() override {
-        ig_ = rig_.make();
+        ig_ = rig_.run();
         ASSERT_NE(ig_, nullptr);
-        ASSERT_EQ(IGRun(ig_, false), IG_STATUS_OK);
         parser_ = ig_->parsers[0];
     }
     void TearDown() override { standin::graphics::FailRleDecodes(false); }

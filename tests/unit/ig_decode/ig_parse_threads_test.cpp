@@ -13,6 +13,7 @@
 
 #include "ig_decode/ig_render.h"
 #include "ig_pes.h"
+#include "ig_render_task_end.h"
 #include "ig_rig.h"
 #include "ig_scene.h"
 #include "igs_description.h"
@@ -109,19 +110,7 @@ public:
     explicit ParseRig(bool twoPlanes = false) {
         ig = rig.make(twoPlanes);
         if (!ig) return;
-        // A parse task that first looked at the task-control word while it
-        // says "end" would end at once: each waits on its queue first.
-        for (tag_IGPARSE* parser : ig->parsers)
-            while (parser && !parser->idle) OS_TaskDelayMsec(1);
-        const u32 control = ig->taskControl;
-        ig->taskControl = IG_TASKS_END;
-        IGSendEmptyMessageToStream(ig->renderQueue);
-        OS_TaskJoin(ig->renderTask);
-        OS_TaskDelete(ig->renderTask);
-        ig->renderTask = 0;
-        // A task that ended before it looked at its queue left the wake-up there.
-        while (u8* raw = ig->renderQueue->ReceiveMsg(OS_NO_WAIT)) ig->renderQueue->ReleaseMsg(raw);
-        ig->taskControl = control;
+        IgEndRenderTask(ig);
         EXPECT_EQ(IGRun(ig, twoPlanes), IG_STATUS_OK);
     }
 

@@ -28,9 +28,13 @@ public:
         EXPECT_EQ(create(&decoder, twoPlanes), IG_STATUS_OK);
         return decoder;
     }
+    // The rig's own decoder, running; null when it could not be made or run.
+    tag_IGInfo* run(bool twoPlanes = false) {
+        if (!make(twoPlanes)) return nullptr;
+        if (IGRun(decoder, twoPlanes) == IG_STATUS_OK) return decoder;
+        ADD_FAILURE() << "IGRun failed";
+        return nullptr;
+    }
 
     tag_IGInfo* decoder = nullptr;
 };
-
-// The IG tests' earlier name for the environment switches.
-using IgEnv = EnvSwitches;

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ig_decode/ig_render.h"
@@ -43,6 +44,12 @@ public:
     std::vector<IgEvent> taken() {
         std::lock_guard<std::mutex> hold(lock_);
         return events_;
+    }
+    // Event code and button id of each event.
+    std::vector<std::pair<u32, u16>> seen() {
+        std::vector<std::pair<u32, u16>> out;
+        for (const IgEvent& e : taken()) out.emplace_back(e.code, e.button);
+        return out;
     }
     std::vector<u32> codes() {
         std::vector<u32> out;

@@ -17,12 +17,6 @@ namespace {
 
 using Seen = std::vector<std::pair<u32, u16>>;  // event code, button id
 
-Seen SeenBy(IgEvents& events) {
-    Seen out;
-    for (const IgEvent& e : events.taken()) out.emplace_back(e.code, e.button);
-    return out;
-}
-
 // Page 0 with every button shown and button 1 selected.
 void ShowAll(IgScene& scene) {
     scene.install(scene.load(0), 0);
@@ -45,7 +39,7 @@ TEST(IgSelect, ByNumberHidesTheOthersOfTheGroup) {
     EXPECT_EQ(scene.button(2)->currentObjectId, objectOfTwo);  // hiding a group's other leaves its object
     EXPECT_EQ(scene.button(1)->state, kIgButtonHidden);        // normal first, then hidden with the group
     EXPECT_EQ(scene.button(1)->currentObjectId, scene.button(1)->normalStartObjectId);
-    EXPECT_EQ(SeenBy(scene.events), (Seen{{IG_EVENT_SELECT_BUTTON, 3}}));
+    EXPECT_EQ(scene.events.seen(), (Seen{{IG_EVENT_SELECT_BUTTON, 3}}));
 }
 
 using SelectCall = u32 (*)(tag_IGInfo*, u16, u32);
@@ -192,7 +186,7 @@ TEST(IgSelect, OperationsThatActivate) {
         EXPECT_EQ(scene.button(c.activated)->currentObjectId,
                   scene.button(c.activated)->activatedStartObjectId);
         EXPECT_NE(scene.button(1)->state, kIgButtonSelected);
-        EXPECT_EQ(SeenBy(scene.events), c.events);
+        EXPECT_EQ(scene.events.seen(), c.events);
         for (const IgEvent& e : scene.events.taken())
             if (e.code == IG_EVENT_BUTTON_ACTIVATED) {
                 ASSERT_NE(e.activation, nullptr);
@@ -215,7 +209,7 @@ TEST(IgSelect, SelectAndActivateByIdTakesAHiddenButton) {
     EXPECT_EQ(scene.button(2)->state, kIgButtonActivated);
     // Button 1 is drawn normal, then hidden with the rest of the group.
     EXPECT_EQ(scene.button(1)->state, kIgButtonHidden);
-    EXPECT_EQ(SeenBy(scene.events), (Seen{{IG_EVENT_SELECT_BUTTON, 2}, {IG_EVENT_BUTTON_ACTIVATED, 2}}));
+    EXPECT_EQ(scene.events.seen(), (Seen{{IG_EVENT_SELECT_BUTTON, 2}, {IG_EVENT_BUTTON_ACTIVATED, 2}}));
     scene.events.freeActivations();
 }
 

@@ -15,12 +15,6 @@ namespace {
 
 using Seen = std::vector<std::pair<u32, u16>>;  // event code, button id
 
-Seen SeenBy(IgEvents& events) {
-    Seen out;
-    for (const IgEvent& e : events.taken()) out.emplace_back(e.code, e.button);
-    return out;
-}
-
 constexpr u16 kNone = kIgNoButton;
 constexpr u16 kGroupLimit = 0x1FDF;
 
@@ -158,7 +152,7 @@ TEST(IgSelection, ChoosesTheButtonToSelect) {
             EXPECT_EQ(scene.ig->selectedButton->currentObjectId,
                       scene.ig->selectedButton->selectedStartObjectId);
         }
-        EXPECT_EQ(SeenBy(scene.events), c.events);
+        EXPECT_EQ(scene.events.seen(), c.events);
         if (c.allHidden)
             for (u32 g = 0; g < page.groupCount; ++g)
                 for (u32 b = 0; b < page.groups[g].buttonCount; ++b) {
