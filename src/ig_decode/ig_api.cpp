@@ -140,7 +140,7 @@ struct TimerStep {
     const char* failure;
 };
 constexpr TimerStep kTimers[] = {
-    {&tag_IGInfo::timerUserSelection, IGOnUserSelectionTimeout,
+    {&tag_IGInfo::timerUserSelection, IGOnUserTimeoutTimer,
      "IGCreate(): Unable to create the Timer User Selection"},
     {&tag_IGInfo::timerAnimation, IGOnAnimation, "IGCreate(): Unable to create the Timer Animation"},
     {&tag_IGInfo::flipTimer, IGGraphicsFlipCb, "IGCreate(): Unable to create the Flip Timer"},

@@ -253,7 +253,10 @@ u32 IGAddParseMessage(tag_IGInfo* info, u32 offset, u32 count, u32 dts, u32 pts,
 u32 IGParseTask(void* parser);
 u32 IGRender(void* info);
 u32 IGOnAnimation(void* info);
+// The user time-out's expiry, on "IGMessengerTask": its timer's callback
+// (IGOnUserTimeoutTimer) hands it there.
 u32 IGOnUserSelectionTimeout(void* info);
+u32 IGOnUserTimeoutTimer(void* info);
 // The activated animation itself, on "IGMessengerTask": its timer's callback
 // (IGOnAnimateActivatedTimer) hands it there.
 u32 IGAnimateAndProcessCommands(void* info);

@@ -1,10 +1,29 @@
 // The user time-out's expiry: an idle always-on menu goes back to its first
-// page, an idle pop-up menu closes. Runs on the timer thread.
+// page, an idle pop-up menu closes.
+//
+// Closing a pop-up plays its out-effects, which sleep between frames, and
+// the selection on the first page may activate an auto-action button, which
+// sleeps half a second. The host's timers share one thread, so the expiry
+// does not run in its timer's callback (that would hold back the flip timer
+// and every other timer meanwhile): the callback hands it to
+// "IGMessengerTask", where it also never interleaves with a user operation.
+#include <new>
+
 #include "ig_decode/ig_render_operation.h"
+#include "message/messenger.h"
 #include "os/os.h"
 #include "util/log.h"
 
 namespace {
+
+class UserTimeoutExpired : public MessageBase {
+public:
+    explicit UserTimeoutExpired(tag_IGInfo* info) : info_(info) {}
+    void operator()() override { (void)IGOnUserSelectionTimeout(info_); }
+
+private:
+    tag_IGInfo* info_;
+};
 
 void DropSelection(tag_IGInfo* info) {
     if (info->selectedButton) IGSetButtonState(info->selectedButton, kIgButtonNormal);
@@ -53,4 +72,12 @@ u32 IGOnUserSelectionTimeout(void* handle) {
         BackToFirstPage(info, ics);
     OS_SemGive(info->icsLock);
     return IG_STATUS_OK;
+}
+
+u32 IGOnUserTimeoutTimer(void* context) {
+    tag_IGInfo* info = static_cast<tag_IGInfo*>(context);
+    auto* message = new (std::nothrow) UserTimeoutExpired(info);
+    if (!message || info->messenger->SendMsg(message, false) != 0)
+        AppLog("IGOnUserTimeoutTimer(): Failed to hand the user time-out to the messenger");
+    return 0;
 }

@@ -413,4 +413,29 @@ TEST(IgPopupTimeout, UserTimeoutClosesThePopup) {
     }
 }
 
+// A composition time-out while a pop-up's in-effects play (on
+// "IGMessengerTask"): the effects stop at their next look at the flag, and
+// the menu is then removed.
+TEST(IgPopupTimeout, CompositionTimeoutCutsTheEffectsShort) {
+    IgScene scene("popup");
+    ASSERT_NE(scene.ig, nullptr);
+    tag_IGInfo* ig = scene.ig;
+    scene.install(scene.load(0));
+    ig->activePage = nullptr;
+    ig->compositionTimeout = 1000;
+    ASSERT_EQ(IGPopupOn(ig), IG_STATUS_OK);
+    OS_TaskDelayMsec(100);  // in the first of two quarter-second frames
+    ASSERT_EQ(ig->popupOn, 1);
+
+    const u32 start = OS_GetTicks();
+    ASSERT_EQ(IGUpdateTimeStamp(ig, 1000), IG_STATUS_OK);
+    EXPECT_LT(OS_TickDiff(OS_GetTicks(), start), OS_GetTickRate() / 10) << "the effects did not play out";
+    const std::vector<u32> codes = scene.events.codes();
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.back(), IG_EVENT_ICS_INVALID);
+    EXPECT_EQ(ig->current[0], nullptr);
+    EXPECT_EQ(ig->activePage, nullptr);
+    EXPECT_EQ(ig->stopEffects, 0);
+}
+
 }  // namespace
