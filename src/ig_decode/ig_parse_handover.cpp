@@ -34,15 +34,22 @@ void MeetOtherView(tag_IGInfo* info, const tag_InteractiveCompositionSegment* ic
     }
 }
 
+// `ics` is the base view's latest.
+void FreeLatest(tag_IGInfo* info, tag_InteractiveCompositionSegment* ics) {
+    info->latest[0] = nullptr;
+    IGFreeICS(ics);
+    IGFreeICS(info->latest[1]);
+    info->latest[1] = nullptr;
+}
+
 void PostToRenderer(tag_IGInfo* info, tag_InteractiveCompositionSegment* ics) {
     cStream* queue = info->renderQueue;
     u8* raw = nullptr;
     while (!raw && !Stopping(info)) raw = queue->GetMsg(static_cast<i32>(OS_GetTickRate() / 20));
     if (Stopping(info)) {
         if (raw) queue->ReleaseMsg(raw);
-        // Nothing will present it: it is nobody's but ours.
-        info->latest[0] = nullptr;
-        IGFreeICS(ics);
+        // Nothing will present them: they are nobody's but ours.
+        FreeLatest(info, ics);
         return;
     }
     auto* message = reinterpret_cast<IGRenderMessage*>(raw);
@@ -55,10 +62,14 @@ void PostToRenderer(tag_IGInfo* info, tag_InteractiveCompositionSegment* ics) {
     message->renderTime = ics->presentationTime > period ? ics->presentationTime - period : 0;
     if (queue->SendMsg(raw, OS_NO_WAIT) != 0) {
         AppLog("IGDecodeData(): Failed to write message to Render Queue");
-        info->latest[0] = nullptr;
-        IGFreeICS(ics);
+        FreeLatest(info, ics);
         queue->ReleaseMsg(raw);
+        return;
     }
+    // The renderer owns what it was handed: it installs or frees both. A
+    // view whose next composition fails must not hand this one again.
+    info->latest[0] = nullptr;
+    info->latest[1] = nullptr;
 }
 
 }  // namespace
