@@ -13,6 +13,7 @@
 #include "core/dvd/parstask.h"
 #include "core/dvd/pgc_play.h"
 #include "core/dvd/readdir.h"
+#include "core/dvd/trickmode.h"
 #include "dr/dr_base/dr.h"
 #include "drive/loader.h"
 #include "usrapi/usrapi.h"
@@ -227,12 +228,17 @@ void forget_pgci_window() {
 }
 
 int parse_pgci_at(u32 base) {
-    save_loaded();
-    last_start_address = base;
-    if (int r = parse_parts(base)) {
-        restore_loaded();
-        last_start_address = kNoStart;
-        return r;
+    {
+        // The host's play-time query reads the PGC's times and cell table on
+        // its own thread while this task replaces them.
+        const TimeDisplayLock lock;
+        save_loaded();
+        last_start_address = base;
+        if (int r = parse_parts(base)) {
+            restore_loaded();
+            last_start_address = kNoStart;
+            return r;
+        }
     }
     update_playback_mode();
     return 0;
