@@ -52,6 +52,17 @@ void IGSetButtonState(_tag_Button* button, u32 state) {
     }
 }
 
+void IGHidePageButtons(IGPage* page) {
+    if (!page || !page->groups) return;
+    for (u32 g = 0; g < page->groupCount; ++g) {
+        IGButtonOverlapGroup& group = page->groups[g];
+        for (u32 b = 0; group.buttons && b < group.buttonCount; ++b) {
+            group.buttons[b].state = kIgButtonHidden;
+            group.buttons[b].currentObjectId = kIgNoObject;
+        }
+    }
+}
+
 IGActivation* IGNewActivation(tag_IGInfo* info, _tag_Button* button) {
     void* memory = OS_MemAlloc(sizeof(IGActivation));
     if (!memory) return nullptr;

@@ -51,6 +51,8 @@ _tag_Button* IGFindButtonByNumber(IGPage* page, u16 numericSelectValue);
 IGButtonOverlapGroup* IGButtonGroup(IGPage* page, const _tag_Button* button);
 // States 1 to 3 with that state's start object; state 0 leaves the object.
 void IGSetButtonState(_tag_Button* button, u32 state);
+// Every button of `page` hidden, with no object.
+void IGHidePageButtons(IGPage* page);
 
 // Loaders, on the parse task (ig_parse_ics.cpp, ig_parse_object.cpp).
 u32 IGLoadICS(tag_IGInfo* info, const u8* body, u32 length, u32 pts, u8 ptsDtsFlags, bool dependent);

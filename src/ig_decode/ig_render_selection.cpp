@@ -39,13 +39,7 @@ void SelectNone(tag_IGInfo* info, IGPage* page) {
         info->selectedButton = nullptr;
         (void)IGToPEButtonSelect(info, nullptr, false);
     }
-    for (u32 g = 0; page->groups && g < page->groupCount; ++g) {
-        IGButtonOverlapGroup& group = page->groups[g];
-        for (u32 b = 0; group.buttons && b < group.buttonCount; ++b) {
-            group.buttons[b].state = kIgButtonHidden;
-            group.buttons[b].currentObjectId = kIgNoObject;
-        }
-    }
+    IGHidePageButtons(page);
 }
 
 void Choose(tag_IGInfo* info, IGPage* page, u16 navigatorButton) {

@@ -14,17 +14,6 @@ bool SetsShownPage(u32 misauthored) {
     return misauthored == 1 || misauthored == 2 || misauthored == 8 || misauthored == 10;
 }
 
-void HideAll(IGPage* page) {
-    if (!page || !page->groups) return;
-    for (u32 g = 0; g < page->groupCount; ++g) {
-        IGButtonOverlapGroup& group = page->groups[g];
-        for (u32 b = 0; group.buttons && b < group.buttonCount; ++b) {
-            group.buttons[b].state = kIgButtonHidden;
-            group.buttons[b].currentObjectId = kIgNoObject;
-        }
-    }
-}
-
 // `page` shown in place of the active page; `keepSelection`: the caller
 // selects a button of its own.
 void ChangePage(tag_IGInfo* info, IGPage* page, bool outEffects, bool keepSelection) {
@@ -40,8 +29,8 @@ void ChangePage(tag_IGInfo* info, IGPage* page, bool outEffects, bool keepSelect
         IGSetButtonState(info->selectedButton, kIgButtonNormal);
         info->selectedButton = nullptr;
     }
-    HideAll(old);
-    HideAll(page);
+    IGHidePageButtons(old);
+    IGHidePageButtons(page);
     info->activePage = page;
     IGTakeLock(info->blitLock);
     (void)IGGraphicsClearBuffer(info, nullptr, 1);

@@ -112,7 +112,7 @@ for stream in "$fixtures"/bdmv/subtitles/*.m2ts; do
   { bytes "$code" 254; cat "$stream"; } | seed textst_fuzz "$name-whole"
 done
 
-# Interactive graphics: the piece size, then PES data: the writer's menus
+# Interactive graphics: the chunk size, then PES data: the writer's menus
 # whole and in small pieces, and a small display set written here in one
 # packet (a composition of one page with an in-effect and one button of one
 # command, an object, a palette, the end), whole and with the composition
