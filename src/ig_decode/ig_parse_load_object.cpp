@@ -8,25 +8,15 @@
 // object while it is decoded.
 #include "ig_decode/ig_render.h"
 #include "os/os.h"
+#include "pg_decode/graphics_object_surface.h"
 #include "util/log.h"
 
 namespace {
 
 u32 CreateSurface(tag_IGInfo* info, tag_Object_Definition_Segment& object, bool dependent) {
-    DFBColor entries[256] = {};
-    DFBSurfaceDescription d{};
-    d.flags = static_cast<DFBSurfaceDescriptionFlags>(DSDESC_CAPS | DSDESC_WIDTH | DSDESC_HEIGHT |
-                                                      DSDESC_PIXELFORMAT);
-    d.caps = static_cast<DFBSurfaceCapabilities>(DSCAPS_VIDEOONLY | DSCAPS_PREMULTIPLIED);
-    d.width = object.width;
-    d.height = object.height;
-    d.pixelformat = DSPF_LUT8;
-    IDirectFBPalette* palette = info->palettes[0].dfbPalette;
-    if (palette && palette->GetEntries(palette, entries, 256, 0) == DFB_OK) {
-        d.flags = static_cast<DFBSurfaceDescriptionFlags>(d.flags | DSDESC_PALETTE);
-        d.palette.entries = entries;
-        d.palette.size = 256;
-    }
+    DFBColor entries[kGraphicsObjectPaletteEntries] = {};
+    DFBSurfaceDescription d =
+        GraphicsObjectDescription(object.width, object.height, info->palettes[0].dfbPalette, entries);
     return IGGraphicsCreateLUT8Surface(info, &d, &object, dependent);
 }
 

@@ -7,6 +7,7 @@
 #include <directfb.h>
 
 #include "os/os.h"
+#include "pg_decode/graphics_object_surface.h"
 #include "pg_decode/pg_info.h"
 #include "pg_decode/pg_rle.h"
 #include "util/log.h"
@@ -22,23 +23,10 @@ constexpr u32 kBeforeDataLength = 4;
 constexpr u32 kSizeBytes = 4;
 constexpr u32 kCodeOffset = kPgSegmentHeaderBytes + kObjectFixedBytes;
 
-// The platform's object description: video memory, premultiplied alpha,
-// LUT8, the size, and the entries of palette 0.
 u32 CreateSurface(tag_PGInfo* info, tag_ObjectDefinitionSegment& slot, u32 view) {
-    DFBColor entries[kPgPaletteEntries] = {};
-    DFBSurfaceDescription d{};
-    d.flags = static_cast<DFBSurfaceDescriptionFlags>(DSDESC_CAPS | DSDESC_WIDTH | DSDESC_HEIGHT |
-                                                      DSDESC_PIXELFORMAT);
-    d.caps = static_cast<DFBSurfaceCapabilities>(DSCAPS_VIDEOONLY | DSCAPS_PREMULTIPLIED);
-    d.width = slot.width;
-    d.height = slot.height;
-    d.pixelformat = DSPF_LUT8;
-    IDirectFBPalette* palette = info->palettes[0].dfbPalette;
-    if (palette && palette->GetEntries(palette, entries, kPgPaletteEntries, 0) == DFB_OK) {
-        d.flags = static_cast<DFBSurfaceDescriptionFlags>(d.flags | DSDESC_PALETTE);
-        d.palette.entries = entries;
-        d.palette.size = kPgPaletteEntries;
-    }
+    DFBColor entries[kGraphicsObjectPaletteEntries] = {};
+    DFBSurfaceDescription d =
+        GraphicsObjectDescription(slot.width, slot.height, info->palettes[0].dfbPalette, entries);
     return PGGraphicsCreateLUT8Surface(info, &d, &slot, view);
 }
 
