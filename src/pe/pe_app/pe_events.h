@@ -48,3 +48,25 @@ enum : u32 {
     PE_STREAM_SEND_POSTCLIP = 0x8,
     PE_PACK_TIME_BASE_CHANGE = 0x10
 };
+
+// Data records of the interactive-graphics events, built on the raiser's
+// stack and valid only during the call.
+struct tagPE_EVENT_IG_COMPOSITION_QUERY {  // PE_EVENT_IG_COMPOSITION_QUERY: the listener fills both
+    u32 reply[2];
+};
+struct tagPE_EVENT_IG_PAGE {  // PE_EVENT_IG_PAGE_ACTIVATED
+    u8 pageId;
+    const u64* userOperationMask;  // the page's, or null
+    u32 reply;                     // written by the listener
+};
+struct tagPE_EVENT_IG_BUTTON_SELECTED {  // PE_EVENT_IG_BUTTON_SELECTED
+    u16 buttonId;                        // 0xFFFF: none
+    u8 soundId;                          // selected-state sound, 0xFF: none
+};
+struct tagPE_EVENT_IG_BUTTON_ACTIVATED {  // PE_EVENT_IG_BUTTON_ACTIVATED and _ACTIVATION_COMPLETE
+    u16 buttonId;                         // no value in an activation complete
+    const void* commands;                 // the button's navigation commands
+    u16 commandCount;
+    u8 soundId;  // activated-state sound
+    u32 userValue;
+};
