@@ -8,6 +8,7 @@
 // after the rig went down.
 #pragma once
 
+#include <directfb.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -24,14 +25,12 @@
 #include "decoder/bdvd.h"
 #include "decoder/bdvd_decode.h"
 #include "decoder/bdvd_display.h"
+#include "decoder/bdvd_graphics.h"
 #include "decoder/bdvd_playback.h"
 #include "decoder/standin_decode.h"
+#include "decoder/standin_graphics.h"
 #include "os/os.h"
 #include "pe/pe_consumer_bdrom/cPEConsumer_BDROM.h"
-#include <directfb.h>
-
-#include "decoder/bdvd_graphics.h"
-#include "decoder/standin_graphics.h"
 #include "support/os_leak_check.h"
 #include "textst/textst.h"
 #include "unit/pe_consumer/consumer_fixture.h"
