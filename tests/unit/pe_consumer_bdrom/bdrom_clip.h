@@ -46,6 +46,16 @@ protected:
         ASSERT_FALSE(clip.empty()) << ClipPath() << ": build the 'fixtures' target";
         ASSERT_EQ(clip.size() % kSourcePacket, 0u);
     }
+    // Video and English audio of the clip on the decoder, which is started.
+    void SelectVideoAndAudio(bdvd_decode* decoder) {
+        cPEConsumer_BDROM& c = rig->Consumer();
+        ASSERT_EQ(
+            c.DemuxAddVideoTS(kVideoPid, PE_ISTREAMCTRL_VIDEO_TYPE_AVC, decoder, 0, 0, &kVideoAttributes),
+            PE_SUCCESS);
+        ASSERT_EQ(c.DemuxAddAudioTS(kEnglishPid, PE_ISTREAMCTRL_AUDIO_TYPE_AC3, &kStereoAudio, decoder, 0, 0),
+                  PE_SUCCESS);
+        ASSERT_EQ(bdvd_decode_start(decoder, rig->window), bdvd_ok);
+    }
     // Plays the clip through input 0 and waits until the playback has read all of it.
     void Play() {
         const u64 before = rig->PlaybackRecord().bytes;

@@ -15,15 +15,10 @@ TEST_F(BdromClipTest, SelectedPidsReachTheDecodersWithTheirTimeStamps) {
     cPEConsumer_BDROM& c = rig->Consumer();
     bdvd_decode* primary = rig->OpenDecoder(1);
     bdvd_decode* secondary = rig->OpenDecoder(2);
-    _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES video{};
-    _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES audio{
-        PE_ISTREAMCTRL_AUDIO_FS_48000, PE_ISTREAMCTRL_AUDIO_CHANNELS_STEREO, 0, 0, 0, 0, 0, 0, 0};
-    ASSERT_EQ(c.DemuxAddVideoTS(kVideoPid, PE_ISTREAMCTRL_VIDEO_TYPE_AVC, primary, 0, 0, &video), PE_SUCCESS);
-    ASSERT_EQ(c.DemuxAddAudioTS(kEnglishPid, PE_ISTREAMCTRL_AUDIO_TYPE_AC3, &audio, primary, 0, 0),
-              PE_SUCCESS);
-    ASSERT_EQ(c.DemuxAddSecondaryAudioTS(kFrenchPid, PE_ISTREAMCTRL_AUDIO_TYPE_AC3, &audio, secondary, 0, 0),
-              PE_SUCCESS);
-    ASSERT_EQ(bdvd_decode_start(primary, rig->window), bdvd_ok);
+    SelectVideoAndAudio(primary);
+    ASSERT_EQ(
+        c.DemuxAddSecondaryAudioTS(kFrenchPid, PE_ISTREAMCTRL_AUDIO_TYPE_AC3, &kStereoAudio, secondary, 0, 0),
+        PE_SUCCESS);
     ASSERT_EQ(bdvd_decode_start(secondary, rig->PipWindow()), bdvd_ok);
     ASSERT_EQ(c.Run(), PE_SUCCESS);
     Play();

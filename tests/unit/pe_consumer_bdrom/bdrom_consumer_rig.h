@@ -43,6 +43,12 @@ using pectest::Raised;
 inline constexpr u32 kAllInputs = 0xF;
 inline constexpr u32 kSourcePacket = 192;
 
+// Attributes of the generated discs' streams, for the selections (the
+// operations take them by pointer and change nothing).
+inline _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES kVideoAttributes{};
+inline _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES kStereoAudio{
+    PE_ISTREAMCTRL_AUDIO_FS_48000, PE_ISTREAMCTRL_AUDIO_CHANNELS_STEREO, 0, 0, 0, 0, 0, 0, 0};
+
 struct RigSetup {
     u32 inputs = 0x1;  // bit n: a consumer on input n
     standin::decode::Pacing pacing = standin::decode::Pacing::Free;

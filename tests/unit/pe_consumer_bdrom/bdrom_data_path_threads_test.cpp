@@ -18,13 +18,11 @@ struct AudioSwitcher {
     std::atomic<bool> done{false};
     static u32 Run(void* self) {
         auto* me = static_cast<AudioSwitcher*>(self);
-        _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES audio{
-            PE_ISTREAMCTRL_AUDIO_FS_48000, PE_ISTREAMCTRL_AUDIO_CHANNELS_STEREO, 0, 0, 0, 0, 0, 0, 0};
         for (int i = 0; i < 10; ++i) {
             OS_TaskDelayMsec(10);
             const int pid = i % 2 ? kEnglishPid : kFrenchPid;
-            if (me->consumer->DemuxAddAudioTS(pid, PE_ISTREAMCTRL_AUDIO_TYPE_AC3, &audio, me->decoder, 0,
-                                              0) != PE_SUCCESS)
+            if (me->consumer->DemuxAddAudioTS(pid, PE_ISTREAMCTRL_AUDIO_TYPE_AC3, &kStereoAudio, me->decoder,
+                                              0, 0) != PE_SUCCESS)
                 me->failures.fetch_add(1);
             me->switches.fetch_add(1);
         }
@@ -38,13 +36,7 @@ TEST_F(BdromClipTest, AudioSwitchesWhilePlayingLoseNoPicture) {
     Make({.payloads = 24});
     cPEConsumer_BDROM& c = rig->Consumer();
     bdvd_decode* decoder = rig->OpenDecoder(1);
-    _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES video{};
-    _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES audio{
-        PE_ISTREAMCTRL_AUDIO_FS_48000, PE_ISTREAMCTRL_AUDIO_CHANNELS_STEREO, 0, 0, 0, 0, 0, 0, 0};
-    ASSERT_EQ(c.DemuxAddVideoTS(kVideoPid, PE_ISTREAMCTRL_VIDEO_TYPE_AVC, decoder, 0, 0, &video), PE_SUCCESS);
-    ASSERT_EQ(c.DemuxAddAudioTS(kEnglishPid, PE_ISTREAMCTRL_AUDIO_TYPE_AC3, &audio, decoder, 0, 0),
-              PE_SUCCESS);
-    ASSERT_EQ(bdvd_decode_start(decoder, rig->window), bdvd_ok);
+    SelectVideoAndAudio(decoder);
     ASSERT_EQ(c.Run(), PE_SUCCESS);
 
     AudioSwitcher switcher{&c, decoder};
