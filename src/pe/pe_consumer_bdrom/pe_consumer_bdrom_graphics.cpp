@@ -57,38 +57,48 @@ struct GraphicsFields {
     u8& stereoFlag;
 };
 
+// The clean-up of a failed selection. A decoder left running could be
+// neither run by the next selection nor deleted: the one the selection
+// started (`running`) is stopped before it is forgotten.
+template <class Kind>
+u32 Deselect(cPEConsumer_BDROM& self, std::atomic<typename Kind::Decoder*>& handle, const GraphicsFields& f,
+             u32 result, bool running) {
+    (void)self.stopPacketDemux(f.packet, true);
+    f.pid = -1;
+    if (typename Kind::Decoder* decoder = handle.exchange(nullptr); decoder && running) (void)Kind::Stop(decoder);
+    return result;
+}
+
 template <class Kind>
 u32 Select(cPEConsumer_BDROM& self, std::atomic<typename Kind::Decoder*>& handle, const GraphicsFields& f,
            long pid, void* given, bool stereo) {
     const char* name = Kind::kSelect;
     if (const u32 check = CheckSelection(name, given, self.m_ConsumerState.load())) return check;
-
-    u32 result = self.stopPacketDemux(f.packet, false);
-    if (result != PE_SUCCESS) {
+    const u32 stopped = self.stopPacketDemux(f.packet, false);
+    if (stopped != PE_SUCCESS) {
         AppLog("%s: failed to stop packet demux!\n", name);
-    } else if (typename Kind::Decoder* held = handle.load(); held && Kind::Stop(held) != kDecoderOk) {
-        AppLog("%s: failed to stop decoder!\n", name);
-        result = PE_FAILURE;
-    } else {
-        if (!held) handle.store(static_cast<typename Kind::Decoder*>(given));
-        typename Kind::Decoder* decoder = handle.load();
-        Kind::Synchronize(decoder, self.m_Input);
-        if (Kind::Run(decoder, stereo) != kDecoderOk) {
-            AppLog("%s: failed to start decoder!\n", name);
-            result = PE_FAILURE;
-        } else if (self.startPacketDemux(f.packet, f.context, pid, decoder) != PE_SUCCESS) {
-            AppLog("%s: failed to start packet demux!\n", name);
-            result = PE_FAILURE;
-        } else {
-            f.stereoFlag = stereo ? 1 : 0;
-            f.pid = static_cast<i32>(pid);
-            return PE_SUCCESS;
-        }
+        return Deselect<Kind>(self, handle, f, stopped, false);
     }
-    (void)self.stopPacketDemux(f.packet, true);
-    f.pid = -1;
-    handle.store(nullptr);
-    return result;
+    typename Kind::Decoder* decoder = handle.load();
+    if (!decoder) {
+        decoder = static_cast<typename Kind::Decoder*>(given);
+        handle.store(decoder);
+    } else if (Kind::Stop(decoder) != kDecoderOk) {
+        AppLog("%s: failed to stop decoder!\n", name);
+        return Deselect<Kind>(self, handle, f, PE_FAILURE, false);
+    }
+    Kind::Synchronize(decoder, self.m_Input);
+    if (Kind::Run(decoder, stereo) != kDecoderOk) {
+        AppLog("%s: failed to start decoder!\n", name);
+        return Deselect<Kind>(self, handle, f, PE_FAILURE, false);
+    }
+    if (self.startPacketDemux(f.packet, f.context, pid, decoder) != PE_SUCCESS) {
+        AppLog("%s: failed to start packet demux!\n", name);
+        return Deselect<Kind>(self, handle, f, PE_FAILURE, true);
+    }
+    f.stereoFlag = stereo ? 1 : 0;
+    f.pid = static_cast<i32>(pid);
+    return PE_SUCCESS;
 }
 
 template <class Kind>
