@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -1373,21 +1374,50 @@ TEST_F(GeneratedDisc, StereoDiscTables) {
     ASSERT_EQ(base.ClpInfoLoad(21, 1), 0);
     ASSERT_EQ(dependent.ClpInfoLoad(22, 1), 0);
     EXPECT_EQ(dependent.ClpInfoGet_ubAppType(), 8);
-    // The extent start points are every other key frame of the base view,
-    // as ffprobe finds them.
-    const auto packets = ProbeVideoPackets(StreamFile(21));
-    ASSERT_TRUE(packets);
-    std::vector<u32> keys;
-    for (const ProbedPacket& p : *packets)
-        if (p.key) keys.push_back(static_cast<u32>(p.pos / 192));
-    std::vector<u32> everyOther;
-    for (std::size_t k = 0; k < keys.size(); k += 2) everyOther.push_back(keys[k]);
-    tagEXTENT_START_POINT_db* ext = nullptr;
-    ASSERT_EQ(base.ClpInfoGet_ExtentStartPointInfo(&ext), 0);
-    EXPECT_EQ(
-        std::vector<u32>(ext->SPN_extent_start, ext->SPN_extent_start + ext->number_of_extent_start_points),
-        everyOther);
+    // The extent start points of each view are SPN 0 and then every other
+    // key frame, as ffprobe finds them.
+    const auto extentsOf = [&](ClpInfo& ci, u32 clip) {
+        tagEXTENT_START_POINT_db* ext = nullptr;
+        EXPECT_EQ(ci.ClpInfoGet_ExtentStartPointInfo(&ext), 0) << clip;
+        return ext ? std::vector<u32>(ext->SPN_extent_start,
+                                      ext->SPN_extent_start + ext->number_of_extent_start_points)
+                   : std::vector<u32>{};
+    };
+    const auto everyOtherKey = [&](u32 clip) {
+        const auto packets = ProbeVideoPackets(StreamFile(clip));
+        EXPECT_TRUE(packets) << "ffprobe failed on " << StreamFile(clip);
+        std::vector<u32> keys;
+        for (const ProbedPacket& p : packets.value_or(std::vector<ProbedPacket>{}))
+            if (p.key) keys.push_back(static_cast<u32>(p.pos / 192));
+        std::vector<u32> points{0};
+        for (std::size_t k = 2; k < keys.size(); k += 2) points.push_back(keys[k]);
+        return points;
+    };
+    const std::vector<u32> baseExtents = extentsOf(base, 21), dependentExtents = extentsOf(dependent, 22);
+    EXPECT_EQ(baseExtents, everyOtherKey(21));
+    EXPECT_EQ(dependentExtents, everyOtherKey(22));
+    ASSERT_EQ(baseExtents.size(), 3u);
+    ASSERT_EQ(dependentExtents.size(), baseExtents.size());
     EXPECT_EQ(base.ClpInfoIsEPMapped(), 1);
+
+    // The interleaved file: dependent extent i, then base extent i, each
+    // running to the view's next start point or to the end of its file.
+    const auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string baseFile = bytesOf(StreamFile(21)), dependentFile = bytesOf(StreamFile(22));
+    const auto extent = [](const std::string& file, const std::vector<u32>& points, std::size_t i) {
+        const std::size_t from = std::size_t{points[i]} * 192;
+        const std::size_t to = i + 1 < points.size() ? std::size_t{points[i + 1]} * 192 : file.size();
+        return file.substr(from, to - from);
+    };
+    std::string interleaved;
+    for (std::size_t i = 0; i < baseExtents.size(); ++i)
+        interleaved += extent(dependentFile, dependentExtents, i) + extent(baseFile, baseExtents, i);
+    const std::string ssif = bytesOf(FixturePath("stereo") + "/BDMV/STREAM/SSIF/00021.ssif");
+    EXPECT_EQ(ssif.size(), baseFile.size() + dependentFile.size());
+    EXPECT_TRUE(ssif == interleaved) << "the interleaved file is not D0 B0 D1 B1 D2 B2";
 }
 
 // ---- EP-map searches against ffprobe's key frames ----------------------------
