@@ -259,7 +259,9 @@ TEST_F(GraphicsIg, IgCommandsReachTheRunningDecoder) {
     EXPECT_TRUE(TakeSeen().empty());
     // Commands the decoder takes while running without a menu.
     EXPECT_EQ(Send(48, 15, 0, 0, 0), PE_SUCCESS);
+    EXPECT_EQ(standin::graphics::Layer(bdvd_dfb_ext_layer_ig).level, -1) << "15 hides the plane";
     EXPECT_EQ(Send(48, 14, 0, 0, 0), PE_SUCCESS);
+    EXPECT_NE(standin::graphics::Layer(bdvd_dfb_ext_layer_ig).level, -1) << "14 shows it";
     EXPECT_EQ(Send(48, 13), PE_SUCCESS);
 }
 
