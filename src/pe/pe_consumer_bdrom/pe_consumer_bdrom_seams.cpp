@@ -10,8 +10,6 @@ constexpr u32 kNotSupported = 0x80000002;
 
 }  // namespace
 
-int cPEConsumer_PacketReadyCb(void*) { return NotBuiltYet("cPEConsumer_PacketReadyCb", -1); }
-int cPEConsumer_PacketOverflowCb(void*) { return NotBuiltYet("cPEConsumer_PacketOverflowCb", -1); }
 
 cPEConsumer* peMakeConsumerBDROM(_tagPE_ISTREAMCTRL_STREAM_TYPE, _tagPE_ISTREAMCTRL_INPUT) {
     return NotBuiltYet<cPEConsumer*>("cPEConsumer_BDROM", nullptr);
@@ -60,23 +58,6 @@ u32 cPEConsumer_BDROM::DemuxAddSecondaryAudioTS(int, _tagPE_ISTREAMCTRL_AUDIO_TY
                                                 _tagPE_ISTREAMCTRL_SYNC_MODE, u32) {
     return NotBuiltYet("cPEConsumer_BDROM::DemuxAddSecondaryAudioTS", kNotSupported);
 }
-u32 cPEConsumer_BDROM::DemuxAddPGTS(int, void*) { return NotBuiltYet("cPEConsumer_BDROM::DemuxAddPGTS", kNotSupported); }
-u32 cPEConsumer_BDROM::DemuxAddSSBasePGTS(long, void*) {
-    return NotBuiltYet("cPEConsumer_BDROM::DemuxAddSSBasePGTS", kNotSupported);
-}
-u32 cPEConsumer_BDROM::DemuxAddSSDependentPGTS(long, void*) {
-    return NotBuiltYet("cPEConsumer_BDROM::DemuxAddSSDependentPGTS", kNotSupported);
-}
-u32 cPEConsumer_BDROM::DemuxAddIGTS(int, void*) { return NotBuiltYet("cPEConsumer_BDROM::DemuxAddIGTS", kNotSupported); }
-u32 cPEConsumer_BDROM::DemuxAddSSBaseIGTS(long, void*) {
-    return NotBuiltYet("cPEConsumer_BDROM::DemuxAddSSBaseIGTS", kNotSupported);
-}
-u32 cPEConsumer_BDROM::DemuxAddSSDependentIGTS(long, void*) {
-    return NotBuiltYet("cPEConsumer_BDROM::DemuxAddSSDependentIGTS", kNotSupported);
-}
-u32 cPEConsumer_BDROM::DemuxAddSubTextTS(int, void*, _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES*) {
-    return NotBuiltYet("cPEConsumer_BDROM::DemuxAddSubTextTS", kNotSupported);
-}
 u32 cPEConsumer_BDROM::DemuxRemoveVideoTS() { return NotBuiltYet("cPEConsumer_BDROM::DemuxRemoveVideoTS", 0u); }
 u32 cPEConsumer_BDROM::DetachSSVideoDependent() {
     return NotBuiltYet("cPEConsumer_BDROM::DetachSSVideoDependent", 0u);
@@ -87,27 +68,6 @@ u32 cPEConsumer_BDROM::DemuxRemoveSecondaryVideoTS() {
 u32 cPEConsumer_BDROM::DemuxRemoveAudioTS() { return NotBuiltYet("cPEConsumer_BDROM::DemuxRemoveAudioTS", 0u); }
 u32 cPEConsumer_BDROM::DemuxRemoveSecondaryAudioTS() {
     return NotBuiltYet("cPEConsumer_BDROM::DemuxRemoveSecondaryAudioTS", 0u);
-}
-u32 cPEConsumer_BDROM::DemuxRemovePGTS() { return NotBuiltYet("cPEConsumer_BDROM::DemuxRemovePGTS", 0u); }
-u32 cPEConsumer_BDROM::DemuxRemoveDependentPGTS(bool) {
-    return NotBuiltYet("cPEConsumer_BDROM::DemuxRemoveDependentPGTS", 0u);
-}
-u32 cPEConsumer_BDROM::DemuxRemoveIGTS() { return NotBuiltYet("cPEConsumer_BDROM::DemuxRemoveIGTS", 0u); }
-u32 cPEConsumer_BDROM::DemuxRemoveDependentIGTS(bool) {
-    return NotBuiltYet("cPEConsumer_BDROM::DemuxRemoveDependentIGTS", 0u);
-}
-u32 cPEConsumer_BDROM::DemuxRemoveSubTextTS() { return NotBuiltYet("cPEConsumer_BDROM::DemuxRemoveSubTextTS", 0u); }
-u32 cPEConsumer_BDROM::DemuxGetPGTS(int* pid, int* active) {
-    NotBuiltYet("cPEConsumer_BDROM::DemuxGetPGTS", 0u);
-    return cPEConsumer::DemuxGetPGTS(pid, active);
-}
-u32 cPEConsumer_BDROM::DemuxGetIGTS(int* pid, int* active) {
-    NotBuiltYet("cPEConsumer_BDROM::DemuxGetIGTS", 0u);
-    return cPEConsumer::DemuxGetIGTS(pid, active);
-}
-u32 cPEConsumer_BDROM::DemuxGetSubTextTS(int* pid, int* active) {
-    NotBuiltYet("cPEConsumer_BDROM::DemuxGetSubTextTS", 0u);
-    return cPEConsumer::DemuxGetSubTextTS(pid, active);
 }
 u32 cPEConsumer_BDROM::EventSort_DecodeDone(int kind, unsigned index, unsigned value) {
     NotBuiltYet("cPEConsumer_BDROM::EventSort_DecodeDone", 0u);
@@ -129,26 +89,9 @@ u32 cPEConsumer_BDROM::ProcessEndOfStream(void* context) {
     NotBuiltYet("cPEConsumer_BDROM::ProcessEndOfStream", 0u);
     return cPEConsumer::ProcessEndOfStream(context);
 }
-u32 cPEConsumer_BDROM::bdvdPacketReady(void*) { return NotBuiltYet("cPEConsumer_BDROM::bdvdPacketReady", 0u); }
-u32 cPEConsumer_BDROM::bdvdPacketOverflow(void*) {
-    return NotBuiltYet("cPEConsumer_BDROM::bdvdPacketOverflow", 0u);
-}
 u32 cPEConsumer_BDROM::selectVideoTS(int, _tagPE_ISTREAMCTRL_VIDEO_TYPE, bdvd_decode*,
                                      _tagPE_ISTREAMCTRL_SYNC_MODE, u32, _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES*, int,
                                      _tagPE_ISTREAMCTRL_INPUT) {
     return NotBuiltYet("cPEConsumer_BDROM::selectVideoTS", kNotSupported);
 }
 void cPEConsumer_BDROM::syncSS(std::atomic<bool>&) { NotBuiltYet("cPEConsumer_BDROM::syncSS", 0); }
-u32 cPEConsumer_BDROM::selectPGTS(long, void*, bool) {
-    return NotBuiltYet("cPEConsumer_BDROM::selectPGTS", kNotSupported);
-}
-u32 cPEConsumer_BDROM::selectIGTS(long, void*, bool) {
-    return NotBuiltYet("cPEConsumer_BDROM::selectIGTS", kNotSupported);
-}
-u32 cPEConsumer_BDROM::startPacketDemux(std::atomic<bdvd_packet*>&, tagPE_CONSUMER_BDVD_PACKET_CONTEXT&, long,
-                                        void*) {
-    return NotBuiltYet("cPEConsumer_BDROM::startPacketDemux", kNotSupported);
-}
-u32 cPEConsumer_BDROM::stopPacketDemux(std::atomic<bdvd_packet*>&, bool) {
-    return NotBuiltYet("cPEConsumer_BDROM::stopPacketDemux", 0u);
-}
