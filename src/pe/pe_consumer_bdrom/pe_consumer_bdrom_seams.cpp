@@ -10,20 +10,4 @@ constexpr u32 kNotSupported = 0x80000002;
 
 }  // namespace
 
-u32 cPEConsumer_BDROM::EventSort_DecodeDone(int kind, unsigned index, unsigned value) {
-    NotBuiltYet("cPEConsumer_BDROM::EventSort_DecodeDone", 0u);
-    return cPEConsumer::EventSort_DecodeDone(kind, index, value);
-}
-u32 cPEConsumer_BDROM::processInfo(cPEStreamMessage* message) {
-    NotBuiltYet("cPEConsumer_BDROM::processInfo", 0u);
-    return cPEConsumer::processInfo(message);
-}
-u32 cPEConsumer_BDROM::ProcessBegOfStream(void* context) {
-    NotBuiltYet("cPEConsumer_BDROM::ProcessBegOfStream", 0u);
-    return cPEConsumer::ProcessBegOfStream(context);
-}
-u32 cPEConsumer_BDROM::ProcessEndOfStream(void* context) {
-    NotBuiltYet("cPEConsumer_BDROM::ProcessEndOfStream", 0u);
-    return cPEConsumer::ProcessEndOfStream(context);
-}
-void cPEConsumer_BDROM::syncSS(std::atomic<bool>&) { NotBuiltYet("cPEConsumer_BDROM::syncSS", 0); }
+
