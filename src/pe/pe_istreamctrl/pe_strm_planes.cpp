@@ -48,23 +48,32 @@ bool PgBufferMode(DFBDisplayLayerBufferMode* mode) {
 }
 
 // Step 3 of a plane's configuration: the plane's decoders go (their streams
-// removed from the consumers first); its display layer stays.
+// removed from the consumers first); its display layer stays. A decoder the
+// removal left running (no consumer had its stream, or the engine refused
+// the removal) refuses to be deleted: it is stopped and deleted then, so that
+// no running decoder is lost with its tasks still drawing on the layer.
 void TearDownPlane(tagISTREAMCTRLHANDLE& h, tag_PE_PRESENTATION_PLANE plane) {
     if (plane == kPlanePg) {
         if (tag_PGInfo* pg = h.hPGDecoder) {
             (void)peiStrmRemovePG(&h);
-            (void)PGDelete(pg);
+            if (PGDelete(pg) != PG_STATUS_OK) {
+                (void)PGStop(pg);
+                (void)PGDelete(pg);
+            }
             h.hPGDecoder = nullptr;
         }
         if (void* textst = h.hTextSTDecoder) {
             (void)peiStrmRemoveST(&h);
-            (void)TextSTDelete(textst);
+            (void)TextSTDelete(textst);  // stops a running module itself
             h.hTextSTDecoder = nullptr;
         }
     } else if (tag_IGInfo* ig = h.hIGDecoder) {
         (void)peiStrmRemoveIG(&h);
         (void)IGDetachEvent(ig);
-        (void)IGDelete(ig);
+        if (IGDelete(ig) != IG_STATUS_OK) {
+            (void)IGStop(ig);
+            (void)IGDelete(ig);
+        }
         h.hIGDecoder = nullptr;
     }
 }

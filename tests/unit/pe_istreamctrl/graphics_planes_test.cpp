@@ -7,6 +7,7 @@
 #include "config_fixture.h"
 #include "decoder/bdvd_graphics.h"
 #include "ig_decode/ig_info.h"
+#include "pg_decode/pg_decode.h"
 #include "textst/textst.h"
 
 namespace ctrl2_test {
@@ -251,6 +252,19 @@ TEST_F(GraphicsPlanes, AFailedSwitchDeletesThePlanesThatWereThere) {
     EXPECT_EQ(h->GraphicsMode.load(), 2);
     EXPECT_EQ(Set(), "|");
     EXPECT_EQ(Layer(kPg).interfaceRefs, 0);
+}
+
+// A recreate replaces decoders that are still running (here no consumer had
+// their streams to stop them): the old ones are stopped and deleted, not
+// left running (the fixture's leak check sees their tasks and memory).
+TEST_F(GraphicsPlanes, ARecreateDeletesRunningDecoders) {
+    ASSERT_EQ(Configure(PE_ISTREAMCTRL_STREAM_TYPE_BDROM), PE_SUCCESS);
+    ASSERT_EQ(Send(3, 1), PE_SUCCESS);
+    ASSERT_EQ(PGRun(h->hPGDecoder, 0), PG_STATUS_OK);
+    ASSERT_EQ(IGRun(h->hIGDecoder, false), IG_STATUS_OK);
+    ASSERT_EQ(Config(1, true, false, nullptr), PE_SUCCESS);
+    ASSERT_EQ(Config(2, true, false, nullptr), PE_SUCCESS);
+    EXPECT_EQ(Set(), "pg textst ig | PG IG");
 }
 
 TEST_F(GraphicsPlanes, BadCallsAreRefused) {
