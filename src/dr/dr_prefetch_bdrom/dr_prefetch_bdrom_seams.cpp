@@ -33,7 +33,3 @@ i32 DRPrefetch_BDROM::drGetAndSend(u32, u64, u64, bool, bool, cStream*, u32, voi
 i32 DRPrefetch_BDROM::drReadExtents(tagDR_FILE_INFO*, tagDR_FILE_INFO*, tagDR_FILE_INFO*, bool, bool, void*) {
     return NotBuiltYet("DRPrefetch_BDROM::drReadExtents", -1);
 }
-
-i32 DRPrefetch_BDROM::drReadEntryPoints(const tagDR_FILE_INFO&, u32, u8, void*) {
-    return NotBuiltYet("DRPrefetch_BDROM::drReadEntryPoints", -1);
-}
