@@ -9,23 +9,6 @@ i32 DRPrefetch_BDROM::StopAtChangePoint(int, u32*, void**) {
     return NotBuiltYet("DRPrefetch_BDROM::StopAtChangePoint", -1);
 }
 
-i32 DRPrefetch_BDROM::dataRetrieve(tagPlayCmd) {
-    OpenQueueGate();
-    return NotBuiltYet("DRPrefetch_BDROM::dataRetrieve", -1);
-}
-
-i32 DRPrefetch_BDROM::drSendStreamCopy(cPEStreamMessage, cPayload*, cStream*, cStream*, void*, void*) {
-    return NotBuiltYet("DRPrefetch_BDROM::drSendStreamCopy", -1);
-}
-
-i32 DRPrefetch_BDROM::drSendSubtextInfo(u8, const u8*, void*) {
-    return NotBuiltYet("DRPrefetch_BDROM::drSendSubtextInfo", -1);
-}
-
-void DRPrefetch_BDROM::drPrintClipFileInfo(const tagDR_FILE_INFO*) {
-    NotBuiltYet("DRPrefetch_BDROM::drPrintClipFileInfo", 0);
-}
-
 i32 DRPrefetch_BDROM::drGetAndSend(u32, u64, u64, bool, bool, cStream*, u32, void*) {
     return NotBuiltYet("DRPrefetch_BDROM::drGetAndSend", 0);
 }
