@@ -13,11 +13,12 @@
 #include <vector>
 
 #include "ig_decode/ig_info.h"
-#include "pe/pe_consumer_bdrom/cPEConsumer_BDROM.h"
-#include "unit/decoder/decode_harness.h"
+#include "ig_parse_task_end.h"
 #include "unit/ig_decode/ig_rig.h"
-#include "unit/pe_consumer/consumer_fixture.h"
+#include "pe/pe_consumer_bdrom/cPEConsumer_BDROM.h"
 #include "unit/pg_decode/pg_rig.h"
+#include "unit/decoder/decode_harness.h"
+#include "unit/pe_consumer/consumer_fixture.h"
 
 namespace bdch {
 
@@ -35,14 +36,8 @@ inline Bytes SourcePackets(std::span<const u8> pes, u16 pid) {
         bool first = true;
         while (at < end) {
             const size_t n = std::min<size_t>(184, end - at);
-            const u8 header[8] = {0,
-                                  0,
-                                  0,
-                                  0,
-                                  0x47,
-                                  static_cast<u8>((first ? 0x40 : 0) | pid >> 8),
-                                  static_cast<u8>(pid),
-                                  static_cast<u8>((n < 184 ? 0x30 : 0x10) | continuity)};
+            const u8 header[8] = {0, 0, 0, 0, 0x47, static_cast<u8>((first ? 0x40 : 0) | pid >> 8),
+                                  static_cast<u8>(pid), static_cast<u8>((n < 184 ? 0x30 : 0x10) | continuity)};
             out.insert(out.end(), header, header + 8);
             if (n < 184) {
                 const size_t field = 184 - n - 1;  // adaptation field length
@@ -70,22 +65,11 @@ struct Unit {
     bool operator==(const Unit&) const = default;
 };
 
-// Ends the parse task of a PG view so that the test takes its units.
+// The units queued for a PG or IG view whose parse task the test ended.
 inline std::vector<Unit> TakePgUnits(tag_PGPARSE* parser) {
     std::vector<Unit> units;
     for (const ::Unit& u : TakeUnits(parser)) units.push_back({u.pts, u.dts, u.bytes});
     return units;
-}
-
-inline void EndIgParseTask(tag_IGInfo* info, tag_IGPARSE* parser) {
-    const u32 control = info->taskControl;
-    info->taskControl = IG_TASKS_END;
-    IGSendEmptyMessageToStream(parser->queue);
-    OS_TaskJoin(parser->task);
-    OS_TaskDelete(parser->task);
-    parser->task = 0;
-    parser->idle = 1;
-    info->taskControl = control;
 }
 
 inline std::vector<Unit> TakeIgUnits(tag_IGPARSE* parser) {
