@@ -42,11 +42,9 @@ bool EndsWithCue(const std::string& p) {
     return tail == ".cue";
 }
 
-int ResolveLba(const char* hostPath, u32* lba) {
-    if (!hostPath || !lba) return -1;
-    State& s = TheState();
-    std::lock_guard lk(s.m);
-    if (!s.disc || s.mountDir.empty()) return -1;
+// The first sector of a file of the inserted disc, under the state's lock.
+bool FileLba(const State& s, const char* hostPath, u32* lba) {
+    if (!s.disc || s.mountDir.empty()) return false;
     const fs::path p = fs::path(hostPath).lexically_normal();
     for (const std::string& base :
          {s.mountDir, s.disc->kind == DRIVE_DISC_TREE ? s.disc->path : std::string()}) {
@@ -56,10 +54,31 @@ int ResolveLba(const char* hostPath, u32* lba) {
         const auto it = s.disc->fileLba.find(rel);
         if (it != s.disc->fileLba.end()) {
             *lba = it->second;
-            return 0;
+            return true;
         }
     }
-    return -1;
+    return false;
+}
+
+int ResolveLba(const char* hostPath, u32* lba) {
+    if (!hostPath || !lba) return -1;
+    State& s = TheState();
+    std::lock_guard lk(s.m);
+    return FileLba(s, hostPath, lba) ? 0 : -1;
+}
+
+// A file read on the disc fails like a sector read when it touches a bad sector.
+int FileReadFault(const char* hostPath, u64 offset, u32 size) {
+    if (!hostPath || size == 0) return 0;
+    State& s = TheState();
+    std::lock_guard lk(s.m);
+    u32 lba = 0;
+    if (s.badSectors.empty() || !FileLba(s, hostPath, &lba)) return 0;
+    const u64 first = lba + offset / kSectorBytes;
+    const u64 last = lba + (offset + size - 1) / kSectorBytes;
+    for (const auto& [from, n] : s.badSectors)
+        if (from <= last && static_cast<u64>(from) + n > first) return 1;
+    return 0;
 }
 
 int VolumeIoctl(const char*, unsigned long request, void* arg, void*) {
@@ -138,7 +157,10 @@ int DriveInsertDiscWith(const char* path, const DRIVE_DISC_OPTIONS* options) {
         return DRIVE_ERR_INVALID;
     }
     static std::once_flag resolver;
-    std::call_once(resolver, [] { OS_SetLbaResolver(ResolveLba); });
+    std::call_once(resolver, [] {
+        OS_SetLbaResolver(ResolveLba);
+        OS_SetReadFaultCheck(FileReadFault);
+    });
 
     std::shared_ptr<const Disc> old;
     std::string oldMount;

@@ -91,7 +91,8 @@ void DriveSetOpuString(const char* text); /* default "VDRV0001 1.0" */
 
 /* ---- faults ------------------------------------------------------------------ */
 
-/* Sectors first .. first + count - 1 fail every read (LOADER_READ_ERROR).
+/* Sectors first .. first + count - 1 fail every read (LOADER_READ_ERROR), and
+ * every OS_FileRead of a file on the disc that touches one (OS_FILE_ERROR).
  * Ranges add up until DriveClearFaults. */
 int DriveFailSectors(u32 first, u32 count);
 /* Every read waits ticksPerRead + ticksPerSector x sectors (OS_TaskDelay). */

@@ -36,6 +36,7 @@ HandleTable<Directory>& Directories() {
 }
 
 OS_LBA_RESOLVER gLbaResolver = nullptr;
+OS_READ_FAULT_CHECK gReadFaultCheck = nullptr;
 
 // File calls do I/O outside the layer's lock: the lock only guards the tables.
 std::shared_ptr<File> FindFile(u32 id) {
@@ -105,6 +106,15 @@ int OS_FileRead(u32 id, void* buffer, u32 size, u32* got) {
     if (got) *got = 0;
     std::shared_ptr<File> f = FindFile(id);
     if (!f || !buffer) return -1;
+    OS_READ_FAULT_CHECK check;
+    {
+        Lock lk = Acquire();
+        check = gReadFaultCheck;
+    }
+    if (check) {
+        const off_t at = ::lseek(f->fd, 0, SEEK_CUR);
+        if (at >= 0 && check(f->hostPath.c_str(), static_cast<u64>(at), size)) return OS_FILE_ERROR;
+    }
     u32 total = 0;
     while (total < size) {
         const ssize_t n = ::read(f->fd, static_cast<u8*>(buffer) + total, size - total);
@@ -176,6 +186,11 @@ int OS_FileGetLBA(u32 id, u32* lba) {
 void OS_SetLbaResolver(OS_LBA_RESOLVER resolver) {
     Lock lk = Acquire();
     gLbaResolver = resolver;
+}
+
+void OS_SetReadFaultCheck(OS_READ_FAULT_CHECK check) {
+    Lock lk = Acquire();
+    gReadFaultCheck = check;
 }
 
 int OS_OpenDirectoryAndReadFirstEntry(const char* path, u32, u32* directory, OS_DIRENTRY* entry) {

@@ -28,6 +28,7 @@ inline constexpr Program kPrograms[] = {
     {"xorriso", "xorriso"},       {"lsdvd", "lsdvd"},
     {"spumux", "dvdauthor"},      {"spuunmux", "dvdauthor"},
     {"mpegdemux", "mpegdemux"},   {"dvdunauthor", "dvdauthor"},
+    {"bd_splice", "libbluray-bin"},
 };
 
 // The Debian package of one of kPrograms.

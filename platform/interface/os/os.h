@@ -214,6 +214,11 @@ int OS_Close(u32 file);
 /* The drive stand-in answers OS_FileGetLBA through this hook. */
 typedef int (*OS_LBA_RESOLVER)(const char* hostPath, u32* lba);
 void OS_SetLbaResolver(OS_LBA_RESOLVER resolver);
+/* ...and fails OS_FileRead (OS_FILE_ERROR, nothing read) on its bad sectors
+ * through this one: non-zero when reading `size` bytes at `offset` of the
+ * file must fail. */
+typedef int (*OS_READ_FAULT_CHECK)(const char* hostPath, u64 offset, u32 size);
+void OS_SetReadFaultCheck(OS_READ_FAULT_CHECK check);
 
 /* ---- accounting for tests ------------------------------------------------- */
 

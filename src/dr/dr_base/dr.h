@@ -109,6 +109,13 @@ enum tagDR_QUEUE_CMD : u32 {
 
 typedef u32 (*DR_EVENT_HANDLER)(void* context, _tagDR_EVENT_CODE code, void* data);
 
+// The data of DR_EVENT_PLAY: the command's context, and the handler's answer
+// (0 go on; 1 not yet, ask again while data is queued; anything else cancel).
+struct tagDR_PLAY_REQUEST {
+    void* context;
+    u32 reply;
+};
+
 // ---- play parameters (one record per format) -------------------------------
 
 // Audio CD and Video CD.

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "dr/dr_prefetch_bdrom/dr_prefetch_bdrom.h"
 #include "dr/dr_prefetch_dvd/dr_prefetch_dvd.h"
 #include "util/maker_table.h"
 
@@ -14,7 +15,7 @@ constexpr std::array<DRPrefetchMaker, kPrefetchClasses> kBuiltIn = [] {
     row[kPrefetchClassCDDA] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_CDDA">;
     row[kPrefetchClassVCD] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_VCD">;
     row[kPrefetchClassDVD] = &DRPrefetch_DVD::Make;
-    row[kPrefetchClassBDROM] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_BDROM">;
+    row[kPrefetchClassBDROM] = &DRPrefetch_BDROM::Make;
     row[kPrefetchClassRepackagedMedia] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_REPACKAGED_MEDIA">;
     row[kPrefetchClassDIVX] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_DIVX">;
     row[kPrefetchClassASF] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_ASF">;

@@ -113,6 +113,9 @@ protected:
     tagDR_BDROM_RING_ENTRY* CurrentRingEntry();
     // The number of the bound main clip, 0xFFFFFFFF when none.
     u32 MainClipNumber();
+    // One extent of the interleaved file, [from, to) in source packets.
+    [[nodiscard]] i32 ReadExtent(u32 handle, u64 from, u64 to, bool flush, bool pictureMark, cStream* stream,
+                                 u32 spn, void* context);
 
     // Members, in the order of the record.
     std::atomic<u32> extentPhase_{0};  // 2 while a dependent extent is read, 1 a base extent
@@ -120,7 +123,8 @@ protected:
     ClpInfo mainClip_{};
     ClpInfo dependentClip_{};
     bool mainBound_ = false;  // the cursors' own "clip number -1"
-    bool dependentBound_ = false;
+    // Read by StopAtChangePoint on playback control's task.
+    std::atomic<bool> dependentBound_{false};
     std::atomic<u32> direction_{0};
     std::atomic<u8> speed_{0};
     u32 recordingRate_ = 0;
@@ -128,4 +132,34 @@ protected:
     // The main clip's application type as the last normal command bound it:
     // the status queries read it on other tasks than the cursor's.
     std::atomic<u8> applicationType_{0};
+
+private:
+    // What one command carries from step to step of dataRetrieve.
+    struct RunState {
+        void* context;
+        void* dependentContext;
+        u32 stream;
+        bool normalPlay;
+        bool stereoscopic;
+        bool flush;         // the first data message carries the flush flag
+        bool beginPending;  // normal play before its begin-of-stream went out
+        bool endDue;
+        tagDR_FILE_INFO main;
+        tagDR_FILE_INFO dependent;
+        tagDR_FILE_INFO interleaved;
+        tagDR_FILE_INFO* open;  // the file being read, once open
+    };
+    bool Open(tagDR_FILE_INFO& file, u32 stream);
+    void Close(RunState& run);
+    void SendEnd(RunState& run);
+    // The end of a failed command: the begin of stream still pending, the end
+    // of stream when due and DR_EVENT_COMMAND_ERROR 14 (none of them after an
+    // abort); the file closed; -1.
+    i32 Fail(RunState& run);
+    void PrintCommand(const RunState& run, const tagPlayCmd_BDROM& command, u8 applicationType);
+    void LinearRead(RunState& run);
+    // After a failed read: the position of the entry point to read on from.
+    // False when there is none (no EP map, the last entry reached, a table
+    // or search that fails); `moved` false when the jump made no progress.
+    bool NextEntryAfterError(u64& position, u32& errors, u32& lastTarget, i32 result, bool& moved);
 };

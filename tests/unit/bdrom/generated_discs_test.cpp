@@ -31,6 +31,7 @@
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "core/bdrom/sounddb/sounddb.h"
 #include "drive/drive_control.h"
+#include "ffprobe_key_frames.h"
 #include "log_capture.h"
 #include "os_leak_check.h"
 #include "sys/sys.h"
@@ -259,66 +260,6 @@ std::optional<std::vector<ProbedStream>> ProbeStreams(const std::string& file) {
     std::vector<ProbedStream> list;
     for (const auto& [index, s] : streams) list.push_back(s);
     return list;
-}
-
-// A packet of a stream file's video as ffprobe -show_packets lists it.
-struct ProbedPacket {
-    u64 pts = 0;  // 90 kHz
-    u64 pos = 0;  // byte position in the file
-    bool key = false;
-};
-
-std::optional<std::vector<ProbedPacket>> ProbeVideoPackets(const std::string& file) {
-    const auto out = RunTool(
-        "ffprobe -v error -select_streams v -show_packets -show_entries packet=pts,pos,flags "
-        "-of compact=p=0 " +
-        Quote(file) + " 2>/dev/null");
-    if (!out) return std::nullopt;
-    std::vector<ProbedPacket> packets;
-    for (const std::string& line : Lines(*out)) {
-        ProbedPacket p;
-        bool pts = false, pos = false;
-        std::istringstream fields(line);
-        for (std::string f; std::getline(fields, f, '|');) {
-            const auto eq = f.find('=');
-            if (eq == std::string::npos) continue;
-            const std::string k = f.substr(0, eq), v = f.substr(eq + 1);
-            if (v == "N/A") continue;
-            if (k == "pts")
-                p.pts = std::stoull(v), pts = true;
-            else if (k == "pos")
-                p.pos = std::stoull(v), pos = true;
-            else if (k == "flags")
-                p.key = !v.empty() && v[0] == 'K';
-        }
-        if (pts && pos) packets.push_back(p);
-    }
-    return packets;
-}
-
-// The 45 kHz time an entry point keeps of a key frame's 90 kHz PTS: the EP map
-// holds bits 32 to 9 of the PTS, so 45 kHz entry times have their
-// low 8 bits clear.
-u32 EntryTime45(u64 pts90) { return static_cast<u32>(pts90 >> 1) & 0xFFFFFF00u; }
-
-// A key frame of a stream file's video, as the EP map should hold it.
-struct KeyFrame {
-    u32 time45;   // EntryTime45 of its PTS
-    u32 spn;      // byte position / 192
-    u64 nextPos;  // byte position of the next video packet (the file's end after the last)
-};
-
-std::optional<std::vector<KeyFrame>> ProbeKeyFrames(const std::string& file) {
-    const auto packets = ProbeVideoPackets(file);
-    if (!packets) return std::nullopt;
-    std::vector<KeyFrame> keys;
-    for (std::size_t i = 0; i < packets->size(); ++i) {
-        const ProbedPacket& p = (*packets)[i];
-        if (!p.key) continue;
-        const u64 next = i + 1 < packets->size() ? (*packets)[i + 1].pos : fs::file_size(file);
-        keys.push_back({EntryTime45(p.pts), static_cast<u32>(p.pos / 192), next});
-    }
-    return keys;
 }
 
 // ---- text forms of the loaded tables -------------------------------------------
@@ -905,7 +846,7 @@ TEST_P(OracleDisc, AgreesWithLibblurayAndFfprobe) {
     std::vector<u32> listed;
     for (const auto& [pl, t] : *titles) listed.push_back(pl);
     EXPECT_EQ(listed, playlists_) << disc;
-    std::map<u32, std::vector<KeyFrame>> keyFrames;
+    std::map<u32, std::vector<ffprobe::KeyFrame>> keyFrames;
     for (u32 pl : playlists_) {
         ASSERT_EQ(MPLSLoad(pl, kPlaylistDir, kPlaylistBackupDir), 0) << disc << " " << Name5(pl);
         const auto it = titles->find(pl);
@@ -946,11 +887,11 @@ TEST_P(OracleDisc, AgreesWithLibblurayAndFfprobe) {
             const std::string file = StreamFile(clip);
             if (fs::exists(file)) {
                 if (!keyFrames.count(clip)) {
-                    const auto probed = ProbeKeyFrames(file);
+                    const auto probed = ffprobe::KeyFrames(file);
                     ASSERT_TRUE(probed && !probed->empty()) << "ffprobe failed on " << file;
                     keyFrames[clip] = *probed;
                 }
-                const std::vector<KeyFrame>& keys = keyFrames[clip];
+                const std::vector<ffprobe::KeyFrame>& keys = keyFrames[clip];
                 const u32 in = pi->IN_time & 0xFFFFFF00u, out = pi->OUT_time & 0xFFFFFF00u;
                 std::size_t a = 0;
                 while (a + 1 < keys.size() && keys[a + 1].time45 <= in) ++a;
@@ -1392,10 +1333,10 @@ TEST_F(GeneratedDisc, StereoDiscTables) {
                    : std::vector<u32>{};
     };
     const auto everyOtherKey = [&](u32 clip) {
-        const auto packets = ProbeVideoPackets(StreamFile(clip));
+        const auto packets = ffprobe::VideoPackets(StreamFile(clip));
         EXPECT_TRUE(packets) << "ffprobe failed on " << StreamFile(clip);
         std::vector<u32> keys;
-        for (const ProbedPacket& p : packets.value_or(std::vector<ProbedPacket>{}))
+        for (const ffprobe::Packet& p : packets.value_or(std::vector<ffprobe::Packet>{}))
             if (p.key) keys.push_back(static_cast<u32>(p.pos / 192));
         std::vector<u32> points{0};
         for (std::size_t k = 2; k < keys.size(); k += 2) points.push_back(keys[k]);
@@ -1585,10 +1526,10 @@ TEST_P(EpMapOfStream, SearchesLandOnFfprobesKeyFrames) {
     const EpCase c = GetParam();
     Insert(c.disc);
     ASSERT_EQ(clipRc_[c.clip], 0);
-    const auto packets = ProbeVideoPackets(StreamFile(c.clip));
-    const auto probedKeys = ProbeKeyFrames(StreamFile(c.clip));
+    const auto packets = ffprobe::VideoPackets(StreamFile(c.clip));
+    const auto probedKeys = ffprobe::KeyFrames(StreamFile(c.clip));
     ASSERT_TRUE(packets && probedKeys) << "ffprobe failed on " << StreamFile(c.clip);
-    const std::vector<KeyFrame>& keys = *probedKeys;
+    const std::vector<ffprobe::KeyFrame>& keys = *probedKeys;
     ASSERT_GE(keys.size(), 2u);
 
     ClpInfo ci;
@@ -1656,7 +1597,7 @@ TEST_P(EpMapOfStream, SearchesLandOnFfprobesKeyFrames) {
     };
 
     for (std::size_t k = 0; k < keys.size(); ++k) {
-        const KeyFrame& key = keys[k];
+        const ffprobe::KeyFrame& key = keys[k];
         SCOPED_TRACE("key frame " + std::to_string(k) + " at " + std::to_string(key.time45) + ", SPN " +
                      std::to_string(key.spn));
         // PTS -> SPN, at the key frame's own time, either way.
@@ -1680,7 +1621,7 @@ TEST_P(EpMapOfStream, SearchesLandOnFfprobesKeyFrames) {
         // one (mode 0) and to the next one (mode 1); past the last one, mode 1
         // stays on the last entry point and says so.
         if (k + 1 < keys.size()) {
-            const KeyFrame& next = keys[k + 1];
+            const ffprobe::KeyFrame& next = keys[k + 1];
             for (u32 t : {key.time45 + 255, (key.time45 + next.time45) / 2, next.time45 - 1}) {
                 EXPECT_EQ(spnAt(t, 0), key.spn) << "time " << t;
                 if (t >= key.time45 + 256) {
@@ -1757,7 +1698,7 @@ TEST_F(GeneratedDisc, ThreeHourEpMapRoundTrips) {
     // Key frame k: 126000 + 45000 k ticks of 90 kHz, 1,000,000 k bytes in.
     u32 previous = 0;
     for (u32 k = 0; k < 21600; ++k) {
-        const u32 time45 = EntryTime45(126000 + u64{45000} * k);
+        const u32 time45 = ffprobe::EntryTime45(126000 + u64{45000} * k);
         unsigned coarse = 0, fine = 0, spn = 0;
         ASSERT_EQ(ci.ClpInfoGet_SPNFromPTS(time45, &coarse, &fine, &spn, 0), 0) << k;
         EXPECT_EQ(fine, k);
