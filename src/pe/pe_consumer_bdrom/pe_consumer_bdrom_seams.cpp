@@ -109,25 +109,9 @@ u32 cPEConsumer_BDROM::DemuxGetSubTextTS(int* pid, int* active) {
     NotBuiltYet("cPEConsumer_BDROM::DemuxGetSubTextTS", 0u);
     return cPEConsumer::DemuxGetSubTextTS(pid, active);
 }
-u32 cPEConsumer_BDROM::EventSort_DecodeDone(int kind, unsigned index, unsigned value) {
-    NotBuiltYet("cPEConsumer_BDROM::EventSort_DecodeDone", 0u);
-    return cPEConsumer::EventSort_DecodeDone(kind, index, value);
-}
 u32 cPEConsumer_BDROM::processData(cPEStreamMessage* message) {
     NotBuiltYet("cPEConsumer_BDROM::processData", 0u);
     return cPEConsumer::processData(message);
-}
-u32 cPEConsumer_BDROM::processInfo(cPEStreamMessage* message) {
-    NotBuiltYet("cPEConsumer_BDROM::processInfo", 0u);
-    return cPEConsumer::processInfo(message);
-}
-u32 cPEConsumer_BDROM::ProcessBegOfStream(void* context) {
-    NotBuiltYet("cPEConsumer_BDROM::ProcessBegOfStream", 0u);
-    return cPEConsumer::ProcessBegOfStream(context);
-}
-u32 cPEConsumer_BDROM::ProcessEndOfStream(void* context) {
-    NotBuiltYet("cPEConsumer_BDROM::ProcessEndOfStream", 0u);
-    return cPEConsumer::ProcessEndOfStream(context);
 }
 u32 cPEConsumer_BDROM::bdvdPacketReady(void*) { return NotBuiltYet("cPEConsumer_BDROM::bdvdPacketReady", 0u); }
 u32 cPEConsumer_BDROM::bdvdPacketOverflow(void*) {
@@ -138,7 +122,6 @@ u32 cPEConsumer_BDROM::selectVideoTS(int, _tagPE_ISTREAMCTRL_VIDEO_TYPE, bdvd_de
                                      _tagPE_ISTREAMCTRL_INPUT) {
     return NotBuiltYet("cPEConsumer_BDROM::selectVideoTS", kNotSupported);
 }
-void cPEConsumer_BDROM::syncSS(std::atomic<bool>&) { NotBuiltYet("cPEConsumer_BDROM::syncSS", 0); }
 u32 cPEConsumer_BDROM::selectPGTS(long, void*, bool) {
     return NotBuiltYet("cPEConsumer_BDROM::selectPGTS", kNotSupported);
 }
