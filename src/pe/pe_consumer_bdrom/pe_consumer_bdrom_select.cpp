@@ -105,9 +105,7 @@ u32 cPEConsumer_BDROM::DemuxRemoveVideoTS() {
         PEiStreamCtrlGetDefaultVideoAttributes(nullptr, &defaults);
         (void)DemuxAddVideoTS(kEmptyVideoPid, PE_ISTREAMCTRL_VIDEO_TYPE_MPEG2, decoder,
                               PE_ISTREAMCTRL_SYNC_MODE_0, 0, &defaults);
-        OS_SemTakeTrack(m_bdvdMutex, OS_WAIT_FOREVER, __FILE__, __LINE__);
-        m_hVideoDecoder = nullptr;
-        OS_SemGive(m_bdvdMutex);
+        ForgetDecoder(m_hVideoDecoder);
     }
     // Without a main video there is no view to pair the dependent one with.
     (void)DetachSSVideoDependent();
@@ -219,17 +217,10 @@ u32 cPEConsumer_BDROM::DemuxRemoveAudioTS() {
     if (m_ConsumerState.load() == 0) return PE_INVALID_STATE;
     bdvd_decode* decoder = m_hAudioDecoder.load();
     if (!decoder) return PE_SUCCESS;
-    _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES defaults{};
-    PEiStreamCtrlGetDefaultAudioAttributes(nullptr, &defaults);
-    defaults.samplingFrequency = PE_ISTREAMCTRL_AUDIO_FS_NONE;
-    defaults.channels = PE_ISTREAMCTRL_AUDIO_CHANNELS_NONE;
-    defaults.rateA = 0;
-    defaults.rateB = 0;
-    (void)DemuxAddAudioTS(kEmptyAudioPid, PE_ISTREAMCTRL_AUDIO_TYPE_LPCM_BD, &defaults, decoder,
+    _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES none = NoAudioAttributes();
+    (void)DemuxAddAudioTS(kEmptyAudioPid, PE_ISTREAMCTRL_AUDIO_TYPE_LPCM_BD, &none, decoder,
                           PE_ISTREAMCTRL_SYNC_MODE_0, 0);
-    OS_SemTakeTrack(m_bdvdMutex, OS_WAIT_FOREVER, __FILE__, __LINE__);
-    m_hAudioDecoder = nullptr;
-    OS_SemGive(m_bdvdMutex);
+    ForgetDecoder(m_hAudioDecoder);
     return PE_SUCCESS;
 }
 

@@ -8,6 +8,7 @@
 // after the rig went down.
 #pragma once
 
+#include <directfb.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -24,14 +25,12 @@
 #include "decoder/bdvd.h"
 #include "decoder/bdvd_decode.h"
 #include "decoder/bdvd_display.h"
+#include "decoder/bdvd_graphics.h"
 #include "decoder/bdvd_playback.h"
 #include "decoder/standin_decode.h"
+#include "decoder/standin_graphics.h"
 #include "os/os.h"
 #include "pe/pe_consumer_bdrom/cPEConsumer_BDROM.h"
-#include <directfb.h>
-
-#include "decoder/bdvd_graphics.h"
-#include "decoder/standin_graphics.h"
 #include "support/os_leak_check.h"
 #include "textst/textst.h"
 #include "unit/pe_consumer/consumer_fixture.h"
@@ -43,6 +42,12 @@ using pectest::Raised;
 
 inline constexpr u32 kAllInputs = 0xF;
 inline constexpr u32 kSourcePacket = 192;
+
+// Attributes of the generated discs' streams, for the selections (the
+// operations take them by pointer and change nothing).
+inline _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES kVideoAttributes{};
+inline _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES kStereoAudio{
+    PE_ISTREAMCTRL_AUDIO_FS_48000, PE_ISTREAMCTRL_AUDIO_CHANNELS_STEREO, 0, 0, 0, 0, 0, 0, 0};
 
 struct RigSetup {
     u32 inputs = 0x1;  // bit n: a consumer on input n

@@ -13,10 +13,6 @@ namespace {
 
 using standin::decode::Decoder;
 
-_tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES kVideo{};
-_tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES kAudio{
-    PE_ISTREAMCTRL_AUDIO_FS_48000, PE_ISTREAMCTRL_AUDIO_CHANNELS_STEREO, 0, 0, 0, 0, 0, 0, 0};
-
 // Source packets of a null PID: data the decoders take and ignore.
 std::vector<u8> NullPackets(u32 count) {
     std::vector<u8> bytes(count * kSourcePacket, 0xFF);
@@ -56,7 +52,8 @@ TEST_F(BdromConsumerTest, DataOfACompletedClipIsDroppedButStillPlunges) {
     Make();
     cPEConsumer_BDROM& c = rig->Consumer();
     bdvd_decode* decoder = rig->OpenDecoder(1);
-    ASSERT_EQ(c.DemuxAddVideoTS(0x1011, PE_ISTREAMCTRL_VIDEO_TYPE_AVC, decoder, 0, 0, &kVideo), PE_SUCCESS);
+    ASSERT_EQ(c.DemuxAddVideoTS(0x1011, PE_ISTREAMCTRL_VIDEO_TYPE_AVC, decoder, 0, 0, &kVideoAttributes),
+              PE_SUCCESS);
     const std::vector<u8> unit = NullPackets(32);
     struct Row {
         u32 clip, completed, plunge;
@@ -181,9 +178,9 @@ TEST_F(BdromConsumerTest, ResetRemovesStreamsAndClosesChannels) {
         Make();
         cPEConsumer_BDROM& c = rig->Consumer();
         bdvd_decode* decoder = rig->OpenDecoder(1);
-        ASSERT_EQ(c.DemuxAddVideoTS(0x1011, PE_ISTREAMCTRL_VIDEO_TYPE_AVC, decoder, 0, 0, &kVideo),
+        ASSERT_EQ(c.DemuxAddVideoTS(0x1011, PE_ISTREAMCTRL_VIDEO_TYPE_AVC, decoder, 0, 0, &kVideoAttributes),
                   PE_SUCCESS);
-        ASSERT_EQ(c.DemuxAddAudioTS(0x1100, PE_ISTREAMCTRL_AUDIO_TYPE_AC3, &kAudio, decoder, 0, 0),
+        ASSERT_EQ(c.DemuxAddAudioTS(0x1100, PE_ISTREAMCTRL_AUDIO_TYPE_AC3, &kStereoAudio, decoder, 0, 0),
                   PE_SUCCESS);
         bdvd_packet_settings settings{};
         settings.buffer_size = 0x80000;

@@ -11,25 +11,23 @@ namespace {
 
 using standin::decode::Decoder;
 
-_tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES kVideo{};
-_tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES kAudio{
-    PE_ISTREAMCTRL_AUDIO_FS_48000, PE_ISTREAMCTRL_AUDIO_CHANNELS_STEREO, 0, 0, 0, 0, 0, 0, 0};
-
 enum class Op { Video, SSVideo, SecondaryVideo, Audio, SecondaryAudio };
 
 u32 Select(cPEConsumer_BDROM& c, Op op, bdvd_decode* d, _tagPE_ISTREAMCTRL_VIDEO_TYPE type = 1,
            _tagPE_ISTREAMCTRL_INPUT dependentInput = 1) {
     switch (op) {
         case Op::Video:
-            return c.DemuxAddVideoTS(0x1011, PE_ISTREAMCTRL_VIDEO_TYPE_AVC, d, 0, 0, &kVideo);
+            return c.DemuxAddVideoTS(0x1011, PE_ISTREAMCTRL_VIDEO_TYPE_AVC, d, 0, 0, &kVideoAttributes);
         case Op::SSVideo:
-            return c.DemuxAddSSVideoTS(0x1011, type, d, 0, 0, &kVideo, 0x1012, dependentInput);
+            return c.DemuxAddSSVideoTS(0x1011, type, d, 0, 0, &kVideoAttributes, 0x1012, dependentInput);
         case Op::SecondaryVideo:
-            return c.DemuxAddSecondaryVideoTS(0x1B00, PE_ISTREAMCTRL_VIDEO_TYPE_AVC, d, 1, 0, &kVideo);
+            return c.DemuxAddSecondaryVideoTS(0x1B00, PE_ISTREAMCTRL_VIDEO_TYPE_AVC, d, 1, 0,
+                                              &kVideoAttributes);
         case Op::Audio:
-            return c.DemuxAddAudioTS(0x1100, PE_ISTREAMCTRL_AUDIO_TYPE_AC3, &kAudio, d, 0, 0);
+            return c.DemuxAddAudioTS(0x1100, PE_ISTREAMCTRL_AUDIO_TYPE_AC3, &kStereoAudio, d, 0, 0);
         case Op::SecondaryAudio:
-            return c.DemuxAddSecondaryAudioTS(0x1A00, PE_ISTREAMCTRL_AUDIO_TYPE_AC3_PLUS, &kAudio, d, 0, 0);
+            return c.DemuxAddSecondaryAudioTS(0x1A00, PE_ISTREAMCTRL_AUDIO_TYPE_AC3_PLUS, &kStereoAudio, d, 0,
+                                              0);
     }
     return 0;
 }
@@ -90,8 +88,9 @@ TEST_F(BdromConsumerTest, SelectionByPidAndRemovalRepointsToEmptyPids) {
     bdvd_decode* decoder = rig->OpenDecoder(1);
     cPEConsumer_BDROM& main = rig->Consumer(0);
     ASSERT_EQ(Select(main, Op::Video, decoder), PE_SUCCESS);
-    ASSERT_EQ(rig->Consumer(1).DemuxAddAudioTS(0x1101, PE_ISTREAMCTRL_AUDIO_TYPE_AC3, &kAudio, decoder, 0, 0),
-              PE_SUCCESS);
+    ASSERT_EQ(
+        rig->Consumer(1).DemuxAddAudioTS(0x1101, PE_ISTREAMCTRL_AUDIO_TYPE_AC3, &kStereoAudio, decoder, 0, 0),
+        PE_SUCCESS);
     auto r = Decoder(1);
     EXPECT_EQ(r.video.pid, 0x1011);
     EXPECT_EQ(r.video.codec, bdvd_video_codec_avc);
