@@ -75,7 +75,7 @@ void Prepare(Setup& s) {
         s.error = why;
         return;
     }
-    if (std::string why = dvdbench::StartDrive(s.image, &s.drive); !why.empty()) {
+    if (std::string why = benchdrive::StartDrive(s.image, &s.drive); !why.empty()) {
         s.error = why;
         return;
     }

@@ -40,6 +40,13 @@ bool DRPrefetch_BDROM::NextEntryAfterError(u64& position, u32& errors, u32& last
         return false;
     }
     const unsigned int target = std::min<unsigned int>(fine + jump, count - 1);
+    // A read that fails before it gets anywhere leaves the ring where it
+    // was, and the same jump would be made for ever: a jump must go past the
+    // last one.
+    if (target <= lastTarget) {
+        AppLog("No progress along the EP map, stop reading file %u %u\n", lastTarget, target);
+        return false;
+    }
     unsigned int targetCoarse = 0;
     unsigned int targetSpn = 0;
     if (mainClip_.ClpInfoSearch_CoarseForFine(coarse, mainClip_.ClpInfoGet_ciEnd(), target, &targetCoarse,
