@@ -339,7 +339,7 @@ TEST(BdromPacketRouting, IgSegmentsReachBothViewsAndARefusingDecoderStillFreesTh
 
     tag_IGInfo* reference = nullptr;
     ASSERT_EQ(rig.igRig->create(&reference), IG_STATUS_OK);
-    bdch::EndIgParseTask(reference, reference->parsers[0]);
+    IgEndParseTask(reference, reference->parsers[0]);
     ASSERT_EQ(IGRun(reference, false), IG_STATUS_OK);
     ASSERT_EQ(IGAddData(reference, pes.data(), static_cast<u32>(pes.size()), false), IG_STATUS_OK);
     const std::vector<bdch::Unit> want = bdch::TakeIgUnits(reference->parsers[0]);
@@ -347,8 +347,8 @@ TEST(BdromPacketRouting, IgSegmentsReachBothViewsAndARefusingDecoderStillFreesTh
     EXPECT_EQ(IGDelete(reference), IG_STATUS_OK);
     ASSERT_GE(want.size(), 10u);
 
-    bdch::EndIgParseTask(rig.ig, rig.ig->parsers[0]);
-    bdch::EndIgParseTask(rig.ig, rig.ig->parsers[1]);
+    IgEndParseTask(rig.ig, rig.ig->parsers[0]);
+    IgEndParseTask(rig.ig, rig.ig->parsers[1]);
     ASSERT_EQ(rig.consumer->DemuxAddSSBaseIGTS(kIgPid, rig.ig), PE_SUCCESS);
     ASSERT_EQ(rig.consumer->DemuxAddSSDependentIGTS(kIgPid, rig.ig), PE_SUCCESS);
     rig.Feed(packets);
