@@ -17,6 +17,9 @@ namespace {
 class BdromIgTransitionTest : public BdromTransitionsTest {
 protected:
     void TearDown() override {
+        // The decoder goes first; the consumer, which only borrows it, must
+        // not stop it in its reset after that.
+        if (rig && rig->consumer) rig->consumer->m_hIGDecoder = nullptr;
         ig.reset();
         BdromTransitionsTest::TearDown();
     }
