@@ -113,6 +113,9 @@ protected:
     tagDR_BDROM_RING_ENTRY* CurrentRingEntry();
     // The number of the bound main clip, 0xFFFFFFFF when none.
     u32 MainClipNumber();
+    // One extent of the interleaved file, [from, to) in source packets.
+    [[nodiscard]] i32 ReadExtent(u32 handle, u64 from, u64 to, bool flush, bool pictureMark, cStream* stream,
+                                 u32 spn, void* context);
 
     // Members, in the order of the record.
     std::atomic<u32> extentPhase_{0};  // 2 while a dependent extent is read, 1 a base extent
@@ -120,7 +123,8 @@ protected:
     ClpInfo mainClip_{};
     ClpInfo dependentClip_{};
     bool mainBound_ = false;  // the cursors' own "clip number -1"
-    bool dependentBound_ = false;
+    // Read by StopAtChangePoint on playback control's task.
+    std::atomic<bool> dependentBound_{false};
     std::atomic<u32> direction_{0};
     std::atomic<u8> speed_{0};
     u32 recordingRate_ = 0;
@@ -155,7 +159,8 @@ private:
     void PrintCommand(const RunState& run, const tagPlayCmd_BDROM& command, u8 applicationType);
     void LinearRead(RunState& run);
     // After a failed read: the position of the entry point to read on from.
-    // False when there is none (no EP map, the last entry reached, a table
-    // or search that fails); `moved` false when the jump made no progress.
-    bool NextEntryAfterError(u64& position, u32& errors, u32& lastTarget, i32 result, bool& moved);
+    // False when there is none (no EP map, the last entry or the end of the
+    // range reached, a table or search that fails); `moved` false when the
+    // jump made no progress.
+    bool NextEntryAfterError(u64& position, u32 endSpn, u32& errors, u32& lastTarget, i32 result, bool& moved);
 };

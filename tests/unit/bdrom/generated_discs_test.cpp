@@ -31,6 +31,7 @@
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "core/bdrom/sounddb/sounddb.h"
 #include "drive/drive_control.h"
+#include "ffprobe_key_frames.h"
 #include "log_capture.h"
 #include "os_leak_check.h"
 #include "sys/sys.h"
@@ -225,12 +226,12 @@ std::optional<std::map<u32, TitleView>> BdListTitles(const std::string& disc) {
 // A stream of a stream file as ffprobe reads it.
 struct ProbedStream {
     u16 pid = 0;
-    std::string codecType, codec, language;
+    std::string codecType, codec, tag, language;
 };
 
 std::optional<std::vector<ProbedStream>> ProbeStreams(const std::string& file) {
     const auto out = RunTool(
-        "ffprobe -v error -show_entries stream=index,id,codec_type,codec_name:stream_tags=language "
+        "ffprobe -v error -show_entries stream=index,id,codec_type,codec_name,codec_tag:stream_tags=language "
         "-of flat " +
         Quote(file) + " 2>/dev/null");
     if (!out) return std::nullopt;
@@ -251,72 +252,14 @@ std::optional<std::vector<ProbedStream>> ProbeStreams(const std::string& file) {
             ps.codecType = value;
         else if (key == "codec_name")
             ps.codec = value;
+        else if (key == "codec_tag")
+            ps.tag = value;
         else if (key == "tags.language")
             ps.language = value;
     }
     std::vector<ProbedStream> list;
     for (const auto& [index, s] : streams) list.push_back(s);
     return list;
-}
-
-// A packet of a stream file's video as ffprobe -show_packets lists it.
-struct ProbedPacket {
-    u64 pts = 0;  // 90 kHz
-    u64 pos = 0;  // byte position in the file
-    bool key = false;
-};
-
-std::optional<std::vector<ProbedPacket>> ProbeVideoPackets(const std::string& file) {
-    const auto out = RunTool(
-        "ffprobe -v error -select_streams v -show_packets -show_entries packet=pts,pos,flags "
-        "-of compact=p=0 " +
-        Quote(file) + " 2>/dev/null");
-    if (!out) return std::nullopt;
-    std::vector<ProbedPacket> packets;
-    for (const std::string& line : Lines(*out)) {
-        ProbedPacket p;
-        bool pts = false, pos = false;
-        std::istringstream fields(line);
-        for (std::string f; std::getline(fields, f, '|');) {
-            const auto eq = f.find('=');
-            if (eq == std::string::npos) continue;
-            const std::string k = f.substr(0, eq), v = f.substr(eq + 1);
-            if (v == "N/A") continue;
-            if (k == "pts")
-                p.pts = std::stoull(v), pts = true;
-            else if (k == "pos")
-                p.pos = std::stoull(v), pos = true;
-            else if (k == "flags")
-                p.key = !v.empty() && v[0] == 'K';
-        }
-        if (pts && pos) packets.push_back(p);
-    }
-    return packets;
-}
-
-// The 45 kHz time an entry point keeps of a key frame's 90 kHz PTS: the EP map
-// holds bits 32 to 9 of the PTS, so 45 kHz entry times have their
-// low 8 bits clear.
-u32 EntryTime45(u64 pts90) { return static_cast<u32>(pts90 >> 1) & 0xFFFFFF00u; }
-
-// A key frame of a stream file's video, as the EP map should hold it.
-struct KeyFrame {
-    u32 time45;   // EntryTime45 of its PTS
-    u32 spn;      // byte position / 192
-    u64 nextPos;  // byte position of the next video packet (the file's end after the last)
-};
-
-std::optional<std::vector<KeyFrame>> ProbeKeyFrames(const std::string& file) {
-    const auto packets = ProbeVideoPackets(file);
-    if (!packets) return std::nullopt;
-    std::vector<KeyFrame> keys;
-    for (std::size_t i = 0; i < packets->size(); ++i) {
-        const ProbedPacket& p = (*packets)[i];
-        if (!p.key) continue;
-        const u64 next = i + 1 < packets->size() ? (*packets)[i + 1].pos : fs::file_size(file);
-        keys.push_back({EntryTime45(p.pts), static_cast<u32>(p.pos / 192), next});
-    }
-    return keys;
 }
 
 // ---- text forms of the loaded tables -------------------------------------------
@@ -903,7 +846,7 @@ TEST_P(OracleDisc, AgreesWithLibblurayAndFfprobe) {
     std::vector<u32> listed;
     for (const auto& [pl, t] : *titles) listed.push_back(pl);
     EXPECT_EQ(listed, playlists_) << disc;
-    std::map<u32, std::vector<KeyFrame>> keyFrames;
+    std::map<u32, std::vector<ffprobe::KeyFrame>> keyFrames;
     for (u32 pl : playlists_) {
         ASSERT_EQ(MPLSLoad(pl, kPlaylistDir, kPlaylistBackupDir), 0) << disc << " " << Name5(pl);
         const auto it = titles->find(pl);
@@ -944,11 +887,11 @@ TEST_P(OracleDisc, AgreesWithLibblurayAndFfprobe) {
             const std::string file = StreamFile(clip);
             if (fs::exists(file)) {
                 if (!keyFrames.count(clip)) {
-                    const auto probed = ProbeKeyFrames(file);
+                    const auto probed = ffprobe::KeyFrames(file);
                     ASSERT_TRUE(probed && !probed->empty()) << "ffprobe failed on " << file;
                     keyFrames[clip] = *probed;
                 }
-                const std::vector<KeyFrame>& keys = keyFrames[clip];
+                const std::vector<ffprobe::KeyFrame>& keys = keyFrames[clip];
                 const u32 in = pi->IN_time & 0xFFFFFF00u, out = pi->OUT_time & 0xFFFFFF00u;
                 std::size_t a = 0;
                 while (a + 1 < keys.size() && keys[a + 1].time45 <= in) ++a;
@@ -1011,10 +954,13 @@ TEST_P(OracleDisc, AgreesWithLibblurayAndFfprobe) {
     for (const auto& [clip, rc] : clipRc_) {
         const std::string file = StreamFile(clip);
         if (!fs::exists(file)) continue;  // big/'s three-hour clip has no stream file
-        const auto probed = ProbeStreams(file);
-        ASSERT_TRUE(probed) << "ffprobe failed on " << file;
         ClpInfo ci;
         ASSERT_EQ(ci.ClpInfoLoad(clip, 0), 0);
+        // Preloaded sub-path clips (IG menu 5, text subtitles 6) carry no
+        // program tables for ffprobe: BdromPlayPreloadedClips reads them.
+        if (ci.ClpInfoGet_ubAppType() == 5 || ci.ClpInfoGet_ubAppType() == 6) continue;
+        const auto probed = ProbeStreams(file);
+        ASSERT_TRUE(probed) << "ffprobe failed on " << file;
         unsigned packets = 0;
         ASSERT_EQ(ci.ClpInfoGet_ClipSize(&packets), 0);
         EXPECT_EQ(u64{packets} * 192, fs::file_size(file)) << disc << " clip " << Name5(clip);
@@ -1030,6 +976,8 @@ TEST_P(OracleDisc, AgreesWithLibblurayAndFfprobe) {
             static const std::map<std::string, int> kCoding{
                 {"h264", 0x1B}, {"ac3", 0x81}, {"hdmv_pgs_subtitle", 0x90}};
             int expected = kCoding.count(p.codec) ? kCoding.at(p.codec) : -1;
+            // ffmpeg has no IG decoder: the PMT's stream type is all it shows.
+            if (p.codec == "unknown" && p.tag == "0x0091") expected = 0x91;
             // The stereoscopic disc declares its dependent view, an ordinary
             // H.264 stream to ffprobe, as MVC.
             if (disc == "stereo" && st.stream_PID == 0x1012) expected = 0x20;
@@ -1050,7 +998,8 @@ TEST_P(OracleDisc, AgreesWithLibblurayAndFfprobe) {
 
 INSTANTIATE_TEST_SUITE_P(Trees, OracleDisc,
                          ::testing::Values("hdmv", "v0100", "v0240", "damaged", "bdj", "angle", "stereo",
-                                           "big", "content13", "BDATESTING", "BDATESTING.iso", "textst"),
+                                           "big", "content13", "BDATESTING", "BDATESTING.iso", "textst",
+                                           "bdrom_play"),
                          [](const ::testing::TestParamInfo<const char*>& p) {
                              std::string n = p.param;
                              std::replace(n.begin(), n.end(), '.', '_');
@@ -1384,10 +1333,10 @@ TEST_F(GeneratedDisc, StereoDiscTables) {
                    : std::vector<u32>{};
     };
     const auto everyOtherKey = [&](u32 clip) {
-        const auto packets = ProbeVideoPackets(StreamFile(clip));
+        const auto packets = ffprobe::VideoPackets(StreamFile(clip));
         EXPECT_TRUE(packets) << "ffprobe failed on " << StreamFile(clip);
         std::vector<u32> keys;
-        for (const ProbedPacket& p : packets.value_or(std::vector<ProbedPacket>{}))
+        for (const ffprobe::Packet& p : packets.value_or(std::vector<ffprobe::Packet>{}))
             if (p.key) keys.push_back(static_cast<u32>(p.pos / 192));
         std::vector<u32> points{0};
         for (std::size_t k = 2; k < keys.size(); k += 2) points.push_back(keys[k]);
@@ -1420,6 +1369,149 @@ TEST_F(GeneratedDisc, StereoDiscTables) {
     EXPECT_TRUE(ssif == interleaved) << "the interleaved file is not D0 B0 D1 B1 D2 B2";
 }
 
+// ---- bdrom_play/: the streams the writer puts into its clips -----------------
+
+std::vector<u8> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The PES packets that the source packets of one PID carry, in file order.
+std::vector<std::vector<u8>> PesOfPid(const std::vector<u8>& file, u16 pid) {
+    std::vector<u8> payload;
+    for (std::size_t at = 0; at + 192 <= file.size(); at += 192) {
+        const u8* ts = &file[at + 4];
+        if (((ts[1] & 0x1F) << 8 | ts[2]) != pid) continue;
+        const std::size_t from = (ts[3] & 0x20) ? 5 + std::size_t{ts[4]} : 4;
+        if (from < 188) payload.insert(payload.end(), ts + from, ts + 188);
+    }
+    std::vector<std::vector<u8>> packets;
+    for (std::size_t at = 0; at + 6 <= payload.size();) {
+        const std::size_t n = 6 + (std::size_t{payload[at + 4]} << 8 | payload[at + 5]);
+        if (payload.size() - at < n) break;
+        packets.emplace_back(payload.begin() + static_cast<std::ptrdiff_t>(at),
+                             payload.begin() + static_cast<std::ptrdiff_t>(at + n));
+        at += n;
+    }
+    return packets;
+}
+
+// A 33-bit time stamp in the PES header form (marker bits between its parts)
+// and in the form of a segment field (7 reserved bits, then 33 bits).
+u64 PesStamp(const u8* p) {
+    return (u64{p[0]} >> 1 & 7) << 30 | u64{p[1]} << 22 | u64{p[2]} >> 1 << 15 | u64{p[3]} << 7 | p[4] >> 1;
+}
+u64 FieldStamp(const u8* p) {
+    return (u64{p[0]} & 1) << 32 | u64{p[1]} << 24 | u64{p[2]} << 16 | u64{p[3]} << 8 | p[4];
+}
+
+// The IG stream that a clip carries on PID 0x1400 is the writer's stream of
+// ig/ packet by packet, every PTS and DTS moved by 126000 (the muxer's time
+// origin), and a multiplexed composition's armed time-outs with them.
+void ExpectIgStreamMoved(const std::vector<std::vector<u8>>& inClip, const std::vector<u8>& pesFile,
+                         const std::string& what) {
+    std::vector<std::vector<u8>> original;
+    for (std::size_t at = 0; at + 6 <= pesFile.size();) {
+        const std::size_t n = 6 + (std::size_t{pesFile[at + 4]} << 8 | pesFile[at + 5]);
+        original.emplace_back(
+            pesFile.begin() + static_cast<std::ptrdiff_t>(at),
+            pesFile.begin() + static_cast<std::ptrdiff_t>(std::min(at + n, pesFile.size())));
+        at += n;
+    }
+    ASSERT_EQ(inClip.size(), original.size()) << what;
+    constexpr u64 kOrigin = 126000;
+    constexpr std::size_t kPts = 9, kDts = 14, kBody = 22;  // PES with PTS and DTS; segment type and length
+    // An interactive composition of a multiplexed stream: video (5), composition (3) and
+    // sequence (1) descriptors, data length (3), model (1), then both time-outs.
+    constexpr std::size_t kCompositionTimeout = kBody + 13, kSelectionTimeout = kBody + 18;
+    for (std::size_t i = 0; i < original.size(); ++i) {
+        const std::vector<u8>& a = original[i];
+        const std::vector<u8>& b = inClip[i];
+        ASSERT_EQ(a.size(), b.size()) << what << " packet " << i;
+        ASSERT_GE(a.size(), kBody) << what << " packet " << i;
+        EXPECT_EQ(PesStamp(&b[kPts]), PesStamp(&a[kPts]) + kOrigin) << what << " packet " << i;
+        EXPECT_EQ(PesStamp(&b[kDts]), PesStamp(&a[kDts]) + kOrigin) << what << " packet " << i;
+        std::vector<std::size_t> moved{kPts, kDts};
+        const bool firstComposition = a[19] == 0x18 && (a[kBody + 8] & 0x80) && !(a[kBody + 12] & 0x80);
+        if (firstComposition) {
+            for (std::size_t at : {kCompositionTimeout, kSelectionTimeout}) {
+                const u64 t = FieldStamp(&a[at]);
+                EXPECT_EQ(FieldStamp(&b[at]), t ? t + kOrigin : 0) << what << " packet " << i;
+                moved.push_back(at);
+            }
+        }
+        std::vector<u8> x = a, y = b;
+        for (std::size_t at : moved) {
+            std::fill_n(x.begin() + static_cast<std::ptrdiff_t>(at), 5, 0);
+            std::fill_n(y.begin() + static_cast<std::ptrdiff_t>(at), 5, 0);
+        }
+        EXPECT_TRUE(x == y) << what << " packet " << i << " differs beyond its times";
+    }
+}
+
+// The two preloaded sub-path clips: text subtitles with their font list, and
+// the pop-up menu; neither has an EP map.
+TEST_F(GeneratedDisc, BdromPlayPreloadedClips) {
+    Insert("bdrom_play");
+    ExpectEverythingLoaded("bdrom_play");
+    const std::string bdmv = std::string(METANAV_FIXTURES_DIR) + "/bdmv/";
+
+    ClpInfo text;
+    ASSERT_EQ(text.ClpInfoLoad(34, 0), 0);
+    EXPECT_EQ(text.ClpInfoGet_ubAppType(), 6);
+    EXPECT_EQ(text.ClpInfoIsEPMapped(), 0);
+    u8 fonts = 0;
+    u8* names = nullptr;
+    ASSERT_EQ(text.ClpInfoGet_FontInfo(&fonts, &names), 0);
+    ASSERT_EQ(fonts, 2);
+    EXPECT_EQ(Chars(reinterpret_cast<const char*>(names), 10), "0000000001");
+    for (const char* font : {"00000", "00001"})
+        EXPECT_TRUE(
+            fs::exists(SysMappedPath((std::string("/mnt/cdrom/BDMV/AUXDATA/") + font + ".otf").c_str())))
+            << font;
+    tagPROGRAMINFO_db* prog = nullptr;
+    ASSERT_EQ(text.ClpInfoGet_ProgramInfo(&prog), 0);
+    ASSERT_EQ(prog->program_sequences[0].number_of_streams_in_ps, 1);
+    const ClpiStream& st = prog->program_sequences[0].streams[0];
+    EXPECT_EQ(st.stream_PID, 0x1800);
+    EXPECT_EQ(st.coding_info.stream_coding_type, 0x92);
+    EXPECT_EQ(st.coding_info.character_code, 1);
+    EXPECT_EQ(Chars(st.coding_info.language_code, 3), "eng");
+    // The clip is the writer's stream "play", presented from its first
+    // dialog's start to its last one's end (45 kHz).
+    EXPECT_TRUE(FileBytes(StreamFile(34)) == FileBytes(bdmv + "subtitles/play.m2ts"));
+    std::vector<std::pair<u32, u32>> dialogs;
+    std::ifstream txt(bdmv + "subtitles/play.txt");
+    for (std::string line; std::getline(txt, line);) {
+        std::istringstream in(line);
+        std::string word;
+        u32 index = 0, start = 0, end = 0;
+        if (in >> word >> index >> start >> end && word == "dialog") dialogs.emplace_back(start, end);
+    }
+    ASSERT_EQ(dialogs.size(), 3u);
+    tagSEQUENCEINFO_db* seq = nullptr;
+    ASSERT_EQ(text.ClpInfoGet_SequenceInfo(&seq), 0);
+    const ClpiStcSequence& stc = seq->ATC_sequences[0].STC_sequences[0];
+    EXPECT_EQ(stc.presentation_start_time, dialogs.front().first / 2);
+    EXPECT_EQ(stc.presentation_end_time, dialogs.back().second / 2);
+
+    ClpInfo popup;
+    ASSERT_EQ(popup.ClpInfoLoad(35, 0), 0);
+    EXPECT_EQ(popup.ClpInfoGet_ubAppType(), 5);
+    EXPECT_EQ(popup.ClpInfoIsEPMapped(), 0);
+    ExpectIgStreamMoved(PesOfPid(FileBytes(StreamFile(35)), 0x1400), FileBytes(bdmv + "ig/popup.pes"),
+                        "popup");
+}
+
+// The feature clip's always-on menu, in its multiplex on PID 0x1400.
+TEST_F(GeneratedDisc, BdromPlayMenuInTheMultiplex) {
+    Insert("bdrom_play");
+    const std::vector<u8> clip = FileBytes(StreamFile(31));
+    ASSERT_EQ(clip.size() % 6144, 0u);
+    ExpectIgStreamMoved(PesOfPid(clip, 0x1400),
+                        FileBytes(std::string(METANAV_FIXTURES_DIR) + "/bdmv/ig/menu.pes"), "menu");
+}
+
 // ---- EP-map searches against ffprobe's key frames ----------------------------
 
 struct EpCase {
@@ -1434,10 +1526,10 @@ TEST_P(EpMapOfStream, SearchesLandOnFfprobesKeyFrames) {
     const EpCase c = GetParam();
     Insert(c.disc);
     ASSERT_EQ(clipRc_[c.clip], 0);
-    const auto packets = ProbeVideoPackets(StreamFile(c.clip));
-    const auto probedKeys = ProbeKeyFrames(StreamFile(c.clip));
+    const auto packets = ffprobe::VideoPackets(StreamFile(c.clip));
+    const auto probedKeys = ffprobe::KeyFrames(StreamFile(c.clip));
     ASSERT_TRUE(packets && probedKeys) << "ffprobe failed on " << StreamFile(c.clip);
-    const std::vector<KeyFrame>& keys = *probedKeys;
+    const std::vector<ffprobe::KeyFrame>& keys = *probedKeys;
     ASSERT_GE(keys.size(), 2u);
 
     ClpInfo ci;
@@ -1505,7 +1597,7 @@ TEST_P(EpMapOfStream, SearchesLandOnFfprobesKeyFrames) {
     };
 
     for (std::size_t k = 0; k < keys.size(); ++k) {
-        const KeyFrame& key = keys[k];
+        const ffprobe::KeyFrame& key = keys[k];
         SCOPED_TRACE("key frame " + std::to_string(k) + " at " + std::to_string(key.time45) + ", SPN " +
                      std::to_string(key.spn));
         // PTS -> SPN, at the key frame's own time, either way.
@@ -1529,7 +1621,7 @@ TEST_P(EpMapOfStream, SearchesLandOnFfprobesKeyFrames) {
         // one (mode 0) and to the next one (mode 1); past the last one, mode 1
         // stays on the last entry point and says so.
         if (k + 1 < keys.size()) {
-            const KeyFrame& next = keys[k + 1];
+            const ffprobe::KeyFrame& next = keys[k + 1];
             for (u32 t : {key.time45 + 255, (key.time45 + next.time45) / 2, next.time45 - 1}) {
                 EXPECT_EQ(spnAt(t, 0), key.spn) << "time " << t;
                 if (t >= key.time45 + 256) {
@@ -1606,7 +1698,7 @@ TEST_F(GeneratedDisc, ThreeHourEpMapRoundTrips) {
     // Key frame k: 126000 + 45000 k ticks of 90 kHz, 1,000,000 k bytes in.
     u32 previous = 0;
     for (u32 k = 0; k < 21600; ++k) {
-        const u32 time45 = EntryTime45(126000 + u64{45000} * k);
+        const u32 time45 = ffprobe::EntryTime45(126000 + u64{45000} * k);
         unsigned coarse = 0, fine = 0, spn = 0;
         ASSERT_EQ(ci.ClpInfoGet_SPNFromPTS(time45, &coarse, &fine, &spn, 0), 0) << k;
         EXPECT_EQ(fine, k);

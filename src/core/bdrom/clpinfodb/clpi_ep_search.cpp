@@ -6,10 +6,6 @@
 
 namespace {
 
-// Source packets from an entry point to the end of its I-picture, by
-// I_end_position_offset; 0 and 7 say nothing.
-constexpr std::array<u32, 8> kIEndPackets{0, 683, 1366, 2048, 3072, 4779, 6827, 0};
-
 // Indexes the tables may hold at most (the coarse-index limit of a range).
 constexpr u32 kMaxCoarseIndex = 24658;
 
@@ -299,8 +295,8 @@ int ClpInfo::ClpInfoSearch_ChangePoint(int mode, int direction, unsigned int spn
     const u32 limit = forward ? ciEnd_ : ciStart_;
 
     if (mode == 0) {
-        u32 e = clpiSpn(*m, i, j) + kIEndPackets[(m->fine[j].word >> 28) & 7];
-        if (kIEndPackets[(m->fine[j].word >> 28) & 7] == 0) {
+        u32 e = clpiSpn(*m, i, j) + kClpiIEndPackets[(m->fine[j].word >> 28) & 7];
+        if (kClpiIEndPackets[(m->fine[j].word >> 28) & 7] == 0) {
             // No I-picture size: read up to the next entry point.
             if (j < clpiLastFine(*m, i))
                 e = clpiSpn(*m, i, j + 1);

@@ -126,17 +126,16 @@ T* clpinfoGetRecords(std::size_t count, bool& exhausted) {
 // EP entry arithmetic on one stream PID entry's tables. The loader has checked
 // that every coarse entry's first fine index lies in the fine table and grows
 // from entry to entry, so first <= last < fine count for every coarse i.
-inline u32 clpiFirstFine(const tagSTREAM_PID_ENTRY& m, u32 i) { return m.coarse[i].word0 >> 14; }
+inline u32 clpiFirstFine(const tagSTREAM_PID_ENTRY& m, u32 i) { return ClpiFirstFineOf(m.coarse[i]); }
 inline u32 clpiLastFine(const tagSTREAM_PID_ENTRY& m, u32 i) {
     return i + 1u < m.number_of_EP_coarse_entries ? clpiFirstFine(m, i + 1) - 1
                                                   : m.number_of_EP_fine_entries - 1;
 }
 inline u32 clpiSpn(const tagSTREAM_PID_ENTRY& m, u32 i, u32 j) {
-    return (m.coarse[i].word1 & 0xFFFE0000u) | (m.fine[j].word & 0x1FFFFu);
+    return ClpiEntrySpn(m.coarse[i], m.fine[j]);
 }
-// 45 kHz units; the coarse PTS's lowest bit is carried by the fine PTS.
 inline u32 clpiPts(const tagSTREAM_PID_ENTRY& m, u32 i, u32 j) {
-    return ((m.coarse[i].word0 & 0x3FFEu) << 18) | (((m.fine[j].word >> 17) & 0x7FFu) << 8);
+    return ClpiEntryTime(m.coarse[i], m.fine[j]);
 }
 inline bool clpiHasTables(const tagSTREAM_PID_ENTRY* m) {
     return m && m->coarse && m->fine && m->number_of_EP_coarse_entries > 0 &&

@@ -1,0 +1,197 @@
+// The trick-play walk over an ffmpeg-made clip of a generated disc, held
+// against ffprobe's list of the clip's key frames: at each speed and
+// direction the walk reads exactly the key frames nearest the targets, each
+// from its first byte through its whole picture; application type 2 reads
+// the whole range, key frame by key frame.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/bdrom/clpinfodb/clpinfodb.h"
+#include "dr/dr_prefetch_bdrom/dr_bdrom_ep_walk.h"
+#include "drive/drive_control.h"
+#include "ffprobe_key_frames.h"
+#include "log_capture.h"
+#include "outside_programs.h"
+#include "sys/sys.h"
+#include "temp_root.h"
+
+namespace {
+
+constexpr u64 kPacket = 192;
+constexpr u32 kClip = 1;  // hdmv/: 4 s, a key frame every 0.5005 s
+
+// The key frames a walk should pick, by the rule stated on key times alone:
+// from the first (or last) key frame, each next target lies `speed` half
+// seconds on (backward: a target within reach of time 0 becomes 0); the pick
+// is the nearer of the first key frame at or past the target and the one
+// before it (ties to the one at or past it), never one picked already; the
+// walk ends when no key frame reaches the target.
+std::vector<std::size_t> Picks(const std::vector<ffprobe::KeyFrame>& keys, bool backward, u8 speed) {
+    const i64 step = backward ? -1 : 1, timeStep = i64{speed} * 22500;
+    const i64 n = static_cast<i64>(keys.size());
+    auto t = [&](i64 i) { return static_cast<i64>(keys[static_cast<std::size_t>(i)].time45); };
+    std::vector<std::size_t> picks;
+    i64 last = backward ? n - 1 : 0;
+    for (;;) {
+        picks.push_back(static_cast<std::size_t>(last));
+        const i64 target = backward && t(last) <= timeStep ? 0 : t(last) + step * timeStep;
+        i64 reach = last + step;
+        while (reach >= 0 && reach < n && (backward ? t(reach) > target : t(reach) < target)) reach += step;
+        if (reach < 0 || reach >= n) return picks;
+        const i64 before = reach - step;
+        const bool nearer =
+            backward ? t(before) - target < target - t(reach) : target - t(before) < t(reach) - target;
+        last = before != last && nearer ? before : reach;
+    }
+}
+
+class TrickDisc : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"ffprobe"}) ASSERT_EQ(outside::Missing(tool), "");
+        ASSERT_EQ(DriveInsertDisc((std::string(METANAV_FIXTURES_DIR) + "/bdmv/hdmv").c_str()), DRIVE_OK);
+        ASSERT_EQ(ClpInfoMgrCreate(), 0);
+        created_ = true;
+        ASSERT_EQ(ClpInfoMgrLoad(kClip, "/mnt/cdrom/BDMV/CLIPINF/", "/mnt/cdrom/BDMV/BACKUP/CLIPINF/"), 0);
+        ASSERT_EQ(clip_.ClpInfoLoad(kClip, 0), 0);
+        bound_ = true;
+        const auto keys = ffprobe::KeyFrames(SysMappedPath("/mnt/cdrom/BDMV/STREAM/00001.m2ts"));
+        ASSERT_TRUE(keys && keys->size() >= 6) << "ffprobe found too few key frames";
+        keys_ = *keys;
+
+        // The whole clip: its STC sequence's presentation.
+        tagSEQUENCEINFO_db* seq = nullptr;
+        ASSERT_EQ(clip_.ClpInfoGet_SequenceInfo(&seq), 0);
+        const ClpiAtcSequence& atc = seq->ATC_sequences[0];
+        const ClpiStcSequence& stc = atc.STC_sequences[atc.offset_STC_id];
+        ASSERT_EQ(
+            clip_.ClpInfoSet_InOut(atc.offset_STC_id, stc.presentation_start_time, stc.presentation_end_time),
+            0);
+        inTime_ = stc.presentation_start_time;
+
+        tagCOARSEINFO* coarse = nullptr;
+        tagFINEINFO* fine = nullptr;
+        unsigned int nc = 0, nf = 0;
+        ASSERT_EQ(clip_.ClpInfoGet_EPMapCoarse(nullptr, &coarse, &nc), 0);
+        ASSERT_EQ(clip_.ClpInfoGet_EPMapFine(nullptr, &fine, &nf), 0);
+        tables_ = {coarse,
+                   nc,
+                   fine,
+                   nf,
+                   clip_.ClpInfoGet_ciStart(),
+                   clip_.ClpInfoGet_ciEnd(),
+                   clip_.ClpInfoGet_fiStart(),
+                   clip_.ClpInfoGet_fiEnd()};
+        firstByte_ = u64{clip_.ClpInfoGet_spnFirst()} * kPacket;
+        lastByte_ = u64{clip_.ClpInfoGet_spnLast()} * kPacket;
+    }
+
+    void TearDown() override {
+        if (bound_) clip_.ClpInfoUnload();
+        if (created_) {
+            EXPECT_EQ(ClpInfoMgrDelete(), 0);
+        }
+        EXPECT_EQ(DriveEject(), DRIVE_OK);
+    }
+
+    std::vector<BdromTrickRead> Walk(bool backward, u8 speed, u8 appType, u32 inTime) {
+        std::vector<BdromTrickRead> reads;
+        const BdromTrickPlay play{firstByte_, lastByte_, inTime, backward, speed, appType};
+        EXPECT_EQ(BdromWalkEntryPoints(tables_, play,
+                                       [&](const BdromTrickRead& r) {
+                                           reads.push_back(r);
+                                           return true;
+                                       }),
+                  0);
+        return reads;
+    }
+
+    // Where key frame k's interval ends: the next key frame, or the range's end.
+    u64 IntervalEnd(std::size_t k) const {
+        return k + 1 < keys_.size() ? u64{keys_[k + 1].spn} * kPacket : lastByte_;
+    }
+
+    TempRoot root_{"bdrom_trick"};
+    ClpInfo clip_{};
+    bool created_ = false, bound_ = false;
+    std::vector<ffprobe::KeyFrame> keys_;
+    BdromEpTables tables_{};
+    u64 firstByte_ = 0, lastByte_ = 0;
+    u32 inTime_ = 0;
+};
+
+struct Rate {
+    bool backward;
+    u8 speed;
+};
+
+TEST_F(TrickDisc, EachSpeedAndDirectionReadsTheKeyFramesTheNearestEntryRulePicks) {
+    // ffprobe's key frames are the entries of the whole clip, in order.
+    ASSERT_EQ(tables_.lastFine - tables_.firstFine + 1, keys_.size());
+    for (const Rate rate : {Rate{false, 1}, Rate{false, 2}, Rate{false, 3}, Rate{false, 5}, Rate{true, 0},
+                            Rate{true, 1}, Rate{true, 2}, Rate{true, 4}}) {
+        SCOPED_TRACE((rate.backward ? "backward speed " : "forward speed ") + std::to_string(rate.speed));
+        // An in time of 0 keeps every pick; the in-time skip has its own test.
+        const std::vector<BdromTrickRead> reads = Walk(rate.backward, rate.speed, 1, 0);
+        const std::vector<std::size_t> picks = Picks(keys_, rate.backward, rate.speed);
+        ASSERT_EQ(reads.size(), picks.size());
+        for (std::size_t i = 0; i < picks.size(); ++i) {
+            const ffprobe::KeyFrame& key = keys_[picks[i]];
+            SCOPED_TRACE("key frame " + std::to_string(picks[i]));
+            EXPECT_EQ(reads[i].start, std::max<u64>(u64{key.spn} * kPacket, firstByte_));
+            if (rate.speed == 0) {
+                EXPECT_EQ(reads[i].end, IntervalEnd(picks[i]));  // normal speed backward: the whole interval
+            } else {
+                // The whole key frame, and nothing of the next entry's.
+                EXPECT_GE(reads[i].end, key.nextPos);
+                EXPECT_LE(reads[i].end, IntervalEnd(picks[i]));
+                EXPECT_EQ(reads[i].pictureMark, reads[i].end < IntervalEnd(picks[i]));
+            }
+        }
+    }
+}
+
+TEST_F(TrickDisc, ApplicationType2ReadsTheWholeRangeKeyFrameByKeyFrame) {
+    // Every key frame starts a read; one whose I-picture ends before the next
+    // entry is read in two, the picture marked; the reads join up into the
+    // whole range. (This clip's intervals are shorter than its I-pictures'
+    // coded spans, so it reads each in one; the small tables of
+    // dr_bdrom_ep_walk_test.cpp show the two parts.)
+    const std::vector<BdromTrickRead> reads = Walk(false, 0, 2, 0);
+    ASSERT_FALSE(reads.empty());
+    EXPECT_EQ(reads.front().start, firstByte_);
+    EXPECT_EQ(reads.back().end, lastByte_);
+    std::size_t r = 0;
+    for (std::size_t k = 0; k < keys_.size(); ++k) {
+        SCOPED_TRACE("key frame " + std::to_string(k));
+        ASSERT_LT(r, reads.size());
+        EXPECT_EQ(reads[r].start, k == 0 ? firstByte_ : u64{keys_[k].spn} * kPacket);
+        if (reads[r].pictureMark) {
+            EXPECT_GE(reads[r].end, keys_[k].nextPos);
+            ASSERT_LT(r + 1, reads.size());
+            EXPECT_EQ(reads[r + 1].start, reads[r].end);
+            EXPECT_FALSE(reads[r + 1].pictureMark);
+            ++r;
+        }
+        EXPECT_EQ(reads[r].end, IntervalEnd(k));
+        ++r;
+    }
+    EXPECT_EQ(r, reads.size());
+}
+
+TEST_F(TrickDisc, KeyFramesBeforeTheInTimeAreNotRead) {
+    // The clip's presentation starts at its first picture's PTS, which the EP
+    // map keeps only to 256 ticks: the first key frame's entry lies before
+    // the in time, and a walk from the clip's start skips it.
+    ASSERT_LT(keys_[0].time45, inTime_);
+    LogCapture log;
+    const std::vector<BdromTrickRead> reads = Walk(false, 1, 1, inTime_);
+    ASSERT_EQ(reads.size(), keys_.size() - 1);
+    EXPECT_EQ(reads[0].start, u64{keys_[1].spn} * kPacket);
+    EXPECT_TRUE(log.contains("tIn:             " + std::to_string(inTime_)));
+}
+
+}  // namespace
