@@ -81,13 +81,17 @@ struct Kind {
     std::function<u32(cPEConsumer_BDROM&, int*, int*)> get;
 };
 
-const Kind kPg{"PG", false, kPgPid,
+const Kind kPg{"PG",
+               false,
+               kPgPid,
                [](cPEConsumer_BDROM& c, long pid, void* d, bool ss) {
                    return ss ? c.DemuxAddSSBasePGTS(pid, d) : c.DemuxAddPGTS(static_cast<int>(pid), d);
                },
                [](cPEConsumer_BDROM& c) { return c.DemuxRemovePGTS(); },
                [](cPEConsumer_BDROM& c, int* pid, int* active) { return c.DemuxGetPGTS(pid, active); }};
-const Kind kIg{"IG", true, kIgPid,
+const Kind kIg{"IG",
+               true,
+               kIgPid,
                [](cPEConsumer_BDROM& c, long pid, void* d, bool ss) {
                    return ss ? c.DemuxAddSSBaseIGTS(pid, d) : c.DemuxAddIGTS(static_cast<int>(pid), d);
                },
@@ -224,7 +228,9 @@ TEST_P(BdromGraphicsKinds, DependentChannelFeedsItsDecoderWithoutRunningItAndOut
     auto removeDependent = [&](bool close) {
         return kind.ig ? c.DemuxRemoveDependentIGTS(close) : c.DemuxRemoveDependentPGTS(close);
     };
-    auto dependentChannel = [&] { return kind.ig ? c.m_pIGDependentPacket.load() : c.m_pPGDependentPacket.load(); };
+    auto dependentChannel = [&] {
+        return kind.ig ? c.m_pIGDependentPacket.load() : c.m_pPGDependentPacket.load();
+    };
 
     EXPECT_EQ(dependent(kind.pid, nullptr), PE_NULL_POINTER);
     EXPECT_TRUE(OpenChannels().empty());
