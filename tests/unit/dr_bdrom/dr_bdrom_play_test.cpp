@@ -63,7 +63,7 @@ TEST_P(FramingByConnection, FlushAndTimingFollowTheConnectionCondition) {
 
 INSTANTIATE_TEST_SUITE_P(Conditions, FramingByConnection,
                          ::testing::Values(Framing{0, "BTdD+E"}, Framing{1, "BTdD+E"}, Framing{8, "BTdD+E"},
-                                           Framing{5, "BTD+E"}, Framing{6, "BTD+E"}, Framing{7, "BdD+E"}));
+                                           Framing{5, "BTD+E"}, Framing{6, "BTD+E"}, Framing{7, "BD+E"}));
 
 // ---- the range read --------------------------------------------------------
 
