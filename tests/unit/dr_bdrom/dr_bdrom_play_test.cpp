@@ -145,7 +145,7 @@ TEST_P(PlayHandshake, AsksAgainWhileDataIsQueuedAndCancelsOnAnyOtherAnswer) {
         EXPECT_EQ(events_.of(DR_EVENT_COMMAND_ERROR), std::vector<intptr_t>{DR_PLAY_BDROM});
         EXPECT_TRUE(log_.contains("dataRetrieve cancelled due to DR_EVENT_PLAY status"));
     } else {
-        EXPECT_EQ(Folded(Shape(all)), "BTdD+E");
+        EXPECT_EQ(Folded(Shape(all)), h.connection < 2 ? "BTdD+E" : "BTD+E");
         EXPECT_EQ(events_.of(DR_EVENT_COMMAND_ERROR), std::vector<intptr_t>{});
     }
 }
