@@ -109,8 +109,11 @@ i32 DRPrefetch_BDROM::dataRetrieve(tagPlayCmd command) {
         direction_ = c.direction;
         speed_ = c.speed;
         if (bound && stereoscopic) {
-            bound = BindClip(dependentClip_, dependentBound_, static_cast<u32>(c.dependentClipNumber),
+            // The flag is atomic (StopAtChangePoint reads it on another task).
+            bool dependentBound = dependentBound_;
+            bound = BindClip(dependentClip_, dependentBound, static_cast<u32>(c.dependentClipNumber),
                              c.dependentSelector, c.stcId, c.inTime, c.outTime);
+            dependentBound_ = dependentBound;
             if (bound) {
                 run.dependent.firstSpn = dependentClip_.ClpInfoGet_spnFirst();
                 run.dependent.lastSpn = dependentClip_.ClpInfoGet_spnLast();
