@@ -14,7 +14,7 @@ constexpr intptr_t kReadErrorEventData = -8;
 
 }  // namespace
 
-bool DRPrefetch_BDROM::NextEntryAfterError(u64& position, u32& errors, u32& lastTarget, i32 result,
+bool DRPrefetch_BDROM::NextEntryAfterError(u64& position, u32 endSpn, u32& errors, u32& lastTarget, i32 result,
                                            bool& moved) {
     moved = false;
     if (!mainClip_.ClpInfoIsEPMapped()) return false;
@@ -40,11 +40,23 @@ bool DRPrefetch_BDROM::NextEntryAfterError(u64& position, u32& errors, u32& last
         return false;
     }
     const unsigned int target = std::min<unsigned int>(fine + jump, count - 1);
+    // A read that fails before it gets anywhere leaves the ring where it
+    // was, and the same jump would be made for ever: a jump must go past the
+    // last one.
+    if (target <= lastTarget) {
+        AppLog("No progress along the EP map, stop reading file %u %u\n", lastTarget, target);
+        return false;
+    }
     unsigned int targetCoarse = 0;
     unsigned int targetSpn = 0;
     if (mainClip_.ClpInfoSearch_CoarseForFine(coarse, mainClip_.ClpInfoGet_ciEnd(), target, &targetCoarse,
                                               &targetSpn) != 0) {
         AppLog("ERROR - UNHANDLED ERROR");
+        return false;
+    }
+    // An entry at or past the end of the range has nothing left to read.
+    if (targetSpn >= endSpn) {
+        AppLog("Last bit of the clip reached, stop reading file %u %u\n", target, count - 1);
         return false;
     }
     AppLog("new position at: (%u , %u) = 0x%x\n", targetCoarse, target, targetSpn);
@@ -73,7 +85,7 @@ void DRPrefetch_BDROM::LinearRead(RunState& run) {
         // A stereoscopic read is not resumed: the extent reader starts only
         // at the range's first extent pair, and both views must stay paired.
         bool moved = false;
-        const bool recover = !run.stereoscopic && NextEntryAfterError(position, errors, lastTarget, result, moved);
+        const bool recover = !run.stereoscopic && NextEntryAfterError(position, run.main.lastSpn, errors, lastTarget, result, moved);
         drNotify(DR_EVENT_ERROR, kReadErrorEventData);
         cPEStreamMessage error{};
         error.flushFlag = 1;
