@@ -133,7 +133,7 @@ void Prepare(Setup& s) {
         return;
     }
     sd::SetPacing(sd::Pacing::Free);
-    if (std::string why = dvdbench::StartDrive(s.image, &s.drive); !why.empty()) {
+    if (std::string why = benchdrive::StartDrive(s.image, &s.drive); !why.empty()) {
         s.error = why;
         return;
     }
@@ -260,7 +260,7 @@ NavSetup& Nav() {
     if (!g_nav) {
         ReleaseBench();
         g_nav = new NavSetup;
-        g_nav->dir = dvdbench::MakeRunDir("dvd-nav-bench");
+        g_nav->dir = benchdrive::MakeRunDir("dvd-nav-bench");
         sd::SetPacing(sd::Pacing::Paced);
         if (g_nav->dir.empty())
             g_nav->error = "no temporary folder";

@@ -63,12 +63,12 @@ void Prepare(Setup& s) {
         s.error = "no DVD-Video image in " METANAV_FIXTURES_DIR ": build the fixtures target";
         return;
     }
-    s.dir = dvdbench::MakeRunDir("dvd-ifo-bench");
+    s.dir = benchdrive::MakeRunDir("dvd-ifo-bench");
     if (s.dir.empty()) {
         s.error = "no temporary folder";
         return;
     }
-    if (std::string why = dvdbench::StartDrive(s.image, &s.drive); !why.empty()) {
+    if (std::string why = benchdrive::StartDrive(s.image, &s.drive); !why.empty()) {
         s.error = why;
         return;
     }

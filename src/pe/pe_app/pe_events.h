@@ -67,6 +67,6 @@ struct tagPE_EVENT_IG_BUTTON_ACTIVATED {  // PE_EVENT_IG_BUTTON_ACTIVATED and _A
     u16 buttonId;                         // no value in an activation complete
     const void* commands;                 // the button's navigation commands
     u16 commandCount;
-    u8 soundId;  // activated-state sound
-    u32 userValue;
+    u8 soundId;           // activated-state sound
+    uintptr_t userValue;  // the activation, handed back with IG commands 12 and 16
 };

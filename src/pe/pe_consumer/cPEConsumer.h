@@ -315,6 +315,11 @@ public:
     [[nodiscard]] u32 StartSound();
     u32 CloseSound();
     u32 CloseAllSounds();
+    // The attributes a decoder is re-pointed with before its audio is
+    // removed: the defaults without frequency and channel layout.
+    static _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES NoAudioAttributes();
+    // Clears a decoder field under m_bdvdMutex, once its decoder was re-pointed.
+    void ForgetDecoder(std::atomic<bdvd_decode*>& field);
 
     static u32 peConsumerDataProcCaller(void* consumer);
     static u32 peConsumerBdvdEventTask(void* consumer);

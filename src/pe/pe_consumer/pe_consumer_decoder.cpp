@@ -107,9 +107,7 @@ u32 cPEConsumer::DemuxRemoveVideoPS() {
     // Stream id 255 selects nothing, which stops the decoder taking data.
     DemuxAddVideoPS(kNoStream, -1, PE_ISTREAMCTRL_VIDEO_TYPE_MPEG2, decoder, PE_ISTREAMCTRL_SYNC_MODE_0, 0,
                     &defaults);
-    OS_SemTakeTrack(m_bdvdMutex, OS_WAIT_FOREVER, __FILE__, __LINE__);
-    m_hVideoDecoder = nullptr;
-    OS_SemGive(m_bdvdMutex);
+    ForgetDecoder(m_hVideoDecoder);
     return PE_SUCCESS;
 }
 
@@ -117,18 +115,27 @@ u32 cPEConsumer::DemuxRemoveAudioPS() {
     if (m_ConsumerState.load() == 0) return PE_INVALID_STATE;
     bdvd_decode* decoder = m_hAudioDecoder.load();
     if (!decoder) return PE_SUCCESS;
-    _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES defaults{};
-    PEiStreamCtrlGetDefaultAudioAttributes(nullptr, &defaults);
-    defaults.samplingFrequency = PE_ISTREAMCTRL_AUDIO_FS_NONE;
-    defaults.channels = PE_ISTREAMCTRL_AUDIO_CHANNELS_NONE;
-    defaults.rateA = 0;
-    defaults.rateB = 0;
-    DemuxAddAudioPS(kNoStream, kNoStream, PE_ISTREAMCTRL_AUDIO_TYPE_LPCM_DVD, &defaults, decoder,
+    _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES none = NoAudioAttributes();
+    DemuxAddAudioPS(kNoStream, kNoStream, PE_ISTREAMCTRL_AUDIO_TYPE_LPCM_DVD, &none, decoder,
                     PE_ISTREAMCTRL_SYNC_MODE_0, 0);
-    OS_SemTakeTrack(m_bdvdMutex, OS_WAIT_FOREVER, __FILE__, __LINE__);
-    m_hAudioDecoder = nullptr;
-    OS_SemGive(m_bdvdMutex);
+    ForgetDecoder(m_hAudioDecoder);
     return PE_SUCCESS;
+}
+
+_tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES cPEConsumer::NoAudioAttributes() {
+    _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES attributes{};
+    PEiStreamCtrlGetDefaultAudioAttributes(nullptr, &attributes);
+    attributes.samplingFrequency = PE_ISTREAMCTRL_AUDIO_FS_NONE;
+    attributes.channels = PE_ISTREAMCTRL_AUDIO_CHANNELS_NONE;
+    attributes.rateA = 0;
+    attributes.rateB = 0;
+    return attributes;
+}
+
+void cPEConsumer::ForgetDecoder(std::atomic<bdvd_decode*>& field) {
+    OS_SemTakeTrack(m_bdvdMutex, OS_WAIT_FOREVER, __FILE__, __LINE__);
+    field = nullptr;
+    OS_SemGive(m_bdvdMutex);
 }
 
 // ---- audio re-configuration ---------------------------------------------------------------

@@ -3,6 +3,7 @@
 // failed allocation.
 #include <array>
 
+#include "pe/pe_consumer_bdrom/cPEConsumer_BDROM.h"
 #include "pe/pe_consumer_dvd/cPEConsumer_DVD.h"
 #include "pe/pe_consumer_vrm/cPEConsumer_VRM.h"
 #include "pe/pe_istreamctrl/pe_consumer_factory.h"
@@ -20,7 +21,7 @@ constexpr std::array<PEConsumerMaker, PE_ISTREAMCTRL_STREAM_TYPE_NONE> kBuiltIn 
     kNotBuilt<"cPEConsumer_VCD">,
     kNotBuilt<"cPEConsumer_CDDA">,
     nullptr,
-    kNotBuilt<"cPEConsumer_BDROM">,
+    peMakeConsumerBDROM,
     peMakeConsumerDVD,
     peMakeConsumerVRM,
     nullptr,

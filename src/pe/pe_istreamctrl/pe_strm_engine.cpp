@@ -112,7 +112,7 @@ constexpr auto kCommands = [] {
     row[46] = DvdButton;
     row[47] = HdDvdButton;
     row[48] = [](Handle& h, const Command& c) {
-        return peiStrmSendIGCmd(h.hIGDecoder, U(c.a1), U(c.a2), U(c.a3), static_cast<u8>(c.a4));
+        return peiStrmSendIGCmd(h.hIGDecoder, U(c.a1), c.a2, U(c.a3), static_cast<u8>(c.a4));
     };
     row[49] = SetVideoSrcFormat;
     row[50] = SetVideoSrcAspectRatio;

@@ -202,12 +202,15 @@ u32 peiStrmConsumerEvent_cb(void* context, u64 event, void* data, _tagPE_ISTREAM
 // failed switch keeps the previous mode.
 [[nodiscard]] u32 peiStrmSetGraphicsMode(tagISTREAMCTRLHANDLE* handle, _tagPE_ISTEAMCTRL_GRAPHICS_MODE mode);
 
-// The configuration of a plane (peConfigGraphics), the creation of its display
-// layer and the IG commands are not built yet (each logs "<name>: not built
-// yet" and fails).
+// Configures one graphics plane (1 presentation, 2 interactive) for 2D or,
+// with a configuration, stereoscopic output and creates its missing decoders;
+// recreate first deletes them and re-applies the layer configuration. Runs
+// on the command task and on the output configuration's callers. PE status.
 [[nodiscard]] u32 peConfigGraphics(void* pe, tag_PE_PRESENTATION_PLANE plane, bool recreate, bool stereo,
                                    tag_PE_SS_CONFIG* config, unsigned char offsetId);
 u32 peiStrmDeleteGraphicsDecoders(tagISTREAMCTRLHANDLE* handle, tag_PE_PRESENTATION_PLANE plane);
+// Opens and configures the display layer behind a platform layer handle;
+// *out is null on a failure (a layer obtained is released then).
 [[nodiscard]] u32 peiStrmCreateDisplayLayer(void* pe, bdvd_dfb_ext_layer* layer,
                                             _IDirectFBDisplayLayer** out);
 // Clears every surface of the layer to transparent when asked, then flips it.
@@ -225,5 +228,13 @@ u32 peiStrmDeleteGraphicsDecoders(tagISTREAMCTRLHANDLE* handle, tag_PE_PRESENTAT
 // aspect (2 4:3, 3 16:9) as the output configuration gives them; the result
 // is that of the final refresh.
 [[nodiscard]] u32 peiStrmSetGraphicsAspectRatio(void* pe, bdvd_dfb_ext_layer** layer, u32 aspect);
-[[nodiscard]] u32 peiStrmSendIGCmd(tag_IGInfo* decoder, u32 command, u32 argument, u32 argument2, u8 flag);
+// One IG command (0-17) as one call of the decoder: 0, PE_FAILURE when the
+// decoder refused, PE_INVALID_PARAM for 18 and above. argument is
+// pointer-sized: commands 12 and 16 hand back the activation record that
+// PE_EVENT_IG_BUTTON_ACTIVATED carried as its user value.
+[[nodiscard]] u32 peiStrmSendIGCmd(tag_IGInfo* decoder, u32 command, uintptr_t argument, u32 argument2,
+                                   u8 flag);
+// Attached to every IG decoder with the PE handle as context: raises the PE
+// event of IG event 0-8 with its record and copies the listener's reply
+// words back. IG status (0x70000 when peSendEvent answered 0).
 u32 peiStrmGraphicsEvent_cb(void* context, u32 code, void* data);

@@ -391,7 +391,7 @@ i32 PEiStreamCtrlSendHDDVDButtonCmd(void* pe, const PEStreamCtrlHdDvdButton* but
 i32 PEiStreamCtrlSendIGCmd(void* pe, const PEStreamCtrlIgCommand* command) {
     if (!pe) return Status(PE_INVALID_HANDLE);
     if (!command) return Status(PE_NULL_POINTER);
-    return Post(pe, PE_STRM_CMD_IG, kWait, W(command->command), W(command->argument), W(command->argument2),
+    return Post(pe, PE_STRM_CMD_IG, kWait, W(command->command), command->argument, W(command->argument2),
                 W(u32{command->flag}));
 }
 

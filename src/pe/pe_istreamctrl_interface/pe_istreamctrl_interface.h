@@ -60,10 +60,11 @@ struct PEStreamCtrlHdDvdButton {
 };
 static_assert(sizeof(PEStreamCtrlHdDvdButton) == 20);
 
-// Interactive-graphics command record.
+// Interactive-graphics command record. The argument is pointer-sized:
+// commands 12 and 16 hand back the activation record of an IG event.
 struct PEStreamCtrlIgCommand {
     u32 command;
-    u32 argument;
+    uintptr_t argument;
     u32 argument2;
     u8 flag;
 };

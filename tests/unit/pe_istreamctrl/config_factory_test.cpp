@@ -4,6 +4,7 @@
 #include <bitset>
 
 #include "config_fixture.h"
+#include "pe/pe_consumer_bdrom/cPEConsumer_BDROM.h"
 #include "pe/pe_consumer_dvd/cPEConsumer_DVD.h"
 #include "pe/pe_consumer_vrm/cPEConsumer_VRM.h"
 
@@ -139,9 +140,9 @@ TEST_F(ConfigFactory, NotBuiltClassesFailLikeAFailedAllocation) {
         i32 type;
         const char* name;
     };
-    for (const Row row : {Row{0, "cPEConsumer_VCD"}, Row{2, "cPEConsumer_CDDA"}, Row{4, "cPEConsumer_BDROM"},
-                          Row{11, "cPEConsumer_REPACKAGED_MEDIA"}, Row{14, "cPEConsumer_DIVX"},
-                          Row{16, "cPEConsumer_ASF"}, Row{17, "cPEConsumer_BDAV"}}) {
+    for (const Row row :
+         {Row{0, "cPEConsumer_VCD"}, Row{2, "cPEConsumer_CDDA"}, Row{11, "cPEConsumer_REPACKAGED_MEDIA"},
+          Row{14, "cPEConsumer_DIVX"}, Row{16, "cPEConsumer_ASF"}, Row{17, "cPEConsumer_BDAV"}}) {
         SCOPED_TRACE(row.type);
         ASSERT_EQ(peiStrmSetConsumerMaker(row.type, RealMaker(row.type)), MakeTestConsumer);
         LogCapture log;
@@ -200,6 +201,28 @@ TEST_F(ConfigFactory, DvdFamilyTypesBuildTheirClasses) {
         for (cPEConsumer* c : h->consumer) EXPECT_EQ(c, nullptr);
         (void)peiStrmSetConsumerMaker(row.type, MakeTestConsumer);
     }
+    EXPECT_EQ(standin::decode::Live().playbacks, 0u);
+}
+
+// Type 4 builds four BD-ROM consumers, one per input, each configured with
+// no graphics decoder or packet channel, and the reset takes them down.
+TEST_F(ConfigFactory, BdromTypeBuildsAConsumerPerInput) {
+    ASSERT_EQ(peiStrmSetConsumerMaker(PE_ISTREAMCTRL_STREAM_TYPE_BDROM,
+                                      RealMaker(PE_ISTREAMCTRL_STREAM_TYPE_BDROM)),
+              MakeTestConsumer);
+    ASSERT_EQ(Configure(PE_ISTREAMCTRL_STREAM_TYPE_BDROM), PE_SUCCESS);
+    for (u32 input = 0; input < PE_ISTREAMCTRL_INPUT_COUNT; ++input) {
+        SCOPED_TRACE(input);
+        auto* c = dynamic_cast<cPEConsumer_BDROM*>(h->consumer[input]);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->m_ConsumerState.load(), 1);
+        EXPECT_EQ(c->m_Input, static_cast<i32>(input));
+        EXPECT_EQ(c->m_hPGDecoder.load(), nullptr);
+        EXPECT_EQ(c->m_pIGPacket.load(), nullptr);
+    }
+    ASSERT_EQ(Send(2, 0), PE_SUCCESS);
+    for (cPEConsumer* c : h->consumer) EXPECT_EQ(c, nullptr);
+    (void)peiStrmSetConsumerMaker(PE_ISTREAMCTRL_STREAM_TYPE_BDROM, MakeTestConsumer);
     EXPECT_EQ(standin::decode::Live().playbacks, 0u);
 }
 

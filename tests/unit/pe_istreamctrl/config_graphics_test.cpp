@@ -1,6 +1,7 @@
 // The consumers' event hook and the graphics-mode switches that need no
-// sub-picture decoder: the BD planes, whose configuration is not built yet,
-// the file-subtitle decoders, which are not built either, the switches that
+// sub-picture decoder: the BD planes failing (the planes themselves are in
+// graphics_planes_test.cpp), the file-subtitle decoders, which are not built
+// yet, the switches that
 // only record the new mode, and the switch to no graphics (the graphics mode
 // every reset and every navigator's stop select). The switches that create a
 // sub-picture decoder are in graphics_spu_test.cpp.
@@ -42,10 +43,10 @@ TEST_F(ConfigGraphics, GraphicsModeChecks) {
 
 // A switch whose decoder or plane cannot be made fails with its own line,
 // keeps the previous mode and makes nothing: no decoder and no layer, and
-// nothing handed to the main consumer. No PG, IG, DST or MST decoder can
-// exist yet, so these rows cannot show the failure path deleting one; that
-// it deletes a decoder that exists is shown with the sub-picture decoder in
-// graphics_spu_test.cpp.
+// nothing handed to the main consumer. A BD plane cannot be made without an
+// output configuration. No DST or MST decoder can exist yet; that the
+// failure deletes decoders that exist is shown with the sub-picture decoder
+// in graphics_spu_test.cpp and with the BD planes in graphics_planes_test.cpp.
 TEST_F(ConfigGraphics, ASwitchThatCannotMakeItsDecodersFailsKeepsTheModeAndMakesNothing) {
     const struct {
         i32 type;
@@ -74,8 +75,10 @@ TEST_F(ConfigGraphics, ASwitchThatCannotMakeItsDecodersFailsKeepsTheModeAndMakes
         ASSERT_EQ(Configure(r.type), PE_SUCCESS);
         h->GraphicsMode = r.from;
         TheJournal().Clear();
+        pe_->hIConfigure = nullptr;
         LogCapture log;
         EXPECT_EQ(Send(3, static_cast<uintptr_t>(r.to)), PE_FAILURE);
+        pe_->hIConfigure = &config_;
         EXPECT_TRUE(log.contains(std::string("peiStrmSetGraphicsMode -- ") + r.line)) << log.text();
         EXPECT_FALSE(log.contains(r.notLine)) << log.text();
         EXPECT_EQ(h->GraphicsMode.load(), r.from);

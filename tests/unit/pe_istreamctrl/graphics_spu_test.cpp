@@ -48,14 +48,16 @@ TEST_F(GraphicsSpu, ModeSwitchesCreateKeepAndDeleteTheDecoder) {
         {"10 twice finds nothing", 10, PE_SUCCESS, 10, false, false},
         {"10 -> 3 creates", 3, PE_SUCCESS, 3, true, false},
         {"3 -> 4 keeps it", 4, PE_SUCCESS, 4, true, true},
-        // The plane of mode 8 cannot be configured yet: the failed switch
-        // keeps the mode and deletes every decoder.
+        // Without an output configuration the plane of mode 8 cannot be
+        // made: the failed switch keeps the mode and deletes every decoder.
         {"a failed switch deletes it", 8, PE_FAILURE, 4, false, false},
     };
     void* before = nullptr;
     for (const auto& s : steps) {
         SCOPED_TRACE(s.step);
+        if (s.mode == 8) pe_->hIConfigure = nullptr;
         EXPECT_EQ(Send(3, static_cast<uintptr_t>(s.mode)), s.result);
+        pe_->hIConfigure = &config_;
         EXPECT_EQ(h->GraphicsMode.load(), s.modeAfter);
         EXPECT_EQ(h->hSPUDecoder != nullptr, s.decoder);
         if (s.same) {
@@ -82,7 +84,11 @@ TEST_F(GraphicsSpu, ADecoderWithAStreamBoundIsKeptUntilItCanBeDeleted) {
     ASSERT_EQ(SPUAttachInputStream(spu, rig.stream), 0);
     {
         LogCapture log;
-        EXPECT_EQ(Send(3, 8), PE_FAILURE);  // the failed switch deletes every decoder
+        // Without an output configuration the PG plane cannot be made: the
+        // failed switch deletes every decoder.
+        pe_->hIConfigure = nullptr;
+        EXPECT_EQ(Send(3, 8), PE_FAILURE);
+        pe_->hIConfigure = &config_;
         EXPECT_TRUE(log.contains("SPUDelete: MUST FIRST CALL SPUDetachInputStream()")) << log.text();
         EXPECT_TRUE(log.contains("peiStrmSetGraphicsMode -- spu decoder not deleted (-8), kept"))
             << log.text();
