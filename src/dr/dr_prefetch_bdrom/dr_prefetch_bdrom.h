@@ -159,7 +159,8 @@ private:
     void PrintCommand(const RunState& run, const tagPlayCmd_BDROM& command, u8 applicationType);
     void LinearRead(RunState& run);
     // After a failed read: the position of the entry point to read on from.
-    // False when there is none (no EP map, the last entry reached, a table
-    // or search that fails); `moved` false when the jump made no progress.
-    bool NextEntryAfterError(u64& position, u32& errors, u32& lastTarget, i32 result, bool& moved);
+    // False when there is none (no EP map, the last entry or the end of the
+    // range reached, a table or search that fails); `moved` false when the
+    // jump made no progress.
+    bool NextEntryAfterError(u64& position, u32 endSpn, u32& errors, u32& lastTarget, i32 result, bool& moved);
 };

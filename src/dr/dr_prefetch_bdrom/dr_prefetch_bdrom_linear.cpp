@@ -14,7 +14,7 @@ constexpr intptr_t kReadErrorEventData = -8;
 
 }  // namespace
 
-bool DRPrefetch_BDROM::NextEntryAfterError(u64& position, u32& errors, u32& lastTarget, i32 result,
+bool DRPrefetch_BDROM::NextEntryAfterError(u64& position, u32 endSpn, u32& errors, u32& lastTarget, i32 result,
                                            bool& moved) {
     moved = false;
     if (!mainClip_.ClpInfoIsEPMapped()) return false;
@@ -54,6 +54,11 @@ bool DRPrefetch_BDROM::NextEntryAfterError(u64& position, u32& errors, u32& last
         AppLog("ERROR - UNHANDLED ERROR");
         return false;
     }
+    // An entry at or past the end of the range has nothing left to read.
+    if (targetSpn >= endSpn) {
+        AppLog("Last bit of the clip reached, stop reading file %u %u\n", target, count - 1);
+        return false;
+    }
     AppLog("new position at: (%u , %u) = 0x%x\n", targetCoarse, target, targetSpn);
     position = static_cast<u64>(targetSpn) * kSourcePacketBytes;
     ++errors;
@@ -80,7 +85,7 @@ void DRPrefetch_BDROM::LinearRead(RunState& run) {
         // A stereoscopic read is not resumed: the extent reader starts only
         // at the range's first extent pair, and both views must stay paired.
         bool moved = false;
-        const bool recover = !run.stereoscopic && NextEntryAfterError(position, errors, lastTarget, result, moved);
+        const bool recover = !run.stereoscopic && NextEntryAfterError(position, run.main.lastSpn, errors, lastTarget, result, moved);
         drNotify(DR_EVENT_ERROR, kReadErrorEventData);
         cPEStreamMessage error{};
         error.flushFlag = 1;

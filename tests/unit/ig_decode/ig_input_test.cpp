@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ig_parse_task_end.h"
 #include "ig_pes.h"
 #include "ig_rig.h"
 
@@ -32,20 +33,10 @@ protected:
         info_ = rig_.make();
         ASSERT_NE(info_, nullptr);
         parser_ = info_->parsers[0];
-        endParseTask();
+        IgEndParseTask(info_, parser_);
         ASSERT_EQ(IGRun(info_, false), IG_STATUS_OK);
     }
 
-    void endParseTask() {
-        const u32 control = info_->taskControl;
-        info_->taskControl = IG_TASKS_END;
-        IGSendEmptyMessageToStream(parser_->queue);
-        OS_TaskJoin(parser_->task);
-        OS_TaskDelete(parser_->task);
-        parser_->task = 0;
-        parser_->idle = 1;
-        info_->taskControl = control;
-    }
 
     u32 feed(const Bytes& bytes) {
         return IGAddData(info_, bytes.data(), static_cast<u32>(bytes.size()), false);

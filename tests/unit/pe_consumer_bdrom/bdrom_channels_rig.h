@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ig_decode/ig_info.h"
+#include "ig_parse_task_end.h"
 #include "unit/ig_decode/ig_rig.h"
 #include "pe/pe_consumer_bdrom/cPEConsumer_BDROM.h"
 #include "unit/pg_decode/pg_rig.h"
@@ -64,22 +65,11 @@ struct Unit {
     bool operator==(const Unit&) const = default;
 };
 
-// Ends the parse task of a PG view so that the test takes its units.
+// The units queued for a PG or IG view whose parse task the test ended.
 inline std::vector<Unit> TakePgUnits(tag_PGPARSE* parser) {
     std::vector<Unit> units;
     for (const ::Unit& u : TakeUnits(parser)) units.push_back({u.pts, u.dts, u.bytes});
     return units;
-}
-
-inline void EndIgParseTask(tag_IGInfo* info, tag_IGPARSE* parser) {
-    const u32 control = info->taskControl;
-    info->taskControl = IG_TASKS_END;
-    IGSendEmptyMessageToStream(parser->queue);
-    OS_TaskJoin(parser->task);
-    OS_TaskDelete(parser->task);
-    parser->task = 0;
-    parser->idle = 1;
-    info->taskControl = control;
 }
 
 inline std::vector<Unit> TakeIgUnits(tag_IGPARSE* parser) {

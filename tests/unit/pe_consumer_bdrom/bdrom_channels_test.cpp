@@ -81,13 +81,17 @@ struct Kind {
     std::function<u32(cPEConsumer_BDROM&, int*, int*)> get;
 };
 
-const Kind kPg{"PG", false, kPgPid,
+const Kind kPg{"PG",
+               false,
+               kPgPid,
                [](cPEConsumer_BDROM& c, long pid, void* d, bool ss) {
                    return ss ? c.DemuxAddSSBasePGTS(pid, d) : c.DemuxAddPGTS(static_cast<int>(pid), d);
                },
                [](cPEConsumer_BDROM& c) { return c.DemuxRemovePGTS(); },
                [](cPEConsumer_BDROM& c, int* pid, int* active) { return c.DemuxGetPGTS(pid, active); }};
-const Kind kIg{"IG", true, kIgPid,
+const Kind kIg{"IG",
+               true,
+               kIgPid,
                [](cPEConsumer_BDROM& c, long pid, void* d, bool ss) {
                    return ss ? c.DemuxAddSSBaseIGTS(pid, d) : c.DemuxAddIGTS(static_cast<int>(pid), d);
                },
@@ -224,7 +228,9 @@ TEST_P(BdromGraphicsKinds, DependentChannelFeedsItsDecoderWithoutRunningItAndOut
     auto removeDependent = [&](bool close) {
         return kind.ig ? c.DemuxRemoveDependentIGTS(close) : c.DemuxRemoveDependentPGTS(close);
     };
-    auto dependentChannel = [&] { return kind.ig ? c.m_pIGDependentPacket.load() : c.m_pPGDependentPacket.load(); };
+    auto dependentChannel = [&] {
+        return kind.ig ? c.m_pIGDependentPacket.load() : c.m_pPGDependentPacket.load();
+    };
 
     EXPECT_EQ(dependent(kind.pid, nullptr), PE_NULL_POINTER);
     EXPECT_TRUE(OpenChannels().empty());
@@ -333,7 +339,7 @@ TEST(BdromPacketRouting, IgSegmentsReachBothViewsAndARefusingDecoderStillFreesTh
 
     tag_IGInfo* reference = nullptr;
     ASSERT_EQ(rig.igRig->create(&reference), IG_STATUS_OK);
-    bdch::EndIgParseTask(reference, reference->parsers[0]);
+    IgEndParseTask(reference, reference->parsers[0]);
     ASSERT_EQ(IGRun(reference, false), IG_STATUS_OK);
     ASSERT_EQ(IGAddData(reference, pes.data(), static_cast<u32>(pes.size()), false), IG_STATUS_OK);
     const std::vector<bdch::Unit> want = bdch::TakeIgUnits(reference->parsers[0]);
@@ -341,8 +347,8 @@ TEST(BdromPacketRouting, IgSegmentsReachBothViewsAndARefusingDecoderStillFreesTh
     EXPECT_EQ(IGDelete(reference), IG_STATUS_OK);
     ASSERT_GE(want.size(), 10u);
 
-    bdch::EndIgParseTask(rig.ig, rig.ig->parsers[0]);
-    bdch::EndIgParseTask(rig.ig, rig.ig->parsers[1]);
+    IgEndParseTask(rig.ig, rig.ig->parsers[0]);
+    IgEndParseTask(rig.ig, rig.ig->parsers[1]);
     ASSERT_EQ(rig.consumer->DemuxAddSSBaseIGTS(kIgPid, rig.ig), PE_SUCCESS);
     ASSERT_EQ(rig.consumer->DemuxAddSSDependentIGTS(kIgPid, rig.ig), PE_SUCCESS);
     rig.Feed(packets);

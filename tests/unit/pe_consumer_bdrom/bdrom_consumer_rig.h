@@ -55,6 +55,10 @@ struct RigSetup {
     u32 payloads = 64;
     u32 payloadSize = 32 * kSourcePacket;  // one aligned unit of 6,144 bytes
     bool attachInputs = true;              // Configure, hook and input stream at construction
+    // Another's payload pool (a disc reader's) in place of the rig's own.
+    bool ownPool = true;
+    // Input streams made elsewhere (a disc reader's streams), by input; null: the rig's own.
+    std::array<cStream*, PE_ISTREAMCTRL_INPUT_COUNT> inputStreams{};
 };
 
 // What one input owns, as the factory hands it to its consumer.
@@ -84,10 +88,14 @@ public:
         EXPECT_EQ(bdvd_init(bdvd_init_engine), bdvd_ok);
         display = bdvd_display_open(bdvd_display_primary);
         window = bdvd_decode_window_open(bdvd_decode_window_main, display);
-        poolMemory_ = OS_MemAlloc(setup.payloads * setup.payloadSize);
-        previousPool_ = globalPayloadManager;
-        pool = CreatePayloadMgr(poolMemory_, setup.payloads, setup.payloadSize);
-        globalPayloadManager = pool;
+        if (setup.ownPool) {
+            poolMemory_ = OS_MemAlloc(setup.payloads * setup.payloadSize);
+            previousPool_ = globalPayloadManager;
+            pool = CreatePayloadMgr(poolMemory_, setup.payloads, setup.payloadSize);
+            globalPayloadManager = pool;
+        } else {
+            pool = globalPayloadManager;
+        }
         mutex = OS_SemBCreateNamed(0, 1, "test bdvdMutex");
         for (u32 n = 0; n < PE_ISTREAMCTRL_INPUT_COUNT; ++n)
             if (setup.inputs & (1u << n)) Build(n);
@@ -113,16 +121,18 @@ public:
         for (auto& in : inputs_) {
             if (!in) continue;
             if (in->playback && in->number != PE_ISTREAMCTRL_INPUT_TS) bdvd_playback_close(in->playback);
-            StreamTearDown(in->input, in->inputMemory);
+            if (in->inputMemory) StreamTearDown(in->input, in->inputMemory);
             if (in->bufferMemory) StreamTearDown(in->bufferStream, in->bufferMemory);
             OS_MsgQDelete(in->eventQueue);
             if (in->payloadComplete && in->number != PE_ISTREAMCTRL_INPUT_TS)
                 OS_SemDelete(in->payloadComplete);
         }
         OS_SemDelete(mutex);
-        DeletePayloadMgr(pool);
-        globalPayloadManager = previousPool_;
-        OS_MemFree(poolMemory_);
+        if (setup_.ownPool) {
+            DeletePayloadMgr(pool);
+            globalPayloadManager = previousPool_;
+            OS_MemFree(poolMemory_);
+        }
         if (pip) bdvd_decode_window_close(pip);
         if (window) bdvd_decode_window_close(window);
         if (display) bdvd_display_close(display);
@@ -283,9 +293,13 @@ private:
             EXPECT_EQ(
                 in->bufferStream->Initialize(in->bufferMemory, sizeof(void*), kBufferSlots, "PE_BUFFERS"), 0);
         }
-        in->inputMemory = static_cast<u8*>(OS_MemAlloc(kInputDepth * kStreamMessageSize));
-        in->input = new cStream;
-        EXPECT_EQ(in->input->Initialize(in->inputMemory, kStreamMessageSize, kInputDepth, "PE_INPUT"), 0);
+        if (setup_.inputStreams[n]) {
+            in->input = setup_.inputStreams[n];
+        } else {
+            in->inputMemory = static_cast<u8*>(OS_MemAlloc(kInputDepth * kStreamMessageSize));
+            in->input = new cStream;
+            EXPECT_EQ(in->input->Initialize(in->inputMemory, kStreamMessageSize, kInputDepth, "PE_INPUT"), 0);
+        }
         in->consumer = static_cast<cPEConsumer_BDROM*>(
             peMakeConsumerBDROM(PE_ISTREAMCTRL_STREAM_TYPE_BDROM, in->number));
         EXPECT_NE(in->consumer, nullptr);

@@ -34,8 +34,10 @@ TEST_F(BdromClipBoundaryTest, PreloadEndCompletesThePrefill) {
         rig->SendMarker(false, true, &context);
         const u64 start = OS_GetTicks64();
         EXPECT_EQ(rig->consumer->Prefill(c.waiting ? 1 : 0, &context), PE_SUCCESS);
-        if (!c.waiting)
-            ASSERT_TRUE(pectest::WaitFor([&] { return !rig->Events().Of(PE_EVENT_END_OF_STREAM).empty(); }));
+        if (c.waiting) {
+            EXPECT_EQ(rig->consumer->m_bPrefilling.load(), 0u) << "the waiting caller is released";
+        }
+        ASSERT_TRUE(pectest::WaitFor([&] { return !rig->Events().Of(PE_EVENT_END_OF_STREAM).empty(); }));
         EXPECT_EQ(rig->consumer->m_bPrefilling.load(), 0u);
 
         const auto prefills = rig->Events().Of(PE_EVENT_ASYNC_PREFILL);
@@ -48,9 +50,10 @@ TEST_F(BdromClipBoundaryTest, PreloadEndCompletesThePrefill) {
         ASSERT_FALSE(events.empty());
         EXPECT_EQ(events.front(), PE_EVENT_BEG_OF_STREAM);
         EXPECT_EQ(events.back(), PE_EVENT_END_OF_STREAM) << "the preload completes before the end is reported";
-        if (c.input == PE_ISTREAMCTRL_INPUT_IG)
+        if (c.input == PE_ISTREAMCTRL_INPUT_IG) {
             EXPECT_GE(rig->Events().Of(PE_EVENT_END_OF_STREAM)[0].ticks - start, 100'000u)
                 << "the IG preload settles for 100 ms";
+        }
         rig.reset();
     }
 }
@@ -88,11 +91,15 @@ TEST_F(BdromClipBoundaryTest, FontListMustFitItsRecordAndNameFileNumbers) {
         cPayload* payload = rig->fixture->MakePayload(c.record);
         const u8* list = PeBdromFontList(payload);
         EXPECT_EQ(list != nullptr, c.taken);
-        if (list) EXPECT_EQ(list, payload->rd_ptr() + 12) << "the list the decoder takes starts at the count";
+        if (list) {
+            EXPECT_EQ(list, payload->rd_ptr() + 12) << "the list the decoder takes starts at the count";
+        }
         OS_TaskLock();
         globalPayloadManager->ReleasePayload(payload);
         OS_TaskUnlock();
-        if (!c.taken) EXPECT_EQ(rig->ProcessInfo(c.record), PE_FAILURE);
+        if (!c.taken) {
+            EXPECT_EQ(rig->ProcessInfo(c.record), PE_FAILURE);
+        }
     }
 }
 

@@ -120,6 +120,7 @@ TEST_F(BdromPreClipTest, CodeFourWaitsForTheMainPresentation) {
     EXPECT_EQ(rig->consumer->m_CurrentClip.start, 100u);
 }
 
+// On the data task, which sees a flush before its loop clears it.
 TEST_F(BdromPreClipTest, WaitsEndOnFlushAndAbort) {
     struct Case {
         const char* what;
@@ -139,14 +140,22 @@ TEST_F(BdromPreClipTest, WaitsEndOnFlushAndAbort) {
         Make(c.dependent ? PE_ISTREAMCTRL_INPUT_PG : PE_ISTREAMCTRL_INPUT_MAIN);
         cPEConsumer_BDROM* consumer = rig->consumer;
         consumer->SetPlayRate(Rate(0, 1000));
-        rig->After(500, [consumer, &c] { (consumer->*c.flag) = 1; });
+        consumer->m_ConsumerState = 4;
         const u64 start = OS_GetTicks64();
-        rig->ProcessInfo(PreClipRecord(c.dependent ? 1 : 4, 0, 100, 200));
+        rig->After(500, [consumer, &c] { (consumer->*c.flag) = 1; });
+        rig->SendInfo(PreClipRecord(c.dependent ? 1 : 4, 0, 100, 200));
+        OS_TaskDelayMsec(250);
+        if (c.dependent) {
+            EXPECT_TRUE(fSyncSSPreclip.load()) << "waiting for the other view";
+        } else {
+            EXPECT_EQ(consumer->m_ClipId.load(), 0u) << "waiting for the main presentation";
+        }
+        // Done: the clip announced and the rendezvous flag clear again.
+        ASSERT_TRUE(pectest::WaitFor([&] { return consumer->m_ClipId.load() == 1 && !fSyncSSPreclip.load(); }));
         EXPECT_GE(OS_GetTicks64() - start, 500'000u);
-        EXPECT_FALSE(fSyncSSPreclip.load()) << "a waiter leaves the flag clear";
         rig->Join();
-        consumer->m_bFlushing = 0;
         consumer->m_bAbortSend = 0;
+        consumer->m_ConsumerState = 2;
         rig.reset();
     }
 }

@@ -1,17 +1,45 @@
 // The stereoscopic rendezvous on real threads: the base-view and
 // dependent-view consumers meet at every clip start and end, neither passes
 // a boundary before the other reached it, two arriving together never both
-// wait, and one left alone waits only until it is flushed.
+// wait, and one left alone waits only until it is flushed. Tasks are OS
+// tasks, so that the virtual clock runs them too.
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
+#include <functional>
 
 #include "os/os.h"
 #include "pe/pe_consumer_bdrom/cPEConsumer_BDROM.h"
 #include "pe/pe_consumer_bdrom/pe_consumer_bdrom_flags.h"
 
 namespace {
+
+// A function run on an OS task (so that the virtual clock schedules it too);
+// joined when it goes.
+class Task {
+public:
+    explicit Task(std::function<void()> fn) : fn_(std::move(fn)) {
+        id_ = OS_TaskSpawnParam("test view", 120, 65536, &Task::Run, this);
+        EXPECT_NE(id_, 0xFFFFFFFFu);
+    }
+    ~Task() { join(); }
+    Task(const Task&) = delete;
+    Task& operator=(const Task&) = delete;
+    void join() {
+        if (id_ == 0xFFFFFFFFu) return;
+        OS_TaskJoin(id_);
+        OS_TaskDelete(id_);
+        id_ = 0xFFFFFFFFu;
+    }
+
+private:
+    static u32 Run(void* self) {
+        static_cast<Task*>(self)->fn_();
+        return 0;
+    }
+    std::function<void()> fn_;
+    u32 id_ = 0xFFFFFFFFu;
+};
 
 struct StereoPair {
     StereoPair() {
@@ -44,7 +72,7 @@ TEST(BdromRendezvousThreads, NeitherViewPassesABoundaryAhead) {
     };
     // Two views that both found the flag clear would wait for each other
     // until a flush: the watchdog is that flush.
-    std::thread watchdog([&] {
+    Task watchdog([&] {
         for (int i = 0; i < 3000 && !(done[0] && done[1]); ++i) OS_TaskDelayMsec(10);
         if (!(done[0] && done[1])) {
             watchdogFired = true;
@@ -52,8 +80,8 @@ TEST(BdromRendezvousThreads, NeitherViewPassesABoundaryAhead) {
             pair.dependent.m_bFlushing = 1;
         }
     });
-    std::thread a(view, 0, std::ref(pair.base));
-    std::thread b(view, 1, std::ref(pair.dependent));
+    Task a([&] { view(0, pair.base); });
+    Task b([&] { view(1, pair.dependent); });
     a.join();
     b.join();
     watchdog.join();
@@ -63,10 +91,45 @@ TEST(BdromRendezvousThreads, NeitherViewPassesABoundaryAhead) {
     EXPECT_FALSE(fSyncSSPostclip.load());
 }
 
+// Both views are held at a gate before each boundary and let go together,
+// so that they toggle the flag at the same moment: two that both found it
+// clear would wait for each other until a flush, which the watchdog is.
+TEST(BdromRendezvousThreads, ViewsArrivingTogetherNeverWaitForEachOther) {
+    StereoPair pair;
+    constexpr int kBoundaries = 200;
+    std::atomic<int> gate{0};
+    std::atomic<bool> done[2] = {false, false};
+    std::atomic<bool> watchdogFired{false};
+    auto view = [&](cPEConsumer_BDROM& consumer, int self) {
+        for (int b = 1; b <= kBoundaries; ++b) {
+            gate.fetch_add(1);
+            while (gate.load() < 2 * b && !watchdogFired.load()) OS_TaskDelayMsec(1);
+            consumer.syncSS(b % 2 ? fSyncSSPreclip : fSyncSSPostclip);
+        }
+        done[self] = true;
+    };
+    Task watchdog([&] {
+        for (int i = 0; i < 3000 && !(done[0] && done[1]); ++i) OS_TaskDelayMsec(10);
+        if (!(done[0] && done[1])) {
+            watchdogFired = true;
+            pair.base.m_bFlushing = 1;
+            pair.dependent.m_bFlushing = 1;
+        }
+    });
+    Task a([&] { view(pair.base, 0); });
+    Task b([&] { view(pair.dependent, 1); });
+    a.join();
+    b.join();
+    watchdog.join();
+    EXPECT_FALSE(watchdogFired.load()) << "the views waited for each other";
+    EXPECT_FALSE(fSyncSSPreclip.load());
+    EXPECT_FALSE(fSyncSSPostclip.load());
+}
+
 TEST(BdromRendezvousThreads, AViewLeftAloneWaitsUntilFlushed) {
     StereoPair pair;
     std::atomic<bool> left{false};
-    std::thread waiter([&] {
+    Task waiter([&] {
         pair.base.syncSS(fSyncSSPreclip);
         left = true;
     });
@@ -78,7 +141,7 @@ TEST(BdromRendezvousThreads, AViewLeftAloneWaitsUntilFlushed) {
     EXPECT_FALSE(fSyncSSPreclip.load());
     // The next boundary meets again from a clear flag.
     pair.base.m_bFlushing = 0;
-    std::thread again([&] { pair.dependent.syncSS(fSyncSSPreclip); });
+    Task again([&] { pair.dependent.syncSS(fSyncSSPreclip); });
     pair.base.syncSS(fSyncSSPreclip);
     again.join();
     EXPECT_FALSE(fSyncSSPreclip.load());
