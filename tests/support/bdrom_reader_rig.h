@@ -159,7 +159,12 @@ public:
           }),
           stream_(stream) {}
 
-    void stall(bool on) { task_.stall(on); }
+    // Once stalled, nothing more is taken: a poll under way when the stall
+    // came has run out (polls last 50 ms).
+    void stall(bool on) {
+        task_.stall(on);
+        if (on) OS_TaskDelayMsec(100);
+    }
     std::vector<Message> all() const {
         std::lock_guard<std::mutex> hold(m_);
         return messages_;

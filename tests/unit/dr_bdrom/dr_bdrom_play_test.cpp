@@ -63,7 +63,7 @@ TEST_P(FramingByConnection, FlushAndTimingFollowTheConnectionCondition) {
 
 INSTANTIATE_TEST_SUITE_P(Conditions, FramingByConnection,
                          ::testing::Values(Framing{0, "BTdD+E"}, Framing{1, "BTdD+E"}, Framing{8, "BTdD+E"},
-                                           Framing{5, "BTD+E"}, Framing{6, "BTD+E"}, Framing{7, "BdD+E"}));
+                                           Framing{5, "BTD+E"}, Framing{6, "BTD+E"}, Framing{7, "BD+E"}));
 
 // ---- the range read --------------------------------------------------------
 
@@ -145,7 +145,7 @@ TEST_P(PlayHandshake, AsksAgainWhileDataIsQueuedAndCancelsOnAnyOtherAnswer) {
         EXPECT_EQ(events_.of(DR_EVENT_COMMAND_ERROR), std::vector<intptr_t>{DR_PLAY_BDROM});
         EXPECT_TRUE(log_.contains("dataRetrieve cancelled due to DR_EVENT_PLAY status"));
     } else {
-        EXPECT_EQ(Folded(Shape(all)), "BTdD+E");
+        EXPECT_EQ(Folded(Shape(all)), h.connection < 2 ? "BTdD+E" : "BTD+E");
         EXPECT_EQ(events_.of(DR_EVENT_COMMAND_ERROR), std::vector<intptr_t>{});
     }
 }

@@ -44,14 +44,15 @@ std::vector<u8> SourcePackets(u32 count) {
 }
 
 // The clip information: an entry point at the start of every pool buffer;
-// with `secondStcAt` a second STC sequence (and a new coarse group) starts
-// at that entry.
-clpi_writer::ClipSpec SyntheticClip(u32 secondStcAt = 0) {
+// with `secondStcAt` a second STC sequence starts at that entry, with
+// `groupAt` a new coarse group (both with the second STC sequence).
+clpi_writer::ClipSpec SyntheticClip(u32 secondStcAt = 0, u32 groupAt = 0) {
+    if (!groupAt) groupAt = secondStcAt;
     clpi_writer::ClipSpec s;
     s.packets = kPackets;
     clpi_writer::EpMapSpec map;
     for (u32 i = 0; i < kEntries; ++i)
-        map.points.emplace_back(0x10000 + i * kEntryPts, i * kPacketsPerEntry, false, 0, secondStcAt && i == secondStcAt);
+        map.points.emplace_back(0x10000 + i * kEntryPts, i * kPacketsPerEntry, false, 0, groupAt && i == groupAt);
     s.epMaps = {map};
     const u32 end = 0x10000 + kEntries * kEntryPts;
     if (secondStcAt) {
@@ -170,18 +171,38 @@ INSTANTIATE_TEST_SUITE_P(Runs, GoodRunBetweenFaults,
                          ::testing::Values(SecondFault{10, 2}, SecondFault{23, 2}, SecondFault{24, 1},
                                            SecondFault{40, 1}));
 
-TEST_F(SyntheticReader, AJumpPastTheSequenceOfThePlayItemEndsTheCommand) {
-    // STC sequence 0 holds entries 0 .. 49; the jump from 48 to 52 leaves it
-    // and the coarse-for-fine search fails: no recovery.
-    Load(SyntheticClip(50));
+struct NoEntryAfter {
+    const char* name;
+    u32 secondStcAt;
+    u32 groupAt;
+    u32 outEntry;  // 0: to the end of the sequence
+    const char* logged;
+};
+
+class NoEntryToGoOnFrom : public SyntheticReader, public ::testing::WithParamInterface<NoEntryAfter> {};
+
+TEST_P(NoEntryToGoOnFrom, EndsTheCommandWithEndOfStream) {
+    // The item holds entries 0 .. 49; the jump from 48 to 52 leaves it.
+    const NoEntryAfter& c = GetParam();
+    Load(SyntheticClip(c.secondStcAt, c.groupAt));
     FailEntries(45, 5);
-    const std::vector<Message> all = PlayToEnd({.clip = kClip, .connection = 1, .stcId = 0});
+    const u32 out = c.outEntry ? 0x10000 + c.outEntry * kEntryPts : 0xFFFFFFFF;
+    const std::vector<Message> all = PlayToEnd({.clip = kClip, .out = out, .connection = 1, .stcId = 0});
     EXPECT_EQ(Jumps(log_.text()), (std::vector<u32>{1, 2, 4}));
-    EXPECT_TRUE(log_.contains("ERROR - UNHANDLED ERROR"));
-    EXPECT_EQ(JoinedData(all), Entries(0, 45)) << "nothing read past the failed search";
+    EXPECT_TRUE(log_.contains(c.logged)) << log_.text();
+    EXPECT_EQ(JoinedData(all), Entries(0, 45)) << "nothing read past the item";
     EXPECT_EQ(Folded(Shape(all)), "BTdD+RRRE");
     EXPECT_EQ(events_.of(DR_EVENT_ERROR), ErrorEvents(3));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, NoEntryToGoOnFrom,
+    ::testing::Values(
+        // Entry 52 lies in the next STC sequence, past the item's last SPN.
+        NoEntryAfter{"past_the_item", 50, 50, 0, "Last bit of the clip reached, stop reading file 52 99"},
+        // An item that ends inside the sequence: entry 52 lies past its out point.
+        NoEntryAfter{"past_the_out_point", 0, 0, 50, "Last bit of the clip reached, stop reading file 52 99"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SyntheticReader, AClipWithoutEntryPointsIsNotRecovered) {
     clpi_writer::ClipSpec spec = SyntheticClip();
@@ -209,7 +230,7 @@ namespace {
 
 TEST_F(SyntheticReader, ATextSubtitleClipOnStreamThreeSendsItsFontListFirst) {
     clpi_writer::ClipSpec spec = SyntheticClip();
-    spec.appType = 4;
+    spec.appType = 6;
     spec.fonts = {"00000", "00001"};
     Load(spec);
     const std::vector<Message> all = PlayToEnd({.clip = kClip, .connection = 1, .stream = 3});
@@ -223,7 +244,7 @@ TEST_F(SyntheticReader, ATextSubtitleClipOnStreamThreeSendsItsFontListFirst) {
     EXPECT_EQ(word(4), 11u) << "1 + 5 x n";
     EXPECT_EQ(b[12], 2u);
     EXPECT_EQ(std::string(b.begin() + 13, b.end()), "0000000001");
-    EXPECT_EQ(bdromtest::InfoOf(all, kInfoTimingInformation).at(0).timing().firstCode, 4u);
+    EXPECT_EQ(bdromtest::InfoOf(all, kInfoTimingInformation).at(0).timing().firstCode, 6u);
     EXPECT_EQ(JoinedData(all), Entries(0, kEntries));
 }
 

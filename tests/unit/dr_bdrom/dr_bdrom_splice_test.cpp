@@ -3,10 +3,11 @@
 // playlist: for each item, its packets less the first and last aligned unit
 // (where the two readers may choose their first and last unit differently)
 // stand in bd_splice's output in order, with nothing else between them but
-// edge units.
+// edge units; libbluray's blanking of packets past an item's end aside.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -24,7 +25,19 @@ using bdromtest::JoinedData;
 
 // The trees of the fixtures that carry no AACS folder, with a stream file
 // for every clip their playlists name (big/'s three-hour clip has none).
-const char* const kTrees[] = {"hdmv", "v0100", "v0240", "damaged", "bdj", "angle", "stereo", "textst"};
+const char* const kTrees[] = {"hdmv", "v0100", "v0240", "damaged", "bdj", "angle", "stereo", "textst", "bdrom_play"};
+
+constexpr size_t kUnitPackets = kAlignedUnitBytes / kSourcePacketBytes;
+
+// One source packet of the reader's against bd_splice's: the same, or
+// blanked by libbluray, which turns the packets of an elementary stream that
+// lie past the item's OUT time into null packets (PID 0x1FFF).
+bool SamePacket(const u8* read, const u8* splice) {
+    if (std::memcmp(read, splice, kSourcePacketBytes) == 0) return true;
+    const bool blanked = (splice[5] & 0x1F) == 0x1F && splice[6] == 0xFF;
+    return blanked && std::memcmp(read, splice, 5) == 0 &&
+           std::memcmp(read + 7, splice + 7, kSourcePacketBytes - 7) == 0;
+}
 
 class SpliceOfPlaylists : public bdromtest::BdromReaderTest, public ::testing::WithParamInterface<const char*> {
 protected:
@@ -70,27 +83,39 @@ TEST_P(SpliceOfPlaylists, StreamZeroCarriesThePacketsOfBdSplice) {
         SCOPED_TRACE("playlist " + std::to_string(playlist));
         const std::string out = root_.dir() + "/" + std::to_string(playlist) + ".m2ts";
         int status = -1;
-        outside::Run("bd_splice -p " + std::to_string(playlist) + " '" + Tree() + "' '" + out + "' 2>&1", &status);
-        ASSERT_EQ(status, 0);
+        const std::string said =
+            outside::Run("bd_splice -p " + std::to_string(playlist) + " '" + Tree() + "' '" + out + "' 2>&1", &status);
+        // bd_splice splices chapters: a playlist without any it cannot splice.
+        if (said.find("> chapter count 0") != std::string::npos) continue;
+        ASSERT_EQ(status, 0) << said;
         const std::vector<u8> splice = TempRoot::Read(out);
         ASSERT_FALSE(splice.empty());
 
-        size_t cursor = 0;
+        const size_t splicePackets = splice.size() / kSourcePacketBytes;
+        size_t cursor = 0;  // in packets of bd_splice's output
         for (const Command& item : Items(playlist)) {
             SCOPED_TRACE("clip " + std::to_string(item.clip));
             const std::vector<u8> read = JoinedData(PlayToEnd(item));
             ASSERT_EQ(read.size() % kSourcePacketBytes, 0u);
-            if (read.size() <= 2 * kAlignedUnitBytes) continue;
-            const auto inner = std::vector<u8>(read.begin() + kAlignedUnitBytes, read.end() - kAlignedUnitBytes);
-            const auto at = std::search(splice.begin() + static_cast<std::ptrdiff_t>(cursor), splice.end(),
-                                        std::boyer_moore_searcher(inner.begin(), inner.end()));
-            ASSERT_NE(at, splice.end()) << "the item's packets are not in bd_splice's output";
-            const size_t pos = static_cast<size_t>(at - splice.begin());
-            EXPECT_EQ(pos % kSourcePacketBytes, 0u);
-            EXPECT_LE(pos - cursor, 2u * kAlignedUnitBytes) << "only edge units lie between two items";
-            cursor = pos + inner.size();
+            const size_t packets = read.size() / kSourcePacketBytes;
+            if (packets <= 2 * kUnitPackets) continue;
+            const size_t inner = packets - 2 * kUnitPackets;
+            // The item's packets less its edge units, where they stand in
+            // bd_splice's output: at most two edge units after the cursor.
+            size_t found = splicePackets;
+            for (size_t at = cursor; at <= cursor + 2 * kUnitPackets && at + inner <= splicePackets; ++at) {
+                bool same = true;
+                for (size_t i = 0; i < inner && same; ++i)
+                    same = SamePacket(&read[(kUnitPackets + i) * kSourcePacketBytes], &splice[(at + i) * kSourcePacketBytes]);
+                if (same) {
+                    found = at;
+                    break;
+                }
+            }
+            ASSERT_NE(found, splicePackets) << "the item's packets do not follow in bd_splice's output";
+            cursor = found + inner;
         }
-        EXPECT_LE(splice.size() - cursor, u64{kAlignedUnitBytes}) << "bd_splice wrote more than an edge unit past the last item";
+        EXPECT_LE(splicePackets - cursor, size_t{kUnitPackets}) << "bd_splice wrote more than an edge unit past the last item";
     }
 }
 

@@ -17,36 +17,12 @@
 #include "outside_programs.h"
 #include "sys/sys.h"
 #include "temp_root.h"
+#include "trick_picks.h"
 
 namespace {
 
 constexpr u64 kPacket = 192;
 constexpr u32 kClip = 1;  // hdmv/: 4 s, a key frame every 0.5005 s
-
-// The key frames a walk should pick, by the rule stated on key times alone:
-// from the first (or last) key frame, each next target lies `speed` half
-// seconds on (backward: a target within reach of time 0 becomes 0); the pick
-// is the nearer of the first key frame at or past the target and the one
-// before it (ties to the one at or past it), never one picked already; the
-// walk ends when no key frame reaches the target.
-std::vector<std::size_t> Picks(const std::vector<ffprobe::KeyFrame>& keys, bool backward, u8 speed) {
-    const i64 step = backward ? -1 : 1, timeStep = i64{speed} * 22500;
-    const i64 n = static_cast<i64>(keys.size());
-    auto t = [&](i64 i) { return static_cast<i64>(keys[static_cast<std::size_t>(i)].time45); };
-    std::vector<std::size_t> picks;
-    i64 last = backward ? n - 1 : 0;
-    for (;;) {
-        picks.push_back(static_cast<std::size_t>(last));
-        const i64 target = backward && t(last) <= timeStep ? 0 : t(last) + step * timeStep;
-        i64 reach = last + step;
-        while (reach >= 0 && reach < n && (backward ? t(reach) > target : t(reach) < target)) reach += step;
-        if (reach < 0 || reach >= n) return picks;
-        const i64 before = reach - step;
-        const bool nearer =
-            backward ? t(before) - target < target - t(reach) : target - t(before) < t(reach) - target;
-        last = before != last && nearer ? before : reach;
-    }
-}
 
 class TrickDisc : public ::testing::Test {
 protected:
@@ -123,20 +99,14 @@ protected:
     u32 inTime_ = 0;
 };
 
-struct Rate {
-    bool backward;
-    u8 speed;
-};
-
 TEST_F(TrickDisc, EachSpeedAndDirectionReadsTheKeyFramesTheNearestEntryRulePicks) {
     // ffprobe's key frames are the entries of the whole clip, in order.
     ASSERT_EQ(tables_.lastFine - tables_.firstFine + 1, keys_.size());
-    for (const Rate rate : {Rate{false, 1}, Rate{false, 2}, Rate{false, 3}, Rate{false, 5}, Rate{true, 0},
-                            Rate{true, 1}, Rate{true, 2}, Rate{true, 4}}) {
+    for (const tricktest::Rate rate : tricktest::kRates) {
         SCOPED_TRACE((rate.backward ? "backward speed " : "forward speed ") + std::to_string(rate.speed));
         // An in time of 0 keeps every pick; the in-time skip has its own test.
         const std::vector<BdromTrickRead> reads = Walk(rate.backward, rate.speed, 1, 0);
-        const std::vector<std::size_t> picks = Picks(keys_, rate.backward, rate.speed);
+        const std::vector<std::size_t> picks = tricktest::Picks(keys_, rate.backward, rate.speed);
         ASSERT_EQ(reads.size(), picks.size());
         for (std::size_t i = 0; i < picks.size(); ++i) {
             const ffprobe::KeyFrame& key = keys_[picks[i]];
