@@ -58,9 +58,6 @@ i32 DRPrefetch_BDROM::drGetAndSend(u32 handle, u64 start, u64 end, bool flush, b
         AppLog("%s Error: NULL cStream\n", "drGetAndSend");
         return 0;
     }
-    // An empty range (an extent wholly outside the PlayItem) reads nothing:
-    // the loop below would otherwise read and send a whole chunk of it.
-    if (end <= start) return 0;
     if (OS_FileSeek(handle, OS_SEEK_SET, alignedStart) != 0) {
         AppLog("dataRetrieve() -- Error Seeking in File");
         return 0;
@@ -68,6 +65,10 @@ i32 DRPrefetch_BDROM::drGetAndSend(u32 handle, u64 start, u64 end, bool flush, b
 
     u32 spn = startSpn - skipPackets;
     (void)TakeRingEntry(context, spn);
+    // An empty range (a position at or past the end) reads nothing: the loop
+    // below would read and send a whole chunk from beyond it. The ring still
+    // names the position, so that a recovery after it moves on.
+    if (end <= start) return 0;
     u64 position = alignedStart;
     i32 sent = 0;
     u16 burst = 0;
