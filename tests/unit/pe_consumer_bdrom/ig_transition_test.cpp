@@ -17,6 +17,9 @@ namespace {
 class BdromIgTransitionTest : public BdromTransitionsTest {
 protected:
     void TearDown() override {
+        // A decoder's stream is removed before the decoder is deleted: Reset
+        // would stop the handle it still holds.
+        if (rig && rig->consumer->m_ConsumerState.load() != 0) (void)rig->consumer->DemuxRemoveIGTS();
         ig.reset();
         BdromTransitionsTest::TearDown();
     }
