@@ -22,6 +22,7 @@
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "dr/dr_base/dr.h"
 #include "os/os.h"
+#include "stream_drain.h"
 
 namespace {
 
@@ -30,33 +31,6 @@ namespace fs = std::filesystem;
 constexpr u32 kPoolBuffers = 160;
 constexpr u32 kBufferBytes = 49152;
 constexpr i32 kHighRateDepth = 135;  // the BD-ROM adapter's main-path queue
-
-// Takes every message off the stream and gives its payload back; counts the
-// data bytes and the ends of stream.
-struct Drain {
-    cStream* stream = nullptr;
-    std::atomic<u32> quit{0};
-    std::atomic<u64> bytes{0};
-    std::atomic<u32> ends{0};
-    static u32 Run(void* self) {
-        auto* d = static_cast<Drain*>(self);
-        while (!d->quit) {
-            u8* slot = d->stream->ReceiveMsg(static_cast<i32>(OS_GetTickRate() / 20));
-            if (!slot) continue;
-            cPEStreamMessage message;
-            std::memcpy(&message, slot, sizeof message);
-            if (message.payload) {
-                if (!message.infoFlag) d->bytes += message.payload->wr_ptr() - message.payload->rd_ptr();
-                OS_TaskLock();
-                message.payload->buffer()->owner->ReleasePayload(message.payload);
-                OS_TaskUnlock();
-            }
-            d->stream->ReleaseMsg(slot);
-            if (message.endOfStream) ++d->ends;
-        }
-        return 0;
-    }
-};
 
 struct Item {
     std::string clip;
@@ -76,7 +50,7 @@ struct Setup {
     u8* poolBlock = nullptr;
     u8* streamBlock = nullptr;
     cStream* stream = nullptr;
-    Drain drain;
+    benchdrive::Drain drain;
     u32 drainTask = 0;
     bool databases = false;
     std::string error = "not set up";
@@ -134,7 +108,7 @@ void Prepare(Setup& s) {
         return;
     }
     s.drain.stream = s.stream;
-    s.drainTask = OS_TaskSpawnParam("drain", 100, 65536, &Drain::Run, &s.drain, 0);
+    s.drainTask = OS_TaskSpawnParam("drain", 100, 65536, &benchdrive::Drain::Run, &s.drain, 0);
     if (DRCreate(&s.dr) != 0 || DRAttach(s.dr, s.drive) != 0 ||
         DRIdentifyType(s.dr, DR_DISK_TYPE_BDROM) != 0 || DRAttachStream(s.dr, s.stream, DR_STREAM_0) != 0 ||
         DRQueueControl(s.dr, DR_STREAM_0, DR_QUEUE_ENABLE) != 0) {

@@ -19,6 +19,7 @@
 #include "drive/loader.h"
 #include "dvd_bench_disc.h"
 #include "os/os.h"
+#include "stream_drain.h"
 
 namespace {
 
@@ -27,33 +28,6 @@ namespace fs = std::filesystem;
 constexpr u32 kPoolBuffers = 32;
 constexpr u32 kBufferBytes = 49152;
 constexpr i32 kDepth = 16;
-
-// Takes every message off the stream and gives its payload back; counts the
-// data bytes.
-struct Drain {
-    cStream* stream = nullptr;
-    std::atomic<u32> quit{0};
-    std::atomic<u64> bytes{0};
-    std::atomic<u32> ends{0};
-    static u32 Run(void* self) {
-        auto* d = static_cast<Drain*>(self);
-        while (!d->quit) {
-            u8* slot = d->stream->ReceiveMsg(static_cast<i32>(OS_GetTickRate() / 20));
-            if (!slot) continue;
-            cPEStreamMessage message;
-            std::memcpy(&message, slot, sizeof message);
-            if (message.payload) {
-                if (!message.infoFlag) d->bytes += message.payload->wr_ptr() - message.payload->rd_ptr();
-                OS_TaskLock();
-                message.payload->buffer()->owner->ReleasePayload(message.payload);
-                OS_TaskUnlock();
-            }
-            d->stream->ReleaseMsg(slot);
-            if (message.endOfStream) ++d->ends;
-        }
-        return 0;
-    }
-};
 
 struct Setup {
     std::string image = std::string(METANAV_FIXTURES_DIR) + "/dvd.iso";
@@ -64,7 +38,7 @@ struct Setup {
     u8* poolBlock = nullptr;
     u8* streamBlock = nullptr;
     cStream* stream = nullptr;
-    Drain drain;
+    benchdrive::Drain drain;
     u32 drainTask = 0;
     std::string error = "not set up";
 };
@@ -89,7 +63,7 @@ void Prepare(Setup& s) {
         return;
     }
     s.drain.stream = s.stream;
-    s.drainTask = OS_TaskSpawnParam("drain", 100, 65536, &Drain::Run, &s.drain, 0);
+    s.drainTask = OS_TaskSpawnParam("drain", 100, 65536, &benchdrive::Drain::Run, &s.drain, 0);
     if (DRCreate(&s.dr) != 0 || DRAttach(s.dr, s.drive) != 0 || DRIdentifyType(s.dr, DR_DISK_TYPE_DVD) != 0 ||
         DRAttachStream(s.dr, s.stream, DR_STREAM_0) != 0 ||
         DRQueueControl(s.dr, DR_STREAM_0, DR_QUEUE_ENABLE) != 0) {
