@@ -84,7 +84,8 @@ TEST_F(ChunkReader, DeliversTheRangeFromItsAlignedUnit) {
 TEST_F(ChunkReader, ForeignStreamRingKeepsTheGivenSpn) {
     const std::vector<u8> file = Packets(0, 1100);
     const u32 handle = Open(kClip, file);
-    const i32 sent = p_->drGetAndSend(handle, 40 * kPacket, 600 * kPacket, false, false, second_.get(), 77, kContext);
+    const i32 sent =
+        p_->drGetAndSend(handle, 40 * kPacket, 600 * kPacket, false, false, second_.get(), 77, kContext);
     const auto taken = Drain(second_.get());
     ASSERT_EQ(sent, 3);
     EXPECT_EQ(Joined(taken), Slice(file, 40 * kPacket, 600 * kPacket));
@@ -133,7 +134,7 @@ TEST_F(ChunkReader, ReadOutcomes) {
         } else {
             handle = 0xDEAD;
         }
-        const u64 end = c.kind == OutcomeCase::kShortFile ? 900 * kPacket
+        const u64 end = c.kind == OutcomeCase::kShortFile    ? 900 * kPacket
                         : c.kind == OutcomeCase::kEmptyRange ? 0
                                                              : 600 * kPacket;
         cStream* stream = c.kind == OutcomeCase::kNullStream ? nullptr : out_.get();
@@ -196,9 +197,9 @@ struct LevelCase {
 // once the consumer goes on.
 TEST(ChunkReaderPacing, HoldsBackAtTheFillLevel) {
     const LevelCase cases[] = {
-        {4, 16, 7},    // level 8
-        {7, 40, 25},   // level 26
-        {0, 10, 8},    // level 1000: three free slots
+        {4, 16, 7},   // level 8
+        {7, 40, 25},  // level 26
+        {0, 10, 8},   // level 1000: three free slots
     };
     for (const LevelCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.applicationType));
@@ -209,7 +210,8 @@ TEST(ChunkReaderPacing, HoldsBackAtTheFillLevel) {
             drtest::Stream out{c.depth, "output"};
             drtest::EventLog events;
             bdchunk::Probe p;
-            ASSERT_EQ(p.Configure(drtest::AsContext(0x10), out.get(), &drtest::EventLog::Handler, &events), 0);
+            ASSERT_EQ(p.Configure(drtest::AsContext(0x10), out.get(), &drtest::EventLog::Handler, &events),
+                      0);
             p.applicationType_ = c.applicationType;
             p.recordingRate_ = 48000000;
             const std::vector<u8> file = Packets(0, 40 * 256);
