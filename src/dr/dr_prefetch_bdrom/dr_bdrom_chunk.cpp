@@ -171,6 +171,10 @@ i32 DRPrefetch_BDROM::drGetAndSend(u32 handle, u64 start, u64 end, bool flush, b
             send = false;
         }
 
+        // A file that ended before the requested start leaves no data to
+        // hand on (the read pointer would lie past the write pointer).
+        if (send && used <= skip) send = false;
+
         if (send) {
             (void)payload->advance_wr_ptr(used);
             // Only the bytes handed on count: the sector rounding of the last

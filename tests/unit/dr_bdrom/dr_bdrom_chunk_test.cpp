@@ -100,7 +100,7 @@ TEST_F(ChunkReader, ForeignStreamRingKeepsTheGivenSpn) {
 
 struct OutcomeCase {
     const char* name;
-    enum { kShortFile, kBadSync, kDirectory, kNullStream, kClosedHandle, kEmptyRange } kind;
+    enum { kShortFile, kBadSync, kDirectory, kNullStream, kClosedHandle, kEmptyRange, kPastEnd } kind;
     i32 result;
     u32 dataPackets;  // delivered from the range's start
     u32 errorEvents;
@@ -117,6 +117,7 @@ TEST_F(ChunkReader, ReadOutcomes) {
         {"no stream", OutcomeCase::kNullStream, 0, 0, 0, "drGetAndSend Error: NULL cStream"},
         {"seek fails", OutcomeCase::kClosedHandle, 0, 0, 0, "Error Seeking in File"},
         {"empty range", OutcomeCase::kEmptyRange, 0, 0, 0, ""},
+        {"range starts past the file's end", OutcomeCase::kPastEnd, 0, 0, 1, "EOF reached unexpectedly"},
     };
     for (const OutcomeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,11 +135,15 @@ TEST_F(ChunkReader, ReadOutcomes) {
         } else {
             handle = 0xDEAD;
         }
+        const u64 start = c.kind == OutcomeCase::kPastEnd ? 601 * kPacket : 0;
         const u64 end = c.kind == OutcomeCase::kShortFile    ? 900 * kPacket
                         : c.kind == OutcomeCase::kEmptyRange ? 0
+                        : c.kind == OutcomeCase::kPastEnd    ? 700 * kPacket
                                                              : 600 * kPacket;
         cStream* stream = c.kind == OutcomeCase::kNullStream ? nullptr : out_.get();
-        EXPECT_EQ(p_->drGetAndSend(handle, 0, end, true, false, stream, 0, kContext), c.result);
+        EXPECT_EQ(p_->drGetAndSend(handle, start, end, true, false, stream, static_cast<u32>(start / kPacket),
+                                   kContext),
+                  c.result);
         const auto taken = Drain(out_.get());
         EXPECT_EQ(Joined(taken), Slice(file, 0, static_cast<u64>(c.dataPackets) * kPacket));
         EXPECT_EQ(events_.of(DR_EVENT_ERROR), std::vector<intptr_t>(c.errorEvents, 0));
