@@ -109,6 +109,7 @@ i32 DRPrefetch_BDROM::dataRetrieve(tagPlayCmd command) {
         direction_ = c.direction;
         speed_ = c.speed;
         if (bound && stereoscopic) {
+            // The flag is atomic (StopAtChangePoint reads it on another task).
             bool dependentBound = dependentBound_;
             bound = BindClip(dependentClip_, dependentBound, static_cast<u32>(c.dependentClipNumber),
                              c.dependentSelector, c.stcId, c.inTime, c.outTime);

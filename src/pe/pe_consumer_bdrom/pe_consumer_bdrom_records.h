@@ -14,10 +14,10 @@ enum : u32 {
 };
 
 struct tagPE_BDROM_PRECLIP {
-    u8 transition;   // transition code
-    u8 connection;   // the clip's connection condition; below 2: not seamless
-    u32 inTime;      // 45 kHz
-    u32 outTime;     // 45 kHz
+    u8 transition;  // transition code
+    u8 connection;  // the clip's connection condition; below 2: not seamless
+    u32 inTime;     // 45 kHz
+    u32 outTime;    // 45 kHz
 };
 
 // The record's type; false when the payload holds no type word.

@@ -70,8 +70,9 @@ u32 cPEConsumer_BDROM::processInfo(cPEStreamMessage* message) {
     if (type == kBdromInfoFonts) {
         const u8* fonts = PeBdromFontList(payload);
         if (!fonts) {
-            AppLog("cPEConsumer_BDROM::processInfo() - font list does not fit its record or names no font "
-                   "file, refused\n");
+            AppLog(
+                "cPEConsumer_BDROM::processInfo() - font list does not fit its record or names no font "
+                "file, refused\n");
             return PE_FAILURE;
         }
         if (TextSTLoadFonts(m_hTextSTDecoder.load(), fonts) != 0) {
@@ -90,8 +91,8 @@ u32 cPEConsumer_BDROM::processInfo(cPEStreamMessage* message) {
     }
 
     const u8 k = clip.transition;
-    const bool switches = clip.connection < 2 && NormalPlay(PlayRate()) &&
-                          (k == 1 || k == 2 || k == 3 || k == 4 || k == 7);
+    const bool switches =
+        clip.connection < 2 && NormalPlay(PlayRate()) && (k == 1 || k == 2 || k == 3 || k == 4 || k == 7);
     if (switches && k == 4) {
         fTBSS = 0;
         while (!fMainStarted.load() && !m_bFlushing.load() && !m_bAbortSend.load() && !m_bExitTasks.load())
@@ -123,7 +124,8 @@ u32 cPEConsumer_BDROM::processInfo(cPEStreamMessage* message) {
     const bool dependentWaitOnly = switches && k == 4 && m_Input == PE_ISTREAMCTRL_INPUT_PG;
     if (k != 8 && !dependentWaitOnly) {
         SendPreClipInfo(clip.inTime, clip.outTime, message->context);
-        if (tag_PGInfo* pg = m_hPGDecoder.load()) (void)PGNotifyConnection(pg, clip.connection, clip.inTime, clip.outTime);
+        if (tag_PGInfo* pg = m_hPGDecoder.load())
+            (void)PGNotifyConnection(pg, clip.connection, clip.inTime, clip.outTime);
         if (void* textst = m_hTextSTDecoder.load()) {
             if (TextSTSetClipTime(textst, clip.inTime, clip.outTime) != 0) {
                 AppLog("cPEConsumer_BDROM::processInfo() - Failed to set textst clip time!");
@@ -159,7 +161,8 @@ u32 cPEConsumer_BDROM::ProcessEndOfStream(void* context) {
     if (m_Input == PE_ISTREAMCTRL_INPUT_IG) OS_TaskDelayMsec(kIGPreloadSettleMsec);
     if (m_Input == PE_ISTREAMCTRL_INPUT_TS) {
         if (void* textst = m_hTextSTDecoder.load()) {
-            if (TextSTLoad(textst) != 0) AppLog("cPEConsumer_BDROM::ProcessEndOfStream() - TextSTLoad() Failed!");
+            if (TextSTLoad(textst) != 0)
+                AppLog("cPEConsumer_BDROM::ProcessEndOfStream() - TextSTLoad() Failed!");
             if (m_ConsumerState.load() == 4 && TextSTRun(textst) != 0)
                 AppLog("cPEConsumer_BDROM::ProcessEndOfStream() - Failed to start textst decoder!");
         }

@@ -30,9 +30,16 @@ std::pair<u32, u32> WholeClip(u32 clip) {
 }
 
 TEST_F(HdmvThreads, ClipsQueuedBackToBackArriveWholeAndInOrder) {
-    // Connection 5 and 0: the handshake is asked each time and answered 0.
+    // Each command is queued once the task took the one before (a new
+    // command drops one still queued); the handshake is answered 0.
+    auto taken = [&] {
+        uintptr_t queues = 2;
+        return DRGetStatus(h_, DR_STREAM_0, DR_STAT_QUEUES, &queues) == 0 && (queues & 2) == 0;
+    };
     ASSERT_EQ(Play({.clip = 1, .connection = 1}, 0x11), 0);
+    ASSERT_TRUE(WaitUntil(taken, 30000));
     ASSERT_EQ(Play({.clip = 2, .connection = 5}, 0x12), 0);
+    ASSERT_TRUE(WaitUntil(taken, 30000));
     ASSERT_EQ(Play({.clip = 3, .connection = 0}, 0x13), 0);
     ASSERT_TRUE(WaitUntil([&] { return Idle(0) && Messages(0).size() > 3 && Messages(0).back().m.endOfStream &&
                                        Messages(0).back().m.context == reinterpret_cast<void*>(0x13); },

@@ -30,40 +30,41 @@ TEST_F(BdromClipBoundaryTest, PreloadEndCompletesThePrefill) {
         SCOPED_TRACE(c.what);
         Make(c.input);
         int context = 0;
-        rig->SendMarker(true, false, &context);
-        rig->SendMarker(false, true, &context);
+        SendMarker(true, false, &context);
+        SendMarker(false, true, &context);
         const u64 start = OS_GetTicks64();
-        EXPECT_EQ(rig->consumer->Prefill(c.waiting ? 1 : 0, &context), PE_SUCCESS);
+        EXPECT_EQ(consumer->Prefill(c.waiting ? 1 : 0, &context), PE_SUCCESS);
         if (c.waiting) {
-            EXPECT_EQ(rig->consumer->m_bPrefilling.load(), 0u) << "the waiting caller is released";
+            EXPECT_EQ(consumer->m_bPrefilling.load(), 0u) << "the waiting caller is released";
         }
-        ASSERT_TRUE(pectest::WaitFor([&] { return !rig->Events().Of(PE_EVENT_END_OF_STREAM).empty(); }));
-        EXPECT_EQ(rig->consumer->m_bPrefilling.load(), 0u);
+        ASSERT_TRUE(pectest::WaitFor([&] { return !Events().Of(PE_EVENT_END_OF_STREAM).empty(); }));
+        EXPECT_EQ(consumer->m_bPrefilling.load(), 0u);
 
-        const auto prefills = rig->Events().Of(PE_EVENT_ASYNC_PREFILL);
+        const auto prefills = Events().Of(PE_EVENT_ASYNC_PREFILL);
         ASSERT_EQ(prefills.size(), c.waiting ? 0u : 1u);
         if (!c.waiting) {
             EXPECT_EQ(prefills[0].context, nullptr);
             EXPECT_EQ(prefills[0].input, static_cast<u32>(c.input));
         }
-        const auto events = rig->Events().Events();
+        const auto events = Events().Events();
         ASSERT_FALSE(events.empty());
         EXPECT_EQ(events.front(), PE_EVENT_BEG_OF_STREAM);
-        EXPECT_EQ(events.back(), PE_EVENT_END_OF_STREAM) << "the preload completes before the end is reported";
+        EXPECT_EQ(events.back(), PE_EVENT_END_OF_STREAM)
+            << "the preload completes before the end is reported";
         if (c.input == PE_ISTREAMCTRL_INPUT_IG) {
-            EXPECT_GE(rig->Events().Of(PE_EVENT_END_OF_STREAM)[0].ticks - start, 100'000u)
+            EXPECT_GE(Events().Of(PE_EVENT_END_OF_STREAM)[0].ticks - start, 100'000u)
                 << "the IG preload settles for 100 ms";
         }
-        rig.reset();
+        Drop();
     }
 }
 
 TEST_F(BdromClipBoundaryTest, EndOfStreamWithoutPrefillRaisesNoPrefillEvent) {
     Make(PE_ISTREAMCTRL_INPUT_TS);
-    rig->consumer->m_bPrefilling = 0;
-    rig->consumer->ProcessEndOfStream(nullptr);
-    EXPECT_TRUE(rig->Events().Of(PE_EVENT_ASYNC_PREFILL).empty());
-    EXPECT_EQ(rig->Events().Of(PE_EVENT_END_OF_STREAM).size(), 1u);
+    consumer->m_bPrefilling = 0;
+    consumer->ProcessEndOfStream(nullptr);
+    EXPECT_TRUE(Events().Of(PE_EVENT_ASYNC_PREFILL).empty());
+    EXPECT_EQ(Events().Of(PE_EVENT_END_OF_STREAM).size(), 1u);
 }
 
 TEST_F(BdromClipBoundaryTest, FontListMustFitItsRecordAndNameFileNumbers) {
@@ -88,7 +89,7 @@ TEST_F(BdromClipBoundaryTest, FontListMustFitItsRecordAndNameFileNumbers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        cPayload* payload = rig->fixture->MakePayload(c.record);
+        cPayload* payload = rig->MakePayload(c.record);
         const u8* list = PeBdromFontList(payload);
         EXPECT_EQ(list != nullptr, c.taken);
         if (list) {
@@ -98,7 +99,7 @@ TEST_F(BdromClipBoundaryTest, FontListMustFitItsRecordAndNameFileNumbers) {
         globalPayloadManager->ReleasePayload(payload);
         OS_TaskUnlock();
         if (!c.taken) {
-            EXPECT_EQ(rig->ProcessInfo(c.record), PE_FAILURE);
+            EXPECT_EQ(ProcessInfo(c.record), PE_FAILURE);
         }
     }
 }
@@ -123,14 +124,14 @@ TEST_F(BdromClipBoundaryTest, OnlyInputsZeroAndOneMeetAndOnlyWhileStereoIsOn) {
         ClearTransitionFlags();
         fSyncSSOn = c.stereo;
         Make(c.input, false);
-        rig->consumer->m_Input = c.input;
-        cPEConsumer_BDROM* consumer = rig->consumer;
-        rig->After(200, [consumer] { consumer->m_bFlushing = 1; });
+        consumer->m_Input = c.input;
+        cPEConsumer_BDROM* target = consumer;
+        later.After(200, [target] { target->m_bFlushing = 1; });
         const u64 start = OS_GetTicks64();
         consumer->syncSS(fSyncSSPostclip);
         EXPECT_EQ(OS_GetTicks64() - start >= 200'000u, c.waits);
         EXPECT_FALSE(fSyncSSPostclip.load());
-        rig.reset();
+        Drop();
     }
 }
 

@@ -17,6 +17,8 @@ namespace {
 class BdromIgTransitionTest : public BdromTransitionsTest {
 protected:
     void TearDown() override {
+        // The decoder is stream control's: the consumer lets go of it first.
+        if (consumer) consumer->m_hIGDecoder = nullptr;
         ig.reset();
         BdromTransitionsTest::TearDown();
     }
@@ -24,7 +26,7 @@ protected:
         Make(input);
         ig = std::make_unique<IgRig>();
         tag_IGInfo* decoder = ig->run();
-        rig->consumer->m_hIGDecoder = decoder;
+        consumer->m_hIGDecoder = decoder;
         return decoder;
     }
     std::unique_ptr<IgRig> ig;
@@ -34,9 +36,9 @@ TEST_F(BdromIgTransitionTest, BeginOfStreamRestartsThePreloadedDecoder) {
     tag_IGInfo* decoder = MakeIg(PE_ISTREAMCTRL_INPUT_IG);
     ASSERT_NE(decoder, nullptr);
     ASSERT_EQ(IGStop(decoder), IG_STATUS_OK);
-    rig->consumer->ProcessBegOfStream(nullptr);
+    consumer->ProcessBegOfStream(nullptr);
     EXPECT_EQ(decoder->state.load(), IG_STATE_RUNNING);
-    EXPECT_EQ(rig->Events().Of(PE_EVENT_BEG_OF_STREAM).size(), 1u);
+    EXPECT_EQ(Events().Of(PE_EVENT_BEG_OF_STREAM).size(), 1u);
 }
 
 TEST_F(BdromIgTransitionTest, OnlyAPrimaryVideoDecodeDoneInAStillResynchronises) {
@@ -58,13 +60,13 @@ TEST_F(BdromIgTransitionTest, OnlyAPrimaryVideoDecodeDoneInAStillResynchronises)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(IGSynchronize(decoder, 1), IG_STATUS_OK);
-        rig->consumer->ProcessBegOfStream(nullptr);
+        consumer->ProcessBegOfStream(nullptr);
         EXPECT_EQ(decoder->synchronize.load(), 0u) << "begin of stream stops the synchronisation";
-        rig->consumer->m_bHoldInput = c.hold;
-        rig->consumer->EventSort_DecodeDone(c.kind, c.index, 0);
+        consumer->m_bHoldInput = c.hold;
+        consumer->EventSort_DecodeDone(c.kind, c.index, 0);
         EXPECT_EQ(decoder->synchronize.load(), c.synchronize);
     }
-    rig->consumer->m_bHoldInput = 0;
+    consumer->m_bHoldInput = 0;
 }
 
 }  // namespace

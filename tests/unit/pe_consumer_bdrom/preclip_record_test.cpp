@@ -52,24 +52,74 @@ TEST_F(BdromPreClipTest, TimeStampSwitchesFollowCodeConnectionAndRate) {
     const auto normal = Rate(0, 1000);
     const Case cases[] = {
         {"code 1, secondary video", 0, 1, 1, normal, kVideoAndSecondaryVideo, {kLocked}, {kLocked}, 0, true},
-        {"code 1, secondary audio follows", 0, 1, 0, normal, kVideoAndSecondaryAudio, {kLocked}, {kFollow}, 0,
+        {"code 1, secondary audio follows",
+         0,
+         1,
+         0,
+         normal,
+         kVideoAndSecondaryAudio,
+         {kLocked},
+         {kFollow},
+         0,
          true},
         {"code 2, secondary video", 0, 2, 1, normal, kVideoAndSecondaryVideo, {kFollow}, {kLocked}, 1, true},
         {"code 2, secondary audio", 0, 2, 0, normal, kVideoAndSecondaryAudio, {kFollow}, {kLocked}, 1, true},
-        {"code 3 leaves the secondary alone", 0, 3, 1, normal, kVideoAndSecondaryVideo, {kUnflagged}, {}, 0,
+        {"code 3 leaves the secondary alone",
+         0,
+         3,
+         1,
+         normal,
+         kVideoAndSecondaryVideo,
+         {kUnflagged},
+         {},
+         0,
          true},
         {"code 7 only the secondary", 0, 7, 0, normal, kVideoAndSecondaryAudio, {}, {kLocked}, 0, true},
-        {"code 7, secondary video wins over secondary audio", 0, 7, 1, normal, kSecondaryVideoOverAudio, {},
-         {kLocked}, 0, true},
-        {"code 4 on input 0 announces after the wait", 0, 4, 1, normal, kVideoAndSecondaryVideo, {}, {}, 0, true},
+        {"code 7, secondary video wins over secondary audio",
+         0,
+         7,
+         1,
+         normal,
+         kSecondaryVideoOverAudio,
+         {},
+         {kLocked},
+         0,
+         true},
+        {"code 4 on input 0 announces after the wait",
+         0,
+         4,
+         1,
+         normal,
+         kVideoAndSecondaryVideo,
+         {},
+         {},
+         0,
+         true},
         {"code 4 on input 1 only waits", 1, 4, 1, normal, kVideoAndSecondaryVideo, {}, {}, 0, false},
-        {"code 4 on input 1, seamless: announced", 1, 4, 5, normal, kVideoAndSecondaryVideo, {}, {}, kUntouched,
+        {"code 4 on input 1, seamless: announced",
+         1,
+         4,
+         5,
+         normal,
+         kVideoAndSecondaryVideo,
+         {},
+         {},
+         kUntouched,
          true},
         {"code 8 announces nothing", 0, 8, 0, normal, kVideoAndSecondaryVideo, {}, {}, kUntouched, false},
         {"code 5 changes nothing", 0, 5, 1, normal, kVideoAndSecondaryVideo, {}, {}, kUntouched, true},
         {"seamless connection", 0, 1, 2, normal, kVideoAndSecondaryVideo, {}, {}, kUntouched, true},
         {"fast forward", 0, 2, 1, Rate(0, 2000), kVideoAndSecondaryVideo, {}, {}, kUntouched, true},
-        {"backward at normal speed", 0, 2, 1, Rate(1, 1000), kVideoAndSecondaryVideo, {}, {}, kUntouched, true},
+        {"backward at normal speed",
+         0,
+         2,
+         1,
+         Rate(1, 1000),
+         kVideoAndSecondaryVideo,
+         {},
+         {},
+         kUntouched,
+         true},
         {"slow motion", 0, 1, 0, Rate(0, 500), kVideoAndSecondaryAudio, {}, {}, kUntouched, true},
     };
     for (const Case& c : cases) {
@@ -78,46 +128,46 @@ TEST_F(BdromPreClipTest, TimeStampSwitchesFollowCodeConnectionAndRate) {
         fTBSS = kUntouched;
         fMainStarted = 1;
         Make(c.input);
-        cPEConsumer_BDROM& consumer = *rig->consumer;
+        cPEConsumer_BDROM& target = *consumer;
         if (c.slots == kSecondaryVideoOverAudio) {
-            consumer.m_hSecondaryVideoDecoder = rig->Secondary();
-            consumer.m_hSecondaryAudioDecoder = rig->Primary();
+            target.m_hSecondaryVideoDecoder = Secondary();
+            target.m_hSecondaryAudioDecoder = Primary();
         } else {
-            consumer.m_hVideoDecoder = rig->Primary();
-            (c.slots == kVideoAndSecondaryVideo ? consumer.m_hSecondaryVideoDecoder
-                                                : consumer.m_hSecondaryAudioDecoder) = rig->Secondary();
+            target.m_hVideoDecoder = Primary();
+            (c.slots == kVideoAndSecondaryVideo ? target.m_hSecondaryVideoDecoder
+                                                : target.m_hSecondaryAudioDecoder) = Secondary();
         }
-        consumer.SetPlayRate(c.rate);
-        const size_t primaryBefore = rig->TsmCalls(bdvd_decode_primary).size();
-        const size_t secondaryBefore = rig->TsmCalls(bdvd_decode_secondary).size();
-        const u32 clipsBefore = consumer.m_ClipId.load();
+        target.SetPlayRate(c.rate);
+        const size_t primaryBefore = TsmCalls(bdvd_decode_primary).size();
+        const size_t secondaryBefore = TsmCalls(bdvd_decode_secondary).size();
+        const u32 clipsBefore = target.m_ClipId.load();
         int context = 0;
 
-        EXPECT_EQ(rig->ProcessInfo(PreClipRecord(c.code, c.connection, 9000, 540000), &context), PE_SUCCESS);
+        EXPECT_EQ(ProcessInfo(PreClipRecord(c.code, c.connection, 9000, 540000), &context), PE_SUCCESS);
 
-        EXPECT_TRUE(Same(Since(rig->TsmCalls(bdvd_decode_primary), primaryBefore), c.primary));
-        EXPECT_TRUE(Same(Since(rig->TsmCalls(bdvd_decode_secondary), secondaryBefore), c.secondary));
+        EXPECT_TRUE(Same(Since(TsmCalls(bdvd_decode_primary), primaryBefore), c.primary));
+        EXPECT_TRUE(Same(Since(TsmCalls(bdvd_decode_secondary), secondaryBefore), c.secondary));
         EXPECT_EQ(fTBSS.load(), c.tbss);
-        EXPECT_EQ(consumer.m_ClipId.load() - clipsBefore, c.announced ? 1u : 0u);
+        EXPECT_EQ(target.m_ClipId.load() - clipsBefore, c.announced ? 1u : 0u);
         if (c.announced) {
-            EXPECT_EQ(consumer.m_CurrentClip.start, 9000u);
-            EXPECT_EQ(consumer.m_CurrentClip.stop, 540000u);
-            EXPECT_EQ(consumer.m_CurrentClip.context, &context);
+            EXPECT_EQ(target.m_CurrentClip.start, 9000u);
+            EXPECT_EQ(target.m_CurrentClip.stop, 540000u);
+            EXPECT_EQ(target.m_CurrentClip.context, &context);
         }
-        rig.reset();
+        Drop();
     }
 }
 
 TEST_F(BdromPreClipTest, CodeFourWaitsForTheMainPresentation) {
     Make(PE_ISTREAMCTRL_INPUT_MAIN);
-    rig->consumer->SetPlayRate(Rate(0, 1000));
+    consumer->SetPlayRate(Rate(0, 1000));
     u64 announcedAt = 0;
-    rig->After(300, [] { fMainStarted = 1; });
+    later.After(300, [] { fMainStarted = 1; });
     const u64 start = OS_GetTicks64();
-    EXPECT_EQ(rig->ProcessInfo(PreClipRecord(4, 0, 100, 200)), PE_SUCCESS);
+    EXPECT_EQ(ProcessInfo(PreClipRecord(4, 0, 100, 200)), PE_SUCCESS);
     announcedAt = OS_GetTicks64();
     EXPECT_GE(announcedAt - start, 300'000u) << "announced before the main presentation started";
-    EXPECT_EQ(rig->consumer->m_CurrentClip.start, 100u);
+    EXPECT_EQ(consumer->m_CurrentClip.start, 100u);
 }
 
 // On the data task, which sees a flush before its loop clears it.
@@ -138,12 +188,12 @@ TEST_F(BdromPreClipTest, WaitsEndOnFlushAndAbort) {
         ClearTransitionFlags();
         fSyncSSOn = c.dependent;
         Make(c.dependent ? PE_ISTREAMCTRL_INPUT_PG : PE_ISTREAMCTRL_INPUT_MAIN);
-        cPEConsumer_BDROM* consumer = rig->consumer;
+        cPEConsumer_BDROM* target = consumer;
         consumer->SetPlayRate(Rate(0, 1000));
         consumer->m_ConsumerState = 4;
         const u64 start = OS_GetTicks64();
-        rig->After(500, [consumer, &c] { (consumer->*c.flag) = 1; });
-        rig->SendInfo(PreClipRecord(c.dependent ? 1 : 4, 0, 100, 200));
+        later.After(500, [target, &c] { (target->*c.flag) = 1; });
+        SendInfo(PreClipRecord(c.dependent ? 1 : 4, 0, 100, 200));
         OS_TaskDelayMsec(250);
         if (c.dependent) {
             EXPECT_TRUE(fSyncSSPreclip.load()) << "waiting for the other view";
@@ -151,27 +201,28 @@ TEST_F(BdromPreClipTest, WaitsEndOnFlushAndAbort) {
             EXPECT_EQ(consumer->m_ClipId.load(), 0u) << "waiting for the main presentation";
         }
         // Done: the clip announced and the rendezvous flag clear again.
-        ASSERT_TRUE(pectest::WaitFor([&] { return consumer->m_ClipId.load() == 1 && !fSyncSSPreclip.load(); }));
+        ASSERT_TRUE(
+            pectest::WaitFor([&] { return consumer->m_ClipId.load() == 1 && !fSyncSSPreclip.load(); }));
         EXPECT_GE(OS_GetTicks64() - start, 500'000u);
-        rig->Join();
+        later.Join();
         consumer->m_bAbortSend = 0;
         consumer->m_ConsumerState = 2;
-        rig.reset();
+        Drop();
     }
 }
 
 TEST_F(BdromPreClipTest, RecordsShortOfTheirFieldsAreRefused) {
     Make(PE_ISTREAMCTRL_INPUT_MAIN);
-    rig->consumer->m_hVideoDecoder = rig->Primary();
-    rig->consumer->SetPlayRate(Rate(0, 1000));
+    consumer->m_hVideoDecoder = Primary();
+    consumer->SetPlayRate(Rate(0, 1000));
     std::vector<u8> record = PreClipRecord(1, 0, 100, 200);
     record.resize(15);
-    EXPECT_EQ(rig->ProcessInfo(record), PE_FAILURE);
-    EXPECT_TRUE(rig->TsmCalls(bdvd_decode_primary).empty());
-    EXPECT_EQ(rig->consumer->m_ClipId.load(), 0u);
+    EXPECT_EQ(ProcessInfo(record), PE_FAILURE);
+    EXPECT_TRUE(TsmCalls(bdvd_decode_primary).empty());
+    EXPECT_EQ(consumer->m_ClipId.load(), 0u);
     // Without its type word the record is nothing to act on.
-    EXPECT_EQ(rig->ProcessInfo({2, 0}), PE_SUCCESS);
-    EXPECT_EQ(rig->consumer->m_ClipId.load(), 0u);
+    EXPECT_EQ(ProcessInfo({2, 0}), PE_SUCCESS);
+    EXPECT_EQ(consumer->m_ClipId.load(), 0u);
 }
 
 }  // namespace

@@ -5,13 +5,11 @@
 // runs the decoder when the consumer runs, and completes the prefill.
 #include <gtest/gtest.h>
 
-#include <directfb.h>
-
+#include <algorithm>
 #include <filesystem>
-#include <memory>
+#include <span>
 #include <vector>
 
-#include "graphics_layer_rig.h"
 #include "temp_root.h"
 #include "textst/textst.h"
 #include "textst/textst_info.h"
@@ -24,41 +22,28 @@ namespace {
 
 class BdromTextSTPreloadTest : public BdromTransitionsTest {
 protected:
-    // The decoder's graphics live within the platform's life: made after the
-    // consumer's platform comes up, gone before it goes down.
     void SetUp() override {
         Make(PE_ISTREAMCTRL_INPUT_TS);
         std::filesystem::create_directories(root_.host("/mnt"));
         std::filesystem::create_directory_symlink(textst_fixture::AuxdataRoot(), root_.host("/mnt/cdrom"));
-        layer_ = std::make_unique<GraphicsLayerRig>(bdvd_dfb_ext_layer_pg, standin::graphics::kPgLayerId);
-        ASSERT_NE(layer_->layer, nullptr);
-        DFBDisplayLayerConfig config{};
-        config.flags = DLCONF_BUFFERMODE;
-        config.buffermode = DLBM_BACKVIDEO;
-        ASSERT_EQ(layer_->layer->SetConfiguration(layer_->layer, &config), DFB_OK);
-        ASSERT_EQ(TextSTCreate(&handle_, 1920, 1080, layer_->dfb, layer_->layer, 0, 0), 0);
+        handle_ = rig->TextST();
+        ASSERT_NE(handle_, nullptr);
         ASSERT_EQ(TextSTSetEncoding(handle_, 1), 0);
         stream_ = textst_fixture::ReadFile(textst_fixture::Dir() + "/styles.m2ts");
         ASSERT_FALSE(stream_.empty());
     }
     void TearDown() override {
-        if (rig) rig->consumer->m_hTextSTDecoder = nullptr;
-        if (handle_) {
-            if (TextSTGetState(handle_) == TEXTST_STATE_RUNNING) {
-                EXPECT_EQ(TextSTStop(handle_), 0);
-            }
-            EXPECT_EQ(TextSTFlush(handle_), 0);
-            EXPECT_EQ(TextSTDelete(handle_), 0);
+        consumer->m_hTextSTDecoder = nullptr;
+        if (handle_ && TextSTGetState(handle_) == TEXTST_STATE_RUNNING) {
+            EXPECT_EQ(TextSTStop(handle_), 0);
         }
-        layer_.reset();
         BdromTransitionsTest::TearDown();
     }
     tag_TextSTInfo* info() { return static_cast<tag_TextSTInfo*>(handle_); }
-    // What the data of the clip does to the decoder (the consumer's data path).
+    // The stream put into the decoder directly, as the last clip's.
     void Fill() { ASSERT_EQ(TextSTAddDataTS(handle_, stream_.data(), static_cast<u32>(stream_.size())), 0); }
 
     TempRoot root_{"bdrom_textst"};
-    std::unique_ptr<GraphicsLayerRig> layer_;
     void* handle_ = nullptr;
     std::vector<u8> stream_;
 };
@@ -81,30 +66,34 @@ TEST_F(BdromTextSTPreloadTest, AClipIsPreloadedLoadedAtItsEndAndRunWhenTheConsum
             ASSERT_EQ(TextSTLoad(handle_), 0);
             ASSERT_EQ(TextSTRun(handle_), 0);
         }
-        rig->Events().Clear();
-        rig->consumer->m_hTextSTDecoder = handle_;
-        rig->consumer->m_ConsumerState = c.consumerRunning ? 4 : 2;
-        ASSERT_EQ(rig->consumer->Prefill(0, nullptr), PE_SUCCESS);
+        Events().Clear();
+        consumer->m_hTextSTDecoder = handle_;
+        consumer->m_ConsumerState = c.consumerRunning ? 4 : 2;
+        ASSERT_EQ(consumer->Prefill(0, nullptr), PE_SUCCESS);
 
-        rig->SendMarker(true, false);
-        rig->SendInfo(FontRecord(2, {"00000", "00001"}));
-        rig->SendInfo(PreClipRecord(1, 5, 90000, 200000));
+        SendMarker(true, false);
+        SendInfo(FontRecord(2, {"00000", "00001"}));
+        SendInfo(PreClipRecord(1, 5, 90000, 200000));
         ASSERT_TRUE(WaitUntil([&] { return info()->clipInTime == 180000; }));
         EXPECT_EQ(TextSTGetState(handle_), TEXTST_STATE_STOPPED) << "begin of stream stops the decoder";
         EXPECT_EQ(info()->fontCount, 2u);
         EXPECT_EQ(info()->clipOutTime, 400000u);
         EXPECT_EQ(info()->dssLoaded, 0u) << "begin of stream empties the last clip's preload";
-        Fill();
-        rig->SendMarker(false, true);
-        ASSERT_TRUE(WaitUntil([&] { return !rig->Events().Of(PE_EVENT_END_OF_STREAM).empty(); }));
+        // The clip's source packets, through the consumer's data path.
+        const size_t unit = rig->pool->size;
+        for (size_t at = 0; at < stream_.size(); at += unit)
+            rig->SendData(PE_ISTREAMCTRL_INPUT_TS,
+                          std::span<const u8>(stream_).subspan(at, std::min(unit, stream_.size() - at)));
+        SendMarker(false, true);
+        ASSERT_TRUE(WaitUntil([&] { return !Events().Of(PE_EVENT_END_OF_STREAM).empty(); }));
 
         EXPECT_NE(info()->dssLoaded, 0u) << "loaded at the end of the preload";
         EXPECT_GT(info()->numberOfDialogs, 0u);
         EXPECT_EQ(TextSTGetState(handle_), c.consumerRunning ? TEXTST_STATE_RUNNING : TEXTST_STATE_STOPPED);
-        const auto prefills = rig->Events().Of(PE_EVENT_ASYNC_PREFILL);
+        const auto prefills = Events().Of(PE_EVENT_ASYNC_PREFILL);
         ASSERT_EQ(prefills.size(), 1u);
         EXPECT_EQ(prefills[0].input, 3u);
-        rig->consumer->m_ConsumerState = 2;
+        consumer->m_ConsumerState = 2;
         if (TextSTGetState(handle_) == TEXTST_STATE_RUNNING) {
             EXPECT_EQ(TextSTStop(handle_), 0);
         }
