@@ -19,7 +19,8 @@ constexpr u32 kPacingNapMsec = 20;
 // One second's worth of buffers plus five: 192/188 x 1.01 turns the
 // transport rate into bytes read from the file.
 u16 BurstLimit(u32 recordingRate) {
-    const double perSecond = (static_cast<double>(recordingRate) * 1.0314893617021277 + 1.0) / kBdromChunkBytes;
+    const double perSecond =
+        (static_cast<double>(recordingRate) * 1.0314893617021277 + 1.0) / kBdromChunkBytes;
     return static_cast<u16>(static_cast<u64>(perSecond + 5.0));
 }
 
@@ -100,7 +101,8 @@ i32 DRPrefetch_BDROM::drGetAndSend(u32 handle, u64 start, u64 end, bool flush, b
         if (end - position <= capacity) {
             length = static_cast<u32>(end - position);
             // Whole sectors, within the buffer.
-            asked = std::min<u32>(capacity, (length + kDriveSectorBytes - 1) / kDriveSectorBytes * kDriveSectorBytes);
+            asked = std::min<u32>(capacity,
+                                  (length + kDriveSectorBytes - 1) / kDriveSectorBytes * kDriveSectorBytes);
         }
         if (position % kSourcePacketBytes != 0) {
             AppLog("\n\nROUNDING ERROR!!!!");
@@ -111,7 +113,8 @@ i32 DRPrefetch_BDROM::drGetAndSend(u32 handle, u64 start, u64 end, bool flush, b
         for (;;) {
             const u32 level = GetBufferingLevel();
             const int free = OS_MsgQNumMsgs(output_->freeList_);
-            if (free >= static_cast<int>(kFreeSlotsNeeded) && output_->NumFull() + 2 <= level && burst < burstLimit)
+            if (free >= static_cast<int>(kFreeSlotsNeeded) && output_->NumFull() + 2 <= level &&
+                burst < burstLimit)
                 break;
             burst = 0;
             device.Give();
@@ -134,23 +137,26 @@ i32 DRPrefetch_BDROM::drGetAndSend(u32 handle, u64 start, u64 end, bool flush, b
         } else if (read == 0) {
             position += got;
             if (got < length)
-                AppLog("\n\nERROR:  %s:%u - Loader returned success, but with the wrong amount of data (SHOULD "
-                       "NEVER HAPPEN)\n\n",
-                       __FILE__, static_cast<unsigned>(__LINE__));
+                AppLog(
+                    "\n\nERROR:  %s:%u - Loader returned success, but with the wrong amount of data (SHOULD "
+                    "NEVER HAPPEN)\n\n",
+                    __FILE__, static_cast<unsigned>(__LINE__));
             send = true;
         } else if (read == OS_FILE_ERROR) {
-            AppLog("\n\nERROR:  %s:%u - Loader file read error - likely due to damaged content.\n\n", __FILE__,
-                   static_cast<unsigned>(__LINE__));
+            AppLog("\n\nERROR:  %s:%u - Loader file read error - likely due to damaged content.\n\n",
+                   __FILE__, static_cast<unsigned>(__LINE__));
             drNotify(DR_EVENT_ERROR, 0);
             position += got;
             error = true;
         } else if (read == OS_FILE_EOF) {
-            AppLog("\n\nERROR: %s:%u - EOF reached unexpectedly\n\n", __FILE__, static_cast<unsigned>(__LINE__));
+            AppLog("\n\nERROR: %s:%u - EOF reached unexpectedly\n\n", __FILE__,
+                   static_cast<unsigned>(__LINE__));
             drNotify(DR_EVENT_ERROR, 0);
             position = end;
             send = true;
         } else {
-            AppLog("\n\nDR: OS_FileRead Error, byte offset = %llu\n", static_cast<unsigned long long>(position));
+            AppLog("\n\nDR: OS_FileRead Error, byte offset = %llu\n",
+                   static_cast<unsigned long long>(position));
             drNotify(DR_EVENT_ERROR, 0);
             error = true;
         }
@@ -164,6 +170,10 @@ i32 DRPrefetch_BDROM::drGetAndSend(u32 handle, u64 start, u64 end, bool flush, b
             error = true;
             send = false;
         }
+
+        // A file that ended before the requested start leaves no data to
+        // hand on (the read pointer would lie past the write pointer).
+        if (send && used <= skip) send = false;
 
         if (send) {
             (void)payload->advance_wr_ptr(used);

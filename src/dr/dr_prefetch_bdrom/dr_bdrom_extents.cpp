@@ -31,8 +31,8 @@ bool StartPointsValid(const tagEXTENT_START_POINT_db& table, u64 fileSize) {
 i32 DRPrefetch_BDROM::ReadExtent(u32 handle, u64 from, u64 to, bool flush, bool pictureMark, cStream* stream,
                                  u32 spn, void* context) {
     if (from >= to) return 0;
-    return drGetAndSend(handle, from * kSourcePacketBytes, to * kSourcePacketBytes, flush, pictureMark, stream, spn,
-                        context);
+    return drGetAndSend(handle, from * kSourcePacketBytes, to * kSourcePacketBytes, flush, pictureMark,
+                        stream, spn, context);
 }
 
 i32 DRPrefetch_BDROM::drReadExtents(tagDR_FILE_INFO* interleaved, tagDR_FILE_INFO* base,
@@ -47,7 +47,8 @@ i32 DRPrefetch_BDROM::drReadExtents(tagDR_FILE_INFO* interleaved, tagDR_FILE_INF
     if (!baseTable || !dependentTable || !baseTable->SPN_extent_start || !dependentTable->SPN_extent_start ||
         dependentTable->number_of_extent_start_points == 0 ||
         baseTable->number_of_extent_start_points != dependentTable->number_of_extent_start_points ||
-        !StartPointsValid(*baseTable, base->fileSize) || !StartPointsValid(*dependentTable, dependent->fileSize)) {
+        !StartPointsValid(*baseTable, base->fileSize) ||
+        !StartPointsValid(*dependentTable, dependent->fileSize)) {
         AppLog("%s: Invalid extent data!\n", "drReadExtents");
         return -1;
     }
@@ -67,9 +68,11 @@ i32 DRPrefetch_BDROM::drReadExtents(tagDR_FILE_INFO* interleaved, tagDR_FILE_INF
         const u32 spn = std::max(base->firstSpn, baseStart[i]);
         extentPhase_ = 2;
         if (!force2D_) {
-            const u64 from = static_cast<u64>(baseStart[i]) + std::max(dependent->firstSpn, dependentStart[i]);
+            const u64 from =
+                static_cast<u64>(baseStart[i]) + std::max(dependent->firstSpn, dependentStart[i]);
             const u64 to = baseStart[i] + std::min<u64>(dependentNext, dependent->lastSpn);
-            const i32 n = ReadExtent(interleaved->handle, from, to, flush, pictureMark, dependentStream_, spn, context);
+            const i32 n =
+                ReadExtent(interleaved->handle, from, to, flush, pictureMark, dependentStream_, spn, context);
             if (n < 0 || (n == 0 && from < to && !abort_)) return n - total;
             total += n;
         }
@@ -77,7 +80,8 @@ i32 DRPrefetch_BDROM::drReadExtents(tagDR_FILE_INFO* interleaved, tagDR_FILE_INF
             extentPhase_ = 1;
             const u64 from = dependentNext + spn;
             const u64 to = dependentNext + std::min<u64>(baseNext, base->lastSpn);
-            const i32 n = ReadExtent(interleaved->handle, from, to, flush, pictureMark, output_, spn, context);
+            const i32 n =
+                ReadExtent(interleaved->handle, from, to, flush, pictureMark, output_, spn, context);
             if (n < 0 || (n == 0 && from < to && !abort_)) return n - total;
             total += n;
         }

@@ -30,7 +30,8 @@ u32 DRPrefetch_BDROM::Flush(u32 level, void* request) {
         const auto* entry = static_cast<const tagDR_BDROM_RING_ENTRY*>(message.ringEntry);
         if (ask->match && (!entry || entry->clipNumber != ask->clipNumber)) {
             // Not ours to drop: back at the newest end, where it was.
-            if (stream->SendMsg(slot, 0) != 0) AppLog("DRPrefetch_BDROM::Flush: message could not be queued again");
+            if (stream->SendMsg(slot, 0) != 0)
+                AppLog("DRPrefetch_BDROM::Flush: message could not be queued again");
             break;
         }
         if (entry) {
@@ -54,7 +55,9 @@ i32 DRPrefetch_BDROM::StopAtChangePoint(int mode, u32* point, void** context) {
     // command reads on to the clip's end, as it would after a search that
     // found no change point.
     if (dependentBound_) {
-        AppLog("StopAtChangePoint: no seamless angle change in stereoscopic playback, reading to the clip's end");
+        AppLog(
+            "StopAtChangePoint: no seamless angle change in stereoscopic playback, reading to the clip's "
+            "end");
         if (point) *point = 0;
         if (context) *context = GetContext();
         return -1;
@@ -78,9 +81,8 @@ i32 DRPrefetch_BDROM::StopAtChangePoint(int mode, u32* point, void** context) {
     u32 fine = 0;
     i32 result = 0;
     u32 playFlag = 1;
-    if (!mainBound_ ||
-        mainClip_.ClpInfoSearch_ChangePoint(angleMode, static_cast<int>(direction), spn, &changeSpn, &changePts,
-                                            &coarse, &fine) != 0) {
+    if (!mainBound_ || mainClip_.ClpInfoSearch_ChangePoint(angleMode, static_cast<int>(direction), spn,
+                                                           &changeSpn, &changePts, &coarse, &fine) != 0) {
         changeSpn = mainBound_ ? mainClip_.ClpInfoGet_spnLast() : spn;
         changePts = 0;
         result = -1;

@@ -77,7 +77,8 @@ inline std::vector<u8> Packets(u32 view, u32 count) {
 }
 
 inline std::vector<u8> Slice(const std::vector<u8>& bytes, u64 from, u64 to) {
-    return {bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to)};
+    return {bytes.begin() + static_cast<std::ptrdiff_t>(from),
+            bytes.begin() + static_cast<std::ptrdiff_t>(to)};
 }
 
 struct Taken {

@@ -84,7 +84,8 @@ TEST_F(ChunkReader, DeliversTheRangeFromItsAlignedUnit) {
 TEST_F(ChunkReader, ForeignStreamRingKeepsTheGivenSpn) {
     const std::vector<u8> file = Packets(0, 1100);
     const u32 handle = Open(kClip, file);
-    const i32 sent = p_->drGetAndSend(handle, 40 * kPacket, 600 * kPacket, false, false, second_.get(), 77, kContext);
+    const i32 sent =
+        p_->drGetAndSend(handle, 40 * kPacket, 600 * kPacket, false, false, second_.get(), 77, kContext);
     const auto taken = Drain(second_.get());
     ASSERT_EQ(sent, 3);
     EXPECT_EQ(Joined(taken), Slice(file, 40 * kPacket, 600 * kPacket));
@@ -99,7 +100,7 @@ TEST_F(ChunkReader, ForeignStreamRingKeepsTheGivenSpn) {
 
 struct OutcomeCase {
     const char* name;
-    enum { kShortFile, kBadSync, kDirectory, kNullStream, kClosedHandle, kEmptyRange } kind;
+    enum { kShortFile, kBadSync, kDirectory, kNullStream, kClosedHandle, kEmptyRange, kPastEnd } kind;
     i32 result;
     u32 dataPackets;  // delivered from the range's start
     u32 errorEvents;
@@ -116,6 +117,7 @@ TEST_F(ChunkReader, ReadOutcomes) {
         {"no stream", OutcomeCase::kNullStream, 0, 0, 0, "drGetAndSend Error: NULL cStream"},
         {"seek fails", OutcomeCase::kClosedHandle, 0, 0, 0, "Error Seeking in File"},
         {"empty range", OutcomeCase::kEmptyRange, 0, 0, 0, ""},
+        {"range starts past the file's end", OutcomeCase::kPastEnd, 0, 0, 1, "EOF reached unexpectedly"},
     };
     for (const OutcomeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,11 +135,15 @@ TEST_F(ChunkReader, ReadOutcomes) {
         } else {
             handle = 0xDEAD;
         }
-        const u64 end = c.kind == OutcomeCase::kShortFile ? 900 * kPacket
+        const u64 start = c.kind == OutcomeCase::kPastEnd ? 601 * kPacket : 0;
+        const u64 end = c.kind == OutcomeCase::kShortFile    ? 900 * kPacket
                         : c.kind == OutcomeCase::kEmptyRange ? 0
+                        : c.kind == OutcomeCase::kPastEnd    ? 700 * kPacket
                                                              : 600 * kPacket;
         cStream* stream = c.kind == OutcomeCase::kNullStream ? nullptr : out_.get();
-        EXPECT_EQ(p_->drGetAndSend(handle, 0, end, true, false, stream, 0, kContext), c.result);
+        EXPECT_EQ(p_->drGetAndSend(handle, start, end, true, false, stream, static_cast<u32>(start / kPacket),
+                                   kContext),
+                  c.result);
         const auto taken = Drain(out_.get());
         EXPECT_EQ(Joined(taken), Slice(file, 0, static_cast<u64>(c.dataPackets) * kPacket));
         EXPECT_EQ(events_.of(DR_EVENT_ERROR), std::vector<intptr_t>(c.errorEvents, 0));
@@ -196,9 +202,9 @@ struct LevelCase {
 // once the consumer goes on.
 TEST(ChunkReaderPacing, HoldsBackAtTheFillLevel) {
     const LevelCase cases[] = {
-        {4, 16, 7},    // level 8
-        {7, 40, 25},   // level 26
-        {0, 10, 8},    // level 1000: three free slots
+        {4, 16, 7},   // level 8
+        {7, 40, 25},  // level 26
+        {0, 10, 8},   // level 1000: three free slots
     };
     for (const LevelCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.applicationType));
@@ -209,7 +215,8 @@ TEST(ChunkReaderPacing, HoldsBackAtTheFillLevel) {
             drtest::Stream out{c.depth, "output"};
             drtest::EventLog events;
             bdchunk::Probe p;
-            ASSERT_EQ(p.Configure(drtest::AsContext(0x10), out.get(), &drtest::EventLog::Handler, &events), 0);
+            ASSERT_EQ(p.Configure(drtest::AsContext(0x10), out.get(), &drtest::EventLog::Handler, &events),
+                      0);
             p.applicationType_ = c.applicationType;
             p.recordingRate_ = 48000000;
             const std::vector<u8> file = Packets(0, 40 * 256);

@@ -68,7 +68,8 @@ protected:
         return r;
     }
     // Every message holds packets of one extent of its view only.
-    static void ExpectWithinExtents(const std::vector<Taken>& taken, const std::vector<u32>& starts, u32 view) {
+    static void ExpectWithinExtents(const std::vector<Taken>& taken, const std::vector<u32>& starts,
+                                    u32 view) {
         for (const Taken& t : taken) {
             ASSERT_FALSE(t.bytes.empty());
             ASSERT_EQ(t.bytes.size() % kPacket, 0u);
@@ -118,7 +119,8 @@ TEST_F(ExtentReader, EachViewGetsExactlyItsRange) {
         }
         // The flush goes with the first extent pair only.
         for (const auto* view : {&onOutput, &onDependent})
-            for (size_t i = 0; i < view->size(); ++i) EXPECT_EQ((*view)[i].message.flushFlag, i == 0 ? 1u : 0u);
+            for (size_t i = 0; i < view->size(); ++i)
+                EXPECT_EQ((*view)[i].message.flushFlag, i == 0 ? 1u : 0u);
         EXPECT_TRUE(events_.all().empty());
     }
 }

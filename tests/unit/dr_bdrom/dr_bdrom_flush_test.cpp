@@ -75,7 +75,8 @@ TEST_F(FlushRig, RequestTakesTheNewestMessagesOfItsClip) {
         u32 spn = 0xFFFF;
         void* context = nullptr;
         std::optional<u32> stop = c.stopSpn;
-        tagDR_BDROM_FLUSH_REQUEST request{c.match, c.clip, &spn, out_.get(), stop ? &*stop : nullptr, &context};
+        tagDR_BDROM_FLUSH_REQUEST request{c.match, c.clip, &spn, out_.get(), stop ? &*stop : nullptr,
+                                          &context};
         EXPECT_EQ(p_->Flush(c.level, &request), c.result);
         EXPECT_EQ(spn, c.spnOut);
         EXPECT_EQ(context, c.contextOut);

@@ -37,7 +37,9 @@ protected:
         r.last = ci.ClpInfoGet_spnLast();
         tagEXTENT_START_POINT_db* ext = nullptr;
         EXPECT_EQ(ci.ClpInfoGet_ExtentStartPointInfo(&ext), 0);
-        if (ext) r.extents.assign(ext->SPN_extent_start, ext->SPN_extent_start + ext->number_of_extent_start_points);
+        if (ext)
+            r.extents.assign(ext->SPN_extent_start,
+                             ext->SPN_extent_start + ext->number_of_extent_start_points);
         ci.ClpInfoUnload();
         return r;
     }
