@@ -1,8 +1,8 @@
 // The trick-play walk over an ffmpeg-made clip of a generated disc, held
-// against ffprobe's list of the clip's key frames: at each speed and
-// direction the walk reads exactly the key frames nearest the targets, each
-// from its first byte through its whole picture; application type 2 reads
-// the whole range, key frame by key frame.
+// against ffprobe's list of the clip's key frames: application type 2 reads
+// the whole range, key frame by key frame, and key frames before the in time
+// are not read. (The speeds and directions are played through the reader in
+// dr_bdrom_trick_play_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,7 +17,6 @@
 #include "outside_programs.h"
 #include "sys/sys.h"
 #include "temp_root.h"
-#include "trick_picks.h"
 
 namespace {
 
@@ -98,31 +97,6 @@ protected:
     u64 firstByte_ = 0, lastByte_ = 0;
     u32 inTime_ = 0;
 };
-
-TEST_F(TrickDisc, EachSpeedAndDirectionReadsTheKeyFramesTheNearestEntryRulePicks) {
-    // ffprobe's key frames are the entries of the whole clip, in order.
-    ASSERT_EQ(tables_.lastFine - tables_.firstFine + 1, keys_.size());
-    for (const tricktest::Rate rate : tricktest::kRates) {
-        SCOPED_TRACE((rate.backward ? "backward speed " : "forward speed ") + std::to_string(rate.speed));
-        // An in time of 0 keeps every pick; the in-time skip has its own test.
-        const std::vector<BdromTrickRead> reads = Walk(rate.backward, rate.speed, 1, 0);
-        const std::vector<std::size_t> picks = tricktest::Picks(keys_, rate.backward, rate.speed);
-        ASSERT_EQ(reads.size(), picks.size());
-        for (std::size_t i = 0; i < picks.size(); ++i) {
-            const ffprobe::KeyFrame& key = keys_[picks[i]];
-            SCOPED_TRACE("key frame " + std::to_string(picks[i]));
-            EXPECT_EQ(reads[i].start, std::max<u64>(u64{key.spn} * kPacket, firstByte_));
-            if (rate.speed == 0) {
-                EXPECT_EQ(reads[i].end, IntervalEnd(picks[i]));  // normal speed backward: the whole interval
-            } else {
-                // The whole key frame, and nothing of the next entry's.
-                EXPECT_GE(reads[i].end, key.nextPos);
-                EXPECT_LE(reads[i].end, IntervalEnd(picks[i]));
-                EXPECT_EQ(reads[i].pictureMark, reads[i].end < IntervalEnd(picks[i]));
-            }
-        }
-    }
-}
 
 TEST_F(TrickDisc, ApplicationType2ReadsTheWholeRangeKeyFrameByKeyFrame) {
     // Every key frame starts a read; one whose I-picture ends before the next
