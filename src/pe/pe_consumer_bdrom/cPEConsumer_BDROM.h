@@ -101,6 +101,10 @@ public:
     u32 startPacketDemux(std::atomic<bdvd_packet*>& packet, tagPE_CONSUMER_BDVD_PACKET_CONTEXT& context, long pid,
                          void* decoder);
     u32 stopPacketDemux(std::atomic<bdvd_packet*>& packet, bool close);
+    // The primary (secondary) audio selection's platform sequence, under m_bdvdMutex.
+    u32 SelectAudio(std::atomic<bdvd_decode*>& field, bdvd_decode* decoder, int pid,
+                    _tagPE_ISTREAMCTRL_AUDIO_TYPE type, _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES* attributes,
+                    _tagPE_ISTREAMCTRL_SYNC_MODE sync, u32 stcOffset, bool secondary);
 
     // ---- fields (after the base's) -----------------------------------------------
     // Written by the stream-control task only; the event task reads them.

@@ -153,27 +153,7 @@ u32 cPEConsumer_BDROM::DemuxAddAudioTS(int pid, _tagPE_ISTREAMCTRL_AUDIO_TYPE ty
     if (PreloadInput(m_Input)) return PE_INVALID_PARAM;
     if (!decoder) return PE_NULL_POINTER;
     OS_SemTakeTrack(m_bdvdMutex, OS_WAIT_FOREVER, __FILE__, __LINE__);
-    m_hAudioDecoder = decoder;
-    bdvd_decode_audio_params params{};
-    // Its only failure is a channel count it cannot work out, which leaves a
-    // record the platform judges itself.
-    (void)pe2bdvd_audio_params(&params, m_Input, static_cast<u16>(pid), 0, 0, type, attributes, sync,
-                               stcOffset);
-    u32 result = PE_SUCCESS;
-    if (Running(m_ConsumerState.load())) {
-        // Switched while it plays: the output is taken off and put back around the selection.
-        if (bdvd_audio_decode* output = bdvd_decode_detach_audio(decoder)) {
-            (void)bdvd_decode_select_audio_stream(decoder, &params);
-            (void)bdvd_decode_attach_audio(decoder, output);
-        } else {
-            m_hAudioDecoder = nullptr;
-            result = PE_FAILURE;
-        }
-    } else if (bdvd_decode_select_audio_stream(decoder, &params) != bdvd_ok) {
-        m_hAudioDecoder = nullptr;
-        result = PE_FAILURE;
-    }
-    m_AudioParams = params;
+    const u32 result = SelectAudio(m_hAudioDecoder, decoder, pid, type, attributes, sync, stcOffset, false);
     OS_SemGive(m_bdvdMutex);
     return result;
 }
@@ -187,30 +167,44 @@ u32 cPEConsumer_BDROM::DemuxAddSecondaryAudioTS(int pid, _tagPE_ISTREAMCTRL_AUDI
     if (!decoder) return PE_NULL_POINTER;
     OS_SemTakeTrack(m_bdvdMutex, OS_WAIT_FOREVER, __FILE__, __LINE__);
     const bool hadDecoder = m_hSecondaryAudioDecoder.load() != nullptr;
-    m_hSecondaryAudioDecoder = decoder;
+    const u32 result =
+        SelectAudio(m_hSecondaryAudioDecoder, decoder, pid, type, attributes, sync, stcOffset, true);
+    OS_SemGive(m_bdvdMutex);
+    if (!hadDecoder) ApplyPlayRate(*this);
+    return result;
+}
+
+// Under m_bdvdMutex. The field keeps the decoder unless the selection fails;
+// only the primary audio's parameters are kept, whatever the result.
+u32 cPEConsumer_BDROM::SelectAudio(std::atomic<bdvd_decode*>& field, bdvd_decode* decoder, int pid,
+                                   _tagPE_ISTREAMCTRL_AUDIO_TYPE type,
+                                   _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES* attributes,
+                                   _tagPE_ISTREAMCTRL_SYNC_MODE sync, u32 stcOffset, bool secondary) {
+    field = decoder;
     bdvd_decode_audio_params params{};
+    // Its only failure is a channel count it cannot work out, which leaves a
+    // record the platform judges itself.
     (void)pe2bdvd_audio_params(&params, m_Input, static_cast<u16>(pid), 0, 0, type, attributes, sync,
                                stcOffset);
-    u32 result = PE_SUCCESS;
+    bool selected = true;
     if (Running(m_ConsumerState.load())) {
+        // Switched while it plays: the output is taken off and put back around the selection.
         bdvd_audio_decode* output = bdvd_decode_detach_audio(decoder);
-        // A decoder that had no output yet takes the platform's second one.
-        if (!output) output = bdvd_decode_get_audio_decode(1);
+        // A secondary decoder that had no output yet takes the platform's second one.
+        if (!output && secondary) output = bdvd_decode_get_audio_decode(1);
         if (output) {
             (void)bdvd_decode_select_audio_stream(decoder, &params);
             (void)bdvd_decode_attach_audio(decoder, output);
         } else {
-            AppLog("cPEConsumer_BDROM::DemuxAddSecondaryAudioTS - no audio handle");
-            m_hSecondaryAudioDecoder = nullptr;
-            result = PE_FAILURE;
+            if (secondary) AppLog("cPEConsumer_BDROM::DemuxAddSecondaryAudioTS - no audio handle");
+            selected = false;
         }
-    } else if (bdvd_decode_select_audio_stream(decoder, &params) != bdvd_ok) {
-        m_hSecondaryAudioDecoder = nullptr;
-        result = PE_FAILURE;
+    } else {
+        selected = bdvd_decode_select_audio_stream(decoder, &params) == bdvd_ok;
     }
-    OS_SemGive(m_bdvdMutex);
-    if (!hadDecoder) ApplyPlayRate(*this);
-    return result;
+    if (!selected) field = nullptr;
+    if (!secondary) m_AudioParams = params;
+    return selected ? PE_SUCCESS : PE_FAILURE;
 }
 
 u32 cPEConsumer_BDROM::DemuxRemoveAudioTS() {

@@ -50,78 +50,71 @@ struct StereoPair {
         fSyncSSPostclip = false;
     }
     ~StereoPair() { fSyncSSOn = false; }
+
+    using Step = std::function<void(int view, int boundary)>;
+    // Both views through `boundaries` clip boundaries (odd: a clip start, even:
+    // its end), each calling `arrive` before the rendezvous and `passed` after
+    // it. False when a watchdog had to flush them: two views that both found
+    // the flag clear would wait for each other until a flush.
+    bool PassBoundaries(int boundaries, const Step& arrive, const Step& passed) {
+        std::atomic<bool> done[2] = {false, false};
+        auto view = [&](int self, cPEConsumer_BDROM& consumer) {
+            for (int b = 1; b <= boundaries; ++b) {
+                arrive(self, b);
+                consumer.syncSS(b % 2 ? fSyncSSPreclip : fSyncSSPostclip);
+                passed(self, b);
+            }
+            done[self] = true;
+        };
+        Task watchdog([&] {
+            for (int i = 0; i < 3000 && !(done[0] && done[1]); ++i) OS_TaskDelayMsec(10);
+            if (!(done[0] && done[1])) {
+                flushed = true;
+                base.m_bFlushing = 1;
+                dependent.m_bFlushing = 1;
+            }
+        });
+        Task a([&] { view(0, base); });
+        Task b([&] { view(1, dependent); });
+        a.join();
+        b.join();
+        watchdog.join();
+        return !flushed.load();
+    }
+
     cPEConsumer_BDROM base;
     cPEConsumer_BDROM dependent;
+    std::atomic<bool> flushed{false};
 };
 
 TEST(BdromRendezvousThreads, NeitherViewPassesABoundaryAhead) {
     StereoPair pair;
-    constexpr int kBoundaries = 200;  // a clip start and a clip end each
     std::atomic<int> reached[2] = {0, 0};
     std::atomic<int> ahead{0};
-    std::atomic<bool> done[2] = {false, false};
-    std::atomic<bool> watchdogFired{false};
-
-    auto view = [&](int self, cPEConsumer_BDROM& consumer) {
-        for (int b = 1; b <= kBoundaries; ++b) {
-            reached[self] = b;
-            consumer.syncSS(b % 2 ? fSyncSSPreclip : fSyncSSPostclip);
+    EXPECT_TRUE(pair.PassBoundaries(
+        200, [&](int self, int b) { reached[self] = b; },
+        [&](int self, int b) {
             if (reached[1 - self].load() < b) ++ahead;
-        }
-        done[self] = true;
-    };
-    // Two views that both found the flag clear would wait for each other
-    // until a flush: the watchdog is that flush.
-    Task watchdog([&] {
-        for (int i = 0; i < 3000 && !(done[0] && done[1]); ++i) OS_TaskDelayMsec(10);
-        if (!(done[0] && done[1])) {
-            watchdogFired = true;
-            pair.base.m_bFlushing = 1;
-            pair.dependent.m_bFlushing = 1;
-        }
-    });
-    Task a([&] { view(0, pair.base); });
-    Task b([&] { view(1, pair.dependent); });
-    a.join();
-    b.join();
-    watchdog.join();
-    EXPECT_FALSE(watchdogFired.load()) << "the views waited for each other";
+        }))
+        << "the views waited for each other";
     EXPECT_EQ(ahead.load(), 0);
     EXPECT_FALSE(fSyncSSPreclip.load());
     EXPECT_FALSE(fSyncSSPostclip.load());
 }
 
 // Both views are held at a gate before each boundary and let go together,
-// so that they toggle the flag at the same moment: two that both found it
-// clear would wait for each other until a flush, which the watchdog is.
+// so that they toggle the flag at the same moment.
 TEST(BdromRendezvousThreads, ViewsArrivingTogetherNeverWaitForEachOther) {
     StereoPair pair;
-    constexpr int kBoundaries = 200;
     std::atomic<int> gate{0};
-    std::atomic<bool> done[2] = {false, false};
-    std::atomic<bool> watchdogFired{false};
-    auto view = [&](cPEConsumer_BDROM& consumer, int self) {
-        for (int b = 1; b <= kBoundaries; ++b) {
+    EXPECT_TRUE(pair.PassBoundaries(
+        200,
+        [&](int, int b) {
             gate.fetch_add(1);
-            while (gate.load() < 2 * b && !watchdogFired.load()) OS_TaskDelayMsec(1);
-            consumer.syncSS(b % 2 ? fSyncSSPreclip : fSyncSSPostclip);
-        }
-        done[self] = true;
-    };
-    Task watchdog([&] {
-        for (int i = 0; i < 3000 && !(done[0] && done[1]); ++i) OS_TaskDelayMsec(10);
-        if (!(done[0] && done[1])) {
-            watchdogFired = true;
-            pair.base.m_bFlushing = 1;
-            pair.dependent.m_bFlushing = 1;
-        }
-    });
-    Task a([&] { view(pair.base, 0); });
-    Task b([&] { view(pair.dependent, 1); });
-    a.join();
-    b.join();
-    watchdog.join();
-    EXPECT_FALSE(watchdogFired.load()) << "the views waited for each other";
+            while (gate.load() < 2 * b && !pair.flushed.load()) OS_TaskDelayMsec(1);
+        },
+        [](int, int) {}))
+        << "the views waited for each other";
     EXPECT_FALSE(fSyncSSPreclip.load());
     EXPECT_FALSE(fSyncSSPostclip.load());
 }
