@@ -109,7 +109,7 @@ i32 DRPrefetch_BDROM::dataRetrieve(tagPlayCmd command) {
         direction_ = c.direction;
         speed_ = c.speed;
         if (bound && stereoscopic) {
-            // The flag is read by Flush on another task: one store of the outcome.
+            // The flag is atomic (StopAtChangePoint reads it on another task).
             bool dependentBound = dependentBound_;
             bound = BindClip(dependentClip_, dependentBound, static_cast<u32>(c.dependentClipNumber),
                              c.dependentSelector, c.stcId, c.inTime, c.outTime);
