@@ -67,7 +67,7 @@ i32 DRPrefetch_BDROM::dataRetrieve(tagPlayCmd command) {
     run.normalPlay = normalPlay;
     run.stereoscopic = stereoscopic;
 
-    // Steps 1 and 2: the files of the command.
+    // The files of the command.
     dependentStream_ = stereoscopic ? c.dependentStream : nullptr;
     extentPhase_ = 0;
     force2D_ = 0;
@@ -79,7 +79,7 @@ i32 DRPrefetch_BDROM::dataRetrieve(tagPlayCmd command) {
         pathsMade = BuildPath(run.interleaved, c.clipNumber, true) && pathsMade;
     }
 
-    // Step 3: SPN play continues in the clip of the last normal command.
+    // SPN play continues in the clip of the last normal command.
     if (!normalPlay) {
         if (stereoscopic) {
             OpenQueueGate();
@@ -130,7 +130,7 @@ i32 DRPrefetch_BDROM::dataRetrieve(tagPlayCmd command) {
         }
     }
 
-    // Step 4: what the clip information says about the clip.
+    // What the clip information says about the clip.
     tagCLIPINFO_db* info = nullptr;
     if (mainClip_.ClpInfoGet_ClipInfo(&info) != 0 || !info) {
         AppLog("dataRetrieve() -- no ClipInfo for clip %.5u\n", c.clipNumber);
@@ -141,14 +141,12 @@ i32 DRPrefetch_BDROM::dataRetrieve(tagPlayCmd command) {
     if (normalPlay) applicationType_ = applicationType;
     recordingRate_ = info->TS_recording_rate;
 
-    // Step 5.
     if (EnvIsSet("ZEBU_DR_PRINTCLIPS")) PrintCommand(run, c, applicationType);
 
-    // Step 6.
     OS_TaskYield();
     OpenQueueGate();
 
-    // Step 7: playback control may hold the command back while data is queued.
+    // Playback control may hold the command back while data is queued.
     if (callback_) {
         tagDR_PLAY_REQUEST request{context, 0};
         drNotify(DR_EVENT_PLAY, reinterpret_cast<intptr_t>(&request));
@@ -168,31 +166,27 @@ i32 DRPrefetch_BDROM::dataRetrieve(tagPlayCmd command) {
     }
 
     tagDR_FILE_INFO& file = stereoscopic ? run.interleaved : run.main;
-    // Step 8.
     if (file.lastSpn < file.firstSpn) {
         AppLog("%s(): dataRetrieve -- error on disk - boFirst larger than boLast\n", "dataRetrieve");
         return Fail(run);
     }
-    // Step 9.
     if (abort_) return -1;
-    // Step 10.
     if (normalPlay) {
         cPEStreamMessage begin{};
         begin.beginOfStream = 1;
         (void)drSendStreamCopy(begin, nullptr, output_, dependentStream_, context, run.dependentContext);
         run.beginPending = false;
     }
-    // Step 11.
+    // A text-subtitle clip's fonts go first.
     if (c.stream == 3) {
         u8 count = 0;
         u8* fonts = nullptr;
         if (mainClip_.ClpInfoGet_FontInfo(&count, &fonts) != 0) count = 0;
         (void)drSendSubtextInfo(count, fonts, context);
     }
-    // Step 12.
+    // Application type 2 is played from the clip's first picture.
     u32 inTime = c.inTime;
     if (applicationType == 2) inTime = mainClip_.ClpInfoGet_ptsFirst();
-    // Step 13.
     if (normalPlay && c.connection != kConnectionNoTiming) {
         (void)drSendTimingInfo(applicationType, static_cast<u8>(c.connection), inTime, c.outTime, context,
                                output_);
@@ -200,14 +194,11 @@ i32 DRPrefetch_BDROM::dataRetrieve(tagPlayCmd command) {
             (void)drSendTimingInfo(kDependentTimingCode, static_cast<u8>(c.connection), inTime, c.outTime,
                                    run.dependentContext, dependentStream_);
     }
-    // Step 14.
     if (abort_) return -1;
 
-    // Step 15.
     if (!Open(file, c.stream)) return Fail(run);
     run.open = &file;
 
-    // Step 16.
     const bool trick = applicationType == 2 || c.speed != 0 || c.direction != 0;
     if (trick && mainClip_.ClpInfoIsEPMapped() && normalPlay) {
         if (stereoscopic) {
@@ -219,7 +210,6 @@ i32 DRPrefetch_BDROM::dataRetrieve(tagPlayCmd command) {
         LinearRead(run);
     }
 
-    // Steps 17 and 18.
     if (run.endDue && !abort_) SendEnd(run);
     Close(run);
     return 0;

@@ -47,7 +47,7 @@ bool PgBufferMode(DFBDisplayLayerBufferMode* mode) {
     return false;
 }
 
-// Step 3 of a plane's configuration: the plane's decoders go (their streams
+// A recreate: the plane's decoders go (their streams
 // removed from the consumers first); its display layer stays. A decoder the
 // removal left running (no consumer had its stream, or the engine refused
 // the removal) refuses to be deleted: it is stopped and deleted then, so that
@@ -78,7 +78,7 @@ void TearDownPlane(tagISTREAMCTRLHANDLE& h, tag_PE_PRESENTATION_PLANE plane) {
     }
 }
 
-// Step 5: the layer's options carry the stereo bit exactly when the plane is
+// The layer's options carry the stereo bit exactly when the plane is
 // stereoscopic.
 u32 ApplyLayerOptions(void* pe, _IDirectFBDisplayLayer* layer, bool stereo) {
     DFBDisplayLayerConfig config{};
@@ -92,7 +92,7 @@ u32 ApplyLayerOptions(void* pe, _IDirectFBDisplayLayer* layer, bool stereo) {
     return PE_SUCCESS;
 }
 
-// Step 6: the stereo presentation type and the depth offset of both eyes.
+// The stereo presentation type and the depth offset of both eyes.
 u32 ApplyDepthOffset(void* pe, const tagICONFIGUREHANDLE& output, tag_PE_PRESENTATION_PLANE plane,
                      _IDirectFBDisplayLayer* layer, const tag_PE_SS_CONFIG& ss, u8 offsetId) {
     if (bdvd_dfb_ext_layer_set_stereo_presentation_type(layer, ss.presentationType == 1 ? 1 : 2) != 0)
@@ -121,7 +121,7 @@ u32 ApplyDepthOffset(void* pe, const tagICONFIGUREHANDLE& output, tag_PE_PRESENT
     return PE_SUCCESS;
 }
 
-// Step 8: the decoders the plane lacks.
+// The decoders the plane lacks.
 u32 CreatePlaneDecoders(tagISTREAMCTRLHANDLE& h, const tagICONFIGUREHANDLE& output,
                         tag_PE_PRESENTATION_PLANE plane, bool stereo, const tag_PE_SS_CONFIG* ss) {
     tagPEHANDLE* pe = h.hPE;
