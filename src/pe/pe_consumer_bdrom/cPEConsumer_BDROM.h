@@ -34,9 +34,9 @@ int cPEConsumer_PacketOverflowCb(void* context);
 
 class cPEConsumer_BDROM : public cPEConsumer {
 public:
-    cPEConsumer_BDROM() = default;
-    // Releases nothing of its own.
-    ~cPEConsumer_BDROM() override = default;
+    cPEConsumer_BDROM();
+    // Releases nothing of its own but the channels' lock.
+    ~cPEConsumer_BDROM() override;
 
     // ---- overridden base operations, in slot order ------------------------------
     [[nodiscard]] u32 Configure(_tagPE_CONSUMER_CONFIG_INFO* config) override;
@@ -124,6 +124,15 @@ public:
     i32 m_TextSTPid = -1;
     u8 m_bPGStereo = 0;
     u8 m_bIGStereo = 0;
+
+private:
+    // Held by the event task from the moment it takes a channel's batch until
+    // it gives it back, and by stream control around filling a channel's
+    // context and clearing a channel's field before closing it: a batch is
+    // never taken or given back on a channel that is being closed. An OS semaphore, so that a
+    // task waiting for it counts as blocked for the virtual clock.
+    u32 packetLock_ = 0;
+    friend class PacketChannelLock;
 };
 
 cPEConsumer* peMakeConsumerBDROM(_tagPE_ISTREAMCTRL_STREAM_TYPE type, _tagPE_ISTREAMCTRL_INPUT input);

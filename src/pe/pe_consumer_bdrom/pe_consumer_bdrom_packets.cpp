@@ -25,6 +25,30 @@ int PostPacketNotice(u32 code, void* context) {
 
 }  // namespace
 
+// Holds the consumer's channel lock for a scope.
+class PacketChannelLock {
+public:
+    explicit PacketChannelLock(cPEConsumer_BDROM& consumer) : lock_(consumer.packetLock_) {
+        if (lock_) (void)OS_SemTakeTrack(lock_, OS_WAIT_FOREVER, __FILE__, __LINE__);
+    }
+    ~PacketChannelLock() {
+        if (lock_) OS_SemGive(lock_);
+    }
+    PacketChannelLock(const PacketChannelLock&) = delete;
+    PacketChannelLock& operator=(const PacketChannelLock&) = delete;
+
+private:
+    u32 lock_;
+};
+
+cPEConsumer_BDROM::cPEConsumer_BDROM() : packetLock_(OS_SemBCreateNamed(0, 1, "BdromPackets")) {
+    if (!packetLock_) AppLog("cPEConsumer_BDROM: Unable to create the packet channel lock!");
+}
+
+cPEConsumer_BDROM::~cPEConsumer_BDROM() {
+    if (packetLock_) OS_SemDelete(packetLock_);
+}
+
 int cPEConsumer_PacketReadyCb(void* context) { return PostPacketNotice(PE_CONSUMER_EVENT_PACKET_READY, context); }
 
 int cPEConsumer_PacketOverflowCb(void* context) {
@@ -46,9 +70,12 @@ u32 cPEConsumer_BDROM::startPacketDemux(std::atomic<bdvd_packet*>& packet, tagPE
         }
         packet.store(channel);
     }
-    context.packet = channel;
-    context.decoder = decoder;
-    context.eventQueue = m_hBdvdEventQueue;
+    {
+        const PacketChannelLock hold(*this);
+        context.packet = channel;
+        context.decoder = decoder;
+        context.eventQueue = m_hBdvdEventQueue;
+    }
 
     u32 result = PE_SUCCESS;
     const bdvd_packet_pid_channel binding{static_cast<u16>(pid), 0, 0};
@@ -68,7 +95,14 @@ u32 cPEConsumer_BDROM::stopPacketDemux(std::atomic<bdvd_packet*>& packet, bool c
     if (!channel) return PE_SUCCESS;
     (void)bdvd_packet_stop(channel);
     if (!close) return PE_SUCCESS;
-    packet.store(nullptr);
+    {
+        // Once the field is clear the event task no longer takes batches of
+        // the channel; the one it may be handing on is given back first. The
+        // close itself waits for the channel's own task, which may be waiting
+        // for room in the event queue: it is made without the lock.
+        const PacketChannelLock hold(*this);
+        packet.store(nullptr);
+    }
     if (bdvd_packet_close(channel) != bdvd_ok) {
         AppLog("%s: bdvd_packet_close failed\n", "stopPacketDemux");
         return PE_FAILURE;
@@ -79,32 +113,36 @@ u32 cPEConsumer_BDROM::stopPacketDemux(std::atomic<bdvd_packet*>& packet, bool c
 u32 cPEConsumer_BDROM::bdvdPacketReady(void* context) {
     if (!context) return PE_SUCCESS;
     const auto* c = static_cast<const tagPE_CONSUMER_BDVD_PACKET_CONTEXT*>(context);
-    bdvd_packet* channel = c->packet;
-    const bool ig = channel == m_pIGPacket.load();
-    const bool igDependent = channel == m_pIGDependentPacket.load();
-    const bool pg = channel == m_pPGPacket.load();
-    const bool pgDependent = channel == m_pPGDependentPacket.load();
-    // A notice posted before its channel was closed names a channel that no
-    // longer exists.
-    if (!channel || !(ig || igDependent || pg || pgDependent)) return PE_SUCCESS;
+    u32 napTicks = 0;
+    {
+        const PacketChannelLock hold(*this);
+        bdvd_packet* channel = c->packet;
+        const bool ig = channel == m_pIGPacket.load();
+        const bool igDependent = channel == m_pIGDependentPacket.load();
+        const bool pg = channel == m_pPGPacket.load();
+        const bool pgDependent = channel == m_pPGDependentPacket.load();
+        // A notice posted before its channel was closed names a channel that
+        // no longer exists.
+        if (!channel || !(ig || igDependent || pg || pgDependent)) return PE_SUCCESS;
 
-    u8* data = nullptr;
-    u32 length = 0;
-    if (bdvd_packet_recv(channel, &data, &length) != bdvd_ok) {
-        OS_TaskDelay(OS_GetTickRate() / 20);
-        return PE_SUCCESS;
+        u8* data = nullptr;
+        u32 length = 0;
+        if (bdvd_packet_recv(channel, &data, &length) != bdvd_ok) {
+            napTicks = OS_GetTickRate() / 20;
+        } else if (length == 0) {
+            (void)bdvd_packet_done(channel, 0);
+        } else {
+            if (ig || igDependent) {
+                if (IGAddData(static_cast<tag_IGInfo*>(c->decoder), data, length, igDependent) != IG_STATUS_OK)
+                    napTicks = OS_GetTickRate() / 50;
+            } else {
+                (void)PGAddData(static_cast<tag_PGInfo*>(c->decoder), data, length, pgDependent ? 1 : 0);
+            }
+            (void)bdvd_packet_done(channel, length);
+        }
     }
-    if (length == 0) {
-        (void)bdvd_packet_done(channel, 0);
-        return PE_SUCCESS;
-    }
-    if (ig || igDependent) {
-        if (IGAddData(static_cast<tag_IGInfo*>(c->decoder), data, length, igDependent) != IG_STATUS_OK)
-            OS_TaskDelay(OS_GetTickRate() / 50);
-    } else {
-        (void)PGAddData(static_cast<tag_PGInfo*>(c->decoder), data, length, pgDependent ? 1 : 0);
-    }
-    (void)bdvd_packet_done(channel, length);
+    // The waits are made without the lock: stream control must not wait on them.
+    if (napTicks != 0) OS_TaskDelay(napTicks);
     return PE_SUCCESS;
 }
 
