@@ -118,13 +118,13 @@ inline std::vector<u8> Joined(const std::vector<Taken>& taken) {
 
 // A clip-information file with its extent start points (none: no extension data).
 inline std::vector<u8> ClipWithExtents(const std::vector<u32>& starts, u32 packets) {
-    clpi_writer::ClipSpec spec;
-    spec.packets = packets;
+    clpi_writer::ClipSpec layout;
+    layout.packets = packets;
     if (!starts.empty()) {
-        spec.ext = true;
-        spec.extEntries = {clpi_writer::ExtSpec{2, 4, clpi_writer::ExtentBytes(starts)}};
+        layout.ext = true;
+        layout.extEntries = {clpi_writer::ExtSpec{2, 4, clpi_writer::ExtentBytes(starts)}};
     }
-    return clpi_writer::Build(spec);
+    return clpi_writer::Build(layout);
 }
 
 // The prefetcher configured on a deep output stream (no fill level holds it

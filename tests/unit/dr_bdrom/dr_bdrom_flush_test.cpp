@@ -104,15 +104,15 @@ constexpr u32 kClip = 1;
 // Entry points every 64 packets from 0 to 576, PTS 0x1000 apart; the listed
 // ones are angle change points.
 std::vector<u8> ClipWithAngles(const std::vector<u32>& angleSpns) {
-    clpi_writer::ClipSpec spec;
-    spec.packets = 640;
+    clpi_writer::ClipSpec layout;
+    layout.packets = 640;
     clpi_writer::EpMapSpec map;
     for (u32 spn = 0; spn <= 576; spn += 64) {
         const bool angle = std::find(angleSpns.begin(), angleSpns.end(), spn) != angleSpns.end();
         map.points.push_back(EpPoint(0x1000 + spn / 64 * 0x1000, spn, angle));
     }
-    spec.epMaps = {map};
-    return clpi_writer::Build(spec);
+    layout.epMaps = {map};
+    return clpi_writer::Build(layout);
 }
 
 struct AngleCase {

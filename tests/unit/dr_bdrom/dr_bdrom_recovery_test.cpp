@@ -92,8 +92,8 @@ protected:
     }
     std::string Tree() const override { return tree_; }
 
-    void Load(const clpi_writer::ClipSpec& spec, u32 clip = kClip) {
-        const std::vector<u8> bytes = clpi_writer::Build(spec);
+    void Load(const clpi_writer::ClipSpec& layout, u32 clip = kClip) {
+        const std::vector<u8> bytes = clpi_writer::Build(layout);
         ASSERT_EQ(ClpInfoMgrLoadFromBytes(clip, std::span<const u8>(bytes), std::nullopt), 0);
     }
     // Every read of the clip file that touches entry `entry` (its first
@@ -205,9 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SyntheticReader, AClipWithoutEntryPointsIsNotRecovered) {
-    clpi_writer::ClipSpec spec = SyntheticClip();
-    spec.cpi = false;
-    Load(spec);
+    clpi_writer::ClipSpec layout = SyntheticClip();
+    layout.cpi = false;
+    Load(layout);
     FailEntries(3);
     const std::vector<Message> all = PlayToEnd({.clip = kClip, .connection = 1});
     EXPECT_EQ(Jumps(log_.text()), std::vector<u32>{});
@@ -229,10 +229,10 @@ TEST_F(SyntheticReader, AClipWithoutItsStreamFileFailsTheCommand) {
 namespace {
 
 TEST_F(SyntheticReader, ATextSubtitleClipOnStreamThreeSendsItsFontListFirst) {
-    clpi_writer::ClipSpec spec = SyntheticClip();
-    spec.appType = 6;
-    spec.fonts = {"00000", "00001"};
-    Load(spec);
+    clpi_writer::ClipSpec layout = SyntheticClip();
+    layout.appType = 6;
+    layout.fonts = {"00000", "00001"};
+    Load(layout);
     const std::vector<Message> all = PlayToEnd({.clip = kClip, .connection = 1, .stream = 3});
     EXPECT_EQ(bdromtest::Folded(Shape(all)), "BFTdD+E");
     const std::vector<Message> fonts = bdromtest::InfoOf(all, kInfoSubtitleFontList);
