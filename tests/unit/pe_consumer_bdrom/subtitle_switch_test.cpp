@@ -37,7 +37,14 @@ constexpr u32 kBeforeFirstDialog = 160000 / 2, kFirstDialogShown = 200000 / 2;
 
 std::string Fixture(const std::string& file) { return std::string(METANAV_FIXTURES_DIR) + "/bdmv/" + file; }
 
-class SubtitleSwitch : public ctrl2_test::StrmFixture {
+// The PG layer's buffering: triple, or the front buffer alone that a single
+// graphics feeder in the 256 MB memory mode leaves.
+struct Buffering {
+    const char* name;
+    bool frontOnly;
+};
+
+class SubtitleSwitch : public ctrl2_test::StrmFixture, public ::testing::WithParamInterface<Buffering> {
 protected:
     void SetUp() override {
         StrmFixture::SetUp();
@@ -53,7 +60,13 @@ protected:
         (void)peiStrmSetConsumerMaker(PE_ISTREAMCTRL_STREAM_TYPE_BDROM,
                                       RealMaker(PE_ISTREAMCTRL_STREAM_TYPE_BDROM));
         ASSERT_EQ(Configure(PE_ISTREAMCTRL_STREAM_TYPE_BDROM), PE_SUCCESS);
+        if (GetParam().frontOnly) {
+            ASSERT_EQ(EnvSet("no_multi_gfxfeeder", "1"), 0);
+            fMemoryMode256MB = 1;
+        }
         ASSERT_EQ(Send(kCommandGraphicsMode, 1), PE_SUCCESS);
+        ASSERT_EQ(standin::graphics::Layer(kPgLayer).buffermode,
+                  static_cast<u32>(GetParam().frontOnly ? DLBM_FRONTONLY : DLBM_TRIPLE));
         ASSERT_NE(h->hPGDecoder, nullptr);
         ASSERT_NE(h->hTextSTDecoder, nullptr);
         for (u32 input = 0; input < PE_ISTREAMCTRL_INPUT_COUNT; ++input) {
@@ -69,6 +82,8 @@ protected:
             EXPECT_EQ(Send(kCommandGraphicsMode, 10), PE_SUCCESS);
             EXPECT_EQ(Send(2, 0), PE_SUCCESS);
         }
+        (void)EnvUnset("no_multi_gfxfeeder");
+        fMemoryMode256MB = 0;
         StrmFixture::TearDown();
     }
 
@@ -166,7 +181,7 @@ protected:
 // subtitle showed before on a plane the other had drawn on (the first text
 // dialog on a plane nothing had drawn on; the caption, a 320 x 40 bar,
 // checked by its size).
-TEST_F(SubtitleSwitch, EachSwitchLeavesNoneOfTheOthersPixels) {
+TEST_P(SubtitleSwitch, EachSwitchLeavesNoneOfTheOthersPixels) {
     const std::vector<u64> pts = bdromrig::ProbePts(Fixture("hdmv/BDMV/STREAM/00001.m2ts"), kPgPid);
     ASSERT_GE(pts.size(), 2u);
     const u32 captionShown = static_cast<u32>(pts.front() / 2) + 450;
@@ -193,5 +208,9 @@ TEST_F(SubtitleSwitch, EachSwitchLeavesNoneOfTheOthersPixels) {
         EXPECT_TRUE(Plane(kPgLayer, "text_shown").pixels == dialog.pixels);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(PgLayer, SubtitleSwitch,
+                         ::testing::Values(Buffering{"Triple", false}, Buffering{"FrontOnly", true}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
