@@ -267,6 +267,23 @@ inline bool WaitFor(const std::function<bool()>& done, u32 ms = 10000) {
 
 // ---- the fixture -----------------------------------------------------------------
 
+// A payload of the pool holding the bytes (at most one payload's size);
+// waits while the pool is empty.
+inline cPayload* PayloadFrom(cPayloadManager* pool, std::span<const u8> bytes) {
+    for (;;) {
+        OS_TaskLock();
+        cPayload* p = pool->GetPayload();
+        OS_TaskUnlock();
+        if (p) {
+            const size_t n = std::min<size_t>(bytes.size(), pool->size);
+            if (n) std::memcpy(p->buffer()->data, bytes.data(), n);
+            EXPECT_EQ(p->advance_wr_ptr(static_cast<u32>(n)), 0);
+            return p;
+        }
+        OS_TaskDelayMsec(5);
+    }
+}
+
 struct FixtureSetup {
     _tagPE_ISTREAMCTRL_INPUT input = PE_ISTREAMCTRL_INPUT_MAIN;
     bool playback = true;  // a playback channel and its buffer stream
@@ -356,21 +373,7 @@ public:
         return d;
     }
 
-    // A pool payload holding the bytes; waits while the pool is empty.
-    cPayload* MakePayload(std::span<const u8> bytes) {
-        for (;;) {
-            OS_TaskLock();
-            cPayload* p = pool->GetPayload();
-            OS_TaskUnlock();
-            if (p) {
-                const size_t n = std::min<size_t>(bytes.size(), pool->size);
-                if (n) std::memcpy(p->buffer()->data, bytes.data(), n);
-                EXPECT_EQ(p->advance_wr_ptr(static_cast<u32>(n)), 0);
-                return p;
-            }
-            OS_TaskDelayMsec(5);
-        }
-    }
+    cPayload* MakePayload(std::span<const u8> bytes) { return PayloadFrom(pool, bytes); }
     cPayload* MakePayload(u32 size, u8 fill = 0) {
         std::vector<u8> bytes(size, fill);
         return MakePayload(bytes);

@@ -200,21 +200,7 @@ public:
         std::memcpy(slot, &message, sizeof message);
         ASSERT_EQ(At(n).input->SendMsg(slot, OS_WAIT_FOREVER), 0);
     }
-    // A pool payload holding the bytes (at most one payload's size); waits while the pool is empty.
-    cPayload* MakePayload(std::span<const u8> bytes) {
-        for (;;) {
-            OS_TaskLock();
-            cPayload* p = pool->GetPayload();
-            OS_TaskUnlock();
-            if (p) {
-                const size_t size = std::min<size_t>(bytes.size(), pool->size);
-                if (size) std::memcpy(p->buffer()->data, bytes.data(), size);
-                EXPECT_EQ(p->advance_wr_ptr(static_cast<u32>(size)), 0);
-                return p;
-            }
-            OS_TaskDelayMsec(5);
-        }
-    }
+    cPayload* MakePayload(std::span<const u8> bytes) { return pectest::PayloadFrom(pool, bytes); }
     void SendData(u32 n, std::span<const u8> bytes, const cPEStreamMessage& words = {}) {
         cPEStreamMessage m = words;
         m.payload = MakePayload(bytes);

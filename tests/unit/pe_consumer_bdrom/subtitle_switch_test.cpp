@@ -89,19 +89,6 @@ protected:
 
     // ---- what the disc reader sends -------------------------------------------------
 
-    cPayload* Payload(std::span<const u8> bytes) {
-        for (;;) {
-            OS_TaskLock();
-            cPayload* p = globalPayloadManager->GetPayload();
-            OS_TaskUnlock();
-            if (p) {
-                std::memcpy(p->buffer()->data, bytes.data(), bytes.size());
-                EXPECT_EQ(p->advance_wr_ptr(static_cast<u32>(bytes.size())), 0);
-                return p;
-            }
-            OS_TaskDelayMsec(5);
-        }
-    }
     void Post(u32 input, const cPEStreamMessage& m) {
         u8* slot = InputStream(input)->GetMsg(OS_WAIT_FOREVER);
         ASSERT_NE(slot, nullptr);
@@ -117,7 +104,7 @@ protected:
     void Info(u32 input, std::span<const u8> record) {
         cPEStreamMessage m{};
         m.infoFlag = 1;
-        m.payload = Payload(record);
+        m.payload = pectest::PayloadFrom(globalPayloadManager, record);
         Post(input, m);
     }
     // The stream in payload-sized pieces; begin and end of stream on messages of their own.
@@ -127,7 +114,8 @@ protected:
         const size_t unit = globalPayloadManager->size;
         for (size_t at = 0; at < bytes.size(); at += unit) {
             cPEStreamMessage m{};
-            m.payload = Payload(bytes.subspan(at, std::min(unit, bytes.size() - at)));
+            m.payload = pectest::PayloadFrom(globalPayloadManager,
+                                             bytes.subspan(at, std::min(unit, bytes.size() - at)));
             Post(input, m);
         }
         Marker(input, false);
