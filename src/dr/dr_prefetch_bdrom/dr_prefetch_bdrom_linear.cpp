@@ -72,15 +72,17 @@ void DRPrefetch_BDROM::LinearRead(RunState& run) {
     u32 errors = 0;
     u32 lastTarget = 0;
     bool flush = run.flush;
+    const u64 end = static_cast<u64>(run.main.lastSpn) * kSourcePacketBytes;
     for (;;) {
         i32 result;
+        // A range with nothing in it sends nothing, and that is no read error.
+        const bool empty = !run.stereoscopic && position >= end;
         if (run.stereoscopic)
             result = drReadExtents(&run.interleaved, &run.main, &run.dependent, flush, false, run.context);
         else
-            result = drGetAndSend(run.main.handle, position,
-                                  static_cast<u64>(run.main.lastSpn) * kSourcePacketBytes, flush, false, output_,
+            result = drGetAndSend(run.main.handle, position, end, flush, false, output_,
                                   static_cast<u32>(position / kSourcePacketBytes), run.context);
-        if (result > 0 || abort_) return;
+        if (result > 0 || empty || abort_) return;
 
         // A stereoscopic read is not resumed: the extent reader starts only
         // at the range's first extent pair, and both views must stay paired.
