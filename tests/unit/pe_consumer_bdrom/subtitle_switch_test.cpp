@@ -3,8 +3,8 @@
 // its PG and TextST decoders on the one PG layer, the four BD-ROM consumers,
 // the PG stream of a clip on input 0 and a text-subtitle clip preloaded on
 // input 3 as the disc reader sends them. After each switch the plane holds
-// nothing of the subtitle it left, and the new one shows at its time exactly
-// as it shows on a plane nothing else drew on.
+// nothing of the subtitle it left, and the new one shows at its time pixel
+// for pixel as it showed the first time.
 #include <filesystem>
 #include <span>
 #include <string>
