@@ -1,12 +1,16 @@
 // The feature clip of the bdrom_play tree (00031: video, two audio streams,
 // PG and an in-mux IG menu; the largest clip of the generated trees) played
 // free-running through the BD-ROM prefetcher (DRPlay of the whole clip on
-// stream 0, its pacing on the consumer's fill as in playback) and the main
-// BD-ROM consumer into the stand-in decoders (not paced), against `ffmpeg -i
-// M2TS -map 0 -c copy -f null -` on the same clip in the same run: bytes per
-// second the playback read, ffmpeg's, and their ratio. Real clock; the figures
-// are printed, never asserted. A run that could not be made (a missing
-// ffmpeg, a lost end of stream) ends the program with a failure.
+// stream 0, each play waiting for the end of stream of the one before) and
+// the engine's main BD-ROM consumer into the stand-in decoders, which do not
+// pace, against `ffmpeg -i M2TS -map 0 -c copy -f null -` on the same clip
+// in the same run: bytes per second the playback read, ffmpeg's, and their
+// ratio. The prefetcher paces as in playback (the consumer's fill, and a
+// burst of about one second of the clip's data before each 20 ms nap), so
+// the figure is bounded by the clip's recording rate, not by the CPU. Real
+// clock; the figures are printed, never asserted. A run that could not be
+// made (a missing ffmpeg, a lost end of stream) ends the program with a
+// failure.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -55,12 +59,8 @@ struct Setup {
 };
 
 void Prepare(Setup& s) {
-    s.dir = benchdrive::MakeRunDir("bdrom-consumer-bench");
-    if (s.dir.empty()) {
-        s.error = "no temporary folder";
-        return;
-    }
-    if (std::string why = benchdrive::StartDrive(s.tree, &s.drive); !why.empty()) {
+    if (std::string why = benchdrive::StartRun("bdrom-consumer-bench", s.tree, s.dir, &s.drive);
+        !why.empty()) {
         s.error = why;
         return;
     }
@@ -92,13 +92,7 @@ void Finish(Setup& s) {
     s.reader.Down();
     s.engine.Destroy();
     if (s.clips) (void)ClpInfoMgrDelete();
-    if (s.drive) {
-        LoaderStop(s.drive);
-        LoaderDestroy(s.drive);
-    }
-    DriveEject();
-    std::error_code ec;
-    if (!s.dir.empty()) fs::remove_all(s.dir, ec);
+    benchdrive::EndRun(s.drive, s.dir);
 }
 
 // One play of the whole clip, until the consumer raised its end of stream.
@@ -149,11 +143,12 @@ void BM_BdromConsumerFeatureClip(benchmark::State& state) {
     std::error_code ec;
     const double ffmpeg = benchpair::Rate(static_cast<double>(fs::file_size(s.clip, ec)), ffmpegSeconds);
 
+    const double rate = benchpair::Rate(static_cast<double>(bytes), seconds);
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
-    state.counters["consumer_bytes_per_second"] = benchpair::Rate(static_cast<double>(bytes), seconds);
+    // In the counters' units (10^3), beside ffmpeg's.
+    state.counters["consumer_bytes_per_second"] = rate;
     // Above 1: prefetcher and consumer play the clip faster than ffmpeg copies it.
-    benchpair::PrintPair(state, "consumer", "ffmpeg", benchpair::Rate(static_cast<double>(bytes), seconds),
-                         ffmpeg);
+    benchpair::PrintPair(state, "consumer", "ffmpeg", rate, ffmpeg);
 }
 // Fixed iterations: the reader, the consumer and the platform come up once a run.
 BENCHMARK(BM_BdromConsumerFeatureClip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);

@@ -27,9 +27,10 @@ public:
     // Ends of stream raised on the main input.
     std::atomic<u32> ends{0};
 
-    // The engine up with its main input stream; what went wrong, or empty.
+    // The engine up with its four input streams; what went wrong, or empty.
     std::string Create() {
         standin::decode::SetPacing(standin::decode::Pacing::Free);
+        // With the output configuration: BD-ROM's audio mixer is set on the audio outputs it opens.
         engine_.withConfiguration = true;
         if (!engine_.Create(&BdromEngineInput::OnEvent, this) || !engine_.MakeInput(kDepths[0]))
             return "the engine did not start";
@@ -57,24 +58,25 @@ public:
         for (u32 n = 0; n < PE_ISTREAMCTRL_INPUT_COUNT; ++n)
             if (PEiStreamCtrlAttachInputStream(pe, inputs_[n], static_cast<_tagPE_ISTREAMCTRL_INPUT>(n)) != 0)
                 return "stream control did not take input stream " + std::to_string(n);
-        if (PEiStreamCtrlDemuxAddVideoTS(pe, videoPid, PE_ISTREAMCTRL_INPUT_MAIN, PE_ISTREAMCTRL_VIDEO_TYPE_AVC,
-                                         0, 0, &video) != 0 ||
-            PEiStreamCtrlDemuxAddAudioTS(pe, audioPid, PE_ISTREAMCTRL_INPUT_MAIN, PE_ISTREAMCTRL_AUDIO_TYPE_AC3,
-                                         &audio, 0, 0) != 0 ||
+        if (PEiStreamCtrlDemuxAddVideoTS(pe, videoPid, PE_ISTREAMCTRL_INPUT_MAIN,
+                                         PE_ISTREAMCTRL_VIDEO_TYPE_AVC, 0, 0, &video) != 0 ||
+            PEiStreamCtrlDemuxAddAudioTS(pe, audioPid, PE_ISTREAMCTRL_INPUT_MAIN,
+                                         PE_ISTREAMCTRL_AUDIO_TYPE_AC3, &audio, 0, 0) != 0 ||
             PEiStreamCtrlRun(pe) != 0)
             return "the main BD-ROM consumer did not start";
         return {};
     }
 
-    // Stops and resets stream control (the reader stopped first, so that
-    // nothing more is fed), then takes the engine down.
+    // Stops and resets stream control; after the reader stopped, so that
+    // nothing more is fed.
     void Stop() {
         if (engine_.pe_ && play::State(engine_.pe_) > 0) {
             if (play::State(engine_.pe_) == 3) (void)PEiStreamCtrlStop(engine_.pe_, 0);
             (void)PEiStreamCtrlReset(engine_.pe_);
         }
     }
-    // After the reader let go of the input stream.
+    // The input streams and the engine taken down; after the reader let go
+    // of the main input stream.
     void Destroy() {
         engine_.DropInput();
         for (u32 n = 1; n < PE_ISTREAMCTRL_INPUT_COUNT; ++n)

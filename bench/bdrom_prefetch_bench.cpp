@@ -48,12 +48,8 @@ struct Setup {
 };
 
 void Prepare(Setup& s) {
-    s.dir = benchdrive::MakeRunDir("bdrom-prefetch-bench");
-    if (s.dir.empty()) {
-        s.error = "no temporary folder";
-        return;
-    }
-    if (std::string why = benchdrive::StartDrive(s.tree, &s.drive); !why.empty()) {
+    if (std::string why = benchdrive::StartRun("bdrom-prefetch-bench", s.tree, s.dir, &s.drive);
+        !why.empty()) {
         s.error = why;
         return;
     }
@@ -89,7 +85,8 @@ void Prepare(Setup& s) {
         }
         s.items.push_back(it);
     }
-    s.error = s.reader.Up(s.drive, {DR_DISK_TYPE_BDROM, "BD-ROM", kPoolBuffers, kBufferBytes, kHighRateDepth});
+    s.error =
+        s.reader.Up(s.drive, {DR_DISK_TYPE_BDROM, "BD-ROM", kPoolBuffers, kBufferBytes, kHighRateDepth});
 }
 
 void Finish(Setup& s) {
@@ -98,13 +95,7 @@ void Finish(Setup& s) {
         (void)ClpInfoMgrDelete();
         (void)MPLSDelete();
     }
-    if (s.drive) {
-        LoaderStop(s.drive);
-        LoaderDestroy(s.drive);
-    }
-    DriveEject();
-    std::error_code ec;
-    if (!s.dir.empty()) fs::remove_all(s.dir, ec);
+    benchdrive::EndRun(s.drive, s.dir);
 }
 
 // Reads the playlist of `tree` through the prefetcher, then times bd_splice
@@ -151,8 +142,9 @@ void ReadTitle(benchmark::State& state, const char* tree, u32 playlist) {
     const fs::path home = mkdtemp(made.data()) ? fs::path(made) : fs::temp_directory_path();
     const std::string env = "HOME='" + home.string() + "' XDG_CACHE_HOME='" + home.string() +
                             "/cache' XDG_CONFIG_HOME='" + home.string() + "/config' ";
-    const double splice = outside::BestSeconds(env + "bd_splice -p " + std::to_string(playlist) + " '" + s.tree +
-                                      "' '" + home.string() + "/title.m2ts' >/dev/null 2>&1");
+    const double splice =
+        outside::BestSeconds(env + "bd_splice -p " + std::to_string(playlist) + " '" + s.tree + "' '" +
+                             home.string() + "/title.m2ts' >/dev/null 2>&1");
     std::string cat = "cat";
     for (const Item& it : s.items) cat += " '" + s.tree + "/BDMV/STREAM/" + it.clip + ".m2ts'";
     const double catSeconds = outside::BestSeconds(cat + " >/dev/null");

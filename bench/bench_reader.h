@@ -19,10 +19,10 @@ namespace benchdrive {
 
 struct ReaderSetup {
     _tagDR_DISK_TYPE diskType;
-    const char* format;  // in the error: "the disc reader did not take the <format> stream"
+    const char* format;   // in the error: "the disc reader did not take the <format> stream"
     u32 poolBuffers = 0;  // 0: the engine's pool, already the global one
     u32 bufferBytes = 0;
-    i32 depth = 0;              // stream 0's messages, drained
+    i32 depth = 0;             // stream 0's messages, drained
     cStream* input = nullptr;  // or an engine's input stream, which it consumes
 };
 
@@ -46,7 +46,8 @@ public:
             drainTask_ = OS_TaskSpawnParam("drain", 100, 65536, &Drain::Run, &drain, 0);
         }
         if (DRCreate(&dr) != 0 || DRAttach(dr, drive) != 0 || DRIdentifyType(dr, setup.diskType) != 0 ||
-            DRAttachStream(dr, stream, DR_STREAM_0) != 0 || DRQueueControl(dr, DR_STREAM_0, DR_QUEUE_ENABLE) != 0)
+            DRAttachStream(dr, stream, DR_STREAM_0) != 0 ||
+            DRQueueControl(dr, DR_STREAM_0, DR_QUEUE_ENABLE) != 0)
             return std::string("the disc reader did not take the ") + setup.format + " stream";
         return {};
     }

@@ -170,13 +170,7 @@ void Release(Setup& s) {
     }
     s.engine.DropInput();
     s.engine.Destroy();
-    if (s.drive) {
-        LoaderStop(s.drive);
-        LoaderDestroy(s.drive);
-    }
-    DriveEject();
-    std::error_code ec;
-    if (!s.dir.empty()) fs::remove_all(s.dir, ec);
+    benchdrive::EndRun(s.drive, s.dir);
 }
 
 // The consumer's set-up, made by its first run; taken down before the

@@ -64,12 +64,7 @@ void Prepare(Setup& s) {
         s.error = "no DVD-Video image in " METANAV_FIXTURES_DIR ": build the fixtures target";
         return;
     }
-    s.dir = benchdrive::MakeRunDir("dvd-ifo-bench");
-    if (s.dir.empty()) {
-        s.error = "no temporary folder";
-        return;
-    }
-    if (std::string why = benchdrive::StartDrive(s.image, &s.drive); !why.empty()) {
+    if (std::string why = benchdrive::StartRun("dvd-ifo-bench", s.image, s.dir, &s.drive); !why.empty()) {
         s.error = why;
         return;
     }
@@ -143,12 +138,6 @@ int main(int argc, char** argv) {
     benchdrive::RunBenchmarks(argc, argv, "dvd_ifo_bench");
     Setup& s = Bench();
     tLoader = nullptr;
-    if (s.drive) {
-        (void)LoaderStop(s.drive);
-        LoaderDestroy(s.drive);
-    }
-    DriveEject();
-    std::error_code ec;
-    if (!s.dir.empty()) fs::remove_all(s.dir, ec);
+    benchdrive::EndRun(s.drive, s.dir);
     return 0;
 }

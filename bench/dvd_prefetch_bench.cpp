@@ -99,9 +99,6 @@ int main(int argc, char** argv) {
     benchdrive::RunBenchmarks(argc, argv, "dvd_prefetch_bench");
     Setup& s = Bench();
     s.reader.Down();
-    if (s.drive) LoaderDestroy(s.drive);
-    DriveEject();
-    std::error_code ec;
-    if (!s.dir.empty()) fs::remove_all(s.dir, ec);
+    benchdrive::EndRun(s.drive, s.dir);
     return 0;
 }
