@@ -216,6 +216,18 @@ TEST_F(SyntheticReader, AClipWithoutEntryPointsIsNotRecovered) {
     EXPECT_EQ(events_.of(DR_EVENT_ERROR), ErrorEvents(1));
 }
 
+// An item whose in and out points fall on one entry point has nothing to
+// read: it is framed like any other item, and no read error is reported.
+TEST_F(SyntheticReader, AnItemWithNothingInItEndsWithoutAReadError) {
+    Load(SyntheticClip());
+    const u32 at = 0x10000 + 5 * kEntryPts;
+    const std::vector<Message> all = PlayToEnd({.clip = kClip, .in = at, .out = at, .connection = 1});
+    EXPECT_EQ(JoinedData(all), std::vector<u8>{});
+    EXPECT_EQ(Folded(Shape(all)), "BTE");
+    EXPECT_EQ(events_.of(DR_EVENT_ERROR), std::vector<intptr_t>{});
+    EXPECT_EQ(events_.of(DR_EVENT_COMMAND_ERROR), std::vector<intptr_t>{});
+}
+
 TEST_F(SyntheticReader, AClipWithoutItsStreamFileFailsTheCommand) {
     Load(SyntheticClip(), 51);
     const std::vector<Message> all = PlayToEnd({.clip = 51, .connection = 1});
