@@ -39,13 +39,13 @@
 #include "dr/dr_prefetch_bdrom/dr_prefetch_bdrom.h"
 #include "drive/drive_control.h"
 #include "drive/loader.h"
-#include "support/log_capture.h"
 #include "support/kept_messages.h"
+#include "support/log_capture.h"
 #include "support/os_leak_check.h"
 #include "support/temp_root.h"
+#include "support/virtual_loader.h"
 #include "support/wait_until.h"
 #include "unit/dr/dr_test_support.h"
-#include "support/virtual_loader.h"
 
 namespace bdromtest {
 
@@ -239,7 +239,8 @@ protected:
         ASSERT_EQ(ClpInfoMgrCreate(), 0);
         clipsLoaded_ = true;
         std::error_code none;
-        for (const auto& entry : std::filesystem::directory_iterator(HostPath("/mnt/cdrom/BDMV/CLIPINF"), none)) {
+        for (const auto& entry :
+             std::filesystem::directory_iterator(HostPath("/mnt/cdrom/BDMV/CLIPINF"), none)) {
             const std::string name = entry.path().filename().string();
             if (name.size() != 10 || name.substr(5) != ".clpi") continue;
             const u32 clip = static_cast<u32>(std::stoul(name.substr(0, 5)));
@@ -280,9 +281,7 @@ protected:
 
     // Where a player path lies on the host (the tree is linked below the root).
     std::string HostPath(const std::string& playerPath) const { return root_.host(playerPath); }
-    std::string ClipFile(u32 clip) const {
-        return Tree() + "/BDMV/STREAM/" + ClipName(clip) + ".m2ts";
-    }
+    std::string ClipFile(u32 clip) const { return Tree() + "/BDMV/STREAM/" + ClipName(clip) + ".m2ts"; }
     std::string InterleavedFile(u32 clip) const {
         return Tree() + "/BDMV/STREAM/SSIF/" + ClipName(clip) + ".ssif";
     }

@@ -14,13 +14,14 @@ constexpr intptr_t kReadErrorEventData = -8;
 
 }  // namespace
 
-bool DRPrefetch_BDROM::NextEntryAfterError(u64& position, u32 endSpn, u32& errors, u32& lastTarget, i32 result,
-                                           bool& moved) {
+bool DRPrefetch_BDROM::NextEntryAfterError(u64& position, u32 endSpn, u32& errors, u32& lastTarget,
+                                           i32 result, bool& moved) {
     moved = false;
     if (!mainClip_.ClpInfoIsEPMapped()) return false;
     if (result < -kManyBuffersBeforeError) errors = 0;
     const u32 jump = 1u << std::min(errors, kLongestJumpStep);
-    AppLog("\nGetAndSend Failure - Disk Error %u! - Jumping %u EP_map entries to avoid errors.\n", errors, jump);
+    AppLog("\nGetAndSend Failure - Disk Error %u! - Jumping %u EP_map entries to avoid errors.\n", errors,
+           jump);
 
     const tagDR_BDROM_RING_ENTRY* entry = CurrentRingEntry();
     const u32 spn = entry ? entry->spn : static_cast<u32>(position / kSourcePacketBytes);
@@ -87,7 +88,8 @@ void DRPrefetch_BDROM::LinearRead(RunState& run) {
         // A stereoscopic read is not resumed: the extent reader starts only
         // at the range's first extent pair, and both views must stay paired.
         bool moved = false;
-        const bool recover = !run.stereoscopic && NextEntryAfterError(position, run.main.lastSpn, errors, lastTarget, result, moved);
+        const bool recover = !run.stereoscopic && NextEntryAfterError(position, run.main.lastSpn, errors,
+                                                                      lastTarget, result, moved);
         drNotify(DR_EVENT_ERROR, kReadErrorEventData);
         cPEStreamMessage error{};
         error.flushFlag = 1;
