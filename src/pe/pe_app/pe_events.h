@@ -26,9 +26,9 @@ enum : u64 {
     PE_EVENT_DECODE_DONE = 0x20000,
     PE_EVENT_PRES_START = 0x40000,
     PE_EVENT_PRES_START_REPEAT = 0x80000,
-    PE_EVENT_MIXER_STREAM_GAIN = 0x100000, // stream gain or mute changed
+    PE_EVENT_MIXER_STREAM_GAIN = 0x100000,  // stream gain or mute changed
     PE_EVENT_MIXER_STREAM_PAN = 0x200000,
-    PE_EVENT_SOUND_ENDED = 0x400000, // a sound stopped or ended
+    PE_EVENT_SOUND_ENDED = 0x400000,  // a sound stopped or ended
     PE_EVENT_SOUND_CLOSED = 0x800000,
     PE_EVENT_BOS_HOLD = 0x1000000,
     PE_EVENT_HDMI_HOTPLUG = 0x2000000,

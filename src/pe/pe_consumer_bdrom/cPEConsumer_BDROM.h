@@ -67,7 +67,8 @@ public:
     u32 DemuxAddIGTS(int pid, void* decoder) override;
     u32 DemuxAddSSBaseIGTS(long pid, void* decoder) override;
     u32 DemuxAddSSDependentIGTS(long pid, void* decoder) override;
-    u32 DemuxAddSubTextTS(int pid, void* decoder, _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES* attributes) override;
+    u32 DemuxAddSubTextTS(int pid, void* decoder,
+                          _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES* attributes) override;
     u32 DemuxRemoveVideoTS() override;
     u32 DetachSSVideoDependent() override;
     u32 DemuxRemoveSecondaryVideoTS() override;
@@ -98,8 +99,8 @@ public:
     void syncSS(std::atomic<bool>& flag);
     u32 selectPGTS(long pid, void* decoder, bool stereo);
     u32 selectIGTS(long pid, void* decoder, bool stereo);
-    u32 startPacketDemux(std::atomic<bdvd_packet*>& packet, tagPE_CONSUMER_BDVD_PACKET_CONTEXT& context, long pid,
-                         void* decoder);
+    u32 startPacketDemux(std::atomic<bdvd_packet*>& packet, tagPE_CONSUMER_BDVD_PACKET_CONTEXT& context,
+                         long pid, void* decoder);
     u32 stopPacketDemux(std::atomic<bdvd_packet*>& packet, bool close);
     // The primary (secondary) audio selection's platform sequence, under m_bdvdMutex.
     u32 SelectAudio(std::atomic<bdvd_decode*>& field, bdvd_decode* decoder, int pid,

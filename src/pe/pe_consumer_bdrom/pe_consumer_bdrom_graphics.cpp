@@ -65,7 +65,8 @@ u32 Deselect(cPEConsumer_BDROM& self, std::atomic<typename Kind::Decoder*>& hand
              u32 result, bool running) {
     (void)self.stopPacketDemux(f.packet, true);
     f.pid = -1;
-    if (typename Kind::Decoder* decoder = handle.exchange(nullptr); decoder && running) (void)Kind::Stop(decoder);
+    if (typename Kind::Decoder* decoder = handle.exchange(nullptr); decoder && running)
+        (void)Kind::Stop(decoder);
     return result;
 }
 
@@ -102,12 +103,14 @@ u32 Select(cPEConsumer_BDROM& self, std::atomic<typename Kind::Decoder*>& handle
 }
 
 template <class Kind>
-u32 Remove(cPEConsumer_BDROM& self, std::atomic<typename Kind::Decoder*>& handle, std::atomic<bdvd_packet*>& packet,
-           i32& pid, const char* demuxFailure, const char* decoderFailure) {
+u32 Remove(cPEConsumer_BDROM& self, std::atomic<typename Kind::Decoder*>& handle,
+           std::atomic<bdvd_packet*>& packet, i32& pid, const char* demuxFailure,
+           const char* decoderFailure) {
     if (self.m_ConsumerState.load() == 0) return PE_INVALID_STATE;
     u32 result = self.stopPacketDemux(packet, true);
     if (result != PE_SUCCESS) AppLog("%s", demuxFailure);
-    if (typename Kind::Decoder* decoder = handle.exchange(nullptr); decoder && Kind::Stop(decoder) != kDecoderOk) {
+    if (typename Kind::Decoder* decoder = handle.exchange(nullptr);
+        decoder && Kind::Stop(decoder) != kDecoderOk) {
         AppLog("%s", decoderFailure);
         result = PE_FAILURE;
     }
@@ -132,13 +135,13 @@ void StopTextST(void* decoder) {
 }  // namespace
 
 u32 cPEConsumer_BDROM::selectPGTS(long pid, void* decoder, bool stereo) {
-    return Select<PgKind>(*this, m_hPGDecoder, {m_pPGPacket, m_PGPacketContext, m_PGPid, m_bPGStereo}, pid, decoder,
-                          stereo);
+    return Select<PgKind>(*this, m_hPGDecoder, {m_pPGPacket, m_PGPacketContext, m_PGPid, m_bPGStereo}, pid,
+                          decoder, stereo);
 }
 
 u32 cPEConsumer_BDROM::selectIGTS(long pid, void* decoder, bool stereo) {
-    return Select<IgKind>(*this, m_hIGDecoder, {m_pIGPacket, m_IGPacketContext, m_IGPid, m_bIGStereo}, pid, decoder,
-                          stereo);
+    return Select<IgKind>(*this, m_hIGDecoder, {m_pIGPacket, m_IGPacketContext, m_IGPid, m_bIGStereo}, pid,
+                          decoder, stereo);
 }
 
 u32 cPEConsumer_BDROM::DemuxAddPGTS(int pid, void* decoder) { return selectPGTS(pid, decoder, false); }
@@ -147,14 +150,16 @@ u32 cPEConsumer_BDROM::DemuxAddIGTS(int pid, void* decoder) { return selectIGTS(
 u32 cPEConsumer_BDROM::DemuxAddSSBaseIGTS(long pid, void* decoder) { return selectIGTS(pid, decoder, true); }
 
 u32 cPEConsumer_BDROM::DemuxAddSSDependentPGTS(long pid, void* decoder) {
-    if (const u32 check = CheckSelection("DemuxAddSSDependentPGTS", decoder, m_ConsumerState.load())) return check;
+    if (const u32 check = CheckSelection("DemuxAddSSDependentPGTS", decoder, m_ConsumerState.load()))
+        return check;
     const u32 result = stopPacketDemux(m_pPGDependentPacket, false);
     if (result != PE_SUCCESS) return result;
     return startPacketDemux(m_pPGDependentPacket, m_PGDependentPacketContext, pid, decoder);
 }
 
 u32 cPEConsumer_BDROM::DemuxAddSSDependentIGTS(long pid, void* decoder) {
-    if (const u32 check = CheckSelection("DemuxAddSSDependentIGTS", decoder, m_ConsumerState.load())) return check;
+    if (const u32 check = CheckSelection("DemuxAddSSDependentIGTS", decoder, m_ConsumerState.load()))
+        return check;
     const u32 result = stopPacketDemux(m_pIGDependentPacket, false);
     if (result != PE_SUCCESS) return result;
     return startPacketDemux(m_pIGDependentPacket, m_IGDependentPacketContext, pid, decoder);

@@ -49,20 +49,24 @@ cPEConsumer_BDROM::~cPEConsumer_BDROM() {
     if (packetLock_) OS_SemDelete(packetLock_);
 }
 
-int cPEConsumer_PacketReadyCb(void* context) { return PostPacketNotice(PE_CONSUMER_EVENT_PACKET_READY, context); }
+int cPEConsumer_PacketReadyCb(void* context) {
+    return PostPacketNotice(PE_CONSUMER_EVENT_PACKET_READY, context);
+}
 
 int cPEConsumer_PacketOverflowCb(void* context) {
     return PostPacketNotice(PE_CONSUMER_EVENT_PACKET_OVERFLOW, context);
 }
 
-u32 cPEConsumer_BDROM::startPacketDemux(std::atomic<bdvd_packet*>& packet, tagPE_CONSUMER_BDVD_PACKET_CONTEXT& context,
-                                        long pid, void* decoder) {
+u32 cPEConsumer_BDROM::startPacketDemux(std::atomic<bdvd_packet*>& packet,
+                                        tagPE_CONSUMER_BDVD_PACKET_CONTEXT& context, long pid,
+                                        void* decoder) {
     bdvd_packet* channel = packet.load();
     if (!channel) {
-        const bdvd_playback_index index =
-            m_Input >= 0 && m_Input <= kHighestIndexedInput ? static_cast<bdvd_playback_index>(m_Input + 1) : 0;
-        const bdvd_packet_settings settings{kChannelBytes, &cPEConsumer_PacketReadyCb, &cPEConsumer_PacketOverflowCb,
-                                            &context};
+        const bdvd_playback_index index = m_Input >= 0 && m_Input <= kHighestIndexedInput
+                                              ? static_cast<bdvd_playback_index>(m_Input + 1)
+                                              : 0;
+        const bdvd_packet_settings settings{kChannelBytes, &cPEConsumer_PacketReadyCb,
+                                            &cPEConsumer_PacketOverflowCb, &context};
         channel = bdvd_packet_open(index, &settings);
         if (!channel) {
             AppLog("%s: bdvd_packet_open failed!\n", "startPacketDemux");
@@ -133,7 +137,8 @@ u32 cPEConsumer_BDROM::bdvdPacketReady(void* context) {
             (void)bdvd_packet_done(channel, 0);
         } else {
             if (ig || igDependent) {
-                if (IGAddData(static_cast<tag_IGInfo*>(c->decoder), data, length, igDependent) != IG_STATUS_OK)
+                if (IGAddData(static_cast<tag_IGInfo*>(c->decoder), data, length, igDependent) !=
+                    IG_STATUS_OK)
                     napTicks = OS_GetTickRate() / 50;
             } else {
                 (void)PGAddData(static_cast<tag_PGInfo*>(c->decoder), data, length, pgDependent ? 1 : 0);

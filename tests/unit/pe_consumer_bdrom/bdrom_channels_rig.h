@@ -14,11 +14,11 @@
 
 #include "ig_decode/ig_info.h"
 #include "ig_parse_task_end.h"
-#include "unit/ig_decode/ig_rig.h"
 #include "pe/pe_consumer_bdrom/cPEConsumer_BDROM.h"
-#include "unit/pg_decode/pg_rig.h"
 #include "unit/decoder/decode_harness.h"
+#include "unit/ig_decode/ig_rig.h"
 #include "unit/pe_consumer/consumer_fixture.h"
+#include "unit/pg_decode/pg_rig.h"
 
 namespace bdch {
 
@@ -36,8 +36,14 @@ inline Bytes SourcePackets(std::span<const u8> pes, u16 pid) {
         bool first = true;
         while (at < end) {
             const size_t n = std::min<size_t>(184, end - at);
-            const u8 header[8] = {0, 0, 0, 0, 0x47, static_cast<u8>((first ? 0x40 : 0) | pid >> 8),
-                                  static_cast<u8>(pid), static_cast<u8>((n < 184 ? 0x30 : 0x10) | continuity)};
+            const u8 header[8] = {0,
+                                  0,
+                                  0,
+                                  0,
+                                  0x47,
+                                  static_cast<u8>((first ? 0x40 : 0) | pid >> 8),
+                                  static_cast<u8>(pid),
+                                  static_cast<u8>((n < 184 ? 0x30 : 0x10) | continuity)};
             out.insert(out.end(), header, header + 8);
             if (n < 184) {
                 const size_t field = 184 - n - 1;  // adaptation field length

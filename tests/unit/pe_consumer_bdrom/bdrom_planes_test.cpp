@@ -26,9 +26,9 @@ std::string HdmvClip() { return std::string(METANAV_FIXTURES_DIR) + "/bdmv/hdmv/
 std::vector<u64> ProbePts(const std::string& file, u16 pid) {
     char select[32];
     std::snprintf(select, sizeof select, "i:0x%x", pid);
-    const std::string out = outside::Run(std::string("ffprobe -v error -select_streams ") + select +
-                                         " -show_packets -show_entries packet=pts -of csv=p=0 '" + file +
-                                         "' 2>/dev/null");
+    const std::string out =
+        outside::Run(std::string("ffprobe -v error -select_streams ") + select +
+                     " -show_packets -show_entries packet=pts -of csv=p=0 '" + file + "' 2>/dev/null");
     std::vector<u64> pts;
     for (const std::string& line : outside::Lines(out))
         if (!line.empty() && line != "N/A") pts.push_back(std::stoull(line));
