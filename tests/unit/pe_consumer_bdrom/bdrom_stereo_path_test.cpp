@@ -80,7 +80,13 @@ u64 DigestOf(const std::vector<u8>& bytes, u32 times) {
 
 class StereoTitle : public bdromtest::BdromReaderTest {
 protected:
-    StereoTitle() { collect_[0] = collect_[1] = false; }  // the consumers read streams 0 and 1
+    StereoTitle() {
+        collect_[0] = collect_[1] = false;  // the consumers read streams 0 and 1
+        // The profiler is made once per process, by the first presentation
+        // report: made before the OS accounting is taken.
+        (void)cTimingProfiling::Instance();
+        leaks_ = OsLeakCheck();
+    }
     std::string Tree() const override { return bdromtest::TreePath("stereo"); }
 
     void SetUp() override {
