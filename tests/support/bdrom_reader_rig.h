@@ -177,7 +177,8 @@ inline ClipRange RangeOf(u32 clip, int selector, u32 in, u32 out) {
     r.last = ci.ClpInfoGet_spnLast();
     tagEXTENT_START_POINT_db* ext = nullptr;
     EXPECT_EQ(ci.ClpInfoGet_ExtentStartPointInfo(&ext), 0) << clip;
-    if (ext) r.extents.assign(ext->SPN_extent_start, ext->SPN_extent_start + ext->number_of_extent_start_points);
+    if (ext)
+        r.extents.assign(ext->SPN_extent_start, ext->SPN_extent_start + ext->number_of_extent_start_points);
     ci.ClpInfoUnload();
     return r;
 }
@@ -391,7 +392,9 @@ protected:
         ASSERT_EQ(OS_FileClose(file), 0);
         ASSERT_EQ(DriveFailSectors(lba + first, count), DRIVE_OK);
     }
-    static std::string InterleavedPlayerPath(u32 clip) { return "/mnt/cdrom/BDMV/STREAM/SSIF/" + ClipName(clip) + ".ssif"; }
+    static std::string InterleavedPlayerPath(u32 clip) {
+        return "/mnt/cdrom/BDMV/STREAM/SSIF/" + ClipName(clip) + ".ssif";
+    }
 
     // Queues one command; DRPlay's result.
     i32 Play(const Command& c, uintptr_t context = 0xC0) {

@@ -2,7 +2,7 @@
 // interleaved file is split so that the output stream carries exactly the
 // base clip's range and the dependent stream the dependent clip's, each
 // message within one extent; force 2D gives the dependent stream nothing but
-// its timing information.
+// its timing information; a read error ends the command on both views.
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -135,7 +135,8 @@ TEST_F(StereoPlay, AReadErrorEndsTheCommandOnBothViews) {
         for (const Message& m : *view)
             if (m.m.errorFlag) {
                 EXPECT_EQ(m.m.flushFlag, 1u);
-                EXPECT_EQ(m.m.context, reinterpret_cast<void*>(view == &onBase ? 0xC0 : command.dependentContext));
+                const uintptr_t context = view == &onBase ? 0xC0 : command.dependentContext;
+                EXPECT_EQ(m.m.context, reinterpret_cast<void*>(context));
             }
 
     EXPECT_EQ(events_.of(DR_EVENT_ERROR), (std::vector<intptr_t>{0, -8}));

@@ -106,7 +106,8 @@ protected:
         setup.inputStreams[1] = streams_[1]->get();
         rig_.emplace(setup);
         hook_.logs = {&rig_->Events(0), &rig_->Events(1)};
-        for (u32 n : {0u, 1u}) ASSERT_EQ(rig_->Consumer(n).AttachEvent(&HoldingHook::Hook, &hook_), PE_SUCCESS);
+        for (u32 n : {0u, 1u})
+            ASSERT_EQ(rig_->Consumer(n).AttachEvent(&HoldingHook::Hook, &hook_), PE_SUCCESS);
         // What stream control does for a stereoscopic video stream.
         bdvd_decode* decoder = rig_->OpenDecoder(1);
         ASSERT_EQ(rig_->Consumer(0).DemuxAddSSVideoTS(kBasePid, PE_ISTREAMCTRL_VIDEO_TYPE_STEREO, decoder,
@@ -204,6 +205,8 @@ struct DependentQueue {
     i32 depth;  // messages of reader stream 1
 };
 
+void PrintTo(const DependentQueue& c, std::ostream* os) { *os << c.name; }
+
 class StereoTitleQueues : public StereoTitle, public ::testing::WithParamInterface<DependentQueue> {
 protected:
     StereoTitleQueues() { depths_[1] = GetParam().depth; }
@@ -232,6 +235,8 @@ struct HoldCase {
     u32 occurrence;   // its n-th time (1 first)
     u32 endsOfOther;  // end-of-stream events the other view raised when it stopped
 };
+
+void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.name; }
 
 class StereoTitleHeld : public StereoTitle, public ::testing::WithParamInterface<HoldCase> {};
 
