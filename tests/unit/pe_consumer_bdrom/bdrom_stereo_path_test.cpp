@@ -128,14 +128,14 @@ protected:
     }
 
     // Queues item `item` (0 first) as playback control sends a PlayItem of
-    // a stereoscopic title.
-    void Queue(u32 item) {
+    // a stereoscopic title (of a 2D one: the base clip alone).
+    void Queue(u32 item, bool stereoscopic = true) {
         Command c;
         c.clip = kBaseClip;
         c.in = stc_.start;
         c.out = stc_.end;
         c.connection = 1;
-        c.stereoscopic = true;
+        c.stereoscopic = stereoscopic;
         c.dependentClip = kDependentClip;
         c.dependentSelector = kDependentSelector;
         c.dependentContext = kDependentContext + item;
@@ -291,6 +291,31 @@ TEST_F(StereoTitle, AReadErrorEndsTheItemOnBothViewsAndTheNextOnePlays) {
     EXPECT_EQ(EndsOf(1), (std::vector<uintptr_t>{kDependentContext, kDependentContext + 1}));
     EXPECT_FALSE(fSyncSSPreclip.load());
     EXPECT_FALSE(fSyncSSPostclip.load());
+}
+
+// The same in 2D play of the base clip, where the reader jumps along the
+// entry points after a read error: with every entry after the fault failing
+// too, the item ends with read errors and end of stream and nothing between,
+// and the next item plays.
+TEST_F(StereoTitle, InTwoDimensionsAnUnrecoveredReadErrorLeavesTheNextItemPlaying) {
+    ASSERT_EQ(rig_->Consumer(1).DetachSSVideoDependent(), PE_SUCCESS);
+    const u64 size = std::filesystem::file_size(ClipFile(kBaseClip));
+    const u32 sectors = static_cast<u32>(size / kDriveSectorBytes);
+    FailSectorsOf("/mnt/cdrom/BDMV/STREAM/" + bdromtest::ClipName(kBaseClip) + ".m2ts", sectors / 2,
+                  sectors - sectors / 2);
+    const auto ended = [&](u32 items) { return EndsOf(0).size() >= items && Idle(0); };
+    Queue(0, false);
+    ASSERT_TRUE(WaitRelaying([&] { return ended(1); })) << "the item with the error did not end";
+    EXPECT_GE(events_.of(DR_EVENT_ERROR).size(), 2u);
+    EXPECT_TRUE(events_.of(DR_EVENT_COMMAND_ERROR).empty());
+
+    DriveClearFaults();
+    const u64 before = BytesOf(0);
+    Queue(1, false);
+    ASSERT_TRUE(WaitRelaying([&] { return ended(2); })) << "the item after the error did not end";
+    EXPECT_EQ(BytesOf(0) - before, base_.size());
+    EXPECT_EQ(EndsOf(0), (std::vector<uintptr_t>{kItemContext, kItemContext + 1}));
+    EXPECT_TRUE(EndsOf(1).empty());
 }
 
 }  // namespace
