@@ -5,24 +5,20 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench_drive.h"
-#include "cPEStreamMessage.h"
-#include "cPayload.h"
-#include "cStream.h"
+#include "bench_main.h"
+#include "bench_pair.h"
+#include "bench_reader.h"
 #include "core/bdrom/clpinfodb/clpinfodb.h"
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "dr/dr_base/dr.h"
 #include "os/os.h"
-#include "stream_drain.h"
+#include "outside_programs.h"
 
 namespace {
 
@@ -46,23 +42,14 @@ struct Setup {
     fs::path dir;
     std::vector<Item> items;
     LOADER_HANDLE drive = nullptr;
-    void* dr = nullptr;
-    u8* poolBlock = nullptr;
-    u8* streamBlock = nullptr;
-    cStream* stream = nullptr;
-    benchdrive::Drain drain;
-    u32 drainTask = 0;
+    benchdrive::Reader reader;
     bool databases = false;
     std::string error = "not set up";
 };
 
 void Prepare(Setup& s) {
-    s.dir = benchdrive::MakeRunDir("bdrom-prefetch-bench");
-    if (s.dir.empty()) {
-        s.error = "no temporary folder";
-        return;
-    }
-    if (std::string why = benchdrive::StartDrive(s.tree, &s.drive); !why.empty()) {
+    if (std::string why = benchdrive::StartRun("bdrom-prefetch-bench", s.tree, s.dir, &s.drive);
+        !why.empty()) {
         s.error = why;
         return;
     }
@@ -98,60 +85,17 @@ void Prepare(Setup& s) {
         }
         s.items.push_back(it);
     }
-    s.poolBlock = static_cast<u8*>(OS_MemAlloc(kPoolBuffers * kBufferBytes));
-    globalPayloadManager = CreatePayloadMgr(s.poolBlock, kPoolBuffers, kBufferBytes);
-    s.streamBlock = static_cast<u8*>(OS_MemAlloc(kStreamMessageSize * kHighRateDepth));
-    s.stream = new cStream;
-    if (!globalPayloadManager ||
-        s.stream->Initialize(s.streamBlock, kStreamMessageSize, kHighRateDepth, "bench") != 0) {
-        s.error = "no pool or stream";
-        return;
-    }
-    s.drain.stream = s.stream;
-    s.drainTask = OS_TaskSpawnParam("drain", 100, 65536, &benchdrive::Drain::Run, &s.drain, 0);
-    if (DRCreate(&s.dr) != 0 || DRAttach(s.dr, s.drive) != 0 ||
-        DRIdentifyType(s.dr, DR_DISK_TYPE_BDROM) != 0 || DRAttachStream(s.dr, s.stream, DR_STREAM_0) != 0 ||
-        DRQueueControl(s.dr, DR_STREAM_0, DR_QUEUE_ENABLE) != 0) {
-        s.error = "the disc reader did not take the BD-ROM stream";
-        return;
-    }
-    s.error.clear();
+    s.error =
+        s.reader.Up(s.drive, {DR_DISK_TYPE_BDROM, "BD-ROM", kPoolBuffers, kBufferBytes, kHighRateDepth});
 }
 
 void Finish(Setup& s) {
-    if (s.dr) {
-        (void)DRStop(s.dr);
-        (void)DRDetachStream(s.dr, DR_STREAM_0);
-        (void)DRDelete(s.dr);
-    }
-    if (s.drainTask) {
-        s.drain.quit = 1;
-        OS_TaskJoin(s.drainTask);
-        OS_TaskDelete(s.drainTask);
-    }
+    s.reader.Down();
     if (s.databases) {
         (void)ClpInfoMgrDelete();
         (void)MPLSDelete();
     }
-    if (s.drive) {
-        LoaderStop(s.drive);
-        LoaderDestroy(s.drive);
-    }
-    DriveEject();
-    std::error_code ec;
-    if (!s.dir.empty()) fs::remove_all(s.dir, ec);
-}
-
-// Best of three runs of a shell command after a warm-up; seconds, 0 when it failed.
-double BestSeconds(const std::string& cmd) {
-    double best = 0;
-    for (int i = 0; i < 4; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        if (std::system(cmd.c_str()) != 0) return 0;
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (i > 0 && (best == 0 || seconds < best)) best = seconds;
-    }
-    return best;
+    benchdrive::EndRun(s.drive, s.dir);
 }
 
 // Reads the playlist of `tree` through the prefetcher, then times bd_splice
@@ -166,11 +110,11 @@ void ReadTitle(benchmark::State& state, const char* tree, u32 playlist) {
         Finish(s);
         return;
     }
-    const u64 before = s.drain.bytes;
+    const u64 before = s.reader.drain.bytes;
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         for (const Item& it : s.items) {
-            const u32 ends = s.drain.ends;
+            const u32 ends = s.reader.drain.ends;
             _tagDR_PARAMS_BDROM p{};
             p.stream = 0;
             p.connection = it.connection;
@@ -180,16 +124,16 @@ void ReadTitle(benchmark::State& state, const char* tree, u32 playlist) {
             p.playlist = s.playlist;
             p.stcId = it.stc;
             p.dependentPid = -1;
-            if (DRPlay(s.dr, &p, nullptr) != 0) {
+            if (DRPlay(s.reader.dr, &p, nullptr) != 0) {
                 state.SkipWithError("DRPlay refused a play item");
                 Finish(s);
                 return;
             }
-            while (s.drain.ends == ends) OS_TaskDelay(OS_GetTickRate() / 10000);
+            while (s.reader.drain.ends == ends) OS_TaskDelay(OS_GetTickRate() / 10000);
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    const u64 bytes = s.drain.bytes - before;
+    const u64 bytes = s.reader.drain.bytes - before;
     const auto perRun = static_cast<double>(bytes) / static_cast<double>(state.iterations());
     Finish(s);
 
@@ -198,20 +142,21 @@ void ReadTitle(benchmark::State& state, const char* tree, u32 playlist) {
     const fs::path home = mkdtemp(made.data()) ? fs::path(made) : fs::temp_directory_path();
     const std::string env = "HOME='" + home.string() + "' XDG_CACHE_HOME='" + home.string() +
                             "/cache' XDG_CONFIG_HOME='" + home.string() + "/config' ";
-    const double splice = BestSeconds(env + "bd_splice -p " + std::to_string(playlist) + " '" + s.tree +
-                                      "' '" + home.string() + "/title.m2ts' >/dev/null 2>&1");
+    const double splice =
+        outside::BestSeconds(env + "bd_splice -p " + std::to_string(playlist) + " '" + s.tree + "' '" +
+                             home.string() + "/title.m2ts' >/dev/null 2>&1");
     std::string cat = "cat";
     for (const Item& it : s.items) cat += " '" + s.tree + "/BDMV/STREAM/" + it.clip + ".m2ts'";
-    const double catSeconds = BestSeconds(cat + " >/dev/null");
+    const double catSeconds = outside::BestSeconds(cat + " >/dev/null");
     std::error_code ec;
     if (home != fs::temp_directory_path()) fs::remove_all(home, ec);
 
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
-    const double rate = seconds > 0 ? static_cast<double>(bytes) / seconds : 0;
+    const double rate = benchpair::Rate(static_cast<double>(bytes), seconds);
     // Above 1: the prefetcher delivers the title faster than the other reads it.
     state.counters["bytes_per_title"] = perRun;
-    state.counters["prefetch_vs_bd_splice"] = splice > 0 ? rate / (perRun / splice) : 0;
-    state.counters["prefetch_vs_cat"] = catSeconds > 0 ? rate / (perRun / catSeconds) : 0;
+    state.counters["prefetch_vs_bd_splice"] = benchpair::Ratio(rate, benchpair::Rate(perRun, splice));
+    state.counters["prefetch_vs_cat"] = benchpair::Ratio(rate, benchpair::Rate(perRun, catSeconds));
 }
 
 void BM_BdromPrefetchPlayTitle(benchmark::State& state) { ReadTitle(state, "bdrom_play", 1); }
@@ -223,10 +168,6 @@ BENCHMARK(BM_BdromPrefetchBigTitle)->Unit(benchmark::kMillisecond)->UseRealTime(
 }  // namespace
 
 int main(int argc, char** argv) {
-    OS_SetClock(OS_CLOCK_REAL);
-    OS_ThreadAttach("bdrom_prefetch_bench");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    benchdrive::RunBenchmarks(argc, argv, "bdrom_prefetch_bench");
     return 0;
 }

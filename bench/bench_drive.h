@@ -1,5 +1,6 @@
 // What the disc benchmarks share: a folder of the run's own holding the
-// platform root, and the virtual drive started on a disc image or tree.
+// platform root, the virtual drive started on a disc image or tree, and both
+// taken down at the run's end.
 #pragma once
 
 #include <stdlib.h>
@@ -40,6 +41,27 @@ inline std::string StartDrive(const std::string& disc, LOADER_HANDLE* drive) {
         OS_TaskDelayMsec(5);
     }
     return {};
+}
+
+// A run folder named for `name` and the drive started on `disc`; what went
+// wrong, or empty.
+inline std::string StartRun(const std::string& name, const std::string& disc, std::filesystem::path& dir,
+                            LOADER_HANDLE* drive) {
+    dir = MakeRunDir(name);
+    if (dir.empty()) return "no temporary folder";
+    return StartDrive(disc, drive);
+}
+
+// The drive stopped and destroyed (when one was made), the disc ejected and
+// the run folder removed (when one was made).
+inline void EndRun(LOADER_HANDLE drive, const std::filesystem::path& dir) {
+    if (drive) {
+        LoaderStop(drive);
+        LoaderDestroy(drive);
+    }
+    DriveEject();
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace benchdrive

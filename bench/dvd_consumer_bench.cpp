@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
+#include "bench_pair.h"
 #include "decoder/standin_decode.h"
 #include "dr/dr_base/dr.h"
 #include "drive/drive_control.h"
@@ -168,13 +170,7 @@ void Release(Setup& s) {
     }
     s.engine.DropInput();
     s.engine.Destroy();
-    if (s.drive) {
-        LoaderStop(s.drive);
-        LoaderDestroy(s.drive);
-    }
-    DriveEject();
-    std::error_code ec;
-    if (!s.dir.empty()) fs::remove_all(s.dir, ec);
+    benchdrive::EndRun(s.drive, s.dir);
 }
 
 // The consumer's set-up, made by its first run; taken down before the
@@ -207,8 +203,8 @@ void BM_DvdConsumerTitle(benchmark::State& state) {
     if (ffmpegSeconds <= 0) return Fail(state, "ffmpeg failed on " + s.vob + ": " + said);
     const double catSeconds = outside::BestSeconds("cat '" + s.vob + "' > /dev/null", &said);
     if (catSeconds <= 0) return Fail(state, "cat failed on " + s.vob + ": " + said);
-    const double ffmpeg = bytesOfTitle / ffmpegSeconds;
-    const double cat = bytesOfTitle / catSeconds;
+    const double ffmpeg = benchpair::Rate(bytesOfTitle, ffmpegSeconds);
+    const double cat = benchpair::Rate(bytesOfTitle, catSeconds);
     const u64 before = sd::Playback(1).bytes;
     double seconds = 0;
     for (auto _ : state) {
@@ -236,13 +232,11 @@ void BM_DvdConsumerTitle(benchmark::State& state) {
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     const u64 bytes = sd::Playback(1).bytes - before;
-    const double rate = seconds > 0 ? static_cast<double>(bytes) / seconds : 0;
+    const double rate = benchpair::Rate(static_cast<double>(bytes), seconds);
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
-    state.counters["ffmpeg_bytes_per_second"] = ffmpeg;
-    state.counters["cat_bytes_per_second"] = cat;
     // Above 1: the engine plays the title faster than ffmpeg copies it / cat reads it.
-    state.counters["consumer_vs_ffmpeg"] = ffmpeg > 0 ? rate / ffmpeg : 0;
-    state.counters["consumer_vs_cat"] = cat > 0 ? rate / cat : 0;
+    benchpair::PrintPair(state, "consumer", "ffmpeg", rate, ffmpeg);
+    benchpair::PrintPair(state, "consumer", "cat", rate, cat);
 }
 BENCHMARK(BM_DvdConsumerTitle)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -358,11 +352,7 @@ BENCHMARK(BM_DvdNavChapterSkip)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
-    OS_SetClock(OS_CLOCK_REAL);
-    OS_ThreadAttach("dvd_consumer_bench");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    benchdrive::RunBenchmarks(argc, argv, "dvd_consumer_bench");
     ReleaseNav();
     ReleaseBench();
     if (!g_failure.empty()) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_main.h"
 #include "core/dvd/dvd_sector_buffer.h"
 #include "core/dvd/dvd_vtsi.h"
 #include "core/dvd/readdir.h"
@@ -63,12 +64,7 @@ void Prepare(Setup& s) {
         s.error = "no DVD-Video image in " METANAV_FIXTURES_DIR ": build the fixtures target";
         return;
     }
-    s.dir = benchdrive::MakeRunDir("dvd-ifo-bench");
-    if (s.dir.empty()) {
-        s.error = "no temporary folder";
-        return;
-    }
-    if (std::string why = benchdrive::StartDrive(s.image, &s.drive); !why.empty()) {
+    if (std::string why = benchdrive::StartRun("dvd-ifo-bench", s.image, s.dir, &s.drive); !why.empty()) {
         s.error = why;
         return;
     }
@@ -96,22 +92,6 @@ Setup& Bench() {
     return s;
 }
 
-// `lsdvd -x` on the image, best of three after a warm-up; seconds, or 0 when
-// it failed.
-double TimeLsdvd(const Setup& s) {
-    const std::string cmd = "lsdvd -x '" + s.image + "' >/dev/null 2>&1";
-    double best = 0;
-    for (int i = 0; i < 4; ++i) {
-        int status = -1;
-        const auto t0 = std::chrono::steady_clock::now();
-        (void)outside::Run(cmd, &status);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (status != 0) return 0;
-        if (i > 0 && (best == 0 || seconds < best)) best = seconds;
-    }
-    return best;
-}
-
 void BM_DvdIfoLoadAll(benchmark::State& state) {
     Setup& s = Bench();
     if (!s.error.empty()) {
@@ -122,8 +102,9 @@ void BM_DvdIfoLoadAll(benchmark::State& state) {
         state.SkipWithError(missing.c_str());
         return;
     }
-    const double lsdvd = TimeLsdvd(s);
-    if (lsdvd == 0) {
+    // Seconds, best of three after a warm-up.
+    const double lsdvd = outside::BestSeconds("lsdvd -x '" + s.image + "' >/dev/null 2>&1");
+    if (lsdvd <= 0) {
         state.SkipWithError(("lsdvd -x failed on " + s.image).c_str());
         return;
     }
@@ -154,19 +135,9 @@ BENCHMARK(BM_DvdIfoLoadAll)->Unit(benchmark::kMicrosecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-    OS_SetClock(OS_CLOCK_REAL);
-    OS_ThreadAttach("dvd_ifo_bench");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    benchdrive::RunBenchmarks(argc, argv, "dvd_ifo_bench");
     Setup& s = Bench();
     tLoader = nullptr;
-    if (s.drive) {
-        (void)LoaderStop(s.drive);
-        LoaderDestroy(s.drive);
-    }
-    DriveEject();
-    std::error_code ec;
-    if (!s.dir.empty()) fs::remove_all(s.dir, ec);
+    benchdrive::EndRun(s.drive, s.dir);
     return 0;
 }

@@ -39,9 +39,11 @@
 #include "dr/dr_prefetch_bdrom/dr_prefetch_bdrom.h"
 #include "drive/drive_control.h"
 #include "drive/loader.h"
+#include "support/kept_messages.h"
 #include "support/log_capture.h"
 #include "support/os_leak_check.h"
 #include "support/temp_root.h"
+#include "support/virtual_loader.h"
 #include "support/wait_until.h"
 #include "unit/dr/dr_test_support.h"
 
@@ -60,44 +62,16 @@ inline std::string ClipName(u32 clip) {
 
 // One message as a collector took it: the message, a copy of its payload's
 // bytes and of the ring entry it pointed at when it was taken.
-struct Message {
-    cPEStreamMessage m{};
-    std::vector<u8> bytes;
+struct Message : drtest::KeptMessage {
     std::optional<tagDR_BDROM_RING_ENTRY> ring;
 
-    bool info() const { return m.infoFlag != 0; }
     bool data() const { return !info() && m.payload != nullptr; }
-    u32 infoKind() const {
-        u32 kind = 0;
-        if (info() && bytes.size() >= sizeof kind) std::memcpy(&kind, bytes.data(), sizeof kind);
-        return kind;
-    }
-    tagDR_TIMING_INFO timing() const {
-        tagDR_TIMING_INFO t{};
-        if (bytes.size() >= sizeof t) std::memcpy(&t, bytes.data(), sizeof t);
-        return t;
-    }
 };
 
-// What a stream carried, read for the tests.
-inline std::vector<Message> DataOf(const std::vector<Message>& all) {
-    std::vector<Message> out;
-    for (const Message& message : all)
-        if (message.data()) out.push_back(message);
-    return out;
-}
-inline std::vector<u8> JoinedData(const std::vector<Message>& all) {
-    std::vector<u8> out;
-    for (const Message& message : all)
-        if (message.data()) out.insert(out.end(), message.bytes.begin(), message.bytes.end());
-    return out;
-}
-inline std::vector<Message> InfoOf(const std::vector<Message>& all, u32 kind) {
-    std::vector<Message> out;
-    for (const Message& message : all)
-        if (message.infoKind() == kind) out.push_back(message);
-    return out;
-}
+using drtest::DataOf;
+using drtest::InfoOf;
+using drtest::JoinedData;
+
 // One letter a message, for order checks: B begin, E end, R read error,
 // F font list, T timing information, D data (d with the flush flag).
 inline std::string Shape(const std::vector<Message>& all) {
@@ -183,43 +157,24 @@ inline ClipRange RangeOf(u32 clip, int selector, u32 in, u32 out) {
     return r;
 }
 
-// A consumer task that keeps every message of one stream (payload and slot
-// are given back at once), or takes nothing while stalled.
-class Collector {
+// A consumer task that keeps every message of one stream with the ring
+// entry it points at. The entry stays as the message left it while fewer
+// messages than the ring has entries were sent after it.
+class Collector : public drtest::MessageCollector<Message> {
 public:
     explicit Collector(cStream* stream)
-        : task_(stream, "bdrom collector", [this](const cPEStreamMessage& m, std::vector<u8> b) {
-              // The entry stays as the message left it while fewer messages
-              // than the ring has entries were sent after it.
-              Message kept{m, std::move(b), std::nullopt};
+        : MessageCollector(stream, "bdrom collector", [](const cPEStreamMessage& m, std::vector<u8> b) {
+              Message kept{{m, std::move(b)}, std::nullopt};
               if (m.ringEntry) kept.ring = *static_cast<const tagDR_BDROM_RING_ENTRY*>(m.ringEntry);
-              std::lock_guard<std::mutex> hold(m_);
-              messages_.push_back(std::move(kept));
-          }),
-          stream_(stream) {}
+              return kept;
+          }) {}
 
     // Once stalled, nothing more is taken: a poll under way when the stall
     // came has run out (polls last 50 ms).
     void stall(bool on) {
-        task_.stall(on);
+        MessageCollector::stall(on);
         if (on) OS_TaskDelayMsec(100);
     }
-    std::vector<Message> all() const {
-        std::lock_guard<std::mutex> hold(m_);
-        return messages_;
-    }
-    void clear() {
-        std::lock_guard<std::mutex> hold(m_);
-        messages_.clear();
-    }
-    bool handling() const { return task_.handling(); }
-    cStream* stream() const { return stream_; }
-
-private:
-    mutable std::mutex m_;
-    std::vector<Message> messages_;
-    drtest::StreamTask task_;  // last: stops first
-    cStream* stream_;
 };
 
 // Records every event of the reader and answers DR_EVENT_PLAY: the n-th
@@ -319,17 +274,12 @@ protected:
         DriveSetTimings(10, 10, 10);
         ASSERT_TRUE(std::filesystem::is_directory(Tree())) << Tree() << " (made by the fixtures target)";
         ASSERT_EQ(DriveInsertDisc(Tree().c_str()), DRIVE_OK) << Tree();
-        drive_ = LoaderCreate(LOADER_BUS_TYPE_DEFAULT, 0);
-        ASSERT_NE(drive_, nullptr);
-        ASSERT_EQ(LoaderStart(drive_), LOADER_SUCCESS);
-        ASSERT_TRUE(WaitUntil([&] {
-            u32 ready = 0;
-            return LoaderTestUnitReady(drive_, &ready) == LOADER_SUCCESS && ready;
-        }));
+        ASSERT_NO_FATAL_FAILURE(drtest::StartLoader(drive_));
         ASSERT_EQ(ClpInfoMgrCreate(), 0);
         clipsLoaded_ = true;
         std::error_code none;
-        for (const auto& entry : std::filesystem::directory_iterator(HostPath("/mnt/cdrom/BDMV/CLIPINF"), none)) {
+        for (const auto& entry :
+             std::filesystem::directory_iterator(HostPath("/mnt/cdrom/BDMV/CLIPINF"), none)) {
             const std::string name = entry.path().filename().string();
             if (name.size() != 10 || name.substr(5) != ".clpi") continue;
             const u32 clip = static_cast<u32>(std::stoul(name.substr(0, 5)));
@@ -364,20 +314,13 @@ protected:
         if (clipsLoaded_) {
             EXPECT_EQ(ClpInfoMgrDelete(), 0);
         }
-        if (drive_) {
-            LoaderStop(drive_);
-            LoaderDestroy(drive_);
-        }
-        DriveEject();
-        DriveReset();
+        drtest::StopLoader(drive_);
         leaks_.expectNothingLeft();
     }
 
     // Where a player path lies on the host (the tree is linked below the root).
     std::string HostPath(const std::string& playerPath) const { return root_.host(playerPath); }
-    std::string ClipFile(u32 clip) const {
-        return Tree() + "/BDMV/STREAM/" + ClipName(clip) + ".m2ts";
-    }
+    std::string ClipFile(u32 clip) const { return Tree() + "/BDMV/STREAM/" + ClipName(clip) + ".m2ts"; }
     std::string InterleavedFile(u32 clip) const {
         return Tree() + "/BDMV/STREAM/SSIF/" + ClipName(clip) + ".ssif";
     }

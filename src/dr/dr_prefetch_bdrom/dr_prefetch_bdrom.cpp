@@ -41,9 +41,8 @@ tagDR_BDROM_RING_ENTRY* DRPrefetch_BDROM::TakeRingEntry(void* context, u32 spn) 
 
 tagDR_BDROM_RING_ENTRY* DRPrefetch_BDROM::CurrentRingEntry() {
     if (!contextRing_ || contextRingCount_ == 0) return nullptr;
-    return reinterpret_cast<tagDR_BDROM_RING_ENTRY*>(contextRing_ +
-                                                     static_cast<std::size_t>(contextRingIndex_) *
-                                                         kContextRingEntryBytes);
+    return reinterpret_cast<tagDR_BDROM_RING_ENTRY*>(
+        contextRing_ + static_cast<std::size_t>(contextRingIndex_) * kContextRingEntryBytes);
 }
 
 u32 DRPrefetch_BDROM::MainClipNumber() {

@@ -38,9 +38,9 @@ static_assert(sizeof(tagDR_BDROM_RING_ENTRY) <= kContextRingEntryBytes);
 // The request that Flush may be given: it takes queued messages off the
 // newest end and tells where the dropped data began.
 struct tagDR_BDROM_FLUSH_REQUEST {
-    u32 match;          // non-zero: stop at the first message of another clip
+    u32 match;  // non-zero: stop at the first message of another clip
     u32 clipNumber;
-    u32* spnOut;        // the SPN of the oldest dropped message's ring entry
+    u32* spnOut;  // the SPN of the oldest dropped message's ring entry
     cStream* stream;
     u32* stopSpn;       // may be null: stop once the SPN written out is below it
     void** contextOut;  // required with match
@@ -52,10 +52,10 @@ inline constexpr u32 kBdromChunkBytes = 49152;  // one pool buffer
 
 // Buffering levels (messages in the output stream's full list).
 inline constexpr u32 kBdromLevelDependentExtent = 133;
-inline constexpr u32 kBdromLevelTextSubtitle = 8;    // application type 4
-inline constexpr u32 kBdromLevelSubPath = 26;        // application type 7
-inline constexpr u32 kBdromLevelMainFast = 72;       // types 1-3, fifth drive word set
-inline constexpr u32 kBdromLevelMain = 48;           // types 1-3 otherwise
+inline constexpr u32 kBdromLevelTextSubtitle = 8;  // application type 4
+inline constexpr u32 kBdromLevelSubPath = 26;      // application type 7
+inline constexpr u32 kBdromLevelMainFast = 72;     // types 1-3, fifth drive word set
+inline constexpr u32 kBdromLevelMain = 48;         // types 1-3 otherwise
 
 class DRPrefetch_BDROM : public DRPrefetch {
 public:
@@ -162,5 +162,6 @@ private:
     // False when there is none (no EP map, the last entry or the end of the
     // range reached, a table or search that fails); `moved` false when the
     // jump made no progress.
-    bool NextEntryAfterError(u64& position, u32 endSpn, u32& errors, u32& lastTarget, i32 result, bool& moved);
+    bool NextEntryAfterError(u64& position, u32 endSpn, u32& errors, u32& lastTarget, i32 result,
+                             bool& moved);
 };

@@ -14,13 +14,14 @@ constexpr intptr_t kReadErrorEventData = -8;
 
 }  // namespace
 
-bool DRPrefetch_BDROM::NextEntryAfterError(u64& position, u32 endSpn, u32& errors, u32& lastTarget, i32 result,
-                                           bool& moved) {
+bool DRPrefetch_BDROM::NextEntryAfterError(u64& position, u32 endSpn, u32& errors, u32& lastTarget,
+                                           i32 result, bool& moved) {
     moved = false;
     if (!mainClip_.ClpInfoIsEPMapped()) return false;
     if (result < -kManyBuffersBeforeError) errors = 0;
     const u32 jump = 1u << std::min(errors, kLongestJumpStep);
-    AppLog("\nGetAndSend Failure - Disk Error %u! - Jumping %u EP_map entries to avoid errors.\n", errors, jump);
+    AppLog("\nGetAndSend Failure - Disk Error %u! - Jumping %u EP_map entries to avoid errors.\n", errors,
+           jump);
 
     const tagDR_BDROM_RING_ENTRY* entry = CurrentRingEntry();
     const u32 spn = entry ? entry->spn : static_cast<u32>(position / kSourcePacketBytes);
@@ -72,20 +73,23 @@ void DRPrefetch_BDROM::LinearRead(RunState& run) {
     u32 errors = 0;
     u32 lastTarget = 0;
     bool flush = run.flush;
+    const u64 end = static_cast<u64>(run.main.lastSpn) * kSourcePacketBytes;
     for (;;) {
         i32 result;
+        // A range with nothing in it sends nothing, and that is no read error.
+        const bool empty = !run.stereoscopic && position >= end;
         if (run.stereoscopic)
             result = drReadExtents(&run.interleaved, &run.main, &run.dependent, flush, false, run.context);
         else
-            result = drGetAndSend(run.main.handle, position,
-                                  static_cast<u64>(run.main.lastSpn) * kSourcePacketBytes, flush, false, output_,
+            result = drGetAndSend(run.main.handle, position, end, flush, false, output_,
                                   static_cast<u32>(position / kSourcePacketBytes), run.context);
-        if (result > 0 || abort_) return;
+        if (result > 0 || empty || abort_) return;
 
         // A stereoscopic read is not resumed: the extent reader starts only
         // at the range's first extent pair, and both views must stay paired.
         bool moved = false;
-        const bool recover = !run.stereoscopic && NextEntryAfterError(position, run.main.lastSpn, errors, lastTarget, result, moved);
+        const bool recover = !run.stereoscopic && NextEntryAfterError(position, run.main.lastSpn, errors,
+                                                                      lastTarget, result, moved);
         drNotify(DR_EVENT_ERROR, kReadErrorEventData);
         cPEStreamMessage error{};
         error.flushFlag = 1;

@@ -45,6 +45,7 @@ void DRPrefetch_BDROM::drPrintClipFileInfo(const tagDR_FILE_INFO* file) {
     AppLogBare("\tlength (from file size):  %llu\n", static_cast<unsigned long long>(file->fileSize));
     AppLogBare("\tboFirst:   %llu\n", static_cast<unsigned long long>(first));
     AppLogBare("\tboLast:    %llu\n", static_cast<unsigned long long>(last));
-    AppLogBare("\toutput file size: %llu\n\n", static_cast<unsigned long long>(last > first ? last - first : 0));
+    AppLogBare("\toutput file size: %llu\n\n",
+               static_cast<unsigned long long>(last > first ? last - first : 0));
     if (last > file->fileSize) AppLogBare("\n\n\tERROR!  WILL ATTEMPT TO PLAY PAST THE END!!\n");
 }

@@ -25,9 +25,9 @@ bool BuildPath(tagDR_FILE_INFO& file, u32 clip, bool interleaved) {
         AppLog("dataRetrieve() -- clip number %u has more than five digits\n", clip);
         return false;
     }
-    const int n = std::snprintf(file.path, sizeof file.path,
-                                interleaved ? "/mnt/cdrom/BDMV/STREAM/SSIF/%.5u.ssif" : "/mnt/cdrom/BDMV/STREAM/%.5u.m2ts",
-                                clip);
+    const int n = std::snprintf(
+        file.path, sizeof file.path,
+        interleaved ? "/mnt/cdrom/BDMV/STREAM/SSIF/%.5u.ssif" : "/mnt/cdrom/BDMV/STREAM/%.5u.m2ts", clip);
     if (n < 0 || static_cast<size_t>(n) >= sizeof file.path) {
         AppLog("dataRetrieve() -- clip path of %u does not fit\n", clip);
         return false;
@@ -100,7 +100,8 @@ i32 DRPrefetch_BDROM::dataRetrieve(tagPlayCmd command) {
         run.flush = c.connection < 2 || c.connection == 8;
         run.beginPending = true;
         run.endDue = true;
-        bool bound = pathsMade && BindClip(mainClip_, mainBound_, c.clipNumber, -1, c.stcId, c.inTime, c.outTime);
+        bool bound =
+            pathsMade && BindClip(mainClip_, mainBound_, c.clipNumber, -1, c.stcId, c.inTime, c.outTime);
         if (bound) {
             run.main.firstSpn = mainClip_.ClpInfoGet_spnFirst();
             run.main.lastSpn = mainClip_.ClpInfoGet_spnLast();
@@ -250,7 +251,8 @@ i32 DRPrefetch_BDROM::Fail(RunState& run) {
         if (run.beginPending && run.normalPlay) {
             cPEStreamMessage begin{};
             begin.beginOfStream = 1;
-            (void)drSendStreamCopy(begin, nullptr, output_, dependentStream_, run.context, run.dependentContext);
+            (void)drSendStreamCopy(begin, nullptr, output_, dependentStream_, run.context,
+                                   run.dependentContext);
             run.beginPending = false;
         }
         if (run.endDue) SendEnd(run);

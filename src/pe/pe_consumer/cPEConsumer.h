@@ -318,6 +318,8 @@ public:
     // The attributes a decoder is re-pointed with before its audio is
     // removed: the defaults without frequency and channel layout.
     static _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES NoAudioAttributes();
+    // The attributes a decoder is re-pointed with before its video is removed.
+    static _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES DefaultVideoAttributes();
     // Clears a decoder field under m_bdvdMutex, once its decoder was re-pointed.
     void ForgetDecoder(std::atomic<bdvd_decode*>& field);
 

@@ -102,8 +102,7 @@ u32 cPEConsumer::DemuxRemoveVideoPS() {
     if (m_ConsumerState.load() == 0) return PE_INVALID_STATE;
     bdvd_decode* decoder = m_hVideoDecoder.load();
     if (!decoder) return PE_SUCCESS;
-    _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES defaults{};
-    PEiStreamCtrlGetDefaultVideoAttributes(nullptr, &defaults);
+    _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES defaults = DefaultVideoAttributes();
     // Stream id 255 selects nothing, which stops the decoder taking data.
     DemuxAddVideoPS(kNoStream, -1, PE_ISTREAMCTRL_VIDEO_TYPE_MPEG2, decoder, PE_ISTREAMCTRL_SYNC_MODE_0, 0,
                     &defaults);
@@ -129,6 +128,12 @@ _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES cPEConsumer::NoAudioAttributes() {
     attributes.channels = PE_ISTREAMCTRL_AUDIO_CHANNELS_NONE;
     attributes.rateA = 0;
     attributes.rateB = 0;
+    return attributes;
+}
+
+_tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES cPEConsumer::DefaultVideoAttributes() {
+    _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES attributes{};
+    PEiStreamCtrlGetDefaultVideoAttributes(nullptr, &attributes);
     return attributes;
 }
 

@@ -101,8 +101,7 @@ u32 cPEConsumer_BDROM::DemuxAddSecondaryVideoTS(int pid, _tagPE_ISTREAMCTRL_VIDE
 u32 cPEConsumer_BDROM::DemuxRemoveVideoTS() {
     if (m_ConsumerState.load() == 0) return PE_INVALID_STATE;
     if (bdvd_decode* decoder = m_hVideoDecoder.load()) {
-        _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES defaults{};
-        PEiStreamCtrlGetDefaultVideoAttributes(nullptr, &defaults);
+        _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES defaults = DefaultVideoAttributes();
         (void)DemuxAddVideoTS(kEmptyVideoPid, PE_ISTREAMCTRL_VIDEO_TYPE_MPEG2, decoder,
                               PE_ISTREAMCTRL_SYNC_MODE_0, 0, &defaults);
         ForgetDecoder(m_hVideoDecoder);
@@ -116,8 +115,7 @@ u32 cPEConsumer_BDROM::DemuxRemoveSecondaryVideoTS() {
     if (m_ConsumerState.load() == 0) return PE_INVALID_STATE;
     bdvd_decode* decoder = m_hSecondaryVideoDecoder.load();
     if (!decoder) return PE_SUCCESS;
-    _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES defaults{};
-    PEiStreamCtrlGetDefaultVideoAttributes(nullptr, &defaults);
+    _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES defaults = DefaultVideoAttributes();
     (void)DemuxAddSecondaryVideoTS(kEmptyVideoPid, PE_ISTREAMCTRL_VIDEO_TYPE_MPEG2, decoder,
                                    PE_ISTREAMCTRL_SYNC_MODE_0, 0, &defaults);
     OS_SemTakeTrack(m_bdvdMutex, OS_WAIT_FOREVER, __FILE__, __LINE__);

@@ -13,6 +13,7 @@
 #include "drive/loader.h"
 #include "support/temp_root.h"
 #include "sys/sys.h"
+#include "support/virtual_loader.h"
 
 namespace {
 
@@ -41,13 +42,7 @@ protected:
         const u32 caps[LOADER_CAPABILITY_WORDS] = {11, 22, 33, 44, 55};
         DriveSetCapabilities(caps);
         ASSERT_EQ(DriveInsertDisc(MakeDisc().c_str()), DRIVE_OK);
-        drive_ = LoaderCreate(LOADER_BUS_TYPE_DEFAULT, 0);
-        ASSERT_NE(drive_, nullptr);
-        ASSERT_EQ(LoaderStart(drive_), LOADER_SUCCESS);
-        ASSERT_TRUE(WaitUntil([&] {
-            u32 ready = 0;
-            return LoaderTestUnitReady(drive_, &ready) == LOADER_SUCCESS && ready;
-        }));
+        ASSERT_NO_FATAL_FAILURE(drtest::StartLoader(drive_));
         ReaderTest::SetUp();
         ASSERT_EQ(DRAttach(h_, drive_), 0);
     }
@@ -62,10 +57,7 @@ protected:
     void TearDown() override {
         consumer_.reset();
         ReaderTest::TearDown();
-        LoaderStop(drive_);
-        LoaderDestroy(drive_);
-        DriveEject();
-        DriveReset();
+        drtest::StopLoader(drive_);
     }
     i32 DiskTypeToldTheDrive() {
         DRIVE_INFO info{};

@@ -10,6 +10,7 @@
 #include "drive/drive_control.h"
 #include "drive/loader.h"
 #include "support/temp_root.h"
+#include "support/virtual_loader.h"
 
 namespace {
 
@@ -34,13 +35,7 @@ protected:
         DriveReset();
         DriveSetTimings(1, 1, 1);
         ASSERT_EQ(DriveInsertDisc((root_.dir() + "/disc").c_str()), DRIVE_OK);
-        drive_ = LoaderCreate(LOADER_BUS_TYPE_DEFAULT, 0);
-        ASSERT_NE(drive_, nullptr);
-        ASSERT_EQ(LoaderStart(drive_), LOADER_SUCCESS);
-        ASSERT_TRUE(WaitUntil([&] {
-            u32 ready = 0;
-            return LoaderTestUnitReady(drive_, &ready) == LOADER_SUCCESS && ready;
-        }));
+        ASSERT_NO_FATAL_FAILURE(drtest::StartLoader(drive_));
         ReaderTest::SetUp();
         maker_.emplace(kPrefetchClassDVD, &RangePrefetch::Make);
         pool_.emplace(4, 4 * kDriveSectorBytes);
@@ -53,10 +48,7 @@ protected:
     void TearDown() override {
         ReaderTest::TearDown();
         maker_.reset();
-        LoaderStop(drive_);
-        LoaderDestroy(drive_);
-        DriveEject();
-        DriveReset();
+        drtest::StopLoader(drive_);
     }
     i32 Play(uintptr_t context, u32 mode) {
         _tagDR_PARAMS_DVD dvd{};

@@ -87,9 +87,9 @@ TEST_F(HdmvReader, ReadsExactlyTheRangeOfThePlayItemFromTheRequestedByte) {
     EXPECT_EQ(data[0].ring->clipNumber, 1u);
     for (size_t i = 1; i < data.size(); ++i) {
         ASSERT_TRUE(data[i].ring.has_value());
-        EXPECT_EQ(data[i].ring->spn, data[i - 1].ring->spn + (data[i - 1].bytes.size() +
-                                                               (i == 1 ? (r.first % 32) * 192 : 0)) /
-                                                                  192)
+        EXPECT_EQ(
+            data[i].ring->spn,
+            data[i - 1].ring->spn + (data[i - 1].bytes.size() + (i == 1 ? (r.first % 32) * 192 : 0)) / 192)
             << "message " << i << " points at the SPN its data starts at";
     }
 }
@@ -152,8 +152,7 @@ TEST_P(PlayHandshake, AsksAgainWhileDataIsQueuedAndCancelsOnAnyOtherAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, PlayHandshake,
-    ::testing::Values(Handshake{"go", 1, {0}, false, 1, false},
-                      Handshake{"cancel", 1, {2}, false, 1, true},
+    ::testing::Values(Handshake{"go", 1, {0}, false, 1, false}, Handshake{"cancel", 1, {2}, false, 1, true},
                       Handshake{"wait_then_go", 5, {1, 1, 1, 0}, true, 4, false},
                       Handshake{"wait_then_cancel", 5, {1, 3}, true, 2, true},
                       // Nothing queued: there is no data to wait for, so a 1 stays final.

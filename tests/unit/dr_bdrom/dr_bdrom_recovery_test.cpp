@@ -100,8 +100,8 @@ protected:
     // `entries` entries) fails.
     void FailEntries(u32 entry, u32 entries = 1) {
         constexpr u32 kSectorsPerEntry = kBdromChunkBytes / kDriveSectorBytes;
-        FailSectorsOf("/mnt/cdrom/BDMV/STREAM/" + bdromtest::ClipName(kClip) + ".m2ts", entry * kSectorsPerEntry,
-                      entries * kSectorsPerEntry);
+        FailSectorsOf("/mnt/cdrom/BDMV/STREAM/" + bdromtest::ClipName(kClip) + ".m2ts",
+                      entry * kSectorsPerEntry, entries * kSectorsPerEntry);
     }
     // The bytes of entries [from, to).
     std::vector<u8> Entries(u32 from, u32 to) const {
@@ -210,6 +210,18 @@ TEST_F(SyntheticReader, AClipWithoutEntryPointsIsNotRecovered) {
     EXPECT_EQ(JoinedData(all), Entries(0, 3));
     EXPECT_EQ(Folded(Shape(all)), "BTdD+RE");
     EXPECT_EQ(events_.of(DR_EVENT_ERROR), ErrorEvents(1));
+}
+
+// An item whose in and out points fall on one entry point has nothing to
+// read: it is framed like any other item, and no read error is reported.
+TEST_F(SyntheticReader, AnItemWithNothingInItEndsWithoutAReadError) {
+    Load(SyntheticClip());
+    const u32 at = 0x10000 + 5 * kEntryPts;
+    const std::vector<Message> all = PlayToEnd({.clip = kClip, .in = at, .out = at, .connection = 1});
+    EXPECT_EQ(JoinedData(all), std::vector<u8>{});
+    EXPECT_EQ(Folded(Shape(all)), "BTE");
+    EXPECT_EQ(events_.of(DR_EVENT_ERROR), std::vector<intptr_t>{});
+    EXPECT_EQ(events_.of(DR_EVENT_COMMAND_ERROR), std::vector<intptr_t>{});
 }
 
 TEST_F(SyntheticReader, AClipWithoutItsStreamFileFailsTheCommand) {

@@ -25,7 +25,8 @@ using bdromtest::JoinedData;
 
 // The trees of the fixtures that carry no AACS folder, with a stream file
 // for every clip their playlists name (big/'s three-hour clip has none).
-const char* const kTrees[] = {"hdmv", "v0100", "v0240", "damaged", "bdj", "angle", "stereo", "textst", "bdrom_play"};
+const char* const kTrees[] = {"hdmv",  "v0100",  "v0240",  "damaged",   "bdj",
+                              "angle", "stereo", "textst", "bdrom_play"};
 
 constexpr size_t kUnitPackets = kAlignedUnitBytes / kSourcePacketBytes;
 
@@ -39,7 +40,8 @@ bool SamePacket(const u8* read, const u8* splice) {
            std::memcmp(read + 7, splice + 7, kSourcePacketBytes - 7) == 0;
 }
 
-class SpliceOfPlaylists : public bdromtest::BdromReaderTest, public ::testing::WithParamInterface<const char*> {
+class SpliceOfPlaylists : public bdromtest::BdromReaderTest,
+                          public ::testing::WithParamInterface<const char*> {
 protected:
     std::string Tree() const override { return bdromtest::TreePath(GetParam()); }
 
@@ -56,7 +58,8 @@ protected:
     std::vector<Command> Items(u32 playlist) {
         std::vector<Command> out;
         EXPECT_EQ(MPLSCreate(), 0);
-        EXPECT_EQ(MPLSLoad(playlist, "/mnt/cdrom/BDMV/PLAYLIST/", "/mnt/cdrom/BDMV/BACKUP/PLAYLIST/"), 0) << playlist;
+        EXPECT_EQ(MPLSLoad(playlist, "/mnt/cdrom/BDMV/PLAYLIST/", "/mnt/cdrom/BDMV/BACKUP/PLAYLIST/"), 0)
+            << playlist;
         u16 count = 0;
         EXPECT_EQ(MPLSGetNumberOfPlayItems(&count), 0);
         for (u16 i = 0; i < count; ++i) {
@@ -83,8 +86,8 @@ TEST_P(SpliceOfPlaylists, StreamZeroCarriesThePacketsOfBdSplice) {
         SCOPED_TRACE("playlist " + std::to_string(playlist));
         const std::string out = root_.dir() + "/" + std::to_string(playlist) + ".m2ts";
         int status = -1;
-        const std::string said =
-            outside::Run("bd_splice -p " + std::to_string(playlist) + " '" + Tree() + "' '" + out + "' 2>&1", &status);
+        const std::string said = outside::Run(
+            "bd_splice -p " + std::to_string(playlist) + " '" + Tree() + "' '" + out + "' 2>&1", &status);
         // bd_splice splices chapters: a playlist without any it cannot splice.
         if (said.find("> chapter count 0") != std::string::npos) continue;
         ASSERT_EQ(status, 0) << said;
@@ -106,7 +109,8 @@ TEST_P(SpliceOfPlaylists, StreamZeroCarriesThePacketsOfBdSplice) {
             for (size_t at = cursor; at <= cursor + 2 * kUnitPackets && at + inner <= splicePackets; ++at) {
                 bool same = true;
                 for (size_t i = 0; i < inner && same; ++i)
-                    same = SamePacket(&read[(kUnitPackets + i) * kSourcePacketBytes], &splice[(at + i) * kSourcePacketBytes]);
+                    same = SamePacket(&read[(kUnitPackets + i) * kSourcePacketBytes],
+                                      &splice[(at + i) * kSourcePacketBytes]);
                 if (same) {
                     found = at;
                     break;
@@ -115,7 +119,8 @@ TEST_P(SpliceOfPlaylists, StreamZeroCarriesThePacketsOfBdSplice) {
             ASSERT_NE(found, splicePackets) << "the item's packets do not follow in bd_splice's output";
             cursor = found + inner;
         }
-        EXPECT_LE(splicePackets - cursor, size_t{kUnitPackets}) << "bd_splice wrote more than an edge unit past the last item";
+        EXPECT_LE(splicePackets - cursor, size_t{kUnitPackets})
+            << "bd_splice wrote more than an edge unit past the last item";
     }
 }
 

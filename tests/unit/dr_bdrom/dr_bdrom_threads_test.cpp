@@ -41,9 +41,12 @@ TEST_F(HdmvThreads, ClipsQueuedBackToBackArriveWholeAndInOrder) {
     ASSERT_EQ(Play({.clip = 2, .connection = 5}, 0x12), 0);
     ASSERT_TRUE(WaitUntil(taken, 30000));
     ASSERT_EQ(Play({.clip = 3, .connection = 0}, 0x13), 0);
-    ASSERT_TRUE(WaitUntil([&] { return Idle(0) && Messages(0).size() > 3 && Messages(0).back().m.endOfStream &&
-                                       Messages(0).back().m.context == reinterpret_cast<void*>(0x13); },
-                          60000));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return Idle(0) && Messages(0).size() > 3 && Messages(0).back().m.endOfStream &&
+                   Messages(0).back().m.context == reinterpret_cast<void*>(0x13);
+        },
+        60000));
     const std::vector<Message> all = Messages(0);
     u32 clip = 0;
     std::vector<u8> bytes;
@@ -75,9 +78,12 @@ TEST_F(HdmvThreads, AHeldCommandGoesOnOnceTheListenerSaysSo) {
     answer = 0;
     ASSERT_TRUE(WaitUntil([&] { return events_.questions() >= 4; }, 30000));
     collectors_[0]->stall(false);
-    ASSERT_TRUE(WaitUntil([&] { return Idle(0) && !Messages(0).empty() && Messages(0).back().m.endOfStream &&
-                                       Messages(0).back().m.context == reinterpret_cast<void*>(0x22); },
-                          60000));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return Idle(0) && !Messages(0).empty() && Messages(0).back().m.endOfStream &&
+                   Messages(0).back().m.context == reinterpret_cast<void*>(0x22);
+        },
+        60000));
     EXPECT_EQ(events_.of(DR_EVENT_COMMAND_ERROR), std::vector<intptr_t>{});
     u32 ends = 0;
     for (const Message& m : Messages(0)) ends += m.m.endOfStream;

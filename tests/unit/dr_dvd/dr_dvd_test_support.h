@@ -19,8 +19,10 @@
 #include "drive/drive_control.h"
 #include "drive/loader.h"
 #include "support/dvd_ifo.h"
+#include "support/kept_messages.h"
 #include "support/temp_root.h"
 #include "unit/dr/dr_test_support.h"
+#include "support/virtual_loader.h"
 
 namespace dvdtest {
 
@@ -29,23 +31,10 @@ inline std::string FixturePath(const std::string& name) {
 }
 inline std::string DvdIso() { return FixturePath("dvd.iso"); }
 
-// One message as the consumer took it, with its payload's bytes.
-struct Message {
-    cPEStreamMessage m;
-    std::vector<u8> bytes;
-
-    bool info() const { return m.infoFlag != 0; }
-    u32 infoKind() const {
-        u32 kind = 0;
-        if (info() && bytes.size() >= sizeof kind) std::memcpy(&kind, bytes.data(), sizeof kind);
-        return kind;
-    }
-    tagDR_TIMING_INFO timing() const {
-        tagDR_TIMING_INFO t{};
-        EXPECT_EQ(bytes.size(), sizeof t);
-        if (bytes.size() >= sizeof t) std::memcpy(&t, bytes.data(), sizeof t);
-        return t;
-    }
+// One message as the consumer took it, with its payload's bytes; every
+// message that is not information is data.
+struct Message : drtest::KeptMessage {
+    bool data() const { return !info(); }
     tagDR_VOBU_INFO vobu() const {
         tagDR_VOBU_INFO v{};
         EXPECT_EQ(bytes.size(), sizeof v);
@@ -55,59 +44,16 @@ struct Message {
     u32 sectors() const { return static_cast<u32>(bytes.size() / kDvdSectorBytes); }
 };
 
-// A consumer task that keeps every message (payload and slot are given back
-// at once), or takes nothing while stalled.
-class Collector {
+class Collector : public drtest::MessageCollector<Message> {
 public:
     explicit Collector(cStream* stream)
-        : task_(stream, "dvd collector", [this](const cPEStreamMessage& m, std::vector<u8> b) {
-              std::lock_guard<std::mutex> hold(m_);
-              messages_.push_back({m, std::move(b)});
-          }) {}
-
-    void stall(bool on) { task_.stall(on); }
-    void stop() { task_.stop(); }
-    std::vector<Message> all() const {
-        std::lock_guard<std::mutex> hold(m_);
-        return messages_;
-    }
-    void clear() {
-        std::lock_guard<std::mutex> hold(m_);
-        messages_.clear();
-    }
-    size_t count() const {
-        std::lock_guard<std::mutex> hold(m_);
-        return messages_.size();
-    }
-    // A message taken from the stream is not yet kept.
-    bool handling() const { return task_.handling(); }
-
-private:
-    mutable std::mutex m_;
-    std::vector<Message> messages_;
-    drtest::StreamTask task_;  // last: stops first
+        : MessageCollector(stream, "dvd collector",
+                           [](const cPEStreamMessage& m, std::vector<u8> b) { return Message{{m, std::move(b)}}; }) {}
 };
 
-// The data messages (information messages left out), and all their bytes
-// joined.
-inline std::vector<Message> DataOf(const std::vector<Message>& all) {
-    std::vector<Message> out;
-    for (const Message& message : all)
-        if (!message.info()) out.push_back(message);
-    return out;
-}
-inline std::vector<u8> JoinedData(const std::vector<Message>& all) {
-    std::vector<u8> out;
-    for (const Message& message : all)
-        if (!message.info()) out.insert(out.end(), message.bytes.begin(), message.bytes.end());
-    return out;
-}
-inline std::vector<Message> InfoOf(const std::vector<Message>& all, u32 kind) {
-    std::vector<Message> out;
-    for (const Message& message : all)
-        if (message.infoKind() == kind) out.push_back(message);
-    return out;
-}
+using drtest::DataOf;
+using drtest::InfoOf;
+using drtest::JoinedData;
 
 // Sectors of an image file as the disc holds them.
 class Image {
@@ -204,13 +150,7 @@ protected:
         DriveReset();
         DriveSetTimings(10, 10, 10);
         ASSERT_EQ(DriveInsertDisc(Disc().c_str()), DRIVE_OK) << Disc();
-        drive_ = LoaderCreate(LOADER_BUS_TYPE_DEFAULT, 0);
-        ASSERT_NE(drive_, nullptr);
-        ASSERT_EQ(LoaderStart(drive_), LOADER_SUCCESS);
-        ASSERT_TRUE(WaitUntil([&] {
-            u32 ready = 0;
-            return LoaderTestUnitReady(drive_, &ready) == LOADER_SUCCESS && ready;
-        }));
+        ASSERT_NO_FATAL_FAILURE(drtest::StartLoader(drive_));
         drtest::ReaderTest::SetUp();
         pool_.emplace(poolBuffers_, bufferBytes_);
         ASSERT_EQ(DRAttach(h_, drive_), 0);
@@ -224,10 +164,7 @@ protected:
         if (h_) (void)DRStop(h_);
         collector_.reset();
         drtest::ReaderTest::TearDown();
-        LoaderStop(drive_);
-        LoaderDestroy(drive_);
-        DriveEject();
-        DriveReset();
+        drtest::StopLoader(drive_);
     }
     void Released() override {
         if (pool_) {

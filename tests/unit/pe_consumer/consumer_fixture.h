@@ -276,25 +276,83 @@ struct FixtureSetup {
     u32 payloadSize = 2048;
 };
 
-class ConsumerFixture {
+// The stand-in platform under a consumer test: the decoder engine with the
+// main display and window, a payload pool (the test's own, or the one the
+// process has) and the platform mutex, taken down in the reverse order.
+class ConsumerPlatform {
+public:
+    ConsumerPlatform(standin::decode::Pacing pacing, u32 payloads, u32 payloadSize, bool ownPool = true)
+        : ownPool_(ownPool) {
+        EXPECT_TRUE(standin::decode::ResetForTests());
+        standin::decode::SetPacing(pacing);
+        EXPECT_EQ(bdvd_init(bdvd_init_engine), bdvd_ok);
+        display = bdvd_display_open(bdvd_display_primary);
+        window = bdvd_decode_window_open(bdvd_decode_window_main, display);
+        if (ownPool) {
+            poolMemory_ = OS_MemAlloc(payloads * payloadSize);
+            previousPool_ = globalPayloadManager;
+            pool = CreatePayloadMgr(poolMemory_, payloads, payloadSize);
+            globalPayloadManager = pool;
+        } else {
+            pool = globalPayloadManager;
+        }
+        mutex = OS_SemBCreateNamed(0, 1, "test bdvdMutex");
+    }
+    ~ConsumerPlatform() {
+        OS_SemDelete(mutex);
+        if (ownPool_) {
+            DeletePayloadMgr(pool);
+            globalPayloadManager = previousPool_;
+            OS_MemFree(poolMemory_);
+        }
+        if (window) bdvd_decode_window_close(window);
+        if (display) bdvd_display_close(display);
+        bdvd_uninit();
+    }
+    ConsumerPlatform(const ConsumerPlatform&) = delete;
+    ConsumerPlatform& operator=(const ConsumerPlatform&) = delete;
+
+    // A pool payload holding the bytes (at most one payload's size); waits while the pool is empty.
+    cPayload* MakePayload(std::span<const u8> bytes) {
+        for (;;) {
+            OS_TaskLock();
+            cPayload* p = pool->GetPayload();
+            OS_TaskUnlock();
+            if (p) {
+                const size_t n = std::min<size_t>(bytes.size(), pool->size);
+                if (n) std::memcpy(p->buffer()->data, bytes.data(), n);
+                EXPECT_EQ(p->advance_wr_ptr(static_cast<u32>(n)), 0);
+                return p;
+            }
+            OS_TaskDelayMsec(5);
+        }
+    }
+    // Live references on pool buffers (0: every payload is back).
+    u32 PayloadsInUse() const {
+        u32 n = 0;
+        for (u32 i = 0; i < pool->count; ++i) n += pool->bases[i].refCount.load();
+        return n;
+    }
+
+    bdvd_display* display = nullptr;
+    bdvd_decode_window* window = nullptr;
+    cPayloadManager* pool = nullptr;
+    u32 mutex = 0;
+
+private:
+    bool ownPool_;
+    void* poolMemory_ = nullptr;
+    cPayloadManager* previousPool_ = nullptr;
+};
+
+class ConsumerFixture : public ConsumerPlatform {
 public:
     static constexpr i32 kInputDepth = 16;
     static constexpr i32 kBufferSlots = 4;
     static constexpr u32 kEventQueueDepth = 50;
 
-    explicit ConsumerFixture(const FixtureSetup& setup = {}) : setup_(setup) {
-        EXPECT_TRUE(standin::decode::ResetForTests());
-        standin::decode::SetPacing(setup.pacing);
-        EXPECT_EQ(bdvd_init(bdvd_init_engine), bdvd_ok);
-        display = bdvd_display_open(bdvd_display_primary);
-        window = bdvd_decode_window_open(bdvd_decode_window_main, display);
-
-        poolMemory_ = OS_MemAlloc(setup.payloads * setup.payloadSize);
-        previousPool_ = globalPayloadManager;
-        pool = CreatePayloadMgr(poolMemory_, setup.payloads, setup.payloadSize);
-        globalPayloadManager = pool;
-
-        mutex = OS_SemBCreateNamed(0, 1, "test bdvdMutex");
+    explicit ConsumerFixture(const FixtureSetup& setup = {})
+        : ConsumerPlatform(setup.pacing, setup.payloads, setup.payloadSize), setup_(setup) {
         payloadComplete = OS_SemBCreateNamed(0, 0, "test payload done");
         eventQueue = OS_MsgQCreate(kEventQueueDepth, sizeof(tagPE_CONSUMER_BDVD_EVENT), 0);
         if (setup.playback) {
@@ -329,13 +387,6 @@ public:
         StreamTearDown(bufferStream, bufferMemory_);
         OS_MsgQDelete(eventQueue);
         OS_SemDelete(payloadComplete);
-        OS_SemDelete(mutex);
-        DeletePayloadMgr(pool);
-        globalPayloadManager = previousPool_;
-        OS_MemFree(poolMemory_);
-        if (window) bdvd_decode_window_close(window);
-        if (display) bdvd_display_close(display);
-        bdvd_uninit();
     }
     ConsumerFixture(const ConsumerFixture&) = delete;
     ConsumerFixture& operator=(const ConsumerFixture&) = delete;
@@ -356,21 +407,7 @@ public:
         return d;
     }
 
-    // A pool payload holding the bytes; waits while the pool is empty.
-    cPayload* MakePayload(std::span<const u8> bytes) {
-        for (;;) {
-            OS_TaskLock();
-            cPayload* p = pool->GetPayload();
-            OS_TaskUnlock();
-            if (p) {
-                const size_t n = std::min<size_t>(bytes.size(), pool->size);
-                if (n) std::memcpy(p->buffer()->data, bytes.data(), n);
-                EXPECT_EQ(p->advance_wr_ptr(static_cast<u32>(n)), 0);
-                return p;
-            }
-            OS_TaskDelayMsec(5);
-        }
-    }
+    using ConsumerPlatform::MakePayload;
     cPayload* MakePayload(u32 size, u8 fill = 0) {
         std::vector<u8> bytes(size, fill);
         return MakePayload(bytes);
@@ -391,22 +428,12 @@ public:
     }
     static constexpr u32 kBos = 1, kEos = 2;
 
-    // Live references on pool buffers (0: every payload is back).
-    u32 PayloadsInUse() const {
-        u32 n = 0;
-        for (u32 i = 0; i < pool->count; ++i) n += pool->bases[i].refCount.load();
-        return n;
-    }
     u32 FreeSlots() const { return static_cast<u32>(OS_MsgQNumMsgs(bufferStream->freeList_)); }
     standin::decode::PlaybackRecord PlaybackRecord() const {
         return standin::decode::Playback(PlaybackIndex());
     }
 
     FixtureSetup setup_;
-    bdvd_display* display = nullptr;
-    bdvd_decode_window* window = nullptr;
-    cPayloadManager* pool = nullptr;
-    u32 mutex = 0;
     u32 payloadComplete = 0;
     u32 eventQueue = 0;
     bdvd_playback* playback = nullptr;
@@ -418,8 +445,6 @@ public:
     DecoderEvents decoderEvents;
 
 private:
-    void* poolMemory_ = nullptr;
-    cPayloadManager* previousPool_ = nullptr;
     u8* bufferMemory_ = nullptr;
     u8* inputMemory_ = nullptr;
     std::vector<bdvd_decode*> decoders_;

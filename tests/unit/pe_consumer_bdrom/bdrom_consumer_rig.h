@@ -76,27 +76,14 @@ struct Input {
     u8* bufferMemory = nullptr;
 };
 
-class BdromConsumerRig {
+class BdromConsumerRig : public pectest::ConsumerPlatform {
 public:
     static constexpr i32 kInputDepth = 16;
     static constexpr i32 kBufferSlots = 4;
     static constexpr u32 kEventQueueDepth = 50;
 
-    explicit BdromConsumerRig(const RigSetup& setup = {}) : setup_(setup) {
-        EXPECT_TRUE(standin::decode::ResetForTests());
-        standin::decode::SetPacing(setup.pacing);
-        EXPECT_EQ(bdvd_init(bdvd_init_engine), bdvd_ok);
-        display = bdvd_display_open(bdvd_display_primary);
-        window = bdvd_decode_window_open(bdvd_decode_window_main, display);
-        if (setup.ownPool) {
-            poolMemory_ = OS_MemAlloc(setup.payloads * setup.payloadSize);
-            previousPool_ = globalPayloadManager;
-            pool = CreatePayloadMgr(poolMemory_, setup.payloads, setup.payloadSize);
-            globalPayloadManager = pool;
-        } else {
-            pool = globalPayloadManager;
-        }
-        mutex = OS_SemBCreateNamed(0, 1, "test bdvdMutex");
+    explicit BdromConsumerRig(const RigSetup& setup = {})
+        : ConsumerPlatform(setup.pacing, setup.payloads, setup.payloadSize, setup.ownPool), setup_(setup) {
         for (u32 n = 0; n < PE_ISTREAMCTRL_INPUT_COUNT; ++n)
             if (setup.inputs & (1u << n)) Build(n);
         if (setup.attachInputs)
@@ -127,16 +114,7 @@ public:
             if (in->payloadComplete && in->number != PE_ISTREAMCTRL_INPUT_TS)
                 OS_SemDelete(in->payloadComplete);
         }
-        OS_SemDelete(mutex);
-        if (setup_.ownPool) {
-            DeletePayloadMgr(pool);
-            globalPayloadManager = previousPool_;
-            OS_MemFree(poolMemory_);
-        }
         if (pip) bdvd_decode_window_close(pip);
-        if (window) bdvd_decode_window_close(window);
-        if (display) bdvd_display_close(display);
-        bdvd_uninit();
     }
     BdromConsumerRig(const BdromConsumerRig&) = delete;
     BdromConsumerRig& operator=(const BdromConsumerRig&) = delete;
@@ -200,21 +178,6 @@ public:
         std::memcpy(slot, &message, sizeof message);
         ASSERT_EQ(At(n).input->SendMsg(slot, OS_WAIT_FOREVER), 0);
     }
-    // A pool payload holding the bytes (at most one payload's size); waits while the pool is empty.
-    cPayload* MakePayload(std::span<const u8> bytes) {
-        for (;;) {
-            OS_TaskLock();
-            cPayload* p = pool->GetPayload();
-            OS_TaskUnlock();
-            if (p) {
-                const size_t size = std::min<size_t>(bytes.size(), pool->size);
-                if (size) std::memcpy(p->buffer()->data, bytes.data(), size);
-                EXPECT_EQ(p->advance_wr_ptr(static_cast<u32>(size)), 0);
-                return p;
-            }
-            OS_TaskDelayMsec(5);
-        }
-    }
     void SendData(u32 n, std::span<const u8> bytes, const cPEStreamMessage& words = {}) {
         cPEStreamMessage m = words;
         m.payload = MakePayload(bytes);
@@ -253,19 +216,9 @@ public:
     static bool WaitFor(const std::function<bool()>& done, u32 ms = 10000) {
         return pectest::WaitFor(done, ms);
     }
-    // Live references on pool buffers (0: every payload is back).
-    u32 PayloadsInUse() const {
-        u32 n = 0;
-        for (u32 i = 0; i < pool->count; ++i) n += pool->bases[i].refCount.load();
-        return n;
-    }
 
     RigSetup setup_;
-    bdvd_display* display = nullptr;
-    bdvd_decode_window* window = nullptr;
     bdvd_decode_window* pip = nullptr;
-    cPayloadManager* pool = nullptr;
-    u32 mutex = 0;
     pectest::DecoderEvents decoderEvents;
     IDirectFB* dfb = nullptr;
     bdvd_dfb_ext_layer* extLayer = nullptr;
@@ -313,8 +266,6 @@ private:
         inputs_[n] = std::move(in);
     }
 
-    void* poolMemory_ = nullptr;
-    cPayloadManager* previousPool_ = nullptr;
     std::array<std::unique_ptr<Input>, PE_ISTREAMCTRL_INPUT_COUNT> inputs_{};
     std::vector<bdvd_decode*> decoders_;
 };

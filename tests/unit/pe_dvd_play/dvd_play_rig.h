@@ -31,6 +31,7 @@
 #include "support/pe_play_harness.h"
 #include "support/temp_root.h"
 #include "support/wait_until.h"
+#include "support/virtual_loader.h"
 
 namespace dvdplay {
 
@@ -222,13 +223,7 @@ protected:
         DriveReset();
         DriveSetTimings(10, 10, 10);
         ASSERT_EQ(DriveInsertDisc(Disc().c_str()), DRIVE_OK) << Disc();
-        drive_ = LoaderCreate(LOADER_BUS_TYPE_DEFAULT, 0);
-        ASSERT_NE(drive_, nullptr);
-        ASSERT_EQ(LoaderStart(drive_), LOADER_SUCCESS);
-        ASSERT_TRUE(WaitUntil([&] {
-            u32 ready = 0;
-            return LoaderTestUnitReady(drive_, &ready) == LOADER_SUCCESS && ready;
-        }));
+        ASSERT_NO_FATAL_FAILURE(drtest::StartLoader(drive_));
 
         engine_.emplace(kDvd, nullptr);
         engine_->withConfiguration = withConfiguration_;
@@ -276,12 +271,7 @@ protected:
             engine_->Destroy();
             engine_.reset();
         }
-        if (drive_) {
-            LoaderStop(drive_);
-            LoaderDestroy(drive_);
-        }
-        DriveEject();
-        DriveReset();
+        drtest::StopLoader(drive_);
         sd::ResetForTests();
         if (leaks_) leaks_->expectNothingLeft();
     }

@@ -252,6 +252,14 @@ TEST_F(GraphicsIg, IgCommandsReachTheRunningDecoder) {
     EXPECT_EQ(seen[1].event, PE_EVENT_IG_BUTTON_SELECTED);
     EXPECT_EQ(seen[1].selected.buttonId, 7);
     EXPECT_EQ(seen[1].selected.soundId, 0xFF);
+    // The page word's sign bit (a page change without out-effects) passes
+    // through: the page is still page 3.
+    EXPECT_EQ(Send(48, 9, 7, 0x80000003u, 1), PE_SUCCESS);
+    Settle();
+    seen = TakeSeen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].event, PE_EVENT_IG_PAGE_ACTIVATED);
+    EXPECT_EQ(seen[0].page.pageId, 3);
 
     EXPECT_EQ(Send(48, 11, 5), PE_FAILURE);
     EXPECT_EQ(Send(48, 18), PE_INVALID_PARAM);

@@ -1,0 +1,81 @@
+// What the reader benchmarks share: the disc reader brought up on stream 0 as
+// a disc's adapter brings it up, with a payload pool of its own made the
+// global pool and stream 0 of the adapter's depth with a task draining it
+// (stream_drain.h), or on the pool and input stream of an engine that
+// consumes them.
+#pragma once
+
+#include <string>
+
+#include "cPEStreamMessage.h"
+#include "cPayload.h"
+#include "cStream.h"
+#include "dr/dr_base/dr.h"
+#include "drive/loader.h"
+#include "os/os.h"
+#include "stream_drain.h"
+
+namespace benchdrive {
+
+struct ReaderSetup {
+    _tagDR_DISK_TYPE diskType;
+    const char* format;   // in the error: "the disc reader did not take the <format> stream"
+    u32 poolBuffers = 0;  // 0: the engine's pool, already the global one
+    u32 bufferBytes = 0;
+    i32 depth = 0;             // stream 0's messages, drained
+    cStream* input = nullptr;  // or an engine's input stream, which it consumes
+};
+
+class Reader {
+public:
+    // What went wrong, or empty once the reader is ready.
+    std::string Up(LOADER_HANDLE drive, const ReaderSetup& setup) {
+        if (setup.poolBuffers) {
+            poolBlock_ = static_cast<u8*>(OS_MemAlloc(setup.poolBuffers * setup.bufferBytes));
+            globalPayloadManager = CreatePayloadMgr(poolBlock_, setup.poolBuffers, setup.bufferBytes);
+        }
+        if (setup.input) {
+            stream = setup.input;
+        } else {
+            streamBlock_ = static_cast<u8*>(OS_MemAlloc(kStreamMessageSize * static_cast<u32>(setup.depth)));
+            stream = new cStream;
+            if (!globalPayloadManager ||
+                stream->Initialize(streamBlock_, kStreamMessageSize, setup.depth, "bench") != 0)
+                return "no pool or stream";
+            drain.stream = stream;
+            drainTask_ = OS_TaskSpawnParam("drain", 100, 65536, &Drain::Run, &drain, 0);
+        }
+        if (DRCreate(&dr) != 0 || DRAttach(dr, drive) != 0 || DRIdentifyType(dr, setup.diskType) != 0 ||
+            DRAttachStream(dr, stream, DR_STREAM_0) != 0 ||
+            DRQueueControl(dr, DR_STREAM_0, DR_QUEUE_ENABLE) != 0)
+            return std::string("the disc reader did not take the ") + setup.format + " stream";
+        return {};
+    }
+    // Takes down what Up brought up, as far as it came; the pool and the
+    // stream stay for the program's end.
+    void Down() {
+        if (dr) {
+            (void)DRStop(dr);
+            (void)DRDetachStream(dr, DR_STREAM_0);
+            (void)DRDelete(dr);
+            dr = nullptr;
+        }
+        if (drainTask_) {
+            drain.quit = 1;
+            OS_TaskJoin(drainTask_);
+            OS_TaskDelete(drainTask_);
+            drainTask_ = 0;
+        }
+    }
+
+    void* dr = nullptr;
+    cStream* stream = nullptr;
+    Drain drain;
+
+private:
+    u8* poolBlock_ = nullptr;
+    u8* streamBlock_ = nullptr;
+    u32 drainTask_ = 0;
+};
+
+}  // namespace benchdrive
