@@ -5,10 +5,15 @@
 // stand-in whole and in order, also through a dependent stream of two
 // messages; a view held at a clip boundary holds the other one there; a
 // read error ends the item on both views and leaves neither consumer
-// waiting at the rendezvous.
+// waiting, there or for the next clip to start (nor in 2D play of the base
+// clip, where the read is not resumed either once no entry point is left).
+#include <array>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <ostream>
 
 #include "bdrom_clip.h"
 #include "pe/pe_consumer_bdrom/pe_consumer_bdrom_flags.h"
