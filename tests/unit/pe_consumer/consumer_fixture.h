@@ -276,6 +276,23 @@ struct FixtureSetup {
     u32 payloadSize = 2048;
 };
 
+// A payload of the pool holding the bytes (at most one payload's size);
+// waits while the pool is empty.
+inline cPayload* PayloadFrom(cPayloadManager* pool, std::span<const u8> bytes) {
+    for (;;) {
+        OS_TaskLock();
+        cPayload* p = pool->GetPayload();
+        OS_TaskUnlock();
+        if (p) {
+            const size_t n = std::min<size_t>(bytes.size(), pool->size);
+            if (n) std::memcpy(p->buffer()->data, bytes.data(), n);
+            EXPECT_EQ(p->advance_wr_ptr(static_cast<u32>(n)), 0);
+            return p;
+        }
+        OS_TaskDelayMsec(5);
+    }
+}
+
 // The stand-in platform under a consumer test: the decoder engine with the
 // main display and window, a payload pool (the test's own, or the one the
 // process has) and the platform mutex, taken down in the reverse order.
@@ -312,21 +329,7 @@ public:
     ConsumerPlatform(const ConsumerPlatform&) = delete;
     ConsumerPlatform& operator=(const ConsumerPlatform&) = delete;
 
-    // A pool payload holding the bytes (at most one payload's size); waits while the pool is empty.
-    cPayload* MakePayload(std::span<const u8> bytes) {
-        for (;;) {
-            OS_TaskLock();
-            cPayload* p = pool->GetPayload();
-            OS_TaskUnlock();
-            if (p) {
-                const size_t n = std::min<size_t>(bytes.size(), pool->size);
-                if (n) std::memcpy(p->buffer()->data, bytes.data(), n);
-                EXPECT_EQ(p->advance_wr_ptr(static_cast<u32>(n)), 0);
-                return p;
-            }
-            OS_TaskDelayMsec(5);
-        }
-    }
+    cPayload* MakePayload(std::span<const u8> bytes) { return PayloadFrom(pool, bytes); }
     // Live references on pool buffers (0: every payload is back).
     u32 PayloadsInUse() const {
         u32 n = 0;

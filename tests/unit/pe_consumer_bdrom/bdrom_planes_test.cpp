@@ -3,8 +3,6 @@
 // channels filter the PG and IG PIDs out of it and the decoders draw. The PG
 // plane shows the clip's caption only between its two time stamps; the IG
 // plane shows the menu as the decoder fed with the unsplit stream draws it.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -13,7 +11,7 @@
 #include "bdrom_consumer_rig.h"
 #include "igs_description.h"
 #include "media_files.h"
-#include "png_file.h"
+#include "plane_readback.h"
 #include "support/outside_programs.h"
 
 namespace bdromrig {
@@ -35,22 +33,6 @@ std::vector<u64> ProbePts(const std::string& file, u16 pid) {
     for (const std::string& line : outside::Lines(out))
         if (!line.empty() && line != "N/A") pts.push_back(std::stoull(line));
     return pts;
-}
-
-// What view 1 of the layer shows once the flip timer has run.
-pngfile::Rgba Plane(bdvd_dfb_ext_layer_kind kind, const std::string& name) {
-    OS_TaskDelayMsec(300);
-    const std::string path =
-        ::testing::TempDir() + "/bdrom_plane_" + std::to_string(getpid()) + "_" + name + ".png";
-    EXPECT_TRUE(standin::graphics::WriteLayerPng(kind, 1, path));
-    pngfile::Rgba plane = pngfile::Read(path);
-    std::remove(path.c_str());
-    return plane;
-}
-
-size_t Inked(const pngfile::Rgba& plane) {
-    return static_cast<size_t>(
-        std::count_if(plane.pixels.begin(), plane.pixels.end(), [](u32 rgba) { return (rgba & 0xFF) != 0; }));
 }
 
 // Plays the bytes through input 0 and waits until the channels gave back all they took.
