@@ -716,6 +716,7 @@ DecoderRecord Decoder(u32 index) {
         r.audio_feed.pes.bad_headers += a.bad_headers;
         r.audio_feed.pes.truncated += a.truncated;
         r.audio_feed.pes.overrun_bytes += a.overrun_bytes;
+        r.dependent_bytes = d->video.dependent_bytes;
     }
     return r;
 }

@@ -132,6 +132,7 @@ struct DecoderRecord {
     bool audio_attached = false;
     StreamRecord video_feed;
     StreamRecord audio_feed;
+    u64 dependent_bytes = 0;  // stereoscopic video: transport payload bytes of the dependent view's PID
     std::vector<EventRecord> events;  // in the order raised
 };
 // The decoder opened last with this index (1 or 2), also after its close.

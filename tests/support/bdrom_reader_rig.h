@@ -118,6 +118,45 @@ inline std::vector<u8> FileBytes(const std::string& path, u64 from, u64 to) {
     return bytes;
 }
 
+// A clip's first presentation time and its end, from its first STC sequence.
+struct Presentation {
+    u32 start = 0, end = 0;
+};
+inline Presentation PresentationOf(u32 clip) {
+    ClpInfo ci{};
+    Presentation p{};
+    EXPECT_EQ(ci.ClpInfoLoad(clip, -1), 0) << clip;
+    tagSEQUENCEINFO_db* sequences = nullptr;
+    if (ci.ClpInfoGet_SequenceInfo(&sequences) == 0 && sequences) {
+        const ClpiAtcSequence& atc = sequences->ATC_sequences[0];
+        const ClpiStcSequence& stc = atc.STC_sequences[atc.offset_STC_id];
+        p = {stc.presentation_start_time, stc.presentation_end_time};
+    }
+    ci.ClpInfoUnload();
+    return p;
+}
+
+// A clip's source packets for PlayItem times, as its clip information
+// gives them (selector as for ClpInfoLoad), with its extent start points.
+struct ClipRange {
+    u32 first = 0, last = 0;
+    std::vector<u32> extents;
+};
+inline ClipRange RangeOf(u32 clip, int selector, u32 in, u32 out) {
+    ClpInfo ci{};
+    ClipRange r{};
+    EXPECT_EQ(ci.ClpInfoLoad(clip, selector), 0) << clip;
+    EXPECT_EQ(ci.ClpInfoSet_InOut(0, in, out), 0) << clip;
+    r.first = ci.ClpInfoGet_spnFirst();
+    r.last = ci.ClpInfoGet_spnLast();
+    tagEXTENT_START_POINT_db* ext = nullptr;
+    EXPECT_EQ(ci.ClpInfoGet_ExtentStartPointInfo(&ext), 0) << clip;
+    if (ext)
+        r.extents.assign(ext->SPN_extent_start, ext->SPN_extent_start + ext->number_of_extent_start_points);
+    ci.ClpInfoUnload();
+    return r;
+}
+
 // A consumer task that keeps every message of one stream with the ring
 // entry it points at. The entry stays as the message left it while fewer
 // messages than the ring has entries were sent after it.
@@ -284,6 +323,20 @@ protected:
     std::string ClipFile(u32 clip) const { return Tree() + "/BDMV/STREAM/" + ClipName(clip) + ".m2ts"; }
     std::string InterleavedFile(u32 clip) const {
         return Tree() + "/BDMV/STREAM/SSIF/" + ClipName(clip) + ".ssif";
+    }
+
+    // Every read of the disc file that touches sectors [first, first + count)
+    // of it fails, until DriveClearFaults.
+    void FailSectorsOf(const std::string& playerPath, u32 first, u32 count) {
+        u32 file = 0;
+        u32 lba = 0;
+        ASSERT_EQ(OS_FileOpen(playerPath.c_str(), &file), 0) << playerPath;
+        ASSERT_EQ(OS_FileGetLBA(file, &lba), 0);
+        ASSERT_EQ(OS_FileClose(file), 0);
+        ASSERT_EQ(DriveFailSectors(lba + first, count), DRIVE_OK);
+    }
+    static std::string InterleavedPlayerPath(u32 clip) {
+        return "/mnt/cdrom/BDMV/STREAM/SSIF/" + ClipName(clip) + ".ssif";
     }
 
     // Queues one command; DRPlay's result.

@@ -87,6 +87,7 @@ public:
     u32 processInfo(cPEStreamMessage* message) override;
     u32 ProcessBegOfStream(void* context) override;
     u32 ProcessEndOfStream(void* context) override;
+    u32 ProcessErrorDiscontinuity(cPEStreamMessage* message) override;
     u32 bdvdPacketReady(void* context) override;
     u32 bdvdPacketOverflow(void* context) override;
 
@@ -125,6 +126,9 @@ public:
     i32 m_TextSTPid = -1;
     u8 m_bPGStereo = 0;
     u8 m_bIGStereo = 0;
+    // Set by a read-error message, cleared by the next data handed to the
+    // playback: the clip announced again after the error has nothing to start on.
+    std::atomic<bool> m_bNoDataSinceError{false};
 
 private:
     // Held by the event task from the moment it takes a channel's batch until

@@ -60,6 +60,7 @@ u32 cPEConsumer_BDROM::Reset() {
     m_hPGDecoder = nullptr;
     m_hIGDecoder = nullptr;
     m_hTextSTDecoder = nullptr;
+    m_bNoDataSinceError = false;
     return result;
 }
 

@@ -14,6 +14,7 @@ u32 cPEConsumer_BDROM::processData(cPEStreamMessage* message) {
         return TextSTAddDataTS(m_hTextSTDecoder.load(), start, length) == 0 ? PE_SUCCESS : PE_FAILURE;
     }
     u32 result = PE_SUCCESS;
+    if (payload->wr_ptr() != payload->rd_ptr()) m_bNoDataSinceError = false;
     if (m_CompletedClipId.load() != m_ClipId.load()) result = SendPayloadToPlayback(payload, 0);
     if ((message->pictureKind & 0xFF) == 1) (void)Plunge();
     return result;

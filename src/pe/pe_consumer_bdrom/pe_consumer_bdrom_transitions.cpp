@@ -11,6 +11,10 @@
 //   never starts.
 // - The waits (rendezvous, main presentation) also end when the consumer's
 //   tasks are told to exit, so that a Reset never waits on them.
+// - A read error followed by end of stream with no data between (a read
+//   that is not resumed) leaves the clip that the error handling announced
+//   again without data to start on: end of stream resets the clip sorting,
+//   or the next clip's pre-clip record would wait for that clip to start.
 #include "ig_decode/ig_decode.h"
 #include "pe/pe_consumer_bdrom/cPEConsumer_BDROM.h"
 #include "pe/pe_consumer_bdrom/pe_consumer_bdrom_flags.h"
@@ -175,8 +179,18 @@ u32 cPEConsumer_BDROM::ProcessEndOfStream(void* context) {
         // Also releases a Prefill that waits.
         m_bPrefilling = 0;
     }
+    // A read error that ended the command: the clip announced again after
+    // it never starts, and the next clip's pre-clip record would wait for
+    // it for ever.
+    if (m_bNoDataSinceError.exchange(false)) (void)EventSort_Reset();
     syncSS(fSyncSSPostclip);
     return cPEConsumer::ProcessEndOfStream(context);
+}
+
+u32 cPEConsumer_BDROM::ProcessErrorDiscontinuity(cPEStreamMessage* message) {
+    const u32 result = cPEConsumer::ProcessErrorDiscontinuity(message);
+    m_bNoDataSinceError = true;
+    return result;
 }
 
 u32 cPEConsumer_BDROM::EventSort_DecodeDone(int kind, unsigned index, unsigned value) {

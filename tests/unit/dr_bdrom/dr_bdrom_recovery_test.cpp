@@ -99,13 +99,9 @@ protected:
     // Every read of the clip file that touches entry `entry` (its first
     // `entries` entries) fails.
     void FailEntries(u32 entry, u32 entries = 1) {
-        u32 file = 0;
-        u32 lba = 0;
-        ASSERT_EQ(OS_FileOpen(("/mnt/cdrom/BDMV/STREAM/" + bdromtest::ClipName(kClip) + ".m2ts").c_str(), &file), 0);
-        ASSERT_EQ(OS_FileGetLBA(file, &lba), 0);
-        ASSERT_EQ(OS_FileClose(file), 0);
         constexpr u32 kSectorsPerEntry = kBdromChunkBytes / kDriveSectorBytes;
-        ASSERT_EQ(DriveFailSectors(lba + entry * kSectorsPerEntry, entries * kSectorsPerEntry), DRIVE_OK);
+        FailSectorsOf("/mnt/cdrom/BDMV/STREAM/" + bdromtest::ClipName(kClip) + ".m2ts",
+                      entry * kSectorsPerEntry, entries * kSectorsPerEntry);
     }
     // The bytes of entries [from, to).
     std::vector<u8> Entries(u32 from, u32 to) const {
