@@ -12,8 +12,8 @@
 #include "drive/drive_control.h"
 #include "drive/loader.h"
 #include "support/temp_root.h"
-#include "sys/sys.h"
 #include "support/virtual_loader.h"
+#include "sys/sys.h"
 
 namespace {
 

@@ -52,14 +52,17 @@ clpi_writer::ClipSpec SyntheticClip(u32 secondStcAt = 0, u32 groupAt = 0) {
     s.packets = kPackets;
     clpi_writer::EpMapSpec map;
     for (u32 i = 0; i < kEntries; ++i)
-        map.points.emplace_back(0x10000 + i * kEntryPts, i * kPacketsPerEntry, false, 0, groupAt && i == groupAt);
+        map.points.emplace_back(0x10000 + i * kEntryPts, i * kPacketsPerEntry, false, 0,
+                                groupAt && i == groupAt);
     s.epMaps = {map};
     const u32 end = 0x10000 + kEntries * kEntryPts;
     if (secondStcAt) {
         const u32 split = 0x10000 + secondStcAt * kEntryPts;
-        s.atcs = {clpi_writer::AtcSpec{0, 0,
-                                       {clpi_writer::StcSpec{0x1011, 0, 0x10000, split},
-                                        clpi_writer::StcSpec{0x1011, secondStcAt * kPacketsPerEntry, split, end}}}};
+        s.atcs = {
+            clpi_writer::AtcSpec{0,
+                                 0,
+                                 {clpi_writer::StcSpec{0x1011, 0, 0x10000, split},
+                                  clpi_writer::StcSpec{0x1011, secondStcAt * kPacketsPerEntry, split, end}}}};
     } else {
         s.atcs = {clpi_writer::AtcSpec{0, 0, {clpi_writer::StcSpec{0x1011, 0, 0x10000, end}}}};
     }
@@ -84,7 +87,8 @@ protected:
         std::filesystem::create_directories(tree_ + "/BDMV/STREAM");
         packets_ = SourcePackets(kPackets);
         std::ofstream(tree_ + "/BDMV/STREAM/" + bdromtest::ClipName(kClip) + ".m2ts", std::ios::binary)
-            .write(reinterpret_cast<const char*>(packets_.data()), static_cast<std::streamsize>(packets_.size()));
+            .write(reinterpret_cast<const char*>(packets_.data()),
+                   static_cast<std::streamsize>(packets_.size()));
     }
     ~SyntheticReader() override {
         std::error_code ignored;
@@ -140,7 +144,8 @@ TEST_F(SyntheticReader, JumpsGrowToThirtyTwoEntriesAndTheLastEntryEndsTheCommand
         if (m.m.errorFlag) {
             EXPECT_EQ(m.m.flushFlag, 1u);
         }
-    EXPECT_EQ(events_.of(DR_EVENT_COMMAND_ERROR), std::vector<intptr_t>{}) << "read errors do not fail the command";
+    EXPECT_EQ(events_.of(DR_EVENT_COMMAND_ERROR), std::vector<intptr_t>{})
+        << "read errors do not fail the command";
 }
 
 struct SecondFault {
@@ -158,7 +163,8 @@ TEST_P(GoodRunBetweenFaults, MoreThanTwentyBuffersBeforeAFailureStartTheJumpsAga
     const std::vector<Message> all = PlayToEnd({.clip = kClip, .connection = 5});
     // Entries 3 .. f.entry - 1 went out between the two failures.
     EXPECT_EQ(Jumps(log_.text()), (std::vector<u32>{1, f.jump}));
-    EXPECT_EQ(JoinedData(all), Joined({Entries(0, 2), Entries(3, f.entry), Entries(f.entry + f.jump, kEntries)}));
+    EXPECT_EQ(JoinedData(all),
+              Joined({Entries(0, 2), Entries(3, f.entry), Entries(f.entry + f.jump, kEntries)}));
     EXPECT_EQ(Folded(Shape(all)), "BTD+RD+RD+E");
     EXPECT_EQ(events_.of(DR_EVENT_ERROR), ErrorEvents(2));
 }
@@ -191,14 +197,15 @@ TEST_P(NoEntryToGoOnFrom, EndsTheCommandWithEndOfStream) {
     EXPECT_EQ(events_.of(DR_EVENT_ERROR), ErrorEvents(3));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Items, NoEntryToGoOnFrom,
-    ::testing::Values(
-        // Entry 52 lies in the next STC sequence, past the item's last SPN.
-        NoEntryAfter{"past_the_item", 50, 50, 0, "Last bit of the clip reached, stop reading file 52 99"},
-        // An item that ends inside the sequence: entry 52 lies past its out point.
-        NoEntryAfter{"past_the_out_point", 0, 0, 50, "Last bit of the clip reached, stop reading file 52 99"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Items, NoEntryToGoOnFrom,
+                         ::testing::Values(
+                             // Entry 52 lies in the next STC sequence, past the item's last SPN.
+                             NoEntryAfter{"past_the_item", 50, 50, 0,
+                                          "Last bit of the clip reached, stop reading file 52 99"},
+                             // An item that ends inside the sequence: entry 52 lies past its out point.
+                             NoEntryAfter{"past_the_out_point", 0, 0, 50,
+                                          "Last bit of the clip reached, stop reading file 52 99"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SyntheticReader, AClipWithoutEntryPointsIsNotRecovered) {
     clpi_writer::ClipSpec layout = SyntheticClip();
@@ -247,7 +254,9 @@ TEST_F(SyntheticReader, ATextSubtitleClipOnStreamThreeSendsItsFontListFirst) {
     ASSERT_EQ(fonts.size(), 1u);
     const std::vector<u8>& b = fonts[0].bytes;
     ASSERT_EQ(b.size(), 13u + 10u);
-    auto word = [&](size_t at) { return static_cast<u32>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24); };
+    auto word = [&](size_t at) {
+        return static_cast<u32>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24);
+    };
     EXPECT_EQ(word(0), 1u);
     EXPECT_EQ(word(4), 11u) << "1 + 5 x n";
     EXPECT_EQ(b[12], 2u);

@@ -21,8 +21,8 @@
 #include "support/dvd_ifo.h"
 #include "support/kept_messages.h"
 #include "support/temp_root.h"
-#include "unit/dr/dr_test_support.h"
 #include "support/virtual_loader.h"
+#include "unit/dr/dr_test_support.h"
 
 namespace dvdtest {
 
@@ -47,8 +47,9 @@ struct Message : drtest::KeptMessage {
 class Collector : public drtest::MessageCollector<Message> {
 public:
     explicit Collector(cStream* stream)
-        : MessageCollector(stream, "dvd collector",
-                           [](const cPEStreamMessage& m, std::vector<u8> b) { return Message{{m, std::move(b)}}; }) {}
+        : MessageCollector(stream, "dvd collector", [](const cPEStreamMessage& m, std::vector<u8> b) {
+              return Message{{m, std::move(b)}};
+          }) {}
 };
 
 using drtest::DataOf;

@@ -30,8 +30,8 @@
 #include "support/os_leak_check.h"
 #include "support/pe_play_harness.h"
 #include "support/temp_root.h"
-#include "support/wait_until.h"
 #include "support/virtual_loader.h"
+#include "support/wait_until.h"
 
 namespace dvdplay {
 
