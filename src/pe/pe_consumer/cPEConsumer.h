@@ -30,6 +30,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 
 #include "cPEStreamMessage.h"
@@ -320,6 +321,10 @@ public:
     static _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES NoAudioAttributes();
     // The attributes a decoder is re-pointed with before its video is removed.
     static _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES DefaultVideoAttributes();
+    // Points the main decoder at the stream whose parameters `fill` writes
+    // over the defaults, under m_bdvdMutex; the field keeps the decoder
+    // unless the selection fails, the parameters are kept either way.
+    u32 SelectMainVideo(bdvd_decode* decoder, const std::function<void(bdvd_decode_video_params&)>& fill);
     // Clears a decoder field under m_bdvdMutex, once its decoder was re-pointed.
     void ForgetDecoder(std::atomic<bdvd_decode*>& field);
 

@@ -39,12 +39,19 @@ u32 cPEConsumer::DemuxAddVideoPS(int streamId, int subStreamId, _tagPE_ISTREAMCT
         AppLog("%s:%u - null pointer!", __FILE__, __LINE__);
         return PE_NULL_POINTER;
     }
+    return SelectMainVideo(decoder, [&](bdvd_decode_video_params& params) {
+        pe2bdvd_video_params(&params, m_Input, m_VideoFrameRate, 0, static_cast<u8>(streamId), subStreamId,
+                             type, sync, stcOffset, attributes, 0, -1, 4);
+    });
+}
+
+u32 cPEConsumer::SelectMainVideo(bdvd_decode* decoder,
+                                 const std::function<void(bdvd_decode_video_params&)>& fill) {
     OS_SemTakeTrack(m_bdvdMutex, OS_WAIT_FOREVER, __FILE__, __LINE__);
     m_hVideoDecoder = decoder;
     bdvd_decode_video_params params{};
     bdvd_decode_get_default_video_params(&params);
-    pe2bdvd_video_params(&params, m_Input, m_VideoFrameRate, 0, static_cast<u8>(streamId), subStreamId, type,
-                         sync, stcOffset, attributes, 0, -1, 4);
+    fill(params);
     u32 result = PE_SUCCESS;
     if (bdvd_decode_select_video_stream(decoder, &params) != bdvd_ok) {
         m_hVideoDecoder = nullptr;

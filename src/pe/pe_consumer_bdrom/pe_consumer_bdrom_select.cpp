@@ -55,20 +55,10 @@ u32 cPEConsumer_BDROM::selectVideoTS(int pid, _tagPE_ISTREAMCTRL_VIDEO_TYPE type
     if (m_ConsumerState.load() == 0) return PE_INVALID_STATE;
     if (m_Input != PE_ISTREAMCTRL_INPUT_MAIN) return PE_FAILURE;
     if (!decoder) return PE_NULL_POINTER;
-    OS_SemTakeTrack(m_bdvdMutex, OS_WAIT_FOREVER, __FILE__, __LINE__);
-    m_hVideoDecoder = decoder;
-    bdvd_decode_video_params params{};
-    bdvd_decode_get_default_video_params(&params);
-    pe2bdvd_video_params(&params, m_Input, m_VideoFrameRate, static_cast<u16>(pid), 0, 0, type, sync,
-                         stcOffset, attributes, 0, dependentPid, dependentInput);
-    u32 result = PE_SUCCESS;
-    if (bdvd_decode_select_video_stream(decoder, &params) != bdvd_ok) {
-        m_hVideoDecoder = nullptr;
-        result = PE_FAILURE;
-    }
-    m_VideoParams = params;
-    OS_SemGive(m_bdvdMutex);
-    return result;
+    return SelectMainVideo(decoder, [&](bdvd_decode_video_params& params) {
+        pe2bdvd_video_params(&params, m_Input, m_VideoFrameRate, static_cast<u16>(pid), 0, 0, type, sync,
+                             stcOffset, attributes, 0, dependentPid, dependentInput);
+    });
 }
 
 u32 cPEConsumer_BDROM::DemuxAddSecondaryVideoTS(int pid, _tagPE_ISTREAMCTRL_VIDEO_TYPE type,
