@@ -4,7 +4,6 @@
 #include "core/bdrom/playctrl/pbc_plcontrol_enabled.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "core/bdrom/playctrl/playctrl_audio_mixing.h"
-#include "core/bdrom/playctrl/playctrl_events.h"
 #include "util/not_built.h"
 
 // ---- register file ----
@@ -49,9 +48,6 @@ u32 PbcEngineDRCallback(void*, _tagDR_EVENT_CODE, void*) {
     return NotBuiltYet("PbcEngineDRCallback", static_cast<u32>(-1));
 }
 void PbcEngineNavTimerCallback(void*) { (void)NotBuiltYet("PbcEngineNavTimerCallback", 0); }
-
-// ---- events ----
-bool PbcRaiseEvent(tagPBC_HANDLE*, PLAYCTRL_EVENT, void*) { return NotBuiltYet("PbcRaiseEvent", false); }
 
 // ---- interactive audio ----
 int PlayCtrlAMOpenSound(u32, u32, const void*, u32, i32*) { return NotBuiltYet("PlayCtrlAMOpenSound", -1); }
