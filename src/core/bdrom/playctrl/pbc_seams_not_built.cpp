@@ -1,7 +1,6 @@
 // Entry points of playback control whose modules are being built: each says
 // so in the log and answers the failure its callers test.
 #include "core/bdrom/playctrl/pbc_engine.h"
-#include "core/bdrom/playctrl/pbc_plcontrol_enabled.h"
 #include "core/bdrom/playctrl/playctrl_audio_mixing.h"
 #include "core/bdrom/playctrl/playctrl_events.h"
 #include "util/not_built.h"
@@ -15,11 +14,3 @@ int PlayCtrlAMCloseSound(i32) { return NotBuiltYet("PlayCtrlAMCloseSound", -1); 
 int PlayCtrlAMPlaySound(i32) { return NotBuiltYet("PlayCtrlAMPlaySound", -1); }
 int PlayCtrlAMStopSound(i32) { return NotBuiltYet("PlayCtrlAMStopSound", -1); }
 int PlayCtrlAMGetSoundState(i32, u32*) { return NotBuiltYet("PlayCtrlAMGetSoundState", -1); }
-
-// ---- clip availability ----
-int PbcPLCtrlIsEnabledPlayitem(tagPBC_HANDLE*, u16, u32*) {
-    return NotBuiltYet("PbcPLCtrlIsEnabledPlayitem", -1);
-}
-int PbcPLCtrlIsEnabledSubPlayitem(tagPBC_HANDLE*, u8, u8, u32*) {
-    return NotBuiltYet("PbcPLCtrlIsEnabledSubPlayitem", -1);
-}
