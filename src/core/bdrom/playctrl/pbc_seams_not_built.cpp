@@ -5,21 +5,6 @@
 #include "core/bdrom/playctrl/playctrl_events.h"
 #include "util/not_built.h"
 
-// ---- engine ----
-int PbcEngineCreate(tagPBC_HANDLE*) { return NotBuiltYet("PbcEngineCreate", -1); }
-int PbcEngineDelete(tagPBC_HANDLE*) { return NotBuiltYet("PbcEngineDelete", -1); }
-int PbcEngineProcessCmd(tagPBC_HANDLE*, u32, PbcParam, PbcParam, PbcParam, bool) {
-    return NotBuiltYet("PbcEngineProcessCmd", -1);
-}
-int pbcEngineSendMessage(PBCENGINE_MSGTYPE, tagPBC_HANDLE*, uintptr_t, PbcParam, PbcParam, PbcParam) {
-    return NotBuiltYet("pbcEngineSendMessage", -1);
-}
-int PbcEngineClearCmdQueue(tagPBC_HANDLE*) { return NotBuiltYet("PbcEngineClearCmdQueue", -1); }
-u32 PbcEngineDRCallback(void*, _tagDR_EVENT_CODE, void*) {
-    return NotBuiltYet("PbcEngineDRCallback", static_cast<u32>(-1));
-}
-void PbcEngineNavTimerCallback(void*) { (void)NotBuiltYet("PbcEngineNavTimerCallback", 0); }
-
 // ---- events ----
 bool PbcRaiseEvent(tagPBC_HANDLE*, PLAYCTRL_EVENT, void*) { return NotBuiltYet("PbcRaiseEvent", false); }
 
