@@ -15,6 +15,7 @@
 #include "os_faults_impl.h"
 #include "os_leak_check.h"
 #include "pe/pe_app/pe_app.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -94,16 +95,36 @@ TEST_F(PlayCtrlEngineTest, CallersSemaphoreSerialisesTwoThreads) {
     ASSERT_EQ(Create(), 0);
     ASSERT_EQ(PlayCtrlTakeSemaphore(), 0);
     std::atomic<bool> taken{false};
+    std::atomic<bool> done{false};
     std::thread other([&] {
         EXPECT_EQ(PlayCtrlTakeSemaphore(), 0);
         taken = true;
         EXPECT_EQ(PlayCtrlGiveSemaphore(), 0);
+        done = true;
     });
     (void)OS_TaskDelayMsec(50);
     EXPECT_FALSE(taken.load());
     EXPECT_EQ(PlayCtrlGiveSemaphore(), 0);
-    other.join();
+    // Waited for through the OS layer, which runs the other thread meanwhile.
+    EXPECT_TRUE(WaitUntil([&] { return done.load(); }));
     EXPECT_TRUE(taken.load());
+    other.join();
+}
+
+TEST_F(PlayCtrlEngineTest, StyleCommandsWaitForTheTextSubtitlePrefill) {
+    ASSERT_EQ(Create(), 0);
+    tagPBC_HANDLE* h = PbcGetHandle();
+    h->prefillPending[3] = 1;
+    std::atomic<bool> returned{false};
+    std::thread caller([&] {
+        (void)PlayCtrlGetNumberOfTextSubtitleStyles();
+        returned = true;
+    });
+    (void)OS_TaskDelayMsec(250);
+    EXPECT_FALSE(returned.load()) << "posted while the text subtitles were still prefilling";
+    h->prefillPending[3] = 0;
+    EXPECT_TRUE(WaitUntil([&] { return returned.load(); }));
+    caller.join();
 }
 
 }  // namespace
