@@ -3,7 +3,6 @@
 #include "core/bdrom/playctrl/pbc_engine.h"
 #include "core/bdrom/playctrl/pbc_plcontrol_enabled.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
-#include "core/bdrom/playctrl/playctrl_audio_mixing.h"
 #include "core/bdrom/playctrl/playctrl_events.h"
 #include "util/not_built.h"
 
@@ -52,13 +51,6 @@ void PbcEngineNavTimerCallback(void*) { (void)NotBuiltYet("PbcEngineNavTimerCall
 
 // ---- events ----
 bool PbcRaiseEvent(tagPBC_HANDLE*, PLAYCTRL_EVENT, void*) { return NotBuiltYet("PbcRaiseEvent", false); }
-
-// ---- interactive audio ----
-int PlayCtrlAMOpenSound(u32, u32, const void*, u32, i32*) { return NotBuiltYet("PlayCtrlAMOpenSound", -1); }
-int PlayCtrlAMCloseSound(i32) { return NotBuiltYet("PlayCtrlAMCloseSound", -1); }
-int PlayCtrlAMPlaySound(i32) { return NotBuiltYet("PlayCtrlAMPlaySound", -1); }
-int PlayCtrlAMStopSound(i32) { return NotBuiltYet("PlayCtrlAMStopSound", -1); }
-int PlayCtrlAMGetSoundState(i32, u32*) { return NotBuiltYet("PlayCtrlAMGetSoundState", -1); }
 
 // ---- clip availability ----
 int PbcPLCtrlIsEnabledPlayitem(tagPBC_HANDLE*, u16, u32*) {
