@@ -7,12 +7,24 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/bdrom/playctrl/pbc_handle.h"
 #include "core/bdrom/playctrl/playctrl_audio_mixing.h"
 #include "pe/pe_iconfig/pe_iconfig_sound.h"
 #include "pe_config_env.h"
+
+// The sound file of the generated hdmv/ disc: a mono sound 0 of 0.1 s and a
+// stereo sound 1 of 0.25 s, made by sox. Empty when it cannot be read.
+inline std::vector<u8> ReadHdmvSoundFile() {
+    std::ifstream in(std::string(METANAV_FIXTURES_DIR) + "/bdmv/hdmv/BDMV/AUXDATA/sound.bdmv",
+                     std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // 48 kHz, 16-bit: 96 bytes a millisecond for each channel.
 inline constexpr u32 kBytesPerMsPerChannel = 96;

@@ -4,13 +4,8 @@
 // playing as long as sox says its samples last, and the mixer inputs each
 // selector reaches, with fade and balance sharing one pan.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,10 +14,10 @@
 #include "decoder/standin_audio.h"
 #include "log_capture.h"
 #include "os/os.h"
-#include "outside_programs.h"
 #include "pe/pe_iconfig/pe_iconfig_decoder_audio.h"
 #include "pe/pe_iconfig/pe_iconfig_mixer.h"
 #include "pe/pe_iconfig/pe_iconfig_mute.h"
+#include "sox_length.h"
 
 namespace {
 
@@ -238,39 +233,9 @@ TEST_F(AudioMixingTest, StateIsPlayingOnlyWhilePlayingAndThePositionPassesThroug
 
 // ---- a disc's sounds, measured by sox ----------------------------------------------
 
-std::vector<u8> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// sox's length in seconds of 16-bit big-endian 48 kHz samples written out raw;
-// negative when sox fails.
-double SoxSeconds(const u8* data, u32 size, u32 channels) {
-    char path[] = "/tmp/metanav_sound_XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) return -1;
-    const bool written = write(fd, data, size) == static_cast<ssize_t>(size);
-    close(fd);
-    int status = -1;
-    const std::string out = written
-                                ? outside::Run("sox -t raw -r 48000 -b 16 -e signed -B -c " +
-                                                   std::to_string(channels) + " " + path + " -n stat 2>&1",
-                                               &status)
-                                : "";
-    unlink(path);
-    if (status != 0) return -1;
-    for (const std::string& line : outside::Lines(out)) {
-        double seconds = 0;
-        if (std::sscanf(line.c_str(), "Length (seconds): %lf", &seconds) == 1) return seconds;
-    }
-    return -1;
-}
-
 TEST_F(AudioMixingTest, ADiscSoundPlaysForAsLongAsSoxMeasuresItsSamples) {
-    ASSERT_EQ(outside::Missing("sox"), "");
-    const std::string file = std::string(METANAV_FIXTURES_DIR) + "/bdmv/hdmv/BDMV/AUXDATA/sound.bdmv";
-    const std::vector<u8> bytes = ReadFile(file);
-    ASSERT_FALSE(bytes.empty()) << file;
+    const std::vector<u8> bytes = ReadHdmvSoundFile();
+    ASSERT_FALSE(bytes.empty()) << "hdmv/'s sound.bdmv";
     ASSERT_EQ(SOUNDDBCreate(), 0);
     ASSERT_EQ(SOUNDDBLoadFromBytes(std::span<const u8>(bytes)), 0);
 
@@ -289,7 +254,7 @@ TEST_F(AudioMixingTest, ADiscSoundPlaysForAsLongAsSoxMeasuresItsSamples) {
         const u32 channels = info[0] == 1 ? 1 : 2;
         ASSERT_EQ(channels, r.channels);
         const double sox = SoxSeconds(data, size, channels);
-        ASSERT_GT(sox, 0) << "sox could not measure the samples: " << outside::Install("sox");
+        ASSERT_GT(sox, 0) << SoxMissing();
         EXPECT_NEAR(sox, r.seconds, 1e-6);
 
         // Opened as the engine opens a button sound.
