@@ -38,9 +38,17 @@ u32 takeFreeSlot(void* pe) {
     return 0;
 }
 
-// The sound-id and handle checks of the calls on one sound; null when one fails.
-void* soundCallEngine(const char* function, i32 soundId) {
+// The checks of a call on one sound, in their order: the sound id, the
+// output pointer of a getter, the engine. Null, with the call's result in
+// *refused, when one fails.
+void* soundCallEngine(const char* function, i32 soundId, int* refused, bool getter = false,
+                      const void* out = nullptr) {
+    *refused = -1;
     if (!amSoundIdValid(function, soundId)) return nullptr;
+    if (getter && !out) {
+        *refused = amNullPointer(function);
+        return nullptr;
+    }
     return amPresentationEngine(function);
 }
 
@@ -69,39 +77,39 @@ int PlayCtrlAMOpenSound(u32 /*unused*/, u32 stereo, const void* data, u32 size, 
 }
 
 int PlayCtrlAMCloseSound(i32 soundId) {
-    void* pe = soundCallEngine("PlayCtrlAMCloseSound", soundId);
-    return pe ? amResult(PEiConfigureAMCloseSound(pe, static_cast<u32>(soundId))) : -1;
+    int refused = 0;
+    void* pe = soundCallEngine("PlayCtrlAMCloseSound", soundId, &refused);
+    return pe ? amResult(PEiConfigureAMCloseSound(pe, static_cast<u32>(soundId))) : refused;
 }
 
 int PlayCtrlAMPlaySound(i32 soundId) {
-    void* pe = soundCallEngine("PlayCtrlAMPlaySound", soundId);
-    return pe ? amResult(PEiConfigureAMPlaySound(pe, static_cast<u32>(soundId))) : -1;
+    int refused = 0;
+    void* pe = soundCallEngine("PlayCtrlAMPlaySound", soundId, &refused);
+    return pe ? amResult(PEiConfigureAMPlaySound(pe, static_cast<u32>(soundId))) : refused;
 }
 
 int PlayCtrlAMStopSound(i32 soundId) {
-    void* pe = soundCallEngine("PlayCtrlAMStopSound", soundId);
-    return pe ? amResult(PEiConfigureAMStopSound(pe, static_cast<u32>(soundId))) : -1;
+    int refused = 0;
+    void* pe = soundCallEngine("PlayCtrlAMStopSound", soundId, &refused);
+    return pe ? amResult(PEiConfigureAMStopSound(pe, static_cast<u32>(soundId))) : refused;
 }
 
 int PlayCtrlAMSetSoundPosition(i32 soundId, u32 position) {
-    void* pe = soundCallEngine("PlayCtrlAMSetSoundPosition", soundId);
-    return pe ? amResult(PEiConfigureAMSetSoundPosition(pe, static_cast<u32>(soundId), position)) : -1;
+    int refused = 0;
+    void* pe = soundCallEngine("PlayCtrlAMSetSoundPosition", soundId, &refused);
+    return pe ? amResult(PEiConfigureAMSetSoundPosition(pe, static_cast<u32>(soundId), position)) : refused;
 }
 
 int PlayCtrlAMGetSoundPosition(i32 soundId, u32* position) {
-    static const char* const kName = "PlayCtrlAMGetSoundPosition";
-    if (!amSoundIdValid(kName, soundId)) return -1;
-    if (!position) return amNullPointer(kName);
-    void* pe = amPresentationEngine(kName);
-    return pe ? amResult(PEiConfigureAMGetSoundPosition(pe, static_cast<u32>(soundId), position)) : -1;
+    int refused = 0;
+    void* pe = soundCallEngine("PlayCtrlAMGetSoundPosition", soundId, &refused, true, position);
+    return pe ? amResult(PEiConfigureAMGetSoundPosition(pe, static_cast<u32>(soundId), position)) : refused;
 }
 
 int PlayCtrlAMGetSoundState(i32 soundId, u32* playing) {
-    static const char* const kName = "PlayCtrlAMGetSoundState";
-    if (!amSoundIdValid(kName, soundId)) return -1;
-    if (!playing) return amNullPointer(kName);
-    void* pe = amPresentationEngine(kName);
-    if (!pe) return -1;
+    int refused = 0;
+    void* pe = soundCallEngine("PlayCtrlAMGetSoundState", soundId, &refused, true, playing);
+    if (!pe) return refused;
     u32 state = PE_SOUND_STATE_CLOSED;
     if (PEiConfigureAMGetSoundState(pe, static_cast<u32>(soundId), &state) != PE_SUCCESS) {
         *playing = 0;
