@@ -1,7 +1,7 @@
-// A thread of the stand-in's HDMI, CEC and audio areas: one OS task reading
-// one OS queue, so that the virtual clock schedules it and its callbacks into
-// the engine. Stopping queues an exit message ahead of the rest and waits
-// until the task has ended.
+// A thread of the stand-in's HDMI, CEC and audio areas and of the BD virtual
+// file system stand-in: one OS task reading one OS queue, so that the virtual
+// clock schedules it and its callbacks into the engine. Stopping queues an
+// exit message ahead of the rest and waits until the task has ended.
 #pragma once
 
 #include <atomic>

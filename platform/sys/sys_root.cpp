@@ -1,8 +1,12 @@
+// The platform's root directory: every player path ("/mnt/...") is a path
+// below it, unless the redirection table sends it to another player path.
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 
 #include "sys/sys.h"
+#include "sys/sys_redirect.h"
 
 namespace {
 std::mutex& RootMutex() {
@@ -13,7 +17,23 @@ std::string& Root() {
     static auto* r = new std::string;
     return *r;
 }
+std::map<std::string, std::string>& Redirects() {
+    static auto* r = new std::map<std::string, std::string>;
+    return *r;
+}
+
+// Under RootMutex.
+std::string Mapped(const char* path) {
+    const auto redirected = Redirects().find(path);
+    const std::string& player = redirected == Redirects().end() ? std::string(path) : redirected->second;
+    return (player[0] == '/' && !Root().empty()) ? Root() + player : player;
+}
 }  // namespace
+
+void SysSetPathRedirects(std::map<std::string, std::string> redirects) {
+    std::lock_guard lk(RootMutex());
+    Redirects() = std::move(redirects);
+}
 
 extern "C" void SysSetRootDir(const char* directory) {
     std::lock_guard lk(RootMutex());
@@ -28,7 +48,7 @@ extern "C" int SysMapPath(const char* path, char* out, size_t size) {
     std::string mapped;
     {
         std::lock_guard lk(RootMutex());
-        mapped = (path[0] == '/' && !Root().empty()) ? Root() + path : std::string(path);
+        mapped = Mapped(path);
     }
     if (mapped.size() >= size) return -1;
     std::memcpy(out, mapped.c_str(), mapped.size() + 1);
@@ -38,5 +58,5 @@ extern "C" int SysMapPath(const char* path, char* out, size_t size) {
 std::string SysMappedPath(const char* path) {
     if (!path) return {};
     std::lock_guard lk(RootMutex());
-    return (path[0] == '/' && !Root().empty()) ? Root() + path : std::string(path);
+    return Mapped(path);
 }

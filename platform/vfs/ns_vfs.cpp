@@ -1,5 +1,6 @@
-// The BD virtual file system stand-in: the local storage is a folder below
-// the platform root; every call is recorded for tests.
+// The BD virtual file system stand-in's local storage: a folder below the
+// platform root. Also the record of every call, which the other parts of the
+// stand-in share.
 #include "vfs/ns_vfs.h"
 
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 
 #include "sys/sys.h"
 #include "vfs/vfs_control.h"
+#include "vfs/vfs_internal.h"
 
 namespace {
 
@@ -26,6 +28,7 @@ struct VfsState {
     std::string localStorage = kInternalStorage;
     bool haveRate = false;
     u32 rate = 0;
+    unsigned mounts = 0;  // SetLocalStorageMountPoint calls
 };
 
 VfsState& State() {
@@ -33,7 +36,7 @@ VfsState& State() {
     return state;
 }
 
-std::string Arg(const char* s) { return s ? s : "null"; }
+using standin::vfs::detail::Arg;
 
 void Record(VfsState& s, std::string call) { s.calls.push_back(std::move(call)); }
 
@@ -155,11 +158,40 @@ long long GetLstFreeSpace(const char* path) {
     return Space(path, false);
 }
 
+bool SetLocalStorageMountPoint() {
+    auto& s = State();
+    std::lock_guard lock(s.m);
+    Record(s, "SetLocalStorageMountPoint()");
+    ++s.mounts;
+    return MakeDirectories(s.localStorage);
+}
+
 }  // namespace NS_VFS
+
+namespace standin::vfs::detail {
+
+void Record(std::string call) {
+    auto& s = State();
+    std::lock_guard lock(s.m);
+    Record(s, std::move(call));
+}
+
+std::string Arg(const char* text) { return text ? text : "null"; }
+
+bool IsFile(const std::string& playerPath) {
+    struct stat st {};
+    return stat(SysMappedPath(playerPath.c_str()).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace standin::vfs::detail
 
 namespace standin::vfs {
 
 void Reset() {
+    // The notification thread first: a callback under way may still call in.
+    detail::ResetNavigation();
+    detail::ResetUpdate();
+    detail::ResetClips();
     auto& s = State();
     std::lock_guard lock(s.m);
     s.calls.clear();
@@ -170,6 +202,7 @@ void Reset() {
     s.localStorage = kInternalStorage;
     s.haveRate = false;
     s.rate = 0;
+    s.mounts = 0;
 }
 
 std::vector<std::string> Calls() {
@@ -218,6 +251,12 @@ std::string LocalStoragePath() {
     auto& s = State();
     std::lock_guard lock(s.m);
     return s.localStorage;
+}
+
+unsigned LocalStorageMounts() {
+    auto& s = State();
+    std::lock_guard lock(s.m);
+    return s.mounts;
 }
 
 }  // namespace standin::vfs

@@ -4,6 +4,10 @@
  * folders below the platform root (SysMappedPath) and records every call for
  * tests (vfs_control.h).
  *
+ * The package is the disc ("/mnt/cdrom") with, once an update is applied, the
+ * update's folder in the local storage over it. Nothing is verified: the
+ * stand-in shows whatever the update folder holds.
+ *
  * Sizes are in KiB. Every call is safe from any thread.
  */
 #pragma once
@@ -50,5 +54,69 @@ std::string GetLstPath(const char* mountPath);
  * it cannot be read. */
 long long GetLstTotalSpace(const char* path);
 long long GetLstFreeSpace(const char* path);
+
+/* ---- navigation --------------------------------------------------------- */
+
+/* What a notification reports. */
+enum eNavCallbackCode : int {
+    NAV_CB_LOCAL_STORAGE_CHANGED = 0, /* info: localStorage */
+    NAV_CB_DELETE_LIST_1 = 1,         /* info: deleteList; two kinds, handled alike */
+    NAV_CB_DELETE_LIST_2 = 2,
+};
+
+/* The event information; valid only during the callback. */
+union nav_callback_info_t {
+    struct {
+        u32 kind;      /* 1 or 2 */
+        u32 parameter; /* passed on to the BD-J module */
+        u32 unused;
+    } localStorage;
+    struct {
+        const char* language;
+        const char* message;
+    } deleteList;
+};
+
+/* Called on the file system's own thread; copies what it needs. */
+typedef void (*nav_callback_t)(eNavCallbackCode code, nav_callback_info_t* info, void* context);
+
+/* One callback at a time; registering replaces it. Unregistering returns once
+ * a callback under way has returned (except when called from the callback
+ * itself), and nothing is delivered after it. */
+void RegisterNavCallback(nav_callback_t callback, void* context);
+void UnregisterNavCallback();
+
+/* The title whose package content applies from now on. */
+void SetTitleNumber(int title);
+
+/* Update states: nothing pending (0 and 3), an update being prepared that can
+ * only be cancelled (1), an update ready to apply (2). */
+enum eVfsState : int {
+    VFS_STATE_IDLE = 0,
+    VFS_STATE_UPDATE_PENDING = 1,
+    VFS_STATE_UPDATE_READY = 2,
+    VFS_STATE_UPDATE_DONE = 3,
+};
+
+/* True and the state; false for a null pointer or an injected failure. */
+bool GetState(eVfsState* state);
+/* State 2 only: the disc's index.bdmv, MovieObject.bdmv, sound.bdmv and
+ * playlists show the update's files from now on. */
+bool ApplyUpdate();
+/* After ApplyUpdate: `keep` true makes it last (state 3), false takes it back
+ * (state 0). False without an applied update. */
+bool FinishUpdate(bool keep);
+/* State 1 only: drops the pending update (state 0). */
+bool CancelUpdate();
+
+/* The player's BD profile. */
+int GetBDProfile();
+/* Mounts the local storage in use (its folder is made when missing); false
+ * when it cannot be made. */
+bool SetLocalStorageMountPoint();
+
+/* True when the clip at `path` ("/mnt/cdrom/BDMV/STREAM/nnnnn.m2ts") is in the
+ * package and has been downloaded. */
+bool IsEnabledClip(const char* path);
 
 }  // namespace NS_VFS

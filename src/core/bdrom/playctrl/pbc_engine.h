@@ -38,8 +38,10 @@ struct tagPBCENGINE_MSG {
 int PbcEngineCreate(tagPBC_HANDLE* handle);
 int PbcEngineDelete(tagPBC_HANDLE* handle);
 int PbcEngineProcessCmd(tagPBC_HANDLE* handle, u32 code, PbcParam p1, PbcParam p2, PbcParam p3, bool wait);
+// Never waits for room in the queue.
 int pbcEngineSendMessage(PBCENGINE_MSGTYPE type, tagPBC_HANDLE* handle, uintptr_t code, PbcParam p1,
-                         PbcParam p2, PbcParam p3);
+                         PbcParam p2, PbcParam p3, u32 replySemaphore = 0, int* result = nullptr);
+// Drops the queued messages; a caller waiting on a dropped command gets -1.
 int PbcEngineClearCmdQueue(tagPBC_HANDLE* handle);
 
 u32 PbcEngineDRCallback(void* handle, _tagDR_EVENT_CODE event, void* data);

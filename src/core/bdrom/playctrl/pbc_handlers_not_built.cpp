@@ -3,6 +3,7 @@
 // each says so in the log and answers -1, which the engine returns to the
 // command's caller.
 #include "core/bdrom/playctrl/pbc_commands.h"
+#include "core/bdrom/playctrl/pbc_plcontrol_config.h"
 #include "util/not_built.h"
 
 int PbcPbScenarioPlayPLPI(tagPBC_HANDLE*, PbcParam, PbcParam, PbcParam) {
@@ -167,3 +168,8 @@ int PbcPLCtrlPrefillComplete(tagPBC_HANDLE*, u32) { return NotBuiltYet("PbcPLCtr
 u32 PbcEnginePEiStrmCtrlCallback(void*, u64, void*) {
     return NotBuiltYet("PbcEnginePEiStrmCtrlCallback", static_cast<u32>(-1));
 }
+
+int PbcPLCtrlConfigSSOutputMode(tagPBC_HANDLE*, u8, u8) {
+    return NotBuiltYet("PbcPLCtrlConfigSSOutputMode", -1);
+}
+int pbcplctrlConfigVideo(tagPBC_HANDLE*, u32, u16, u32) { return NotBuiltYet("pbcplctrlConfigVideo", -1); }
