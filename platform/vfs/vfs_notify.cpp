@@ -81,7 +81,8 @@ u32 NotifyTask(void*) {
     }
     for (;;) {
         Wake wake{};
-        if (OS_MsgQReceive(n.task.queue(), &wake, sizeof wake, OS_WAIT_FOREVER) != 0 || wake.what == kExit) break;
+        if (OS_MsgQReceive(n.task.queue(), &wake, sizeof wake, OS_WAIT_FOREVER) != 0 || wake.what == kExit)
+            break;
         DeliverPending(n);
     }
     return 0;
