@@ -1,12 +1,7 @@
 // Entry points of playback control whose modules are being built: each says
 // so in the log and answers the failure its callers test.
-#include "core/bdrom/playctrl/pbc_engine.h"
 #include "core/bdrom/playctrl/playctrl_audio_mixing.h"
-#include "core/bdrom/playctrl/playctrl_events.h"
 #include "util/not_built.h"
-
-// ---- events ----
-bool PbcRaiseEvent(tagPBC_HANDLE*, PLAYCTRL_EVENT, void*) { return NotBuiltYet("PbcRaiseEvent", false); }
 
 // ---- interactive audio ----
 int PlayCtrlAMOpenSound(u32, u32, const void*, u32, i32*) { return NotBuiltYet("PlayCtrlAMOpenSound", -1); }
