@@ -36,28 +36,34 @@ void Clear() {
 
 using display_doubles::Current;
 
-extern "C" u32 PEiConfigureGetDisplay3DCapability(void* pe, u32* mask) {
-    static const auto real = NextSymbol<u32 (*)(void*, u32*)>("PEiConfigureGetDisplay3DCapability");
+namespace {
+
+// A query with a status and one output: the scripted pair, or the library's.
+template <u32 display_doubles::Script::*Status, u32 display_doubles::Script::*Value>
+u32 Scripted(const char* name, void* pe, u32* out) {
+    static const auto real = NextSymbol<u32 (*)(void*, u32*)>(name);
     const auto s = Current();
-    if (!s) return real(pe, mask);
-    if (s->capabilityStatus == 0) *mask = s->capability;
-    return s->capabilityStatus;
+    if (!s) return real(pe, out);
+    if ((*s).*Status == 0) *out = (*s).*Value;
+    return (*s).*Status;
+}
+
+using display_doubles::Script;
+
+}  // namespace
+
+extern "C" u32 PEiConfigureGetDisplay3DCapability(void* pe, u32* mask) {
+    return Scripted<&Script::capabilityStatus, &Script::capability>("PEiConfigureGetDisplay3DCapability", pe,
+                                                                    mask);
 }
 
 extern "C" u32 PEiConfigureGetDisplayMaxHorizontalSize(void* pe, u32* sizeCm) {
-    static const auto real = NextSymbol<u32 (*)(void*, u32*)>("PEiConfigureGetDisplayMaxHorizontalSize");
-    const auto s = Current();
-    if (!s) return real(pe, sizeCm);
-    if (s->sizeStatus == 0) *sizeCm = s->maxHorizontalSize;
-    return s->sizeStatus;
+    return Scripted<&Script::sizeStatus, &Script::maxHorizontalSize>(
+        "PEiConfigureGetDisplayMaxHorizontalSize", pe, sizeCm);
 }
 
 extern "C" u32 PEiStreamCtrlGetIGUserInterfaceModel(void* pe, u32* model) {
-    static const auto real = NextSymbol<u32 (*)(void*, u32*)>("PEiStreamCtrlGetIGUserInterfaceModel");
-    const auto s = Current();
-    if (!s) return real(pe, model);
-    if (s->modelStatus == 0) *model = s->model;
-    return s->modelStatus;
+    return Scripted<&Script::modelStatus, &Script::model>("PEiStreamCtrlGetIGUserInterfaceModel", pe, model);
 }
 
 extern "C" u32 PEiStreamCtrlIsPopupOn(void* pe) {
