@@ -53,7 +53,7 @@ protected:
     }
     void TearDown() override {
         EXPECT_EQ(MPLSDelete(), 0);
-        display_doubles::Set({});
+        display_doubles::Clear();
     }
     LogCapture log_;
     PlayCtrlHandle handle_;
