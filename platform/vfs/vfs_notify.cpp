@@ -102,6 +102,17 @@ void StopTask(Notify& n) {
     n.thread = {};
 }
 
+// No callback and nothing pending from now on.
+void Withdraw(Notify& n) {
+    {
+        std::lock_guard lock(n.m);
+        n.callback = nullptr;
+        n.context = nullptr;
+        n.pending.clear();
+    }
+    StopTask(n);
+}
+
 }  // namespace
 
 namespace NS_VFS {
@@ -126,14 +137,7 @@ void RegisterNavCallback(nav_callback_t callback, void* context) {
 
 void UnregisterNavCallback() {
     standin::vfs::detail::Record("UnregisterNavCallback()");
-    Notify& n = N();
-    {
-        std::lock_guard lock(n.m);
-        n.callback = nullptr;
-        n.context = nullptr;
-        n.pending.clear();
-    }
-    StopTask(n);
+    Withdraw(N());
 }
 
 }  // namespace NS_VFS
@@ -163,13 +167,7 @@ namespace detail {
 
 void ResetNavigation() {
     Notify& n = N();
-    {
-        std::lock_guard lock(n.m);
-        n.callback = nullptr;
-        n.context = nullptr;
-        n.pending.clear();
-    }
-    StopTask(n);
+    Withdraw(n);
     std::lock_guard lock(n.m);
     n.delivered = 0;
 }

@@ -25,12 +25,6 @@ using bdromtest::Message;
 
 std::string Stream(u32 clip) { return "/mnt/cdrom/BDMV/STREAM/" + bdromtest::ClipName(clip) + ".m2ts"; }
 
-size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 struct NextItem {
     const char* name;
     u32 clip;
@@ -88,8 +82,7 @@ TEST_P(NextItemCheck, WaitsForTheClipOrSkipsTheItem) {
     const u64 took = OS_GetTicks64() - start;
 
     EXPECT_EQ(standin::vfs::ClipQueries(Stream(c.clip)), c.queries);
-    EXPECT_EQ(Count(log_.text(), "PbcEngineDRCallback: clip not ready, try again after 250ms"),
-              c.queries - 1);
+    EXPECT_EQ(log_.count("PbcEngineDRCallback: clip not ready, try again after 250ms"), c.queries - 1);
     EXPECT_GE(took, u64{c.queries - 1} * 250 * 1000) << "one ask every 250 ms";
     EXPECT_EQ(context.skipped.load(), c.skipped ? 1u : 0u);
     if (c.read) {
