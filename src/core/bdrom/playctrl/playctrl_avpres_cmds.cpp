@@ -52,7 +52,7 @@ int PlayCtrlSecondaryVideoChange(u32 stream) {
 }
 
 int PlayCtrlStartAsyncPiP() {
-    if (PlayCtrlRequireEngine(__func__) != 0) return -1;
+    if (!PlayCtrlEngineFor(__func__)) return -1;
     u32 psr14 = 0;
     if (PlayCtrlGetPSR(kSecondaryVideoPsr, &psr14) != 0) {
         AppLog("%s: failed to read PSR %u!", __func__, kSecondaryVideoPsr);
@@ -93,13 +93,13 @@ int PlayCtrlAngleChange(u32 angle) { return PlayCtrlWaited(__func__, PBC_CMD_ANG
 int PlayCtrlIGChange(u32 stream) { return PlayCtrlWaited(__func__, PBC_CMD_IG_CHANGE, stream); }
 
 int PlayCtrlTextSubtitleStyleChange(u32 style) {
-    if (PlayCtrlRequireEngine(__func__) != 0) return -1;
+    if (!PlayCtrlEngineFor(__func__)) return -1;
     WaitForTextSubtitlePrefill();
     return PlayCtrlWaited(__func__, PBC_CMD_TEXTST_STYLE_CHANGE, style);
 }
 
 u32 PlayCtrlGetNumberOfTextSubtitleStyles() {
-    if (PlayCtrlRequireEngine(__func__) != 0) return kNoStyleCount;
+    if (!PlayCtrlEngineFor(__func__)) return kNoStyleCount;
     WaitForTextSubtitlePrefill();
     u32 styles = 0;
     if (PlayCtrlWaited(__func__, PBC_CMD_GET_NUM_TEXTST_STYLES, PlayCtrlPointerParam(&styles)) != 0) return 0;

@@ -10,19 +10,10 @@ namespace {
 constexpr int kPipRefused = -5;
 }  // namespace
 
-int PlayCtrlRequireEngine(const char* name) {
-    if (PbcGetHandle()) return 0;
-    AppLog("%s: playback control engine not created!", name);
-    return -1;
-}
-
 int PlayCtrlPostCommand(const char* name, PBC_COMMAND code, PbcParam p1, PbcParam p2, PbcParam p3,
                         PlayCtrlWait wait, PlayCtrlRefusal refusal) {
-    tagPBC_HANDLE* handle = PbcGetHandle();
-    if (!handle) {
-        AppLog("%s: playback control engine not created!", name);
-        return -1;
-    }
+    tagPBC_HANDLE* handle = PlayCtrlEngineFor(name);
+    if (!handle) return -1;
     const int result = PbcEngineProcessCmd(handle, code, p1, p2, p3, wait == PlayCtrlWait::kYes);
     if (result == 0) return 0;
     if (result == kPipRefused && refusal == PlayCtrlRefusal::kPassOn) return kPipRefused;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/bdrom/playctrl/pbc_commands.h"
+#include "core/bdrom/playctrl/playctrl_caller.h"
 
 enum class PlayCtrlWait : bool { kNo = false, kYes = true };
 
@@ -14,10 +15,6 @@ enum class PlayCtrlRefusal : bool { kFailure = false, kPassOn = true };
 // logs "<name>: playback control engine not created!" and returns -1.
 int PlayCtrlPostCommand(const char* name, PBC_COMMAND code, PbcParam p1, PbcParam p2, PbcParam p3,
                         PlayCtrlWait wait, PlayCtrlRefusal refusal = PlayCtrlRefusal::kFailure);
-
-// Logs "<name>: playback control engine not created!" and returns -1 when
-// there is no engine; 0 otherwise.
-int PlayCtrlRequireEngine(const char* name);
 
 // The two shapes most wrappers take: wait for the handler's result, or
 // return once the command is queued.

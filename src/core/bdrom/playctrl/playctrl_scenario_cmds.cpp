@@ -49,7 +49,7 @@ int PlayCtrlPlayPLTimeInTicks(u32 playlist, u32 ticks, u32 timeSearch) {
 }
 
 int PlayCtrlPlayPLTime(u32 playlist, u32 seconds, u32 timeSearch) {
-    if (PlayCtrlRequireEngine(__func__) != 0) return -1;
+    if (!PlayCtrlEngineFor(__func__)) return -1;
     u32 ticks = 0;
     if (!SecondsToTicks(__func__, seconds, &ticks)) return -1;
     return PlaylistStart(__func__, PBC_CMD_PLAY_PL_TIME, playlist, ticks, timeSearch);
@@ -60,7 +60,7 @@ int PlayCtrlTimeSearchInTicks(u32 ticks, u32 timeSearch) {
 }
 
 int PlayCtrlTimeSearch(u32 seconds, u32 timeSearch) {
-    if (PlayCtrlRequireEngine(__func__) != 0) return -1;
+    if (!PlayCtrlEngineFor(__func__)) return -1;
     u32 ticks = 0;
     if (!SecondsToTicks(__func__, seconds, &ticks)) return -1;
     return PlayCtrlWaited(__func__, PBC_CMD_TIME_SEARCH, ticks, timeSearch);
