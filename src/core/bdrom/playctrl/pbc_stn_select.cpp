@@ -17,7 +17,10 @@ int PbcStnReadPsrs(const char* caller, tagPBC_STN_PSRS* psrs) {
                           {30, &psrs->textCapability},   {31, &psrs->profile}};
     for (const Read& r : reads)
         if (PbcRegGetPSR(r.psr, r.into) != 0) {
-            AppLog("%s: Failed to get PSR%u\n", caller, r.psr);
+            if (r.psr == 30)
+                AppLog("%s: Failed to get Text Capability PSR!\n", caller);
+            else
+                AppLog("%s: Failed to get PSR%u\n", caller, r.psr);
             return -1;
         }
     for (u32 i = 0; i < kPbcStnLanguagePsrCount; ++i)
