@@ -77,11 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
     EachStep, PlayCtrlCreateStepTest,
     ::testing::Values(
         StepFault{"Handle", Rule{Call::MemAlloc, 1, sizeof(tagPBC_HANDLE)}, "failed to create handle!"},
-        StepFault{"SyncSemaphore", Rule{Call::SemB, 1, 0, 1},
-                  "Failure creating synchronization semaphore!"},
+        StepFault{"SyncSemaphore", Rule{Call::SemB, 1, 0, 1}, "Failure creating synchronization semaphore!"},
         StepFault{"RegisterLock", Rule{Call::SemB, 2, 0, 1}, "Failure creating register mutex semaphore!"},
-        StepFault{"ClipInfoMutex", Rule{Call::SemB, 3, 0, 1},
-                  "Failure creating clipinfo mutex semaphore!"},
+        StepFault{"ClipInfoMutex", Rule{Call::SemB, 3, 0, 1}, "Failure creating clipinfo mutex semaphore!"},
         StepFault{"AbortSafe", Rule{Call::SemBNamed, 1, 0, 1, "AbortSafe"},
                   "Failure creating semaphore AbortSafe!"},
         StepFault{"ClipInfo", Rule{Call::MemAlloc, 1, sizeof(ClpInfo)}, "Failure creating clip info class!"},
@@ -153,9 +151,9 @@ TEST_F(PlayCtrlCreateTest, CallsWithoutAnInstanceFailAndSaySo) {
     EXPECT_EQ(PlayCtrlStartAsyncPiP(), -1);
     EXPECT_EQ(PlayCtrlPopUpOff(), -1);
     EXPECT_EQ(PlayCtrlGetNumberOfTextSubtitleStyles(), 65535u);
-    for (const char* name : {"PlayCtrlTakeSemaphore", "PlayCtrlGiveSemaphore", "PlayCtrlPlayPLPlayItem",
-                             "PlayCtrlTimeSearch", "PlayCtrlStartAsyncPiP", "PlayCtrlPopUpOff",
-                             "PlayCtrlGetNumberOfTextSubtitleStyles"})
+    for (const char* name :
+         {"PlayCtrlTakeSemaphore", "PlayCtrlGiveSemaphore", "PlayCtrlPlayPLPlayItem", "PlayCtrlTimeSearch",
+          "PlayCtrlStartAsyncPiP", "PlayCtrlPopUpOff", "PlayCtrlGetNumberOfTextSubtitleStyles"})
         EXPECT_TRUE(log.contains(std::string(name) + ": playback control engine not created!")) << name;
     EXPECT_TRUE(engine_double::TakePosted().empty());
 }

@@ -57,8 +57,8 @@ TEST_F(PlayCtrlEngineTest, CreateAndDeleteLeaveNothingBehind) {
 }
 
 TEST_F(PlayCtrlEngineTest, FailureInsideTheEngineUnwindsEverything) {
-    for (const Rule& rule : {Rule{Call::Spawn, 1, 0, -1, "PbcEngineTask"}, Rule{Call::MsgQ, 1},
-                             Rule{Call::SemB, 1, 0, 0}}) {
+    for (const Rule& rule :
+         {Rule{Call::Spawn, 1, 0, -1, "PbcEngineTask"}, Rule{Call::MsgQ, 1}, Rule{Call::SemB, 1, 0, 0}}) {
         OsLeakCheck engine;
         LogCapture log;
         os_faults::Arm(rule);

@@ -9,6 +9,7 @@
 #include "core/bdrom/clpinfodb/clpinfodb.h"
 #include "core/bdrom/playctrl/pbc_engine.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/playctrl_caller.h"
 #include "dr/dr_base/dr.h"
 #include "os/os.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
@@ -131,21 +132,15 @@ int PlayCtrlCreate(void* drHandle, void* peHandle, PBC_EVENT_CALLBACK eventCallb
 
 int PlayCtrlDelete() {
     std::lock_guard lock(g_lifecycleLock);
-    tagPBC_HANDLE* handle = PbcGetHandle();
-    if (!handle) {
-        AppLog("PlayCtrlDelete: playback control engine not created!");
-        return -1;
-    }
+    tagPBC_HANDLE* handle = PlayCtrlEngineFor(__func__);
+    if (!handle) return -1;
     DeleteLocked(handle);
     return 0;
 }
 
 int PlayCtrlTakeSemaphore() {
-    tagPBC_HANDLE* handle = PbcGetHandle();
-    if (!handle) {
-        AppLog("PlayCtrlTakeSemaphore: playback control engine not created!");
-        return -1;
-    }
+    tagPBC_HANDLE* handle = PlayCtrlEngineFor(__func__);
+    if (!handle) return -1;
     if (OS_SemTakeTrack(handle->syncSemaphore, OS_WAIT_FOREVER, __FILE__, __LINE__) != OS_OK) {
         AppLog("PlayCtrlTakeSemaphore: failed to take the semaphore!");
         return -1;
@@ -154,11 +149,8 @@ int PlayCtrlTakeSemaphore() {
 }
 
 int PlayCtrlGiveSemaphore() {
-    tagPBC_HANDLE* handle = PbcGetHandle();
-    if (!handle) {
-        AppLog("PlayCtrlGiveSemaphore: playback control engine not created!");
-        return -1;
-    }
+    tagPBC_HANDLE* handle = PlayCtrlEngineFor(__func__);
+    if (!handle) return -1;
     if (OS_SemGive(handle->syncSemaphore) != OS_OK) {
         AppLog("PlayCtrlGiveSemaphore: failed to give the semaphore!");
         return -1;

@@ -42,7 +42,9 @@ int PlayCtrlPlayPLMark(u32 playlist, u32 mark, u32 markKind) {
     return PlaylistStart(__func__, PBC_CMD_PLAY_PL_MARK, playlist, mark, markKind);
 }
 
-int PlayCtrlLinkMark(u32 mark, u32 markKind) { return PlayCtrlWaited(__func__, PBC_CMD_LINK_MARK, mark, markKind, 0); }
+int PlayCtrlLinkMark(u32 mark, u32 markKind) {
+    return PlayCtrlWaited(__func__, PBC_CMD_LINK_MARK, mark, markKind, 0);
+}
 
 int PlayCtrlPlayPLTimeInTicks(u32 playlist, u32 ticks, u32 timeSearch) {
     return PlaylistStart(__func__, PBC_CMD_PLAY_PL_TIME, playlist, ticks, timeSearch);
@@ -83,9 +85,7 @@ int PlayCtrlRestartPoint(u32* result, u32 markTypes) {
     return PlayCtrlWaited(__func__, PBC_CMD_RESTART_POINT, PlayCtrlPointerParam(result), markTypes & 0xFF);
 }
 
-int PlayCtrlSetRepeat(u32 mode) {
-    return PlayCtrlQueued(__func__, PBC_CMD_SET_REPEAT, mode & 0xFF);
-}
+int PlayCtrlSetRepeat(u32 mode) { return PlayCtrlQueued(__func__, PBC_CMD_SET_REPEAT, mode & 0xFF); }
 
 int PlayCtrlStop() { return PlayCtrlWaited(__func__, PBC_CMD_STOP); }
 }
