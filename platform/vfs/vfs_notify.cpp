@@ -81,7 +81,8 @@ u32 NotifyTask(void*) {
     }
     for (;;) {
         Wake wake{};
-        if (OS_MsgQReceive(n.task.queue(), &wake, sizeof wake, OS_WAIT_FOREVER) != 0 || wake.what == kExit) break;
+        if (OS_MsgQReceive(n.task.queue(), &wake, sizeof wake, OS_WAIT_FOREVER) != 0 || wake.what == kExit)
+            break;
         DeliverPending(n);
     }
     return 0;
@@ -99,6 +100,17 @@ void StopTask(Notify& n) {
     n.task.stop(&exit, sizeof exit);
     std::lock_guard lock(n.m);
     n.thread = {};
+}
+
+// No callback and nothing pending from now on.
+void Withdraw(Notify& n) {
+    {
+        std::lock_guard lock(n.m);
+        n.callback = nullptr;
+        n.context = nullptr;
+        n.pending.clear();
+    }
+    StopTask(n);
 }
 
 }  // namespace
@@ -125,14 +137,7 @@ void RegisterNavCallback(nav_callback_t callback, void* context) {
 
 void UnregisterNavCallback() {
     standin::vfs::detail::Record("UnregisterNavCallback()");
-    Notify& n = N();
-    {
-        std::lock_guard lock(n.m);
-        n.callback = nullptr;
-        n.context = nullptr;
-        n.pending.clear();
-    }
-    StopTask(n);
+    Withdraw(N());
 }
 
 }  // namespace NS_VFS
@@ -162,13 +167,7 @@ namespace detail {
 
 void ResetNavigation() {
     Notify& n = N();
-    {
-        std::lock_guard lock(n.m);
-        n.callback = nullptr;
-        n.context = nullptr;
-        n.pending.clear();
-    }
-    StopTask(n);
+    Withdraw(n);
     std::lock_guard lock(n.m);
     n.delivered = 0;
 }

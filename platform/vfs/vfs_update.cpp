@@ -18,7 +18,8 @@ namespace {
 
 constexpr int kDefaultProfile = 5;
 constexpr const char* kDisc = "/mnt/cdrom/BDMV/";
-constexpr const char* kDatabases[] = {"index.bdmv", "MovieObject.bdmv", "sound.bdmv"};
+constexpr const char* kDatabases[] = {"index.bdmv", "MovieObject.bdmv"};  // with BACKUP twins
+constexpr const char* kSounds = "AUXDATA/sound.bdmv";                     // without
 
 using standin::vfs::UpdateCall;
 
@@ -40,19 +41,22 @@ Update& U() {
 }
 
 // The update file `name` (below BDMV/) over the disc's, and over the disc's
-// backup copy the update's own backup, else the same file: a backup must not
+// backup twin the update's own twin, else the same file: a twin must not
 // bring the old content back.
-void Show(std::map<std::string, std::string>& shown, const std::string& folder, const std::string& name) {
+void Show(std::map<std::string, std::string>& shown, const std::string& folder, const std::string& name,
+          bool twin = true) {
     const std::string file = folder + "/BDMV/" + name;
     if (!standin::vfs::detail::IsFile(file)) return;
-    const std::string backup = folder + "/BDMV/BACKUP/" + name;
     shown[kDisc + name] = file;
+    if (!twin) return;
+    const std::string backup = folder + "/BDMV/BACKUP/" + name;
     shown[std::string(kDisc) + "BACKUP/" + name] = standin::vfs::detail::IsFile(backup) ? backup : file;
 }
 
 std::map<std::string, std::string> UpdateFiles(const std::string& folder) {
     std::map<std::string, std::string> shown;
     for (const char* name : kDatabases) Show(shown, folder, name);
+    Show(shown, folder, kSounds, false);
     std::error_code none;
     const std::string playlists = SysMappedPath((folder + "/BDMV/PLAYLIST").c_str());
     for (const auto& entry : std::filesystem::directory_iterator(playlists, none)) {

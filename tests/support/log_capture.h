@@ -13,6 +13,13 @@ public:
 
     std::string text() const;
     bool contains(const std::string& fragment) const { return text().find(fragment) != std::string::npos; }
+    // How often the fragment was logged.
+    size_t count(const std::string& fragment) const {
+        const std::string all = text();
+        size_t n = 0;
+        for (size_t at = all.find(fragment); at != std::string::npos; at = all.find(fragment, at + 1)) ++n;
+        return n;
+    }
     void clear();
 
 private:

@@ -22,13 +22,13 @@ struct Program {
 };
 
 inline constexpr Program kPrograms[] = {
-    {"cd-info", "libcdio-utils"}, {"iso-info", "libcdio-utils"},
-    {"vcdimager", "vcdimager"},   {"ffmpeg", "ffmpeg"},
-    {"ffprobe", "ffmpeg"},        {"genisoimage", "genisoimage"},
-    {"xorriso", "xorriso"},       {"lsdvd", "lsdvd"},
-    {"spumux", "dvdauthor"},      {"spuunmux", "dvdauthor"},
-    {"mpegdemux", "mpegdemux"},   {"dvdunauthor", "dvdauthor"},
-    {"bd_splice", "libbluray-bin"},
+    {"cd-info", "libcdio-utils"},   {"iso-info", "libcdio-utils"},
+    {"vcdimager", "vcdimager"},     {"ffmpeg", "ffmpeg"},
+    {"ffprobe", "ffmpeg"},          {"genisoimage", "genisoimage"},
+    {"xorriso", "xorriso"},         {"lsdvd", "lsdvd"},
+    {"spumux", "dvdauthor"},        {"spuunmux", "dvdauthor"},
+    {"mpegdemux", "mpegdemux"},     {"dvdunauthor", "dvdauthor"},
+    {"bd_splice", "libbluray-bin"}, {"sox", "sox"},
 };
 
 // The Debian package of one of kPrograms.

@@ -242,12 +242,6 @@ TEST_F(ConsumerDataPath, BuffersDroppedByAFlushAreNotCountedAgainstLaterOnes) {
     OS_SemDelete(gate);
 }
 
-size_t Occurrences(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 struct RefusalCase {
     const char* name;
     bdvd_result code;
@@ -276,7 +270,7 @@ TEST_P(ConsumerRefusal, RetriedWithoutLimitAtItsPaceUntilAFlush) {
     EXPECT_EQ(f->FreeSlots(), 3u);
     const std::string line = "cPEConsumer::SendPayloadToPlayback: buffer refused (" +
                              std::to_string(static_cast<int>(c.code)) + "), trying again every 20 ms";
-    EXPECT_EQ(Occurrences(log.text(), line), c.logged ? 1u : 0u) << log.text();
+    EXPECT_EQ(log.count(line), c.logged ? 1u : 0u) << log.text();
 
     ASSERT_EQ(f->consumer->Flush(1), PE_SUCCESS);
     ASSERT_TRUE(WaitFor([&] { return f->consumer->SendResults().size() == 1; }));
@@ -307,7 +301,7 @@ TEST_F(ConsumerDataPath, EachOtherRefusalCostsTwentyMillisecondsAndEachSubmissio
         const u64 took = OS_GetTicks64() - before;
         EXPECT_GE(took, 60000u);
         EXPECT_LT(took, 80000u);
-        EXPECT_EQ(Occurrences(log.text(), line), submission);
+        EXPECT_EQ(log.count(line), submission);
         OS_TaskLock();
         f->pool->ReleasePayload(payload);
         OS_TaskUnlock();

@@ -1,8 +1,9 @@
 // Stand-ins for the output configuration's display queries and stream
 // control's interactive-graphics queries, so that a test chooses the TV
 // (its 3D capability bits and maximum width) and the menu shown without a
-// presentation engine. Each answers the scripted value; a failure answer
-// is scriptable too.
+// presentation engine. While a script is set each answers its value (a
+// failure answer is scriptable too); with none they are the library's own,
+// for the other tests of this binary.
 #pragma once
 
 #include "os/os_types.h"
@@ -20,5 +21,7 @@ struct Script {
 };
 
 void Set(const Script& script);
+// Back to the library's functions.
+void Clear();
 
 }  // namespace display_doubles

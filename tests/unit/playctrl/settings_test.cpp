@@ -17,7 +17,7 @@ namespace {
 class Settings : public ::testing::Test {
 protected:
     void SetUp() override { display_doubles::Set({}); }
-    void TearDown() override { display_doubles::Set({}); }
+    void TearDown() override { display_doubles::Clear(); }
     OsLeakCheck leaks_;
     LogCapture log_;
     PlayCtrlHandle handle_;

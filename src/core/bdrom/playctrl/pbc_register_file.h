@@ -10,6 +10,7 @@
 #include <span>
 
 #include "core/bdrom/playctrl/pbc_registers.h"
+#include "util/log.h"
 
 template <u32 N>
 class PbcRegisterFile {
@@ -41,6 +42,20 @@ public:
 private:
     std::array<std::atomic<u32>, N> r_{};
 };
+
+// 0 when the buffer can hold a whole image of `need` bytes; else the log
+// line named for `fn` and -2 (null) or -1 (short).
+inline int PbcRegCheckImage(const void* buffer, size_t size, size_t need, const char* fn) {
+    if (!buffer) {
+        AppLog("%s: NULL pointer!\n", fn);
+        return -2;
+    }
+    if (size < need) {
+        AppLog("%s: invalid buffer size!\n", fn);
+        return -1;
+    }
+    return 0;
+}
 
 using PbcPsrFile = PbcRegisterFile<kPbcPsrCount>;
 using PbcGprFile = PbcRegisterFile<kPbcGprCount>;

@@ -77,29 +77,16 @@ int SetRegister(PbcRegisterFile<N>& file, u32 n, u32 value, const char* fn) {
     return 0;
 }
 
-// 0 when the buffer can hold a whole image; the log line otherwise.
-int CheckImage(const void* buffer, size_t size, size_t need, const char* fn) {
-    if (!buffer) {
-        AppLog("%s: NULL pointer!\n", fn);
-        return -2;
-    }
-    if (size < need) {
-        AppLog("%s: invalid buffer size!\n", fn);
-        return -1;
-    }
-    return 0;
-}
-
 template <u32 N>
 int LoadImage(PbcRegisterFile<N>& file, const void* buffer, size_t size, const char* fn) {
-    const int result = CheckImage(buffer, size, PbcRegisterFile<N>::kImageBytes, fn);
+    const int result = PbcRegCheckImage(buffer, size, PbcRegisterFile<N>::kImageBytes, fn);
     if (result == 0) file.load(buffer);
     return result;
 }
 
 template <u32 N>
 int CopyImage(const PbcRegisterFile<N>& file, void* buffer, size_t size, const char* fn) {
-    const int result = CheckImage(buffer, size, PbcRegisterFile<N>::kImageBytes, fn);
+    const int result = PbcRegCheckImage(buffer, size, PbcRegisterFile<N>::kImageBytes, fn);
     if (result == 0) file.copy(buffer);
     return result;
 }

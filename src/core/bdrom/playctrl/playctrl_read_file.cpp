@@ -62,7 +62,7 @@ int PlayCtrlReadFile(const char* path, void* buffer, u32 bufferSize, u32 firstBy
         return -2;
     }
     if (!Readable(path)) {
-        AppLog("PlayCtrlReadFile: %s is outside the disc and virtual package\n", path);
+        AppLog("PlayCtrlReadFile: %s is not a file of the disc or the virtual package\n", path);
         return -1;
     }
     if (DRReadFile(handle->drHandle, path, buffer, bufferSize, firstByte, lastByte) != 0) {

@@ -1,6 +1,7 @@
 // The exported register functions: the PbcReg layer under the handle's
 // registerLock, for the module manager, the navigation commands,
 // user-operation control and the BD-J module.
+#include "core/bdrom/playctrl/pbc_register_file.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "core/bdrom/playctrl/playctrl_caller.h"
 
@@ -29,16 +30,20 @@ template <typename Access>
 int LockedImage(const char* fn, const void* buffer, size_t size, size_t need, Access access) {
     tagPBC_HANDLE* handle = PlayCtrlEngineFor(fn);
     if (!handle) return -1;
-    if (!buffer) {
-        AppLog("%s: NULL pointer!\n", fn);
-        return -2;
-    }
-    if (size < need) {
-        AppLog("%s: invalid buffer size!\n", fn);
-        return -1;
-    }
+    if (const int refused = PbcRegCheckImage(buffer, size, need, fn)) return refused;
     PbcRegisterLock lock{*handle};
     return access();
+}
+
+// A change of the backup and of the flag that says whether it holds one, as
+// one step under the lock.
+template <typename Change>
+int BackupUnderLock(const char* fn, Change change) {
+    tagPBC_HANDLE* handle = PlayCtrlEngineFor(fn);
+    if (!handle) return -1;
+    PbcRegisterLock lock{*handle};
+    change(*handle);
+    return 0;
 }
 
 }  // namespace
@@ -86,30 +91,24 @@ int PlayCtrlClearAllGPR() {
 }
 
 int PlayCtrlStoreBackupPSR() {
-    tagPBC_HANDLE* handle = PlayCtrlEngineFor("PlayCtrlStoreBackupPSR");
-    if (!handle) return -1;
-    PbcRegisterLock lock{*handle};
-    handle->backupValid = 1;
-    PbcRegStoreBackup();
-    return 0;
+    return BackupUnderLock("PlayCtrlStoreBackupPSR", [](tagPBC_HANDLE& handle) {
+        handle.backupValid = 1;
+        PbcRegStoreBackup();
+    });
 }
 
 int PlayCtrlLoadBackupPSR() {
-    tagPBC_HANDLE* handle = PlayCtrlEngineFor("PlayCtrlLoadBackupPSR");
-    if (!handle) return -1;
-    PbcRegisterLock lock{*handle};
-    PbcRegLoadBackup();
-    handle->backupValid = 0;
-    return 0;
+    return BackupUnderLock("PlayCtrlLoadBackupPSR", [](tagPBC_HANDLE& handle) {
+        PbcRegLoadBackup();
+        handle.backupValid = 0;
+    });
 }
 
 int PlayCtrlClearBackupPSR() {
-    tagPBC_HANDLE* handle = PlayCtrlEngineFor("PlayCtrlClearBackupPSR");
-    if (!handle) return -1;
-    PbcRegisterLock lock{*handle};
-    PbcRegResetBackup();
-    handle->backupValid = 0;
-    return 0;
+    return BackupUnderLock("PlayCtrlClearBackupPSR", [](tagPBC_HANDLE& handle) {
+        PbcRegResetBackup();
+        handle.backupValid = 0;
+    });
 }
 
 // Read under the lock too: the flag changes with the backup it describes.

@@ -1,9 +1,10 @@
 // Fails one chosen OS-layer creation call of the test thread, so that every
-// construction step of the stream-control handle can be made to fail.
+// construction step of an engine object can be made to fail.
 //
 // The OS layer offers no fault injection, so the test binary interposes the
-// creation calls (handle_create_test.cpp defines them; the dynamic linker
-// prefers the executable's definitions) and passes every call on to the real
+// creation calls (os_faults_impl.h defines them, included by exactly one
+// source file of the binary; the dynamic linker prefers the executable's
+// definitions) and passes every call on to the real
 // layer unless a rule is armed and matches. Only calls made on the thread that
 // armed the rule count, so the platform's and the engine's own tasks are
 // never disturbed.
