@@ -23,7 +23,8 @@ struct Sound {
 };
 
 bool ReadSound(u8 id, Sound* sound) {
-    return SOUNDDBGetSoundInfo(id, sound->attributes) == 0 && SOUNDDBGetSoundData(id, &sound->data, &sound->size) == 0;
+    return SOUNDDBGetSoundInfo(id, sound->attributes) == 0 &&
+           SOUNDDBGetSoundData(id, &sound->data, &sound->size) == 0;
 }
 
 }  // namespace

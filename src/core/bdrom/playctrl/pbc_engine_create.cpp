@@ -19,17 +19,13 @@ std::atomic<PbcEngine*> g_engine{nullptr};
 
 bool TaskExists(u32 task) { return task != 0 && task != OS_INVALID_HANDLE; }
 
-// Steps 3 to 7 of creation; a failure leaves what was made for PbcEngineDelete.
-int BuildEngine(tagPBC_HANDLE* handle) {
-    auto* engine = static_cast<PbcEngine*>(OS_MemAlloc(sizeof(PbcEngine)));
-    if (!engine) {
-        AppLog("PbcEngineCreate: Failure creating local handle!");
-        return -1;
-    }
-    *engine = PbcEngine{};
-    for (u32 code = 0; code < kPbcCommandCount; ++code) engine->handlers[code] = kPbcEngineHandlers[code];
-    pbcEngineSet(engine);
+void DetachEvents(tagPBC_HANDLE* handle) {
+    (void)PEDetachEvent(handle->peHandle, PbcEnginePEiStrmCtrlCallback);
+    (void)DRDetachEventHandler(handle->drHandle);
+}
 
+// Steps 4 to 7 of creation; a failure leaves what was made for PbcEngineDelete.
+int BuildEngine(PbcEngine* engine, tagPBC_HANDLE* handle) {
     for (u32& semaphore : engine->replySemaphores) {
         semaphore = OS_SemBCreate(0, 0);
         if (!semaphore) {
@@ -81,11 +77,20 @@ int PbcEngineCreate(tagPBC_HANDLE* handle) {
     }
     if (PERegisterForEvents(handle->peHandle, PbcEnginePEiStrmCtrlCallback, kPeEventMask, handle) != 0) {
         AppLog("PbcEngineCreate: Failed to register for PEiStrmCtrl Events!");
-        // No record exists yet for PbcEngineDelete to undo from.
         (void)DRDetachEventHandler(handle->drHandle);
         return -1;
     }
-    if (BuildEngine(handle) != 0) {
+    auto* engine = static_cast<PbcEngine*>(OS_MemAlloc(sizeof(PbcEngine)));
+    if (!engine) {
+        AppLog("PbcEngineCreate: Failure creating local handle!");
+        // No record exists for PbcEngineDelete to undo from.
+        DetachEvents(handle);
+        return -1;
+    }
+    *engine = PbcEngine{};
+    for (u32 code = 0; code < kPbcCommandCount; ++code) engine->handlers[code] = kPbcEngineHandlers[code];
+    pbcEngineSet(engine);
+    if (BuildEngine(engine, handle) != 0) {
         (void)PbcEngineDelete(handle);
         return -1;
     }
@@ -121,8 +126,7 @@ int PbcEngineDelete(tagPBC_HANDLE* handle) {
     if (engine->sendLock) (void)OS_SemDelete(engine->sendLock);
     for (u32 semaphore : engine->replySemaphores)
         if (semaphore) (void)OS_SemDelete(semaphore);
-    (void)PEDetachEvent(handle->peHandle, PbcEnginePEiStrmCtrlCallback);
-    (void)DRDetachEventHandler(handle->drHandle);
+    DetachEvents(handle);
     pbcEngineSet(nullptr);
     OS_MemFree(engine);
     return 0;

@@ -14,22 +14,38 @@ constexpr u32 kItemDecodeDone = 4;  // itemTransitionFlags: the item's decode fi
 
 const char* CommandName(u32 command) {
     switch (command) {
-        case DR_ATTACH_EVENT: return "DR_ATTACH_EVENT";
-        case DR_ATTACH_LOADER: return "DR_ATTACH_LOADER";
-        case DR_IDENTIFY_TYPE: return "DR_IDENTIFY_TYPE";
-        case DR_ATTACH_STREAM: return "DR_ATTACH_STREAM";
-        case DR_DETACH_STREAM: return "DR_DETACH_STREAM";
-        case DR_PLAY_CD: return "DR_PLAY_CD";
-        case DR_PLAY_DVD: return "DR_PLAY_DVD";
-        case DR_PLAY_BDROM: return "DR_PLAY_BDROM";
-        case DR_SET_DVD_ANGLE: return "DR_SET_DVD_ANGLE";
-        case DR_SET_DVD_SPEED: return "DR_SET_DVD_SPEED";
-        case DR_SET_BDROM_ANGLE: return "DR_SET_BDROM_ANGLE";
-        case DR_STOP: return "DR_STOP";
-        case DR_STOP_STREAM: return "DR_STOP_STREAM";
-        case DR_QUEUE_CONTROL: return "DR_QUEUE_CONTROL";
-        case DR_RESET: return "DR_RESET";
-        default: return nullptr;
+        case DR_ATTACH_EVENT:
+            return "DR_ATTACH_EVENT";
+        case DR_ATTACH_LOADER:
+            return "DR_ATTACH_LOADER";
+        case DR_IDENTIFY_TYPE:
+            return "DR_IDENTIFY_TYPE";
+        case DR_ATTACH_STREAM:
+            return "DR_ATTACH_STREAM";
+        case DR_DETACH_STREAM:
+            return "DR_DETACH_STREAM";
+        case DR_PLAY_CD:
+            return "DR_PLAY_CD";
+        case DR_PLAY_DVD:
+            return "DR_PLAY_DVD";
+        case DR_PLAY_BDROM:
+            return "DR_PLAY_BDROM";
+        case DR_SET_DVD_ANGLE:
+            return "DR_SET_DVD_ANGLE";
+        case DR_SET_DVD_SPEED:
+            return "DR_SET_DVD_SPEED";
+        case DR_SET_BDROM_ANGLE:
+            return "DR_SET_BDROM_ANGLE";
+        case DR_STOP:
+            return "DR_STOP";
+        case DR_STOP_STREAM:
+            return "DR_STOP_STREAM";
+        case DR_QUEUE_CONTROL:
+            return "DR_QUEUE_CONTROL";
+        case DR_RESET:
+            return "DR_RESET";
+        default:
+            return nullptr;
     }
 }
 
@@ -41,7 +57,8 @@ int AskClip(tagPBC_HANDLE* handle, const tagPBC_STREAM_CONTEXT& context, u32* re
         if (PbcPLCtrlIsEnabledPlayitem(handle, context.playItem, ready) == 0) return 0;
         AppLog("PbcEngineDRCallback: PbcPLCtrlIsEnabledPlayitem failed");
     } else {
-        if (PbcPLCtrlIsEnabledSubPlayitem(handle, context.subPathId, context.subPlayItem, ready) == 0) return 0;
+        if (PbcPLCtrlIsEnabledSubPlayitem(handle, context.subPathId, context.subPlayItem, ready) == 0)
+            return 0;
         AppLog("PbcEngineDRCallback: PbcPLCtrlIsEnabledSubPlayitem failed");
     }
     return -1;
@@ -54,7 +71,8 @@ bool GiveUpWaiting(tagPBC_HANDLE* handle, const tagPBC_STREAM_CONTEXT& context) 
         AppLog("PbcEngineDRCallback: ABORTED ");
         return true;
     }
-    if (context.subPath == 0) return handle->itemTransitionFlags == kItemDecodeDone || context.connection == 0;
+    if (context.subPath == 0)
+        return handle->itemTransitionFlags == kItemDecodeDone || context.connection == 0;
     return handle->secondaryDecodeDone == 0;
 }
 
@@ -82,8 +100,8 @@ u32 CheckNextItem(tagPBC_HANDLE* handle, tagDR_PLAY_REQUEST* request) {
         const bool main = context->subPath == 0;
         const PbcParam item = main ? context->playItem : context->startTime;
         const PbcParam time = main ? context->startTime : context->endTime;
-        if (pbcEngineSendMessage(PBCENGINE_MSGTYPE_PLAYLIST_COMPLETE, handle, PLAYCTRL_EVENT_CLIP_UNAVAILABLE, item,
-                                 time, 0) != 0) {
+        if (pbcEngineSendMessage(PBCENGINE_MSGTYPE_PLAYLIST_COMPLETE, handle, PLAYCTRL_EVENT_CLIP_UNAVAILABLE,
+                                 item, time, 0) != 0) {
             AppLog("PbcEngineDRCallback: Failure sending message!");
             return static_cast<u32>(-1);
         }

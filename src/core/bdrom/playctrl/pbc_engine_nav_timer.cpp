@@ -50,7 +50,8 @@ void pbcEngineNavTick(tagPBC_HANDLE* handle) {
         (void)PbcPLCtrlPlaylistComplete(handle, 0, 0, 0);
         return;
     }
-    if (PEiStreamCtrlStillOff(handle->peHandle) != 0) AppLog("PbcEngineNavTick: PEiStreamCtrlStillOff failed");
+    if (PEiStreamCtrlStillOff(handle->peHandle) != 0)
+        AppLog("PbcEngineNavTick: PEiStreamCtrlStillOff failed");
     handle->playRate = kNormalRate;
     handle->playBackward = 0;
     u32 rate = kNormalRate;

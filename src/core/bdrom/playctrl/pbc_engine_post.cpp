@@ -58,8 +58,14 @@ int PbcEngineProcessCmd(tagPBC_HANDLE* handle, u32 code, PbcParam p1, PbcParam p
         AppLog("PbcEngineProcessCmd: Msg queue not created!");
         return -1;
     }
-    tagPBCENGINE_MSG msg{.type = PBCENGINE_MSGTYPE_COMMAND, .handle = handle, .code = code, .p1 = p1, .p2 = p2,
-                         .p3 = p3, .replySemaphore = 0, .result = nullptr};
+    tagPBCENGINE_MSG msg{.type = PBCENGINE_MSGTYPE_COMMAND,
+                         .handle = handle,
+                         .code = code,
+                         .p1 = p1,
+                         .p2 = p2,
+                         .p3 = p3,
+                         .replySemaphore = 0,
+                         .result = nullptr};
     int result = 0;
     Reply reply;
     if (wait) {
@@ -81,11 +87,17 @@ int PbcEngineProcessCmd(tagPBC_HANDLE* handle, u32 code, PbcParam p1, PbcParam p
     return result;
 }
 
-int pbcEngineSendMessage(PBCENGINE_MSGTYPE type, tagPBC_HANDLE* handle, uintptr_t code, PbcParam p1, PbcParam p2,
-                         PbcParam p3, u32 replySemaphore, int* result) {
+int pbcEngineSendMessage(PBCENGINE_MSGTYPE type, tagPBC_HANDLE* handle, uintptr_t code, PbcParam p1,
+                         PbcParam p2, PbcParam p3, u32 replySemaphore, int* result) {
     PbcEngine* engine = pbcEngineGet();
-    const tagPBCENGINE_MSG msg{.type = type, .handle = handle, .code = code, .p1 = p1, .p2 = p2, .p3 = p3,
-                               .replySemaphore = replySemaphore, .result = result};
+    const tagPBCENGINE_MSG msg{.type = type,
+                               .handle = handle,
+                               .code = code,
+                               .p1 = p1,
+                               .p2 = p2,
+                               .p3 = p3,
+                               .replySemaphore = replySemaphore,
+                               .result = result};
     if (!engine || !engine->queue ||
         OS_MsgQSend(engine->queue, &msg, sizeof msg, OS_NO_WAIT, OS_MSG_PRI_NORMAL) != 0) {
         AppLog("PbcEngineSendMessage: Failure sending message!");

@@ -34,8 +34,10 @@ int RunStreamMessage(tagPBC_HANDLE* handle, const tagPBCENGINE_MSG& msg) {
     if (result == kNotDueYet) {
         if (pbcEngineSendMessage(static_cast<PBCENGINE_MSGTYPE>(msg.type), msg.handle, msg.code, msg.p1, 1,
                                  msg.p3) != 0)
-            AppLog(begin ? "PbcEngineTask: PBCENGINE_MSGTYPE_BEG_STREAM: pbcEngineSendMessage FAILED.  FIX ME!!"
-                         : "PbcEngineTask: PBCENGINE_MSGTYPE_END_STREAM: pbcEngineSendMessage FAILED.  FIX ME!!");
+            AppLog(
+                begin
+                    ? "PbcEngineTask: PBCENGINE_MSGTYPE_BEG_STREAM: pbcEngineSendMessage FAILED.  FIX ME!!"
+                    : "PbcEngineTask: PBCENGINE_MSGTYPE_END_STREAM: pbcEngineSendMessage FAILED.  FIX ME!!");
         (void)OS_SemGive(handle->abortSafe);
         (void)OS_TaskDelay(OS_GetTickRate() / (begin ? kBegStreamRetryDivisor : kEndStreamRetryDivisor));
         return 0;
@@ -59,8 +61,8 @@ int RunMessage(PbcEngine* engine, tagPBC_HANDLE* handle, const tagPBCENGINE_MSG&
             handle->abortPending = 0;
             return 0;
         case PBCENGINE_MSGTYPE_PLAYLIST_COMPLETE:
-            (void)PbcPLCtrlPlaylistComplete(msg.handle, static_cast<u32>(msg.code), static_cast<u16>(msg.p1 & 0xFFFF),
-                                            static_cast<u32>(msg.p2));
+            (void)PbcPLCtrlPlaylistComplete(msg.handle, static_cast<u32>(msg.code),
+                                            static_cast<u16>(msg.p1 & 0xFFFF), static_cast<u32>(msg.p2));
             return 0;
         case PBCENGINE_MSGTYPE_NAV_TICK:
             pbcEngineNavTick(handle);
