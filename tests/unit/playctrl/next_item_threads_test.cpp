@@ -38,7 +38,7 @@ struct NextItem {
     bool completion;   // the clip-unavailable completion is posted
 };
 
-class NextItemCheck : public bdromtest::BdromReaderTest, public ::testing::WithParamInterface<NextItem> {
+class PrefetcherNextItem : public bdromtest::BdromReaderTest, public ::testing::WithParamInterface<NextItem> {
 protected:
     std::string Tree() const override { return bdromtest::TreePath("bdrom_play"); }
     void SetUp() override {
@@ -66,7 +66,7 @@ protected:
     PbcEngine engine_{};
 };
 
-TEST_P(NextItemCheck, WaitsForTheClipOrSkipsTheItem) {
+TEST_P(PrefetcherNextItem, WaitsForTheClipOrSkipsTheItem) {
     const NextItem& c = GetParam();
     standin::vfs::HoldClip(Stream(c.clip), c.held);
     (*handle_)->abortPending = c.restarting ? 1 : 0;
@@ -110,7 +110,7 @@ TEST_P(NextItemCheck, WaitsForTheClipOrSkipsTheItem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Clips, NextItemCheck,
+    Clips, PrefetcherNextItem,
     ::testing::Values(
         // Play item 1 of playlist 1 is clip 00032, item 2 clip 00033.
         NextItem{"enabled", 32, 1, 1, false, 0, 1, true, false, false},
