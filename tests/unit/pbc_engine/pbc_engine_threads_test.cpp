@@ -13,31 +13,10 @@
 
 #include "engine_doubles_impl.h"
 #include "engine_rig.h"
+#include "support/attached_thread.h"
 #include "support/wait_until.h"
 
 namespace {
-
-// A caller on a thread of its own, known to the OS layer; joined only once it
-// has left the layer (the virtual clock runs one thread at a time).
-class Caller {
-public:
-    explicit Caller(std::function<void()> body)
-        : thread_([this, body = std::move(body)] {
-              OS_ThreadAttach("engine caller");
-              body();
-              OS_ThreadDetach();
-              done_ = true;
-          }) {}
-    ~Caller() {
-        EXPECT_TRUE(WaitUntil([this] { return done_.load(); }));
-        thread_.join();
-    }
-    bool done() const { return done_.load(); }
-
-private:
-    std::atomic<bool> done_{false};
-    std::thread thread_;
-};
 
 class EngineThreads : public EngineRig {
 protected:
@@ -65,15 +44,15 @@ TEST_F(EngineThreads, NineWaitingCallersEachGetTheirOwnResult) {
     std::array<int, kCallers> results{};
     std::array<bool, kCallers> ranBeforeReturn{};
     {
-        std::vector<std::unique_ptr<Caller>> callers;
+        std::vector<std::unique_ptr<AttachedThread>> callers;
         auto call = [&](u32 i) {
             ++posting;
             results[i] = PbcEngineProcessCmd(handle_, PBC_CMD_AUDIO_CHANGE, i, 0, 0, true);
             ranBeforeReturn[i] = ran[i].load();
         };
-        callers.push_back(std::make_unique<Caller>([&] { call(0); }));
+        callers.push_back(std::make_unique<AttachedThread>("engine caller", [&] { call(0); }));
         ASSERT_TRUE(WaitUntil([&] { return firstRunning.load(); }));
-        for (u32 i = 1; i < kCallers; ++i) callers.push_back(std::make_unique<Caller>([&, i] { call(i); }));
+        for (u32 i = 1; i < kCallers; ++i) callers.push_back(std::make_unique<AttachedThread>("engine caller", [&, i] { call(i); }));
     }
     for (u32 i = 0; i < kCallers; ++i) {
         SCOPED_TRACE(i);
@@ -95,11 +74,11 @@ TEST_F(EngineThreads, ACommandDroppedByAQueueClearReturnsFailure) {
         return 0;
     });
     int first = -9;
-    auto blocker = std::make_unique<Caller>(
+    auto blocker = std::make_unique<AttachedThread>("engine caller", 
         [&] { first = PbcEngineProcessCmd(handle_, PBC_CMD_AUDIO_CHANGE, 1, 0, 0, true); });
     ASSERT_TRUE(WaitUntil([&] { return holding.load(); }));
     int dropped = -9;
-    auto waiter = std::make_unique<Caller>(
+    auto waiter = std::make_unique<AttachedThread>("engine caller", 
         [&] { dropped = PbcEngineProcessCmd(handle_, PBC_CMD_AUDIO_CHANGE, 2, 0, 0, true); });
     // The task is held, so the waiter's command stays queued until a clear drops it.
     handle_->abortPending = 1;

@@ -5,10 +5,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
+#include <memory>
 #include <vector>
 
 #include "audio_mixing_fixture.h"
+#include "support/attached_thread.h"
 
 namespace {
 
@@ -17,16 +18,19 @@ namespace {
 std::vector<i32> OpenAtOnce(u32 openers, const std::vector<u8>& samples) {
     std::vector<i32> ids(openers, -1);
     std::atomic<u32> ready{0};
-    std::vector<std::thread> threads;
-    for (u32 n = 0; n < openers; ++n)
-        threads.emplace_back([&, n] {
-            ready.fetch_add(1);
-            while (ready.load() < openers) std::this_thread::yield();
-            i32 id = -1;
-            if (PlayCtrlAMOpenSound(0, 1, samples.data(), static_cast<u32>(samples.size()), &id) == 0)
-                ids[n] = id;
-        });
-    for (std::thread& t : threads) t.join();
+    {
+        std::vector<std::unique_ptr<AttachedThread>> threads;
+        for (u32 n = 0; n < openers; ++n)
+            threads.push_back(std::make_unique<AttachedThread>("sound opener", [&, n] {
+                ready.fetch_add(1);
+                // Through the OS layer, which hands the turn on while the
+                // others arrive on the virtual clock.
+                while (ready.load() < openers) OS_TaskYield();
+                i32 id = -1;
+                if (PlayCtrlAMOpenSound(0, 1, samples.data(), static_cast<u32>(samples.size()), &id) == 0)
+                    ids[n] = id;
+            }));
+    }
     return ids;
 }
 

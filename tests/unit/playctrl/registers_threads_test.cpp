@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
+#include <memory>
 #include <vector>
 
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "core/bdrom/playctrl/playctrl_caller.h"
 #include "playctrl_handle_fixture.h"
+#include "support/attached_thread.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -24,9 +25,9 @@ TEST(RegistersThreads, ConcurrentAccessKeepsEveryUpdate) {
     constexpr u32 kWritten = 30;  // a register each writer owns: 30 + writer
     ASSERT_EQ(PlayCtrlSetPSR(kCounter, 0), 0);
     std::atomic<bool> torn{false};
-    std::vector<std::thread> threads;
+    std::vector<std::unique_ptr<AttachedThread>> threads;
     for (u32 w = 0; w < 3; ++w) {
-        threads.emplace_back([w] {
+        threads.push_back(std::make_unique<AttachedThread>("register writer", [w] {
             for (int i = 0; i < kRounds; ++i) {
                 {
                     PbcRegisterLock lock{*PbcGetHandle()};
@@ -37,11 +38,11 @@ TEST(RegistersThreads, ConcurrentAccessKeepsEveryUpdate) {
                 (void)PlayCtrlSetPSR(kWritten + w, 0x01010101u * static_cast<u32>(i & 0xFF));
                 (void)PlayCtrlSetGPR(w * 1000 + static_cast<u32>(i % 1000), static_cast<u32>(i));
             }
-        });
+        }));
     }
     // Readers: unlocked single reads and whole images must only ever see
     // whole values a writer wrote.
-    threads.emplace_back([&] {
+    threads.push_back(std::make_unique<AttachedThread>("register reader", [&] {
         for (int i = 0; i < kRounds; ++i) {
             for (u32 w = 0; w < 3; ++w) {
                 u32 value = 0;
@@ -49,8 +50,8 @@ TEST(RegistersThreads, ConcurrentAccessKeepsEveryUpdate) {
                 if (value % 0x01010101u != 0) torn = true;
             }
         }
-    });
-    threads.emplace_back([&] {
+    }));
+    threads.push_back(std::make_unique<AttachedThread>("register images", [&] {
         std::vector<u8> psr(kPbcPsrImageBytes), gpr(kPbcGprImageBytes);
         for (int i = 0; i < kRounds / 10; ++i) {
             EXPECT_EQ(PlayCtrlCopyAllPSR(psr.data(), psr.size()), 0);
@@ -59,8 +60,8 @@ TEST(RegistersThreads, ConcurrentAccessKeepsEveryUpdate) {
             (void)PlayCtrlIsPSRBackupValid();
             (void)PlayCtrlClearBackupPSR();
         }
-    });
-    for (auto& t : threads) t.join();
+    }));
+    threads.clear();
     EXPECT_FALSE(torn.load());
     EXPECT_EQ(Psr(kCounter), 3u * kRounds) << "an update under the lock was lost";
     for (u32 w = 0; w < 3; ++w) {
