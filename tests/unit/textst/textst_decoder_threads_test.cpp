@@ -88,8 +88,10 @@ TEST_F(DecoderTask, StopEndsTheWaitForBitmapBudget) {
 // After a range that ended on its own, a stopped range that waits for room
 // decodes nothing once room comes.
 TEST_F(DecoderTask, StoppedRangeAfterAFinishedOneDecodesNothingMore) {
-    ASSERT_EQ(TextSTDecoderStart(7, 7), 0);
+    // Parsed before the task runs: the module's text converter is the
+    // decoder task's alone.
     const u32 one = RegionBytes(rig, 7);
+    ASSERT_EQ(TextSTDecoderStart(7, 7), 0);
     EXPECT_TRUE(WaitUntil([&] { return BitmapBytes(rig.info.get()) == one; }));
     OS_TaskDelayMsec(20);  // the task has given its acknowledgement
     OS_SemTakeTrack(rig.info->poolLock, OS_WAIT_FOREVER, __FILE__, __LINE__);
