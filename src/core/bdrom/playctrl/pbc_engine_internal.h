@@ -1,5 +1,5 @@
 // What the engine's files share: the one engine record, the handler table it
-// is filled from, and the pieces of work the task loop hands out.
+// is filled from, and the jobs the task loop hands its messages to.
 #pragma once
 
 #include <array>
