@@ -3,54 +3,8 @@
 // each says so in the log and answers -1, which the engine returns to the
 // command's caller.
 #include "core/bdrom/playctrl/pbc_commands.h"
-#include "core/bdrom/playctrl/pbc_plcontrol_config.h"
 #include "util/not_built.h"
 
-int PbcPbScenarioPlayPLPI(tagPBC_HANDLE*, PbcParam, PbcParam, PbcParam) {
-    return NotBuiltYet("PbcPbScenarioPlayPLPI", -1);
-}
-int PbcPbScenarioLinkPI(tagPBC_HANDLE*, PbcParam, PbcParam, PbcParam) {
-    return NotBuiltYet("PbcPbScenarioLinkPI", -1);
-}
-int PbcPbScenarioPlayPLMark(tagPBC_HANDLE*, PbcParam, PbcParam, PbcParam) {
-    return NotBuiltYet("PbcPbScenarioPlayPLMark", -1);
-}
-int PbcPbScenarioLinkMark(tagPBC_HANDLE*, PbcParam, PbcParam, PbcParam) {
-    return NotBuiltYet("PbcPbScenarioLinkMark", -1);
-}
-int PbcPbScenarioPlayPLTime(tagPBC_HANDLE*, PbcParam, PbcParam, PbcParam) {
-    return NotBuiltYet("PbcPbScenarioPlayPLTime", -1);
-}
-int PbcPbScenarioLinkTime(tagPBC_HANDLE*, PbcParam, PbcParam, PbcParam) {
-    return NotBuiltYet("PbcPbScenarioLinkTime", -1);
-}
-int PbcPbScenarioSuspend(tagPBC_HANDLE*, PbcParam, PbcParam, PbcParam) {
-    return NotBuiltYet("PbcPbScenarioSuspend", -1);
-}
-int PbcPbScenarioResume(tagPBC_HANDLE*, PbcParam, PbcParam, PbcParam) {
-    return NotBuiltYet("PbcPbScenarioResume", -1);
-}
-int PbcPbScenarioHold(tagPBC_HANDLE*, PbcParam, PbcParam, PbcParam) {
-    return NotBuiltYet("PbcPbScenarioHold", -1);
-}
-int PbcPbScenarioContinue(tagPBC_HANDLE*, PbcParam, PbcParam, PbcParam) {
-    return NotBuiltYet("PbcPbScenarioContinue", -1);
-}
-int PbcPbScenarioSkipNext(tagPBC_HANDLE*, PbcParam, PbcParam, PbcParam) {
-    return NotBuiltYet("PbcPbScenarioSkipNext", -1);
-}
-int PbcPbScenarioSkipPrev(tagPBC_HANDLE*, PbcParam, PbcParam, PbcParam) {
-    return NotBuiltYet("PbcPbScenarioSkipPrev", -1);
-}
-int PbcPbScenarioRestartPoint(tagPBC_HANDLE*, PbcParam, PbcParam, PbcParam) {
-    return NotBuiltYet("PbcPbScenarioRestartPoint", -1);
-}
-int PbcPbScenarioRepeat(tagPBC_HANDLE*, PbcParam, PbcParam, PbcParam) {
-    return NotBuiltYet("PbcPbScenarioRepeat", -1);
-}
-int PbcPbScenarioStop(tagPBC_HANDLE*, PbcParam, PbcParam, PbcParam) {
-    return NotBuiltYet("PbcPbScenarioStop", -1);
-}
 int PbcAvPresPauseOn(tagPBC_HANDLE*, PbcParam, PbcParam, PbcParam) {
     return NotBuiltYet("PbcAvPresPauseOn", -1);
 }
@@ -111,9 +65,6 @@ int PbcAvPresTextSTStyleChange(tagPBC_HANDLE*, PbcParam, PbcParam, PbcParam) {
 int PbcAvPresGetNumTextSTStyles(tagPBC_HANDLE*, PbcParam, PbcParam, PbcParam) {
     return NotBuiltYet("PbcAvPresGetNumTextSTStyles", -1);
 }
-int PbcAvPresVideoBB(tagPBC_HANDLE*, PbcParam, PbcParam, PbcParam) {
-    return NotBuiltYet("PbcAvPresVideoBB", -1);
-}
 int PbcIGSelectButtonPage(tagPBC_HANDLE*, PbcParam, PbcParam, PbcParam) {
     return NotBuiltYet("PbcIGSelectButtonPage", -1);
 }
@@ -155,21 +106,4 @@ int PbcIGResetUserTimeout(tagPBC_HANDLE*, PbcParam, PbcParam, PbcParam) {
 int PbcIGAnimateActiveButton(tagPBC_HANDLE*, PbcParam, PbcParam, PbcParam) {
     return NotBuiltYet("PbcIGAnimateActiveButton", -1);
 }
-int PbcPLCtrlBegStream(tagPBC_HANDLE*, tagPBC_STREAM_CONTEXT*, u32, u32) {
-    return NotBuiltYet("PbcPLCtrlBegStream", -1);
-}
-int PbcPLCtrlEndStream(tagPBC_HANDLE*, tagPBC_STREAM_CONTEXT*, u32, u32) {
-    return NotBuiltYet("PbcPLCtrlEndStream", -1);
-}
-int PbcPLCtrlPlaylistComplete(tagPBC_HANDLE*, u32, u16, u32) {
-    return NotBuiltYet("PbcPLCtrlPlaylistComplete", -1);
-}
-int PbcPLCtrlPrefillComplete(tagPBC_HANDLE*, u32) { return NotBuiltYet("PbcPLCtrlPrefillComplete", -1); }
-u32 PbcEnginePEiStrmCtrlCallback(void*, u64, void*) {
-    return NotBuiltYet("PbcEnginePEiStrmCtrlCallback", static_cast<u32>(-1));
-}
 
-int PbcPLCtrlConfigSSOutputMode(tagPBC_HANDLE*, u8, u8) {
-    return NotBuiltYet("PbcPLCtrlConfigSSOutputMode", -1);
-}
-int pbcplctrlConfigVideo(tagPBC_HANDLE*, u32, u16, u32) { return NotBuiltYet("pbcplctrlConfigVideo", -1); }
