@@ -10,9 +10,9 @@
 #include "core/bdrom/playctrl/pbc_plcontrol_enabled.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "drive/drive_control.h"
-#include "playctrl_handle_fixture.h"
 #include "support/log_capture.h"
 #include "support/os_leak_check.h"
+#include "support/playctrl_handle_fixture.h"
 #include "support/temp_root.h"
 #include "vfs/vfs_control.h"
 

@@ -15,8 +15,8 @@
 #include "core/bdrom/playctrl/pbc_engine.h"
 #include "core/bdrom/playctrl/pbc_engine_internal.h"
 #include "core/bdrom/playctrl/playctrl_events.h"
-#include "playctrl_handle_fixture.h"
 #include "support/bdrom_reader_rig.h"
+#include "support/playctrl_handle_fixture.h"
 #include "vfs/vfs_control.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/bdrom/playctrl/playctrl_settings.h"
-#include "playctrl_handle_fixture.h"
 #include "support/bdrom_reader_rig.h"
+#include "support/playctrl_handle_fixture.h"
 
 namespace {
 
