@@ -122,7 +122,8 @@ TEST_F(PlaylistStart, LoadsTheClipInformationOfEveryItemAngleAndSubPlayItem) {
         std::vector<std::string> loads;
     } cases[] = {
         // Three items, then the text-subtitle sub path's clip.
-        {"bdrom_play", 1,
+        {"bdrom_play",
+         1,
          {"ClpInfoMgrLoad(31)", "ClpInfoMgrLoad(32)", "ClpInfoMgrLoad(33)", "ClpInfoMgrLoad(34)"}},
         {"bdrom_play", 2, {"ClpInfoMgrLoad(33)", "ClpInfoMgrLoad(35)"}},
         // One item of three angles.
@@ -152,7 +153,8 @@ TEST_F(PlaylistStart, TwentySixClipsTellTheHostToWaitAroundTheirLoadingAndTwenty
         ASSERT_EQ(Lines("ClpInfoMgrLoad").size(), clips);
         const int firstLoad = Find("ClpInfoMgrLoad(1)");
         int lastLoad = firstLoad;
-        while (Find("ClpInfoMgrLoad(1)", lastLoad + 1) != -1) lastLoad = Find("ClpInfoMgrLoad(1)", lastLoad + 1);
+        while (Find("ClpInfoMgrLoad(1)", lastLoad + 1) != -1)
+            lastLoad = Find("ClpInfoMgrLoad(1)", lastLoad + 1);
         if (clips >= 26) {
             EXPECT_EQ(Lines("Status"), (std::vector<std::string>{"Status(15,1)", "Status(16,1)"}));
             EXPECT_LT(Find("Status(15,1)"), firstLoad);
@@ -356,27 +358,35 @@ TEST_F(PlaylistStart, EveryFailureAfterTheSetUpBeganStopsThePlaylist) {
         const char* logLine;
         std::vector<std::string> loads;
     } cases[] = {
-        {"a clip's information does not load", "bdrom_play",
+        {"a clip's information does not load",
+         "bdrom_play",
          [] { Scripted().clipLoad = [](u32 clip) { return clip == 32 ? -1 : 0; }; },
-         "PbcPLCtrlStartPL: ClpInfoMgrLoad() FAILED!", {"ClpInfoMgrLoad(31)", "ClpInfoMgrLoad(32)"}},
+         "PbcPLCtrlStartPL: ClpInfoMgrLoad() FAILED!",
+         {"ClpInfoMgrLoad(31)", "ClpInfoMgrLoad(32)"}},
         // Disc bytes that are no clip number never become a path or a number.
-        {"a clip name that is not five digits", "bdrom_play",
+        {"a clip name that is not five digits",
+         "bdrom_play",
          [] {
              Scripted().patchPlayItem = [](u16 n, tagPLAYITEM_db& item) {
                  if (n == 1) std::memcpy(item.Clip_Information_file_name, "0003/", 5);
              };
          },
-         "PbcPLCtrlStartPL: clip name 0003/ is not five digits", {"ClpInfoMgrLoad(31)"}},
-        {"the video set-up fails", "bdrom_play", [] { Scripted().configVideo = -1; },
+         "PbcPLCtrlStartPL: clip name 0003/ is not five digits",
+         {"ClpInfoMgrLoad(31)"}},
+        {"the video set-up fails",
+         "bdrom_play",
+         [] { Scripted().configVideo = -1; },
          "PbcPLCtrlStartPL: pbcplctrlConfigVideo() FAILED!",
          {"ClpInfoMgrLoad(31)", "ClpInfoMgrLoad(32)", "ClpInfoMgrLoad(33)", "ClpInfoMgrLoad(34)"}},
-        {"the 3D offset id cannot be set again", "stereo",
+        {"the 3D offset id cannot be set again",
+         "stereo",
          [] {
              (void)PbcRegSetPSR(22, 1);
              (void)PbcRegSetPSR(23, 1);
              Scripted().offsetIdSet = -1;
          },
-         "PbcPLCtrlStartPL: PlayCtrlSetMetadataOffsetID() FAILED!", {}},
+         "PbcPLCtrlStartPL: PlayCtrlSetMetadataOffsetID() FAILED!",
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

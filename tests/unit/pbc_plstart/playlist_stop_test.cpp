@@ -53,8 +53,8 @@ TEST_F(PlaylistStop, FencesStaleEventsBeforeTheReaderStopsAndPostsTheirEndUnderA
         "PEiStreamCtrlFlush(2)",
         "PEiStreamCtrlFlush(3)",
         "PEiStreamCtrlResumeStream(0)",
-        "PEiStreamCtrlResumeFromIdle(0)",
         "PEiStreamCtrlResumeStream(1)",
+        "PEiStreamCtrlResumeFromIdle(0)",
         "PEiStreamCtrlResumeFromIdle(1)",
         "PEiConfigureSetAspectRatio(1,1)",
         "pbcEngineSendMessage(4)",
@@ -77,7 +77,8 @@ TEST_F(PlaylistStop, FencesStaleEventsBeforeTheReaderStopsAndPostsTheirEndUnderA
 TEST_F(PlaylistStop, AFullEngineQueueIsLoggedAndTheStopStillSucceeds) {
     Scripted().engineSend = -1;
     EXPECT_EQ(PbcPLCtrlStopPL(&*handle_, 0), 0);
-    EXPECT_TRUE(log_.contains("PbcPLCtrlStopPL: PBCENGINE_MSGTYPE_ABORT_COMPLETE: pbcEngineSendMessage FAILED."));
+    EXPECT_TRUE(
+        log_.contains("PbcPLCtrlStopPL: PBCENGINE_MSGTYPE_ABORT_COMPLETE: pbcEngineSendMessage FAILED."));
 }
 
 TEST_F(PlaylistStop, TheDisplayAspectRatioGoesBack) {

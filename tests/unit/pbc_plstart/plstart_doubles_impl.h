@@ -5,8 +5,6 @@
 // clip loads do. The engine's queue is the library's own unless the binary
 // also takes plstart_doubles.cpp's stand-in.
 #pragma once
-#include "plstart_doubles.h"
-
 #include <cstdio>
 #include <mutex>
 
@@ -23,6 +21,7 @@
 #include "pe/pe_iconfig/pe_iconfig_video.h"
 #include "pe/pe_iconfig/pe_iconfig_windows.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
+#include "plstart_doubles.h"
 #include "usrapi/usrapi.h"
 
 namespace plstart {
@@ -86,8 +85,7 @@ std::vector<tag_PE_SS_CONFIG> SSConfigurations() {
 
 void RecordEvent(void*, u32 event, void* data) {
     EventSeen seen{event, data != nullptr, 0, 0, 0, 0};
-    if (data)
-        seen.value = event == 16 ? *static_cast<u8*>(data) : *static_cast<u32*>(data);
+    if (data) seen.value = event == 16 ? *static_cast<u8*>(data) : *static_cast<u32*>(data);
     (void)PbcRegGetPSR(5, &seen.psr5);
     (void)PbcRegGetPSR(7, &seen.psr7);
     (void)PbcRegGetPSR(8, &seen.psr8);
@@ -170,7 +168,8 @@ extern "C" u32 PEiConfigureGetSSMode(void*, u8* mode) {
     if (g_script.ssModeStatus == 0) *mode = g_script.ssMode;
     return g_script.ssModeStatus;
 }
-extern "C" u32 PEiConfigureSetSSConfiguration(void*, tag_PE_PRESENTATION_PLANE plane, const tag_PE_SS_CONFIG* c) {
+extern "C" u32 PEiConfigureSetSSConfiguration(void*, tag_PE_PRESENTATION_PLANE plane,
+                                              const tag_PE_SS_CONFIG* c) {
     Note("PEiConfigureSetSSConfiguration(%u)", plane);
     {
         std::lock_guard lock{plstart::g_mutex};
@@ -218,8 +217,8 @@ extern "C" int MPLSGetPlayItem(u16 n, tagPLAYITEM_db** out) {
 int PbcPLCtrlPlayPlayitem(tagPBC_HANDLE*, u16 previousItem, u16 playItem, u32 time, u32 backward, u32 rate,
                           u8 shuffleIndex, u32 forceSubReload, u32 advanceRing, u32 connection, u32 configure,
                           u32 notifySuppressed) {
-    Note("PbcPLCtrlPlayPlayitem(%u,%u,%u,%u,%u,%u,%u,%u,%u,%u,%u)", previousItem, playItem, time, backward, rate,
-         shuffleIndex, forceSubReload, advanceRing, connection, configure, notifySuppressed);
+    Note("PbcPLCtrlPlayPlayitem(%u,%u,%u,%u,%u,%u,%u,%u,%u,%u,%u)", previousItem, playItem, time, backward,
+         rate, shuffleIndex, forceSubReload, advanceRing, connection, configure, notifySuppressed);
     return 0;
 }
 int pbcplctrlConfigVideo(tagPBC_HANDLE*, u32 playlist, u16 item, u32 index) {
@@ -230,7 +229,9 @@ int PbcPLCtrlConfigSSOutputMode(tagPBC_HANDLE*, u8 mode, u8 baseView) {
     Note("PbcPLCtrlConfigSSOutputMode(%u,%u)", mode, baseView);
     return g_script.ssOutputMode;
 }
-void PbcPLCtrlNotifyPlayRateChange(tagPBC_HANDLE*, u32 rate) { Note("PbcPLCtrlNotifyPlayRateChange(%u)", rate); }
+void PbcPLCtrlNotifyPlayRateChange(tagPBC_HANDLE*, u32 rate) {
+    Note("PbcPLCtrlNotifyPlayRateChange(%u)", rate);
+}
 i32 PbcPLCtrlCalculatePLMark(const tagPLAYLISTMARK_db*, u16 playItem, u32 time, u8 typeMask) {
     return g_script.markIndex ? g_script.markIndex(playItem, time, typeMask) : playItem;
 }

@@ -48,7 +48,8 @@ TEST_F(VideoBB, RequestersComeAndGo) {
             continue;
         }
         EXPECT_EQ(Lines("PEiConfigureSetSSConfiguration"),
-                  (std::vector<std::string>{"PEiConfigureSetSSConfiguration(0)", "PEiConfigureSetSSConfiguration(1)"}));
+                  (std::vector<std::string>{"PEiConfigureSetSSConfiguration(0)",
+                                            "PEiConfigureSetSSConfiguration(1)"}));
         for (const tag_PE_SS_CONFIG& config : configs) {
             EXPECT_EQ(config.presentationType, c.planes == On ? 0u : 1u);
             EXPECT_EQ(config.offsetGiven, c.planes == On ? 1u : 0u);
@@ -68,7 +69,8 @@ TEST_F(VideoBB, ARefusalLeavesTheRequestersAsTheyWere) {
     } cases[] = {
         {"the mode cannot be read", 1, 0, 0x2, 0, "PbcAvPresVideoBB: failed to get SS mode!"},
         {"the planes refuse B-B", 0, 0x80000009, 0x0, 1, "PbcAvPresVideoBB: Failed to set SS configuration"},
-        {"the planes refuse its end", 0, 0x80000009, 0x2, 0, "PbcAvPresVideoBB: Failed to set SS configuration"},
+        {"the planes refuse its end", 0, 0x80000009, 0x2, 0,
+         "PbcAvPresVideoBB: Failed to set SS configuration"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

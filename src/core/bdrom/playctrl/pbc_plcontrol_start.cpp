@@ -95,24 +95,24 @@ Stereo ChooseStereo(tagPBC_HANDLE* handle) {
 bool LoadClipInformation(tagPBC_HANDLE* handle) {
     (void)OS_SemTakeTrack(handle->clipInfoMutex, OS_WAIT_FOREVER, __FILE__, __LINE__);
     (void)ClpInfoMgrUnload();
-    bool loaded = true;
-    const PbcClipWalk walk = pbcPLCtrlWalkClips([&](const char* name) {
+    const PbcClipWalk walk = pbcPLCtrlWalkClips([](const char* name) {
         u32 clip = 0;
         if (!PbcClipNumber(name, &clip)) {
             AppLog("PbcPLCtrlStartPL: clip name %.5s is not five digits", name);
-            return loaded = false;
+            return false;
         }
         if (ClpInfoMgrLoad(clip, kClipDir, kClipBackupDir) != 0) {
             AppLog("PbcPLCtrlStartPL: ClpInfoMgrLoad() FAILED!");
-            return loaded = false;
+            return false;
         }
         return true;
     });
     (void)OS_SemGive(handle->clipInfoMutex);
     switch (walk.failure) {
         case PbcClipWalkFailure::None:
+            return true;
         case PbcClipWalkFailure::Visitor:
-            return loaded && walk.failure == PbcClipWalkFailure::None;
+            return false;  // logged by the visitor
         case PbcClipWalkFailure::PlayItemCount:
             AppLog("PbcPLCtrlStartPL: MPLSGetNumberOfPlayItems() FAILED!");
             return false;

@@ -64,15 +64,14 @@ int PbcPLCtrlStopPL(tagPBC_HANDLE* handle, u32) {
     }
     handle->abortPending = 1;
     (void)DRStop(handle->drHandle);
-    for (u32 input = 0; input < kPbcInputs; ++input) (void)PEiStreamCtrlFlush(handle->peHandle, input);
+    for (i32 input = 0; input < static_cast<i32>(kPbcInputs); ++input)
+        (void)PEiStreamCtrlFlush(handle->peHandle, input);
     // A refused close still stops the rest: stopping half-way would leave
     // abortPending set with no abort-complete message to clear it, and every
     // later begin and end of stream would be dropped as stale.
     const bool popupClosed = ClosePopup(handle);
-    for (u32 input = 0; input < 2; ++input) {
-        (void)PEiStreamCtrlResumeStream(handle->peHandle, input);
-        (void)PEiStreamCtrlResumeFromIdle(handle->peHandle, input);
-    }
+    for (i32 input = 0; input < 2; ++input) (void)PEiStreamCtrlResumeStream(handle->peHandle, input);
+    for (i32 input = 0; input < 2; ++input) (void)PEiStreamCtrlResumeFromIdle(handle->peHandle, input);
     handle->pendingSubResumeItem = kPbcNoPlayItem;
     (void)PEiConfigureSetAspectRatio(handle->peHandle, AspectMode(handle->displayAspectRatio), 1);
 
