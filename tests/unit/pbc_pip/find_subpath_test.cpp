@@ -11,7 +11,7 @@ namespace {
 // 00051. Sub-path 0 (type 5): [1000, 2000] and [2500, 3000] (entered
 // seamlessly) for item 0, [3000, 4000] for item 1; sub-path 1 (type 6) of
 // two sub-play-items; sub-path 2 of type 4.
-File Playlist(u32 firstOut = 5000, u8 still = 0) {
+File Playlist(u32 firstOut = 5000, u8 still = 0, u8 secondConnection = 5) {
     Stn stn;
     stn.pv = {Video1080()};
     stn.sv = {{SecondaryVideo(3, 0)}, {SecondaryVideo(6, 1)}, {SecondaryVideo(6, 2)}, {SecondaryVideo(6, 9)}};
@@ -20,7 +20,7 @@ File Playlist(u32 firstOut = 5000, u8 still = 0) {
     f.items = {Item("00051", 1000, firstOut, stn), Item("00051", 3000, 6000, stn)};
     f.items[0].stillMode = still;
     f.paths = {SubPath{5, false,
-                       {Spi("00052", 1000, 2000, 0), Spi("00052", 2500, 3000, 0, 5), Spi("00052", 3000, 4000, 1)}},
+                       {Spi("00052", 1000, 2000, 0), Spi("00052", 2500, 3000, 0, secondConnection), Spi("00052", 3000, 4000, 1)}},
                SubPath{6, false, {Spi("00053", 0, 90000), Spi("00053", 0, 90000)}},
                SubPath{4, false, {Spi("00053", 0, 90000)}}};
     return f;
@@ -50,6 +50,16 @@ TEST_F(PipFind, SynchronousSecondaryVideoFollowsTheSubPlayItems) {
         EXPECT_EQ(index, c.index);
         ASSERT_NE(path, nullptr);
         EXPECT_EQ(path->SubPath_type, 5);
+    }
+}
+
+TEST_F(PipFind, AnOutTimeCountsWhenTheNextSubPlayItemIsEnteredSeamlessly) {
+    for (const auto& [connection, found] : {std::pair{1, 0u}, std::pair{5, 1u}, std::pair{6, 1u}}) {
+        SCOPED_TRACE(testing::Message() << "connection " << connection);
+        Load(Playlist(5000, 0, static_cast<u8>(connection)));
+        u32 present = 7;
+        ASSERT_EQ(pbcPLCtrlFindSecondaryVideoSubpath(&*h_, 0, 1, 2000, &present, nullptr, nullptr), 0);
+        EXPECT_EQ(present, found);
     }
 }
 
