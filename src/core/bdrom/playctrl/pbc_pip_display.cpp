@@ -2,6 +2,11 @@
 // presentation time: the secondary video needs its sub path present, the
 // display switch of PSR 14 and normal-speed play; the secondary audio goes
 // with it.
+//
+// Decisions recorded here:
+// - Trick play hides the secondary video only while playing: a paused
+//   picture (rate 1) keeps its window, and its secondary audio is muted.
+// - A null handle is answered -2 by PbcPLCtrlUpdatePIP, with a log line.
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "pe/pe_iconfig/pe_iconfig.h"

@@ -2,6 +2,17 @@
 // PiP metadata (or full screen when the application asked for a size),
 // converted to output pixels through the engine's graphics rectangles,
 // and the luma keying and primary plane that go with it.
+//
+// Decisions recorded here:
+// - A secondary video number in PSR 14 of 0 or beyond the item's entries has
+//   no resolution: nothing is placed. So is a metadata block without entries
+//   ("pip metadata does not match").
+// - A sub-play-item index beyond its sub path, or a clip name that is not five
+//   digits, is a clip-information failure: logged, and the window is placed
+//   with the PiP counted as 16:9.
+// - An area of the PiP window that the engine cannot report counts as a
+//   different one: the window is scaled (and waited for) again.
+// - Output positions and sizes are the engine rectangle's signed words.
 #include <cstring>
 
 #include "core/bdrom/clpinfodb/clpinfodb.h"
