@@ -2,6 +2,13 @@
 // playlist's active video window crops the picture's black bars and moves
 // it up or down to leave room for the subtitles; without the window the
 // whole picture fills the screen.
+//
+// Decisions recorded here:
+// - The function itself uses up the request (`activeWindowUpdate`), and acts
+//   only in full-screen mode.
+// - An input or output height of 0, or margins that leave no lines of the
+//   input, leave the window as it is, with a log line; so does a playlist
+//   without an active video window.
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/playctrl_vpc.h"

@@ -1,6 +1,12 @@
 // Whether a secondary video or secondary audio stream of a play item is
 // present at a presentation time: by the sub-play-items of its sub path that
 // are synchronised to the item, or always for an asynchronous sub path.
+//
+// Decisions recorded here:
+// - A secondary audio number of 0 or beyond the item's entries is not found,
+//   as for the secondary video.
+// - `found` is required (-2 when null); the sub path and index outputs may
+//   be null.
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
 #include "util/log.h"
 

@@ -1,6 +1,10 @@
 // Tells the host when a secondary video or secondary audio stream becomes
 // available or unavailable at the play position (status events 70 to 73),
 // and lets a sub path waiting to resume run again once its time is near.
+//
+// Decisions recorded here:
+// - The second of lead before a waiting sub path's time is added in 64 bits,
+//   so that a time near the end of the 32-bit range cannot wrap below it.
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "core/bdrom/playctrl/playctrl_settings.h"
