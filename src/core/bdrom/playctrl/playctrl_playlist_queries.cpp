@@ -193,5 +193,5 @@ u32 PlayCtrlGetAsyncPIPElapsedTime() {
     }
     if (subPath->SubPath_type != kAsyncPipSubPath || subPath->number_of_SubPlayItems == 0 || !subPath->SubPlayItem)
         return 0;
-    return handle->asyncPipTime - subPath->SubPlayItem[0].SubPlayItem_IN_time;
+    return handle->asyncPipTime.load() - subPath->SubPlayItem[0].SubPlayItem_IN_time;
 }
