@@ -46,16 +46,20 @@ void ForEachMarkOfType(const tagPLAYLISTMARK_db& marks, u8 typeMask, Visit visit
     }
 }
 
+// The play-item count of the loaded playlist; false (logged) without one.
+bool PlayItemCount(const char* fn, u16* count) {
+    if (MPLSGetNumberOfPlayItems(count) == 0) return true;
+    AppLog("%s: Failed to get number of playitems!\n", fn);
+    return false;
+}
+
 }  // namespace
 
 u32 PlayCtrlGetPlayListDuration() {
     static constexpr const char* fn = "PlayCtrlGetPlayListDuration";
     if (!PlayCtrlEngineFor(fn)) return 0;
     u16 count = 0;
-    if (MPLSGetNumberOfPlayItems(&count) != 0) {
-        AppLog("%s: Failed to get number of playitems!\n", fn);
-        return 0;
-    }
+    if (!PlayItemCount(fn, &count)) return 0;
     u32 sum = 0;
     for (u16 i = 0; i < count; ++i) {
         tagPLAYITEM_db* item = nullptr;
@@ -72,11 +76,7 @@ u16 PlayCtrlGetNumberOfPlayItems() {
     static constexpr const char* fn = "PlayCtrlGetNumberOfPlayItems";
     if (!PlayCtrlEngineFor(fn)) return 0;
     u16 count = 0;
-    if (MPLSGetNumberOfPlayItems(&count) != 0) {
-        AppLog("%s: Failed to get number of playitems!\n", fn);
-        return 0;
-    }
-    return count;
+    return PlayItemCount(fn, &count) ? count : 0;
 }
 
 u16 PlayCtrlGetNumberOfPlayItemsInPL(u32 playlist) {

@@ -84,24 +84,6 @@ int TakeAspectRatio(tagPBC_HANDLE& handle, const char* fn, const char* clip, u16
     return 0;
 }
 
-// The entry of a video kind, or -1 (logged) without an item or beyond the entries.
-template <class Entry>
-const Entry* VideoEntry(const char* fn, u32 index, const tagPLAYITEM_db** itemOut,
-                        const Entry* (*entryOf)(const tagSTN_TABLE_db&, u32 index)) {
-    const tagPLAYITEM_db* item = CurrentPlayItem();
-    if (!item) {
-        AppLog("%s: Failed to get playitem info!\n", fn);
-        return nullptr;
-    }
-    const Entry* entry = entryOf(item->STN_table, index & 0xFFFF);
-    if (!entry) {
-        AppLog("%s: Invalid stream ID!\n", fn);
-        return nullptr;
-    }
-    *itemOut = item;
-    return entry;
-}
-
 const tagSTN_ENTRY_db* PrimaryVideoEntry(const tagSTN_TABLE_db& stn, u32 index) {
     return stn.primary_video && index < stn.number_of_primary_video_stream_entries ? &stn.primary_video[index]
                                                                                    : nullptr;
@@ -111,6 +93,34 @@ const tagSEC_VIDEO_ENTRY_db* SecondaryVideoEntry(const tagSTN_TABLE_db& stn, u32
     return stn.secondary_video && index < stn.number_of_secondary_video_stream_entries
                ? &stn.secondary_video[index]
                : nullptr;
+}
+
+// A video attribute getter: the STN bytes of entry `index` of the current
+// play item, with byte 3 from the clip that clipOf names for the entry (null:
+// logged, -1).
+template <class Entry, class ClipOf>
+int VideoAttributes(const char* fn, u32 index, tagSTREAM_ATTRIBUTES_db* out,
+                    const Entry* (*entryOf)(const tagSTN_TABLE_db&, u32 index), bool needSequence, ClipOf clipOf) {
+    tagPBC_HANDLE* handle = EngineFor(fn, kNoPbce);
+    if (!handle) return -1;
+    if (!out) {
+        AppLog("%s: NULL pointer!\n", fn);
+        return -2;
+    }
+    const tagPLAYITEM_db* item = CurrentPlayItem();
+    if (!item) {
+        AppLog("%s: Failed to get playitem info!\n", fn);
+        return -1;
+    }
+    const Entry* entry = entryOf(item->STN_table, index & 0xFFFF);
+    if (!entry) {
+        AppLog("%s: Invalid stream ID!\n", fn);
+        return -1;
+    }
+    *out = entry->stream_attributes;
+    const char* clip = clipOf(fn, *item, *entry);
+    if (!clip) return -1;
+    return TakeAspectRatio(*handle, fn, clip, entry->stream_entry.stream_PID, needSequence, out);
 }
 
 }  // namespace
@@ -152,46 +162,27 @@ int PlayCtrlGetSecondaryAudioAttributes(u32 index, tagSTREAM_ATTRIBUTES_db* out)
 }
 
 int PlayCtrlGetPrimaryVideoAttributes(u32 index, tagSTREAM_ATTRIBUTES_db* out) {
-    static constexpr const char* fn = "PlayCtrlGetPrimaryVideoAttributes";
-    tagPBC_HANDLE* handle = EngineFor(fn, kNoPbce);
-    if (!handle) return -1;
-    if (!out) {
-        AppLog("%s: NULL pointer!\n", fn);
-        return -2;
-    }
-    const tagPLAYITEM_db* item = nullptr;
-    const tagSTN_ENTRY_db* entry = VideoEntry(fn, index, &item, PrimaryVideoEntry);
-    if (!entry) return -1;
-    *out = entry->stream_attributes;
-    return TakeAspectRatio(*handle, fn, item->Clip_Information_file_name, entry->stream_entry.stream_PID, true,
-                           out);
+    return VideoAttributes("PlayCtrlGetPrimaryVideoAttributes", index, out, PrimaryVideoEntry, true,
+                           [](const char*, const tagPLAYITEM_db& item, const tagSTN_ENTRY_db&) -> const char* {
+                               return item.Clip_Information_file_name;
+                           });
 }
 
 int PlayCtrlGetSecondaryVideoAttributes(u32 index, tagSTREAM_ATTRIBUTES_db* out) {
-    static constexpr const char* fn = "PlayCtrlGetSecondaryVideoAttributes";
-    tagPBC_HANDLE* handle = EngineFor(fn, kNoPbce);
-    if (!handle) return -1;
-    if (!out) {
-        AppLog("%s: NULL pointer!\n", fn);
-        return -2;
-    }
-    const tagPLAYITEM_db* item = nullptr;
-    const tagSEC_VIDEO_ENTRY_db* entry = VideoEntry(fn, index, &item, SecondaryVideoEntry);
-    if (!entry) return -1;
-    *out = entry->stream_attributes;
-    const char* clip = item->Clip_Information_file_name;
-    if (entry->stream_entry.stream_type != kSubPathMuxedWithMain) {
-        tagSUBPATH_db* subPath = nullptr;
-        if (MPLSGetSubPath(entry->stream_entry.ref_to_SubPath_id, &subPath) != 0 || !subPath) {
-            AppLog("%s: MPLSGetSubPath() FAILED!\n", fn);
-            return -1;
-        }
-        if (subPath->number_of_SubPlayItems == 0 || !subPath->SubPlayItem) {
-            AppLog("%s: sub path %u has no sub-play-items!\n", fn,
-                   static_cast<unsigned>(entry->stream_entry.ref_to_SubPath_id));
-            return -1;
-        }
-        clip = subPath->SubPlayItem[0].Clip_Information_file_name;
-    }
-    return TakeAspectRatio(*handle, fn, clip, entry->stream_entry.stream_PID, false, out);
+    return VideoAttributes(
+        "PlayCtrlGetSecondaryVideoAttributes", index, out, SecondaryVideoEntry, false,
+        [](const char* fn, const tagPLAYITEM_db& item, const tagSEC_VIDEO_ENTRY_db& entry) -> const char* {
+            if (entry.stream_entry.stream_type == kSubPathMuxedWithMain) return item.Clip_Information_file_name;
+            tagSUBPATH_db* subPath = nullptr;
+            if (MPLSGetSubPath(entry.stream_entry.ref_to_SubPath_id, &subPath) != 0 || !subPath) {
+                AppLog("%s: MPLSGetSubPath() FAILED!\n", fn);
+                return nullptr;
+            }
+            if (subPath->number_of_SubPlayItems == 0 || !subPath->SubPlayItem) {
+                AppLog("%s: sub path %u has no sub-play-items!\n", fn,
+                       static_cast<unsigned>(entry.stream_entry.ref_to_SubPath_id));
+                return nullptr;
+            }
+            return subPath->SubPlayItem[0].Clip_Information_file_name;
+        });
 }
