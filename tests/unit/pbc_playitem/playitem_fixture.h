@@ -9,7 +9,8 @@
 //     130000-170000) and 00032 (sync 1)
 //   3 asynchronous IG (type 3), clip 00011: the IG of item 2
 //   4 browsable-slideshow audio (type 2), clip 00040, with a second clip
-//     entry 00041: audio 2 and 3 of item 2
+//     entry 00041: audio 2 and 3 of item 2, secondary audio 1 of item 1
+// Item 1's secondary video is muxed into its own clip (entry type 3).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -55,6 +56,9 @@ inline mplsfix::File ThreeItems() {
     second.stn.pa = {audio(0x1100, 0x81, 3, 1, "eng")};
     second.stn.pg = {graphics(0x1200, 0x90, "eng"), text1};
     second.stn.ig = {ig0};
+    second.stn.sv = {SecVideo{.s = onSubPath(video(0x1B02, 6, 1), 3, 2)}};
+    second.stn.sa = {SecAudio{.s = onSubPath(audio(0x1A00, 0x81, 3, 1, "eng"), 2, 4)},
+                     SecAudio{.s = audio(0x1A01, 0x81, 3, 1, "eng")}};
     PlayItem third;
     third.clip = "00003";
     third.stn.pv = {video(0x1011, 6, 1)};
