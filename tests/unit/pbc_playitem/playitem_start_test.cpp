@@ -94,7 +94,8 @@ TEST_F(PlayItemStart, TheAngleChoosesTheClip) {
     };
     // Item 0 has two angles; angle 2 reads the angle entry, an angle beyond
     // the count reads angle 1 and, when the registers are written, says so.
-    for (const Case& c : {Case{2, 1, "00005", 4, 2, false}, Case{5, 1, "00001", 2, 1, true},
+    for (const Case& c : {Case{2, 1, "00005", 4, 2, false}, Case{3, 1, "00001", 2, 1, true},
+                          Case{5, 1, "00001", 2, 1, true},
                           Case{1, 1, "00001", 2, 1, false}, Case{5, 0, "00001", 2, 5, false},
                           Case{0x302, 1, "00005", 4, 0x302, false}}) {
         SCOPED_TRACE(c.psr3);
