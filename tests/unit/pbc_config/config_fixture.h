@@ -37,6 +37,45 @@ inline mplsfix::ExtEntry StereoTables(const std::vector<mplsfix::SsTable>& table
     return {2, 1, mplsfix::stnTablesSS(tables)};
 }
 
+// One play item with two PG streams and one IG stream. In the stereoscopic
+// table the first PG stream (PID 0x1200, offset 3, flag b set) has a pair
+// (0x1210 left, 0x1211 right, offset 4) and both alternative subtitle
+// streams (top 0x1220 offset 5, bottom 0x1230 offset 6); the second (0x1201,
+// offset 7) has none; the IG stream (0x1400, offset 8, B-B direction 0 and
+// value 9) has a pair (0x1410, 0x1411, offset 10).
+inline mplsfix::File StereoGraphicsFile(bool fixedOffsetDuringPopUp, u8 appFlags = 0) {
+    using mplsfix::graphics;
+    mplsfix::SsTable ss;
+    ss.fixedOffset = fixedOffsetDuringPopUp;
+    ss.video = {{mplsfix::video(0x1012, 6, 1), 1}};
+    mplsfix::SsPg first{.offsetRef = 3, .flag = 1};
+    first.ss = std::pair{graphics(0x1210, 0x90, "eng"), graphics(0x1211, 0x90, "eng")};
+    first.ssRef = 4;
+    first.top = graphics(0x1220, 0x90, "eng");
+    first.topRef = 5;
+    first.bottom = graphics(0x1230, 0x90, "eng");
+    first.bottomRef = 6;
+    ss.pg = {first, mplsfix::SsPg{.offsetRef = 7}};
+    mplsfix::SsIg ig{.offsetRef = 8, .direction = 0, .value = 9};
+    ig.ss = std::pair{graphics(0x1410, 0x91, "eng"), graphics(0x1411, 0x91, "eng")};
+    ig.ssRef = 10;
+    ss.ig = {ig};
+    mplsfix::File f;
+    f.app.flags = appFlags;
+    f.items[0].stn.pv = {mplsfix::video(0x1011, 6, 1)};
+    f.items[0].stn.pg = {graphics(0x1200, 0x90, "eng"), graphics(0x1201, 0x90, "fra")};
+    f.items[0].stn.ig = {graphics(0x1400, 0x91, "eng")};
+    f.ext = std::vector<mplsfix::ExtEntry>{StereoTables({ss})};
+    return f;
+}
+
+inline constexpr u32 kPsrSubtitle = 2;
+inline constexpr u32 kSubtitleOn = 1u << 31;
+inline constexpr u32 kPsrStereoStatus = 22;
+inline constexpr u32 kPsrDisplayCapability = 23;
+inline constexpr u32 kPsrStereoCapability = 24;
+inline constexpr u32 kStereoOutput = 1;
+
 class ConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -9,39 +9,16 @@ namespace {
 using cfgfix::ConfigTest;
 using mplsfix::graphics;
 
-constexpr u32 kPsrStereoStatus = 22;
-constexpr u32 kPsrStereoCapability = 24;
+using cfgfix::kPsrStereoCapability;
+using cfgfix::kPsrStereoStatus;
+using cfgfix::kStereoOutput;
 constexpr u32 kStereoPg = 1u << 2, kStereoIg = 1u << 3;
-constexpr u32 kStereoOutput = 1;
 constexpr u32 kTopAlignment = 2u << 1, kBottomAlignment = 3u << 1;
 
-// Two PG streams and one IG stream; the first PG stream has a stereoscopic
-// pair and both alternative subtitle streams, the second none.
 class PresentationTest : public ConfigTest {
 protected:
     void LoadStereo(bool fixedOffsetDuringPopUp, u8 appFlags = 0) {
-        mplsfix::SsTable ss;
-        ss.fixedOffset = fixedOffsetDuringPopUp;
-        ss.video = {{mplsfix::video(0x1012, 6, 1), 1}};
-        mplsfix::SsPg first{.offsetRef = 3, .flag = 1};
-        first.ss = std::pair{graphics(0x1210, 0x90, "eng"), graphics(0x1211, 0x90, "eng")};
-        first.ssRef = 4;
-        first.top = graphics(0x1220, 0x90, "eng");
-        first.topRef = 5;
-        first.bottom = graphics(0x1230, 0x90, "eng");
-        first.bottomRef = 6;
-        ss.pg = {first, mplsfix::SsPg{.offsetRef = 7}};
-        mplsfix::SsIg ig{.offsetRef = 8, .direction = 0, .value = 9};
-        ig.ss = std::pair{graphics(0x1410, 0x91, "eng"), graphics(0x1411, 0x91, "eng")};
-        ig.ssRef = 10;
-        ss.ig = {ig};
-        mplsfix::File f;
-        f.app.flags = appFlags;
-        f.items[0].stn.pv = {mplsfix::video(0x1011, 6, 1)};
-        f.items[0].stn.pg = {graphics(0x1200, 0x90, "eng"), graphics(0x1201, 0x90, "fra")};
-        f.items[0].stn.ig = {graphics(0x1400, 0x91, "eng")};
-        f.ext = std::vector<mplsfix::ExtEntry>{cfgfix::StereoTables({ss})};
-        Load(f);
+        Load(cfgfix::StereoGraphicsFile(fixedOffsetDuringPopUp, appFlags));
     }
 
     tagPBC_GRAPHICS_PRESENTATION Get(u32 kind, u32 stream, u32 mode = 4) {
