@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "util/types.h"
@@ -27,6 +28,24 @@ struct Script {
     i32 areaX = 0, areaY = 0, areaWidth = 1920, areaHeight = 1080;  // PEiConfigureGetVideoArea
     u32 inputWidth = 1920, inputHeight = 1080;
 };
+
+inline Script Failing(std::set<std::string> names) {
+    Script s;
+    s.failing = std::move(names);
+    return s;
+}
+inline Script WithSSMode(u8 mode, std::set<std::string> failing = {}) {
+    Script s = Failing(std::move(failing));
+    s.ssMode = mode;
+    return s;
+}
+inline Script WithArea(i32 x, i32 width, i32 height) {
+    Script s;
+    s.areaX = x;
+    s.areaWidth = width;
+    s.areaHeight = height;
+    return s;
+}
 
 // Sets the script and forgets the calls made so far.
 void Reset(const Script& script = {});
