@@ -4,7 +4,6 @@
 // the item-transition bookkeeping of the main path.
 #include "core/bdrom/playctrl/pbc_engine_pe_internal.h"
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
 #include "pe/pe_app/pe_events.h"
 #include "pe/pe_consumer/cPEConsumer.h"
 #include "util/log.h"
