@@ -70,14 +70,16 @@ int Start(tagPBC_HANDLE* handle, const char* caller, StartBy by, u32 playlist, P
         AppLog("%s: Failed to get playlist info!", caller);
         return -1;
     }
+    const bool random = pbcScenarioIsRandom(*app);
     PbcScenarioTarget target{};
     if (by == StartBy::PlayItem) {
+        // In a random or shuffle playlist the drawn order chooses the item (below).
         tagPLAYITEM_db* item = nullptr;
-        if (where >= kPbcNoPlayItem || MPLSGetPlayItem(static_cast<u16>(where), &item) != 0 || !item) {
+        if (!random && (where >= kPbcNoPlayItem || MPLSGetPlayItem(static_cast<u16>(where), &item) != 0 || !item)) {
             AppLog("%s: Failed to get playitem info", caller);
             return -1;
         }
-        target = {static_cast<u16>(where), item->IN_time};
+        if (item) target = {static_cast<u16>(where), item->IN_time};
     } else if (by == StartBy::Mark) {
         const u32 mark = where > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<u32>(where);
         if (pbcScenarioFindMark(caller, mark, static_cast<u32>(how), &target) != 0) return -1;
@@ -87,7 +89,7 @@ int Start(tagPBC_HANDLE* handle, const char* caller, StartBy by, u32 playlist, P
     }
 
     u8 shuffleIndex = kPbcNotRandom;
-    if (pbcScenarioIsRandom(*app)) {
+    if (random) {
         if (by == StartBy::Time && how == 1) {
             AppLog("%s: Time Search not allowed!", caller);
             return -1;
