@@ -109,7 +109,7 @@ struct tagPBC_HANDLE {
     u32 pendingSubResumeTime;
     u32 asyncPipPending;
     u32 asyncPipStream;
-    u32 asyncPipTime;
+    std::atomic<u32> asyncPipTime;  // written by the presentation-engine callback, read by BD-J threads
     u32 activeSubtitleStream;
     std::atomic<u32> fullScreenMode;  // set by video positioning on the BD-J module's threads
     std::atomic<u32> keepResolution;
