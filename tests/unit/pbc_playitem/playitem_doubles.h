@@ -45,6 +45,7 @@ struct Script {
     int graphics = 0;  // the graphics presentation's result
     u16 next = 65535;
     u32 stereoscopic = 0;
+    bool realReader = false;  // the reader's play and queue calls reach the real reader
 };
 
 struct Record {
