@@ -39,9 +39,9 @@ using pidoubles::gScript;
 i32 DRPlay(void* handle, _tagDR_PARAMS_BDROM* params, void* context) {
     using Play = i32 (*)(void*, _tagDR_PARAMS_BDROM*, void*);
     static const auto real = NextSymbol<Play>("_Z6DRPlayPvP19_tagDR_PARAMS_BDROMS_");
-    pidoubles::Play p{*params, std::string(params->clipName ? params->clipName : "", params->clipName ? 5 : 0),
-                      params->dependentClipName ? std::string(params->dependentClipName, 5) : std::string(),
-                      context};
+    pidoubles::Play p{
+        *params, std::string(params->clipName ? params->clipName : "", params->clipName ? 5 : 0),
+        params->dependentClipName ? std::string(params->dependentClipName, 5) : std::string(), context};
     gRecord.plays.push_back(p);
     return gScript.realReader ? real(handle, params, context) : gScript.drPlay;
 }

@@ -65,7 +65,8 @@ protected:
 TEST_F(ReaderPath, EachItemIsReadWithItsContext) {
     // The first item as playlist start gives it: registers written, the
     // text subtitles loaded on stream 3 and prefilled before the item.
-    ASSERT_EQ(PbcPLCtrlPlayPlayitem(handle(), kPbcNoPlayItem, 0, Item(0)->IN_time, 0, 1000, 255, 1, 1, 0, 1, 0), 0);
+    ASSERT_EQ(
+        PbcPLCtrlPlayPlayitem(handle(), kPbcNoPlayItem, 0, Item(0)->IN_time, 0, 1000, 255, 1, 1, 0, 1, 0), 0);
     const tagPBC_STREAM_CONTEXT* first = PbcRingCurrent(handle(), 0);
     const tagPBC_STREAM_CONTEXT* text = PbcRingCurrent(handle(), 3);
     ASSERT_TRUE(WaitUntil([&] { return Idle(0) && Idle(3); }, 60000));
@@ -84,8 +85,8 @@ TEST_F(ReaderPath, EachItemIsReadWithItsContext) {
         SCOPED_TRACE(n.item);
         for (auto& c : collectors_)
             if (c) c->clear();
-        ASSERT_EQ(PbcPLCtrlPlayPlayitem(handle(), static_cast<u16>(n.item - 1), n.item, Item(n.item)->IN_time, 0,
-                                        1000, 255, 0, 1, 9, 0, 0),
+        ASSERT_EQ(PbcPLCtrlPlayPlayitem(handle(), static_cast<u16>(n.item - 1), n.item, Item(n.item)->IN_time,
+                                        0, 1000, 255, 0, 1, 9, 0, 0),
                   0);
         const tagPBC_STREAM_CONTEXT* context = PbcRingCurrent(handle(), 0);
         EXPECT_EQ(context->connection, n.connection);
