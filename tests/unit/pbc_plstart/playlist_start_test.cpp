@@ -223,6 +223,23 @@ TEST_F(PlaylistStart, SecondaryVideoIsRefusedUnlessTheVideoIsFullScreenAtItsOwnR
     }
 }
 
+TEST_F(PlaylistStart, APictureInPictureDiscPlaysOnlyWhileTheVideoIsFullScreen) {
+    ASSERT_NO_FATAL_FAILURE(Load("pip", 1));
+    handle_->fullScreenMode = 0;
+    ASSERT_EQ(PbcRegSetPSR(6, 7), 0);
+    EXPECT_EQ(PbcPLCtrlStartPL(&*handle_, 1, 0, Item(0).IN_time, 255, 1), -5);
+    EXPECT_TRUE(plstart::Log().empty());
+    EXPECT_EQ(Psr(6), 7u);
+
+    handle_->fullScreenMode = 1;
+    EXPECT_EQ(PbcPLCtrlStartPL(&*handle_, 1, 0, Item(0).IN_time, 255, 1), 0);
+    EXPECT_EQ(Lines("PEiStreamCtrlSetPipMode"), (std::vector<std::string>{"PEiStreamCtrlSetPipMode(3)"}));
+    // Both items' clip, then the synchronous and the asynchronous sub path's.
+    EXPECT_EQ(Lines("ClpInfoMgrLoad"),
+              (std::vector<std::string>{"ClpInfoMgrLoad(51)", "ClpInfoMgrLoad(51)", "ClpInfoMgrLoad(52)",
+                                        "ClpInfoMgrLoad(53)"}));
+}
+
 TEST_F(PlaylistStart, AnUnreadablePlaylistIsStopped) {
     ASSERT_NO_FATAL_FAILURE(Load("bdrom_play", 1));
     Scripted().playItemFails = true;
