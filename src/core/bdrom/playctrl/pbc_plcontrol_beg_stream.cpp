@@ -362,13 +362,14 @@ int PbcPLCtrlBegStream(tagPBC_HANDLE* handle, tagPBC_STREAM_CONTEXT* context, u3
         pbcplctrlFailPlaylist(handle);
         return -1;
     }
-    if (input != 0) return pbcplctrlBegSubPathStream(handle, context, input);
-
+    // Stale sub-path contexts too: their next sub-play-item would set the
+    // stopped reader going again.
     if (handle->abortPending == 1) {
         (void)OS_SemGive(handle->abortSafe);
         Tail(handle, context, input, true);
         return 0;
     }
+    if (input != 0) return pbcplctrlBegSubPathStream(handle, context, input);
     if ((handle->itemTransitionFlags & kPbcPEBeginWaitsForDecodeDone) && context->connection != 0) {
         u32 time = 0;
         if (context->connection != kSeamlessAngleChange || PlayCtrlGetPSR(8, &time) != 0 ||
