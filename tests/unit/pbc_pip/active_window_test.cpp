@@ -92,7 +92,8 @@ TEST_F(ActiveWindow, WhatCannotBeComputedLeavesTheWindow) {
              Case{"an input of no lines", true, 0, 0, 0, 1080, 0, "do not fit 0 lines"},
              Case{"an output of no lines", true, 0, 1080, 0, 0, 0, "(output 0)"},
              // 276 lines of margins in a 240-line picture.
-             Case{"margins beyond the picture", true, 0, 240, 0, 1080, 0, "margins 140 and 136 do not fit 240"},
+             Case{"margins beyond the picture", true, 0, 240, 0, 1080, 0,
+                  "margins 140 and 136 do not fit 240"},
          }) {
         SCOPED_TRACE(c.what);
         pipdoubles::Reset();

@@ -90,12 +90,13 @@ TEST_F(PipAvailability, AWaitingSubPathResumesASecondBeforeItsTime) {
     };
     Load(Playlist(0));
     SetPsr(7, 0);
-    for (const Case& c : {Case{0, kPresent + 45000, kPresent, true}, Case{0, kPresent + 45001, kPresent, false},
-                          Case{0, 1000, kPresent, true}, Case{1, kPresent, kPresent, false},
-                          // Near the end of the time range the sum does not wrap.
-                          Case{0, 0xFFFFFFF0, 0xFFFFFF00, true}}) {
-        SCOPED_TRACE(testing::Message() << "item " << c.pendingItem << " at " << c.pendingTime << ", now "
-                                        << c.time);
+    for (const Case& c :
+         {Case{0, kPresent + 45000, kPresent, true}, Case{0, kPresent + 45001, kPresent, false},
+          Case{0, 1000, kPresent, true}, Case{1, kPresent, kPresent, false},
+          // Near the end of the time range the sum does not wrap.
+          Case{0, 0xFFFFFFF0, 0xFFFFFF00, true}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "item " << c.pendingItem << " at " << c.pendingTime << ", now " << c.time);
         pipdoubles::Reset();
         h_->pendingSubResumeItem = c.pendingItem;
         h_->pendingSubResumeTime = c.pendingTime;

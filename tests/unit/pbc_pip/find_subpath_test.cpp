@@ -19,8 +19,10 @@ File Playlist(u32 firstOut = 5000, u8 still = 0, u8 secondConnection = 5) {
     File f;
     f.items = {Item("00051", 1000, firstOut, stn), Item("00051", 3000, 6000, stn)};
     f.items[0].stillMode = still;
-    f.paths = {SubPath{5, false,
-                       {Spi("00052", 1000, 2000, 0), Spi("00052", 2500, 3000, 0, secondConnection), Spi("00052", 3000, 4000, 1)}},
+    f.paths = {SubPath{5,
+                       false,
+                       {Spi("00052", 1000, 2000, 0), Spi("00052", 2500, 3000, 0, secondConnection),
+                        Spi("00052", 3000, 4000, 1)}},
                SubPath{6, false, {Spi("00053", 0, 90000), Spi("00053", 0, 90000)}},
                SubPath{4, false, {Spi("00053", 0, 90000)}}};
     return f;
@@ -126,9 +128,9 @@ TEST_F(PipFind, SecondaryAudioOnTheMainPathOrItsSubPath) {
     Load(Playlist());
     // 1 is in the main path; 2 on the synchronous sub path, where an OUT time
     // still counts; 3 on the asynchronous one.
-    for (const Case& c : {Case{1, 0, 0, 1}, Case{2, 0, 500, 0}, Case{2, 0, 2000, 1}, Case{2, 0, 2200, 0},
-                          Case{2, 0, 2800, 1}, Case{2, 0, 3500, 0}, Case{2, 1, 3500, 1}, Case{0, 0, 1500, 0},
-                          Case{4, 0, 1500, 0}}) {
+    for (const Case& c :
+         {Case{1, 0, 0, 1}, Case{2, 0, 500, 0}, Case{2, 0, 2000, 1}, Case{2, 0, 2200, 0}, Case{2, 0, 2800, 1},
+          Case{2, 0, 3500, 0}, Case{2, 1, 3500, 1}, Case{0, 0, 1500, 0}, Case{4, 0, 1500, 0}}) {
         SCOPED_TRACE(testing::Message() << "stream " << c.stream << " item " << c.item << " time " << c.time);
         u32 found = 7;
         EXPECT_EQ(pbcPLCtrlFindSecondaryAudioSubpath(&*h_, c.item, c.stream, c.time, &found), 0);

@@ -61,7 +61,8 @@ extern "C" u32 PEiConfigureGetVideoArea(void*, u32 primary, _tagPE_ICONFIGURE_RE
     return 0;
 }
 
-extern "C" u32 PEiConfigureScaleSourceWindowToDestination(void*, u32 primary, const _tagPE_ICONFIGURE_RECT* src,
+extern "C" u32 PEiConfigureScaleSourceWindowToDestination(void*, u32 primary,
+                                                          const _tagPE_ICONFIGURE_RECT* src,
                                                           const _tagPE_ICONFIGURE_RECT* dst) {
     g_record.scalings.push_back({primary, pipdoubles::FromPe(src), pipdoubles::FromPe(dst)});
     g_record.order.push_back("ScaleSourceWindowToDestination");

@@ -50,7 +50,7 @@ struct Record {
     std::vector<Scaling> scalings;
     std::vector<std::pair<u32, std::vector<u8>>> lumaKeys;  // (word, key bytes)
     std::vector<u32> resumedInputs;
-    std::vector<u32> statusEvents;  // types
+    std::vector<u32> statusEvents;   // types
     std::vector<std::string> order;  // call names
 };
 

@@ -20,7 +20,8 @@ File Playlist(std::vector<PipBlock> blocks, u16 items = 1) {
     File f;
     f.items.clear();
     for (u16 i = 0; i < items; ++i) f.items.push_back(Item("00051", 63240, 288465, stn));
-    f.paths = {SubPath{6, false, {Spi("00053", 63240, 198373)}}, SubPath{5, false, {Spi("00052", 63240, 153329)}}};
+    f.paths = {SubPath{6, false, {Spi("00053", 63240, 198373)}},
+               SubPath{5, false, {Spi("00052", 63240, 153329)}}};
     if (!blocks.empty()) f.ext = std::vector<ExtEntry>{{1, 1, pipMetadata(blocks)}};
     return f;
 }
@@ -113,7 +114,10 @@ TEST_F(PipWindow, PositionAndSizeGoThroughTheGraphicsRectanglesToOutputPixels) {
     };
     Load(Playlist({Block(0, 0, 1, {{0, 64, 48, 2}})}));
     for (const Case& c : {Case{"720p output", 1280, 720, {0, 0, 1, 1}, {42, 32, 640, 360}},
-                          Case{"graphics in the middle three quarters", 1920, 1080, {0.125f, 0, 0.75f, 1},
+                          Case{"graphics in the middle three quarters",
+                               1920,
+                               1080,
+                               {0.125f, 0, 0.75f, 1},
                                {288, 48, 720, 540}}}) {
         SCOPED_TRACE(c.what);
         pipdoubles::Reset();
@@ -153,8 +157,9 @@ TEST_F(PipWindow, TheLastBlockForTheStreamAtOrBeforeTheItemApplies) {
         u32 stream;
         int x;  // -1: nothing placed
     };
-    Load(Playlist({Block(0, 0, 1, {{0, 10, 0, 2}}), Block(2, 0, 1, {{0, 20, 0, 2}}), Block(1, 1, 1, {{0, 30, 0, 1}})},
-                  4));
+    Load(Playlist(
+        {Block(0, 0, 1, {{0, 10, 0, 2}}), Block(2, 0, 1, {{0, 20, 0, 2}}), Block(1, 1, 1, {{0, 30, 0, 1}})},
+        4));
     for (const Case& c : {Case{0, 1, 10}, Case{1, 1, 10}, Case{2, 1, 20}, Case{3, 1, 20}, Case{0, 2, -1},
                           Case{1, 2, 30}, Case{3, 2, 30}, Case{0, 3, -1}}) {
         SCOPED_TRACE(testing::Message() << "item " << c.item << " stream " << c.stream);
@@ -178,15 +183,15 @@ TEST_F(PipWindow, TheEntryInForceAtTheTimeAndTheTimeLineOfTheBlock) {
         int x;  // -1: nothing placed
     };
     const std::vector<PipEntry> entries{{1000, 2, 0, 2}, {2000, 4, 0, 2}, {3000, 6, 0, 2}};
-    for (const Case& c : {Case{1, 500, 0, 1, 2}, Case{1, 1000, 0, 1, 2}, Case{1, 2500, 0, 1, 4},
-                          Case{1, 9000, 0, 1, 6},
-                          // The PiP's own time line: its time when the caller
-                          // gave the playlist's.
-                          Case{2, 500, 2500, 1, 4}, Case{2, 500, 2500, 0, 2},
-                          // The playlist's time line: never by the PiP's time.
-                          Case{3, 2500, 500, 1, 4}, Case{3, 2500, 500, 0, -1}}) {
-        SCOPED_TRACE(testing::Message() << "timeline " << int{c.timeline} << " time " << c.time << " flag "
-                                        << c.flag);
+    for (const Case& c :
+         {Case{1, 500, 0, 1, 2}, Case{1, 1000, 0, 1, 2}, Case{1, 2500, 0, 1, 4}, Case{1, 9000, 0, 1, 6},
+          // The PiP's own time line: its time when the caller
+          // gave the playlist's.
+          Case{2, 500, 2500, 1, 4}, Case{2, 500, 2500, 0, 2},
+          // The playlist's time line: never by the PiP's time.
+          Case{3, 2500, 500, 1, 4}, Case{3, 2500, 500, 0, -1}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "timeline " << int{c.timeline} << " time " << c.time << " flag " << c.flag);
         pipdoubles::Reset();
         h_->pipWindowShown = 0;
         h_->asyncPipTime = c.asyncTime;
@@ -266,14 +271,27 @@ TEST_F(PipWindow, NothingIsPlacedWhenWhatItNeedsCannotBeRead) {
     };
     const std::vector<PipBlock> one{Block(0, 0, 1, {{0, 0, 0, 2}})};
     for (const Case& c : {
-             Case{"no play item", one, Psr14(1), 3, 0, 0, "pbcplctrlConfigPiPWindow: failed to get playitem info"},
-             Case{"no output size", one, Psr14(1), 0, 1, 0, "pbcplctrlConfigPiPWindow: failed to get output resolution"},
+             Case{"no play item", one, Psr14(1), 3, 0, 0,
+                  "pbcplctrlConfigPiPWindow: failed to get playitem info"},
+             Case{"no output size", one, Psr14(1), 0, 1, 0,
+                  "pbcplctrlConfigPiPWindow: failed to get output resolution"},
              Case{"no secondary video in PSR 14", one, Psr14(0), 0, 0, 0,
                   "pbcplctrlConfigPiPWindow: Invalid video resolution"},
              Case{"a stream beyond the table", one, Psr14(4), 0, 0, 0,
                   "pbcplctrlConfigPiPWindow: Invalid video resolution"},
-             Case{"no metadata", {}, Psr14(1), 0, 0, 0, "pbcplctrlConfigPiPWindow: pip metadata does not exist"},
-             Case{"a block without entries", {Block(0, 0, 1, {})}, Psr14(1), 0, 0, 0,
+             Case{"no metadata",
+                  {},
+                  Psr14(1),
+                  0,
+                  0,
+                  0,
+                  "pbcplctrlConfigPiPWindow: pip metadata does not exist"},
+             Case{"a block without entries",
+                  {Block(0, 0, 1, {})},
+                  Psr14(1),
+                  0,
+                  0,
+                  0,
                   "pbcplctrlConfigPiPWindow: pip metadata does not match"},
              Case{"no graphics rectangles", one, Psr14(1), 0, 0, 1,
                   "pbcplctrlConfigPiPWindow: PEiConfigureGetGraphicsRects failed"},

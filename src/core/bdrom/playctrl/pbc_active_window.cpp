@@ -19,7 +19,8 @@ namespace {
 
 constexpr u32 kPrimaryPlane = 1;
 
-void Scale(tagPBC_HANDLE* h, const _tagPE_ICONFIGURE_RECT& source, const _tagPE_ICONFIGURE_RECT& destination) {
+void Scale(tagPBC_HANDLE* h, const _tagPE_ICONFIGURE_RECT& source,
+           const _tagPE_ICONFIGURE_RECT& destination) {
     if (PEiConfigureScaleSourceWindowToDestination(h->peHandle, kPrimaryPlane, &source, &destination) != 0)
         AppLog("pbcplctrlConfigActiveVideoWindow: Failed to crop/position video");
 }
@@ -57,9 +58,9 @@ void PlaceInSubtitleWindow(tagPBC_HANDLE* h) {
     const u64 sourceHeight = inHeight - top - bottom;
     const _tagPE_ICONFIGURE_RECT source{static_cast<i32>(sx), static_cast<i32>(top), static_cast<i32>(sw),
                                         static_cast<i32>(sourceHeight)};
-    const _tagPE_ICONFIGURE_RECT destination{static_cast<i32>(dx), static_cast<i32>(shift * output.height / inHeight),
-                                             static_cast<i32>(dw),
-                                             static_cast<i32>(sourceHeight * output.height / inHeight)};
+    const _tagPE_ICONFIGURE_RECT destination{
+        static_cast<i32>(dx), static_cast<i32>(shift * output.height / inHeight), static_cast<i32>(dw),
+        static_cast<i32>(sourceHeight * output.height / inHeight)};
     Scale(h, source, destination);
 }
 

@@ -31,7 +31,8 @@ u32 ReadPsr(u32 n) {
 
 // Trick play only counts while playing: a paused picture keeps its window.
 bool NormalSpeed(const tagPBC_HANDLE& h) {
-    return h.engineState.load() != PBC_STATE_PLAYING || (h.playRate.load() == 1000 && h.playBackward.load() == 0);
+    return h.engineState.load() != PBC_STATE_PLAYING ||
+           (h.playRate.load() == 1000 && h.playBackward.load() == 0);
 }
 
 }  // namespace

@@ -59,7 +59,8 @@ int pbcPLCtrlFindSecondaryVideoSubpath(tagPBC_HANDLE*, u16 playItem, u32 stream,
     for (u16 i = 0; i < path->number_of_SubPlayItems; ++i) {
         const tagSUBPLAYITEM_db& s = path->SubPlayItem[i];
         if (s.sync_PlayItem_id != playItem) continue;
-        if (s.SubPlayItem_OUT_time > time || (s.SubPlayItem_OUT_time == time && CoversEnd(*path, i, *item, time))) {
+        if (s.SubPlayItem_OUT_time > time ||
+            (s.SubPlayItem_OUT_time == time && CoversEnd(*path, i, *item, time))) {
             *found = time >= s.SubPlayItem_IN_time ? 1 : 0;
             if (subPlayItem) *subPlayItem = i;
             break;

@@ -95,11 +95,17 @@ void pbcplctrlNotifySecondaryAudioVideo(tagPBC_HANDLE* handle, u16 playItem, u32
     u32 psr14 = 0;
     (void)PlayCtrlGetPSR(kPsrSecondaryStreams, &psr14);
     const tagSTN_TABLE_db& stn = item->STN_table;
-    const Kind video{kUoSecondaryVideoOnOff, kUoSecondaryVideoChange, 8,
-                     stn.number_of_secondary_video_stream_entries, FindVideo,
+    const Kind video{kUoSecondaryVideoOnOff,
+                     kUoSecondaryVideoChange,
+                     8,
+                     stn.number_of_secondary_video_stream_entries,
+                     FindVideo,
                      "pbcplctrlNotifySecondaryAudioVideo: pbcPLCtrlFindSecondaryVideoSubpath failed"};
-    const Kind audio{kUoSecondaryAudioOnOff, kUoSecondaryAudioChange, 0,
-                     stn.number_of_secondary_audio_stream_entries, pbcPLCtrlFindSecondaryAudioSubpath,
+    const Kind audio{kUoSecondaryAudioOnOff,
+                     kUoSecondaryAudioChange,
+                     0,
+                     stn.number_of_secondary_audio_stream_entries,
+                     pbcPLCtrlFindSecondaryAudioSubpath,
                      "pbcplctrlNotifySecondaryAudioVideo: pbcPLCtrlFindSecondaryAudioSubpath failed"};
     const u32 videoNow =
         Available(handle, video, mask, handle->secondaryVideoIndicator, playItem, time, psr14);

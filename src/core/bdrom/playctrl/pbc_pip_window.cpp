@@ -95,7 +95,8 @@ struct Placement {
 const char* ClipOfEntry(const tagPLAYITEM_db& item, const tagSTREAM_ENTRY_db& entry, u16 subPlayItem) {
     if (entry.stream_type == 3) return item.Clip_Information_file_name;
     tagSUBPATH_db* path = nullptr;
-    if (MPLSGetSubPath(entry.ref_to_SubPath_id, &path) != 0 || !path || subPlayItem >= path->number_of_SubPlayItems)
+    if (MPLSGetSubPath(entry.ref_to_SubPath_id, &path) != 0 || !path ||
+        subPlayItem >= path->number_of_SubPlayItems)
         return nullptr;
     return path->SubPlayItem[subPlayItem].Clip_Information_file_name;
 }
@@ -196,7 +197,8 @@ void pbcplctrlConfigPiPWindow(tagPBC_HANDLE* handle, u16 playItem, u16 subPlayIt
     if (stn.number_of_primary_video_stream_entries == 0 ||
         !ResolutionOf(stn.primary_video[0].stream_attributes.attr.video.video_format, &primary) ||
         secondaryVideo == 0 || secondaryVideo > stn.number_of_secondary_video_stream_entries ||
-        !ResolutionOf(stn.secondary_video[secondaryVideo - 1].stream_attributes.attr.video.video_format, &pip)) {
+        !ResolutionOf(stn.secondary_video[secondaryVideo - 1].stream_attributes.attr.video.video_format,
+                      &pip)) {
         AppLog("pbcplctrlConfigPiPWindow: Invalid video resolution");
         return;
     }
@@ -229,8 +231,8 @@ void pbcplctrlConfigPiPWindow(tagPBC_HANDLE* handle, u16 playItem, u16 subPlayIt
     }
     const u32 pipWidth = static_cast<u32>(width) & ~1u;
     const u32 pipHeight = static_cast<u32>(height) & ~1u;
-    const bool pillarbox =
-        place.scale == kScaleFullScreen && handle->sourceAspectRatio == kAspect16x9 && pipAspect == kAspect4x3;
+    const bool pillarbox = place.scale == kScaleFullScreen && handle->sourceAspectRatio == kAspect16x9 &&
+                           pipAspect == kAspect4x3;
     if (pillarbox) place.x = (primary.width - pipWidth) / 2;
 
     const u8 shownOnEntry = handle->videoPlaneShownByWindow;
