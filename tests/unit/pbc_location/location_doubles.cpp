@@ -58,7 +58,9 @@ void pbcplctrlDisplaySecondaryAudioVideo(tagPBC_HANDLE* handle, u16 playItem, u3
     Record({Call::DisplaySecondary, playItem, time, flag, 0, handle});
 }
 
-void pbcplctrlConfigActiveVideoWindow(tagPBC_HANDLE* handle) { Record({Call::ActiveWindow, 0, 0, 0, 0, handle}); }
+void pbcplctrlConfigActiveVideoWindow(tagPBC_HANDLE* handle) {
+    Record({Call::ActiveWindow, 0, 0, 0, 0, handle});
+}
 
 i32 PEiStreamCtrlPause(void* pe) {
     Record({Call::Pause, 0, 0, 0, 0, pe});

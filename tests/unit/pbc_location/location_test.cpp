@@ -69,13 +69,19 @@ TEST_F(Location, ItemBeginWritesTheRegistersAndReportsMarkItemAndMask) {
         u32 chapter;
     };
     for (const Case& c : {
-             Case{0, 61 * kSecond, 0,
-                  {{PLAYCTRL_EVENT_MARK, 1}, {PLAYCTRL_EVENT_PLAYITEM_CHANGE, 0},
+             Case{0,
+                  61 * kSecond,
+                  0,
+                  {{PLAYCTRL_EVENT_MARK, 1},
+                   {PLAYCTRL_EVENT_PLAYITEM_CHANGE, 0},
                    {PLAYCTRL_EVENT_UOP_MASK_CHANGE, kMaskA}},
                   2},
              // Before the link point: the mark stays, the chapter is the one before.
-             Case{1, 10 * kSecond, 0,
-                  {{PLAYCTRL_EVENT_PLAYITEM_CHANGE, 1}, {PLAYCTRL_EVENT_UOP_MASK_CHANGE, kMaskB}}, 2},
+             Case{1,
+                  10 * kSecond,
+                  0,
+                  {{PLAYCTRL_EVENT_PLAYITEM_CHANGE, 1}, {PLAYCTRL_EVENT_UOP_MASK_CHANGE, kMaskB}},
+                  2},
              // Item 2 has item 1's mask: not reported again.
              Case{2, kSecond, 0, {{PLAYCTRL_EVENT_MARK, 3}, {PLAYCTRL_EVENT_PLAYITEM_CHANGE, 2}}, 3},
              Case{2, kSecond, 0, {}, 3},
@@ -104,12 +110,18 @@ TEST_F(Location, PeriodicReportsFollowTheDirectionOfPlay) {
     };
     for (const Case& c : {
              Case{0, 30 * kSecond, {{PLAYCTRL_EVENT_TIME_UPDATE, 29 * kSecond}}, 30 * kSecond, 1},
-             Case{0, 61 * kSecond,
-                  {{PLAYCTRL_EVENT_TIME_UPDATE, 60 * kSecond}, {PLAYCTRL_EVENT_MARK, 1}}, 61 * kSecond, 2},
+             Case{0,
+                  61 * kSecond,
+                  {{PLAYCTRL_EVENT_TIME_UPDATE, 60 * kSecond}, {PLAYCTRL_EVENT_MARK, 1}},
+                  61 * kSecond,
+                  2},
              Case{0, 50 * kSecond, {}, 61 * kSecond, 2},  // earlier in forward play: stale
              Case{1, 70 * kSecond, {}, 61 * kSecond, 2},  // later in backward play: stale
-             Case{1, 40 * kSecond,
-                  {{PLAYCTRL_EVENT_TIME_UPDATE, 39 * kSecond}, {PLAYCTRL_EVENT_MARK, 0}}, 40 * kSecond, 1},
+             Case{1,
+                  40 * kSecond,
+                  {{PLAYCTRL_EVENT_TIME_UPDATE, 39 * kSecond}, {PLAYCTRL_EVENT_MARK, 0}},
+                  40 * kSecond,
+                  1},
              Case{1, 0, {}, 40 * kSecond, 1},  // no time given
              Case{0, kPbcNoTime, {}, 40 * kSecond, 1},
          }) {
@@ -143,7 +155,10 @@ TEST_F(Location, SecondaryStreamsAreCheckedWhilePlayingAndTheWindowOnReports) {
     const void* h = &*handle_;
     (void)Begin(0, kSecond);
     for (const Case& c : {
-             Case{PBC_STATE_PLAYING, 0, 0, 5 * kSecond,
+             Case{PBC_STATE_PLAYING,
+                  0,
+                  0,
+                  5 * kSecond,
                   {{Call::NotifySecondary, 0, 5 * kSecond, 0, 0, h},
                    {Call::DisplaySecondary, 0, 5 * kSecond, 1, 0, h}}},
              Case{PBC_STATE_PLAYING, 1, 1, 5 * kSecond, {{Call::NotifySecondary, 0, 5 * kSecond, 0, 0, h}}},
@@ -174,19 +189,14 @@ TEST_F(Location, RepeatPointPostsOneJumpUntilItIsMade) {
         bool due;
     };
     for (const Case& c : {
-             Case{6, 0, 1, 13 * kSecond, false},
-             Case{6, 0, 2, kSecond - 1, false},
-             Case{6, 0, 2, kSecond, true},
-             Case{4, 0, 2, kSecond, true},
-             Case{6, 0, 3, 1, true},
-             Case{3, 0, 2, kSecond, false},
-             Case{6, 1, 1, 12 * kSecond + 1, false},
-             Case{6, 1, 1, 12 * kSecond, true},
-             Case{4, 1, 0, 30 * kSecond, true},
+             Case{6, 0, 1, 13 * kSecond, false}, Case{6, 0, 2, kSecond - 1, false},
+             Case{6, 0, 2, kSecond, true}, Case{4, 0, 2, kSecond, true}, Case{6, 0, 3, 1, true},
+             Case{3, 0, 2, kSecond, false}, Case{6, 1, 1, 12 * kSecond + 1, false},
+             Case{6, 1, 1, 12 * kSecond, true}, Case{4, 1, 0, 30 * kSecond, true},
              Case{6, 1, 2, 0, false},  // no time
          }) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " backward " << c.backward << " item " << c.item
-                                        << " time " << c.time);
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " backward " << c.backward << " item "
+                                        << c.item << " time " << c.time);
         location_doubles::Reset();
         handle_->repeatMode = c.mode;
         handle_->playBackward = c.backward;
@@ -194,7 +204,8 @@ TEST_F(Location, RepeatPointPostsOneJumpUntilItIsMade) {
         (void)Begin(c.item, c.time);
         const std::vector<Call> expected =
             c.due ? std::vector<Call>{{Call::Pause, 0, 0, 0, 0, nullptr},
-                                      {Call::EnginePost, static_cast<u32>(PBCENGINE_MSGTYPE_COMMAND), PBC_CMD_LINK_MARK, 0, 1, h}}
+                                      {Call::EnginePost, static_cast<u32>(PBCENGINE_MSGTYPE_COMMAND),
+                                       PBC_CMD_LINK_MARK, 0, 1, h}}
                   : std::vector<Call>{};
         std::vector<Call> calls = location_doubles::Calls();
         std::erase_if(calls, [](const Call& k) { return k.kind == Call::NotifySecondary; });

@@ -24,8 +24,7 @@ mplsfix::File Playlist(u8 playbackType, std::vector<mplsfix::Mark> marks) {
     mplsfix::File f;
     f.app.playbackType = playbackType;
     f.app.playbackCount = playbackType == 1 ? 0 : 3;
-    f.items = {TimedItem(0, 100 * kSecond), TimedItem(0, 10 * kSecond),
-               TimedItem(0, 10 * kSecond)};
+    f.items = {TimedItem(0, 100 * kSecond), TimedItem(0, 10 * kSecond), TimedItem(0, 10 * kSecond)};
     f.markList = std::move(marks);
     return f;
 }
@@ -97,8 +96,7 @@ TEST_F(MarkIndex, RandomAndShufflePlaylistsKeepToTheItemPlaying) {
         for (const MarkCase& c : {
                  MarkCase{0, 10 * kSecond, 1, 1},
                  MarkCase{0, 61 * kSecond, 1, 2},  // item 1's mark follows: not the answer
-                 MarkCase{1, 5 * kSecond, 1, 3},
-                 MarkCase{2, 5 * kSecond, 1, 0},  // item 0's marks follow
+                 MarkCase{1, 5 * kSecond, 1, 3}, MarkCase{2, 5 * kSecond, 1, 0},  // item 0's marks follow
              }) {
             EXPECT_EQ(PbcPLCtrlCalculatePLMark(Marks(), c.item, c.time, c.mask), c.index)
                 << "item " << c.item << " time " << c.time;
@@ -119,16 +117,15 @@ TEST_F(PlayListTime, SumsTheItemsBeforeAndTheTimeIntoTheItem) {
         u32 out;
     };
     for (const Case& c : {
-             Case{0, 0x1000, 0, 0},
-             Case{0, 0x1800, 0, 0x800},
-             Case{1, 0, 0, 0x4000},
+             Case{0, 0x1000, 0, 0}, Case{0, 0x1800, 0, 0x800}, Case{1, 0, 0, 0x4000},
              Case{2, 2 * kSecond, 0, 0x4000 + kSecond},  // item 2 at its IN time: items 0 and 1
              Case{2, 3 * kSecond, 0, 0x4000 + 2 * kSecond},
              Case{2, 2 * kSecond - 1, -1, 0xABCD},  // before the IN time
              Case{3, 0, -1, 0xABCD},                // no such item
          }) {
         u32 out = 0xABCD;
-        EXPECT_EQ(PbcPLCtrlGetPlayListTime(&*handle_, c.item, c.time, &out), c.result) << c.item << " " << c.time;
+        EXPECT_EQ(PbcPLCtrlGetPlayListTime(&*handle_, c.item, c.time, &out), c.result)
+            << c.item << " " << c.time;
         EXPECT_EQ(out, c.out) << c.item << " " << c.time;
     }
     EXPECT_TRUE(log_.contains("PbcPLCtrlGetPlayListTime: Invalid play item time"));

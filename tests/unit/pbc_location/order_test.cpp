@@ -122,7 +122,8 @@ TEST_F(PlayOrder, SteppingThroughTheHistoryNeitherDrawsNorGrowsIt) {
     EXPECT_EQ(PbcPLCtrlGetNextPlayitem(&*handle_, played[2], 1), played[1]);
     EXPECT_EQ(PbcPLCtrlGetPrevPlayitem(&*handle_, played[2]), played[1]);
     PbcPLCtrlRecordRandomShuffleItem(1, played[1], 1);
-    EXPECT_EQ(PbcPLCtrlGetNextPlayitem(&*handle_, played[1], 0), played[2]) << "forward again follows the history";
+    EXPECT_EQ(PbcPLCtrlGetNextPlayitem(&*handle_, played[1], 0), played[2])
+        << "forward again follows the history";
     EXPECT_EQ(PbcPLCtrlGetPrevPlayitem(&*handle_, played[1]), played[0]);
     PbcPLCtrlRecordRandomShuffleItem(0, played[0], 1);
     EXPECT_EQ(PbcPLCtrlGetNextPlayitem(&*handle_, played[0], 1), kPbcNoPlayItem);

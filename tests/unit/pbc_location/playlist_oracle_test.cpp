@@ -37,10 +37,10 @@ std::ostream& operator<<(std::ostream& o, const Title& t) {
 // Playlist number -> title, from bd_list_titles -a with a home of its own.
 std::optional<std::map<u32, Title>> BdListTitles(const std::string& tree, const std::string& home) {
     int status = 0;
-    const std::string out = outside::Run("env HOME='" + home + "' XDG_CACHE_HOME='" + home + "/c' XDG_CONFIG_HOME='" +
-                                             home + "/f' XDG_DATA_HOME='" + home + "/d' bd_list_titles -a '" + tree +
-                                             "' 2>/dev/null",
-                                         &status);
+    const std::string out =
+        outside::Run("env HOME='" + home + "' XDG_CACHE_HOME='" + home + "/c' XDG_CONFIG_HOME='" + home +
+                         "/f' XDG_DATA_HOME='" + home + "/d' bd_list_titles -a '" + tree + "' 2>/dev/null",
+                     &status);
     if (status != 0) return std::nullopt;
     std::map<u32, Title> titles;
     std::istringstream lines(out);
@@ -98,6 +98,7 @@ TEST_P(PlaylistOracle, DurationChaptersAndItemsAgreeWithBdListTitles) {
     EXPECT_EQ(DriveEject(), DRIVE_OK);
 }
 
-INSTANTIATE_TEST_SUITE_P(GeneratedDiscs, PlaylistOracle, ::testing::Values("hdmv", "bdrom_play", "angle", "big"));
+INSTANTIATE_TEST_SUITE_P(GeneratedDiscs, PlaylistOracle,
+                         ::testing::Values("hdmv", "bdrom_play", "angle", "big"));
 
 }  // namespace

@@ -133,7 +133,7 @@ TEST_F(Queries, AttributesOfEachKindByIndex) {
         const char* name;
         Getter get;
         u32 index;
-        u8 coding;           // 0: the record stays as it was
+        u8 coding;             // 0: the record stays as it was
         std::string language;  // of the kind's own layout
     };
     for (const Case& c : {
@@ -281,8 +281,7 @@ TEST_F(Queries, AsyncPipElapsedTimeOnlyForAPictureInPictureSubPath) {
         u32 elapsed;
     };
     for (const Case& c : {
-             Case{0x0200, 0x500 - kSubItemIn},
-             Case{0x0300, 0x500 - kSubItemIn},
+             Case{0x0200, 0x500 - kSubItemIn}, Case{0x0300, 0x500 - kSubItemIn},
              Case{0x0000, 0},  // no secondary video
              Case{0x0500, 0},  // beyond the entries
              Case{0x0100, 0},  // muxed with the main clip
@@ -380,14 +379,16 @@ TEST_F(Queries, MetadataOffsetIdIsCheckedAgainstTheOutputModeAndTheStereoscopicT
             c.event ? std::vector<RaisedEvent>{{PLAYCTRL_EVENT_OFFSET_ID_CHANGE, c.id & 0xFF}}
                     : std::vector<RaisedEvent>{};
         EXPECT_EQ(TakeEvents(), events);
-        const std::vector<Call> calls = c.result == 0
-                                            ? std::vector<Call>{{Call::SetOffset, 2, c.id & 0xFF, 0, 0, nullptr}}
-                                            : std::vector<Call>{};
+        const std::vector<Call> calls =
+            c.result == 0 ? std::vector<Call>{{Call::SetOffset, 2, c.id & 0xFF, 0, 0, nullptr}}
+                          : std::vector<Call>{};
         EXPECT_EQ(location_doubles::Calls(), calls);
     }
-    EXPECT_TRUE(log_.contains("PlayCtrlSetMetadataOffsetID: ERROR! failed to set offset: garbage offset ID!"));
-    EXPECT_TRUE(log_.contains(
-        "PlayCtrlSetMetadataOffsetID: ERROR! failed to set offset: not in 3d mode with 3d playlist & valid offset"));
+    EXPECT_TRUE(
+        log_.contains("PlayCtrlSetMetadataOffsetID: ERROR! failed to set offset: garbage offset ID!"));
+    EXPECT_TRUE(
+        log_.contains("PlayCtrlSetMetadataOffsetID: ERROR! failed to set offset: not in 3d mode with 3d "
+                      "playlist & valid offset"));
     location_doubles::Reset({.setOffsetStatus = 1});
     handle_->engineState = PBC_STATE_STOPPED;
     EXPECT_EQ(PlayCtrlSetMetadataOffsetID(5), -1);
@@ -439,10 +440,10 @@ TEST_F(Queries, WithoutAnEngineEachAnswersItsNoneAndSaysSo) {
          [] { return PlayCtrlGetCurrentApplicationType(); }, 0},
         {"PlayCtrlIsButtonSelected: playback control engine not created!",
          [] { return PlayCtrlIsButtonSelected(); }, 0},
-        {"PlayCtrlGetMetadataOffsetID(): ERROR: PBC handle is NULL", [&] { return PlayCtrlGetMetadataOffsetID(&id); },
-         -1},
-        {"PlayCtrlSetMetadataOffsetID(): ERROR: PBC handle is NULL", [] { return PlayCtrlSetMetadataOffsetID(1); },
-         -1},
+        {"PlayCtrlGetMetadataOffsetID(): ERROR: PBC handle is NULL",
+         [&] { return PlayCtrlGetMetadataOffsetID(&id); }, -1},
+        {"PlayCtrlSetMetadataOffsetID(): ERROR: PBC handle is NULL",
+         [] { return PlayCtrlSetMetadataOffsetID(1); }, -1},
         {"PlayCtrlSetGraphicsAspectRatio: playback control engine not created!",
          [] { return PlayCtrlSetGraphicsAspectRatio(nullptr, 1); }, -1},
     };

@@ -3,8 +3,6 @@
 // includes this header.
 #pragma once
 
-#include "pecb_doubles.h"
-
 #include <mutex>
 
 #include "core/bdrom/playctrl/pbc_avpres.h"
@@ -18,6 +16,7 @@
 #include "pe/pe_iconfig/pe_iconfig.h"
 #include "pe/pe_iconfig/pe_iconfig_planes.h"
 #include "pe/pe_iconfig/pe_iconfig_video.h"
+#include "pecb_doubles.h"
 
 namespace pecb {
 namespace {

@@ -48,7 +48,11 @@ inline mplsfix::File ThreeItems() {
     third.in = 184096;
     third.out = 274096;
     f.items = {first, second, third};
-    SubPlayItem early{.in = 0, .out = 45000, .syncItem = 0, .syncPts = 4096, .multiClip = true,
+    SubPlayItem early{.in = 0,
+                      .out = 45000,
+                      .syncItem = 0,
+                      .syncPts = 4096,
+                      .multiClip = true,
                       .clips = {ClipEntry{"00003"}}};
     SubPlayItem late{.in = 90000, .out = 135000, .syncItem = 0, .syncPts = 94096};
     SubPlayItem pip{.in = 0, .out = 90000};

@@ -21,7 +21,8 @@ TEST_F(RelayedEvents, WhatIsNoEventIsRefusedAndChangesNothing) {
         {PE_EVENT_BOS_HOLD | (1ull << 40), kFailure, "PbcEnginePEiStrmCtrlCallback: Invalid PE Event!"},
         {0x80000001, kFailure, "PbcEnginePEiStrmCtrlCallback: Invalid PE Event!"},
         {PE_EVENT_POSITION, kFailure, "PbcEnginePEiStrmCtrlCallback: Unknown event"},
-        {PE_EVENT_BEG_OF_STREAM | PE_EVENT_END_OF_STREAM, kFailure, "PbcEnginePEiStrmCtrlCallback: Unknown event"},
+        {PE_EVENT_BEG_OF_STREAM | PE_EVENT_END_OF_STREAM, kFailure,
+         "PbcEnginePEiStrmCtrlCallback: Unknown event"},
         {PE_EVENT_HDMI_HOTPLUG, kFailure, "PbcEnginePEiStrmCtrlCallback: Unknown event"},
         {PE_EVENT_STREAM_HOOK, 0, nullptr},
     };
@@ -235,11 +236,11 @@ TEST_F(RelayedEvents, UndecodableVideoSkipsForwardInGrowingSteps) {
         u32 target;
     };
     const Report reports[] = {
-        {450000, 450000},            // far from the last skip: no step yet
-        {495000, 540000},            // 1 s later: 1 s on
-        {549000, 639000},            // 2 s
-        {639000, 819000},            // 4 s
-        {819000, 1179000},           // 8 s
+        {450000, 450000},             // far from the last skip: no step yet
+        {495000, 540000},             // 1 s later: 1 s on
+        {549000, 639000},             // 2 s
+        {639000, 819000},             // 4 s
+        {819000, 1179000},            // 8 s
         {1179000 + 134999, 1673999},  // still 8 s, the most
         {1673999 + 135000, 1808999},  // 3 s without a report: back to none
     };

@@ -41,16 +41,15 @@ TEST_F(StreamEvents, MainPathBeginIsAnsweredByItsConnection) {
         bool posted;
     };
     const Case cases[] = {
-        {1, 0, 0, 0xC, false},  // non-seamless: hold and break
-        {5, 0, 0, 0x8, true},   {6, 0, 0, 0x8, true},
-        {0, 0, 0, 0x4, false},  // the first item waits in a hold
+        {1, 0, 0, 0xC, false},                                               // non-seamless: hold and break
+        {5, 0, 0, 0x8, true},  {6, 0, 0, 0x8, true}, {0, 0, 0, 0x4, false},  // the first item waits in a hold
         {0, 1, 0, 0xC, false},  // trick play changed: hold and break
         {7, 0, 0, 0x0, true},   // seamless angle change
         {7, 0, 1, 0xC, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "connection " << c.connection << " trick " << c.recordTrick << "/"
-                                        << c.contextTrick);
+        SCOPED_TRACE(testing::Message()
+                     << "connection " << c.connection << " trick " << c.recordTrick << "/" << c.contextTrick);
         tagPBC_STREAM_CONTEXT& item = Item(1, c.connection);
         item.playRateParams.trickFlag = c.contextTrick;
         EXPECT_EQ(Begin(item, 0, c.recordTrick), c.flags);
@@ -163,12 +162,10 @@ TEST_F(StreamEvents, SubPathItemAwayFromThePresentationIsNotedForResume) {
         bool noted;
     };
     const Case cases[] = {
-        {0, 0, 0, false},
-        {0xABCD0000, 0, 0, false},  // only the low 16 bits name the item
-        {1, 0, 0, true},            // another play item
-        {0, 45000, 1, false},       // exactly a second ahead: in time
-        {0, 44999, 1, true},
-        {0, 0xFFFFFFFF, 1, false},  // no wrap at the top of the clock
+        {0, 0, 0, false},     {0xABCD0000, 0, 0, false},  // only the low 16 bits name the item
+        {1, 0, 0, true},                                  // another play item
+        {0, 45000, 1, false},                             // exactly a second ahead: in time
+        {0, 44999, 1, true},  {0, 0xFFFFFFFF, 1, false},  // no wrap at the top of the clock
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.psr7 << " " << c.psr8 << " " << int{c.subPlayItem});
@@ -268,10 +265,8 @@ TEST_F(StreamEvents, SubPathEndIsTheEndOfItsLastItem) {
         u32 flags;
     };
     const Case cases[] = {
-        {"first of two", 0, 0, false, 0x0},
-        {"last of two", 0, 1, false, 0xA},
-        {"skipped", 0, 0, true, 0xA},
-        {"only item", 1, 0, false, 0xA},
+        {"first of two", 0, 0, false, 0x0},     {"last of two", 0, 1, false, 0xA},
+        {"skipped", 0, 0, true, 0xA},           {"only item", 1, 0, false, 0xA},
         {"no such sub path", 9, 0, false, 0xA},
     };
     for (const Case& c : cases) {

@@ -15,7 +15,8 @@ TEST_F(Transitions, DecodeDoneWhileTheReaderStillReadsTheItemJumpsToTheNext) {
     EXPECT_EQ(DecodeDone(item, 0), 0u);
     EXPECT_EQ(Calls(), (Strings{"NextPlayitem 0 0", "QueueControl 0 1", "GetStatus 0 2", "LinkPlayItem 1",
                                 "QueueControl 0 0"}));
-    EXPECT_TRUE(log_.contains("WORKAROUND: We got a decode done, but the DR is still playing that playitem."));
+    EXPECT_TRUE(
+        log_.contains("WORKAROUND: We got a decode done, but the DR is still playing that playitem."));
     EXPECT_EQ(handle_->itemTransitionFlags, 0u);  // the jump restarts the transition
 }
 
@@ -27,8 +28,14 @@ TEST_F(Transitions, NoEarlyJumpWhenTheReaderMovedOnOrTheItemEnded) {
         Strings calls;
     };
     const Case cases[] = {
-        {"reader moved on", false, 0, {"NextPlayitem 0 0", "QueueControl 0 1", "GetStatus 0 2", "QueueControl 0 0"}},
-        {"end of stream seen", true, 2, {"NextPlayitem 0 0", "QueueControl 0 1", "GetStatus 0 2", "QueueControl 0 0"}},
+        {"reader moved on",
+         false,
+         0,
+         {"NextPlayitem 0 0", "QueueControl 0 1", "GetStatus 0 2", "QueueControl 0 0"}},
+        {"end of stream seen",
+         true,
+         2,
+         {"NextPlayitem 0 0", "QueueControl 0 1", "GetStatus 0 2", "QueueControl 0 0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,7 +94,8 @@ TEST_F(Transitions, DecodeDoneFailures) {
     tagPBC_STREAM_CONTEXT& missing = Item(0, 0);
     missing.playItem = 3;
     EXPECT_EQ(DecodeDone(missing, 0), 0xFFFFFFFFu);
-    EXPECT_TRUE(log_.contains("PbcEnginePEiStrmCtrlCallback: PE_EVENT_DECODE_DONE -- MPLSGetPlayItem() Failed!"));
+    EXPECT_TRUE(
+        log_.contains("PbcEnginePEiStrmCtrlCallback: PE_EVENT_DECODE_DONE -- MPLSGetPlayItem() Failed!"));
     SetScript({.nextItem = 7});  // a next item the playlist does not have
     EXPECT_EQ(DecodeDone(Item(0, 0), 0), 0xFFFFFFFFu);
     EXPECT_EQ(handle_->itemTransitionFlags, 0u);

@@ -10,6 +10,14 @@ inline constexpr const char* kPbcPECallback = "PbcEnginePEiStrmCtrlCallback";
 inline constexpr u32 kPbcPEFailure = 0x80000001;
 inline constexpr u32 kPbcPEInvalidParameter = 0x8000000A;
 
+// itemTransitionFlags (the engine's abort-complete message clears them).
+inline constexpr u32 kPbcPEBeginWaitsForDecodeDone = 0x1;
+inline constexpr u32 kPbcPEEndBeforeDecodeDone = 0x2;
+inline constexpr u32 kPbcPEDecodeDoneFirst = 4;
+
+inline constexpr u32 kPbcPEFirstOrJump = 0;  // a context's connection: the first item or a jump target
+inline constexpr u8 kPbcPESequential = 1;    // AppInfo playback type
+
 // Posts without waiting for room, words 4 to 7 zero. 0, or kPbcPEFailure
 // with "PbcEnginePEiStrmCtrlCallback: Failure sending message!".
 u32 pbcEnginePEPost(PBCENGINE_MSGTYPE type, tagPBC_HANDLE* handle, uintptr_t code, PbcParam p1 = 0);

@@ -15,18 +15,12 @@ constexpr u32 kPsrPlayItem = 7;
 constexpr u32 kPsrPresentationTime = 8;
 constexpr u32 kOneSecond = 45000;
 
-constexpr u32 kHoldInput = PE_BOS_HOLD_INPUT;             // 0x4
-constexpr u32 kSendPostClip = PE_STREAM_SEND_POSTCLIP;    // 0x8
-constexpr u32 kHoldAfterEnd = PE_EOS_HOLD_INPUT;          // 0x1
+constexpr u32 kHoldInput = PE_BOS_HOLD_INPUT;                // 0x4
+constexpr u32 kSendPostClip = PE_STREAM_SEND_POSTCLIP;       // 0x8
+constexpr u32 kHoldAfterEnd = PE_EOS_HOLD_INPUT;             // 0x1
 constexpr u32 kPlaylistEnd = PE_EOS_PLUNGE | kSendPostClip;  // 0xA
 
-// itemTransitionFlags (the engine's abort-complete message clears them).
-constexpr u32 kBeginWaitsForDecodeDone = 0x1;
-constexpr u32 kEndBeforeDecodeDone = 0x2;
-constexpr u32 kDecodeDoneFirst = 4;
-
 // Connection conditions of a stream context.
-constexpr u32 kFirstOrJump = 0;
 constexpr u32 kNonSeamless = 1;
 constexpr u32 kSeamless5 = 5;
 constexpr u32 kSeamless6 = 6;
@@ -34,8 +28,6 @@ constexpr u32 kSeamless6 = 6;
 // Sub-path types of a sub-path context.
 constexpr u8 kSyncOutOfMux = 5;
 constexpr u8 kStereoscopic = 8;
-
-constexpr u8 kSequential = 1;
 
 struct Decision {
     u32 flags;
@@ -67,7 +59,7 @@ Decision MainBeginFlags(const tagPBC_STREAM_CONTEXT& context, const tagPE_CONSUM
             if (begin.playRate.trickFlag != context.playRateParams.trickFlag)
                 return {kHoldInput | kSendPostClip, false};
             // The first item is begun once the input holds before it.
-            if (context.connection == kFirstOrJump) return {kHoldInput, false};
+            if (context.connection == kPbcPEFirstOrJump) return {kHoldInput, false};
             return {0, true};
     }
 }
@@ -75,22 +67,22 @@ Decision MainBeginFlags(const tagPBC_STREAM_CONTEXT& context, const tagPE_CONSUM
 u32 MainBegin(tagPBC_HANDLE* handle, tagPBC_STREAM_CONTEXT* context, const tagPE_CONSUMER_EVENT_BOS& begin) {
     handle->previousItemBoundaryTime = 0;
     tagPLAYITEM_db* previous = nullptr;
-    if (handle->currentPlayItem != kPbcNoPlayItem && MPLSGetPlayItem(handle->currentPlayItem, &previous) == 0 &&
-        previous)
+    if (handle->currentPlayItem != kPbcNoPlayItem &&
+        MPLSGetPlayItem(handle->currentPlayItem, &previous) == 0 && previous)
         handle->previousItemBoundaryTime = handle->playBackward == 0 ? previous->OUT_time : previous->IN_time;
     handle->currentPlayItem = context->playItem;
     handle->currentItemBackward = pbcEnginePEBackward(*context) ? 1 : 0;
     if (OtherPlaylist(*context)) return 0;
     const Decision d = MainBeginFlags(*context, begin);
     const u32 time = handle->currentItemBackward ? context->endTime : context->startTime;
-    if (context->connection == kFirstOrJump) {
+    if (context->connection == kPbcPEFirstOrJump) {
         handle->secondaryVideoPresenting = 0;
         handle->secondaryDecodeDone = 0;
         (void)PbcPLCtrlUpdateLocation(handle, time, 0, 1);
     } else {
         const u32 before = pbcEnginePEChangeTransition(
-            handle, [](u32 f) { return f == kDecodeDoneFirst ? 0 : f | kBeginWaitsForDecodeDone; });
-        if (before == kDecodeDoneFirst) (void)PbcPLCtrlUpdateLocation(handle, time, 0, 1);
+            handle, [](u32 f) { return f == kPbcPEDecodeDoneFirst ? 0 : f | kPbcPEBeginWaitsForDecodeDone; });
+        if (before == kPbcPEDecodeDoneFirst) (void)PbcPLCtrlUpdateLocation(handle, time, 0, 1);
     }
     return Answer(handle, PBCENGINE_MSGTYPE_BEG_STREAM, context, PBC_DR_STREAM_MAIN, d);
 }
@@ -100,7 +92,8 @@ u32 MainBegin(tagPBC_HANDLE* handle, tagPBC_STREAM_CONTEXT* context, const tagPE
 void NoteSubResume(tagPBC_HANDLE* handle, const tagPBC_STREAM_CONTEXT& context) {
     tagSUBPATH_db* path = nullptr;
     const tagSUBPLAYITEM_db* item = nullptr;
-    if (!pbcEnginePESubPlayItem(context, "PbcEnginePEiStrmCtrlCallback: MPLSGetSubPath() FAILED!", &path, &item))
+    if (!pbcEnginePESubPlayItem(context, "PbcEnginePEiStrmCtrlCallback: MPLSGetSubPath() FAILED!", &path,
+                                &item))
         return;
     const u16 playItem = static_cast<u16>(pbcEnginePEReadPsr(kPsrPlayItem) & 0xFFFF);
     const u64 latestIn = u64{pbcEnginePEReadPsr(kPsrPresentationTime)} + kOneSecond;
@@ -121,7 +114,7 @@ u32 SubPathBegin(tagPBC_HANDLE* handle, tagPBC_STREAM_CONTEXT* context) {
     }
     const bool secondaryPresenting = handle->secondaryVideoPresenting == 1;
     switch (context->connection) {
-        case kFirstOrJump:
+        case kPbcPEFirstOrJump:
         case kNonSeamless: {
             const bool nonSeamless = context->connection == kNonSeamless;
             handle->deferredSubPathContext = nonSeamless && secondaryPresenting ? context : nullptr;
@@ -143,10 +136,11 @@ u32 SubPathBegin(tagPBC_HANDLE* handle, tagPBC_STREAM_CONTEXT* context) {
 }
 
 // The end of the playlist in the playing direction.
-bool LastInDirection(tagPBC_HANDLE* handle, const tagPBC_STREAM_CONTEXT& context, const tagAPPINFOPLAYLIST_db& app) {
+bool LastInDirection(tagPBC_HANDLE* handle, const tagPBC_STREAM_CONTEXT& context,
+                     const tagAPPINFOPLAYLIST_db& app) {
     if (!pbcEnginePEBackward(context))
         return PbcPLCtrlGetNextPlayitem(handle, context.playItem, 0) == kPbcNoPlayItem;
-    if (app.PlayList_playback_type == kSequential) return context.playItem == 0;
+    if (app.PlayList_playback_type == kPbcPESequential) return context.playItem == 0;
     return context.shuffleIndex == 0;
 }
 
@@ -167,7 +161,7 @@ u32 MainEnd(tagPBC_HANDLE* handle, tagPBC_STREAM_CONTEXT* context) {
         if (LastInDirection(handle, *context, *app)) flags |= kPlaylistEnd;
         if (flags & kSendPostClip)
             (void)pbcEnginePEChangeTransition(
-                handle, [](u32 f) { return f == kDecodeDoneFirst ? 0 : f | kEndBeforeDecodeDone; });
+                handle, [](u32 f) { return f == kPbcPEDecodeDoneFirst ? 0 : f | kPbcPEEndBeforeDecodeDone; });
     }
     return Answer(handle, PBCENGINE_MSGTYPE_END_STREAM, context, PBC_DR_STREAM_MAIN, {flags, true});
 }

@@ -23,13 +23,7 @@
 
 namespace {
 
-constexpr u32 kBeginWaitsForDecodeDone = 0x1;
-constexpr u32 kEndBeforeDecodeDone = 0x2;
-constexpr u32 kDecodeDoneFirst = 4;
-
-constexpr u32 kFirstOrJump = 0;
 constexpr u8 kNonSeamlessCondition = 1;
-constexpr u8 kSequential = 1;
 constexpr u8 kAsyncPip = 6;
 
 constexpr u32 kPsrSecondaryStreams = 14;
@@ -40,8 +34,10 @@ constexpr u32 kStereoscopicOutput = 1;
 constexpr u32 kBBRequesterPresentation = 2;
 
 const char* const kNoContext = "PbcEnginePEiStrmCtrlCallback: PE_EVENT_DECODE_DONE Context is NULL\n";
-const char* const kNoAppInfo = "PbcEnginePEiStrmCtrlCallback: PE_EVENT_DECODE_DONE -- MPLSGetAppInfo() Failed!";
-const char* const kNoPlayItem = "PbcEnginePEiStrmCtrlCallback: PE_EVENT_DECODE_DONE -- MPLSGetPlayItem() Failed!";
+const char* const kNoAppInfo =
+    "PbcEnginePEiStrmCtrlCallback: PE_EVENT_DECODE_DONE -- MPLSGetAppInfo() Failed!";
+const char* const kNoPlayItem =
+    "PbcEnginePEiStrmCtrlCallback: PE_EVENT_DECODE_DONE -- MPLSGetPlayItem() Failed!";
 
 tagPLAYITEM_db* PlayItem(u16 n) {
     tagPLAYITEM_db* item = nullptr;
@@ -56,10 +52,12 @@ bool JumpedAhead(tagPBC_HANDLE* handle, const tagPBC_STREAM_CONTEXT& context, u1
     uintptr_t reading = 0;
     const bool stillReading = DRGetStatus(handle->drHandle, DR_STREAM_0, DR_STAT_CONTEXT, &reading) == 0 &&
                               reading == reinterpret_cast<uintptr_t>(&context);
-    const bool jump = stillReading && !(handle->itemTransitionFlags & kEndBeforeDecodeDone);
+    const bool jump = stillReading && !(handle->itemTransitionFlags & kPbcPEEndBeforeDecodeDone);
     if (jump) {
-        AppLog("\n\n%s(): WORKAROUND: We got a decode done, but the DR is still playing that playitem. Kill it.\n\n",
-               kPbcPECallback);
+        AppLog(
+            "\n\n%s(): WORKAROUND: We got a decode done, but the DR is still playing that playitem. Kill "
+            "it.\n\n",
+            kPbcPECallback);
         (void)PlayCtrlLinkPlayItem(next);
     }
     (void)DRQueueControl(handle->drHandle, DR_STREAM_0, DR_QUEUE_ENABLE);
@@ -69,7 +67,7 @@ bool JumpedAhead(tagPBC_HANDLE* handle, const tagPBC_STREAM_CONTEXT& context, u1
 // -1 when a record cannot be read, 1 after the early jump, 0 otherwise.
 int EarlyLink(tagPBC_HANDLE* handle, const tagPBC_STREAM_CONTEXT& context, const tagPLAYITEM_db& item,
               const tagAPPINFOPLAYLIST_db& app) {
-    if (app.PlayList_playback_type != kSequential || item.still_mode != 0) return 0;
+    if (app.PlayList_playback_type != kPbcPESequential || item.still_mode != 0) return 0;
     const bool backward = pbcEnginePEBackward(context);
     const u16 next = PbcPLCtrlGetNextPlayitem(handle, context.playItem, backward ? 1 : 0);
     if (next == kPbcNoPlayItem) return 0;
@@ -89,13 +87,14 @@ int EarlyLink(tagPBC_HANDLE* handle, const tagPBC_STREAM_CONTEXT& context, const
 // Whether the location moves now, to the item whose begin of stream came
 // first; the flags change as one step.
 bool BeginWaited(tagPBC_HANDLE* handle, const tagPBC_STREAM_CONTEXT& context) {
-    const bool firstItem = context.connection == kFirstOrJump;
+    const bool firstItem = context.connection == kPbcPEFirstOrJump;
     const u32 before = pbcEnginePEChangeTransition(handle, [firstItem](u32 f) {
-        if (f == 0) return kDecodeDoneFirst;
-        if (!(f & kBeginWaitsForDecodeDone)) return f & ~kEndBeforeDecodeDone;
-        return firstItem ? f & ~(kBeginWaitsForDecodeDone | kEndBeforeDecodeDone) : f & ~kBeginWaitsForDecodeDone;
+        if (f == 0) return kPbcPEDecodeDoneFirst;
+        if (!(f & kPbcPEBeginWaitsForDecodeDone)) return f & ~kPbcPEEndBeforeDecodeDone;
+        return firstItem ? f & ~(kPbcPEBeginWaitsForDecodeDone | kPbcPEEndBeforeDecodeDone)
+                         : f & ~kPbcPEBeginWaitsForDecodeDone;
     });
-    return before != 0 && (before & kBeginWaitsForDecodeDone);
+    return before != 0 && (before & kPbcPEBeginWaitsForDecodeDone);
 }
 
 u32 MainDecodeDone(tagPBC_HANDLE* handle, const tagPBC_STREAM_CONTEXT& context) {
@@ -168,7 +167,7 @@ u32 MainPresentationStart(tagPBC_HANDLE* handle, const tagPBC_STREAM_CONTEXT& co
         StereoscopicStart(handle, context, *app);
     }
     (void)PbcPLCtrlUpdateLocation(handle, handle->playBackward ? context.endTime : context.startTime, 0, 0);
-    if (handle->startEventAtBegOfStream == 0 && context.connection == kFirstOrJump &&
+    if (handle->startEventAtBegOfStream == 0 && context.connection == kPbcPEFirstOrJump &&
         context.notifySuppressed == 0 && handle->eventCallback) {
         u32 playlistTime = PlayCtrlGetCurrentPlayListTime();
         (void)PbcRaiseEvent(handle, PLAYCTRL_EVENT_PRESENTATION_START, &playlistTime);
@@ -186,7 +185,8 @@ u32 pbcEnginePEDecodeDone(tagPBC_HANDLE* handle, void* data) {
         return 0;
     }
     const auto& context = *static_cast<const tagPBC_STREAM_CONTEXT*>(done->context);
-    return done->input == PBC_DR_STREAM_MAIN ? MainDecodeDone(handle, context) : SubPathDecodeDone(handle, context);
+    return done->input == PBC_DR_STREAM_MAIN ? MainDecodeDone(handle, context)
+                                             : SubPathDecodeDone(handle, context);
 }
 
 u32 pbcEnginePEPresentationStart(tagPBC_HANDLE* handle, void* data) {

@@ -22,7 +22,11 @@ struct PbcScenarioTarget {
     u32 time;
 };
 
-// 1 for a random or shuffle playlist.
+// The loaded playlist's AppInfo and mark table; logs "<caller>: Failed to
+// get playlist info!" or "<caller>: Failed to get playmark table!". 0 or -1.
+int pbcScenarioPlaylistTables(const char* caller, tagAPPINFOPLAYLIST_db** app, tagPLAYLISTMARK_db** marks);
+
+// Whether the playlist plays in a random or shuffle order.
 bool pbcScenarioIsRandom(const tagAPPINFOPLAYLIST_db& app);
 
 // The table position of the mark with `ordinal` among the marks whose type
@@ -46,9 +50,13 @@ void pbcScenarioPostAbortComplete(tagPBC_HANDLE* handle, const char* failure);
 // PSR 7 (low 16 bits) and PSR 8 read together under registerLock. 0 or -1.
 int pbcScenarioPosition(tagPBC_HANDLE* handle, u16* playItem, u32* time);
 
-// Loads playlist `playlist` as the one played; refuses a number that is no
-// playlist file name (above 99999) before the load. Logs "<caller>: Could not
-// parse playlist" on failure. 0 or -1.
+// Whether `playlist` can name a playlist file: file names have five digits,
+// and a larger number (a register can hold any) would not fit the name the
+// database builds. Logs "<caller>: Invalid playlist number" when not.
+bool pbcScenarioValidPlaylist(const char* caller, u32 playlist);
+
+// Loads playlist `playlist` as the one played, after the number check above.
+// Logs "<caller>: Could not parse playlist" on a failed load. 0 or -1.
 int pbcScenarioLoadPlaylist(tagPBC_HANDLE* handle, const char* caller, u32 playlist);
 
 // 0 when the playlist to start equals PSR 6 and stream control is running

@@ -19,6 +19,18 @@ bool pbcScenarioIsRandom(const tagAPPINFOPLAYLIST_db& app) {
     return app.PlayList_playback_type == 2 || app.PlayList_playback_type == 3;
 }
 
+int pbcScenarioPlaylistTables(const char* caller, tagAPPINFOPLAYLIST_db** app, tagPLAYLISTMARK_db** marks) {
+    if (MPLSGetAppInfo(app) != 0 || !*app) {
+        AppLog("%s: Failed to get playlist info!", caller);
+        return -1;
+    }
+    if (MPLSGetPlayMark(marks) != 0 || !*marks) {
+        AppLog("%s: Failed to get playmark table!", caller);
+        return -1;
+    }
+    return 0;
+}
+
 int pbcScenarioMarkAt(const tagPLAYLISTMARK_db& marks, i32 ordinal, u8 typeMask) {
     if (ordinal < 0) return -1;
     i32 seen = 0;
@@ -34,14 +46,7 @@ int pbcScenarioMarkAt(const tagPLAYLISTMARK_db& marks, i32 ordinal, u8 typeMask)
 int pbcScenarioFindMark(const char* caller, u32 mark, u32 kind, PbcScenarioTarget* target) {
     tagAPPINFOPLAYLIST_db* app = nullptr;
     tagPLAYLISTMARK_db* marks = nullptr;
-    if (MPLSGetAppInfo(&app) != 0 || !app) {
-        AppLog("%s: Failed to get playlist info!", caller);
-        return -1;
-    }
-    if (MPLSGetPlayMark(&marks) != 0 || !marks) {
-        AppLog("%s: Failed to get playmark table!", caller);
-        return -1;
-    }
+    if (pbcScenarioPlaylistTables(caller, &app, &marks) != 0) return -1;
     if (pbcScenarioIsRandom(*app) && kind != 0) {
         AppLog("%s: Operation invalid!", caller);
         return -1;
@@ -93,13 +98,14 @@ int pbcScenarioPosition(tagPBC_HANDLE* handle, u16* playItem, u32* time) {
     return result;
 }
 
+bool pbcScenarioValidPlaylist(const char* caller, u32 playlist) {
+    if (playlist <= kPbcMaxPlaylistNumber) return true;
+    AppLog("%s: Invalid playlist number %u", caller, playlist);
+    return false;
+}
+
 int pbcScenarioLoadPlaylist(tagPBC_HANDLE* handle, const char* caller, u32 playlist) {
-    // Playlist files are named by five digits; a larger number (a register
-    // can hold any) would not fit the name the database builds.
-    if (playlist > kPbcMaxPlaylistNumber) {
-        AppLog("%s: Invalid playlist number %u", caller, playlist);
-        return -1;
-    }
+    if (!pbcScenarioValidPlaylist(caller, playlist)) return -1;
     if (MPLSLoad(playlist, "/mnt/cdrom/BDMV/PLAYLIST/", "/mnt/cdrom/BDMV/BACKUP/PLAYLIST/") != 0) {
         AppLog("%s: Could not parse playlist", caller);
         return -1;

@@ -78,14 +78,7 @@ int pbcpbscenarioLink(tagPBC_HANDLE* handle, u32 playItem, u32 time, u8 shuffleI
     const u16 playing = static_cast<u16>(psr7 & 0xFFFF);
     tagAPPINFOPLAYLIST_db* app = nullptr;
     tagPLAYLISTMARK_db* marks = nullptr;
-    if (MPLSGetAppInfo(&app) != 0 || !app) {
-        AppLog("pbcpbscenarioLink: Failed to get playlist info!");
-        return -1;
-    }
-    if (MPLSGetPlayMark(&marks) != 0 || !marks) {
-        AppLog("pbcpbscenarioLink: Failed to get playmark table!");
-        return -1;
-    }
+    if (pbcScenarioPlaylistTables("pbcpbscenarioLink", &app, &marks) != 0) return -1;
     const u16 target = static_cast<u16>(playItem);
 
     handle->abortPending = 1;

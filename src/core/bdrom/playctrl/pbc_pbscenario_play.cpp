@@ -19,12 +19,9 @@ enum class StartBy { PlayItem, Mark, Time };
 // the stop, so that the stop's abort-complete message and its guard against
 // stale stream events survive.
 int StopAndLoad(tagPBC_HANDLE* handle, const char* caller, u32 playlist, StartBy by) {
-    // Checked here as well as in the load, so that a refused number leaves
-    // the playing playlist alone.
-    if (playlist > kPbcMaxPlaylistNumber) {
-        AppLog("%s: Invalid playlist number %u", caller, playlist);
-        return -1;
-    }
+    // Checked before the stop, so that a refused number leaves the playing
+    // playlist alone.
+    if (!pbcScenarioValidPlaylist(caller, playlist)) return -1;
     if (handle->engineState != PBC_STATE_STOPPED) {
         if (by == StartBy::PlayItem) (void)PbcEngineClearCmdQueue(handle);
         if (PbcPLCtrlStopPL(handle, 1) != 0) {

@@ -131,14 +131,7 @@ int SkipTo(tagPBC_HANDLE* handle, Skip skip, PbcParam result, PbcParam markTypes
     }
     tagAPPINFOPLAYLIST_db* app = nullptr;
     tagPLAYLISTMARK_db* marks = nullptr;
-    if (MPLSGetAppInfo(&app) != 0 || !app) {
-        AppLog("%s: Failed to get playlist info!", names.handler);
-        return -1;
-    }
-    if (MPLSGetPlayMark(&marks) != 0 || !marks) {
-        AppLog("%s: Failed to get playmark table!", names.handler);
-        return -1;
-    }
+    if (pbcScenarioPlaylistTables(names.handler, &app, &marks) != 0) return -1;
     u16 playItem = 0;
     u32 time = 0;
     if (pbcScenarioPosition(handle, &playItem, &time) != 0) return -1;

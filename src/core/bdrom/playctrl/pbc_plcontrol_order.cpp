@@ -76,7 +76,7 @@ u16 IfPlayItem(const char* fn, u16 item) {
 // The history entry at index, 65535 beyond the recorded history.
 u16 HistoryAt(u32 index) {
     return index < g_order.historyLength && index < kPbcMaxShuffleItems ? g_order.history[index]
-                                                                          : kPbcNoPlayItem;
+                                                                        : kPbcNoPlayItem;
 }
 
 }  // namespace
@@ -122,7 +122,8 @@ u16 PbcPLCtrlInitRandomShuffle() {
         return kPbcNoPlayItem;
     }
     if (count > kPbcMaxShuffleItems) {
-        AppLog("%s: %u playitems, more than a random or shuffle order holds!\n", fn, static_cast<unsigned>(count));
+        AppLog("%s: %u playitems, more than a random or shuffle order holds!\n", fn,
+               static_cast<unsigned>(count));
         return kPbcNoPlayItem;
     }
     g_order = {};

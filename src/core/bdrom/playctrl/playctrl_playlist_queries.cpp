@@ -84,7 +84,8 @@ u16 PlayCtrlGetNumberOfPlayItemsInPL(u32 playlist) {
     if (!PlayCtrlEngineFor(fn)) return 0;
     u16 count = 0;
     if (MPLSGetNumberOfPlayItemsInPL(playlist, &count) != 0) {
-        AppLog("%s: Failed to get number of playitems of playlist %lu!\n", fn, static_cast<unsigned long>(playlist));
+        AppLog("%s: Failed to get number of playitems of playlist %lu!\n", fn,
+               static_cast<unsigned long>(playlist));
         return 0;
     }
     return count;
@@ -183,7 +184,8 @@ u32 PlayCtrlGetAsyncPIPElapsedTime() {
         return 0;
     }
     const tagSTN_TABLE_db& stn = item->STN_table;
-    if (stream == 0 || stream > stn.number_of_secondary_video_stream_entries || !stn.secondary_video) return 0;
+    if (stream == 0 || stream > stn.number_of_secondary_video_stream_entries || !stn.secondary_video)
+        return 0;
     const tagSTREAM_ENTRY_db& entry = stn.secondary_video[stream - 1].stream_entry;
     if (entry.stream_type != kSubPathClip) return 0;
     tagSUBPATH_db* subPath = nullptr;
@@ -191,7 +193,8 @@ u32 PlayCtrlGetAsyncPIPElapsedTime() {
         AppLog("%s: Failed to get subpath info\n", fn);
         return 0;
     }
-    if (subPath->SubPath_type != kAsyncPipSubPath || subPath->number_of_SubPlayItems == 0 || !subPath->SubPlayItem)
+    if (subPath->SubPath_type != kAsyncPipSubPath || subPath->number_of_SubPlayItems == 0 ||
+        !subPath->SubPlayItem)
         return 0;
     return handle->asyncPipTime.load() - subPath->SubPlayItem[0].SubPlayItem_IN_time;
 }

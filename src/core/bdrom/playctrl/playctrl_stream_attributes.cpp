@@ -100,7 +100,8 @@ const tagSEC_VIDEO_ENTRY_db* SecondaryVideoEntry(const tagSTN_TABLE_db& stn, u32
 // logged, -1).
 template <class Entry, class ClipOf>
 int VideoAttributes(const char* fn, u32 index, tagSTREAM_ATTRIBUTES_db* out,
-                    const Entry* (*entryOf)(const tagSTN_TABLE_db&, u32 index), bool needSequence, ClipOf clipOf) {
+                    const Entry* (*entryOf)(const tagSTN_TABLE_db&, u32 index), bool needSequence,
+                    ClipOf clipOf) {
     tagPBC_HANDLE* handle = EngineFor(fn, kNoPbce);
     if (!handle) return -1;
     if (!out) {
@@ -126,11 +127,11 @@ int VideoAttributes(const char* fn, u32 index, tagSTREAM_ATTRIBUTES_db* out,
 }  // namespace
 
 int PlayCtrlGetIGAttributes(u32 index, tagSTREAM_ATTRIBUTES_db* out) {
-    return CopyAttributes("PlayCtrlGetIGAttributes", kNoEngine, index, out,
-                          [](const tagSTN_TABLE_db& stn, u32 k) -> const tagSTREAM_ATTRIBUTES_db* {
-                              return stn.IG && k < stn.number_of_IG_stream_entries ? &stn.IG[k].stream_attributes
-                                                                                   : nullptr;
-                          });
+    return CopyAttributes(
+        "PlayCtrlGetIGAttributes", kNoEngine, index, out,
+        [](const tagSTN_TABLE_db& stn, u32 k) -> const tagSTREAM_ATTRIBUTES_db* {
+            return stn.IG && k < stn.number_of_IG_stream_entries ? &stn.IG[k].stream_attributes : nullptr;
+        });
 }
 
 int PlayCtrlGetPGTextSTAttributes(u32 index, tagSTREAM_ATTRIBUTES_db* out) {
@@ -139,7 +140,8 @@ int PlayCtrlGetPGTextSTAttributes(u32 index, tagSTREAM_ATTRIBUTES_db* out) {
                               // The PiP entries follow the PG/TextST entries in one array.
                               const u32 count = stn.number_of_PG_textST_stream_entries +
                                                 stn.number_of_PiP_PG_textST_stream_entries;
-                              return stn.PG_textST && k < count ? &stn.PG_textST[k].stream_attributes : nullptr;
+                              return stn.PG_textST && k < count ? &stn.PG_textST[k].stream_attributes
+                                                                : nullptr;
                           });
 }
 
@@ -162,17 +164,19 @@ int PlayCtrlGetSecondaryAudioAttributes(u32 index, tagSTREAM_ATTRIBUTES_db* out)
 }
 
 int PlayCtrlGetPrimaryVideoAttributes(u32 index, tagSTREAM_ATTRIBUTES_db* out) {
-    return VideoAttributes("PlayCtrlGetPrimaryVideoAttributes", index, out, PrimaryVideoEntry, true,
-                           [](const char*, const tagPLAYITEM_db& item, const tagSTN_ENTRY_db&) -> const char* {
-                               return item.Clip_Information_file_name;
-                           });
+    return VideoAttributes(
+        "PlayCtrlGetPrimaryVideoAttributes", index, out, PrimaryVideoEntry, true,
+        [](const char*, const tagPLAYITEM_db& item, const tagSTN_ENTRY_db&) -> const char* {
+            return item.Clip_Information_file_name;
+        });
 }
 
 int PlayCtrlGetSecondaryVideoAttributes(u32 index, tagSTREAM_ATTRIBUTES_db* out) {
     return VideoAttributes(
         "PlayCtrlGetSecondaryVideoAttributes", index, out, SecondaryVideoEntry, false,
         [](const char* fn, const tagPLAYITEM_db& item, const tagSEC_VIDEO_ENTRY_db& entry) -> const char* {
-            if (entry.stream_entry.stream_type == kSubPathMuxedWithMain) return item.Clip_Information_file_name;
+            if (entry.stream_entry.stream_type == kSubPathMuxedWithMain)
+                return item.Clip_Information_file_name;
             tagSUBPATH_db* subPath = nullptr;
             if (MPLSGetSubPath(entry.stream_entry.ref_to_SubPath_id, &subPath) != 0 || !subPath) {
                 AppLog("%s: MPLSGetSubPath() FAILED!\n", fn);
