@@ -88,10 +88,10 @@ void CheckAngle(tagPBC_HANDLE* handle, const tagPLAYITEM_db* item) {
     if (PlayCtrlGetUOPMaskTable(&mask) != 0) return;
     const bool changeAllowed = !(mask >> (63 - kAngleChangeUo) & 1);
     if (item->is_multi_angle && changeAllowed) {
-        PbcSendStatusEvent(kStatusAngleIndicatorOn);
+        PbcSendStatusEvent(kStatusAngleIndicatorOn, 0);
         handle->angleIndicatorShown = 1;
     } else if (handle->angleIndicatorShown) {
-        PbcSendStatusEvent(kStatusAngleIndicatorOff);
+        PbcSendStatusEvent(kStatusAngleIndicatorOff, 0);
         handle->angleIndicatorShown = 0;
     }
 }

@@ -1,7 +1,7 @@
 // What the begin-of-stream handler shares with its helpers: the set-up of
 // one elementary stream kind of a play item as its presentation begins,
 // the begin of a sub-path context, and the host status events that frame a
-// preload of sub-play-item data.
+// preload of clip data.
 #pragma once
 
 #include "core/bdrom/playctrl/pbc_handle.h"
