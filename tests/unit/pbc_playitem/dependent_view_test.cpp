@@ -87,7 +87,8 @@ TEST_F(DependentView, IsLeftOutOfTrickAndBackwardPlayAndTwoDimensionalOutput) {
         pidoubles::Reset();
         pidoubles::script().stereoscopic = c.stereoscopic;
         const u8 before = handle_->ringIndex[1];
-        ASSERT_EQ(PbcPLCtrlPlayPlayitem(&*handle_, 65535, 0, 50000, c.backward, c.rate, 255, 1, 1, 0, 1, 0), 0);
+        ASSERT_EQ(PbcPLCtrlPlayPlayitem(&*handle_, 65535, 0, 50000, c.backward, c.rate, 255, 1, 1, 0, 1, 0),
+                  0);
         ASSERT_EQ(rec().plays.size(), 1u);
         EXPECT_EQ(rec().plays[0].params.stereoscopic, 0);
         EXPECT_EQ(rec().plays[0].params.dependentClipName, nullptr);
@@ -134,8 +135,9 @@ TEST_F(DependentView, ClipNamesThatAreNotFiveDigitsNeverReachTheReader) {
         pidoubles::Reset();
         log_.clear();
         ASSERT_EQ(PbcRegSetPSR(3, c.angleRegister), 0);
-        const int result = c.subPath ? PbcPLCtrlPlaySubPlayitem(&*handle_, 0, 0, 1, PBC_KIND_SECONDARY_VIDEO, 1, 1)
-                                     : Start(0, 0, 0);
+        const int result = c.subPath
+                               ? PbcPLCtrlPlaySubPlayitem(&*handle_, 0, 0, 1, PBC_KIND_SECONDARY_VIDEO, 1, 1)
+                               : Start(0, 0, 0);
         EXPECT_EQ(result, -1);
         EXPECT_TRUE(rec().plays.empty());
         EXPECT_TRUE(log_.contains(c.log)) << log_.text();

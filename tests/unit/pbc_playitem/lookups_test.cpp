@@ -92,7 +92,8 @@ TEST_F(Lookups, SameClipComparesWhereTheEntriesAreRead) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         log_.clear();
-        EXPECT_EQ(pbcPLCtrlIsSameClip(&*handle_, c.kind, c.item, c.stream, c.other, c.otherStream), c.expected);
+        EXPECT_EQ(pbcPLCtrlIsSameClip(&*handle_, c.kind, c.item, c.stream, c.other, c.otherStream),
+                  c.expected);
         if (c.log) {
             EXPECT_TRUE(log_.contains(c.log)) << log_.text();
         }

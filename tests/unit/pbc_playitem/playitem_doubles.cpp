@@ -6,6 +6,7 @@
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/pbc_stream_entries.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
+#include "support/next_symbol.h"
 #include "usrapi/usrapi.h"
 
 namespace pidoubles {
@@ -35,15 +36,19 @@ _tagPE_ISTREAMCTRL_PLAYRATE RateBlock(u32 rate, u32 direction) {
 using pidoubles::gRecord;
 using pidoubles::gScript;
 
-i32 DRPlay(void*, _tagDR_PARAMS_BDROM* params, void* context) {
-    pidoubles::Play p{*params, std::string(params->clipName ? params->clipName : "", params->clipName ? 5 : 0),
-                      params->dependentClipName ? std::string(params->dependentClipName, 5) : std::string(),
-                      context};
+i32 DRPlay(void* handle, _tagDR_PARAMS_BDROM* params, void* context) {
+    using Play = i32 (*)(void*, _tagDR_PARAMS_BDROM*, void*);
+    static const auto real = NextSymbol<Play>("_Z6DRPlayPvP19_tagDR_PARAMS_BDROMS_");
+    pidoubles::Play p{
+        *params, std::string(params->clipName ? params->clipName : "", params->clipName ? 5 : 0),
+        params->dependentClipName ? std::string(params->dependentClipName, 5) : std::string(), context};
     gRecord.plays.push_back(p);
-    return gScript.drPlay;
+    return gScript.realReader ? real(handle, params, context) : gScript.drPlay;
 }
 
-extern "C" i32 DRQueueControl(void*, _tagDR_STREAM stream, tagDR_QUEUE_CMD command) {
+extern "C" i32 DRQueueControl(void* handle, _tagDR_STREAM stream, tagDR_QUEUE_CMD command) {
+    static const auto real = NextSymbol<i32 (*)(void*, _tagDR_STREAM, tagDR_QUEUE_CMD)>("DRQueueControl");
+    if (gScript.realReader) return real(handle, stream, command);
     if (command == DR_QUEUE_ENABLE) gRecord.enabledQueues.push_back(stream);
     return 0;
 }

@@ -41,10 +41,11 @@ struct Script {
     i32 drPlay = 0;
     i32 prefill = 0;
     i32 igCommand = 0;
-    int config = 0;   // the stream-configuration calls' result
+    int config = 0;    // the stream-configuration calls' result
     int graphics = 0;  // the graphics presentation's result
     u16 next = 65535;
     u32 stereoscopic = 0;
+    bool realReader = false;  // the reader's play and queue calls reach the real reader
 };
 
 struct Record {

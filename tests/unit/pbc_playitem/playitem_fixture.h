@@ -109,11 +109,14 @@ protected:
     }
     void TearDown() override { EXPECT_EQ(MPLSDelete(), 0); }
 
-    void Load(const mplsfix::File& f) { ASSERT_EQ(MPLSLoadFromBytes(kPlaylist, mplsfix::mplsFile(f), {}), 0); }
+    void Load(const mplsfix::File& f) {
+        ASSERT_EQ(MPLSLoadFromBytes(kPlaylist, mplsfix::mplsFile(f), {}), 0);
+    }
 
     // A start as playlist start makes it, or as begin of stream (configure 0).
     int Start(u16 item, u32 time, u32 configure = 1, u32 force = 1, u16 previous = kPbcNoPlayItem) {
-        return PbcPLCtrlPlayPlayitem(&*handle_, previous, item, time, 0, 1000, 255, force, 1, 0, configure, 0);
+        return PbcPLCtrlPlayPlayitem(&*handle_, previous, item, time, 0, 1000, 255, force, 1, 0, configure,
+                                     0);
     }
     static pidoubles::Record& rec() { return pidoubles::record(); }
     // The plays the reader got on one stream.

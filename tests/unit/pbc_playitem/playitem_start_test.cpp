@@ -95,9 +95,8 @@ TEST_F(PlayItemStart, TheAngleChoosesTheClip) {
     // Item 0 has two angles; angle 2 reads the angle entry, an angle beyond
     // the count reads angle 1 and, when the registers are written, says so.
     for (const Case& c : {Case{2, 1, "00005", 4, 2, false}, Case{3, 1, "00001", 2, 1, true},
-                          Case{5, 1, "00001", 2, 1, true},
-                          Case{1, 1, "00001", 2, 1, false}, Case{5, 0, "00001", 2, 5, false},
-                          Case{0x302, 1, "00005", 4, 0x302, false}}) {
+                          Case{5, 1, "00001", 2, 1, true}, Case{1, 1, "00001", 2, 1, false},
+                          Case{5, 0, "00001", 2, 5, false}, Case{0x302, 1, "00005", 4, 0x302, false}}) {
         SCOPED_TRACE(c.psr3);
         pidoubles::Reset();
         ASSERT_EQ(PbcRegSetPSR(3, c.psr3), 0);
@@ -169,7 +168,8 @@ TEST_F(PlayItemStart, TheReadRangeAndTheEndOfAnItem) {
         pidoubles::Reset();
         pidoubles::script().next = c.next;
         log_.clear();
-        ASSERT_EQ(PbcPLCtrlPlayPlayitem(&*handle_, 65535, 0, c.time, c.backward, 1000, 255, 1, 1, 0, 1, 0), 0);
+        ASSERT_EQ(PbcPLCtrlPlayPlayitem(&*handle_, 65535, 0, c.time, c.backward, 1000, 255, 1, 1, 0, 1, 0),
+                  0);
         if (c.item == kPbcNoPlayItem) {
             EXPECT_TRUE(PlaysOn(0).empty());
             EXPECT_EQ(rec().completions, std::vector<u32>{0});

@@ -165,7 +165,8 @@ TEST_F(SubPathStart, ASynchronousSubPathStartsAtTheSubPlayItemOfTheTime) {
         pidoubles::Reset();
         log_.clear();
         const u8 before = handle_->ringIndex[1];
-        ASSERT_EQ(PbcPLCtrlPlaySubPlayitem(&*handle_, 0, c.time, 6, PBC_KIND_SECONDARY_VIDEO, 1, 1), c.result);
+        ASSERT_EQ(PbcPLCtrlPlaySubPlayitem(&*handle_, 0, c.time, 6, PBC_KIND_SECONDARY_VIDEO, 1, 1),
+                  c.result);
         if (c.result != 0) {
             EXPECT_TRUE(log_.contains("PbcPLCtrlPlaySubPlayitem: Could not find subplayitem on subpath 5"));
             EXPECT_TRUE(rec().plays.empty());
@@ -233,16 +234,20 @@ TEST_F(SubPathStart, RefusedSubPlayItems) {
     };
     const Case cases[] = {
         {"video", 0, PBC_KIND_VIDEO, 1, "PbcPLCtrlPlaySubPlayitem: Stream Entry type not supported!"},
-        {"second PG kind", 0, PBC_KIND_PG_SECOND, 1, "PbcPLCtrlPlaySubPlayitem: Stream Entry type not supported!"},
+        {"second PG kind", 0, PBC_KIND_PG_SECOND, 1,
+         "PbcPLCtrlPlaySubPlayitem: Stream Entry type not supported!"},
         {"no such item", 5, PBC_KIND_AUDIO, 2, "PbcPLCtrlPlaySubPlayitem: Failed to get playitem info"},
         {"stream 0", 2, PBC_KIND_AUDIO, 0, "PbcPLCtrlPlaySubPlayitem: Stream Entry error!"},
         {"stream beyond", 2, PBC_KIND_AUDIO, 4, "PbcPLCtrlPlaySubPlayitem: Stream Entry error!"},
         {"IG beyond", 0, PBC_KIND_IG, 2, "PbcPLCtrlPlaySubPlayitem: Stream Entry error!"},
-        {"audio in the main clip", 2, PBC_KIND_AUDIO, 1, "PbcPLCtrlPlaySubPlayitem: Stream is not on subpath!"},
-        {"PG in the main clip", 0, PBC_KIND_PG_TEXTST, 1, "PbcPLCtrlPlaySubPlayitem: Stream is not on subpath!"},
+        {"audio in the main clip", 2, PBC_KIND_AUDIO, 1,
+         "PbcPLCtrlPlaySubPlayitem: Stream is not on subpath!"},
+        {"PG in the main clip", 0, PBC_KIND_PG_TEXTST, 1,
+         "PbcPLCtrlPlaySubPlayitem: Stream is not on subpath!"},
         {"secondary video in the main clip", 0, PBC_KIND_SECONDARY_VIDEO, 2,
          "PbcPLCtrlPlaySubPlayitem: Stream is not on valid subpath!"},
-        {"no secondary audio", 0, PBC_KIND_SECONDARY_AUDIO, 1, "PbcPLCtrlPlaySubPlayitem: Stream Entry error!"},
+        {"no secondary audio", 0, PBC_KIND_SECONDARY_AUDIO, 1,
+         "PbcPLCtrlPlaySubPlayitem: Stream Entry error!"},
         {"no dependent view", 0, PBC_KIND_DEPENDENT_VIEW, 1, "PbcPLCtrlPlaySubPlayitem: Stream Entry error!"},
         {"text configuration", 0, PBC_KIND_PG_TEXTST, 2,
          "PbcPLCtrlPlaySubPlayitem: PbcPLCtrlConfigPGandTextST() FAILED!", -1},

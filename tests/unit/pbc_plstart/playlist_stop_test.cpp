@@ -74,6 +74,20 @@ TEST_F(PlaylistStop, FencesStaleEventsBeforeTheReaderStopsAndPostsTheirEndUnderA
     for (const auto& pending : handle_->prefillPending) EXPECT_EQ(pending, 0u);
 }
 
+// A begin or end handler fails the playlist before it gave abortSafe back.
+TEST_F(PlaylistStop, AStopWhileTheCallerHoldsAbortSafePostsWithoutWaitingForIt) {
+    ASSERT_EQ(OS_SemTakeTrack(handle_->abortSafe, OS_NO_WAIT, __FILE__, __LINE__), 0);
+    EXPECT_EQ(PbcPLCtrlStopPL(&*handle_, 0), 0);
+    EXPECT_NE(Find("pbcEngineSendMessage(4)"), -1);
+    // Still the caller's to give.
+    EXPECT_NE(OS_SemTakeTrack(handle_->abortSafe, OS_NO_WAIT, __FILE__, __LINE__), 0);
+    EXPECT_EQ(OS_SemGive(handle_->abortSafe), 0);
+    // And free again after a stop that took it.
+    EXPECT_EQ(PbcPLCtrlStopPL(&*handle_, 0), 0);
+    EXPECT_EQ(OS_SemTakeTrack(handle_->abortSafe, OS_NO_WAIT, __FILE__, __LINE__), 0);
+    EXPECT_EQ(OS_SemGive(handle_->abortSafe), 0);
+}
+
 TEST_F(PlaylistStop, AFullEngineQueueIsLoggedAndTheStopStillSucceeds) {
     Scripted().engineSend = -1;
     EXPECT_EQ(PbcPLCtrlStopPL(&*handle_, 0), 0);

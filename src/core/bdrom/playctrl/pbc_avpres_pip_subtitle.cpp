@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr u32 kPipSubtitleOn = 1u << 30;         // PSR 2
+constexpr u32 kPipSubtitleOn = 1u << 30;        // PSR 2
 constexpr u32 kSecondaryVideoShown = 1u << 31;  // PSR 14
 
 }  // namespace

@@ -7,14 +7,7 @@
 
 namespace {
 
-constexpr u8 kEntryOnPlayItem = 1;
-constexpr u8 kEntryOnSubPath = 2;
-constexpr u8 kEntryInMuxSubPath = 3;
-constexpr u8 kSubPathTextSubtitle = 4;
-constexpr u8 kSubPathIgAsync = 3;
-constexpr u8 kSubPathIgAsyncSS = 9;
-
-bool OnMainClip(u8 type) { return type == kEntryOnPlayItem || type == kEntryInMuxSubPath; }
+bool OnMainClip(u8 type) { return type == kPbcEntryOnPlayItem || type == kPbcEntryInMuxSubPath; }
 
 // PG/TextST and IG: the graphics presentation names the entry that is read.
 u32 GraphicsStream(tagPBC_HANDLE* handle, u32 kind, u16 playItem, u32 stream) {
@@ -27,15 +20,15 @@ u32 GraphicsStream(tagPBC_HANDLE* handle, u32 kind, u16 playItem, u32 stream) {
     const tagSTREAM_ENTRY_db* e = gp.first ? gp.first : gp.second;
     if (!e) return PBC_DR_STREAM_NONE;
     if (OnMainClip(e->stream_type)) return PBC_DR_STREAM_MAIN;
-    if (e->stream_type != kEntryOnSubPath) return PBC_DR_STREAM_NONE;
+    if (e->stream_type != kPbcEntryOnSubPath) return PBC_DR_STREAM_NONE;
     tagSUBPATH_db* path = nullptr;
     if (MPLSGetSubPath(e->ref_to_SubPath_id, &path) != 0 || !path) {
         AppLog("PbcPLCtrlGetDRStreamType: MPLSGetSubPath() FAILED (line %d)!\n", __LINE__);
         return PBC_DR_STREAM_NONE;
     }
     if (kind == PBC_KIND_PG_TEXTST)
-        return path->SubPath_type == kSubPathTextSubtitle ? PBC_DR_STREAM_TEXTST : PBC_DR_STREAM_SUBPATH;
-    const bool async = path->SubPath_type == kSubPathIgAsync || path->SubPath_type == kSubPathIgAsyncSS;
+        return path->SubPath_type == kPbcSubPathTextSubtitle ? PBC_DR_STREAM_TEXTST : PBC_DR_STREAM_SUBPATH;
+    const bool async = path->SubPath_type == kPbcSubPathIgAsync || path->SubPath_type == kPbcSubPathIgAsyncSS;
     return async ? PBC_DR_STREAM_IG : PBC_DR_STREAM_SUBPATH;
 }
 
@@ -48,7 +41,7 @@ u32 DependentViewStream(u16 playItem, u32 stream) {
     const tagSTREAM_ENTRY_db* e = PbcDependentViewEntry(*table, playItem, stream);
     if (!e) return PBC_DR_STREAM_NONE;
     if (OnMainClip(e->stream_type)) return PBC_DR_STREAM_MAIN;
-    return e->stream_type == kEntryOnSubPath ? PBC_DR_STREAM_SUBPATH : PBC_DR_STREAM_NONE;
+    return e->stream_type == kPbcEntryOnSubPath ? PBC_DR_STREAM_SUBPATH : PBC_DR_STREAM_NONE;
 }
 
 }  // namespace
@@ -79,8 +72,8 @@ u32 PbcPLCtrlGetDRStreamType(tagPBC_HANDLE* handle, u32 kind, u16 playItem, u32 
     if (!e) return PBC_DR_STREAM_NONE;
     switch (kind) {
         case PBC_KIND_AUDIO: {
-            if (e->stream_type == kEntryOnPlayItem) return PBC_DR_STREAM_MAIN;
-            if (e->stream_type != kEntryOnSubPath) return PBC_DR_STREAM_NONE;
+            if (e->stream_type == kPbcEntryOnPlayItem) return PBC_DR_STREAM_MAIN;
+            if (e->stream_type != kPbcEntryOnSubPath) return PBC_DR_STREAM_NONE;
             tagSUBPATH_db* path = nullptr;
             if (MPLSGetSubPath(e->ref_to_SubPath_id, &path) != 0 || !path) {
                 AppLog("PbcPLCtrlGetDRStreamType: MPLSGetSubPath() FAILED!");
@@ -89,11 +82,11 @@ u32 PbcPLCtrlGetDRStreamType(tagPBC_HANDLE* handle, u32 kind, u16 playItem, u32 
             return PBC_DR_STREAM_SUBPATH;
         }
         case PBC_KIND_SECONDARY_VIDEO:
-            if (e->stream_type == kEntryInMuxSubPath) return PBC_DR_STREAM_MAIN;
-            return e->stream_type == kEntryOnSubPath ? PBC_DR_STREAM_SUBPATH : PBC_DR_STREAM_NONE;
+            if (e->stream_type == kPbcEntryInMuxSubPath) return PBC_DR_STREAM_MAIN;
+            return e->stream_type == kPbcEntryOnSubPath ? PBC_DR_STREAM_SUBPATH : PBC_DR_STREAM_NONE;
         case PBC_KIND_SECONDARY_AUDIO:
             if (OnMainClip(e->stream_type)) return PBC_DR_STREAM_MAIN;
-            return e->stream_type == kEntryOnSubPath ? PBC_DR_STREAM_SUBPATH : PBC_DR_STREAM_NONE;
+            return e->stream_type == kPbcEntryOnSubPath ? PBC_DR_STREAM_SUBPATH : PBC_DR_STREAM_NONE;
         default:
             return PBC_DR_STREAM_NONE;
     }

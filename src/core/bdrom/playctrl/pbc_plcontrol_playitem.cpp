@@ -22,9 +22,6 @@ constexpr const char* kFn = "PbcPLCtrlPlayPlayitem";
 constexpr u32 kOwnConnection = 9;
 constexpr u32 kIgCommandReuse = 17;
 constexpr u32 kStatusClipLoading = 15;
-constexpr u8 kEntryOnSubPath = 2;
-constexpr u8 kSubPathSlideshowAudio = 2;
-constexpr u8 kSubPathDependentView = 8;
 
 // The reload requests of stream changes made while stopped are consumed by
 // the next start, whichever way it ends (but an IG command that failed).
@@ -123,7 +120,8 @@ bool StartInteractiveGraphics(tagPBC_HANDLE* handle, u16 previousItem, u16 item,
     if (PbcPLCtrlGetDRStreamType(handle, PBC_KIND_IG, item, ig) != PBC_DR_STREAM_IG) return true;
     if (forceSubReload == 0 && handle->igReloadPending == 0 &&
         pbcPLCtrlIsSameClip(handle, PBC_KIND_IG, item, ig, previousItem, previousIg) == 1) {
-        const PEStreamCtrlIgCommand command{.command = kIgCommandReuse, .argument = 0, .argument2 = 0, .flag = 0};
+        const PEStreamCtrlIgCommand command{
+            .command = kIgCommandReuse, .argument = 0, .argument2 = 0, .flag = 0};
         return PEiStreamCtrlSendIGCmd(handle->peHandle, &command) == 0;
     }
     ZEBU_STATUS_EVENT loading{kStatusClipLoading, 1, 0, 0};
@@ -139,8 +137,8 @@ void StartTextSubtitles(tagPBC_HANDLE* handle, u16 previousItem, u16 item, const
     const u32 st = PbcAvPresIsPipSTValid(handle) == 1 ? s.pipSubtitle : s.subtitle;
     if (PbcPLCtrlGetDRStreamType(handle, PBC_KIND_PG_TEXTST, item, st) == PBC_DR_STREAM_TEXTST &&
         !(forceSubReload == 0 && handle->textSubtitleReloadPending == 0 &&
-          pbcPLCtrlIsSameClip(handle, PBC_KIND_PG_TEXTST, item, st, previousItem, handle->activeSubtitleStream) ==
-              1)) {
+          pbcPLCtrlIsSameClip(handle, PBC_KIND_PG_TEXTST, item, st, previousItem,
+                              handle->activeSubtitleStream) == 1)) {
         EnableReaderStream(handle, PBC_DR_STREAM_TEXTST);
         StartSubPlayItem(handle, item, PBC_KIND_PG_TEXTST, st);
         handle->textSubtitleReloadPending = 0;
@@ -154,7 +152,7 @@ void StartSlideshowAudio(tagPBC_HANDLE* handle, u32 playlist, u16 item, const ta
     const tagSTREAM_ENTRY_db* e = PbcStreamEntry(record, PBC_KIND_AUDIO, audio);
     tagSUBPATH_db* path = nullptr;
     if (!e || MPLSGetSubPath(e->ref_to_SubPath_id, &path) != 0 || !path ||
-        path->SubPath_type != kSubPathSlideshowAudio)
+        path->SubPath_type != kPbcSubPathSlideshowAudio)
         return;
     if (PbcPLCtrlConfigPrimaryAudio(handle, playlist, item, audio) != 0)
         AppLog("PbcPLCtrlPlayPlayitem: Failed to configure the slideshow audio!");
@@ -180,36 +178,62 @@ bool IsClipName(const char* name, const char* what, u16 item) {
     return false;
 }
 
+// What a play item's context and its dependent view's context share: the
+// words up to the IG stream.
+struct ItemWords {
+    u32 notifySuppressed;
+    u32 playlist;
+    u32 connection;
+    _tagPE_ISTREAMCTRL_PLAYRATE rate;
+    Streams streams;
+};
+
+// A cleared context with the item's words.
+void FillItemWords(tagPBC_STREAM_CONTEXT* c, const ItemWords& w) {
+    PbcClearContext(c);
+    c->notifySuppressed = w.notifySuppressed;
+    c->playlist = w.playlist;
+    c->connection = w.connection;
+    c->playRateParams = w.rate;
+    c->secondaryVideoStream = w.streams.secondaryVideo;
+    c->audioStream = w.streams.audio;
+    c->secondaryAudioStream = w.streams.secondaryAudio;
+    c->subtitleStream = w.streams.subtitle;
+    c->pipSubtitleStream = w.streams.pipSubtitle;
+    c->igStream = w.streams.ig;
+}
+
 enum class Dependent { None, Play, Refused, Failed };
 
 // Adds the dependent view to the reader parameters when the item has one on
 // a stereoscopic sub path. Failed: the Part's logged return of 0; Refused: a
 // table entry that names what the playlist does not hold.
 Dependent AddDependentView(tagPBC_HANDLE* handle, u16 item, u32 angle, bool multiAngle, u32 in,
-                           const tagPBC_STREAM_CONTEXT& main, _tagDR_PARAMS_BDROM* params) {
+                           const ItemWords& words, _tagDR_PARAMS_BDROM* params) {
     tagSTN_TABLE_SS_db* table = nullptr;
     if (MPLSGetStnTableSS(&table) != 0 || !table) {
         AppLog("%s: Could not obtain STN table SS, and playback is set to 3D!\n", kFn);
         return Dependent::Failed;
     }
     const tagSTREAM_ENTRY_db* e = PbcDependentViewEntry(*table, item, 1);
-    if (!e || e->stream_type != kEntryOnSubPath) return Dependent::None;
+    if (!e || e->stream_type != kPbcEntryOnSubPath) return Dependent::None;
     tagSUBPATH_db* path = nullptr;
     if (MPLSGetSubPath(e->ref_to_SubPath_id, &path) != 0 || !path) {
         AppLog("%s: Could not obtain subpath!\n", kFn);
         return Dependent::Failed;
     }
-    if (path->SubPath_type != kSubPathDependentView) return Dependent::None;
+    if (path->SubPath_type != kPbcSubPathDependentView) return Dependent::None;
     if (!path->SubPlayItem || item >= path->number_of_SubPlayItems) {
-        AppLog("PbcPLCtrlPlayPlayitem: dependent-view sub path %u has no sub play item %u!", e->ref_to_SubPath_id,
-               item);
+        AppLog("PbcPLCtrlPlayPlayitem: dependent-view sub path %u has no sub play item %u!",
+               e->ref_to_SubPath_id, item);
         return Dependent::Refused;
     }
     const tagSUBPLAYITEM_db& spi = path->SubPlayItem[item];
     const char* clip = spi.Clip_Information_file_name;
     if (multiAngle && angle >= 2) {
         if (!spi.clip_entry || angle - 1 >= spi.number_of_Clip_entries) {
-            AppLog("PbcPLCtrlPlayPlayitem: dependent view of play item %u has no clip for angle %u!", item, angle);
+            AppLog("PbcPLCtrlPlayPlayitem: dependent view of play item %u has no clip for angle %u!", item,
+                   angle);
             return Dependent::Refused;
         }
         clip = spi.clip_entry[angle - 2].Clip_Information_file_name;
@@ -217,22 +241,9 @@ Dependent AddDependentView(tagPBC_HANDLE* handle, u16 item, u32 angle, bool mult
     if (!IsClipName(clip, "the dependent view", item)) return Dependent::Refused;
 
     tagPBC_STREAM_CONTEXT* c = PbcRingAdvance(handle, PBC_DR_STREAM_SUBPATH);
-    PbcClearContext(c);
-    c->notifySuppressed = main.notifySuppressed;
-    c->outOfSequence = main.outOfSequence;
-    c->skipped = main.skipped.load();
-    c->playlist = main.playlist;
-    c->connection = main.connection;
-    c->playRateParams = main.playRateParams;
-    c->ssStream = main.ssStream;
-    c->secondaryVideoStream = main.secondaryVideoStream;
-    c->audioStream = main.audioStream;
-    c->secondaryAudioStream = main.secondaryAudioStream;
-    c->subtitleStream = main.subtitleStream;
-    c->pipSubtitleStream = main.pipSubtitleStream;
-    c->igStream = main.igStream;
+    FillItemWords(c, words);
     c->subPath = PBC_DR_STREAM_SUBPATH;
-    c->subPathType = kSubPathDependentView;
+    c->subPathType = kPbcSubPathDependentView;
     c->subPathId = e->ref_to_SubPath_id;
     c->subPlayItem = static_cast<u8>(item);
     c->startTime = spi.sync_PlayItem_id;
@@ -331,19 +342,10 @@ int PbcPLCtrlPlayPlayitem(tagPBC_HANDLE* handle, u16 previousItem, u16 playItem,
         AppLog("PbcPLCtrlPlayPlayitem: Failed to configure the play rate %u!", rate);
     const bool trick = block.trickFlag != 0;
 
-    tagPBC_STREAM_CONTEXT* c =
-        advanceRing == 1 ? PbcRingAdvance(handle, PBC_DR_STREAM_MAIN) : PbcRingCurrent(handle, PBC_DR_STREAM_MAIN);
-    PbcClearContext(c);
-    c->notifySuppressed = notifySuppressed;
-    c->playlist = playlist;
-    c->connection = connection;
-    c->playRateParams = block;
-    c->secondaryVideoStream = s.secondaryVideo;
-    c->audioStream = s.audio;
-    c->secondaryAudioStream = s.secondaryAudio;
-    c->subtitleStream = s.subtitle;
-    c->pipSubtitleStream = s.pipSubtitle;
-    c->igStream = s.ig;
+    tagPBC_STREAM_CONTEXT* c = advanceRing == 1 ? PbcRingAdvance(handle, PBC_DR_STREAM_MAIN)
+                                                : PbcRingCurrent(handle, PBC_DR_STREAM_MAIN);
+    const ItemWords words{notifySuppressed, playlist, connection, block, s};
+    FillItemWords(c, words);
     c->playItem = playItem;
     c->startTime = in;
     c->endTime = out;
@@ -366,10 +368,13 @@ int PbcPLCtrlPlayPlayitem(tagPBC_HANDLE* handle, u16 previousItem, u16 playItem,
     params.dependentPid = -1;
 
     if (PbcPLCtrlDoPlaySSVideo(handle->sourceVideoFormat) == 1 && !backward && !trick) {
-        switch (AddDependentView(handle, playItem, angle, multiAngle, in, *c, &params)) {
-            case Dependent::Failed: return 0;
-            case Dependent::Refused: return -1;
-            default: break;
+        switch (AddDependentView(handle, playItem, angle, multiAngle, in, words, &params)) {
+            case Dependent::Failed:
+                return 0;
+            case Dependent::Refused:
+                return -1;
+            default:
+                break;
         }
     }
     if (DRPlay(handle->drHandle, &params, c) != 0) {

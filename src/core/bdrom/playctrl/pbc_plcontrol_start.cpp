@@ -54,7 +54,7 @@ bool LumaKeyWorkaround(u32 playlist) {
     return value && std::atoi(value->c_str()) == kLumaKeyDisc;
 }
 
-// The stereoscopic choice of step "3D set-up": whether the playlist plays in
+// The stereoscopic choice of a start: whether the playlist plays in
 // 3D and whether its STN table SS makes the offset id worth applying again.
 struct Stereo {
     u8 is3D;

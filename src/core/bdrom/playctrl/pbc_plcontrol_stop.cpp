@@ -83,11 +83,14 @@ int PbcPLCtrlStopPL(tagPBC_HANDLE* handle, u32) {
     handle->jumpInProgress = 0;
 
     // Under abortSafe, so that the engine task is never between taking a
-    // stream message and judging it when the fence goes up.
-    (void)OS_SemTakeTrack(handle->abortSafe, OS_WAIT_FOREVER, __FILE__, __LINE__);
+    // stream message and judging it when the fence goes up. Only the engine
+    // task takes abortSafe, and stops run on it: when it is held, the caller
+    // is a begin or end handler that is failing the playlist before it gave
+    // it back, and waiting would never end.
+    const bool locked = OS_SemTakeTrack(handle->abortSafe, OS_NO_WAIT, __FILE__, __LINE__) == 0;
     if (pbcEngineSendMessage(PBCENGINE_MSGTYPE_ABORT_COMPLETE, handle, 0, 0, 0, 0) != 0)
         AppLog("PbcPLCtrlStopPL: PBCENGINE_MSGTYPE_ABORT_COMPLETE: pbcEngineSendMessage FAILED.");
-    (void)OS_SemGive(handle->abortSafe);
+    if (locked) (void)OS_SemGive(handle->abortSafe);
 
     handle->repeatJumpPending = 0;
     handle->repeatMode = 0;

@@ -13,12 +13,6 @@
 namespace {
 
 constexpr const char* kFn = "PbcPLCtrlPlaySubPlayitem";
-constexpr u8 kEntryOnSubPath = 2;
-constexpr u8 kSubPathSlideshowAudio = 2;
-constexpr u8 kSubPathIgAsync = 3;
-constexpr u8 kSubPathTextSubtitle = 4;
-constexpr u8 kSubPathPipSync = 5;
-constexpr u8 kSubPathIgAsyncSS = 9;
 
 // The sub path a stream is read from and the reader stream for it.
 struct Source {
@@ -36,7 +30,7 @@ int FindSource(tagPBC_HANDLE* handle, const tagPLAYITEM_db& item, u16 playItem, 
         case PBC_KIND_AUDIO: {
             out->entry = PbcStreamEntry(item, kind, stream);
             if (!out->entry) return 0;
-            if (out->entry->stream_type != kEntryOnSubPath) {
+            if (out->entry->stream_type != kPbcEntryOnSubPath) {
                 AppLog("PbcPLCtrlPlaySubPlayitem: Stream is not on subpath!");
                 return -1;
             }
@@ -55,7 +49,7 @@ int FindSource(tagPBC_HANDLE* handle, const tagPLAYITEM_db& item, u16 playItem, 
                 return -1;
             }
             for (const tagSTREAM_ENTRY_db* e : {gp.first, gp.second})
-                if (e && e->stream_type == kEntryOnSubPath) {
+                if (e && e->stream_type == kPbcEntryOnSubPath) {
                     out->entry = e;
                     break;
                 }
@@ -69,7 +63,7 @@ int FindSource(tagPBC_HANDLE* handle, const tagPLAYITEM_db& item, u16 playItem, 
         case PBC_KIND_SECONDARY_AUDIO:
             out->entry = PbcStreamEntry(item, kind, stream);
             if (!out->entry) return 0;
-            if (out->entry->stream_type != kEntryOnSubPath) {
+            if (out->entry->stream_type != kPbcEntryOnSubPath) {
                 AppLog("PbcPLCtrlPlaySubPlayitem: Stream is not on valid subpath!");
                 return -1;
             }
@@ -82,7 +76,7 @@ int FindSource(tagPBC_HANDLE* handle, const tagPLAYITEM_db& item, u16 playItem, 
             }
             out->entry = PbcDependentViewEntry(*table, playItem, stream);
             if (!out->entry) return 0;
-            if (out->entry->stream_type != kEntryOnSubPath) {
+            if (out->entry->stream_type != kPbcEntryOnSubPath) {
                 AppLog("%s: Stream is not on valid subpath!\n", kFn);
                 return -1;
             }
@@ -97,13 +91,13 @@ int FindSource(tagPBC_HANDLE* handle, const tagPLAYITEM_db& item, u16 playItem, 
         return -1;
     }
     const u8 type = out->path->SubPath_type;
-    if (kind == PBC_KIND_PG_TEXTST && type == kSubPathTextSubtitle) {
+    if (kind == PBC_KIND_PG_TEXTST && type == kPbcSubPathTextSubtitle) {
         if (PbcPLCtrlConfigPGandTextST(handle, playlist, playItem, stream) != 0) {
             AppLog("PbcPLCtrlPlaySubPlayitem: PbcPLCtrlConfigPGandTextST() FAILED!");
             return -1;
         }
         out->readerStream = PBC_DR_STREAM_TEXTST;
-    } else if (kind == PBC_KIND_IG && (type == kSubPathIgAsync || type == kSubPathIgAsyncSS)) {
+    } else if (kind == PBC_KIND_IG && (type == kPbcSubPathIgAsync || type == kPbcSubPathIgAsyncSS)) {
         if (PbcPLCtrlConfigIG(handle, playlist, playItem, stream) != 0) {
             AppLog("PbcPLCtrlPlaySubPlayitem: PbcPLCtrlConfigIG() FAILED!");
             return -1;
@@ -116,7 +110,7 @@ int FindSource(tagPBC_HANDLE* handle, const tagPLAYITEM_db& item, u16 playItem, 
 // The sub-play-item to read and where reading starts; false when none fits.
 bool PickSubPlayItem(const tagSUBPATH_db& path, u16 playItem, u32 time, u8* index, u32* start) {
     if (!path.SubPlayItem) return false;
-    if (path.SubPath_type != kSubPathPipSync) {
+    if (path.SubPath_type != kPbcSubPathPipSync) {
         if (path.number_of_SubPlayItems == 0) return false;
         *index = 0;
         *start = path.SubPlayItem[0].SubPlayItem_IN_time;
@@ -147,12 +141,24 @@ const char* ClipOf(const tagSUBPLAYITEM_db& s, u8 subClip, u8* stc) {
 
 void SetStreamOfKind(tagPBC_STREAM_CONTEXT* c, u32 kind, u32 stream) {
     switch (kind) {
-        case PBC_KIND_AUDIO: c->audioStream = stream; break;
-        case PBC_KIND_PG_TEXTST: c->subtitleStream = stream; break;
-        case PBC_KIND_IG: c->igStream = stream; break;
-        case PBC_KIND_SECONDARY_VIDEO: c->secondaryVideoStream = stream; break;
-        case PBC_KIND_SECONDARY_AUDIO: c->secondaryAudioStream = stream; break;
-        default: c->ssStream = stream; break;
+        case PBC_KIND_AUDIO:
+            c->audioStream = stream;
+            break;
+        case PBC_KIND_PG_TEXTST:
+            c->subtitleStream = stream;
+            break;
+        case PBC_KIND_IG:
+            c->igStream = stream;
+            break;
+        case PBC_KIND_SECONDARY_VIDEO:
+            c->secondaryVideoStream = stream;
+            break;
+        case PBC_KIND_SECONDARY_AUDIO:
+            c->secondaryAudioStream = stream;
+            break;
+        default:
+            c->ssStream = stream;
+            break;
     }
 }
 
@@ -160,7 +166,8 @@ void SetStreamOfKind(tagPBC_STREAM_CONTEXT* c, u32 kind, u32 stream) {
 // completion may come before the call returns.
 bool Prefill(tagPBC_HANDLE* handle, u32 q, u32 wait) {
     handle->prefillPending[q] = 1;
-    if (PEiStreamCtrlPrefill(handle->peHandle, static_cast<_tagPE_ISTREAMCTRL_INPUT>(q), wait) == 0) return true;
+    if (PEiStreamCtrlPrefill(handle->peHandle, static_cast<_tagPE_ISTREAMCTRL_INPUT>(q), wait) == 0)
+        return true;
     handle->prefillPending[q] = 0;
     AppLog("PbcPLCtrlPlaySubPlayitem: Failed to prefill pe input!");
     return false;
@@ -168,8 +175,8 @@ bool Prefill(tagPBC_HANDLE* handle, u32 q, u32 wait) {
 
 }  // namespace
 
-int PbcPLCtrlPlaySubPlayitem(tagPBC_HANDLE* handle, u16 playItem, u32 time, u32 connection, u32 kind, u32 stream,
-                             u32 prefill) {
+int PbcPLCtrlPlaySubPlayitem(tagPBC_HANDLE* handle, u16 playItem, u32 time, u32 connection, u32 kind,
+                             u32 stream, u32 prefill) {
     u32 playlist = 0, title = 0;
     (void)PbcRegGetPSR(6, &playlist);
     tagPLAYITEM_db* item = nullptr;
@@ -191,10 +198,11 @@ int PbcPLCtrlPlaySubPlayitem(tagPBC_HANDLE* handle, u16 playItem, u32 time, u32 
     u8 index = 0;
     u32 start = 0;
     if (!PickSubPlayItem(*src.path, playItem, time, &index, &start)) {
-        if (src.path->SubPath_type == kSubPathPipSync)
+        if (src.path->SubPath_type == kPbcSubPathPipSync)
             AppLog("PbcPLCtrlPlaySubPlayitem: Could not find subplayitem on subpath 5");
         else
-            AppLog("PbcPLCtrlPlaySubPlayitem: sub path %u has no sub play item", src.entry->ref_to_SubPath_id);
+            AppLog("PbcPLCtrlPlaySubPlayitem: sub path %u has no sub play item",
+                   src.entry->ref_to_SubPath_id);
         return -1;
     }
     const tagSUBPLAYITEM_db& spi = src.path->SubPlayItem[index];
@@ -208,7 +216,7 @@ int PbcPLCtrlPlaySubPlayitem(tagPBC_HANDLE* handle, u16 playItem, u32 time, u32 
     }
 
     const u32 q = src.readerStream;
-    const bool slideshowAudio = kind == PBC_KIND_AUDIO && src.path->SubPath_type == kSubPathSlideshowAudio;
+    const bool slideshowAudio = kind == PBC_KIND_AUDIO && src.path->SubPath_type == kPbcSubPathSlideshowAudio;
     if (prefill && slideshowAudio && !Prefill(handle, q, 0)) return -1;
 
     tagPBC_STREAM_CONTEXT* c = PbcRingAdvance(handle, q);
