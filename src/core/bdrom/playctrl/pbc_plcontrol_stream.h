@@ -5,16 +5,11 @@
 #pragma once
 
 #include "core/bdrom/playctrl/pbc_handle.h"
-#include "usrapi/usrapi.h"
+#include "core/bdrom/playctrl/pbc_status_event.h"
 
 // Host status events 15 and 16: loading of clip data starts and ends.
 inline constexpr u32 kPbcStatusLoadingStart = 15;
 inline constexpr u32 kPbcStatusLoadingEnd = 16;
-
-inline void PbcSendStatusEvent(u32 type, uintptr_t p1 = 0) {
-    ZEBU_STATUS_EVENT event{type, p1, 0, 0};
-    (void)UsrEventHandler(&event);
-}
 
 // kind 1-6 (PBC_KIND_*); number 0 removes the stream. *needsSubPath is set
 // to 1 when the stream is carried by a sub-play-item on reader stream 1 that
