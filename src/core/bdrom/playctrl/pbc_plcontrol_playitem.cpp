@@ -331,6 +331,7 @@ int PbcPLCtrlPlayPlayitem(tagPBC_HANDLE* handle, u16 previousItem, u16 playItem,
         }
         in = item->IN_time;
         out = item->OUT_time;
+        if (angle > item->number_of_angles) angle = 1;
     }
     u8 stc = 0;
     const char* clip = ClipOfAngle(*item, angle, &stc);
@@ -367,7 +368,7 @@ int PbcPLCtrlPlayPlayitem(tagPBC_HANDLE* handle, u16 previousItem, u16 playItem,
     params.dependentPid = -1;
 
     if (PbcPLCtrlDoPlaySSVideo(handle->sourceVideoFormat) == 1 && !backward && !trick) {
-        switch (AddDependentView(handle, playItem, angle, multiAngle, in, words, &params)) {
+        switch (AddDependentView(handle, playItem, angle, item->is_multi_angle != 0, in, words, &params)) {
             case Dependent::Failed:
                 return 0;
             case Dependent::Refused:
