@@ -5,6 +5,7 @@
 #include "config_fixture.h"
 #include "core/bdrom/clpinfodb/clpinfodb.h"
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
+#include "media_files.h"
 #include "os/os.h"
 #include "unit/bdrom/clpi_writer.h"
 
@@ -85,8 +86,8 @@ TEST_F(PlaylistVideoTest, SourceFormatTable) {
         i64 engine;
     };
     const Row rows[] = {
-        {1, 4, 0, 0},   {2, 3, 2, 2},   {3, 4, 3, 7},    {4, 3, 8, 10},   {4, 4, 7, 9},   {5, 1, 12, 14},
-        {5, 2, 11, 13}, {5, 6, 10, 12}, {5, 7, 9, 11},   {7, 3, 6, 8},    {6, 1, 16, 18}, {6, 6, 15, 17},
+        {1, 4, 0, 0},   {2, 3, 2, 2},   {3, 4, 3, 7},  {4, 3, 8, 10}, {4, 4, 7, 9},   {5, 1, 12, 14},
+        {5, 2, 11, 13}, {5, 6, 10, 12}, {5, 7, 9, 11}, {7, 3, 6, 8},  {6, 1, 16, 18}, {6, 6, 15, 17},
     };
     LoadClip({WideVideo()});
     for (const Row& r : rows) {
@@ -120,7 +121,8 @@ TEST_F(PlaylistVideoTest, DisplayCodeAboveFourIsOnlyReported) {
     h()->displayAspectRatio = 7;
     h()->fullScreenMode = 0;
     ASSERT_EQ(pbcplctrlConfigVideo(h(), 1, 0, 0), 0);
-    EXPECT_EQ(CallsOf("SetAspectRatio"), (std::vector<Call>{{"SetAspectRatio", {3, 1}}}));  // the window's only
+    EXPECT_EQ(CallsOf("SetAspectRatio"),
+              (std::vector<Call>{{"SetAspectRatio", {3, 1}}}));  // the window's only
     EXPECT_EQ(StatusOf(kVideoSetupStatus).front(), 7u);
 }
 
@@ -133,13 +135,27 @@ TEST_F(PlaylistVideoTest, Failures) {
         const char* line;
     };
     const Case cases[] = {
-        {"video index beyond the entries", {WideVideo()}, "00001", 1, "pbcplctrlConfigVideo: Invalid stream number"},
-        {"clip without video", {StreamSpec{0x1100, 0x81, {0x61, 0, 0, 0}}}, "00001", 0,
+        {"video index beyond the entries",
+         {WideVideo()},
+         "00001",
+         1,
+         "pbcplctrlConfigVideo: Invalid stream number"},
+        {"clip without video",
+         {StreamSpec{0x1100, 0x81, {0x61, 0, 0, 0}}},
+         "00001",
+         0,
          "pbcplctrlConfigVideo: Could not set source aspect ratio!"},
-        {"video without aspect ratio", {StreamSpec{0x1011, 0x1B, {0x61, 0x40, 0, 0}}}, "00001", 0,
+        {"video without aspect ratio",
+         {StreamSpec{0x1011, 0x1B, {0x61, 0x40, 0, 0}}},
+         "00001",
+         0,
          "pbcplctrlConfigVideo: Could not set source aspect ratio!"},
         {"clip not loaded", {WideVideo()}, "00002", 0, "pbcplctrlConfigVideo: Failed to load clip info"},
-        {"clip name not five digits", {WideVideo()}, "0000A", 0, "pbcplctrlConfigVideo: clip name is not five digits"},
+        {"clip name not five digits",
+         {WideVideo()},
+         "0000A",
+         0,
+         "pbcplctrlConfigVideo: clip name is not five digits"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -159,6 +175,47 @@ TEST_F(PlaylistVideoTest, Failures) {
     Script().failing = {"AddVideoTS"};
     EXPECT_EQ(pbcplctrlConfigVideo(h(), 1, 0, 0), -1);
     EXPECT_TRUE(log_.contains("pbcplctrlConfigVideo: Failed to select video stream"));
+}
+
+// The stereoscopic generated disc, as its files were written: the 720p
+// clip at 23.976 Hz of 16:9 aspect whose dependent view (PID 0x1012) lies on
+// the extension sub path.
+TEST_F(PlaylistVideoTest, StereoscopicGeneratedDisc) {
+    const std::string bdmv = std::string(METANAV_FIXTURES_DIR) + "/bdmv/stereo/BDMV/";
+    const std::vector<u8> playlist = media::ReadFile(bdmv + "PLAYLIST/00001.mpls");
+    const std::vector<u8> clip = media::ReadFile(bdmv + "CLIPINF/00021.clpi");
+    ASSERT_FALSE(playlist.empty());
+    ASSERT_FALSE(clip.empty());
+    ASSERT_EQ(MPLSLoadFromBytes(1, playlist, {}), 0);
+    ASSERT_EQ(ClpInfoMgrLoadFromBytes(21, std::span<const u8>(clip), std::nullopt), 0);
+    struct Case {
+        u32 displayCapability, stereoCapability;
+        Call video;
+    };
+    const Case cases[] = {
+        // A display that takes 720p at 23.976 Hz in 3D: base and dependent view.
+        {3, 1, {"AddSSVideoTS", {0x1011, 0, 0x1012, 1, 11, 1, 0}}},
+        // One that does not: the base view alone.
+        {1, 1, {"AddVideoTS", {0x1011, 0, 1, 1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SetPsr(cfgfix::kPsrStereoStatus, cfgfix::kStereoOutput);
+        SetPsr(cfgfix::kPsrDisplayCapability, c.displayCapability);
+        SetPsr(cfgfix::kPsrStereoCapability, c.stereoCapability);
+        cfgdoubles::Script s;
+        s.readerStream = {{PBC_KIND_DEPENDENT_VIEW, PBC_DR_STREAM_SUBPATH}};
+        cfgdoubles::Reset(s);
+        events_.clear();
+        h()->displayAspectRatio = 3;
+        ASSERT_EQ(pbcplctrlConfigVideo(h(), 1, 0, 0), 0);
+        EXPECT_EQ(Calls(), (std::vector<Call>{{"SetAspectRatio", {3, 1}},
+                                              {"SetVideoSrcAspectRatio", {3}},
+                                              {"SetVideoSrcFormat", {14}},
+                                              {"Scale", {1, 0, 0, 0, 0, 0, 0, 0, 0}},
+                                              {"SetAspectRatio", {3, 1}},
+                                              c.video}));
+        EXPECT_EQ(events_, (std::vector<Event>{{kVideoAspectEvent, 3}, {kVideoFormatEvent, 12}}));
+    }
 }
 
 }  // namespace
