@@ -476,5 +476,41 @@ TEST_F(BegStream, DueAsynchronousPipIsChosenAndConfigured) {
     EXPECT_TRUE(Called("Event 24"));
 }
 
+// A dependent view carried by a sub path keeps reader stream 1 running; an
+// offset sequence id beyond the item's dependent view is dropped.
+TEST_F(BegStream, DependentViewOnASubPathKeepsReaderStreamOne) {
+    struct Case {
+        u8 entryType;  // of the dependent view: 1 the play item's clip, 2 a sub path's
+        u8 offsetId;
+        bool stopped;
+        bool offsetDropped;
+    };
+    for (const Case& k : {Case{2, 3, false, true}, Case{2, 1, false, false}, Case{2, 255, false, false},
+                          Case{1, 2, true, true}}) {
+        SCOPED_TRACE(testing::Message() << int{k.entryType} << " " << int{k.offsetId});
+        auto file = ThreeItems();
+        mplsfix::SubPath dependent;
+        dependent.type = 8;
+        dependent.items = {mplsfix::SubPlayItem{}};
+        file.paths = {dependent};
+        mplsfix::SsTable table;
+        auto view = mplsfix::video(0x1012, 6, 1);
+        if (k.entryType == 2) view = mplsfix::onSubPath(view, 2, 0);
+        table.video = {{view, 2}};
+        table.pg = {mplsfix::SsPg{}, mplsfix::SsPg{}};
+        table.ig = {mplsfix::SsIg{}};
+        file.ext = std::vector<mplsfix::ExtEntry>{{.id1 = 2, .id2 = 1, .data = mplsfix::stnTablesSS({table, table, table})}};
+        Load(file);
+        Script s;
+        s.playSSVideo = 1;
+        s.offsetId = k.offsetId;
+        Reset(s);
+        auto c = Item(0, 1, 45000, 90000);
+        EXPECT_EQ(Beg(c), 0);
+        EXPECT_EQ(Called("DRStopStream 1"), k.stopped);
+        EXPECT_EQ(CallsTo("SetMetadataOffsetID"), k.offsetDropped ? Lines{"SetMetadataOffsetID 255"} : Lines{});
+    }
+}
+
 }  // namespace
 }  // namespace begend

@@ -36,7 +36,8 @@ TEST_F(HoldWhileAClipWaits, TheHoldReturnsAndThePrefetchersCommandIsAborted) {
     context.playItem = 1;
     context.connection = 1;  // a connected item: playback can wait for its clip
     ASSERT_EQ(Play({.clip = 32, .connection = 1}, reinterpret_cast<uintptr_t>(&context)), 0);
-    ASSERT_TRUE(WaitUntil([] { return standin::vfs::ClipQueries(kClip) >= 2; })) << "the reader does not wait";
+    ASSERT_TRUE(WaitUntil([] { return standin::vfs::ClipQueries(kClip) >= 2; }))
+        << "the reader does not wait";
 
     std::atomic<bool> done{false};
     int result = 1;

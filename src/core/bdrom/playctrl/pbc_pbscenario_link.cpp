@@ -4,8 +4,8 @@
 // the target item is started as the new head of the main ring.
 #include "core/bdrom/playctrl/pbc_commands.h"
 #include "core/bdrom/playctrl/pbc_pbscenario.h"
-#include "core/bdrom/playctrl/pbc_plcontrol_marks.h"
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
+#include "core/bdrom/playctrl/pbc_plcontrol_marks.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "core/bdrom/playctrl/playctrl_events.h"
 #include "core/bdrom/playctrl/playctrl_settings.h"
@@ -93,12 +93,13 @@ int pbcpbscenarioLink(tagPBC_HANDLE* handle, u32 playItem, u32 time, u8 shuffleI
     handle->engineState = PBC_STATE_PLAYING;
     handle->stillCountdown = 0;
     handle->stillEndsPlaylist = 0;
-    pbcScenarioPostAbortComplete(handle, "pbcpbscenarioLink: PBCENGINE_MSGTYPE_ABORT_COMPLETE: pbcEngineSendMessage FAILED.");
+    pbcScenarioPostAbortComplete(
+        handle, "pbcpbscenarioLink: PBCENGINE_MSGTYPE_ABORT_COMPLETE: pbcEngineSendMessage FAILED.");
 
     handle->jumpInProgress = 1;
     handle->lastMarkIndex = PbcPLCtrlMarkInForce(*marks, target, time, kEveryMark);
-    if (PbcPLCtrlPlayPlayitem(handle, playing, target, time, handle->playBackward, handle->playRate, shuffleIndex,
-                              0, 1, 0, 0, 0) != 0) {
+    if (PbcPLCtrlPlayPlayitem(handle, playing, target, time, handle->playBackward, handle->playRate,
+                              shuffleIndex, 0, 1, 0, 0, 0) != 0) {
         AppLog("pbcpbscenarioLink: Failed to play playitem");
         return -1;
     }

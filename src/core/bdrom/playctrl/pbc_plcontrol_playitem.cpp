@@ -7,13 +7,13 @@
 #include "core/bdrom/playctrl/pbc_commands.h"
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/pbc_status_event.h"
 #include "core/bdrom/playctrl/pbc_stn_select.h"
 #include "core/bdrom/playctrl/pbc_stream_entries.h"
 #include "core/bdrom/playctrl/pbc_stream_ring.h"
 #include "core/bdrom/playctrl/playctrl_caller.h"
 #include "core/bdrom/playctrl/playctrl_events.h"
 #include "dr/dr_base/dr.h"
-#include "usrapi/usrapi.h"
 #include "util/log.h"
 
 namespace {
@@ -124,8 +124,7 @@ bool StartInteractiveGraphics(tagPBC_HANDLE* handle, u16 previousItem, u16 item,
             .command = kIgCommandReuse, .argument = 0, .argument2 = 0, .flag = 0};
         return PEiStreamCtrlSendIGCmd(handle->peHandle, &command) == 0;
     }
-    ZEBU_STATUS_EVENT loading{kStatusClipLoading, 1, 0, 0};
-    (void)UsrEventHandler(&loading);
+    PbcSendStatusEvent(kStatusClipLoading, 1);
     EnableReaderStream(handle, PBC_DR_STREAM_IG);
     StartSubPlayItem(handle, item, PBC_KIND_IG, ig);
     handle->igReloadPending = 0;
@@ -332,6 +331,7 @@ int PbcPLCtrlPlayPlayitem(tagPBC_HANDLE* handle, u16 previousItem, u16 playItem,
         }
         in = item->IN_time;
         out = item->OUT_time;
+        if (angle > item->number_of_angles) angle = 1;
     }
     u8 stc = 0;
     const char* clip = ClipOfAngle(*item, angle, &stc);
@@ -368,7 +368,7 @@ int PbcPLCtrlPlayPlayitem(tagPBC_HANDLE* handle, u16 previousItem, u16 playItem,
     params.dependentPid = -1;
 
     if (PbcPLCtrlDoPlaySSVideo(handle->sourceVideoFormat) == 1 && !backward && !trick) {
-        switch (AddDependentView(handle, playItem, angle, multiAngle, in, words, &params)) {
+        switch (AddDependentView(handle, playItem, angle, item->is_multi_angle != 0, in, words, &params)) {
             case Dependent::Failed:
                 return 0;
             case Dependent::Refused:
