@@ -30,6 +30,7 @@
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "core/bdrom/playctrl/playctrl.h"
 #include "core/bdrom/playctrl/playctrl_events.h"
+#include "core/bdrom/playctrl/playctrl_settings.h"
 #include "core/metanav/timing_profiling.h"
 #include "decoder/standin_decode.h"
 #include "dr/dr_base/dr.h"
