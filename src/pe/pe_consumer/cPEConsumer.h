@@ -103,14 +103,19 @@ struct tagPE_CONSUMER_EVENT_BOS {  // begin of stream
     u32 input;
     _tagPE_ISTREAMCTRL_PLAYRATE playRate;  // the consumer's current play rate
 };
+// The decoder's word cannot carry the clip's stream context on this host, so
+// the decode-done and presentation-start records name it beside the word: the
+// context of the pre-clip record of the clip concerned (null before any).
 struct tagPE_CONSUMER_EVENT_DECODE_DONE {
     u32 value;  // the decoder's word, forwarded
     u32 input;
+    void* context = nullptr;
 };
 struct tagPE_CONSUMER_EVENT_PRES_START {  // presentation start and its repeats
     u32 value;
     u32 input;
     u32 secondary;  // 1 for the secondary decoder
+    void* context = nullptr;
 };
 struct tagPE_CONSUMER_EVENT_THUMBNAIL {
     void* context;
@@ -392,6 +397,8 @@ private:
     // A flush or the end of the tasks abandons a submission in progress.
     bool SendAbandoned_() const;
     void PostClipLocked_(u32 connection);
+    // The stream context of the clip a sorter event is about (see the records).
+    void* EventClipContext_(bool decodeDone);
     void ReselectAudioLocked_();
     void ReportFirstPresentation_();
 

@@ -149,6 +149,17 @@ u32 cPEConsumer::ReSendVideoPreClipInfo(int secondary) {
     return result;
 }
 
+// A presentation start is the last clip announced: the gate lets no pre-clip
+// record follow it before it starts. A decode done is the clip presenting,
+// which is the one before the last while another is queued behind it.
+void* cPEConsumer::EventClipContext_(bool decodeDone) {
+    OS_SemTakeTrack(m_bdvdMutex, OS_WAIT_FOREVER, __FILE__, __LINE__);
+    const bool queued = decodeDone && m_ClipState.load() == CLIP_STATE_QUEUED;
+    void* context = queued ? m_PreviousClip.context : m_CurrentClip.context;
+    OS_SemGive(m_bdvdMutex);
+    return context;
+}
+
 u32 cPEConsumer::RequestDecodeDoneEvent() { return SendPostClipInfo(bdvd_decode_connection_break); }
 
 // ---- the sorter ------------------------------------------------------------------------
@@ -223,7 +234,8 @@ u32 cPEConsumer::EventSort_PresentationStart(int kind, unsigned index, unsigned 
         return PE_SUCCESS;
     }
     const u32 bit = (kind ? PE_SORT_VIDEO_STARTED : PE_SORT_AUDIO_STARTED) << index;
-    tagPE_CONSUMER_EVENT_PRES_START data{value, static_cast<u32>(m_Input), index != 0 ? 1u : 0u};
+    tagPE_CONSUMER_EVENT_PRES_START data{value, static_cast<u32>(m_Input), index != 0 ? 1u : 0u,
+                                         EventClipContext_(false)};
     const u32 started =
         kind ? (PE_SORT_VIDEO_STARTED | PE_SORT_AUDIO_STARTED) << index : PE_SORT_AUDIO_STARTED << index;
     bdvd_decode* video = index ? m_hSecondaryVideoDecoder.load() : m_hVideoDecoder.load();
@@ -307,8 +319,9 @@ u32 cPEConsumer::EventSort_DecodeDone(int kind, unsigned index, unsigned value) 
         eventSort_Sorter(EVENTSORTER_PARTIAL_DECODE_DONE);
         return PE_SUCCESS;
     }
+    // Named before the sorter moves a queued clip up.
+    tagPE_CONSUMER_EVENT_DECODE_DONE data{value, static_cast<u32>(m_Input), EventClipContext_(true)};
     eventSort_Sorter(EVENTSORTER_ALL_DECODE_DONE);
-    tagPE_CONSUMER_EVENT_DECODE_DONE data{value, static_cast<u32>(m_Input)};
     SendEvent(PE_EVENT_DECODE_DONE, &data);
     return PE_SUCCESS;
 }

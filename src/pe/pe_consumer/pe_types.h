@@ -188,6 +188,9 @@ struct _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES {
 struct _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES {
     u32 words[42];
 };
+// The word whose low byte, when set, lets text subtitles take their regions'
+// own stereoscopic offsets.
+enum : u32 { PE_SUBTITLE_REGION_OFFSET_WORD = 40 };
 
 // Sync record built by the wrappers on their own stack.
 struct _tagPE_ISTREAMCTRL_SYNC {

@@ -18,9 +18,6 @@ using pe_strm::PlatformLock;
 constexpr u32 kPlanePG = 1;
 constexpr u32 kPlaneIG = 2;
 constexpr u8 kNoOffsetId = 255;
-// Word 40 of the subtitle attributes: its low byte tells whether the
-// per-region stereoscopic offsets apply.
-constexpr u32 kRegionOffsetWord = 40;
 
 bool OneOf(_tagPE_ISTREAMCTRL_STREAM_TYPE type, std::initializer_list<i32> types) {
     for (i32 t : types)
@@ -454,7 +451,7 @@ u32 peiStrmDemuxSubtextTS(tagISTREAMCTRLHANDLE* handle, u32 pid, _tagPE_ISTREAMC
     if (checks.remembered != PE_SUCCESS) return checks.remembered;
     cPEConsumer* target = ConsumerFor(kName, handle, input);
     if (!target) return PE_INVALID_STATE;
-    const bool regionOffsets = attributes && (attributes->words[kRegionOffsetWord] & 0xFF) != 0;
+    const bool regionOffsets = attributes && (attributes->words[PE_SUBTITLE_REGION_OFFSET_WORD] & 0xFF) != 0;
     StorePlane(handle, kPlanePG, offsetId, !regionOffsets);
     int current = -1;
     int active = 0;

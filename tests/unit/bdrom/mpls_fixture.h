@@ -128,7 +128,7 @@ inline Bytes stnTable(const Stn& t, int version) {
     put8(b, t.pipCount >= 0 ? t.pipCount : t.pip.size());
     zeros(b, 5);
     for (const Stream& s : t.pv) append(b, stream(s));
-    if (version < 95) b.resize(b.size() - 2);  // the older layout overlaps two bytes
+    if (version < 95) b.erase(b.end() - 2, b.end());  // the older layout overlaps two bytes
     for (const Stream& s : t.pa) append(b, stream(s));
     for (const Stream& s : t.pg) append(b, stream(s));
     for (const Stream& s : t.pip) append(b, stream(s));

@@ -178,6 +178,25 @@ TEST_F(ConsumerClips, PresentationStartDataNamesTheSecondaryDecoder) {
     EXPECT_EQ(starts[1].secondary, 0u);
 }
 
+// Playback control learns from these two events which item they are about.
+TEST_F(ConsumerClips, StartAndDoneNameTheStreamContextOfTheirClip) {
+    Build(0, kV);
+    int first = 0;
+    int second = 0;
+    f->consumer->SendPreClipInfo(0, 0xFFFFFFFF, &first);
+    f->consumer->EventSort_PresentationStart(1, 0, 0);
+    f->consumer->SendPreClipInfo(0, 0xFFFFFFFF, &second);  // queued behind the first
+    f->consumer->EventSort_DecodeDone(1, 0, 0);            // the first ends
+    f->consumer->EventSort_PresentationStart(1, 0, 0);
+    f->consumer->EventSort_DecodeDone(1, 0, 0);
+    const auto raised = f->events.All();
+    ASSERT_EQ(f->events.Events(), (std::vector<u64>{kStart, kDone, kStart, kDone}));
+    EXPECT_EQ(raised[0].context, &first);
+    EXPECT_EQ(raised[1].context, &first);
+    EXPECT_EQ(raised[2].context, &second);
+    EXPECT_EQ(raised[3].context, &second);
+}
+
 TEST_F(ConsumerClips, ClipStateNames) {
     EXPECT_STREQ(peConsumerStrClipState(CLIP_STATE_DONE), "CLIP_STATE_DONE");
     EXPECT_STREQ(peConsumerStrClipState(CLIP_STATE_QUEUED), "CLIP_STATE_QUEUED");

@@ -161,11 +161,13 @@ public:
             r.input = d->input;
         } else if (event == PE_EVENT_PRES_START || event == PE_EVENT_PRES_START_REPEAT) {
             const auto* d = static_cast<const tagPE_CONSUMER_EVENT_PRES_START*>(data);
+            r.context = d->context;
             r.value = d->value;
             r.input = d->input;
             r.secondary = d->secondary;
         } else if (event == PE_EVENT_DECODE_DONE) {
             const auto* d = static_cast<const tagPE_CONSUMER_EVENT_DECODE_DONE*>(data);
+            r.context = d->context;
             r.value = d->value;
             r.input = d->input;
         }

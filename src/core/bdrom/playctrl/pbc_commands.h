@@ -131,5 +131,19 @@ int PbcPLCtrlPlaylistComplete(tagPBC_HANDLE*, u32 reason, u16 playItem, u32 time
 int PbcPLCtrlPrefillComplete(tagPBC_HANDLE*, u32 input);
 
 // The presentation engine's event callback, registered by the engine in the
-// shape the presentation engine calls (context, event, data).
+// shape the presentation engine calls (context, event, data). It runs on the
+// presentation engine's tasks and never waits for room in the engine queue.
+//
+// Decisions recorded here:
+// - An event code means what its raiser says it means; where this callback's
+//   action was written for another meaning, the action stays with the code.
+//   0x100 (the graphics composition became invalid) ends the page's
+//   user-operation mask; 0x2000 (the button selection timed out) restores the
+//   stereoscopic settings as a closed pop-up does; 0x80000 (a repeated
+//   presentation start) marks the secondary video as presenting when its
+//   flag is set; 0x400000 (a sound stopped) is reported as the sound-start
+//   event and 0x800000 (a sound closed) as the sound-end event.
+// - The event data are the raisers' records, read by their fields. The
+//   decode-done and presentation-start records carry the clip's stream
+//   context beside the decoder's word, which cannot hold a pointer here.
 u32 PbcEnginePEiStrmCtrlCallback(void* handle, u64 event, void* data);

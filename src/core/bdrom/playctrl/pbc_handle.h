@@ -109,10 +109,10 @@ struct tagPBC_HANDLE {
     u32 pendingSubResumeTime;
     u32 asyncPipPending;
     u32 asyncPipStream;
-    u32 asyncPipTime;
+    std::atomic<u32> asyncPipTime;  // written by the presentation-engine callback, read by BD-J threads
     u32 activeSubtitleStream;
-    u32 fullScreenMode;
-    u32 keepResolution;
+    std::atomic<u32> fullScreenMode;  // set by video positioning on the BD-J module's threads
+    std::atomic<u32> keepResolution;
     u8 keepResolutionConfig[24];
     u32 secondaryVideoIndicator;
     u32 secondaryAudioIndicator;
@@ -122,7 +122,7 @@ struct tagPBC_HANDLE {
     u32 angleIndicatorShown;
     u32 startEventAtBegOfStream;
     u32 playlistLoaded;
-    u8 activeWindowUpdate;
+    std::atomic<u8> activeWindowUpdate;
     u8 subtitleWindowMode;
     u8 subtitleWindowTop;
     u8 videoBBFlags;

@@ -1,14 +1,8 @@
-// Not built yet: the presentation-engine event callback.
-// Each stub logs "<name>: not built yet" and answers its failure; the
-// module that builds a function deletes its stub here (and this file with
-// the last one).
-#include "core/bdrom/playctrl/pbc_avpres.h"
-#include "core/bdrom/playctrl/pbc_commands.h"
-#include "core/bdrom/playctrl/pbc_plcontrol.h"
-#include "core/bdrom/playctrl/playctrl_queries.h"
-#include "core/bdrom/playctrl/playctrl_vpc.h"
+// Not built yet: interactive-graphics control's restore of the stereoscopic
+// settings after a pop-up, which the presentation-engine callback calls.
+// The stub logs "<name>: not built yet" and answers its failure; the module
+// that builds it deletes it here (and this file with it).
+#include "core/bdrom/playctrl/pbc_ig.h"
 #include "util/not_built.h"
 
-u32 PbcEnginePEiStrmCtrlCallback(void*, u64, void*) {
-    return NotBuiltYet("PbcEnginePEiStrmCtrlCallback", static_cast<u32>(-1));
-}
+int PbcIGPopUpRestoreSSSettings(tagPBC_HANDLE*) { return NotBuiltYet("PbcIGPopUpRestoreSSSettings", -1); }

@@ -1,0 +1,83 @@
+// The queries that bind the one clip-information accessor, called from
+// several threads at once as BD-J threads and the module manager call them:
+// each must read the clip it bound, never one another thread bound meanwhile.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "core/bdrom/clpinfodb/clpinfodb.h"
+#include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
+#include "core/bdrom/playctrl/playctrl_queries.h"
+#include "support/attached_thread.h"
+#include "support/log_capture.h"
+#include "support/playctrl_handle_fixture.h"
+#include "unit/bdrom/clpi_writer.h"
+#include "unit/bdrom/mpls_fixture.h"
+
+namespace {
+
+constexpr int kRounds = 300;
+constexpr u8 kAppType = 4;
+
+// Item 0 plays clip 00001; its secondary video lies on a sub path of clip 00002.
+mplsfix::File Playlist() {
+    using namespace mplsfix;
+    File f;
+    f.items[0].stn.pv = {video(0x1011, 6, 1, 5)};
+    f.items[0].stn.sv = {SecVideo{.s = onSubPath(video(0x1B02, 6, 1, 7), 2, 0)}};
+    f.paths = {{.type = 6, .items = {SubPlayItem{.clip = "00002"}}}};
+    return f;
+}
+
+void LoadClip(u32 number, u16 pid, u8 aspect) {
+    clpi_writer::ClipSpec spec;
+    spec.appType = kAppType;
+    spec.programs = {{clpi_writer::StreamSpec{pid, 0x1B, {0x61, static_cast<u8>(aspect << 4)}}}};
+    const std::vector<u8> bytes = clpi_writer::Build(spec);
+    ASSERT_EQ(ClpInfoMgrLoadFromBytes(number, std::span<const u8>(bytes), std::nullopt), 0);
+}
+
+TEST(QueriesThreads, EachCallerReadsTheClipItBound) {
+    LogCapture log;
+    PlayCtrlHandle handle;
+    ASSERT_EQ(MPLSCreate(), 0);
+    ASSERT_EQ(MPLSLoadFromBytes(1, mplsfix::mplsFile(Playlist()), {}), 0);
+    ASSERT_EQ(ClpInfoMgrCreate(), 0);
+    LoadClip(1, 0x1011, 3);
+    LoadClip(2, 0x1B02, 2);
+    handle->clipInfoMutex = OS_SemBCreate(0, 1);
+    handle->clipInfo = new (OS_MemAlloc(sizeof(ClpInfo))) ClpInfo{};
+    handle->engineState = PBC_STATE_PLAYING;
+
+    std::atomic<int> wrong{0};
+    std::vector<std::unique_ptr<AttachedThread>> threads;
+    threads.push_back(std::make_unique<AttachedThread>("primary video", [&] {
+        for (int i = 0; i < kRounds; ++i) {
+            tagSTREAM_ATTRIBUTES_db out{};
+            if (PlayCtrlGetPrimaryVideoAttributes(0, &out) != 0 || out.attr.video.video_flags != 3) ++wrong;
+        }
+    }));
+    threads.push_back(std::make_unique<AttachedThread>("secondary video", [&] {
+        for (int i = 0; i < kRounds; ++i) {
+            tagSTREAM_ATTRIBUTES_db out{};
+            if (PlayCtrlGetSecondaryVideoAttributes(0, &out) != 0 || out.attr.video.video_flags != 2) ++wrong;
+        }
+    }));
+    threads.push_back(std::make_unique<AttachedThread>("application type", [&] {
+        for (int i = 0; i < kRounds; ++i)
+            if (PlayCtrlGetCurrentApplicationType() != kAppType) ++wrong;
+    }));
+    threads.clear();
+    EXPECT_EQ(wrong.load(), 0);
+
+    handle->clipInfo->~ClpInfo();
+    OS_MemFree(handle->clipInfo);
+    (void)OS_SemDelete(handle->clipInfoMutex);
+    EXPECT_EQ(ClpInfoMgrDelete(), 0);
+    EXPECT_EQ(MPLSDelete(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+// The callback doubles of the plain test binary.
+#include "pecb_doubles_impl.h"
