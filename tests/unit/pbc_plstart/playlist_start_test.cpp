@@ -167,6 +167,19 @@ TEST_F(PlaylistStart, TwentySixClipsTellTheHostToWaitAroundTheirLoadingAndTwenty
     }
 }
 
+TEST_F(PlaylistStart, SubPathsBeyondWhatTheDatabaseCanNameAreNotReadAgain) {
+    ASSERT_NO_FATAL_FAILURE(Load("bdrom_play", 1));
+    Scripted().subPaths = 300;
+    ASSERT_EQ(PbcPLCtrlStartPL(&*handle_, 1, 0, Item(0).IN_time, 255, 1), 0);
+    // Counted once and loaded once: 256 each.
+    const auto lookups = Lines("MPLSGetSubPath");
+    ASSERT_EQ(lookups.size(), 512u);
+    EXPECT_EQ(lookups[255], "MPLSGetSubPath(255)");
+    EXPECT_EQ(lookups[256], "MPLSGetSubPath(0)");
+    EXPECT_EQ(lookups[511], "MPLSGetSubPath(255)");
+    EXPECT_TRUE(log_.contains("pbcPLCtrlWalkClips: 300 sub paths, only the first 256 are read"));
+}
+
 TEST_F(PlaylistStart, RestartInsideThePlaylistLoadsNothingAndLeavesTheVideo) {
     ASSERT_NO_FATAL_FAILURE(Load("bdrom_play", 1));
     const u32 time = Item(2).IN_time;

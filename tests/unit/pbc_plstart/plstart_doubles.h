@@ -41,6 +41,9 @@ struct Script {
     std::function<void(u16 n, tagPLAYITEM_db& item)> patchPlayItem;
     // When set, the play-item lookup fails.
     bool playItemFails = false;
+    // When above 0, the database claims this many sub paths, each an empty
+    // one, and every sub-path lookup is logged "MPLSGetSubPath(n)".
+    u32 subPaths = 0;
 };
 
 // Back to the default script and an empty log.

@@ -212,6 +212,22 @@ extern "C" int MPLSGetPlayItem(u16 n, tagPLAYITEM_db** out) {
     return 0;
 }
 
+extern "C" int MPLSGetNumberOfSubPaths(u16* out) {
+    static const auto real = NextSymbol<int (*)(u16*)>("MPLSGetNumberOfSubPaths");
+    if (g_script.subPaths == 0) return real(out);
+    *out = static_cast<u16>(g_script.subPaths);
+    return 0;
+}
+
+extern "C" int MPLSGetSubPath(u8 n, tagSUBPATH_db** out) {
+    static const auto real = NextSymbol<int (*)(u8, tagSUBPATH_db**)>("MPLSGetSubPath");
+    if (g_script.subPaths == 0) return real(n, out);
+    static tagSUBPATH_db empty{};
+    Note("MPLSGetSubPath(%u)", n);
+    *out = &empty;
+    return 0;
+}
+
 // ---- neighbouring playlist-control functions -------------------------------------------------
 
 int PbcPLCtrlPlayPlayitem(tagPBC_HANDLE*, u16 previousItem, u16 playItem, u32 time, u32 backward, u32 rate,

@@ -20,6 +20,8 @@ u32 pbcplctrlGetPipMode() {
 
 namespace {
 
+constexpr u16 kAddressableSubPaths = 256;
+
 // The names of one play item: its clip, then the clips of its further angles.
 bool VisitPlayItem(const tagPLAYITEM_db& item, const std::function<bool(const char*)>& take) {
     if (!take(item.Clip_Information_file_name)) return false;
@@ -65,6 +67,12 @@ PbcClipWalk pbcPLCtrlWalkClips(const std::function<bool(const char* name)>& visi
     }
     u16 subPaths = 0;
     if (MPLSGetNumberOfSubPaths(&subPaths) != 0) return fail(PbcClipWalkFailure::SubPathCount);
+    // The database names sub paths by a byte: a count from the disc beyond
+    // that would walk the first ones again.
+    if (subPaths > kAddressableSubPaths) {
+        AppLog("pbcPLCtrlWalkClips: %u sub paths, only the first %u are read", subPaths, kAddressableSubPaths);
+        subPaths = kAddressableSubPaths;
+    }
     for (u32 s = 0; s < subPaths; ++s) {
         tagSUBPATH_db* path = nullptr;
         if (MPLSGetSubPath(static_cast<u8>(s), &path) != 0 || !path) return fail(PbcClipWalkFailure::SubPath);
