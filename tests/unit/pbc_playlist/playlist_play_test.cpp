@@ -24,7 +24,7 @@ size_t Find(const std::vector<u32>& codes, u32 code, size_t from = 0) {
 TEST_F(PlaylistPlay, ThreeItemsPlayInTurnWithTheReaderOneItemAhead) {
     ClearDrPlayCalls();
     ASSERT_EQ(PlayCtrlPlayPLPlayItem(kFeature, 0), 0);
-    ASSERT_TRUE(WaitForPlayCtrl(PLAYCTRL_EVENT_PLAYLIST_COMPLETE, 1, 120000)) << log_.text();
+    ASSERT_TRUE(WaitForPlayCtrl(PLAYCTRL_EVENT_PLAYLIST_COMPLETE, 1, 120000)) << reports_.Text() << log_.text();
 
     // The start's events in their order, then one item change per item and
     // the completion last.

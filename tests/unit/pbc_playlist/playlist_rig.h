@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -67,9 +68,18 @@ struct Report {
 
 class Reports {
 public:
+    // The events whose data is one byte: the application type, the offset
+    // sequence id, the output mode and the base-view flag.
+    static bool ByteEvent(u32 event) {
+        return event == PLAYCTRL_EVENT_APPLICATION_TYPE || event == PLAYCTRL_EVENT_OFFSET_ID_CHANGE ||
+               event == PLAYCTRL_EVENT_OUTPUT_MODE_CHANGE || event == PLAYCTRL_EVENT_PLAYLIST_3D_INFO;
+    }
     static void OnPlayCtrl(void* self, u32 event, void* data) {
         u32 value = 0;
-        if (data && event != PLAYCTRL_EVENT_PROCESS_BOBJ) std::memcpy(&value, data, sizeof value);
+        if (data && ByteEvent(event))
+            value = *static_cast<const u8*>(data);
+        else if (data && event != PLAYCTRL_EVENT_PROCESS_BOBJ)
+            std::memcpy(&value, data, sizeof value);
         static_cast<Reports*>(self)->Add({Report::PlayCtrl, event, value, 0, 0, OS_GetTicks64()});
     }
     static i32 OnStatus(ZEBU_STATUS_EVENT* event, void* self) {
@@ -109,6 +119,19 @@ public:
     void Clear() {
         std::lock_guard hold(m_);
         all_.clear();
+    }
+    // Every report on its own line, for a failure's message.
+    std::string Text() const {
+        std::string out;
+        for (const Report& r : All()) {
+            char line[96];
+            static const char* const kSources[] = {"playctrl", "status", "pe"};
+            std::snprintf(line, sizeof line, "%llu %s 0x%llx value %u item %u input %u\n",
+                          static_cast<unsigned long long>(r.at), kSources[r.source],
+                          static_cast<unsigned long long>(r.code), r.value, r.item, r.input);
+            out += line;
+        }
+        return out;
     }
 
 private:
@@ -162,6 +185,10 @@ protected:
         ASSERT_EQ(UsrRegisterCallback(&Reports::OnStatus, &reports_), 0);
         ASSERT_EQ(PlayCtrlCreate(dr_, pe_, &Reports::OnPlayCtrl, &reports_), 0);
         created_ = true;
+        // The capability registers as BD-ROM navigation writes them for a
+        // profile 2 player (version 2.0) with HD and 50 Hz secondary video.
+        ASSERT_EQ(PbcRegSetPSR(31, 0x00030200), 0);
+        ASSERT_EQ(PbcRegSetPSR(29, 0x3), 0);
     }
 
     void TearDown() override {
