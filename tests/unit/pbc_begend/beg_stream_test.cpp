@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "begend_fixture.h"
+#include "core/bdrom/playctrl/pbc_stn_select.h"
 
 namespace begend {
 namespace {
@@ -447,6 +448,68 @@ TEST_F(BegStream, UnreadableItemEndsThePlaylist) {
     EXPECT_EQ(Beg(c), 0);
     EXPECT_EQ(Calls(), (Lines{"PlaylistComplete 4 item=0 time=0"}));
     EXPECT_TRUE(log_.contains("MPLSGetPlayItem: Failed to get playitem!"));
+}
+
+// An asynchronous picture-in-picture stream that is due is chosen at the
+// item's begin and configured with its secondary audio, marked pending
+// until it is shown.
+TEST_F(BegStream, DueAsynchronousPipIsChosenAndConfigured) {
+    auto file = ThreeItems();
+    using namespace mplsfix;
+    file.items[0].stn.sa = {SecAudio{.s = onSubPath(audio(0x1A00, 0xA1, 3, 1, "eng"), 2, 0)}};
+    file.items[0].stn.sv = {SecVideo{.s = onSubPath(video(0x1B00, 6, 1), 2, 0), .audioRefs = {0}}};
+    SubPath async;
+    async.type = 6;
+    async.items = {SubPlayItem{}};
+    file.paths = {async};
+    Load(file);
+    ASSERT_EQ(PlayCtrlSetPSR(31, 0x00010000), 0);  // a profile with secondary streams
+    ASSERT_EQ(PlayCtrlSetPSR(29, 0x3), 0);
+    auto c = Item(0, 1, 45000, 90000);
+    c->secondaryVideoStream = kPbcStnAsyncPipDue;
+    EXPECT_EQ(Beg(c), 0);
+    EXPECT_EQ(handle_->asyncPipPending, 1u);
+    EXPECT_EQ(handle_->asyncPipStream, 1u);
+    EXPECT_EQ(Psr(14) & 0xFFFF, kPbcStnAsyncPipDue << 8);
+    EXPECT_TRUE(Called("ConfigSecondaryVideo item=0 stream=1"));
+    EXPECT_TRUE(Called("ConfigSecondaryAudio item=0 stream=1"));
+    EXPECT_TRUE(Called("Event 24"));
+}
+
+// A dependent view carried by a sub path keeps reader stream 1 running; an
+// offset sequence id beyond the item's dependent view is dropped.
+TEST_F(BegStream, DependentViewOnASubPathKeepsReaderStreamOne) {
+    struct Case {
+        u8 entryType;  // of the dependent view: 1 the play item's clip, 2 a sub path's
+        u8 offsetId;
+        bool stopped;
+        bool offsetDropped;
+    };
+    for (const Case& k : {Case{2, 3, false, true}, Case{2, 1, false, false}, Case{2, 255, false, false},
+                          Case{1, 2, true, true}}) {
+        SCOPED_TRACE(testing::Message() << int{k.entryType} << " " << int{k.offsetId});
+        auto file = ThreeItems();
+        mplsfix::SubPath dependent;
+        dependent.type = 8;
+        dependent.items = {mplsfix::SubPlayItem{}};
+        file.paths = {dependent};
+        mplsfix::SsTable table;
+        auto view = mplsfix::video(0x1012, 6, 1);
+        if (k.entryType == 2) view = mplsfix::onSubPath(view, 2, 0);
+        table.video = {{view, 2}};
+        table.pg = {mplsfix::SsPg{}, mplsfix::SsPg{}};
+        table.ig = {mplsfix::SsIg{}};
+        file.ext = std::vector<mplsfix::ExtEntry>{{.id1 = 2, .id2 = 1, .data = mplsfix::stnTablesSS({table, table, table})}};
+        Load(file);
+        Script s;
+        s.playSSVideo = 1;
+        s.offsetId = k.offsetId;
+        Reset(s);
+        auto c = Item(0, 1, 45000, 90000);
+        EXPECT_EQ(Beg(c), 0);
+        EXPECT_EQ(Called("DRStopStream 1"), k.stopped);
+        EXPECT_EQ(CallsTo("SetMetadataOffsetID"), k.offsetDropped ? Lines{"SetMetadataOffsetID 255"} : Lines{});
+    }
 }
 
 }  // namespace

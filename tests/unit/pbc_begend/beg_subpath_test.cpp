@@ -150,6 +150,17 @@ TEST_F(BegSubPath, SlideshowAudioRepeatsAndAsyncPipStaysPaused) {
     }
 }
 
+// After a stop, before its abort-complete message, a sub-path begin only
+// lets its input leave idle: no sub-play-item goes to the stopped reader.
+TEST_F(BegSubPath, StaleBeginStartsNothing) {
+    handle_->abortPending = 1;
+    auto c = Sub(5, 0, 0, 0, 0);
+    c->secondaryVideoStream = 2;
+    EXPECT_EQ(Beg(c, 1), 0);
+    EXPECT_TRUE(AbortSafeGiven());
+    EXPECT_EQ(Calls(), Lines{"ResumeFromIdle 1"});
+}
+
 TEST_F(BegSubPath, UnreadableTablesEndThePlaylist) {
     struct Case {
         u8 type, id;

@@ -5,6 +5,7 @@
 #include "config_fixture.h"
 #include "core/bdrom/clpinfodb/clpinfodb.h"
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
+#include "media_files.h"
 #include "os/os.h"
 #include "unit/bdrom/clpi_writer.h"
 
@@ -159,6 +160,47 @@ TEST_F(PlaylistVideoTest, Failures) {
     Script().failing = {"AddVideoTS"};
     EXPECT_EQ(pbcplctrlConfigVideo(h(), 1, 0, 0), -1);
     EXPECT_TRUE(log_.contains("pbcplctrlConfigVideo: Failed to select video stream"));
+}
+
+// The stereoscopic generated disc, as its files were written: the 720p
+// clip at 23.976 Hz of 16:9 aspect whose dependent view (PID 0x1012) lies on
+// the extension sub path.
+TEST_F(PlaylistVideoTest, StereoscopicGeneratedDisc) {
+    const std::string bdmv = std::string(METANAV_FIXTURES_DIR) + "/bdmv/stereo/BDMV/";
+    const std::vector<u8> playlist = media::ReadFile(bdmv + "PLAYLIST/00001.mpls");
+    const std::vector<u8> clip = media::ReadFile(bdmv + "CLIPINF/00021.clpi");
+    ASSERT_FALSE(playlist.empty());
+    ASSERT_FALSE(clip.empty());
+    ASSERT_EQ(MPLSLoadFromBytes(1, playlist, {}), 0);
+    ASSERT_EQ(ClpInfoMgrLoadFromBytes(21, std::span<const u8>(clip), std::nullopt), 0);
+    struct Case {
+        u32 displayCapability, stereoCapability;
+        Call video;
+    };
+    const Case cases[] = {
+        // A display that takes 720p at 23.976 Hz in 3D: base and dependent view.
+        {3, 1, {"AddSSVideoTS", {0x1011, 0, 0x1012, 1, 11, 1, 0}}},
+        // One that does not: the base view alone.
+        {1, 1, {"AddVideoTS", {0x1011, 0, 1, 1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SetPsr(cfgfix::kPsrStereoStatus, cfgfix::kStereoOutput);
+        SetPsr(cfgfix::kPsrDisplayCapability, c.displayCapability);
+        SetPsr(cfgfix::kPsrStereoCapability, c.stereoCapability);
+        cfgdoubles::Script s;
+        s.readerStream = {{PBC_KIND_DEPENDENT_VIEW, PBC_DR_STREAM_SUBPATH}};
+        cfgdoubles::Reset(s);
+        events_.clear();
+        h()->displayAspectRatio = 3;
+        ASSERT_EQ(pbcplctrlConfigVideo(h(), 1, 0, 0), 0);
+        EXPECT_EQ(Calls(), (std::vector<Call>{{"SetAspectRatio", {3, 1}},
+                                              {"SetVideoSrcAspectRatio", {3}},
+                                              {"SetVideoSrcFormat", {14}},
+                                              {"Scale", {1, 0, 0, 0, 0, 0, 0, 0, 0}},
+                                              {"SetAspectRatio", {3, 1}},
+                                              c.video}));
+        EXPECT_EQ(events_, (std::vector<Event>{{kVideoAspectEvent, 3}, {kVideoFormatEvent, 12}}));
+    }
 }
 
 }  // namespace

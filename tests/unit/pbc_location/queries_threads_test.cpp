@@ -10,6 +10,7 @@
 
 #include "core/bdrom/clpinfodb/clpinfodb.h"
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
+#include "core/bdrom/playctrl/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/playctrl_queries.h"
 #include "support/attached_thread.h"
 #include "support/log_capture.h"
@@ -77,6 +78,45 @@ TEST(QueriesThreads, EachCallerReadsTheClipItBound) {
     OS_MemFree(handle->clipInfo);
     (void)OS_SemDelete(handle->clipInfoMutex);
     EXPECT_EQ(ClpInfoMgrDelete(), 0);
+    EXPECT_EQ(MPLSDelete(), 0);
+}
+
+// The engine task moving the location forward while a BD-J thread asks for
+// the playlist time and the mark in force: every answer is one the
+// presentation passed through.
+TEST(QueriesThreads, LocationReadWhileTheEngineMovesIt) {
+    LogCapture log;
+    PlayCtrlHandle handle;
+    mplsfix::File f;
+    f.items = {mplsfix::PlayItem{.in = 45000, .out = 45000 + 2 * kRounds}};
+    f.markList = {{.type = 1, .item = 0, .time = 45000}, {.type = 1, .item = 0, .time = 45000 + kRounds}};
+    ASSERT_EQ(MPLSCreate(), 0);
+    ASSERT_EQ(MPLSLoadFromBytes(1, mplsfix::mplsFile(f), {}), 0);
+    handle->engineState = PBC_STATE_PAUSED;  // no secondary-stream checks
+    handle->currentPlayItem = 0;
+    (void)PbcPLCtrlUpdateLocation(&*handle, 45000, 0, 1);
+
+    std::atomic<int> wrong{0};
+    std::atomic<bool> moving{true};
+    {
+        AttachedThread engine("engine task", [&] {
+            for (u32 t = 1; t <= 2 * kRounds; ++t) (void)PbcPLCtrlUpdateLocation(&*handle, 45000 + t, 0, 0);
+            moving = false;
+        });
+        AttachedThread reader("BD-J thread", [&] {
+            u32 last = 0;
+            while (moving.load()) {
+                const u32 time = PlayCtrlGetCurrentPlayListTime();
+                const u16 mark = PlayCtrlGetCurrentMark(1);
+                if (time < last || time > 2 * kRounds || mark > 1) ++wrong;
+                last = time;
+                OS_TaskYield();
+            }
+        });
+    }
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(PlayCtrlGetCurrentPlayListTime(), 2u * kRounds);
+    EXPECT_EQ(PlayCtrlGetCurrentMark(1), 1);
     EXPECT_EQ(MPLSDelete(), 0);
 }
 

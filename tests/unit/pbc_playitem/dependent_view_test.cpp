@@ -96,6 +96,24 @@ TEST_F(DependentView, IsLeftOutOfTrickAndBackwardPlayAndTwoDimensionalOutput) {
     }
 }
 
+TEST_F(DependentView, StartsAsASubPlayItemOfItsOwn) {
+    Load(StereoPlaylist(2));
+    ASSERT_EQ(PbcPLCtrlPlaySubPlayitem(&*handle_, 0, 0, 1, PBC_KIND_DEPENDENT_VIEW, 1, 0), 0);
+    ASSERT_EQ(rec().plays.size(), 1u);
+    const auto& p = rec().plays[0];
+    EXPECT_EQ(p.params.stream, 1u);
+    EXPECT_EQ(p.clip, "00101");
+    const auto& ctx = *static_cast<tagPBC_STREAM_CONTEXT*>(p.context);
+    EXPECT_EQ(ctx.subPathType, 8);
+    EXPECT_EQ(ctx.ssStream, 1u);
+    EXPECT_EQ(ctx.secondaryVideoStream, 0u);
+    // Beyond the item's dependent-view entries there is no sub path.
+    pidoubles::Reset();
+    EXPECT_EQ(PbcPLCtrlPlaySubPlayitem(&*handle_, 0, 0, 1, PBC_KIND_DEPENDENT_VIEW, 2, 0), -1);
+    EXPECT_TRUE(log_.contains("PbcPLCtrlPlaySubPlayitem: Stream Entry error!"));
+    EXPECT_TRUE(rec().plays.empty());
+}
+
 TEST_F(DependentView, ASubPathWithoutTheItemsSubPlayItemIsRefused) {
     Load(StereoPlaylist(1));
     EXPECT_EQ(Start(0, 5000), 0);

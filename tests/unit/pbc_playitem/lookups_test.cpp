@@ -29,7 +29,7 @@ TEST_F(Lookups, TheReaderStreamOfEachKind) {
         {PBC_KIND_AUDIO, 0, 1, PBC_DR_STREAM_MAIN},
         {PBC_KIND_AUDIO, 2, 2, PBC_DR_STREAM_SUBPATH},
         {PBC_KIND_AUDIO, 2, 0, PBC_DR_STREAM_NONE},
-        {PBC_KIND_AUDIO, 2, 4, PBC_DR_STREAM_NONE},
+        {PBC_KIND_AUDIO, 2, 5, PBC_DR_STREAM_NONE},
         {PBC_KIND_PG_TEXTST, 0, 1, PBC_DR_STREAM_MAIN},
         {PBC_KIND_PG_TEXTST, 0, 2, PBC_DR_STREAM_TEXTST},
         {PBC_KIND_PG_TEXTST, 0, 3, PBC_DR_STREAM_MAIN},  // the PiP PG entry follows the PG entries

@@ -9,7 +9,8 @@
 //     130000-170000) and 00032 (sync 1)
 //   3 asynchronous IG (type 3), clip 00011: the IG of item 2
 //   4 browsable-slideshow audio (type 2), clip 00040, with a second clip
-//     entry 00041: audio 2 and 3 of item 2, secondary audio 1 of item 1
+//     entry 00041: audio 2 and 3 of item 2 (audio 4 names a third entry it
+//     lacks), secondary audio 1 of item 1
 // Item 1's secondary video is muxed into its own clip (entry type 3).
 #pragma once
 
@@ -63,7 +64,8 @@ inline mplsfix::File ThreeItems() {
     third.clip = "00003";
     third.stn.pv = {video(0x1011, 6, 1)};
     third.stn.pa = {audio(0x1100, 0x81, 3, 1, "eng"), onSubPath(audio(0x1102, 0x81, 3, 1, "eng"), 2, 4),
-                    onSubPath(audio(0x1103, 0x81, 3, 1, "eng"), 2, 4, 1)};
+                    onSubPath(audio(0x1103, 0x81, 3, 1, "eng"), 2, 4, 1),
+                    onSubPath(audio(0x1104, 0x81, 3, 1, "eng"), 2, 4, 2)};
     third.stn.ig = {onSubPath(graphics(0x1401, 0x91, "eng"), 2, 3)};
     f.items = {first, second, third};
     f.paths = {

@@ -193,6 +193,34 @@ TEST_F(PlayItemStart, TheReadRangeAndTheEndOfAnItem) {
     }
 }
 
+TEST_F(PlayItemStart, TheItemAfterAnEmptyRangeTakesTheAngleByItsOwnCount) {
+    using namespace mplsfix;
+    File f;
+    f.items.assign(2, PlayItem{});
+    f.items[0].multiAngle = true;
+    f.items[0].angles = {Angle{"00011"}, Angle{"00012"}};
+    f.items[1].clip = "00020";
+    f.items[1].multiAngle = true;
+    f.items[1].angles = {Angle{"00021"}};
+    for (auto& i : f.items) i.stn.pv = {video(0x1011, 6, 1)};
+    ASSERT_EQ(MPLSDelete(), 0);
+    ASSERT_EQ(MPLSCreate(), 0);
+    Load(f);
+    struct Case {
+        u32 angle;
+        const char* clip;
+    };
+    for (const Case& c : {Case{2, "00021"}, Case{3, "00020"}}) {
+        SCOPED_TRACE(c.angle);
+        pidoubles::Reset();
+        pidoubles::script().next = 1;
+        ASSERT_EQ(PbcRegSetPSR(3, c.angle), 0);
+        ASSERT_EQ(Start(0, f.items[0].out), 0);
+        ASSERT_EQ(rec().plays.size(), 1u);
+        EXPECT_EQ(rec().plays[0].clip, c.clip);
+    }
+}
+
 TEST_F(PlayItemStart, TheContextAndTheReaderParameters) {
     handle_->streamContexts[0][1].nextQueued = 1;  // left from the slot's last use
     handle_->streamContexts[0][1].skipped = 1;

@@ -1,8 +1,7 @@
 // Hold and continue, suspend and resume with the register backup, stop, and
 // the refusals and null handles of every handler.
-#include "scenario_fixture.h"
-
 #include "core/bdrom/playctrl/pbc_commands.h"
+#include "scenario_fixture.h"
 
 namespace scen {
 namespace {
@@ -28,7 +27,8 @@ TEST_F(ScenarioTest, HoldRaisesTheAbortGuardBeforeTheReaderStops) {
     EXPECT_EQ(abortPendingAtDRStop(), 1u);
     EXPECT_EQ(calls(), (Calls{"DRStop", "Flush 0", "Flush 1", "Flush 2", "Flush 3", "ResumeStream 0",
                               "ResumeStream 1"}));
-    EXPECT_EQ(Queued(), std::vector<uintptr_t>{PBCENGINE_MSGTYPE_ABORT_COMPLETE}) << "the queued command is gone";
+    EXPECT_EQ(Queued(), std::vector<uintptr_t>{PBCENGINE_MSGTYPE_ABORT_COMPLETE})
+        << "the queued command is gone";
     EXPECT_EQ(h_->abortPending, 1u);
     EXPECT_EQ(h_->engineState, PBC_STATE_HELD);
     EXPECT_EQ(h_->heldPlayItem, 2u);

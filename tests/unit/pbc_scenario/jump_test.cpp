@@ -1,9 +1,8 @@
 // Jumps inside the playing playlist: what the common jump does to the reader,
 // the decoders, the rate and the engine, and where links by play item, time
 // and mark land.
-#include "scenario_fixture.h"
-
 #include "core/bdrom/playctrl/pbc_commands.h"
+#include "scenario_fixture.h"
 
 namespace scen {
 namespace {
@@ -25,8 +24,9 @@ TEST_F(ScenarioTest, AJumpCutsTheMainStreamAndStartsTheTargetAsANewHead) {
         h_->stillCountdown = 3;
         h_->abortPending = 0;
         ASSERT_EQ(PbcPbScenarioLinkPI(&*h_, 1, 0, 0), 0);
-        EXPECT_EQ(calls(), (Calls{"DRStopStream 0", "DRQueueControl 0 2", "Flush 0", "StillOff", "ResumeStream 0",
-                                  "ResumeStream 1", "NotifyRate 1000", "Flush 3", "PlayPlayitem"}));
+        EXPECT_EQ(calls(),
+                  (Calls{"DRStopStream 0", "DRQueueControl 0 2", "Flush 0", "StillOff", "ResumeStream 0",
+                         "ResumeStream 1", "NotifyRate 1000", "Flush 3", "PlayPlayitem"}));
         ASSERT_EQ(plays().size(), 1u);
         const PlayCall& p = plays()[0];
         EXPECT_EQ(p.previous, 0);
@@ -56,8 +56,8 @@ TEST_F(ScenarioTest, AJumpCutsTheMainStreamAndStartsTheTargetAsANewHead) {
 
 TEST_F(ScenarioTest, TheMarkInForceAtTheTargetIsPrimed) {
     struct Case {
-        u32 ticks;       // playlist time
-        u16 lastMark;    // 65535: the target is the mark itself
+        u32 ticks;     // playlist time
+        u16 lastMark;  // 65535: the target is the mark itself
     };
     // 450000 is chapter 2's mark (table position 2); 700000 lies after chapter
     // 3's mark (position 3) and before the link point at 300000 of item 1.
@@ -209,15 +209,12 @@ TEST_F(ScenarioTest, LinkByMarkFindsChaptersAmongLinkPoints) {
         u32 time;
     };
     const Case cases[] = {
-        {3, 1, 0, 1, 225000},  // the third entry mark, with a link point before it
-        {1, 1, 0, 0, kIn0},
-        {4, 1, 0, 2, kIn2},    // a chapter in an item that may not be entered midway
-        {5, 1, -1, 0, 0},
-        {0, 1, -1, 0, 0},
+        {3, 1, 0, 1, 225000},                      // the third entry mark, with a link point before it
+        {1, 1, 0, 0, kIn0},   {4, 1, 0, 2, kIn2},  // a chapter in an item that may not be entered midway
+        {5, 1, -1, 0, 0},     {0, 1, -1, 0, 0},
         {1, 0, 0, 0, 200000},  // index 1 of the table: the link point
         {5, 0, 0, 2, 100000},  // by index the mark's own time, even there
-        {6, 0, -1, 0, 0},
-        {0xFFFFFFFF, 0, -1, 0, 0},
+        {6, 0, -1, 0, 0},     {0xFFFFFFFF, 0, -1, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mark << " kind " << c.kind);

@@ -1,9 +1,8 @@
 // Playlist starts by play item, mark and time: what is stopped, loaded and
 // started, the half-second rule of a start by time, random playlists, and
 // playlist numbers that name no playlist file.
-#include "scenario_fixture.h"
-
 #include "core/bdrom/playctrl/pbc_commands.h"
+#include "scenario_fixture.h"
 
 namespace scen {
 namespace {
@@ -74,10 +73,10 @@ TEST_F(PlayStart, AStartByTimeInAnItemsLastHalfSecondTakesTheNextItem) {
     };
     const Case cases[] = {
         {0, 0, 0, 0, kIn0},
-        {450000 - 18000, 0, 0, 1, kIn1},                  // 0.4 s before item 0 ends
-        {450000 - 27000, 0, 0, 0, kOut0 - 27000},         // 0.6 s before
-        {900000 + 200000, 1, 0, 2, kIn2},                 // time search into a random-access item
-        {1350000 - 18000, 0, 0, 2, kOut2 - 18000},        // the last item keeps its last half second
+        {450000 - 18000, 0, 0, 1, kIn1},            // 0.4 s before item 0 ends
+        {450000 - 27000, 0, 0, 0, kOut0 - 27000},   // 0.6 s before
+        {900000 + 200000, 1, 0, 2, kIn2},           // time search into a random-access item
+        {1350000 - 18000, 0, 0, 2, kOut2 - 18000},  // the last item keeps its last half second
         {1350000, 0, -1, 0, 0},
     };
     for (const Case& c : cases) {

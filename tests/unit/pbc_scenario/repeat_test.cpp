@@ -1,7 +1,6 @@
 // Repeat modes and the jumps that keep or end them.
-#include "scenario_fixture.h"
-
 #include "core/bdrom/playctrl/pbc_commands.h"
+#include "scenario_fixture.h"
 
 namespace scen {
 namespace {
@@ -64,8 +63,10 @@ TEST_F(ScenarioTest, PointBMustFollowPointA) {
         ASSERT_EQ(PbcPbScenarioRepeat(&*h_, 5, 0, 0), 0);
         Playing(c.item, c.time);
         EXPECT_EQ(PbcPbScenarioRepeat(&*h_, 6, 0, 0), c.result);
-        if (c.result == 0) ExpectPoints(*h_, {6, 1, 300000, c.item, c.time});
-        else EXPECT_EQ(h_->repeatMode, 5u);
+        if (c.result == 0)
+            ExpectPoints(*h_, {6, 1, 300000, c.item, c.time});
+        else
+            EXPECT_EQ(h_->repeatMode, 5u);
     }
     EXPECT_TRUE(log_.contains("PbcPbScenarioRepeeat: Invalid B point"));
 }
@@ -149,8 +150,10 @@ TEST_F(ScenarioTest, AJumpEndsAChapterOrPointRepeatAndAnABRepeatItLeaves) {
         h_->repeatBItem = c.before.bItem;
         h_->repeatBTime = c.before.bTime;
         ASSERT_EQ(PbcPbScenarioLinkTime(&*h_, c.toTicks, 0, 0), 0);  // item 1 at 250000
-        if (c.kept) ExpectPoints(*h_, c.before);
-        else ExpectPoints(*h_, {0, 0, 0, 0, 0});
+        if (c.kept)
+            ExpectPoints(*h_, c.before);
+        else
+            ExpectPoints(*h_, {0, 0, 0, 0, 0});
     }
 }
 

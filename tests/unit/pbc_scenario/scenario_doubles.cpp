@@ -1,10 +1,9 @@
 // The doubles of scenario_doubles.h. The playlist-control stand-ins act as
 // their own contracts say where the scenario depends on it: the stop sets
 // the abort guard and posts the abort-complete message, as the real stop
-// does. The mark calculation is the rule the location code follows.
+// does.
 #include "scenario_doubles.h"
 
-#include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "core/bdrom/playctrl/pbc_commands.h"
 #include "core/bdrom/playctrl/pbc_engine.h"
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
@@ -116,28 +115,6 @@ int PbcPLCtrlPlayPlayitem(tagPBC_HANDLE*, u16 previousItem, u16 playItem, u32 ti
     scen::plays().push_back({previousItem, playItem, time, backward, rate, shuffleIndex, forceSubReload,
                              advanceRing, connection, configure, notifySuppressed});
     return script().playItemResult;
-}
-
-i32 PbcPLCtrlCalculatePLMark(const tagPLAYLISTMARK_db* marks, u16 playItem, u32 time, u8 typeMask) {
-    tagAPPINFOPLAYLIST_db* app = nullptr;
-    const bool sequential = MPLSGetAppInfo(&app) != 0 || !app || app->PlayList_playback_type == 1;
-    i32 n = 0;
-    i32 answer = 0;
-    bool seenItem = false;
-    for (u32 k = 0; k < marks->number_of_PlayList_marks; ++k) {
-        const tagPLAYLISTMARK_ENTRY_db& m = marks->mark[k];
-        if (!(m.mark_type & typeMask)) continue;
-        ++n;
-        if (m.ref_to_PlayItem_id == playItem) {
-            if (time < m.mark_time_stamp) return n - 2;
-            seenItem = true;
-        } else if ((m.ref_to_PlayItem_id > playItem && sequential) ||
-                   (m.ref_to_PlayItem_id < playItem && seenItem)) {
-            return n - 2;
-        }
-        answer = n - 1;
-    }
-    return answer;
 }
 
 u16 PbcPLCtrlGetNextPlayitem(tagPBC_HANDLE*, u16, u32) { return script().nextItem; }

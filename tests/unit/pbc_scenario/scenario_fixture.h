@@ -21,9 +21,9 @@ namespace scen {
 
 // Items of ten seconds whose IN times differ, so that an item time and a
 // playlist time are never the same number.
-inline constexpr u32 kIn0 = 90000, kOut0 = 540000;      // playlist 0 - 450000
-inline constexpr u32 kIn1 = 0, kOut1 = 450000;          // playlist 450000 - 900000
-inline constexpr u32 kIn2 = 45000, kOut2 = 495000;      // playlist 900000 - 1350000, random access
+inline constexpr u32 kIn0 = 90000, kOut0 = 540000;  // playlist 0 - 450000
+inline constexpr u32 kIn1 = 0, kOut1 = 450000;      // playlist 450000 - 900000
+inline constexpr u32 kIn2 = 45000, kOut2 = 495000;  // playlist 900000 - 1350000, random access
 
 // Chapters 1 (item 0), 2 and 3 (item 1), 4 (item 2), with link points in
 // chapters 1 and 3.

@@ -1,8 +1,7 @@
 // Mark navigation: next, previous and restart over chapters alone or over
 // chapters and link points, in playlist order and in a random order.
-#include "scenario_fixture.h"
-
 #include "core/bdrom/playctrl/pbc_commands.h"
+#include "scenario_fixture.h"
 
 namespace scen {
 namespace {
@@ -27,7 +26,7 @@ struct Case {
     Op op;
     u8 mask;
     u16 item;
-    u32 time;     // the position
+    u32 time;  // the position
     int result;
     u16 toItem;
     u32 toTime;
@@ -80,7 +79,7 @@ TEST_F(ScenarioTest, RandomPlaylistSkipsWithinTheItemOrAlongTheDrawnOrder) {
         Op op;
         u16 item;
         u32 time;
-        u8 index;  // the current random/shuffle index
+        u8 index;        // the current random/shuffle index
         u16 next, prev;  // what the order gives
         int result;
         u16 toItem;

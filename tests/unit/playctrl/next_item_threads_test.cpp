@@ -8,16 +8,10 @@
 // that the test reads what the check posts.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
-#include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
-#include "core/bdrom/playctrl/pbc_engine.h"
-#include "core/bdrom/playctrl/pbc_engine_internal.h"
 #include "core/bdrom/playctrl/playctrl_events.h"
-#include "support/bdrom_reader_rig.h"
-#include "support/playctrl_handle_fixture.h"
-#include "vfs/vfs_control.h"
+#include "support/bdrom_engine_record_rig.h"
 
 namespace {
 
@@ -38,33 +32,8 @@ struct NextItem {
     bool completion;   // the clip-unavailable completion is posted
 };
 
-class PrefetcherNextItem : public bdromtest::BdromReaderTest, public ::testing::WithParamInterface<NextItem> {
-protected:
-    std::string Tree() const override { return bdromtest::TreePath("bdrom_play"); }
-    void SetUp() override {
-        standin::vfs::Reset();
-        ASSERT_NO_FATAL_FAILURE(BdromReaderTest::SetUp());
-        ASSERT_EQ(MPLSCreate(), 0);
-        ASSERT_EQ(MPLSLoad(1, "/mnt/cdrom/BDMV/PLAYLIST/", "/mnt/cdrom/BDMV/BACKUP/PLAYLIST/"), 0);
-        handle_.emplace();
-        (*handle_)->drHandle = h_;
-        engine_.queue = OS_MsgQCreate(kPbcEngineQueueDepth, sizeof(tagPBCENGINE_MSG), 0);
-        ASSERT_NE(engine_.queue, 0u);
-        pbcEngineSet(&engine_);
-        ASSERT_EQ(DRAttachEventHandler(h_, PbcEngineDRCallback, &**handle_), 0);
-    }
-    void TearDown() override {
-        if (h_) (void)DRStop(h_);
-        pbcEngineSet(nullptr);
-        if (engine_.queue) (void)OS_MsgQDelete(engine_.queue);
-        handle_.reset();
-        EXPECT_EQ(MPLSDelete(), 0);
-        standin::vfs::Reset();
-        BdromReaderTest::TearDown();
-    }
-    std::optional<PlayCtrlHandle> handle_;
-    PbcEngine engine_{};
-};
+class PrefetcherNextItem : public bdromtest::BdromEngineRecordTest,
+                           public ::testing::WithParamInterface<NextItem> {};
 
 TEST_P(PrefetcherNextItem, WaitsForTheClipOrSkipsTheItem) {
     const NextItem& c = GetParam();

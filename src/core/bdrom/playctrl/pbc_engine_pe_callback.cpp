@@ -112,19 +112,11 @@ u32 pbcEnginePEReadPsr(u32 n) {
     return value;
 }
 
-bool pbcEnginePESubPlayItem(const tagPBC_STREAM_CONTEXT& context, const char* failure, tagSUBPATH_db** path,
-                            const tagSUBPLAYITEM_db** item) {
-    if (MPLSGetSubPath(context.subPathId, path) != 0 || !*path) {
-        AppLog("%s", failure);
-        return false;
-    }
-    if (context.subPlayItem >= (*path)->number_of_SubPlayItems) {
-        AppLog("%s: sub-play-item %u is beyond the %u of sub path %u", kPbcPECallback, context.subPlayItem,
-               (*path)->number_of_SubPlayItems, context.subPathId);
-        return false;
-    }
-    *item = &(*path)->SubPlayItem[context.subPlayItem];
-    return true;
+const tagSUBPLAYITEM_db* pbcEnginePEItemOf(const tagSUBPATH_db& path, const tagPBC_STREAM_CONTEXT& context) {
+    if (context.subPlayItem < path.number_of_SubPlayItems) return &path.SubPlayItem[context.subPlayItem];
+    AppLog("%s: sub-play-item %u is beyond the %u of sub path %u", kPbcPECallback, context.subPlayItem,
+           path.number_of_SubPlayItems, context.subPathId);
+    return nullptr;
 }
 
 u32 PbcEnginePEiStrmCtrlCallback(void* context, u64 event, void* data) {

@@ -25,11 +25,9 @@ u32 pbcEnginePEPost(PBCENGINE_MSGTYPE type, tagPBC_HANDLE* handle, uintptr_t cod
 // One PSR read under registerLock; 0 when it cannot be read.
 u32 pbcEnginePEReadPsr(u32 n);
 
-// The sub-play-item a sub-path context names. False, with `failure` logged,
-// when its sub path cannot be read; false, logged, when the context names a
-// sub-play-item beyond the sub path's.
-bool pbcEnginePESubPlayItem(const tagPBC_STREAM_CONTEXT& context, const char* failure, tagSUBPATH_db** path,
-                            const tagSUBPLAYITEM_db** item);
+// The sub-play-item of `path` a sub-path context names; null, logged, when
+// the context names one beyond the sub path's.
+const tagSUBPLAYITEM_db* pbcEnginePEItemOf(const tagSUBPATH_db& path, const tagPBC_STREAM_CONTEXT& context);
 
 // A change of itemTransitionFlags made as one step against the other tasks'
 // events; the value it had before.

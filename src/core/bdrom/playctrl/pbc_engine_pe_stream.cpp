@@ -89,12 +89,9 @@ u32 MainBegin(tagPBC_HANDLE* handle, tagPBC_STREAM_CONTEXT* context, const tagPE
 
 // A synchronous sub-path item that starts away from where the main path is
 // is resumed at its sync point.
-void NoteSubResume(tagPBC_HANDLE* handle, const tagPBC_STREAM_CONTEXT& context) {
-    tagSUBPATH_db* path = nullptr;
-    const tagSUBPLAYITEM_db* item = nullptr;
-    if (!pbcEnginePESubPlayItem(context, "PbcEnginePEiStrmCtrlCallback: MPLSGetSubPath() FAILED!", &path,
-                                &item))
-        return;
+void NoteSubResume(tagPBC_HANDLE* handle, const tagSUBPATH_db& path, const tagPBC_STREAM_CONTEXT& context) {
+    const tagSUBPLAYITEM_db* item = pbcEnginePEItemOf(path, context);
+    if (!item) return;
     const u16 playItem = static_cast<u16>(pbcEnginePEReadPsr(kPsrPlayItem) & 0xFFFF);
     const u64 latestIn = u64{pbcEnginePEReadPsr(kPsrPresentationTime)} + kOneSecond;
     if (item->sync_PlayItem_id != playItem || item->SubPlayItem_IN_time > latestIn) {
@@ -118,7 +115,7 @@ u32 SubPathBegin(tagPBC_HANDLE* handle, tagPBC_STREAM_CONTEXT* context) {
         case kNonSeamless: {
             const bool nonSeamless = context->connection == kNonSeamless;
             handle->deferredSubPathContext = nonSeamless && secondaryPresenting ? context : nullptr;
-            NoteSubResume(handle, *context);
+            NoteSubResume(handle, *path, *context);
             return nonSeamless ? kHoldInput | kSendPostClip : kHoldInput;
         }
         case kSeamless5:

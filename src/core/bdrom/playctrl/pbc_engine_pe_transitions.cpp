@@ -131,9 +131,12 @@ u32 SubPathDecodeDone(tagPBC_HANDLE* handle, const tagPBC_STREAM_CONTEXT& contex
         return 0;
     }
     tagSUBPATH_db* path = nullptr;
-    const tagSUBPLAYITEM_db* item = nullptr;
-    if (!pbcEnginePESubPlayItem(context, "PbcEnginePECallback: MPLSGetSubPath() FAILED!", &path, &item))
+    if (MPLSGetSubPath(context.subPathId, &path) != 0 || !path) {
+        AppLog("PbcEnginePECallback: MPLSGetSubPath() FAILED!");
         return kPbcPEFailure;
+    }
+    const tagSUBPLAYITEM_db* item = pbcEnginePEItemOf(*path, context);
+    if (!item) return kPbcPEFailure;
     if (context.subPlayItem + 1u == path->number_of_SubPlayItems) return 0;
     if (item->is_multi_Clip_entries == 1) handle->secondaryVideoPresenting = 0;
     if (tagPBC_STREAM_CONTEXT* deferred = handle->deferredSubPathContext) {

@@ -1,9 +1,8 @@
 // The lookups and bookkeeping the playback scenario's handlers share: marks
 // by ordinal and by the host's mark argument, the repeat state, the
 // abort-complete post, the position registers and the playlist load.
-#include "core/bdrom/playctrl/pbc_pbscenario.h"
-
 #include "core/bdrom/playctrl/pbc_engine.h"
+#include "core/bdrom/playctrl/pbc_pbscenario.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "os/os.h"
 #include "util/log.h"
@@ -34,8 +33,8 @@ int pbcScenarioPlaylistTables(const char* caller, tagAPPINFOPLAYLIST_db** app, t
 int pbcScenarioMarkAt(const tagPLAYLISTMARK_db& marks, i32 ordinal, u8 typeMask) {
     if (ordinal < 0) return -1;
     i32 seen = 0;
-    const u32 count = marks.number_of_PlayList_marks < MPLS_MAX_MARKS ? marks.number_of_PlayList_marks
-                                                                      : MPLS_MAX_MARKS;
+    const u32 count =
+        marks.number_of_PlayList_marks < MPLS_MAX_MARKS ? marks.number_of_PlayList_marks : MPLS_MAX_MARKS;
     for (u32 k = 0; k < count; ++k) {
         if (!(marks.mark[k].mark_type & typeMask)) continue;
         if (seen++ == ordinal) return static_cast<int>(k);
@@ -54,7 +53,8 @@ int pbcScenarioFindMark(const char* caller, u32 mark, u32 kind, PbcScenarioTarge
     int at = -1;
     if (kind == kChapterKind) {
         // Chapter numbers count from 1; 0 and anything past the int range name none.
-        if (mark >= 1 && mark <= MPLS_MAX_MARKS) at = pbcScenarioMarkAt(*marks, static_cast<i32>(mark - 1), kEntryMark);
+        if (mark >= 1 && mark <= MPLS_MAX_MARKS)
+            at = pbcScenarioMarkAt(*marks, static_cast<i32>(mark - 1), kEntryMark);
     } else if (mark < marks->number_of_PlayList_marks && mark < MPLS_MAX_MARKS) {
         at = static_cast<int>(mark);
     }
@@ -70,7 +70,7 @@ int pbcScenarioFindMark(const char* caller, u32 mark, u32 kind, PbcScenarioTarge
     }
     target->playItem = entry.ref_to_PlayItem_id;
     target->time = kind == kChapterKind && item->PlayItem_random_access_flag == 1 ? item->IN_time
-                                                                                 : entry.mark_time_stamp;
+                                                                                  : entry.mark_time_stamp;
     return 0;
 }
 
@@ -85,7 +85,8 @@ void pbcScenarioClearRepeat(tagPBC_HANDLE* handle) {
 
 void pbcScenarioPostAbortComplete(tagPBC_HANDLE* handle, const char* failure) {
     (void)OS_SemTakeTrack(handle->abortSafe, OS_WAIT_FOREVER, __FILE__, __LINE__);
-    if (pbcEngineSendMessage(PBCENGINE_MSGTYPE_ABORT_COMPLETE, handle, 0, 0, 0, 0) != 0) AppLog("%s", failure);
+    if (pbcEngineSendMessage(PBCENGINE_MSGTYPE_ABORT_COMPLETE, handle, 0, 0, 0, 0) != 0)
+        AppLog("%s", failure);
     (void)OS_SemGive(handle->abortSafe);
 }
 

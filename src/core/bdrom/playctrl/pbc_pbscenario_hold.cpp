@@ -37,7 +37,8 @@ int PbcPbScenarioHold(tagPBC_HANDLE* handle, PbcParam, PbcParam, PbcParam) {
     handle->itemTransitionFlags = 0;
     handle->jumpInProgress = 0;
     pbcScenarioPostAbortComplete(
-        handle, "PbcPbScenarioHold: PBCENGINE_MSGTYPE_ABORT_COMPLETE: pbcEngineSendMessage FAILED.  FIX ME!!");
+        handle,
+        "PbcPbScenarioHold: PBCENGINE_MSGTYPE_ABORT_COMPLETE: pbcEngineSendMessage FAILED.  FIX ME!!");
     handle->engineState = PBC_STATE_HELD;
     return 0;
 }
@@ -58,8 +59,8 @@ int PbcPbScenarioContinue(tagPBC_HANDLE* handle, PbcParam, PbcParam, PbcParam) {
     }
     const u8 index = pbcScenarioIsRandom(*app) ? PbcPLCtrlGetRandomShuffleIndex(handle) : kPbcNotRandom;
     const u16 item = static_cast<u16>(handle->heldPlayItem);
-    if (PbcPLCtrlPlayPlayitem(handle, item, item, handle->heldTime, handle->playBackward, handle->playRate, index,
-                              0, 1, 0, 0, 1) != 0) {
+    if (PbcPLCtrlPlayPlayitem(handle, item, item, handle->heldTime, handle->playBackward, handle->playRate,
+                              index, 0, 1, 0, 0, 1) != 0) {
         AppLog("PbcPbScenarioContinue: Failed to play playitem");
         return -1;
     }

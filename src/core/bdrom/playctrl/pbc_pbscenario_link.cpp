@@ -5,6 +5,7 @@
 #include "core/bdrom/playctrl/pbc_commands.h"
 #include "core/bdrom/playctrl/pbc_pbscenario.h"
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
+#include "core/bdrom/playctrl/pbc_plcontrol_marks.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "core/bdrom/playctrl/playctrl_events.h"
 #include "core/bdrom/playctrl/playctrl_settings.h"
@@ -59,16 +60,6 @@ bool AtOrAfterB(const tagPBC_HANDLE* handle, u32 playItem, u32 time) {
     return playItem > handle->repeatBItem || (playItem == handle->repeatBItem && time >= handle->repeatBTime);
 }
 
-// The mark reached at the target, or 65535 when the target is that mark
-// itself, so that the next location update reports reaching it.
-u16 MarkInForce(const tagPLAYLISTMARK_db& marks, u16 playItem, u32 time) {
-    const i32 ordinal = PbcPLCtrlCalculatePLMark(&marks, playItem, time, kEveryMark);
-    const int at = pbcScenarioMarkAt(marks, ordinal, kEveryMark);
-    if (at >= 0 && marks.mark[at].ref_to_PlayItem_id == playItem && marks.mark[at].mark_time_stamp == time)
-        return kPbcNoPlayItem;
-    return static_cast<u16>(ordinal);
-}
-
 }  // namespace
 
 int pbcpbscenarioLink(tagPBC_HANDLE* handle, u32 playItem, u32 time, u8 shuffleIndex, int repeatJump,
@@ -102,12 +93,13 @@ int pbcpbscenarioLink(tagPBC_HANDLE* handle, u32 playItem, u32 time, u8 shuffleI
     handle->engineState = PBC_STATE_PLAYING;
     handle->stillCountdown = 0;
     handle->stillEndsPlaylist = 0;
-    pbcScenarioPostAbortComplete(handle, "pbcpbscenarioLink: PBCENGINE_MSGTYPE_ABORT_COMPLETE: pbcEngineSendMessage FAILED.");
+    pbcScenarioPostAbortComplete(
+        handle, "pbcpbscenarioLink: PBCENGINE_MSGTYPE_ABORT_COMPLETE: pbcEngineSendMessage FAILED.");
 
     handle->jumpInProgress = 1;
-    handle->lastMarkIndex = MarkInForce(*marks, target, time);
-    if (PbcPLCtrlPlayPlayitem(handle, playing, target, time, handle->playBackward, handle->playRate, shuffleIndex,
-                              0, 1, 0, 0, 0) != 0) {
+    handle->lastMarkIndex = PbcPLCtrlMarkInForce(*marks, target, time, kEveryMark);
+    if (PbcPLCtrlPlayPlayitem(handle, playing, target, time, handle->playBackward, handle->playRate,
+                              shuffleIndex, 0, 1, 0, 0, 0) != 0) {
         AppLog("pbcpbscenarioLink: Failed to play playitem");
         return -1;
     }

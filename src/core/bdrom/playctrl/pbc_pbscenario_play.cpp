@@ -72,7 +72,8 @@ int Start(tagPBC_HANDLE* handle, const char* caller, StartBy by, u32 playlist, P
     if (by == StartBy::PlayItem) {
         // In a random or shuffle playlist the drawn order chooses the item (below).
         tagPLAYITEM_db* item = nullptr;
-        if (!random && (where >= kPbcNoPlayItem || MPLSGetPlayItem(static_cast<u16>(where), &item) != 0 || !item)) {
+        if (!random &&
+            (where >= kPbcNoPlayItem || MPLSGetPlayItem(static_cast<u16>(where), &item) != 0 || !item)) {
             AppLog("%s: Failed to get playitem info", caller);
             return -1;
         }
@@ -80,7 +81,8 @@ int Start(tagPBC_HANDLE* handle, const char* caller, StartBy by, u32 playlist, P
     } else if (by == StartBy::Mark) {
         const u32 mark = where > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<u32>(where);
         if (pbcScenarioFindMark(caller, mark, static_cast<u32>(how), &target) != 0) return -1;
-    } else if (where > 0xFFFFFFFFu || ItemForStartTime(static_cast<u32>(where), static_cast<u32>(how), &target) != 0) {
+    } else if (where > 0xFFFFFFFFu ||
+               ItemForStartTime(static_cast<u32>(where), static_cast<u32>(how), &target) != 0) {
         AppLog("%s: Time out of range of title!", caller);
         return -1;
     }
@@ -136,5 +138,6 @@ int PbcPbScenarioPlayPLMark(tagPBC_HANDLE* handle, PbcParam playlist, PbcParam m
 }
 
 int PbcPbScenarioPlayPLTime(tagPBC_HANDLE* handle, PbcParam playlist, PbcParam ticks, PbcParam timeSearch) {
-    return Start(handle, "PbcPbScenarioPlayPLTime", StartBy::Time, PlaylistNumber(playlist), ticks, timeSearch);
+    return Start(handle, "PbcPbScenarioPlayPLTime", StartBy::Time, PlaylistNumber(playlist), ticks,
+                 timeSearch);
 }

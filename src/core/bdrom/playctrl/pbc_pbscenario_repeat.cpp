@@ -71,7 +71,8 @@ int RepeatPointB(tagPBC_HANDLE* handle) {
     u16 item = 0;
     u32 time = 0;
     (void)pbcScenarioPosition(handle, &item, &time);
-    const bool aFirst = handle->repeatAItem < item || (handle->repeatAItem == item && handle->repeatATime <= time);
+    const bool aFirst =
+        handle->repeatAItem < item || (handle->repeatAItem == item && handle->repeatATime <= time);
     if (!aFirst) {
         AppLog("PbcPbScenarioRepeeat: Invalid B point");
         return -1;

@@ -80,7 +80,8 @@ struct Choice {
 
 Choice Choose(tagPBC_HANDLE* handle, Skip skip, const tagAPPINFOPLAYLIST_db& app,
               const tagPLAYLISTMARK_db& marks, u16 playItem, u32 time, u8 mask) {
-    const i32 c = PbcPLCtrlCalculatePLMark(&marks, playItem, time, skip == Skip::Previous ? kEveryMark : mask);
+    const i32 c =
+        PbcPLCtrlCalculatePLMark(&marks, playItem, time, skip == Skip::Previous ? kEveryMark : mask);
     // For previous: the marks before the current one in table order.
     int previous = -1;
     if (skip == Skip::Previous) {
@@ -114,8 +115,10 @@ Choice Choose(tagPBC_HANDLE* handle, Skip skip, const tagAPPINFOPLAYLIST_db& app
         if (item == kPbcNoPlayItem) return {};
         choice = {MarkOfItem(marks, item, mask, true), static_cast<u8>(i - 1)};
     }
-    if (skip == Skip::Restart) choice.reported = c;
-    else choice.reported = c == 0 ? 1 : (choice.at >= 0 ? OrdinalOf(marks, choice.at, mask) : 0);
+    if (skip == Skip::Restart)
+        choice.reported = c;
+    else
+        choice.reported = c == 0 ? 1 : (choice.at >= 0 ? OrdinalOf(marks, choice.at, mask) : 0);
     return choice;
 }
 

@@ -7,8 +7,8 @@
 //   so that a time near the end of the 32-bit range cannot wrap below it.
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/pbc_status_event.h"
 #include "core/bdrom/playctrl/playctrl_settings.h"
-#include "usrapi/usrapi.h"
 #include "util/log.h"
 
 namespace {
@@ -65,8 +65,7 @@ u32 Available(tagPBC_HANDLE* h, const Kind& k, u64 mask, u32 indicator, u16 item
 
 void Report(u32* indicator, u32 now, u32 available, u32 unavailable) {
     if (now == *indicator) return;
-    ZEBU_STATUS_EVENT event{now ? available : unavailable, 0, 0, 0};
-    (void)UsrEventHandler(&event);
+    PbcSendStatusEvent(now ? available : unavailable);
     *indicator = now;
 }
 

@@ -8,6 +8,7 @@
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "core/bdrom/playctrl/pbc_avpres.h"
 #include "core/bdrom/playctrl/pbc_commands.h"
+#include "core/bdrom/playctrl/pbc_engine_pe_internal.h"
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/pbc_plcontrol_stream.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
@@ -32,11 +33,7 @@ constexpr u32 kStatusAngleIndicatorOn = 43;
 constexpr u32 kStatusAngleIndicatorOff = 44;
 constexpr u32 kNormalRate = 1000;
 
-void Fail(tagPBC_HANDLE* handle) { (void)PbcPLCtrlPlaylistComplete(handle, PLAYCTRL_EVENT_PLAYLIST_ERROR, 0, 0); }
-
 void Raise(tagPBC_HANDLE* handle, PLAYCTRL_EVENT event, u32 value) { (void)PbcRaiseEvent(handle, event, &value); }
-
-bool IsStill(const tagPLAYITEM_db* item) { return item->still_mode == 1 || item->still_mode == 2; }
 
 // Event 5 when the presentation start is reported here, then the input
 // leaves idle.
@@ -55,7 +52,7 @@ int RetrySkippedItem(tagPBC_HANDLE* handle, tagPBC_STREAM_CONTEXT* context) {
     u32 enabled = 0;
     if (PbcPLCtrlIsEnabledPlayitem(handle, context->playItem, &enabled) != 0) {
         AppLog("PbcPLCtrlBegStream: PbcPLCtrlIsEnabledPlayitem() FAILED!");
-        Fail(handle);
+        pbcplctrlFailPlaylist(handle);
         return -1;
     }
     if (!enabled) {
@@ -69,7 +66,7 @@ int RetrySkippedItem(tagPBC_HANDLE* handle, tagPBC_STREAM_CONTEXT* context) {
     u32 time = 0;
     if (PbcPLCtrlGetPlayListTime(handle, context->playItem, context->startTime, &time) != 0) {
         AppLog("PbcPLCtrlBegStream: PbcPLCtrlGetPlayListTime() FAILED!");
-        Fail(handle);
+        pbcplctrlFailPlaylist(handle);
         return 0;
     }
     (void)PbcPbScenarioLinkTime(handle, time, 0, 0);
@@ -88,10 +85,10 @@ void CheckAngle(tagPBC_HANDLE* handle, const tagPLAYITEM_db* item) {
     if (PlayCtrlGetUOPMaskTable(&mask) != 0) return;
     const bool changeAllowed = !(mask >> (63 - kAngleChangeUo) & 1);
     if (item->is_multi_angle && changeAllowed) {
-        PbcSendStatusEvent(kStatusAngleIndicatorOn);
+        PbcSendStatusEvent(kStatusAngleIndicatorOn, 0);
         handle->angleIndicatorShown = 1;
     } else if (handle->angleIndicatorShown) {
-        PbcSendStatusEvent(kStatusAngleIndicatorOff);
+        PbcSendStatusEvent(kStatusAngleIndicatorOff, 0);
         handle->angleIndicatorShown = 0;
     }
 }
@@ -184,19 +181,13 @@ bool AudioOnSlideshow(tagPBC_HANDLE* handle, const tagPBC_STREAM_CONTEXT* c, con
 // sequence id beyond what the item's dependent view carries is dropped.
 bool DependentViewOnSubPath(tagPBC_HANDLE* handle, u16 playItem) {
     if (PbcPLCtrlDoPlaySSVideo(handle->sourceVideoFormat) != 1) return false;
-    tagSTN_TABLE_SS_db* table = nullptr;
-    if (MPLSGetStnTableSS(&table) != 0 || playItem >= table->number_of_entries ||
-        table->entry[playItem].number_of_primary_video_stream_entries == 0 ||
-        !table->entry[playItem].dependent_view_video) {
-        AppLog("%s: Could not obtain STN table SS, and playback is set to 3D!\n", kFn);
-        return false;
-    }
-    const tagSS_VIDEO_ENTRY_db& view = table->entry[playItem].dependent_view_video[0];
+    const tagSS_VIDEO_ENTRY_db* view = pbcplctrlDependentView(playItem, kFn);
+    if (!view) return false;
     u8 offsetId = 0;
     if (PlayCtrlGetMetadataOffsetID(&offsetId) == 0 && offsetId < kNoOffsetId &&
-        offsetId >= view.number_of_offset_sequences)
+        offsetId >= view->number_of_offset_sequences)
         (void)PlayCtrlSetMetadataOffsetID(kNoOffsetId);
-    return view.stream_entry.stream_type == kDependentViewOnSubPath;
+    return view->stream_entry.stream_type == kDependentViewOnSubPath;
 }
 
 // An asynchronous picture-in-picture stream that is due is chosen now and
@@ -229,12 +220,12 @@ bool ConfigureItem(tagPBC_HANDLE* handle, tagPBC_STREAM_CONTEXT* c, const tagPLA
         DecoderCodingType(handle->peHandle) != stn.primary_video[0].stream_attributes.stream_coding_type &&
         PbcPLCtrlSelectVideo(handle, c->playItem, baseViewOnly) != 0) {
         AppLog("%s(): Failed to select video stream\n", kFn);
-        Fail(handle);
+        pbcplctrlFailPlaylist(handle);
         return false;
     }
     OldStreams old{};
     if (!WriteStreamRegisters(handle, c, &old)) {
-        Fail(handle);
+        pbcplctrlFailPlaylist(handle);
         return false;
     }
     if (!c->notifySuppressed) RaiseStreamChanges(handle, c, item, old);
@@ -310,7 +301,7 @@ bool QueueNextItem(tagPBC_HANDLE* handle, tagPBC_STREAM_CONTEXT* c, const tagPLA
     tagPLAYITEM_db* nextItem = nullptr;
     if (MPLSGetPlayItem(next, &nextItem) != 0) {
         AppLog("PbcPLCtrlBegStream: Failed to get playitem!");
-        Fail(handle);
+        pbcplctrlFailPlaylist(handle);
         *result = 0;
         return false;
     }
@@ -327,7 +318,7 @@ bool QueueNextItem(tagPBC_HANDLE* handle, tagPBC_STREAM_CONTEXT* c, const tagPLA
             next = PbcPLCtrlGetPrevPlayitem(handle, next);
             if (MPLSGetPlayItem(next, &nextItem) != 0) {
                 AppLog("PbcPLCtrlBegStream: Failed to get playitem!");
-                Fail(handle);
+                pbcplctrlFailPlaylist(handle);
                 *result = -1;
                 return false;
             }
@@ -339,7 +330,7 @@ bool QueueNextItem(tagPBC_HANDLE* handle, tagPBC_STREAM_CONTEXT* c, const tagPLA
     }
     c->nextQueued = 1;
     (void)PbcPLCtrlPlayPlayitem(handle, c->playItem, next, time, direction, rate, shuffleIndex, 0, 1,
-                                IsStill(item) ? 0 : 9, 0, 0);
+                                pbcplctrlIsStillItem(item) ? 0 : 9, 0, 0);
     return true;
 }
 
@@ -348,13 +339,13 @@ bool QueueNextItem(tagPBC_HANDLE* handle, tagPBC_STREAM_CONTEXT* c, const tagPLA
 void pbcplctrlResumeInput(tagPBC_HANDLE* handle, u32 input) {
     if (PEiStreamCtrlResumeFromIdle(handle->peHandle, static_cast<_tagPE_ISTREAMCTRL_INPUT>(input)) == 0) return;
     AppLog("PbcPLCtrlBegStream: PEiStreamCtrlResumeFromIdle() FAILED!");
-    Fail(handle);
+    pbcplctrlFailPlaylist(handle);
 }
 
 int PbcPLCtrlBegStream(tagPBC_HANDLE* handle, tagPBC_STREAM_CONTEXT* context, u32 input, u32 /*retry*/) {
     if (!handle || !context) {
         AppLog("PbcPLCtrlBegStream: NULL pointer!");
-        if (handle) Fail(handle);
+        if (handle) pbcplctrlFailPlaylist(handle);
         return -2;
     }
     u32 playlist = 0;
@@ -368,24 +359,25 @@ int PbcPLCtrlBegStream(tagPBC_HANDLE* handle, tagPBC_STREAM_CONTEXT* context, u3
             return 0;
         }
         AppLog("PbcPLCtrlBegStream: WRONG PLAYLIST!");
-        Fail(handle);
+        pbcplctrlFailPlaylist(handle);
         return -1;
     }
-    if (input != 0) return pbcplctrlBegSubPathStream(handle, context, input);
-
+    // Stale sub-path contexts too: their next sub-play-item would set the
+    // stopped reader going again.
     if (handle->abortPending == 1) {
         (void)OS_SemGive(handle->abortSafe);
         Tail(handle, context, input, true);
         return 0;
     }
-    if ((handle->itemTransitionFlags & 1) && context->connection != 0) {
+    if (input != 0) return pbcplctrlBegSubPathStream(handle, context, input);
+    if ((handle->itemTransitionFlags & kPbcPEBeginWaitsForDecodeDone) && context->connection != 0) {
         u32 time = 0;
         if (context->connection != kSeamlessAngleChange || PlayCtrlGetPSR(8, &time) != 0 ||
             time < context->startTime)
             return -4;
         AppLog("PbcPLCtrlBegStream PI %u: Angle Change Catch Seamless - Angle edge detected\n",
                static_cast<unsigned>(context->playItem));
-        handle->itemTransitionFlags &= ~1u;
+        handle->itemTransitionFlags &= ~kPbcPEBeginWaitsForDecodeDone;
     }
     (void)OS_SemGive(handle->abortSafe);
 
@@ -397,7 +389,7 @@ int PbcPLCtrlBegStream(tagPBC_HANDLE* handle, tagPBC_STREAM_CONTEXT* context, u3
     tagAPPINFOPLAYLIST_db* app = nullptr;
     if (MPLSGetAppInfo(&app) != 0) {
         AppLog("PbcPLCtrlBegStream: MPLSGetAppInfo() Failed!");
-        Fail(handle);
+        pbcplctrlFailPlaylist(handle);
         return -1;
     }
     if (app->PlayList_playback_type == 2 || app->PlayList_playback_type == 3)
@@ -406,7 +398,7 @@ int PbcPLCtrlBegStream(tagPBC_HANDLE* handle, tagPBC_STREAM_CONTEXT* context, u3
     tagPLAYITEM_db* item = nullptr;
     if (MPLSGetPlayItem(context->playItem, &item) != 0) {
         AppLog("%s:%u - MPLSGetPlayItem: Failed to get playitem!\n", __FILE__, __LINE__);
-        Fail(handle);
+        pbcplctrlFailPlaylist(handle);
         return 0;
     }
     CheckAngle(handle, item);

@@ -76,7 +76,7 @@ int WaitForPipClip(tagPBC_HANDLE* handle, tagPBC_STREAM_CONTEXT* context, u16 sy
         }
         if (PbcPLCtrlIsEnabledSubPlayitem(handle, context->subPathId, context->subPlayItem, &enabled) != 0) {
             AppLog("PbcPLCtrlBegStream: PbcPLCtrlIsEnabledSubPlayitem() FAILED!");
-            (void)PbcPLCtrlPlaylistComplete(handle, PLAYCTRL_EVENT_PLAYLIST_ERROR, 0, 0);
+            pbcplctrlFailPlaylist(handle);
             return -1;
         }
     }
@@ -90,7 +90,7 @@ int WaitForPipClip(tagPBC_HANDLE* handle, tagPBC_STREAM_CONTEXT* context, u16 sy
     u32 time = 0;
     if (PbcPLCtrlGetPlayListTime(handle, syncItem, context->endTime, &time) != 0) {
         AppLog("PbcPLCtrlBegStream: PbcPLCtrlGetPlayListTime() FAILED!");
-        (void)PbcPLCtrlPlaylistComplete(handle, PLAYCTRL_EVENT_PLAYLIST_ERROR, 0, 0);
+        pbcplctrlFailPlaylist(handle);
         return 0;
     }
     (void)PbcPbScenarioLinkTime(handle, time, 0, 0);
@@ -105,7 +105,7 @@ int pbcplctrlBegSubPathStream(tagPBC_HANDLE* handle, tagPBC_STREAM_CONTEXT* cont
     tagPLAYITEM_db* item = nullptr;
     if (MPLSGetPlayItem(syncItem, &item) != 0) {
         AppLog("%s:%u - PbcPLCtrlBegStream: Failed to get playitem!\n", __FILE__, __LINE__);
-        (void)PbcPLCtrlPlaylistComplete(handle, PLAYCTRL_EVENT_PLAYLIST_ERROR, 0, 0);
+        pbcplctrlFailPlaylist(handle);
         return 0;
     }
     bool resume = true;
@@ -114,7 +114,7 @@ int pbcplctrlBegSubPathStream(tagPBC_HANDLE* handle, tagPBC_STREAM_CONTEXT* cont
             if (context->skipped) return WaitForPipClip(handle, context, syncItem);
             resume = handle->pendingSubResumeItem == kPbcNoPlayItem;
             if (!StartNextSubPlayItem(handle, context)) {
-                (void)PbcPLCtrlPlaylistComplete(handle, PLAYCTRL_EVENT_PLAYLIST_ERROR, 0, 0);
+                pbcplctrlFailPlaylist(handle);
                 return 0;
             }
             break;
@@ -122,7 +122,7 @@ int pbcplctrlBegSubPathStream(tagPBC_HANDLE* handle, tagPBC_STREAM_CONTEXT* cont
             tagSUBPATH_db* subPath = nullptr;
             if (MPLSGetSubPath(context->subPathId, &subPath) != 0) {
                 AppLog("PbcPLCtrlBegStream: MPLSGetSubPath() FAILED!");
-                (void)PbcPLCtrlPlaylistComplete(handle, PLAYCTRL_EVENT_PLAYLIST_ERROR, 0, 0);
+                pbcplctrlFailPlaylist(handle);
                 return 0;
             }
             if (subPath->is_repeat_SubPath == 1 &&

@@ -73,16 +73,10 @@ void ShowSecondaryVideoWindow(tagPBC_HANDLE* handle, const tagPBC_STREAM_CONTEXT
 // The dependent view needs the sub path started when it is carried in a
 // sub path multiplexed with the main clip's timing (type 5).
 int DependentViewNeedsSubPath(u16 playItem, u8* needs) {
-    tagSTN_TABLE_SS_db* table = nullptr;
-    if (MPLSGetStnTableSS(&table) != 0 || playItem >= table->number_of_entries ||
-        table->entry[playItem].number_of_primary_video_stream_entries == 0 ||
-        !table->entry[playItem].dependent_view_video) {
-        AppLog("%s: Could not obtain STN table SS, and playback is set to 3D!\n", kFn);
-        return -1;
-    }
+    const tagSS_VIDEO_ENTRY_db* view = pbcplctrlDependentView(playItem, kFn);
+    if (!view) return -1;
     tagSUBPATH_db* subPath = nullptr;
-    const u8 id = table->entry[playItem].dependent_view_video[0].stream_entry.ref_to_SubPath_id;
-    if (MPLSGetSubPath(id, &subPath) != 0) {
+    if (MPLSGetSubPath(view->stream_entry.ref_to_SubPath_id, &subPath) != 0) {
         AppLog("%s: Could not obtain subpath!\n", kFn);
         return -1;
     }
@@ -91,6 +85,17 @@ int DependentViewNeedsSubPath(u16 playItem, u8* needs) {
 }
 
 }  // namespace
+
+const tagSS_VIDEO_ENTRY_db* pbcplctrlDependentView(u16 playItem, const char* caller) {
+    tagSTN_TABLE_SS_db* table = nullptr;
+    if (MPLSGetStnTableSS(&table) != 0 || playItem >= table->number_of_entries ||
+        table->entry[playItem].number_of_primary_video_stream_entries == 0 ||
+        !table->entry[playItem].dependent_view_video) {
+        AppLog("%s: Could not obtain STN table SS, and playback is set to 3D!\n", caller);
+        return nullptr;
+    }
+    return &table->entry[playItem].dependent_view_video[0];
+}
 
 int pbcplctrlConfigStream(tagPBC_HANDLE* handle, u32 playlist, tagPBC_STREAM_CONTEXT* context, u32 kind,
                           u32 number, u16 previous, u8* needsSubPath, u8 slideshowAudio) {

@@ -7,7 +7,9 @@
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "core/bdrom/playctrl/pbc_commands.h"
 #include "core/bdrom/playctrl/pbc_engine.h"
+#include "core/bdrom/playctrl/pbc_engine_pe_internal.h"
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
+#include "core/bdrom/playctrl/pbc_plcontrol_stream.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "core/bdrom/playctrl/playctrl_events.h"
 #include "core/bdrom/playctrl/playctrl_settings.h"
@@ -23,11 +25,7 @@ constexpr u32 kNormalRate = 1000;
 constexpr u32 kStillRate = 1;
 constexpr u8 kVideoBBForStereoTrick = 0x2;
 
-void Fail(tagPBC_HANDLE* handle) { (void)PbcPLCtrlPlaylistComplete(handle, PLAYCTRL_EVENT_PLAYLIST_ERROR, 0, 0); }
-
 void RaiseRate(tagPBC_HANDLE* handle, u32 rate) { (void)PbcRaiseEvent(handle, PLAYCTRL_EVENT_RATE_CHANGE, &rate); }
-
-bool IsStill(const tagPLAYITEM_db* item) { return item->still_mode == 1 || item->still_mode == 2; }
 
 bool RandomOrder(const tagAPPINFOPLAYLIST_db* app) {
     return app->PlayList_playback_type == 2 || app->PlayList_playback_type == 3;
@@ -57,7 +55,7 @@ int StartRepeatJump(tagPBC_HANDLE* handle) {
     handle->repeatJumpPending = 1;
     if (PbcEngineProcessCmd(handle, PBC_CMD_LINK_MARK, 0, 0, 1, false) == 0) return 1;
     AppLog("%s: pbc engine failed to process link!\n", kFn);
-    Fail(handle);
+    pbcplctrlFailPlaylist(handle);
     return -1;
 }
 
@@ -75,7 +73,7 @@ int FirstDelivery(tagPBC_HANDLE* handle, const tagPBC_STREAM_CONTEXT* c) {
     if (!ReadItem(c->playItem, &item, &app)) return -1;
     const u32 backward = c->playRateParams.direction;
     const bool hasNext = PbcPLCtrlGetNextPlayitem(handle, c->playItem, backward) != kPbcNoPlayItem;
-    if (IsStill(item)) return kNotDueYet;
+    if (pbcplctrlIsStillItem(item)) return kNotDueYet;
     const bool done = backward ? !FirstInPlayOrder(c, app) : hasNext;
     if (!done) return kNotDueYet;
     (void)OS_SemGive(handle->abortSafe);
@@ -88,7 +86,7 @@ int RestartForward(tagPBC_HANDLE* handle, u16 playItem) {
     if (handle->engineState != PBC_STATE_STOPPED) {
         if (PbcPLCtrlStopPL(handle, 1) != 0) {
             AppLog("%s: Failed to stop playlist\n", kFn);
-            Fail(handle);
+            pbcplctrlFailPlaylist(handle);
             return -1;
         }
         handle->engineState = PBC_STATE_STOPPED;
@@ -96,13 +94,13 @@ int RestartForward(tagPBC_HANDLE* handle, u16 playItem) {
     if (PlayCtrlGetOutputMode() == 1 && (handle->videoBBFlags & kVideoBBForStereoTrick) &&
         PbcPLCtrlSelectVideo(handle, playItem, 0) != 0) {
         AppLog("%s(): Failed to select video stream\n", kFn);
-        Fail(handle);
+        pbcplctrlFailPlaylist(handle);
         return -1;
     }
     tagPLAYITEM_db* item = nullptr;
     if (MPLSGetPlayItem(playItem, &item) != 0) {
         AppLog("%s:%u - MPLSGetPlayItem: Failed to get playitem!\n", __FILE__, __LINE__);
-        Fail(handle);
+        pbcplctrlFailPlaylist(handle);
         return -1;
     }
     u32 playlist = 0;
@@ -120,12 +118,12 @@ int SecondDelivery(tagPBC_HANDLE* handle, const tagPBC_STREAM_CONTEXT* c) {
         (void)OS_SemGive(handle->abortSafe);
         return 0;
     }
-    if (handle->itemTransitionFlags & 2) return kNotDueYet;
+    if (handle->itemTransitionFlags & kPbcPEEndBeforeDecodeDone) return kNotDueYet;
     (void)OS_SemGive(handle->abortSafe);
     tagPLAYITEM_db* item = nullptr;
     tagAPPINFOPLAYLIST_db* app = nullptr;
     if (!ReadItem(c->playItem, &item, &app)) return -1;
-    const bool still = IsStill(item);
+    const bool still = pbcplctrlIsStillItem(item);
     if (item->still_mode == 1) handle->stillCountdown = item->still_time;
     if (item->still_mode == 2) handle->stillCountdown = kPbcInfiniteStill;
     const u32 backward = c->playRateParams.direction;

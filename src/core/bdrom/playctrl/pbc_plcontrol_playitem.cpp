@@ -7,13 +7,13 @@
 #include "core/bdrom/playctrl/pbc_commands.h"
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/pbc_status_event.h"
 #include "core/bdrom/playctrl/pbc_stn_select.h"
 #include "core/bdrom/playctrl/pbc_stream_entries.h"
 #include "core/bdrom/playctrl/pbc_stream_ring.h"
 #include "core/bdrom/playctrl/playctrl_caller.h"
 #include "core/bdrom/playctrl/playctrl_events.h"
 #include "dr/dr_base/dr.h"
-#include "usrapi/usrapi.h"
 #include "util/log.h"
 
 namespace {
@@ -124,8 +124,7 @@ bool StartInteractiveGraphics(tagPBC_HANDLE* handle, u16 previousItem, u16 item,
             .command = kIgCommandReuse, .argument = 0, .argument2 = 0, .flag = 0};
         return PEiStreamCtrlSendIGCmd(handle->peHandle, &command) == 0;
     }
-    ZEBU_STATUS_EVENT loading{kStatusClipLoading, 1, 0, 0};
-    (void)UsrEventHandler(&loading);
+    PbcSendStatusEvent(kStatusClipLoading, 1);
     EnableReaderStream(handle, PBC_DR_STREAM_IG);
     StartSubPlayItem(handle, item, PBC_KIND_IG, ig);
     handle->igReloadPending = 0;
@@ -178,13 +177,38 @@ bool IsClipName(const char* name, const char* what, u16 item) {
     return false;
 }
 
+// What a play item's context and its dependent view's context share: the
+// words up to the IG stream.
+struct ItemWords {
+    u32 notifySuppressed;
+    u32 playlist;
+    u32 connection;
+    _tagPE_ISTREAMCTRL_PLAYRATE rate;
+    Streams streams;
+};
+
+// A cleared context with the item's words.
+void FillItemWords(tagPBC_STREAM_CONTEXT* c, const ItemWords& w) {
+    PbcClearContext(c);
+    c->notifySuppressed = w.notifySuppressed;
+    c->playlist = w.playlist;
+    c->connection = w.connection;
+    c->playRateParams = w.rate;
+    c->secondaryVideoStream = w.streams.secondaryVideo;
+    c->audioStream = w.streams.audio;
+    c->secondaryAudioStream = w.streams.secondaryAudio;
+    c->subtitleStream = w.streams.subtitle;
+    c->pipSubtitleStream = w.streams.pipSubtitle;
+    c->igStream = w.streams.ig;
+}
+
 enum class Dependent { None, Play, Refused, Failed };
 
 // Adds the dependent view to the reader parameters when the item has one on
 // a stereoscopic sub path. Failed: the Part's logged return of 0; Refused: a
 // table entry that names what the playlist does not hold.
 Dependent AddDependentView(tagPBC_HANDLE* handle, u16 item, u32 angle, bool multiAngle, u32 in,
-                           const tagPBC_STREAM_CONTEXT& main, _tagDR_PARAMS_BDROM* params) {
+                           const ItemWords& words, _tagDR_PARAMS_BDROM* params) {
     tagSTN_TABLE_SS_db* table = nullptr;
     if (MPLSGetStnTableSS(&table) != 0 || !table) {
         AppLog("%s: Could not obtain STN table SS, and playback is set to 3D!\n", kFn);
@@ -216,20 +240,7 @@ Dependent AddDependentView(tagPBC_HANDLE* handle, u16 item, u32 angle, bool mult
     if (!IsClipName(clip, "the dependent view", item)) return Dependent::Refused;
 
     tagPBC_STREAM_CONTEXT* c = PbcRingAdvance(handle, PBC_DR_STREAM_SUBPATH);
-    PbcClearContext(c);
-    c->notifySuppressed = main.notifySuppressed;
-    c->outOfSequence = main.outOfSequence;
-    c->skipped = main.skipped.load();
-    c->playlist = main.playlist;
-    c->connection = main.connection;
-    c->playRateParams = main.playRateParams;
-    c->ssStream = main.ssStream;
-    c->secondaryVideoStream = main.secondaryVideoStream;
-    c->audioStream = main.audioStream;
-    c->secondaryAudioStream = main.secondaryAudioStream;
-    c->subtitleStream = main.subtitleStream;
-    c->pipSubtitleStream = main.pipSubtitleStream;
-    c->igStream = main.igStream;
+    FillItemWords(c, words);
     c->subPath = PBC_DR_STREAM_SUBPATH;
     c->subPathType = kPbcSubPathDependentView;
     c->subPathId = e->ref_to_SubPath_id;
@@ -320,6 +331,7 @@ int PbcPLCtrlPlayPlayitem(tagPBC_HANDLE* handle, u16 previousItem, u16 playItem,
         }
         in = item->IN_time;
         out = item->OUT_time;
+        if (angle > item->number_of_angles) angle = 1;
     }
     u8 stc = 0;
     const char* clip = ClipOfAngle(*item, angle, &stc);
@@ -332,17 +344,8 @@ int PbcPLCtrlPlayPlayitem(tagPBC_HANDLE* handle, u16 previousItem, u16 playItem,
 
     tagPBC_STREAM_CONTEXT* c = advanceRing == 1 ? PbcRingAdvance(handle, PBC_DR_STREAM_MAIN)
                                                 : PbcRingCurrent(handle, PBC_DR_STREAM_MAIN);
-    PbcClearContext(c);
-    c->notifySuppressed = notifySuppressed;
-    c->playlist = playlist;
-    c->connection = connection;
-    c->playRateParams = block;
-    c->secondaryVideoStream = s.secondaryVideo;
-    c->audioStream = s.audio;
-    c->secondaryAudioStream = s.secondaryAudio;
-    c->subtitleStream = s.subtitle;
-    c->pipSubtitleStream = s.pipSubtitle;
-    c->igStream = s.ig;
+    const ItemWords words{notifySuppressed, playlist, connection, block, s};
+    FillItemWords(c, words);
     c->playItem = playItem;
     c->startTime = in;
     c->endTime = out;
@@ -365,7 +368,7 @@ int PbcPLCtrlPlayPlayitem(tagPBC_HANDLE* handle, u16 previousItem, u16 playItem,
     params.dependentPid = -1;
 
     if (PbcPLCtrlDoPlaySSVideo(handle->sourceVideoFormat) == 1 && !backward && !trick) {
-        switch (AddDependentView(handle, playItem, angle, multiAngle, in, *c, &params)) {
+        switch (AddDependentView(handle, playItem, angle, item->is_multi_angle != 0, in, words, &params)) {
             case Dependent::Failed:
                 return 0;
             case Dependent::Refused:

@@ -1,20 +1,30 @@
 // What the begin-of-stream handler shares with its helpers: the set-up of
 // one elementary stream kind of a play item as its presentation begins,
 // the begin of a sub-path context, and the host status events that frame a
-// preload of sub-play-item data.
+// preload of clip data.
 #pragma once
 
+#include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
+#include "core/bdrom/playctrl/pbc_commands.h"
 #include "core/bdrom/playctrl/pbc_handle.h"
-#include "usrapi/usrapi.h"
+#include "core/bdrom/playctrl/pbc_status_event.h"
 
 // Host status events 15 and 16: loading of clip data starts and ends.
 inline constexpr u32 kPbcStatusLoadingStart = 15;
 inline constexpr u32 kPbcStatusLoadingEnd = 16;
 
-inline void PbcSendStatusEvent(u32 type, uintptr_t p1 = 0) {
-    ZEBU_STATUS_EVENT event{type, p1, 0, 0};
-    (void)UsrEventHandler(&event);
+// The playlist ends on an error (PLAYCTRL_EVENT 4).
+inline void pbcplctrlFailPlaylist(tagPBC_HANDLE* handle) { (void)PbcPLCtrlPlaylistComplete(handle, 4, 0, 0); }
+
+// Still mode 1 (timed) or 2 (infinite): the item holds at its end.
+inline bool pbcplctrlIsStillItem(const tagPLAYITEM_db* item) {
+    return item->still_mode == 1 || item->still_mode == 2;
 }
+
+// The item's dependent-view entry of the stereoscopic STN table; null, with
+// "<caller>: Could not obtain STN table SS, and playback is set to 3D!"
+// logged, when the table or the entry is not there.
+const tagSS_VIDEO_ENTRY_db* pbcplctrlDependentView(u16 playItem, const char* caller);
 
 // kind 1-6 (PBC_KIND_*); number 0 removes the stream. *needsSubPath is set
 // to 1 when the stream is carried by a sub-play-item on reader stream 1 that

@@ -208,8 +208,13 @@ int PbcPLCtrlPlaySubPlayitem(tagPBC_HANDLE* handle, u16 playItem, u32 time, u32 
     const tagSUBPLAYITEM_db& spi = src.path->SubPlayItem[index];
     u8 stc = 0;
     const char* clip = ClipOf(spi, src.entry->ref_to_subClip_entry_id, &stc);
+    if (!clip) {
+        AppLog("PbcPLCtrlPlaySubPlayitem: sub play item %u of sub path %u has no clip entry %u", index,
+               src.entry->ref_to_SubPath_id, src.entry->ref_to_subClip_entry_id);
+        return -1;
+    }
     u32 clipNumber = 0;
-    if (!clip || !PbcClipNumber(clip, &clipNumber)) {
+    if (!PbcClipNumber(clip, &clipNumber)) {
         AppLog("PbcPLCtrlPlaySubPlayitem: clip of sub path %u, sub play item %u is not a five-digit name",
                src.entry->ref_to_SubPath_id, index);
         return -1;

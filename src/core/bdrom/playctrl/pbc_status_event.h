@@ -9,7 +9,7 @@
 
 inline constexpr u32 kPbcStatusVideoSetup = 58;
 
-inline void PbcSendStatusEvent(u32 type, uintptr_t p1) {
+inline void PbcSendStatusEvent(u32 type, uintptr_t p1 = 0) {
     ZEBU_STATUS_EVENT event{type, p1, 0, 0};
     (void)UsrEventHandler(&event);
 }

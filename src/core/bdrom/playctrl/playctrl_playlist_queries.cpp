@@ -193,8 +193,10 @@ u32 PlayCtrlGetAsyncPIPElapsedTime() {
         AppLog("%s: Failed to get subpath info\n", fn);
         return 0;
     }
-    if (subPath->SubPath_type != kAsyncPipSubPath || subPath->number_of_SubPlayItems == 0 ||
-        !subPath->SubPlayItem)
+    if (subPath->SubPath_type != kAsyncPipSubPath) return 0;
+    if (subPath->number_of_SubPlayItems == 0 || !subPath->SubPlayItem) {
+        AppLog("%s: sub path %u has no sub-play-items\n", fn, static_cast<unsigned>(entry.ref_to_SubPath_id));
         return 0;
+    }
     return handle->asyncPipTime.load() - subPath->SubPlayItem[0].SubPlayItem_IN_time;
 }
