@@ -47,16 +47,27 @@ INSTANTIATE_TEST_SUITE_P(
     Entries, AudioTest,
     ::testing::Values(
         AudioCase{"primary in the main clip", false, 1, 5, {"AddAudioTS", {0x1100, 0, 5, 7, 9, 0, 1, 0}}},
-        AudioCase{"primary on a synchronous sub path", false, 2, 5, {"AddAudioTS", {0x1100, 1, 5, 7, 9, 0, 2, 0}}},
-        AudioCase{"primary on a slideshow sub path", false, 2, 2, {"AddAudioTS", {0x1100, 1, 5, 7, 9, 0, 0, 0}}},
+        AudioCase{
+            "primary on a synchronous sub path", false, 2, 5, {"AddAudioTS", {0x1100, 1, 5, 7, 9, 0, 2, 0}}},
+        AudioCase{
+            "primary on a slideshow sub path", false, 2, 2, {"AddAudioTS", {0x1100, 1, 5, 7, 9, 0, 0, 0}}},
         AudioCase{"primary muxed from a sub path is not added", false, 3, 5, {}},
-        AudioCase{"secondary in the main clip", true, 1, 5,
+        AudioCase{
+            "secondary in the main clip", true, 1, 5, {"AddSecondaryAudioTS", {0x1100, 0, 5, 7, 9, 0, 2, 0}}},
+        AudioCase{"secondary muxed with the main clip",
+                  true,
+                  3,
+                  5,
                   {"AddSecondaryAudioTS", {0x1100, 0, 5, 7, 9, 0, 2, 0}}},
-        AudioCase{"secondary muxed with the main clip", true, 3, 5,
-                  {"AddSecondaryAudioTS", {0x1100, 0, 5, 7, 9, 0, 2, 0}}},
-        AudioCase{"secondary on a synchronous sub path", true, 2, 5,
+        AudioCase{"secondary on a synchronous sub path",
+                  true,
+                  2,
+                  5,
                   {"AddSecondaryAudioTS", {0x1100, 1, 5, 7, 9, 0, 2, 0}}},
-        AudioCase{"secondary on an asynchronous sub path", true, 2, 6,
+        AudioCase{"secondary on an asynchronous sub path",
+                  true,
+                  2,
+                  6,
                   {"AddSecondaryAudioTS", {0x1100, 1, 5, 7, 9, 0, 1, 0}}}),
     [](const auto& info) {
         std::string name = info.param.what;
@@ -72,9 +83,9 @@ TEST_F(ConfigTest, AudioCodesAreTranslated) {
         i64 type, frequencyCode, channels;
     };
     const Row rows[] = {
-        {0x80, 1, 1, 3, 7, 0},   {0x82, 3, 4, 8, 8, 2},   {0x83, 12, 5, 7, 9, 10}, {0x84, 6, 14, 6, 8, 9},
-        {0xA1, 3, 12, 6, 9, 2},  {0x85, 3, 1, 9, 7, 2},   {0x86, 3, 1, 12, 7, 2},  {0xA2, 3, 1, 14, 7, 2},
-        {0x20, 2, 3, 26, 11, 11},
+        {0x80, 1, 1, 3, 7, 0},  {0x82, 3, 4, 8, 8, 2},  {0x83, 12, 5, 7, 9, 10},
+        {0x84, 6, 14, 6, 8, 9}, {0xA1, 3, 12, 6, 9, 2}, {0x85, 3, 1, 9, 7, 2},
+        {0x86, 3, 1, 12, 7, 2}, {0xA2, 3, 1, 14, 7, 2}, {0x20, 2, 3, 26, 11, 11},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "coding 0x" << std::hex << int{r.coding});
@@ -83,7 +94,9 @@ TEST_F(ConfigTest, AudioCodesAreTranslated) {
         LoadStn(stn);
         cfgdoubles::Reset();
         ASSERT_EQ(PbcPLCtrlConfigPrimaryAudio(h(), 1, 0, 1), 0);
-        EXPECT_EQ(Calls(), (std::vector<Call>{{"AddAudioTS", {0x1100, 0, r.type, r.frequencyCode, r.channels, 0, 1, 0}}}));
+        EXPECT_EQ(
+            Calls(),
+            (std::vector<Call>{{"AddAudioTS", {0x1100, 0, r.type, r.frequencyCode, r.channels, 0, 1, 0}}}));
     }
 }
 

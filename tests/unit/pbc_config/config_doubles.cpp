@@ -50,7 +50,9 @@ u32 Record(const char* name, std::vector<i64> args) {
     cfgdoubles::g_calls.push_back({name, std::move(args)});
     return cfgdoubles::g_script.failing.count(name) ? u32{PE_FAILURE} : 0;
 }
-i32 RecordI(const char* name, std::vector<i64> args) { return static_cast<i32>(Record(name, std::move(args))); }
+i32 RecordI(const char* name, std::vector<i64> args) {
+    return static_cast<i32>(Record(name, std::move(args)));
+}
 
 std::vector<i64> Rect(const _tagPE_ICONFIGURE_RECT* r) {
     return r ? std::vector<i64>{r->x, r->y, r->width, r->height} : std::vector<i64>{-1};
@@ -66,26 +68,30 @@ u32 PbcPLCtrlGetDRStreamType(tagPBC_HANDLE*, u32 kind, u16, u32) {
 
 extern "C" {
 
-i32 PEiStreamCtrlDemuxAddVideoTS(void*, u32 pid, _tagPE_ISTREAMCTRL_INPUT input, _tagPE_ISTREAMCTRL_VIDEO_TYPE type,
-                                 _tagPE_ISTREAMCTRL_SYNC_MODE sync, u32 value,
-                                 const _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES*) {
+i32 PEiStreamCtrlDemuxAddVideoTS(void*, u32 pid, _tagPE_ISTREAMCTRL_INPUT input,
+                                 _tagPE_ISTREAMCTRL_VIDEO_TYPE type, _tagPE_ISTREAMCTRL_SYNC_MODE sync,
+                                 u32 value, const _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES*) {
     return RecordI("AddVideoTS", {pid, input, type, sync, value});
 }
-i32 PEiStreamCtrlDemuxAddSSVideoTS(void*, u32 pid, u32 reserved, u32 dependentPid, _tagPE_ISTREAMCTRL_INPUT input,
-                                   _tagPE_ISTREAMCTRL_VIDEO_TYPE type, _tagPE_ISTREAMCTRL_SYNC_MODE sync, u32 value,
+i32 PEiStreamCtrlDemuxAddSSVideoTS(void*, u32 pid, u32 reserved, u32 dependentPid,
+                                   _tagPE_ISTREAMCTRL_INPUT input, _tagPE_ISTREAMCTRL_VIDEO_TYPE type,
+                                   _tagPE_ISTREAMCTRL_SYNC_MODE sync, u32 value,
                                    const _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES*) {
     return RecordI("AddSSVideoTS", {pid, reserved, dependentPid, input, type, sync, value});
 }
 i32 PEiStreamCtrlDemuxAddSecondaryVideoTS(void*, u32 pid, _tagPE_ISTREAMCTRL_INPUT input,
-                                          _tagPE_ISTREAMCTRL_VIDEO_TYPE type, _tagPE_ISTREAMCTRL_SYNC_MODE sync,
-                                          u32 value, const _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES*) {
+                                          _tagPE_ISTREAMCTRL_VIDEO_TYPE type,
+                                          _tagPE_ISTREAMCTRL_SYNC_MODE sync, u32 value,
+                                          const _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES*) {
     return RecordI("AddSecondaryVideoTS", {pid, input, type, sync, value});
 }
 // Audio records: PID, input, type, sampling frequency, channels, fifth word, sync, value.
-i32 PEiStreamCtrlDemuxAddAudioTS(void*, u32 pid, _tagPE_ISTREAMCTRL_INPUT input, _tagPE_ISTREAMCTRL_AUDIO_TYPE type,
-                                 const _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES* a, _tagPE_ISTREAMCTRL_SYNC_MODE sync,
-                                 u32 value) {
-    return RecordI("AddAudioTS", {pid, input, type, a->samplingFrequency, a->channels, a->rateA, sync, value});
+i32 PEiStreamCtrlDemuxAddAudioTS(void*, u32 pid, _tagPE_ISTREAMCTRL_INPUT input,
+                                 _tagPE_ISTREAMCTRL_AUDIO_TYPE type,
+                                 const _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES* a,
+                                 _tagPE_ISTREAMCTRL_SYNC_MODE sync, u32 value) {
+    return RecordI("AddAudioTS",
+                   {pid, input, type, a->samplingFrequency, a->channels, a->rateA, sync, value});
 }
 i32 PEiStreamCtrlDemuxAddSecondaryAudioTS(void*, u32 pid, _tagPE_ISTREAMCTRL_INPUT input,
                                           _tagPE_ISTREAMCTRL_AUDIO_TYPE type,
@@ -100,21 +106,23 @@ i32 PEiStreamCtrlDemuxAddPGTS(void*, u32 pid, _tagPE_ISTREAMCTRL_INPUT input) {
 i32 PEiStreamCtrlDemuxAddIGTS(void*, u32 pid, _tagPE_ISTREAMCTRL_INPUT input) {
     return RecordI("AddIGTS", {pid, input});
 }
-i32 PEiStreamCtrlDemuxAddSSPGTS(void*, u32 pid, _tagPE_ISTREAMCTRL_INPUT input, u32 offsetId, u32 dependentPid,
-                                _tagPE_ISTREAMCTRL_INPUT dependentInput) {
+i32 PEiStreamCtrlDemuxAddSSPGTS(void*, u32 pid, _tagPE_ISTREAMCTRL_INPUT input, u32 offsetId,
+                                u32 dependentPid, _tagPE_ISTREAMCTRL_INPUT dependentInput) {
     return RecordI("AddSSPGTS", {pid, input, offsetId, dependentPid, dependentInput});
 }
-i32 PEiStreamCtrlDemuxAddSSIGTS(void*, u32 pid, _tagPE_ISTREAMCTRL_INPUT input, u32 offsetId, u32 dependentPid,
-                                _tagPE_ISTREAMCTRL_INPUT dependentInput) {
+i32 PEiStreamCtrlDemuxAddSSIGTS(void*, u32 pid, _tagPE_ISTREAMCTRL_INPUT input, u32 offsetId,
+                                u32 dependentPid, _tagPE_ISTREAMCTRL_INPUT dependentInput) {
     return RecordI("AddSSIGTS", {pid, input, offsetId, dependentPid, dependentInput});
 }
 // Subtitle records: PID, input, encoding, time base, (offset id,) region-offset word.
 i32 PEiStreamCtrlDemuxAddSubtextTS(void*, u32 pid, _tagPE_ISTREAMCTRL_INPUT input, u32 encoding, u32 timeBase,
                                    const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES* a) {
-    return RecordI("AddSubtextTS", {pid, input, encoding, timeBase, a->words[PE_SUBTITLE_REGION_OFFSET_WORD]});
+    return RecordI("AddSubtextTS",
+                   {pid, input, encoding, timeBase, a->words[PE_SUBTITLE_REGION_OFFSET_WORD]});
 }
-i32 PEiStreamCtrlDemuxAddSSSubtextTS(void*, u32 pid, _tagPE_ISTREAMCTRL_INPUT input, u32 encoding, u32 timeBase,
-                                     u8 offsetId, const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES* a) {
+i32 PEiStreamCtrlDemuxAddSSSubtextTS(void*, u32 pid, _tagPE_ISTREAMCTRL_INPUT input, u32 encoding,
+                                     u32 timeBase, u8 offsetId,
+                                     const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES* a) {
     return RecordI("AddSSSubtextTS",
                    {pid, input, encoding, timeBase, offsetId, a->words[PE_SUBTITLE_REGION_OFFSET_WORD]});
 }
@@ -130,7 +138,9 @@ i32 PEiStreamCtrlSetVideoSrcFormat(void*, _tagPE_ICONFIGURE_VIDEO_FORMAT format)
 i32 PEiStreamCtrlSetSecondaryVideoSrcFormat(void*, _tagPE_ICONFIGURE_VIDEO_FORMAT format) {
     return RecordI("SetSecondaryVideoSrcFormat", {format});
 }
-i32 PEiStreamCtrlSetVideoSrcAspectRatio(void*, u32 ratio) { return RecordI("SetVideoSrcAspectRatio", {ratio}); }
+i32 PEiStreamCtrlSetVideoSrcAspectRatio(void*, u32 ratio) {
+    return RecordI("SetVideoSrcAspectRatio", {ratio});
+}
 i32 PEiStreamCtrlStop(void*, u32 mode) { return RecordI("Stop", {mode}); }
 
 u32 PEiConfigureSetAspectRatio(void*, _tagPE_ICONFIGURE_ASPECT_RATIO aspect, u32 deferred) {
@@ -156,7 +166,8 @@ u32 PEiConfigureSetMetadataOffsetId(void*, tag_PE_PRESENTATION_PLANE plane, u8 i
     return Record("SetMetadataOffsetId", {plane, id});
 }
 u32 PEiConfigureSetSSConfiguration(void*, tag_PE_PRESENTATION_PLANE plane, const tag_PE_SS_CONFIG* c) {
-    return Record("SetSSConfiguration", {plane, c->presentationType, c->offsetGiven, c->offsetDirection, c->offsetValue});
+    return Record("SetSSConfiguration",
+                  {plane, c->presentationType, c->offsetGiven, c->offsetDirection, c->offsetValue});
 }
 u32 PEiConfigureGetVideoOutputSettings(void*, _tagPE_ICONFIGURE_VIDEO_OUTPUT_SETTINGS* settings) {
     const u32 status = Record("GetVideoOutputSettings", {});

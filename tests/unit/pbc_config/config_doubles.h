@@ -21,7 +21,7 @@ struct Call {
 };
 
 struct Script {
-    std::set<std::string> failing;  // calls that answer a failure
+    std::set<std::string> failing;    // calls that answer a failure
     std::map<u32, u32> readerStream;  // PbcPLCtrlGetDRStreamType by kind; 5 for another kind
     u8 ssMode = 0;                    // what PEiConfigureGetSSMode reports
     u32 outputWidth = 1920, outputHeight = 1080;

@@ -22,8 +22,8 @@
 
 namespace cfgfix {
 
-using mplsfix::Stream;
 using mplsfix::onSubPath;
+using mplsfix::Stream;
 
 // Raised playback-control events: the code and the word the data points to.
 struct Event {
@@ -130,7 +130,8 @@ protected:
 
 private:
     static void KeepEvent(void* self, u32 event, void* data) {
-        static_cast<std::vector<Event>*>(self)->push_back({event, data ? *static_cast<u32*>(data) : 0xFFFFFFFF});
+        static_cast<std::vector<Event>*>(self)->push_back(
+            {event, data ? *static_cast<u32*>(data) : 0xFFFFFFFF});
     }
     static i32 KeepStatus(ZEBU_STATUS_EVENT* e, void* self) {
         static_cast<std::vector<ZEBU_STATUS_EVENT>*>(self)->push_back(*e);

@@ -28,10 +28,10 @@ TEST_F(ConfigTest, OutputModeChange) {
     cfgdoubles::Reset(cfgdoubles::WithSSMode(1));
     events_.clear();
     ASSERT_EQ(PbcPLCtrlConfigSSOutputMode(h(), 0, 0), 0);
-    EXPECT_EQ(Calls(), (std::vector<Call>{{"GetSSMode", {}},
-                                          {"Stop", {1}},
-                                          {"SetSSMode", {0, 0}},
-                                          {"SetMetadataOffsetId", {2, 255}}}));
+    EXPECT_EQ(
+        Calls(),
+        (std::vector<Call>{
+            {"GetSSMode", {}}, {"Stop", {1}}, {"SetSSMode", {0, 0}}, {"SetMetadataOffsetId", {2, 255}}}));
     EXPECT_EQ(events_, (std::vector<Event>{{kOutputModeEvent, 0}, {kOffsetIdEvent, 255}}));
 
     // Nobody to tell: no events and no offset reset.
@@ -64,8 +64,8 @@ TEST_F(ConfigTest, VideoWindowAspectMode) {
         i64 mode;
     };
     const Case cases[] = {
-        {1, 0, 0, 1},  {1, 0, 1, 1}, {1, 0, 2, 2}, {1, 0, 3, 3}, {1, 0, 4, 4}, {1, 0, 9, 4}, {1, 0, -1, 4},
-        {0, 0, 0, 2},  {0, 0, 2, 2}, {0, 0, 3, 3}, {0, 0, 4, 3}, {0, 0, -1, 2}, {0, 1, 1, 2},
+        {1, 0, 0, 1}, {1, 0, 1, 1}, {1, 0, 2, 2}, {1, 0, 3, 3}, {1, 0, 4, 4},  {1, 0, 9, 4}, {1, 0, -1, 4},
+        {0, 0, 0, 2}, {0, 0, 2, 2}, {0, 0, 3, 3}, {0, 0, 4, 3}, {0, 0, -1, 2}, {0, 1, 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.fullScreen << c.keep << " display " << c.display);

@@ -86,8 +86,8 @@ TEST_F(PlaylistVideoTest, SourceFormatTable) {
         i64 engine;
     };
     const Row rows[] = {
-        {1, 4, 0, 0},   {2, 3, 2, 2},   {3, 4, 3, 7},    {4, 3, 8, 10},   {4, 4, 7, 9},   {5, 1, 12, 14},
-        {5, 2, 11, 13}, {5, 6, 10, 12}, {5, 7, 9, 11},   {7, 3, 6, 8},    {6, 1, 16, 18}, {6, 6, 15, 17},
+        {1, 4, 0, 0},   {2, 3, 2, 2},   {3, 4, 3, 7},  {4, 3, 8, 10}, {4, 4, 7, 9},   {5, 1, 12, 14},
+        {5, 2, 11, 13}, {5, 6, 10, 12}, {5, 7, 9, 11}, {7, 3, 6, 8},  {6, 1, 16, 18}, {6, 6, 15, 17},
     };
     LoadClip({WideVideo()});
     for (const Row& r : rows) {
@@ -121,7 +121,8 @@ TEST_F(PlaylistVideoTest, DisplayCodeAboveFourIsOnlyReported) {
     h()->displayAspectRatio = 7;
     h()->fullScreenMode = 0;
     ASSERT_EQ(pbcplctrlConfigVideo(h(), 1, 0, 0), 0);
-    EXPECT_EQ(CallsOf("SetAspectRatio"), (std::vector<Call>{{"SetAspectRatio", {3, 1}}}));  // the window's only
+    EXPECT_EQ(CallsOf("SetAspectRatio"),
+              (std::vector<Call>{{"SetAspectRatio", {3, 1}}}));  // the window's only
     EXPECT_EQ(StatusOf(kVideoSetupStatus).front(), 7u);
 }
 
@@ -134,13 +135,27 @@ TEST_F(PlaylistVideoTest, Failures) {
         const char* line;
     };
     const Case cases[] = {
-        {"video index beyond the entries", {WideVideo()}, "00001", 1, "pbcplctrlConfigVideo: Invalid stream number"},
-        {"clip without video", {StreamSpec{0x1100, 0x81, {0x61, 0, 0, 0}}}, "00001", 0,
+        {"video index beyond the entries",
+         {WideVideo()},
+         "00001",
+         1,
+         "pbcplctrlConfigVideo: Invalid stream number"},
+        {"clip without video",
+         {StreamSpec{0x1100, 0x81, {0x61, 0, 0, 0}}},
+         "00001",
+         0,
          "pbcplctrlConfigVideo: Could not set source aspect ratio!"},
-        {"video without aspect ratio", {StreamSpec{0x1011, 0x1B, {0x61, 0x40, 0, 0}}}, "00001", 0,
+        {"video without aspect ratio",
+         {StreamSpec{0x1011, 0x1B, {0x61, 0x40, 0, 0}}},
+         "00001",
+         0,
          "pbcplctrlConfigVideo: Could not set source aspect ratio!"},
         {"clip not loaded", {WideVideo()}, "00002", 0, "pbcplctrlConfigVideo: Failed to load clip info"},
-        {"clip name not five digits", {WideVideo()}, "0000A", 0, "pbcplctrlConfigVideo: clip name is not five digits"},
+        {"clip name not five digits",
+         {WideVideo()},
+         "0000A",
+         0,
+         "pbcplctrlConfigVideo: clip name is not five digits"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -43,7 +43,11 @@ TEST_F(SubtitleTest, PresentationChoosesTheAdd) {
     };
     const Case cases[] = {
         {"flat output", 0, kStereoPg, {"AddPGTS", {0x1200, 0}}, 0},
-        {"stereoscopic pair from two inputs", kStereoOutput, kStereoPg, {"AddSSPGTS", {0x1210, 0, 4, 0x1211, 1}}, 0},
+        {"stereoscopic pair from two inputs",
+         kStereoOutput,
+         kStereoPg,
+         {"AddSSPGTS", {0x1210, 0, 4, 0x1211, 1}},
+         0},
         {"one stream with its offset", kStereoOutput, 0, {"AddSSPGTS", {0x1200, 0, 3, kNoPid, 4}}, 0},
         {"top subtitle window", kStereoOutput | 2u << 1, 0, {"AddSSPGTS", {0x1220, 0, 5, kNoPid, 4}}, 2},
         {"bottom subtitle window", kStereoOutput | 3u << 1, 0, {"AddSSPGTS", {0x1230, 0, 6, kNoPid, 4}}, 3},
@@ -135,10 +139,14 @@ TEST_F(SubtitleTest, Failures) {
         const char* line;
     };
     const Case cases[] = {
-        {"reader stream not available", PBC_DR_STREAM_NONE, 1, "", "PbcPLCtrlConfigPGandTextST(): Could not determine DR stream"},
-        {"IG reader stream", PBC_DR_STREAM_IG, 1, "", "PbcPLCtrlConfigPGandTextST(): Could not determine DR stream"},
-        {"second stream not available", 0, PBC_DR_STREAM_NONE, "", "PbcPLCtrlConfigPGandTextST(): Could not determine DR stream"},
-        {"add refused", 0, 1, "AddSSPGTS", "PbcPLCtrlConfigPGandTextST: PEiStreamCtrlDemuxAddSSPGTS() FAILED!"},
+        {"reader stream not available", PBC_DR_STREAM_NONE, 1, "",
+         "PbcPLCtrlConfigPGandTextST(): Could not determine DR stream"},
+        {"IG reader stream", PBC_DR_STREAM_IG, 1, "",
+         "PbcPLCtrlConfigPGandTextST(): Could not determine DR stream"},
+        {"second stream not available", 0, PBC_DR_STREAM_NONE, "",
+         "PbcPLCtrlConfigPGandTextST(): Could not determine DR stream"},
+        {"add refused", 0, 1, "AddSSPGTS",
+         "PbcPLCtrlConfigPGandTextST: PEiStreamCtrlDemuxAddSSPGTS() FAILED!"},
     };
     SetPsr(kPsrStereoStatus, kStereoOutput);
     SetPsr(kPsrStereoCapability, kStereoPg);
@@ -171,8 +179,8 @@ protected:
             item.stn.pv = {mplsfix::video(0x1011, 6, 1)};
             item.stn.pg = {text};
         }
-        f.paths = {mplsfix::SubPath{.type = 4,
-                                    .items = {mplsfix::SubPlayItem{.clip = "00003", .syncItem = 1, .syncPts = 54000}}}};
+        f.paths = {mplsfix::SubPath{
+            .type = 4, .items = {mplsfix::SubPlayItem{.clip = "00003", .syncItem = 1, .syncPts = 54000}}}};
         if (stereo) {
             mplsfix::SsTable ss;
             ss.video = {{mplsfix::video(0x1012, 6, 1), 1}};
@@ -196,7 +204,8 @@ TEST_F(TextSubtitleTest, TitleOffsetAndPresentation) {
     cfgdoubles::Reset(Script());
     SetPsr(kPsrStereoStatus, kStereoOutput);
     ASSERT_EQ(PbcPLCtrlConfigPGandTextST(h(), 1, 1, 1), 0);
-    EXPECT_EQ(CallsOf("AddSSSubtextTS"), (std::vector<Call>{{"AddSSSubtextTS", {0x1800, 3, 3, 99000, 6, 1}}}));
+    EXPECT_EQ(CallsOf("AddSSSubtextTS"),
+              (std::vector<Call>{{"AddSSSubtextTS", {0x1800, 3, 3, 99000, 6, 1}}}));
 }
 
 TEST_F(TextSubtitleTest, SubPathWithoutItemsIsRefused) {

@@ -1,7 +1,6 @@
 // Video positioning as playlist control uses it: the full-screen mode and its
 // refusal while picture-in-picture plays, the test whether the video fills
 // the output, and the default layout with and without a kept resolution.
-#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -107,12 +106,58 @@ TEST_F(PositioningTest, DefaultScalingWithKeptResolution) {
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {"the disc's size at the output's", 3, 1920, 1080, 0, 0, 0, 1280, 720, 1920, 1080, {0, 0, 1280, 720}, false},
-        {"a small output is not bound-checked", 3, 1920, 1080, 0, 0, 0, 1280, 720, 720, 480, {0, 0, 480, 320}, false},
-        {"placed by the position factors", 3, 1920, 1080, 1, 0.25f, 0.25f, 1280, 720, 1920, 1080,
-         {480, 270, 1280, 720}, false},
-        {"factors ignored without the position flag", 3, 1920, 1080, 2, 0.25f, 0.25f, 1280, 720, 1920, 1080,
-         {0, 0, 1280, 720}, false},
+        {"the disc's size at the output's",
+         3,
+         1920,
+         1080,
+         0,
+         0,
+         0,
+         1280,
+         720,
+         1920,
+         1080,
+         {0, 0, 1280, 720},
+         false},
+        {"a small output is not bound-checked",
+         3,
+         1920,
+         1080,
+         0,
+         0,
+         0,
+         1280,
+         720,
+         720,
+         480,
+         {0, 0, 480, 320},
+         false},
+        {"placed by the position factors",
+         3,
+         1920,
+         1080,
+         1,
+         0.25f,
+         0.25f,
+         1280,
+         720,
+         1920,
+         1080,
+         {480, 270, 1280, 720},
+         false},
+        {"factors ignored without the position flag",
+         3,
+         1920,
+         1080,
+         2,
+         0.25f,
+         0.25f,
+         1280,
+         720,
+         1920,
+         1080,
+         {0, 0, 1280, 720},
+         false},
         {"4:3 source", 2, 1920, 1080, 0, 0, 0, 720, 576, 1920, 1080, {0, 0, 768, 576}, false},
         {"scaled from a smaller base", 3, 960, 540, 0, 0, 0, 640, 360, 1920, 1080, {0, 0, 1280, 720}, false},
         {"leaving the output", 3, 1920, 1080, 1, 0.5f, 0.5f, 1280, 720, 1920, 1080, {0, 0, 1920, 1080}, true},
@@ -188,7 +233,7 @@ TEST_F(PositioningTest, IsVideoFullScreen) {
         u32 expected;
     };
     const Case cases[] = {
-        {1, 0, 0, 0, 1920, 1080, 1}, {1, 1, 1, 0, 1280, 720, 0}, {1, 0, 0, 40, 1920, 1080, 1},
+        {1, 0, 0, 0, 1920, 1080, 1}, {1, 1, 1, 0, 1280, 720, 0},  {1, 0, 0, 40, 1920, 1080, 1},
         {2, 1, 0, 0, 960, 540, 0},   {2, 1, 0, 0, 1920, 1080, 1}, {1, 0, 0, 0, 1920, 1079, 0},
     };
     for (const Case& c : cases) {
@@ -207,8 +252,10 @@ TEST_F(PositioningTest, IsVideoFullScreen) {
         EXPECT_EQ(PlayCtrlVPCIsVideoFullScreen(1, &out), -1) << failing;
         EXPECT_EQ(out, 0u);
     }
-    EXPECT_TRUE(log_.contains("PlayCtrlVPCIsVideoFullScreen(): Could not get the size of the output window!"));
-    EXPECT_TRUE(log_.contains("PlayCtrlVPCIsVideoFullScreen(): Could not get the size of the decode window!"));
+    EXPECT_TRUE(
+        log_.contains("PlayCtrlVPCIsVideoFullScreen(): Could not get the size of the output window!"));
+    EXPECT_TRUE(
+        log_.contains("PlayCtrlVPCIsVideoFullScreen(): Could not get the size of the decode window!"));
 }
 
 TEST_F(PositioningTest, FullScreenModeIsRefusedWhilePictureInPicturePlays) {
@@ -244,15 +291,15 @@ TEST_F(PositioningTest, FullScreenModeTakesEffectWhilePlaying) {
     cfgdoubles::Reset(cfgdoubles::WithArea(0, 960, 540));
     ASSERT_EQ(PlayCtrlVPCSetFullScreenMode(0), 0);
     EXPECT_EQ(Names(), (std::vector<std::string>{"SetAspectRatio", "GetVideoOutputSettings", "GetVideoArea",
-                                                  "DisableForcedSubPics"}));
+                                                 "DisableForcedSubPics"}));
     EXPECT_EQ(h()->activeWindowUpdate.load(), 1);
 
     cfgdoubles::Reset();
     h()->activeWindowUpdate = 0;
     ASSERT_EQ(PlayCtrlVPCSetFullScreenMode(1), 0);
-    EXPECT_EQ(Calls(), (std::vector<Call>{{"Scale", {1, 0, 0, 0, 0, 0, 0, 0, 0}},
-                                          {"SetAspectRatio", {3, 1}},
-                                          {"ShowSubPic", {}}}));
+    EXPECT_EQ(Calls(),
+              (std::vector<Call>{
+                  {"Scale", {1, 0, 0, 0, 0, 0, 0, 0, 0}}, {"SetAspectRatio", {3, 1}}, {"ShowSubPic", {}}}));
     EXPECT_EQ(h()->activeWindowUpdate.load(), 1);
 }
 

@@ -25,8 +25,9 @@ TEST_F(ConfigTest, DependentViewIsPlayedWhenOutputAndDisplayAreStereoscopic) {
         u32 expected;
     };
     const Row rows[] = {
-        {0, 1, 1, kFormat1080pAt23976, 0}, {1, 0, 1, kFormat1080pAt23976, 0}, {1, 1, 0, kFormat1080pAt23976, 1},
-        {1, 1, 1, kFormat720pAt23976, 0},  {1, 3, 0, kFormat720pAt23976, 0},  {1, 3, 1, kFormat720pAt23976, 1},
+        {0, 1, 1, kFormat1080pAt23976, 0}, {1, 0, 1, kFormat1080pAt23976, 0},
+        {1, 1, 0, kFormat1080pAt23976, 1}, {1, 1, 1, kFormat720pAt23976, 0},
+        {1, 3, 0, kFormat720pAt23976, 0},  {1, 3, 1, kFormat720pAt23976, 1},
         {0, 3, 1, kFormat720pAt23976, 0},
     };
     for (const Row& r : rows) {
@@ -129,13 +130,29 @@ TEST_P(SecondaryVideoTest, SourceFormatInputAndSyncMode) {
 INSTANTIATE_TEST_SUITE_P(
     Entries, SecondaryVideoTest,
     ::testing::Values(
-        SecondaryCase{"main clip, 720p", 1, 5, 5, 1,
+        SecondaryCase{"main clip, 720p",
+                      1,
+                      5,
+                      5,
+                      1,
                       {{"SetSecondaryVideoSrcFormat", {12}}, {"AddSecondaryVideoTS", {0x1B00, 0, 1, 2, 0}}}},
-        SecondaryCase{"muxed with the main clip, 480i", 3, 5, 1, 1,
+        SecondaryCase{"muxed with the main clip, 480i",
+                      3,
+                      5,
+                      1,
+                      1,
                       {{"SetSecondaryVideoSrcFormat", {0}}, {"AddSecondaryVideoTS", {0x1B00, 0, 1, 2, 0}}}},
-        SecondaryCase{"synchronous sub path, 1080i", 2, 5, 4, 3,
+        SecondaryCase{"synchronous sub path, 1080i",
+                      2,
+                      5,
+                      4,
+                      3,
                       {{"SetSecondaryVideoSrcFormat", {9}}, {"AddSecondaryVideoTS", {0x1B00, 1, 1, 2, 0}}}},
-        SecondaryCase{"asynchronous sub path, 576p", 2, 6, 7, 3,
+        SecondaryCase{"asynchronous sub path, 576p",
+                      2,
+                      6,
+                      7,
+                      3,
                       {{"SetSecondaryVideoSrcFormat", {8}}, {"AddSecondaryVideoTS", {0x1B00, 1, 1, 1, 0}}}}),
     [](const auto& info) {
         std::string name = info.param.what;
@@ -164,7 +181,8 @@ TEST_F(ConfigTest, SecondaryVideoRemovalAndFailures) {
     EXPECT_TRUE(log_.contains("PbcPLCtrlConfigSecondaryVideo: Failed to get subpath!"));
     Script().failing = {"AddSecondaryVideoTS"};
     EXPECT_EQ(PbcPLCtrlConfigSecondaryVideo(h(), 0, 1), -1);
-    EXPECT_TRUE(log_.contains("PbcPLCtrlConfigSecondaryVideo: PEiStreamCtrlDemuxAddSecondaryVideoTS() FAILED!"));
+    EXPECT_TRUE(
+        log_.contains("PbcPLCtrlConfigSecondaryVideo: PEiStreamCtrlDemuxAddSecondaryVideoTS() FAILED!"));
     EXPECT_EQ(PbcPLCtrlConfigSecondaryVideo(h(), 2, 1), -1);
     EXPECT_TRUE(log_.contains("PbcPLCtrlConfigSecondaryVideo: Failed to get playitem info"));
 }

@@ -16,7 +16,7 @@ struct AudioKind {
     const char* fn;
     AddAudio add;
     i32 (*remove)(void*);
-    bool mainClipMuxed;              // entry type 3 comes from input 0
+    bool mainClipMuxed;  // entry type 3 comes from input 0
     _tagPE_ISTREAMCTRL_SYNC_MODE mainSync;
     _tagPE_ISTREAMCTRL_SYNC_MODE subPathSync;  // on a sub path of another type than 5
     const char* subPathFailure;
@@ -58,7 +58,8 @@ int ConfigAudio(const AudioKind& kind, tagPBC_HANDLE* handle, u16 playItem, u32 
         const tagSUBPATH_db* path = pbccfg::SubPath(entry, kind.subPathFailure);
         if (!path) return -1;
         input = PE_ISTREAMCTRL_INPUT_PG;
-        sync = path->SubPath_type == pbccfg::kSubPathSynchronousPip ? PE_ISTREAMCTRL_SYNC_MODE_2 : kind.subPathSync;
+        sync = path->SubPath_type == pbccfg::kSubPathSynchronousPip ? PE_ISTREAMCTRL_SYNC_MODE_2
+                                                                    : kind.subPathSync;
     } else if (!(entry.stream_type == 1 || (kind.mainClipMuxed && entry.stream_type == 3))) {
         return 0;
     }
@@ -75,13 +76,12 @@ int ConfigAudio(const AudioKind& kind, tagPBC_HANDLE* handle, u16 playItem, u32 
 
 int PbcPLCtrlConfigPrimaryAudio(tagPBC_HANDLE* handle, u32, u16 playItem, u32 stream) {
     return ConfigAudio(
-        kPrimary, handle, playItem, stream,
-        [](const tagSTN_TABLE_db& t) { return t.primary_audio; }, pbcstn::audioCount);
+        kPrimary, handle, playItem, stream, [](const tagSTN_TABLE_db& t) { return t.primary_audio; },
+        pbcstn::audioCount);
 }
 
 int PbcPLCtrlConfigSecondaryAudio(tagPBC_HANDLE* handle, u16 playItem, u32 stream) {
     return ConfigAudio(
-        kSecondary, handle, playItem, stream,
-        [](const tagSTN_TABLE_db& t) { return t.secondary_audio; },
+        kSecondary, handle, playItem, stream, [](const tagSTN_TABLE_db& t) { return t.secondary_audio; },
         pbcstn::secondaryAudioCount);
 }

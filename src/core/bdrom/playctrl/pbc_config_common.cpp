@@ -23,18 +23,18 @@ i32 Lookup(const std::array<Code, N>& table, u8 from, i32 otherwise) {
 }
 
 constexpr std::array kAudioTypes{
-    Code{0x80, PE_ISTREAMCTRL_AUDIO_TYPE_LPCM_BD},   Code{0x81, PE_ISTREAMCTRL_AUDIO_TYPE_AC3},
-    Code{0x82, PE_ISTREAMCTRL_AUDIO_TYPE_DTS},       Code{0x83, PE_ISTREAMCTRL_AUDIO_TYPE_TRUEHD},
-    Code{0x84, PE_ISTREAMCTRL_AUDIO_TYPE_AC3_PLUS},  Code{0xA1, PE_ISTREAMCTRL_AUDIO_TYPE_AC3_PLUS},
-    Code{0x85, PE_ISTREAMCTRL_AUDIO_TYPE_DTS_HD},    Code{0x86, PE_ISTREAMCTRL_AUDIO_TYPE_DTS_HD_MA},
+    Code{0x80, PE_ISTREAMCTRL_AUDIO_TYPE_LPCM_BD},    Code{0x81, PE_ISTREAMCTRL_AUDIO_TYPE_AC3},
+    Code{0x82, PE_ISTREAMCTRL_AUDIO_TYPE_DTS},        Code{0x83, PE_ISTREAMCTRL_AUDIO_TYPE_TRUEHD},
+    Code{0x84, PE_ISTREAMCTRL_AUDIO_TYPE_AC3_PLUS},   Code{0xA1, PE_ISTREAMCTRL_AUDIO_TYPE_AC3_PLUS},
+    Code{0x85, PE_ISTREAMCTRL_AUDIO_TYPE_DTS_HD},     Code{0x86, PE_ISTREAMCTRL_AUDIO_TYPE_DTS_HD_MA},
     Code{0xA2, PE_ISTREAMCTRL_AUDIO_TYPE_DTS_HD_LBR},
 };
 
 // Playlist sampling-frequency codes 1 (48 kHz), 4 (96 kHz), 5 (192 kHz) and
 // the combined codes 12 (48/192) and 14 (48/96).
 constexpr std::array kSamplingFrequencies{
-    Code{1, PE_ISTREAMCTRL_AUDIO_FS_48000}, Code{4, PE_ISTREAMCTRL_AUDIO_FS_96000},
-    Code{14, PE_ISTREAMCTRL_AUDIO_FS_96000}, Code{5, PE_ISTREAMCTRL_AUDIO_FS_192000},
+    Code{1, PE_ISTREAMCTRL_AUDIO_FS_48000},   Code{4, PE_ISTREAMCTRL_AUDIO_FS_96000},
+    Code{14, PE_ISTREAMCTRL_AUDIO_FS_96000},  Code{5, PE_ISTREAMCTRL_AUDIO_FS_192000},
     Code{12, PE_ISTREAMCTRL_AUDIO_FS_192000},
 };
 
@@ -61,9 +61,9 @@ struct SourceRow {
     SourceFormat out;
 };
 constexpr std::array kSourceFormats{
-    SourceRow{1, kAnyRate, {0, 0}},  SourceRow{2, kAnyRate, {2, 2}}, SourceRow{3, kAnyRate, {3, 7}},
-    SourceRow{4, 3, {8, 10}},        SourceRow{4, kAnyRate, {7, 9}}, SourceRow{5, 1, {12, 14}},
-    SourceRow{5, 2, {11, 13}},       SourceRow{5, 6, {10, 12}},      SourceRow{5, kAnyRate, {9, 11}},
+    SourceRow{1, kAnyRate, {0, 0}}, SourceRow{2, kAnyRate, {2, 2}}, SourceRow{3, kAnyRate, {3, 7}},
+    SourceRow{4, 3, {8, 10}},       SourceRow{4, kAnyRate, {7, 9}}, SourceRow{5, 1, {12, 14}},
+    SourceRow{5, 2, {11, 13}},      SourceRow{5, 6, {10, 12}},      SourceRow{5, kAnyRate, {9, 11}},
     SourceRow{7, kAnyRate, {6, 8}},
 };
 constexpr SourceFormat kOtherAt23976{16, 18};

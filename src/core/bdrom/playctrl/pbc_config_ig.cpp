@@ -36,7 +36,8 @@ int PbcPLCtrlConfigIG(tagPBC_HANDLE* handle, u32, u16 playItem, u32 stream) {
     u32 secondPid = pbccfg::kNoDependentPid;
     _tagPE_ISTREAMCTRL_INPUT secondInput = pbccfg::kNoDependentInput;
     if (gp.presentation == 1) {
-        if (!pbccfg::InputOf(kFn, handle, PBC_KIND_IG_SECOND, playItem, stream, PBC_DR_STREAM_IG, &secondInput))
+        if (!pbccfg::InputOf(kFn, handle, PBC_KIND_IG_SECOND, playItem, stream, PBC_DR_STREAM_IG,
+                             &secondInput))
             return -1;
         secondPid = gp.second->stream_PID;
     }

@@ -37,7 +37,8 @@ bool ClipAspectRatio(tagPBC_HANDLE* handle, u32 clip, u8* aspect) {
         ok = true;
         *aspect = kNoAspect;
         bool found = false;
-        for (u32 s = 0; s < program->number_of_program_sequences && program->program_sequences && !found; ++s) {
+        for (u32 s = 0; s < program->number_of_program_sequences && program->program_sequences && !found;
+             ++s) {
             const ClpiProgramSequence& sequence = program->program_sequences[s];
             for (u32 i = 0; i < sequence.number_of_streams_in_ps && sequence.streams && !found; ++i) {
                 if (!IsVideoCoding(sequence.streams[i].coding_info.stream_coding_type)) continue;
@@ -61,8 +62,7 @@ int pbcplctrlConfigVideo(tagPBC_HANDLE* handle, u32, u16 playItem, u32 index) {
         return -1;
     }
     const u32 display = handle->displayAspectRatio;
-    if (display <= 4 &&
-        PEiConfigureSetAspectRatio(handle->peHandle, display <= 1 ? 1 : display, 1) != 0)
+    if (display <= 4 && PEiConfigureSetAspectRatio(handle->peHandle, display <= 1 ? 1 : display, 1) != 0)
         AppLog("%s() -- SetAspectRatio FAILED", kFn);
     PbcSendStatusEvent(kPbcStatusVideoSetup, display);
 

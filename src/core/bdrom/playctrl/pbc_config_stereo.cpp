@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr u32 kPsrStereoStatus = 22;      // bit 0: stereoscopic output
+constexpr u32 kPsrStereoStatus = 22;       // bit 0: stereoscopic output
 constexpr u32 kPsrDisplayCapability = 23;  // bit 0 stereoscopic display, bit 1 720p at 23.976 Hz
 constexpr u32 kPsrStereoCapability = 24;   // bit 0 stereoscopic 720p at 23.976 Hz
 constexpr u8 kFormat720p23976 = 12;

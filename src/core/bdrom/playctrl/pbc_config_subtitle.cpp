@@ -44,16 +44,18 @@ int AddPresentationGraphics(tagPBC_HANDLE* handle, u16 playItem, u32 stream,
 
 // Text subtitles are timed on the playlist's time line: the offset is where
 // the sub path's first sub-play-item starts in it.
-int AddTextSubtitle(tagPBC_HANDLE* handle, const tagSTN_ENTRY_db& stn, const tagPBC_GRAPHICS_PRESENTATION& gp) {
-    const tagSUBPATH_db* path = pbccfg::SubPath(*gp.first, "PbcPLCtrlConfigPGandTextST: MPLSGetSubPath() FAILED!");
+int AddTextSubtitle(tagPBC_HANDLE* handle, const tagSTN_ENTRY_db& stn,
+                    const tagPBC_GRAPHICS_PRESENTATION& gp) {
+    const tagSUBPATH_db* path =
+        pbccfg::SubPath(*gp.first, "PbcPLCtrlConfigPGandTextST: MPLSGetSubPath() FAILED!");
     if (!path) return -1;
     if (path->number_of_SubPlayItems == 0 || !path->SubPlayItem) {
         AppLog("%s: MPLSGetSubPath() FAILED!", kFn);
         return -1;
     }
     const tagSUBPLAYITEM_db& first = path->SubPlayItem[0];
-    const tagPLAYITEM_db* sync =
-        pbccfg::PlayItem(kFn, first.sync_PlayItem_id, "PbcPLCtrlConfigPGandTextST: MPLSGetPlayItem() FAILED!");
+    const tagPLAYITEM_db* sync = pbccfg::PlayItem(kFn, first.sync_PlayItem_id,
+                                                  "PbcPLCtrlConfigPGandTextST: MPLSGetPlayItem() FAILED!");
     if (!sync) return -1;
     u32 titleOffset = 0;
     for (u16 i = 0; i < first.sync_PlayItem_id; ++i) titleOffset += PlayCtrlGetPlayItemDuration(i);

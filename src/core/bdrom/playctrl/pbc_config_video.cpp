@@ -54,7 +54,8 @@ int PbcPLCtrlSelectVideo(tagPBC_HANDLE* handle, u16 playItem, u8 baseViewOnly) {
         return -1;
     }
     _tagPE_ISTREAMCTRL_INPUT dependentInput = 0;
-    if (!pbccfg::InputOf(fn, handle, PBC_KIND_DEPENDENT_VIEW, playItem, 1, PBC_DR_STREAM_SUBPATH, &dependentInput))
+    if (!pbccfg::InputOf(fn, handle, PBC_KIND_DEPENDENT_VIEW, playItem, 1, PBC_DR_STREAM_SUBPATH,
+                         &dependentInput))
         return -1;
     if (PEiStreamCtrlDemuxAddSSVideoTS(handle->peHandle, pid, 0, dependentPid, dependentInput,
                                        PE_ISTREAMCTRL_VIDEO_TYPE_STEREO, PE_ISTREAMCTRL_SYNC_MODE_1, 0,
@@ -96,11 +97,11 @@ int PbcPLCtrlConfigSecondaryVideo(tagPBC_HANDLE* handle, u16 playItem, u32 strea
         if (!path) return -1;
         input = PE_ISTREAMCTRL_INPUT_PG;
         sync = path->SubPath_type == pbccfg::kSubPathSynchronousPip ? PE_ISTREAMCTRL_SYNC_MODE_2
-                                                                     : PE_ISTREAMCTRL_SYNC_MODE_1;
+                                                                    : PE_ISTREAMCTRL_SYNC_MODE_1;
     }
     const _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES attributes = DefaultVideoAttributes(handle->peHandle);
-    if (PEiStreamCtrlDemuxAddSecondaryVideoTS(handle->peHandle, entry.stream_entry.stream_PID, input, type, sync, 0,
-                                              &attributes) != 0) {
+    if (PEiStreamCtrlDemuxAddSecondaryVideoTS(handle->peHandle, entry.stream_entry.stream_PID, input, type,
+                                              sync, 0, &attributes) != 0) {
         AppLog("%s: PEiStreamCtrlDemuxAddSecondaryVideoTS() FAILED!", fn);
         return -1;
     }

@@ -42,8 +42,8 @@ int PbcPLCtrlConfigVideoDisplay(tagPBC_HANDLE* handle) {
         const _tagPE_ICONFIGURE_RECT source{};
         _tagPE_ICONFIGURE_RECT destination{};
         if (!Destination(*handle, &destination) ||
-            PEiConfigureScaleSourceWindowToDestination(handle->peHandle, kPrimaryWindow, &source, &destination) !=
-                0) {
+            PEiConfigureScaleSourceWindowToDestination(handle->peHandle, kPrimaryWindow, &source,
+                                                       &destination) != 0) {
             AppLog("%s, %u: Failed to scale video\n", kFn, static_cast<unsigned>(__LINE__));
             result = -1;
         }

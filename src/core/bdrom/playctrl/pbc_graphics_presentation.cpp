@@ -45,7 +45,8 @@ void Subtitle(tagPBC_HANDLE* handle, const tagSS_PG_ENTRY_db& ss, const tagSTN_E
         Put(out, 3, &ss.top_AS_PG->stream_entry, ss.top_AS_PG->offset_sequence_id_ref);
     } else if (alignment == 3 && ss.is_bottom_AS_PG && ss.bottom_AS_PG) {
         Put(out, 4, &ss.bottom_AS_PG->stream_entry, ss.bottom_AS_PG->offset_sequence_id_ref);
-    } else if (ss.is_SS_PG && ss.SS_PG && (capability & kCanStereoPg) && !(handle->videoBBFlags == 1 && out->flagA)) {
+    } else if (ss.is_SS_PG && ss.SS_PG && (capability & kCanStereoPg) &&
+               !(handle->videoBBFlags == 1 && out->flagA)) {
         PutPair(out, *ss.SS_PG, rightEyeBase);
     } else {
         Put(out, 2, &stn.stream_entry, ss.PG_textST_offset_sequence_id_ref);
@@ -109,9 +110,8 @@ int PbcPLCtrlGetGraphicsPresentation(tagPBC_HANDLE* handle, u32 kind, u16 playIt
     }
     // The stereoscopic table comes from the disc: its per-item records and
     // their stream entries are counted apart from the STN table's.
-    const tagSTN_TABLE_SS_ENTRY_db* ss = playItem < ssTable->number_of_entries && ssTable->entry
-                                             ? &ssTable->entry[playItem]
-                                             : nullptr;
+    const tagSTN_TABLE_SS_ENTRY_db* ss =
+        playItem < ssTable->number_of_entries && ssTable->entry ? &ssTable->entry[playItem] : nullptr;
     const bool present = ss && (subtitle ? ss->PG_textST && stream <= ss->number_of_PG_textST_stream_entries
                                          : ss->IG && stream <= ss->number_of_IG_stream_entries);
     if (!present) {
@@ -122,7 +122,8 @@ int PbcPLCtrlGetGraphicsPresentation(tagPBC_HANDLE* handle, u32 kind, u16 playIt
     out->flagA = ss->Fixed_offset_during_PopUp_flag;
     if (subtitle) {
         const u32 alignment = mode == 4 ? (status >> 1) & 3 : mode;
-        Subtitle(handle, ss->PG_textST[stream - 1], stn, alignment, capability, app->right_eye_base_view_flag, out);
+        Subtitle(handle, ss->PG_textST[stream - 1], stn, alignment, capability, app->right_eye_base_view_flag,
+                 out);
     } else {
         InteractiveGraphics(ss->IG[stream - 1], stn, capability, app->right_eye_base_view_flag, out);
     }

@@ -2,7 +2,6 @@
 // letterboxed where the source and the display disagree, or in keep-
 // resolution mode the disc's own size placed inside the BD-J module's base
 // resolution.
-#include <cmath>
 #include <cstring>
 
 #include "core/bdrom/playctrl/playctrl_caller.h"
@@ -111,7 +110,8 @@ extern "C" int PlayCtrlVPCGetDefaultScaling(u32* sourceX, u32* sourceY, u32* sou
         const bool positioned = k.positioned == 1;
         const u32 x = positioned ? Truncated(static_cast<float>(k.baseWidth) * k.horizontal) : 0;
         const u32 y = positioned ? Truncated(static_cast<float>(k.baseHeight) * k.vertical) : 0;
-        const u32 width = handle->sourceAspectRatio == kSource4By3 ? Scaled(inHeight, 4, 3) : Scaled(inHeight, 16, 9);
+        const u32 width =
+            handle->sourceAspectRatio == kSource4By3 ? Scaled(inHeight, 4, 3) : Scaled(inHeight, 16, 9);
         d = {Scaled(x, output.width, k.baseWidth), Scaled(y, output.height, k.baseHeight),
              Scaled(width, output.width, k.baseWidth), Scaled(inHeight, output.height, k.baseHeight)};
         if (output.height > kLargestUncheckedHeight &&
