@@ -2,12 +2,14 @@
 // stays up while the stop runs and comes down when the engine task takes
 // the abort-complete message the stop posted behind it; a begin of stream
 // that fails the playlist while the task still holds abortSafe completes it.
+// The base-view requesters change from two tasks without losing one.
 #include <atomic>
 
 #include "core/bdrom/playctrl/pbc_commands.h"
 #include "core/bdrom/playctrl/pbc_engine.h"
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
 #include "plstart_doubles_impl.h"
+#include "support/attached_thread.h"
 #include "support/log_capture.h"
 #include "support/os_leak_check.h"
 #include "support/playctrl_handle_fixture.h"
@@ -90,6 +92,31 @@ TEST_F(StopOnTheEngine, ABeginOfStreamThatFailsThePlaylistCompletesIt) {
     EXPECT_EQ(handle_->engineState, PBC_STATE_STOPPED);
     // The task still takes commands.
     EXPECT_EQ(PbcEngineProcessCmd(&*handle_, PBC_CMD_STOP, 0, 0, 0, true), 0);
+}
+
+// The engine task adds and withdraws the application's and the pop-up's
+// requests while the presentation engine's callback withdraws trick play's.
+TEST_F(StopOnTheEngine, BaseViewRequestersFromTwoTasksAreNotLost) {
+    plstart::Scripted().ssMode = 1;
+    handle_->videoBBFlags = 0;
+    constexpr int kRounds = 2000;
+    {
+        AttachedThread engine{"bb_engine", [&] {
+                                  for (int i = 0; i < kRounds; ++i) {
+                                      (void)PbcAvPresVideoBB(&*handle_, 1, 0x4, 0);
+                                      (void)PbcAvPresVideoBB(&*handle_, 1, 0x1, 0);
+                                      (void)PbcAvPresVideoBB(&*handle_, 0, 0x4, 0);
+                                  }
+                              }};
+        AttachedThread callback{"bb_callback", [&] {
+                                    for (int i = 0; i < kRounds; ++i) {
+                                        (void)PbcAvPresVideoBB(&*handle_, 1, 0x2, 0);
+                                        (void)PbcAvPresVideoBB(&*handle_, 0, 0x2, 0);
+                                    }
+                                }};
+    }
+    // The pop-up's request stays; the others were withdrawn last.
+    EXPECT_EQ(handle_->videoBBFlags, 0x1);
 }
 
 }  // namespace

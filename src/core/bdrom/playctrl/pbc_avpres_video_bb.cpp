@@ -22,10 +22,16 @@ int PbcAvPresVideoBB(tagPBC_HANDLE* handle, PbcParam on, PbcParam requesterBits,
         AppLog("%s: failed to get SS mode!\n", "PbcAvPresVideoBB");
         return -1;
     }
+    // The presentation engine's callback withdraws trick play's request on
+    // its own task while the engine task adds and withdraws others: the set
+    // changes in one atomic step, and a refused switch takes back only what
+    // this call changed.
     const u8 bits = static_cast<u8>(requesterBits);
-    const u8 before = handle->videoBBFlags;
-    const u8 after = on && ssMode ? static_cast<u8>(before | bits) : static_cast<u8>(before & ~bits);
-    const bool begins = before == 0 && after != 0 && ssMode;
+    const bool adding = on && ssMode;
+    const u8 before =
+        adding ? handle->videoBBFlags.fetch_or(bits) : handle->videoBBFlags.fetch_and(static_cast<u8>(~bits));
+    const u8 after = adding ? static_cast<u8>(before | bits) : static_cast<u8>(before & ~bits);
+    const bool begins = before == 0 && after != 0;
     const bool ends = before != 0 && after == 0;
     if (begins || ends) {
         // Chosen by the change of the set, not by the request: an "on" asked
@@ -35,10 +41,13 @@ int PbcAvPresVideoBB(tagPBC_HANDLE* handle, PbcParam on, PbcParam requesterBits,
         for (tag_PE_PRESENTATION_PLANE plane : kBBPlanes) {
             if (PEiConfigureSetSSConfiguration(handle->peHandle, plane, &config) != 0) {
                 AppLog("%s: Failed to set SS configuration\n", "PbcAvPresVideoBB");
+                if (adding)
+                    handle->videoBBFlags.fetch_and(static_cast<u8>(~(bits & ~before)));
+                else
+                    handle->videoBBFlags.fetch_or(static_cast<u8>(bits & before));
                 return -1;
             }
         }
     }
-    handle->videoBBFlags = after;
     return 0;
 }

@@ -125,7 +125,7 @@ struct tagPBC_HANDLE {
     std::atomic<u8> activeWindowUpdate;
     u8 subtitleWindowMode;
     u8 subtitleWindowTop;
-    u8 videoBBFlags;
+    std::atomic<u8> videoBBFlags;  // changed by the engine task and the presentation engine's callback
     u8 force2D;
     u32 playlistIs3D;
     u32 fastSkipLastTime;
