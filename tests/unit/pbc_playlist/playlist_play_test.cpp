@@ -2,7 +2,7 @@
 // reader, consumers and stand-in decoders: playlist 00001 of bdrom_play/,
 // three items (the second joined seamlessly, the third after a break) with a
 // chapter at each.
-#include "dr_play_log.h"
+#include "engine_calls_log.h"
 #include "playlist_rig.h"
 
 namespace pbcplay {
@@ -21,13 +21,22 @@ size_t Find(const std::vector<u32>& codes, u32 code, size_t from = 0) {
     return it == codes.end() ? std::string::npos : static_cast<size_t>(it - codes.begin());
 }
 
+std::string PlaysText() {
+    std::string out;
+    for (const DrPlayCall& c : DrPlayCalls())
+        out += "DRPlay stream " + std::to_string(c.stream) + " clip " + c.clip + " item " +
+               std::to_string(c.playItem) + " at " + std::to_string(c.at) + "\n";
+    return out;
+}
+
 TEST_F(PlaylistPlay, ThreeItemsPlayInTurnWithTheReaderOneItemAhead) {
     ClearDrPlayCalls();
     ASSERT_EQ(PlayCtrlPlayPLPlayItem(kFeature, 0), 0);
-    ASSERT_TRUE(WaitForPlayCtrl(PLAYCTRL_EVENT_PLAYLIST_COMPLETE, 1, 120000)) << reports_.Text() << log_.text();
+    ASSERT_TRUE(WaitForPlayCtrl(PLAYCTRL_EVENT_PLAYLIST_COMPLETE, 1, 120000))
+        << reports_.Text() << PlaysText() << PathText() << log_.text();
 
-    // The start's events in their order, then one item change per item and
-    // the completion last.
+    // The start's events in their order, then one item change per item
+    // begin and the completion last.
     const std::vector<u32> codes = reports_.PlayCtrlCodes();
     const size_t start = Find(codes, PLAYCTRL_EVENT_PLAYLIST_START);
     ASSERT_NE(start, std::string::npos);
@@ -38,7 +47,9 @@ TEST_F(PlaylistPlay, ThreeItemsPlayInTurnWithTheReaderOneItemAhead) {
     std::vector<u32> items;
     for (const Report& r : reports_.Of(Report::PlayCtrl, PLAYCTRL_EVENT_PLAYITEM_CHANGE))
         items.push_back(r.value);
-    EXPECT_EQ(items, (std::vector<u32>{0, 1, 2}));
+    // The start announces its item, and the first item's begin does again
+    // (a new playlist always reports its first item).
+    EXPECT_EQ(items, (std::vector<u32>{0, 0, 1, 2}));
 
     // The main path's begins of stream come item by item, and each item's
     // play command was given at the begin of stream of the item before it.

@@ -17,8 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -37,6 +37,7 @@
 #include "dr/dr_base/dr.h"
 #include "drive/drive_control.h"
 #include "drive/loader.h"
+#include "engine_calls_log.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_events.h"
 #include "support/log_capture.h"
@@ -98,6 +99,8 @@ public:
         static_cast<Reports*>(self)->Add(r);
         return 0;
     }
+
+    static void TapPe(void* self, u64 event, void* data) { (void)OnPe(self, event, data); }
 
     std::vector<Report> All() const {
         std::lock_guard hold(m_);
@@ -166,7 +169,11 @@ protected:
 
         engine_.emplace(PE_ISTREAMCTRL_STREAM_TYPE_BDROM, nullptr);
         engine_->withConfiguration = true;
-        ASSERT_TRUE(engine_->Create(&Reports::OnPe, &reports_));
+        // The rig's listener hears nothing itself: playback control's
+        // callback, registered after it, gets every event, and the rig reads
+        // them on their way in (engine_calls_log.h).
+        ASSERT_TRUE(engine_->Create(&Reports::OnPe, &reports_, 0));
+        SetPeEventTap(&Reports::TapPe, &reports_);
         pe_ = engine_->pe_;
         for (u32 s = 0; s < 4; ++s) inputs_[s].emplace(kInputDepths[s], "bdrom input");
 
@@ -192,6 +199,7 @@ protected:
     }
 
     void TearDown() override {
+        SetPeEventTap(nullptr, nullptr);
         if (created_) {
             (void)PlayCtrlStop();
             EXPECT_EQ(PlayCtrlDelete(), 0);
@@ -226,6 +234,21 @@ protected:
 
     bool WaitForPlayCtrl(u32 code, size_t count = 1, u32 msec = 60000) {
         return WaitUntil([&] { return reports_.Of(Report::PlayCtrl, code).size() >= count; }, msec);
+    }
+    // Where the data stands: the reader's streams, the inputs and the decoders.
+    std::string PathText() {
+        std::string out;
+        for (u32 s = 0; s < 4; ++s) {
+            uintptr_t busy = 0, queues = 0;
+            (void)DRGetStatus(dr_, static_cast<_tagDR_STREAM>(s), DR_STAT_BUSY, &busy);
+            (void)DRGetStatus(dr_, static_cast<_tagDR_STREAM>(s), DR_STAT_QUEUES, &queues);
+            out += "stream " + std::to_string(s) + ": reader busy " + std::to_string(busy) + " queues " +
+                   std::to_string(queues) + ", input holds " +
+                   std::to_string(OS_MsgQNumMsgs(inputs_[s]->get()->fullList_)) + "\n";
+        }
+        out += "decoder 1 played " + std::to_string(sd::Playback(1).bytes) + " bytes, state " +
+               std::to_string(play::State(pe_)) + "\n";
+        return out;
     }
     static u32 Psr(u32 n) {
         u32 value = 0xDEADBEEF;

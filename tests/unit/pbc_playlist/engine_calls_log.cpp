@@ -1,5 +1,8 @@
-// The recording DRPlay of this test binary (see dr_play_log.h).
-#include "dr_play_log.h"
+// The recording DRPlay and event callback of this test binary (see
+// engine_calls_log.h).
+#include "engine_calls_log.h"
+
+#include <atomic>
 
 #include "os/os.h"
 #include "support/next_symbol.h"
@@ -8,7 +11,14 @@ namespace pbcplay {
 namespace {
 std::mutex g_mutex;
 std::vector<DrPlayCall> g_calls;
+std::atomic<PeEventTap> g_tap{nullptr};
+std::atomic<void*> g_tapContext{nullptr};
 }  // namespace
+
+void SetPeEventTap(PeEventTap tap, void* context) {
+    g_tapContext = context;
+    g_tap = tap;
+}
 
 std::vector<DrPlayCall> DrPlayCalls() {
     std::lock_guard hold(g_mutex);
@@ -36,4 +46,11 @@ i32 DRPlay(void* handle, _tagDR_PARAMS_BDROM* params, void* context) {
         pbcplay::g_calls.push_back(call);
     }
     return real(handle, params, context);
+}
+
+u32 PbcEnginePEiStrmCtrlCallback(void* handle, u64 event, void* data) {
+    using Real = u32 (*)(void*, u64, void*);
+    static const Real real = NextSymbol<Real>("_Z28PbcEnginePEiStrmCtrlCallbackPvmS_");
+    if (pbcplay::PeEventTap tap = pbcplay::g_tap.load()) tap(pbcplay::g_tapContext.load(), event, data);
+    return real(handle, event, data);
 }

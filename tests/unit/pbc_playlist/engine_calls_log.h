@@ -1,5 +1,7 @@
 // Every BD-ROM play command playback control gives the disc reader, with
-// when it was given: the reader's own DRPlay runs as usual behind it.
+// when it was given, and every presentation-engine event playback control
+// hears: the library's own DRPlay and event callback run as usual behind
+// them.
 #pragma once
 
 #include <mutex>
@@ -22,5 +24,9 @@ struct DrPlayCall {
 
 std::vector<DrPlayCall> DrPlayCalls();
 void ClearDrPlayCalls();
+
+// Where the events playback control hears go as well (null: nowhere).
+using PeEventTap = void (*)(void* context, u64 event, void* data);
+void SetPeEventTap(PeEventTap tap, void* context);
 
 }  // namespace pbcplay
