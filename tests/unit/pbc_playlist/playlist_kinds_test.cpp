@@ -13,24 +13,18 @@ class PlaylistKinds : public PlaylistTest {
 protected:
     std::string Tree() const override { return TreePath("playlists"); }
 
-    std::vector<u32> ItemsPlayed() const {
-        std::vector<u32> items;
-        for (const Report& r : reports_.Of(Report::PlayCtrl, PLAYCTRL_EVENT_PLAYITEM_CHANGE))
-            items.push_back(r.value);
-        return items;
-    }
     // Plays the playlist from its start to its completion; the items it played.
     std::vector<u32> PlayWhole(u32 playlist) {
         reports_.Clear();
         EXPECT_EQ(PlayCtrlPlayPLPlayItem(playlist, 0), 0);
-        EXPECT_TRUE(WaitForPlayCtrl(PLAYCTRL_EVENT_PLAYLIST_COMPLETE, 1, 120000)) << log_.text();
-        return ItemsPlayed();
+        EXPECT_TRUE(WaitForPlayCtrl(PLAYCTRL_EVENT_PLAYLIST_COMPLETE, 1, 120000)) << Story();
+        return ItemsBegun();
     }
 };
 
 TEST_F(PlaylistKinds, ATwoSecondStillEndsOnTheSecondTickAndTheNextItemPlays) {
     ASSERT_EQ(PlayCtrlPlayPLPlayItem(1, 0), 0);
-    ASSERT_TRUE(WaitUntil([] { return PlayCtrlIsStillOn() != 0; }, 60000)) << log_.text();
+    ASSERT_TRUE(WaitUntil([] { return PlayCtrlIsStillOn() != 0; }, 60000)) << Story();
     const u64 stillAt = OS_GetTicks64();
     EXPECT_EQ(Psr(7) & 0xFFFF, 0u);
     ASSERT_TRUE(WaitUntil([] { return PlayCtrlIsStillOn() == 0; }, 10000));
@@ -40,7 +34,7 @@ TEST_F(PlaylistKinds, ATwoSecondStillEndsOnTheSecondTickAndTheNextItemPlays) {
     EXPECT_LE(held, 2 * second + second / 10);
 
     ASSERT_TRUE(WaitForPlayCtrl(PLAYCTRL_EVENT_PLAYLIST_COMPLETE));
-    EXPECT_EQ(ItemsPlayed(), (std::vector<u32>{0, 1}));
+    EXPECT_EQ(ItemsBegun(), (std::vector<u32>{0, 1}));
     // The still's rate (1) was reported, then the return to normal speed.
     std::vector<u32> rates;
     for (const Report& r : reports_.Of(Report::PlayCtrl, PLAYCTRL_EVENT_RATE_CHANGE))
@@ -52,7 +46,7 @@ TEST_F(PlaylistKinds, ATwoSecondStillEndsOnTheSecondTickAndTheNextItemPlays) {
 
 TEST_F(PlaylistKinds, AnInfiniteStillHoldsThePlaylistOpen) {
     ASSERT_EQ(PlayCtrlPlayPLPlayItem(2, 0), 0);
-    ASSERT_TRUE(WaitUntil([] { return PlayCtrlIsStillOn() != 0; }, 60000)) << log_.text();
+    ASSERT_TRUE(WaitUntil([] { return PlayCtrlIsStillOn() != 0; }, 60000)) << Story();
     OS_TaskDelayMsec(5000);
     EXPECT_NE(PlayCtrlIsStillOn(), 0u);
     EXPECT_TRUE(reports_.Of(Report::PlayCtrl, PLAYCTRL_EVENT_PLAYLIST_COMPLETE).empty());

@@ -183,6 +183,8 @@ protected:
         for (u32 s = 0; s < 4; ++s)
             ASSERT_EQ(DRAttachStream(dr_, inputs_[s]->get(), static_cast<_tagDR_STREAM>(s)), 0);
         ASSERT_EQ(PEiStreamCtrlConfigure(pe_, PE_ISTREAMCTRL_STREAM_TYPE_BDROM, 1), 0);
+        // HDMV graphics: presentation graphics, text subtitles and interactive graphics.
+        ASSERT_EQ(PEiStreamCtrlSetGraphicsMode(pe_, 1), 0);
         for (u32 s = 0; s < 4; ++s)
             ASSERT_EQ(PEiStreamCtrlAttachInputStream(pe_, inputs_[s]->get(),
                                                      static_cast<_tagPE_ISTREAMCTRL_INPUT>(s)),
@@ -250,6 +252,15 @@ protected:
                std::to_string(play::State(pe_)) + "\n";
         return out;
     }
+    // The play items whose main-path data began presenting, in order.
+    std::vector<u32> ItemsBegun() const {
+        std::vector<u32> items;
+        for (const Report& r : reports_.Of(Report::Pe, PE_EVENT_BEG_OF_STREAM))
+            if (r.input == 0) items.push_back(r.item);
+        return items;
+    }
+    // What a failed wait shows.
+    std::string Story() { return reports_.Text() + PathText() + log_.text(); }
     static u32 Psr(u32 n) {
         u32 value = 0xDEADBEEF;
         EXPECT_EQ(PbcRegGetPSR(n, &value), 0) << "PSR " << n;

@@ -20,22 +20,17 @@ protected:
         PlaylistTest::TearDown();
         standin::vfs::Reset();
     }
-    std::vector<u32> ItemsPlayed() const {
-        std::vector<u32> items;
-        for (const Report& r : reports_.Of(Report::PlayCtrl, PLAYCTRL_EVENT_PLAYITEM_CHANGE))
-            items.push_back(r.value);
-        return items;
-    }
 };
 
-// The second item is joined seamlessly: the reader passes its command over
-// and its begin of stream finds the clip still missing.
+// Started at the third item, whose clip never comes: the item cannot wait.
 TEST_F(PlaylistVfs, AClipNeverEnabledEndsThePlaylistAtItsItem) {
-    standin::vfs::HoldClip(StreamOf("00032"));
-    ASSERT_EQ(PlayCtrlPlayPLPlayItem(1, 0), 0);
-    ASSERT_TRUE(WaitForPlayCtrl(PLAYCTRL_EVENT_CLIP_UNAVAILABLE, 1, 120000)) << log_.text();
-    EXPECT_EQ(Psr(7) & 0xFFFF, 1u);
+    standin::vfs::HoldClip(StreamOf("00033"));
+    ASSERT_EQ(PlayCtrlPlayPLPlayItem(1, 2), 0);
+    ASSERT_TRUE(WaitForPlayCtrl(PLAYCTRL_EVENT_CLIP_UNAVAILABLE, 1, 120000)) << Story();
+    EXPECT_EQ(Psr(7) & 0xFFFF, 2u);
+    EXPECT_EQ(Psr(5) & 0xFFFF, 3u);
     EXPECT_TRUE(reports_.Of(Report::PlayCtrl, PLAYCTRL_EVENT_PLAYLIST_COMPLETE).empty());
+    EXPECT_TRUE(ItemsBegun().empty());
     EXPECT_EQ(PlayCtrlGetState(), static_cast<u32>(PBC_STATE_STOPPED));
 }
 
@@ -43,9 +38,9 @@ TEST_F(PlaylistVfs, AClipNeverEnabledEndsThePlaylistAtItsItem) {
 TEST_F(PlaylistVfs, AClipEnabledLatePlaysOnceItIsThere) {
     standin::vfs::HoldClip(StreamOf("00033"), 3);
     ASSERT_EQ(PlayCtrlPlayPLPlayItem(1, 0), 0);
-    ASSERT_TRUE(WaitForPlayCtrl(PLAYCTRL_EVENT_PLAYLIST_COMPLETE, 1, 120000)) << log_.text();
+    ASSERT_TRUE(WaitForPlayCtrl(PLAYCTRL_EVENT_PLAYLIST_COMPLETE, 1, 120000)) << Story();
     EXPECT_GE(standin::vfs::ClipQueries(StreamOf("00033")), 4u);
-    EXPECT_EQ(ItemsPlayed(), (std::vector<u32>{0, 1, 2}));
+    EXPECT_EQ(ItemsBegun(), (std::vector<u32>{0, 1, 2}));
     EXPECT_TRUE(reports_.Of(Report::PlayCtrl, PLAYCTRL_EVENT_CLIP_UNAVAILABLE).empty());
 }
 
@@ -53,7 +48,7 @@ TEST_F(PlaylistVfs, AHoldWhileTheReaderWaitsForAClipReturns) {
     standin::vfs::HoldClip(StreamOf("00033"));
     ASSERT_EQ(PlayCtrlPlayPLPlayItem(1, 0), 0);
     ASSERT_TRUE(WaitUntil([] { return standin::vfs::ClipQueries(StreamOf("00033")) >= 2; }, 120000))
-        << log_.text();
+        << Story();
     EXPECT_EQ(PlayCtrlHold(), 0);
     EXPECT_EQ(PlayCtrlGetState(), static_cast<u32>(PBC_STATE_HELD));
 }

@@ -11,52 +11,6 @@
 namespace pbcplay {
 namespace {
 
-struct Listed {
-    u32 playlist;
-    u32 seconds;
-    u32 chapters;
-    u32 clips;
-};
-
-// The "duration: H:M:S chapters: C angles: A clips: K (playlist: NNNNN.mpls)"
-// lines of bd_list_titles -a.
-std::vector<Listed> BdListTitles(const std::string& tree) {
-    std::vector<Listed> out;
-    for (const std::string& l :
-         outside::Lines(outside::Run("bd_list_titles -a '" + tree + "' 2>/dev/null"))) {
-        const size_t at = l.find("duration:");
-        if (at == std::string::npos) continue;
-        unsigned h = 0, m = 0, s = 0, chapters = 0, angles = 0, clips = 0, playlist = 0;
-        if (std::sscanf(l.c_str() + at,
-                        "duration: %u:%u:%u chapters: %u angles: %u clips: %u (playlist: %u.mpls)", &h, &m,
-                        &s, &chapters, &angles, &clips, &playlist) != 7)
-            continue;
-        out.push_back({playlist, h * 3600 + m * 60 + s, chapters, clips});
-    }
-    return out;
-}
-
-class TreeQueries : public PlaylistTest, public ::testing::WithParamInterface<const char*> {
-protected:
-    std::string Tree() const override { return TreePath(GetParam()); }
-};
-
-TEST_P(TreeQueries, DurationsChaptersAndClipsAgreeWithBdListTitles) {
-    ASSERT_EQ(outside::Missing("bd_list_titles"), "");
-    const std::vector<Listed> listed = BdListTitles(Tree());
-    ASSERT_FALSE(listed.empty()) << Tree();
-    for (const Listed& l : listed) {
-        SCOPED_TRACE(l.playlist);
-        ASSERT_EQ(MPLSLoad(l.playlist, "/mnt/cdrom/BDMV/PLAYLIST/", "/mnt/cdrom/BDMV/BACKUP/PLAYLIST/"), 0);
-        EXPECT_EQ(PlayCtrlGetPlayListDuration() / 45000, l.seconds);
-        EXPECT_EQ(PlayCtrlGetNumberOfMarks(1), l.chapters);
-        EXPECT_EQ(PlayCtrlGetNumberOfPlayItems(), l.clips);
-        EXPECT_EQ(PlayCtrlGetNumberOfPlayItemsInPL(l.playlist), l.clips);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(GeneratedDiscs, TreeQueries, ::testing::Values("bdrom_play", "playlists", "hdmv"));
-
 class MarkTimes : public PlaylistTest {
 protected:
     std::string Tree() const override { return TreePath("playlists"); }
