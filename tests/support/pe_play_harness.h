@@ -143,10 +143,12 @@ public:
     }
 
     // The engine's events go to `listener` (with `context`), or to listener_.
-    bool Create(PE_EVENT_CALLBACK listener = &Listener::OnEvent, void* context = nullptr) {
+    // An event goes to the first listener whose mask meets it: one that
+    // listens alongside others registered later passes a mask of 0.
+    bool Create(PE_EVENT_CALLBACK listener = &Listener::OnEvent, void* context = nullptr, u64 mask = ~0ull) {
         callback_ = listener;
         if (PECreate(&pe_, 23) != PE_SUCCESS) return false;
-        if (PERegisterForEvents(pe_, listener, ~0ull, context ? context : &listener_) != PE_SUCCESS)
+        if (PERegisterForEvents(pe_, listener, mask, context ? context : &listener_) != PE_SUCCESS)
             return false;
         if (withConfiguration && PECreateiConfigure(pe_) != PE_SUCCESS) return false;
         return PECreateiStreamCtrl(pe_) == PE_SUCCESS;
