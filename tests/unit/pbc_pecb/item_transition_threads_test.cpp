@@ -4,11 +4,11 @@
 // bookkeeping is left clear for the next item. Under ThreadSanitizer this
 // also shows that the item the decode done moves the location to was
 // written before the begin of stream let it through.
-#include <barrier>
-#include <thread>
+#include <atomic>
 
 #include "pecb_doubles_impl.h"
 #include "pecb_fixture.h"
+#include "support/attached_thread.h"
 
 namespace pecb {
 namespace {
@@ -23,16 +23,23 @@ TEST_F(ItemTransition, BeginAndDecodeDoneRacingMoveTheLocationOnce) {
         handle_->itemTransitionFlags = 0;
         tagPBC_STREAM_CONTEXT& ending = Item(0, 0);
         tagPBC_STREAM_CONTEXT& next = Item(1, 5);
-        std::barrier start{2};
+        // Both sides set off together; the wait yields, so that on the
+        // virtual clock the other side gets its turn.
+        std::atomic<int> arrived{0};
+        auto meet = [&] {
+            arrived.fetch_add(1);
+            while (arrived.load() < 2) OS_TaskYield();
+        };
         u32 begun = 0;
         u32 done = 0;
-        std::thread decoder([&] {
-            start.arrive_and_wait();
-            done = DecodeDone(ending, 0);
-        });
-        start.arrive_and_wait();
-        begun = Begin(next, 0);
-        decoder.join();
+        {
+            AttachedThread decoder("decoder", [&] {
+                meet();
+                done = DecodeDone(ending, 0);
+            });
+            meet();
+            begun = Begin(next, 0);
+        }
         EXPECT_EQ(begun, 0x8u);
         EXPECT_EQ(done, 0u);
         u32 moves = 0;
