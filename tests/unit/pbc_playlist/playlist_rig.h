@@ -40,6 +40,7 @@
 #include "engine_calls_log.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_events.h"
+#include "pe/pe_consumer/cPEConsumer.h"
 #include "support/log_capture.h"
 #include "support/os_leak_check.h"
 #include "support/pe_play_harness.h"
@@ -90,12 +91,18 @@ public:
     }
     static u32 OnPe(void* self, u64 event, void* data) {
         Report r{Report::Pe, event, 0, 0, 0, OS_GetTicks64()};
-        if ((event == PE_EVENT_BEG_OF_STREAM || event == PE_EVENT_END_OF_STREAM) && data) {
-            const auto* record = static_cast<const uintptr_t*>(data);
-            const auto* context = reinterpret_cast<const tagPBC_STREAM_CONTEXT*>(record[0]);
-            r.input = static_cast<u32>(record[1]);
-            r.item = context && context->subPath == 0 ? context->playItem : kPbcNoPlayItem;
+        const void* context = nullptr;
+        if (event == PE_EVENT_BEG_OF_STREAM && data) {
+            const auto* record = static_cast<const tagPE_CONSUMER_EVENT_BOS*>(data);
+            context = record->context;
+            r.input = record->input;
+        } else if ((event == PE_EVENT_END_OF_STREAM || event == PE_EVENT_ASYNC_PREFILL) && data) {
+            const auto* record = static_cast<const tagPE_CONSUMER_EVENT_STREAM*>(data);
+            context = record->context;
+            r.input = record->input;
         }
+        const auto* stream = static_cast<const tagPBC_STREAM_CONTEXT*>(context);
+        r.item = stream && stream->subPath == 0 ? stream->playItem : kPbcNoPlayItem;
         static_cast<Reports*>(self)->Add(r);
         return 0;
     }
