@@ -9,15 +9,14 @@
 // The disc is tools/fixtures/bdmv's big/, found beside the benchmark in the
 // build tree (fixtures/bdmv/big), or the tree named by METANAV_BENCH_BDMV.
 #include <benchmark/benchmark.h>
-#include <limits.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "bench_drive.h"
 #include "core/bdrom/clpinfodb/clpinfodb.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
@@ -44,16 +43,6 @@ struct Setup {
     std::string error;
 };
 
-fs::path DefaultTree() {
-    if (const char* tree = std::getenv("METANAV_BENCH_BDMV")) return tree;
-    char self[PATH_MAX] = {};
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return {};
-    // build/<preset>/bench/bdmv_bench -> build/<preset>/fixtures/bdmv/big
-    return fs::path(std::string(self, static_cast<size_t>(n))).parent_path().parent_path() /
-           "fixtures/bdmv/big";
-}
-
 // bd_info over the tree, best of five after one warm-up run, in seconds.
 double TimeBdInfo(const fs::path& tree, const fs::path& home) {
     const std::string cmd = "env HOME='" + home.string() + "' XDG_CACHE_HOME='" + (home / "cache").string() +
@@ -74,7 +63,7 @@ void Quiet(const char*, void*) {}
 Setup& Disc() {
     static Setup s = [] {
         Setup s;
-        s.tree = DefaultTree();
+        s.tree = benchdrive::BdmvTree("big");
         if (s.tree.empty() || !fs::exists(s.tree / "BDMV/index.bdmv")) {
             s.error =
                 "no big/ disc at '" + s.tree.string() + "': build the fixtures or set METANAV_BENCH_BDMV";

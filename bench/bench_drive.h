@@ -3,7 +3,9 @@
 // taken down at the run's end.
 #pragma once
 
+#include <limits.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,6 +17,18 @@
 #include "sys/sys.h"
 
 namespace benchdrive {
+
+// The generated BD-ROM tree `name` beside the benchmark in the build tree
+// (build/<preset>/bench/<program> -> build/<preset>/fixtures/bdmv/<name>),
+// or the tree named by METANAV_BENCH_BDMV; empty when neither is known.
+inline std::filesystem::path BdmvTree(const std::string& name) {
+    if (const char* tree = std::getenv("METANAV_BENCH_BDMV")) return tree;
+    char self[PATH_MAX] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return {};
+    return std::filesystem::path(std::string(self, static_cast<size_t>(n))).parent_path().parent_path() /
+           "fixtures/bdmv" / name;
+}
 
 // A new folder /tmp/metanav-<name>-XXXXXX whose "root" becomes the platform
 // root; empty when it cannot be made.

@@ -11,8 +11,6 @@
 // The disc is found beside the benchmark in the build tree
 // (fixtures/bdmv/playlists), or is the tree named by METANAV_BENCH_BDMV.
 #include <benchmark/benchmark.h>
-#include <limits.h>
-#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -22,7 +20,6 @@
 
 #include "bench_drive.h"
 #include "bench_main.h"
-#include "bench_pair.h"
 #include "cStream.h"
 #include "core/bdrom/clpinfodb/clpinfodb.h"
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
@@ -37,16 +34,6 @@ namespace fs = std::filesystem;
 
 constexpr std::array<i32, 4> kInputDepths{135, 135, 8, 8};
 
-fs::path DefaultTree() {
-    if (const char* tree = std::getenv("METANAV_BENCH_BDMV")) return tree;
-    char self[PATH_MAX] = {};
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return {};
-    // build/<preset>/bench/playlist_start_bench -> build/<preset>/fixtures/bdmv/playlists
-    return fs::path(std::string(self, static_cast<size_t>(n))).parent_path().parent_path() /
-           "fixtures/bdmv/playlists";
-}
-
 // The engine as the BD-ROM navigator builds it, for the whole run.
 struct Player {
     fs::path dir;
@@ -60,7 +47,7 @@ struct Player {
     std::string error;
 
     Player() {
-        tree = DefaultTree();
+        tree = benchdrive::BdmvTree("playlists");
         if (tree.empty() || !fs::exists(tree / "BDMV/index.bdmv")) {
             error =
                 "no playlists/ disc at '" + tree.string() + "': build the fixtures or set METANAV_BENCH_BDMV";
