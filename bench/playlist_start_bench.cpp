@@ -12,98 +12,54 @@
 // (fixtures/bdmv/playlists), or is the tree named by METANAV_BENCH_BDMV.
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "bdrom_player.h"
 #include "bench_drive.h"
 #include "bench_main.h"
-#include "cStream.h"
-#include "core/bdrom/clpinfodb/clpinfodb.h"
-#include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
-#include "core/bdrom/playctrl/playctrl.h"
-#include "dr/dr_base/dr.h"
 #include "outside_programs.h"
-#include "pe_play_harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::array<i32, 4> kInputDepths{135, 135, 8, 8};
-
-// The engine as the BD-ROM navigator builds it, for the whole run.
-struct Player {
+// The player as BD-ROM navigation builds it, for the whole run.
+struct Run {
     fs::path dir;
     fs::path tree;
     LOADER_HANDLE drive = nullptr;
-    std::optional<play::Engine> engine;
-    std::array<cStream*, 4> inputs{};
-    std::array<u8*, 4> blocks{};
-    void* dr = nullptr;
+    bdromplayer::Player player;
     double listSeconds = 0;
     std::string error;
 
-    Player() {
+    Run() {
         tree = benchdrive::BdmvTree("playlists");
         if (tree.empty() || !fs::exists(tree / "BDMV/index.bdmv")) {
             error =
                 "no playlists/ disc at '" + tree.string() + "': build the fixtures or set METANAV_BENCH_BDMV";
             return;
         }
-        if (!outside::Missing("bd_list_titles").empty()) {
-            error = outside::Missing("bd_list_titles");
-            return;
-        }
+        error = outside::Missing("bd_list_titles");
+        if (!error.empty()) return;
         error = benchdrive::StartRun("playlist-start", tree.string(), dir, &drive);
         if (!error.empty()) return;
         const std::string home = (dir / "home").string();
         listSeconds = outside::BestSeconds("env HOME='" + home + "' XDG_CACHE_HOME='" + home +
                                            "' bd_list_titles -a '" + tree.string() + "' >/dev/null 2>&1");
-        if (MPLSCreate() != 0 || ClpInfoMgrCreate() != 0) {
-            error = "the databases could not be made";
-            return;
-        }
-        engine.emplace(PE_ISTREAMCTRL_STREAM_TYPE_BDROM, nullptr);
-        engine->withConfiguration = true;
-        if (!engine->Create()) {
-            error = "the presentation engine could not be made";
-            return;
-        }
-        for (u32 s = 0; s < 4; ++s) {
-            blocks[s] = static_cast<u8*>(OS_MemAlloc(static_cast<u32>(kInputDepths[s]) * kStreamMessageSize));
-            inputs[s] = new cStream;
-            if (inputs[s]->Initialize(blocks[s], kStreamMessageSize, kInputDepths[s], "bdrom input") != 0) {
-                error = "an input stream could not be made";
-                return;
-            }
-        }
-        void* pe = engine->pe_;
-        if (DRCreate(&dr) != 0 || DRAttach(dr, drive) != 0 || DRIdentifyType(dr, DR_DISK_TYPE_BDROM) != 0) {
-            error = "the disc reader could not be made";
-            return;
-        }
-        for (u32 s = 0; s < 4; ++s)
-            if (DRAttachStream(dr, inputs[s], static_cast<_tagDR_STREAM>(s)) != 0)
-                error = "DRAttachStream failed";
-        if (PEiStreamCtrlConfigure(pe, PE_ISTREAMCTRL_STREAM_TYPE_BDROM, 1) != 0)
-            error = "PEiStreamCtrlConfigure failed";
-        for (u32 s = 0; s < 4; ++s)
-            if (PEiStreamCtrlAttachInputStream(pe, inputs[s], static_cast<_tagPE_ISTREAMCTRL_INPUT>(s)) != 0)
-                error = "PEiStreamCtrlAttachInputStream failed";
-        if (error.empty() && PlayCtrlCreate(dr, pe, nullptr, nullptr) != 0) error = "PlayCtrlCreate failed";
+        error = player.Start(drive, {});
     }
 };
 
-Player& ThePlayer() {
-    static Player p;
-    return p;
+Run& TheRun() {
+    static Run run;
+    return run;
 }
 
 void BM_StartPlaylist(benchmark::State& state) {
-    Player& p = ThePlayer();
+    Run& p = TheRun();
     if (!p.error.empty()) {
         state.SkipWithError(p.error.c_str());
         return;

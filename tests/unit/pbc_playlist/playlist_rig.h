@@ -41,6 +41,7 @@
 #include "os/os.h"
 #include "pe/pe_app/pe_events.h"
 #include "pe/pe_consumer/cPEConsumer.h"
+#include "support/bdrom_player.h"
 #include "support/log_capture.h"
 #include "support/os_leak_check.h"
 #include "support/pe_play_harness.h"
@@ -153,8 +154,6 @@ private:
     std::vector<Report> all_;
 };
 
-inline constexpr std::array<i32, 4> kInputDepths{135, 135, 8, 8};
-
 class PlaylistTest : public ::testing::Test {
 protected:
     virtual std::string Tree() const { return TreePath("bdrom_play"); }
@@ -170,72 +169,25 @@ protected:
         ASSERT_TRUE(std::filesystem::is_directory(Tree())) << Tree() << " (made by the fixtures target)";
         ASSERT_EQ(DriveInsertDisc(Tree().c_str()), DRIVE_OK) << Tree();
         ASSERT_NO_FATAL_FAILURE(drtest::StartLoader(drive_));
-        ASSERT_EQ(MPLSCreate(), 0);
-        databases_ = true;
-        ASSERT_EQ(ClpInfoMgrCreate(), 0);
-
-        engine_.emplace(PE_ISTREAMCTRL_STREAM_TYPE_BDROM, nullptr);
-        engine_->withConfiguration = true;
-        // The rig's listener hears nothing itself: playback control's
-        // callback, registered after it, gets every event, and the rig reads
-        // them on their way in (engine_calls_log.h).
-        ASSERT_TRUE(engine_->Create(&Reports::OnPe, &reports_, 0));
+        // The rig's engine listener hears nothing itself (mask 0): playback
+        // control's callback, registered after it, gets every event, and the
+        // rig reads them on their way in (engine_calls_log.h).
         SetPeEventTap(&Reports::TapPe, &reports_);
-        pe_ = engine_->pe_;
-        for (u32 s = 0; s < 4; ++s) inputs_[s].emplace(kInputDepths[s], "bdrom input");
-
-        ASSERT_EQ(DRCreate(&dr_), 0);
-        ASSERT_EQ(DRAttach(dr_, drive_), 0);
-        ASSERT_EQ(DRIdentifyType(dr_, DR_DISK_TYPE_BDROM), 0);
-        for (u32 s = 0; s < 4; ++s)
-            ASSERT_EQ(DRAttachStream(dr_, inputs_[s]->get(), static_cast<_tagDR_STREAM>(s)), 0);
-        ASSERT_EQ(PEiStreamCtrlConfigure(pe_, PE_ISTREAMCTRL_STREAM_TYPE_BDROM, 1), 0);
-        // HDMV graphics: presentation graphics, text subtitles and interactive graphics.
-        ASSERT_EQ(PEiStreamCtrlSetGraphicsMode(pe_, 1), 0);
-        for (u32 s = 0; s < 4; ++s)
-            ASSERT_EQ(PEiStreamCtrlAttachInputStream(pe_, inputs_[s]->get(),
-                                                     static_cast<_tagPE_ISTREAMCTRL_INPUT>(s)),
-                      0);
-        ASSERT_EQ(UsrInitialize(), 0);
-        usr_ = true;
-        ASSERT_EQ(UsrRegisterCallback(&Reports::OnStatus, &reports_), 0);
-        ASSERT_EQ(PlayCtrlCreate(dr_, pe_, &Reports::OnPlayCtrl, &reports_), 0);
-        created_ = true;
-        // The capability registers as BD-ROM navigation writes them for a
-        // profile 2 player (version 2.0) with HD and 50 Hz secondary video.
-        ASSERT_EQ(PbcRegSetPSR(31, 0x00030200), 0);
-        ASSERT_EQ(PbcRegSetPSR(29, 0x3), 0);
+        ASSERT_EQ(player_.Start(drive_, {.engine = &Reports::OnPe,
+                                         .engineContext = &reports_,
+                                         .engineMask = 0,
+                                         .status = &Reports::OnStatus,
+                                         .statusContext = &reports_,
+                                         .playCtrl = &Reports::OnPlayCtrl,
+                                         .playCtrlContext = &reports_}),
+                  "");
+        pe_ = player_.pe();
+        dr_ = player_.dr();
     }
 
     void TearDown() override {
         SetPeEventTap(nullptr, nullptr);
-        if (created_) {
-            (void)PlayCtrlStop();
-            EXPECT_EQ(PlayCtrlDelete(), 0);
-        }
-        if (usr_) {
-            (void)UsrRemoveCallback(&Reports::OnStatus);
-            EXPECT_EQ(UsrUninitialize(), 0);
-        }
-        if (dr_) (void)DRStop(dr_);
-        if (pe_ && play::State(pe_) > 0) {
-            if (play::State(pe_) == 3) (void)PEiStreamCtrlStop(pe_, 0);
-            EXPECT_EQ(PEiStreamCtrlReset(pe_), 0);
-        }
-        if (dr_) {
-            for (int s : {3, 2, 1, 0}) (void)DRDetachStream(dr_, static_cast<_tagDR_STREAM>(s));
-            EXPECT_EQ(DRDelete(dr_), 0);
-            dr_ = nullptr;
-        }
-        if (engine_) {
-            engine_->Destroy();
-            engine_.reset();
-        }
-        for (auto& s : inputs_) s.reset();
-        if (databases_) {
-            EXPECT_EQ(ClpInfoMgrDelete(), 0);
-            EXPECT_EQ(MPLSDelete(), 0);
-        }
+        EXPECT_EQ(player_.Stop(), 0);
         drtest::StopLoader(drive_);
         sd::ResetForTests();
         if (leaks_) leaks_->expectNothingLeft();
@@ -253,7 +205,7 @@ protected:
             (void)DRGetStatus(dr_, static_cast<_tagDR_STREAM>(s), DR_STAT_QUEUES, &queues);
             out += "stream " + std::to_string(s) + ": reader busy " + std::to_string(busy) + " queues " +
                    std::to_string(queues) + ", input holds " +
-                   std::to_string(OS_MsgQNumMsgs(inputs_[s]->get()->fullList_)) + "\n";
+                   std::to_string(OS_MsgQNumMsgs(player_.input(s)->fullList_)) + "\n";
         }
         out += "decoder 1 played " + std::to_string(sd::Playback(1).bytes) + " bytes, state " +
                std::to_string(play::State(pe_)) + "\n";
@@ -278,11 +230,7 @@ protected:
     LogCapture log_;
     TempRoot root_{"pbc_playlist", "root"};
     LOADER_HANDLE drive_ = nullptr;
-    bool databases_ = false;
-    bool created_ = false;
-    bool usr_ = false;
-    std::optional<play::Engine> engine_;
-    std::array<std::optional<drtest::Stream>, 4> inputs_;
+    bdromplayer::Player player_;
     void* pe_ = nullptr;
     void* dr_ = nullptr;
     Reports reports_;
