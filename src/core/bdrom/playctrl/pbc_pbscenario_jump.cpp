@@ -4,7 +4,7 @@
 #include "core/bdrom/playctrl/pbc_commands.h"
 #include "core/bdrom/playctrl/pbc_pbscenario.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
-#include "usrapi/usrapi.h"
+#include "core/bdrom/playctrl/pbc_status_event.h"
 #include "util/log.h"
 
 namespace {
@@ -114,8 +114,7 @@ int PbcPbScenarioLinkMark(tagPBC_HANDLE* handle, PbcParam mark, PbcParam markKin
         handle->repeatBItem = item;
         handle->repeatBTime = time;
         handle->repeatMode = kRepeatAB;
-        ZEBU_STATUS_EVENT event{kStatusRepeatB, 0, 0, 0};
-        (void)UsrEventHandler(&event);
+        PbcSendStatusEvent(kStatusRepeatB);
     }
     return pbcpbscenarioLink(handle, handle->repeatAItem, handle->repeatATime, 0, 1, 0);
 }

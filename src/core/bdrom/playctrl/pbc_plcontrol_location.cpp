@@ -11,11 +11,11 @@
 #include "core/bdrom/playctrl/pbc_engine.h"
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/pbc_status_event.h"
 #include "core/bdrom/playctrl/playctrl_caller.h"
 #include "core/bdrom/playctrl/playctrl_events.h"
 #include "core/bdrom/playctrl/playctrl_queries.h"
 #include "core/bdrom/playctrl/playctrl_settings.h"
-#include "usrapi/usrapi.h"
 #include "util/log.h"
 
 namespace {
@@ -145,8 +145,7 @@ void PbcPLCtrlNotifyPlayRateChange(tagPBC_HANDLE* handle, u32 rate) {
         return;
     }
     if (rate == g_lastNotifiedRate.load()) return;
-    ZEBU_STATUS_EVENT playing{USR_EVENT_PLAYING, 0, 0, 0};
-    (void)UsrEventHandler(&playing);
+    PbcSendStatusEvent(USR_EVENT_PLAYING);
     g_lastNotifiedRate = kNormalRate;
     u32 data = handle->playRate.load();
     (void)PbcRaiseEvent(handle, PLAYCTRL_EVENT_RATE_CHANGE, &data);

@@ -21,7 +21,6 @@ namespace {
 constexpr const char* kFn = "PbcPLCtrlPlayPlayitem";
 constexpr u32 kOwnConnection = 9;
 constexpr u32 kIgCommandReuse = 17;
-constexpr u32 kStatusClipLoading = 15;
 
 // The reload requests of stream changes made while stopped are consumed by
 // the next start, whichever way it ends (but an IG command that failed).
@@ -124,7 +123,7 @@ bool StartInteractiveGraphics(tagPBC_HANDLE* handle, u16 previousItem, u16 item,
             .command = kIgCommandReuse, .argument = 0, .argument2 = 0, .flag = 0};
         return PEiStreamCtrlSendIGCmd(handle->peHandle, &command) == 0;
     }
-    PbcSendStatusEvent(kStatusClipLoading, 1);
+    PbcSendStatusEvent(kPbcStatusLoadingStart, 1);
     EnableReaderStream(handle, PBC_DR_STREAM_IG);
     StartSubPlayItem(handle, item, PBC_KIND_IG, ig);
     handle->igReloadPending = 0;

@@ -9,6 +9,7 @@
 #include "core/bdrom/playctrl/pbc_plcontrol_marks.h"
 #include "core/bdrom/playctrl/pbc_plcontrol_scan.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/pbc_status_event.h"
 #include "core/bdrom/playctrl/playctrl_caller.h"
 #include "core/bdrom/playctrl/playctrl_events.h"
 #include "core/bdrom/playctrl/playctrl_queries.h"
@@ -16,7 +17,6 @@
 #include "os/os.h"
 #include "pe/pe_iconfig/pe_iconfig_windows.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
-#include "usrapi/usrapi.h"
 #include "util/env.h"
 #include "util/log.h"
 
@@ -34,19 +34,12 @@ constexpr u16 kNoChapter = 65535;
 // From this many clips on, the host is told to expect a wait while the clip
 // information loads.
 constexpr u32 kManyClips = 26;
-constexpr u32 kStatusLoadingBegins = 15;
-constexpr u32 kStatusLoadingEnds = 16;
 // The one authored disc whose picture-in-picture needs luma keying switched on.
 constexpr u32 kLumaKeyPlaylist = 15;
 constexpr int kLumaKeyDisc = 24;
 
 constexpr const char* kClipDir = "/mnt/cdrom/BDMV/CLIPINF/";
 constexpr const char* kClipBackupDir = "/mnt/cdrom/BDMV/BACKUP/CLIPINF/";
-
-void SendStatus(u32 type) {
-    ZEBU_STATUS_EVENT event{type, 1, 0, 0};
-    (void)UsrEventHandler(&event);
-}
 
 bool LumaKeyWorkaround(u32 playlist) {
     if (playlist != kLumaKeyPlaylist) return false;
@@ -133,9 +126,9 @@ bool LoadClipInformation(tagPBC_HANDLE* handle) {
 bool SetUpNewPlaylist(tagPBC_HANDLE* handle, u32 playlist, u16 playItem) {
     (void)PEiStreamCtrlStop(handle->peHandle, 1);
     const bool many = pbcPLCtrlGetNumberOfClips() >= kManyClips;
-    if (many) SendStatus(kStatusLoadingBegins);
+    if (many) PbcSendStatusEvent(kPbcStatusLoadingStart, 1);
     if (!LoadClipInformation(handle)) return false;
-    if (many) SendStatus(kStatusLoadingEnds);
+    if (many) PbcSendStatusEvent(kPbcStatusLoadingEnd, 1);
     if (pbcplctrlConfigVideo(handle, playlist, playItem, 0) != 0) {
         AppLog("PbcPLCtrlStartPL: pbcplctrlConfigVideo() FAILED!");
         return false;

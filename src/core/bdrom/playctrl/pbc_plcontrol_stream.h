@@ -9,9 +9,6 @@
 #include "core/bdrom/playctrl/pbc_handle.h"
 #include "core/bdrom/playctrl/pbc_status_event.h"
 
-// Host status events 15 and 16: loading of clip data starts and ends.
-inline constexpr u32 kPbcStatusLoadingStart = 15;
-inline constexpr u32 kPbcStatusLoadingEnd = 16;
 
 // The playlist ends on an error (PLAYCTRL_EVENT 4).
 inline void pbcplctrlFailPlaylist(tagPBC_HANDLE* handle) { (void)PbcPLCtrlPlaylistComplete(handle, 4, 0, 0); }

@@ -8,6 +8,9 @@
 #include "usrapi/usrapi.h"
 
 inline constexpr u32 kPbcStatusVideoSetup = 58;
+// Loading of clip data starts and ends (the host shows a wait).
+inline constexpr u32 kPbcStatusLoadingStart = 15;
+inline constexpr u32 kPbcStatusLoadingEnd = 16;
 
 inline void PbcSendStatusEvent(u32 type, uintptr_t p1 = 0) {
     ZEBU_STATUS_EVENT event{type, p1, 0, 0};
