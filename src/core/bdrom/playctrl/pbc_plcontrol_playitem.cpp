@@ -204,7 +204,7 @@ void FillItemWords(tagPBC_STREAM_CONTEXT* c, const ItemWords& w) {
 enum class Dependent { None, Play, Refused, Failed };
 
 // Adds the dependent view to the reader parameters when the item has one on
-// a stereoscopic sub path. Failed: the Part's logged return of 0; Refused: a
+// a stereoscopic sub path. Failed: a logged failure, the start answers 0; Refused: a
 // table entry that names what the playlist does not hold.
 Dependent AddDependentView(tagPBC_HANDLE* handle, u16 item, u32 angle, bool multiAngle, u32 in,
                            const ItemWords& words, _tagDR_PARAMS_BDROM* params) {
