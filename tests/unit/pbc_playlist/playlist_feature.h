@@ -82,6 +82,26 @@ protected:
         EXPECT_GT(primary.video_feed.pes_pts.size(), 0u);
         EXPECT_EQ(primary.audio.pid, kEnglishAudioPid);
 
+        // The chapter marks (one at the start of each item) were reported in
+        // turn, each once its item was presenting; the playlist time the
+        // location reports carried only went forward.
+        const std::vector<Report> marks = reports_.Of(Report::PlayCtrl, PLAYCTRL_EVENT_MARK);
+        ASSERT_EQ(marks.size(), 3u);
+        for (u32 i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(marks[i].value, i);
+            EXPECT_GE(marks[i].at, begins[i].at);
+            if (i < 2) {
+                EXPECT_LT(marks[i].at, begins[i + 1].at + OS_GetTickRate());
+            }
+        }
+        u32 last = 0;
+        for (const Report& r : reports_.Of(Report::PlayCtrl, PLAYCTRL_EVENT_TIME_UPDATE)) {
+            EXPECT_GE(r.value, last);
+            last = r.value;
+        }
+        EXPECT_GT(last, 10u * 45000) << "the time reports reached the last item";
+
         // The registers followed the presentation to the last item.
         EXPECT_EQ(Psr(6), kFeature);
         EXPECT_EQ(Psr(7) & 0xFFFF, 2u);
