@@ -36,9 +36,9 @@ protected:
 
     // Clip 1 with these streams in its program info.
     static void LoadClip(std::vector<StreamSpec> streams) {
-        clpi_writer::ClipSpec spec;
-        spec.programs = {std::move(streams)};
-        ASSERT_EQ(ClpInfoMgrLoadFromBytes(1, clpi_writer::Build(spec), std::nullopt), 0);
+        clpi_writer::ClipSpec layout;
+        layout.programs = {std::move(streams)};
+        ASSERT_EQ(ClpInfoMgrLoadFromBytes(1, clpi_writer::Build(layout), std::nullopt), 0);
     }
     // A 16:9 AVC clip (aspect code 3).
     static StreamSpec WideVideo() { return StreamSpec{0x1011, 0x1B, {0x61, 0x30, 0, 0}}; }

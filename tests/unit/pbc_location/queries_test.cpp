@@ -60,10 +60,10 @@ mplsfix::File Playlist() {
 }
 
 clpi_writer::ClipSpec Clip(std::vector<clpi_writer::StreamSpec> streams) {
-    clpi_writer::ClipSpec spec;
-    spec.appType = kAppType;
-    spec.programs = {std::move(streams)};
-    return spec;
+    clpi_writer::ClipSpec layout;
+    layout.appType = kAppType;
+    layout.programs = {std::move(streams)};
+    return layout;
 }
 
 class Queries : public LoadedPlaylist {
@@ -90,8 +90,8 @@ protected:
         EXPECT_EQ(ClpInfoMgrDelete(), 0);
         LoadedPlaylist::TearDown();
     }
-    static void Loaded(u32 clip, const clpi_writer::ClipSpec& spec) {
-        const std::vector<u8> bytes = clpi_writer::Build(spec);
+    static void Loaded(u32 clip, const clpi_writer::ClipSpec& layout) {
+        const std::vector<u8> bytes = clpi_writer::Build(layout);
         ASSERT_EQ(ClpInfoMgrLoadFromBytes(clip, std::span<const u8>(bytes), std::nullopt), 0) << clip;
     }
     // Whether the line holding `fragment` was logged without the "app " opening.

@@ -34,10 +34,10 @@ mplsfix::File Playlist() {
 }
 
 void LoadClip(u32 number, u16 pid, u8 aspect) {
-    clpi_writer::ClipSpec spec;
-    spec.appType = kAppType;
-    spec.programs = {{clpi_writer::StreamSpec{pid, 0x1B, {0x61, static_cast<u8>(aspect << 4)}}}};
-    const std::vector<u8> bytes = clpi_writer::Build(spec);
+    clpi_writer::ClipSpec layout;
+    layout.appType = kAppType;
+    layout.programs = {{clpi_writer::StreamSpec{pid, 0x1B, {0x61, static_cast<u8>(aspect << 4)}}}};
+    const std::vector<u8> bytes = clpi_writer::Build(layout);
     ASSERT_EQ(ClpInfoMgrLoadFromBytes(number, std::span<const u8>(bytes), std::nullopt), 0);
 }
 
