@@ -44,7 +44,8 @@ SecondarySource FindSecondarySource(const PbcAvPresSelection& selection) {
     SecondarySource none;
     u32 psr7 = 0;
     tagPLAYITEM_db* item = nullptr;
-    if (PbcRegGetPSR(7, &psr7) != 0 || MPLSGetPlayItem(static_cast<u16>(psr7 & 0xFFFF), &item) != 0 || !item) {
+    if (PbcRegGetPSR(7, &psr7) != 0 || MPLSGetPlayItem(static_cast<u16>(psr7 & 0xFFFF), &item) != 0 ||
+        !item) {
         AppLog("%s: Failed to get playitem!", kLookup);
         return none;
     }
@@ -148,8 +149,8 @@ int pbcAvPresStartStopSecondary(tagPBC_HANDLE* handle, u32 kind, u32 stream) {
         (void)PbcRegGetPSR(7, &psr7);
         (void)PbcRegGetPSR(8, &psr8);
         StopSecondaryInput(handle);
-        if (PbcPLCtrlPlaySubPlayitem(handle, static_cast<u16>(psr7 & 0xFFFF), psr8, 1, after.kind, after.stream,
-                                     0) != 0) {
+        if (PbcPLCtrlPlaySubPlayitem(handle, static_cast<u16>(psr7 & 0xFFFF), psr8, 1, after.kind,
+                                     after.stream, 0) != 0) {
             AppLog("pbcAvPresStartStopSecondary: Failed to play subplayitem!");
             return -1;
         }
