@@ -23,12 +23,13 @@ TEST_F(StreamsTest, TheSubPathFollowsTheFirstKindInOrderThatIsOnOne) {
         {"audio on a sub path", {3, 1, 1, kNone, 2}, 0},
         {"audio before the secondary video", {3, 1, 1, 2, 1}, 0},
         {"asynchronous IG is not read here", {1, 2, 1, kNone, 2}, kNone},
+        {"nor is asynchronous stereoscopic IG", {1, 4, 1, kNone, 2}, kNone},
         {"IG on a synchronous sub path, before the secondary video", {1, 3, 1, 2, 2}, 2},
         {"text subtitles are not read here", {1, 1, 2, kNone, 2}, kNone},
         {"PiP PG counted after the PG entries", {1, 1, 3, kNone, 2}, 2},
         {"asynchronous secondary video", {1, 1, 1, 2, 2}, 4},
         {"secondary audio", {1, 1, 1, kNone, 1}, 2},
-        {"numbers beyond every table", {5, 4, 4095, 3, 3}, kNone},
+        {"numbers beyond every table", {5, 5, 4095, 3, 3}, kNone},
         {"no stream of any kind", {0, 0, 0, 0, 0}, kNone},
     };
     for (const Case& c : cases) {

@@ -88,7 +88,7 @@ TEST_F(StreamChange, RequestsThatNameNoPlayableStreamOrTheOneInForceAreIgnored) 
         {"secondary audio not admitted with audio 1", [](StreamChange& t) { return t.SecondaryAudio(1, 0); },
          false},
         {"the secondary audio in force", [](StreamChange& t) { return t.SecondaryAudio(255, 0); }, true},
-        {"IG beyond the table", [](StreamChange& t) { return t.IG(4); }, false},
+        {"IG beyond the table", [](StreamChange& t) { return t.IG(5); }, false},
         {"IG 255 is no automatic value", [](StreamChange& t) { return t.IG(255); }, false},
         {"the IG in force", [](StreamChange& t) { return t.IG(1); }, true},
     };

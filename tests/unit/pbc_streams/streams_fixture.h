@@ -7,7 +7,8 @@
 //   (not playable: PSR 15 says so)
 //   PG/TextST 1 PG in the clip, 2 text on sub path 1; PiP PG 1 (number 3)
 //   on sub path 2
-//   IG 1 in the clip, 2 on sub path 3 (asynchronous), 3 on sub path 2
+//   IG 1 in the clip, 2 on sub path 3 (asynchronous), 3 on sub path 2, 4 on
+//   sub path 5 (asynchronous, stereoscopic)
 //   secondary video 1 on sub path 2, 2 on sub path 4 (asynchronous PiP)
 //   secondary audio 1 on sub path 2, admitted with audio 2 only; 2 in the
 //   clip, admitted with audio 1 only
@@ -15,7 +16,7 @@
 // the clip, admitted with audio 1; an IG 2 on sub path 9, which the
 // playlist does not have.
 // Sub paths: 0 type 5 (00010), 1 type 4 (00020), 2 type 5 (00030), 3 type 3
-// (00040), 4 type 6 (00050).
+// (00040), 4 type 6 (00050), 5 type 9 (00060).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -44,7 +45,8 @@ inline mplsfix::File TwoItems() {
     first.stn.pg = {graphics(0x1200, 0x90, "eng"), onSubPath(text(0x1800, 1, "eng"), 2, 1)};
     first.stn.pip = {onSubPath(graphics(0x1201, 0x90, "eng"), 2, 2)};
     first.stn.ig = {graphics(0x1400, 0x91, "eng"), onSubPath(graphics(0x1401, 0x91, "eng"), 2, 3),
-                    onSubPath(graphics(0x1402, 0x91, "eng"), 2, 2)};
+                    onSubPath(graphics(0x1402, 0x91, "eng"), 2, 2),
+                    onSubPath(graphics(0x1403, 0x91, "eng"), 2, 5)};
     first.stn.sv = {SecVideo{.s = onSubPath(video(0x1B00, 6, 1), 2, 2)},
                     SecVideo{.s = onSubPath(video(0x1B01, 6, 1), 2, 4)}};
     first.stn.sa = {SecAudio{.s = onSubPath(audio(0x1A00, 0x81, 3, 1, "fra"), 2, 2), .refs = {1}},
@@ -64,6 +66,7 @@ inline mplsfix::File TwoItems() {
         SubPath{.type = 5, .items = {SubPlayItem{.clip = "00030", .in = 0, .out = 900000, .syncItem = 0}}},
         SubPath{.type = 3, .items = {SubPlayItem{.clip = "00040", .in = 0, .out = 900000}}},
         SubPath{.type = 6, .items = {SubPlayItem{.clip = "00050", .in = 0, .out = 900000}}},
+        SubPath{.type = 9, .items = {SubPlayItem{.clip = "00060", .in = 0, .out = 900000}}},
     };
     return f;
 }
