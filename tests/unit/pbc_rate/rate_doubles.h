@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/bdrom/playctrl/pbc_handle.h"
+#include "support/pbc_engine_queue.h"
 #include "util/types.h"
 
 namespace rate {
@@ -30,12 +31,7 @@ struct Script {
     u16 nextItem = 65535;
 };
 
-struct PlayCall {
-    u16 previous, item;
-    u32 time, backward, rate;
-    u8 index;
-    u32 forceSubReload, advanceRing, connection, configure, notifySuppressed;
-};
+using PlayCall = PbcPlayItemCall;
 
 Script& script();
 // Every recorded call in order, as "DRStop", "PauseStream 1", "SetRate 0 2000", ...

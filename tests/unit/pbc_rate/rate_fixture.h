@@ -1,8 +1,7 @@
 // The feature playlist of the bdrom_play disc loaded (three items; the first
 // carries PG and an always-on IG menu in its own clip), the playback-control
 // handle playing it at normal speed with the reader's current context on
-// item 0, an engine record whose queue the handlers post to (without the
-// engine task), and the raised events.
+// item 0, the engine's record whose queue the handlers post to, and the raised events.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,12 +13,12 @@
 
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "core/bdrom/playctrl/pbc_commands.h"
-#include "core/bdrom/playctrl/pbc_engine_internal.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "core/bdrom/playctrl/playctrl_events.h"
 #include "os/os.h"
 #include "rate_doubles.h"
 #include "support/log_capture.h"
+#include "support/pbc_engine_queue.h"
 #include "support/playctrl_handle_fixture.h"
 
 namespace rate {
@@ -35,11 +34,7 @@ class RateTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Reset();
-        h_->abortSafe = OS_SemBCreate(0, 1);
-        ASSERT_NE(h_->abortSafe, 0u);
-        engine_.queue = OS_MsgQCreate(kPbcEngineQueueDepth, sizeof(tagPBCENGINE_MSG), 0);
-        ASSERT_NE(engine_.queue, 0u);
-        pbcEngineSet(&engine_);
+        ASSERT_NO_FATAL_FAILURE(engine_.Start(&*h_));
         h_->eventCallback = [](void* self, u32 event, void* data) {
             static_cast<RateTest*>(self)->events_.push_back({event, data ? *static_cast<u32*>(data) : 0xFFFFFFFF});
         };
@@ -59,9 +54,7 @@ protected:
     }
     void TearDown() override {
         EXPECT_EQ(MPLSDelete(), 0);
-        pbcEngineSet(nullptr);
-        (void)OS_MsgQDelete(engine_.queue);
-        (void)OS_SemDelete(h_->abortSafe);
+        engine_.Stop();
         Reset();
     }
 
@@ -82,12 +75,7 @@ protected:
         script().running.rate = rate;
     }
     // The messages queued for the engine task, oldest first, taken out.
-    std::vector<uintptr_t> Queued() {
-        std::vector<uintptr_t> types;
-        tagPBCENGINE_MSG msg{};
-        while (OS_MsgQReceive(engine_.queue, &msg, sizeof msg, OS_NO_WAIT) == 0) types.push_back(msg.type);
-        return types;
-    }
+    std::vector<uintptr_t> Queued() { return engine_.Queued(); }
     std::vector<u32> RateEvents() const {
         std::vector<u32> rates;
         for (const Raised& e : events_)
@@ -104,7 +92,7 @@ protected:
 
     LogCapture log_;
     PlayCtrlHandle h_;
-    PbcEngine engine_{};
+    PbcEngineQueue engine_;
     tagPBC_STREAM_CONTEXT current_{};
     tagPBC_STREAM_CONTEXT next_{};
     std::vector<Raised> events_;
