@@ -113,7 +113,8 @@ extern "C" u32 PEiConfigureGetSSMode(void*, u8* mode) {
     *mode = script().ssMode;
     return 0;
 }
-extern "C" u32 PEiConfigureSetSSConfiguration(void*, tag_PE_PRESENTATION_PLANE plane, const tag_PE_SS_CONFIG*) {
+extern "C" u32 PEiConfigureSetSSConfiguration(void*, tag_PE_PRESENTATION_PLANE plane,
+                                              const tag_PE_SS_CONFIG*) {
     Call("SSConfiguration " + std::to_string(plane));
     return 0;
 }

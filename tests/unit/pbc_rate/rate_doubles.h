@@ -17,7 +17,7 @@ struct Script {
     int getStatusResult = 0;
     tagPBC_STREAM_CONTEXT* current = nullptr;
     tagPBC_STREAM_CONTEXT* next = nullptr;
-    i32 dropResult = -1;  // the reader's answer: 0 a queued command was dropped
+    i32 dropResult = -1;                    // the reader's answer: 0 a queued command was dropped
     _tagPE_ISTREAMCTRL_PLAYRATE running{};  // what stream control runs now
     u32 trick3D = 0;                        // word 7 of a trick record
     i32 pauseStreamResult = 0;

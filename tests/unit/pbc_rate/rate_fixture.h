@@ -36,11 +36,13 @@ protected:
         Reset();
         ASSERT_NO_FATAL_FAILURE(engine_.Start(&*h_));
         h_->eventCallback = [](void* self, u32 event, void* data) {
-            static_cast<RateTest*>(self)->events_.push_back({event, data ? *static_cast<u32*>(data) : 0xFFFFFFFF});
+            static_cast<RateTest*>(self)->events_.push_back(
+                {event, data ? *static_cast<u32*>(data) : 0xFFFFFFFF});
         };
         h_->eventContext = this;
         ASSERT_EQ(MPLSCreate(), 0);
-        const std::string file = std::string(METANAV_FIXTURES_DIR) + "/bdmv/bdrom_play/BDMV/PLAYLIST/00001.mpls";
+        const std::string file =
+            std::string(METANAV_FIXTURES_DIR) + "/bdmv/bdrom_play/BDMV/PLAYLIST/00001.mpls";
         std::ifstream in(file, std::ios::binary);
         ASSERT_TRUE(in) << file << " (made by the fixtures target)";
         const std::vector<u8> bytes{std::istreambuf_iterator<char>(in), {}};

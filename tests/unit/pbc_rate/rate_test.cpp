@@ -17,7 +17,7 @@ u32 InTime(u16 item) {
 
 TEST_F(RateTest, TheRateInForceChangesNothing) {
     ASSERT_EQ(PbcAvPresForwardPlay(&*h_, 1000, 0, 0), 0);
-    EXPECT_TRUE(Work().empty()) << calls().size();
+    EXPECT_TRUE(Work().empty());
     EXPECT_EQ(calls(), (Calls{"Queue 0 1", "Queue 0 0"})) << "the reader's queue is given back";
     EXPECT_TRUE(events_.empty());
 
@@ -261,9 +261,9 @@ TEST_F(RateTest, AFlatTrickModeOnAStereoscopicOutputShowsTheBaseView) {
     script().trick3D = 1;
     ASSERT_EQ(PbcAvPresForwardPlay(&*h_, 2000, 0, 0), 0) << log_.text();
     const Calls work = Work();
-    const Calls expected{"RemovePG",          "RemoveIG",          "LockOffsetId",  "OffsetId 2 255",
-                         "OffsetId 1 255",    "SSConfiguration 0", "SSConfiguration 1", "SelectVideo 0 1",
-                         "PlayPlayitem"};
+    const Calls expected{"RemovePG",          "RemoveIG",        "LockOffsetId",
+                         "OffsetId 2 255",    "OffsetId 1 255",  "SSConfiguration 0",
+                         "SSConfiguration 1", "SelectVideo 0 1", "PlayPlayitem"};
     ASSERT_GE(work.size(), expected.size());
     EXPECT_EQ(Calls(work.end() - static_cast<std::ptrdiff_t>(expected.size()), work.end()), expected);
     EXPECT_EQ(h_->videoBBFlags, 2);
@@ -295,8 +295,10 @@ TEST_F(RateTest, FailuresLeaveTheRateAsItWas) {
     const Case cases[] = {
         {"no reader context", [] { script().getStatusResult = -4; }, "pbcAvPresPlay: DRGetStatus Failure!"},
         {"another playlist", [] { script().current->playlist = 2; }, "pbcAvPresPlay: WRONG PLAYLIST!"},
-        {"streams that will not pause", [] { script().pauseStreamResult = -1; }, "PbcAvPresForwardPlay: Failed to change play rate"},
-        {"a rate stream control refuses", [] { script().setRateResult = -1; }, "PbcAvPresForwardPlay: Failed to change play rate"},
+        {"streams that will not pause", [] { script().pauseStreamResult = -1; },
+         "PbcAvPresForwardPlay: Failed to change play rate"},
+        {"a rate stream control refuses", [] { script().setRateResult = -1; },
+         "PbcAvPresForwardPlay: Failed to change play rate"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -331,9 +333,10 @@ TEST_F(RateTest, StoppedOrHeldPlaybackRefusesEveryCommandAndNoHandleIsRefusedToo
         const char* name;
         int (*handler)(tagPBC_HANDLE*, PbcParam, PbcParam, PbcParam);
     };
-    const Case cases[] = {{"PbcAvPresPauseOn", PbcAvPresPauseOn},         {"PbcAvPresPauseOff", PbcAvPresPauseOff},
-                          {"PbcAvPresStillOn", PbcAvPresStillOn},         {"PbcAvPresStillOff", PbcAvPresStillOff},
-                          {"PbcAvPresForwardPlay", PbcAvPresForwardPlay}, {"PbcAvPresBackwardPlay", PbcAvPresBackwardPlay}};
+    const Case cases[] = {
+        {"PbcAvPresPauseOn", PbcAvPresPauseOn},         {"PbcAvPresPauseOff", PbcAvPresPauseOff},
+        {"PbcAvPresStillOn", PbcAvPresStillOn},         {"PbcAvPresStillOff", PbcAvPresStillOff},
+        {"PbcAvPresForwardPlay", PbcAvPresForwardPlay}, {"PbcAvPresBackwardPlay", PbcAvPresBackwardPlay}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (u32 state : {PBC_STATE_STOPPED, PBC_STATE_HELD}) {

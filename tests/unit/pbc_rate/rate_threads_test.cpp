@@ -40,13 +40,15 @@ extern "C" i32 PEiStreamCtrlDemuxRemoveIG(void* pe) {
     return result;
 }
 extern "C" i32 PEiStreamCtrlDemuxAddPGTS(void* pe, u32 pid, _tagPE_ISTREAMCTRL_INPUT input) {
-    static const auto next = NextSymbol<i32 (*)(void*, u32, _tagPE_ISTREAMCTRL_INPUT)>("PEiStreamCtrlDemuxAddPGTS");
+    static const auto next =
+        NextSymbol<i32 (*)(void*, u32, _tagPE_ISTREAMCTRL_INPUT)>("PEiStreamCtrlDemuxAddPGTS");
     const i32 result = next(pe, pid, input);
     Graphics("AddPG " + std::to_string(pid), result);
     return result;
 }
 extern "C" i32 PEiStreamCtrlDemuxAddIGTS(void* pe, u32 pid, _tagPE_ISTREAMCTRL_INPUT input) {
-    static const auto next = NextSymbol<i32 (*)(void*, u32, _tagPE_ISTREAMCTRL_INPUT)>("PEiStreamCtrlDemuxAddIGTS");
+    static const auto next =
+        NextSymbol<i32 (*)(void*, u32, _tagPE_ISTREAMCTRL_INPUT)>("PEiStreamCtrlDemuxAddIGTS");
     const i32 result = next(pe, pid, input);
     Graphics("AddIG " + std::to_string(pid), result);
     return result;
@@ -71,7 +73,8 @@ protected:
         ClearDrPlayCalls();
         ASSERT_EQ(PlayCtrlPlayPLPlayItem(kFeature, 0), 0);
         // Under way in item 0 (7 s): some pictures shown.
-        ASSERT_TRUE(WaitUntil([] { return sd::Decoder(1).video_feed.presented.size() >= 10; }, 30000)) << Story();
+        ASSERT_TRUE(WaitUntil([] { return sd::Decoder(1).video_feed.presented.size() >= 10; }, 30000))
+            << Story();
         ASSERT_EQ(Psr(7) & 0xFFFF, 0u);
         std::lock_guard hold(g_graphicsLock);
         g_graphics.clear();  // the start's own
@@ -116,7 +119,8 @@ protected:
         std::set<u32> shown;
         for (size_t i = shownBefore; i < feed.presented.size(); ++i) {
             const u32 entryTime = feed.presented[i] & 0xFFFFFF00u;  // as the EP map keeps a time
-            EXPECT_TRUE(keyTimes.count(entryTime)) << "picture at " << feed.presented[i] << " is no key frame";
+            EXPECT_TRUE(keyTimes.count(entryTime))
+                << "picture at " << feed.presented[i] << " is no key frame";
             shown.insert(entryTime);
         }
         EXPECT_GE(shown.size(), 3u);
@@ -159,8 +163,9 @@ TEST_F(PlayRates, FastPlayRestartsHereReadsKeyFramesAndTakesTheGraphicsOutUntilI
     ASSERT_EQ(PlayCtrlForwardPlay(1000), 0) << log_.text();
     EXPECT_EQ(PlayCtrlGetPlayRate(), 1000);
     EXPECT_EQ(MainPlays().back().connection, 0u) << "normal speed starts over too";
-    EXPECT_EQ(GraphicsCalls(), (std::vector<std::string>{"RemovePG", "RemoveIG", "AddPG " + std::to_string(kPgPid),
-                                                         "AddIG " + std::to_string(kIgPid)}));
+    EXPECT_EQ(GraphicsCalls(),
+              (std::vector<std::string>{"RemovePG", "RemoveIG", "AddPG " + std::to_string(kPgPid),
+                                        "AddIG " + std::to_string(kIgPid)}));
 }
 
 TEST_F(PlayRates, BackwardPlayRestartsHereAndReadsKeyFrames) {

@@ -74,8 +74,8 @@ int Restart(tagPBC_HANDLE* handle, const _tagPE_ISTREAMCTRL_PLAYRATE& rate, Star
     u32 time = 0;
     (void)pbcScenarioPosition(handle, &item, &time);
     for (_tagPE_ISTREAMCTRL_INPUT input : kStreams) (void)PEiStreamCtrlStopStream(handle->peHandle, input);
-    pbcScenarioPostAbortComplete(handle,
-                                 "PbcAvPres: PBCENGINE_MSGTYPE_ABORT_COMPLETE: pbcEngineSendMessage FAILED.  FIX ME!!");
+    pbcScenarioPostAbortComplete(
+        handle, "PbcAvPres: PBCENGINE_MSGTYPE_ABORT_COMPLETE: pbcEngineSendMessage FAILED.  FIX ME!!");
     if (SetRateOnStreams(handle, rate) != 0) return -1;
     // Pending before the call: the completion can arrive before it returns.
     handle->prefillPending[PBC_DR_STREAM_MAIN] = 1;
@@ -96,7 +96,8 @@ int Restart(tagPBC_HANDLE* handle, const _tagPE_ISTREAMCTRL_PLAYRATE& rate, Star
 int InPlace(tagPBC_HANDLE* handle, tagPBC_STREAM_CONTEXT* current, bool hasSuccessor, bool random,
             u32 backward, const _tagPE_ISTREAMCTRL_PLAYRATE& rate, Start* start) {
     if (!hasSuccessor && start->mode != kStartAngleChange) {
-        const u16 next = PbcPLCtrlGetNextPlayitem(handle, current->playItem, current->playRateParams.direction);
+        const u16 next =
+            PbcPLCtrlGetNextPlayitem(handle, current->playItem, current->playRateParams.direction);
         if (next != kPbcNoPlayItem) {
             tagPLAYITEM_db* item = nullptr;
             if (MPLSGetPlayItem(next, &item) != 0 || !item) {

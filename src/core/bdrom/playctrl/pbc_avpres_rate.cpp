@@ -18,7 +18,9 @@ bool PausedOrPlaying(const tagPBC_HANDLE* handle) {
     return state == PBC_STATE_PAUSED || state == PBC_STATE_PLAYING;
 }
 
-void RaiseRate(tagPBC_HANDLE* handle, u32 rate) { (void)PbcRaiseEvent(handle, PLAYCTRL_EVENT_RATE_CHANGE, &rate); }
+void RaiseRate(tagPBC_HANDLE* handle, u32 rate) {
+    (void)PbcRaiseEvent(handle, PLAYCTRL_EVENT_RATE_CHANGE, &rate);
+}
 
 bool Refused(const tagPBC_HANDLE* handle, const char* caller, int* result) {
     if (!handle) {
@@ -89,7 +91,8 @@ int PbcAvPresPauseOn(tagPBC_HANDLE* handle, PbcParam, PbcParam, PbcParam) {
 
 int PbcAvPresPauseOff(tagPBC_HANDLE* handle, PbcParam, PbcParam, PbcParam) {
     int refusal = 0;
-    if (Refused(handle, "PbcAvPresPauseOff", &refusal) || handle->engineState != PBC_STATE_PAUSED) return refusal;
+    if (Refused(handle, "PbcAvPresPauseOff", &refusal) || handle->engineState != PBC_STATE_PAUSED)
+        return refusal;
     return PbcAvPresForwardPlay(handle, kNormalRate, 0, 0);
 }
 
