@@ -92,7 +92,8 @@ TEST_F(VpcTest, FormatAndAspectSettersSkipOrOnlyRecord) {
         vpcdoubles::Reset();
         EXPECT_EQ(c.format ? PlayCtrlVPCSetVideoFormat(c.value) : PlayCtrlVPCSetAspectRatio(c.value), 0);
         EXPECT_EQ(c.format ? h()->outputVideoFormat : h()->displayAspectRatio, c.value);
-        EXPECT_EQ(Names(), (c.reconfigures ? NameList{"SetVideoSrcAspectRatio", "ConfigVideoDisplay"} : NameList{}));
+        EXPECT_EQ(Names(),
+                  (c.reconfigures ? NameList{"SetVideoSrcAspectRatio", "ConfigVideoDisplay"} : NameList{}));
     }
 }
 
@@ -184,7 +185,8 @@ TEST_F(VpcTest, KeepResolutionWhilePlayingLaysOutAndAppliesTheSubtitleRule) {
     Script().area = {100, 50, 1920, 1080};
     SetPsr(kPsrSubtitle, 0);
     ASSERT_EQ(PlayCtrlVPCSetKeepResolution(1, &config), 0);
-    EXPECT_EQ(Names(), (NameList{"ConfigVideoDisplay", "GetVideoOutputSettings", "GetVideoArea", "HideSubPic"}));
+    EXPECT_EQ(Names(),
+              (NameList{"ConfigVideoDisplay", "GetVideoOutputSettings", "GetVideoArea", "HideSubPic"}));
 
     // Off in full-screen mode fills the output without asking the window.
     vpcdoubles::Reset();

@@ -95,20 +95,22 @@ TEST_F(VpcTest, WithoutAnEngine) {
         {"PlayCtrlVPCSetVideoPosition", [&] { return PlayCtrlVPCSetVideoPosition(1, 0, 0); }},
         {"PlayCtrlVPCGetScalingFactors", [&] { return PlayCtrlVPCGetScalingFactors(1, &f[0], &f[1]); }},
         {"PlayCtrlVPCSetScalingFactors", [&] { return PlayCtrlVPCSetScalingFactors(1, 1, 1); }},
-        {"PlayCtrlVPCGetTotalVideoArea", [&] { return PlayCtrlVPCGetTotalVideoArea(1, &s[0], &s[1], &s[2], &s[3]); }},
+        {"PlayCtrlVPCGetTotalVideoArea",
+         [&] { return PlayCtrlVPCGetTotalVideoArea(1, &s[0], &s[1], &s[2], &s[3]); }},
         {"PlayCtrlVPCGetActiveVideoAreaOnScreen",
          [&] { return PlayCtrlVPCGetActiveVideoAreaOnScreen(1, &s[0], &s[1], &s[2], &s[3]); }},
         {"PlayCtrlVPCSetClipRegion", [&] { return PlayCtrlVPCSetClipRegion(1, 0, 0, 1, 1); }},
-        {"PlayCtrlVPCGetClipRegion", [&] { return PlayCtrlVPCGetClipRegion(1, nullptr, nullptr, nullptr, nullptr); }},
+        {"PlayCtrlVPCGetClipRegion",
+         [&] { return PlayCtrlVPCGetClipRegion(1, nullptr, nullptr, nullptr, nullptr); }},
         {"PlayCtrlVPCGetInputVideoSize", [&] { return PlayCtrlVPCGetInputVideoSize(1, &w, &w2); }},
         {"PlayCtrlVPCGetVideoSize", [&] { return PlayCtrlVPCGetVideoSize(1, &w, &w2); }},
         {"PlayCtrlVPCScaleSourceWindowToDestinationWindow",
          [&] { return PlayCtrlVPCScaleSourceWindowToDestinationWindow(1, 0, 0, 1, 1, 0, 0, 1, 1); }},
         {"PlayCtrlVPCCanScaleSourceWindowToDestinationWindow",
          [&] {
-             return PlayCtrlVPCCanScaleSourceWindowToDestinationWindow(1, 0, 0, 1, 1, 0, 0, 1, 1, &eight[0],
-                                                                       &eight[1], &eight[2], &eight[3], &eight[4],
-                                                                       &eight[5], &eight[6], &eight[7]);
+             return PlayCtrlVPCCanScaleSourceWindowToDestinationWindow(
+                 1, 0, 0, 1, 1, 0, 0, 1, 1, &eight[0], &eight[1], &eight[2], &eight[3], &eight[4], &eight[5],
+                 &eight[6], &eight[7]);
          }},
         {"PlayCtrlVPCGetIsPanAndScan", [&] { return PlayCtrlVPCGetIsPanAndScan(1, &w); }},
         {"PlayCtrlVPCGetVerticalScalingFactorsArray",
@@ -124,7 +126,8 @@ TEST_F(VpcTest, WithoutAnEngine) {
         SCOPED_TRACE(c.name);
         log_.clear();
         EXPECT_EQ(c.call(), -1);
-        EXPECT_TRUE(log_.contains(std::string(c.name) + ": playback control engine not created!")) << log_.text();
+        EXPECT_TRUE(log_.contains(std::string(c.name) + ": playback control engine not created!"))
+            << log_.text();
     }
     EXPECT_TRUE(Calls().empty());
 

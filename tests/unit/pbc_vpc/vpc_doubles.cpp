@@ -154,7 +154,8 @@ u32 PEiConfigureGetScalingFactors(void*, u32 primary, float* horizontal, float* 
 
 u32 PEiConfigureSetScalingFactors(void*, u32 primary, float horizontal, float vertical) {
     // Factors in thousandths, to compare as integers.
-    return Record("SetScalingFactors", {primary, static_cast<i64>(horizontal * 1000), static_cast<i64>(vertical * 1000)});
+    return Record("SetScalingFactors",
+                  {primary, static_cast<i64>(horizontal * 1000), static_cast<i64>(vertical * 1000)});
 }
 
 u32 PEiConfigureScaleSourceWindowToDestination(void*, u32 primary, const _tagPE_ICONFIGURE_RECT* src,

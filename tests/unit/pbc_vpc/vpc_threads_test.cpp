@@ -112,7 +112,8 @@ TEST_F(VpcEngine, BaseViewRequestGoesThroughTheEngine) {
     g_ssModeFails = true;
     EXPECT_EQ(PlayCtrlVPCSetStereoVideoBB(1), -1);
     g_ssModeFails = false;
-    EXPECT_TRUE(log_.contains("PlayCtrlVPCSetStereoVideoBB: pbc engine failed to process command!")) << log_.text();
+    EXPECT_TRUE(log_.contains("PlayCtrlVPCSetStereoVideoBB: pbc engine failed to process command!"))
+        << log_.text();
 }
 
 class VpcPipEngine : public VpcEngine {
@@ -130,7 +131,8 @@ TEST_F(VpcPipEngine, LayoutsWithoutTheFullOutputAreRefusedWhilePictureInPictureP
     EXPECT_TRUE(log_.contains("PlayCtrlVPCSetFullScreenMode: Cannot set full-screen OFF when there is PIP"));
     const tagPBC_KEEP_RESOLUTION_CONFIG kept = Kept(1920, 1080);
     EXPECT_EQ(PlayCtrlVPCSetKeepResolution(1, &kept), -1);
-    EXPECT_TRUE(log_.contains("PlayCtrlVPCSetKeepResolution: Cannot set keep resolution on when there is PIP"));
+    EXPECT_TRUE(
+        log_.contains("PlayCtrlVPCSetKeepResolution: Cannot set keep resolution on when there is PIP"));
     u32 mode = 7, keep = 7;
     ASSERT_EQ(PlayCtrlVPCGetFullScreenMode(&mode), 0);
     ASSERT_EQ(PlayCtrlVPCGetKeepResolution(&keep), 0);

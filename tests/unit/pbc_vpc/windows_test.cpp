@@ -30,8 +30,14 @@ TEST_F(VpcTest, AreasAndClipRegionGoOutAsEdges) {
     const Case cases[] = {
         {"total", PlayCtrlVPCGetTotalVideoArea, "GetVideoArea", {100, 50, 740, 410}},
         {"active", PlayCtrlVPCGetActiveVideoArea, "GetVideoArea", {100, 50, 740, 410}},
-        {"total on screen", PlayCtrlVPCGetTotalVideoAreaOnScreen, "GetVideoAreaOnScreen", {-20, 10, 280, 210}},
-        {"active on screen", PlayCtrlVPCGetActiveVideoAreaOnScreen, "GetVideoAreaOnScreen", {-20, 10, 280, 210}},
+        {"total on screen",
+         PlayCtrlVPCGetTotalVideoAreaOnScreen,
+         "GetVideoAreaOnScreen",
+         {-20, 10, 280, 210}},
+        {"active on screen",
+         PlayCtrlVPCGetActiveVideoAreaOnScreen,
+         "GetVideoAreaOnScreen",
+         {-20, 10, 280, 210}},
         {"clip", PlayCtrlVPCGetClipRegion, "GetClipRegion", {8, 4, 1912, 1076}},
     };
     for (const Case& c : cases) {
@@ -146,10 +152,11 @@ TEST_F(VpcTest, ScalingSendsBothRectanglesThenAppliesTheSubtitleRule) {
     SetPsr(kPsrSubtitle, kSubtitleOn);
     Script().area = {0, 0, 1920, 1080};
     ASSERT_EQ(PlayCtrlVPCScaleSourceWindowToDestinationWindow(1, 0, 0, 1920, 1080, 0, 0, 1920, 1080), 0);
-    EXPECT_EQ(Calls(), (std::vector<Call>{{"ScaleSourceWindowToDestination", {1, 0, 0, 1920, 1080, 1, 0, 0, 1920, 1080}},
-                                          {"GetVideoOutputSettings", {}},
-                                          {"GetVideoArea", {1}},
-                                          {"ShowSubPic", {}}}));
+    EXPECT_EQ(Calls(), (std::vector<Call>{
+                           {"ScaleSourceWindowToDestination", {1, 0, 0, 1920, 1080, 1, 0, 0, 1920, 1080}},
+                           {"GetVideoOutputSettings", {}},
+                           {"GetVideoArea", {1}},
+                           {"ShowSubPic", {}}}));
 
     // A quarter window, placed partly left of the output (a negative x as
     // the module passes it).
@@ -158,7 +165,8 @@ TEST_F(VpcTest, ScalingSendsBothRectanglesThenAppliesTheSubtitleRule) {
     ASSERT_EQ(PlayCtrlVPCScaleSourceWindowToDestinationWindow(1, 0, 0, 1920, 1080, static_cast<u32>(-100), 0,
                                                               960, 540),
               0);
-    EXPECT_EQ(Calls().front(), (Call{"ScaleSourceWindowToDestination", {1, 0, 0, 1920, 1080, 1, -100, 0, 960, 540}}));
+    EXPECT_EQ(Calls().front(),
+              (Call{"ScaleSourceWindowToDestination", {1, 0, 0, 1920, 1080, 1, -100, 0, 960, 540}}));
     EXPECT_EQ(Names().back(), "DisableForcedSubPics");
 
     // A refused scaling leaves the subtitles alone.
@@ -170,8 +178,10 @@ TEST_F(VpcTest, ScalingSendsBothRectanglesThenAppliesTheSubtitleRule) {
     // A size no signed word holds never reaches the configuration.
     vpcdoubles::Reset();
     log_.clear();
-    EXPECT_EQ(PlayCtrlVPCScaleSourceWindowToDestinationWindow(1, 0, 0, 0x80000000u, 1080, 0, 0, 960, 540), -1);
-    EXPECT_EQ(PlayCtrlVPCScaleSourceWindowToDestinationWindow(1, 0, 0, 1920, 1080, 0, 0, 960, 0xFFFFFFFFu), -1);
+    EXPECT_EQ(PlayCtrlVPCScaleSourceWindowToDestinationWindow(1, 0, 0, 0x80000000u, 1080, 0, 0, 960, 540),
+              -1);
+    EXPECT_EQ(PlayCtrlVPCScaleSourceWindowToDestinationWindow(1, 0, 0, 1920, 1080, 0, 0, 960, 0xFFFFFFFFu),
+              -1);
     EXPECT_TRUE(Calls().empty());
     EXPECT_EQ(log_.count("PlayCtrlVPCScaleSourceWindowToDestinationWindow: window size out of range"), 2u);
 }
@@ -182,9 +192,9 @@ struct Eight {
 
 int CanScale(const std::array<u32, 8>& in, Eight* out) {
     u32* o = out->v.data();
-    return PlayCtrlVPCCanScaleSourceWindowToDestinationWindow(1, in[0], in[1], in[2], in[3], in[4], in[5], in[6],
-                                                              in[7], &o[0], &o[1], &o[2], &o[3], &o[4], &o[5],
-                                                              &o[6], &o[7]);
+    return PlayCtrlVPCCanScaleSourceWindowToDestinationWindow(1, in[0], in[1], in[2], in[3], in[4], in[5],
+                                                              in[6], in[7], &o[0], &o[1], &o[2], &o[3], &o[4],
+                                                              &o[5], &o[6], &o[7]);
 }
 
 TEST_F(VpcTest, CanScaleWritesTheValuesBackWhateverTheAnswer) {
@@ -214,8 +224,8 @@ TEST_F(VpcTest, ScalerAnswers) {
     EXPECT_EQ(PlayCtrlVPCGetIsPanAndScan(1, nullptr), -1);  // the configuration's refusal
 
     using Capability = int (*)(u32, u32*, float*, float*);
-    for (Capability get :
-         {PlayCtrlVPCGetArbitraryVerticalScalingCapability, PlayCtrlVPCGetArbitraryHorizontalScalingCapability}) {
+    for (Capability get : {PlayCtrlVPCGetArbitraryVerticalScalingCapability,
+                           PlayCtrlVPCGetArbitraryHorizontalScalingCapability}) {
         u32 supported = 0;
         float minimum = -1, maximum = -1;
         ASSERT_EQ(get(2, &supported, &minimum, &maximum), 0);
@@ -234,7 +244,7 @@ TEST_F(VpcTest, ScalerAnswers) {
     EXPECT_EQ(capability, 0u);
     EXPECT_EQ(PlayCtrlVPCGetPositioningCapability(1, nullptr), -2);
     EXPECT_EQ(Names(), (NameList{"GetIsPanAndScan", "GetIsPanAndScan", "GetSupportsArbitraryVerticalScaling",
-                              "GetSupportsArbitraryHorizontalScaling"}));
+                                 "GetSupportsArbitraryHorizontalScaling"}));
 }
 
 }  // namespace

@@ -16,12 +16,12 @@
 // The keep-resolution configuration the BD-J module fills; its layout is the
 // module's, byte for byte.
 struct tagPBC_KEEP_RESOLUTION_CONFIG {
-    u16 baseWidth;    // must be non-zero
-    u16 baseHeight;   // must be non-zero
-    u32 positioned;   // 1: place the video at the factors below, otherwise at 0, 0
-    float horizontal; // position as a fraction of the base width
-    float vertical;   // position as a fraction of the base height
-    u32 kept[2];      // not interpreted
+    u16 baseWidth;     // must be non-zero
+    u16 baseHeight;    // must be non-zero
+    u32 positioned;    // 1: place the video at the factors below, otherwise at 0, 0
+    float horizontal;  // position as a fraction of the base width
+    float vertical;    // position as a fraction of the base height
+    u32 kept[2];       // not interpreted
 };
 static_assert(sizeof(tagPBC_KEEP_RESOLUTION_CONFIG) == 24);
 static_assert(offsetof(tagPBC_KEEP_RESOLUTION_CONFIG, baseHeight) == 2);
@@ -100,7 +100,8 @@ int PlayCtrlVPCGetIsPanAndScan(u32 window, u32* out);
 // The scaler offers no list of discrete factors: -1 always.
 int PlayCtrlVPCGetVerticalScalingFactorsArray(u32 window, float* factors, u32* count);
 int PlayCtrlVPCGetHorizontalScalingFactorsArray(u32 window, float* factors, u32* count);
-int PlayCtrlVPCGetArbitraryVerticalScalingCapability(u32 window, u32* supported, float* minimum, float* maximum);
+int PlayCtrlVPCGetArbitraryVerticalScalingCapability(u32 window, u32* supported, float* minimum,
+                                                     float* maximum);
 int PlayCtrlVPCGetArbitraryHorizontalScalingCapability(u32 window, u32* supported, float* minimum,
                                                        float* maximum);
 

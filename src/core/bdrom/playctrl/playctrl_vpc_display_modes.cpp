@@ -7,6 +7,7 @@
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/playctrl_caller.h"
 #include "core/bdrom/playctrl/playctrl_vpc.h"
+#include "core/bdrom/playctrl/playctrl_vpc_getter.h"
 #include "core/bdrom/playctrl/playctrl_vpc_pip_content.h"
 #include "core/bdrom/playctrl/playctrl_vpc_subtitle_rule.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
@@ -14,19 +15,6 @@
 namespace {
 
 constexpr u32 kKeepResolutionOn = 1;
-
-// A getter of one word of the handle: the engine first, then the pointer.
-template <class Read>
-int GetValue(const char* fn, u32* out, Read read) {
-    tagPBC_HANDLE* handle = PlayCtrlEngineFor(fn);
-    if (!handle) return -1;
-    if (!out) {
-        AppLog("%s: Null pointer!", fn);
-        return -2;
-    }
-    *out = read(*handle);
-    return 0;
-}
 
 bool Playing(const tagPBC_HANDLE& handle) { return handle.engineState.load() != PBC_STATE_STOPPED; }
 
@@ -44,19 +32,19 @@ int ReconfigureDisplay(tagPBC_HANDLE* handle) {
 extern "C" {
 
 int PlayCtrlVPCGetVideoFormat(u32* out) {
-    return GetValue(__func__, out, [](const tagPBC_HANDLE& h) { return h.outputVideoFormat; });
+    return PbcVPCGetWord(__func__, out, [](const tagPBC_HANDLE& h) { return h.outputVideoFormat; });
 }
 
 int PlayCtrlVPCGetAspectRatio(u32* out) {
-    return GetValue(__func__, out, [](const tagPBC_HANDLE& h) { return h.displayAspectRatio; });
+    return PbcVPCGetWord(__func__, out, [](const tagPBC_HANDLE& h) { return h.displayAspectRatio; });
 }
 
 int PlayCtrlVPCGetSourceVideoFormat(u32* out) {
-    return GetValue(__func__, out, [](const tagPBC_HANDLE& h) { return u32{h.sourceVideoFormat}; });
+    return PbcVPCGetWord(__func__, out, [](const tagPBC_HANDLE& h) { return u32{h.sourceVideoFormat}; });
 }
 
 int PlayCtrlVPCGetKeepResolution(u32* out) {
-    return GetValue(__func__, out, [](const tagPBC_HANDLE& h) { return h.keepResolution.load(); });
+    return PbcVPCGetWord(__func__, out, [](const tagPBC_HANDLE& h) { return h.keepResolution.load(); });
 }
 
 int PlayCtrlVPCSetVideoFormat(u32 format) {

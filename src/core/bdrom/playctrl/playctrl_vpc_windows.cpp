@@ -8,6 +8,7 @@
 
 #include "core/bdrom/playctrl/playctrl_caller.h"
 #include "core/bdrom/playctrl/playctrl_vpc.h"
+#include "core/bdrom/playctrl/playctrl_vpc_getter.h"
 #include "core/bdrom/playctrl/playctrl_vpc_subtitle_rule.h"
 #include "pe/pe_iconfig/pe_iconfig_windows.h"
 
@@ -105,13 +106,7 @@ int PlayCtrlVPCGetPositioningCapability(u32, u32* out) {
 }
 
 int PlayCtrlVPCIsPIPSyncedDuringTrickplay(u32* out) {
-    if (!PlayCtrlEngineFor(__func__)) return -1;
-    if (!out) {
-        AppLog("%s: Null pointer!", __func__);
-        return -2;
-    }
-    *out = 0;
-    return 0;
+    return PbcVPCGetWord(__func__, out, [](const tagPBC_HANDLE&) { return 0u; });
 }
 
 int PlayCtrlVPCGetVideoPosition(u32 window, i32* x, i32* y) {
@@ -130,13 +125,15 @@ int PlayCtrlVPCSetVideoPosition(u32 window, i32 x, i32 y) {
 int PlayCtrlVPCGetScalingFactors(u32 window, float* horizontal, float* vertical) {
     tagPBC_HANDLE* handle = PlayCtrlEngineFor(__func__);
     if (!handle) return -1;
-    return FromConfig(__func__, PEiConfigureGetScalingFactors(handle->peHandle, window, horizontal, vertical));
+    return FromConfig(__func__,
+                      PEiConfigureGetScalingFactors(handle->peHandle, window, horizontal, vertical));
 }
 
 int PlayCtrlVPCSetScalingFactors(u32 window, float horizontal, float vertical) {
     tagPBC_HANDLE* handle = PlayCtrlEngineFor(__func__);
     if (!handle) return -1;
-    return FromConfig(__func__, PEiConfigureSetScalingFactors(handle->peHandle, window, horizontal, vertical));
+    return FromConfig(__func__,
+                      PEiConfigureSetScalingFactors(handle->peHandle, window, horizontal, vertical));
 }
 
 int PlayCtrlVPCGetTotalVideoArea(u32 window, i32* left, i32* top, i32* right, i32* bottom) {
@@ -199,7 +196,7 @@ int PlayCtrlVPCScaleSourceWindowToDestinationWindow(u32 window, u32 sourceX, u32
         return -1;
     }
     if (FromConfig(__func__, PEiConfigureScaleSourceWindowToDestination(handle->peHandle, window, &source,
-                                                                         &destination)) != 0)
+                                                                        &destination)) != 0)
         return -1;
     PbcApplySubtitleDisplayRule(handle, __func__);
     return 0;
@@ -215,11 +212,11 @@ int PlayCtrlVPCCanScaleSourceWindowToDestinationWindow(u32 window, u32 sourceX, 
     tagPBC_HANDLE* handle = PlayCtrlEngineFor(__func__);
     if (!handle) return -1;
     _tagPE_ICONFIGURE_RECT source{}, destination{};
-    const bool inRange = ToRect(sourceX, sourceY, sourceWidth, sourceHeight, &source) &
-                         ToRect(destinationX, destinationY, destinationWidth, destinationHeight, &destination);
-    const bool applies =
-        inRange && PEiConfigureCanScaleSourceWindowToDestination(handle->peHandle, window, &source,
-                                                                 &destination) == 0;
+    const bool inRange =
+        ToRect(sourceX, sourceY, sourceWidth, sourceHeight, &source) &
+        ToRect(destinationX, destinationY, destinationWidth, destinationHeight, &destination);
+    const bool applies = inRange && PEiConfigureCanScaleSourceWindowToDestination(handle->peHandle, window,
+                                                                                  &source, &destination) == 0;
     *outSourceX = static_cast<u32>(source.x);
     *outSourceY = static_cast<u32>(source.y);
     *outSourceWidth = static_cast<u32>(source.width);
@@ -240,9 +237,10 @@ int PlayCtrlVPCGetIsPanAndScan(u32 window, u32* out) {
 int PlayCtrlVPCGetVerticalScalingFactorsArray(u32, float*, u32*) { return NoDiscreteFactors(__func__); }
 int PlayCtrlVPCGetHorizontalScalingFactorsArray(u32, float*, u32*) { return NoDiscreteFactors(__func__); }
 
-int PlayCtrlVPCGetArbitraryVerticalScalingCapability(u32 window, u32* supported, float* minimum, float* maximum) {
-    return ReportScalingCapability(__func__, PEiConfigureGetSupportsArbitraryVerticalScaling, window, supported,
-                                   minimum, maximum);
+int PlayCtrlVPCGetArbitraryVerticalScalingCapability(u32 window, u32* supported, float* minimum,
+                                                     float* maximum) {
+    return ReportScalingCapability(__func__, PEiConfigureGetSupportsArbitraryVerticalScaling, window,
+                                   supported, minimum, maximum);
 }
 
 int PlayCtrlVPCGetArbitraryHorizontalScalingCapability(u32 window, u32* supported, float* minimum,
