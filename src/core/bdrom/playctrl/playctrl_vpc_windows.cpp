@@ -97,10 +97,7 @@ int NoDiscreteFactors(const char* fn) {
 extern "C" {
 
 int PlayCtrlVPCGetPositioningCapability(u32, u32* out) {
-    if (!out) {
-        AppLog("%s(): Invalid input pointer!\n", __func__);
-        return -2;
-    }
+    if (!AllPointers(__func__, {out})) return -2;
     *out = 0;
     return 0;
 }
