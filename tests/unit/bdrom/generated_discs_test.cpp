@@ -1545,8 +1545,9 @@ TEST_F(GeneratedDisc, AvpresSubtitlesAndPopUpMenu) {
         if (e.stream_entry.stream_type == 2) o << " sub-path " << +e.stream_entry.ref_to_SubPath_id;
         subtitles.push_back(o.str());
     }
-    EXPECT_EQ(subtitles, (std::vector<std::string>{"type 1 pid 1200 coding 90 eng", "type 1 pid 1201 coding 90 fra",
-                                                   "type 2 pid 1800 coding 92 deu sub-path 0"}));
+    EXPECT_EQ(subtitles,
+              (std::vector<std::string>{"type 1 pid 1200 coding 90 eng", "type 1 pid 1201 coding 90 fra",
+                                        "type 2 pid 1800 coding 92 deu sub-path 0"}));
     tagSUBPATH_db* sp = nullptr;
     ASSERT_EQ(MPLSGetSubPath(0, &sp), 0);
     EXPECT_EQ(sp->SubPath_type, 4);

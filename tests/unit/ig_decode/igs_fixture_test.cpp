@@ -336,7 +336,8 @@ TEST_P(IgsFixture, CompositionsReadIntoTheDescribedModel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, IgsFixture, testing::Values("menu", "popup", "muxed_popup", "popup_720", "split"));
+INSTANTIATE_TEST_SUITE_P(Streams, IgsFixture,
+                         testing::Values("menu", "popup", "muxed_popup", "popup_720", "split"));
 
 // Every object a button or an effect names is in the epoch, and every
 // neighbour link names a button of the same page.
