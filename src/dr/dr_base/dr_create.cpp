@@ -153,17 +153,23 @@ i32 DRDetachEventHandler(void* handle) {
         return -1;
     }
     tDRHandle& h = *AsHandle(handle);
-    DrMutex lock(h);
-    h.handler.store(nullptr, std::memory_order_release);  // the context stays
+    {
+        DrMutex lock(h);
+        h.handler.store(nullptr);  // the context stays
+    }
+    // The owner frees the context once this returns.
+    h.handlerCalls.WaitUntilIdle();
     return 0;
 }
 
 u32 drNotifyEvent(void* handle, _tagDR_EVENT_CODE code, void* data) {
     if (!handle) return static_cast<u32>(-1);
     tDRHandle& h = *AsHandle(handle);
-    const DR_EVENT_HANDLER handler = h.handler.load(std::memory_order_acquire);
-    if (!handler) return static_cast<u32>(-1);
-    return handler(h.context.load(std::memory_order_acquire), code, data);
+    h.handlerCalls.Enter();
+    const DR_EVENT_HANDLER handler = h.handler.load();
+    const u32 result = handler ? handler(h.context.load(std::memory_order_acquire), code, data) : static_cast<u32>(-1);
+    h.handlerCalls.Leave();
+    return result;
 }
 
 }  // extern "C"

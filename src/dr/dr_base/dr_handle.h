@@ -7,6 +7,7 @@
 #include "dr/dr_base/dr.h"
 #include "dr/dr_base/dr_prefetch.h"
 #include "os/os.h"
+#include "util/callback_calls.h"
 
 struct tDRHandle {
     // State word: 0 created; 1 drive attached; identified: 0xT0N0 plus
@@ -18,6 +19,7 @@ struct tDRHandle {
     // Read by the prefetch tasks without the mutex.
     std::atomic<DR_EVENT_HANDLER> handler{nullptr};
     std::atomic<void*> context{nullptr};
+    CallbackCalls handlerCalls;  // a detach waits for the handler's calls to end
     std::atomic<DRPrefetch*> prefetchers[DR_STREAMS] = {};
     u32 capabilities[kDriveCapabilityWords] = {};
     std::map<_tagDR_STREAM, cStream*> streams;

@@ -22,6 +22,7 @@
 #include "pe/pe_app/pe_events.h"
 #include "pe/pe_app/pe_status.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
+#include "util/callback_calls.h"
 #include "util/types.h"
 
 struct tagICONFIGUREHANDLE;
@@ -41,6 +42,7 @@ struct tagPEHANDLE {
     PE_EVENT_CALLBACK pfnEventCallback[PE_EVENT_SLOTS];
     void* pEventContext[PE_EVENT_SLOTS];
     u64 ullEventMask[PE_EVENT_SLOTS];
+    CallbackCalls eventCalls[PE_EVENT_SLOTS];  // a detach waits for the slot's calls to end
     u32 semBdvdMutex;               // serialises every platform decoder and playback call
     bdvd_dfb_ext_layer* pPGLayer;   // graphics layer 4
     bdvd_dfb_ext_layer* pIGLayer;   // graphics layer 5

@@ -43,6 +43,8 @@ extern "C" u32 PEDetachEvent(void* handle, PE_EVENT_CALLBACK fn) {
         pe->pfnEventCallback[slot] = nullptr;
         pe->pEventContext[slot] = nullptr;
         Unlock(pe);
+        // The owner frees the context once this returns.
+        pe->eventCalls[slot].WaitUntilIdle();
         return PE_SUCCESS;
     }
     Unlock(pe);
@@ -59,15 +61,21 @@ extern "C" u32 peSendEvent(void* handle, u64 event, void* data) {
     }
     PE_EVENT_CALLBACK fn = nullptr;
     void* context = nullptr;
+    CallbackCalls* calls = nullptr;
     Lock(pe);
     for (u32 slot = 0; slot < PE_EVENT_SLOTS; ++slot) {
         if (pe->pfnEventCallback[slot] && (pe->ullEventMask[slot] & event)) {
             fn = pe->pfnEventCallback[slot];
             context = pe->pEventContext[slot];
+            calls = &pe->eventCalls[slot];
+            calls->Enter();
             break;
         }
     }
     Unlock(pe);
+    if (!fn) return PE_FAILURE;
     // Called outside the lock: a callback may register, detach or raise events.
-    return fn ? fn(context, event, data) : PE_FAILURE;
+    const u32 result = fn(context, event, data);
+    calls->Leave();
+    return result;
 }

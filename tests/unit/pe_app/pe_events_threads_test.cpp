@@ -6,6 +6,7 @@
 #include "os/os.h"
 #include "os_leak_check.h"
 #include "pe/pe_app/pe_app.h"
+#include "support/attached_thread.h"
 
 namespace {
 
@@ -85,6 +86,60 @@ TEST(PeEventsThreadsTest, RaisersSeeAWholeSlotOrNone) {
     EXPECT_EQ(g_coming.load(), twos);
     ASSERT_EQ(OS_SemDelete(pe.semEvent), 0);
     leaks.expectNothingLeft();
+}
+
+// A callback held inside by its raiser's task until a third task lets it go.
+struct Held {
+    tagPEHANDLE* pe;
+    std::atomic<bool> entered{false}, release{false}, left{false};
+    std::atomic<u32> selfDetach{PE_FAILURE};
+    bool detachItself = false;
+};
+u32 HeldCallback(void* context, u64, void*) {
+    auto* held = static_cast<Held*>(context);
+    held->entered = true;
+    if (held->detachItself) held->selfDetach = PEDetachEvent(held->pe, HeldCallback);
+    while (!held->release.load()) (void)OS_TaskDelayMsec(1);
+    held->left = true;
+    return 0;
+}
+
+// The owner of a callback frees its context once the detach returns: a
+// call that a decoder task is still inside must have left it by then, and a
+// callback that detaches itself must not wait for itself.
+TEST(PeEventsThreadsTest, DetachReturnsOnlyOnceNoCallIsInsideTheCallback) {
+    for (bool detachItself : {false, true}) {
+        SCOPED_TRACE(detachItself ? "the callback detaches itself" : "the owner detaches it");
+        OsLeakCheck leaks;
+        tagPEHANDLE pe{};
+        pe.semEvent = OS_SemBCreate(0, 1);
+        ASSERT_NE(pe.semEvent, 0u);
+        Held held;
+        held.pe = &pe;
+        held.detachItself = detachItself;
+        ASSERT_EQ(PERegisterForEvents(&pe, HeldCallback, 0x1, &held), PE_SUCCESS);
+        {
+            AttachedThread raiser("raiser", [&] { (void)peSendEvent(&pe, 0x1, nullptr); });
+            // Yielding passes no OS time, so the raiser's late start on a busy
+            // machine cannot run a wait out.
+            while (!held.entered.load()) (void)OS_TaskYield();
+            AttachedThread releaser("releaser", [&] {
+                (void)OS_TaskDelayMsec(50);
+                held.release = true;
+            });
+            if (!detachItself) {
+                EXPECT_EQ(PEDetachEvent(&pe, HeldCallback), PE_SUCCESS);
+                EXPECT_TRUE(held.left.load());
+            }
+        }
+        EXPECT_TRUE(held.left.load());
+        if (detachItself) {
+            EXPECT_EQ(held.selfDetach.load(), PE_SUCCESS);
+        }
+        EXPECT_EQ(peSendEvent(&pe, 0x1, nullptr), PE_FAILURE);
+        ASSERT_EQ(OS_SemDelete(pe.semEvent), 0);
+        leaks.expectNothingLeft();
+    }
 }
 
 }  // namespace

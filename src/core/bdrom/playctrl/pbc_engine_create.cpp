@@ -122,11 +122,13 @@ int PbcEngineDelete(tagPBC_HANDLE* handle) {
         (void)OS_TaskDelete(engine->task);
         engine->task = 0;
     }
+    // Before the queue the callbacks post to goes; the detach waits for a
+    // callback still running on a reader or decoder task.
+    DetachEvents(handle);
     if (engine->queue) (void)OS_MsgQDelete(engine->queue);
     if (engine->sendLock) (void)OS_SemDelete(engine->sendLock);
     for (u32 semaphore : engine->replySemaphores)
         if (semaphore) (void)OS_SemDelete(semaphore);
-    DetachEvents(handle);
     pbcEngineSet(nullptr);
     OS_MemFree(engine);
     return 0;
