@@ -14,6 +14,7 @@
 //   sub-play-item that a play-item start begins.
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "core/bdrom/playctrl/pbc_avpres.h"
+#include "core/bdrom/playctrl/pbc_avpres_change.h"
 #include "core/bdrom/playctrl/pbc_commands.h"
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
@@ -44,15 +45,6 @@ u32 ReadPsr(tagPBC_HANDLE* handle, u32 n) {
     u32 value = 0;
     (void)PbcRegGetPSR(n, &value);
     return value;
-}
-
-// Replaces the bits of `mask` in PSR 14; the field's old value.
-u32 WriteSecondary(tagPBC_HANDLE* handle, u32 mask, u32 value) {
-    PbcRegisterLock lock(*handle);
-    u32 psr14 = 0;
-    (void)PbcRegGetPSR(kSecondaryPsr, &psr14);
-    (void)PbcRegSetPSR(kSecondaryPsr, (psr14 & ~mask) | (value & mask));
-    return psr14 & mask;
 }
 
 const tagSEC_VIDEO_ENTRY_db* Entry(const tagSTN_TABLE_db& stn, u32 stream) {
@@ -90,7 +82,7 @@ int StopAsyncPip(tagPBC_HANDLE* handle, u16 playItem, const tagSTN_TABLE_db& stn
     const int async = IsAsyncPip(stn, running, "PbcAvPresSecondaryVideoChange: Failed to get subpath info");
     if (async < 0) return -1;
     if (async == 1) {
-        (void)WriteSecondary(handle, kVideoBits, kStopAsyncPip << kVideoShift);
+        (void)pbcAvPresWritePsrField(handle, kSecondaryPsr, kVideoBits, kStopAsyncPip << kVideoShift);
         StopSecondaryInput(handle);
         if (PbcPLCtrlConfigSecondaryVideo(handle, playItem, 0) != 0)
             AppLog("PbcAvPresSecondaryVideoChange: Failed to remove the secondary video!");
@@ -172,7 +164,7 @@ int ChangeTo(tagPBC_HANDLE* handle, u16 playItem, const tagSTN_TABLE_db& stn, u3
         }
         SetInContext(current, playItem, chosen, anyKind);
     }
-    (void)WriteSecondary(handle, kVideoBits, chosen << kVideoShift);
+    (void)pbcAvPresWritePsrField(handle, kSecondaryPsr, kVideoBits, chosen << kVideoShift);
     SetInContext(next, playItem, chosen, anyKind);
     u32 event = chosen;
     (void)PbcRaiseEvent(handle, PLAYCTRL_EVENT_SECONDARY_VIDEO_CHANGE, &event);
@@ -186,17 +178,8 @@ int ChangeTo(tagPBC_HANDLE* handle, u16 playItem, const tagSTN_TABLE_db& stn, u3
     if (PbcStnSelectSecondaryAudio(kPbcStnNoSecondary, &stn, &audio, handle->asyncPipStream, kPbcStnNoAudio) != 0)
         AppLog("PbcAvPresSecondaryVideoChange: PbcStnSelectSecondaryAudio() FAILED!");
     else
-        (void)WriteSecondary(handle, kAudioBits, audio);
+        (void)pbcAvPresWritePsrField(handle, kSecondaryPsr, kAudioBits, audio);
     (void)PbcAvPresPIPSubtitleChange(handle, kPbcStnNoSubtitle, 0, 0);
-    return 0;
-}
-
-// Stopped or held: the number is only recorded.
-int Record(tagPBC_HANDLE* handle, PbcParam stream) {
-    u32 number = static_cast<u32>(stream & 0xFF);
-    const u32 old = WriteSecondary(handle, kVideoBits, number << kVideoShift) >> kVideoShift;
-    if (old != number && handle->eventCallback)
-        (void)PbcRaiseEvent(handle, PLAYCTRL_EVENT_SECONDARY_VIDEO_CHANGE, &number);
     return 0;
 }
 
@@ -207,8 +190,11 @@ int PbcAvPresSecondaryVideoChange(tagPBC_HANDLE* handle, PbcParam stream, PbcPar
         AppLog("PbcAvPresSecondaryVideoChange: NULL handle!");
         return -2;
     }
-    const u32 state = handle->engineState.load();
-    if (state == PBC_STATE_STOPPED || state == PBC_STATE_HELD) return Record(handle, stream);
+    if (!pbcAvPresPresenting(handle)) {
+        pbcAvPresRecordWhileStopped(handle, kSecondaryPsr, kVideoShift, static_cast<u32>(stream),
+                                    PLAYCTRL_EVENT_SECONDARY_VIDEO_CHANGE);
+        return 0;
+    }
     if (stream == 0) {
         AppLog("PbcAvPresSecondaryVideoChange: Invalid Param!");
         return -1;
