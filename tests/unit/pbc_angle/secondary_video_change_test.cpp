@@ -219,7 +219,7 @@ TEST_F(SecondaryVideoChange, TheAsynchronousStreamInForceAskedForAgainRestarts) 
     ASSERT_EQ(PbcRegSetPSR(8, 123456), 0);
     ASSERT_NO_FATAL_FAILURE(SetPsr14(kAsync));
     EXPECT_EQ(PbcAvPresSecondaryVideoChange(&*handle_, kAsync, 1, 0), 0);
-    EXPECT_TRUE(InOrder({"DRStopStream(1)", "PEiStreamCtrlFlush(1)", "PbcPLCtrlPlaySubPlayitem(0,123456,1,4,2,1)"}))
+    EXPECT_TRUE(InOrder({"DRStopStream(1)", "PEiStreamCtrlFlush(1)", "PbcPLCtrlPlaySubPlayitem(0,123456,1,4,2,0)"}))
         << LogText();
     EXPECT_TRUE(Lines("Event(").empty());
     ExpectQueuesEnabledAgain();

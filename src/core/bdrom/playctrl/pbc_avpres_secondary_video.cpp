@@ -10,8 +10,10 @@
 // - The picture-in-picture position reset for a new stream is the last
 //   time reported for the asynchronous PiP: the window of a new stream
 //   starts at its first metadata entry.
-// - A restarted asynchronous stream is prefilled before it runs, as every
-//   sub-play-item that a play-item start begins.
+// - A restarted asynchronous stream is not prefilled (as the secondary
+//   input's switch starts its sub-play-items): the main path runs, and a
+//   waited prefill of input 1 would hold the engine task until that input
+//   reports itself full, which a restarted stream need not do.
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "core/bdrom/playctrl/pbc_avpres.h"
 #include "core/bdrom/playctrl/pbc_avpres_change.h"
@@ -100,7 +102,7 @@ int RestartAsyncPip(tagPBC_HANDLE* handle, u16 playItem, const tagSTN_TABLE_db& 
     if (async == 0) return 0;
     StopSecondaryInput(handle);
     if (PbcPLCtrlPlaySubPlayitem(handle, playItem, ReadPsr(handle, kTimePsr), 1, PBC_KIND_SECONDARY_VIDEO, stream,
-                                 1) != 0) {
+                                 0) != 0) {
         AppLog("PbcAvPresSecondaryVideoChange: Failed to play subplayitem!");
         return -1;
     }
