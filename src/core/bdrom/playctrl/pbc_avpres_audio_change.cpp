@@ -27,14 +27,9 @@ const PbcAvPresChange kAudio{
 };
 
 int Change(tagPBC_HANDLE* handle, u32 stream) {
-    u32 psr7 = 0;
-    (void)PbcRegGetPSR(7, &psr7);
-    const u16 playItem = static_cast<u16>(psr7 & 0xFFFF);
-    tagPLAYITEM_db* item = nullptr;
-    if (MPLSGetPlayItem(playItem, &item) != 0 || !item) {
-        AppLog("%s: Failed to get playitem!", kFn);
-        return -1;
-    }
+    u16 playItem = 0;
+    const tagPLAYITEM_db* item = pbcAvPresPresentedItem(kFn, &playItem);
+    if (!item) return -1;
     if (stream != kPbcStnNoAudio && stream > item->STN_table.number_of_primary_audio_stream_entries) return 0;
     u32 chosen = 0;
     if (PbcStnSelectAudio(stream, &item->STN_table, &chosen) != 0) {

@@ -34,6 +34,18 @@ bool SetInContext(const PbcAvPresChange& change, tagPBC_STREAM_CONTEXT* context,
 
 }  // namespace
 
+tagPLAYITEM_db* pbcAvPresPresentedItem(const char* name, u16* playItem) {
+    u32 psr7 = 0;
+    (void)PbcRegGetPSR(7, &psr7);
+    *playItem = static_cast<u16>(psr7 & 0xFFFF);
+    tagPLAYITEM_db* item = nullptr;
+    if (MPLSGetPlayItem(*playItem, &item) != 0 || !item) {
+        AppLog("%s: Failed to get playitem!", name);
+        return nullptr;
+    }
+    return item;
+}
+
 bool pbcAvPresPresenting(const tagPBC_HANDLE* handle) {
     const u32 state = handle->engineState;
     return state == PBC_STATE_PLAYING || state == PBC_STATE_PAUSED;

@@ -44,5 +44,9 @@ u32 pbcAvPresWritePsrField(tagPBC_HANDLE* handle, u32 n, u32 mask, u32 value);
 // changed.
 void pbcAvPresRecordWhileStopped(tagPBC_HANDLE* handle, u32 n, u32 shift, u32 number, PLAYCTRL_EVENT event);
 
+// The play item in PSR 7 and its number; null (logged as "<name>: Failed
+// to get playitem!") when it cannot be read.
+tagPLAYITEM_db* pbcAvPresPresentedItem(const char* name, u16* playItem);
+
 // Whether the engine presents a playlist now (playing or paused).
 bool pbcAvPresPresenting(const tagPBC_HANDLE* handle);

@@ -47,16 +47,12 @@ int PbcAvPresSecondaryAudioChange(tagPBC_HANDLE* handle, PbcParam stream, PbcPar
         AppLog("%s: Invalid Param!", kFn);
         return -1;
     }
-    u32 psr1 = 0, psr7 = 0, psr14 = 0;
+    u32 psr1 = 0, psr14 = 0;
     (void)PbcRegGetPSR(1, &psr1);
-    (void)PbcRegGetPSR(7, &psr7);
     (void)PbcRegGetPSR(14, &psr14);
-    const u16 playItem = static_cast<u16>(psr7 & 0xFFFF);
-    tagPLAYITEM_db* item = nullptr;
-    if (MPLSGetPlayItem(playItem, &item) != 0 || !item) {
-        AppLog("%s: Failed to get playitem!", kFn);
-        return -1;
-    }
+    u16 playItem = 0;
+    const tagPLAYITEM_db* item = pbcAvPresPresentedItem(kFn, &playItem);
+    if (!item) return -1;
     const tagSTN_TABLE_db& stn = item->STN_table;
     if (number != kPbcStnNoSecondary && number > stn.number_of_secondary_audio_stream_entries) return 0;
     u32 chosen = kPbcStnNoSecondary;
