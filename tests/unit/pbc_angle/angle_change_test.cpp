@@ -44,7 +44,8 @@ TEST_F(AngleChange, WhileNothingPlaysOnlyTheLowByteOfPsr3TakesTheAngle) {
         handle_->engineState = c.state;
         EXPECT_EQ(PbcAvPresAngleChange(&*handle_, c.angle, 0, 0), 0);
         EXPECT_EQ(Psr(3), c.psr3);
-        EXPECT_EQ(angletest::Log(), (std::vector<std::string>{"Event(8," + std::to_string(c.psr3 & 0xFF) + ")"}))
+        EXPECT_EQ(angletest::Log(),
+                  (std::vector<std::string>{"Event(8," + std::to_string(c.psr3 & 0xFF) + ")"}))
             << "nothing reaches the reader";
     }
 }
@@ -120,8 +121,8 @@ TEST_F(AngleChange, SeamlessChangeRestartsTheItemAtTheReadersNextChangePoint) {
 
         EXPECT_EQ(Psr(3), 3u);
         EXPECT_TRUE(InOrder({"DRQueueControl(0,1)", "DRQueueControl(0,2)", "DRStopAtPoint(1)",
-                             "pbcEngineSendMessage(4)", Restart(0, point, c.advanceRing, 7), "DRQueueControl(0,0)",
-                             "Event(8,3)"}))
+                             "pbcEngineSendMessage(4)", Restart(0, point, c.advanceRing, 7),
+                             "DRQueueControl(0,0)", "Event(8,3)"}))
             << LogText();
         EXPECT_EQ(Lines("PbcPLCtrlPlayPlayitem").size(), 1u);
         EXPECT_EQ(angletest::AbortPendingAtPost(), 1u) << "set before the abort is posted";
@@ -177,8 +178,8 @@ TEST_F(AngleChange, NonSeamlessChangeJumpsToTheTimePresented) {
     ASSERT_EQ(PbcRegSetPSR(3, 1), 0);
     EXPECT_EQ(PbcAvPresAngleChange(&*handle_, 2, 0, 0), 0);
     EXPECT_EQ(Psr(3), 2u);
-    EXPECT_TRUE(InOrder({"PEiStreamCtrlPause", "PbcPbScenarioLinkTime(60000,0,1)", "DRQueueControl(0,0)",
-                         "Event(8,2)"}))
+    EXPECT_TRUE(InOrder(
+        {"PEiStreamCtrlPause", "PbcPbScenarioLinkTime(60000,0,1)", "DRQueueControl(0,0)", "Event(8,2)"}))
         << LogText();
     EXPECT_TRUE(Lines("DRStopAtPoint").empty());
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "call_lines.h"
 #include "core/bdrom/playctrl/pbc_avpres.h"
 #include "core/bdrom/playctrl/pbc_commands.h"
 #include "core/bdrom/playctrl/pbc_engine.h"
@@ -56,19 +57,9 @@ std::vector<std::string> Log() {
     return g_log;
 }
 
-std::vector<std::string> Lines(const std::string& head) {
-    std::vector<std::string> out;
-    for (const std::string& line : Log())
-        if (line.compare(0, head.size(), head) == 0) out.push_back(line);
-    return out;
-}
+std::vector<std::string> Lines(const std::string& head) { return calllines::Starting(Log(), head); }
 
-int Find(const std::string& line, int from) {
-    const auto log = Log();
-    for (int i = from; i < static_cast<int>(log.size()); ++i)
-        if (log[i] == line) return i;
-    return -1;
-}
+int Find(const std::string& line, int from) { return calllines::Find(Log(), line, from); }
 
 bool InOrder(const std::vector<std::string>& lines) {
     int at = -1;
@@ -149,8 +140,8 @@ extern "C" i32 PEiStreamCtrlResumeStream(void*, _tagPE_ISTREAMCTRL_INPUT input) 
     return 0;
 }
 
-int pbcEngineSendMessage(PBCENGINE_MSGTYPE type, tagPBC_HANDLE* handle, uintptr_t, PbcParam, PbcParam, PbcParam,
-                         u32, int*) {
+int pbcEngineSendMessage(PBCENGINE_MSGTYPE type, tagPBC_HANDLE* handle, uintptr_t, PbcParam, PbcParam,
+                         PbcParam, u32, int*) {
     if (handle && handle->abortSafe) {
         angletest::g_abortSafeHeld = OS_SemTakeTrack(handle->abortSafe, OS_NO_WAIT, __FILE__, __LINE__) != 0;
         if (!angletest::g_abortSafeHeld) (void)OS_SemGive(handle->abortSafe);
@@ -165,8 +156,8 @@ int pbcEngineSendMessage(PBCENGINE_MSGTYPE type, tagPBC_HANDLE* handle, uintptr_
 int PbcPLCtrlPlayPlayitem(tagPBC_HANDLE*, u16 previousItem, u16 playItem, u32 time, u32 backward, u32 rate,
                           u8 shuffleIndex, u32 forceSubReload, u32 advanceRing, u32 connection, u32 configure,
                           u32 notifySuppressed) {
-    Note("PbcPLCtrlPlayPlayitem(%u,%u,%u,%u,%u,%u,%u,%u,%u,%u,%u)", previousItem, playItem, time, backward, rate,
-         shuffleIndex, forceSubReload, advanceRing, connection, configure, notifySuppressed);
+    Note("PbcPLCtrlPlayPlayitem(%u,%u,%u,%u,%u,%u,%u,%u,%u,%u,%u)", previousItem, playItem, time, backward,
+         rate, shuffleIndex, forceSubReload, advanceRing, connection, configure, notifySuppressed);
     return g_script.playItem;
 }
 

@@ -75,7 +75,9 @@ protected:
         PlaylistTest::TearDown();
     }
 
-    std::string StreamFile(const std::string& clip) const { return Tree() + "/BDMV/STREAM/" + clip + ".m2ts"; }
+    std::string StreamFile(const std::string& clip) const {
+        return Tree() + "/BDMV/STREAM/" + clip + ".m2ts";
+    }
     // The byte position of the clip's key frame whose entry point has this time.
     u64 KeyFramePosition(const std::string& clip, u32 entryTime) const {
         const auto packets = ffprobe::VideoPackets(StreamFile(clip));
@@ -99,7 +101,8 @@ protected:
         std::string out;
         const auto reads = ClipReads();
         for (size_t i = from; i < reads.size(); ++i)
-            out += reads[i].clip + " " + std::to_string(reads[i].offset) + "+" + std::to_string(reads[i].size) + "\n";
+            out += reads[i].clip + " " + std::to_string(reads[i].offset) + "+" +
+                   std::to_string(reads[i].size) + "\n";
         return out;
     }
 };
@@ -140,7 +143,8 @@ TEST_F(AngleDisc, SeamlessChangeReadsTheOldAngleToTheChangePointThenTheNewOne) {
     const u64 newPoint = KeyFramePosition("00012", restart.inTime);
     const std::vector<ClipRead> reads = ClipReads();
     u64 readBefore = 0;
-    for (size_t i = 0; i < readsBefore; ++i) readBefore = std::max(readBefore, reads[i].offset + reads[i].size);
+    for (size_t i = 0; i < readsBefore; ++i)
+        readBefore = std::max(readBefore, reads[i].offset + reads[i].size);
     std::vector<ClipRead> oldAngle, newAngle;
     for (size_t i = readsBefore; i < reads.size(); ++i) {
         if (reads[i].clip == "00012") {
@@ -155,7 +159,8 @@ TEST_F(AngleDisc, SeamlessChangeReadsTheOldAngleToTheChangePointThenTheNewOne) {
     const ClipRead& last = oldAngle.back();
     EXPECT_LE(last.offset, oldPoint) << ReadsText();
     EXPECT_GT(last.offset + last.size, oldPoint) << ReadsText();
-    EXPECT_LE(last.offset + last.size, oldPoint + kAlignedUnit) << "not beyond the change point\n" << ReadsText();
+    EXPECT_LE(last.offset + last.size, oldPoint + kAlignedUnit) << "not beyond the change point\n"
+                                                                << ReadsText();
     ASSERT_FALSE(newAngle.empty());
     EXPECT_LE(newAngle.front().offset, newPoint) << ReadsText();
     EXPECT_LT(newPoint - newAngle.front().offset, kAlignedUnit) << ReadsText();

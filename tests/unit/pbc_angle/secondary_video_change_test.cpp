@@ -106,10 +106,10 @@ TEST_F(SecondaryVideoChange, AnotherStreamIsConfiguredReadAndReportedThenItsComp
     // event and the automatic choices follow.
     const u32 old = kShown | kAsync << 8 | 255;
     const u32 now = kShown | kSync << 8 | 255;
-    EXPECT_TRUE(InOrder({"DRQueueControl(0,1)", "DRQueueControl(1,1)",
-                         WithPsr14("PbcPLCtrlConfigSecondaryVideo(0,1)", old),
-                         WithPsr14("pbcAvPresStartStopSecondary(4,1)", old), "Event(15,1)",
-                         WithPsr14("PbcAvPresSecondaryAudioChange(255,1)", now), "PbcAvPresPIPSubtitleChange(4095)"}))
+    EXPECT_TRUE(InOrder(
+        {"DRQueueControl(0,1)", "DRQueueControl(1,1)", WithPsr14("PbcPLCtrlConfigSecondaryVideo(0,1)", old),
+         WithPsr14("pbcAvPresStartStopSecondary(4,1)", old), "Event(15,1)",
+         WithPsr14("PbcAvPresSecondaryAudioChange(255,1)", now), "PbcAvPresPIPSubtitleChange(4095)"}))
         << LogText();
     EXPECT_TRUE(InOrder({"Event(15,1)", "DRQueueControl(0,0)"})) << "the queues stay held to the end";
     ExpectQueuesEnabledAgain();
@@ -173,12 +173,14 @@ TEST_F(SecondaryVideoChange, StartingThePendingAsynchronousPipResumesItsInput) {
     handle_->asyncPipPending = 1;
     handle_->asyncPipStream = kAsync;
     tagSUBPATH_db* subPath = nullptr;
-    ASSERT_EQ(MPLSGetSubPath(Item(0).STN_table.secondary_video[1].stream_entry.ref_to_SubPath_id, &subPath), 0);
+    ASSERT_EQ(MPLSGetSubPath(Item(0).STN_table.secondary_video[1].stream_entry.ref_to_SubPath_id, &subPath),
+              0);
     const u32 in = subPath->SubPlayItem[0].SubPlayItem_IN_time;
 
     EXPECT_EQ(PbcAvPresSecondaryVideoChange(&*handle_, 255, 1, 0), 0);
-    EXPECT_TRUE(InOrder({"PEiStreamCtrlResumeStream(1)", "PbcPLCtrlUpdateLocation(" + std::to_string(in) + ",1,0)",
-                         "Event(15,2)", "PbcAvPresPIPSubtitleChange(4095)"}))
+    EXPECT_TRUE(
+        InOrder({"PEiStreamCtrlResumeStream(1)", "PbcPLCtrlUpdateLocation(" + std::to_string(in) + ",1,0)",
+                 "Event(15,2)", "PbcAvPresPIPSubtitleChange(4095)"}))
         << LogText();
     EXPECT_TRUE(Lines("PbcPLCtrlConfigSecondaryVideo").empty()) << "configured at its begin of stream";
     EXPECT_TRUE(Lines("pbcAvPresStartStopSecondary").empty());
@@ -195,10 +197,9 @@ TEST_F(SecondaryVideoChange, StoppingTheAsynchronousPipEmptiesReaderStreamOneAnd
     EXPECT_EQ(PbcAvPresSecondaryVideoChange(&*handle_, 254, 1, 0), 0);
     EXPECT_EQ(Video(Psr(14)), 254u);
     const u32 stopped = kShown | 254 << 8 | 1;
-    EXPECT_TRUE(InOrder({"DRStopStream(1)", "PEiStreamCtrlFlush(1)",
-                         WithPsr14("PbcPLCtrlConfigSecondaryVideo(0,0)", stopped),
-                         WithPsr14("PbcAvPresSecondaryAudioChange(255,1)", stopped),
-                         "PbcAvPresPIPSubtitleChange(4095)"}))
+    EXPECT_TRUE(InOrder(
+        {"DRStopStream(1)", "PEiStreamCtrlFlush(1)", WithPsr14("PbcPLCtrlConfigSecondaryVideo(0,0)", stopped),
+         WithPsr14("PbcAvPresSecondaryAudioChange(255,1)", stopped), "PbcAvPresPIPSubtitleChange(4095)"}))
         << LogText();
     EXPECT_EQ(handle_->asyncPipPending, 0u);
     EXPECT_TRUE(Lines("Event(").empty());
@@ -219,7 +220,8 @@ TEST_F(SecondaryVideoChange, TheAsynchronousStreamInForceAskedForAgainRestarts) 
     ASSERT_EQ(PbcRegSetPSR(8, 123456), 0);
     ASSERT_NO_FATAL_FAILURE(SetPsr14(kAsync));
     EXPECT_EQ(PbcAvPresSecondaryVideoChange(&*handle_, kAsync, 1, 0), 0);
-    EXPECT_TRUE(InOrder({"DRStopStream(1)", "PEiStreamCtrlFlush(1)", "PbcPLCtrlPlaySubPlayitem(0,123456,1,4,2,0)"}))
+    EXPECT_TRUE(
+        InOrder({"DRStopStream(1)", "PEiStreamCtrlFlush(1)", "PbcPLCtrlPlaySubPlayitem(0,123456,1,4,2,0)"}))
         << LogText();
     EXPECT_TRUE(Lines("Event(").empty());
     ExpectQueuesEnabledAgain();

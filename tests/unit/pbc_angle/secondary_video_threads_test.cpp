@@ -23,7 +23,9 @@ protected:
     static u32 Video(u32 psr14) { return psr14 >> 8 & 0xFF; }
     static size_t Presented() { return sd::Decoder(kSecondaryDecoder).video_feed.presented.size(); }
     static u64 Fed() { return sd::Decoder(kSecondaryDecoder).video_feed.bytes; }
-    size_t Changes() const { return reports_.Of(Report::PlayCtrl, PLAYCTRL_EVENT_SECONDARY_VIDEO_CHANGE).size(); }
+    size_t Changes() const {
+        return reports_.Of(Report::PlayCtrl, PLAYCTRL_EVENT_SECONDARY_VIDEO_CHANGE).size();
+    }
     std::vector<DrPlayCall> SubPathPlays() const {
         std::vector<DrPlayCall> out;
         for (const DrPlayCall& c : DrPlayCalls())
@@ -49,7 +51,8 @@ TEST_F(AsynchronousPip, StartsStopsAndStartsAgain) {
     ASSERT_EQ(PbcRegSetPSR(14, 0xC0000000 | kAsyncPip << 8 | 0xFF), 0);
     ClearDrPlayCalls();
     ASSERT_EQ(PlayCtrlPlayPLPlayItem(1, 0), 0);
-    ASSERT_TRUE(WaitUntil([&] { return !ItemsBegun().empty() && !SubPathPlays().empty(); }, 60000)) << Story();
+    ASSERT_TRUE(WaitUntil([&] { return !ItemsBegun().empty() && !SubPathPlays().empty(); }, 60000))
+        << Story();
     EXPECT_EQ(Video(Psr(14)), kStopped);
 
     const size_t changes = Changes();

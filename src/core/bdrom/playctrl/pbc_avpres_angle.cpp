@@ -43,13 +43,6 @@ constexpr u32 kSeamlessAngleChange = 7;
 constexpr u32 kOwnConnection = 9;
 constexpr u32 kSettleMsec = 500;
 
-u32 ReadPsr(tagPBC_HANDLE* handle, u32 n) {
-    PbcRegisterLock lock(*handle);
-    u32 value = 0;
-    (void)PbcRegGetPSR(n, &value);
-    return value;
-}
-
 // Re-enters the item at the time presented now; the jump keeps the speed.
 int NonSeamlessChange(tagPBC_HANDLE* handle, u16 playItem) {
     if (PEiStreamCtrlPause(handle->peHandle) != 0) AppLog("%s(): failed to pause PE\n", kFn);
@@ -175,11 +168,11 @@ int PbcAvPresAngleChange(tagPBC_HANDLE* handle, PbcParam angleParam, PbcParam, P
         PbcAvPresQueueHold hold(handle, PBC_DR_STREAM_MAIN);
         tagPBC_STREAM_CONTEXT* current = nullptr;
         if (pbcAvPresGetContexts(handle, kFn, &current, nullptr) != 0) return -1;
-        if (current->playlist != ReadPsr(handle, kPlaylistPsr)) {
+        if (current->playlist != pbcAvPresReadPsr(handle, kPlaylistPsr)) {
             AppLog("%s: WRONG PLAYLIST!\n", kFn);
             return -1;
         }
-        const u16 playItem = static_cast<u16>(ReadPsr(handle, kPlayItemPsr) & 0xFFFF);
+        const u16 playItem = static_cast<u16>(pbcAvPresReadPsr(handle, kPlayItemPsr) & 0xFFFF);
         tagPLAYITEM_db* item = nullptr;
         if (MPLSGetPlayItem(playItem, &item) != 0 || !item) {
             AppLog("PbcAvPresAngleChange: Failed to get playitem!");

@@ -42,13 +42,6 @@ constexpr u8 kOnSubPath = 2;
 constexpr u8 kAsyncPipSubPath = 6;
 constexpr u32 kForced = 1;
 
-u32 ReadPsr(tagPBC_HANDLE* handle, u32 n) {
-    PbcRegisterLock lock(*handle);
-    u32 value = 0;
-    (void)PbcRegGetPSR(n, &value);
-    return value;
-}
-
 const tagSEC_VIDEO_ENTRY_db* Entry(const tagSTN_TABLE_db& stn, u32 stream) {
     if (stream == 0 || stream > stn.number_of_secondary_video_stream_entries || !stn.secondary_video)
         return nullptr;
@@ -80,7 +73,7 @@ void ChooseSecondaryAudioAndPipSubtitles(tagPBC_HANDLE* handle) {
 }
 
 int StopAsyncPip(tagPBC_HANDLE* handle, u16 playItem, const tagSTN_TABLE_db& stn) {
-    const u32 running = ReadPsr(handle, kSecondaryPsr) >> kVideoShift & 0xFF;
+    const u32 running = pbcAvPresReadPsr(handle, kSecondaryPsr) >> kVideoShift & 0xFF;
     const int async = IsAsyncPip(stn, running, "PbcAvPresSecondaryVideoChange: Failed to get subpath info");
     if (async < 0) return -1;
     if (async == 1) {
@@ -101,8 +94,8 @@ int RestartAsyncPip(tagPBC_HANDLE* handle, u16 playItem, const tagSTN_TABLE_db& 
     if (async < 0) return -1;
     if (async == 0) return 0;
     StopSecondaryInput(handle);
-    if (PbcPLCtrlPlaySubPlayitem(handle, playItem, ReadPsr(handle, kTimePsr), 1, PBC_KIND_SECONDARY_VIDEO, stream,
-                                 0) != 0) {
+    if (PbcPLCtrlPlaySubPlayitem(handle, playItem, pbcAvPresReadPsr(handle, kTimePsr), 1,
+                                 PBC_KIND_SECONDARY_VIDEO, stream, 0) != 0) {
         AppLog("PbcAvPresSecondaryVideoChange: Failed to play subplayitem!");
         return -1;
     }
@@ -140,11 +133,12 @@ void ReleasePendingPip(tagPBC_HANDLE* handle, const tagSTN_TABLE_db& stn, u32 st
 }
 
 int ChangeTo(tagPBC_HANDLE* handle, u16 playItem, const tagSTN_TABLE_db& stn, u32 chosen, u32 anyKind) {
-    PbcAvPresQueueHold hold(handle, PbcPLCtrlGetDRStreamType(handle, PBC_KIND_SECONDARY_VIDEO, playItem, chosen));
+    PbcAvPresQueueHold hold(handle,
+                            PbcPLCtrlGetDRStreamType(handle, PBC_KIND_SECONDARY_VIDEO, playItem, chosen));
     tagPBC_STREAM_CONTEXT* current = nullptr;
     tagPBC_STREAM_CONTEXT* next = nullptr;
     if (pbcAvPresGetContexts(handle, kFn, &current, &next) != 0) return -1;
-    const u32 running = ReadPsr(handle, kSecondaryPsr) >> kVideoShift & 0xFF;
+    const u32 running = pbcAvPresReadPsr(handle, kSecondaryPsr) >> kVideoShift & 0xFF;
     if (chosen == running) return RestartAsyncPip(handle, playItem, stn, chosen);
 
     const bool pending = handle->asyncPipPending && handle->asyncPipStream == chosen;
@@ -177,7 +171,8 @@ int ChangeTo(tagPBC_HANDLE* handle, u16 playItem, const tagSTN_TABLE_db& stn, u3
         return 0;
     }
     u32 audio = kPbcStnNoSecondary;
-    if (PbcStnSelectSecondaryAudio(kPbcStnNoSecondary, &stn, &audio, handle->asyncPipStream, kPbcStnNoAudio) != 0)
+    if (PbcStnSelectSecondaryAudio(kPbcStnNoSecondary, &stn, &audio, handle->asyncPipStream,
+                                   kPbcStnNoAudio) != 0)
         AppLog("PbcAvPresSecondaryVideoChange: PbcStnSelectSecondaryAudio() FAILED!");
     else
         (void)pbcAvPresWritePsrField(handle, kSecondaryPsr, kAudioBits, audio);
@@ -201,7 +196,7 @@ int PbcAvPresSecondaryVideoChange(tagPBC_HANDLE* handle, PbcParam stream, PbcPar
         AppLog("PbcAvPresSecondaryVideoChange: Invalid Param!");
         return -1;
     }
-    const u16 playItem = static_cast<u16>(ReadPsr(handle, kPlayItemPsr) & 0xFFFF);
+    const u16 playItem = static_cast<u16>(pbcAvPresReadPsr(handle, kPlayItemPsr) & 0xFFFF);
     tagPLAYITEM_db* item = nullptr;
     if (MPLSGetPlayItem(playItem, &item) != 0 || !item) {
         AppLog("PbcAvPresSecondaryVideoChange: Failed to get playitem!");
