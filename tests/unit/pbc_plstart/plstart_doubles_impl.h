@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "call_lines.h"
 #include "core/bdrom/clpinfodb/clpinfodb.h"
 #include "core/bdrom/playctrl/pbc_engine.h"
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
@@ -62,19 +63,9 @@ std::vector<std::string> Log() {
     return g_log;
 }
 
-std::vector<std::string> Lines(const std::string& head) {
-    std::vector<std::string> out;
-    for (const std::string& line : Log())
-        if (line.compare(0, head.size(), head) == 0) out.push_back(line);
-    return out;
-}
+std::vector<std::string> Lines(const std::string& head) { return calllines::Starting(Log(), head); }
 
-int Find(const std::string& line, int from) {
-    const auto log = Log();
-    for (int i = from; i < static_cast<int>(log.size()); ++i)
-        if (log[i] == line) return i;
-    return -1;
-}
+int Find(const std::string& line, int from) { return calllines::Find(Log(), line, from); }
 
 u32 AbortPendingAtDRStop() { return g_abortPendingAtStop; }
 bool AbortSafeHeldAtPost() { return g_abortSafeHeld; }

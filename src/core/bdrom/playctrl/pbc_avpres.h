@@ -21,6 +21,9 @@ u32 PbcAvPresIsPipSTValid(tagPBC_HANDLE* handle);
 int pbcAvPresGetContexts(tagPBC_HANDLE* handle, const char* caller, tagPBC_STREAM_CONTEXT** current,
                          tagPBC_STREAM_CONTEXT** next);
 
+// PSR n read under registerLock; 0 when it cannot be read.
+u32 pbcAvPresReadPsr(tagPBC_HANDLE* handle, u32 n);
+
 // Whether stream control runs a trick mode (the trick word of its rate
 // record): decoder changes then wait for the next start.
 bool pbcAvPresInTrickMode(tagPBC_HANDLE* handle);

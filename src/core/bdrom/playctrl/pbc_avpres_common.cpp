@@ -3,6 +3,8 @@
 // reader's command queues.
 #include "core/bdrom/playctrl/pbc_avpres.h"
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
+#include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/playctrl_caller.h"
 #include "dr/dr_base/dr.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "util/log.h"
@@ -19,6 +21,13 @@ int pbcAvPresGetContexts(tagPBC_HANDLE* handle, const char* caller, tagPBC_STREA
     *current = reinterpret_cast<tagPBC_STREAM_CONTEXT*>(now);
     if (next) *next = reinterpret_cast<tagPBC_STREAM_CONTEXT*>(queued);
     return 0;
+}
+
+u32 pbcAvPresReadPsr(tagPBC_HANDLE* handle, u32 n) {
+    PbcRegisterLock lock(*handle);
+    u32 value = 0;
+    (void)PbcRegGetPSR(n, &value);
+    return value;
 }
 
 bool pbcAvPresInTrickMode(tagPBC_HANDLE* handle) {
