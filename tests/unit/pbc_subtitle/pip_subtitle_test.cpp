@@ -21,10 +21,7 @@ protected:
 TEST_F(PipSubtitle, TheChangeIsPresentedOnlyWhilePipSubtitlesAreShown) {
     for (bool valid : {true, false}) {
         SCOPED_TRACE(valid);
-        subdoubles::Reset();
-        script().current = &current_;
-        script().next = &next_;
-        events_.clear();
+        Restart();
         Shown(valid, true);
         current_.pipSubtitleStream = next_.pipSubtitleStream = kNone;
         EXPECT_EQ(Run(PbcAvPresPIPSubtitleChange, 4), 0);
@@ -112,7 +109,7 @@ TEST_F(PipSubtitle, TheDisplaySwitchesPresentTheOtherSubtitle) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        subdoubles::Reset();
+        Restart();
         SetPsr(kPsrSubtitle, Psr2(1, 4, true, c.pipValid));
         SetPsr(kPsrSecondaryVideo, (c.videoOn ? kSecondaryVideoOn : 0) | 1u << 8);
         EXPECT_EQ(Run(c.handler, c.on), 0);
@@ -151,7 +148,7 @@ TEST_F(PipSubtitle, AFailedPresentationDoesNotFailTheSwitch) {
 TEST_F(PipSubtitle, StoppedTheSwitchesOnlyRecordTheBit) {
     for (u32 state : {PBC_STATE_STOPPED, PBC_STATE_HELD}) {
         SCOPED_TRACE(state);
-        subdoubles::Reset();
+        Restart();
         h()->engineState = state;
         SetPsr(kPsrSubtitle, Psr2(1, 4, true, true));
         SetPsr(kPsrSecondaryVideo, 1u << 8);

@@ -35,8 +35,7 @@ TEST_F(StoppedChange, OnlyTheRegistersTheReloadRequestAndTheEventChange) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        subdoubles::Reset();
-        events_.clear();
+        Restart();
         h()->engineState = c.state;
         h()->textSubtitleReloadPending = 0;
         SetPsr(kPsrSubtitle, Psr2(1));
@@ -80,10 +79,7 @@ TEST_F(AlignedSubtitle, TheAlignmentFollowsThePresentationChosen) {
     } steps[] = {{2, 0x5, true}, {2, 0x5, false}, {3, 0x7, true}, {0, 0x1, true}, {0, 0x1, false}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.alignment);
-        subdoubles::Reset();
-        script().current = &current_;
-        script().next = &next_;
-        events_.clear();
+        Restart();
         EXPECT_EQ(Run(PbcAvPresSetAlignedSubtitle, s.alignment), 0);
         EXPECT_EQ(Psr(kPsrStereo), s.psr22);
         EXPECT_EQ(CallsOf("ConfigPGandTextST").size(), s.presented ? 1u : 0u);
@@ -100,9 +96,7 @@ TEST_F(AlignedSubtitle, TheAlignmentFollowsThePresentationChosen) {
 TEST_F(AlignedSubtitle, AForcedChangePresentsTheSameStreamOnlyUnderTheFixedOffset) {
     for (bool fixed : {false, true}) {
         SCOPED_TRACE(fixed);
-        subdoubles::Reset();
-        script().current = &current_;
-        script().next = &next_;
+        Restart();
         LoadStereo(fixed);
         EXPECT_EQ(Run(PbcAvPresSubtitleChange, 1, 4, 1), 0);
         EXPECT_EQ(CallsOf("ConfigPGandTextST").size(), fixed ? 1u : 0u);

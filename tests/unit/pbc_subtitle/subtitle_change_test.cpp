@@ -24,10 +24,7 @@ TEST_F(SubtitleChange, RequestsTheSelectionTurnsDownAreIgnored) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        subdoubles::Reset();
-        script().current = &current_;
-        script().next = &next_;
-        events_.clear();
+        Restart();
         SetPsr(kPsrTextCapability, c.textCapability);
         EXPECT_EQ(Run(PbcAvPresSubtitleChange, c.stream, 4, 0), 0);
         EXPECT_EQ(Psr(kPsrSubtitle), Psr2(1));
@@ -59,10 +56,7 @@ TEST_F(SubtitleChange, TheNewStreamIsPresentedAndRecorded) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        subdoubles::Reset();
-        script().current = &current_;
-        script().next = &next_;
-        events_.clear();
+        Restart();
         SetPsr(kPsrSubtitle, Psr2(1, 4));
         current_.subtitleStream = next_.subtitleStream = 1;
         EXPECT_EQ(Run(PbcAvPresSubtitleChange, c.stream, 4, 0), 0);
@@ -155,9 +149,7 @@ TEST_F(SubtitleChange, AFailedPresentationChangesNothingAndFreesTheQueues) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        subdoubles::Reset();
-        script().current = &current_;
-        script().next = &next_;
+        Restart();
         script().secondaryResult = c.secondary;
         script().configResult = c.config;
         EXPECT_EQ(Run(PbcAvPresSubtitleChange, 2, 4, 0), -1);

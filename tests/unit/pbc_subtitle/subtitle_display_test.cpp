@@ -32,8 +32,7 @@ TEST_F(SubtitleDisplay, ThePlaneFollowsOnlyWhileTheVideoIsFullScreen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        subdoubles::Reset();
-        events_.clear();
+        Restart();
         h()->engineState = c.state;
         script().fullScreenStatus = c.fullScreenStatus;
         script().fullScreen = c.fullScreen;

@@ -108,7 +108,6 @@ protected:
         h()->eventContext = &events_;
         h()->engineState = PBC_STATE_PLAYING;
         h()->fullScreenMode = 1;
-        subdoubles::Reset();
         Load(TwoItems());
         SetPsr(6, 1);
         SetPsr(7, 0);
@@ -122,8 +121,7 @@ protected:
         next_.playItem = 0;
         next_.subtitleStream = 1;
         current_.pipSubtitleStream = next_.pipSubtitleStream = kNone;
-        script().current = &current_;
-        script().next = &next_;
+        Restart();
     }
     void TearDown() override {
         handle_.reset();
@@ -132,6 +130,14 @@ protected:
     }
 
     tagPBC_HANDLE* h() { return &**handle_; }
+    // No calls or events recorded, the doubles answering as they first do
+    // with the test's reader contexts.
+    void Restart() {
+        subdoubles::Reset();
+        script().current = &current_;
+        script().next = &next_;
+        events_.clear();
+    }
     static void Load(const mplsfix::File& f) { ASSERT_EQ(MPLSLoadFromBytes(1, mplsfix::mplsFile(f), {}), 0); }
     static void SetPsr(u32 n, u32 value) { ASSERT_EQ(PbcRegSetPSR(n, value), 0); }
     static subdoubles::Script& script() { return subdoubles::script(); }
