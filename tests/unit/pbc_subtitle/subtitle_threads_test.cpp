@@ -4,10 +4,10 @@
 // and on, and after a text-subtitle style change; and that a style change
 // waits while the text subtitles prefill.
 #include <atomic>
-#include <thread>
 
 #include "core/bdrom/playctrl/pbc_handle.h"
 #include "pe/pe_iconfig/pe_iconfig_subpic.h"
+#include "support/attached_thread.h"
 #include "unit/pbc_playlist/playlist_rig.h"
 #include "unit/pe_consumer_bdrom/plane_readback.h"
 
@@ -142,15 +142,13 @@ TEST_F(SubtitleOnPlane, AStyleChangeWaitsWhileTheTextSubtitlesPrefill) {
     ASSERT_NE(handle, nullptr);
     handle->prefillPending[kTextSubtitleInput] = 1;
     std::atomic<int> result{1};
-    std::thread change([&] { result = PlayCtrlTextSubtitleStyleChange(2); });
-    OS_TaskDelayMsec(500);
-    EXPECT_EQ(result.load(), 1) << "the change did not wait";
-    EXPECT_NE(Psr(12), 2u);
-    handle->prefillPending[kTextSubtitleInput] = 0;
-    // Joined once it is done: a join is no OS call, and would keep the
-    // virtual clock's turn from the thread.
-    EXPECT_TRUE(WaitUntil([&] { return result.load() != 1; }));
-    change.join();
+    {
+        AttachedThread change("style change", [&] { result = PlayCtrlTextSubtitleStyleChange(2); });
+        OS_TaskDelayMsec(500);
+        EXPECT_FALSE(change.done()) << "the change did not wait";
+        EXPECT_NE(Psr(12), 2u);
+        handle->prefillPending[kTextSubtitleInput] = 0;
+    }
     EXPECT_EQ(result.load(), 0);
     EXPECT_EQ(Psr(12), 2u);
 }
