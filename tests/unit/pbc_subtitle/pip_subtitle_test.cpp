@@ -25,7 +25,8 @@ TEST_F(PipSubtitle, TheChangeIsPresentedOnlyWhilePipSubtitlesAreShown) {
         Shown(valid, true);
         current_.pipSubtitleStream = next_.pipSubtitleStream = kNone;
         EXPECT_EQ(Run(PbcAvPresPIPSubtitleChange, 4), 0);
-        const std::vector<Call> presented = {{"StartStopSecondary", {2, 4}}, {"ConfigPGandTextST", {1, 0, 4}}};
+        const std::vector<Call> presented = {{"StartStopSecondary", {2, 4}},
+                                             {"ConfigPGandTextST", {1, 0, 4}}};
         EXPECT_EQ(Work(), valid ? presented : std::vector<Call>{});
         EXPECT_EQ(Psr(kPsrSubtitle), Psr2(1, 4, true, valid));
         EXPECT_EQ(current_.pipSubtitleStream, 4u);
@@ -90,21 +91,53 @@ TEST_F(PipSubtitle, TheDisplaySwitchesPresentTheOtherSubtitle) {
         std::vector<Call> work;
         u32 psr2, psr14;
     } cases[] = {
-        {"secondary video on", PbcAvPresSecondaryVideoDisplay, true, false, 1,
+        {"secondary video on",
+         PbcAvPresSecondaryVideoDisplay,
+         true,
+         false,
+         1,
          {{"UpdatePIP", {1}}, {"StartStopSecondary", {2, 4}}, {"ConfigPGandTextST", {1, 0, 4}}},
-         Psr2(1, 4, true, true), kSecondaryVideoOn | 1u << 8},
-        {"secondary video off", PbcAvPresSecondaryVideoDisplay, true, true, 0,
+         Psr2(1, 4, true, true),
+         kSecondaryVideoOn | 1u << 8},
+        {"secondary video off",
+         PbcAvPresSecondaryVideoDisplay,
+         true,
+         true,
+         0,
          {{"UpdatePIP", {1}}, {"StartStopSecondary", {2, 1}}, {"ConfigPGandTextST", {1, 0, 1}}},
-         Psr2(1, 4, true, true), 1u << 8},
-        {"secondary video on without PiP subtitles", PbcAvPresSecondaryVideoDisplay, false, false, 1,
-         {{"UpdatePIP", {1}}}, Psr2(1, 4), kSecondaryVideoOn | 1u << 8},
-        {"PiP subtitles valid", PbcAvPresPIPSubtitleValid, false, true, 1,
-         {{"StartStopSecondary", {2, 4}}, {"ConfigPGandTextST", {1, 0, 4}}}, Psr2(1, 4, true, true),
+         Psr2(1, 4, true, true),
+         1u << 8},
+        {"secondary video on without PiP subtitles",
+         PbcAvPresSecondaryVideoDisplay,
+         false,
+         false,
+         1,
+         {{"UpdatePIP", {1}}},
+         Psr2(1, 4),
          kSecondaryVideoOn | 1u << 8},
-        {"PiP subtitles not valid", PbcAvPresPIPSubtitleValid, true, true, 0,
-         {{"StartStopSecondary", {2, 1}}, {"ConfigPGandTextST", {1, 0, 1}}}, Psr2(1, 4),
+        {"PiP subtitles valid",
+         PbcAvPresPIPSubtitleValid,
+         false,
+         true,
+         1,
+         {{"StartStopSecondary", {2, 4}}, {"ConfigPGandTextST", {1, 0, 4}}},
+         Psr2(1, 4, true, true),
          kSecondaryVideoOn | 1u << 8},
-        {"PiP subtitles valid again", PbcAvPresPIPSubtitleValid, true, true, 1, {}, Psr2(1, 4, true, true),
+        {"PiP subtitles not valid",
+         PbcAvPresPIPSubtitleValid,
+         true,
+         true,
+         0,
+         {{"StartStopSecondary", {2, 1}}, {"ConfigPGandTextST", {1, 0, 1}}},
+         Psr2(1, 4),
+         kSecondaryVideoOn | 1u << 8},
+        {"PiP subtitles valid again",
+         PbcAvPresPIPSubtitleValid,
+         true,
+         true,
+         1,
+         {},
+         Psr2(1, 4, true, true),
          kSecondaryVideoOn | 1u << 8},
     };
     for (const Case& c : cases) {

@@ -20,17 +20,59 @@ TEST_F(StoppedChange, OnlyTheRegistersTheReloadRequestAndTheEventChange) {
         bool reload;
         Event event;
     } cases[] = {
-        {"another stream, alignment 1 counts as 4", PBC_STATE_STOPPED, PbcAvPresSubtitleChange, 3, 1,
-         Psr2(3), 0x3, true, {PLAYCTRL_EVENT_PG_TEXTST_CHANGE, 3}},
-        {"alignment 2 while held", PBC_STATE_HELD, PbcAvPresSubtitleChange, 2, 2, Psr2(2), 0x5, true,
+        {"another stream, alignment 1 counts as 4",
+         PBC_STATE_STOPPED,
+         PbcAvPresSubtitleChange,
+         3,
+         1,
+         Psr2(3),
+         0x3,
+         true,
+         {PLAYCTRL_EVENT_PG_TEXTST_CHANGE, 3}},
+        {"alignment 2 while held",
+         PBC_STATE_HELD,
+         PbcAvPresSubtitleChange,
+         2,
+         2,
+         Psr2(2),
+         0x5,
+         true,
          {PLAYCTRL_EVENT_PG_TEXTST_CHANGE, 2}},
-        {"the same stream, alignment 0", PBC_STATE_STOPPED, PbcAvPresSubtitleChange, 1, 0, Psr2(1), 0x1, false,
+        {"the same stream, alignment 0",
+         PBC_STATE_STOPPED,
+         PbcAvPresSubtitleChange,
+         1,
+         0,
+         Psr2(1),
+         0x1,
+         false,
          {PLAYCTRL_EVENT_PG_TEXTST_CHANGE, 1}},
-        {"beyond the table is recorded unchecked", PBC_STATE_STOPPED, PbcAvPresSubtitleChange, 9, 4, Psr2(9),
-         0x3, true, {PLAYCTRL_EVENT_PG_TEXTST_CHANGE, 9}},
-        {"PiP stream", PBC_STATE_STOPPED, PbcAvPresPIPSubtitleChange, 4, 2, Psr2(1, 4), 0x3, true,
+        {"beyond the table is recorded unchecked",
+         PBC_STATE_STOPPED,
+         PbcAvPresSubtitleChange,
+         9,
+         4,
+         Psr2(9),
+         0x3,
+         true,
+         {PLAYCTRL_EVENT_PG_TEXTST_CHANGE, 9}},
+        {"PiP stream",
+         PBC_STATE_STOPPED,
+         PbcAvPresPIPSubtitleChange,
+         4,
+         2,
+         Psr2(1, 4),
+         0x3,
+         true,
          {PLAYCTRL_EVENT_PIP_PG_TEXTST_CHANGE, 4}},
-        {"aligned subtitle 3", PBC_STATE_STOPPED, PbcAvPresSetAlignedSubtitle, 3, 0, Psr2(1), 0x7, false,
+        {"aligned subtitle 3",
+         PBC_STATE_STOPPED,
+         PbcAvPresSetAlignedSubtitle,
+         3,
+         0,
+         Psr2(1),
+         0x7,
+         false,
          {PLAYCTRL_EVENT_PG_TEXTST_CHANGE, 1}},
     };
     for (const Case& c : cases) {
@@ -61,8 +103,8 @@ class AlignedSubtitle : public SubtitleTest {
 protected:
     void LoadStereo(bool fixedOffset) {
         Load(TwoItems(true, fixedOffset));
-        SetPsr(kPsrStereo, 1);        // stereoscopic output
-        SetPsr(24, 1u << 2);          // stereoscopic PG
+        SetPsr(kPsrStereo, 1);  // stereoscopic output
+        SetPsr(24, 1u << 2);    // stereoscopic PG
     }
 };
 

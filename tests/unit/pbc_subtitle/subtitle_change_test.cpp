@@ -45,10 +45,7 @@ TEST_F(SubtitleChange, TheNewStreamIsPresentedAndRecorded) {
         u32 readerStream;
         std::vector<Call> work;
     } cases[] = {
-        {"PG",
-         2,
-         0,
-         {{"StartStopSecondary", {2, 2}}, {"ConfigPGandTextST", {1, 0, 2}}}},
+        {"PG", 2, 0, {{"StartStopSecondary", {2, 2}}, {"ConfigPGandTextST", {1, 0, 2}}}},
         {"text subtitle",
          3,
          3,
@@ -144,8 +141,10 @@ TEST_F(SubtitleChange, AFailedPresentationChangesNothingAndFreesTheQueues) {
         int secondary, config;
         const char* line;
     } cases[] = {
-        {"secondary input", -1, 0, "pbcAvPresSubtitlePresentationChange: Failed to start/stop secondary subpath!"},
-        {"decoders", 0, -1, "pbcAvPresSubtitlePresentationChange: Failed to config playback for selected subtitle"},
+        {"secondary input", -1, 0,
+         "pbcAvPresSubtitlePresentationChange: Failed to start/stop secondary subpath!"},
+        {"decoders", 0, -1,
+         "pbcAvPresSubtitlePresentationChange: Failed to config playback for selected subtitle"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

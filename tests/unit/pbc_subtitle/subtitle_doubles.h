@@ -24,14 +24,14 @@ struct Call {
 struct Script {
     tagPBC_STREAM_CONTEXT* current = nullptr;  // reader stream 0's contexts
     tagPBC_STREAM_CONTEXT* next = nullptr;
-    u32 trick = 0;                             // the trick word of stream control's rate
-    int fullScreenStatus = 0;                  // PlayCtrlVPCIsVideoFullScreen
+    u32 trick = 0;             // the trick word of stream control's rate
+    int fullScreenStatus = 0;  // PlayCtrlVPCIsVideoFullScreen
     u32 fullScreen = 1;
-    int secondaryResult = 0;                   // pbcAvPresStartStopSecondary
-    int configResult = 0;                      // PbcPLCtrlConfigPGandTextST
-    int subPlayItemResult = 0;                 // PbcPLCtrlPlaySubPlayitem
-    u32 styleStatus = 0;                       // PEiConfigureSetTextSTUserStyle
-    u32 styleCountStatus = 0;                  // PEiConfigureGetTextSTNumberOfUserStyles
+    int secondaryResult = 0;    // pbcAvPresStartStopSecondary
+    int configResult = 0;       // PbcPLCtrlConfigPGandTextST
+    int subPlayItemResult = 0;  // PbcPLCtrlPlaySubPlayitem
+    u32 styleStatus = 0;        // PEiConfigureSetTextSTUserStyle
+    u32 styleCountStatus = 0;   // PEiConfigureGetTextSTNumberOfUserStyles
     u32 styleCount = 2;
 };
 

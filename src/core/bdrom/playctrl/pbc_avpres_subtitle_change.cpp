@@ -41,7 +41,9 @@ bool Stopped(const tagPBC_HANDLE* handle) {
 
 u32 Number(const Field& f, u32 psr2) { return (psr2 >> f.shift) & kPbcNoSubtitleStream; }
 
-void Raise(tagPBC_HANDLE* handle, PLAYCTRL_EVENT event, u32 value) { (void)PbcRaiseEvent(handle, event, &value); }
+void Raise(tagPBC_HANDLE* handle, PLAYCTRL_EVENT event, u32 value) {
+    (void)PbcRaiseEvent(handle, event, &value);
+}
 
 // Writes the field under the lock; the number it held.
 u32 WriteNumber(tagPBC_HANDLE* handle, const Field& f, u32 stream) {
@@ -170,7 +172,7 @@ int Apply(tagPBC_HANDLE* handle, const Field& f, const Playing& p, u32 chosen) {
 }
 
 bool PresentationOf(tagPBC_HANDLE* handle, u16 item, u32 stream, u32 alignment,
-                   tagPBC_GRAPHICS_PRESENTATION* gp) {
+                    tagPBC_GRAPHICS_PRESENTATION* gp) {
     return PbcPLCtrlGetGraphicsPresentation(handle, PBC_KIND_PG_TEXTST, item, stream, gp, alignment) == 0;
 }
 
@@ -179,7 +181,8 @@ int ChangeWhilePlaying(tagPBC_HANDLE* handle, u32 stream, u32 alignment, u32 for
     if (!ReadPlaying(kMain, &p)) return -1;
     u32 chosen = 0;
     int result = 0;
-    if (!Chosen(kMain, p, stream, pbcstn::mainSubtitleCount(p.item->STN_table), &chosen, &result)) return result;
+    if (!Chosen(kMain, p, stream, pbcstn::mainSubtitleCount(p.item->STN_table), &chosen, &result))
+        return result;
     const PbcAvPresQueueHold hold(handle,
                                   PbcPLCtrlGetDRStreamType(handle, PBC_KIND_PG_TEXTST, p.itemNumber, chosen));
     const u32 old = Number(kMain, p.psr2);
@@ -228,8 +231,8 @@ bool Refused(const tagPBC_HANDLE* handle, const Field& f, PbcParam stream) {
 
 int PbcAvPresSubtitleChange(tagPBC_HANDLE* handle, PbcParam stream, PbcParam alignment, PbcParam force) {
     if (Refused(handle, kMain, stream)) return handle ? -1 : -2;
-    const u32 align = alignment == 0 || alignment == 2 || alignment == 3 ? static_cast<u32>(alignment)
-                                                                         : kAlignmentFromPsr;
+    const u32 align =
+        alignment == 0 || alignment == 2 || alignment == 3 ? static_cast<u32>(alignment) : kAlignmentFromPsr;
     const u32 number = stream > kPbcNoSubtitleStream ? kPbcNoSubtitleStream + 1 : static_cast<u32>(stream);
     if (Stopped(handle)) return Record(handle, kMain, number, align);
     return ChangeWhilePlaying(handle, number, align, force != 0);

@@ -33,8 +33,8 @@ bool WriteBit(tagPBC_HANDLE* handle, u32 psr, u32 bit, bool on) {
 u32 MainSubtitle(u32 psr2) {
     u32 psr7 = 0;
     tagPLAYITEM_db* item = nullptr;
-    if (PbcRegGetPSR(7, &psr7) != 0 || MPLSGetPlayItem(static_cast<u16>(psr7 & 0xFFFF), &item) != 0 || !item ||
-        item->STN_table.number_of_PG_textST_stream_entries == 0)
+    if (PbcRegGetPSR(7, &psr7) != 0 || MPLSGetPlayItem(static_cast<u16>(psr7 & 0xFFFF), &item) != 0 ||
+        !item || item->STN_table.number_of_PG_textST_stream_entries == 0)
         return kPbcNoSubtitleStream;
     return psr2 & kPbcNoSubtitleStream;
 }
@@ -67,8 +67,8 @@ int SwitchPipBit(tagPBC_HANDLE* handle, const char* fn, u32 psr, u32 bit, PbcPar
 }  // namespace
 
 int PbcAvPresSecondaryVideoDisplay(tagPBC_HANDLE* handle, PbcParam on, PbcParam, PbcParam) {
-    return SwitchPipBit(handle, "PbcAvPresSecondaryVideoDisplay", kPsrSecondaryVideo, kSecondaryVideoShown, on,
-                        true);
+    return SwitchPipBit(handle, "PbcAvPresSecondaryVideoDisplay", kPsrSecondaryVideo, kSecondaryVideoShown,
+                        on, true);
 }
 
 int PbcAvPresPIPSubtitleValid(tagPBC_HANDLE* handle, PbcParam on, PbcParam, PbcParam) {
@@ -86,6 +86,7 @@ int PbcAvPresSubtitleDisplay(tagPBC_HANDLE* handle, PbcParam on, PbcParam, PbcPa
     // the output; only forced subtitles are turned off while it does not.
     PbcApplySubtitleDisplayRule(handle, fn);
     if (changed)
-        (void)PbcRaiseEvent(handle, on == 1 ? PLAYCTRL_EVENT_SUBTITLE_ON : PLAYCTRL_EVENT_SUBTITLE_OFF, nullptr);
+        (void)PbcRaiseEvent(handle, on == 1 ? PLAYCTRL_EVENT_SUBTITLE_ON : PLAYCTRL_EVENT_SUBTITLE_OFF,
+                            nullptr);
     return 0;
 }
