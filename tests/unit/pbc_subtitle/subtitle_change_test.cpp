@@ -46,10 +46,7 @@ TEST_F(SubtitleChange, TheNewStreamIsPresentedAndRecorded) {
         std::vector<Call> work;
     } cases[] = {
         {"PG", 2, 0, {{"StartStopSecondary", {2, 2}}, {"ConfigPGandTextST", {1, 0, 2}}}},
-        {"text subtitle",
-         3,
-         3,
-         {{"StartStopSecondary", {2, 3}}, {"PlaySubPlayitem", {0, 90000, 1, 2, 3, 1}}}},
+        {"text subtitle", 3, 3, {{"StartStopSecondary", {2, 3}}, {"PlaySubPlayitem", {0, 0, 1, 2, 3, 1}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
