@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/bdrom/playctrl/pbc_handle.h"
+#include "support/pbc_engine_queue.h"
 #include "util/types.h"
 
 namespace scen {
@@ -29,12 +30,7 @@ struct Script {
     u16 firstDrawn = 0;
 };
 
-struct PlayCall {
-    u16 previous, item;
-    u32 time, backward, rate;
-    u8 index;
-    u32 forceSubReload, advanceRing, connection, configure, notifySuppressed;
-};
+using PlayCall = PbcPlayItemCall;
 
 struct StartCall {
     u32 playlist;

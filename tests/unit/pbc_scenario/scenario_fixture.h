@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
-#include "core/bdrom/playctrl/pbc_engine_internal.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "core/bdrom/playctrl/playctrl_events.h"
 #include "os/os.h"
 #include "scenario_doubles.h"
 #include "support/log_capture.h"
+#include "support/pbc_engine_queue.h"
 #include "support/playctrl_handle_fixture.h"
 #include "unit/bdrom/mpls_fixture.h"
 
@@ -60,11 +60,7 @@ class ScenarioTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Reset();
-        h_->abortSafe = OS_SemBCreate(0, 1);
-        ASSERT_NE(h_->abortSafe, 0u);
-        engine_.queue = OS_MsgQCreate(kPbcEngineQueueDepth, sizeof(tagPBCENGINE_MSG), 0);
-        ASSERT_NE(engine_.queue, 0u);
-        pbcEngineSet(&engine_);
+        ASSERT_NO_FATAL_FAILURE(engine_.Start(&*h_));
         h_->eventCallback = [](void* self, u32 event, void* data) {
             static_cast<ScenarioTest*>(self)->events_.push_back(
                 {static_cast<PLAYCTRL_EVENT>(event), data ? *static_cast<u32*>(data) : 0xFFFFFFFF});
@@ -76,9 +72,7 @@ protected:
     }
     void TearDown() override {
         EXPECT_EQ(MPLSDelete(), 0);
-        pbcEngineSet(nullptr);
-        (void)OS_MsgQDelete(engine_.queue);
-        (void)OS_SemDelete(h_->abortSafe);
+        engine_.Stop();
         Reset();
     }
 
@@ -96,12 +90,7 @@ protected:
         ASSERT_EQ(PbcRegSetPSR(8, time), 0);
     }
     // The messages queued for the engine task, oldest first, taken out.
-    std::vector<uintptr_t> Queued() {
-        std::vector<uintptr_t> types;
-        tagPBCENGINE_MSG msg{};
-        while (OS_MsgQReceive(engine_.queue, &msg, sizeof msg, OS_NO_WAIT) == 0) types.push_back(msg.type);
-        return types;
-    }
+    std::vector<uintptr_t> Queued() { return engine_.Queued(); }
     bool Raised(PLAYCTRL_EVENT event) const {
         for (const auto& e : events_)
             if (e.event == event) return true;
@@ -110,7 +99,7 @@ protected:
 
     LogCapture log_;
     PlayCtrlHandle h_;
-    PbcEngine engine_{};
+    PbcEngineQueue engine_;
     std::vector<scen::Raised> events_;
 };
 

@@ -3,6 +3,7 @@
 // one kind moves the selection to another sub path.
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "core/bdrom/playctrl/pbc_avpres.h"
+#include "core/bdrom/playctrl/pbc_avpres_change.h"
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "core/bdrom/playctrl/pbc_stream_entries.h"
@@ -42,12 +43,9 @@ int OnSecondaryInput(const tagSTREAM_ENTRY_db* entry, u32 kind) {
 
 SecondarySource FindSecondarySource(const PbcAvPresSelection& selection) {
     SecondarySource none;
-    u32 psr7 = 0;
-    tagPLAYITEM_db* item = nullptr;
-    if (PbcRegGetPSR(7, &psr7) != 0 || MPLSGetPlayItem(static_cast<u16>(psr7 & 0xFFFF), &item) != 0 || !item) {
-        AppLog("%s: Failed to get playitem!", kLookup);
-        return none;
-    }
+    u16 playItem = 0;
+    const tagPLAYITEM_db* item = pbcAvPresPresentedItem(kLookup, &playItem);
+    if (!item) return none;
     const struct {
         u32 kind, stream;
     } order[] = {
@@ -148,8 +146,8 @@ int pbcAvPresStartStopSecondary(tagPBC_HANDLE* handle, u32 kind, u32 stream) {
         (void)PbcRegGetPSR(7, &psr7);
         (void)PbcRegGetPSR(8, &psr8);
         StopSecondaryInput(handle);
-        if (PbcPLCtrlPlaySubPlayitem(handle, static_cast<u16>(psr7 & 0xFFFF), psr8, 1, after.kind, after.stream,
-                                     0) != 0) {
+        if (PbcPLCtrlPlaySubPlayitem(handle, static_cast<u16>(psr7 & 0xFFFF), psr8, 1, after.kind,
+                                     after.stream, 0) != 0) {
             AppLog("pbcAvPresStartStopSecondary: Failed to play subplayitem!");
             return -1;
         }

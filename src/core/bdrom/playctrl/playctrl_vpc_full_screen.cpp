@@ -1,11 +1,11 @@
 // Full-screen presentation of the primary video: the mode the BD-J module
 // sets, the test whether the video really fills the output, and the subtitle
 // display that follows a change of the video window.
-#include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "core/bdrom/playctrl/playctrl_caller.h"
 #include "core/bdrom/playctrl/playctrl_vpc.h"
+#include "core/bdrom/playctrl/playctrl_vpc_pip_content.h"
 #include "core/bdrom/playctrl/playctrl_vpc_subtitle_rule.h"
 #include "pe/pe_iconfig/pe_iconfig_subpic.h"
 #include "pe/pe_iconfig/pe_iconfig_windows.h"
@@ -15,26 +15,6 @@ namespace {
 constexpr u32 kPrimaryWindow = 1;
 constexpr u32 kPsrSubtitle = 2;
 constexpr u32 kSubtitleDisplayOn = 1u << 31;
-
-// Picture-in-picture needs the full output: 1 when a play item of the loaded
-// playlist has a secondary video entry, 0 when none has, -1 when the
-// playlist cannot be read.
-int HasSecondaryVideo(const char* fn) {
-    u16 items = 0;
-    if (MPLSGetNumberOfPlayItems(&items) != 0) {
-        AppLog("%s: MPLSGetNumberOfPlayItems() FAILED!", fn);
-        return -1;
-    }
-    for (u16 i = 0; i < items; ++i) {
-        tagPLAYITEM_db* item = nullptr;
-        if (MPLSGetPlayItem(i, &item) != 0 || !item) {
-            AppLog("%s: MPLSGetPlayItem() FAILED!", fn);
-            return -1;
-        }
-        if (item->STN_table.number_of_secondary_video_stream_entries != 0) return 1;
-    }
-    return 0;
-}
 
 }  // namespace
 
@@ -76,7 +56,7 @@ int PlayCtrlVPCSetFullScreenMode(u32 mode) {
     if (!handle) return -1;
     const bool playing = handle->engineState.load() != PBC_STATE_STOPPED;
     if (mode == 0 && playing) {
-        const int pip = HasSecondaryVideo(fn);
+        const int pip = PbcVPCPlaylistHasSecondaryVideo(fn);
         if (pip < 0) return -1;
         if (pip == 1) {
             AppLog("%s: Cannot set full-screen OFF when there is PIP", fn);
