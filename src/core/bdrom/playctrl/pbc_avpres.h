@@ -67,8 +67,9 @@ int pbcAvPresStartStopSecondary(tagPBC_HANDLE* handle, u32 kind, u32 stream);
 
 // ---- subtitles ----------------------------------------------------------------------
 
-// Makes the decoders present subtitle stream `stream` (PG/TextST number; pip
-// 1 counts it among the PiP entries): starts the text-subtitle
-// sub-play-item or configures the decoders, and records it as
-// activeSubtitleStream. 0 or -1.
+// Makes the decoders present subtitle stream `stream` (a PG/TextST number,
+// the PiP entries counted after the main ones; pip 1 when it is the PiP
+// subtitle, which the number already tells): switches the secondary input,
+// starts the text-subtitle sub-play-item or configures the decoders, and
+// records it as activeSubtitleStream. 0 or -1.
 int pbcAvPresSubtitlePresentationChange(tagPBC_HANDLE* handle, u32 pip, u32 stream);
