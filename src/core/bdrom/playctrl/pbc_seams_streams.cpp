@@ -1,5 +1,5 @@
 // Not built yet: AV presentation's audio, secondary audio and IG stream
-// changes, and the secondary input's sub-path switch.
+// changes.
 // Each stub logs "<name>: not built yet" and answers -1; the module that
 // builds a function deletes its stub here (and this file with the last).
 #include "core/bdrom/playctrl/pbc_avpres.h"
@@ -18,10 +18,4 @@ int PbcAvPresSecondaryAudioEnable(tagPBC_HANDLE*, PbcParam, PbcParam, PbcParam) 
 }
 int PbcAvPresIGChange(tagPBC_HANDLE*, PbcParam, PbcParam, PbcParam) {
     return NotBuiltYet("PbcAvPresIGChange", -1);
-}
-u32 pbcAvPresGetSecondarySubpathID(tagPBC_HANDLE*, const PbcAvPresSelection&) {
-    return NotBuiltYet("pbcAvPresGetSecondarySubpathID", 255u);
-}
-int pbcAvPresStartStopSecondary(tagPBC_HANDLE*, u32, u32) {
-    return NotBuiltYet("pbcAvPresStartStopSecondary", -1);
 }
