@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 #include <utility>
 
 #include "os/os.h"
-#include "support/wait_until.h"
 
 class AttachedThread {
 public:
@@ -24,7 +24,15 @@ public:
               done_ = true;
           }) {}
     ~AttachedThread() {
-        EXPECT_TRUE(WaitUntil([this] { return done_.load(); }));
+        // Between leaving the layer and saying so the thread is unknown to
+        // it, and on the virtual clock no OS time would pass while a busy
+        // machine keeps it from running: the bound is the machine's time.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done_.load() && std::chrono::steady_clock::now() < deadline) {
+            (void)OS_TaskDelayMsec(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        EXPECT_TRUE(done_.load());
         thread_.join();
     }
     AttachedThread(const AttachedThread&) = delete;

@@ -999,7 +999,7 @@ TEST_P(OracleDisc, AgreesWithLibblurayAndFfprobe) {
 INSTANTIATE_TEST_SUITE_P(Trees, OracleDisc,
                          ::testing::Values("hdmv", "v0100", "v0240", "damaged", "bdj", "angle", "stereo",
                                            "big", "content13", "BDATESTING", "BDATESTING.iso", "textst",
-                                           "bdrom_play"),
+                                           "bdrom_play", "avpres"),
                          [](const ::testing::TestParamInfo<const char*>& p) {
                              std::string n = p.param;
                              std::replace(n.begin(), n.end(), '.', '_');
@@ -1510,6 +1510,113 @@ TEST_F(GeneratedDisc, BdromPlayMenuInTheMultiplex) {
     ASSERT_EQ(clip.size() % 6144, 0u);
     ExpectIgStreamMoved(PesOfPid(clip, 0x1400),
                         FileBytes(std::string(METANAV_FIXTURES_DIR) + "/bdmv/ig/menu.pes"), "menu");
+}
+
+// ---- avpres/ and stereo/'s pop-up: the streams that presentation changes use --
+
+std::string Language(const tagSTN_ENTRY_db& e) {
+    const auto& a = e.stream_attributes;
+    return a.stream_coding_type == 0x92 ? Chars(a.attr.text.language_code, 3)
+                                        : Chars(a.attr.graphics.language_code, 3);
+}
+
+// The feature's subtitles: two PG streams of the clip, then the text
+// subtitles of the sub-path (the writer's "play-styles", two user styles);
+// the menu clip's multiplex carries the pop-up.
+TEST_F(GeneratedDisc, AvpresSubtitlesAndPopUpMenu) {
+    Insert("avpres");
+    ExpectEverythingLoaded("avpres");
+    const std::string bdmv = std::string(METANAV_FIXTURES_DIR) + "/bdmv/";
+
+    ASSERT_EQ(MPLSLoad(1, kPlaylistDir, kPlaylistBackupDir), 0);
+    tagPLAYITEM_db* item = nullptr;
+    ASSERT_EQ(MPLSGetPlayItem(0, &item), 0);
+    const tagSTN_TABLE_db& stn = item->STN_table;
+    EXPECT_EQ(stn.number_of_primary_video_stream_entries, 1);
+    EXPECT_EQ(stn.number_of_primary_audio_stream_entries, 1);
+    EXPECT_EQ(stn.number_of_IG_stream_entries, 0);
+    ASSERT_EQ(stn.number_of_PG_textST_stream_entries, 3);
+    std::vector<std::string> subtitles;
+    for (u8 i = 0; i < stn.number_of_PG_textST_stream_entries; ++i) {
+        const tagSTN_ENTRY_db& e = stn.PG_textST[i];
+        std::ostringstream o;
+        o << "type " << +e.stream_entry.stream_type << " pid " << std::hex << e.stream_entry.stream_PID
+          << " coding " << +e.stream_attributes.stream_coding_type << " " << Language(e);
+        if (e.stream_entry.stream_type == 2) o << " sub-path " << +e.stream_entry.ref_to_SubPath_id;
+        subtitles.push_back(o.str());
+    }
+    EXPECT_EQ(subtitles,
+              (std::vector<std::string>{"type 1 pid 1200 coding 90 eng", "type 1 pid 1201 coding 90 fra",
+                                        "type 2 pid 1800 coding 92 deu sub-path 0"}));
+    tagSUBPATH_db* sp = nullptr;
+    ASSERT_EQ(MPLSGetSubPath(0, &sp), 0);
+    EXPECT_EQ(sp->SubPath_type, 4);
+    ASSERT_EQ(sp->number_of_SubPlayItems, 1);
+    EXPECT_EQ(Chars(sp->SubPlayItem[0].Clip_Information_file_name, 5), "00042");
+    EXPECT_TRUE(FileBytes(StreamFile(42)) == FileBytes(bdmv + "subtitles/play-styles.m2ts"));
+    ClpInfo text;
+    ASSERT_EQ(text.ClpInfoLoad(42, 0), 0);
+    EXPECT_EQ(text.ClpInfoGet_ubAppType(), 6);
+
+    ASSERT_EQ(MPLSLoad(2, kPlaylistDir, kPlaylistBackupDir), 0);
+    ASSERT_EQ(MPLSGetPlayItem(0, &item), 0);
+    ASSERT_EQ(item->STN_table.number_of_IG_stream_entries, 1);
+    const tagSTN_ENTRY_db& ig = item->STN_table.IG[0];
+    EXPECT_EQ(ig.stream_entry.stream_type, 1);
+    EXPECT_EQ(ig.stream_entry.stream_PID, 0x1400);
+    EXPECT_EQ(ig.stream_attributes.stream_coding_type, 0x91);
+    EXPECT_EQ(Language(ig), "eng");
+    u16 subPaths = 1;
+    ASSERT_EQ(MPLSGetNumberOfSubPaths(&subPaths), 0);
+    EXPECT_EQ(subPaths, 0);
+    const std::vector<u8> clip = FileBytes(StreamFile(43));
+    ASSERT_EQ(clip.size() % 6144, 0u);
+    ExpectIgStreamMoved(PesOfPid(clip, 0x1400), FileBytes(bdmv + "ig/muxed_popup.pes"), "muxed_popup");
+}
+
+// The pop-up playlist of the stereoscopic clip: its item asks for a fixed
+// offset while the pop-up is shown; the menu is preloaded, the dependent view
+// on the extension's sub-path after it.
+TEST_F(GeneratedDisc, StereoPopUpPlaylist) {
+    Insert("stereo");
+    ExpectEverythingLoaded("stereo");
+    ASSERT_EQ(MPLSLoad(2, kPlaylistDir, kPlaylistBackupDir), 0);
+    u16 subPaths = 0;
+    ASSERT_EQ(MPLSGetNumberOfSubPaths(&subPaths), 0);
+    ASSERT_EQ(subPaths, 2);
+    tagSUBPATH_db* sp = nullptr;
+    ASSERT_EQ(MPLSGetSubPath(0, &sp), 0);
+    EXPECT_EQ(sp->SubPath_type, 3);
+    ASSERT_EQ(sp->number_of_SubPlayItems, 1);
+    EXPECT_EQ(Chars(sp->SubPlayItem[0].Clip_Information_file_name, 5), "00023");
+    ASSERT_EQ(MPLSGetSubPath(1, &sp), 0);
+    EXPECT_EQ(sp->SubPath_type, 8);
+    tagPLAYITEM_db* item = nullptr;
+    ASSERT_EQ(MPLSGetPlayItem(0, &item), 0);
+    ASSERT_EQ(item->STN_table.number_of_IG_stream_entries, 1);
+    const tagSTREAM_ENTRY_db& ig = item->STN_table.IG[0].stream_entry;
+    EXPECT_EQ(Entry(ig), "type 2 sub-path 0 sub-clip 0 pid 1400");
+
+    tagSTN_TABLE_SS_db* ss = nullptr;
+    ASSERT_EQ(MPLSGetStnTableSS(&ss), 0);
+    ASSERT_EQ(ss->number_of_entries, 1);
+    const tagSTN_TABLE_SS_ENTRY_db& e = ss->entry[0];
+    EXPECT_EQ(e.Fixed_offset_during_PopUp_flag, 1);
+    ASSERT_EQ(e.number_of_primary_video_stream_entries, 1);
+    EXPECT_EQ(Entry(e.dependent_view_video[0].stream_entry), "type 2 sub-path 1 sub-clip 0 pid 1012");
+    ASSERT_EQ(e.number_of_IG_stream_entries, 1);
+    EXPECT_EQ(e.IG[0].is_SS_IG, 0);
+    ASSERT_EQ(e.number_of_PG_textST_stream_entries, 0);
+    // The feature keeps its table without the flag.
+    ASSERT_EQ(MPLSLoad(1, kPlaylistDir, kPlaylistBackupDir), 0);
+    ASSERT_EQ(MPLSGetStnTableSS(&ss), 0);
+    EXPECT_EQ(ss->entry[0].Fixed_offset_during_PopUp_flag, 0);
+
+    ClpInfo popup;
+    ASSERT_EQ(popup.ClpInfoLoad(23, 0), 0);
+    EXPECT_EQ(popup.ClpInfoGet_ubAppType(), 5);
+    ExpectIgStreamMoved(PesOfPid(FileBytes(StreamFile(23)), 0x1400),
+                        FileBytes(std::string(METANAV_FIXTURES_DIR) + "/bdmv/ig/popup_720.pes"), "popup_720");
 }
 
 // ---- EP-map searches against ffprobe's key frames ----------------------------

@@ -336,7 +336,8 @@ TEST_P(IgsFixture, CompositionsReadIntoTheDescribedModel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, IgsFixture, testing::Values("menu", "popup", "split"));
+INSTANTIATE_TEST_SUITE_P(Streams, IgsFixture,
+                         testing::Values("menu", "popup", "muxed_popup", "popup_720", "split"));
 
 // Every object a button or an effect names is in the epoch, and every
 // neighbour link names a button of the same page.
@@ -394,6 +395,15 @@ TEST(IgsFixtures, TheStreamsCoverWhatTheDecoderMustHandle) {
     EXPECT_EQ(pop.model & 0x40, 0x40);
     EXPECT_EQ(pop.pages.at(0).in.effects.size(), 2u);
     EXPECT_EQ(pop.pages.at(0).out.effects.size(), 1u);
+    // The same pop-up as a multiplex carries it, each page masking user
+    // operations of its own.
+    const auto muxed = igs_description::Read(kFolder + "/muxed_popup.txt");
+    const auto& inMux = muxed.sets.at(0).composition;
+    EXPECT_EQ(inMux.model, 0x40);
+    ASSERT_EQ(inMux.pages.size(), pop.pages.size());
+    EXPECT_NE(inMux.pages[0].uoMask, 0u);
+    EXPECT_NE(inMux.pages[1].uoMask, 0u);
+    EXPECT_NE(inMux.pages[0].uoMask, inMux.pages[1].uoMask);
     // A composition and an object over several packets.
     int ics = 0, ods = 0;
     for (const auto& s : split.sets.at(0).segments) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "textst/textst_segments.h"
@@ -149,12 +150,40 @@ TEST_P(WriterStream, ReadsBackAsDescribed) {
     EXPECT_EQ(past, kTextSTNoDialog);
 }
 
-INSTANTIATE_TEST_SUITE_P(Subtitles, WriterStream, testing::ValuesIn(kStreams), [](const auto& info) {
+// A stream's name as a test name: gtest takes no '-'.
+std::string TestName(const testing::TestParamInfo<const char*>& info) {
     std::string n = info.param;
     for (char& c : n)
         if (c == '-') c = '_';
     return n;
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(Subtitles, WriterStream, testing::ValuesIn(kStreams), TestName);
+// The streams that discs carry as text-subtitle clips.
+INSTANTIATE_TEST_SUITE_P(ClipSubtitles, WriterStream, testing::Values("play", "play-styles"), TestName);
+
+// The styled clip stream is the plain one with the two user styles of
+// "styles": the same dialogs on the clip's time line, so that a style change
+// is the only difference a player shows.
+TEST(WriterStreams, ClipStreamWithUserStylesIsThePlainOneStyled) {
+    const Description plain = Describe("play"), styled = Describe("play-styles"), styles = Describe("styles");
+    EXPECT_TRUE(plain.users.empty());
+    ASSERT_EQ(styled.users.size(), 2u);
+    for (std::size_t u = 0; u < styled.users.size(); ++u) {
+        const UserStyle &a = styled.users[u], &b = styles.users[u];
+        EXPECT_EQ(
+            (std::vector<int>{a.regionX, a.regionY, a.fontSize, a.boxX, a.boxY, a.boxW, a.boxH, a.lineSpace}),
+            (std::vector<int>{b.regionX, b.regionY, b.fontSize, b.boxX, b.boxY, b.boxW, b.boxH, b.lineSpace}))
+            << "user style " << u;
+    }
+    ASSERT_EQ(styled.dialogs.size(), plain.dialogs.size());
+    for (std::size_t i = 0; i < plain.dialogs.size(); ++i) {
+        EXPECT_EQ(styled.dialogs[i].start, plain.dialogs[i].start) << "dialog " << i;
+        EXPECT_EQ(styled.dialogs[i].end, plain.dialogs[i].end) << "dialog " << i;
+        EXPECT_EQ(styled.dialogs[i].regions.at(0).utf8, plain.dialogs[i].regions.at(0).utf8)
+            << "dialog " << i;
+    }
+}
 
 // Every character code carries the same Greek and Cyrillic texts (where the
 // code has them): converted, each is the UTF-8 text of the UTF-8 stream's
