@@ -52,9 +52,10 @@ namespace {
 
 constexpr u32 kPsrButton = 10;
 constexpr u32 kPsrPage = 11;
-// Page 0's masks in the `menu` and `popup` streams of the fixtures.
+// The pages' own masks in the `menu` (page 0) and `muxed_popup` streams of the fixtures.
 constexpr u64 kMenuPageMask = 0x0000100000000000;
-constexpr u64 kPopupPageMask = 0x0000000000200000;
+constexpr u64 kPopupPage0Mask = 0x20;
+constexpr u64 kPopupPage1Mask = 0x40;
 
 class Menus : public PlaylistTest {
 protected:
@@ -174,25 +175,31 @@ TEST_F(Menus, AKeyWhileStoppedGivesTheProhibitedEventAndReachesNoDecoder) {
     EXPECT_TRUE(SentOf(0).empty());
 }
 
-// bdrom_play's playlist 2: the `popup` menu on a preloaded sub path.
-TEST_F(Menus, APopUpPagesMaskIsInForceOnlyWhileThePopUpIsShown) {
+// avpres/'s playlist 2 carries the `muxed_popup` menu in its clip's
+// multiplex; its pages mask user operations of their own.
+class PopupMenus : public Menus {
+protected:
+    std::string Tree() const override { return TreePath("avpres"); }
+};
+
+TEST_F(PopupMenus, APopUpPagesMaskIsInForceOnlyWhileThePopUpIsShown) {
     ASSERT_EQ(PlayCtrlPlayPLPlayItem(2, 0), 0);
     ASSERT_TRUE(WaitForPlayCtrl(PLAYCTRL_EVENT_PRESENTATION_START)) << Story();
     const u64 playlist = PlaylistMask();
     EXPECT_EQ(MaskInForce(), playlist);
-    // The preloaded composition's page is activated before the menu is
-    // shown; the pop-up activates page 0 again, with its mask.
+    // The menu comes up once its composition has arrived; the decoder shows
+    // it on its own task.
+    ASSERT_TRUE(WaitUntil([] {
+        return PlayCtrlPopUpOn() == 0 && WaitUntil([] { return PlayCtrlIsPopupOn() == 1; }, 100);
+    })) << Story();
+    EXPECT_EQ(SentOf(0).back().result, 0);
     ASSERT_TRUE(WaitForPe(PE_EVENT_IG_PAGE_ACTIVATED)) << Story();
-    const size_t pages = reports_.Of(Report::Pe, PE_EVENT_IG_PAGE_ACTIVATED).size();
-    ASSERT_EQ(PlayCtrlPopUpOn(), 0);
-    ASSERT_EQ(SentOf(0).size(), 1u);
-    EXPECT_EQ(SentOf(0)[0].result, 0);
-    // The decoder shows the menu on its own task.
-    ASSERT_TRUE(WaitUntil([] { return PlayCtrlIsPopupOn() == 1; })) << Story();
-    ASSERT_TRUE(WaitUntil([&] { return reports_.Of(Report::Pe, PE_EVENT_IG_PAGE_ACTIVATED).size() > pages; }))
-        << Story();
-    EXPECT_EQ(Psr(kPsrPage), 0u);
-    EXPECT_EQ(MaskInForce(), playlist | kPopupPageMask);
+    EXPECT_TRUE(WaitForPsr(kPsrPage, 0)) << Story();
+    EXPECT_EQ(MaskInForce(), playlist | kPopupPage0Mask);
+
+    Command([] { return PlayCtrlSelectButtonPage(4, 1, 3); }, 9);
+    EXPECT_TRUE(WaitForPsr(kPsrPage, 1)) << Story();
+    EXPECT_EQ(MaskInForce(), playlist | kPopupPage1Mask) << "the page shown decides";
 
     Command(PlayCtrlPopUpOff, 1);
     ASSERT_TRUE(WaitUntil([] { return PlayCtrlIsPopupOn() == 0; })) << Story();
