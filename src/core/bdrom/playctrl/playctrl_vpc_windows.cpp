@@ -209,9 +209,11 @@ int PlayCtrlVPCCanScaleSourceWindowToDestinationWindow(u32 window, u32 sourceX, 
     tagPBC_HANDLE* handle = PlayCtrlEngineFor(__func__);
     if (!handle) return -1;
     _tagPE_ICONFIGURE_RECT source{}, destination{};
-    const bool inRange =
-        ToRect(sourceX, sourceY, sourceWidth, sourceHeight, &source) &
+    // Both are converted, whatever the first gives: both are written back.
+    const bool sourceInRange = ToRect(sourceX, sourceY, sourceWidth, sourceHeight, &source);
+    const bool destinationInRange =
         ToRect(destinationX, destinationY, destinationWidth, destinationHeight, &destination);
+    const bool inRange = sourceInRange && destinationInRange;
     const bool applies = inRange && PEiConfigureCanScaleSourceWindowToDestination(handle->peHandle, window,
                                                                                   &source, &destination) == 0;
     *outSourceX = static_cast<u32>(source.x);
