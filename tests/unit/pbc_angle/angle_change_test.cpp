@@ -99,9 +99,9 @@ TEST_F(AngleChange, SeamlessChangeRestartsTheItemAtTheReadersNextChangePoint) {
         u32 advanceRing;
     } cases[] = {
         // The dropped play command's slot was never read: the restart takes it.
-        {"queued item dropped", 1, 0},
+        {"queued item dropped", 0, 0},
         // The slot in force is still being read up to the change point.
-        {"nothing queued", 0, 1},
+        {"nothing queued", -1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,7 +17,7 @@ struct Script {
     tagPBC_STREAM_CONTEXT* current = nullptr;  // DRGetStatus item 2
     tagPBC_STREAM_CONTEXT* next = nullptr;     // DRGetStatus item 3
     int getStatus = 0;
-    int dropped = 0;  // DRQueueControl operation 2
+    int dropped = -1;  // DRQueueControl operation 2: 0 a queued command was dropped, -1 none was queued
     int stopAtPoint = 0;
     u32 changePoint = 0;
     tagPBC_STREAM_CONTEXT* concerned = nullptr;

@@ -5,10 +5,8 @@
 #include <string>
 
 #include "core/bdrom/playctrl/pbc_commands.h"
-#include "core/bdrom/playctrl/pbc_engine_internal.h"
 #include "core/bdrom/playctrl/pbc_ig.h"
 #include "igctl_fixture.h"
-#include "pe/pe_app/pe_events.h"
 
 namespace {
 
@@ -97,14 +95,11 @@ TEST_F(Popup, ClosingTheMenuLeavesAnotherRequestersBBInForce) {
     EXPECT_EQ(Calls(), (Names{"IG 0", "IG 1"})) << "B-B was in force throughout";
 }
 
-TEST_F(Popup, TheDecodersSelectionTimeOutRestoresTheStereoscopicSettings) {
+TEST_F(Popup, TheRestoreAfterTheMenusTimeOutTakesTheStereoscopicSettingsBack) {
     Stereo(true);
     ASSERT_EQ(PbcIGPopUpOn(h(), 0, 0, 0), 0);
     igdoubles::calls().clear();
-    PbcEngine engine{};
-    pbcEngineSet(&engine);
-    EXPECT_EQ(PbcEnginePEiStrmCtrlCallback(h(), PE_EVENT_IG_SELECTION_TIMEOUT, nullptr), 0u);
-    pbcEngineSet(nullptr);
+    EXPECT_EQ(PbcIGPopUpRestoreSSSettings(h()), 0);
     EXPECT_EQ(h()->videoBBFlags, 0);
     EXPECT_EQ(Calls(), (Names{"SSConfig 0", "SSConfig 1", "Subtitle 1"}));
 }

@@ -126,8 +126,13 @@ TEST_F(RelayedEvents, ButtonCommandsGoToTheNavigator) {
     EXPECT_EQ(Events()[0].data, &complete);
     handle_->eventCallback = nullptr;
     EXPECT_EQ(Raise(PE_EVENT_IG_ACTIVATION_COMPLETE, &complete), kFailure);
+    // The restore changes subtitles and reader contexts: the engine task
+    // runs it, not the decoder's task that raised the time-out.
     EXPECT_EQ(Raise(PE_EVENT_IG_SELECTION_TIMEOUT, nullptr), 0u);
-    EXPECT_EQ(Calls(), (Strings{"PopUpRestoreSS"}));
+    EXPECT_TRUE(Calls().empty());
+    const auto posted = Posted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].type, PBCENGINE_MSGTYPE_POPUP_RESTORE);
 }
 
 TEST_F(RelayedEvents, InteractiveAudioNoticesAreRelayedWithTheirData) {

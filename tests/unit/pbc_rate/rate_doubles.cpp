@@ -70,7 +70,7 @@ extern "C" u32 PEiStreamCtrlConfigPlayRateParam(void*, u32 rate, u32 direction,
 }
 extern "C" i32 PEiStreamCtrlGetRate(void*, _tagPE_ISTREAMCTRL_PLAYRATE* rate) {
     *rate = script().running;
-    return 0;
+    return script().getRateResult;
 }
 extern "C" i32 PEiStreamCtrlSetRateStream(void*, const _tagPE_ISTREAMCTRL_PLAYRATE* rate,
                                           _tagPE_ISTREAMCTRL_INPUT input) {

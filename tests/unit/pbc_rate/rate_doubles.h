@@ -19,6 +19,7 @@ struct Script {
     tagPBC_STREAM_CONTEXT* next = nullptr;
     i32 dropResult = -1;                    // the reader's answer: 0 a queued command was dropped
     _tagPE_ISTREAMCTRL_PLAYRATE running{};  // what stream control runs now
+    i32 getRateResult = 0;
     u32 trick3D = 0;                        // word 7 of a trick record
     i32 pauseStreamResult = 0;
     i32 setRateResult = 0;

@@ -299,6 +299,10 @@ TEST_F(RateTest, FailuresLeaveTheRateAsItWas) {
          "PbcAvPresForwardPlay: Failed to change play rate"},
         {"a rate stream control refuses", [] { script().setRateResult = -1; },
          "PbcAvPresForwardPlay: Failed to change play rate"},
+        // Unread, the running rate would count as normal play and the
+        // change would be made in place.
+        {"a running rate stream control cannot tell", [] { script().getRateResult = -1; },
+         "pbcAvPresPlay: Failed to read or build the play rate!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -82,8 +82,10 @@ int SeamlessChange(tagPBC_HANDLE* handle, const tagPBC_STREAM_CONTEXT* current) 
         AppLog("PbcAvPresAngleChange: MPLSGetAppInfo() Failed!");
         return -1;
     }
-    const i32 dropped = DRQueueControl(handle->drHandle, DR_STREAM_0, DR_QUEUE_DROP);
-    const u32 advanceRing = dropped > 0 ? 0 : 1;
+    // The reader answers 0 when it gave back a queued play command: the
+    // restart then takes that command's ring slot instead of a new one.
+    const bool dropped = DRQueueControl(handle->drHandle, DR_STREAM_0, DR_QUEUE_DROP) == 0;
+    const u32 advanceRing = dropped ? 0 : 1;
     u32 point = 0;
     void* concerned = nullptr;
     const i32 found = DRStopAtPoint(handle->drHandle, kNextChangePoint, &point, &concerned);

@@ -72,7 +72,11 @@ int Restart(tagPBC_HANDLE* handle, const _tagPE_ISTREAMCTRL_PLAYRATE& rate, Star
     if (DRStop(handle->drHandle) != 0) AppLog("%s: DRStop() FAILED!\n", kFn);
     u16 item = 0;
     u32 time = 0;
-    (void)pbcScenarioPosition(handle, &item, &time);
+    if (pbcScenarioPosition(handle, &item, &time) != 0) {
+        // Restarting at item 0, time 0 would jump; playback stays stopped.
+        AppLog("%s: Failed to read the play position!\n", kFn);
+        return -1;
+    }
     for (_tagPE_ISTREAMCTRL_INPUT input : kStreams) (void)PEiStreamCtrlStopStream(handle->peHandle, input);
     pbcScenarioPostAbortComplete(
         handle, "PbcAvPres: PBCENGINE_MSGTYPE_ABORT_COMPLETE: pbcEngineSendMessage FAILED.  FIX ME!!");
@@ -197,8 +201,13 @@ int pbcAvPresPlay(tagPBC_HANDLE* handle, u32 backward, u32 rate) {
 
     _tagPE_ISTREAMCTRL_PLAYRATE now{};
     _tagPE_ISTREAMCTRL_PLAYRATE was{};
-    (void)PEiStreamCtrlConfigPlayRateParam(handle->peHandle, rate, backward, &now);
-    (void)PEiStreamCtrlGetRate(handle->peHandle, &was);
+    // A record left zero would read as normal forward play and pick the
+    // in-place path where a restart is due.
+    if (PEiStreamCtrlConfigPlayRateParam(handle->peHandle, rate, backward, &now) != 0 ||
+        PEiStreamCtrlGetRate(handle->peHandle, &was) != 0) {
+        AppLog("%s: Failed to read or build the play rate!\n", kFn);
+        return -1;
+    }
     tagAPPINFOPLAYLIST_db* app = nullptr;
     if (MPLSGetAppInfo(&app) != 0 || !app) {
         AppLog("pbcAvPresPlay: Failed to get playlist info!");

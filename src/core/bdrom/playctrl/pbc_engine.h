@@ -19,6 +19,9 @@ enum PBCENGINE_MSGTYPE : uintptr_t {
     PBCENGINE_MSGTYPE_NAV_TICK = 6,
     PBCENGINE_MSGTYPE_PREFILL_COMPLETE = 7,
     PBCENGINE_MSGTYPE_BUTTON_SOUND = 8,
+    // The stereoscopic settings after a pop-up menu timed out: the restore
+    // changes subtitles and reader contexts, which only the engine task does.
+    PBCENGINE_MSGTYPE_POPUP_RESTORE = 9,
 };
 
 // One engine message, copied by value into the queue. Every word is

@@ -3,7 +3,6 @@
 // user-operation mask, button sounds queued to the engine task, and the
 // button commands handed to the navigator.
 #include "core/bdrom/playctrl/pbc_engine_pe_internal.h"
-#include "core/bdrom/playctrl/pbc_ig.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "core/bdrom/playctrl/playctrl_caller.h"
 #include "core/bdrom/playctrl/playctrl_events.h"
@@ -89,7 +88,7 @@ u32 pbcEnginePEGraphicsEvent(tagPBC_HANDLE* handle, u64 event, void* data) {
         case PE_EVENT_IG_ACTIVATION_COMPLETE:
             return ButtonCommands(handle, data);
         default:  // PE_EVENT_IG_SELECTION_TIMEOUT
-            (void)PbcIGPopUpRestoreSSSettings(handle);
+            (void)pbcEnginePEPost(PBCENGINE_MSGTYPE_POPUP_RESTORE, handle, 0);
             return 0;
     }
 }

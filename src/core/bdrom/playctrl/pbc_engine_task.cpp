@@ -1,6 +1,7 @@
 // "PbcEngineTask": runs the engine's messages one at a time, answers waiting
 // callers, and re-posts stream messages that are not due yet.
 #include "core/bdrom/playctrl/pbc_engine_internal.h"
+#include "core/bdrom/playctrl/pbc_ig.h"
 #include "os/os.h"
 #include "util/log.h"
 
@@ -71,6 +72,9 @@ int RunMessage(PbcEngine* engine, tagPBC_HANDLE* handle, const tagPBCENGINE_MSG&
             return PbcPLCtrlPrefillComplete(msg.handle, static_cast<u32>(msg.code)) == 0 ? 0 : -1;
         case PBCENGINE_MSGTYPE_BUTTON_SOUND:
             return pbcEngineButtonSound(engine, msg);
+        case PBCENGINE_MSGTYPE_POPUP_RESTORE:
+            (void)PbcIGPopUpRestoreSSSettings(handle);
+            return 0;
         default:
             AppLog("PbcEngineTask: unknown message type %lu", static_cast<unsigned long>(msg.type));
             return -1;
