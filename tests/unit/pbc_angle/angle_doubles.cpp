@@ -135,6 +135,10 @@ extern "C" i32 PEiStreamCtrlFlush(void*, _tagPE_ISTREAMCTRL_INPUT input) {
     Note("PEiStreamCtrlFlush(%d)", input);
     return 0;
 }
+extern "C" i32 PEiStreamCtrlResumeFromIdle(void*, _tagPE_ISTREAMCTRL_INPUT input) {
+    Note("PEiStreamCtrlResumeFromIdle(%d)", input);
+    return 0;
+}
 extern "C" i32 PEiStreamCtrlResumeStream(void*, _tagPE_ISTREAMCTRL_INPUT input) {
     Note("PEiStreamCtrlResumeStream(%d)", input);
     return 0;

@@ -198,7 +198,8 @@ TEST_F(SecondaryVideoChange, StoppingTheAsynchronousPipEmptiesReaderStreamOneAnd
     EXPECT_EQ(Video(Psr(14)), 254u);
     const u32 stopped = kShown | 254 << 8 | 1;
     EXPECT_TRUE(InOrder(
-        {"DRStopStream(1)", "PEiStreamCtrlFlush(1)", WithPsr14("PbcPLCtrlConfigSecondaryVideo(0,0)", stopped),
+        {"DRStopStream(1)", "PEiStreamCtrlResumeFromIdle(1)", "PEiStreamCtrlFlush(1)",
+         WithPsr14("PbcPLCtrlConfigSecondaryVideo(0,0)", stopped),
          WithPsr14("PbcAvPresSecondaryAudioChange(255,1)", stopped), "PbcAvPresPIPSubtitleChange(4095)"}))
         << LogText();
     EXPECT_EQ(handle_->asyncPipPending, 0u);
@@ -221,7 +222,8 @@ TEST_F(SecondaryVideoChange, TheAsynchronousStreamInForceAskedForAgainRestarts) 
     ASSERT_NO_FATAL_FAILURE(SetPsr14(kAsync));
     EXPECT_EQ(PbcAvPresSecondaryVideoChange(&*handle_, kAsync, 1, 0), 0);
     EXPECT_TRUE(
-        InOrder({"DRStopStream(1)", "PEiStreamCtrlFlush(1)", "PbcPLCtrlPlaySubPlayitem(0,123456,1,4,2,0)"}))
+        InOrder({"DRStopStream(1)", "PEiStreamCtrlResumeFromIdle(1)", "PEiStreamCtrlFlush(1)",
+                 "PbcPLCtrlPlaySubPlayitem(0,123456,1,4,2,0)"}))
         << LogText();
     EXPECT_TRUE(Lines("Event(").empty());
     ExpectQueuesEnabledAgain();

@@ -2,6 +2,7 @@
 // started again through the secondary video change while its feature plays
 // through the real reader, the consumers and the paced stand-in decoders:
 // the secondary decoder presents the stream's pictures only while it runs.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,10 @@ protected:
 // so its begin of stream has reader stream 1 read that one while the
 // asynchronous stream waits: the first start only lets the waiting stream
 // go; a start after a stop, and a restart, have its clip read anew on
-// reader stream 1. What the secondary decoder then presents of it is left
-// unchecked: the sub path's input is held at its begin of stream.
+// reader stream 1. By the stop, input 1 holds the synchronous sub path's
+// next item at its begin of stream (it waits for a decode done that the
+// stop takes away): each start must still get pictures to the secondary
+// decoder, not only reading.
 TEST_F(AsynchronousPip, StartsStopsAndStartsAgain) {
     // The asynchronous secondary video asked for: the item's start marks it
     // due (254), its begin of stream chooses it as the one waiting.
@@ -60,6 +63,7 @@ TEST_F(AsynchronousPip, StartsStopsAndStartsAgain) {
     EXPECT_EQ(Video(Psr(14)), kAsyncPip);
     ASSERT_EQ(Changes(), changes + 1);
     EXPECT_EQ(reports_.Of(Report::PlayCtrl, PLAYCTRL_EVENT_SECONDARY_VIDEO_CHANGE).back().value, kAsyncPip);
+    EXPECT_TRUE(PresentsPictures()) << "first start\n" << Story();
 
     // Stopped: reader stream 1 and the secondary decoder are emptied.
     ASSERT_EQ(PlayCtrlStopAsyncPiP(), 0);
@@ -84,13 +88,22 @@ TEST_F(AsynchronousPip, StartsStopsAndStartsAgain) {
     EXPECT_EQ(SubPathPlays().back().inTime, in);
     EXPECT_EQ(sd::Decoder(kSecondaryDecoder).video.pid, kSecondaryVideoPid);
     EXPECT_TRUE(sd::Decoder(kSecondaryDecoder).video_selected);
+    EXPECT_TRUE(PresentsPictures()) << "started after the stop\n" << Story();
 
-    // The running asynchronous stream asked for again starts over.
+    // The running asynchronous stream asked for again starts over: its
+    // pictures come again from the clip's beginning.
+    const std::vector<u32> before = sd::Decoder(kSecondaryDecoder).video_feed.presented;
+    ASSERT_FALSE(before.empty());
     ASSERT_EQ(PlayCtrlSecondaryVideoChange(kAsyncPip), 0);
     ASSERT_EQ(SubPathPlays().size(), plays + 2) << Story();
     EXPECT_EQ(SubPathPlays().back().clip, "00053");
     EXPECT_EQ(SubPathPlays().back().inTime, in);
     EXPECT_EQ(Changes(), changes + 2) << "the stream did not change";
+    EXPECT_TRUE(PresentsPictures()) << "restarted\n" << Story();
+    const std::vector<u32> after = sd::Decoder(kSecondaryDecoder).video_feed.presented;
+    ASSERT_GT(after.size(), before.size());
+    EXPECT_LT(*std::min_element(after.begin() + before.size(), after.end()), before.back())
+        << "presented from the beginning again";
 }
 
 }  // namespace

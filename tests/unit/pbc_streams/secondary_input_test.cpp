@@ -51,7 +51,7 @@ TEST_F(StreamsTest, ASubPathOrPlayItemThatCannotBeFetchedGivesNone) {
 TEST_F(StreamsTest, MovingToAnotherSubPathRestartsReaderStream1ThereAtThePresentedTime) {
     ASSERT_EQ(pbcAvPresStartStopSecondary(&*handle_, PBC_KIND_SECONDARY_VIDEO, 1), 0);
     EXPECT_EQ(calls(),
-              (std::vector<std::string>{"stop 1", "flush 1",
+              (std::vector<std::string>{"stop 1", "resume 1", "flush 1",
                                         "sub kind 4 stream 1 item 0 time 5000 connection 1 prefill 0"}));
 
     // Audio 3 holds stream 1 on sub path 0; with audio 1 the secondary
@@ -61,14 +61,20 @@ TEST_F(StreamsTest, MovingToAnotherSubPathRestartsReaderStream1ThereAtThePresent
     ASSERT_EQ(PbcRegSetPSR(14, 0x0102), 0);
     ASSERT_EQ(pbcAvPresStartStopSecondary(&*handle_, PBC_KIND_AUDIO, 1), 0);
     EXPECT_EQ(calls(),
-              (std::vector<std::string>{"stop 1", "flush 1",
+              (std::vector<std::string>{"stop 1", "resume 1", "flush 1",
                                         "sub kind 4 stream 1 item 0 time 5000 connection 1 prefill 0"}));
 }
 
+// Input 1 may hold the stopped sub path's item at its begin of stream: the
+// hold is lifted before the flush, or the item stays queued in front of
+// whatever comes next; an item waiting for a decode done goes with it.
 TEST_F(StreamsTest, LeavingTheLastSubPathStopsReaderStream1) {
     ASSERT_EQ(PbcRegSetPSR(14, 0x0102), 0);
+    tagPBC_STREAM_CONTEXT held{};
+    handle_->deferredSubPathContext = &held;
     ASSERT_EQ(pbcAvPresStartStopSecondary(&*handle_, PBC_KIND_SECONDARY_VIDEO, kNone), 0);
-    EXPECT_EQ(calls(), (std::vector<std::string>{"stop 1", "flush 1"}));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"stop 1", "resume 1", "flush 1"}));
+    EXPECT_EQ(handle_->deferredSubPathContext, nullptr);
 
     // Nothing on a sub path before or after: the reader is left alone.
     stdoubles::Reset();

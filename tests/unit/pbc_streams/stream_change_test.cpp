@@ -44,6 +44,7 @@ TEST_F(StreamChange, AnAudioChangeConfiguresUnderTheHoldThenChoosesTheSecondaryA
                            "queue 0 disable",
                            "queue 1 disable",
                            "stop 1",
+                           "resume 1",
                            "flush 1",
                            "sub kind 5 stream 1 item 0 time 5000 connection 1 prefill 0",
                            "secondary-audio item 0 stream 1",
@@ -63,8 +64,8 @@ TEST_F(StreamChange, AnAudioChangeConfiguresUnderTheHoldThenChoosesTheSecondaryA
 
 TEST_F(StreamChange, AnAudioStreamOnASubPathIsReadByReaderStream1) {
     ASSERT_EQ(Audio(3), 0);
-    const std::vector<std::string> first(calls().begin(), calls().begin() + 6);
-    EXPECT_EQ(first, (std::vector<std::string>{"queue 0 disable", "queue 1 disable", "stop 1", "flush 1",
+    const std::vector<std::string> first(calls().begin(), calls().begin() + 7);
+    EXPECT_EQ(first, (std::vector<std::string>{"queue 0 disable", "queue 1 disable", "stop 1", "resume 1", "flush 1",
                                                "sub kind 1 stream 3 item 0 time 5000 connection 1 prefill 0",
                                                "audio item 0 stream 3"}));
     // No secondary audio goes with audio 3: the forced choice takes it away.
@@ -205,7 +206,7 @@ TEST_F(StreamChange, AnAsynchronousMenuIsStartedOnItsOwnReaderStream) {
     stdoubles::script().current[0] = &current_;
     ASSERT_EQ(IG(3), 0);
     EXPECT_EQ(calls(),
-              (std::vector<std::string>{"queue 0 disable", "queue 1 disable", "stop 1", "flush 1",
+              (std::vector<std::string>{"queue 0 disable", "queue 1 disable", "stop 1", "resume 1", "flush 1",
                                         "sub kind 3 stream 3 item 0 time 5000 connection 1 prefill 0",
                                         "ig item 0 stream 3", "queue 0 enable", "queue 1 enable"}));
 }

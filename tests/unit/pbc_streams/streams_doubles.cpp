@@ -60,6 +60,11 @@ extern "C" i32 PEiStreamCtrlFlush(void*, _tagPE_ISTREAMCTRL_INPUT input) {
     return 0;
 }
 
+extern "C" i32 PEiStreamCtrlResumeFromIdle(void*, _tagPE_ISTREAMCTRL_INPUT input) {
+    Log("resume " + to_string(static_cast<u32>(input)));
+    return 0;
+}
+
 extern "C" i32 PEiStreamCtrlGetRate(void*, _tagPE_ISTREAMCTRL_PLAYRATE* rate) {
     *rate = {};
     rate->rate = 1000;

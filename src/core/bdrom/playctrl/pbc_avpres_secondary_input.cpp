@@ -107,12 +107,6 @@ void Replace(PbcAvPresSelection* selection, u32 kind, u32 stream) {
     }
 }
 
-void StopSecondaryInput(tagPBC_HANDLE* handle) {
-    if (DRStopStream(handle->drHandle, DR_STREAM_1) != 0)
-        AppLog("pbcAvPresStartStopSecondary: DRStopStream() FAILED!");
-    (void)PEiStreamCtrlFlush(handle->peHandle, PBC_DR_STREAM_SUBPATH);
-}
-
 // The sub path stays: its contexts follow the new selection, so that what
 // stream 1 reads next is configured with it.
 void RewriteSecondaryContexts(tagPBC_HANDLE* handle, const PbcAvPresSelection& s, bool pipSubtitles) {
@@ -145,7 +139,7 @@ int pbcAvPresStartStopSecondary(tagPBC_HANDLE* handle, u32 kind, u32 stream) {
         u32 psr7 = 0, psr8 = 0;
         (void)PbcRegGetPSR(7, &psr7);
         (void)PbcRegGetPSR(8, &psr8);
-        StopSecondaryInput(handle);
+        pbcplctrlDropSecondaryInput(handle, "pbcAvPresStartStopSecondary");
         if (PbcPLCtrlPlaySubPlayitem(handle, static_cast<u16>(psr7 & 0xFFFF), psr8, 1, after.kind,
                                      after.stream, 0) != 0) {
             AppLog("pbcAvPresStartStopSecondary: Failed to play subplayitem!");
@@ -154,7 +148,7 @@ int pbcAvPresStartStopSecondary(tagPBC_HANDLE* handle, u32 kind, u32 stream) {
         return 0;
     }
     if (after.subPath != before) {
-        StopSecondaryInput(handle);
+        pbcplctrlDropSecondaryInput(handle, "pbcAvPresStartStopSecondary");
         return 0;
     }
     RewriteSecondaryContexts(handle, selection, pipSubtitles);

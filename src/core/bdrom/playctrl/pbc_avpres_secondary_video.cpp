@@ -61,12 +61,6 @@ int IsAsyncPip(const tagSTN_TABLE_db& stn, u32 stream, const char* failure, tagS
     return subPath->SubPath_type == kAsyncPipSubPath ? 1 : 0;
 }
 
-// Reader stream 1 and stream-control input 1 emptied.
-void StopSecondaryInput(tagPBC_HANDLE* handle) {
-    (void)DRStopStream(handle->drHandle, DR_STREAM_1);
-    (void)PEiStreamCtrlFlush(handle->peHandle, PBC_DR_STREAM_SUBPATH);
-}
-
 void ChooseSecondaryAudioAndPipSubtitles(tagPBC_HANDLE* handle) {
     (void)PbcAvPresSecondaryAudioChange(handle, kPbcStnNoSecondary, kForced, 0);
     (void)PbcAvPresPIPSubtitleChange(handle, kPbcStnNoSubtitle, 0, 0);
@@ -78,7 +72,7 @@ int StopAsyncPip(tagPBC_HANDLE* handle, u16 playItem, const tagSTN_TABLE_db& stn
     if (async < 0) return -1;
     if (async == 1) {
         (void)pbcAvPresWritePsrField(handle, kSecondaryPsr, kVideoBits, kStopAsyncPip << kVideoShift);
-        StopSecondaryInput(handle);
+        pbcplctrlDropSecondaryInput(handle, "PbcAvPresSecondaryVideoChange");
         if (PbcPLCtrlConfigSecondaryVideo(handle, playItem, 0) != 0)
             AppLog("PbcAvPresSecondaryVideoChange: Failed to remove the secondary video!");
         ChooseSecondaryAudioAndPipSubtitles(handle);
@@ -93,7 +87,7 @@ int RestartAsyncPip(tagPBC_HANDLE* handle, u16 playItem, const tagSTN_TABLE_db& 
     const int async = IsAsyncPip(stn, stream, "PbcAvPresSecondaryVideoChange: MPLSGetSubPath() FAILED!");
     if (async < 0) return -1;
     if (async == 0) return 0;
-    StopSecondaryInput(handle);
+    pbcplctrlDropSecondaryInput(handle, "PbcAvPresSecondaryVideoChange");
     if (PbcPLCtrlPlaySubPlayitem(handle, playItem, pbcAvPresReadPsr(handle, kTimePsr), 1,
                                  PBC_KIND_SECONDARY_VIDEO, stream, 0) != 0) {
         AppLog("PbcAvPresSecondaryVideoChange: Failed to play subplayitem!");

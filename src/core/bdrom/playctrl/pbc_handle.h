@@ -104,7 +104,9 @@ struct tagPBC_HANDLE {
     ClpInfo* clipInfo;
     u32 clipInfoMutex;
     u32 abortSafe;
-    tagPBC_STREAM_CONTEXT* deferredSubPathContext;
+    // Written by the presentation-engine callback and by the engine task
+    // when it drops the secondary input.
+    std::atomic<tagPBC_STREAM_CONTEXT*> deferredSubPathContext;
     u16 pendingSubResumeItem;
     u32 pendingSubResumeTime;
     u32 asyncPipPending;

@@ -57,6 +57,9 @@ int PbcPLCtrlPlayPlayitem(tagPBC_HANDLE* handle, u16 previousItem, u16 playItem,
 // kind 1-6 (PBC_KIND_*). 0 or -1.
 int PbcPLCtrlPlaySubPlayitem(tagPBC_HANDLE* handle, u16 playItem, u32 time, u32 connection, u32 kind,
                              u32 stream, u32 prefill);
+// Stops reader stream 1 and empties input 1, an item held at its begin of
+// stream included; "<caller>: DRStopStream() FAILED!" when the reader refuses.
+void pbcplctrlDropSecondaryInput(tagPBC_HANDLE* handle, const char* caller);
 // The reader stream (PBC_DR_STREAM_*) that carries a stream of a play item.
 u32 PbcPLCtrlGetDRStreamType(tagPBC_HANDLE* handle, u32 kind, u16 playItem, u32 stream);
 // 1 when both stream entries name the same clip, else 0.

@@ -233,10 +233,7 @@ bool ConfigureItem(tagPBC_HANDLE* handle, tagPBC_STREAM_CONTEXT* c, const tagPLA
 
     const bool slideshowAudio = AudioOnSlideshow(handle, c, item);
     const bool dependentView = DependentViewOnSubPath(handle, c->playItem);
-    if (!slideshowAudio && !dependentView) {
-        if (DRStopStream(handle->drHandle, DR_STREAM_1) != 0) AppLog("%s: DRStopStream() FAILED!\n", kFn);
-        (void)PEiStreamCtrlFlush(handle->peHandle, PBC_DR_STREAM_SUBPATH);
-    }
+    if (!slideshowAudio && !dependentView) pbcplctrlDropSecondaryInput(handle, kFn);
     u32 secondaryVideo = c->secondaryVideoStream;
     u32 secondaryAudio = c->secondaryAudioStream;
     if (secondaryVideo == kPbcStnAsyncPipDue) ChooseAsyncPip(handle, item, &secondaryVideo, &secondaryAudio);
