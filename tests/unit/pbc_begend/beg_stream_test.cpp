@@ -3,6 +3,8 @@
 // the reader, the deferred and skipped cases, and the registers and events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "begend_fixture.h"
 #include "core/bdrom/playctrl/pbc_stn_select.h"
 
@@ -38,6 +40,7 @@ TEST_F(BegStream, FirstItemIsConfiguredAndTheNextOneQueued) {
                            "Event 12 2",
                            "Event 29",
                            "DRStopStream 1",
+                           "ResumeFromIdle 1",
                            "Flush 1",
                            "ConfigPGandTextST item=0 stream=2",
                            "ConfigIG item=0 stream=1",
@@ -403,8 +406,14 @@ TEST_F(BegStream, SubPathStreamsAreStartedOnReaderStreamOne) {
         const int sub = IndexOf("PlaySubPlayitem");
         ASSERT_GE(sub, 0);
         EXPECT_EQ(Calls()[sub], "PlaySubPlayitem item=0 time=45000 conn=0 kind=1 stream=1 prefill=0");
-        EXPECT_LT(IndexOf("ConfigSecondaryAudio"), IndexOf("ResumeFromIdle 1"));
-        EXPECT_LT(IndexOf("ResumeFromIdle 1"), IndexOf("DRQueueControl 1 0"));
+        // Dropping stream 1 lifts its hold first; the resume that lets the
+        // new sub path run comes after the configuration.
+        const auto calls = Calls();
+        const int configured = IndexOf("ConfigSecondaryAudio");
+        ASSERT_GE(configured, 0);
+        const auto resume = std::find(calls.begin() + configured, calls.end(), "ResumeFromIdle 1");
+        ASSERT_NE(resume, calls.end());
+        EXPECT_LT(static_cast<int>(resume - calls.begin()), IndexOf("DRQueueControl 1 0"));
         EXPECT_LT(IndexOf("DRQueueControl 1 0"), sub);
         EXPECT_EQ(handle_->pendingSubResumeItem, kPbcNoPlayItem);
     }
