@@ -44,6 +44,6 @@ PbcAvPresQueueHold::~PbcAvPresQueueHold() { Control(DR_QUEUE_ENABLE); }
 void PbcAvPresQueueHold::Control(u32 command) const {
     const auto cmd = static_cast<tagDR_QUEUE_CMD>(command);
     (void)DRQueueControl(handle_->drHandle, DR_STREAM_0, cmd);
-    if (stream_ != PBC_DR_STREAM_MAIN && stream_ < PBC_DR_STREAM_NONE && stream_ < kPbcInputs)
+    if (stream_ != PBC_DR_STREAM_MAIN && stream_ < kPbcInputs)
         (void)DRQueueControl(handle_->drHandle, static_cast<_tagDR_STREAM>(stream_), cmd);
 }

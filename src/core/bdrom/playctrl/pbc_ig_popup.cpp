@@ -3,11 +3,11 @@
 // (B-B requester 1) and moves a stereoscopic subtitle to one plane; closing
 // the menu, or the decoder's selection time-out, puts both back.
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
+#include "core/bdrom/playctrl/pbc_avpres.h"
 #include "core/bdrom/playctrl/pbc_commands.h"
 #include "core/bdrom/playctrl/pbc_ig.h"
 #include "core/bdrom/playctrl/pbc_ig_send.h"
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
 #include "core/bdrom/playctrl/playctrl_caller.h"
 #include "core/bdrom/playctrl/playctrl_settings.h"
 #include "util/log.h"
@@ -20,13 +20,6 @@ constexpr u8 kBBPopup = 1;
 constexpr u32 kAlignmentFromPsr = 4;
 constexpr u32 kStereoPair = 1;
 
-u32 Psr(const tagPBC_HANDLE& handle, u32 n) {
-    PbcRegisterLock lock{handle};
-    u32 value = 0;
-    (void)PbcRegGetPSR(n, &value);
-    return value;
-}
-
 // What the pop-up handling reads of the play item in PSR 7.
 struct PopupItem {
     u16 item;
@@ -36,8 +29,8 @@ struct PopupItem {
 
 // False, logged, when the playlist's stereoscopic table cannot be read.
 bool ReadItem(tagPBC_HANDLE* handle, const char* fn, PopupItem* out) {
-    out->item = static_cast<u16>(Psr(*handle, kPsrPlayItem));
-    out->subtitle = Psr(*handle, kPsrSubtitle) & 0xFFF;
+    out->item = static_cast<u16>(pbcAvPresReadPsr(handle, kPsrPlayItem));
+    out->subtitle = pbcAvPresReadPsr(handle, kPsrSubtitle) & 0xFFF;
     tagSTN_TABLE_SS_db* table = nullptr;
     if (MPLSGetStnTableSS(&table) != 0 || !table) {
         AppLog("%s(): Could not retrieve STN table for SS\n", fn);
