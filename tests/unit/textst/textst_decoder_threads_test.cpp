@@ -6,6 +6,7 @@
 
 #include "log_capture.h"
 #include "textst/textst_presctrl.h"
+#include "textst/textst_presctrl_state.h"
 #include "textst_decoder_rig.h"
 #include "wait_until.h"
 
@@ -42,9 +43,20 @@ void Quiesce(tag_TextSTInfo* info) {
     ASSERT_EQ(TextSTPresCtrlResume(), 0);
 }
 
+// The decoder has queued a range of `count` dialogs: the controller waits
+// with the first for its start, the rest are in its queue. The bytes alone do
+// not say so: they are counted before a dialog is drawn.
+bool RangeQueued(const tag_TextSTInfo* info, u32 firstStart, u32 count) {
+    return count == 0 || (info->nextDialogStart == firstStart &&
+                          OS_MsgQNumMsgs(g_textstPresCtrl->compQueue) == static_cast<int>(count - 1));
+}
+
 class DecoderTask : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(TextSTPresCtrlCreate(rig.info.get()), 0); }
+    void SetUp() override {
+        rig.info->nextDialogStart = kTextSTNoTime;
+        ASSERT_EQ(TextSTPresCtrlCreate(rig.info.get()), 0);
+    }
     void TearDown() override {
         Quiesce(rig.info.get());
         ASSERT_EQ(TextSTPresCtrlDelete(), 0);
@@ -59,10 +71,15 @@ TEST_F(DecoderTask, RangesDecodeFromFirstToLast) {
     } cases[] = {{2, 2}, {1, 3}, {0, kTextSTNoDialog}, {6, kTextSTNoDialog}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.first) + " to " + std::to_string(c.last));
-        u32 want = 0;
-        for (u32 i = c.first; i < rig.info->numberOfDialogs && i <= c.last; ++i) want += RegionBytes(rig, i);
+        // Parsed before the task runs: the module's text converter is the
+        // decoder task's alone.
+        u32 want = 0, count = 0;
+        for (u32 i = c.first; i < rig.info->numberOfDialogs && i <= c.last; ++i, ++count)
+            want += RegionBytes(rig, i);
+        const tag_TextSTCompInfo* first = count ? rig.parse(c.first) : nullptr;
+        const u32 firstStart = first ? first->startPts : kTextSTNoTime;
         ASSERT_EQ(TextSTDecoderStart(c.first, c.last), 0);
-        EXPECT_TRUE(WaitUntil([&] { return BitmapBytes(rig.info.get()) == want; }));
+        EXPECT_TRUE(WaitUntil([&] { return RangeQueued(rig.info.get(), firstStart, count); }));
         ASSERT_EQ(TextSTDecoderStop(), 0);
         EXPECT_EQ(BitmapBytes(rig.info.get()), want) << "decoded past the range";
         Quiesce(rig.info.get());
@@ -91,8 +108,12 @@ TEST_F(DecoderTask, StoppedRangeAfterAFinishedOneDecodesNothingMore) {
     // Parsed before the task runs: the module's text converter is the
     // decoder task's alone.
     const u32 one = RegionBytes(rig, 7);
+    const tag_TextSTCompInfo* seven = rig.parse(7);
+    ASSERT_NE(seven, nullptr);
+    const u32 start = seven->startPts;
     ASSERT_EQ(TextSTDecoderStart(7, 7), 0);
-    EXPECT_TRUE(WaitUntil([&] { return BitmapBytes(rig.info.get()) == one; }));
+    EXPECT_TRUE(WaitUntil([&] { return RangeQueued(rig.info.get(), start, 1); }));
+    ASSERT_EQ(BitmapBytes(rig.info.get()), one);
     OS_TaskDelayMsec(20);  // the task has given its acknowledgement
     OS_SemTakeTrack(rig.info->poolLock, OS_WAIT_FOREVER, __FILE__, __LINE__);
     rig.info->bitmapBytes = kTextSTBitmapBudget - 1000;  // the next range waits for room
