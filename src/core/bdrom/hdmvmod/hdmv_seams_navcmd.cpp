@@ -2,7 +2,6 @@
 #include "core/bdrom/hdmvmod/navcmd_handlers.h"
 #include "util/not_built.h"
 
-u32 NavCmdGetCommandType(const tagMVOBJ_NAV_COMMAND*) { return NotBuiltYet("NavCmdGetCommandType", u32{NAVCMD_TYPE_INVALID}); }
 i32 NavCmdNop(tagCMDPROC_HANDLE*, const tagMVOBJ_NAV_COMMAND*, u32*) { return NotBuiltYet("NavCmdNop", -1); }
 i32 NavCmdGoto(tagCMDPROC_HANDLE*, const tagMVOBJ_NAV_COMMAND*, u32*) { return NotBuiltYet("NavCmdGoto", -1); }
 i32 NavCmdBreak(tagCMDPROC_HANDLE*, const tagMVOBJ_NAV_COMMAND*, u32*) { return NotBuiltYet("NavCmdBreak", -1); }
