@@ -5,11 +5,7 @@
 namespace hdmvtest {
 namespace {
 
-struct Compare {
-    NavCmdHandler fn;
-    u32 option;
-    const char* name;
-};
+using Compare = Row;
 
 const Compare kBC{NavCmdBC, 1, "NavCmdBC"}, kEQ{NavCmdEQ, 2, "NavCmdEQ"}, kNE{NavCmdNE, 3, "NavCmdNE"},
     kGE{NavCmdGE, 4, "NavCmdGE"}, kGT{NavCmdGT, 5, "NavCmdGT"}, kLE{NavCmdLE, 6, "NavCmdLE"},
@@ -27,13 +23,11 @@ TEST_F(Compares, AFalseConditionSkipsTheNextCommand) {
         u32 a, b;
         bool holds;
     } const cases[] = {
-        {kBC, 0x0F, 0x10, false}, {kBC, 0x18, 0x10, true},   {kBC, 0, 0, false},
-        {kEQ, 5, 5, true},        {kEQ, 5, 6, false},        {kNE, 5, 6, true},
-        {kNE, 5, 5, false},       {kGE, 5, 5, true},         {kGE, 4, 5, false},
-        {kGE, 0xFFFFFFFF, 1, true},  // unsigned
-        {kGT, 6, 5, true},        {kGT, 5, 5, false},        {kGT, 1, 0xFFFFFFFF, false},
-        {kLE, 5, 5, true},        {kLE, 6, 5, false},        {kLT, 1, 0xFFFFFFFF, true},
-        {kLT, 0xFFFFFFFF, 1, false}, {kLT, 5, 5, false},
+        {kBC, 0x0F, 0x10, false}, {kBC, 0x18, 0x10, true},    {kBC, 0, 0, false},          {kEQ, 5, 5, true},
+        {kEQ, 5, 6, false},       {kNE, 5, 6, true},          {kNE, 5, 5, false},          {kGE, 5, 5, true},
+        {kGE, 4, 5, false},       {kGE, 0xFFFFFFFF, 1, true},  // unsigned
+        {kGT, 6, 5, true},        {kGT, 5, 5, false},         {kGT, 1, 0xFFFFFFFF, false}, {kLE, 5, 5, true},
+        {kLE, 6, 5, false},       {kLT, 1, 0xFFFFFFFF, true}, {kLT, 0xFFFFFFFF, 1, false}, {kLT, 5, 5, false},
     };
     for (const auto& c : cases) {
         for (u32 state : {u32{CMDPROC_STATE_MOVIE}, u32{CMDPROC_STATE_BUTTON}}) {

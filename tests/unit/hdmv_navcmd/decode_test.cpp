@@ -6,6 +6,7 @@
 
 #include "core/bdrom/hdmvmod/navcmd.h"
 #include "log_capture.h"
+#include "playctrl_handle_fixture.h"
 
 namespace {
 
@@ -123,13 +124,52 @@ TEST(NavCmdDecode, EveryRowHasAWordAndNoWordGivesAnotherValue) {
             for (u32 branch = 0; branch < 16; ++branch)
                 for (u32 compare = 0; compare < 16; ++compare)
                     for (u32 set = 0; set < 32; ++set) {
-                        const tagMVOBJ_NAV_COMMAND cmd{group << 27 | sub << 24 | branch << 16 | compare << 8 | set, 0, 0};
+                        const tagMVOBJ_NAV_COMMAND cmd{
+                            group << 27 | sub << 24 | branch << 16 | compare << 8 | set, 0, 0};
                         const u32 row = NavCmdGetCommandType(&cmd);
                         if (row == NAVCMD_TYPE_INVALID) continue;
                         ASSERT_LT(row, u32{NAVCMD_TYPE_COUNT}) << std::hex << cmd.opcode;
                         reached[row] = true;
                     }
     for (u32 row = 0; row < NAVCMD_TYPE_COUNT; ++row) EXPECT_TRUE(reached[row]) << "row " << row;
+}
+
+TEST(NavCmdDecode, OperandFormsAndValuesOfHandEncodedWords) {
+    PlayCtrlHandle playctrl;
+    ASSERT_EQ(PbcRegSetGPR(5, 555), 0);
+    ASSERT_EQ(PbcRegSetPSR(5, 55), 0);
+    struct {
+        tagMVOBJ_NAV_COMMAND cmd;
+        u32 count;
+        bool dstImmediate, srcImmediate;
+        u32 dst, src;
+        const char* what;
+    } const cases[] = {
+        {{0x50400003, 0x80000005, 70000}, 2, false, true, 55, 70000, "Add PSR 5, 70000 (not cut to 16 bits)"},
+        {{0x48000200, 0x00001005, 0x7FFFF005}, 2, false, false, 555, 555, "EQ: bits 30-12 ignored, GPR 5"},
+        {{0x21800000, 0x80000005, 0},
+         1,
+         true,
+         false,
+         0x80000005,
+         0,
+         "JumpObject: an immediate is used whole"},
+        {{0xE0C00000, 1, 2}, 7, true, true, 1, 2, "count 7, both immediate"},
+        {{0x00000000, 0x80000FFF, 0x800000FF},
+         0,
+         false,
+         false,
+         0,
+         0,
+         "PSR 4095 and PSR 255 name no register: 0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(navcmd::OperandCount(c.cmd.opcode), c.count) << c.what;
+        EXPECT_EQ(navcmd::DstImmediate(c.cmd.opcode), c.dstImmediate) << c.what;
+        EXPECT_EQ(navcmd::SrcImmediate(c.cmd.opcode), c.srcImmediate) << c.what;
+        EXPECT_EQ(navcmd::DstValue(c.cmd), c.dst) << c.what;
+        EXPECT_EQ(navcmd::SrcValue(c.cmd), c.src) << c.what;
+    }
 }
 
 TEST(NavCmdDecode, NullCommandIsInvalidAndLogged) {

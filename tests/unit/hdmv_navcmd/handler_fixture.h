@@ -24,6 +24,13 @@ constexpr u32 Opcode(u32 count, u32 group, u32 sub, u32 flags, u32 option) {
 
 constexpr u32 kPsr = 0x80000000;  // a register operand naming a PSR
 
+// A handler with the option that selects it in its sub-group, and its name.
+struct Row {
+    NavCmdHandler fn;
+    u32 option;
+    const char* name;
+};
+
 inline tagMVOBJ_NAV_COMMAND Cmd(u32 opcode, u32 dst = 0, u32 src = 0) { return {opcode, dst, src}; }
 
 class HandlerTest : public ::testing::Test {

@@ -32,7 +32,7 @@ TEST_F(ProgramControl, JumpsAndCallsHandTheTargetOverAndEndTheRun) {
             u32 state, count, flags, dst, status, stateAfter;
         } const runs[] = {
             {CMDPROC_STATE_MOVIE, 1, kDstImm, 70000, 70000, CMDPROC_STATE_MOVIE},  // not cut to 16 bits
-            {CMDPROC_STATE_MOVIE, 2, 0, 7, 12, CMDPROC_STATE_MOVIE},             // from GPR 7
+            {CMDPROC_STATE_MOVIE, 2, 0, 7, 12, CMDPROC_STATE_MOVIE},               // from GPR 7
             {CMDPROC_STATE_BUTTON, 1, kDstImm, 3, 3, CMDPROC_STATE_WAITING},
         };
         for (const auto& r : runs) {

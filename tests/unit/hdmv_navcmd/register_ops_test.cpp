@@ -8,23 +8,21 @@
 namespace hdmvtest {
 namespace {
 
-constexpr u32 Set(u32 option, u32 count = 2, u32 flags = kSrcImm) { return Opcode(count, 2, 0, flags, option); }
+constexpr u32 Set(u32 option, u32 count = 2, u32 flags = kSrcImm) {
+    return Opcode(count, 2, 0, flags, option);
+}
 
-struct Handler {
-    NavCmdHandler fn;
-    u32 option;
-    const char* name;
-};
+using Handler = Row;
 
-const Handler kMove{NavCmdMove, 1, "NavCmdMove"}, kSwap{NavCmdSwap, 2, "NavCmdSwap"}, kAdd{NavCmdAdd, 3, "NavCmdAdd"},
-    kSub{NavCmdSub, 4, "NavCmdSub"}, kMul{NavCmdMul, 5, "NavCmdMul"}, kDiv{NavCmdDiv, 6, "NavCmdDiv"},
-    kMod{NavCmdMod, 7, "NavCmdMod"}, kRnd{NavCmdRnd, 8, "NavCmdRnd"}, kAnd{NavCmdAnd, 9, "NavCmdAnd"},
-    kOr{NavCmdOr, 10, "NavCmdOr"}, kXor{NavCmdXor, 11, "NavCmdXor"}, kBitSet{NavCmdBitSet, 12, "NavCmdBitSet"},
-    kBitClear{NavCmdBitClear, 13, "NavCmdBitClear"}, kShiftLeft{NavCmdShiftLeft, 14, "NavCmdShiftLeft"},
-    kShiftRight{NavCmdShiftRight, 15, "NavCmdShiftRight"};
+const Handler kMove{NavCmdMove, 1, "NavCmdMove"}, kSwap{NavCmdSwap, 2, "NavCmdSwap"},
+    kAdd{NavCmdAdd, 3, "NavCmdAdd"}, kSub{NavCmdSub, 4, "NavCmdSub"}, kMul{NavCmdMul, 5, "NavCmdMul"},
+    kDiv{NavCmdDiv, 6, "NavCmdDiv"}, kMod{NavCmdMod, 7, "NavCmdMod"}, kRnd{NavCmdRnd, 8, "NavCmdRnd"},
+    kAnd{NavCmdAnd, 9, "NavCmdAnd"}, kOr{NavCmdOr, 10, "NavCmdOr"}, kXor{NavCmdXor, 11, "NavCmdXor"},
+    kBitSet{NavCmdBitSet, 12, "NavCmdBitSet"}, kBitClear{NavCmdBitClear, 13, "NavCmdBitClear"},
+    kShiftLeft{NavCmdShiftLeft, 14, "NavCmdShiftLeft"}, kShiftRight{NavCmdShiftRight, 15, "NavCmdShiftRight"};
 
-const Handler kAll[] = {kMove, kSwap, kAdd, kSub, kMul, kDiv, kMod, kRnd,
-                        kAnd, kOr, kXor, kBitSet, kBitClear, kShiftLeft, kShiftRight};
+const Handler kAll[] = {kMove, kSwap, kAdd, kSub,    kMul,      kDiv,       kMod,       kRnd,
+                        kAnd,  kOr,   kXor, kBitSet, kBitClear, kShiftLeft, kShiftRight};
 
 constexpr u32 kDst = 10;  // the destination GPR of the table
 
@@ -128,7 +126,8 @@ TEST_F(RegisterOps, RefusedOperandsChangeNoRegister) {
             log_.clear();
             const tagMVOBJ_NAV_COMMAND cmd = Cmd(Set(op.option, f.count, f.flags), f.dst, f.src);
             EXPECT_EQ(op.fn(h(), &cmd, nullptr), -1) << op.name << ", " << f.what;
-            EXPECT_TRUE(log_.contains(std::string(op.name) + ": Invalid operand type!")) << op.name << ", " << f.what;
+            EXPECT_TRUE(log_.contains(std::string(op.name) + ": Invalid operand type!"))
+                << op.name << ", " << f.what;
             EXPECT_EQ(Gpr(kDst), 77u) << op.name << ", " << f.what;
             EXPECT_EQ(Gpr(1), 0u) << op.name << ", " << f.what;
             EXPECT_EQ(Psr(kDst), 88u) << op.name << ", " << f.what;

@@ -31,11 +31,16 @@ u32 SetSystemRow(u32 option) {
     // StillOn and StillOff sit among the branch rows, the later options after 44.
     if (option >= 1 && option <= 7) return NAVCMD_TYPE_SET_STREAM + option - 1;
     switch (option) {
-        case 8: return NAVCMD_TYPE_STILL_ON;
-        case 9: return NAVCMD_TYPE_STILL_OFF;
-        case 10: return NAVCMD_TYPE_SET_OUTPUT_MODE;
-        case 11: return NAVCMD_TYPE_SET_STREAM_SS;
-        default: return NAVCMD_TYPE_INVALID;
+        case 8:
+            return NAVCMD_TYPE_STILL_ON;
+        case 9:
+            return NAVCMD_TYPE_STILL_OFF;
+        case 10:
+            return NAVCMD_TYPE_SET_OUTPUT_MODE;
+        case 11:
+            return NAVCMD_TYPE_SET_STREAM_SS;
+        default:
+            return NAVCMD_TYPE_INVALID;
     }
 }
 
@@ -60,9 +65,13 @@ u32 NavCmdGetCommandType(const tagMVOBJ_NAV_COMMAND* cmd) {
     }
     const u32 op = cmd->opcode;
     switch (Group(op)) {
-        case 0: return BranchRow(op);
-        case 1: return CompareRow(op);
-        case 2: return SetRow(op);
-        default: return NAVCMD_TYPE_INVALID;
+        case 0:
+            return BranchRow(op);
+        case 1:
+            return CompareRow(op);
+        case 2:
+            return SetRow(op);
+        default:
+            return NAVCMD_TYPE_INVALID;
     }
 }

@@ -44,7 +44,8 @@ i32 NavCmdSwap(tagCMDPROC_HANDLE* h, const tagMVOBJ_NAV_COMMAND* cmd, u32*) {
     if (const int bad = CheckHandleAndCommand("NavCmdSwap", h, cmd)) return bad;
     if (!GprDestination(*cmd)) return InvalidOperand("NavCmdSwap");
     const u32 d = NavCmdGetRegisterValue(cmd->destination);
-    if (!TwoValues(*cmd) || SrcImmediate(cmd->opcode) || NamesPsr(cmd->source)) return InvalidOperand("NavCmdSwap");
+    if (!TwoValues(*cmd) || SrcImmediate(cmd->opcode) || NamesPsr(cmd->source))
+        return InvalidOperand("NavCmdSwap");
     const u32 s = NavCmdGetRegisterValue(cmd->source);
     // The source keeps its value when the destination cannot be written.
     if (const int failed = SetGpr("NavCmdSwap", cmd->destination, s)) return failed;
@@ -66,11 +67,15 @@ i32 NavCmdMul(tagCMDPROC_HANDLE* h, const tagMVOBJ_NAV_COMMAND* cmd, u32*) {
 }
 
 i32 NavCmdDiv(tagCMDPROC_HANDLE* h, const tagMVOBJ_NAV_COMMAND* cmd, u32*) {
-    return RegisterCommand("NavCmdDiv", h, cmd, [](u32 d, u32 s) { return Write{true, s ? d / s : 0xFFFFFFFFu}; });
+    return RegisterCommand("NavCmdDiv", h, cmd, [](u32 d, u32 s) {
+        return Write{true, s ? d / s : 0xFFFFFFFFu};
+    });
 }
 
 i32 NavCmdMod(tagCMDPROC_HANDLE* h, const tagMVOBJ_NAV_COMMAND* cmd, u32*) {
-    return RegisterCommand("NavCmdMod", h, cmd, [](u32 d, u32 s) { return Write{true, s ? d % s : 0xFFFFFFFFu}; });
+    return RegisterCommand("NavCmdMod", h, cmd, [](u32 d, u32 s) {
+        return Write{true, s ? d % s : 0xFFFFFFFFu};
+    });
 }
 
 i32 NavCmdRnd(tagCMDPROC_HANDLE* h, const tagMVOBJ_NAV_COMMAND* cmd, u32*) {
@@ -94,18 +99,25 @@ i32 NavCmdXor(tagCMDPROC_HANDLE* h, const tagMVOBJ_NAV_COMMAND* cmd, u32*) {
 }
 
 i32 NavCmdBitSet(tagCMDPROC_HANDLE* h, const tagMVOBJ_NAV_COMMAND* cmd, u32*) {
-    return RegisterCommand("NavCmdBitSet", h, cmd, [](u32 d, u32 s) { return Write{s < 32, s < 32 ? d | 1u << s : d}; });
+    return RegisterCommand("NavCmdBitSet", h, cmd, [](u32 d, u32 s) {
+        return Write{s < 32, s < 32 ? d | 1u << s : d};
+    });
 }
 
 i32 NavCmdBitClear(tagCMDPROC_HANDLE* h, const tagMVOBJ_NAV_COMMAND* cmd, u32*) {
-    return RegisterCommand("NavCmdBitClear", h, cmd,
-                           [](u32 d, u32 s) { return Write{s < 32, s < 32 ? d & ~(1u << s) : d}; });
+    return RegisterCommand("NavCmdBitClear", h, cmd, [](u32 d, u32 s) {
+        return Write{s < 32, s < 32 ? d & ~(1u << s) : d};
+    });
 }
 
 i32 NavCmdShiftLeft(tagCMDPROC_HANDLE* h, const tagMVOBJ_NAV_COMMAND* cmd, u32*) {
-    return RegisterCommand("NavCmdShiftLeft", h, cmd, [](u32 d, u32 s) { return Write{true, d << (s % 32)}; });
+    return RegisterCommand("NavCmdShiftLeft", h, cmd, [](u32 d, u32 s) {
+        return Write{true, d << (s % 32)};
+    });
 }
 
 i32 NavCmdShiftRight(tagCMDPROC_HANDLE* h, const tagMVOBJ_NAV_COMMAND* cmd, u32*) {
-    return RegisterCommand("NavCmdShiftRight", h, cmd, [](u32 d, u32 s) { return Write{true, d >> (s % 32)}; });
+    return RegisterCommand("NavCmdShiftRight", h, cmd, [](u32 d, u32 s) {
+        return Write{true, d >> (s % 32)};
+    });
 }
