@@ -341,12 +341,15 @@ TEST_F(NavToTextTest, EachKindOfCommandPrintsItsLine) {
     }
 }
 
-TEST_F(NavToTextTest, FailedRegisterReadIsReportedFirstAndShowsZero) {
+TEST_F(NavToTextTest, FailedRegisterReadIsLoggedAndShowsZero) {
     // PSR 200 names no register: the read fails in the register file.
     const Op eq{.count = 2, .group = 1, .compare = 2};
-    EXPECT_EQ(
-        List({eq.Word(), kPsr | 200, 3}).out,
-        "NavCmdGetRegisterValue: failed to get PSR value!\nCOMPARE PSR Reg 200 (0) == GPR Reg 3 (7) \n");
+    LogCapture log;
+    testing::internal::CaptureStdout();
+    tagMVOBJ_NAV_COMMAND cmd{eq.Word(), kPsr | 200, 3};
+    EXPECT_EQ(NavToText(&cmd), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "COMPARE PSR Reg 200 (0) == GPR Reg 3 (7) \n");
+    EXPECT_EQ(log.count("NavCmdGetRegisterValue: failed to get PSR value!"), 1u);
 }
 
 TEST_F(NavToTextTest, ListingChangesNoRegister) {
@@ -362,12 +365,12 @@ TEST(NavToTextWithoutEngine, RegisterReadsFailAndTheLineIsPrinted) {
     // No playback-control handle: every register read fails, as before the
     // engine is created.
     const Op add{.count = 2, .group = 2, .set = 3};
-    const Listed listed = List({add.Word(), 2, 5});
-    EXPECT_EQ(listed.result, 0);
-    EXPECT_EQ(
-        listed.out,
-        "NavCmdGetRegisterValue: failed to get GPR value!\nNavCmdGetRegisterValue: failed to get GPR value!\n"
-        "SET Add Dest GPR Reg: 2 (0) Src GPR Reg: 5 (0) \n");
+    LogCapture log;
+    testing::internal::CaptureStdout();
+    tagMVOBJ_NAV_COMMAND cmd{add.Word(), 2, 5};
+    EXPECT_EQ(NavToText(&cmd), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "SET Add Dest GPR Reg: 2 (0) Src GPR Reg: 5 (0) \n");
+    EXPECT_EQ(log.count("NavCmdGetRegisterValue: failed to get GPR value!"), 2u);
 }
 
 TEST(NavToTextWithoutEngine, NullCommandPrintsNothing) {

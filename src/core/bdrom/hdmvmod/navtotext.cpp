@@ -7,28 +7,15 @@
 
 #include "core/bdrom/hdmvmod/navcmd.h"
 #include "core/bdrom/hdmvmod/navtotext_line.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
 #include "util/log.h"
 
 namespace {
 
 using navtotext::Line;
 
-// A register's current value for the line; a failed read is reported on a
-// line of its own before the command's and shows as 0.
-u32 Current(bool psr, u32 number) {
-    u32 value = 0;
-    if (psr) {
-        if (PlayCtrlGetPSR(number, &value) != 0) {
-            std::puts("NavCmdGetRegisterValue: failed to get PSR value!");
-            return 0;
-        }
-    } else if (PlayCtrlGetGPR(number, &value) != 0) {
-        std::puts("NavCmdGetRegisterValue: failed to get GPR value!");
-        return 0;
-    }
-    return value;
-}
+// Register values are read as the handlers read them (NavCmdGetRegisterValue):
+// a read that fails logs its line before the command's line is printed, and
+// shows as 0.
 
 u32 Bits(u32 word, u32 high, u32 low) { return word >> low & ((2u << (high - low)) - 1); }
 
@@ -112,7 +99,7 @@ void AddCompareOperand(u32 operand, bool immediate, Line& line) {
     }
     const bool psr = navcmd::NamesPsr(operand);
     const u32 n = navcmd::RegisterNumber(operand);
-    line.Add(psr ? "PSR Reg %u (%u) " : "GPR Reg %u (%u) ", n, Current(psr, n));
+    line.Add(psr ? "PSR Reg %u (%u) " : "GPR Reg %u (%u) ", n, NavCmdGetRegisterValue(operand));
 }
 
 int ListCompare(const tagMVOBJ_NAV_COMMAND& c, Line& line) {
@@ -138,7 +125,7 @@ void AddSetOperand(u32 operand, bool immediate, const char* side, Line& line) {
     }
     const bool psr = navcmd::NamesPsr(operand);
     const u32 n = navcmd::RegisterNumber(operand);
-    line.Add("%s %s Reg: %u (%u) ", side, psr ? "PSR" : "GPR", n, Current(psr, n));
+    line.Add("%s %s Reg: %u (%u) ", side, psr ? "PSR" : "GPR", n, NavCmdGetRegisterValue(operand));
 }
 
 void ListSet(const tagMVOBJ_NAV_COMMAND& c, Line& line) {
@@ -174,9 +161,9 @@ void ListSetStream(const tagMVOBJ_NAV_COMMAND& c, Line& line) {
         line.Add("PG TextST Stream Num %u, ", Bits(d, 11, 0));
     } else {
         const u32 audio = Bits(d, 27, 16);
-        line.Add("GPR Num Pri Aud Stm %u (Curval=%u), ", audio, Current(false, audio));
+        line.Add("GPR Num Pri Aud Stm %u (Curval=%u), ", audio, NavCmdGetRegisterValue(audio));
         const u32 subtitle = Bits(d, 11, 0);
-        line.Add("GPR Num PGTextST Stm %u (Curval=%u), ", subtitle, Current(false, subtitle));
+        line.Add("GPR Num PGTextST Stm %u (Curval=%u), ", subtitle, NavCmdGetRegisterValue(subtitle));
     }
     line.Add("%s", Flag(s, 31, "IG_flag, ", "no IG_flag "));
     line.Add("%s", Flag(s, 15, "angle_flag, ", "no angle_flag "));
@@ -211,7 +198,7 @@ void ListSetButtonPage(const tagMVOBJ_NAV_COMMAND& c, Line& line) {
         line.Add("PageID: %u ", Bits(s, 7, 0));
     } else {
         const u32 n = Bits(s, 11, 0);
-        line.Add("GPR for Page ID: %u (%u) ", n, Current(false, n));
+        line.Add("GPR for Page ID: %u (%u) ", n, NavCmdGetRegisterValue(n));
     }
 }
 
@@ -223,7 +210,7 @@ void ListButton(const tagMVOBJ_NAV_COMMAND& c, bool enable, Line& line) {
         line.Add("GPR #:%u GPR # BTN ID %u, ", Bits(d, 11, 8), Bits(d, 7, 0));
     } else {
         const u32 n = Bits(d, 11, 0);
-        line.Add("GPR # BTN ID %u (%u), ", n, Current(false, n));
+        line.Add("GPR # BTN ID %u (%u), ", n, NavCmdGetRegisterValue(n));
     }
 }
 
