@@ -2,15 +2,6 @@
 #include "core/bdrom/hdmvmod/navcmd_handlers.h"
 #include "util/not_built.h"
 
-u32 NavCmdGetCommandType(const tagMVOBJ_NAV_COMMAND*) { return NotBuiltYet("NavCmdGetCommandType", u32{NAVCMD_TYPE_INVALID}); }
-i32 NavCmdNop(tagCMDPROC_HANDLE*, const tagMVOBJ_NAV_COMMAND*, u32*) { return NotBuiltYet("NavCmdNop", -1); }
-i32 NavCmdGoto(tagCMDPROC_HANDLE*, const tagMVOBJ_NAV_COMMAND*, u32*) { return NotBuiltYet("NavCmdGoto", -1); }
-i32 NavCmdBreak(tagCMDPROC_HANDLE*, const tagMVOBJ_NAV_COMMAND*, u32*) { return NotBuiltYet("NavCmdBreak", -1); }
-i32 NavCmdJumpObject(tagCMDPROC_HANDLE*, const tagMVOBJ_NAV_COMMAND*, u32*) { return NotBuiltYet("NavCmdJumpObject", -1); }
-i32 NavCmdJumpTitle(tagCMDPROC_HANDLE*, const tagMVOBJ_NAV_COMMAND*, u32*) { return NotBuiltYet("NavCmdJumpTitle", -1); }
-i32 NavCmdCallObject(tagCMDPROC_HANDLE*, const tagMVOBJ_NAV_COMMAND*, u32*) { return NotBuiltYet("NavCmdCallObject", -1); }
-i32 NavCmdCallTitle(tagCMDPROC_HANDLE*, const tagMVOBJ_NAV_COMMAND*, u32*) { return NotBuiltYet("NavCmdCallTitle", -1); }
-i32 NavCmdResume(tagCMDPROC_HANDLE*, const tagMVOBJ_NAV_COMMAND*, u32*) { return NotBuiltYet("NavCmdResume", -1); }
 i32 NavCmdBC(tagCMDPROC_HANDLE*, const tagMVOBJ_NAV_COMMAND*, u32*) { return NotBuiltYet("NavCmdBC", -1); }
 i32 NavCmdEQ(tagCMDPROC_HANDLE*, const tagMVOBJ_NAV_COMMAND*, u32*) { return NotBuiltYet("NavCmdEQ", -1); }
 i32 NavCmdNE(tagCMDPROC_HANDLE*, const tagMVOBJ_NAV_COMMAND*, u32*) { return NotBuiltYet("NavCmdNE", -1); }
