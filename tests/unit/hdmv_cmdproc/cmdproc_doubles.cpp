@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/bdrom/hdmvmod/cmdproc.h"
 #include "core/bdrom/hdmvmod/navcmd_handlers.h"
 #include "core/bdrom/playctrl/playctrl.h"
 #include "core/bdrom/playctrl/playctrl_settings.h"
@@ -23,6 +24,7 @@ struct Records {
     std::vector<std::string> handlers;
     std::map<std::string, int> answers;
     bool semaphoreHeld = false;
+    std::vector<u32> seeds;
     std::thread::id pacedThread;
     u32 pauses = 0;
 };
@@ -64,6 +66,11 @@ std::vector<std::string> HandlerCalls() {
     return R().handlers;
 }
 
+std::vector<u32> Seeds() {
+    std::lock_guard hold(R().lock);
+    return R().seeds;
+}
+
 u32 Pauses() {
     std::lock_guard hold(R().lock);
     return R().pauses;
@@ -75,6 +82,7 @@ void Clear() {
     r.play.clear();
     r.handlers.clear();
     r.answers.clear();
+    r.seeds.clear();
     r.pauses = 0;
     r.pacedThread = std::this_thread::get_id();
 }
@@ -88,6 +96,15 @@ void Answer(const std::string& call, int result) {
 
 using cmdproc_test::Args;
 using cmdproc_test::Played;
+
+void cmdprocSeedRandom(u32 seed) {
+    static const auto next = NextSymbol<void (*)(u32)>("_Z17cmdprocSeedRandomj");
+    {
+        std::lock_guard hold(cmdproc_test::R().lock);
+        cmdproc_test::R().seeds.push_back(seed);
+    }
+    next(seed);
+}
 
 extern "C" {
 
