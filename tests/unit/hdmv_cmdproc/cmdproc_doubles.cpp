@@ -135,8 +135,12 @@ int PlayCtrlGiveSemaphore() {
     return next();
 }
 
-int PlayCtrlPlayPLPlayItem(u32 playlist, u32 playItem) { return Played("PlayPLPlayItem", Args({playlist, playItem})); }
-int PlayCtrlPlayPLMark(u32 playlist, u32 mark, u32 kind) { return Played("PlayPLMark", Args({playlist, mark, kind})); }
+int PlayCtrlPlayPLPlayItem(u32 playlist, u32 playItem) {
+    return Played("PlayPLPlayItem", Args({playlist, playItem}));
+}
+int PlayCtrlPlayPLMark(u32 playlist, u32 mark, u32 kind) {
+    return Played("PlayPLMark", Args({playlist, mark, kind}));
+}
 int PlayCtrlLinkPlayItem(u32 playItem) { return Played("LinkPlayItem", Args({playItem})); }
 int PlayCtrlLinkMark(u32 mark, u32 kind) { return Played("LinkMark", Args({mark, kind})); }
 int PlayCtrlSuspend() { return Played("Suspend"); }
@@ -157,21 +161,25 @@ int PlayCtrlSecondaryAudioChange(u32 stream) { return Played("SecondaryAudioChan
 int PlayCtrlSecondaryAudioEnableDisable(u32 on) { return Played("SecondaryAudioEnableDisable", Args({on})); }
 int PlayCtrlPIPSubtitleChange(u32 stream) { return Played("PIPSubtitleChange", Args({stream})); }
 int PlayCtrlPIPSubtitleValid(u32 on) { return Played("PIPSubtitleValid", Args({on})); }
-int PlayCtrlVPCSetPIPMetaDataProcessingOn(u32 on) { return Played("VPCSetPIPMetaDataProcessingOn", Args({on})); }
+int PlayCtrlVPCSetPIPMetaDataProcessingOn(u32 on) {
+    return Played("VPCSetPIPMetaDataProcessingOn", Args({on}));
+}
 int PlayCtrlSetAlignedSubtitle(u32 mode) { return Played("SetAlignedSubtitle", Args({mode})); }
 int PlayCtrlSelectButtonPage(u32 button, u32 page, u32 flags) {
     return Played("SelectButtonPage", Args({button, page, flags}));
 }
 int PlayCtrlEnableButton(u32 button) { return Played("EnableButton", Args({button})); }
 int PlayCtrlDisableButton(u32 button) { return Played("DisableButton", Args({button})); }
-int PlayCtrlSetOutputMode(u32 mode, u32 deferApply) { return Played("SetOutputMode", Args({mode, deferApply})); }
+int PlayCtrlSetOutputMode(u32 mode, u32 deferApply) {
+    return Played("SetOutputMode", Args({mode, deferApply}));
+}
 
 // Every handler, recorded by name on its way to the engine's.
-#define RECORDED_HANDLER(name)                                                                   \
-    i32 name(tagCMDPROC_HANDLE* h, const tagMVOBJ_NAV_COMMAND* cmd, u32* status) {               \
-        static const auto next = NextSymbol<NavCmdHandler>(#name);                               \
-        cmdproc_test::Handler(#name);                                                            \
-        return next(h, cmd, status);                                                             \
+#define RECORDED_HANDLER(name)                                                     \
+    i32 name(tagCMDPROC_HANDLE* h, const tagMVOBJ_NAV_COMMAND* cmd, u32* status) { \
+        static const auto next = NextSymbol<NavCmdHandler>(#name);                 \
+        cmdproc_test::Handler(#name);                                              \
+        return next(h, cmd, status);                                               \
     }
 RECORDED_HANDLER(NavCmdNop)
 RECORDED_HANDLER(NavCmdGoto)

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "cmdproc_fixture.h"
+#include "os/os.h"
 #include "os_faults.h"
 #include "os_faults_impl.h"
-#include "os/os.h"
 #include "os_leak_check.h"
 
 namespace cmdproc_test {
@@ -80,7 +80,8 @@ TEST_F(CmdProcTest, EveryEntryPointRefusesWithoutAProcessor) {
         {"CmdProcIsRepeatOn", [&] { return static_cast<i32>(CmdProcIsRepeatOn()); }, 0},
         {"CmdProcGetNavCmdID", [&] { return static_cast<i32>(CmdProcGetNavCmdID()); }, 0},
         {"CmdProcGetNVTimerJumpObject", [&] { return CmdProcGetNVTimerJumpObject(&out); }, -1},
-        {"CmdProcExecuteCommandProgram", [&] { return CmdProcExecuteCommandProgram(program.get(), &out); }, -1},
+        {"CmdProcExecuteCommandProgram", [&] { return CmdProcExecuteCommandProgram(program.get(), &out); },
+         -1},
     };
     for (const Case& c : cases) {
         log.clear();
@@ -99,7 +100,8 @@ TEST_F(CmdProcTest, AFailedAllocationLeavesNoProcessorAndNothingAllocated) {
     };
     const Case cases[] = {
         {sizeof(tagCMDPROC_HANDLE), "CmdProcInitialize: Failure creating local handle!"},
-        {NAVCMD_TYPE_COUNT * sizeof(NavCmdHandler), "CmdProcInitialize: Failure creating array of function pointers!"},
+        {NAVCMD_TYPE_COUNT * sizeof(NavCmdHandler),
+         "CmdProcInitialize: Failure creating array of function pointers!"},
     };
     for (const Case& c : cases) {
         log.clear();
@@ -124,14 +126,19 @@ TEST_F(CmdProcTest, EveryRowReachesItsOwnHandler) {
     };
     // Immediate operands of 1: a Goto then ends its one-command program.
     auto branch = [](u32 sub, u32 option) {
-        return Opcode{.count = 2, .subGroup = sub, .dstImmediate = true, .srcImmediate = true, .branch = option};
+        return Opcode{
+            .count = 2, .subGroup = sub, .dstImmediate = true, .srcImmediate = true, .branch = option};
     };
     auto compare = [](u32 option) {
         return Opcode{.count = 2, .group = 1, .dstImmediate = true, .srcImmediate = true, .compare = option};
     };
     auto set = [](u32 sub, u32 option) {
-        return Opcode{
-            .count = 2, .group = 2, .subGroup = sub, .dstImmediate = true, .srcImmediate = true, .set = option};
+        return Opcode{.count = 2,
+                      .group = 2,
+                      .subGroup = sub,
+                      .dstImmediate = true,
+                      .srcImmediate = true,
+                      .set = option};
     };
     const Row rows[] = {
         {"NavCmdNop", branch(0, 0)},        {"NavCmdGoto", branch(0, 1)},
