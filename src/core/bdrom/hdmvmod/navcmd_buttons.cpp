@@ -30,10 +30,8 @@ i32 Command(const char* name, const char* failure, Call call) {
 // EnableButton and DisableButton: the button id from the destination.
 i32 ButtonCommand(const char* name, tagCMDPROC_HANDLE* h, const tagMVOBJ_NAV_COMMAND* cmd, const char* failure,
                   int (*call)(u32)) {
-    if (const int r = navcmd::CheckHandleAndCommand(name, h, cmd); r != 0) return r;
-    if (!navcmd::OneTarget(*cmd)) return navcmd::InvalidOperand(name);
     u32 button = 0;
-    if (navcmd::TakeField(name, navcmd::DstMode(*cmd), cmd->destination, navcmd::kLow16, &button) != 0) return -1;
+    if (const int r = navcmd::OneTargetField(name, h, cmd, navcmd::kLow16, &button); r != 0) return r;
     return Command(name, failure, [&] { return call(button); });
 }
 

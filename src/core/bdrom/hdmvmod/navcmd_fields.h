@@ -2,6 +2,7 @@
 // failure lines they share.
 #pragma once
 
+#include "core/bdrom/hdmvmod/cmdproc.h"
 #include "core/bdrom/hdmvmod/navcmd.h"
 #include "util/log.h"
 
@@ -15,6 +16,13 @@ constexpr bool Bit(u32 operand, u32 n) { return (operand >> n & 1) != 0; }
 // "<name>: Failed to get GPR value!" for a failed GPR read or
 // "<name>: Invalid operand type!" for modes 0 and 3.
 int TakeField(const char* name, FieldMode mode, u32 operand, FieldBits bits, u32* value);
+
+// The start of the commands that take one number from their destination
+// (the button commands, the timer, the output mode): the handle and command
+// checks, the one-target rule, then the field. 0 with *value set, or the
+// failure's result, logged.
+int OneTargetField(const char* name, const tagCMDPROC_HANDLE* h, const tagMVOBJ_NAV_COMMAND* cmd, FieldBits bits,
+                   u32* value);
 
 // A flagged stream field read and handed to `change`; a change that playback
 // control refuses is logged as "<name>: Failed to change <what>!" and passed

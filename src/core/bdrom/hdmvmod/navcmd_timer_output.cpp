@@ -18,10 +18,8 @@ constexpr u32 kRecordOnly = 1;
 
 i32 NavCmdSetNVTimer(tagCMDPROC_HANDLE* h, const tagMVOBJ_NAV_COMMAND* cmd, u32*) {
     const char* name = __func__;
-    if (const int r = navcmd::CheckHandleAndCommand(name, h, cmd); r != 0) return r;
-    if (!navcmd::OneTarget(*cmd)) return navcmd::InvalidOperand(name);
     u32 object = 0;
-    if (navcmd::TakeField(name, navcmd::DstMode(*cmd), cmd->destination, navcmd::kLow16, &object) != 0) return -1;
+    if (const int r = navcmd::OneTargetField(name, h, cmd, navcmd::kLow16, &object); r != 0) return r;
     // Stored before the timer value is checked: a command without one keeps it.
     h->nvTimerJumpObject = object;
     if (!navcmd::TwoValues(*cmd)) return navcmd::InvalidOperand(name);
@@ -36,10 +34,8 @@ i32 NavCmdSetNVTimer(tagCMDPROC_HANDLE* h, const tagMVOBJ_NAV_COMMAND* cmd, u32*
 
 i32 NavCmdSetOutputMode(tagCMDPROC_HANDLE* h, const tagMVOBJ_NAV_COMMAND* cmd, u32*) {
     const char* name = __func__;
-    if (const int r = navcmd::CheckHandleAndCommand(name, h, cmd); r != 0) return r;
-    if (!navcmd::OneTarget(*cmd)) return navcmd::InvalidOperand(name);
     u32 value = 0;
-    if (navcmd::TakeField(name, navcmd::DstMode(*cmd), cmd->destination, navcmd::kWholeWord, &value) != 0) return -1;
+    if (const int r = navcmd::OneTargetField(name, h, cmd, navcmd::kWholeWord, &value); r != 0) return r;
     const u32 stereoscopic = value % 2;
     // Playback control refuses the change while a playlist plays.
     if (navcmd::UnderPlayCtrlSemaphore([&] { return PlayCtrlSetOutputMode(stereoscopic, kRecordOnly); }) != 0) {
