@@ -29,14 +29,22 @@ constexpr u32 kPsr = 0x80000000u;
 
 struct Listed {
     int result;
-    std::string out;
+    std::string out;  // standard output
+    std::string log;  // the engine's log lines, kept off standard output
 };
 
 Listed List(tagMVOBJ_NAV_COMMAND cmd) {
-    LogCapture log;  // the engine's own log lines stay off standard output
+    LogCapture log;
     testing::internal::CaptureStdout();
     const int result = NavToText(&cmd);
-    return {result, testing::internal::GetCapturedStdout()};
+    std::string out = testing::internal::GetCapturedStdout();
+    return {result, out, log.text()};
+}
+
+size_t Count(const std::string& text, const std::string& fragment) {
+    size_t n = 0;
+    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++n;
+    return n;
 }
 
 struct Case {
@@ -341,15 +349,25 @@ TEST_F(NavToTextTest, EachKindOfCommandPrintsItsLine) {
     }
 }
 
+TEST_F(NavToTextTest, EachSetOptionHasItsMnemonic) {
+    const char* const kMnemonics[] = {"Move",          "Swap",       "Add",         "Sub",
+                                      "Multiply",      "Divide",     "Modulo",      "Random Number",
+                                      "Bitwise And",   "Bitwise OR", "Bitwise XOR", "Bitwise Set",
+                                      "Bitwise Clear", "Shift Left", "Shift Right"};
+    for (u32 option = 1; option <= 15; ++option) {
+        SCOPED_TRACE(option);
+        const Op op{.group = 2, .set = option};
+        EXPECT_EQ(List({op.Word(), 0, 0}).out, std::string("SET ") + kMnemonics[option - 1] + " \n");
+    }
+}
+
 TEST_F(NavToTextTest, FailedRegisterReadIsLoggedAndShowsZero) {
     // PSR 200 names no register: the read fails in the register file.
     const Op eq{.count = 2, .group = 1, .compare = 2};
-    LogCapture log;
-    testing::internal::CaptureStdout();
-    tagMVOBJ_NAV_COMMAND cmd{eq.Word(), kPsr | 200, 3};
-    EXPECT_EQ(NavToText(&cmd), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "COMPARE PSR Reg 200 (0) == GPR Reg 3 (7) \n");
-    EXPECT_EQ(log.count("NavCmdGetRegisterValue: failed to get PSR value!"), 1u);
+    const Listed listed = List({eq.Word(), kPsr | 200, 3});
+    EXPECT_EQ(listed.result, 0);
+    EXPECT_EQ(listed.out, "COMPARE PSR Reg 200 (0) == GPR Reg 3 (7) \n");
+    EXPECT_EQ(Count(listed.log, "NavCmdGetRegisterValue: failed to get PSR value!"), 1u);
 }
 
 TEST_F(NavToTextTest, ListingChangesNoRegister) {
@@ -365,12 +383,10 @@ TEST(NavToTextWithoutEngine, RegisterReadsFailAndTheLineIsPrinted) {
     // No playback-control handle: every register read fails, as before the
     // engine is created.
     const Op add{.count = 2, .group = 2, .set = 3};
-    LogCapture log;
-    testing::internal::CaptureStdout();
-    tagMVOBJ_NAV_COMMAND cmd{add.Word(), 2, 5};
-    EXPECT_EQ(NavToText(&cmd), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "SET Add Dest GPR Reg: 2 (0) Src GPR Reg: 5 (0) \n");
-    EXPECT_EQ(log.count("NavCmdGetRegisterValue: failed to get GPR value!"), 2u);
+    const Listed listed = List({add.Word(), 2, 5});
+    EXPECT_EQ(listed.result, 0);
+    EXPECT_EQ(listed.out, "SET Add Dest GPR Reg: 2 (0) Src GPR Reg: 5 (0) \n");
+    EXPECT_EQ(Count(listed.log, "NavCmdGetRegisterValue: failed to get GPR value!"), 2u);
 }
 
 TEST(NavToTextWithoutEngine, NullCommandPrintsNothing) {
