@@ -120,8 +120,10 @@ struct FieldBits {
 };
 bool ReadField(FieldMode mode, u32 operand, FieldBits bits, u32* value, bool* gprFailed = nullptr);
 
-// "<name>: Invalid operand type!" and -1; "<name>: Command not allowed!" and -1.
+// "<name>: Invalid operand type!" and -1; "<name>: Command not allowed!" and -1;
+// "<name>: Invalid handle!" and -3.
 int InvalidOperand(const char* name);
+int InvalidHandle(const char* name);
 int NotAllowed(const char* name);
 
 // One playback-control call under the playback-control semaphore.

@@ -72,16 +72,18 @@ int InvalidOperand(const char* name) {
     return -1;
 }
 
+int InvalidHandle(const char* name) {
+    AppLog("%s: Invalid handle!\n", name);
+    return -3;
+}
+
 int NotAllowed(const char* name) {
     AppLog("%s: Command not allowed!\n", name);
     return -1;
 }
 
 int CheckHandleAndCommand(const char* name, const tagCMDPROC_HANDLE* h, const tagMVOBJ_NAV_COMMAND* cmd) {
-    if (!h) {
-        AppLog("%s: Invalid handle!\n", name);
-        return -3;
-    }
+    if (!h) return InvalidHandle(name);
     if (!cmd) {
         AppLog("%s: Invalid command pointer!\n", name);
         return -3;

@@ -2,16 +2,10 @@
 // and Resume. They move the running program's counter or end the run with a
 // status for the command processor; none of them calls playback control.
 #include "core/bdrom/hdmvmod/navcmd_handlers.h"
-#include "util/log.h"
 
 namespace {
 
 using namespace navcmd;
-
-int MissingHandle(const char* name) {
-    AppLog("%s: Invalid handle!\n", name);
-    return -3;
-}
 
 // A button program that ends its run waits for the movie program again.
 void EndRun(tagCMDPROC_HANDLE& h) {
@@ -24,7 +18,7 @@ void EndRun(tagCMDPROC_HANDLE& h) {
 i32 Branch(const char* name, i32 result, tagCMDPROC_HANDLE* h, const tagMVOBJ_NAV_COMMAND* cmd, u32* status) {
     if (const int bad = CheckHandleAndCommand(name, h, cmd)) return bad;
     // A missing status parameter is the caller's fault, reported as the handle's.
-    if (!status) return MissingHandle(name);
+    if (!status) return InvalidHandle(name);
     if (!OneTarget(*cmd)) return InvalidOperand(name);
     *status = DstValue(*cmd);
     EndRun(*h);
@@ -46,7 +40,7 @@ i32 NavCmdGoto(tagCMDPROC_HANDLE* h, const tagMVOBJ_NAV_COMMAND* cmd, u32*) {
 
 i32 NavCmdBreak(tagCMDPROC_HANDLE* h, const tagMVOBJ_NAV_COMMAND*, u32*) {
     // Break and Resume never look at the command.
-    if (!h) return MissingHandle("NavCmdBreak");
+    if (!h) return InvalidHandle("NavCmdBreak");
     h->state = h->state == CMDPROC_STATE_MOVIE ? CMDPROC_STATE_IDLE : CMDPROC_STATE_WAITING;
     h->haltRequested = 1;
     return 0;
@@ -69,7 +63,7 @@ i32 NavCmdCallTitle(tagCMDPROC_HANDLE* h, const tagMVOBJ_NAV_COMMAND* cmd, u32* 
 }
 
 i32 NavCmdResume(tagCMDPROC_HANDLE* h, const tagMVOBJ_NAV_COMMAND*, u32*) {
-    if (!h) return MissingHandle("NavCmdResume");
+    if (!h) return InvalidHandle("NavCmdResume");
     EndRun(*h);
     return CMDPROC_STATUS_RESUME;
 }

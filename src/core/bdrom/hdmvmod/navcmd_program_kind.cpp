@@ -2,8 +2,6 @@
 // button programs.
 #include "core/bdrom/hdmvmod/navcmd_program_kind.h"
 
-#include "util/log.h"
-
 namespace navcmd {
 
 namespace {
@@ -15,10 +13,7 @@ int CheckState(const char* name, const tagCMDPROC_HANDLE& h, u32 state) {
 }  // namespace
 
 int CheckRunsIn(const char* name, const tagCMDPROC_HANDLE* h, u32 state) {
-    if (!h) {
-        AppLog("%s: Invalid handle!\n", name);
-        return -3;
-    }
+    if (!h) return InvalidHandle(name);
     return CheckState(name, *h, state);
 }
 
