@@ -2,12 +2,6 @@
 #include "core/bdrom/hdmvmod/navcmd_handlers.h"
 #include "util/not_built.h"
 
-i32 NavCmdPlayPL(tagCMDPROC_HANDLE*, const tagMVOBJ_NAV_COMMAND*, u32*) { return NotBuiltYet("NavCmdPlayPL", -1); }
-i32 NavCmdPlayPLatPI(tagCMDPROC_HANDLE*, const tagMVOBJ_NAV_COMMAND*, u32*) { return NotBuiltYet("NavCmdPlayPLatPI", -1); }
-i32 NavCmdPlayPLatMK(tagCMDPROC_HANDLE*, const tagMVOBJ_NAV_COMMAND*, u32*) { return NotBuiltYet("NavCmdPlayPLatMK", -1); }
-i32 NavCmdTerminatePL(tagCMDPROC_HANDLE*, const tagMVOBJ_NAV_COMMAND*, u32*) { return NotBuiltYet("NavCmdTerminatePL", -1); }
-i32 NavCmdLinkPI(tagCMDPROC_HANDLE*, const tagMVOBJ_NAV_COMMAND*, u32*) { return NotBuiltYet("NavCmdLinkPI", -1); }
-i32 NavCmdLinkMK(tagCMDPROC_HANDLE*, const tagMVOBJ_NAV_COMMAND*, u32*) { return NotBuiltYet("NavCmdLinkMK", -1); }
 i32 NavCmdStillOn(tagCMDPROC_HANDLE*, const tagMVOBJ_NAV_COMMAND*, u32*) { return NotBuiltYet("NavCmdStillOn", -1); }
 i32 NavCmdStillOff(tagCMDPROC_HANDLE*, const tagMVOBJ_NAV_COMMAND*, u32*) { return NotBuiltYet("NavCmdStillOff", -1); }
 i32 NavCmdSetStream(tagCMDPROC_HANDLE*, const tagMVOBJ_NAV_COMMAND*, u32*) { return NotBuiltYet("NavCmdSetStream", -1); }
