@@ -10,6 +10,11 @@
 
 namespace {
 
+// The status first: the processor call that yields it may write the parameter.
+void Evaluate(tagHDMVMOD_HANDLE* handle, i32 status, const u32* parameter) {
+    HdmvModEvaluateStatus(handle, status, *parameter);
+}
+
 void CompleteActivation(uintptr_t activation) {
     (void)navcmd::UnderPlayCtrlSemaphore(
         [activation] { return PlayCtrlActivateButtonComplete(reinterpret_cast<void*>(activation)); });
@@ -52,10 +57,10 @@ void RunButtonProgram(tagHDMVMOD_HANDLE* handle, const tagHDMVMOD_MSG& msg, u32*
     CompleteActivation(msg.p4);
     if (status == CMDPROC_STATUS_END) return;
     if (status == CMDPROC_STATUS_PL_TERMINATED) {
-        HdmvModEvaluateStatus(handle, CmdProcPlaybackComplete(parameter), *parameter);
+        Evaluate(handle, CmdProcPlaybackComplete(parameter), parameter);
         return;
     }
-    HdmvModEvaluateStatus(handle, status, *parameter);
+    Evaluate(handle, status, parameter);
 }
 
 void NavTimerExpired(tagHDMVMOD_HANDLE* handle) {
@@ -82,7 +87,7 @@ bool Handle(tagHDMVMOD_HANDLE* handle, const tagHDMVMOD_MSG& msg, u32* parameter
     case HDMVMOD_MSGTYPE_PROCESS_MOBJ:
         if (!ObjectProgram(static_cast<u32>(msg.p1), &commands, &count)) break;
         hdmvmodSetBusy(handle, 1);
-        HdmvModEvaluateStatus(handle, CmdProcProcessMovieProgram(commands, count, parameter), *parameter);
+        Evaluate(handle, CmdProcProcessMovieProgram(commands, count, parameter), parameter);
         break;
     case HDMVMOD_MSGTYPE_TERMINATE_MOBJ:
         if (!result) {
@@ -105,19 +110,18 @@ bool Handle(tagHDMVMOD_HANDLE* handle, const tagHDMVMOD_MSG& msg, u32* parameter
     case HDMVMOD_MSGTYPE_RESUME_MOBJ:
         if (!ObjectProgram(static_cast<u32>(msg.p1), &commands, &count)) break;
         hdmvmodSetBusy(handle, 1);
-        HdmvModEvaluateStatus(handle, CmdProcResumeMovieProgram(commands, count, static_cast<u32>(msg.p2), parameter),
-                              *parameter);
+        Evaluate(handle, CmdProcResumeMovieProgram(commands, count, static_cast<u32>(msg.p2), parameter), parameter);
         break;
     case HDMVMOD_MSGTYPE_LOAD_MOBJ:
         if (!ObjectProgram(static_cast<u32>(msg.p1), &commands, &count)) break;
         hdmvmodSetBusy(handle, 1);
-        HdmvModEvaluateStatus(handle, CmdProcLoadMovieProgram(commands, count, static_cast<u32>(msg.p2)), *parameter);
+        Evaluate(handle, CmdProcLoadMovieProgram(commands, count, static_cast<u32>(msg.p2)), parameter);
         break;
     case HDMVMOD_MSGTYPE_PROCESS_BOBJ:
         RunButtonProgram(handle, msg, parameter);
         break;
     case HDMVMOD_MSGTYPE_PLAYBACK_COMPLETE:
-        HdmvModEvaluateStatus(handle, CmdProcPlaybackComplete(parameter), *parameter);
+        Evaluate(handle, CmdProcPlaybackComplete(parameter), parameter);
         break;
     case HDMVMOD_MSGTYPE_NV_TIMER_EXPIRE:
         NavTimerExpired(handle);
