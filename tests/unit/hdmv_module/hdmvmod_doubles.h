@@ -33,6 +33,10 @@ void ClearSteps();
 // posted before it has been handled; its own step is not kept.
 void Sync();
 
+// An activation that the doubles complete themselves, never the decoder:
+// for button programs the test makes up.
+void* LocalActivation();
+
 // While closed, PlayCtrlWaitForSound holds its caller (waiting through the
 // OS layer) until it opens.
 void CloseSoundGate();

@@ -28,6 +28,7 @@ std::atomic<bool> gGateHolds{false};
 std::atomic<BobjTap> gTap{nullptr};
 std::atomic<PBC_EVENT_CALLBACK> gListener{nullptr};
 int gSyncActivation = 0;
+int gLocalActivation = 0;
 
 void Listen(void* context, u32 event, void* data) {
     if (event == PLAYCTRL_EVENT_PROCESS_BOBJ)
@@ -79,6 +80,8 @@ void Sync() {
     std::erase_if(gSteps, [](const Step& s) { return s.value == reinterpret_cast<uintptr_t>(&gSyncActivation); });
 }
 
+void* LocalActivation() { return &gLocalActivation; }
+
 void CloseSoundGate() { gGateClosed = true; }
 void OpenSoundGate() { gGateClosed = false; }
 bool SoundGateHolds() { return gGateHolds.load(); }
@@ -124,7 +127,8 @@ int PlayCtrlWaitForSound(u32 soundId) {
 int PlayCtrlActivateButtonComplete(void* activation) {
     static const auto real = NextSymbol<int (*)(void*)>("PlayCtrlActivateButtonComplete");
     Note("complete", reinterpret_cast<uintptr_t>(activation));
-    return gForward && activation != &gSyncActivation ? real(activation) : 0;
+    const bool local = activation == &gSyncActivation || activation == &gLocalActivation;
+    return gForward && !local ? real(activation) : 0;
 }
 
 int PlayCtrlStop() {
