@@ -159,7 +159,7 @@ TEST_F(HdmvButtons, ATerminateDropsAQueuedButtonProgramAndItsActivationStillComp
     const Held held = ActivateButton();
     ASSERT_NE(held.activation, nullptr);
     hdmvdoubles::CloseSoundGate();
-    ASSERT_EQ(HdmvModProcessBobj(PoolProgram({kNop}), 1, 0, hdmvdoubles::LocalActivation()), 0);
+    ASSERT_EQ(HdmvModProcessBobj(PoolProgram({Nop()}), 1, 0, hdmvdoubles::LocalActivation()), 0);
     ASSERT_TRUE(WaitUntil(hdmvdoubles::SoundGateHolds));
     std::optional<i32> terminated;
     {

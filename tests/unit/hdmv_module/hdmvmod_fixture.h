@@ -1,6 +1,6 @@
 // What the HDMV module tests share: the callback that keeps the module's
 // events in order, the movie objects of the generated disc hdmvprog/, and
-// navigation commands built from their fields.
+// button programs in the module's pool.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,8 +16,11 @@
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "hdmvmod_doubles.h"
 #include "support/wait_until.h"
+#include "unit/hdmv_cmdproc/commands.h"
 
 namespace hdmvtest {
+
+using namespace cmdproc_test;
 
 // The movie objects of hdmvprog.desc.
 enum Object : u32 {
@@ -72,19 +75,6 @@ private:
     mutable std::mutex m_;
     std::vector<Event> all_;
 };
-
-// Opcodes as the command format lays them out: operand count, group,
-// sub-group, immediate flags, and the option in its group's field.
-constexpr u32 Opcode(u32 count, u32 group, u32 sub, bool dstImm, bool srcImm, u32 option) {
-    const u32 field = group == 0 ? option << 16 : group == 1 ? option << 8 : option;
-    return count << 29 | group << 27 | sub << 24 | (dstImm ? 1u << 23 : 0) | (srcImm ? 1u << 22 : 0) | field;
-}
-inline constexpr tagMVOBJ_NAV_COMMAND kNop{Opcode(0, 0, 0, false, false, 0), 0, 0};
-inline constexpr tagMVOBJ_NAV_COMMAND MoveImmediate(u32 gpr, u32 value) {
-    return {Opcode(2, 2, 0, false, true, 1), gpr, value};
-}
-inline constexpr tagMVOBJ_NAV_COMMAND JumpTitle(u32 title) { return {Opcode(1, 0, 1, true, false, 1), title, 0}; }
-inline constexpr tagMVOBJ_NAV_COMMAND kTerminatePL{Opcode(0, 0, 2, false, false, 3), 0, 0};
 
 inline u32 Gpr(u32 n) {
     u32 value = 0xDEADBEEF;

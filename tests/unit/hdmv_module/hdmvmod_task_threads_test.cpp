@@ -121,7 +121,7 @@ TEST_F(HdmvModuleTask, ThePoolHoldsTwoOfTheLargestButtonProgramsAndRefusesLarger
 
     // A program one command too long is refused before it reaches the task.
     LoadWaiting();
-    tagMVOBJ_NAV_COMMAND* program = PoolProgram({MoveImmediate(5, 7)});
+    tagMVOBJ_NAV_COMMAND* program = PoolProgram({Move(5, 7)});
     EXPECT_EQ(HdmvModProcessBobj(program, kHdmvModMaxButtonCommands + 1, 1, program), -3);
     EXPECT_EQ(HdmvModTerminateMobj(), 0);
     EXPECT_TRUE(hdmvdoubles::StepsOf("complete").empty());
@@ -189,7 +189,7 @@ TEST_F(HdmvModuleTask, ALoopOf51200CommandsEndsAfterItsPauses) {
 TEST_F(HdmvModuleTask, AButtonProgramRunsAfterItsSoundAndCompletesItsActivationUnderTheSemaphore) {
     LoadWaiting();
     int activation = 0;
-    ASSERT_EQ(HdmvModProcessBobj(PoolProgram({MoveImmediate(5, 7)}), 1, 0x103, &activation), 0);
+    ASSERT_EQ(HdmvModProcessBobj(PoolProgram({Move(5, 7)}), 1, 0x103, &activation), 0);
     EXPECT_EQ(HdmvModTerminateMobj(), 0);
     EXPECT_EQ(Gpr(5), 7u);
     const std::vector<hdmvdoubles::Step> steps = hdmvdoubles::Steps();
@@ -219,7 +219,7 @@ TEST_F(HdmvModuleTask, AButtonProgramWithoutCommandsOnlyCompletesItsActivation) 
 TEST_F(HdmvModuleTask, AButtonProgramsHandOverAndPlaylistStopReachTheMovieProgram) {
     // A jump ends the button program with its event.
     LoadWaiting();
-    ASSERT_EQ(HdmvModProcessBobj(PoolProgram({kNop, JumpTitle(2)}), 2, 0, nullptr), 0);
+    ASSERT_EQ(HdmvModProcessBobj(PoolProgram({Nop(), Jump(1, 2)}), 2, 0, nullptr), 0);
     ASSERT_TRUE(events_.WaitFor(1));
     EXPECT_EQ(events_.All(), (std::vector<Event>{{HDMVMOD_EVENT_JUMP_TITLE, 2}}));
     EXPECT_EQ(HdmvModTerminateMobj(), 0);
@@ -227,7 +227,7 @@ TEST_F(HdmvModuleTask, AButtonProgramsHandOverAndPlaylistStopReachTheMovieProgra
     // A TerminatePL continues the movie program at once after its play
     // command: Move r0 2, then its end.
     LoadWaiting();
-    ASSERT_EQ(HdmvModProcessBobj(PoolProgram({kTerminatePL}), 1, 0, nullptr), 0);
+    ASSERT_EQ(HdmvModProcessBobj(PoolProgram({TerminatePL()}), 1, 0, nullptr), 0);
     ASSERT_TRUE(events_.WaitFor(2));
     // The end passes on the status parameter the task keeps: the jump's title.
     EXPECT_EQ(events_.All()[1], (Event{HDMVMOD_EVENT_PROGRAM_END, 2}));
@@ -243,14 +243,14 @@ TEST_F(HdmvModuleTask, ATerminateDropsWhatIsQueuedAndCompletesTheDroppedActivati
     LoadWaiting();
     int running = 0, dropped = 0, empty = 0;
     hdmvdoubles::CloseSoundGate();
-    ASSERT_EQ(HdmvModProcessBobj(PoolProgram({kNop}), 1, 0, &running), 0);
+    ASSERT_EQ(HdmvModProcessBobj(PoolProgram({Nop()}), 1, 0, &running), 0);
     ASSERT_TRUE(WaitUntil(hdmvdoubles::SoundGateHolds));
     std::optional<i32> terminated;
     {
         AttachedThread manager("ModMgrTask", [&] { terminated = HdmvModTerminateMobj(); });
         ASSERT_TRUE(WaitUntil([] { return OS_MsgQNumMsgs(hHdmvMod->queue) == 1; }));
         ASSERT_EQ(HdmvModPlaybackComplete(), 0);
-        ASSERT_EQ(HdmvModProcessBobj(PoolProgram({MoveImmediate(6, 1)}), 1, 2, &dropped), 0);
+        ASSERT_EQ(HdmvModProcessBobj(PoolProgram({Move(6, 1)}), 1, 2, &dropped), 0);
         ASSERT_EQ(HdmvModProcessBobj(nullptr, 0, 0, &empty), 0);
         hdmvdoubles::OpenSoundGate();
     }
