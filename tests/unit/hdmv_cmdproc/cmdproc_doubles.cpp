@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/bdrom/hdmvmod/cmdproc.h"
 #include "core/bdrom/hdmvmod/navcmd_handlers.h"
 #include "core/bdrom/playctrl/playctrl.h"
 #include "core/bdrom/playctrl/playctrl_settings.h"
@@ -23,6 +24,7 @@ struct Records {
     std::vector<std::string> handlers;
     std::map<std::string, int> answers;
     bool semaphoreHeld = false;
+    std::vector<u32> seeds;
     std::thread::id pacedThread;
     u32 pauses = 0;
 };
@@ -64,6 +66,11 @@ std::vector<std::string> HandlerCalls() {
     return R().handlers;
 }
 
+std::vector<u32> Seeds() {
+    std::lock_guard hold(R().lock);
+    return R().seeds;
+}
+
 u32 Pauses() {
     std::lock_guard hold(R().lock);
     return R().pauses;
@@ -75,6 +82,7 @@ void Clear() {
     r.play.clear();
     r.handlers.clear();
     r.answers.clear();
+    r.seeds.clear();
     r.pauses = 0;
     r.pacedThread = std::this_thread::get_id();
 }
@@ -88,6 +96,15 @@ void Answer(const std::string& call, int result) {
 
 using cmdproc_test::Args;
 using cmdproc_test::Played;
+
+void cmdprocSeedRandom(u32 seed) {
+    static const auto next = NextSymbol<void (*)(u32)>("_Z17cmdprocSeedRandomj");
+    {
+        std::lock_guard hold(cmdproc_test::R().lock);
+        cmdproc_test::R().seeds.push_back(seed);
+    }
+    next(seed);
+}
 
 extern "C" {
 
@@ -118,8 +135,12 @@ int PlayCtrlGiveSemaphore() {
     return next();
 }
 
-int PlayCtrlPlayPLPlayItem(u32 playlist, u32 playItem) { return Played("PlayPLPlayItem", Args({playlist, playItem})); }
-int PlayCtrlPlayPLMark(u32 playlist, u32 mark, u32 kind) { return Played("PlayPLMark", Args({playlist, mark, kind})); }
+int PlayCtrlPlayPLPlayItem(u32 playlist, u32 playItem) {
+    return Played("PlayPLPlayItem", Args({playlist, playItem}));
+}
+int PlayCtrlPlayPLMark(u32 playlist, u32 mark, u32 kind) {
+    return Played("PlayPLMark", Args({playlist, mark, kind}));
+}
 int PlayCtrlLinkPlayItem(u32 playItem) { return Played("LinkPlayItem", Args({playItem})); }
 int PlayCtrlLinkMark(u32 mark, u32 kind) { return Played("LinkMark", Args({mark, kind})); }
 int PlayCtrlSuspend() { return Played("Suspend"); }
@@ -140,21 +161,25 @@ int PlayCtrlSecondaryAudioChange(u32 stream) { return Played("SecondaryAudioChan
 int PlayCtrlSecondaryAudioEnableDisable(u32 on) { return Played("SecondaryAudioEnableDisable", Args({on})); }
 int PlayCtrlPIPSubtitleChange(u32 stream) { return Played("PIPSubtitleChange", Args({stream})); }
 int PlayCtrlPIPSubtitleValid(u32 on) { return Played("PIPSubtitleValid", Args({on})); }
-int PlayCtrlVPCSetPIPMetaDataProcessingOn(u32 on) { return Played("VPCSetPIPMetaDataProcessingOn", Args({on})); }
+int PlayCtrlVPCSetPIPMetaDataProcessingOn(u32 on) {
+    return Played("VPCSetPIPMetaDataProcessingOn", Args({on}));
+}
 int PlayCtrlSetAlignedSubtitle(u32 mode) { return Played("SetAlignedSubtitle", Args({mode})); }
 int PlayCtrlSelectButtonPage(u32 button, u32 page, u32 flags) {
     return Played("SelectButtonPage", Args({button, page, flags}));
 }
 int PlayCtrlEnableButton(u32 button) { return Played("EnableButton", Args({button})); }
 int PlayCtrlDisableButton(u32 button) { return Played("DisableButton", Args({button})); }
-int PlayCtrlSetOutputMode(u32 mode, u32 deferApply) { return Played("SetOutputMode", Args({mode, deferApply})); }
+int PlayCtrlSetOutputMode(u32 mode, u32 deferApply) {
+    return Played("SetOutputMode", Args({mode, deferApply}));
+}
 
 // Every handler, recorded by name on its way to the engine's.
-#define RECORDED_HANDLER(name)                                                                   \
-    i32 name(tagCMDPROC_HANDLE* h, const tagMVOBJ_NAV_COMMAND* cmd, u32* status) {               \
-        static const auto next = NextSymbol<NavCmdHandler>(#name);                               \
-        cmdproc_test::Handler(#name);                                                            \
-        return next(h, cmd, status);                                                             \
+#define RECORDED_HANDLER(name)                                                     \
+    i32 name(tagCMDPROC_HANDLE* h, const tagMVOBJ_NAV_COMMAND* cmd, u32* status) { \
+        static const auto next = NextSymbol<NavCmdHandler>(#name);                 \
+        cmdproc_test::Handler(#name);                                              \
+        return next(h, cmd, status);                                               \
     }
 RECORDED_HANDLER(NavCmdNop)
 RECORDED_HANDLER(NavCmdGoto)

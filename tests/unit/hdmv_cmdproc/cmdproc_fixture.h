@@ -37,9 +37,16 @@ protected:
         }
     }
 
-    i32 RunMovie(const Program& p) { return CmdProcProcessMovieProgram(p.data(), static_cast<u32>(p.size()), &status); }
+    // An empty program is still an array: only a missing one is refused.
+    static const tagMVOBJ_NAV_COMMAND* Commands(const Program& p) {
+        static const tagMVOBJ_NAV_COMMAND none{};
+        return p.empty() ? &none : p.data();
+    }
+    i32 RunMovie(const Program& p) {
+        return CmdProcProcessMovieProgram(Commands(p), static_cast<u32>(p.size()), &status);
+    }
     i32 RunButton(const Program& p) {
-        return CmdProcProcessButtonProgram(p.data(), static_cast<u32>(p.size()), &status);
+        return CmdProcProcessButtonProgram(Commands(p), static_cast<u32>(p.size()), &status);
     }
     // Starts the movie program and checks that it now waits on the playlist
     // its play command at `playAt` started.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "cmdproc_fixture.h"
+#include "os/os.h"
 #include "os_faults.h"
 #include "os_faults_impl.h"
 #include "os_leak_check.h"
@@ -22,6 +23,21 @@ TEST_F(CmdProcTest, AFreshProcessorIsIdleWithNothingSet) {
     EXPECT_EQ(object, 0u);
     EXPECT_EQ(CmdProcGetNVTimerJumpObject(nullptr), -3);
     EXPECT_TRUE(log.contains("CmdProcGetNVTimerJumpObject: NULL pointer!"));
+}
+
+// The Rnd numbers come from the processor's own generator, seeded from the
+// OS layer's ticks when the processor is made.
+TEST_F(CmdProcTest, InitializeSeedsTheOwnGeneratorFromTheTicks) {
+    ASSERT_EQ(CmdProcUninitialize(), 0);
+    ASSERT_EQ(OS_TaskDelayMsec(3), 0);  // a clock well past its start
+    Clear();
+    const u32 before = OS_GetTicks();
+    ASSERT_EQ(CmdProcInitialize(), 0);
+    const u32 after = OS_GetTicks();
+    const std::vector<u32> seeds = Seeds();
+    ASSERT_EQ(seeds.size(), 1u);
+    EXPECT_LE(OS_TickDiff(seeds[0], before), OS_TickDiff(after, before));
+    EXPECT_NE(seeds[0], 0u);
 }
 
 TEST_F(CmdProcTest, ASecondInitializeKeepsTheHandleItHas) {
@@ -64,7 +80,8 @@ TEST_F(CmdProcTest, EveryEntryPointRefusesWithoutAProcessor) {
         {"CmdProcIsRepeatOn", [&] { return static_cast<i32>(CmdProcIsRepeatOn()); }, 0},
         {"CmdProcGetNavCmdID", [&] { return static_cast<i32>(CmdProcGetNavCmdID()); }, 0},
         {"CmdProcGetNVTimerJumpObject", [&] { return CmdProcGetNVTimerJumpObject(&out); }, -1},
-        {"CmdProcExecuteCommandProgram", [&] { return CmdProcExecuteCommandProgram(program.get(), &out); }, -1},
+        {"CmdProcExecuteCommandProgram", [&] { return CmdProcExecuteCommandProgram(program.get(), &out); },
+         -1},
     };
     for (const Case& c : cases) {
         log.clear();
@@ -83,7 +100,8 @@ TEST_F(CmdProcTest, AFailedAllocationLeavesNoProcessorAndNothingAllocated) {
     };
     const Case cases[] = {
         {sizeof(tagCMDPROC_HANDLE), "CmdProcInitialize: Failure creating local handle!"},
-        {NAVCMD_TYPE_COUNT * sizeof(NavCmdHandler), "CmdProcInitialize: Failure creating array of function pointers!"},
+        {NAVCMD_TYPE_COUNT * sizeof(NavCmdHandler),
+         "CmdProcInitialize: Failure creating array of function pointers!"},
     };
     for (const Case& c : cases) {
         log.clear();
@@ -106,9 +124,22 @@ TEST_F(CmdProcTest, EveryRowReachesItsOwnHandler) {
         const char* handler;
         Opcode op;
     };
-    auto branch = [](u32 sub, u32 option) { return Opcode{.count = 2, .subGroup = sub, .branch = option}; };
-    auto compare = [](u32 option) { return Opcode{.count = 2, .group = 1, .compare = option}; };
-    auto set = [](u32 sub, u32 option) { return Opcode{.count = 2, .group = 2, .subGroup = sub, .set = option}; };
+    // Immediate operands of 1: a Goto then ends its one-command program.
+    auto branch = [](u32 sub, u32 option) {
+        return Opcode{
+            .count = 2, .subGroup = sub, .dstImmediate = true, .srcImmediate = true, .branch = option};
+    };
+    auto compare = [](u32 option) {
+        return Opcode{.count = 2, .group = 1, .dstImmediate = true, .srcImmediate = true, .compare = option};
+    };
+    auto set = [](u32 sub, u32 option) {
+        return Opcode{.count = 2,
+                      .group = 2,
+                      .subGroup = sub,
+                      .dstImmediate = true,
+                      .srcImmediate = true,
+                      .set = option};
+    };
     const Row rows[] = {
         {"NavCmdNop", branch(0, 0)},        {"NavCmdGoto", branch(0, 1)},
         {"NavCmdBreak", branch(0, 2)},      {"NavCmdJumpObject", branch(1, 0)},
@@ -138,7 +169,7 @@ TEST_F(CmdProcTest, EveryRowReachesItsOwnHandler) {
     static_assert(std::size(rows) == NAVCMD_TYPE_COUNT);
     for (const Row& row : rows) {
         Clear();
-        (void)RunMovie({Cmd(row.op)});
+        (void)RunMovie({Cmd(row.op, 1, 1)});
         const std::vector<std::string> reached = HandlerCalls();
         ASSERT_FALSE(reached.empty()) << row.handler;
         EXPECT_EQ(reached.front(), row.handler);

@@ -47,7 +47,8 @@ TEST_F(CmdProcTest, AnUnknownCommandIsSkipped) {
 }
 
 TEST_F(CmdProcTest, AFailedCommandEndsTheRunAndLeavesTheProcessorIdle) {
-    const tagMVOBJ_NAV_COMMAND addOneOperand = Cmd({.count = 1, .group = 2, .srcImmediate = true, .set = 3}, 0, 1);
+    const tagMVOBJ_NAV_COMMAND addOneOperand =
+        Cmd({.count = 1, .group = 2, .srcImmediate = true, .set = 3}, 0, 1);
     EXPECT_EQ(RunMovie({Move(0, 1), addOneOperand, Move(0, 2)}), -1);
     EXPECT_EQ(Gpr(0), 1u);
     EXPECT_EQ(State(), CMDPROC_STATE_IDLE);

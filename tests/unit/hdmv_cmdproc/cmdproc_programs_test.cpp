@@ -35,8 +35,8 @@ TEST_F(CmdProcTest, RefusedCallsChangeNothing) {
          [&] { return CmdProcLoadMovieProgram(nullptr, 1, 0); }, -3},
         {"CmdProcLoadMovieProgram: Invalid command program size!", false,
          [&] { return CmdProcLoadMovieProgram(longest.data(), tooMany, 0); }, -1},
-        {"CmdProcLoadMovieProgram: Invalid command ID!", false, [&] { return CmdProcLoadMovieProgram(one.data(), 1, 1); },
-         -1},
+        {"CmdProcLoadMovieProgram: Invalid command ID!", false,
+         [&] { return CmdProcLoadMovieProgram(one.data(), 1, 1); }, -1},
         {"CmdProcLoadMovieProgram: Invalid state for loading a movie program!", true,
          [&] { return CmdProcLoadMovieProgram(one.data(), 1, 0); }, -1},
         {"CmdProcResumeMovieProgram: Invalid command program buffer!", false,
@@ -52,12 +52,16 @@ TEST_F(CmdProcTest, RefusedCallsChangeNothing) {
         {"CmdProcProcessButtonProgram: Invalid command program buffer!", true,
          [&] { return CmdProcProcessButtonProgram(nullptr, 1, &out); }, -3},
         {"CmdProcProcessButtonProgram: Invalid command program size!", true,
-         [&] { return CmdProcProcessButtonProgram(buttonTooLong.data(), kCmdProcMaxButtonCommands + 1, &out); }, -1},
+         [&] {
+             return CmdProcProcessButtonProgram(buttonTooLong.data(), kCmdProcMaxButtonCommands + 1, &out);
+         },
+         -1},
         {"CmdProcProcessButtonProgram: Invalid status parameter pointer!", true,
          [&] { return CmdProcProcessButtonProgram(one.data(), 1, nullptr); }, -3},
         {"CmdProcProcessButtonProgram: Invalid state for processing a button program!", false,
          [&] { return CmdProcProcessButtonProgram(one.data(), 1, &out); }, -1},
-        {"CmdProcSuspendMovieProgram: NULL pointer!", true, [&] { return CmdProcSuspendMovieProgram(nullptr); }, -3},
+        {"CmdProcSuspendMovieProgram: NULL pointer!", true,
+         [&] { return CmdProcSuspendMovieProgram(nullptr); }, -3},
         {"CmdProcSuspendMovieProgram: Invalid state to suspend!", false,
          [&] { return CmdProcSuspendMovieProgram(&out); }, -1},
         {"CmdProcTerminateMovieProgram: Invalid state to terminate!", false,
@@ -67,8 +71,8 @@ TEST_F(CmdProcTest, RefusedCallsChangeNothing) {
         {"CmdProcPlaybackComplete: Invalid state for playback complete!", false,
          [&] { return CmdProcPlaybackComplete(&out); }, -1},
         {"CmdProcSetRepeat: Invalid state to set repeat!", false, [&] { return CmdProcSetRepeat(1); }, -1},
-        {"CmdProcExecuteCommandProgram: Null pointer!", true, [&] { return CmdProcExecuteCommandProgram(nullptr, &out); },
-         -3},
+        {"CmdProcExecuteCommandProgram: Null pointer!", true,
+         [&] { return CmdProcExecuteCommandProgram(nullptr, &out); }, -3},
         {"CmdProcExecuteCommandProgram: Invalid status parameter pointer!", true,
          [&] { return CmdProcExecuteCommandProgram(&hCmdProc->movieProgram, nullptr); }, -3},
     };
@@ -113,7 +117,8 @@ TEST_F(CmdProcTest, LoadingPositionsTheProgramAtItsPlayCommand) {
         EXPECT_TRUE(HandlerCalls().empty()) << c.what;
         EXPECT_TRUE(PlayCalls().empty()) << c.what;
         if (c.result < 0) {
-            EXPECT_TRUE(log.contains("CmdProcLoadMovieProgram: Invalid current command for loading a movie program!"));
+            EXPECT_TRUE(log.contains(
+                "CmdProcLoadMovieProgram: Invalid current command for loading a movie program!"));
             EXPECT_EQ(State(), CMDPROC_STATE_IDLE);
             continue;
         }

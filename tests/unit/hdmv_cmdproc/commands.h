@@ -19,15 +19,17 @@ struct Opcode {
 };
 
 constexpr u32 Word(Opcode o) {
-    return o.count << 29 | o.group << 27 | o.subGroup << 24 | u32{o.dstImmediate} << 23 | u32{o.srcImmediate} << 22 |
-           o.branch << 16 | o.compare << 8 | o.set;
+    return o.count << 29 | o.group << 27 | o.subGroup << 24 | u32{o.dstImmediate} << 23 |
+           u32{o.srcImmediate} << 22 | o.branch << 16 | o.compare << 8 | o.set;
 }
 
 constexpr tagMVOBJ_NAV_COMMAND Cmd(Opcode o, u32 dst = 0, u32 src = 0) { return {Word(o), dst, src}; }
 
 // Group 0: branch.
 constexpr tagMVOBJ_NAV_COMMAND Nop() { return Cmd({}); }
-constexpr tagMVOBJ_NAV_COMMAND Goto(u32 target) { return Cmd({.count = 1, .dstImmediate = true, .branch = 1}, target); }
+constexpr tagMVOBJ_NAV_COMMAND Goto(u32 target) {
+    return Cmd({.count = 1, .dstImmediate = true, .branch = 1}, target);
+}
 constexpr tagMVOBJ_NAV_COMMAND Break() { return Cmd({.branch = 2}); }
 // Jump sub-group: 0 JumpObject, 1 JumpTitle, 2 CallObject, 3 CallTitle.
 constexpr tagMVOBJ_NAV_COMMAND Jump(u32 option, u32 target) {
@@ -38,10 +40,12 @@ constexpr tagMVOBJ_NAV_COMMAND PlayPL(u32 playlist) {
     return Cmd({.count = 1, .subGroup = 2, .dstImmediate = true, .branch = 0}, playlist);
 }
 constexpr tagMVOBJ_NAV_COMMAND PlayPLatPI(u32 playlist, u32 item) {
-    return Cmd({.count = 2, .subGroup = 2, .dstImmediate = true, .srcImmediate = true, .branch = 1}, playlist, item);
+    return Cmd({.count = 2, .subGroup = 2, .dstImmediate = true, .srcImmediate = true, .branch = 1}, playlist,
+               item);
 }
 constexpr tagMVOBJ_NAV_COMMAND PlayPLatMK(u32 playlist, u32 mark) {
-    return Cmd({.count = 2, .subGroup = 2, .dstImmediate = true, .srcImmediate = true, .branch = 2}, playlist, mark);
+    return Cmd({.count = 2, .subGroup = 2, .dstImmediate = true, .srcImmediate = true, .branch = 2}, playlist,
+               mark);
 }
 constexpr tagMVOBJ_NAV_COMMAND TerminatePL() { return Cmd({.subGroup = 2, .branch = 3}); }
 constexpr tagMVOBJ_NAV_COMMAND LinkPI(u32 item) {
@@ -64,8 +68,9 @@ constexpr tagMVOBJ_NAV_COMMAND Add(u32 gpr, u32 value) { return SetGpr(3, gpr, v
 
 // Group 2, sub-group 1: set-system with immediate operands.
 constexpr tagMVOBJ_NAV_COMMAND SetSystem(u32 option, u32 dst, u32 src) {
-    return Cmd({.count = 2, .group = 2, .subGroup = 1, .dstImmediate = true, .srcImmediate = true, .set = option},
-               dst, src);
+    return Cmd(
+        {.count = 2, .group = 2, .subGroup = 1, .dstImmediate = true, .srcImmediate = true, .set = option},
+        dst, src);
 }
 // SetStream: the IG flag is bit 31 of the source, the IG stream bits 23-16.
 constexpr tagMVOBJ_NAV_COMMAND SetStream(u32 dst, u32 src) { return SetSystem(1, dst, src); }

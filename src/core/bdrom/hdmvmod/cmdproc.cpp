@@ -79,7 +79,8 @@ void LoadProgram(tagCMDPROC_PROGRAM& program, const tagMVOBJ_NAV_COMMAND* comman
 
 bool IsPlayCommand(const tagMVOBJ_NAV_COMMAND& cmd) {
     const u32 type = NavCmdGetCommandType(&cmd);
-    return type == NAVCMD_TYPE_PLAY_PL || type == NAVCMD_TYPE_PLAY_PL_AT_PI || type == NAVCMD_TYPE_PLAY_PL_AT_MK;
+    return type == NAVCMD_TYPE_PLAY_PL || type == NAVCMD_TYPE_PLAY_PL_AT_PI ||
+           type == NAVCMD_TYPE_PLAY_PL_AT_MK;
 }
 
 }  // namespace cmdproc

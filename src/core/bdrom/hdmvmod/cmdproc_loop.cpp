@@ -64,7 +64,8 @@ i32 CmdProcExecuteCommandProgram(tagCMDPROC_PROGRAM* program, u32* statusParamet
                 h->state = CMDPROC_STATE_WAITING;
                 return Leave(*h, result);
             }
-            if (type == NAVCMD_TYPE_RESUME && result == CMDPROC_STATUS_RESUME && PlayCtrlIsPSRBackupValid() == 0) {
+            if (type == NAVCMD_TYPE_RESUME && result == CMDPROC_STATUS_RESUME &&
+                PlayCtrlIsPSRBackupValid() == 0) {
                 // Nothing was suspended to go back to: the Resume is dropped
                 // and the program goes on, still the program it was (the
                 // handler already let a button program go).

@@ -142,7 +142,8 @@ i32 CmdProcTerminateMovieProgram(void) {
         return -1;
     }
     i32 result = 0;
-    if (h->state == CMDPROC_STATE_WAITING && navcmd::UnderPlayCtrlSemaphore([] { return PlayCtrlStop(); }) != 0) {
+    if (h->state == CMDPROC_STATE_WAITING &&
+        navcmd::UnderPlayCtrlSemaphore([] { return PlayCtrlStop(); }) != 0) {
         AppLog("CmdProcTerminateMovieProgram: Failed to terminate playlist!\n");
         result = -1;
     }
