@@ -12,18 +12,9 @@
 
 #include "attached_thread.h"
 #include "hdmvmod_engine_fixture.h"
-#include "support/next_symbol.h"
+#include "support/ig_commands_sent_impl.h"
 
 namespace {
-
-struct SentIg {
-    u32 command;
-    uintptr_t argument;
-    i32 result;
-};
-
-std::mutex gSentMutex;
-std::vector<SentIg> gSent;
 
 // The button records the decoder handed up, in order.
 struct Held {
@@ -52,23 +43,7 @@ std::vector<Held> HeldRecords() {
     return gHeld;
 }
 
-std::vector<SentIg> SentOf(u32 command) {
-    std::lock_guard hold(gSentMutex);
-    std::vector<SentIg> out;
-    for (const SentIg& s : gSent)
-        if (s.command == command) out.push_back(s);
-    return out;
-}
-
 }  // namespace
-
-extern "C" i32 PEiStreamCtrlSendIGCmd(void* pe, const PEStreamCtrlIgCommand* command) {
-    static const auto real = NextSymbol<i32 (*)(void*, const PEStreamCtrlIgCommand*)>("PEiStreamCtrlSendIGCmd");
-    const i32 result = real(pe, command);
-    std::lock_guard hold(gSentMutex);
-    gSent.push_back({command->command, command->argument, result});
-    return result;
-}
 
 namespace hdmvtest {
 namespace {
@@ -83,10 +58,7 @@ constexpr u8 kButtonSound = 1;
 class HdmvButtons : public HdmvEngineTest {
 protected:
     void SetUp() override {
-        {
-            std::lock_guard hold(gSentMutex);
-            gSent.clear();
-        }
+        ClearSentIg();
         {
             std::lock_guard hold(gHeldMutex);
             gHeld.clear();
@@ -121,7 +93,7 @@ protected:
 
     bool WaitForCompletionIn(void* activation) {
         return WaitUntil([&] {
-            for (const SentIg& s : SentOf(kIgActivateComplete))
+            for (const SentIg& s : SentIgOf(kIgActivateComplete))
                 if (s.argument == reinterpret_cast<uintptr_t>(activation)) return true;
             return false;
         });
@@ -140,7 +112,7 @@ TEST_F(HdmvButtons, AMenuButtonsProgramRunsAfterItsSoundAndCompletesItsActivatio
     EXPECT_EQ(Gpr(1), 2u);
 
     ASSERT_TRUE(WaitForCompletionIn(held.activation)) << Story();
-    EXPECT_EQ(SentOf(kIgActivateComplete).back().result, 0) << "the decoder took its activation back";
+    EXPECT_EQ(SentIgOf(kIgActivateComplete).back().result, 0) << "the decoder took its activation back";
     std::vector<std::string> order;
     for (const hdmvdoubles::Step& s : hdmvdoubles::Steps()) order.push_back(s.call);
     EXPECT_EQ(order, (std::vector<std::string>{"sound", "complete", "event"}))
