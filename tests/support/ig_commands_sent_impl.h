@@ -31,6 +31,7 @@ extern "C" i32 PEiStreamCtrlSendIGCmd(void* pe, const PEStreamCtrlIgCommand* com
     static const auto real = NextSymbol<Send>("PEiStreamCtrlSendIGCmd");
     const i32 result = real(pe, command);
     std::lock_guard hold(ig_commands_sent::gMutex);
-    ig_commands_sent::gSent.push_back({command->command, command->argument, command->argument2, command->flag, result});
+    ig_commands_sent::gSent.push_back(
+        {command->command, command->argument, command->argument2, command->flag, result});
     return result;
 }

@@ -73,8 +73,8 @@ protected:
     // then button 2 is selected and activated and its record comes up.
     Held ActivateButton() {
         EXPECT_EQ(HdmvModProcessMobj(kMenu), 0);
-        EXPECT_TRUE(WaitUntil([&] { return reports_.Of(pbcplay::Report::Pe, PE_EVENT_IG_PAGE_ACTIVATED).size() >= 2; },
-                              60000))
+        EXPECT_TRUE(WaitUntil(
+            [&] { return reports_.Of(pbcplay::Report::Pe, PE_EVENT_IG_PAGE_ACTIVATED).size() >= 2; }, 60000))
             << Story();
         EXPECT_TRUE(WaitUntil([] { return Psr(kPsrButton) == 1; })) << Story();
         EXPECT_EQ(HdmvModGetState(), 1u);
@@ -137,7 +137,8 @@ TEST_F(HdmvButtons, ATerminateDropsAQueuedButtonProgramAndItsActivationStillComp
     {
         AttachedThread manager("ModMgrTask", [&] { terminated = HdmvModTerminateMobj(); });
         ASSERT_TRUE(WaitUntil([] { return OS_MsgQNumMsgs(hHdmvMod->queue) == 1; }));
-        ASSERT_EQ(HdmvModProcessBobj(Buffer(held), static_cast<u32>(held.commands.size()), held.sound, held.activation),
+        ASSERT_EQ(HdmvModProcessBobj(Buffer(held), static_cast<u32>(held.commands.size()), held.sound,
+                                     held.activation),
                   0);
         hdmvdoubles::OpenSoundGate();
     }

@@ -73,11 +73,13 @@ void Sync() {
     ASSERT_EQ(HdmvModProcessBobj(nullptr, 0, 0, &gSyncActivation), 0);
     ASSERT_TRUE(WaitUntil([&] {
         const std::vector<Step> steps = Steps();
-        return std::any_of(steps.begin() + static_cast<long>(std::min(before, steps.size())), steps.end(),
-                           [](const Step& s) { return s.value == reinterpret_cast<uintptr_t>(&gSyncActivation); });
+        return std::any_of(
+            steps.begin() + static_cast<long>(std::min(before, steps.size())), steps.end(),
+            [](const Step& s) { return s.value == reinterpret_cast<uintptr_t>(&gSyncActivation); });
     }));
     std::lock_guard hold(gMutex);
-    std::erase_if(gSteps, [](const Step& s) { return s.value == reinterpret_cast<uintptr_t>(&gSyncActivation); });
+    std::erase_if(gSteps,
+                  [](const Step& s) { return s.value == reinterpret_cast<uintptr_t>(&gSyncActivation); });
 }
 
 void* LocalActivation() { return &gLocalActivation; }

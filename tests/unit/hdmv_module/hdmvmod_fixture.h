@@ -51,7 +51,9 @@ struct Event {
     bool operator==(const Event&) const = default;
 };
 
-inline void PrintTo(const Event& e, std::ostream* os) { *os << "{event " << e.event << ", " << e.parameter << "}"; }
+inline void PrintTo(const Event& e, std::ostream* os) {
+    *os << "{event " << e.event << ", " << e.parameter << "}";
+}
 
 class Events {
 public:

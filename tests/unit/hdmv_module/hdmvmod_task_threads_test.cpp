@@ -76,7 +76,8 @@ TEST_F(HdmvModuleTask, EachFailedCreationStepLogsItsLineAndLeavesNothing) {
     const Step steps[] = {
         {{.call = os_faults::Call::MemAlloc, .size = sizeof(tagHDMVMOD_HANDLE)},
          "HdmvModInitialize: Failure creating local handle!"},
-        {{.call = os_faults::Call::MemAlloc, .size = kHdmvModPoolBytes}, "HdmvModInitialize: memPool creation failed!"},
+        {{.call = os_faults::Call::MemAlloc, .size = kHdmvModPoolBytes},
+         "HdmvModInitialize: memPool creation failed!"},
         {{.call = os_faults::Call::SemB, .initial = 0}, "HdmvModInitialize: Failure creating semaphore!"},
         {{.call = os_faults::Call::MsgQ}, "HdmvModInitialize: Failure creating msg queue!"},
         {{.call = os_faults::Call::Spawn, .name = "HdmvModTask", .failWith = 0xFFFFFFFF},
@@ -112,7 +113,8 @@ TEST_F(HdmvModuleTask, ThePoolHoldsTwoOfTheLargestButtonProgramsAndRefusesLarger
     EXPECT_TRUE(log_.contains("HdmvModAllocBobjBuffer: Failure allocating buffer!"));
     // Both buffers lie in the pool and do not overlap.
     EXPECT_GE(reinterpret_cast<u8*>(a), hHdmvMod->poolBuffer);
-    EXPECT_LE(reinterpret_cast<u8*>(b) + kHdmvModMaxButtonCommands * 12, hHdmvMod->poolBuffer + kHdmvModPoolBytes);
+    EXPECT_LE(reinterpret_cast<u8*>(b) + kHdmvModMaxButtonCommands * 12,
+              hHdmvMod->poolBuffer + kHdmvModPoolBytes);
     EXPECT_GE(std::abs(reinterpret_cast<u8*>(a) - reinterpret_cast<u8*>(b)), 3060);
     EXPECT_EQ(HdmvModFreeBobjBuffer(a), 0);
     ASSERT_EQ(HdmvModAllocBobjBuffer(&c, kHdmvModMaxButtonCommands), 0);
@@ -262,8 +264,10 @@ TEST_F(HdmvModuleTask, ATerminateDropsWhatIsQueuedAndCompletesTheDroppedActivati
     }
     EXPECT_EQ(completed.size(), 3u);
     EXPECT_EQ(completed[0], reinterpret_cast<uintptr_t>(&running));
-    EXPECT_NE(std::find(completed.begin(), completed.end(), reinterpret_cast<uintptr_t>(&dropped)), completed.end());
-    EXPECT_NE(std::find(completed.begin(), completed.end(), reinterpret_cast<uintptr_t>(&empty)), completed.end());
+    EXPECT_NE(std::find(completed.begin(), completed.end(), reinterpret_cast<uintptr_t>(&dropped)),
+              completed.end());
+    EXPECT_NE(std::find(completed.begin(), completed.end(), reinterpret_cast<uintptr_t>(&empty)),
+              completed.end());
     EXPECT_EQ(hdmvdoubles::StepsOf("sound").size(), 1u) << "no dropped program waits for its sound";
     EXPECT_EQ(hdmvdoubles::StepsOf("stop").size(), 1u) << "the waiting program's playlist stops";
     EXPECT_EQ(Gpr(6), 0u) << "the dropped program never ran";

@@ -42,7 +42,8 @@ int Post(const char* name, tagHDMVMOD_HANDLE* handle, const tagHDMVMOD_MSG& msg,
     return 0;
 }
 
-i32 PostAsync(const char* name, uintptr_t type, uintptr_t p1, uintptr_t p2, uintptr_t p3 = 0, uintptr_t p4 = 0) {
+i32 PostAsync(const char* name, uintptr_t type, uintptr_t p1, uintptr_t p2, uintptr_t p3 = 0,
+              uintptr_t p4 = 0) {
     tagHDMVMOD_HANDLE* handle = Module(name);
     if (!handle) return -1;
     tagHDMVMOD_MSG msg{};
@@ -72,7 +73,8 @@ i32 PostAndWait(const char* name, uintptr_t type, uintptr_t p4) {
 
 int Build(tagHDMVMOD_HANDLE* handle) {
     handle->poolBuffer = static_cast<u8*>(OS_MemAlloc(kHdmvModPoolBytes));
-    if (handle->poolBuffer) handle->pool = OS_CreateMemPool(handle->poolBuffer, kHdmvModPoolBytes, kHdmvModPoolBlockBytes);
+    if (handle->poolBuffer)
+        handle->pool = OS_CreateMemPool(handle->poolBuffer, kHdmvModPoolBytes, kHdmvModPoolBlockBytes);
     if (!handle->pool) {
         AppLog("HdmvModInitialize: memPool creation failed!");
         return -1;
@@ -152,9 +154,13 @@ i32 HdmvModUninitialize(void) {
     return 0;
 }
 
-i32 HdmvModProcessMobj(u32 id) { return PostAsync("HdmvModProcessMobj", HDMVMOD_MSGTYPE_PROCESS_MOBJ, id, 0); }
+i32 HdmvModProcessMobj(u32 id) {
+    return PostAsync("HdmvModProcessMobj", HDMVMOD_MSGTYPE_PROCESS_MOBJ, id, 0);
+}
 
-i32 HdmvModTerminateMobj(void) { return PostAndWait("HdmvModTerminateMobj", HDMVMOD_MSGTYPE_TERMINATE_MOBJ, 0); }
+i32 HdmvModTerminateMobj(void) {
+    return PostAndWait("HdmvModTerminateMobj", HDMVMOD_MSGTYPE_TERMINATE_MOBJ, 0);
+}
 
 i32 HdmvModSuspendMobj(u32* info) {
     if (!info) {
@@ -177,15 +183,17 @@ i32 HdmvModProcessBobj(tagMVOBJ_NAV_COMMAND* buffer, u32 count, u32 sound, void*
         AppLog("HdmvModProcessBobj: Invalid number of commands (%u)!", count);
         return -3;
     }
-    return PostAsync("HdmvModProcessBobj", HDMVMOD_MSGTYPE_PROCESS_BOBJ, reinterpret_cast<uintptr_t>(buffer), count,
-                     sound & 0xFFu, reinterpret_cast<uintptr_t>(activation));
+    return PostAsync("HdmvModProcessBobj", HDMVMOD_MSGTYPE_PROCESS_BOBJ, reinterpret_cast<uintptr_t>(buffer),
+                     count, sound & 0xFFu, reinterpret_cast<uintptr_t>(activation));
 }
 
 i32 HdmvModPlaybackComplete(void) {
     return PostAsync("HdmvModPlaybackComplete", HDMVMOD_MSGTYPE_PLAYBACK_COMPLETE, 0, 0);
 }
 
-i32 HdmvModNavTimerExpire(void) { return PostAsync("HdmvModNavTimerExpire", HDMVMOD_MSGTYPE_NV_TIMER_EXPIRE, 0, 0); }
+i32 HdmvModNavTimerExpire(void) {
+    return PostAsync("HdmvModNavTimerExpire", HDMVMOD_MSGTYPE_NV_TIMER_EXPIRE, 0, 0);
+}
 
 i32 HdmvModSetTitleRepeat(u32 on) {
     return PostAsync("HdmvModSetTitleRepeat", HDMVMOD_MSGTYPE_SET_TITLE_REPEAT, on, 0);

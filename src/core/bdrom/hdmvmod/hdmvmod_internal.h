@@ -12,5 +12,9 @@ u32 HdmvModTask(void* argument);
 void HdmvModEvaluateStatus(tagHDMVMOD_HANDLE* handle, i32 status, u32 parameter);
 
 // `busy` is written on "HdmvModTask" and read by any caller of HdmvModGetState.
-inline void hdmvmodSetBusy(tagHDMVMOD_HANDLE* handle, u32 busy) { __atomic_store_n(&handle->busy, busy, __ATOMIC_RELEASE); }
-inline u32 hdmvmodBusy(const tagHDMVMOD_HANDLE* handle) { return __atomic_load_n(&handle->busy, __ATOMIC_ACQUIRE); }
+inline void hdmvmodSetBusy(tagHDMVMOD_HANDLE* handle, u32 busy) {
+    __atomic_store_n(&handle->busy, busy, __ATOMIC_RELEASE);
+}
+inline u32 hdmvmodBusy(const tagHDMVMOD_HANDLE* handle) {
+    return __atomic_load_n(&handle->busy, __ATOMIC_ACQUIRE);
+}

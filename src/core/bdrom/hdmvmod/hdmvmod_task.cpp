@@ -50,7 +50,8 @@ void RunButtonProgram(tagHDMVMOD_HANDLE* handle, const tagHDMVMOD_MSG& msg, u32*
         CompleteActivation(msg.p4);
         return;
     }
-    if (PlayCtrlWaitForSound(static_cast<u32>(msg.p3)) != 0) AppLog("HdmvModTask: Failed to wait for button sound!");
+    if (PlayCtrlWaitForSound(static_cast<u32>(msg.p3)) != 0)
+        AppLog("HdmvModTask: Failed to wait for button sound!");
     auto* buffer = reinterpret_cast<tagMVOBJ_NAV_COMMAND*>(msg.p1);
     const i32 status = CmdProcProcessButtonProgram(buffer, static_cast<u32>(msg.p2), parameter);
     (void)OS_MemPoolFree(handle->pool, buffer);
@@ -82,56 +83,58 @@ bool Handle(tagHDMVMOD_HANDLE* handle, const tagHDMVMOD_MSG& msg, u32* parameter
     u32 count = 0;
     auto* result = reinterpret_cast<i32*>(msg.result);
     switch (msg.type) {
-    case HDMVMOD_MSGTYPE_QUIT:
-        return false;
-    case HDMVMOD_MSGTYPE_PROCESS_MOBJ:
-        if (!ObjectProgram(static_cast<u32>(msg.p1), &commands, &count)) break;
-        hdmvmodSetBusy(handle, 1);
-        Evaluate(handle, CmdProcProcessMovieProgram(commands, count, parameter), parameter);
-        break;
-    case HDMVMOD_MSGTYPE_TERMINATE_MOBJ:
-        if (!result) {
-            AppLog("HdmvModTask: Unexpected NULL pointer!");
+        case HDMVMOD_MSGTYPE_QUIT:
+            return false;
+        case HDMVMOD_MSGTYPE_PROCESS_MOBJ:
+            if (!ObjectProgram(static_cast<u32>(msg.p1), &commands, &count)) break;
+            hdmvmodSetBusy(handle, 1);
+            Evaluate(handle, CmdProcProcessMovieProgram(commands, count, parameter), parameter);
             break;
-        }
-        hdmvmodSetBusy(handle, 0);
-        *result = CmdProcTerminateMovieProgram();
-        DropQueued(handle);
-        if (!msg.semaphore) AppLog("HdmvModTask: Unexpected invalid sem ID!");
-        break;
-    case HDMVMOD_MSGTYPE_SUSPEND_MOBJ:
-        if (!result || !msg.p4) {
-            AppLog("HdmvModTask: Unexpected NULL pointer!");
+        case HDMVMOD_MSGTYPE_TERMINATE_MOBJ:
+            if (!result) {
+                AppLog("HdmvModTask: Unexpected NULL pointer!");
+                break;
+            }
+            hdmvmodSetBusy(handle, 0);
+            *result = CmdProcTerminateMovieProgram();
+            DropQueued(handle);
+            if (!msg.semaphore) AppLog("HdmvModTask: Unexpected invalid sem ID!");
             break;
-        }
-        hdmvmodSetBusy(handle, 0);
-        *result = CmdProcSuspendMovieProgram(reinterpret_cast<u32*>(msg.p4));
-        break;
-    case HDMVMOD_MSGTYPE_RESUME_MOBJ:
-        if (!ObjectProgram(static_cast<u32>(msg.p1), &commands, &count)) break;
-        hdmvmodSetBusy(handle, 1);
-        Evaluate(handle, CmdProcResumeMovieProgram(commands, count, static_cast<u32>(msg.p2), parameter), parameter);
-        break;
-    case HDMVMOD_MSGTYPE_LOAD_MOBJ:
-        if (!ObjectProgram(static_cast<u32>(msg.p1), &commands, &count)) break;
-        hdmvmodSetBusy(handle, 1);
-        Evaluate(handle, CmdProcLoadMovieProgram(commands, count, static_cast<u32>(msg.p2)), parameter);
-        break;
-    case HDMVMOD_MSGTYPE_PROCESS_BOBJ:
-        RunButtonProgram(handle, msg, parameter);
-        break;
-    case HDMVMOD_MSGTYPE_PLAYBACK_COMPLETE:
-        Evaluate(handle, CmdProcPlaybackComplete(parameter), parameter);
-        break;
-    case HDMVMOD_MSGTYPE_NV_TIMER_EXPIRE:
-        NavTimerExpired(handle);
-        break;
-    case HDMVMOD_MSGTYPE_SET_TITLE_REPEAT:
-        if (CmdProcSetRepeat(static_cast<u32>(msg.p1)) != 0) AppLog("HdmvModTask: CmdProcSetRepeat() FAILED!");
-        break;
-    default:
-        AppLog("HdmvModTask: Invalid message type!");
-        break;
+        case HDMVMOD_MSGTYPE_SUSPEND_MOBJ:
+            if (!result || !msg.p4) {
+                AppLog("HdmvModTask: Unexpected NULL pointer!");
+                break;
+            }
+            hdmvmodSetBusy(handle, 0);
+            *result = CmdProcSuspendMovieProgram(reinterpret_cast<u32*>(msg.p4));
+            break;
+        case HDMVMOD_MSGTYPE_RESUME_MOBJ:
+            if (!ObjectProgram(static_cast<u32>(msg.p1), &commands, &count)) break;
+            hdmvmodSetBusy(handle, 1);
+            Evaluate(handle, CmdProcResumeMovieProgram(commands, count, static_cast<u32>(msg.p2), parameter),
+                     parameter);
+            break;
+        case HDMVMOD_MSGTYPE_LOAD_MOBJ:
+            if (!ObjectProgram(static_cast<u32>(msg.p1), &commands, &count)) break;
+            hdmvmodSetBusy(handle, 1);
+            Evaluate(handle, CmdProcLoadMovieProgram(commands, count, static_cast<u32>(msg.p2)), parameter);
+            break;
+        case HDMVMOD_MSGTYPE_PROCESS_BOBJ:
+            RunButtonProgram(handle, msg, parameter);
+            break;
+        case HDMVMOD_MSGTYPE_PLAYBACK_COMPLETE:
+            Evaluate(handle, CmdProcPlaybackComplete(parameter), parameter);
+            break;
+        case HDMVMOD_MSGTYPE_NV_TIMER_EXPIRE:
+            NavTimerExpired(handle);
+            break;
+        case HDMVMOD_MSGTYPE_SET_TITLE_REPEAT:
+            if (CmdProcSetRepeat(static_cast<u32>(msg.p1)) != 0)
+                AppLog("HdmvModTask: CmdProcSetRepeat() FAILED!");
+            break;
+        default:
+            AppLog("HdmvModTask: Invalid message type!");
+            break;
     }
     return true;
 }
@@ -141,30 +144,30 @@ bool Handle(tagHDMVMOD_HANDLE* handle, const tagHDMVMOD_MSG& msg, u32* parameter
 void HdmvModEvaluateStatus(tagHDMVMOD_HANDLE* handle, i32 status, u32 parameter) {
     HDMVMOD_EVENT event = HDMVMOD_EVENT_PROGRAM_END;
     switch (status) {
-    case CMDPROC_STATUS_END:
-        hdmvmodSetBusy(handle, 0);
-        break;
-    case CMDPROC_STATUS_JUMP_OBJECT:
-        event = HDMVMOD_EVENT_JUMP_OBJECT;
-        break;
-    case CMDPROC_STATUS_CALL_OBJECT:
-        event = HDMVMOD_EVENT_CALL_OBJECT;
-        break;
-    case CMDPROC_STATUS_JUMP_TITLE:
-        event = HDMVMOD_EVENT_JUMP_TITLE;
-        break;
-    case CMDPROC_STATUS_CALL_TITLE:
-        event = HDMVMOD_EVENT_CALL_TITLE;
-        break;
-    case CMDPROC_STATUS_RESUME:
-        event = HDMVMOD_EVENT_RESUME;
-        break;
-    case CMDPROC_STATUS_PLAYING:
-        return;
-    default:
-        AppLog("HdmvModEvaluateStatus: error!");
-        hdmvmodSetBusy(handle, 0);
-        break;
+        case CMDPROC_STATUS_END:
+            hdmvmodSetBusy(handle, 0);
+            break;
+        case CMDPROC_STATUS_JUMP_OBJECT:
+            event = HDMVMOD_EVENT_JUMP_OBJECT;
+            break;
+        case CMDPROC_STATUS_CALL_OBJECT:
+            event = HDMVMOD_EVENT_CALL_OBJECT;
+            break;
+        case CMDPROC_STATUS_JUMP_TITLE:
+            event = HDMVMOD_EVENT_JUMP_TITLE;
+            break;
+        case CMDPROC_STATUS_CALL_TITLE:
+            event = HDMVMOD_EVENT_CALL_TITLE;
+            break;
+        case CMDPROC_STATUS_RESUME:
+            event = HDMVMOD_EVENT_RESUME;
+            break;
+        case CMDPROC_STATUS_PLAYING:
+            return;
+        default:
+            AppLog("HdmvModEvaluateStatus: error!");
+            hdmvmodSetBusy(handle, 0);
+            break;
     }
     if (!handle->callback) {
         AppLog("HdmvModEvaluateStatus: unexpected NULL pointer!");
