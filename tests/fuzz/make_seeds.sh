@@ -101,6 +101,48 @@ for tree in "$fixtures"/bdmv/*/; do
   done
 done
 
+# HDMV programs (hdmv_fuzz.cpp): byte 0 the resume pick, then the commands
+# of one movie object of a tree's MovieObject.bdmv (the object count at byte
+# 48, then per object two bytes of flags, the command count and its 12-byte
+# commands), at most 255 of them; an object whose commands an earlier one of
+# the tree has is left out.
+mkdir -p "$work/hdmv_fuzz"
+for tree in "$fixtures"/bdmv/*/; do
+  mobj="$tree/BDMV/MovieObject.bdmv"
+  [[ -f $mobj ]] || continue
+  perl -e '
+    binmode STDIN;
+    local $/;
+    my ($dir, $disc) = @ARGV;
+    my $file = <STDIN>;
+    exit 0 if length $file < 50;
+    my $objects = unpack("n", substr($file, 48, 2));
+    my ($at, %seen) = (50);
+    for my $id (0 .. $objects - 1) {
+      last if $at + 4 > length $file;
+      my $count = unpack("n", substr($file, $at + 2, 2));
+      $at += 4;
+      last if $at + 12 * $count > length $file;
+      my $take = $count < 255 ? $count : 255;
+      my $commands = substr($file, $at, 12 * $take);
+      if ($take > 0 && !$seen{$commands}++) {
+        open(my $f, ">", "$dir/$disc-$id") or die;
+        binmode $f;
+        print $f pack("C", $id & 255), $commands;
+        close $f;
+      }
+      $at += 12 * $count;
+    }' "$work/hdmv_fuzz" "$(basename "$tree")" < "$mobj"
+done
+[[ -n $(ls "$work/hdmv_fuzz") ]] || { echo "make_seeds: no movie object with commands in $fixtures/bdmv" >&2; exit 1; }
+# Two programs written here: a Goto that loops for ever (the processor's
+# pause), and a play command followed by the button-program commands
+# SetButtonPage and Move (the button run and its end).
+command() { be16 $(($1 >> 16)); be16 $(($1 & 0xFFFF)); be16 $(($2 >> 16)); be16 $(($2 & 0xFFFF)); be16 $(($3 >> 16)); be16 $(($3 & 0xFFFF)); }
+{ bytes 0; command 0x20810000 0 0; } | seed hdmv_fuzz goto-loop
+{ bytes 1; command 0x22800000 1 0; command 0x51C00003 0x80000001 0x80000000; command 0x50400001 0 5; } |
+  seed hdmv_fuzz play-then-button
+
 # Text subtitles: byte 0 the stream's character code, byte 1 how the rest is
 # fed (here: source packets, one at a time and all at once), then its source
 # packets.
