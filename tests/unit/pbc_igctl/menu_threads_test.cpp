@@ -5,47 +5,9 @@
 // reaches the host as the prohibited event, and a page's user-operation
 // mask joins the mask in force while the page is shown.
 #include <functional>
-#include <mutex>
 
-#include "support/next_symbol.h"
+#include "support/ig_commands_sent_impl.h"
 #include "unit/pbc_playlist/playlist_rig.h"
-
-namespace {
-
-struct SentIg {
-    u32 command;
-    uintptr_t argument;
-    u32 argument2;
-    u8 flag;
-    i32 result;  // what stream control answered
-};
-
-std::mutex gSentMutex;
-std::vector<SentIg> gSent;
-
-std::vector<SentIg> SentOf(u32 command) {
-    std::lock_guard hold(gSentMutex);
-    std::vector<SentIg> out;
-    for (const SentIg& s : gSent)
-        if (s.command == command) out.push_back(s);
-    return out;
-}
-
-void ClearSent() {
-    std::lock_guard hold(gSentMutex);
-    gSent.clear();
-}
-
-}  // namespace
-
-extern "C" i32 PEiStreamCtrlSendIGCmd(void* pe, const PEStreamCtrlIgCommand* command) {
-    using Send = i32 (*)(void*, const PEStreamCtrlIgCommand*);
-    static const auto real = NextSymbol<Send>("PEiStreamCtrlSendIGCmd");
-    const i32 result = real(pe, command);
-    std::lock_guard hold(gSentMutex);
-    gSent.push_back({command->command, command->argument, command->argument2, command->flag, result});
-    return result;
-}
 
 namespace pbcplay {
 namespace {
@@ -60,19 +22,19 @@ constexpr u64 kPopupPage1Mask = 0x40;
 class Menus : public PlaylistTest {
 protected:
     void SetUp() override {
-        ClearSent();
+        ClearSentIg();
         PlaylistTest::SetUp();
     }
 
     // Posts the command and waits for the decoder to take its record; the
     // record as stream control got it.
     SentIg Command(const std::function<int()>& post, u32 igCommand) {
-        const size_t before = SentOf(igCommand).size();
+        const size_t before = SentIgOf(igCommand).size();
         EXPECT_EQ(post(), 0);
-        EXPECT_TRUE(WaitUntil([&] { return SentOf(igCommand).size() > before; }, 10000))
+        EXPECT_TRUE(WaitUntil([&] { return SentIgOf(igCommand).size() > before; }, 10000))
             << "IG command " << igCommand << "\n"
             << Story();
-        const std::vector<SentIg> sent = SentOf(igCommand);
+        const std::vector<SentIg> sent = SentIgOf(igCommand);
         if (sent.size() <= before) return {igCommand, 0, 0, 0, -1};
         EXPECT_EQ(sent.back().result, 0) << "the decoder refused IG command " << igCommand;
         return sent.back();
@@ -142,8 +104,8 @@ TEST_F(Menus, TheButtonCommandsOfAnAlwaysOnMenuReachTheDecoderAndItsEventsComeBa
     // decoder's activation record) and hands its commands to the navigator,
     // which reports the program's end with the same record.
     Command(PlayCtrlActivateButton, 10);
-    ASSERT_TRUE(WaitUntil([] { return !SentOf(16).empty(); }, 10000)) << Story();
-    const SentIg animate = SentOf(16).back();
+    ASSERT_TRUE(WaitUntil([] { return !SentIgOf(16).empty(); }, 10000)) << Story();
+    const SentIg animate = SentIgOf(16).back();
     EXPECT_EQ(animate.result, 0);
     EXPECT_NE(animate.argument, 0u);
     ASSERT_TRUE(WaitForPlayCtrl(PLAYCTRL_EVENT_PROCESS_BOBJ)) << Story();
@@ -153,9 +115,9 @@ TEST_F(Menus, TheButtonCommandsOfAnAlwaysOnMenuReachTheDecoderAndItsEventsComeBa
 
     EXPECT_EQ(Command([] { return PlayCtrlSelectAndActivateButtonNumber(10); }, 11).argument, 10u);
     EXPECT_TRUE(WaitForPsr(kPsrButton, 10)) << Story();
-    ASSERT_TRUE(WaitUntil([] { return SentOf(16).size() >= 2; }, 10000)) << Story();
+    ASSERT_TRUE(WaitUntil([] { return SentIgOf(16).size() >= 2; }, 10000)) << Story();
     ASSERT_TRUE(WaitForPlayCtrl(PLAYCTRL_EVENT_PROCESS_BOBJ, 2)) << Story();
-    const uintptr_t second = SentOf(16).back().argument;
+    const uintptr_t second = SentIgOf(16).back().argument;
     Command([&] { return PlayCtrlActivateButtonComplete(reinterpret_cast<void*>(second)); }, 12);
 }
 
@@ -164,15 +126,15 @@ TEST_F(Menus, AKeyWhileStoppedGivesTheProhibitedEventAndReachesNoDecoder) {
     ASSERT_TRUE(WaitForPe(PE_EVENT_IG_PAGE_ACTIVATED)) << Story();
     ASSERT_EQ(PlayCtrlStop(), 0);
     ASSERT_TRUE(WaitUntil([] { return PlayCtrlGetState() == PBC_STATE_STOPPED; })) << Story();
-    ClearSent();
+    ClearSentIg();
     reports_.Clear();
     ASSERT_EQ(PlayCtrlMoveUpSelectedButton(), 0);
     ASSERT_EQ(PlayCtrlPopUpOn(), 0);
     ASSERT_TRUE(WaitUntil([&] { return reports_.Of(Report::Status, USR_EVENT_PROHIBITED).size() >= 2; }))
         << Story();
     for (const Report& r : reports_.Of(Report::Status, USR_EVENT_PROHIBITED)) EXPECT_EQ(r.value, 0u);
-    EXPECT_TRUE(SentOf(4).empty());
-    EXPECT_TRUE(SentOf(0).empty());
+    EXPECT_TRUE(SentIgOf(4).empty());
+    EXPECT_TRUE(SentIgOf(0).empty());
 }
 
 // avpres/'s playlist 2 carries the `muxed_popup` menu in its clip's
@@ -192,7 +154,7 @@ TEST_F(PopupMenus, APopUpPagesMaskIsInForceOnlyWhileThePopUpIsShown) {
     ASSERT_TRUE(WaitUntil([] {
         return PlayCtrlPopUpOn() == 0 && WaitUntil([] { return PlayCtrlIsPopupOn() == 1; }, 100);
     })) << Story();
-    EXPECT_EQ(SentOf(0).back().result, 0);
+    EXPECT_EQ(SentIgOf(0).back().result, 0);
     ASSERT_TRUE(WaitForPe(PE_EVENT_IG_PAGE_ACTIVATED)) << Story();
     EXPECT_TRUE(WaitForPsr(kPsrPage, 0)) << Story();
     EXPECT_EQ(MaskInForce(), playlist | kPopupPage0Mask);
