@@ -7,11 +7,13 @@
 
 namespace navcmd {
 
+// A take that failed (no engine) is not given back: the give would free the
+// semaphore of whoever holds it.
 template <typename Call>
 int UnderPlayCtrlSemaphore(Call call) {
-    (void)PlayCtrlTakeSemaphore();
+    const bool held = PlayCtrlTakeSemaphore() == 0;
     const int result = call();
-    (void)PlayCtrlGiveSemaphore();
+    if (held) (void)PlayCtrlGiveSemaphore();
     return result;
 }
 
