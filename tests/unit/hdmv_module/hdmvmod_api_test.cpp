@@ -4,7 +4,9 @@
 
 #include <functional>
 
+#include "core/bdrom/hdmvmod/cmdproc.h"
 #include "core/bdrom/hdmvmod/hdmvmod.h"
+#include "core/bdrom/hdmvmod/hdmvmod_internal.h"
 #include "log_capture.h"
 
 namespace {
@@ -53,6 +55,69 @@ TEST(HdmvModuleNotCreated, EveryCallFailsWithItsResultAndLine) {
     }
     EXPECT_EQ(buffer, nullptr);
     EXPECT_EQ(hHdmvMod, nullptr);
+}
+
+struct Reported {
+    int calls = 0;
+    HDMVMOD_EVENT event{};
+    u32 parameter = 0;
+};
+
+void Record(void* context, HDMVMOD_EVENT event, u32 parameter) {
+    auto* r = static_cast<Reported*>(context);
+    ++r->calls;
+    r->event = event;
+    r->parameter = parameter;
+}
+
+// What each status of the command processor becomes: the event, whether the
+// movie program is still the module's, and the error line of the statuses
+// a program should not end with (7 only ends a button program's run).
+TEST(HdmvModuleStatus, EachStatusBecomesItsEventAndBusyFlag) {
+    struct Case {
+        i32 status;
+        int calls;
+        HDMVMOD_EVENT event;
+        u32 busyAfter;
+        bool error;
+    } cases[] = {
+        {CMDPROC_STATUS_END, 1, HDMVMOD_EVENT_PROGRAM_END, 0, false},
+        {CMDPROC_STATUS_JUMP_OBJECT, 1, HDMVMOD_EVENT_JUMP_OBJECT, 1, false},
+        {CMDPROC_STATUS_CALL_OBJECT, 1, HDMVMOD_EVENT_CALL_OBJECT, 1, false},
+        {CMDPROC_STATUS_JUMP_TITLE, 1, HDMVMOD_EVENT_JUMP_TITLE, 1, false},
+        {CMDPROC_STATUS_CALL_TITLE, 1, HDMVMOD_EVENT_CALL_TITLE, 1, false},
+        {CMDPROC_STATUS_RESUME, 1, HDMVMOD_EVENT_RESUME, 1, false},
+        {CMDPROC_STATUS_PLAYING, 0, HDMVMOD_EVENT_PROGRAM_END, 1, false},
+        {CMDPROC_STATUS_PL_TERMINATED, 1, HDMVMOD_EVENT_PROGRAM_END, 0, true},
+        {-1, 1, HDMVMOD_EVENT_PROGRAM_END, 0, true},
+        {-3, 1, HDMVMOD_EVENT_PROGRAM_END, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        Reported reported;
+        tagHDMVMOD_HANDLE handle{};
+        handle.callback = Record;
+        handle.context = &reported;
+        handle.busy = 1;
+        LogCapture log;
+        HdmvModEvaluateStatus(&handle, c.status, 77);
+        EXPECT_EQ(reported.calls, c.calls);
+        if (c.calls) {
+            EXPECT_EQ(reported.event, c.event);
+            EXPECT_EQ(reported.parameter, 77u);
+        }
+        EXPECT_EQ(handle.busy, c.busyAfter);
+        EXPECT_EQ(log.count("HdmvModEvaluateStatus: error!"), c.error ? 1u : 0u) << log.text();
+    }
+}
+
+TEST(HdmvModuleStatus, AMissingCallbackIsLoggedInsteadOfCalled) {
+    tagHDMVMOD_HANDLE handle{};
+    handle.busy = 1;
+    LogCapture log;
+    HdmvModEvaluateStatus(&handle, CMDPROC_STATUS_JUMP_TITLE, 2);
+    EXPECT_EQ(log.count("HdmvModEvaluateStatus: unexpected NULL pointer!"), 1u) << log.text();
+    EXPECT_EQ(handle.busy, 1u);
 }
 
 }  // namespace
