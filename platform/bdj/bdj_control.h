@@ -1,0 +1,103 @@
+/*
+ * Configuration and inspection of the BD-J module stand-in, for tests and
+ * the host. The engine never calls these.
+ *
+ * The stand-in runs no Java and verifies nothing. An object is configured by
+ * its five-digit name ("00003" for ".../BDJO/00003.bdjo"): its disc-unbound
+ * answer, terminal info, key-interest table and script. Loading needs the
+ * object's file to exist under the disc mount (below the platform root);
+ * an object without configuration loads with every answer 0 and no steps.
+ *
+ * A script runs on the stand-in's one thread (an OS task) after
+ * BDJ_RunBDJO; BDJ_TerminateBDJO stops it before its next step (a wait or a
+ * sleep under way ends at once) without waiting for it. Callbacks are only
+ * ever made from that thread, never from inside a BDJ_* call.
+ */
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bdj/bdj.h"
+
+namespace standin::bdj {
+
+/* One script step.
+ *  - Call: the process's function `name` (a PlayCtrl* function: PlayCtrl*,
+ *    PlayCtrlVPC*, PlayCtrlAM*) with up to kMaxArgs u32 arguments, found at
+ *    run time; its u32 result goes to the step log.
+ *  - WaitEvent: until BDJ_SystemEvent of type `value` arrives (counting the
+ *    events since the run began that no earlier wait took).
+ *  - Sleep: `value` milliseconds on the OS clock.
+ *  - Callback: the registered callback with (`value`, `parameter`, `wait`). */
+struct Step {
+    enum Kind { Call, WaitEvent, Sleep, Callback };
+    Kind kind = Call;
+    std::string name;
+    std::vector<u32> args;
+    u32 value = 0;
+    u32 parameter = 0;
+    u32 wait = 0;
+};
+constexpr size_t kMaxArgs = 6;
+
+/* True for the names a call step may reach. */
+bool CallableName(const std::string& name);
+
+/* Parses one script text, one step a line, '#' to the end of a line is a
+ * comment, numbers decimal or 0x hex:
+ *   call <name> [u32 ...]
+ *   wait <system event type>
+ *   sleep <ms>
+ *   callback <event> <parameter> [wait]
+ * False with `error` naming the line when a line is not understood; the
+ * steps are then left empty. */
+bool ParseScript(const std::string& text, std::vector<Step>& steps, std::string& error);
+
+struct ObjectConfig {
+    u32 discUnbound = 0;
+    bool menuCallMask = false;
+    bool titleSearchMask = false;
+    u32 keyInterest = 0;
+    std::vector<Step> script;
+};
+
+/* Closes the module (stopping its thread), forgets every configuration,
+ * record and injected result. */
+void Reset();
+
+void SetObject(const std::string& objectName, const ObjectConfig& config);
+/* What BDJ_TerminateBDJO answers (0 at first); the script stops all the same. */
+void SetTerminateResult(int result);
+/* The next `count` BDJ_OpenBDJModule calls fail. */
+void FailOpen(int count);
+/* What BDJ_RunBDJO answers when an object is loaded (0 at first); a non-zero
+ * result starts no script. */
+void SetRunResult(int result);
+
+/* Every BDJ_* call in order, as "Name(arg, ...)", e.g.
+ * "LoadBDJO(/mnt/cdrom/BDMV/BDJO/00003.bdjo)". */
+std::vector<std::string> Calls();
+
+/* The user and system events, in the order they came. */
+struct Event {
+    enum Kind { User, System };
+    Kind kind = User;
+    u32 a = 0;  // key, or system event type
+    u32 b = 0;  // pressed, or parameter
+    u32 c = 0;  // parameter2 (system events)
+    bool operator==(const Event&) const = default;
+};
+std::vector<Event> Events();
+void ClearEvents();
+
+/* The path of the last successful load ("" when none). */
+std::string LoadedPath();
+/* What the script steps did, one line each: "call PlayCtrlX(1, 2) = 0",
+ * "refused PlayCtrlY", "missing PlayCtrlZ", "waited 12", "slept 40",
+ * "callback 0 0x3 wait 1 = 0", then "end" or "stopped". */
+std::vector<std::string> StepLog();
+/* Scripts that ended or were stopped since the reset. */
+unsigned ScriptsFinished();
+
+}  // namespace standin::bdj

@@ -1,0 +1,54 @@
+// What the parts of the BD-J module stand-in share: its one state record,
+// the script thread's body and the log line.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bdj/bdj_control.h"
+#include "decoder/periph_task.h"
+
+namespace standin::bdj::detail {
+
+enum : u32 { kExit = 0, kRun = 1 };
+struct Wake {
+    u32 what;
+    u64 generation;
+};
+
+struct Module {
+    std::mutex m;
+    bool open = false;
+    BDJ_CALLBACK callback = nullptr;
+    std::map<std::string, ObjectConfig> objects;
+    bool loaded = false;
+    std::string loadedPath;
+    ObjectConfig current;  // the loaded object's configuration
+    int terminateResult = 0;
+    int runResult = 0;
+    int failOpens = 0;
+    std::vector<std::string> calls;
+    std::vector<Event> events;
+    std::vector<std::string> stepLog;
+    unsigned finished = 0;
+    // Bumped by every run, load, terminate and close: a script runs while
+    // the generation it was started with is current.
+    u64 generation = 0;
+    std::deque<u32> unclaimedTypes;  // system events the running script's waits may take
+    u32 wakeSem = 0;                 // given on each system event and each stop
+    std::thread::id thread;
+    PeriphTask task;
+};
+
+Module& M();
+
+void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The stand-in's thread.
+u32 ScriptTask(void*);
+
+}  // namespace standin::bdj::detail

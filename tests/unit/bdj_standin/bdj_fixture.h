@@ -1,0 +1,46 @@
+// What the BD-J module stand-in's tests share: a platform root holding the
+// object files of a disc, and the module reset around each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bdj/bdj.h"
+#include "bdj/bdj_control.h"
+#include "support/os_leak_check.h"
+#include "support/temp_root.h"
+
+inline std::string ObjectPath(const std::string& name) { return "/mnt/cdrom/BDMV/BDJO/" + name + ".bdjo"; }
+
+class BdjStandin : public ::testing::Test {
+protected:
+    void SetUp() override {
+        standin::bdj::Reset();
+        Make(ObjectPath("00001"));
+        Make(ObjectPath("00002"));
+    }
+    void TearDown() override { standin::bdj::Reset(); }
+
+    void Make(const std::string& playerPath) {
+        std::filesystem::create_directories(std::filesystem::path(root_.host(playerPath)).parent_path());
+        std::ofstream(root_.host(playerPath)) << "BDJO0200";
+    }
+    // Opens the module with `callback` registered.
+    void Open(BDJ_CALLBACK callback = nullptr) {
+        ASSERT_EQ(BDJ_OpenBDJModule(&handle_, BDJ_MOD_THREAD_PRIORITY_LEVEL, nullptr), 0);
+        ASSERT_EQ(BDJ_SetBDJCallback(handle_, callback), 0);
+    }
+    static std::vector<standin::bdj::Step> Script(const std::string& text) {
+        std::vector<standin::bdj::Step> steps;
+        std::string error;
+        EXPECT_TRUE(standin::bdj::ParseScript(text, steps, error)) << error;
+        return steps;
+    }
+
+    OsLeakCheck leaks_;
+    TempRoot root_{"bdj_standin"};
+    BDJ_HANDLE handle_ = BDJ_NO_HANDLE;
+};
