@@ -1,10 +1,10 @@
 // The BD-J module stand-in's calls: one module at a time, objects known by
 // their file's five-digit name, every call and every user and system event
 // recorded for tests.
+#include <sys/stat.h>
+
 #include <cstdarg>
 #include <cstring>
-
-#include <sys/stat.h>
 
 #include "bdj/bdj.h"
 #include "bdj/bdj_control.h"
@@ -62,7 +62,8 @@ std::string ObjectName(const std::string& path) {
     const size_t slash = path.rfind('/');
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     constexpr const char* kExt = ".bdjo";
-    if (base.size() > std::strlen(kExt) && base.compare(base.size() - std::strlen(kExt), std::string::npos, kExt) == 0)
+    if (base.size() > std::strlen(kExt) &&
+        base.compare(base.size() - std::strlen(kExt), std::string::npos, kExt) == 0)
         base.resize(base.size() - std::strlen(kExt));
     return base;
 }
@@ -135,8 +136,8 @@ int BDJ_OpenBDJModule(BDJ_HANDLE* handle, u32 priorityLevel, struct _IDirectFB*)
         mod.wakeSem = sem;
         mod.open = true;
     }
-    if (!mod.task.start("standin_bdj", kQueueDepth, sizeof(standin::bdj::detail::Wake), standin::bdj::detail::ScriptTask,
-                        nullptr)) {
+    if (!mod.task.start("standin_bdj", kQueueDepth, sizeof(standin::bdj::detail::Wake),
+                        standin::bdj::detail::ScriptTask, nullptr)) {
         {
             std::lock_guard lock(mod.m);
             mod.open = false;

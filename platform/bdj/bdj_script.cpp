@@ -40,7 +40,8 @@ bool ParseLine(const std::vector<std::string>& w, Step& step, std::string& why) 
     if (verb == "call") {
         if (w.size() < 2) return why = "call needs a function name", false;
         if (!CallableName(w[1])) return why = "not a playback-control function: " + w[1], false;
-        if (w.size() - 2 > kMaxArgs) return why = "more than " + std::to_string(kMaxArgs) + " arguments", false;
+        if (w.size() - 2 > kMaxArgs)
+            return why = "more than " + std::to_string(kMaxArgs) + " arguments", false;
         step.kind = Step::Call;
         step.name = w[1];
         for (size_t i = 2; i < w.size(); ++i) {
@@ -103,13 +104,21 @@ using Fn = void*;
 
 u32 Invoke(Fn fn, const std::vector<u32>& a) {
     switch (a.size()) {
-        case 0: return reinterpret_cast<u32 (*)()>(fn)();
-        case 1: return reinterpret_cast<u32 (*)(u32)>(fn)(a[0]);
-        case 2: return reinterpret_cast<u32 (*)(u32, u32)>(fn)(a[0], a[1]);
-        case 3: return reinterpret_cast<u32 (*)(u32, u32, u32)>(fn)(a[0], a[1], a[2]);
-        case 4: return reinterpret_cast<u32 (*)(u32, u32, u32, u32)>(fn)(a[0], a[1], a[2], a[3]);
-        case 5: return reinterpret_cast<u32 (*)(u32, u32, u32, u32, u32)>(fn)(a[0], a[1], a[2], a[3], a[4]);
-        default: return reinterpret_cast<u32 (*)(u32, u32, u32, u32, u32, u32)>(fn)(a[0], a[1], a[2], a[3], a[4], a[5]);
+        case 0:
+            return reinterpret_cast<u32 (*)()>(fn)();
+        case 1:
+            return reinterpret_cast<u32 (*)(u32)>(fn)(a[0]);
+        case 2:
+            return reinterpret_cast<u32 (*)(u32, u32)>(fn)(a[0], a[1]);
+        case 3:
+            return reinterpret_cast<u32 (*)(u32, u32, u32)>(fn)(a[0], a[1], a[2]);
+        case 4:
+            return reinterpret_cast<u32 (*)(u32, u32, u32, u32)>(fn)(a[0], a[1], a[2], a[3]);
+        case 5:
+            return reinterpret_cast<u32 (*)(u32, u32, u32, u32, u32)>(fn)(a[0], a[1], a[2], a[3], a[4]);
+        default:
+            return reinterpret_cast<u32 (*)(u32, u32, u32, u32, u32, u32)>(fn)(a[0], a[1], a[2], a[3], a[4],
+                                                                               a[5]);
     }
 }
 
@@ -200,10 +209,11 @@ bool RunStep(Module& mod, u64 generation, const Step& step, u32 sem) {
                 Note(mod, "no callback");
                 return false;
             }
-            const int result = callback(static_cast<BDJ_CallbackEvent>(step.value), step.parameter, step.wait);
+            const int result =
+                callback(static_cast<BDJ_CallbackEvent>(step.value), step.parameter, step.wait);
             char line[96];
-            std::snprintf(line, sizeof line, "callback %u 0x%x wait %u = %d", step.value, step.parameter, step.wait,
-                          result);
+            std::snprintf(line, sizeof line, "callback %u 0x%x wait %u = %d", step.value, step.parameter,
+                          step.wait, result);
             Note(mod, line);
             return true;
         }
@@ -242,7 +252,8 @@ u32 ScriptTask(void*) {
     }
     for (;;) {
         Wake wake{};
-        if (OS_MsgQReceive(mod.task.queue(), &wake, sizeof wake, OS_WAIT_FOREVER) != 0 || wake.what == kExit) break;
+        if (OS_MsgQReceive(mod.task.queue(), &wake, sizeof wake, OS_WAIT_FOREVER) != 0 || wake.what == kExit)
+            break;
         RunScript(mod, wake.generation);
     }
     return 0;

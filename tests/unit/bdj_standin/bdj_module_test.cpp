@@ -65,8 +65,8 @@ TEST_F(BdjStandin, LoadNeedsTheObjectFileAndRecordsThePath) {
     };
     const Case cases[] = {
         {ObjectPath("00001"), 0},
-        {ObjectPath("00003"), -1},                // not on the disc
-        {"/mnt/cdrom/BDMV/BDJO", -1},             // a directory is no object
+        {ObjectPath("00003"), -1},     // not on the disc
+        {"/mnt/cdrom/BDMV/BDJO", -1},  // a directory is no object
         {"/mnt/cdrom/BDMV/BDJO/00002.bdjo", 0},
     };
     for (const Case& c : cases) {
@@ -103,8 +103,9 @@ TEST_F(BdjStandin, AnswersComeFromTheLoadedObject) {
         bool menu, search;
         u32 keys;
     };
-    for (const Expect& e : {Expect{"00001", 1, true, false, 0x80000001u}, Expect{"00002", 0, false, true, 0x00010000u},
-                            Expect{"00001", 1, true, false, 0x80000001u}}) {
+    for (const Expect& e :
+         {Expect{"00001", 1, true, false, 0x80000001u}, Expect{"00002", 0, false, true, 0x00010000u},
+          Expect{"00001", 1, true, false, 0x80000001u}}) {
         u32 unbound = 5;
         ASSERT_EQ(BDJ_LoadBDJO(handle_, ObjectPath(e.object).c_str(), &unbound), 0);
         EXPECT_EQ(unbound, e.unbound) << e.object;
@@ -185,15 +186,16 @@ TEST_F(BdjStandin, EventsAndCallsAreRecordedInOrder) {
 TEST(BdjScriptText, ParsesEachKindOfStep) {
     std::vector<standin::bdj::Step> steps;
     std::string error;
-    ASSERT_TRUE(standin::bdj::ParseScript("# plays playlist 2 and ends\n"
-                                          "call PlayCtrlPlayPL 2 0x10\n"
-                                          "\n"
-                                          "  wait 12   # playlist end\n"
-                                          "sleep 250\n"
-                                          "callback 1 0\n"
-                                          "callback 0 0x8000FFFE wait\n"
-                                          "call PlayCtrlAMStop\n",
-                                          steps, error))
+    ASSERT_TRUE(
+        standin::bdj::ParseScript("# plays playlist 2 and ends\n"
+                                  "call PlayCtrlPlayPL 2 0x10\n"
+                                  "\n"
+                                  "  wait 12   # playlist end\n"
+                                  "sleep 250\n"
+                                  "callback 1 0\n"
+                                  "callback 0 0x8000FFFE wait\n"
+                                  "call PlayCtrlAMStop\n",
+                                  steps, error))
         << error;
     using standin::bdj::Step;
     ASSERT_EQ(steps.size(), 6u);

@@ -90,10 +90,11 @@ protected:
 };
 
 TEST_F(BdjScript, CallStepsReachTheProcessFunctionsOnTheModuleThread) {
-    Start(Script("call PlayCtrlBdjTestRecord 2 0x10\n"
-                 "call PlayCtrlBdjTestNoArgs\n"
-                 "call PlayCtrlBdjTestNotThere 1\n"
-                 "call PlayCtrlBdjTestNoArgs\n"));
+    Start(
+        Script("call PlayCtrlBdjTestRecord 2 0x10\n"
+               "call PlayCtrlBdjTestNoArgs\n"
+               "call PlayCtrlBdjTestNotThere 1\n"
+               "call PlayCtrlBdjTestNoArgs\n"));
     ASSERT_TRUE(WaitUntil([] { return Finished(); }));
     const auto reached = ReachedSoFar();
     ASSERT_EQ(reached.size(), 2u) << "a missing function ends the script";
@@ -121,12 +122,13 @@ TEST_F(BdjScript, NamesOutsidePlaybackControlAreRefusedAtRunTime) {
 }
 
 TEST_F(BdjScript, WaitsTakeSystemEventsOfTheirTypeInOrder) {
-    Start(Script("call PlayCtrlBdjTestStartsPlaylist\n"
-                 "wait 38\n"  // raised during the step before
-                 "wait 12\n"
-                 "call PlayCtrlBdjTestRecord 1 0\n"
-                 "wait 12\n"
-                 "call PlayCtrlBdjTestRecord 2 0\n"));
+    Start(
+        Script("call PlayCtrlBdjTestStartsPlaylist\n"
+               "wait 38\n"  // raised during the step before
+               "wait 12\n"
+               "call PlayCtrlBdjTestRecord 1 0\n"
+               "wait 12\n"
+               "call PlayCtrlBdjTestRecord 2 0\n"));
     ASSERT_TRUE(WaitUntil([] { return standin::bdj::StepLog().size() >= 2; }));
     ASSERT_EQ(BDJ_SystemEvent(handle_, BDJ_SE_MARK, 1, 0), 0);
     OS_TaskDelayMsec(50);
@@ -175,7 +177,8 @@ TEST_F(BdjScript, SleepsRunOnTheOsClock) {
 }
 
 TEST_F(BdjScript, TerminateAndCloseStopAWaitingOrSleepingScript) {
-    for (const char* text : {"wait 12\ncall PlayCtrlBdjTestNoArgs\n", "sleep 100000\ncall PlayCtrlBdjTestNoArgs\n"}) {
+    for (const char* text :
+         {"wait 12\ncall PlayCtrlBdjTestNoArgs\n", "sleep 100000\ncall PlayCtrlBdjTestNoArgs\n"}) {
         SCOPED_TRACE(text);
         standin::bdj::Reset();
         Start(Script(text));
