@@ -4,7 +4,12 @@
 // does not link the engine; only playback-control names are accepted.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -163,7 +168,7 @@ bool Sleep(Module& mod, u64 generation, u32 ms, u32 sem) {
         const u64 now = OS_GetTicks64();
         if (now >= until) return true;
         const u64 leftMs = (until - now + OS_GetTickRate() / 1000 - 1) / (OS_GetTickRate() / 1000);
-        OS_SemTakeMsec(sem, static_cast<i32>(leftMs));
+        OS_SemTakeMsec(sem, static_cast<i32>(std::min<u64>(leftMs, INT32_MAX)));
     }
 }
 
@@ -238,6 +243,7 @@ void RunScript(Module& mod, u64 generation) {
         }
     }
     std::lock_guard lock(mod.m);
+    // Ended by itself (a failed step included) unless a stop came first.
     mod.stepLog.push_back(completed || mod.generation == generation ? "end" : "stopped");
     ++mod.finished;
 }
