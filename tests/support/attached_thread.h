@@ -16,13 +16,22 @@
 
 class AttachedThread {
 public:
+    // Returns once the thread is known to the layer: until then the virtual
+    // clock would pass the test's waits with nothing to stop it, however
+    // long a busy machine keeps the new thread from starting.
     AttachedThread(const char* name, std::function<void()> body)
         : thread_([this, name, body = std::move(body)] {
               OS_ThreadAttach(name);
+              attached_ = true;
               body();
               OS_ThreadDetach();
               done_ = true;
-          }) {}
+          }) {
+        while (!attached_.load()) {
+            (void)OS_TaskYield();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    }
     ~AttachedThread() {
         // Between leaving the layer and saying so the thread is unknown to
         // it, and on the virtual clock no OS time would pass while a busy
@@ -40,6 +49,7 @@ public:
     bool done() const { return done_.load(); }
 
 private:
+    std::atomic<bool> attached_{false};
     std::atomic<bool> done_{false};
     std::thread thread_;
 };

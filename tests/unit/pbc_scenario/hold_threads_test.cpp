@@ -5,9 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
-#include <thread>
 
+#include "attached_thread.h"
 #include "core/bdrom/playctrl/pbc_commands.h"
 #include "support/bdrom_engine_record_rig.h"
 #include "support/wait_until.h"
@@ -41,13 +42,13 @@ TEST_F(HoldWhileAClipWaits, TheHoldReturnsAndThePrefetchersCommandIsAborted) {
 
     std::atomic<bool> done{false};
     int result = 1;
-    std::thread hold([&] {
+    auto hold = std::make_unique<AttachedThread>("hold caller", [&] {
         result = PbcPbScenarioHold(&h, 0, 0, 0);
         done = true;
     });
     const bool returned = WaitUntil([&] { return done.load(); }, 5000);
     if (!returned) standin::vfs::HoldClip(kClip, 0);  // lets a stuck stop end, so the thread can be joined
-    hold.join();
+    hold.reset();
     ASSERT_TRUE(returned) << "the hold waited for the clip";
 
     EXPECT_EQ(result, 0);

@@ -5,8 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
+#include <memory>
 
+#include "attached_thread.h"
 #include "core/bdrom/playctrl/pbc_engine.h"
 #include "core/bdrom/playctrl/playctrl.h"
 #include "decoder/standin_decode.h"
@@ -96,7 +97,7 @@ TEST_F(PlayCtrlEngineTest, CallersSemaphoreSerialisesTwoThreads) {
     ASSERT_EQ(PlayCtrlTakeSemaphore(), 0);
     std::atomic<bool> taken{false};
     std::atomic<bool> done{false};
-    std::thread other([&] {
+    auto other = std::make_unique<AttachedThread>("semaphore caller", [&] {
         EXPECT_EQ(PlayCtrlTakeSemaphore(), 0);
         taken = true;
         EXPECT_EQ(PlayCtrlGiveSemaphore(), 0);
@@ -108,7 +109,7 @@ TEST_F(PlayCtrlEngineTest, CallersSemaphoreSerialisesTwoThreads) {
     // Waited for through the OS layer, which runs the other thread meanwhile.
     EXPECT_TRUE(WaitUntil([&] { return done.load(); }));
     EXPECT_TRUE(taken.load());
-    other.join();
+    other.reset();
 }
 
 TEST_F(PlayCtrlEngineTest, StyleCommandsWaitForTheTextSubtitlePrefill) {
@@ -116,7 +117,7 @@ TEST_F(PlayCtrlEngineTest, StyleCommandsWaitForTheTextSubtitlePrefill) {
     tagPBC_HANDLE* h = PbcGetHandle();
     h->prefillPending[3] = 1;
     std::atomic<bool> returned{false};
-    std::thread caller([&] {
+    auto caller = std::make_unique<AttachedThread>("style caller", [&] {
         (void)PlayCtrlGetNumberOfTextSubtitleStyles();
         returned = true;
     });
@@ -124,7 +125,7 @@ TEST_F(PlayCtrlEngineTest, StyleCommandsWaitForTheTextSubtitlePrefill) {
     EXPECT_FALSE(returned.load()) << "posted while the text subtitles were still prefilling";
     h->prefillPending[3] = 0;
     EXPECT_TRUE(WaitUntil([&] { return returned.load(); }));
-    caller.join();
+    caller.reset();
 }
 
 }  // namespace
