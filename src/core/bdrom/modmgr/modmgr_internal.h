@@ -1,0 +1,118 @@
+// What the module manager's own files share: the handle, the queue message,
+// the module globals and the small helpers several of them use.
+#pragma once
+
+#include <cstdint>
+
+#include "core/bdrom/indexdb/indexdb.h"
+#include "core/bdrom/modmgr/modmgr.h"
+
+extern "C" {
+
+// A title record of the handle.
+typedef struct {
+    u32 valid;
+    u32 titleNumber;
+    u32 titleType;
+    u32 objectRef[2];  // the index entry's object reference, copied whole
+    u32 navCmdId;      // restored by a play location
+} tagMODMGR_TITLE_RECORD;
+
+typedef struct {
+    u32 valid;
+    u32 titleNumber;
+    u32 titleType;
+    u32 objectRef;  // movie object id of the title that was left
+    u32 suspendInfo;
+} tagMODMGR_SUSPENDED_RECORD;
+
+// The one module manager. Fields are single words written only on
+// "ModMgrTask" (and by a disc insertion's own title start) and read by the
+// queries and the playback-control callback without a lock: each is read with
+// one relaxed atomic load (modmgr::Read) where another thread may write it.
+typedef struct {
+    u32 state;
+    u32 titleType;
+    u32 task;
+    u32 queue;
+    tagMODMGR_TITLE_RECORD current;
+    tagMODMGR_SUSPENDED_RECORD suspended;
+    u32 bdjTitleRepeat;
+    void* peHandle;
+    u32 bdjEnabled;
+} tagMODMGR_HANDLE;
+
+// A queue message. Every field is pointer-sized: a play location, a VFS
+// record and a semaphore id travel in them.
+typedef struct {
+    uintptr_t type;
+    uintptr_t code;
+    uintptr_t param;
+    uintptr_t semaphore;  // given after handling; 0 none
+} tagMODMGR_MSG;
+
+inline constexpr u32 kModMgrQueueDepth = 5;
+
+// Null while no module manager exists.
+extern tagMODMGR_HANDLE* hModMgr;
+// The BD-J module's handle; BDJ_NO_HANDLE while none is open.
+extern BDJ_HANDLE bdj_handle;
+// Written by BDJ_LoadBDJO and BDJ_IsDiscUnboundApp: a disc-unbound BD-J
+// application runs.
+extern u32 disc_unbound_app;
+// 1 while the BD-J module is open.
+extern u8 bdjModuleOpen;
+// The title most recently passed to title start; 65535 none.
+extern u32 lastStartedTitle;
+}
+
+namespace modmgr {
+
+// One relaxed atomic read or write of a handle or global word shared with
+// other threads.
+template <class T>
+T Read(const T& word) {
+    return __atomic_load_n(&word, __ATOMIC_RELAXED);
+}
+template <class T>
+void Write(T& word, T value) {
+    __atomic_store_n(&word, value, __ATOMIC_RELAXED);
+}
+
+// The index entry of a title number: 0 the Top Menu, 65535 First Playback,
+// else that title of index.bdmv; null when there is none.
+tagINDEX_OBJECT_db* IndexEntryOf(u32 title);
+
+// "/mnt/cdrom/BDMV/BDJO/NNNNN.bdjo" of a BD-J entry. The name must be five
+// ASCII digits (a disc's raw characters never reach the path otherwise);
+// false with a log line naming `caller` when it is not.
+inline constexpr size_t kBDJObjectPathSize = 32;
+bool BDJObjectPath(const char* caller, const tagINDEX_OBJECT_db& entry, char (&path)[kBDJObjectPathSize]);
+
+// Playback control's engine state, read under its semaphore.
+u32 PlayCtrlStateUnderSemaphore();
+
+// Which profiling slot a timed BD-J call feeds.
+enum class BDJProfile { None, Load, Terminate };
+
+// Runs one BD-J module call bracketed by two readings of the OS layer's time
+// of day and logs "<caller>: <callText> took <s>.<us> secs"; a load or a
+// terminate also stores its milliseconds in the timing profile. Returns the
+// call's result.
+template <class Call>
+int TimedBDJCall(const char* caller, const char* callText, BDJProfile profile, Call call);
+
+// Opens the BD-J module and sets its callback, both timed under `caller`'s
+// name, and marks it open only when both succeeded (creation, and play in
+// 256 MB memory mode). 0 or -1.
+int OpenBDJModule(const char* caller);
+
+// The task's disc and file-system messages (types 4, 5 and 6), carried out
+// by the disc handling; a VFS message's record is freed there.
+void HandleVFSEvent(u32 code, uintptr_t parameter);
+void HandleDiscInserted();
+void HandleDiscEjected(uintptr_t parameter);
+
+}  // namespace modmgr
+
+#include "core/bdrom/modmgr/modmgr_bdj_timing.h"
