@@ -151,7 +151,7 @@ bool Handle(tagMODMGR_HANDLE* handle, const tagMODMGR_MSG& msg) {
             Quit(handle);
             return false;
         case MODMGR_MSGTYPE_USER:
-            if (EventMgrProcessCmd(handle, code, static_cast<u32>(msg.param)) != 0)
+            if (EventMgrProcessCmd(handle, code, msg.param) != 0)
                 AppLog("ModMgrTask: failed to process user event!");
             break;
         case MODMGR_MSGTYPE_HDMV:
