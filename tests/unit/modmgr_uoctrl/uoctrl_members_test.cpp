@@ -21,6 +21,8 @@ struct Member {
     i32 failureResult;
 };
 
+void PrintTo(const Member& m, std::ostream* os) { *os << m.name; }
+
 u32 g_point = 0;
 
 const Member kMembers[] = {
