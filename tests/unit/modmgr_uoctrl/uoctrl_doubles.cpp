@@ -169,7 +169,9 @@ int PlayCtrlMoveLeftSelectedButton() { return Note("MoveLeftSelectedButton"); }
 int PlayCtrlMoveRightSelectedButton() { return Note("MoveRightSelectedButton"); }
 int PlayCtrlSelectButtonNumber(u32 button) { return Note("SelectButtonNumber", button); }
 int PlayCtrlActivateButton() { return Note("ActivateButton"); }
-int PlayCtrlSelectAndActivateButtonNumber(u32 button) { return Note("SelectAndActivateButtonNumber", button); }
+int PlayCtrlSelectAndActivateButtonNumber(u32 button) {
+    return Note("SelectAndActivateButtonNumber", button);
+}
 int PlayCtrlAudioChange(u32 stream) { return Note("AudioChange", stream); }
 int PlayCtrlAngleChange(u32 angle) { return Note("AngleChange", angle); }
 int PlayCtrlPopUpOn() { return Note("PopUpOn"); }

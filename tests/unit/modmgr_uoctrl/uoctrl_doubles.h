@@ -25,9 +25,9 @@ struct Player {
     u32 durationTicks = 45000u * 600;  // ten minutes
     u8 applicationType = 1;            // a movie
     u32 repeatMode = 0;
-    u32 pointWritten = 42;              // what the point operations write out
-    std::map<u32, u32> psr;             // a PSR not listed fails to read
-    std::map<u16, tagPLAYITEM_db> playItems;       // by play item id
+    u32 pointWritten = 42;                          // what the point operations write out
+    std::map<u32, u32> psr;                         // a PSR not listed fails to read
+    std::map<u16, tagPLAYITEM_db> playItems;        // by play item id
     std::map<u16, tagPLAYLISTMARK_ENTRY_db> marks;  // entry marks by index
 };
 

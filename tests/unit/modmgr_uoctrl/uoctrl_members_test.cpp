@@ -13,11 +13,11 @@ using Commands = std::vector<std::string>;
 constexpr int kNoMask = -1;
 
 struct Member {
-    const char* name;            // the member's name after "UOCtrl", and a case after '_'
-    int k;                       // user operation number; kNoMask
+    const char* name;  // the member's name after "UOCtrl", and a case after '_'
+    int k;             // user operation number; kNoMask
     std::function<i32()> invoke;
-    Commands made;               // when carried out, without "sem:"; the first is the one made to fail
-    const char* failureLine;     // logged when that call fails; null none
+    Commands made;            // when carried out, without "sem:"; the first is the one made to fail
+    const char* failureLine;  // logged when that call fails; null none
     i32 failureResult;
 };
 
@@ -25,6 +25,7 @@ void PrintTo(const Member& m, std::ostream* os) { *os << m.name; }
 
 u32 g_point = 0;
 
+// clang-format off
 const Member kMembers[] = {
     {"ChapterSearch", 2, [] { return UOCtrlChapterSearch(3); }, {"LinkMark 3 1"},
      "UOCtrlChapterSearch: Failed to link playmark!", -1},
@@ -82,6 +83,7 @@ const Member kMembers[] = {
     {"Repeat_Title", kNoMask, [] { return UOCtrlRepeat(0x302); }, {"SetRepeat 2"},
      "UOCtrlRepeat: Failed to change repeat mode!", -1},
 };
+// clang-format on
 
 u64 Bit(int k) { return u64{1} << (63 - k); }
 
@@ -175,6 +177,8 @@ TEST_P(UOCtrlMembers, UnreadableMaskFailsWithoutNoticeOrCall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, UOCtrlMembers, ::testing::ValuesIn(kMembers),
-                         [](const ::testing::TestParamInfo<Member>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Member>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

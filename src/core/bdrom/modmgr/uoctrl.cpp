@@ -86,8 +86,12 @@ i32 UOCtrlTimeSearch(u32 seconds) {
         });
 }
 
-i32 UOCtrlSkipToNextPoint(u32* point) { return Call(kSkipToNextPoint, PlayCtrlSkipToNextPoint, point, kEntryMarks); }
-i32 UOCtrlSkipToPrevPoint(u32* point) { return Call(kSkipToPrevPoint, PlayCtrlSkipToPrevPoint, point, kEntryMarks); }
+i32 UOCtrlSkipToNextPoint(u32* point) {
+    return Call(kSkipToNextPoint, PlayCtrlSkipToNextPoint, point, kEntryMarks);
+}
+i32 UOCtrlSkipToPrevPoint(u32* point) {
+    return Call(kSkipToPrevPoint, PlayCtrlSkipToPrevPoint, point, kEntryMarks);
+}
 i32 UOCtrlRestartPoint(u32* point) { return Call(kRestartPoint, PlayCtrlRestartPoint, point, kEntryMarks); }
 i32 UOCtrlStop(void) { return Call(kStop, PlayCtrlStop); }
 i32 UOCtrlPauseOn(void) { return Call(kPauseOn, PlayCtrlPauseOn); }

@@ -66,7 +66,8 @@ i32 Run(const Operation& op, Refused refused, Call call) {
 
 template <class Call>
 i32 Run(const Operation& op, Call call) {
-    return Run(op, [] { return false; }, call);
+    return Run(
+        op, [] { return false; }, call);
 }
 
 }  // namespace uoctrl

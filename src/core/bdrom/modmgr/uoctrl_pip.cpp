@@ -20,7 +20,8 @@ bool ReferenceOf(const tagPLAYITEM_db& item, u32 n, u32& reference) {
     if (PlayCtrlGetPSR(14, &psr14) != 0) return false;
     const u32 video = (psr14 >> 8) & 0xFFu;
     const tagSTN_TABLE_db& stn = item.STN_table;
-    if (video == 0 || video > stn.number_of_secondary_video_stream_entries || !stn.secondary_video) return false;
+    if (video == 0 || video > stn.number_of_secondary_video_stream_entries || !stn.secondary_video)
+        return false;
     const tagSEC_VIDEO_ENTRY_db& entry = stn.secondary_video[video - 1];
     const u32 references = std::min<u32>(entry.number_of_PiP_PG_textST_ref_entries, MPLS_MAX_STREAM_REFS);
     if (n == 0 || n > references) return false;
