@@ -20,8 +20,8 @@ int gDepth = 0;
 bool IsRead(const std::string& call) {
     for (const char* prefix : {"PlayCtrlTakeSemaphore", "PlayCtrlGiveSemaphore", "PlayCtrlResetUserTimeout",
                                "PlayCtrlGetUOPMaskTable", "PlayCtrlGetPlayRate", "MogMgrGetPlayState",
-                               "ModMgrGetRepeatMode", "ModMgrIsButtonSelected", "ModMgrGetTitle", "ModMgrIsPopupOn",
-                               "ModMgrIsTopMenu", "BDJ_GetKeyInterestTable"})
+                               "ModMgrGetRepeatMode", "ModMgrIsButtonSelected", "ModMgrGetTitle",
+                               "ModMgrIsPopupOn", "ModMgrIsTopMenu", "BDJ_GetKeyInterestTable"})
         if (call.rfind(prefix, 0) == 0) return true;
     return false;
 }
@@ -154,8 +154,8 @@ int BDJ_GetKeyInterestTable(BDJ_HANDLE handle, u32* mask) {
     return gWorld.keyInterestResult;
 }
 int BDJ_UserEvent(BDJ_HANDLE handle, u32 key, u32 pressed) {
-    return Operation("BDJ_UserEvent", std::to_string(handle) + ", " + std::to_string(key) + ", " +
-                                          std::to_string(pressed));
+    return Operation("BDJ_UserEvent",
+                     std::to_string(handle) + ", " + std::to_string(key) + ", " + std::to_string(pressed));
 }
 
 i32 UsrEventHandler(ZEBU_STATUS_EVENT* event) {

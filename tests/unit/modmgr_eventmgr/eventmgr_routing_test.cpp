@@ -42,7 +42,7 @@ struct ClaimableKey {
     u32 code;
     u32 parameter;
     int bit;
-    const char* pressed;  // the key event when claimed
+    const char* pressed;    // the key event when claimed
     const char* operation;  // the user operation when not
 };
 const ClaimableKey kClaimable[] = {
@@ -72,7 +72,8 @@ TEST_F(EventMgrTest, InABDJInteractiveTitleEachPlaybackKeyFollowsItsOwnKeyIntere
             Set().keyInterest = claimed ? (1u << k.bit) : ~(1u << k.bit);
             EXPECT_EQ(Process(MODMGR_TITLE_BDJ_INTERACTIVE, k.code, k.parameter), 0) << k.code;
             EXPECT_EQ(Operations(), (::Calls{claimed ? k.pressed : k.operation}))
-                << "code " << k.code << " parameter " << k.parameter << (claimed ? " claimed" : " not claimed");
+                << "code " << k.code << " parameter " << k.parameter
+                << (claimed ? " claimed" : " not claimed");
         }
     }
 }
@@ -93,7 +94,8 @@ TEST_F(EventMgrTest, ABDJMovieTitleNeverReadsTheKeyInterestTable) {
         Set().playState = 0;
         EXPECT_EQ(Process(MODMGR_TITLE_BDJ_MOVIE, k.code, k.parameter), 0);
         EXPECT_EQ(Operations(), (::Calls{k.operation})) << k.code;
-        for (const std::string& c : Calls()) EXPECT_EQ(c.find("BDJ_GetKeyInterestTable"), std::string::npos) << k.code;
+        for (const std::string& c : Calls())
+            EXPECT_EQ(c.find("BDJ_GetKeyInterestTable"), std::string::npos) << k.code;
     }
 }
 
@@ -153,7 +155,8 @@ TEST_F(EventMgrTest, AMisauthoredDiscReleasesTheEnterKeyAtOnce) {
     ASSERT_EQ(EnvSet("MISAUTHORED", "18"), 0);
     EXPECT_EQ(Process(MODMGR_TITLE_BDJ_INTERACTIVE, MODMGR_ACTIVATE_BUTTON), 0);
     EXPECT_EQ(Process(MODMGR_TITLE_BDJ_INTERACTIVE, MODMGR_ACTIVATE_RELEASE), 0);
-    EXPECT_EQ(Calls(), (::Calls{"BDJ_UserEvent(7, 10, 1)", "BDJ_UserEvent(7, 10, 0)", "BDJ_UserEvent(7, 10, 0)"}));
+    EXPECT_EQ(Calls(),
+              (::Calls{"BDJ_UserEvent(7, 10, 1)", "BDJ_UserEvent(7, 10, 0)", "BDJ_UserEvent(7, 10, 0)"}));
 
     // Only the enter key, and only for that disc.
     evdoubles::Reset();

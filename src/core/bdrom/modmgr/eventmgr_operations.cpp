@@ -37,7 +37,9 @@ struct Outcome {
 };
 
 Outcome Quiet(i32 result) { return {result, {kNoStatusEvent, 0, 0, 0}}; }
-Outcome Reporting(i32 result, u32 type, uintptr_t p1 = 0, uintptr_t p2 = 0) { return {result, {type, p1, p2, 0}}; }
+Outcome Reporting(i32 result, u32 type, uintptr_t p1 = 0, uintptr_t p2 = 0) {
+    return {result, {type, p1, p2, 0}};
+}
 
 bool PauseOnProhibited() {
     u64 mask = 0;  // a mask that cannot be read prohibits nothing
@@ -54,13 +56,14 @@ void RemapPlay(u32& code, uintptr_t& parameter) {
     if (state == kStill) {
         if (ModMgrGetRepeatMode() == kRepeatABSet) (void)UOCtrlRepeat(0);
         code = (ModMgrIsButtonSelected() == 1 && (parameter & kPlayActivatesButton)) ? MODMGR_ACTIVATE_BUTTON
-                                                                                      : MODMGR_STILL_OFF;
+                                                                                     : MODMGR_STILL_OFF;
     } else if (state >= kTrickFirst && state <= kTrickLast) {
         code = MODMGR_FORWARD_PLAY;
         parameter = kNormalSpeed;
     } else if (state == kPlaying) {
         if (ModMgrIsButtonSelected() == 1 && (parameter & kPlayActivatesButton)) {
-            if (!(parameter & kPlayTogglesPause) || ModMgrGetTitle() == kModMgrTopMenu || ModMgrIsPopupOn() != 0)
+            if (!(parameter & kPlayTogglesPause) || ModMgrGetTitle() == kModMgrTopMenu ||
+                ModMgrIsPopupOn() != 0)
                 code = MODMGR_ACTIVATE_BUTTON;
             else
                 code = PauseOnProhibited() ? MODMGR_ACTIVATE_BUTTON : MODMGR_PAUSE_ON;
@@ -80,7 +83,8 @@ bool InRange(u32 code, u32 first, u32 last) { return code >= first && code <= la
 
 bool Admitted(u32 code, u32 titleType, u32 state) {
     if (titleType == MODMGR_TITLE_BDJ_MOVIE)
-        return InRange(code, 1, 8) || InRange(code, 10, 16) || InRange(code, 29, 36) || code == 38 || code == 41;
+        return InRange(code, 1, 8) || InRange(code, 10, 16) || InRange(code, 29, 36) || code == 38 ||
+               code == 41;
     if (titleType == MODMGR_TITLE_BDJ_INTERACTIVE)
         return InRange(code, 1, 2) || InRange(code, 5, 8) || InRange(code, 10, 16) || InRange(code, 29, 36) ||
                code == 38;
@@ -136,50 +140,118 @@ Outcome Point(i32 (*operation)(u32*), uintptr_t direction) {
 bool Operate(const tagMODMGR_HANDLE& handle, u32 titleType, u32 code, uintptr_t parameter, Outcome& out) {
     const u32 value = static_cast<u32>(parameter);
     switch (code) {
-        case MODMGR_MENU_CALL: out = Reporting(ModMgrUOPMenuCall(), USR_EVENT_PLAYING, kMenuCallPlaying); break;
+        case MODMGR_MENU_CALL:
+            out = Reporting(ModMgrUOPMenuCall(), USR_EVENT_PLAYING, kMenuCallPlaying);
+            break;
         case MODMGR_TITLE_SEARCH:
             out = Reporting(ModMgrUOPTitleSearch(static_cast<i32>(value)), USR_EVENT_PLAYING);
             break;
-        case MODMGR_CHAPTER_SEARCH: out = Reporting(UOCtrlChapterSearch(value), USR_EVENT_PLAYING); break;
-        case MODMGR_TIME_SEARCH: out = Reporting(UOCtrlTimeSearch(value), USR_EVENT_PLAYING); break;
-        case MODMGR_SKIP_TO_NEXT_POINT: out = Point(UOCtrlSkipToNextPoint, 0); break;
-        case MODMGR_SKIP_TO_PREV_POINT: out = Point(UOCtrlSkipToPrevPoint, 1); break;
-        case MODMGR_RESTART_POINT: out = Point(UOCtrlRestartPoint, 1); break;
-        case MODMGR_PLAY: out = Reporting(ModMgrUOPPlay(), USR_EVENT_PLAYING); break;
+        case MODMGR_CHAPTER_SEARCH:
+            out = Reporting(UOCtrlChapterSearch(value), USR_EVENT_PLAYING);
+            break;
+        case MODMGR_TIME_SEARCH:
+            out = Reporting(UOCtrlTimeSearch(value), USR_EVENT_PLAYING);
+            break;
+        case MODMGR_SKIP_TO_NEXT_POINT:
+            out = Point(UOCtrlSkipToNextPoint, 0);
+            break;
+        case MODMGR_SKIP_TO_PREV_POINT:
+            out = Point(UOCtrlSkipToPrevPoint, 1);
+            break;
+        case MODMGR_RESTART_POINT:
+            out = Point(UOCtrlRestartPoint, 1);
+            break;
+        case MODMGR_PLAY:
+            out = Reporting(ModMgrUOPPlay(), USR_EVENT_PLAYING);
+            break;
         case MODMGR_PLAY_LOCATION:
-            out = Reporting(ModMgrUOPPlayLocation(reinterpret_cast<tagMODMGR_LOCATION*>(parameter)), USR_EVENT_PLAYING);
+            out = Reporting(ModMgrUOPPlayLocation(reinterpret_cast<tagMODMGR_LOCATION*>(parameter)),
+                            USR_EVENT_PLAYING);
             break;
-        case MODMGR_STOP: out = Stop(handle, titleType, parameter); break;
-        case MODMGR_PAUSE_ON: out = Reporting(UOCtrlPauseOn(), USR_EVENT_PAUSED); break;
-        case MODMGR_PAUSE_OFF: out = Reporting(UOCtrlPauseOff(), USR_EVENT_PLAYING); break;
-        case MODMGR_STILL_OFF: out = Quiet(UOCtrlStillOff()); break;
-        case MODMGR_FORWARD_PLAY: out = ForwardPlay(parameter); break;
+        case MODMGR_STOP:
+            out = Stop(handle, titleType, parameter);
+            break;
+        case MODMGR_PAUSE_ON:
+            out = Reporting(UOCtrlPauseOn(), USR_EVENT_PAUSED);
+            break;
+        case MODMGR_PAUSE_OFF:
+            out = Reporting(UOCtrlPauseOff(), USR_EVENT_PLAYING);
+            break;
+        case MODMGR_STILL_OFF:
+            out = Quiet(UOCtrlStillOff());
+            break;
+        case MODMGR_FORWARD_PLAY:
+            out = ForwardPlay(parameter);
+            break;
         case MODMGR_BACKWARD_PLAY:
-            out = Reporting(UOCtrlBackwardPlay(value), value < kNormalSpeed ? USR_EVENT_SLOW_BACKWARD : USR_EVENT_FAST_BACKWARD,
-                            value);
+            out = Reporting(UOCtrlBackwardPlay(value),
+                            value < kNormalSpeed ? USR_EVENT_SLOW_BACKWARD : USR_EVENT_FAST_BACKWARD, value);
             break;
-        case MODMGR_RESUME: out = Quiet(ModMgrUOPResume()); break;
-        case MODMGR_MOVE_UP_SELECTED_BUTTON: out = Quiet(UOCtrlMoveUpSelectedButton()); break;
-        case MODMGR_MOVE_DOWN_SELECTED_BUTTON: out = Quiet(UOCtrlMoveDownSelectedButton()); break;
-        case MODMGR_MOVE_LEFT_SELECTED_BUTTON: out = Quiet(UOCtrlMoveLeftSelectedButton()); break;
-        case MODMGR_MOVE_RIGHT_SELECTED_BUTTON: out = Quiet(UOCtrlMoveRightSelectedButton()); break;
-        case MODMGR_SELECT_BUTTON: out = Quiet(UOCtrlSelectButton(value)); break;
-        case MODMGR_ACTIVATE_BUTTON: out = Quiet(UOCtrlActivateButton()); break;
-        case MODMGR_SELECT_AND_ACTIVATE_BUTTON: out = Quiet(UOCtrlSelectAndActivateButton(value)); break;
-        case MODMGR_PRIMARY_AUDIO_CHANGE: out = Quiet(UOCtrlPrimaryAudioChange(value)); break;
-        case MODMGR_SECONDARY_AUDIO_CHANGE: out = Quiet(UOCtrlSecondaryAudioChange(value)); break;
-        case MODMGR_SECONDARY_AUDIO_ENABLE: out = Quiet(UOCtrlSecondaryAudioEnable(value)); break;
-        case MODMGR_SECONDARY_VIDEO_CHANGE: out = Quiet(UOCtrlSecondaryVideoChange(value)); break;
-        case MODMGR_SECONDARY_VIDEO_ENABLE: out = Quiet(UOCtrlSecondaryVideoEnable(value)); break;
-        case MODMGR_PG_TEXTST_CHANGE: out = Quiet(UOCtrlPGandSTChange(value)); break;
-        case MODMGR_PIP_PG_TEXTST_CHANGE: out = Quiet(UOCtrlPIPPGandSTChange(value)); break;
-        case MODMGR_PG_TEXTST_ENABLE: out = Quiet(UOCtrlPGandSTEnable(value)); break;
-        case MODMGR_TEXT_SUBTITLE_STYLE_CHANGE: out = Quiet(UOCtrlTextSubtitleStyleChange(value & 0xFF)); break;
-        case MODMGR_ANGLE_CHANGE: out = Quiet(UOCtrlAngleChange(value)); break;
-        case MODMGR_POPUP_ON: out = Quiet(UOCtrlPopUpOn()); break;
-        case MODMGR_POPUP_OFF: out = Quiet(UOCtrlPopUpOff()); break;
-        case MODMGR_REPEAT: out = Repeat(parameter); break;
-        default: return false;
+        case MODMGR_RESUME:
+            out = Quiet(ModMgrUOPResume());
+            break;
+        case MODMGR_MOVE_UP_SELECTED_BUTTON:
+            out = Quiet(UOCtrlMoveUpSelectedButton());
+            break;
+        case MODMGR_MOVE_DOWN_SELECTED_BUTTON:
+            out = Quiet(UOCtrlMoveDownSelectedButton());
+            break;
+        case MODMGR_MOVE_LEFT_SELECTED_BUTTON:
+            out = Quiet(UOCtrlMoveLeftSelectedButton());
+            break;
+        case MODMGR_MOVE_RIGHT_SELECTED_BUTTON:
+            out = Quiet(UOCtrlMoveRightSelectedButton());
+            break;
+        case MODMGR_SELECT_BUTTON:
+            out = Quiet(UOCtrlSelectButton(value));
+            break;
+        case MODMGR_ACTIVATE_BUTTON:
+            out = Quiet(UOCtrlActivateButton());
+            break;
+        case MODMGR_SELECT_AND_ACTIVATE_BUTTON:
+            out = Quiet(UOCtrlSelectAndActivateButton(value));
+            break;
+        case MODMGR_PRIMARY_AUDIO_CHANGE:
+            out = Quiet(UOCtrlPrimaryAudioChange(value));
+            break;
+        case MODMGR_SECONDARY_AUDIO_CHANGE:
+            out = Quiet(UOCtrlSecondaryAudioChange(value));
+            break;
+        case MODMGR_SECONDARY_AUDIO_ENABLE:
+            out = Quiet(UOCtrlSecondaryAudioEnable(value));
+            break;
+        case MODMGR_SECONDARY_VIDEO_CHANGE:
+            out = Quiet(UOCtrlSecondaryVideoChange(value));
+            break;
+        case MODMGR_SECONDARY_VIDEO_ENABLE:
+            out = Quiet(UOCtrlSecondaryVideoEnable(value));
+            break;
+        case MODMGR_PG_TEXTST_CHANGE:
+            out = Quiet(UOCtrlPGandSTChange(value));
+            break;
+        case MODMGR_PIP_PG_TEXTST_CHANGE:
+            out = Quiet(UOCtrlPIPPGandSTChange(value));
+            break;
+        case MODMGR_PG_TEXTST_ENABLE:
+            out = Quiet(UOCtrlPGandSTEnable(value));
+            break;
+        case MODMGR_TEXT_SUBTITLE_STYLE_CHANGE:
+            out = Quiet(UOCtrlTextSubtitleStyleChange(value & 0xFF));
+            break;
+        case MODMGR_ANGLE_CHANGE:
+            out = Quiet(UOCtrlAngleChange(value));
+            break;
+        case MODMGR_POPUP_ON:
+            out = Quiet(UOCtrlPopUpOn());
+            break;
+        case MODMGR_POPUP_OFF:
+            out = Quiet(UOCtrlPopUpOff());
+            break;
+        case MODMGR_REPEAT:
+            out = Repeat(parameter);
+            break;
+        default:
+            return false;
     }
     return true;
 }

@@ -22,8 +22,10 @@ bool IsKeyRelease(u32 code) {
         case MODMGR_RIGHT_RELEASE:
         case MODMGR_ACTIVATE_RELEASE:
         case MODMGR_COLOUR_KEY_RELEASE:
-        case MODMGR_POPUP_RELEASE: return true;
-        default: return false;
+        case MODMGR_POPUP_RELEASE:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -35,20 +37,32 @@ bool IsBDJTitle(u32 titleType) {
 // (bit 31 the most significant); -1 for a code that is not one.
 int KeyInterestBit(u32 code, uintptr_t parameter) {
     switch (code) {
-        case MODMGR_PLAY: return 31;
-        case MODMGR_STOP: return (parameter & 1) ? -1 : 30;  // a stop without UOP test is never the application's
-        case MODMGR_FORWARD_PLAY: return 29;
-        case MODMGR_BACKWARD_PLAY: return 28;
-        case MODMGR_SKIP_TO_NEXT_POINT: return 27;
+        case MODMGR_PLAY:
+            return 31;
+        case MODMGR_STOP:
+            return (parameter & 1) ? -1 : 30;  // a stop without UOP test is never the application's
+        case MODMGR_FORWARD_PLAY:
+            return 29;
+        case MODMGR_BACKWARD_PLAY:
+            return 28;
+        case MODMGR_SKIP_TO_NEXT_POINT:
+            return 27;
         case MODMGR_SKIP_TO_PREV_POINT:
-        case MODMGR_RESTART_POINT: return 26;
+        case MODMGR_RESTART_POINT:
+            return 26;
         case MODMGR_PAUSE_ON:
-        case MODMGR_PAUSE_OFF: return 25;
-        case MODMGR_STILL_OFF: return 24;
-        case MODMGR_SECONDARY_AUDIO_ENABLE: return 23;
-        case MODMGR_SECONDARY_VIDEO_ENABLE: return 22;
-        case MODMGR_PG_TEXTST_ENABLE: return 21;
-        default: return -1;
+        case MODMGR_PAUSE_OFF:
+            return 25;
+        case MODMGR_STILL_OFF:
+            return 24;
+        case MODMGR_SECONDARY_AUDIO_ENABLE:
+            return 23;
+        case MODMGR_SECONDARY_VIDEO_ENABLE:
+            return 22;
+        case MODMGR_PG_TEXTST_ENABLE:
+            return 21;
+        default:
+            return -1;
     }
 }
 
@@ -63,8 +77,10 @@ bool IsBDJOnlyKey(u32 code) {
         case MODMGR_SELECT_AND_ACTIVATE_BUTTON:
         case MODMGR_POPUP_ON:
         case MODMGR_POPUP_OFF:
-        case MODMGR_COLOUR_KEY: return true;
-        default: return IsKeyRelease(code);
+        case MODMGR_COLOUR_KEY:
+            return true;
+        default:
+            return IsKeyRelease(code);
     }
 }
 
