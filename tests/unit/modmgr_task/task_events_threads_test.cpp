@@ -52,6 +52,27 @@ TEST_F(TaskEvents, StopReturnsOnceHandledWhileAMoveKeyReturnsWhenQueued) {
     EXPECT_EQ(Calls(), (Calls_{"EventMgrProcessCmd 10 0", "EventMgrProcessCmd 17 0"}));
 }
 
+TEST_F(TaskEvents, ASenderWaitingBehindTheQuitIsLetGoAndItsEventNotCarriedOut) {
+    taskdoubles::HoldEvents(true);
+    ASSERT_EQ(ModMgrAddUserEvent(MODMGR_MOVE_LEFT_SELECTED_BUTTON, 0), 0);
+    ASSERT_TRUE(Noted("EventMgrProcessCmd 19"));
+    const u32 queue = hModMgr->queue;
+    std::atomic<bool> stopped{false};
+    {
+        AttachedThread lead("lead", [] { EXPECT_EQ(ModMgrDelete(), 0); });
+        ASSERT_TRUE(WaitUntil([&] { return OS_MsgQNumMsgs(queue) == 1; })) << "the quit is queued";
+        AttachedThread host("host", [&] {
+            EXPECT_EQ(ModMgrAddUserEvent(MODMGR_STOP, 0), 0);
+            stopped = true;
+        });
+        ASSERT_TRUE(WaitUntil([&] { return OS_MsgQNumMsgs(queue) == 2; })) << "the stop is queued behind it";
+        taskdoubles::HoldEvents(false);
+    }
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(hModMgr, nullptr);
+    EXPECT_TRUE(taskdoubles::CallsOf("EventMgrProcessCmd 10").empty());
+}
+
 TEST_F(TaskEvents, AFailedUserEventIsLoggedItsWaiterReleasedAndUnknownTypesDropped) {
     taskdoubles::SetResult("EventMgrProcessCmd", -1);
     EXPECT_EQ(ModMgrAddUserEvent(MODMGR_PLAY, 0), 0);  // waits: returns only if the task gives the semaphore
