@@ -10,17 +10,17 @@ namespace {
 
 TEST(BDJKeyTable, EveryCommandCodeGivesItsKeyAndAllOthersNone) {
     const std::map<u32, u32> keys = {
-        {5, 425}, {6, 424},  {7, 424},  {8, 415},  {10, 413}, {11, 19}, {12, 19},  {13, 462},
-        {14, 417}, {15, 412}, {17, 38}, {21, 38},  {18, 40},  {22, 40}, {19, 37},  {23, 37},
-        {20, 39}, {24, 39},  {26, 10},  {27, 10},  {31, 463}, {33, 464}, {36, 465}, {39, 461},
-        {40, 461}, {52, 461},
+        {5, 425},  {6, 424}, {7, 424},  {8, 415},  {10, 413}, {11, 19},  {12, 19},  {13, 462}, {14, 417},
+        {15, 412}, {17, 38}, {21, 38},  {18, 40},  {22, 40},  {19, 37},  {23, 37},  {20, 39},  {24, 39},
+        {26, 10},  {27, 10}, {31, 463}, {33, 464}, {36, 465}, {39, 461}, {40, 461}, {52, 461},
     };
     for (u32 code = 0; code <= 300; ++code) {
         if (code == MODMGR_SELECT_AND_ACTIVATE_BUTTON || code == MODMGR_COLOUR_KEY ||
             code == MODMGR_COLOUR_KEY_RELEASE)
             continue;  // parameter-dependent, below
         const auto it = keys.find(code);
-        EXPECT_EQ(GetBDJEventType(static_cast<tagMODMGR_COMMAND>(code), 1), it == keys.end() ? 0u : it->second)
+        EXPECT_EQ(GetBDJEventType(static_cast<tagMODMGR_COMMAND>(code), 1),
+                  it == keys.end() ? 0u : it->second)
             << "code " << code;
     }
 }
@@ -45,7 +45,8 @@ TEST(BDJKeyTable, NumberAndColourKeysDependOnTheParameter) {
         {MODMGR_COLOUR_KEY_RELEASE, 0xFFFFFFFFu, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(GetBDJEventType(c.code, c.parameter), c.key) << "code " << c.code << " parameter " << c.parameter;
+        EXPECT_EQ(GetBDJEventType(c.code, c.parameter), c.key)
+            << "code " << c.code << " parameter " << c.parameter;
 }
 
 TEST(BDJKeyTable, DigitsMapOntoTheTenDigitKeys) {

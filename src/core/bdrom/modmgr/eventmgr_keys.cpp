@@ -40,45 +40,69 @@ u32 MapToBDJNumericKey(int digit) {
 
 u32 GetBDJEventType(tagMODMGR_COMMAND code, u32 parameter) {
     switch (code) {
-        case MODMGR_SKIP_TO_NEXT_POINT: return kKeyTrackNext;
+        case MODMGR_SKIP_TO_NEXT_POINT:
+            return kKeyTrackNext;
         case MODMGR_SKIP_TO_PREV_POINT:
-        case MODMGR_RESTART_POINT: return kKeyTrackPrev;
-        case MODMGR_PLAY: return kKeyPlay;
-        case MODMGR_STOP: return kKeyStop;
+        case MODMGR_RESTART_POINT:
+            return kKeyTrackPrev;
+        case MODMGR_PLAY:
+            return kKeyPlay;
+        case MODMGR_STOP:
+            return kKeyStop;
         case MODMGR_PAUSE_ON:
-        case MODMGR_PAUSE_OFF: return kKeyPause;
-        case MODMGR_STILL_OFF: return kKeyStillOff;
-        case MODMGR_FORWARD_PLAY: return kKeyFastForward;
-        case MODMGR_BACKWARD_PLAY: return kKeyRewind;
+        case MODMGR_PAUSE_OFF:
+            return kKeyPause;
+        case MODMGR_STILL_OFF:
+            return kKeyStillOff;
+        case MODMGR_FORWARD_PLAY:
+            return kKeyFastForward;
+        case MODMGR_BACKWARD_PLAY:
+            return kKeyRewind;
         case MODMGR_MOVE_UP_SELECTED_BUTTON:
-        case MODMGR_UP_RELEASE: return kKeyUp;
+        case MODMGR_UP_RELEASE:
+            return kKeyUp;
         case MODMGR_MOVE_DOWN_SELECTED_BUTTON:
-        case MODMGR_DOWN_RELEASE: return kKeyDown;
+        case MODMGR_DOWN_RELEASE:
+            return kKeyDown;
         case MODMGR_MOVE_LEFT_SELECTED_BUTTON:
-        case MODMGR_LEFT_RELEASE: return kKeyLeft;
+        case MODMGR_LEFT_RELEASE:
+            return kKeyLeft;
         case MODMGR_MOVE_RIGHT_SELECTED_BUTTON:
-        case MODMGR_RIGHT_RELEASE: return kKeyRight;
+        case MODMGR_RIGHT_RELEASE:
+            return kKeyRight;
         case MODMGR_ACTIVATE_BUTTON:
-        case MODMGR_ACTIVATE_RELEASE: return kKeyEnter;
-        case MODMGR_SELECT_AND_ACTIVATE_BUTTON: return MapToBDJNumericKey(static_cast<int>(parameter % 10));
-        case MODMGR_SECONDARY_AUDIO_ENABLE: return kKeySecondaryAudio;
-        case MODMGR_SECONDARY_VIDEO_ENABLE: return kKeySecondaryVideo;
-        case MODMGR_PG_TEXTST_ENABLE: return kKeyPGTextST;
+        case MODMGR_ACTIVATE_RELEASE:
+            return kKeyEnter;
+        case MODMGR_SELECT_AND_ACTIVATE_BUTTON:
+            return MapToBDJNumericKey(static_cast<int>(parameter % 10));
+        case MODMGR_SECONDARY_AUDIO_ENABLE:
+            return kKeySecondaryAudio;
+        case MODMGR_SECONDARY_VIDEO_ENABLE:
+            return kKeySecondaryVideo;
+        case MODMGR_PG_TEXTST_ENABLE:
+            return kKeyPGTextST;
         case MODMGR_POPUP_ON:
         case MODMGR_POPUP_OFF:
-        case MODMGR_POPUP_RELEASE: return kKeyPopUpMenu;
+        case MODMGR_POPUP_RELEASE:
+            return kKeyPopUpMenu;
         case MODMGR_COLOUR_KEY:
-        case MODMGR_COLOUR_KEY_RELEASE: return parameter < kColourKeys ? kKeyColour0 + parameter : 0;
-        default: return 0;
+        case MODMGR_COLOUR_KEY_RELEASE:
+            return parameter < kColourKeys ? kKeyColour0 + parameter : 0;
+        default:
+            return 0;
     }
 }
 
 tagMODMGR_COMMAND GetModMgrEventType(BDJ_CallbackEvent event) {
     switch (event) {
-        case BDJ_CB_TITLE_CHANGE: return MODMGR_BDJ_TITLECHANGE;
-        case BDJ_CB_TITLE_END: return MODMGR_BDJ_TITLE_END;
-        case BDJ_CB_SPLASH: return MODMGR_BDJ_SPLASH;
-        default: return MODMGR_INVALID;
+        case BDJ_CB_TITLE_CHANGE:
+            return MODMGR_BDJ_TITLECHANGE;
+        case BDJ_CB_TITLE_END:
+            return MODMGR_BDJ_TITLE_END;
+        case BDJ_CB_SPLASH:
+            return MODMGR_BDJ_SPLASH;
+        default:
+            return MODMGR_INVALID;
     }
 }
 }
