@@ -119,6 +119,15 @@ void HandleBDJEvent(tagMODMGR_HANDLE* handle, u32 code, u32 parameter) {
     }
 }
 
+// Messages behind the quit are not carried out, but a sender waiting for
+// one is let go: the host's thread, or the BD-J module's thread that closing
+// the module waits for.
+void ReleaseWaiters(tagMODMGR_HANDLE* handle) {
+    tagMODMGR_MSG msg{};
+    while (OS_MsgQReceive(handle->queue, &msg, sizeof msg, OS_NO_WAIT) == 0)
+        if (msg.semaphore) (void)OS_SemGive(static_cast<u32>(msg.semaphore));
+}
+
 // Releases what the module manager drives; the handle itself goes in
 // ModMgrDelete after the join.
 void Quit(tagMODMGR_HANDLE* handle) {
@@ -129,6 +138,7 @@ void Quit(tagMODMGR_HANDLE* handle) {
         if (IsBDJTitle(modmgr::Read(handle->titleType)))
             (void)modmgr::TimedBDJCall("ModMgrTask", "BDJ_TerminateBDJO( bdj_handle )", modmgr::BDJProfile::Terminate,
                                        [] { return BDJ_TerminateBDJO(&bdj_handle); });
+        ReleaseWaiters(handle);
         (void)modmgr::TimedBDJCall("ModMgrTask", "BDJ_CloseBDJModule( bdj_handle )", modmgr::BDJProfile::None,
                                    [] { return BDJ_CloseBDJModule(bdj_handle); });
         modmgr::Write(bdjModuleOpen, u8{0});
@@ -141,6 +151,7 @@ void Quit(tagMODMGR_HANDLE* handle) {
     const _tagPE_ICONFIGURE_RECT whole{};
     (void)PEiConfigureScaleSourceWindowToDestination(handle->peHandle, 1, &whole, &whole);
     if (PEiConfigureSetSSMode(handle->peHandle, 0, 0) != 0) AppLog("%s: Failed to set SS output mode\n", "ModMgrTask");
+    ReleaseWaiters(handle);
 }
 
 // One message; false when the task is to end.
@@ -151,7 +162,7 @@ bool Handle(tagMODMGR_HANDLE* handle, const tagMODMGR_MSG& msg) {
             Quit(handle);
             return false;
         case MODMGR_MSGTYPE_USER:
-            if (EventMgrProcessCmd(handle, code, static_cast<u32>(msg.param)) != 0)
+            if (EventMgrProcessCmd(handle, code, msg.param) != 0)
                 AppLog("ModMgrTask: failed to process user event!");
             break;
         case MODMGR_MSGTYPE_HDMV:
