@@ -5,7 +5,9 @@
 #include "core/bdrom/modmgr/modmgr.h"
 #include "core/bdrom/modmgr/uoctrl.h"
 #include "core/bdrom/playctrl/playctrl.h"
+#include "core/bdrom/playctrl/playctrl_queries.h"
 #include "core/bdrom/playctrl/playctrl_settings.h"
+#include "support/next_symbol.h"
 #include "usrapi/usrapi.h"
 
 namespace evdoubles {
@@ -18,10 +20,12 @@ int gDepth = 0;
 
 // Reads of state that are not operations.
 bool IsRead(const std::string& call) {
-    for (const char* prefix : {"PlayCtrlTakeSemaphore", "PlayCtrlGiveSemaphore", "PlayCtrlResetUserTimeout",
-                               "PlayCtrlGetUOPMaskTable", "PlayCtrlGetPlayRate", "MogMgrGetPlayState",
-                               "ModMgrGetRepeatMode", "ModMgrIsButtonSelected", "ModMgrGetTitle",
-                               "ModMgrIsPopupOn", "ModMgrIsTopMenu", "BDJ_GetKeyInterestTable"})
+    for (const char* prefix :
+         {"PlayCtrlTakeSemaphore", "PlayCtrlGiveSemaphore", "PlayCtrlResetUserTimeout",
+          "PlayCtrlGetUOPMaskTable", "PlayCtrlGetPlayRate", "MogMgrGetPlayState", "ModMgrGetRepeatMode",
+          "ModMgrIsButtonSelected", "ModMgrGetTitle", "ModMgrIsPopupOn", "ModMgrIsTopMenu",
+          "BDJ_GetKeyInterestTable", "PlayCtrlGetNumberOfMarks", "PlayCtrlGetCurrentApplicationType",
+          "PlayCtrlGetRepeatMode"})
         if (call.rfind(prefix, 0) == 0) return true;
     return false;
 }
@@ -44,9 +48,19 @@ T Query(const char* name, T value) {
 }
 
 i32 PointOperation(const char* name, u32* point) {
+    if (gWorld.realUOCtrl) return NextSymbol<i32 (*)(u32*)>(name)(point);
     const i32 result = Operation(name, "&n");
     *point = gWorld.point;
     return result;
+}
+
+i32 UOCtrlOperation(const char* name, const std::string& arguments) {
+    if (gWorld.realUOCtrl) return NextSymbol<i32 (*)()>(name)();
+    return Operation(name, arguments);
+}
+i32 UOCtrlOperation(const char* name, u32 value) {
+    if (gWorld.realUOCtrl) return NextSymbol<i32 (*)(u32)>(name)(value);
+    return Operation(name, std::to_string(value));
 }
 
 }  // namespace
@@ -75,8 +89,12 @@ using evdoubles::Operation;
 using evdoubles::Query;
 
 #define UO_NONE(name) \
-    i32 name(void) { return Operation(#name, ""); }
+    i32 name(void) { return evdoubles::UOCtrlOperation(#name, ""); }
 #define UO_ONE(name) \
+    i32 name(u32 v) { return evdoubles::UOCtrlOperation(#name, v); }
+#define MODMGR_NONE(name) \
+    i32 name(void) { return Operation(#name, ""); }
+#define MODMGR_ONE(name) \
     i32 name(u32 v) { return Operation(#name, std::to_string(v)); }
 
 extern "C" {
@@ -113,15 +131,15 @@ UO_ONE(UOCtrlPIPPGandSTChange)
 UO_ONE(UOCtrlTextSubtitleStyleChange)
 UO_ONE(UOCtrlRepeat)
 
-UO_NONE(ModMgrUOPMenuCall)
+MODMGR_NONE(ModMgrUOPMenuCall)
 i32 ModMgrUOPTitleSearch(i32 title) { return Operation("ModMgrUOPTitleSearch", std::to_string(title)); }
-UO_NONE(ModMgrUOPPlay)
+MODMGR_NONE(ModMgrUOPPlay)
 i32 ModMgrUOPPlayLocation(tagMODMGR_LOCATION* location) {
     return Operation("ModMgrUOPPlayLocation", std::to_string(reinterpret_cast<uintptr_t>(location)));
 }
-UO_ONE(ModMgrUOPStop)
-UO_NONE(ModMgrUOPResume)
-UO_ONE(ModMgrUOPRepeatTitle)
+MODMGR_ONE(ModMgrUOPStop)
+MODMGR_NONE(ModMgrUOPResume)
+MODMGR_ONE(ModMgrUOPRepeatTitle)
 
 u32 MogMgrGetPlayState(void) { return Query("MogMgrGetPlayState", gWorld.playState); }
 u32 ModMgrGetRepeatMode(void) { return Query("ModMgrGetRepeatMode", gWorld.repeatMode); }
@@ -156,6 +174,33 @@ int BDJ_GetKeyInterestTable(BDJ_HANDLE handle, u32* mask) {
 int BDJ_UserEvent(BDJ_HANDLE handle, u32 key, u32 pressed) {
     return Operation("BDJ_UserEvent",
                      std::to_string(handle) + ", " + std::to_string(key) + ", " + std::to_string(pressed));
+}
+
+// Reached through user-operation control itself (`realUOCtrl`).
+int PlayCtrlSkipToNextPoint(u32* result, u32 markTypes) {
+    *result = gWorld.point;
+    return Operation("PlayCtrlSkipToNextPoint", "&n, " + std::to_string(markTypes));
+}
+int PlayCtrlSkipToPrevPoint(u32* result, u32 markTypes) {
+    *result = gWorld.point;
+    return Operation("PlayCtrlSkipToPrevPoint", "&n, " + std::to_string(markTypes));
+}
+int PlayCtrlLinkMark(u32 mark, u32 markKind) {
+    return Operation("PlayCtrlLinkMark", std::to_string(mark) + ", " + std::to_string(markKind));
+}
+int PlayCtrlPauseOn() { return Operation("PlayCtrlPauseOn", ""); }
+int PlayCtrlPauseOff() { return Operation("PlayCtrlPauseOff", ""); }
+int PlayCtrlForwardPlay(u32 speed) { return Operation("PlayCtrlForwardPlay", std::to_string(speed)); }
+int PlayCtrlAngleChange(u32 angle) { return Operation("PlayCtrlAngleChange", std::to_string(angle)); }
+int PlayCtrlMoveUpSelectedButton() { return Operation("PlayCtrlMoveUpSelectedButton", ""); }
+u16 PlayCtrlGetNumberOfMarks(u8) { return Query("PlayCtrlGetNumberOfMarks", gWorld.entryMarks); }
+u8 PlayCtrlGetCurrentApplicationType() {
+    return Query("PlayCtrlGetCurrentApplicationType", gWorld.applicationType);
+}
+u32 PlayCtrlGetRepeatMode() { return Query("PlayCtrlGetRepeatMode", gWorld.pbcRepeatMode); }
+int BDJ_SystemEvent(BDJ_HANDLE handle, BDJ_SystemEventType type, u32 parameter, u32 parameter2) {
+    return Operation("BDJ_SystemEvent", std::to_string(handle) + ", " + std::to_string(type) + ", " +
+                                            std::to_string(parameter) + ", " + std::to_string(parameter2));
 }
 
 i32 UsrEventHandler(ZEBU_STATUS_EVENT* event) {

@@ -1,7 +1,9 @@
 // The event manager tests' stand-ins for what the event manager calls:
 // user-operation control, the module manager's user operations and queries,
 // the playback-control semaphore, time-out, mask and rate, the BD-J module's
-// key calls and the host's status events. Each call is noted in order as
+// key calls and the host's status events. With `realUOCtrl` the UOCtrl*
+// calls go to user-operation control itself, and the playback-control calls
+// and BD-J notices it makes are the ones stood in for. Each call is noted in order as
 // text ("UOCtrlChapterSearch(3)"), marked "[held]" when made while the
 // playback-control semaphore was taken; results and query answers are the
 // test's.
@@ -22,6 +24,11 @@ using StatusEvent = std::array<uintptr_t, 4>;  // type, p1, p2, p3
 struct World {
     // Results of operations by function name; 0 when not named.
     std::map<std::string, i32> results;
+    bool realUOCtrl = false;
+    // What user-operation control reads of playback control.
+    u16 entryMarks = 9;
+    u8 applicationType = 1;
+    u32 pbcRepeatMode = 0;
     // Queries.
     u32 playState = 2;
     u32 repeatMode = 0;

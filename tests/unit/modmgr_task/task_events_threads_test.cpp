@@ -52,6 +52,27 @@ TEST_F(TaskEvents, StopReturnsOnceHandledWhileAMoveKeyReturnsWhenQueued) {
     EXPECT_EQ(Calls(), (Calls_{"EventMgrProcessCmd 10 0", "EventMgrProcessCmd 17 0"}));
 }
 
+TEST_F(TaskEvents, ASenderWaitingBehindTheQuitIsLetGoAndItsEventNotCarriedOut) {
+    taskdoubles::HoldEvents(true);
+    ASSERT_EQ(ModMgrAddUserEvent(MODMGR_MOVE_LEFT_SELECTED_BUTTON, 0), 0);
+    ASSERT_TRUE(Noted("EventMgrProcessCmd 19"));
+    const u32 queue = hModMgr->queue;
+    std::atomic<bool> stopped{false};
+    {
+        AttachedThread lead("lead", [] { EXPECT_EQ(ModMgrDelete(), 0); });
+        ASSERT_TRUE(WaitUntil([&] { return OS_MsgQNumMsgs(queue) == 1; })) << "the quit is queued";
+        AttachedThread host("host", [&] {
+            EXPECT_EQ(ModMgrAddUserEvent(MODMGR_STOP, 0), 0);
+            stopped = true;
+        });
+        ASSERT_TRUE(WaitUntil([&] { return OS_MsgQNumMsgs(queue) == 2; })) << "the stop is queued behind it";
+        taskdoubles::HoldEvents(false);
+    }
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(hModMgr, nullptr);
+    EXPECT_TRUE(taskdoubles::CallsOf("EventMgrProcessCmd 10").empty());
+}
+
 TEST_F(TaskEvents, AFailedUserEventIsLoggedItsWaiterReleasedAndUnknownTypesDropped) {
     taskdoubles::SetResult("EventMgrProcessCmd", -1);
     EXPECT_EQ(ModMgrAddUserEvent(MODMGR_PLAY, 0), 0);  // waits: returns only if the task gives the semaphore
@@ -63,6 +84,23 @@ TEST_F(TaskEvents, AFailedUserEventIsLoggedItsWaiterReleasedAndUnknownTypesDropp
     Sync();
     EXPECT_EQ(log_.count("ModMgrTask: Invalid message type!"), 2u);
     EXPECT_EQ(Calls(), (Calls_{"EventMgrProcessCmd 8 0"}));
+}
+
+TEST_F(TaskEvents, FileSystemAndDiscMessagesGoToTheDiscHandlingWithTheirParameterWhole) {
+    int record = 0;
+    const auto whole = reinterpret_cast<uintptr_t>(&record);
+    ASSERT_EQ(ModMgrAddVFSEvent(MODMGR_VFS_LOCAL_STORAGE_CHANGE, &record), 0);
+    const tagMODMGR_MSG inserted{MODMGR_MSGTYPE_DISC_INSERTED, 0, 0, 0};
+    ASSERT_EQ(OS_MsgQSend(hModMgr->queue, &inserted, sizeof inserted, OS_NO_WAIT, OS_MSG_PRI_NORMAL), 0);
+    // An eject is answered: its sender waits.
+    const u32 answer = OS_SemBCreate(0, 0);
+    ASSERT_NE(answer, 0u);
+    const tagMODMGR_MSG ejected{MODMGR_MSGTYPE_DISC_EJECTED, 0, whole, answer};
+    ASSERT_EQ(OS_MsgQSend(hModMgr->queue, &ejected, sizeof ejected, OS_NO_WAIT, OS_MSG_PRI_NORMAL), 0);
+    EXPECT_EQ(OS_SemTakeTrack(answer, 10000, __FILE__, __LINE__), 0);
+    (void)OS_SemDelete(answer);
+    EXPECT_EQ(Calls(), (Calls_{"HandleVFSEvent 54 " + std::to_string(whole), "HandleDiscInserted",
+                               "HandleDiscEjected " + std::to_string(whole)}));
 }
 
 TEST_F(TaskEvents, TheHdmvModulesResultsStartObjectsAndTitles) {

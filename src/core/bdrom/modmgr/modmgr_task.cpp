@@ -82,7 +82,7 @@ void ReloadBDJTitle(tagMODMGR_HANDLE* handle) {
     u32 unbound = modmgr::Read(disc_unbound_app);
     const int loaded = modmgr::TimedBDJCall("ModMgrTask", "BDJ_LoadBDJO( bdj_handle, bdjo_path, &disc_unbound_app )",
                                             modmgr::BDJProfile::Load,
-                                            [&] { return BDJ_LoadBDJO(bdj_handle, path, &unbound); });
+                                            [&] { return BDJ_LoadBDJO(modmgr::Read(bdj_handle), path, &unbound); });
     modmgr::Write(disc_unbound_app, unbound);
     if (loaded != 0) AppLog("ModMgrTask: BDJ_LoadBDJO failed!");
 }
@@ -119,20 +119,33 @@ void HandleBDJEvent(tagMODMGR_HANDLE* handle, u32 code, u32 parameter) {
     }
 }
 
+// Messages behind the quit are not carried out, but a sender waiting for
+// one is let go: the host's thread, or the BD-J module's thread that closing
+// the module waits for.
+void ReleaseWaiters(tagMODMGR_HANDLE* handle) {
+    tagMODMGR_MSG msg{};
+    while (OS_MsgQReceive(handle->queue, &msg, sizeof msg, OS_NO_WAIT) == 0)
+        if (msg.semaphore) (void)OS_SemGive(static_cast<u32>(msg.semaphore));
+}
+
 // Releases what the module manager drives; the handle itself goes in
 // ModMgrDelete after the join.
 void Quit(tagMODMGR_HANDLE* handle) {
     (void)HdmvModUninitialize();
     // A module that never opened (BD-J disabled, or a failed open) gets no
     // call at all.
-    if (bdj_handle != BDJ_NO_HANDLE && modmgr::Read(bdjModuleOpen) && handle->bdjEnabled) {
+    // The handle in a word of its own: playback control's threads read the
+    // global until playback control is deleted below.
+    BDJ_HANDLE module = modmgr::Read(bdj_handle);
+    if (module != BDJ_NO_HANDLE && modmgr::Read(bdjModuleOpen) && handle->bdjEnabled) {
         if (IsBDJTitle(modmgr::Read(handle->titleType)))
             (void)modmgr::TimedBDJCall("ModMgrTask", "BDJ_TerminateBDJO( bdj_handle )", modmgr::BDJProfile::Terminate,
-                                       [] { return BDJ_TerminateBDJO(&bdj_handle); });
+                                       [&module] { return BDJ_TerminateBDJO(&module); });
+        ReleaseWaiters(handle);
         (void)modmgr::TimedBDJCall("ModMgrTask", "BDJ_CloseBDJModule( bdj_handle )", modmgr::BDJProfile::None,
-                                   [] { return BDJ_CloseBDJModule(bdj_handle); });
+                                   [module] { return BDJ_CloseBDJModule(module); });
         modmgr::Write(bdjModuleOpen, u8{0});
-        bdj_handle = BDJ_NO_HANDLE;
+        modmgr::Write(bdj_handle, BDJ_NO_HANDLE);
     }
     if (modmgr::Read(handle->state) == MODMGR_STATE_TITLE_ACTIVE)
         NS_VFS::SetTitleNumber(static_cast<int>(handle->current.titleNumber));
@@ -141,6 +154,7 @@ void Quit(tagMODMGR_HANDLE* handle) {
     const _tagPE_ICONFIGURE_RECT whole{};
     (void)PEiConfigureScaleSourceWindowToDestination(handle->peHandle, 1, &whole, &whole);
     if (PEiConfigureSetSSMode(handle->peHandle, 0, 0) != 0) AppLog("%s: Failed to set SS output mode\n", "ModMgrTask");
+    ReleaseWaiters(handle);
 }
 
 // One message; false when the task is to end.
