@@ -72,7 +72,31 @@ TEST_F(TerminateTest, FailedClearsAreLoggedAndTheTitleStillEnds) {
     EXPECT_EQ(Calls().back(), "NS_VFS::SetTitleNumber 1");
 }
 
-TEST(TerminateWithoutModuleManager, Fails) { EXPECT_EQ(ModMgrTerminate(1), -1); }
+TEST(TitleFunctionsWithoutModuleManager, Fail) {
+    LogCapture log;
+    struct Case {
+        const char* name;
+        i32 (*call)();
+    };
+    const Case cases[] = {
+        {"ModMgrStartTitle", [] { return ModMgrStartTitle(1, 0, 1); }},
+        {"ModMgrBDJFullStop", [] { return ModMgrBDJFullStop(); }},
+        {"ModMgrResume", [] { return ModMgrResume(1); }},
+        {"ModMgrUOPStop", [] { return ModMgrUOPStop(0); }},
+        {"ModMgrUOPResume", [] { return ModMgrUOPResume(); }},
+        {"ModMgrUOPPlay", [] { return ModMgrUOPPlay(); }},
+        {"ModMgrUOPTitleSearch", [] { return ModMgrUOPTitleSearch(1); }},
+        {"ModMgrUOPMenuCall", [] { return ModMgrUOPMenuCall(); }},
+    };
+    Reset();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.call(), -1);
+        EXPECT_TRUE(log.contains(std::string(c.name) + ": Module Manager not created!"));
+    }
+    EXPECT_EQ(ModMgrTerminate(1), -1);
+    EXPECT_THAT(Calls(), IsEmpty());
+}
 
 class BDJFullStopTest : public TitleTest {};
 

@@ -41,11 +41,8 @@ i32 ModMgrTerminate(u32 notifyHost) {
 }
 
 i32 ModMgrBDJFullStop(void) {
-    tagMODMGR_HANDLE* h = hModMgr;
-    if (!h) {
-        AppLog("ModMgrBDJFullStop: module manager not created!");
-        return -1;
-    }
+    tagMODMGR_HANDLE* h = modmgr::Handle("ModMgrBDJFullStop");
+    if (!h) return -1;
     i32 result;
     if (modmgr::TerminateBDJObject("ModMgrBDJFullStop") != 0) {
         AppLog("ModMgrBDJFullStop: Failed to terminate a BD-J object!");
@@ -61,11 +58,8 @@ i32 ModMgrBDJFullStop(void) {
 }
 
 i32 ModMgrResume(u32 vfsUpdateMode) {
-    tagMODMGR_HANDLE* h = hModMgr;
-    if (!h) {
-        AppLog("ModMgrResume: module manager not created!");
-        return -1;
-    }
+    tagMODMGR_HANDLE* h = modmgr::Handle("ModMgrResume");
+    if (!h) return -1;
     if (!h->suspended.valid) {
         AppLog("ModMgrResume: No suspended object!");
         return -1;

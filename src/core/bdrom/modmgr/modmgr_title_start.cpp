@@ -189,11 +189,8 @@ i32 StartBDJObject(tagMODMGR_HANDLE& h, const Start& s, const char (&path)[modmg
 }  // namespace
 
 extern "C" i32 ModMgrStartTitle(u32 title, u32 callTitle, u32 vfsUpdateMode) {
-    tagMODMGR_HANDLE* h = hModMgr;
-    if (!h) {
-        AppLog("ModMgrStartTitle: module manager not created!");
-        return -1;
-    }
+    tagMODMGR_HANDLE* h = modmgr::Handle("ModMgrStartTitle");
+    if (!h) return -1;
     Start s{.title = title, .call = callTitle != 0, .previousTitle = ModMgrGetTitle(), .entry = {}};
     modmgr::Write(lastStartedTitle, title);
     const tagINDEX_OBJECT_db* entry = modmgr::IndexEntryOf(title);

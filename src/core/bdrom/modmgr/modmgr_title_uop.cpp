@@ -97,11 +97,8 @@ bool BDJTerminalInfo(const char* caller, bool& menuCallMask, bool& titleSearchMa
 extern "C" {
 
 i32 ModMgrUOPStop(u32 stopMode) {
-    tagMODMGR_HANDLE* h = hModMgr;
-    if (!h) {
-        AppLog("ModMgrUOPStop: module manager not created!");
-        return -1;
-    }
+    tagMODMGR_HANDLE* h = modmgr::Handle("ModMgrUOPStop");
+    if (!h) return -1;
     const u32 titleType = h->titleType;
     if (modmgr::IsHdmvTitle(titleType)) return StopHdmvTitle(*h, stopMode);
     if (titleType == MODMGR_TITLE_NONE) return 1;
@@ -110,11 +107,8 @@ i32 ModMgrUOPStop(u32 stopMode) {
 }
 
 i32 ModMgrUOPResume(void) {
-    tagMODMGR_HANDLE* h = hModMgr;
-    if (!h) {
-        AppLog("ModMgrUOPResume: module manager not created!");
-        return -1;
-    }
+    tagMODMGR_HANDLE* h = modmgr::Handle("ModMgrUOPResume");
+    if (!h) return -1;
     if (h->suspended.valid != 1) return 1;
     if (h->titleType >= MODMGR_TITLE_BDJ_MOVIE) return -1;
     u64 mask = 0;
@@ -127,11 +121,8 @@ i32 ModMgrUOPResume(void) {
 }
 
 i32 ModMgrUOPPlay(void) {
-    tagMODMGR_HANDLE* h = hModMgr;
-    if (!h) {
-        AppLog("ModMgrUOPPlay: module manager not created!");
-        return -1;
-    }
+    tagMODMGR_HANDLE* h = modmgr::Handle("ModMgrUOPPlay");
+    if (!h) return -1;
     if (MemoryMode256MB() && h->bdjEnabled && !modmgr::Read(bdjModuleOpen))
         (void)modmgr::OpenBDJModule("ModMgrUOPPlay");
     const u32 titleType = h->titleType;
@@ -158,11 +149,8 @@ i32 ModMgrUOPPlay(void) {
 }
 
 i32 ModMgrUOPTitleSearch(i32 title) {
-    tagMODMGR_HANDLE* h = hModMgr;
-    if (!h) {
-        AppLog("ModMgrUOPTitleSearch: module manager not created!");
-        return -1;
-    }
+    tagMODMGR_HANDLE* h = modmgr::Handle("ModMgrUOPTitleSearch");
+    if (!h) return -1;
     const u16* count = IndexGetNumberOfTitles();
     if (!count) {
         AppLog("ModMgrUOPTitleSearch: failed to get number of titles!");
@@ -198,11 +186,8 @@ i32 ModMgrUOPTitleSearch(i32 title) {
 }
 
 i32 ModMgrUOPMenuCall(void) {
-    tagMODMGR_HANDLE* h = hModMgr;
-    if (!h) {
-        AppLog("ModMgrUOPMenuCall: module manager not created!");
-        return -1;
-    }
+    tagMODMGR_HANDLE* h = modmgr::Handle("ModMgrUOPMenuCall");
+    if (!h) return -1;
     // A menu call in the Top Menu returns to the title that called it.
     if (ModMgrGetTitle() == kModMgrTopMenu && h->suspended.valid == 1) return ModMgrUOPResume();
     u32 callTitle = 0;
