@@ -10,9 +10,11 @@
 
 extern "C" {
 
-// 0 done (also ignored or prohibited), -1 failure, -2 null handle.
-i32 EventMgrProcessCmd(tagMODMGR_HANDLE* handle, u32 code, u32 parameter);
-i32 eventmgrGenerateUO(tagMODMGR_HANDLE* handle, u32 code, u32 parameter);
+// 0 done (also ignored or prohibited), -1 failure, -2 null handle. The
+// parameter is the queue message's, pointer-sized: a play location (code 9)
+// travels in it whole.
+i32 EventMgrProcessCmd(tagMODMGR_HANDLE* handle, u32 code, uintptr_t parameter);
+i32 eventmgrGenerateUO(tagMODMGR_HANDLE* handle, u32 code, uintptr_t parameter);
 i32 eventmgrSendBDJUserEvent(u32 code, u32 parameter);
 u32 GetBDJEventType(tagMODMGR_COMMAND code, u32 parameter);
 u32 MapToBDJNumericKey(int digit);

@@ -1,0 +1,46 @@
+// What title start, the title's end and the user operations play, stop,
+// resume, title search and menu call share: the UOP mask test, the menu and
+// subtitle handling around a pause, the timed BD-J terminate and the title
+// records.
+#pragma once
+
+#include "core/bdrom/modmgr/modmgr_internal.h"
+
+namespace modmgr {
+
+// The user operations the title functions test.
+inline constexpr u32 kUopStop = 7;
+inline constexpr u32 kUopResume = 13;
+
+// Interactive-graphics commands of the menu.
+inline constexpr u32 kIgPopupOff = 1;
+inline constexpr u32 kIgShowMenu = 14;
+inline constexpr u32 kIgHideMenu = 15;
+
+// True when `uop` is prohibited by the mask (bit 63 - k).
+inline bool UopMasked(u64 mask, u32 uop) { return (mask >> (63 - uop)) & 1u; }
+
+inline bool IsHdmvTitle(u32 titleType) {
+    return titleType == MODMGR_TITLE_HDMV_MOVIE || titleType == MODMGR_TITLE_HDMV_INTERACTIVE;
+}
+inline bool IsBDJTitle(u32 titleType) {
+    return titleType == MODMGR_TITLE_BDJ_MOVIE || titleType == MODMGR_TITLE_BDJ_INTERACTIVE;
+}
+
+// PSR 2 bit 31: PG/TextST shown.
+bool SubtitleDisplayOn();
+// The interactive-graphics model is the always-on menu (a failed query is not).
+bool AlwaysOnMenu(void* peHandle);
+// One command to the interactive-graphics decoder; 0 or the failure.
+int SendIGCommand(void* peHandle, u32 command);
+// Both video planes hidden: the main one, then the secondary one.
+void HideVideoPlanes(void* peHandle);
+// BDJ_TerminateBDJO, timed and profiled under `caller`'s name.
+int TerminateBDJObject(const char* caller);
+
+// The handle's title records, written word by word for the queries that
+// read them on other threads.
+void SetCurrentTitle(tagMODMGR_HANDLE& h, u32 title, u32 titleType, const u32 (&objectRef)[2]);
+void SetSuspendedTitle(tagMODMGR_HANDLE& h, u32 title, u32 titleType, u32 objectRef, u32 suspendInfo);
+
+}  // namespace modmgr
