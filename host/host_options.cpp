@@ -33,6 +33,7 @@ HostParse HostParseArguments(int argc, const char* const* argv, HostOptions& out
         if (arg == "--disc") value = &out.disc;
         if (arg == "--usb") value = &out.usb;
         if (arg == "--root") value = &out.root;
+        if (arg == "--bdj-scripts") value = &out.bdjScripts;
         if (!value) {
             error = "unknown option '" + arg + "'";
             return HostParse::kError;
@@ -57,6 +58,10 @@ HostParse HostParseArguments(int argc, const char* const* argv, HostOptions& out
         error = "no folder at '" + out.root + "' for --root";
         return HostParse::kError;
     }
+    if (!out.bdjScripts.empty() && !Exists(out.bdjScripts, true)) {
+        error = "no folder at '" + out.bdjScripts + "' for --bdj-scripts";
+        return HostParse::kError;
+    }
     // Commands given as arguments are checked before anything starts.
     std::vector<HostCommand> parsed;
     if (!HostParseCommandWords(out.commands, parsed, error)) return HostParse::kError;
@@ -78,6 +83,8 @@ std::string HostUsage(const std::string& program) {
            "  --usb DIR     folder mounted as the stick in USB port a\n"
            "  --root DIR    folder for the player's fixed paths (default: a temporary folder,\n"
            "                removed at exit)\n"
+           "  --bdj-scripts DIR  folder of BD-J object scripts, one NNNNN.script file for\n"
+           "                the object NNNNN (see platform/bdj/bdj_control.h)\n"
            "  -q, --quiet   hide the engine's log; only the host's lines are printed\n"
            "  -h, --help    this text\n"
            "\n"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bdj/bdj_control.h"
 #include "core/metanav/metanav.h"
 #include "host_boot.h"
 #include "host_commands.h"
@@ -121,6 +122,11 @@ int main(int argc, char** argv) {
 
     HostPlatform platform;
     if (!platform.Prepare(options.root, error)) {
+        HostError(error);
+        return 1;
+    }
+    // The BD-J module's objects are configured before any disc can load one.
+    if (!options.bdjScripts.empty() && !standin::bdj::LoadScriptFolder(options.bdjScripts, error)) {
         HostError(error);
         return 1;
     }

@@ -62,6 +62,22 @@ struct ObjectConfig {
     std::vector<Step> script;
 };
 
+/* Configures objects from the files of one folder, for the host (its
+ * --bdj-scripts option). Each object is one regular file directly in `dir`
+ * named "NNNNN.script" (five ASCII digits: the object's name); other files
+ * are passed over, a ".script" file with any other name fails the load, and
+ * neither links nor subfolders are followed, so nothing outside the folder
+ * is read. A file holds a script in the ParseScript syntax, and may add
+ * configuration lines anywhere among its steps:
+ *   disc-unbound <u32>                the load's disc-unbound answer
+ *   terminal-info <menu> <search>     the terminal info's two masks, 0 or 1
+ *   key-interest <u32>                the key-interest table
+ * A file is at most kMaxScriptFileSize bytes. False with `error` naming the
+ * file (and its line) when one is not understood; nothing is configured
+ * then. */
+constexpr size_t kMaxScriptFileSize = 64 * 1024;
+bool LoadScriptFolder(const std::string& dir, std::string& error);
+
 /* Closes the module (stopping its thread), forgets every configuration,
  * record and injected result. */
 void Reset();

@@ -37,6 +37,10 @@ struct Listeners {
     void* statusContext = nullptr;
     PBC_EVENT_CALLBACK playCtrl = nullptr;
     void* playCtrlContext = nullptr;
+    // False when the caller creates playback control itself (the module
+    // manager does): Start stops short of it and of the capability
+    // registers, which the caller writes once playback control exists.
+    bool createPlayCtrl = true;
 };
 
 class Player {
@@ -85,14 +89,17 @@ public:
         usr_ = true;
         if (listen.status && UsrRegisterCallback(listen.status, listen.statusContext) != 0)
             return "UsrRegisterCallback failed";
+        if (!listen.createPlayCtrl) return {};
         if (PlayCtrlCreate(dr_, pe_, listen.playCtrl, listen.playCtrlContext) != 0)
             return "PlayCtrlCreate failed";
         created_ = true;
-        // A profile 2 player (version 2.0) with HD and 50 Hz secondary video:
-        // without a profile that has secondary streams no play item starts.
-        if (PbcRegSetPSR(31, 0x00030200) != 0 || PbcRegSetPSR(29, 0x3) != 0) return "PbcRegSetPSR failed";
+        if (!SetProfile()) return "PbcRegSetPSR failed";
         return {};
     }
+
+    // A profile 2 player (version 2.0) with HD and 50 Hz secondary video:
+    // without a profile that has secondary streams no play item starts.
+    static bool SetProfile() { return PbcRegSetPSR(31, 0x00030200) == 0 && PbcRegSetPSR(29, 0x3) == 0; }
 
     // Everything Start made, in reverse; the count of steps that failed.
     int Stop() {

@@ -29,7 +29,7 @@ inline constexpr Program kPrograms[] = {
     {"spumux", "dvdauthor"},        {"spuunmux", "dvdauthor"},
     {"mpegdemux", "mpegdemux"},     {"dvdunauthor", "dvdauthor"},
     {"bd_splice", "libbluray-bin"}, {"sox", "sox"},
-    {"bd_list_titles", "libbluray-bin"},
+    {"bd_list_titles", "libbluray-bin"}, {"bd_info", "libbluray-bin"},
 };
 
 // The Debian package of one of kPrograms.

@@ -15,6 +15,29 @@
 
 inline std::string ObjectPath(const std::string& name) { return "/mnt/cdrom/BDMV/BDJO/" + name + ".bdjo"; }
 
+// A temporary folder that, unlike TempRoot, leaves the platform root alone.
+class Folder {
+public:
+    explicit Folder(const char* tag) {
+        std::string pattern = std::string("/tmp/metanav_") + tag + "_XXXXXX";
+        if (mkdtemp(pattern.data())) dir_ = pattern;
+        EXPECT_FALSE(dir_.empty());
+    }
+    ~Folder() {
+        std::error_code ignored;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+    }
+    const std::string& dir() const { return dir_; }
+    std::string Write(const std::string& file, const std::string& text) const {
+        const std::string path = dir_ + "/" + file;
+        std::ofstream(path) << text;
+        return path;
+    }
+
+private:
+    std::string dir_;
+};
+
 class BdjStandin : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -109,6 +109,28 @@ TEST_F(BdjScript, CallStepsReachTheProcessFunctionsOnTheModuleThread) {
                                        }));
 }
 
+// A script read from a folder runs as one set by the control calls, its
+// configuration lines taken out of the steps.
+TEST_F(BdjScript, AScriptFromAFolderRunsItsStepsAroundItsConfigurationLines) {
+    Folder folder("bdj_scripts");
+    folder.Write("00001.script",
+                 "call PlayCtrlBdjTestRecord 2 0x10\n"
+                 "key-interest 0x30\n"
+                 "call PlayCtrlBdjTestNoArgs\n");
+    std::string error;
+    ASSERT_TRUE(standin::bdj::LoadScriptFolder(folder.dir(), error)) << error;
+    Open();
+    u32 unbound = 0;
+    ASSERT_EQ(BDJ_LoadBDJO(handle_, ObjectPath("00001").c_str(), &unbound), 0);
+    ASSERT_EQ(BDJ_RunBDJO(handle_), 0);
+    ASSERT_TRUE(WaitUntil([] { return Finished(); }));
+    EXPECT_EQ(standin::bdj::StepLog(), (std::vector<std::string>{
+                                           "call PlayCtrlBdjTestRecord(2, 16) = 18",
+                                           "call PlayCtrlBdjTestNoArgs() = 7",
+                                           "end",
+                                       }));
+}
+
 TEST_F(BdjScript, NamesOutsidePlaybackControlAreRefusedAtRunTime) {
     // A step list a host built by hand, not through the parser.
     standin::bdj::Step bad;

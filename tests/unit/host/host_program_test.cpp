@@ -141,6 +141,8 @@ TEST_F(HostProgramTest, BadArgumentsExitTwoBeforeTheEngineStarts) {
         {{"--disc"}, "option '--disc' needs a value"},
         {{"--disc", "/nonexistent/disc.iso"}, "no disc at '/nonexistent/disc.iso'"},
         {{"--usb", kDvd}, "no folder at"},
+        {{"--bdj-scripts", kDvd}, "no folder at"},
+        {{"--bdj-scripts"}, "option '--bdj-scripts' needs a value"},
         {{"jump"}, "unknown command 'jump'"},
         {{"wait"}, "wait: needs a number of milliseconds"},
         {{"wait", "soon"}, "wait: needs a number of milliseconds"},
@@ -213,6 +215,24 @@ TEST_F(HostProgramTest, FailuresOfThePlatformExitOneWithAMessage) {
     EXPECT_EQ(badRoot.status, 1) << badRoot.dump();
     EXPECT_NE(badRoot.err.find("cannot make"), std::string::npos) << badRoot.dump();
     EXPECT_EQ(badRoot.find("host engine up"), -1) << badRoot.dump();
+}
+
+// The BD-J scripts are read before the engine starts: a script the stand-in
+// does not understand stops the host with the file and line it is on, and a
+// good folder lets it run.
+TEST_F(HostProgramTest, TheBdjScriptFolderIsLoadedBeforeTheEngineStarts) {
+    TempDir bad;
+    bad.make("00005.script", "key-interest 0x3\ncall PlayCtrlPlayPL 2\njump 3\n");
+    const HostRun refused = RunHost({"--bdj-scripts", bad.path, "quit"});
+    EXPECT_EQ(refused.status, 1) << refused.dump();
+    EXPECT_NE(refused.err.find("00005.script: line 3: unknown step: jump"), std::string::npos) << refused.dump();
+    EXPECT_EQ(refused.find("host engine up"), -1) << refused.dump();
+
+    TempDir good;
+    good.make("00005.script", "key-interest 0x3\ncall PlayCtrlPlayPL 2\ncallback 1 0\n");
+    const HostRun run = RunHost({"-q", "--bdj-scripts", good.path, "quit"});
+    EXPECT_EQ(run.status, 0) << run.dump();
+    EXPECT_NE(run.find("host engine up"), -1) << run.dump();
 }
 
 TEST_F(HostProgramTest, BootsTheDvdAndReportsItsFormatThenFollowsTheTray) {

@@ -1,9 +1,10 @@
 // The module manager task tests' stand-ins for what the module manager
 // drives: playback control, the HDMV module, stream control and window
-// configuration, the title switching and the event manager. Each call is
-// noted in order, one line each ("ModMgrStartTitle 3 0 1"), and answered
-// with the result the test set (0 at first); the BD-J module's calls and the
-// file system's title number are noted too and passed on to their stand-ins.
+// configuration, the title switching, the event manager and the disc
+// handling. Each call is noted in order, one line each ("ModMgrStartTitle 3
+// 0 1"), and answered with the result the test set (0 at first); the BD-J
+// module's calls and the file system's title number are noted too and
+// passed on to their stand-ins.
 // The plain binary interposes them from task_doubles.cpp, the threads binary
 // from task_doubles_threads_test.cpp.
 #pragma once

@@ -167,3 +167,9 @@ void SetTitleNumber(int title) {
     NextSymbol<void (*)(int)>("_ZN6NS_VFS14SetTitleNumberEi")(title);
 }
 }  // namespace NS_VFS
+
+namespace modmgr {
+void HandleVFSEvent(u32 code, uintptr_t parameter) { (void)Note("HandleVFSEvent", code, parameter); }
+void HandleDiscInserted() { (void)Note("HandleDiscInserted"); }
+void HandleDiscEjected(uintptr_t parameter) { (void)Note("HandleDiscEjected", parameter); }
+}  // namespace modmgr

@@ -86,6 +86,23 @@ TEST_F(TaskEvents, AFailedUserEventIsLoggedItsWaiterReleasedAndUnknownTypesDropp
     EXPECT_EQ(Calls(), (Calls_{"EventMgrProcessCmd 8 0"}));
 }
 
+TEST_F(TaskEvents, FileSystemAndDiscMessagesGoToTheDiscHandlingWithTheirParameterWhole) {
+    int record = 0;
+    const auto whole = reinterpret_cast<uintptr_t>(&record);
+    ASSERT_EQ(ModMgrAddVFSEvent(MODMGR_VFS_LOCAL_STORAGE_CHANGE, &record), 0);
+    const tagMODMGR_MSG inserted{MODMGR_MSGTYPE_DISC_INSERTED, 0, 0, 0};
+    ASSERT_EQ(OS_MsgQSend(hModMgr->queue, &inserted, sizeof inserted, OS_NO_WAIT, OS_MSG_PRI_NORMAL), 0);
+    // An eject is answered: its sender waits.
+    const u32 answer = OS_SemBCreate(0, 0);
+    ASSERT_NE(answer, 0u);
+    const tagMODMGR_MSG ejected{MODMGR_MSGTYPE_DISC_EJECTED, 0, whole, answer};
+    ASSERT_EQ(OS_MsgQSend(hModMgr->queue, &ejected, sizeof ejected, OS_NO_WAIT, OS_MSG_PRI_NORMAL), 0);
+    EXPECT_EQ(OS_SemTakeTrack(answer, 10000, __FILE__, __LINE__), 0);
+    (void)OS_SemDelete(answer);
+    EXPECT_EQ(Calls(), (Calls_{"HandleVFSEvent 54 " + std::to_string(whole), "HandleDiscInserted",
+                               "HandleDiscEjected " + std::to_string(whole)}));
+}
+
 TEST_F(TaskEvents, TheHdmvModulesResultsStartObjectsAndTitles) {
     struct Case {
         HDMVMOD_EVENT event;

@@ -158,6 +158,8 @@ class PlaylistTest : public ::testing::Test {
 protected:
     virtual std::string Tree() const { return TreePath("bdrom_play"); }
     sd::Pacing pacing_ = sd::Pacing::Paced;
+    // False: the test creates playback control itself, after SetUp.
+    bool createPlayCtrl_ = true;
 
     void SetUp() override {
         ASSERT_TRUE(sd::ResetForTests());
@@ -179,7 +181,8 @@ protected:
                                          .status = &Reports::OnStatus,
                                          .statusContext = &reports_,
                                          .playCtrl = &Reports::OnPlayCtrl,
-                                         .playCtrlContext = &reports_}),
+                                         .playCtrlContext = &reports_,
+                                         .createPlayCtrl = createPlayCtrl_}),
                   "");
         pe_ = player_.pe();
         dr_ = player_.dr();
