@@ -133,18 +133,18 @@ i32 CmdProcSetRepeat(u32 value) {
         AppLog("CmdProcSetRepeat: Invalid state to set repeat!\n");
         return -1;
     }
-    h->repeatOn = value;
+    cmdproc::SetRepeatOn(*h, value);
     return 0;
 }
 
 u32 CmdProcIsRepeatOn(void) {
     const tagCMDPROC_HANDLE* h = cmdproc::Initialized("CmdProcIsRepeatOn");
-    return h ? h->repeatOn : 0;
+    return h ? __atomic_load_n(&h->repeatOn, __ATOMIC_RELAXED) : 0;
 }
 
 u32 CmdProcGetNavCmdID(void) {
     const tagCMDPROC_HANDLE* h = cmdproc::Initialized("CmdProcGetNavCmdID");
-    return h ? h->movieProgram.commandIndex : 0;
+    return h ? __atomic_load_n(&h->movieProgram.commandIndex, __ATOMIC_RELAXED) : 0;
 }
 
 i32 CmdProcGetNVTimerJumpObject(u32* objectId) {

@@ -78,6 +78,20 @@ i32 CmdProcExecuteCommandProgram(tagCMDPROC_PROGRAM* program, u32* statusParamet
 void cmdprocSeedRandom(u32 seed);
 u32 cmdprocNextRandom();
 
+namespace cmdproc {
+
+// The program counter and the repeat flag are read on other threads (the
+// module manager's queries, through CmdProcGetNavCmdID and
+// CmdProcIsRepeatOn) while "HdmvModTask" runs the program: every write is
+// one relaxed atomic store and those reads are atomic loads. Reads on the
+// task itself need nothing more, it is the only writer.
+inline void SetCommandIndex(tagCMDPROC_PROGRAM& program, u32 index) {
+    __atomic_store_n(&program.commandIndex, index, __ATOMIC_RELAXED);
+}
+inline void SetRepeatOn(tagCMDPROC_HANDLE& h, u32 value) { __atomic_store_n(&h.repeatOn, value, __ATOMIC_RELAXED); }
+
+}  // namespace cmdproc
+
 namespace navcmd {
 
 // The program that runs: the movie program in the movie state, the button

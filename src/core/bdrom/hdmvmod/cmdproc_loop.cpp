@@ -60,7 +60,7 @@ i32 CmdProcExecuteCommandProgram(tagCMDPROC_PROGRAM* program, u32* statusParamet
             const u32 stateBefore = h->state;
             result = h->handlerTable[type](h, &cmd, statusParameter);
             if (stateBefore == CMDPROC_STATE_BUTTON && EndsButtonProgram(type, cmd)) {
-                program->commandIndex = program->commandCount;
+                cmdproc::SetCommandIndex(*program, program->commandCount);
                 h->state = CMDPROC_STATE_WAITING;
                 return Leave(*h, result);
             }
@@ -79,6 +79,6 @@ i32 CmdProcExecuteCommandProgram(tagCMDPROC_PROGRAM* program, u32* statusParamet
             (void)OS_TaskDelayMsec(kCmdProcPaceMsec);
             sincePause = 0;
         }
-        ++program->commandIndex;
+        cmdproc::SetCommandIndex(*program, program->commandIndex + 1);
     }
 }

@@ -56,9 +56,9 @@ i32 CmdProcProcessMovieProgram(const tagMVOBJ_NAV_COMMAND* commands, u32 count, 
     tagCMDPROC_HANDLE& h = *hCmdProc;
     cmdproc::LoadProgram(h.movieProgram, commands, count);
     h.state = CMDPROC_STATE_MOVIE;
-    h.repeatOn = 0;
+    cmdproc::SetRepeatOn(h, 0);
     h.haltRequested = 0;
-    h.movieProgram.commandIndex = 0;
+    cmdproc::SetCommandIndex(h.movieProgram, 0);
     return CmdProcExecuteCommandProgram(&h.movieProgram, statusParameter);
 }
 
@@ -67,7 +67,7 @@ i32 CmdProcLoadMovieProgram(const tagMVOBJ_NAV_COMMAND* commands, u32 count, u32
                                               commands, count, nullptr))
         return refused;
     tagCMDPROC_HANDLE& h = *hCmdProc;
-    h.repeatOn = 0;
+    cmdproc::SetRepeatOn(h, 0);
     cmdproc::LoadProgram(h.movieProgram, commands, count);
     // Only a program that waits on a playlist can be picked up without
     // running anything: its play command is where it stands.
@@ -75,7 +75,7 @@ i32 CmdProcLoadMovieProgram(const tagMVOBJ_NAV_COMMAND* commands, u32 count, u32
         AppLog("CmdProcLoadMovieProgram: Invalid current command for loading a movie program!\n");
         return -1;
     }
-    h.movieProgram.commandIndex = commandIndex;
+    cmdproc::SetCommandIndex(h.movieProgram, commandIndex);
     h.state = CMDPROC_STATE_WAITING;
     return CMDPROC_STATUS_PLAYING;
 }
@@ -86,7 +86,7 @@ i32 CmdProcResumeMovieProgram(const tagMVOBJ_NAV_COMMAND* commands, u32 count, u
                                               commands, count, statusParameter))
         return refused;
     tagCMDPROC_HANDLE& h = *hCmdProc;
-    h.repeatOn = 0;
+    cmdproc::SetRepeatOn(h, 0);
     cmdproc::LoadProgram(h.movieProgram, commands, count);
     if (cmdproc::IsPlayCommand(h.movieProgram.commands[commandIndex])) {
         // Suspended while its playlist played: the playlist picks up where it
@@ -95,7 +95,7 @@ i32 CmdProcResumeMovieProgram(const tagMVOBJ_NAV_COMMAND* commands, u32 count, u
             AppLog("CmdProcResumeMovieProgram: Failed to resume playback!\n");
             return -1;
         }
-        h.movieProgram.commandIndex = commandIndex;
+        cmdproc::SetCommandIndex(h.movieProgram, commandIndex);
         h.state = CMDPROC_STATE_WAITING;
         return CMDPROC_STATUS_PLAYING;
     }
@@ -104,7 +104,7 @@ i32 CmdProcResumeMovieProgram(const tagMVOBJ_NAV_COMMAND* commands, u32 count, u
     if (PlayCtrlLoadBackupPSR() != 0) AppLog("CmdProcResumeMovieProgram: Failed to restore PSR's!\n");
     h.state = CMDPROC_STATE_MOVIE;
     h.haltRequested = 0;
-    h.movieProgram.commandIndex = commandIndex + 1;
+    cmdproc::SetCommandIndex(h.movieProgram, commandIndex + 1);
     return CmdProcExecuteCommandProgram(&h.movieProgram, statusParameter);
 }
 
@@ -174,7 +174,7 @@ i32 CmdProcProcessButtonProgram(const tagMVOBJ_NAV_COMMAND* commands, u32 count,
     cmdproc::LoadProgram(h->buttonProgram, commands, count);
     h->state = CMDPROC_STATE_BUTTON;
     h->haltRequested = 0;
-    h->buttonProgram.commandIndex = 0;
+    cmdproc::SetCommandIndex(h->buttonProgram, 0);
     return CmdProcExecuteCommandProgram(&h->buttonProgram, statusParameter);
 }
 
@@ -191,7 +191,7 @@ i32 CmdProcPlaybackComplete(u32* statusParameter) {
     }
     // Title repeat starts the program over; otherwise it goes on after the
     // play command it waited on.
-    h->movieProgram.commandIndex = h->repeatOn == 1 ? 0 : h->movieProgram.commandIndex + 1;
+    cmdproc::SetCommandIndex(h->movieProgram, h->repeatOn == 1 ? 0 : h->movieProgram.commandIndex + 1);
     h->state = CMDPROC_STATE_MOVIE;
     h->haltRequested = 0;
     return CmdProcExecuteCommandProgram(&h->movieProgram, statusParameter);

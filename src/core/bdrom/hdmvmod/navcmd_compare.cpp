@@ -13,7 +13,10 @@ i32 Compare(const char* name, tagCMDPROC_HANDLE* h, const tagMVOBJ_NAV_COMMAND* 
     const u32 a = DstValue(*cmd);
     const u32 b = SrcValue(*cmd);
     // The loop's own advance then steps over the next command.
-    if (!holds(a, b)) ++RunningProgram(*h).commandIndex;
+    if (!holds(a, b)) {
+        tagCMDPROC_PROGRAM& program = RunningProgram(*h);
+        cmdproc::SetCommandIndex(program, program.commandIndex + 1);
+    }
     return 0;
 }
 

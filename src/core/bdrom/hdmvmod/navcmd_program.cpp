@@ -34,7 +34,7 @@ i32 NavCmdGoto(tagCMDPROC_HANDLE* h, const tagMVOBJ_NAV_COMMAND* cmd, u32*) {
     if (!OneTarget(*cmd)) return InvalidOperand("NavCmdGoto");
     // The loop advances after every command; a target past the end ends the
     // program there, and target 0 wraps to the index before the first.
-    RunningProgram(*h).commandIndex = DstValue(*cmd) - 1;
+    cmdproc::SetCommandIndex(RunningProgram(*h), DstValue(*cmd) - 1);
     return 0;
 }
 

@@ -80,23 +80,27 @@ int Build(tagMODMGR_HANDLE* handle, void* drHandle) {
 namespace modmgr {
 
 int OpenBDJModule(const char* caller) {
-    const int opened = TimedBDJCall(caller, "BDJ_OpenBDJModule( bdj_handle, BDJ_MOD_THREAD_PRIORITY_LEVEL, pDfb )",
-                                    BDJProfile::None, [] {
-                                        return BDJ_OpenBDJModule(&bdj_handle, BDJ_MOD_THREAD_PRIORITY_LEVEL, pDfb);
+    // Opened into a word of its own: playback control's threads read the
+    // handle (one atomic load) while this runs.
+    BDJ_HANDLE opened = BDJ_NO_HANDLE;
+    const int result = TimedBDJCall(caller, "BDJ_OpenBDJModule( bdj_handle, BDJ_MOD_THREAD_PRIORITY_LEVEL, pDfb )",
+                                    BDJProfile::None, [&opened] {
+                                        return BDJ_OpenBDJModule(&opened, BDJ_MOD_THREAD_PRIORITY_LEVEL, pDfb);
                                     });
-    if (opened != 0) {
+    if (result != 0) {
         AppLog("%s: BDJ_OpenBDJModule failed!", caller);
-        bdj_handle = BDJ_NO_HANDLE;
+        Write(bdj_handle, BDJ_NO_HANDLE);
         return -1;
     }
+    Write(bdj_handle, opened);
     const int set = TimedBDJCall(caller, "BDJ_SetBDJCallback( bdj_handle, ModMgrBdjCallback )", BDJProfile::None,
-                                 [] { return BDJ_SetBDJCallback(bdj_handle, ModMgrBdjCallback); });
+                                 [opened] { return BDJ_SetBDJCallback(opened, ModMgrBdjCallback); });
     if (set != 0) {
         // A module that cannot report a title change or end is no use open.
         AppLog("%s: BDJ_SetBDJCallback failed!", caller);
         (void)TimedBDJCall(caller, "BDJ_CloseBDJModule( bdj_handle )", BDJProfile::None,
-                           [] { return BDJ_CloseBDJModule(bdj_handle); });
-        bdj_handle = BDJ_NO_HANDLE;
+                           [opened] { return BDJ_CloseBDJModule(opened); });
+        Write(bdj_handle, BDJ_NO_HANDLE);
         return -1;
     }
     Write(bdjModuleOpen, u8{1});

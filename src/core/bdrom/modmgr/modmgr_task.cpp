@@ -82,7 +82,7 @@ void ReloadBDJTitle(tagMODMGR_HANDLE* handle) {
     u32 unbound = modmgr::Read(disc_unbound_app);
     const int loaded = modmgr::TimedBDJCall("ModMgrTask", "BDJ_LoadBDJO( bdj_handle, bdjo_path, &disc_unbound_app )",
                                             modmgr::BDJProfile::Load,
-                                            [&] { return BDJ_LoadBDJO(bdj_handle, path, &unbound); });
+                                            [&] { return BDJ_LoadBDJO(modmgr::Read(bdj_handle), path, &unbound); });
     modmgr::Write(disc_unbound_app, unbound);
     if (loaded != 0) AppLog("ModMgrTask: BDJ_LoadBDJO failed!");
 }
@@ -134,15 +134,18 @@ void Quit(tagMODMGR_HANDLE* handle) {
     (void)HdmvModUninitialize();
     // A module that never opened (BD-J disabled, or a failed open) gets no
     // call at all.
-    if (bdj_handle != BDJ_NO_HANDLE && modmgr::Read(bdjModuleOpen) && handle->bdjEnabled) {
+    // The handle in a word of its own: playback control's threads read the
+    // global until playback control is deleted below.
+    BDJ_HANDLE module = modmgr::Read(bdj_handle);
+    if (module != BDJ_NO_HANDLE && modmgr::Read(bdjModuleOpen) && handle->bdjEnabled) {
         if (IsBDJTitle(modmgr::Read(handle->titleType)))
             (void)modmgr::TimedBDJCall("ModMgrTask", "BDJ_TerminateBDJO( bdj_handle )", modmgr::BDJProfile::Terminate,
-                                       [] { return BDJ_TerminateBDJO(&bdj_handle); });
+                                       [&module] { return BDJ_TerminateBDJO(&module); });
         ReleaseWaiters(handle);
         (void)modmgr::TimedBDJCall("ModMgrTask", "BDJ_CloseBDJModule( bdj_handle )", modmgr::BDJProfile::None,
-                                   [] { return BDJ_CloseBDJModule(bdj_handle); });
+                                   [module] { return BDJ_CloseBDJModule(module); });
         modmgr::Write(bdjModuleOpen, u8{0});
-        bdj_handle = BDJ_NO_HANDLE;
+        modmgr::Write(bdj_handle, BDJ_NO_HANDLE);
     }
     if (modmgr::Read(handle->state) == MODMGR_STATE_TITLE_ACTIVE)
         NS_VFS::SetTitleNumber(static_cast<int>(handle->current.titleNumber));
