@@ -5,10 +5,11 @@
 #pragma once
 
 #include "core/bdrom/modmgr/modmgr_internal.h"
+#include "core/bdrom/modmgr/uoctrl_gate.h"
 
 namespace modmgr {
 
-// The user operations the title functions test.
+// The user operations the title functions test (uoctrl::Prohibits).
 inline constexpr u32 kUopStop = 7;
 inline constexpr u32 kUopResume = 13;
 
@@ -16,16 +17,6 @@ inline constexpr u32 kUopResume = 13;
 inline constexpr u32 kIgPopupOff = 1;
 inline constexpr u32 kIgShowMenu = 14;
 inline constexpr u32 kIgHideMenu = 15;
-
-// True when `uop` is prohibited by the mask (bit 63 - k).
-inline bool UopMasked(u64 mask, u32 uop) { return (mask >> (63 - uop)) & 1u; }
-
-inline bool IsHdmvTitle(u32 titleType) {
-    return titleType == MODMGR_TITLE_HDMV_MOVIE || titleType == MODMGR_TITLE_HDMV_INTERACTIVE;
-}
-inline bool IsBDJTitle(u32 titleType) {
-    return titleType == MODMGR_TITLE_BDJ_MOVIE || titleType == MODMGR_TITLE_BDJ_INTERACTIVE;
-}
 
 // PSR 2 bit 31: PG/TextST shown.
 bool SubtitleDisplayOn();

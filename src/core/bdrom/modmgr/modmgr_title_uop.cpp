@@ -47,7 +47,7 @@ i32 StopHdmvTitle(tagMODMGR_HANDLE& h, u32 stopMode) {
         AppLog("ModMgrUOPStop: failed to get UO Mask table!");
         return -1;
     }
-    if (stopMode == 0 && modmgr::UopMasked(mask, modmgr::kUopStop)) return 1;
+    if (stopMode == 0 && uoctrl::Prohibits(mask, modmgr::kUopStop)) return 1;
     i32 result;
     if (stopMode != 2 && h.state != MODMGR_STATE_STOPPED && ModMgrIsTopMenu() == 0) {
         result = PauseHdmvTitle(h);
@@ -70,7 +70,7 @@ i32 StopBDJTitle(const tagMODMGR_HANDLE& h, u32 stopMode) {
         AppLog("ModMgrUOPStop: failed to get UO Mask table!");
         if (ModMgrMPLSDBLoaded()) return -1;
         if (h.bdjEnabled) (void)BDJ_SystemEvent(bdj_handle, BDJ_SE_DISC_EJECTED, 0, 0);
-    } else if (modmgr::UopMasked(mask, modmgr::kUopStop) && stopMode != 2) {
+    } else if (uoctrl::Prohibits(mask, modmgr::kUopStop) && stopMode != 2) {
         (void)BDJ_SystemEvent(bdj_handle, BDJ_SE_UOP_PROHIBITED, modmgr::kUopStop, 0);
         return 1;
     }
@@ -122,7 +122,7 @@ i32 ModMgrUOPResume(void) {
         AppLog("ModMgrUOPResume: failed to get UO Mask table!");
         return -1;
     }
-    if (modmgr::UopMasked(mask, modmgr::kUopResume)) return 1;
+    if (uoctrl::Prohibits(mask, modmgr::kUopResume)) return 1;
     return ModMgrResume(1);
 }
 
