@@ -27,7 +27,9 @@ constexpr u32 kTitleInfoTitle = 0x40000;
 
 constexpr u8 kSubPathIGMenu = 3;
 
-bool IsBDJ(u32 titleType) { return titleType == MODMGR_TITLE_BDJ_MOVIE || titleType == MODMGR_TITLE_BDJ_INTERACTIVE; }
+bool IsBDJ(u32 titleType) {
+    return titleType == MODMGR_TITLE_BDJ_MOVIE || titleType == MODMGR_TITLE_BDJ_INTERACTIVE;
+}
 bool IsHDMV(u32 titleType) {
     return titleType == MODMGR_TITLE_HDMV_MOVIE || titleType == MODMGR_TITLE_HDMV_INTERACTIVE;
 }
@@ -35,11 +37,16 @@ bool IsHDMV(u32 titleType) {
 // Bits 0-3: HDMV, BD-J, movie, interactive.
 u32 TitleTypeBits(u32 titleType) {
     switch (titleType) {
-        case MODMGR_TITLE_HDMV_MOVIE: return 5;
-        case MODMGR_TITLE_HDMV_INTERACTIVE: return 9;
-        case MODMGR_TITLE_BDJ_MOVIE: return 6;
-        case MODMGR_TITLE_BDJ_INTERACTIVE: return 10;
-        default: return 0;
+        case MODMGR_TITLE_HDMV_MOVIE:
+            return 5;
+        case MODMGR_TITLE_HDMV_INTERACTIVE:
+            return 9;
+        case MODMGR_TITLE_BDJ_MOVIE:
+            return 6;
+        case MODMGR_TITLE_BDJ_INTERACTIVE:
+            return 10;
+        default:
+            return 0;
     }
 }
 
@@ -155,7 +162,8 @@ u32 ModMgrIsUnbound(void) {
     if (!h || !IsBDJ(modmgr::Read(h->titleType))) return 0;
     // The module answers into a word of its own; the shared flag is written whole.
     u32 unbound = 0;
-    if (BDJ_IsDiscUnboundApp(modmgr::Read(bdj_handle), &unbound) == 0) modmgr::Write(disc_unbound_app, unbound);
+    if (BDJ_IsDiscUnboundApp(modmgr::Read(bdj_handle), &unbound) == 0)
+        modmgr::Write(disc_unbound_app, unbound);
     return modmgr::Read(disc_unbound_app) != 0 ? 1 : 0;
 }
 
