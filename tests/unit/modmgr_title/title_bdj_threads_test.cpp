@@ -48,7 +48,8 @@ protected:
     void Insert(const std::vector<std::string>& missing = {}) {
         const std::string copy = temp_.dir() + "/disc";
         std::filesystem::copy(Tree(), copy, std::filesystem::copy_options::recursive);
-        for (const std::string& file : missing) ASSERT_TRUE(std::filesystem::remove(copy + "/BDMV/" + file)) << file;
+        for (const std::string& file : missing)
+            ASSERT_TRUE(std::filesystem::remove(copy + "/BDMV/" + file)) << file;
         ASSERT_EQ(DriveInsertDisc(copy.c_str()), DRIVE_OK);
         ASSERT_EQ(IndexCreate(), 0);
         ASSERT_EQ(IndexLoad("/mnt/cdrom/BDMV/index.bdmv", "/mnt/cdrom/BDMV/BACKUP/index.bdmv"), 0);

@@ -29,7 +29,8 @@ i32 ModMgrTerminate(u32 notifyHost) {
 
     if (PlayCtrlClearAllGPR() != 0) AppLog("%s: Unable to clear GPR Values.\n", "ModMgrTerminate");
     if (PlayCtrlClearBackupPSR() != 0) AppLog("ModMgrTerminate: failed to clear backup registers!");
-    if (PEiStreamCtrlSetGraphicsMode(h->peHandle, 10) != 0) AppLog("ModMgrTerminate: Failed to set graphics mode!");
+    if (PEiStreamCtrlSetGraphicsMode(h->peHandle, 10) != 0)
+        AppLog("ModMgrTerminate: Failed to set graphics mode!");
     (void)UsrSendSplashScreenEvent(4);
     if (notifyHost == 1) {
         ZEBU_STATUS_EVENT noResume{.type = USR_EVENT_STOPPED, .p1 = 1, .p2 = 0, .p3 = 0};

@@ -31,7 +31,8 @@ i32 PauseHdmvTitle(tagMODMGR_HANDLE& h) {
     if (PEiStreamCtrlGetIGUserInterfaceModel(h.peHandle, &model) == 0) {
         const bool popupModel = model == 1;
         if (!popupModel || PEiStreamCtrlIsPopupOn(h.peHandle) == 1) {
-            if (modmgr::SendIGCommand(h.peHandle, popupModel ? modmgr::kIgPopupOff : modmgr::kIgHideMenu) != 0) {
+            if (modmgr::SendIGCommand(h.peHandle, popupModel ? modmgr::kIgPopupOff : modmgr::kIgHideMenu) !=
+                0) {
                 AppLog("ModMgrUOPStop: Failed to send IG command!");
                 result = -1;
             }
