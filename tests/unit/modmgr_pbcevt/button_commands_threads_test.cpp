@@ -74,7 +74,8 @@ protected:
     // The decoder's record of one activation, raised as playback control
     // raises event 2.
     void Activate(int& activation, u16 count) {
-        tagPE_EVENT_IG_BUTTON_ACTIVATED record{0xFFFF, nops_, count, 0, reinterpret_cast<uintptr_t>(&activation)};
+        tagPE_EVENT_IG_BUTTON_ACTIVATED record{0xFFFF, nops_, count, 0,
+                                               reinterpret_cast<uintptr_t>(&activation)};
         ModMgrPlayctrlCallback(nullptr, 2, &record);
     }
 

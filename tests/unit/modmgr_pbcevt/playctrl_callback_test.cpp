@@ -30,7 +30,8 @@ constexpr Context kBdjMovie{"BD-J movie", MODMGR_TITLE_BDJ_MOVIE, 1};
 constexpr Context kBdjInteractive{"BD-J interactive", MODMGR_TITLE_BDJ_INTERACTIVE, 1};
 constexpr Context kBdjDisabled{"BD-J title, BD-J disabled", MODMGR_TITLE_BDJ_MOVIE, 0};
 constexpr Context kNoTitle{"no title", MODMGR_TITLE_NONE, 1};
-const Context kContexts[] = {kHdmvMovie, kHdmvInteractive, kBdjMovie, kBdjInteractive, kBdjDisabled, kNoTitle};
+const Context kContexts[] = {kHdmvMovie,      kHdmvInteractive, kBdjMovie,
+                             kBdjInteractive, kBdjDisabled,     kNoTitle};
 
 const std::vector<std::string> kHidePlaneAndStop = {"PEiConfigureSetVideoPlaneVisible(pe, 1, 0)",
                                                     "PEiStreamCtrlStop(pe, 0)"};
@@ -46,8 +47,20 @@ struct Row {
 };
 
 const std::vector<Row> kRows = {
-    {0, {}, System(12, 0), false, kHidePlaneAndStop, {"HdmvModPlaybackComplete()"}, "Playlist Complete: no title active!"},
-    {4, {}, System(12, 0), false, kHidePlaneAndStop, {"HdmvModPlaybackComplete()"}, "Playlist Complete: no title active!"},
+    {0,
+     {},
+     System(12, 0),
+     false,
+     kHidePlaneAndStop,
+     {"HdmvModPlaybackComplete()"},
+     "Playlist Complete: no title active!"},
+    {4,
+     {},
+     System(12, 0),
+     false,
+     kHidePlaneAndStop,
+     {"HdmvModPlaybackComplete()"},
+     "Playlist Complete: no title active!"},
     {1, {}, System(39, 0), false, kHidePlaneAndStop},
     {3, {}, {}, false, {}, {"HdmvModNavTimerExpire()"}, "NVTimerExpire: no title active!"},
     {5, {90000}, System(35, 90000)},
@@ -99,7 +112,9 @@ TEST_F(PlayctrlEvents, EachEventReachesWhatTheTitleTypeNeeds) {
             std::vector<Event> events;
             if (bdjTitle && row.bdj && (context.bdjEnabled || row.noEnableTest)) events.push_back(*row.bdj);
             EXPECT_EQ(standin::bdj::Events(), events);
-            EXPECT_EQ(Calls(), bdjTitle ? row.bdjCalls : hdmvTitle ? row.hdmvCalls : std::vector<std::string>{});
+            EXPECT_EQ(Calls(), bdjTitle    ? row.bdjCalls
+                               : hdmvTitle ? row.hdmvCalls
+                                           : std::vector<std::string>{});
             if (context.titleType == MODMGR_TITLE_NONE && !row.noTitleLine.empty()) {
                 EXPECT_TRUE(log_.contains("ModMgrPlayctrlCallback: " + row.noTitleLine)) << log_.text();
             } else {
