@@ -34,8 +34,9 @@ void HideVideoPlanes(void* peHandle);
 int TerminateBDJObject(const char* caller);
 
 // The handle's title records, written word by word for the queries that
-// read them on other threads.
-void SetCurrentTitle(tagMODMGR_HANDLE& h, u32 title, u32 titleType, const u32 (&objectRef)[2]);
-void SetSuspendedTitle(tagMODMGR_HANDLE& h, u32 title, u32 titleType, u32 objectRef, u32 suspendInfo);
+// read them on other threads, `valid` last.
+void SetCurrentTitle(tagMODMGR_HANDLE& h, u32 title, u32 titleType, const u32 (&objectRef)[2], u32 valid = 1);
+void SetSuspendedTitle(tagMODMGR_HANDLE& h, u32 title, u32 titleType, u32 objectRef, u32 suspendInfo,
+                       u32 valid = 1);
 
 }  // namespace modmgr

@@ -183,11 +183,10 @@ i32 StartBDJObject(tagMODMGR_HANDLE& h, const Start& s, const char (&path)[modmg
     AppLog("ModMgrStartTitle: Failed to %s BD-J object %s!", failure, path);
     modmgr::Write(h.state, savedState);
     modmgr::Write(h.titleType, savedType);
-    modmgr::SetCurrentTitle(h, savedCurrent.titleNumber, savedCurrent.titleType, savedCurrent.objectRef);
-    modmgr::Write(h.current.valid, savedCurrent.valid);
+    modmgr::SetCurrentTitle(h, savedCurrent.titleNumber, savedCurrent.titleType, savedCurrent.objectRef,
+                            savedCurrent.valid);
     modmgr::SetSuspendedTitle(h, savedSuspended.titleNumber, savedSuspended.titleType,
-                              savedSuspended.objectRef, savedSuspended.suspendInfo);
-    modmgr::Write(h.suspended.valid, savedSuspended.valid);
+                              savedSuspended.objectRef, savedSuspended.suspendInfo, savedSuspended.valid);
     return -1;
 }
 
