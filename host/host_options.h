@@ -5,9 +5,9 @@
 #include <vector>
 
 struct HostOptions {
-    std::string disc;  // a disc image (ISO/UDF), a CUE sheet or a disc's directory tree
-    std::string usb;   // a folder mounted as the stick in USB port a
-    std::string root;  // the platform root; empty: a temporary folder
+    std::string disc;        // a disc image (ISO/UDF), a CUE sheet or a disc's directory tree
+    std::string usb;         // a folder mounted as the stick in USB port a
+    std::string root;        // the platform root; empty: a temporary folder
     std::string bdjScripts;  // a folder of the BD-J module's object scripts; empty: none
     bool quiet = false;
     std::vector<std::string> commands;  // words after the options; empty: standard input

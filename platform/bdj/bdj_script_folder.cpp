@@ -24,7 +24,6 @@ bool FiveDigits(const std::string& s) {
     return s.size() == 5 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-
 bool Flag(const std::string& word, bool& out) {
     if (word != "0" && word != "1") return false;
     out = word == "1";
@@ -122,7 +121,8 @@ bool LoadScriptFolder(const std::string& dir, std::string& error) {
         const dirent* entry = readdir(listing);
         if (!entry) break;
         const std::string file = entry->d_name;
-        if (file.size() <= kSuffix.size() || file.compare(file.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+        if (file.size() <= kSuffix.size() ||
+            file.compare(file.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
             continue;
         const std::string name = file.substr(0, file.size() - kSuffix.size());
         std::string text, why;

@@ -225,7 +225,8 @@ TEST_F(HostProgramTest, TheBdjScriptFolderIsLoadedBeforeTheEngineStarts) {
     bad.make("00005.script", "key-interest 0x3\ncall PlayCtrlPlayPL 2\njump 3\n");
     const HostRun refused = RunHost({"--bdj-scripts", bad.path, "quit"});
     EXPECT_EQ(refused.status, 1) << refused.dump();
-    EXPECT_NE(refused.err.find("00005.script: line 3: unknown step: jump"), std::string::npos) << refused.dump();
+    EXPECT_NE(refused.err.find("00005.script: line 3: unknown step: jump"), std::string::npos)
+        << refused.dump();
     EXPECT_EQ(refused.find("host engine up"), -1) << refused.dump();
 
     TempDir good;

@@ -193,7 +193,8 @@ protected:
         std::vector<Seen> out;
         const std::vector<Seen> all = notes_.Seens();
         for (size_t i = since; i < all.size(); ++i)
-            if (all[i].event == event && (playlist == kAny || all[i].playlist == playlist)) out.push_back(all[i]);
+            if (all[i].event == event && (playlist == kAny || all[i].playlist == playlist))
+                out.push_back(all[i]);
         return out;
     }
     size_t Mark() const { return notes_.Seens().size(); }
