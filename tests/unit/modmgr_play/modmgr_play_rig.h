@@ -201,10 +201,6 @@ protected:
     bool WaitForSeen(u32 event, u32 playlist, size_t since = 0, u32 msec = 60000) {
         return WaitUntil([&] { return !SeenOf(event, playlist, since).empty(); }, msec);
     }
-    // The title the module manager has in force, as the host would see it.
-    bool WaitForTitle(u32 title, u32 msec = 60000) {
-        return WaitUntil([&] { return PsrNow(kPsrTitle) == title; }, msec);
-    }
     std::vector<Status> StatusesOf(u32 type) const {
         std::vector<Status> out;
         for (const Status& s : notes_.Statuses())
