@@ -46,13 +46,15 @@ TEST_F(TaskTest, QuitInABdjTitleTerminatesItAndHandsTheTitleToTheFileSystem) {
     Create(1);
     EXPECT_TRUE(StatusEvents().empty()) << "no stereoscopic content";
     SetTitleState(MODMGR_TITLE_BDJ_MOVIE, MODMGR_STATE_TITLE_ACTIVE, 3);
+    modmgr::Write(lastStartedTitle, u32{3});
     ClearRecords();
     ASSERT_EQ(ModMgrDelete(), 0);
     EXPECT_EQ(Calls(), (Calls_{"HdmvModUninitialize", "BDJ_TerminateBDJO", "BDJ_CloseBDJModule", "SetTitleNumber 3",
                                "PlayCtrlAMSetMetaDataProcessingOn 0", "PlayCtrlDelete",
                                "PEiConfigureScaleSourceWindowToDestination 1 1 1", "PEiConfigureSetSSMode 0 0"}));
     EXPECT_TRUE(log_.contains("ModMgrTask: BDJ_TerminateBDJO( bdj_handle ) took "));
-    EXPECT_EQ(lastStartedTitle, kModMgrFirstPlayback);
+    EXPECT_EQ(ModMgrGetPrevTitleNumber(), kModMgrFirstPlayback);
+    EXPECT_EQ(standin::vfs::TitleNumber(), 3);
 }
 
 TEST_F(TaskTest, QuitFailuresAreLoggedAndTheTeardownGoesOn) {

@@ -31,6 +31,13 @@ protected:
     std::string disc_ = "hdmv_mini";
 };
 
+// Lets the task go on however the scope is left: declared after the threads
+// of a scope, it goes before them, so that a failed assertion cannot leave
+// a thread waiting for a task that is held.
+struct ReleaseOnExit {
+    ~ReleaseOnExit() { taskdoubles::HoldEvents(false); }
+};
+
 TEST_F(TaskEvents, StopReturnsOnceHandledWhileAMoveKeyReturnsWhenQueued) {
     taskdoubles::HoldEvents(true);
     std::atomic<bool> stopped{false};
@@ -39,17 +46,46 @@ TEST_F(TaskEvents, StopReturnsOnceHandledWhileAMoveKeyReturnsWhenQueued) {
             EXPECT_EQ(ModMgrAddUserEvent(MODMGR_STOP, 0), 0);
             stopped = true;
         });
+        ReleaseOnExit release;
         ASSERT_TRUE(Noted("EventMgrProcessCmd 10 0"));
         (void)OS_TaskDelayMsec(50);
         EXPECT_FALSE(stopped) << "stop returned while the task still handled it";
         // Queued behind the stop the task is held on, not handled.
         EXPECT_EQ(ModMgrAddUserEvent(MODMGR_MOVE_UP_SELECTED_BUTTON, 0), 0);
         EXPECT_TRUE(taskdoubles::CallsOf("EventMgrProcessCmd 17").empty());
-        taskdoubles::HoldEvents(false);
     }
     EXPECT_TRUE(stopped);
     Sync();
     EXPECT_EQ(Calls(), (Calls_{"EventMgrProcessCmd 10 0", "EventMgrProcessCmd 17 0"}));
+}
+
+TEST_F(TaskEvents, PlayStopPauseAndTrickPlaysWaitForTheTaskOtherUserEventsDoNot) {
+    struct Case {
+        u32 code;
+        bool waits;
+    };
+    for (const Case& c : {Case{MODMGR_PLAY, true}, Case{MODMGR_PLAY_LOCATION, true}, Case{MODMGR_STOP, true},
+                          Case{MODMGR_PAUSE_ON, true}, Case{MODMGR_PAUSE_OFF, true}, Case{MODMGR_FORWARD_PLAY, true},
+                          Case{MODMGR_BACKWARD_PLAY, true}, Case{MODMGR_MENU_CALL, false},
+                          Case{MODMGR_STILL_OFF, false}, Case{MODMGR_RESUME, false},
+                          Case{MODMGR_ACTIVATE_BUTTON, false}}) {
+        SCOPED_TRACE("code " + std::to_string(c.code));
+        ClearRecords();
+        taskdoubles::HoldEvents(true);
+        std::atomic<bool> returned{false};
+        {
+            AttachedThread host("host", [&] {
+                EXPECT_EQ(ModMgrAddUserEvent(c.code, 2), 0);
+                returned = true;
+            });
+            ReleaseOnExit release;
+            ASSERT_TRUE(Noted("EventMgrProcessCmd " + std::to_string(c.code) + " 2"));
+            (void)OS_TaskDelayMsec(20);
+            EXPECT_EQ(returned.load(), !c.waits);
+        }
+        EXPECT_TRUE(returned);
+        Sync();  // the task is out of the event before the next case holds it
+    }
 }
 
 TEST_F(TaskEvents, ASenderWaitingBehindTheQuitIsLetGoAndItsEventNotCarriedOut) {
@@ -60,13 +96,14 @@ TEST_F(TaskEvents, ASenderWaitingBehindTheQuitIsLetGoAndItsEventNotCarriedOut) {
     std::atomic<bool> stopped{false};
     {
         AttachedThread lead("lead", [] { EXPECT_EQ(ModMgrDelete(), 0); });
+        ReleaseOnExit releaseLead;
         ASSERT_TRUE(WaitUntil([&] { return OS_MsgQNumMsgs(queue) == 1; })) << "the quit is queued";
         AttachedThread host("host", [&] {
             EXPECT_EQ(ModMgrAddUserEvent(MODMGR_STOP, 0), 0);
             stopped = true;
         });
+        ReleaseOnExit releaseHost;
         ASSERT_TRUE(WaitUntil([&] { return OS_MsgQNumMsgs(queue) == 2; })) << "the stop is queued behind it";
-        taskdoubles::HoldEvents(false);
     }
     EXPECT_TRUE(stopped);
     EXPECT_EQ(hModMgr, nullptr);

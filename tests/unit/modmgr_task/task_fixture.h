@@ -54,6 +54,7 @@ protected:
         ASSERT_EQ(SOUNDDBCreate(), 0);
     }
     void TearDown() override {
+        taskdoubles::HoldEvents(false);
         if (hModMgr) {
             EXPECT_EQ(ModMgrDelete(), 0);
         }
