@@ -51,4 +51,7 @@ void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The stand-in's thread.
 u32 ScriptTask(void*);
 
+// A script's number: decimal or 0x hex, no sign, within 32 bits.
+bool ParseU32(const std::string& word, u32& out);
+
 }  // namespace standin::bdj::detail

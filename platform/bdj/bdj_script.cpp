@@ -27,7 +27,7 @@ bool CallableName(const std::string& name) {
     return true;
 }
 
-namespace {
+namespace detail {
 
 bool ParseU32(const std::string& word, u32& out) {
     if (word.empty() || word[0] == '-' || word[0] == '+') return false;
@@ -38,6 +38,12 @@ bool ParseU32(const std::string& word, u32& out) {
     out = static_cast<u32>(v);
     return true;
 }
+
+}  // namespace detail
+
+namespace {
+
+using detail::ParseU32;
 
 // One line's words into a step; the reason when it is not one.
 bool ParseLine(const std::vector<std::string>& w, Step& step, std::string& why) {

@@ -6,14 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string_view>
 
 #include "bdj/bdj_control.h"
+#include "bdj/bdj_internal.h"
 
 namespace standin::bdj {
 
@@ -25,15 +24,6 @@ bool FiveDigits(const std::string& s) {
     return s.size() == 5 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool Number(const std::string& word, u32& out) {
-    if (word.empty() || word[0] == '-' || word[0] == '+') return false;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long v = std::strtoull(word.c_str(), &end, 0);
-    if (errno != 0 || *end != '\0' || v > 0xFFFFFFFFull) return false;
-    out = static_cast<u32>(v);
-    return true;
-}
 
 bool Flag(const std::string& word, bool& out) {
     if (word != "0" && word != "1") return false;
@@ -81,11 +71,11 @@ bool ConfigLine(const std::string& line, ObjectConfig& config, std::string& why)
     for (std::string word; words >> word;) w.push_back(word);
     if (w.empty()) return false;
     if (w[0] == "disc-unbound") {
-        if (w.size() != 2 || !Number(w[1], config.discUnbound)) why = "disc-unbound needs one u32";
+        if (w.size() != 2 || !detail::ParseU32(w[1], config.discUnbound)) why = "disc-unbound needs one u32";
         return true;
     }
     if (w[0] == "key-interest") {
-        if (w.size() != 2 || !Number(w[1], config.keyInterest)) why = "key-interest needs one u32";
+        if (w.size() != 2 || !detail::ParseU32(w[1], config.keyInterest)) why = "key-interest needs one u32";
         return true;
     }
     if (w[0] == "terminal-info") {

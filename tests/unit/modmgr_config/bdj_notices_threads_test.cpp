@@ -39,8 +39,16 @@ u32 AspectRatio() {
 }
 
 const Setting kSettings[] = {
-    {"country", ModMgrConfigCountryCode, 0x4652, {Event::System, BDJ_SE_COUNTRY_CODE, 0x4652, 0}, [] { return Psr(19); }},
-    {"parental", ModMgrConfigParentalLevel, 7, {Event::System, BDJ_SE_PARENTAL_LEVEL, 7, 0}, [] { return Psr(13); }},
+    {"country",
+     ModMgrConfigCountryCode,
+     0x4652,
+     {Event::System, BDJ_SE_COUNTRY_CODE, 0x4652, 0},
+     [] { return Psr(19); }},
+    {"parental",
+     ModMgrConfigParentalLevel,
+     7,
+     {Event::System, BDJ_SE_PARENTAL_LEVEL, 7, 0},
+     [] { return Psr(13); }},
     {"video format", ModMgrSetVideoFormat, 5, {Event::System, BDJ_SE_VIDEO_FORMAT, 0, 0}, VideoFormat},
     {"aspect ratio", ModMgrSetAspectRatio, 2, {Event::System, BDJ_SE_VIDEO_FORMAT, 0, 0}, AspectRatio},
 };
@@ -79,9 +87,10 @@ TEST_F(BDJNotices, ByTitleTypeStateUnboundApplicationAndBDJEnabled) {
         {"no title", MODMGR_TITLE_NONE, MODMGR_STATE_NO_TITLE, 0, 1, false},
         {"BD-J movie title", MODMGR_TITLE_BDJ_MOVIE, MODMGR_STATE_TITLE_ACTIVE, 0, 1, true},
         {"BD-J interactive title", MODMGR_TITLE_BDJ_INTERACTIVE, MODMGR_STATE_TITLE_ACTIVE, 0, 1, true},
-        {"disc-unbound application in its title", MODMGR_TITLE_BDJ_MOVIE, MODMGR_STATE_TITLE_ACTIVE, 1, 1, true},
-        {"disc-unbound application past its titles", MODMGR_TITLE_BDJ_INTERACTIVE, MODMGR_STATE_NO_TITLE, 1, 1,
-         false},
+        {"disc-unbound application in its title", MODMGR_TITLE_BDJ_MOVIE, MODMGR_STATE_TITLE_ACTIVE, 1, 1,
+         true},
+        {"disc-unbound application past its titles", MODMGR_TITLE_BDJ_INTERACTIVE, MODMGR_STATE_NO_TITLE, 1,
+         1, false},
         {"BD-J title after a terminate", MODMGR_TITLE_BDJ_MOVIE, MODMGR_STATE_NO_TITLE, 0, 1, true},
         {"BD-J disabled", MODMGR_TITLE_BDJ_MOVIE, MODMGR_STATE_TITLE_ACTIVE, 0, 0, false},
     };
@@ -96,7 +105,8 @@ TEST_F(BDJNotices, ByTitleTypeStateUnboundApplicationAndBDJEnabled) {
             const u32 callsBefore = SystemEventCalls();
             EXPECT_EQ(s.set(s.value), 0) << row.what << ", " << s.name;
             EXPECT_EQ(s.stored(), s.value) << row.what << ", " << s.name;
-            EXPECT_EQ(standin::bdj::Events(), row.told ? Events{s.notice} : Events{}) << row.what << ", " << s.name;
+            EXPECT_EQ(standin::bdj::Events(), row.told ? Events{s.notice} : Events{})
+                << row.what << ", " << s.name;
             EXPECT_EQ(SystemEventCalls() - callsBefore, row.told ? 1u : 0u) << row.what << ", " << s.name;
         }
     }

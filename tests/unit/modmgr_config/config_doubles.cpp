@@ -35,7 +35,9 @@ int Answer(const std::string& call) {
     return Noted(call, failure) ? failure : 0;
 }
 
-std::string With(const char* name, long long value) { return std::string(name) + "(" + std::to_string(value) + ")"; }
+std::string With(const char* name, long long value) {
+    return std::string(name) + "(" + std::to_string(value) + ")";
+}
 
 }  // namespace
 
@@ -87,7 +89,9 @@ using cfgdoubles::With;
 extern "C" {
 
 int PlayCtrlAMCloseSound(i32 soundId) { return Answer(With("PlayCtrlAMCloseSound", soundId)); }
-int PlayCtrlAMSetMetaDataProcessingOn(u32 on) { return Answer(With("PlayCtrlAMSetMetaDataProcessingOn", on)); }
+int PlayCtrlAMSetMetaDataProcessingOn(u32 on) {
+    return Answer(With("PlayCtrlAMSetMetaDataProcessingOn", on));
+}
 int PlayCtrlAMResetStreamLevels() { return Answer("PlayCtrlAMResetStreamLevels()"); }
 int PlayCtrlSetMetadataOffsetID(u32 id) { return Answer(With("PlayCtrlSetMetadataOffsetID", id)); }
 int PlayCtrlVPCSetFullScreenMode(u32 mode) { return Answer(With("PlayCtrlVPCSetFullScreenMode", mode)); }

@@ -48,7 +48,8 @@ TEST_P(ConfigPsr, StoresTheValueInItsRegisterAndNoOther) {
     for (u32 n = 0; n < kPbcPsrCount; ++n) before[n] = Psr(n);
     const u32 value = 0x00656E67;  // "eng", a fit for the language registers too
     EXPECT_EQ(s.set(value), 0);
-    for (u32 n = 0; n < kPbcPsrCount; ++n) EXPECT_EQ(Psr(n), n == s.psr ? value : before[n]) << s.name << " PSR " << n;
+    for (u32 n = 0; n < kPbcPsrCount; ++n)
+        EXPECT_EQ(Psr(n), n == s.psr ? value : before[n]) << s.name << " PSR " << n;
 }
 
 TEST_P(ConfigPsr, RefusedWithoutModuleManagerLeavesTheRegister) {
@@ -100,8 +101,9 @@ TEST_P(Player3DForBDJ, MapsTheEngineCapabilityIntoPsr24) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bits, Player3DForBDJ,
-                         ::testing::Values(Capability{0x00, 0x00}, Capability{0x01, 0x1C}, Capability{0x02, 0x40},
-                                           Capability{0x04, 0x20}, Capability{0x08, 0x01}, Capability{0x10, 0x02},
+                         ::testing::Values(Capability{0x00, 0x00}, Capability{0x01, 0x1C},
+                                           Capability{0x02, 0x40}, Capability{0x04, 0x20},
+                                           Capability{0x08, 0x01}, Capability{0x10, 0x02},
                                            Capability{0x11, 0x1E}, Capability{0x1F, 0x7F},
                                            // bits the mapping does not know add nothing
                                            Capability{0xE0, 0x00}));
@@ -125,7 +127,8 @@ TEST(Player3DForBDJFailure, WithoutModuleManagerAsksNothing) {
     LogCapture log;
     EXPECT_EQ(ModMgrConfigPlayer3DCapabilityForBDJ(), -1);
     EXPECT_TRUE(cfgdoubles::Calls().empty());
-    EXPECT_TRUE(log.contains("ModMgrConfigPlayer3DCapabilityForBDJ: Module Manager not created!")) << log.text();
+    EXPECT_TRUE(log.contains("ModMgrConfigPlayer3DCapabilityForBDJ: Module Manager not created!"))
+        << log.text();
 }
 
 }  // namespace

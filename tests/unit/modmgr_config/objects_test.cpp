@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "config_doubles.h"
-#include "core/bdrom/movieobjdb/movieobjdb.h"
 #include "core/bdrom/modmgr/modmgr.h"
+#include "core/bdrom/movieobjdb/movieobjdb.h"
 #include "drive/drive_control.h"
 #include "support/log_capture.h"
 #include "support/modmgr_handle_fixture.h"
@@ -99,11 +99,21 @@ TEST_F(StartObj, FailedStepStopsTheStartAndChangesNoRecord) {
         Calls calls;
     };
     const Row rows[] = {
-        {false, "HdmvModTerminateMobj()", "ModMgrStartObj: Failed to terminate HDMV mobj!", {"HdmvModTerminateMobj()"}},
-        {true, "HdmvModSuspendMobj()", "ModMgrStartObj: Failed to suspend HDMV mobj!", {"HdmvModSuspendMobj()"}},
-        {false, "HdmvModProcessMobj(3)", "ModMgrStartObj: Failed to process HDMV mobj!",
+        {false,
+         "HdmvModTerminateMobj()",
+         "ModMgrStartObj: Failed to terminate HDMV mobj!",
+         {"HdmvModTerminateMobj()"}},
+        {true,
+         "HdmvModSuspendMobj()",
+         "ModMgrStartObj: Failed to suspend HDMV mobj!",
+         {"HdmvModSuspendMobj()"}},
+        {false,
+         "HdmvModProcessMobj(3)",
+         "ModMgrStartObj: Failed to process HDMV mobj!",
          {"HdmvModTerminateMobj()", "HdmvModProcessMobj(3)"}},
-        {true, "HdmvModProcessMobj(3)", "ModMgrStartObj: Failed to process HDMV mobj!",
+        {true,
+         "HdmvModProcessMobj(3)",
+         "ModMgrStartObj: Failed to process HDMV mobj!",
          {"HdmvModSuspendMobj()", "HdmvModProcessMobj(3)"}},
     };
     for (const Row& row : rows) {

@@ -82,23 +82,54 @@ TEST_F(VfsTitleChange, StatesAndModes) {
         NS_VFS::eVfsState state;
         u32 mode;
         i32 result;
-        Calls vfs;      // the file system's calls
-        Calls engine;   // stream control and the database loads
+        Calls vfs;     // the file system's calls
+        Calls engine;  // stream control and the database loads
         NS_VFS::eVfsState after;
     };
     using S = NS_VFS::eVfsState;
     const Row rows[] = {
         {"nothing pending", NS_VFS::VFS_STATE_IDLE, 1, 0, {"GetState()"}, {}, NS_VFS::VFS_STATE_IDLE},
-        {"update done", NS_VFS::VFS_STATE_UPDATE_DONE, 1, 0, {"GetState()"}, {}, NS_VFS::VFS_STATE_UPDATE_DONE},
-        {"cancel, mode 1", NS_VFS::VFS_STATE_UPDATE_PENDING, 1, 0, {"GetState()", "CancelUpdate()"}, {},
+        {"update done",
+         NS_VFS::VFS_STATE_UPDATE_DONE,
+         1,
+         0,
+         {"GetState()"},
+         {},
+         NS_VFS::VFS_STATE_UPDATE_DONE},
+        {"cancel, mode 1",
+         NS_VFS::VFS_STATE_UPDATE_PENDING,
+         1,
+         0,
+         {"GetState()", "CancelUpdate()"},
+         {},
          NS_VFS::VFS_STATE_IDLE},
-        {"cancel, mode 0", NS_VFS::VFS_STATE_UPDATE_PENDING, 0, 0, {"GetState()", "CancelUpdate()"}, {},
+        {"cancel, mode 0",
+         NS_VFS::VFS_STATE_UPDATE_PENDING,
+         0,
+         0,
+         {"GetState()", "CancelUpdate()"},
+         {},
          NS_VFS::VFS_STATE_IDLE},
-        {"ready, not to apply", NS_VFS::VFS_STATE_UPDATE_READY, 0, 0, {"GetState()"}, {},
+        {"ready, not to apply",
+         NS_VFS::VFS_STATE_UPDATE_READY,
+         0,
+         0,
+         {"GetState()"},
+         {},
          NS_VFS::VFS_STATE_UPDATE_READY},
-        {"ready, applied", NS_VFS::VFS_STATE_UPDATE_READY, 1, 0,
-         {"GetState()", "ApplyUpdate()", "FinishUpdate(true)"}, kReload, NS_VFS::VFS_STATE_UPDATE_DONE},
-        {"local storage", NS_VFS::VFS_STATE_UPDATE_READY, 2, 0, {"SetLocalStorageMountPoint()"}, {},
+        {"ready, applied",
+         NS_VFS::VFS_STATE_UPDATE_READY,
+         1,
+         0,
+         {"GetState()", "ApplyUpdate()", "FinishUpdate(true)"},
+         kReload,
+         NS_VFS::VFS_STATE_UPDATE_DONE},
+        {"local storage",
+         NS_VFS::VFS_STATE_UPDATE_READY,
+         2,
+         0,
+         {"SetLocalStorageMountPoint()"},
+         {},
          NS_VFS::VFS_STATE_UPDATE_READY},
         {"unknown state", static_cast<S>(7), 1, -1, {"GetState()"}, {}, static_cast<S>(7)},
     };
@@ -129,18 +160,30 @@ TEST_F(VfsTitleChange, FailingCallsOfTheFileSystem) {
         std::vector<std::string> lines;
     };
     const Row rows[] = {
-        {NS_VFS::VFS_STATE_UPDATE_READY, UpdateCall::GetState, {"GetState()"}, {},
+        {NS_VFS::VFS_STATE_UPDATE_READY,
+         UpdateCall::GetState,
+         {"GetState()"},
+         {},
          {"ModMgrVFSTitleChange: Failed to get VFS state"}},
-        {NS_VFS::VFS_STATE_UPDATE_PENDING, UpdateCall::Cancel, {"GetState()", "CancelUpdate()"}, {},
+        {NS_VFS::VFS_STATE_UPDATE_PENDING,
+         UpdateCall::Cancel,
+         {"GetState()", "CancelUpdate()"},
+         {},
          {"ModMgrVFSTitleChange: Failed to cancel VFS update"}},
         // Nothing applied, so nothing to finish either; the databases are
         // read again all the same, from the disc, which has no sounds.
-        {NS_VFS::VFS_STATE_UPDATE_READY, UpdateCall::Apply, {"GetState()", "ApplyUpdate()", "FinishUpdate(true)"},
+        {NS_VFS::VFS_STATE_UPDATE_READY,
+         UpdateCall::Apply,
+         {"GetState()", "ApplyUpdate()", "FinishUpdate(true)"},
          kReload,
-         {"ModMgrVFSTitleChange: Failed to apply VFS update", "ModMgrVFSTitleChange: Failed to finish the VFS update",
+         {"ModMgrVFSTitleChange: Failed to apply VFS update",
+          "ModMgrVFSTitleChange: Failed to finish the VFS update",
           "ModMgrVFSTitleChange: Failed to load sound database"}},
-        {NS_VFS::VFS_STATE_UPDATE_READY, UpdateCall::Finish, {"GetState()", "ApplyUpdate()", "FinishUpdate(true)"},
-         kReload, {"ModMgrVFSTitleChange: Failed to finish the VFS update"}},
+        {NS_VFS::VFS_STATE_UPDATE_READY,
+         UpdateCall::Finish,
+         {"GetState()", "ApplyUpdate()", "FinishUpdate(true)"},
+         kReload,
+         {"ModMgrVFSTitleChange: Failed to finish the VFS update"}},
     };
     for (const Row& row : rows) {
         Prepare(row.state);
@@ -149,7 +192,8 @@ TEST_F(VfsTitleChange, FailingCallsOfTheFileSystem) {
         EXPECT_EQ(ModMgrVFSTitleChange(1), -1) << row.vfs.back();
         EXPECT_EQ(standin::vfs::Calls(), row.vfs);
         EXPECT_EQ(cfgdoubles::Calls(), row.engine) << row.vfs.back();
-        for (const std::string& line : row.lines) EXPECT_EQ(log.count(line), 1u) << line << "\n" << log.text();
+        for (const std::string& line : row.lines)
+            EXPECT_EQ(log.count(line), 1u) << line << "\n" << log.text();
         EXPECT_EQ(log.count("ModMgrVFSTitleChange: Failed"), row.lines.size()) << log.text();
     }
 }

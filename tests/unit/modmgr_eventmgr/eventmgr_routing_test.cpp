@@ -86,8 +86,6 @@ TEST_F(EventMgrTest, AStopWithoutUOPTestIsAlwaysAUserOperationInABDJTitle) {
 }
 
 TEST_F(EventMgrTest, ABDJMovieTitleNeverReadsTheKeyInterestTable) {
-    Set().keyInterest = 0xFFFFFFFFu;
-    Set().playState = 0;
     for (const ClaimableKey& k : kClaimable) {
         evdoubles::Reset();
         Set().keyInterest = 0xFFFFFFFFu;

@@ -187,15 +187,18 @@ protected:
 
     // The playback-control events of `event` that came while `playlist`
     // played (any playlist for kAny).
+    // `since` is a Mark(): only the events that came after it.
     static constexpr u32 kAny = 0xFFFFFFFF;
-    std::vector<Seen> SeenOf(u32 event, u32 playlist = kAny) const {
+    std::vector<Seen> SeenOf(u32 event, u32 playlist = kAny, size_t since = 0) const {
         std::vector<Seen> out;
-        for (const Seen& s : notes_.Seens())
-            if (s.event == event && (playlist == kAny || s.playlist == playlist)) out.push_back(s);
+        const std::vector<Seen> all = notes_.Seens();
+        for (size_t i = since; i < all.size(); ++i)
+            if (all[i].event == event && (playlist == kAny || all[i].playlist == playlist)) out.push_back(all[i]);
         return out;
     }
-    bool WaitForSeen(u32 event, u32 playlist, size_t count = 1, u32 msec = 60000) {
-        return WaitUntil([&] { return SeenOf(event, playlist).size() >= count; }, msec);
+    size_t Mark() const { return notes_.Seens().size(); }
+    bool WaitForSeen(u32 event, u32 playlist, size_t since = 0, u32 msec = 60000) {
+        return WaitUntil([&] { return !SeenOf(event, playlist, since).empty(); }, msec);
     }
     // The title the module manager has in force, as the host would see it.
     bool WaitForTitle(u32 title, u32 msec = 60000) {

@@ -63,9 +63,9 @@ TEST_F(ModMgrScenario, MenuCallEntersTheTopMenuByCallAndResumeReturnsToTheSavedI
     EXPECT_GE(savedTime, itemStart + 45000);
     EXPECT_TRUE(WaitForStatus({USR_EVENT_PLAYING, 24, 0})) << "menu call reported";
 
-    const size_t title1Starts = SeenOf(PLAYCTRL_EVENT_PLAYLIST_START, 1).size();
+    const size_t inMenu = Mark();
     Post(MODMGR_RESUME);
-    ASSERT_TRUE(WaitForSeen(PLAYCTRL_EVENT_PRESENTATION_START, 1, title1Starts + 1)) << Story();
+    ASSERT_TRUE(WaitForSeen(PLAYCTRL_EVENT_PRESENTATION_START, 1, inMenu)) << Story();
     EXPECT_EQ(PsrNow(kPsrTitle), 1u);
     EXPECT_EQ(PsrNow(kPsrPlayItem), savedItem);
     EXPECT_GE(PsrNow(kPsrTime), savedTime) << "not back at the start of the item";
@@ -76,7 +76,9 @@ TEST_F(ModMgrScenario, MenuCallEntersTheTopMenuByCallAndResumeReturnsToTheSavedI
 
 // The menu's page shows button 1 selected; button 2 (Move r1 2, EQ r1 2,
 // JumpTitle 2) shares its overlap group and is enabled as the menu's own
-// program would, then reached with the down key and activated.
+// program would, then reached with the down key. The page's own mask
+// prohibits activate (user operation 19) while it is shown, so the activate
+// key is refused; select-and-activate (20) is allowed and runs the button.
 TEST_F(ModMgrScenario, KeysOnTheMenuReachTheIgDecoderAndTheActivatedButtonStartsTitle2) {
     ASSERT_NO_FATAL_FAILURE(PlayIntoTitle1());
     Post(MODMGR_MENU_CALL);
@@ -87,7 +89,11 @@ TEST_F(ModMgrScenario, KeysOnTheMenuReachTheIgDecoderAndTheActivatedButtonStarts
     ASSERT_EQ(PlayCtrlEnableButton(2), 0);
     Post(MODMGR_MOVE_DOWN_SELECTED_BUTTON);
     ASSERT_TRUE(WaitUntil([] { return PsrNow(kPsrButton) == 2; })) << Story();
+    notes_.ClearStatuses();
     Post(MODMGR_ACTIVATE_BUTTON);
+    ASSERT_TRUE(WaitForStatus({USR_EVENT_PROHIBITED, 0, 0})) << Story();
+    EXPECT_EQ(PsrNow(kPsrTitle), kModMgrTopMenu);
+    Post(MODMGR_SELECT_AND_ACTIVATE_BUTTON, 2);
     ASSERT_TRUE(WaitForSeen(PLAYCTRL_EVENT_PLAYLIST_START, 4)) << Story();
     EXPECT_EQ(SeenOf(PLAYCTRL_EVENT_PLAYLIST_START, 4)[0].title, 2u);
     EXPECT_EQ(Gpr(1), 2u) << "the button's program ran before its jump";
@@ -102,9 +108,9 @@ TEST_F(ModMgrScenario, TheNavigationTimerOfTitle2ExpiresAfterItsSecondsAndJumps)
     Post(MODMGR_TITLE_SEARCH, 2);
     ASSERT_TRUE(WaitForSeen(PLAYCTRL_EVENT_PLAYLIST_START, 4)) << Story();
     EXPECT_EQ(SeenOf(PLAYCTRL_EVENT_PLAYLIST_START, 4)[0].title, 2u);
-    const size_t title1Starts = SeenOf(PLAYCTRL_EVENT_PLAYLIST_START, 1).size();
+    const size_t inTitle2 = Mark();
     ASSERT_TRUE(WaitForSeen(PLAYCTRL_EVENT_NAV_TIMER_EXPIRED, kAny)) << Story();
-    ASSERT_TRUE(WaitForSeen(PLAYCTRL_EVENT_PLAYLIST_START, 1, title1Starts + 1)) << Story();
+    ASSERT_TRUE(WaitForSeen(PLAYCTRL_EVENT_PLAYLIST_START, 1, inTitle2)) << Story();
     const Seen back = SeenOf(PLAYCTRL_EVENT_PLAYLIST_START, 1).back();
     EXPECT_EQ(back.title, 1u);
     const u64 tickRate = OS_GetTickRate();
@@ -181,12 +187,12 @@ TEST_F(ModMgrScenario, ATitleChangeToFffeResumesTheSuspendedHdmvTitle) {
     ASSERT_NO_FATAL_FAILURE(PlayIntoTitle1());
     Post(MODMGR_SKIP_TO_NEXT_POINT);
     ASSERT_TRUE(WaitUntil([] { return PsrNow(kPsrChapter) == 2; })) << Story();
-    const size_t title1Starts = SeenOf(PLAYCTRL_EVENT_PLAYLIST_START, 1).size();
     ASSERT_EQ(ModMgrAddHDMVEvent(MODMGR_HDMV_CALL_TITLE, kBdjTitle), 0);
 
     ASSERT_TRUE(WaitForSeen(PLAYCTRL_EVENT_PLAYLIST_START, 2)) << Story();
     EXPECT_EQ(SeenOf(PLAYCTRL_EVENT_PLAYLIST_START, 2)[0].title, kBdjTitle);
-    ASSERT_TRUE(WaitForSeen(PLAYCTRL_EVENT_PLAYLIST_START, 1, title1Starts + 1)) << Story();
+    const size_t inBdj = Mark();
+    ASSERT_TRUE(WaitForSeen(PLAYCTRL_EVENT_PLAYLIST_START, 1, inBdj)) << Story();
     ASSERT_TRUE(WaitUntil([] { return TitleType() == MODMGR_TITLE_HDMV_MOVIE; })) << Story();
     EXPECT_EQ(PsrNow(kPsrTitle), 1u);
     EXPECT_EQ(PsrNow(kPsrChapter), 2u) << "resumed at the chapter it left";

@@ -30,13 +30,13 @@ constexpr u32 kFirstPlaybackBit = 0x10000, kTopMenuBit = 0x20000, kTitleBit = 0x
 
 class TitlesOracle : public ModMgrPlay {
 protected:
-    // The title information once the title of `bit` reports itself.
-    u32 InfoOnceIn(u32 bit) {
-        u32 info = 0;
-        EXPECT_TRUE(WaitUntil([&] { return ((info = ModMgrGetTitleInfo()) & bit) != 0; }, 60000))
-            << std::hex << info << "\n"
-            << Story();
-        return info;
+    // Posts `code` and reads the title information once the host has heard
+    // that the operation succeeded: the new title is then in force.
+    u32 InfoAfter(tagMODMGR_COMMAND code, u32 parameter, const Status& success) {
+        notes_.ClearStatuses();
+        Post(code, parameter);
+        EXPECT_TRUE(WaitForStatus(success, 60000)) << "code " << code << "\n" << Story();
+        return ModMgrGetTitleInfo();
     }
 };
 
@@ -45,19 +45,18 @@ TEST_F(TitlesOracle, EachTitleReportsTheKindBdInfoCountsItAs) {
     const auto oracle = BdInfo(Tree());
     ASSERT_EQ(oracle.count("HDMV titles"), 1u) << "bd_info gave no title counts";
 
+    // First Playback runs for its two-second intro once play is handled.
     std::map<u32, u32> info;  // title number -> title information
-    Post(MODMGR_PLAY);
-    info[kModMgrFirstPlayback] = InfoOnceIn(kFirstPlaybackBit);
+    info[kModMgrFirstPlayback] = InfoAfter(MODMGR_PLAY, 0, {USR_EVENT_PLAYING, 0, 0});
     ASSERT_TRUE(WaitForSeen(PLAYCTRL_EVENT_PRESENTATION_START, 1)) << Story();
     const u16* count = IndexGetNumberOfTitles();
     ASSERT_NE(count, nullptr);
-    for (u32 title = 1; title <= *count; ++title) {
-        if (PsrNow(kPsrTitle) != title) Post(MODMGR_TITLE_SEARCH, title);
-        ASSERT_TRUE(WaitForTitle(title)) << "title " << title << "\n" << Story();
-        info[title] = InfoOnceIn(kTitleBit);
-    }
-    Post(MODMGR_MENU_CALL);
-    info[kModMgrTopMenu] = InfoOnceIn(kTopMenuBit);
+    for (u32 title = 1; title <= *count; ++title)
+        info[title] = InfoAfter(MODMGR_TITLE_SEARCH, title, {USR_EVENT_PLAYING, 0, 0});
+    info[kModMgrTopMenu] = InfoAfter(MODMGR_MENU_CALL, 0, {USR_EVENT_PLAYING, 24, 0});
+    const std::pair<u32, u32> where[] = {
+        {kModMgrFirstPlayback, kFirstPlaybackBit}, {kModMgrTopMenu, kTopMenuBit}, {1, kTitleBit}};
+    for (const auto& [title, bit] : where) EXPECT_NE(info[title] & bit, 0u) << "title " << title;
 
     auto yes = [](u32 bits) { return bits & (kHdmvBit | kBdjBit) ? std::string("yes") : std::string("no"); };
     EXPECT_EQ(yes(info[kModMgrFirstPlayback]), oracle.at("First Play supported"));

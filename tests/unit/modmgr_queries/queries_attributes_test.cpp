@@ -49,7 +49,8 @@ TEST_F(Queries, AudioAttributesMapToTheHostsCodes) {
         EXPECT_EQ(out.channelMode, c.channelsCode) << what;
         EXPECT_EQ(out.samplingFrequency, c.frequencyCode) << what;
         EXPECT_EQ(out.reserved, 0x656E67u) << what;
-        EXPECT_EQ(log_.contains(c.unknownLine ? c.unknownLine : "ModMgrMapAudioAttributes"), c.unknownLine != nullptr)
+        EXPECT_EQ(log_.contains(c.unknownLine ? c.unknownLine : "ModMgrMapAudioAttributes"),
+                  c.unknownLine != nullptr)
             << what;
     }
 }
@@ -84,12 +85,14 @@ TEST_F(Queries, VideoAttributesMapToTheHostsCodes) {
         tagZEBU_VIDEO_ATTR out{};
         out.videoFormat = kUntouched;
         ModMgrMapVideoAttributes(&in, &out);
-        const std::string what = "coding " + std::to_string(c.coding) + " format " + std::to_string(c.format) +
-                                 " rate " + std::to_string(c.rate) + " aspect " + std::to_string(c.aspect);
+        const std::string what = "coding " + std::to_string(c.coding) + " format " +
+                                 std::to_string(c.format) + " rate " + std::to_string(c.rate) + " aspect " +
+                                 std::to_string(c.aspect);
         EXPECT_EQ(out.codingType, c.codecCode) << what;
         EXPECT_EQ(out.videoFormat, c.formatCode) << what;
         EXPECT_EQ(out.aspectRatio, c.aspectCode) << what;
-        EXPECT_EQ(log_.contains(c.unknownLine ? c.unknownLine : "ModMgrMapVideoAttributes"), c.unknownLine != nullptr)
+        EXPECT_EQ(log_.contains(c.unknownLine ? c.unknownLine : "ModMgrMapVideoAttributes"),
+                  c.unknownLine != nullptr)
             << what;
     }
 }

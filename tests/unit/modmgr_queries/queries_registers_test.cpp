@@ -46,12 +46,12 @@ TEST_F(Queries, SecondaryVideoIsOnOnlyForAStreamThatRunsAndIsShown) {
         u32 psr14;
         u32 on;
     } const cases[] = {
-        {0x80000000u, 1},            // stream 0 shown
-        {0x80000500u, 1},            // stream 5 shown
-        {0x00000500u, 0},            // stream 5 hidden
-        {0x8000FE00u, 0},            // chosen but not running
-        {0x8000FF00u, 0},            // no stream
-        {0x4000FF00u, 0},            // audio flag alone
+        {0x80000000u, 1},  // stream 0 shown
+        {0x80000500u, 1},  // stream 5 shown
+        {0x00000500u, 0},  // stream 5 hidden
+        {0x8000FE00u, 0},  // chosen but not running
+        {0x8000FF00u, 0},  // no stream
+        {0x4000FF00u, 0},  // audio flag alone
     };
     for (const Case& c : cases) {
         SetPsr(14, c.psr14);
@@ -173,7 +173,8 @@ TEST_F(Queries, WithoutAModuleManagerEachQueryAnswersItsOwnValue) {
         {"ModMgrIsUnbound", [] { return ModMgrIsUnbound(); }, 0, true},
         {"ModMgrIsTopMenu", [] { return ModMgrIsTopMenu(); }, 0, true},
         // The attribute queries need no module manager.
-        {"ModMgrGetPrimaryAudioAttributes", [&] { return ModMgrGetPrimaryAudioAttributes(0, &audio); }, 0, false},
+        {"ModMgrGetPrimaryAudioAttributes", [&] { return ModMgrGetPrimaryAudioAttributes(0, &audio); }, 0,
+         false},
     };
     for (const Case& c : cases) {
         log_.clear();

@@ -38,8 +38,8 @@ TEST_F(Queries, TitleInfoJoinsTitleTypeClipTitleNumberAndAccessType) {
         Manager(c.titleType);
         SetPsr(4, c.title);
         Scripted().applicationType = c.applicationType;
-        EXPECT_EQ(ModMgrGetTitleInfo(), c.info)
-            << "title type " << c.titleType << ", title " << c.title << ", application " << +c.applicationType;
+        EXPECT_EQ(ModMgrGetTitleInfo(), c.info) << "title type " << c.titleType << ", title " << c.title
+                                                << ", application " << +c.applicationType;
     }
 }
 
@@ -69,7 +69,8 @@ TEST_F(Queries, BDJObjectNumberTakesOnlyTheNamesLeadingDigits) {
     // The name has no terminator of its own: what follows it in the entry
     // must not join the number.
     entry->playback_type = 0x39393939;
-    for (const auto& [name, number] : {std::pair{"12a45", 12}, {"ab123", 0}, {"99999", 99999}, {"0042.", 42}}) {
+    for (const auto& [name, number] :
+         {std::pair{"12a45", 12}, {"ab123", 0}, {"99999", 99999}, {"0042.", 42}}) {
         std::memcpy(entry->bdjo_name, name, 5);
         EXPECT_EQ(ModMgrGetBDJO(), number) << name;
     }
@@ -98,11 +99,13 @@ TEST_F(PlayState, ByStateEngineStateAndRate) {
     } const cases[] = {
         {"no title", MODMGR_STATE_NO_TITLE, 1, PBC_STATE_PLAYING, 1000, false, false, 1, 1},
         {"stopped by the user", MODMGR_STATE_STOPPED, 1, PBC_STATE_PLAYING, 1000, false, false, 1, 0},
-        {"stopped in First Playback", MODMGR_STATE_TITLE_ACTIVE, 1, PBC_STATE_STOPPED, 0, false, false, 65535, 1},
+        {"stopped in First Playback", MODMGR_STATE_TITLE_ACTIVE, 1, PBC_STATE_STOPPED, 0, false, false, 65535,
+         1},
         {"stopped in a title", MODMGR_STATE_TITLE_ACTIVE, 1, PBC_STATE_STOPPED, 0, false, false, 1, 2},
         {"stopped in a BD-J First Playback", MODMGR_STATE_TITLE_ACTIVE, 3, PBC_STATE_STOPPED, 0, false, false,
          65535, 2},
-        {"stopped in BD-J interactive", MODMGR_STATE_TITLE_ACTIVE, 4, PBC_STATE_STOPPED, 0, false, false, 65535, 2},
+        {"stopped in BD-J interactive", MODMGR_STATE_TITLE_ACTIVE, 4, PBC_STATE_STOPPED, 0, false, false,
+         65535, 2},
         {"created", MODMGR_STATE_CREATED, 0, PBC_STATE_STOPPED, 0, false, false, 65535, 1},
         {"paused", MODMGR_STATE_TITLE_ACTIVE, 1, PBC_STATE_PAUSED, 1000, false, false, 1, 3},
         {"paused on a still", MODMGR_STATE_TITLE_ACTIVE, 1, PBC_STATE_PAUSED, 1000, false, true, 1, 4},
@@ -147,9 +150,12 @@ TEST_F(Queries, RepeatModeOfTheTitleOrElseOfPlaybackControl) {
         u32 bdjRepeat;
         u32 mode;
     } const cases[] = {
-        {MODMGR_TITLE_HDMV_MOVIE, 1, 0, 2},        {MODMGR_TITLE_HDMV_INTERACTIVE, 1, 0, 2},
-        {MODMGR_TITLE_HDMV_MOVIE, 0, 1, 1},        {MODMGR_TITLE_BDJ_MOVIE, 0, 1, 2},
-        {MODMGR_TITLE_BDJ_INTERACTIVE, 0, 5, 2},   {MODMGR_TITLE_BDJ_MOVIE, 1, 0, 1},
+        {MODMGR_TITLE_HDMV_MOVIE, 1, 0, 2},
+        {MODMGR_TITLE_HDMV_INTERACTIVE, 1, 0, 2},
+        {MODMGR_TITLE_HDMV_MOVIE, 0, 1, 1},
+        {MODMGR_TITLE_BDJ_MOVIE, 0, 1, 2},
+        {MODMGR_TITLE_BDJ_INTERACTIVE, 0, 5, 2},
+        {MODMGR_TITLE_BDJ_MOVIE, 1, 0, 1},
         {MODMGR_TITLE_NONE, 1, 1, 1},
     };
     for (const Case& c : cases) {
@@ -239,17 +245,21 @@ TEST_F(TopMenu, EveryOtherStreamIsNot) {
         const char* line;  // null: none
     } const cases[] = {
         {"a pop-up menu", [](TopMenu&, tagPLAYITEM_db&, tagSUBPATH_db&) { Scripted().igModel = 1; }, nullptr},
-        {"no user interface model", [](TopMenu&, tagPLAYITEM_db&, tagSUBPATH_db&) { Scripted().igModelResult = 1; },
+        {"no user interface model",
+         [](TopMenu&, tagPLAYITEM_db&, tagSUBPATH_db&) { Scripted().igModelResult = 1; },
          "ModMgrIsTopMenu: Failed to get IG user interface"},
         {"IG stream 0", [](TopMenu& t, tagPLAYITEM_db&, tagSUBPATH_db&) { t.SetPsr(0, 0); }, nullptr},
         {"IG stream 2 of 1", [](TopMenu& t, tagPLAYITEM_db&, tagSUBPATH_db&) { t.SetPsr(0, 2); }, nullptr},
-        {"a play item beyond the playlist", [](TopMenu& t, tagPLAYITEM_db&, tagSUBPATH_db&) { t.SetPsr(7, 1); },
+        {"a play item beyond the playlist",
+         [](TopMenu& t, tagPLAYITEM_db&, tagSUBPATH_db&) { t.SetPsr(7, 1); },
          "ModMgrIsTopMenu: Failed to get playitem!"},
         {"a sub-path beyond the playlist",
-         [](TopMenu&, tagPLAYITEM_db& item, tagSUBPATH_db&) { item.STN_table.IG[0].stream_entry.ref_to_SubPath_id = 1; },
+         [](TopMenu&, tagPLAYITEM_db& item, tagSUBPATH_db&) {
+             item.STN_table.IG[0].stream_entry.ref_to_SubPath_id = 1;
+         },
          "ModMgrIsTopMenu: Failed to get subpath!"},
-        {"a text subtitle sub-path", [](TopMenu&, tagPLAYITEM_db&, tagSUBPATH_db& sub) { sub.SubPath_type = 4; },
-         nullptr},
+        {"a text subtitle sub-path",
+         [](TopMenu&, tagPLAYITEM_db&, tagSUBPATH_db& sub) { sub.SubPath_type = 4; }, nullptr},
     };
     for (const Case& c : cases) {
         TearDown();

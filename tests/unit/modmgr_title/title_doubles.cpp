@@ -171,7 +171,9 @@ u32 PEiConfigureSetClipRegion(void*, u32 primary, const _tagPE_ICONFIGURE_RECT* 
 }
 
 // ---- the BD-J module ----
-int BDJ_OpenBDJModule(BDJ_HANDLE*, u32 level, struct _IDirectFB*) { return Result("BDJ_OpenBDJModule", level); }
+int BDJ_OpenBDJModule(BDJ_HANDLE*, u32 level, struct _IDirectFB*) {
+    return Result("BDJ_OpenBDJModule", level);
+}
 int BDJ_SetBDJCallback(BDJ_HANDLE, BDJ_CALLBACK) { return Result("BDJ_SetBDJCallback"); }
 int BDJ_LoadBDJO(BDJ_HANDLE handle, const char* path, u32* discUnboundApp) {
     if (Note("BDJ_LoadBDJO", handle, path)) return -1;

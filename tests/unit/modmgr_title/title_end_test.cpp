@@ -47,9 +47,10 @@ TEST_F(TerminateTest, LeavesNoTitleAndKeepsOnlyTheSubtitleDisplayFlag) {
         EXPECT_EQ(mm->current.valid, 0u);
         EXPECT_EQ(mm->suspended.valid, 0u);
         const Calls_ calls = Calls();
-        EXPECT_THAT(Calls_(calls.end() - 7, calls.end()),
-                    ElementsAre("PlayCtrlClearAllGPR", "PlayCtrlClearBackupPSR", "PEiStreamCtrlSetGraphicsMode 10",
-                                "status 61 4 0", "status 3 1 0", "PEiStreamCtrlStop 0", "NS_VFS::SetTitleNumber 2"));
+        EXPECT_THAT(
+            Calls_(calls.end() - 7, calls.end()),
+            ElementsAre("PlayCtrlClearAllGPR", "PlayCtrlClearBackupPSR", "PEiStreamCtrlSetGraphicsMode 10",
+                        "status 61 4 0", "status 3 1 0", "PEiStreamCtrlStop 0", "NS_VFS::SetTitleNumber 2"));
     }
 }
 
@@ -72,7 +73,31 @@ TEST_F(TerminateTest, FailedClearsAreLoggedAndTheTitleStillEnds) {
     EXPECT_EQ(Calls().back(), "NS_VFS::SetTitleNumber 1");
 }
 
-TEST(TerminateWithoutModuleManager, Fails) { EXPECT_EQ(ModMgrTerminate(1), -1); }
+TEST(TitleFunctionsWithoutModuleManager, Fail) {
+    LogCapture log;
+    struct Case {
+        const char* name;
+        i32 (*call)();
+    };
+    const Case cases[] = {
+        {"ModMgrStartTitle", [] { return ModMgrStartTitle(1, 0, 1); }},
+        {"ModMgrBDJFullStop", [] { return ModMgrBDJFullStop(); }},
+        {"ModMgrResume", [] { return ModMgrResume(1); }},
+        {"ModMgrUOPStop", [] { return ModMgrUOPStop(0); }},
+        {"ModMgrUOPResume", [] { return ModMgrUOPResume(); }},
+        {"ModMgrUOPPlay", [] { return ModMgrUOPPlay(); }},
+        {"ModMgrUOPTitleSearch", [] { return ModMgrUOPTitleSearch(1); }},
+        {"ModMgrUOPMenuCall", [] { return ModMgrUOPMenuCall(); }},
+    };
+    Reset();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.call(), -1);
+        EXPECT_TRUE(log.contains(std::string(c.name) + ": Module Manager not created!"));
+    }
+    EXPECT_EQ(ModMgrTerminate(1), -1);
+    EXPECT_THAT(Calls(), IsEmpty());
+}
 
 class BDJFullStopTest : public TitleTest {};
 
@@ -85,9 +110,10 @@ TEST_F(BDJFullStopTest, EndsTheTitleAndHidesTheVideo) {
 
     const Calls_ calls = Calls();
     EXPECT_EQ(calls.front(), "BDJ_TerminateBDJO 1");
-    EXPECT_THAT(Calls_(calls.end() - 6, calls.end()),
-                ElementsAre("NS_VFS::SetTitleNumber 3", "ModMgrBDJCleanup", "PEiConfigureSetVideoPlaneVisible 1 0",
-                            "PEiConfigureSetVideoPlaneVisible 0 0", "PlayCtrlSetPSR 8 0", "status 61 4 0"));
+    EXPECT_THAT(
+        Calls_(calls.end() - 6, calls.end()),
+        ElementsAre("NS_VFS::SetTitleNumber 3", "ModMgrBDJCleanup", "PEiConfigureSetVideoPlaneVisible 1 0",
+                    "PEiConfigureSetVideoPlaneVisible 0 0", "PlayCtrlSetPSR 8 0", "status 61 4 0"));
     EXPECT_EQ(mm->state, MODMGR_STATE_NO_TITLE);
     EXPECT_EQ(Psr(8), 0u);
     EXPECT_TRUE(log.contains("ModMgrBDJFullStop: BDJ_TerminateBDJO( bdj_handle ) took "));
@@ -101,8 +127,9 @@ TEST_F(BDJFullStopTest, ObjectThatDoesNotEndKeepsTheTitle) {
     EXPECT_EQ(ModMgrBDJFullStop(), -1);
 
     EXPECT_TRUE(log.contains("ModMgrBDJFullStop: Failed to terminate a BD-J object!"));
-    EXPECT_THAT(Calls(), ElementsAre("BDJ_TerminateBDJO 1", "PEiConfigureSetVideoPlaneVisible 1 0",
-                                     "PEiConfigureSetVideoPlaneVisible 0 0", "PlayCtrlSetPSR 8 0", "status 61 4 0"));
+    EXPECT_THAT(Calls(),
+                ElementsAre("BDJ_TerminateBDJO 1", "PEiConfigureSetVideoPlaneVisible 1 0",
+                            "PEiConfigureSetVideoPlaneVisible 0 0", "PlayCtrlSetPSR 8 0", "status 61 4 0"));
     EXPECT_EQ(mm->titleType, MODMGR_TITLE_BDJ_MOVIE);
 }
 
@@ -117,9 +144,10 @@ TEST_F(ResumeTest, ReturnsToTheSuspendedHdmvTitle) {
 
     EXPECT_EQ(ModMgrResume(1), 0);
 
-    EXPECT_THAT(Calls(), ElementsAre("HdmvModTerminateMobj", "ModMgrHDMVCleanup", "ModMgrVFSTitleChange 1",
-                                     "status 61 6 0", "PEiStreamCtrlSetGraphicsMode 1", "PlayCtrlSetTitleType 0",
-                                     "HdmvModResumeMobj 2 119", "PEiConfigureSetClipRegion 1 0 0 0 0"));
+    EXPECT_THAT(Calls(),
+                ElementsAre("HdmvModTerminateMobj", "ModMgrHDMVCleanup", "ModMgrVFSTitleChange 1",
+                            "status 61 6 0", "PEiStreamCtrlSetGraphicsMode 1", "PlayCtrlSetTitleType 0",
+                            "HdmvModResumeMobj 2 119", "PEiConfigureSetClipRegion 1 0 0 0 0"));
     EXPECT_EQ(mm->state, MODMGR_STATE_TITLE_ACTIVE);
     EXPECT_EQ(mm->titleType, MODMGR_TITLE_HDMV_MOVIE);
     EXPECT_EQ(mm->current.valid, 1u);

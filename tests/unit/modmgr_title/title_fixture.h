@@ -28,10 +28,10 @@
 namespace titletest {
 
 inline constexpr u32 kFirstPlaybackObject = 0;
-inline constexpr u32 kTopMenuObject = 1;     // menu-call mask set
-inline constexpr u32 kTitle1Object = 2;      // resume intention set
-inline constexpr u32 kTitle2Object = 3;      // interactive
-inline constexpr u32 kBDJTitle = 3;          // object "00005"
+inline constexpr u32 kTopMenuObject = 1;  // menu-call mask set
+inline constexpr u32 kTitle1Object = 2;   // resume intention set
+inline constexpr u32 kTitle2Object = 3;   // interactive
+inline constexpr u32 kBDJTitle = 3;       // object "00005"
 inline constexpr u32 kMovieObjectCount = 5;
 inline constexpr const char* kBDJPath = "/mnt/cdrom/BDMV/BDJO/00005.bdjo";
 
@@ -70,13 +70,19 @@ public:
     void Running(u32 title, u32 titleType, u32 objectRef) {
         mm->state = MODMGR_STATE_TITLE_ACTIVE;
         mm->titleType = titleType;
-        mm->current = {.valid = 1, .titleNumber = title, .titleType = titleType, .objectRef = {objectRef, 0},
+        mm->current = {.valid = 1,
+                       .titleNumber = title,
+                       .titleType = titleType,
+                       .objectRef = {objectRef, 0},
                        .navCmdId = 0};
         ASSERT_EQ(PbcRegSetPSR(4, title), 0);
     }
     // An HDMV title suspended by a call.
     void Suspended(u32 title, u32 titleType, u32 objectRef, u32 info) {
-        mm->suspended = {.valid = 1, .titleNumber = title, .titleType = titleType, .objectRef = objectRef,
+        mm->suspended = {.valid = 1,
+                         .titleNumber = title,
+                         .titleType = titleType,
+                         .objectRef = objectRef,
                          .suspendInfo = info};
     }
     void BDJOpen() {

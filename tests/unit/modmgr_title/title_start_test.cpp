@@ -109,11 +109,12 @@ TEST_F(StartTitleTest, CallSuspendsTheHdmvTitleForAResume) {
 
     EXPECT_EQ(ModMgrStartTitle(kModMgrTopMenu, 1, 1), 0);
 
-    EXPECT_THAT(Calls(), ElementsAreArray(Join({"HdmvModSuspendMobj", "ModMgrHDMVCleanup", "PlayCtrlSetPSR 9 0",
-                                                "PlayCtrlSetPSR 4 0", "PlayCtrlSetTitleType 1",
-                                                "PEiConfigureSetVideoPlaneVisible 0 0",
-                                                "PEiStreamCtrlSetGraphicsMode 1", "HdmvModProcessMobj 1"},
-                                               kHdmvMenuShown)));
+    EXPECT_THAT(Calls(),
+                ElementsAreArray(Join(
+                    {"HdmvModSuspendMobj", "ModMgrHDMVCleanup", "PlayCtrlSetPSR 9 0", "PlayCtrlSetPSR 4 0",
+                     "PlayCtrlSetTitleType 1", "PEiConfigureSetVideoPlaneVisible 0 0",
+                     "PEiStreamCtrlSetGraphicsMode 1", "HdmvModProcessMobj 1"},
+                    kHdmvMenuShown)));
     EXPECT_EQ(PlayCtrlIsPSRBackupValid(), 1);
     EXPECT_EQ(mm->suspended.valid, 1u);
     EXPECT_EQ(mm->suspended.titleNumber, 1u);
@@ -134,17 +135,18 @@ TEST_F(StartTitleTest, JumpFromHdmvToBDJTitleLoadsAndRunsItsObject) {
     EXPECT_EQ(ModMgrStartTitle(kBDJTitle, 0, 1), 0);
 
     EXPECT_THAT(Calls(),
-                ElementsAre("HdmvModTerminateMobj", "PEiStreamCtrlStop 0", "ModMgrHDMVCleanup", "PlayCtrlSetPSR 9 0",
-                            "PlayCtrlClearBackupPSR", "NS_VFS::SetTitleNumber 1", "ModMgrVFSTitleChange 1",
-                            "sem:PlayCtrlGetState", "PlayCtrlSetPSR 4 3", "PlayCtrlSetTitleType 0",
-                            "PEiConfigureSetVideoPlaneVisible 0 0", "PEiStreamCtrlSetGraphicsMode 2",
-                            "PEiConfigureSetVideoPlaneVisible 1 0", std::string("BDJ_LoadBDJO 1 ") + kBDJPath,
-                            "BDJ_RunBDJO 1"));
+                ElementsAre("HdmvModTerminateMobj", "PEiStreamCtrlStop 0", "ModMgrHDMVCleanup",
+                            "PlayCtrlSetPSR 9 0", "PlayCtrlClearBackupPSR", "NS_VFS::SetTitleNumber 1",
+                            "ModMgrVFSTitleChange 1", "sem:PlayCtrlGetState", "PlayCtrlSetPSR 4 3",
+                            "PlayCtrlSetTitleType 0", "PEiConfigureSetVideoPlaneVisible 0 0",
+                            "PEiStreamCtrlSetGraphicsMode 2", "PEiConfigureSetVideoPlaneVisible 1 0",
+                            std::string("BDJ_LoadBDJO 1 ") + kBDJPath, "BDJ_RunBDJO 1"));
     EXPECT_EQ(mm->titleType, MODMGR_TITLE_BDJ_MOVIE);
     EXPECT_EQ(mm->state, MODMGR_STATE_TITLE_ACTIVE);
     EXPECT_EQ(mm->bdjTitleRepeat, 0u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(mm->current.objectRef), 5), "00005");
-    EXPECT_TRUE(log.contains("ModMgrStartTitle: BDJ_LoadBDJO( bdj_handle, bdjo_path, &disc_unbound_app ) took "));
+    EXPECT_TRUE(
+        log.contains("ModMgrStartTitle: BDJ_LoadBDJO( bdj_handle, bdjo_path, &disc_unbound_app ) took "));
     EXPECT_TRUE(log.contains("ModMgrStartTitle: BDJ_RunBDJO( bdj_handle ) took "));
 }
 
@@ -168,8 +170,8 @@ TEST_F(StartTitleTest, LeavingABDJTitleHoldsOrStopsPlayback) {
     EXPECT_EQ(ModMgrStartTitle(1, 0, 1), 0);
     calls = Calls();
     EXPECT_THAT(Calls_(calls.begin(), calls.begin() + 6),
-                ElementsAre("BDJ_TerminateBDJO 1", "sem:PlayCtrlGetState", "sem:PlayCtrlStop", "PEiStreamCtrlStop 0",
-                            "ModMgrBDJCleanup", "PlayCtrlSetPSR 9 0"));
+                ElementsAre("BDJ_TerminateBDJO 1", "sem:PlayCtrlGetState", "sem:PlayCtrlStop",
+                            "PEiStreamCtrlStop 0", "ModMgrBDJCleanup", "PlayCtrlSetPSR 9 0"));
     EXPECT_EQ(mm->titleType, MODMGR_TITLE_HDMV_MOVIE);
     EXPECT_TRUE(log.contains("ModMgrStartTitle: BDJ_TerminateBDJO( bdj_handle ) took "));
 }
@@ -185,7 +187,8 @@ TEST_F(StartTitleTest, RefusedStartsLeaveTheRunningTitleAlone) {
     };
     const Case cases[] = {
         {"title beyond the table", 4, [](TitleTest&) {}, "ModMgrStartTitle: title object does not exist!"},
-        {"movie object beyond the table", 1, [](TitleTest&) { IndexGetTitle(1)->mobj_id = kMovieObjectCount; },
+        {"movie object beyond the table", 1,
+         [](TitleTest&) { IndexGetTitle(1)->mobj_id = kMovieObjectCount; },
          "ModMgrStartTitle: title object does not exist!"},
         {"BD-J disabled", kBDJTitle, [](TitleTest&) { bdjModuleOpen = 1; },
          "ModMgrStartTitle: BD-J is disabled, BD-J title refused!"},
@@ -258,7 +261,8 @@ TEST_F(StartTitleTest, BDJObjectThatDoesNotLoadOrRunFailsTheStart) {
                                     ? std::string("BDJ_LoadBDJO 1 ") + kBDJPath
                                     : "BDJ_RunBDJO 1");
         const char* verb = std::string(failing) == "BDJ_LoadBDJO" ? "load" : "run";
-        EXPECT_TRUE(log.contains(std::string("ModMgrStartTitle: Failed to ") + verb + " BD-J object " + kBDJPath))
+        EXPECT_TRUE(
+            log.contains(std::string("ModMgrStartTitle: Failed to ") + verb + " BD-J object " + kBDJPath))
             << log.text();
         EXPECT_EQ(mm->state, MODMGR_STATE_NO_TITLE);
         EXPECT_EQ(mm->titleType, MODMGR_TITLE_NONE);
@@ -289,8 +293,8 @@ TEST_F(StartTitleTest, OffsetMetadataIdResetForABDJTitleOn3DPlayers) {
         bool reset;
     };
     const Case cases[] = {
-        {1, MODMGR_TITLE_HDMV_MOVIE, 0, true},  {1, MODMGR_TITLE_NONE, 0, true},
-        {1, MODMGR_TITLE_NONE, 1, false},       {0, MODMGR_TITLE_HDMV_MOVIE, 0, false},
+        {1, MODMGR_TITLE_HDMV_MOVIE, 0, true}, {1, MODMGR_TITLE_NONE, 0, true},
+        {1, MODMGR_TITLE_NONE, 1, false},      {0, MODMGR_TITLE_HDMV_MOVIE, 0, false},
         {1, MODMGR_TITLE_BDJ_MOVIE, 0, false},
     };
     for (const Case& c : cases) {

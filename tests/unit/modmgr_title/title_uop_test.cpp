@@ -30,25 +30,28 @@ TEST_F(StopPlayTest, StopPausesPlayResumesSecondStopTerminates) {
     ASSERT_EQ(PbcRegSetPSR(2, 0x80000000u), 0);
 
     EXPECT_EQ(ModMgrUOPStop(0), 0);
-    EXPECT_THAT(Calls(), ElementsAre("PlayCtrlGetUOPMaskTable", "ModMgrIsTopMenu", "PlayCtrlPauseOn",
-                                     "PEiConfigureHideSubPic", "PEiStreamCtrlGetIGUserInterfaceModel",
-                                     "PEiStreamCtrlSendIGCmd 15", "status 61 4 0",
-                                     "PEiConfigureSetVideoPlaneVisible 1 0", "PEiConfigureSetVideoPlaneVisible 0 0"));
+    EXPECT_THAT(
+        Calls(),
+        ElementsAre("PlayCtrlGetUOPMaskTable", "ModMgrIsTopMenu", "PlayCtrlPauseOn", "PEiConfigureHideSubPic",
+                    "PEiStreamCtrlGetIGUserInterfaceModel", "PEiStreamCtrlSendIGCmd 15", "status 61 4 0",
+                    "PEiConfigureSetVideoPlaneVisible 1 0", "PEiConfigureSetVideoPlaneVisible 0 0"));
     EXPECT_EQ(mm->state, MODMGR_STATE_STOPPED);
     EXPECT_EQ(mm->titleType, MODMGR_TITLE_HDMV_MOVIE);
 
     ClearCalls();
     EXPECT_EQ(ModMgrUOPPlay(), 0);
-    EXPECT_THAT(Calls(), ElementsAre("PlayCtrlPauseOff", "status 61 6 0", "PEiConfigureSetVideoPlaneVisible 1 1",
-                                     "PEiStreamCtrlGetIGUserInterfaceModel", "PEiStreamCtrlSendIGCmd 14",
-                                     "PEiConfigureShowSubPic"));
+    EXPECT_THAT(Calls(),
+                ElementsAre("PlayCtrlPauseOff", "status 61 6 0", "PEiConfigureSetVideoPlaneVisible 1 1",
+                            "PEiStreamCtrlGetIGUserInterfaceModel", "PEiStreamCtrlSendIGCmd 14",
+                            "PEiConfigureShowSubPic"));
     EXPECT_EQ(mm->state, MODMGR_STATE_TITLE_ACTIVE);
 
     ASSERT_EQ(ModMgrUOPStop(0), 0);
     ClearCalls();
     EXPECT_EQ(ModMgrUOPStop(0), 0);
     const Calls_ calls = Calls();
-    EXPECT_THAT(Calls_(calls.begin(), calls.begin() + 2), ElementsAre("PlayCtrlGetUOPMaskTable", "HdmvModTerminateMobj"));
+    EXPECT_THAT(Calls_(calls.begin(), calls.begin() + 2),
+                ElementsAre("PlayCtrlGetUOPMaskTable", "HdmvModTerminateMobj"));
     EXPECT_THAT(Calls_(calls.end() - 3, calls.end()),
                 ElementsAre("ModMgrHDMVCleanup", "PEiConfigureSetVideoPlaneVisible 1 0",
                             "PEiConfigureSetVideoPlaneVisible 0 0"));
@@ -82,8 +85,9 @@ TEST_F(StopPlayTest, FirstStopClosesTheMenuItsModelShows) {
         EXPECT_EQ(ModMgrUOPStop(0), 0);
 
         const Calls_ calls = Calls();
-        const auto sent = std::count_if(calls.begin(), calls.end(),
-                                        [](const std::string& s) { return s.rfind("PEiStreamCtrlSendIGCmd", 0) == 0; });
+        const auto sent = std::count_if(calls.begin(), calls.end(), [](const std::string& s) {
+            return s.rfind("PEiStreamCtrlSendIGCmd", 0) == 0;
+        });
         EXPECT_EQ(sent, c.command ? 1 : 0);
         if (c.command) {
             EXPECT_TRUE(Has(calls, c.command));
@@ -177,7 +181,8 @@ TEST_F(StopPlayTest, PlayAfterAStopOfABDJTitleSendsNoMenuCommand) {
     Running(kBDJTitle, MODMGR_TITLE_BDJ_MOVIE, 0);
     mm->state = MODMGR_STATE_STOPPED;
     EXPECT_EQ(ModMgrUOPPlay(), 0);
-    EXPECT_THAT(Calls(), ElementsAre("PlayCtrlPauseOff", "status 61 6 0", "PEiConfigureSetVideoPlaneVisible 1 1"));
+    EXPECT_THAT(Calls(),
+                ElementsAre("PlayCtrlPauseOff", "status 61 6 0", "PEiConfigureSetVideoPlaneVisible 1 1"));
     EXPECT_EQ(mm->state, MODMGR_STATE_TITLE_ACTIVE);
 
     mm->state = MODMGR_STATE_STOPPED;
@@ -199,11 +204,12 @@ TEST_F(StopPlayTest, PlayStartsFirstPlayback) {
         bool opens;
     };
     const Case cases[] = {
-        {"y", 1, 0, true}, {"y", 1, 1, false}, {"y", 0, 0, false}, {"yes", 1, 0, false}, {nullptr, 1, 0, false},
+        {"y", 1, 0, true},    {"y", 1, 1, false},     {"y", 0, 0, false},
+        {"yes", 1, 0, false}, {nullptr, 1, 0, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << (c.memoryMode ? c.memoryMode : "unset") << " " << c.bdjEnabled << " "
-                                          << int(c.open));
+        SCOPED_TRACE(::testing::Message()
+                     << (c.memoryMode ? c.memoryMode : "unset") << " " << c.bdjEnabled << " " << int(c.open));
         Reset();
         Answer().recordStartTitle = true;
         Answer().startResult = 7;
@@ -356,8 +362,9 @@ TEST_F(MenuCallTest, RestrictionsByRunningTitle) {
         EXPECT_EQ(ModMgrUOPMenuCall(), c.result);
 
         const Calls_ calls = Calls();
-        const auto starts = std::count_if(calls.begin(), calls.end(),
-                                          [](const std::string& s) { return s.rfind("ModMgrStartTitle", 0) == 0; });
+        const auto starts = std::count_if(calls.begin(), calls.end(), [](const std::string& s) {
+            return s.rfind("ModMgrStartTitle", 0) == 0;
+        });
         EXPECT_EQ(starts, c.start ? 1 : 0);
         if (c.start) {
             EXPECT_TRUE(Has(calls, c.start));

@@ -88,7 +88,9 @@ namespace cmdproc {
 inline void SetCommandIndex(tagCMDPROC_PROGRAM& program, u32 index) {
     __atomic_store_n(&program.commandIndex, index, __ATOMIC_RELAXED);
 }
-inline void SetRepeatOn(tagCMDPROC_HANDLE& h, u32 value) { __atomic_store_n(&h.repeatOn, value, __ATOMIC_RELAXED); }
+inline void SetRepeatOn(tagCMDPROC_HANDLE& h, u32 value) {
+    __atomic_store_n(&h.repeatOn, value, __ATOMIC_RELAXED);
+}
 
 }  // namespace cmdproc
 

@@ -26,8 +26,8 @@ inline u8 AttributeByte(const tagSTREAM_ATTRIBUTES_db& a, unsigned n) {
 // Three bytes of the record from `first` on, packed as a host language code
 // (first × 65536 + second × 256 + third).
 inline u32 PackedLanguage(const tagSTREAM_ATTRIBUTES_db& a, unsigned first) {
-    return static_cast<u32>(AttributeByte(a, first)) << 16 | static_cast<u32>(AttributeByte(a, first + 1)) << 8 |
-           AttributeByte(a, first + 2);
+    return static_cast<u32>(AttributeByte(a, first)) << 16 |
+           static_cast<u32>(AttributeByte(a, first + 1)) << 8 | AttributeByte(a, first + 2);
 }
 
 }  // namespace modmgr

@@ -25,22 +25,29 @@ u32 Lookup(std::initializer_list<Code> table, u8 value, u32 otherwise, const cha
 constexpr u8 kVideoFormat1080i = 4;
 constexpr u8 kVideoFormat720p = 5;
 constexpr u8 kVideoFormat1080p = 6;
+constexpr u32 kNoCode = 0xFFFFFFFFu;
 
 // The host's video format of a database video format and frame rate; false
 // for a format the host has no code for.
 bool VideoFormatCode(u8 format, u8 rate, u32* code) {
+    u32 found = kNoCode;
     switch (format) {
-        case 1: *code = 0; return true;  // 480i
-        case 2: *code = 2; return true;  // 576i
-        case 3: *code = 3; return true;  // 480p
-        case kVideoFormat1080i: *code = rate == 3 ? 8 : 7; return true;
+        case kVideoFormat1080i:
+            found = Lookup({{3, 8}}, rate, 7);  // 25 Hz
+            break;
         case kVideoFormat720p:
-            *code = Lookup({{1, 12}, {2, 11}, {6, 10}}, rate, 9);
-            return true;
-        case kVideoFormat1080p: *code = rate == 1 ? 16 : 15; return true;
-        case 7: *code = 6; return true;  // 576p
-        default: return false;
+            found = Lookup({{1, 12}, {2, 11}, {6, 10}}, rate, 9);  // 23.976, 24, 50 Hz
+            break;
+        case kVideoFormat1080p:
+            found = Lookup({{1, 16}}, rate, 15);  // 23.976 Hz
+            break;
+        default:  // 480i, 576i, 480p, 576p whatever the rate
+            found = Lookup({{1, 0}, {2, 2}, {3, 3}, {7, 6}}, format, kNoCode);
+            break;
     }
+    if (found == kNoCode) return false;
+    *code = found;
+    return true;
 }
 
 }  // namespace
@@ -48,13 +55,14 @@ bool VideoFormatCode(u8 format, u8 rate, u32* code) {
 extern "C" {
 
 void ModMgrMapAudioAttributes(const tagSTREAM_ATTRIBUTES_db* in, tagZEBU_AUDIO_ATTR* out) {
-    out->coding = Lookup({{0x80, 2}, {0x81, 0}, {0x82, 3}, {0x83, 10}, {0x84, 9}, {0xA1, 9}, {0x85, 4}, {0x86, 5},
-                          {0xA2, 8}},
-                         in->stream_coding_type, 14, "ModMgrMapAudioAttributes: Unknown audio type");
+    out->coding = Lookup(
+        {{0x80, 2}, {0x81, 0}, {0x82, 3}, {0x83, 10}, {0x84, 9}, {0xA1, 9}, {0x85, 4}, {0x86, 5}, {0xA2, 8}},
+        in->stream_coding_type, 14, "ModMgrMapAudioAttributes: Unknown audio type");
     out->channelMode = Lookup({{1, 0}, {3, 2}, {6, 9}, {12, 10}}, in->attr.audio.audio_presentation_type, 15,
                               "ModMgrMapAudioAttributes: Unknown number of channels");
-    out->samplingFrequency = Lookup({{1, 7}, {4, 8}, {5, 9}, {12, 9}, {14, 8}}, in->attr.audio.sampling_frequency,
-                                    23, "ModMgrMapAudioAttributes: Unknown sampling frequency");
+    out->samplingFrequency =
+        Lookup({{1, 7}, {4, 8}, {5, 9}, {12, 9}, {14, 8}}, in->attr.audio.sampling_frequency, 23,
+               "ModMgrMapAudioAttributes: Unknown sampling frequency");
     out->reserved = modmgr::PackedLanguage(*in, 3);
 }
 

@@ -67,7 +67,9 @@ extern "C" {
 
 i32 ModMgrConfigPSRValue(u32 psr, u32 value) { return SetPSR("ModMgrConfigPSRValue", psr, value); }
 i32 ModMgrConfigAudioCapability(u32 value) { return SetPSR("ModMgrConfigAudioCapability", 15, value); }
-i32 ModMgrConfigDisplay3DCapability(u32 value) { return SetPSR("ModMgrConfigDisplay3DCapability", 23, value); }
+i32 ModMgrConfigDisplay3DCapability(u32 value) {
+    return SetPSR("ModMgrConfigDisplay3DCapability", 23, value);
+}
 i32 ModMgrConfigPlayer3DCapability(u32 value) { return SetPSR("ModMgrConfigPlayer3DCapability", 24, value); }
 i32 ModMgrConfigVideoCapability(u32 value) { return SetPSR("ModMgrConfigVideoCapability", 29, value); }
 i32 ModMgrConfigTextSTCapability(u32 value) { return SetPSR("ModMgrConfigTextSTCapability", 30, value); }

@@ -79,6 +79,14 @@ void Write(T& word, T value) {
     __atomic_store_n(&word, value, __ATOMIC_RELAXED);
 }
 
+// The two kinds of title by the handle's title type.
+inline bool IsHdmvTitle(u32 titleType) {
+    return titleType == MODMGR_TITLE_HDMV_MOVIE || titleType == MODMGR_TITLE_HDMV_INTERACTIVE;
+}
+inline bool IsBDJTitle(u32 titleType) {
+    return titleType == MODMGR_TITLE_BDJ_MOVIE || titleType == MODMGR_TITLE_BDJ_INTERACTIVE;
+}
+
 // The index entry of a title number: 0 the Top Menu, 65535 First Playback,
 // else that title of index.bdmv; null when there is none.
 tagINDEX_OBJECT_db* IndexEntryOf(u32 title);

@@ -5,18 +5,11 @@
 
 #include <cstdint>
 
-#include "core/bdrom/modmgr/modmgr.h"
+#include "core/bdrom/modmgr/modmgr_internal.h"
 #include "pe/pe_app/pe_events.h"
 #include "util/types.h"
 
 namespace modmgr {
-
-inline bool IsHdmvTitle(u32 titleType) {
-    return titleType == MODMGR_TITLE_HDMV_MOVIE || titleType == MODMGR_TITLE_HDMV_INTERACTIVE;
-}
-inline bool IsBDJTitle(u32 titleType) {
-    return titleType == MODMGR_TITLE_BDJ_MOVIE || titleType == MODMGR_TITLE_BDJ_INTERACTIVE;
-}
 
 // Status event {type, p1, 0, 0} to the host.
 void SendStatusEvent(u32 type, uintptr_t p1);

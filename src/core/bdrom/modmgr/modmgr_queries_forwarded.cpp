@@ -36,17 +36,21 @@ u32 ModMgrGetNumberOfPipPGTextST(void) {
     return Forward("ModMgrGetNumberOfPipPGTextST", PlayCtrlGetNumberOfPipPGTextST, 0xFFFF);
 }
 u32 ModMgrIsPipPGTextSTSelectable(u32 stream) {
-    return Forward("ModMgrIsPipPGTextSTSelectable", [stream] { return PlayCtrlIsPipPGTextSTSelectable(stream & 0xFFFF); });
+    return Forward("ModMgrIsPipPGTextSTSelectable",
+                   [stream] { return PlayCtrlIsPipPGTextSTSelectable(stream & 0xFFFF); });
 }
 u32 ModMgrGetNumberOfTextSubtitleStyles(void) {
     return Forward("ModMgrGetNumberOfTextSubtitleStyles", PlayCtrlGetNumberOfTextSubtitleStyles);
 }
-u32 ModMgrGetNumberOfAngles(void) { return Forward("ModMgrGetNumberOfAngles", PlayCtrlGetNumberOfAngles, 0xFF); }
+u32 ModMgrGetNumberOfAngles(void) {
+    return Forward("ModMgrGetNumberOfAngles", PlayCtrlGetNumberOfAngles, 0xFF);
+}
 u32 ModMgrGetRawPTS(void) { return Forward("ModMgrGetRawPTS", PlayCtrlGetRawPTS); }
 u32 ModMgrGetPlayTime(void) { return Forward("ModMgrGetPlayTime", PlayCtrlGetCurrentPlayListTime); }
 u32 ModMgrGetTitleDuration(void) { return Forward("ModMgrGetTitleDuration", PlayCtrlGetPlayListDuration); }
 u32 ModMgrGetNumberOfChapters(void) {
-    return Forward("ModMgrGetNumberOfChapters", [] { return PlayCtrlGetNumberOfMarks(kEntryMarks); }, 0xFFFF);
+    return Forward(
+        "ModMgrGetNumberOfChapters", [] { return PlayCtrlGetNumberOfMarks(kEntryMarks); }, 0xFFFF);
 }
 
 u32 ModMgrGetChapter(void) {

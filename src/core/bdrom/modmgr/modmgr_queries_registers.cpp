@@ -73,9 +73,13 @@ u32 ModMgrIsPGTextSTDisplayProhibited(void) {
     return modmgr::Read(h->titleType) == MODMGR_TITLE_NONE ? 1 : 0;
 }
 
-u32 ModMgrGetPGTextSTDisplayState(void) { return Field("ModMgrGetPGTextSTDisplayState", kPsrPGTextST, 31, 1); }
+u32 ModMgrGetPGTextSTDisplayState(void) {
+    return Field("ModMgrGetPGTextSTDisplayState", kPsrPGTextST, 31, 1);
+}
 u32 ModMgrGetCurrentPGTextST(void) { return Field("ModMgrGetCurrentPGTextST", kPsrPGTextST, 0, 0xFFF); }
-u32 ModMgrGetCurrentPipPGTextST(void) { return Field("ModMgrGetCurrentPipPGTextST", kPsrPGTextST, 16, 0xFFF); }
+u32 ModMgrGetCurrentPipPGTextST(void) {
+    return Field("ModMgrGetCurrentPipPGTextST", kPsrPGTextST, 16, 0xFFF);
+}
 u32 ModMgrGetCurrentTextSTUserStyle(void) {
     return Field("ModMgrGetCurrentTextSTUserStyle", kPsrTextSTUserStyle, 0, 0xFF);
 }

@@ -80,19 +80,17 @@ i32 ModMgrGetPrimaryAudioAttributes(u32 index, tagZEBU_AUDIO_ATTR* out) {
 }
 
 i32 ModMgrGetSecondaryAudioAttributes(u32 index, tagZEBU_AUDIO_ATTR* out) {
-    return Attributes("ModMgrGetSecondaryAudioAttributes", index, out,
-                      PlayCtrlGetNumberOfSecondaryAudio, PlayCtrlGetSecondaryAudioAttributes,
-                      ModMgrMapAudioAttributes);
+    return Attributes("ModMgrGetSecondaryAudioAttributes", index, out, PlayCtrlGetNumberOfSecondaryAudio,
+                      PlayCtrlGetSecondaryAudioAttributes, ModMgrMapAudioAttributes);
 }
 
 i32 ModMgrGetPrimaryVideoAttributes(u32 index, tagZEBU_VIDEO_ATTR* out) {
-    return Attributes("ModMgrGetPrimaryVideoAttributes", index, out, OneStream, PlayCtrlGetPrimaryVideoAttributes,
-                      ModMgrMapVideoAttributes);
+    return Attributes("ModMgrGetPrimaryVideoAttributes", index, out, OneStream,
+                      PlayCtrlGetPrimaryVideoAttributes, ModMgrMapVideoAttributes);
 }
 
 i32 ModMgrGetSecondaryVideoAttributes(u32 index, tagZEBU_VIDEO_ATTR* out) {
-    return Attributes("ModMgrGetSecondaryVideoAttributes", index, out,
-                      PlayCtrlGetNumberOfSecondaryVideo, PlayCtrlGetSecondaryVideoAttributes,
-                      ModMgrMapVideoAttributes);
+    return Attributes("ModMgrGetSecondaryVideoAttributes", index, out, PlayCtrlGetNumberOfSecondaryVideo,
+                      PlayCtrlGetSecondaryVideoAttributes, ModMgrMapVideoAttributes);
 }
 }

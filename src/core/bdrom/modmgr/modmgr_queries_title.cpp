@@ -27,19 +27,19 @@ constexpr u32 kTitleInfoTitle = 0x40000;
 
 constexpr u8 kSubPathIGMenu = 3;
 
-bool IsBDJ(u32 titleType) { return titleType == MODMGR_TITLE_BDJ_MOVIE || titleType == MODMGR_TITLE_BDJ_INTERACTIVE; }
-bool IsHDMV(u32 titleType) {
-    return titleType == MODMGR_TITLE_HDMV_MOVIE || titleType == MODMGR_TITLE_HDMV_INTERACTIVE;
-}
-
 // Bits 0-3: HDMV, BD-J, movie, interactive.
 u32 TitleTypeBits(u32 titleType) {
     switch (titleType) {
-        case MODMGR_TITLE_HDMV_MOVIE: return 5;
-        case MODMGR_TITLE_HDMV_INTERACTIVE: return 9;
-        case MODMGR_TITLE_BDJ_MOVIE: return 6;
-        case MODMGR_TITLE_BDJ_INTERACTIVE: return 10;
-        default: return 0;
+        case MODMGR_TITLE_HDMV_MOVIE:
+            return 5;
+        case MODMGR_TITLE_HDMV_INTERACTIVE:
+            return 9;
+        case MODMGR_TITLE_BDJ_MOVIE:
+            return 6;
+        case MODMGR_TITLE_BDJ_INTERACTIVE:
+            return 10;
+        default:
+            return 0;
     }
 }
 
@@ -129,7 +129,7 @@ u32 MogMgrGetPlayState(void) {
         case PBC_STATE_STOPPED: {
             u32 title = kModMgrFirstPlayback;
             (void)PlayCtrlGetPSR(kPsrTitle, &title);
-            return IsBDJ(modmgr::Read(h->titleType)) || title != kModMgrFirstPlayback ? 2 : 1;
+            return modmgr::IsBDJTitle(modmgr::Read(h->titleType)) || title != kModMgrFirstPlayback ? 2 : 1;
         }
         case PBC_STATE_PAUSED:
             return PlayCtrlIsStillOn() == 1 ? 4 : 3;
@@ -145,17 +145,18 @@ u32 ModMgrGetRepeatMode(void) {
     tagMODMGR_HANDLE* h = modmgr::Created("ModMgrGetRepeatMode");
     if (!h) return 0;
     const u32 titleType = modmgr::Read(h->titleType);
-    if (IsHDMV(titleType) && HdmvModIsTitleRepeatOn() == 1) return 2;
-    if (IsBDJ(titleType) && modmgr::Read(h->bdjTitleRepeat) != 0) return 2;
+    if (modmgr::IsHdmvTitle(titleType) && HdmvModIsTitleRepeatOn() == 1) return 2;
+    if (modmgr::IsBDJTitle(titleType) && modmgr::Read(h->bdjTitleRepeat) != 0) return 2;
     return PlayCtrlGetRepeatMode();
 }
 
 u32 ModMgrIsUnbound(void) {
     tagMODMGR_HANDLE* h = modmgr::Created("ModMgrIsUnbound");
-    if (!h || !IsBDJ(modmgr::Read(h->titleType))) return 0;
+    if (!h || !modmgr::IsBDJTitle(modmgr::Read(h->titleType))) return 0;
     // The module answers into a word of its own; the shared flag is written whole.
     u32 unbound = 0;
-    if (BDJ_IsDiscUnboundApp(modmgr::Read(bdj_handle), &unbound) == 0) modmgr::Write(disc_unbound_app, unbound);
+    if (BDJ_IsDiscUnboundApp(modmgr::Read(bdj_handle), &unbound) == 0)
+        modmgr::Write(disc_unbound_app, unbound);
     return modmgr::Read(disc_unbound_app) != 0 ? 1 : 0;
 }
 

@@ -5,10 +5,11 @@
 #pragma once
 
 #include "core/bdrom/modmgr/modmgr_internal.h"
+#include "core/bdrom/modmgr/uoctrl_gate.h"
 
 namespace modmgr {
 
-// The user operations the title functions test.
+// The user operations the title functions test (uoctrl::Prohibits).
 inline constexpr u32 kUopStop = 7;
 inline constexpr u32 kUopResume = 13;
 
@@ -17,15 +18,9 @@ inline constexpr u32 kIgPopupOff = 1;
 inline constexpr u32 kIgShowMenu = 14;
 inline constexpr u32 kIgHideMenu = 15;
 
-// True when `uop` is prohibited by the mask (bit 63 - k).
-inline bool UopMasked(u64 mask, u32 uop) { return (mask >> (63 - uop)) & 1u; }
-
-inline bool IsHdmvTitle(u32 titleType) {
-    return titleType == MODMGR_TITLE_HDMV_MOVIE || titleType == MODMGR_TITLE_HDMV_INTERACTIVE;
-}
-inline bool IsBDJTitle(u32 titleType) {
-    return titleType == MODMGR_TITLE_BDJ_MOVIE || titleType == MODMGR_TITLE_BDJ_INTERACTIVE;
-}
+// The module manager; null, logged as "<caller>: Module Manager not
+// created!", when there is none.
+tagMODMGR_HANDLE* Handle(const char* caller);
 
 // PSR 2 bit 31: PG/TextST shown.
 bool SubtitleDisplayOn();
@@ -39,8 +34,9 @@ void HideVideoPlanes(void* peHandle);
 int TerminateBDJObject(const char* caller);
 
 // The handle's title records, written word by word for the queries that
-// read them on other threads.
-void SetCurrentTitle(tagMODMGR_HANDLE& h, u32 title, u32 titleType, const u32 (&objectRef)[2]);
-void SetSuspendedTitle(tagMODMGR_HANDLE& h, u32 title, u32 titleType, u32 objectRef, u32 suspendInfo);
+// read them on other threads, `valid` last.
+void SetCurrentTitle(tagMODMGR_HANDLE& h, u32 title, u32 titleType, const u32 (&objectRef)[2], u32 valid = 1);
+void SetSuspendedTitle(tagMODMGR_HANDLE& h, u32 title, u32 titleType, u32 objectRef, u32 suspendInfo,
+                       u32 valid = 1);
 
 }  // namespace modmgr

@@ -1,11 +1,17 @@
 // The title functions' shared helpers (modmgr_title.h).
 #include "core/bdrom/modmgr/modmgr_title.h"
-
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
+#include "util/log.h"
 
 namespace modmgr {
+
+tagMODMGR_HANDLE* Handle(const char* caller) {
+    tagMODMGR_HANDLE* h = hModMgr;
+    if (!h) AppLog("%s: Module Manager not created!", caller);
+    return h;
+}
 
 bool SubtitleDisplayOn() {
     u32 psr2 = 0;
@@ -32,20 +38,21 @@ int TerminateBDJObject(const char* caller) {
                         [] { return BDJ_TerminateBDJO(&bdj_handle); });
 }
 
-void SetCurrentTitle(tagMODMGR_HANDLE& h, u32 title, u32 titleType, const u32 (&objectRef)[2]) {
+void SetCurrentTitle(tagMODMGR_HANDLE& h, u32 title, u32 titleType, const u32 (&objectRef)[2], u32 valid) {
     Write(h.current.titleNumber, title);
     Write(h.current.titleType, titleType);
     Write(h.current.objectRef[0], objectRef[0]);
     Write(h.current.objectRef[1], objectRef[1]);
-    Write(h.current.valid, 1u);
+    Write(h.current.valid, valid);
 }
 
-void SetSuspendedTitle(tagMODMGR_HANDLE& h, u32 title, u32 titleType, u32 objectRef, u32 suspendInfo) {
+void SetSuspendedTitle(tagMODMGR_HANDLE& h, u32 title, u32 titleType, u32 objectRef, u32 suspendInfo,
+                       u32 valid) {
     Write(h.suspended.titleNumber, title);
     Write(h.suspended.titleType, titleType);
     Write(h.suspended.objectRef, objectRef);
     Write(h.suspended.suspendInfo, suspendInfo);
-    Write(h.suspended.valid, 1u);
+    Write(h.suspended.valid, valid);
 }
 
 }  // namespace modmgr

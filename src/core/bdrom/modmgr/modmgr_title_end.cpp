@@ -29,7 +29,8 @@ i32 ModMgrTerminate(u32 notifyHost) {
 
     if (PlayCtrlClearAllGPR() != 0) AppLog("%s: Unable to clear GPR Values.\n", "ModMgrTerminate");
     if (PlayCtrlClearBackupPSR() != 0) AppLog("ModMgrTerminate: failed to clear backup registers!");
-    if (PEiStreamCtrlSetGraphicsMode(h->peHandle, 10) != 0) AppLog("ModMgrTerminate: Failed to set graphics mode!");
+    if (PEiStreamCtrlSetGraphicsMode(h->peHandle, 10) != 0)
+        AppLog("ModMgrTerminate: Failed to set graphics mode!");
     (void)UsrSendSplashScreenEvent(4);
     if (notifyHost == 1) {
         ZEBU_STATUS_EVENT noResume{.type = USR_EVENT_STOPPED, .p1 = 1, .p2 = 0, .p3 = 0};
@@ -41,11 +42,8 @@ i32 ModMgrTerminate(u32 notifyHost) {
 }
 
 i32 ModMgrBDJFullStop(void) {
-    tagMODMGR_HANDLE* h = hModMgr;
-    if (!h) {
-        AppLog("ModMgrBDJFullStop: module manager not created!");
-        return -1;
-    }
+    tagMODMGR_HANDLE* h = modmgr::Handle("ModMgrBDJFullStop");
+    if (!h) return -1;
     i32 result;
     if (modmgr::TerminateBDJObject("ModMgrBDJFullStop") != 0) {
         AppLog("ModMgrBDJFullStop: Failed to terminate a BD-J object!");
@@ -61,11 +59,8 @@ i32 ModMgrBDJFullStop(void) {
 }
 
 i32 ModMgrResume(u32 vfsUpdateMode) {
-    tagMODMGR_HANDLE* h = hModMgr;
-    if (!h) {
-        AppLog("ModMgrResume: module manager not created!");
-        return -1;
-    }
+    tagMODMGR_HANDLE* h = modmgr::Handle("ModMgrResume");
+    if (!h) return -1;
     if (!h->suspended.valid) {
         AppLog("ModMgrResume: No suspended object!");
         return -1;

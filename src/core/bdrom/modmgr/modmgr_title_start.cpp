@@ -45,7 +45,8 @@ void EnterTitle(tagMODMGR_HANDLE& h, const Start& s, u32 titleType) {
     modmgr::Write(h.state, static_cast<u32>(MODMGR_STATE_TITLE_ACTIVE));
     modmgr::Write(h.titleType, titleType);
     if (s.call) {
-        modmgr::SetSuspendedTitle(h, s.previousTitle, h.current.titleType, h.current.objectRef[0], s.suspendInfo);
+        modmgr::SetSuspendedTitle(h, s.previousTitle, h.current.titleType, h.current.objectRef[0],
+                                  s.suspendInfo);
     } else {
         modmgr::Write(h.suspended.valid, 0u);
     }
@@ -123,13 +124,15 @@ i32 ChangePackage(tagMODMGR_HANDLE& h, u32 vfsUpdateMode, i32 result) {
 }
 
 i32 StartHdmvObject(tagMODMGR_HANDLE& h, const Start& s, i32 result) {
-    if (PEiStreamCtrlSetGraphicsMode(h.peHandle, 1) != 0) AppLog("ModMgrStartTitle: Failed to set graphics mode!");
+    if (PEiStreamCtrlSetGraphicsMode(h.peHandle, 1) != 0)
+        AppLog("ModMgrStartTitle: Failed to set graphics mode!");
     if (HdmvModProcessMobj(s.entry.mobj_id) != 0) {
         AppLog("ModMgrStartTitle: Failed to process HDMV mobj!");
         result = -1;
     } else if (s.entry.playback_type == kPlaybackMovie || s.entry.playback_type == kPlaybackInteractive) {
         EnterTitle(h, s,
-                   s.entry.playback_type == kPlaybackMovie ? MODMGR_TITLE_HDMV_MOVIE : MODMGR_TITLE_HDMV_INTERACTIVE);
+                   s.entry.playback_type == kPlaybackMovie ? MODMGR_TITLE_HDMV_MOVIE
+                                                           : MODMGR_TITLE_HDMV_INTERACTIVE);
     } else {
         AppLog("ModMgrStartTitle: Invalid playback type!");
         result = -1;
@@ -148,7 +151,8 @@ i32 StartHdmvObject(tagMODMGR_HANDLE& h, const Start& s, i32 result) {
 // when the object does not load or run: nothing runs then.
 i32 StartBDJObject(tagMODMGR_HANDLE& h, const Start& s, const char (&path)[modmgr::kBDJObjectPathSize],
                    i32 result) {
-    if (PEiStreamCtrlSetGraphicsMode(h.peHandle, 2) != 0) AppLog("ModMgrStartTitle: Failed to set graphics mode!");
+    if (PEiStreamCtrlSetGraphicsMode(h.peHandle, 2) != 0)
+        AppLog("ModMgrStartTitle: Failed to set graphics mode!");
     (void)PEiConfigureSetVideoPlaneVisible(h.peHandle, 1, 0);
     modmgr::Write(h.bdjTitleRepeat, 0u);
     const u32 savedState = h.state;
@@ -156,8 +160,9 @@ i32 StartBDJObject(tagMODMGR_HANDLE& h, const Start& s, const char (&path)[modmg
     const tagMODMGR_TITLE_RECORD savedCurrent = h.current;
     const tagMODMGR_SUSPENDED_RECORD savedSuspended = h.suspended;
     if (s.entry.playback_type == kPlaybackMovie || s.entry.playback_type == kPlaybackInteractive) {
-        EnterTitle(h, s,
-                   s.entry.playback_type == kPlaybackMovie ? MODMGR_TITLE_BDJ_MOVIE : MODMGR_TITLE_BDJ_INTERACTIVE);
+        EnterTitle(
+            h, s,
+            s.entry.playback_type == kPlaybackMovie ? MODMGR_TITLE_BDJ_MOVIE : MODMGR_TITLE_BDJ_INTERACTIVE);
     } else {
         AppLog("ModMgrStartTitle: Invalid BD-J playback type!");
         result = -1;
@@ -178,22 +183,18 @@ i32 StartBDJObject(tagMODMGR_HANDLE& h, const Start& s, const char (&path)[modmg
     AppLog("ModMgrStartTitle: Failed to %s BD-J object %s!", failure, path);
     modmgr::Write(h.state, savedState);
     modmgr::Write(h.titleType, savedType);
-    modmgr::SetCurrentTitle(h, savedCurrent.titleNumber, savedCurrent.titleType, savedCurrent.objectRef);
-    modmgr::Write(h.current.valid, savedCurrent.valid);
-    modmgr::SetSuspendedTitle(h, savedSuspended.titleNumber, savedSuspended.titleType, savedSuspended.objectRef,
-                              savedSuspended.suspendInfo);
-    modmgr::Write(h.suspended.valid, savedSuspended.valid);
+    modmgr::SetCurrentTitle(h, savedCurrent.titleNumber, savedCurrent.titleType, savedCurrent.objectRef,
+                            savedCurrent.valid);
+    modmgr::SetSuspendedTitle(h, savedSuspended.titleNumber, savedSuspended.titleType,
+                              savedSuspended.objectRef, savedSuspended.suspendInfo, savedSuspended.valid);
     return -1;
 }
 
 }  // namespace
 
 extern "C" i32 ModMgrStartTitle(u32 title, u32 callTitle, u32 vfsUpdateMode) {
-    tagMODMGR_HANDLE* h = hModMgr;
-    if (!h) {
-        AppLog("ModMgrStartTitle: module manager not created!");
-        return -1;
-    }
+    tagMODMGR_HANDLE* h = modmgr::Handle("ModMgrStartTitle");
+    if (!h) return -1;
     Start s{.title = title, .call = callTitle != 0, .previousTitle = ModMgrGetTitle(), .entry = {}};
     modmgr::Write(lastStartedTitle, title);
     const tagINDEX_OBJECT_db* entry = modmgr::IndexEntryOf(title);
@@ -217,7 +218,8 @@ extern "C" i32 ModMgrStartTitle(u32 title, u32 callTitle, u32 vfsUpdateMode) {
 
     if (bdjEntry && PlayCtrlGet3DCapability() != 0) {
         const u32 running = h->titleType;
-        if (modmgr::IsHdmvTitle(running) || (running == MODMGR_TITLE_NONE && modmgr::Read(disc_unbound_app) == 0))
+        if (modmgr::IsHdmvTitle(running) ||
+            (running == MODMGR_TITLE_NONE && modmgr::Read(disc_unbound_app) == 0))
             (void)PlayCtrlSetMetadataOffsetID(255);
     }
 

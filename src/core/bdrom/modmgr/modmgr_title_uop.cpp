@@ -31,7 +31,8 @@ i32 PauseHdmvTitle(tagMODMGR_HANDLE& h) {
     if (PEiStreamCtrlGetIGUserInterfaceModel(h.peHandle, &model) == 0) {
         const bool popupModel = model == 1;
         if (!popupModel || PEiStreamCtrlIsPopupOn(h.peHandle) == 1) {
-            if (modmgr::SendIGCommand(h.peHandle, popupModel ? modmgr::kIgPopupOff : modmgr::kIgHideMenu) != 0) {
+            if (modmgr::SendIGCommand(h.peHandle, popupModel ? modmgr::kIgPopupOff : modmgr::kIgHideMenu) !=
+                0) {
                 AppLog("ModMgrUOPStop: Failed to send IG command!");
                 result = -1;
             }
@@ -47,7 +48,7 @@ i32 StopHdmvTitle(tagMODMGR_HANDLE& h, u32 stopMode) {
         AppLog("ModMgrUOPStop: failed to get UO Mask table!");
         return -1;
     }
-    if (stopMode == 0 && modmgr::UopMasked(mask, modmgr::kUopStop)) return 1;
+    if (stopMode == 0 && uoctrl::Prohibits(mask, modmgr::kUopStop)) return 1;
     i32 result;
     if (stopMode != 2 && h.state != MODMGR_STATE_STOPPED && ModMgrIsTopMenu() == 0) {
         result = PauseHdmvTitle(h);
@@ -70,7 +71,7 @@ i32 StopBDJTitle(const tagMODMGR_HANDLE& h, u32 stopMode) {
         AppLog("ModMgrUOPStop: failed to get UO Mask table!");
         if (ModMgrMPLSDBLoaded()) return -1;
         if (h.bdjEnabled) (void)BDJ_SystemEvent(bdj_handle, BDJ_SE_DISC_EJECTED, 0, 0);
-    } else if (modmgr::UopMasked(mask, modmgr::kUopStop) && stopMode != 2) {
+    } else if (uoctrl::Prohibits(mask, modmgr::kUopStop) && stopMode != 2) {
         (void)BDJ_SystemEvent(bdj_handle, BDJ_SE_UOP_PROHIBITED, modmgr::kUopStop, 0);
         return 1;
     }
@@ -97,11 +98,8 @@ bool BDJTerminalInfo(const char* caller, bool& menuCallMask, bool& titleSearchMa
 extern "C" {
 
 i32 ModMgrUOPStop(u32 stopMode) {
-    tagMODMGR_HANDLE* h = hModMgr;
-    if (!h) {
-        AppLog("ModMgrUOPStop: module manager not created!");
-        return -1;
-    }
+    tagMODMGR_HANDLE* h = modmgr::Handle("ModMgrUOPStop");
+    if (!h) return -1;
     const u32 titleType = h->titleType;
     if (modmgr::IsHdmvTitle(titleType)) return StopHdmvTitle(*h, stopMode);
     if (titleType == MODMGR_TITLE_NONE) return 1;
@@ -110,11 +108,8 @@ i32 ModMgrUOPStop(u32 stopMode) {
 }
 
 i32 ModMgrUOPResume(void) {
-    tagMODMGR_HANDLE* h = hModMgr;
-    if (!h) {
-        AppLog("ModMgrUOPResume: module manager not created!");
-        return -1;
-    }
+    tagMODMGR_HANDLE* h = modmgr::Handle("ModMgrUOPResume");
+    if (!h) return -1;
     if (h->suspended.valid != 1) return 1;
     if (h->titleType >= MODMGR_TITLE_BDJ_MOVIE) return -1;
     u64 mask = 0;
@@ -122,16 +117,13 @@ i32 ModMgrUOPResume(void) {
         AppLog("ModMgrUOPResume: failed to get UO Mask table!");
         return -1;
     }
-    if (modmgr::UopMasked(mask, modmgr::kUopResume)) return 1;
+    if (uoctrl::Prohibits(mask, modmgr::kUopResume)) return 1;
     return ModMgrResume(1);
 }
 
 i32 ModMgrUOPPlay(void) {
-    tagMODMGR_HANDLE* h = hModMgr;
-    if (!h) {
-        AppLog("ModMgrUOPPlay: module manager not created!");
-        return -1;
-    }
+    tagMODMGR_HANDLE* h = modmgr::Handle("ModMgrUOPPlay");
+    if (!h) return -1;
     if (MemoryMode256MB() && h->bdjEnabled && !modmgr::Read(bdjModuleOpen))
         (void)modmgr::OpenBDJModule("ModMgrUOPPlay");
     const u32 titleType = h->titleType;
@@ -158,11 +150,8 @@ i32 ModMgrUOPPlay(void) {
 }
 
 i32 ModMgrUOPTitleSearch(i32 title) {
-    tagMODMGR_HANDLE* h = hModMgr;
-    if (!h) {
-        AppLog("ModMgrUOPTitleSearch: module manager not created!");
-        return -1;
-    }
+    tagMODMGR_HANDLE* h = modmgr::Handle("ModMgrUOPTitleSearch");
+    if (!h) return -1;
     const u16* count = IndexGetNumberOfTitles();
     if (!count) {
         AppLog("ModMgrUOPTitleSearch: failed to get number of titles!");
@@ -198,11 +187,8 @@ i32 ModMgrUOPTitleSearch(i32 title) {
 }
 
 i32 ModMgrUOPMenuCall(void) {
-    tagMODMGR_HANDLE* h = hModMgr;
-    if (!h) {
-        AppLog("ModMgrUOPMenuCall: module manager not created!");
-        return -1;
-    }
+    tagMODMGR_HANDLE* h = modmgr::Handle("ModMgrUOPMenuCall");
+    if (!h) return -1;
     // A menu call in the Top Menu returns to the title that called it.
     if (ModMgrGetTitle() == kModMgrTopMenu && h->suspended.valid == 1) return ModMgrUOPResume();
     u32 callTitle = 0;

@@ -44,7 +44,8 @@ i32 ModMgrVFSTitleChange(u32 vfsUpdateMode) {
         AppLog("======> ModMgrVFSTitleChange %d - SetLocalStorageMountPoint\n", 2);
         // The title change goes on without the local storage: the BD-J
         // module finds it missing.
-        if (!NS_VFS::SetLocalStorageMountPoint()) AppLog("ModMgrVFSTitleChange: Failed to mount local storage");
+        if (!NS_VFS::SetLocalStorageMountPoint())
+            AppLog("ModMgrVFSTitleChange: Failed to mount local storage");
         return 0;
     }
     NS_VFS::eVfsState state = NS_VFS::VFS_STATE_IDLE;
