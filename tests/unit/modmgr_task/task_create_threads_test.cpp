@@ -10,13 +10,13 @@
 namespace tasktest {
 namespace {
 
-using Calls_ = std::vector<std::string>;
+using CallList = std::vector<std::string>;
 
 TEST_F(TaskTest, CreationOnAStereoscopicDiscWithoutSoundsBuildsEverythingAndTellsTheHost) {
     Insert("stereo");  // no sound.bdmv
     Create(1);
-    EXPECT_EQ(Calls(), (Calls_{"PlayCtrlCreate", "PlayCtrlAMSetMetaDataProcessingOn 1", "HdmvModInitialize",
-                               "BDJ_OpenBDJModule 2", "BDJ_SetBDJCallback"}));
+    EXPECT_EQ(Calls(), (CallList{"PlayCtrlCreate", "PlayCtrlAMSetMetaDataProcessingOn 1", "HdmvModInitialize",
+                                 "BDJ_OpenBDJModule 2", "BDJ_SetBDJCallback"}));
     EXPECT_TRUE(log_.contains("ModMgrCreate: Failed to load sound database"));
     EXPECT_EQ(StatusEvents(), (std::vector<Status>{{81, 0, 0, 0}}));
     EXPECT_EQ(bdjModuleOpen, 1);
@@ -32,9 +32,10 @@ TEST_F(TaskTest, CreationOnAStereoscopicDiscWithoutSoundsBuildsEverythingAndTell
     ClearRecords();
     ASSERT_EQ(ModMgrDelete(), 0);
     // No title ran: nothing to terminate, no title number to hand over.
-    EXPECT_EQ(Calls(), (Calls_{"HdmvModUninitialize", "BDJ_CloseBDJModule", "PlayCtrlAMSetMetaDataProcessingOn 0",
-                               "PlayCtrlDelete", "PEiConfigureScaleSourceWindowToDestination 1 1 1",
-                               "PEiConfigureSetSSMode 0 0"}));
+    EXPECT_EQ(Calls(),
+              (CallList{"HdmvModUninitialize", "BDJ_CloseBDJModule", "PlayCtrlAMSetMetaDataProcessingOn 0",
+                        "PlayCtrlDelete", "PEiConfigureScaleSourceWindowToDestination 1 1 1",
+                        "PEiConfigureSetSSMode 0 0"}));
     EXPECT_TRUE(log_.contains("ModMgrTask: BDJ_CloseBDJModule( bdj_handle ) took "));
     EXPECT_EQ(hModMgr, nullptr);
     EXPECT_EQ(bdjModuleOpen, 0);
@@ -46,13 +47,16 @@ TEST_F(TaskTest, QuitInABdjTitleTerminatesItAndHandsTheTitleToTheFileSystem) {
     Create(1);
     EXPECT_TRUE(StatusEvents().empty()) << "no stereoscopic content";
     SetTitleState(MODMGR_TITLE_BDJ_MOVIE, MODMGR_STATE_TITLE_ACTIVE, 3);
+    modmgr::Write(lastStartedTitle, u32{3});
     ClearRecords();
     ASSERT_EQ(ModMgrDelete(), 0);
-    EXPECT_EQ(Calls(), (Calls_{"HdmvModUninitialize", "BDJ_TerminateBDJO", "BDJ_CloseBDJModule", "SetTitleNumber 3",
-                               "PlayCtrlAMSetMetaDataProcessingOn 0", "PlayCtrlDelete",
-                               "PEiConfigureScaleSourceWindowToDestination 1 1 1", "PEiConfigureSetSSMode 0 0"}));
+    EXPECT_EQ(Calls(),
+              (CallList{"HdmvModUninitialize", "BDJ_TerminateBDJO", "BDJ_CloseBDJModule", "SetTitleNumber 3",
+                        "PlayCtrlAMSetMetaDataProcessingOn 0", "PlayCtrlDelete",
+                        "PEiConfigureScaleSourceWindowToDestination 1 1 1", "PEiConfigureSetSSMode 0 0"}));
     EXPECT_TRUE(log_.contains("ModMgrTask: BDJ_TerminateBDJO( bdj_handle ) took "));
-    EXPECT_EQ(lastStartedTitle, kModMgrFirstPlayback);
+    EXPECT_EQ(ModMgrGetPrevTitleNumber(), kModMgrFirstPlayback);
+    EXPECT_EQ(standin::vfs::TitleNumber(), 3);
 }
 
 TEST_F(TaskTest, QuitFailuresAreLoggedAndTheTeardownGoesOn) {
@@ -62,8 +66,9 @@ TEST_F(TaskTest, QuitFailuresAreLoggedAndTheTeardownGoesOn) {
     taskdoubles::SetResult("PlayCtrlAMSetMetaDataProcessingOn", -1);
     taskdoubles::SetResult("PEiConfigureSetSSMode", 1);
     ASSERT_EQ(ModMgrDelete(), 0);
-    EXPECT_EQ(Calls(), (Calls_{"HdmvModUninitialize", "PlayCtrlAMSetMetaDataProcessingOn 0", "PlayCtrlDelete",
-                               "PEiConfigureScaleSourceWindowToDestination 1 1 1", "PEiConfigureSetSSMode 0 0"}));
+    EXPECT_EQ(Calls(),
+              (CallList{"HdmvModUninitialize", "PlayCtrlAMSetMetaDataProcessingOn 0", "PlayCtrlDelete",
+                        "PEiConfigureScaleSourceWindowToDestination 1 1 1", "PEiConfigureSetSSMode 0 0"}));
     EXPECT_TRUE(log_.contains("ModMgrTask: PlayCtrlAMSetMetaDataProcessingOn failed!"));
     EXPECT_TRUE(log_.contains("ModMgrTask: Failed to set SS output mode\n"));
 }
@@ -136,7 +141,7 @@ TEST_F(TaskTest, ASecondCreationIsRefusedAndTheFirstGoesOn) {
     EXPECT_EQ(hModMgr, first);
     EXPECT_TRUE(Calls().empty());
     ASSERT_EQ(ModMgrAddUserEvent(MODMGR_STOP, 1), 0);
-    EXPECT_EQ(Calls(), (Calls_{"EventMgrProcessCmd 10 1"}));
+    EXPECT_EQ(Calls(), (CallList{"EventMgrProcessCmd 10 1"}));
 }
 
 }  // namespace

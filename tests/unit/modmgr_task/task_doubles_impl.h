@@ -119,7 +119,8 @@ u32 PEiConfigureScaleSourceWindowToDestination(void*, u32 primary, const _tagPE_
     const auto zero = [](const _tagPE_ICONFIGURE_RECT* r) {
         return r && r->x == 0 && r->y == 0 && r->width == 0 && r->height == 0;
     };
-    return static_cast<u32>(Note("PEiConfigureScaleSourceWindowToDestination", primary, zero(src), zero(dst)));
+    return static_cast<u32>(
+        Note("PEiConfigureScaleSourceWindowToDestination", primary, zero(src), zero(dst)));
 }
 u32 PEiConfigureSetSSMode(void*, u8 mode, u8 flag) {
     return static_cast<u32>(Note("PEiConfigureSetSSMode", unsigned{mode}, unsigned{flag}));

@@ -14,7 +14,7 @@
 namespace tasktest {
 namespace {
 
-using Calls_ = std::vector<std::string>;
+using CallList = std::vector<std::string>;
 
 class TaskEvents : public TaskTest {
 protected:
@@ -31,6 +31,13 @@ protected:
     std::string disc_ = "hdmv_mini";
 };
 
+// Lets the task go on however the scope is left: declared after the threads
+// of a scope, it goes before them, so that a failed assertion cannot leave
+// a thread waiting for a task that is held.
+struct ReleaseOnExit {
+    ~ReleaseOnExit() { taskdoubles::HoldEvents(false); }
+};
+
 TEST_F(TaskEvents, StopReturnsOnceHandledWhileAMoveKeyReturnsWhenQueued) {
     taskdoubles::HoldEvents(true);
     std::atomic<bool> stopped{false};
@@ -39,17 +46,46 @@ TEST_F(TaskEvents, StopReturnsOnceHandledWhileAMoveKeyReturnsWhenQueued) {
             EXPECT_EQ(ModMgrAddUserEvent(MODMGR_STOP, 0), 0);
             stopped = true;
         });
+        ReleaseOnExit release;
         ASSERT_TRUE(Noted("EventMgrProcessCmd 10 0"));
         (void)OS_TaskDelayMsec(50);
         EXPECT_FALSE(stopped) << "stop returned while the task still handled it";
         // Queued behind the stop the task is held on, not handled.
         EXPECT_EQ(ModMgrAddUserEvent(MODMGR_MOVE_UP_SELECTED_BUTTON, 0), 0);
         EXPECT_TRUE(taskdoubles::CallsOf("EventMgrProcessCmd 17").empty());
-        taskdoubles::HoldEvents(false);
     }
     EXPECT_TRUE(stopped);
     Sync();
-    EXPECT_EQ(Calls(), (Calls_{"EventMgrProcessCmd 10 0", "EventMgrProcessCmd 17 0"}));
+    EXPECT_EQ(Calls(), (CallList{"EventMgrProcessCmd 10 0", "EventMgrProcessCmd 17 0"}));
+}
+
+TEST_F(TaskEvents, PlayStopPauseAndTrickPlaysWaitForTheTaskOtherUserEventsDoNot) {
+    struct Case {
+        u32 code;
+        bool waits;
+    };
+    for (const Case& c :
+         {Case{MODMGR_PLAY, true}, Case{MODMGR_PLAY_LOCATION, true}, Case{MODMGR_STOP, true},
+          Case{MODMGR_PAUSE_ON, true}, Case{MODMGR_PAUSE_OFF, true}, Case{MODMGR_FORWARD_PLAY, true},
+          Case{MODMGR_BACKWARD_PLAY, true}, Case{MODMGR_MENU_CALL, false}, Case{MODMGR_STILL_OFF, false},
+          Case{MODMGR_RESUME, false}, Case{MODMGR_ACTIVATE_BUTTON, false}}) {
+        SCOPED_TRACE("code " + std::to_string(c.code));
+        ClearRecords();
+        taskdoubles::HoldEvents(true);
+        std::atomic<bool> returned{false};
+        {
+            AttachedThread host("host", [&] {
+                EXPECT_EQ(ModMgrAddUserEvent(c.code, 2), 0);
+                returned = true;
+            });
+            ReleaseOnExit release;
+            ASSERT_TRUE(Noted("EventMgrProcessCmd " + std::to_string(c.code) + " 2"));
+            (void)OS_TaskDelayMsec(20);
+            EXPECT_EQ(returned.load(), !c.waits);
+        }
+        EXPECT_TRUE(returned);
+        Sync();  // the task is out of the event before the next case holds it
+    }
 }
 
 TEST_F(TaskEvents, ASenderWaitingBehindTheQuitIsLetGoAndItsEventNotCarriedOut) {
@@ -60,13 +96,14 @@ TEST_F(TaskEvents, ASenderWaitingBehindTheQuitIsLetGoAndItsEventNotCarriedOut) {
     std::atomic<bool> stopped{false};
     {
         AttachedThread lead("lead", [] { EXPECT_EQ(ModMgrDelete(), 0); });
+        ReleaseOnExit releaseLead;
         ASSERT_TRUE(WaitUntil([&] { return OS_MsgQNumMsgs(queue) == 1; })) << "the quit is queued";
         AttachedThread host("host", [&] {
             EXPECT_EQ(ModMgrAddUserEvent(MODMGR_STOP, 0), 0);
             stopped = true;
         });
+        ReleaseOnExit releaseHost;
         ASSERT_TRUE(WaitUntil([&] { return OS_MsgQNumMsgs(queue) == 2; })) << "the stop is queued behind it";
-        taskdoubles::HoldEvents(false);
     }
     EXPECT_TRUE(stopped);
     EXPECT_EQ(hModMgr, nullptr);
@@ -83,7 +120,7 @@ TEST_F(TaskEvents, AFailedUserEventIsLoggedItsWaiterReleasedAndUnknownTypesDropp
     }
     Sync();
     EXPECT_EQ(log_.count("ModMgrTask: Invalid message type!"), 2u);
-    EXPECT_EQ(Calls(), (Calls_{"EventMgrProcessCmd 8 0"}));
+    EXPECT_EQ(Calls(), (CallList{"EventMgrProcessCmd 8 0"}));
 }
 
 TEST_F(TaskEvents, FileSystemAndDiscMessagesGoToTheDiscHandlingWithTheirParameterWhole) {
@@ -99,8 +136,8 @@ TEST_F(TaskEvents, FileSystemAndDiscMessagesGoToTheDiscHandlingWithTheirParamete
     ASSERT_EQ(OS_MsgQSend(hModMgr->queue, &ejected, sizeof ejected, OS_NO_WAIT, OS_MSG_PRI_NORMAL), 0);
     EXPECT_EQ(OS_SemTakeTrack(answer, 10000, __FILE__, __LINE__), 0);
     (void)OS_SemDelete(answer);
-    EXPECT_EQ(Calls(), (Calls_{"HandleVFSEvent 54 " + std::to_string(whole), "HandleDiscInserted",
-                               "HandleDiscEjected " + std::to_string(whole)}));
+    EXPECT_EQ(Calls(), (CallList{"HandleVFSEvent 54 " + std::to_string(whole), "HandleDiscInserted",
+                                 "HandleDiscEjected " + std::to_string(whole)}));
 }
 
 TEST_F(TaskEvents, TheHdmvModulesResultsStartObjectsAndTitles) {
@@ -108,15 +145,16 @@ TEST_F(TaskEvents, TheHdmvModulesResultsStartObjectsAndTitles) {
         HDMVMOD_EVENT event;
         const char* call;
     };
-    for (const Case& c : {Case{HDMVMOD_EVENT_RESUME, "ModMgrResume 1"}, Case{HDMVMOD_EVENT_JUMP_OBJECT, "ModMgrStartObj 4 0"},
-                          Case{HDMVMOD_EVENT_CALL_OBJECT, "ModMgrStartObj 4 1"},
-                          Case{HDMVMOD_EVENT_JUMP_TITLE, "ModMgrStartTitle 4 0 1"},
-                          Case{HDMVMOD_EVENT_CALL_TITLE, "ModMgrStartTitle 4 1 1"},
-                          Case{HDMVMOD_EVENT_PROGRAM_END, "ModMgrTerminate 1"}}) {
+    for (const Case& c :
+         {Case{HDMVMOD_EVENT_RESUME, "ModMgrResume 1"}, Case{HDMVMOD_EVENT_JUMP_OBJECT, "ModMgrStartObj 4 0"},
+          Case{HDMVMOD_EVENT_CALL_OBJECT, "ModMgrStartObj 4 1"},
+          Case{HDMVMOD_EVENT_JUMP_TITLE, "ModMgrStartTitle 4 0 1"},
+          Case{HDMVMOD_EVENT_CALL_TITLE, "ModMgrStartTitle 4 1 1"},
+          Case{HDMVMOD_EVENT_PROGRAM_END, "ModMgrTerminate 1"}}) {
         ClearRecords();
         ModMgrHdmvCallback(nullptr, c.event, 4);
         Sync();
-        EXPECT_EQ(Calls(), (Calls_{c.call})) << "event " << c.event;
+        EXPECT_EQ(Calls(), (CallList{c.call})) << "event " << c.event;
     }
     ClearRecords();
     ASSERT_EQ(ModMgrAddHDMVEvent(MODMGR_MOVE_UP_SELECTED_BUTTON, 0), 0);
@@ -129,7 +167,7 @@ TEST_F(TaskEvents, AFailedTransitionKeepsWhatPlaysOrEndsTheTitle) {
     struct Case {
         u32 playCtrlState;
         u32 hdmvState;
-        Calls_ after;  // the calls after the failed start
+        CallList after;  // the calls after the failed start
         std::vector<Status> status;
     };
     const Case cases[] = {
@@ -146,7 +184,7 @@ TEST_F(TaskEvents, AFailedTransitionKeepsWhatPlaysOrEndsTheTitle) {
         taskdoubles::SetHdmvState(c.hdmvState);
         ModMgrHdmvCallback(nullptr, HDMVMOD_EVENT_JUMP_TITLE, 2);
         Sync();
-        Calls_ expected{"ModMgrStartTitle 2 0 1"};
+        CallList expected{"ModMgrStartTitle 2 0 1"};
         expected.insert(expected.end(), c.after.begin(), c.after.end());
         EXPECT_EQ(Calls(), expected);
         EXPECT_EQ(StatusEvents(), c.status);
@@ -159,7 +197,7 @@ TEST_F(TaskEvents, AFailedTransitionKeepsWhatPlaysOrEndsTheTitle) {
     ModMgrHdmvCallback(nullptr, HDMVMOD_EVENT_PROGRAM_END, 0);
     ASSERT_EQ(ModMgrAddHDMVEvent(MODMGR_COLOUR_KEY, 0), 0);
     Sync();
-    EXPECT_EQ(Calls(), (Calls_{"ModMgrTerminate 1"}));
+    EXPECT_EQ(Calls(), (CallList{"ModMgrTerminate 1"}));
     EXPECT_FALSE(log_.contains("failed to transition"));
 }
 
@@ -169,17 +207,20 @@ TEST_F(TaskEvents, ABdjTitleChangeResumesOrJumpsWithTheUpdateModeOfBit31) {
         const char* call;
         const char* failureLine;
     };
-    for (const Case& c : {Case{0x8000FFFEu, "ModMgrResume 0", "ModMgrTask: MODMGR_BDJ_TITLECHANGE: failed to resume HDMV title!"},
-                          Case{0x0000FFFEu, "ModMgrResume 1", "ModMgrTask: MODMGR_BDJ_TITLECHANGE: failed to resume HDMV title!"},
-                          Case{3, "ModMgrStartTitle 3 0 1", "ModMgrTask: MODMGR_BDJ_TITLECHANGE: failed to jump title 3!\n"},
-                          Case{0x80000003u, "ModMgrStartTitle 3 0 0",
-                               "ModMgrTask: MODMGR_BDJ_TITLECHANGE: failed to jump title -2147483645!\n"}}) {
+    for (const Case& c :
+         {Case{0x8000FFFEu, "ModMgrResume 0",
+               "ModMgrTask: MODMGR_BDJ_TITLECHANGE: failed to resume HDMV title!"},
+          Case{0x0000FFFEu, "ModMgrResume 1",
+               "ModMgrTask: MODMGR_BDJ_TITLECHANGE: failed to resume HDMV title!"},
+          Case{3, "ModMgrStartTitle 3 0 1", "ModMgrTask: MODMGR_BDJ_TITLECHANGE: failed to jump title 3!\n"},
+          Case{0x80000003u, "ModMgrStartTitle 3 0 0",
+               "ModMgrTask: MODMGR_BDJ_TITLECHANGE: failed to jump title -2147483645!\n"}}) {
         SCOPED_TRACE(c.call);
         ClearRecords();
         log_.clear();
         // With wait: the callback returns once the task has handled it.
         EXPECT_EQ(ModMgrBdjCallback(BDJ_CB_TITLE_CHANGE, c.parameter, 1), 0);
-        EXPECT_EQ(Calls(), (Calls_{c.call}));
+        EXPECT_EQ(Calls(), (CallList{c.call}));
         taskdoubles::SetResult("ModMgrResume", -1);
         taskdoubles::SetResult("ModMgrStartTitle", -1);
         EXPECT_EQ(ModMgrBdjCallback(BDJ_CB_TITLE_CHANGE, c.parameter, 1), 0);
@@ -191,7 +232,7 @@ TEST_F(TaskEvents, ABdjTitleChangeResumesOrJumpsWithTheUpdateModeOfBit31) {
 TEST_F(TaskEvents, ABdjTitleEndWithoutRepeatEndsTheTitle) {
     SetTitleState(MODMGR_TITLE_BDJ_MOVIE, MODMGR_STATE_TITLE_ACTIVE, 3);
     EXPECT_EQ(ModMgrBdjCallback(BDJ_CB_TITLE_END, 0, 1), 0);
-    EXPECT_EQ(Calls(), (Calls_{"PEiStreamCtrlStop 0", "ModMgrBDJCleanup", "ModMgrTerminate 0"}));
+    EXPECT_EQ(Calls(), (CallList{"PEiStreamCtrlStop 0", "ModMgrBDJCleanup", "ModMgrTerminate 0"}));
 }
 
 TEST_F(TaskEvents, TheSplashNoticeReachesTheHostUnlessNothingPlaysAndNoTitleIsSet) {
@@ -209,7 +250,7 @@ TEST_F(TaskEvents, TheSplashNoticeReachesTheHostUnlessNothingPlaysAndNoTitleIsSe
         const std::vector<Status> splash{{USR_EVENT_SPLASH_SCREEN, 6, 0, 0}};
         EXPECT_EQ(StatusEvents(), c.sent ? splash : std::vector<Status>{})
             << "state " << c.playCtrlState << ", title type " << c.titleType;
-        EXPECT_EQ(taskdoubles::CallsOf("PlayCtrlGetState"), (Calls_{"PlayCtrlGetState 1"}));
+        EXPECT_EQ(taskdoubles::CallsOf("PlayCtrlGetState"), (CallList{"PlayCtrlGetState 1"}));
     }
 }
 
@@ -223,12 +264,12 @@ TEST_F(TaskEventsOnBdjDisc, ABdjTitleEndWithRepeatLoadsTheObjectOfTheTitlePlayin
     unbound.discUnbound = 1;
     standin::bdj::SetObject("00000", unbound);
     struct Case {
-        u32 title;  // PSR 4
+        u32 title;           // PSR 4
         const char* object;  // "" none
     };
     // bdj.desc: First Playback 00000, Top Menu 00001, title 1 00002, title 2 HDMV.
-    for (const Case& c : {Case{kModMgrFirstPlayback, "00000"}, Case{kModMgrTopMenu, "00001"}, Case{1, "00002"},
-                          Case{2, ""}, Case{9, ""}}) {
+    for (const Case& c : {Case{kModMgrFirstPlayback, "00000"}, Case{kModMgrTopMenu, "00001"},
+                          Case{1, "00002"}, Case{2, ""}, Case{9, ""}}) {
         SCOPED_TRACE("title " + std::to_string(c.title));
         ClearRecords();
         log_.clear();
@@ -237,9 +278,11 @@ TEST_F(TaskEventsOnBdjDisc, ABdjTitleEndWithRepeatLoadsTheObjectOfTheTitlePlayin
         modmgr::Write(hModMgr->bdjTitleRepeat, u32{1});
         EXPECT_EQ(ModMgrBdjCallback(BDJ_CB_TITLE_END, 0, 1), 0);
         if (*c.object) {
-            EXPECT_EQ(Calls(), (Calls_{"SetTitleNumber " + std::to_string(c.title),
-                                       "BDJ_LoadBDJO /mnt/cdrom/BDMV/BDJO/" + std::string(c.object) + ".bdjo"}));
-            EXPECT_TRUE(log_.contains("ModMgrTask: BDJ_LoadBDJO( bdj_handle, bdjo_path, &disc_unbound_app ) took "));
+            EXPECT_EQ(Calls(),
+                      (CallList{"SetTitleNumber " + std::to_string(c.title),
+                                "BDJ_LoadBDJO /mnt/cdrom/BDMV/BDJO/" + std::string(c.object) + ".bdjo"}));
+            EXPECT_TRUE(
+                log_.contains("ModMgrTask: BDJ_LoadBDJO( bdj_handle, bdjo_path, &disc_unbound_app ) took "));
         } else {
             EXPECT_TRUE(Calls().empty()) << "an entry that is missing or not BD-J changes nothing";
         }

@@ -36,7 +36,9 @@ inline void PrintTo(const Status& s, std::ostream* os) {
     *os << "{" << s.type << ", " << s.p1 << ", " << s.p2 << ", " << s.p3 << "}";
 }
 
-inline std::string Tree(const std::string& name) { return std::string(METANAV_FIXTURES_DIR) + "/bdmv/" + name; }
+inline std::string Tree(const std::string& name) {
+    return std::string(METANAV_FIXTURES_DIR) + "/bdmv/" + name;
+}
 
 class TaskTest : public ::testing::Test {
 protected:
@@ -54,6 +56,7 @@ protected:
         ASSERT_EQ(SOUNDDBCreate(), 0);
     }
     void TearDown() override {
+        taskdoubles::HoldEvents(false);
         if (hModMgr) {
             EXPECT_EQ(ModMgrDelete(), 0);
         }
@@ -71,14 +74,16 @@ protected:
     // The generated disc `name` in the drive.
     void Insert(const std::string& name) {
         const std::string tree = Tree(name);
-        ASSERT_TRUE(std::filesystem::is_directory(tree)) << tree << ": the build authors it (target fixtures)";
+        ASSERT_TRUE(std::filesystem::is_directory(tree))
+            << tree << ": the build authors it (target fixtures)";
         ASSERT_EQ(DriveInsertDisc(tree.c_str()), DRIVE_OK);
     }
     // A copy of the generated disc `name` without the files named, in the drive.
     void InsertWithout(const std::string& name, const std::vector<std::string>& missing) {
         const std::string copy = temp_.dir() + "/" + name;
         std::filesystem::copy(Tree(name), copy, std::filesystem::copy_options::recursive);
-        for (const std::string& file : missing) ASSERT_TRUE(std::filesystem::remove(copy + "/BDMV/" + file)) << file;
+        for (const std::string& file : missing)
+            ASSERT_TRUE(std::filesystem::remove(copy + "/BDMV/" + file)) << file;
         ASSERT_EQ(DriveInsertDisc(copy.c_str()), DRIVE_OK);
     }
     void Create(u32 bdjEnabled) {

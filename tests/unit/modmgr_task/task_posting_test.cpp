@@ -20,7 +20,8 @@ struct Msg {
     bool operator==(const Msg&) const = default;
 };
 void PrintTo(const Msg& m, std::ostream* os) {
-    *os << "{" << m.type << ", " << m.code << ", 0x" << std::hex << m.param << std::dec << ", " << m.semaphore << "}";
+    *os << "{" << m.type << ", " << m.code << ", 0x" << std::hex << m.param << std::dec << ", " << m.semaphore
+        << "}";
 }
 
 // A published handle with a queue of the task's shape and nobody reading it.
@@ -39,7 +40,8 @@ protected:
     std::vector<Msg> Drain() {
         std::vector<Msg> all;
         tagMODMGR_MSG m{};
-        while (OS_MsgQReceive(handle_->queue, &m, sizeof m, OS_NO_WAIT) == 0) all.push_back({m.type, m.code, m.param, m.semaphore});
+        while (OS_MsgQReceive(handle_->queue, &m, sizeof m, OS_NO_WAIT) == 0)
+            all.push_back({m.type, m.code, m.param, m.semaphore});
         return all;
     }
 
@@ -56,9 +58,9 @@ TEST_F(Posting, EachWayInPutsItsTypeCodeAndWholeParameterOnTheQueue) {
     ASSERT_EQ(ModMgrAddBDJEvent(MODMGR_BDJ_TITLECHANGE, static_cast<int>(0x8000FFFEu), false), 0);
     ASSERT_EQ(ModMgrAddVFSEvent(MODMGR_VFS_DELETE_LIST, &record), 0);
     EXPECT_EQ(Drain(), (std::vector<Msg>{{MODMGR_MSGTYPE_USER, 17, 4, 0},
-                                          {MODMGR_MSGTYPE_HDMV, 46, 2, 0},
-                                          {MODMGR_MSGTYPE_BDJ, 50, 0x8000FFFEu, 0},
-                                          {MODMGR_MSGTYPE_VFS, 53, reinterpret_cast<uintptr_t>(&record), 0}}));
+                                         {MODMGR_MSGTYPE_HDMV, 46, 2, 0},
+                                         {MODMGR_MSGTYPE_BDJ, 50, 0x8000FFFEu, 0},
+                                         {MODMGR_MSGTYPE_VFS, 53, reinterpret_cast<uintptr_t>(&record), 0}}));
 }
 
 TEST_F(Posting, TheHdmvModulesEventsBecomeTheTasksCommands) {
@@ -66,11 +68,12 @@ TEST_F(Posting, TheHdmvModulesEventsBecomeTheTasksCommands) {
         HDMVMOD_EVENT event;
         uintptr_t code;
     };
-    for (const Case& c : {Case{HDMVMOD_EVENT_PROGRAM_END, MODMGR_HDMV_TERMINATE}, Case{HDMVMOD_EVENT_RESUME, MODMGR_RESUME},
-                          Case{HDMVMOD_EVENT_JUMP_OBJECT, MODMGR_HDMV_JUMP_OBJECT},
-                          Case{HDMVMOD_EVENT_CALL_OBJECT, MODMGR_HDMV_CALL_OBJECT},
-                          Case{HDMVMOD_EVENT_JUMP_TITLE, MODMGR_HDMV_JUMP_TITLE},
-                          Case{HDMVMOD_EVENT_CALL_TITLE, MODMGR_HDMV_CALL_TITLE}}) {
+    for (const Case& c :
+         {Case{HDMVMOD_EVENT_PROGRAM_END, MODMGR_HDMV_TERMINATE}, Case{HDMVMOD_EVENT_RESUME, MODMGR_RESUME},
+          Case{HDMVMOD_EVENT_JUMP_OBJECT, MODMGR_HDMV_JUMP_OBJECT},
+          Case{HDMVMOD_EVENT_CALL_OBJECT, MODMGR_HDMV_CALL_OBJECT},
+          Case{HDMVMOD_EVENT_JUMP_TITLE, MODMGR_HDMV_JUMP_TITLE},
+          Case{HDMVMOD_EVENT_CALL_TITLE, MODMGR_HDMV_CALL_TITLE}}) {
         ModMgrHdmvCallback(nullptr, c.event, 7);
         EXPECT_EQ(Drain(), (std::vector<Msg>{{MODMGR_MSGTYPE_HDMV, c.code, 7, 0}})) << "event " << c.event;
     }
@@ -84,10 +87,12 @@ TEST_F(Posting, TheBdjModulesEventsBecomeTheTasksCommandsAndOthersAreRefused) {
         BDJ_CallbackEvent event;
         uintptr_t code;
     };
-    for (const Case& c : {Case{BDJ_CB_TITLE_CHANGE, MODMGR_BDJ_TITLECHANGE}, Case{BDJ_CB_TITLE_END, MODMGR_BDJ_TITLE_END},
-                          Case{BDJ_CB_SPLASH, MODMGR_BDJ_SPLASH}}) {
+    for (const Case& c :
+         {Case{BDJ_CB_TITLE_CHANGE, MODMGR_BDJ_TITLECHANGE}, Case{BDJ_CB_TITLE_END, MODMGR_BDJ_TITLE_END},
+          Case{BDJ_CB_SPLASH, MODMGR_BDJ_SPLASH}}) {
         EXPECT_EQ(ModMgrBdjCallback(c.event, 0x80000003u, 0), 0);
-        EXPECT_EQ(Drain(), (std::vector<Msg>{{MODMGR_MSGTYPE_BDJ, c.code, 0x80000003u, 0}})) << "event " << c.event;
+        EXPECT_EQ(Drain(), (std::vector<Msg>{{MODMGR_MSGTYPE_BDJ, c.code, 0x80000003u, 0}}))
+            << "event " << c.event;
     }
     EXPECT_EQ(ModMgrBdjCallback(static_cast<BDJ_CallbackEvent>(7), 3, 1), 0);
     EXPECT_TRUE(Drain().empty());
@@ -95,7 +100,8 @@ TEST_F(Posting, TheBdjModulesEventsBecomeTheTasksCommandsAndOthersAreRefused) {
 }
 
 TEST_F(Posting, AFullQueueLosesTheEventWithTheSendersLine) {
-    for (u32 i = 0; i < kModMgrQueueDepth; ++i) ASSERT_EQ(ModMgrAddUserEvent(MODMGR_MOVE_DOWN_SELECTED_BUTTON, i), 0);
+    for (u32 i = 0; i < kModMgrQueueDepth; ++i)
+        ASSERT_EQ(ModMgrAddUserEvent(MODMGR_MOVE_DOWN_SELECTED_BUTTON, i), 0);
     // A synchronous code fails as well, and does not wait for room.
     EXPECT_EQ(ModMgrAddUserEvent(MODMGR_STOP, 0), -1);
     EXPECT_EQ(ModMgrAddHDMVEvent(MODMGR_HDMV_TERMINATE, 0), -1);
@@ -131,7 +137,8 @@ TEST_F(Posting, AHandleWithoutQueueRefusesEveryPost) {
     EXPECT_EQ(ModMgrAddBDJEvent(MODMGR_BDJ_SPLASH, 0, false), -1);
     EXPECT_EQ(ModMgrAddVFSEvent(MODMGR_VFS_DELETE_LIST, nullptr), -1);
     handle_->queue = queue;
-    for (const char* name : {"ModMgrAddUserEvent", "ModMgrAddHDMVEvent", "ModMgrAddBDJEvent", "ModMgrAddVFSEvent"})
+    for (const char* name :
+         {"ModMgrAddUserEvent", "ModMgrAddHDMVEvent", "ModMgrAddBDJEvent", "ModMgrAddVFSEvent"})
         EXPECT_TRUE(log_.contains(std::string(name) + ": Msg queue not created!")) << name;
 }
 
@@ -143,7 +150,8 @@ TEST(PostingWithoutModuleManager, EveryWayInIsRefused) {
     EXPECT_EQ(ModMgrAddBDJEvent(MODMGR_BDJ_TITLE_END, 0, true), -1);
     EXPECT_EQ(ModMgrAddVFSEvent(MODMGR_VFS_DELETE_LIST, nullptr), -1);
     EXPECT_EQ(ModMgrDelete(), -1);
-    for (const char* name : {"ModMgrAddUserEvent", "ModMgrAddHDMVEvent", "ModMgrAddBDJEvent", "ModMgrAddVFSEvent"})
+    for (const char* name :
+         {"ModMgrAddUserEvent", "ModMgrAddHDMVEvent", "ModMgrAddBDJEvent", "ModMgrAddVFSEvent"})
         EXPECT_TRUE(log.contains(std::string(name) + ": Module Manager not created!")) << name;
     EXPECT_TRUE(log.contains("ModMgrDelete: Not created!"));
     // The HDMV module's results are dropped silently, the BD-J module's with a line.

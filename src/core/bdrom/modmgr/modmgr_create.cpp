@@ -83,18 +83,18 @@ int OpenBDJModule(const char* caller) {
     // Opened into a word of its own: playback control's threads read the
     // handle (one atomic load) while this runs.
     BDJ_HANDLE opened = BDJ_NO_HANDLE;
-    const int result = TimedBDJCall(caller, "BDJ_OpenBDJModule( bdj_handle, BDJ_MOD_THREAD_PRIORITY_LEVEL, pDfb )",
-                                    BDJProfile::None, [&opened] {
-                                        return BDJ_OpenBDJModule(&opened, BDJ_MOD_THREAD_PRIORITY_LEVEL, pDfb);
-                                    });
+    const int result = TimedBDJCall(
+        caller, "BDJ_OpenBDJModule( bdj_handle, BDJ_MOD_THREAD_PRIORITY_LEVEL, pDfb )", BDJProfile::None,
+        [&opened] { return BDJ_OpenBDJModule(&opened, BDJ_MOD_THREAD_PRIORITY_LEVEL, pDfb); });
     if (result != 0) {
         AppLog("%s: BDJ_OpenBDJModule failed!", caller);
         Write(bdj_handle, BDJ_NO_HANDLE);
         return -1;
     }
     Write(bdj_handle, opened);
-    const int set = TimedBDJCall(caller, "BDJ_SetBDJCallback( bdj_handle, ModMgrBdjCallback )", BDJProfile::None,
-                                 [opened] { return BDJ_SetBDJCallback(opened, ModMgrBdjCallback); });
+    const int set =
+        TimedBDJCall(caller, "BDJ_SetBDJCallback( bdj_handle, ModMgrBdjCallback )", BDJProfile::None,
+                     [opened] { return BDJ_SetBDJCallback(opened, ModMgrBdjCallback); });
     if (set != 0) {
         // A module that cannot report a title change or end is no use open.
         AppLog("%s: BDJ_SetBDJCallback failed!", caller);

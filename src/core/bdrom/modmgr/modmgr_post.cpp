@@ -92,8 +92,9 @@ i32 ModMgrAddVFSEvent(u32 code, void* parameter) {
 
 void ModMgrHdmvCallback(void*, HDMVMOD_EVENT event, u32 parameter) {
     if (!hModMgr) return;
-    static constexpr u32 kCommandOf[] = {MODMGR_HDMV_TERMINATE,   MODMGR_RESUME,          MODMGR_HDMV_JUMP_OBJECT,
-                                         MODMGR_HDMV_CALL_OBJECT, MODMGR_HDMV_JUMP_TITLE, MODMGR_HDMV_CALL_TITLE};
+    static constexpr u32 kCommandOf[] = {MODMGR_HDMV_TERMINATE,   MODMGR_RESUME,
+                                         MODMGR_HDMV_JUMP_OBJECT, MODMGR_HDMV_CALL_OBJECT,
+                                         MODMGR_HDMV_JUMP_TITLE,  MODMGR_HDMV_CALL_TITLE};
     const auto index = static_cast<u32>(event);
     if (index >= sizeof kCommandOf / sizeof kCommandOf[0]) {
         AppLog("ModMgrHdmvCallback: unsupported hdmv event!");

@@ -7,8 +7,8 @@
 #include "core/bdrom/hdmvmod/hdmvmod.h"
 #include "core/bdrom/modmgr/eventmgr.h"
 #include "core/bdrom/modmgr/modmgr_internal.h"
-#include "core/bdrom/playctrl/playctrl.h"
 #include "core/bdrom/playctrl/pbc_handle.h"
+#include "core/bdrom/playctrl/playctrl.h"
 #include "core/bdrom/playctrl/playctrl_audio_mixing.h"
 #include "os/os.h"
 #include "pe/pe_iconfig/pe_iconfig_video.h"
@@ -80,9 +80,9 @@ void ReloadBDJTitle(tagMODMGR_HANDLE* handle) {
     NS_VFS::SetTitleNumber(static_cast<int>(handle->current.titleNumber));
     // Loaded aside: the queries read the flag on other threads.
     u32 unbound = modmgr::Read(disc_unbound_app);
-    const int loaded = modmgr::TimedBDJCall("ModMgrTask", "BDJ_LoadBDJO( bdj_handle, bdjo_path, &disc_unbound_app )",
-                                            modmgr::BDJProfile::Load,
-                                            [&] { return BDJ_LoadBDJO(modmgr::Read(bdj_handle), path, &unbound); });
+    const int loaded = modmgr::TimedBDJCall(
+        "ModMgrTask", "BDJ_LoadBDJO( bdj_handle, bdjo_path, &disc_unbound_app )", modmgr::BDJProfile::Load,
+        [&] { return BDJ_LoadBDJO(modmgr::Read(bdj_handle), path, &unbound); });
     modmgr::Write(disc_unbound_app, unbound);
     if (loaded != 0) AppLog("ModMgrTask: BDJ_LoadBDJO failed!");
 }
@@ -105,7 +105,8 @@ void HandleBDJEvent(tagMODMGR_HANDLE* handle, u32 code, u32 parameter) {
                 if (ModMgrResume(mode) != 0)
                     AppLog("ModMgrTask: MODMGR_BDJ_TITLECHANGE: failed to resume HDMV title!");
             } else if (ModMgrStartTitle(title, 0, mode) != 0) {
-                AppLog("ModMgrTask: MODMGR_BDJ_TITLECHANGE: failed to jump title %d!\n", static_cast<int>(parameter));
+                AppLog("ModMgrTask: MODMGR_BDJ_TITLECHANGE: failed to jump title %d!\n",
+                       static_cast<int>(parameter));
             }
             break;
         }
@@ -139,7 +140,8 @@ void Quit(tagMODMGR_HANDLE* handle) {
     BDJ_HANDLE module = modmgr::Read(bdj_handle);
     if (module != BDJ_NO_HANDLE && modmgr::Read(bdjModuleOpen) && handle->bdjEnabled) {
         if (IsBDJTitle(modmgr::Read(handle->titleType)))
-            (void)modmgr::TimedBDJCall("ModMgrTask", "BDJ_TerminateBDJO( bdj_handle )", modmgr::BDJProfile::Terminate,
+            (void)modmgr::TimedBDJCall("ModMgrTask", "BDJ_TerminateBDJO( bdj_handle )",
+                                       modmgr::BDJProfile::Terminate,
                                        [&module] { return BDJ_TerminateBDJO(&module); });
         ReleaseWaiters(handle);
         (void)modmgr::TimedBDJCall("ModMgrTask", "BDJ_CloseBDJModule( bdj_handle )", modmgr::BDJProfile::None,
@@ -149,11 +151,13 @@ void Quit(tagMODMGR_HANDLE* handle) {
     }
     if (modmgr::Read(handle->state) == MODMGR_STATE_TITLE_ACTIVE)
         NS_VFS::SetTitleNumber(static_cast<int>(handle->current.titleNumber));
-    if (PlayCtrlAMSetMetaDataProcessingOn(0) != 0) AppLog("ModMgrTask: PlayCtrlAMSetMetaDataProcessingOn failed!");
+    if (PlayCtrlAMSetMetaDataProcessingOn(0) != 0)
+        AppLog("ModMgrTask: PlayCtrlAMSetMetaDataProcessingOn failed!");
     (void)PlayCtrlDelete();
     const _tagPE_ICONFIGURE_RECT whole{};
     (void)PEiConfigureScaleSourceWindowToDestination(handle->peHandle, 1, &whole, &whole);
-    if (PEiConfigureSetSSMode(handle->peHandle, 0, 0) != 0) AppLog("%s: Failed to set SS output mode\n", "ModMgrTask");
+    if (PEiConfigureSetSSMode(handle->peHandle, 0, 0) != 0)
+        AppLog("%s: Failed to set SS output mode\n", "ModMgrTask");
     ReleaseWaiters(handle);
 }
 
