@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "bdj/bdj.h"
+#include "core/bdrom/modmgr/modmgr_internal.h"
 #include "core/bdrom/playctrl/playctrl_queries.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "support/next_symbol.h"
@@ -69,6 +70,7 @@ int BDJ_IsDiscUnboundApp(BDJ_HANDLE handle, u32* discUnboundApp) {
         return next(handle, discUnboundApp);
     }
     queriestest::Note("BDJ_IsDiscUnboundApp(" + std::to_string(handle) + ")");
+    if (Scripted().taskStoresDuringCall) modmgr::Write(disc_unbound_app, *Scripted().taskStoresDuringCall);
     if (*Scripted().unboundResult == 0) *discUnboundApp = Scripted().unbound;
     return *Scripted().unboundResult;
 }

@@ -19,6 +19,8 @@ struct Script {
     // BDJ_IsDiscUnboundApp: its result and the flag it writes.
     std::optional<int> unboundResult;
     u32 unbound = 0;
+    // A value the task stores in disc_unbound_app while the module answers.
+    std::optional<u32> taskStoresDuringCall;
     // PlayCtrlGetCurrentApplicationType.
     std::optional<u8> applicationType;
 };

@@ -204,6 +204,27 @@ TEST_F(Queries, UnboundAsksTheBDJModuleOnlyInABDJTitle) {
     EXPECT_EQ(Calls(), std::vector<std::string>(5, "BDJ_IsDiscUnboundApp(7)"));
 }
 
+// The task clears the flag while the module answers (an HDMV title starts, a
+// misauthored disc runs its object disc-bound): the task's word stands over
+// the module's older answer; with no write in between the answer is stored.
+TEST_F(Queries, UnboundAnswerDoesNotOverwriteWhatTheTaskStoredMeanwhile) {
+    struct Case {
+        std::optional<u32> taskStores;
+        u32 unbound;
+    } const cases[] = {{0u, 0}, {std::nullopt, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.taskStores ? "task stores 0" : "no store");
+        Manager(MODMGR_TITLE_BDJ_MOVIE);
+        bdj_handle = 7;
+        disc_unbound_app = 1;
+        Scripted().unboundResult = 0;
+        Scripted().unbound = 1;
+        Scripted().taskStoresDuringCall = c.taskStores;
+        EXPECT_EQ(ModMgrIsUnbound(), c.unbound);
+        EXPECT_EQ(disc_unbound_app, c.unbound);
+    }
+}
+
 class TopMenu : public Queries {
 protected:
     void SetUp() override {

@@ -167,18 +167,31 @@ TEST_F(TaskEvents, AFailedTransitionKeepsWhatPlaysOrEndsTheTitle) {
     struct Case {
         u32 playCtrlState;
         u32 hdmvState;
-        CallList after;  // the calls after the failed start
+        u32 stateAfterStart;  // the module manager's state the failed start left
+        CallList after;       // the calls after the failed start
         std::vector<Status> status;
     };
     const Case cases[] = {
-        {2, 1, {"PlayCtrlGetState 1"}, {{USR_EVENT_PROHIBITED, 0, 0, 0}}},
-        {0, 1, {"PlayCtrlGetState 1", "HdmvModTerminateMobj", "ModMgrTerminate 1"}, {}},
-        {0, 0, {"PlayCtrlGetState 1", "ModMgrTerminate 1"}, {}},
+        {2, 1, MODMGR_STATE_TITLE_ACTIVE, {"PlayCtrlGetState 1"}, {{USR_EVENT_PROHIBITED, 0, 0, 0}}},
+        {0,
+         1,
+         MODMGR_STATE_TITLE_ACTIVE,
+         {"PlayCtrlGetState 1", "HdmvModTerminateMobj", "ModMgrTerminate 1"},
+         {}},
+        {0, 0, MODMGR_STATE_TITLE_ACTIVE, {"PlayCtrlGetState 1", "ModMgrTerminate 1"}, {}},
+        // A BD-J title whose object did not load or run has been ended by
+        // the start, which told the host: no second end, no second notice.
+        {0, 1, MODMGR_STATE_NO_TITLE, {}, {}},
+        {2, 1, MODMGR_STATE_NO_TITLE, {}, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("playback control state " + std::to_string(c.playCtrlState));
+        SCOPED_TRACE("playback control state " + std::to_string(c.playCtrlState) + ", module manager state " +
+                     std::to_string(c.stateAfterStart));
         ClearRecords();
         log_.clear();
+        SetTitleState(
+            c.stateAfterStart == MODMGR_STATE_NO_TITLE ? MODMGR_TITLE_NONE : MODMGR_TITLE_HDMV_MOVIE,
+            c.stateAfterStart, 1);
         taskdoubles::SetResult("ModMgrStartTitle", -1);
         taskdoubles::SetPlayCtrlState(c.playCtrlState);
         taskdoubles::SetHdmvState(c.hdmvState);

@@ -23,6 +23,7 @@ std::vector<std::string> g_calls;
 std::set<std::string> g_failing;
 Answers g_answers;
 bool g_held = false;
+u32 g_titleTypeAtLoad = 0;
 
 std::string Word(const char* s) { return s ? s : "null"; }
 template <class T>
@@ -66,11 +67,17 @@ void Reset() {
     g_failing.clear();
     g_answers = Answers{};
     g_held = false;
+    g_titleTypeAtLoad = 0;
 }
 
 void ClearCalls() {
     std::lock_guard lock{g_mutex};
     g_calls.clear();
+}
+
+u32 TitleTypeAtLoad() {
+    std::lock_guard lock{g_mutex};
+    return g_titleTypeAtLoad;
 }
 
 void NoteStatus(u32 type, u32 p1, u32 p2) { (void)Note("status", type, p1, p2); }
@@ -91,6 +98,7 @@ extern "C" {
 // ---- playback control ----
 int PlayCtrlTakeSemaphore() {
     std::lock_guard lock{titletest::g_mutex};
+    if (titletest::g_failing.count("PlayCtrlTakeSemaphore")) return -1;
     if (titletest::g_held) titletest::g_calls.push_back("semaphore taken twice");
     titletest::g_held = true;
     return 0;
@@ -176,6 +184,10 @@ int BDJ_OpenBDJModule(BDJ_HANDLE*, u32 level, struct _IDirectFB*) {
 }
 int BDJ_SetBDJCallback(BDJ_HANDLE, BDJ_CALLBACK) { return Result("BDJ_SetBDJCallback"); }
 int BDJ_LoadBDJO(BDJ_HANDLE handle, const char* path, u32* discUnboundApp) {
+    {
+        std::lock_guard lock{titletest::g_mutex};
+        titletest::g_titleTypeAtLoad = modmgr::Read(hModMgr->titleType);
+    }
     if (Note("BDJ_LoadBDJO", handle, path)) return -1;
     *discUnboundApp = g_answers.discUnbound;
     return 0;

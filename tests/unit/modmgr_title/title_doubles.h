@@ -45,6 +45,8 @@ void ClearCalls();
 // The stand-in of this function name (e.g. "HdmvModProcessMobj") fails
 // (answers -1, or its failure code) from now on.
 void Fail(const std::string& name);
+// The handle's title type when BDJ_LoadBDJO was last called (0 none yet).
+u32 TitleTypeAtLoad();
 // A status event to the host, noted as "status <type> <p1> <p2>".
 void NoteStatus(u32 type, u32 p1, u32 p2);
 

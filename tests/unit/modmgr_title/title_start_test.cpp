@@ -242,31 +242,83 @@ TEST_F(StartTitleTest, FirstPlaybackNamingNoObjectOnlyNotesTheTitle) {
 }
 
 // A BD-J object that does not load is not run, one that loads but does not
-// run fails the start too; either way the records keep the title before.
-TEST_F(StartTitleTest, BDJObjectThatDoesNotLoadOrRunFailsTheStart) {
-    for (const char* failing : {"BDJ_LoadBDJO", "BDJ_RunBDJO"}) {
-        SCOPED_TRACE(failing);
+// run fails the start too. By then the old title is wound down and PSR 4
+// names the new one, so the start ends the title: nothing runs, records and
+// PSR 4 agree, and the host hears "no resume" once. The records name the BD-J
+// title while the module loads its object.
+TEST_F(StartTitleTest, BDJObjectThatDoesNotLoadOrRunEndsTheTitle) {
+    struct Case {
+        const char* failing;
+        bool fromHdmvByCall;  // else nothing runs before
+    };
+    const Case cases[] = {
+        {"BDJ_LoadBDJO", false},
+        {"BDJ_RunBDJO", false},
+        {"BDJ_LoadBDJO", true},
+        {"BDJ_RunBDJO", true},
+    };
+    for (const Case& c : cases) {
+        const std::string failing = c.failing;
+        SCOPED_TRACE(failing + (c.fromHdmvByCall ? " after HDMV title 1 by call" : " with no title"));
         Reset();
         log.clear();
         BDJOpen();
-        mm->state = MODMGR_STATE_NO_TITLE;
-        mm->titleType = MODMGR_TITLE_NONE;
-        mm->current.valid = 0;
+        if (c.fromHdmvByCall) {
+            Running(1, MODMGR_TITLE_HDMV_MOVIE, kTitle1Object);
+        } else {
+            mm->state = MODMGR_STATE_NO_TITLE;
+            mm->titleType = MODMGR_TITLE_NONE;
+            mm->current.valid = 0;
+        }
         Fail(failing);
 
-        EXPECT_EQ(ModMgrStartTitle(kBDJTitle, 0, 1), -1);
+        EXPECT_EQ(ModMgrStartTitle(kBDJTitle, c.fromHdmvByCall ? 1 : 0, 1), -1);
 
         const Calls_ calls = Calls();
-        EXPECT_EQ(calls.back(), std::string(failing) == std::string("BDJ_LoadBDJO")
-                                    ? std::string("BDJ_LoadBDJO 1 ") + kBDJPath
-                                    : "BDJ_RunBDJO 1");
-        const char* verb = std::string(failing) == "BDJ_LoadBDJO" ? "load" : "run";
+        const std::string failedCall =
+            failing == "BDJ_LoadBDJO" ? std::string("BDJ_LoadBDJO 1 ") + kBDJPath : "BDJ_RunBDJO 1";
+        const auto at = std::find(calls.begin(), calls.end(), failedCall);
+        ASSERT_NE(at, calls.end());
+        ASSERT_NE(at + 1, calls.end());
+        EXPECT_EQ(*(at + 1), "ModMgrBDJCleanup");
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "BDJ_RunBDJO 1"), failing == "BDJ_RunBDJO" ? 1 : 0);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "status 3 1 0"), 1)
+            << ::testing::PrintToString(calls);
+        if (c.fromHdmvByCall) {
+            EXPECT_NE(std::find(calls.begin(), at, "HdmvModSuspendMobj"), at);
+        }
+        const char* verb = failing == "BDJ_LoadBDJO" ? "load" : "run";
         EXPECT_TRUE(
             log.contains(std::string("ModMgrStartTitle: Failed to ") + verb + " BD-J object " + kBDJPath))
             << log.text();
+        EXPECT_TRUE(modmgr::IsBDJTitle(TitleTypeAtLoad())) << TitleTypeAtLoad();
         EXPECT_EQ(mm->state, MODMGR_STATE_NO_TITLE);
         EXPECT_EQ(mm->titleType, MODMGR_TITLE_NONE);
         EXPECT_EQ(mm->current.valid, 0u);
+        EXPECT_EQ(mm->suspended.valid, 0u);
+        u32 psr4 = 0;
+        ASSERT_EQ(PbcRegGetPSR(4, &psr4), 0);
+        EXPECT_EQ(psr4, kModMgrFirstPlayback);
+    }
+}
+
+// Without an engine the semaphore cannot be taken; the start goes on but
+// gives back nothing it did not take (that would free another holder's).
+TEST_F(StartTitleTest, AnUntakenSemaphoreIsNotGivenBack) {
+    for (const u32 next : {kBDJTitle, 1u}) {
+        SCOPED_TRACE(next);
+        Reset();
+        BDJOpen();
+        Running(kBDJTitle, MODMGR_TITLE_BDJ_MOVIE, 0);
+        Answer().engineState = 3;
+        Fail("PlayCtrlTakeSemaphore");
+        (void)ModMgrStartTitle(next, 0, 1);
+        const Calls_ calls = Calls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "semaphore given without take"), 0)
+            << ::testing::PrintToString(calls);
+        EXPECT_NE(std::find(calls.begin(), calls.end(), next == kBDJTitle ? "PlayCtrlHold" : "PlayCtrlStop"),
+                  calls.end());
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "PlayCtrlContinue"), calls.end());
     }
 }
 

@@ -4,6 +4,7 @@
 // and the status event that tells the host the outcome.
 #include "core/bdrom/modmgr/eventmgr.h"
 #include "core/bdrom/modmgr/uoctrl.h"
+#include "core/bdrom/modmgr/uoctrl_gate.h"
 #include "core/bdrom/playctrl/playctrl.h"
 #include "core/bdrom/playctrl/playctrl_settings.h"
 #include "usrapi/usrapi.h"
@@ -15,7 +16,7 @@ namespace {
 // type the host interface refuses.
 constexpr u32 kNoStatusEvent = USR_EVENT_TYPE_LIMIT;
 constexpr u32 kNormalSpeed = 1000;
-constexpr u32 kPauseOnUo = 8;
+constexpr int kPauseOnUo = 8;
 constexpr u32 kMenuCallPlaying = 24;  // p1 of the menu call's play event
 // Play states of MogMgrGetPlayState.
 constexpr u32 kPlaying = 2;
@@ -43,10 +44,8 @@ Outcome Reporting(i32 result, u32 type, uintptr_t p1 = 0, uintptr_t p2 = 0) {
 
 bool PauseOnProhibited() {
     u64 mask = 0;  // a mask that cannot be read prohibits nothing
-    (void)PlayCtrlTakeSemaphore();
-    (void)PlayCtrlGetUOPMaskTable(&mask);
-    (void)PlayCtrlGiveSemaphore();
-    return (mask >> (63 - kPauseOnUo) & 1) != 0;
+    (void)navcmd::UnderPlayCtrlSemaphore([&] { return PlayCtrlGetUOPMaskTable(&mask); });
+    return uoctrl::Prohibits(mask, kPauseOnUo);
 }
 
 // Play means what the play state makes of it; codes other than play pass.
@@ -97,8 +96,8 @@ bool Admitted(u32 code, u32 titleType, u32 state) {
 
 Outcome Stop(const tagMODMGR_HANDLE& handle, u32 titleType, uintptr_t parameter) {
     const bool topMenu = ModMgrIsTopMenu() != 0;
-    const bool noResume = titleType == MODMGR_TITLE_BDJ_MOVIE || titleType == MODMGR_TITLE_BDJ_INTERACTIVE ||
-                          modmgr::Read(handle.state) == MODMGR_STATE_STOPPED || topMenu;
+    const bool noResume =
+        modmgr::IsBDJTitle(titleType) || modmgr::Read(handle.state) == MODMGR_STATE_STOPPED || topMenu;
     if (topMenu && UsrSendProhibitedEvent(1, 0) != 0)
         AppLog("eventmgrGenerateUO: failed to send 'no resume' status event!");
     return Reporting(ModMgrUOPStop(static_cast<u32>(parameter)), USR_EVENT_STOPPED, noResume ? 1 : 0);

@@ -1,11 +1,10 @@
 // Routing of a user event on "ModMgrTask": in a BD-J title the keys the
 // application holds (by its key-interest table, or by code) go to the BD-J
 // module as key events; everything else becomes a user operation.
-#include <cstdlib>
-
+#include "core/bdrom/bdmv_common/bdmv_common.h"
+#include "core/bdrom/hdmvmod/navcmd_semaphore.h"
 #include "core/bdrom/modmgr/eventmgr.h"
 #include "core/bdrom/playctrl/playctrl.h"
-#include "util/env.h"
 #include "util/log.h"
 
 namespace {
@@ -27,10 +26,6 @@ bool IsKeyRelease(u32 code) {
         default:
             return false;
     }
-}
-
-bool IsBDJTitle(u32 titleType) {
-    return titleType == MODMGR_TITLE_BDJ_MOVIE || titleType == MODMGR_TITLE_BDJ_INTERACTIVE;
 }
 
 // The key-interest bit of a playback key a BD-J application may claim
@@ -92,11 +87,6 @@ bool ApplicationHolds(int bit) {
     return (mask >> bit & 1) != 0;
 }
 
-bool MisauthoredEnterRelease() {
-    const auto value = EnvGet("MISAUTHORED");
-    return value && std::atoi(value->c_str()) == kMisauthoredEnterRelease;
-}
-
 }  // namespace
 
 extern "C" {
@@ -108,7 +98,8 @@ i32 eventmgrSendBDJUserEvent(u32 code, u32 parameter) {
         return 0;
     }
     (void)BDJ_UserEvent(bdj_handle, key, 1);
-    if (key == kKeyEnter && MisauthoredEnterRelease()) (void)BDJ_UserEvent(bdj_handle, kKeyEnter, 0);
+    if (key == kKeyEnter && bdmvMisauthored() == kMisauthoredEnterRelease)
+        (void)BDJ_UserEvent(bdj_handle, kKeyEnter, 0);
     return 0;
 }
 
@@ -118,10 +109,8 @@ i32 EventMgrProcessCmd(tagMODMGR_HANDLE* handle, u32 code, uintptr_t parameter) 
         return -2;
     }
     const u32 titleType = modmgr::Read(handle->titleType);
-    if (!IsBDJTitle(titleType)) {
-        (void)PlayCtrlTakeSemaphore();
-        (void)PlayCtrlResetUserTimeout();
-        (void)PlayCtrlGiveSemaphore();
+    if (!modmgr::IsBDJTitle(titleType)) {
+        (void)navcmd::UnderPlayCtrlSemaphore(PlayCtrlResetUserTimeout);
         if (IsKeyRelease(code)) return 0;
         return eventmgrGenerateUO(handle, code, parameter);
     }

@@ -3,6 +3,7 @@
 // module globals.
 #include <cstdio>
 
+#include "core/bdrom/hdmvmod/navcmd_semaphore.h"
 #include "core/bdrom/modmgr/modmgr_internal.h"
 #include "core/bdrom/playctrl/playctrl.h"
 #include "core/bdrom/playctrl/playctrl_settings.h"
@@ -88,10 +89,8 @@ int TerminateBDJObject(const char* caller) {
 }
 
 u32 PlayCtrlStateUnderSemaphore() {
-    (void)PlayCtrlTakeSemaphore();
-    const u32 state = PlayCtrlGetState();
-    (void)PlayCtrlGiveSemaphore();
-    return state;
+    return static_cast<u32>(
+        navcmd::UnderPlayCtrlSemaphore([] { return static_cast<int>(PlayCtrlGetState()); }));
 }
 
 }  // namespace modmgr

@@ -38,7 +38,7 @@ i32 SetLanguage(const char* caller, int (*setter)(u32), u32 code) {
 // outlived its disc's titles.
 void NotifyBDJ(BDJ_SystemEventType type, u32 parameter) {
     const u32 titleType = modmgr::Read(hModMgr->titleType);
-    if (titleType != MODMGR_TITLE_BDJ_MOVIE && titleType != MODMGR_TITLE_BDJ_INTERACTIVE) return;
+    if (!modmgr::IsBDJTitle(titleType)) return;
     if (modmgr::Read(disc_unbound_app) != 0 && modmgr::Read(hModMgr->state) == MODMGR_STATE_NO_TITLE) return;
     if (!hModMgr->bdjEnabled) return;
     (void)BDJ_SystemEvent(modmgr::Read(bdj_handle), type, parameter, 0);

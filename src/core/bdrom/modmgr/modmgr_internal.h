@@ -78,6 +78,12 @@ template <class T>
 void Write(T& word, T value) {
     __atomic_store_n(&word, value, __ATOMIC_RELAXED);
 }
+// Writes `value` only while the word still holds `expected`: a write by
+// another thread since `expected` was read wins.
+template <class T>
+void WriteIfUnchanged(T& word, T expected, T value) {
+    (void)__atomic_compare_exchange_n(&word, &expected, value, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED);
+}
 
 // The two kinds of title by the handle's title type.
 inline bool IsHdmvTitle(u32 titleType) {

@@ -127,10 +127,14 @@ u32 ModMgrGetRepeatMode(void) {
 u32 ModMgrIsUnbound(void) {
     tagMODMGR_HANDLE* h = modmgr::Created("ModMgrIsUnbound");
     if (!h || !modmgr::IsBDJTitle(modmgr::Read(h->titleType))) return 0;
-    // The module answers into a word of its own; the shared flag is written whole.
+    // The module answers into a word of its own. The task may clear the shared
+    // flag while the module answers (an HDMV title starts, a misauthored
+    // disc's object runs disc-bound): the answer is stored only over the
+    // value read before the call, so the task's newer word stands.
+    const u32 before = modmgr::Read(disc_unbound_app);
     u32 unbound = 0;
     if (BDJ_IsDiscUnboundApp(modmgr::Read(bdj_handle), &unbound) == 0)
-        modmgr::Write(disc_unbound_app, unbound);
+        modmgr::WriteIfUnchanged(disc_unbound_app, before, unbound);
     return modmgr::Read(disc_unbound_app) != 0 ? 1 : 0;
 }
 

@@ -23,15 +23,14 @@ namespace {
 constexpr u32 kSplashScreenOn = 6;
 constexpr u32 kTitleChangeNoUpdate = 0x80000000u;
 
-bool IsBDJTitle(u32 titleType) {
-    return titleType == MODMGR_TITLE_BDJ_MOVIE || titleType == MODMGR_TITLE_BDJ_INTERACTIVE;
-}
-
 // A movie object or title that could not be started: what played goes on
 // and the host hears the operation was prohibited, or, with nothing playing
-// any more, the title ends.
-void TransitionFailed() {
+// any more, the title ends. A BD-J title start that failed after the old
+// title was wound down has ended the title itself and told the host: it
+// hears nothing more.
+void TransitionFailed(const tagMODMGR_HANDLE* handle) {
     AppLog("ModMgrTask: failed to transition to movie object!");
+    if (modmgr::Read(handle->state) == MODMGR_STATE_NO_TITLE) return;
     if (modmgr::PlayCtrlStateUnderSemaphore() != PBC_STATE_STOPPED) {
         ZEBU_STATUS_EVENT prohibited{USR_EVENT_PROHIBITED, 0, 0, 0};
         if (UsrEventHandler(&prohibited) != 0) AppLog("ModMgrTask: failed to send prohibited status event!");
@@ -41,7 +40,7 @@ void TransitionFailed() {
     (void)ModMgrTerminate(1);
 }
 
-void HandleHdmvEvent(u32 code, u32 parameter) {
+void HandleHdmvEvent(const tagMODMGR_HANDLE* handle, u32 code, u32 parameter) {
     i32 result = 0;
     switch (code) {
         case MODMGR_RESUME:
@@ -66,7 +65,7 @@ void HandleHdmvEvent(u32 code, u32 parameter) {
             AppLog("ModMgrTask: unsupported HDMV event!");
             return;
     }
-    if (result != 0) TransitionFailed();
+    if (result != 0) TransitionFailed(handle);
 }
 
 // Title end with repeat: the object of the title now playing loads again
@@ -133,7 +132,7 @@ void Quit(tagMODMGR_HANDLE* handle) {
     // global until playback control is deleted below.
     BDJ_HANDLE module = modmgr::Read(bdj_handle);
     if (module != BDJ_NO_HANDLE && modmgr::Read(bdjModuleOpen) && handle->bdjEnabled) {
-        if (IsBDJTitle(modmgr::Read(handle->titleType))) {
+        if (modmgr::IsBDJTitle(modmgr::Read(handle->titleType))) {
             (void)modmgr::TerminateBDJObject("ModMgrTask");
             module = modmgr::Read(bdj_handle);
         }
@@ -167,7 +166,7 @@ bool Handle(tagMODMGR_HANDLE* handle, const tagMODMGR_MSG& msg) {
                 AppLog("ModMgrTask: failed to process user event!");
             break;
         case MODMGR_MSGTYPE_HDMV:
-            HandleHdmvEvent(code, static_cast<u32>(msg.param));
+            HandleHdmvEvent(handle, code, static_cast<u32>(msg.param));
             break;
         case MODMGR_MSGTYPE_BDJ:
             HandleBDJEvent(handle, code, static_cast<u32>(msg.param));

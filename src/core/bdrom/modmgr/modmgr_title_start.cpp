@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "core/bdrom/bdmv_common/bdmv_common.h"
+#include "core/bdrom/hdmvmod/navcmd_semaphore.h"
 #include "core/bdrom/modmgr/modmgr_title.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
+#include "core/bdrom/playctrl/pbc_handle.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "core/bdrom/playctrl/playctrl.h"
 #include "core/bdrom/playctrl/playctrl_queries.h"
@@ -21,7 +23,6 @@ namespace {
 constexpr const char* kFn = "ModMgrStartTitle";
 constexpr u32 kPlaybackMovie = 0;
 constexpr u32 kPlaybackInteractive = 1;
-constexpr u32 kEngineHold = 3;  // PlayCtrlGetState: playback held
 
 // The entry's object reference, both words as the index holds them.
 void ObjectRefOf(const tagINDEX_OBJECT_db& entry, u32 (&ref)[2]) {
@@ -87,18 +88,17 @@ i32 WindDown(tagMODMGR_HANDLE& h, Start& s, bool bdjEntry) {
         if (bdjEntry) (void)PEiStreamCtrlStop(h.peHandle, 0);
         if (ModMgrHDMVCleanup() != 0) AppLog("ModMgrStartTitle: ModMgrHDMVCleanup failed");
     } else if (modmgr::IsBDJTitle(running) && bdjEntry) {
-        (void)PlayCtrlTakeSemaphore();
-        (void)PlayCtrlHold();
-        (void)PlayCtrlGiveSemaphore();
+        (void)navcmd::UnderPlayCtrlSemaphore(PlayCtrlHold);
     } else if (modmgr::IsBDJTitle(running)) {
         if (h.bdjEnabled && modmgr::TerminateBDJObject(kFn) != 0) {
             AppLog("ModMgrStartTitle: Failed to terminate a BD-J Object!");
             result = -1;
         }
-        (void)PlayCtrlTakeSemaphore();
-        if (PlayCtrlGetState() == kEngineHold && PlayCtrlStop() != 0)
-            AppLog("ModMgrStartTitle: Failed to stop playctrl");
-        (void)PlayCtrlGiveSemaphore();
+        (void)navcmd::UnderPlayCtrlSemaphore([] {
+            if (PlayCtrlGetState() == PBC_STATE_HELD && PlayCtrlStop() != 0)
+                AppLog("ModMgrStartTitle: Failed to stop playctrl");
+            return 0;
+        });
         (void)PEiStreamCtrlStop(h.peHandle, 0);
         (void)ModMgrBDJCleanup();
     }
@@ -113,9 +113,9 @@ i32 ChangePackage(tagMODMGR_HANDLE& h, u32 vfsUpdateMode, i32 result) {
         AppLog("ModMgrStartTitle: ModMgrVFSTitleChange() FAILED");
         result = vfs;
     }
-    (void)PlayCtrlTakeSemaphore();
-    const bool failed = PlayCtrlGetState() == kEngineHold && PlayCtrlContinue() != 0;
-    (void)PlayCtrlGiveSemaphore();
+    const bool failed = navcmd::UnderPlayCtrlSemaphore([] {
+                            return PlayCtrlGetState() == PBC_STATE_HELD && PlayCtrlContinue() != 0 ? 1 : 0;
+                        }) != 0;
     if (failed) {
         AppLog("ModMgrStartTitle: failed to continue!");
         result = -1;
@@ -147,18 +147,16 @@ i32 StartHdmvObject(tagMODMGR_HANDLE& h, const Start& s, i32 result) {
 }
 
 // The records take the BD-J title before its object runs (the playback
-// events its object causes find it current) and get their old values back
-// when the object does not load or run: nothing runs then.
+// events its object causes find it current). The old title has been wound
+// down and PSR 4 names the new one by then, so an object that does not load
+// or run ends the title: state, records and PSR 4 all say that nothing runs,
+// and the host hears once that there is nothing to resume.
 i32 StartBDJObject(tagMODMGR_HANDLE& h, const Start& s, const char (&path)[modmgr::kBDJObjectPathSize],
                    i32 result) {
     if (PEiStreamCtrlSetGraphicsMode(h.peHandle, 2) != 0)
         AppLog("ModMgrStartTitle: Failed to set graphics mode!");
     (void)PEiConfigureSetVideoPlaneVisible(h.peHandle, 1, 0);
     modmgr::Write(h.bdjTitleRepeat, 0u);
-    const u32 savedState = h.state;
-    const u32 savedType = h.titleType;
-    const tagMODMGR_TITLE_RECORD savedCurrent = h.current;
-    const tagMODMGR_SUSPENDED_RECORD savedSuspended = h.suspended;
     if (s.entry.playback_type == kPlaybackMovie || s.entry.playback_type == kPlaybackInteractive) {
         EnterTitle(
             h, s,
@@ -179,12 +177,8 @@ i32 StartBDJObject(tagMODMGR_HANDLE& h, const Start& s, const char (&path)[modmg
     }
     if (!failure) return result;
     AppLog("ModMgrStartTitle: Failed to %s BD-J object %s!", failure, path);
-    modmgr::Write(h.state, savedState);
-    modmgr::Write(h.titleType, savedType);
-    modmgr::SetCurrentTitle(h, savedCurrent.titleNumber, savedCurrent.titleType, savedCurrent.objectRef,
-                            savedCurrent.valid);
-    modmgr::SetSuspendedTitle(h, savedSuspended.titleNumber, savedSuspended.titleType,
-                              savedSuspended.objectRef, savedSuspended.suspendInfo, savedSuspended.valid);
+    (void)ModMgrBDJCleanup();
+    (void)ModMgrTerminate(1);
     return -1;
 }
 
