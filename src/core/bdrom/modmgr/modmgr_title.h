@@ -32,9 +32,8 @@ int SendIGCommand(void* peHandle, u32 command);
 void HideVideoPlanes(void* peHandle);
 
 // The handle's title records, written word by word for the queries that
-// read them on other threads, `valid` last.
-void SetCurrentTitle(tagMODMGR_HANDLE& h, u32 title, u32 titleType, const u32 (&objectRef)[2], u32 valid = 1);
-void SetSuspendedTitle(tagMODMGR_HANDLE& h, u32 title, u32 titleType, u32 objectRef, u32 suspendInfo,
-                       u32 valid = 1);
+// read them on other threads, `valid` (1) last.
+void SetCurrentTitle(tagMODMGR_HANDLE& h, u32 title, u32 titleType, const u32 (&objectRef)[2]);
+void SetSuspendedTitle(tagMODMGR_HANDLE& h, u32 title, u32 titleType, u32 objectRef, u32 suspendInfo);
 
 }  // namespace modmgr

@@ -33,21 +33,20 @@ void HideVideoPlanes(void* peHandle) {
     (void)PEiConfigureSetVideoPlaneVisible(peHandle, 0, 0);
 }
 
-void SetCurrentTitle(tagMODMGR_HANDLE& h, u32 title, u32 titleType, const u32 (&objectRef)[2], u32 valid) {
+void SetCurrentTitle(tagMODMGR_HANDLE& h, u32 title, u32 titleType, const u32 (&objectRef)[2]) {
     Write(h.current.titleNumber, title);
     Write(h.current.titleType, titleType);
     Write(h.current.objectRef[0], objectRef[0]);
     Write(h.current.objectRef[1], objectRef[1]);
-    Write(h.current.valid, valid);
+    Write(h.current.valid, 1u);
 }
 
-void SetSuspendedTitle(tagMODMGR_HANDLE& h, u32 title, u32 titleType, u32 objectRef, u32 suspendInfo,
-                       u32 valid) {
+void SetSuspendedTitle(tagMODMGR_HANDLE& h, u32 title, u32 titleType, u32 objectRef, u32 suspendInfo) {
     Write(h.suspended.titleNumber, title);
     Write(h.suspended.titleType, titleType);
     Write(h.suspended.objectRef, objectRef);
     Write(h.suspended.suspendInfo, suspendInfo);
-    Write(h.suspended.valid, valid);
+    Write(h.suspended.valid, 1u);
 }
 
 }  // namespace modmgr
