@@ -113,9 +113,12 @@ TEST_F(ModMgrScenario, TheNavigationTimerOfTitle2ExpiresAfterItsSecondsAndJumps)
     ASSERT_TRUE(WaitForSeen(PLAYCTRL_EVENT_PLAYLIST_START, 1, inTitle2)) << Story();
     const Seen back = SeenOf(PLAYCTRL_EVENT_PLAYLIST_START, 1).back();
     EXPECT_EQ(back.title, 1u);
+    // The timer counts down on playback control's free-running one-second
+    // tick, so the first of its two seconds may be cut short by the tick's
+    // phase: it expires no sooner than one whole second after it was set.
     const u64 tickRate = OS_GetTickRate();
-    EXPECT_GE(SeenOf(PLAYCTRL_EVENT_NAV_TIMER_EXPIRED, kAny)[0].at, searched + 2 * tickRate)
-        << "not before its two seconds";
+    EXPECT_GE(SeenOf(PLAYCTRL_EVENT_NAV_TIMER_EXPIRED, kAny)[0].at, searched + tickRate)
+        << "not before its second tick";
     EXPECT_EQ(PsrNow(9), 0u) << "the timer is spent";
 }
 

@@ -6,6 +6,7 @@
 #include "core/bdrom/modmgr/modmgr_internal.h"
 #include "core/bdrom/playctrl/playctrl.h"
 #include "core/bdrom/playctrl/playctrl_settings.h"
+#include "util/env.h"
 #include "util/log.h"
 
 extern "C" {
@@ -34,6 +35,56 @@ bool BDJObjectPath(const char* caller, const tagINDEX_OBJECT_db& entry, char (&p
     }
     std::snprintf(path, sizeof path, "/mnt/cdrom/BDMV/BDJO/%.5s.bdjo", entry.bdjo_name);
     return true;
+}
+
+u32 TitleKindFlags(u32 titleType, u8 applicationType, u32 title) {
+    constexpr u32 kHdmv = 0x1, kBDJ = 0x2, kMovie = 0x4, kInteractive = 0x8;
+    constexpr u32 kSlideShow = 0x10, kAccessType1 = 0x20, kAccessType2 = 0x40;
+    u32 flags = 0;
+    switch (titleType) {
+        case MODMGR_TITLE_HDMV_MOVIE:
+            flags = kHdmv | kMovie;
+            break;
+        case MODMGR_TITLE_HDMV_INTERACTIVE:
+            flags = kHdmv | kInteractive;
+            break;
+        case MODMGR_TITLE_BDJ_MOVIE:
+            flags = kBDJ | kMovie;
+            break;
+        case MODMGR_TITLE_BDJ_INTERACTIVE:
+            flags = kBDJ | kInteractive;
+            break;
+        default:
+            break;
+    }
+    if (applicationType == 2 || applicationType == 3) flags |= kSlideShow;
+    if (const tagINDEX_OBJECT_db* entry = IndexEntryOf(title)) {
+        if (entry->access_type == 1) flags |= kAccessType1;
+        if (entry->access_type == 2) flags |= kAccessType2;
+    }
+    return flags;
+}
+
+bool InMemoryMode256MB() {
+    const auto value = EnvGet("MemoryMode256MB");
+    return value && *value == "y";
+}
+
+int LoadBDJObject(const char* caller, const char* path) {
+    u32 unbound = Read(disc_unbound_app);
+    const int result =
+        TimedBDJCall(caller, "BDJ_LoadBDJO( bdj_handle, bdjo_path, &disc_unbound_app )", BDJProfile::Load,
+                     [&] { return BDJ_LoadBDJO(Read(bdj_handle), path, &unbound); });
+    Write(disc_unbound_app, unbound);
+    return result;
+}
+
+int TerminateBDJObject(const char* caller) {
+    BDJ_HANDLE module = Read(bdj_handle);
+    const int result = TimedBDJCall(caller, "BDJ_TerminateBDJO( bdj_handle )", BDJProfile::Terminate,
+                                    [&] { return BDJ_TerminateBDJO(&module); });
+    Write(bdj_handle, module);
+    return result;
 }
 
 u32 PlayCtrlStateUnderSemaphore() {

@@ -97,6 +97,16 @@ tagINDEX_OBJECT_db* IndexEntryOf(u32 title);
 inline constexpr size_t kBDJObjectPathSize = 32;
 bool BDJObjectPath(const char* caller, const tagINDEX_OBJECT_db& entry, char (&path)[kBDJObjectPathSize]);
 
+// What kind of title runs, as the host reads it in a title's information and
+// in the title-kind status event: bit 0 HDMV, 1 BD-J, 2 movie, 3
+// interactive, 4 a slide-show playlist (application type 2 or 3), 5 and 6
+// access type 1 and 2 of the title's index entry.
+u32 TitleKindFlags(u32 titleType, u8 applicationType, u32 title);
+
+// "MemoryMode256MB" holds exactly "y"; read at every call, since the host
+// may change it while a disc plays.
+bool InMemoryMode256MB();
+
 // Playback control's engine state, read under its semaphore.
 u32 PlayCtrlStateUnderSemaphore();
 
@@ -109,6 +119,13 @@ enum class BDJProfile { None, Load, Terminate };
 // call's result.
 template <class Call>
 int TimedBDJCall(const char* caller, const char* callText, BDJProfile profile, Call call);
+
+// BDJ_LoadBDJO of `path` and BDJ_TerminateBDJO, timed and profiled under
+// `caller`'s name. The module writes its answers into words of the call's
+// own, which then go to `disc_unbound_app` and `bdj_handle` in one atomic
+// write each: other threads read those globals.
+int LoadBDJObject(const char* caller, const char* path);
+int TerminateBDJObject(const char* caller);
 
 // Opens the BD-J module and sets its callback, both timed under `caller`'s
 // name, and marks it open only when both succeeded (creation, and play in

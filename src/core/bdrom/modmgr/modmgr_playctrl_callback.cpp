@@ -14,7 +14,6 @@
 #include "pe/pe_iconfig/pe_iconfig.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "usrapi/usrapi.h"
-#include "util/env.h"
 #include "util/log.h"
 
 namespace {
@@ -97,13 +96,6 @@ constexpr Entry kTable[kEventCount] = {
     /* 38 */ {Row::BDJ, BDJ_SE_PLAYLIST_START, Param::Word0, 0},
     /* 39 */ {Row::BDJ, BDJ_SE_PIP_PG_TEXTST_STREAM, Param::Word0, 0},
 };
-
-// "MemoryMode256MB" counts only when it is exactly "y"; read at every event,
-// since the host may change it while the disc plays.
-bool InMemoryMode256MB() {
-    const auto value = EnvGet("MemoryMode256MB");
-    return value && *value == "y";
-}
 
 // The data word `i`, or 0 for an event that came without data.
 u32 Word(const void* data, u32 i) {
@@ -193,7 +185,7 @@ void ForBDJTitle(const tagMODMGR_HANDLE& h, u32 titleType, const Entry& entry, c
     if (entry.flags & kHidePlane) (void)PEiConfigureSetVideoPlaneVisible(h.peHandle, kMainVideoWindow, 0);
     if (entry.flags & kStopStream) StopStreamControl(h.peHandle);
     if (!(entry.flags & kNoEnableTest) && !h.bdjEnabled) return;
-    if ((entry.flags & kNot256MB) && InMemoryMode256MB()) return;
+    if ((entry.flags & kNot256MB) && modmgr::InMemoryMode256MB()) return;
     u32 parameter = 0, parameter2 = 0;
     Parameters(entry.param, data, &parameter, &parameter2);
     (void)BDJ_SystemEvent(modmgr::Read(bdj_handle), entry.type, parameter, parameter2);

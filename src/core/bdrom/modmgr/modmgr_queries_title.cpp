@@ -18,30 +18,11 @@ constexpr u32 kPsrIG = 0;
 constexpr u32 kPsrTitle = 4;
 constexpr u32 kPsrPlayItem = 7;
 
-constexpr u32 kTitleInfoSlideShow = 16;
-constexpr u32 kTitleInfoAccessType1 = 32;
-constexpr u32 kTitleInfoAccessType2 = 64;
 constexpr u32 kTitleInfoFirstPlayback = 0x10000;
 constexpr u32 kTitleInfoTopMenu = 0x20000;
 constexpr u32 kTitleInfoTitle = 0x40000;
 
 constexpr u8 kSubPathIGMenu = 3;
-
-// Bits 0-3: HDMV, BD-J, movie, interactive.
-u32 TitleTypeBits(u32 titleType) {
-    switch (titleType) {
-        case MODMGR_TITLE_HDMV_MOVIE:
-            return 5;
-        case MODMGR_TITLE_HDMV_INTERACTIVE:
-            return 9;
-        case MODMGR_TITLE_BDJ_MOVIE:
-            return 6;
-        case MODMGR_TITLE_BDJ_INTERACTIVE:
-            return 10;
-        default:
-            return 0;
-    }
-}
 
 u32 TitleNumberBit(u32 title) {
     if (title == kModMgrTopMenu) return kTitleInfoTopMenu;
@@ -89,16 +70,9 @@ u32 ModMgrGetTitleInfo(void) {
     if (!h) return 0;
     const u32 titleType = modmgr::Read(h->titleType);
     if (titleType == MODMGR_TITLE_NONE) return 0;
-    u32 info = TitleTypeBits(titleType);
-    const u8 application = PlayCtrlGetCurrentApplicationType();
-    if (application == 2 || application == 3) info += kTitleInfoSlideShow;
     const u32 title = ModMgrGetTitle();
-    info += TitleNumberBit(title);
-    if (const tagINDEX_OBJECT_db* entry = modmgr::IndexEntryOf(title)) {
-        if (entry->access_type == 1) info += kTitleInfoAccessType1;
-        if (entry->access_type == 2) info += kTitleInfoAccessType2;
-    }
-    return info;
+    return modmgr::TitleKindFlags(titleType, PlayCtrlGetCurrentApplicationType(), title) |
+           TitleNumberBit(title);
 }
 
 i32 ModMgrGetBDJO(void) {

@@ -78,13 +78,7 @@ void ReloadBDJTitle(tagMODMGR_HANDLE* handle) {
     char path[modmgr::kBDJObjectPathSize];
     if (!modmgr::BDJObjectPath("ModMgrTask", *entry, path)) return;
     NS_VFS::SetTitleNumber(static_cast<int>(handle->current.titleNumber));
-    // Loaded aside: the queries read the flag on other threads.
-    u32 unbound = modmgr::Read(disc_unbound_app);
-    const int loaded = modmgr::TimedBDJCall(
-        "ModMgrTask", "BDJ_LoadBDJO( bdj_handle, bdjo_path, &disc_unbound_app )", modmgr::BDJProfile::Load,
-        [&] { return BDJ_LoadBDJO(modmgr::Read(bdj_handle), path, &unbound); });
-    modmgr::Write(disc_unbound_app, unbound);
-    if (loaded != 0) AppLog("ModMgrTask: BDJ_LoadBDJO failed!");
+    if (modmgr::LoadBDJObject("ModMgrTask", path) != 0) AppLog("ModMgrTask: BDJ_LoadBDJO failed!");
 }
 
 void HandleBDJEvent(tagMODMGR_HANDLE* handle, u32 code, u32 parameter) {
@@ -139,10 +133,10 @@ void Quit(tagMODMGR_HANDLE* handle) {
     // global until playback control is deleted below.
     BDJ_HANDLE module = modmgr::Read(bdj_handle);
     if (module != BDJ_NO_HANDLE && modmgr::Read(bdjModuleOpen) && handle->bdjEnabled) {
-        if (IsBDJTitle(modmgr::Read(handle->titleType)))
-            (void)modmgr::TimedBDJCall("ModMgrTask", "BDJ_TerminateBDJO( bdj_handle )",
-                                       modmgr::BDJProfile::Terminate,
-                                       [&module] { return BDJ_TerminateBDJO(&module); });
+        if (IsBDJTitle(modmgr::Read(handle->titleType))) {
+            (void)modmgr::TerminateBDJObject("ModMgrTask");
+            module = modmgr::Read(bdj_handle);
+        }
         ReleaseWaiters(handle);
         (void)modmgr::TimedBDJCall("ModMgrTask", "BDJ_CloseBDJModule( bdj_handle )", modmgr::BDJProfile::None,
                                    [module] { return BDJ_CloseBDJModule(module); });

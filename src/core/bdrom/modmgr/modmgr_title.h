@@ -30,8 +30,6 @@ bool AlwaysOnMenu(void* peHandle);
 int SendIGCommand(void* peHandle, u32 command);
 // Both video planes hidden: the main one, then the secondary one.
 void HideVideoPlanes(void* peHandle);
-// BDJ_TerminateBDJO, timed and profiled under `caller`'s name.
-int TerminateBDJObject(const char* caller);
 
 // The handle's title records, written word by word for the queries that
 // read them on other threads, `valid` last.

@@ -33,11 +33,6 @@ void HideVideoPlanes(void* peHandle) {
     (void)PEiConfigureSetVideoPlaneVisible(peHandle, 0, 0);
 }
 
-int TerminateBDJObject(const char* caller) {
-    return TimedBDJCall(caller, "BDJ_TerminateBDJO( bdj_handle )", BDJProfile::Terminate,
-                        [] { return BDJ_TerminateBDJO(&bdj_handle); });
-}
-
 void SetCurrentTitle(tagMODMGR_HANDLE& h, u32 title, u32 titleType, const u32 (&objectRef)[2], u32 valid) {
     Write(h.current.titleNumber, title);
     Write(h.current.titleType, titleType);

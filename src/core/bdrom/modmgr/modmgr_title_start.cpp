@@ -168,9 +168,7 @@ i32 StartBDJObject(tagMODMGR_HANDLE& h, const Start& s, const char (&path)[modmg
         result = -1;
     }
     const char* failure = nullptr;
-    if (modmgr::TimedBDJCall(kFn, "BDJ_LoadBDJO( bdj_handle, bdjo_path, &disc_unbound_app )",
-                             modmgr::BDJProfile::Load,
-                             [&] { return BDJ_LoadBDJO(bdj_handle, path, &disc_unbound_app); }) != 0) {
+    if (modmgr::LoadBDJObject(kFn, path) != 0) {
         failure = "load";
     } else {
         const int workaround = bdmvMisauthored();

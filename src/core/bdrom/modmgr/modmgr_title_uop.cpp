@@ -2,7 +2,6 @@
 // applies the disc's restrictions (UOP mask, the movie object's or the BD-J
 // module's terminal info, the title's access type) before it starts, stops
 // or resumes a title. 0 done, 1 prohibited by the disc, -1 failure.
-#include <cstring>
 
 #include "core/bdrom/modmgr/modmgr_title.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
@@ -12,7 +11,6 @@
 #include "pe/pe_iconfig/pe_iconfig_subpic.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "usrapi/usrapi.h"
-#include "util/env.h"
 #include "util/log.h"
 
 namespace {
@@ -78,12 +76,6 @@ i32 StopBDJTitle(const tagMODMGR_HANDLE& h, u32 stopMode) {
     return ModMgrBDJFullStop();
 }
 
-// "MemoryMode256MB" holds exactly "y".
-bool MemoryMode256MB() {
-    const auto value = EnvGet("MemoryMode256MB");
-    return value && std::strncmp(value->c_str(), "y", 2) == 0;
-}
-
 // The BD-J module's terminal info; false (logged) when it gives none.
 bool BDJTerminalInfo(const char* caller, bool& menuCallMask, bool& titleSearchMask) {
     menuCallMask = false;
@@ -124,7 +116,7 @@ i32 ModMgrUOPResume(void) {
 i32 ModMgrUOPPlay(void) {
     tagMODMGR_HANDLE* h = modmgr::Handle("ModMgrUOPPlay");
     if (!h) return -1;
-    if (MemoryMode256MB() && h->bdjEnabled && !modmgr::Read(bdjModuleOpen))
+    if (modmgr::InMemoryMode256MB() && h->bdjEnabled && !modmgr::Read(bdjModuleOpen))
         (void)modmgr::OpenBDJModule("ModMgrUOPPlay");
     const u32 titleType = h->titleType;
     const bool hdmv = modmgr::IsHdmvTitle(titleType);
