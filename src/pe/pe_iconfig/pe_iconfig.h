@@ -344,6 +344,9 @@ struct tagICONFIGUREHANDLE {
     u32 AllOutputMuteMask;
     u32 primaryStreamMuteMask;
     u32 secondaryStreamMuteMask;
+    // The callers' own mute of each mixer stream. Written by the callers'
+    // threads and read by stream control's task: every access goes through
+    // PeStreamMuteState / PeSetStreamMuteState.
     u32 StreamMuteState[11];
 
     // ---- interactive sounds: one element per mixer stream id 0 to 9 (only 2 to 9 used) ----
@@ -358,6 +361,13 @@ struct tagICONFIGUREHANDLE {
     u32 soundOpens[10];
     u32 soundClosesSeen[10];
 };
+
+inline u32 PeStreamMuteState(const tagICONFIGUREHANDLE& h, u32 stream) {
+    return __atomic_load_n(&h.StreamMuteState[stream], __ATOMIC_RELAXED);
+}
+inline void PeSetStreamMuteState(tagICONFIGUREHANDLE& h, u32 stream, u32 mute) {
+    __atomic_store_n(&h.StreamMuteState[stream], mute, __ATOMIC_RELAXED);
+}
 
 extern "C" {
 

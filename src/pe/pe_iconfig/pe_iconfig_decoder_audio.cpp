@@ -461,7 +461,8 @@ u32 PEiConfigureAMResetStreamLevels(void* pe) {
             }
         }
     }
-    std::fill(std::begin(h->StreamMuteState), std::end(h->StreamMuteState), 0u);
+    for (u32 stream = 0; stream < std::size(h->StreamMuteState); ++stream)
+        PeSetStreamMuteState(*h, stream, 0);
     return result;
 }
 

@@ -120,7 +120,7 @@ u32 PEiConfigureAMSetStreamMute(void* pe, u32 stream, u32 mute) {
     tagICONFIGUREHANDLE* h = nullptr;
     if (const u32 r = PeConfigCheck(pe, &h)) return r;
     const u32 platform = PeMixerPlatformStream(stream);
-    if (h->StreamMuteState[platform] == mute) return PE_SUCCESS;
+    if (PeStreamMuteState(*h, platform) == mute) return PE_SUCCESS;
     if (PeTraceMute())
         AppLog("PEiConfigureAMSetStreamMute(stream=%d, mute=%d) -- ENTER\n", int(stream), int(mute));
 
@@ -145,7 +145,7 @@ u32 PEiConfigureAMSetStreamMute(void* pe, u32 stream, u32 mute) {
         }
         (void)bdvd_audio_output_get_stream_volume(platform, &volume);
     }
-    h->StreamMuteState[platform] = mute;
+    PeSetStreamMuteState(*h, platform, mute);
     PeMixerGainEventData data{mute, static_cast<float>(volume) * kFromFixed};
     (void)peSendEvent(pe, PE_EVENT_MIXER_STREAM_GAIN, &data);
     return PE_SUCCESS;

@@ -115,7 +115,7 @@ u32 MaskOperation(const MaskTarget& t, void* pe, int mute, u32 reasons) {
                                              0);
         } else {
             const u32 stream = static_cast<u32>(t.stream);
-            if (trace && newMask == 0 && h->StreamMuteState[stream] != 0) AppLog(t.leftMuted, t.name);
+            if (trace && newMask == 0 && PeStreamMuteState(*h, stream) != 0) AppLog(t.leftMuted, t.name);
             (void)bdvd_audio_output_set_stream_mute(stream, PeEffectiveStreamMute(*h, stream), true);
         }
     }
@@ -156,7 +156,7 @@ bool PeEffectiveStreamMute(const tagICONFIGUREHANDLE& h, u32 stream) {
     if (stream >= BDVD_AUDIO_MIXER_STREAMS) return false;
     if (stream == kPrimaryStream && h.primaryStreamMuteMask != 0) return true;
     if (stream == kSecondaryStream && h.secondaryStreamMuteMask != 0) return true;
-    return h.StreamMuteState[stream] != 0;
+    return PeStreamMuteState(h, stream) != 0;
 }
 
 std::string PeMuteReasonLabels(u32 mask) {
@@ -263,7 +263,7 @@ u32 PEiConfigureAMGetStreamMute(void* pe, u32 stream, u32* mute) {
         AppLog("PEiConfigureAMGetStreamMute: no mixer stream %u\n", stream);
         return PE_INVALID_PARAM;
     }
-    *mute = h->StreamMuteState[stream];
+    *mute = PeStreamMuteState(*h, stream);
     return PE_SUCCESS;
 }
 

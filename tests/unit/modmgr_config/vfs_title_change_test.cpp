@@ -2,7 +2,7 @@
 // each update state and mode does, each failing step logged with the rest
 // still made, and an applied update's databases read again through the
 // package (the disc is the angle disc: one title, one movie object, no
-// sounds; the update brings hdmv_mini's three titles, five objects and two
+// sounds; the update brings hdmv_mini's four titles, five objects and two
 // sounds).
 #include <gtest/gtest.h>
 
@@ -221,7 +221,7 @@ TEST_F(VfsTitleChange, AppliedUpdateIsWhatTheDatabasesHoldAfterwards) {
     u8 attributes[3];
     ASSERT_NE(SOUNDDBGetSoundInfo(0, attributes), 0) << "the disc has no sounds";
     EXPECT_EQ(ModMgrVFSTitleChange(1), 0);
-    EXPECT_EQ(*IndexGetNumberOfTitles(), 3);
+    EXPECT_EQ(*IndexGetNumberOfTitles(), 4);
     EXPECT_EQ(*MvObjGetNumberOfMvObjs(), 5);
     EXPECT_EQ(SOUNDDBGetSoundInfo(1, attributes), 0);
 }
@@ -243,7 +243,7 @@ TEST_F(VfsTitleChange, ModeZeroLeavesAReadyUpdateForALaterChange) {
     EXPECT_EQ(*IndexGetNumberOfTitles(), 1);
     EXPECT_TRUE(standin::vfs::UpdatedPaths().empty());
     EXPECT_EQ(ModMgrVFSTitleChange(1), 0);
-    EXPECT_EQ(*IndexGetNumberOfTitles(), 3);
+    EXPECT_EQ(*IndexGetNumberOfTitles(), 4);
 }
 
 TEST(VfsDeleteList, LogsOneEntry) {

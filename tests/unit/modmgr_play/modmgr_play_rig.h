@@ -35,10 +35,13 @@ namespace modmgrplay {
 
 inline constexpr u32 kPsrTitle = 4, kPsrChapter = 5, kPsrPlaylist = 6, kPsrPlayItem = 7, kPsrTime = 8,
                      kPsrButton = 10;
-// The disc's BD-J title and its object.
+// The disc's BD-J titles and their objects: a movie title and an
+// interactive one.
 inline constexpr u32 kBdjTitle = 3;
 inline constexpr const char* kBdjObject = "00005";
 inline constexpr const char* kBdjObjectPath = "/mnt/cdrom/BDMV/BDJO/00005.bdjo";
+inline constexpr u32 kBdjInteractiveTitle = 4;
+inline constexpr const char* kBdjInteractiveObject = "00006";
 
 // One playback-control event with the title and playlist in force when it came.
 struct Seen {
@@ -170,14 +173,14 @@ protected:
         standin::vfs::Reset();
     }
 
-    // The BD-J object's script (the stand-in's configuration, as a host's
+    // A BD-J object's script (the stand-in's configuration, as a host's
     // script folder would give it), with the given key-interest table.
-    static void SetBdjScript(const std::string& text, u32 keyInterest = 0) {
+    static void SetBdjScript(const std::string& text, u32 keyInterest = 0, const char* object = kBdjObject) {
         standin::bdj::ObjectConfig config;
         std::string error;
         EXPECT_TRUE(standin::bdj::ParseScript(text, config.script, error)) << error;
         config.keyInterest = keyInterest;
-        standin::bdj::SetObject(kBdjObject, config);
+        standin::bdj::SetObject(object, config);
     }
 
     // What the host does: one user event, as the BD-ROM application posts it.

@@ -182,6 +182,85 @@ TEST_F(ModMgrScenario, InTheBdjTitleArrowsReachTheBdjModuleAndPlaybackKeysUserOp
     EXPECT_TRUE(BdjCalls("GetKeyInterestTable").empty());
 }
 
+// Title 4 is an interactive BD-J title: there the object's key-interest
+// table decides which playback keys are the application's.
+class InteractiveBdjTitle : public ModMgrScenario {
+protected:
+    static constexpr u32 kClaimsPlay = 1u << 31, kClaimsStop = 1u << 30, kClaimsNextPoint = 1u << 27,
+                         kClaimsPause = 1u << 25;
+
+    // Title 1, then title 4 by title search, its object holding `keyInterest`
+    // and playing playlist 2; the BD-J events and statuses so far forgotten.
+    void EnterWith(u32 keyInterest) {
+        SetBdjScript("call PlayCtrlPlayPLPlayItem 2 0\nwait 99\n", keyInterest, kBdjInteractiveObject);
+        ASSERT_NO_FATAL_FAILURE(PlayIntoTitle1());
+        Post(MODMGR_TITLE_SEARCH, kBdjInteractiveTitle);
+        ASSERT_TRUE(WaitForSeen(PLAYCTRL_EVENT_PRESENTATION_START, 2)) << Story();
+        ASSERT_EQ(TitleType(), MODMGR_TITLE_BDJ_INTERACTIVE);
+        ASSERT_EQ(PsrNow(kPsrTitle), kBdjInteractiveTitle);
+        standin::bdj::ClearEvents();
+        notes_.ClearStatuses();
+    }
+    static std::vector<std::string> UserEvents() { return BdjCalls("UserEvent"); }
+};
+
+TEST_F(InteractiveBdjTitle, ClaimedKeysAndArrowsReachTheBdjModuleAndTheOtherKeysUserOperationControl) {
+    ASSERT_NO_FATAL_FAILURE(EnterWith(kClaimsPlay | kClaimsNextPoint | kClaimsPause));
+    const u32 chapter = PsrNow(kPsrChapter);
+    ASSERT_EQ(PsrNow(1), 1u) << "the first audio stream plays";
+
+    Post(MODMGR_PLAY);
+    Post(MODMGR_SKIP_TO_NEXT_POINT);
+    Post(MODMGR_PAUSE_ON);
+    Post(MODMGR_MOVE_UP_SELECTED_BUTTON);
+    Post(MODMGR_MOVE_DOWN_SELECTED_BUTTON);
+    Post(MODMGR_MOVE_LEFT_SELECTED_BUTTON);
+    Post(MODMGR_MOVE_RIGHT_SELECTED_BUTTON);
+    Post(MODMGR_RIGHT_RELEASE);
+    ASSERT_TRUE(WaitUntil([] { return UserEvents().size() >= 8; })) << Story();
+    EXPECT_EQ(UserEvents(),
+              (std::vector<std::string>{"UserEvent(415, 1)", "UserEvent(425, 1)", "UserEvent(19, 1)",
+                                        "UserEvent(38, 1)", "UserEvent(40, 1)", "UserEvent(37, 1)",
+                                        "UserEvent(39, 1)", "UserEvent(39, 0)"}));
+    EXPECT_TRUE(notes_.Statuses().empty()) << "the application's keys are no user operations";
+    EXPECT_EQ(PsrNow(kPsrChapter), chapter) << "next point was the application's";
+    EXPECT_NE(PlayCtrlGetState(), PBC_STATE_PAUSED) << "pause was the application's";
+
+    // Keys outside the table: a point key the table could claim, a stream
+    // change, a title search.
+    Post(MODMGR_PRIMARY_AUDIO_CHANGE, 2);
+    ASSERT_TRUE(WaitUntil([] { return PsrNow(1) == 2; })) << Story();
+    Post(MODMGR_RESTART_POINT);
+    ASSERT_TRUE(WaitUntil([&] { return !StatusesOf(USR_EVENT_CHAPTER_CHANGE).empty(); })) << Story();
+    EXPECT_EQ(StatusesOf(USR_EVENT_CHAPTER_CHANGE)[0].p1, 1u) << "a point backwards";
+    const size_t inTitle4 = Mark();
+    Post(MODMGR_TITLE_SEARCH, 1);
+    ASSERT_TRUE(WaitForStatus({USR_EVENT_PLAYING, 0, 0})) << Story();
+    ASSERT_TRUE(WaitForSeen(PLAYCTRL_EVENT_PLAYLIST_START, 1, inTitle4)) << Story();
+    EXPECT_EQ(SeenOf(PLAYCTRL_EVENT_PLAYLIST_START, 1, inTitle4)[0].title, 1u);
+    EXPECT_EQ(BdjCalls("TerminateBDJO").size(), 1u) << "the BD-J object was ended";
+    EXPECT_EQ(UserEvents().size(), 8u) << "no key event for them";
+    EXPECT_TRUE(StatusesOf(USR_EVENT_PROHIBITED).empty()) << Story();
+}
+
+// A stop with parameter 1 is never the application's, even when its table
+// claims stop (the plain stop then is): it ends the title.
+TEST_F(InteractiveBdjTitle, AStopWithParameter1EndsTheTitleThoughTheTableClaimsStop) {
+    ASSERT_NO_FATAL_FAILURE(EnterWith(kClaimsStop));
+    Post(MODMGR_STOP, 0);
+    ASSERT_TRUE(WaitUntil([] { return UserEvents().size() >= 1; })) << Story();
+    EXPECT_EQ(UserEvents(), std::vector<std::string>{"UserEvent(413, 1)"});
+    EXPECT_EQ(State(), MODMGR_STATE_TITLE_ACTIVE);
+    EXPECT_TRUE(notes_.Statuses().empty()) << "the application's key";
+
+    Post(MODMGR_STOP, 1);
+    EXPECT_TRUE(WaitForStatus({USR_EVENT_STOPPED, 1, 0})) << "no resume point after a BD-J title";
+    EXPECT_EQ(State(), MODMGR_STATE_NO_TITLE);
+    EXPECT_EQ(TitleType(), MODMGR_TITLE_NONE);
+    EXPECT_EQ(BdjCalls("TerminateBDJO").size(), 1u);
+    EXPECT_EQ(UserEvents().size(), 1u);
+}
+
 // No object of the disc calls title 3, so the test posts what the HDMV
 // module reports for a CallTitle 3 in title 1. The object then asks for
 // title 0xFFFE: back to the suspended HDMV title where it was.

@@ -31,11 +31,13 @@ TEST_F(TaskTest, CreationOnAStereoscopicDiscWithoutSoundsBuildsEverythingAndTell
 
     ClearRecords();
     ASSERT_EQ(ModMgrDelete(), 0);
-    // No title ran: nothing to terminate, no title number to hand over.
+    // No title ran: nothing to terminate, no title number to hand over. The
+    // file system's callback goes first: it would post to the queue from its
+    // own thread.
     EXPECT_EQ(Calls(),
-              (CallList{"HdmvModUninitialize", "BDJ_CloseBDJModule", "PlayCtrlAMSetMetaDataProcessingOn 0",
-                        "PlayCtrlDelete", "PEiConfigureScaleSourceWindowToDestination 1 1 1",
-                        "PEiConfigureSetSSMode 0 0"}));
+              (CallList{"UnregisterNavCallback", "HdmvModUninitialize", "BDJ_CloseBDJModule",
+                        "PlayCtrlAMSetMetaDataProcessingOn 0", "PlayCtrlDelete",
+                        "PEiConfigureScaleSourceWindowToDestination 1 1 1", "PEiConfigureSetSSMode 0 0"}));
     EXPECT_TRUE(log_.contains("ModMgrTask: BDJ_CloseBDJModule( bdj_handle ) took "));
     EXPECT_EQ(hModMgr, nullptr);
     EXPECT_EQ(bdjModuleOpen, 0);
@@ -50,10 +52,11 @@ TEST_F(TaskTest, QuitInABdjTitleTerminatesItAndHandsTheTitleToTheFileSystem) {
     modmgr::Write(lastStartedTitle, u32{3});
     ClearRecords();
     ASSERT_EQ(ModMgrDelete(), 0);
-    EXPECT_EQ(Calls(),
-              (CallList{"HdmvModUninitialize", "BDJ_TerminateBDJO", "BDJ_CloseBDJModule", "SetTitleNumber 3",
-                        "PlayCtrlAMSetMetaDataProcessingOn 0", "PlayCtrlDelete",
-                        "PEiConfigureScaleSourceWindowToDestination 1 1 1", "PEiConfigureSetSSMode 0 0"}));
+    EXPECT_EQ(
+        Calls(),
+        (CallList{"UnregisterNavCallback", "HdmvModUninitialize", "BDJ_TerminateBDJO", "BDJ_CloseBDJModule",
+                  "SetTitleNumber 3", "PlayCtrlAMSetMetaDataProcessingOn 0", "PlayCtrlDelete",
+                  "PEiConfigureScaleSourceWindowToDestination 1 1 1", "PEiConfigureSetSSMode 0 0"}));
     EXPECT_TRUE(log_.contains("ModMgrTask: BDJ_TerminateBDJO( bdj_handle ) took "));
     EXPECT_EQ(ModMgrGetPrevTitleNumber(), kModMgrFirstPlayback);
     EXPECT_EQ(standin::vfs::TitleNumber(), 3);
@@ -67,8 +70,9 @@ TEST_F(TaskTest, QuitFailuresAreLoggedAndTheTeardownGoesOn) {
     taskdoubles::SetResult("PEiConfigureSetSSMode", 1);
     ASSERT_EQ(ModMgrDelete(), 0);
     EXPECT_EQ(Calls(),
-              (CallList{"HdmvModUninitialize", "PlayCtrlAMSetMetaDataProcessingOn 0", "PlayCtrlDelete",
-                        "PEiConfigureScaleSourceWindowToDestination 1 1 1", "PEiConfigureSetSSMode 0 0"}));
+              (CallList{"UnregisterNavCallback", "HdmvModUninitialize", "PlayCtrlAMSetMetaDataProcessingOn 0",
+                        "PlayCtrlDelete", "PEiConfigureScaleSourceWindowToDestination 1 1 1",
+                        "PEiConfigureSetSSMode 0 0"}));
     EXPECT_TRUE(log_.contains("ModMgrTask: PlayCtrlAMSetMetaDataProcessingOn failed!"));
     EXPECT_TRUE(log_.contains("ModMgrTask: Failed to set SS output mode\n"));
 }
@@ -102,13 +106,24 @@ TEST_F(TaskTest, ACreationFailureLogsItsLineAndLeavesNoModuleManager) {
         std::vector<std::string> missing;
         const char* failing;  // a double's call that fails, or ""
         const char* line;
+        CallList bdjCalls;  // what the BD-J module saw
     };
+    // The module opens after every failure but the last, and the quit that
+    // undoes that one closes it again.
+    const CallList openedAndClosed{"OpenBDJModule(2)", "SetBDJCallback(callback)", "CloseBDJModule()"};
     const Case cases[] = {
-        {{"index.bdmv", "BACKUP/index.bdmv"}, "", "ModMgrCreate: Failed to load index database"},
-        {{"MovieObject.bdmv", "BACKUP/MovieObject.bdmv"}, "", "ModMgrCreate: Failed to load mobj database"},
-        {{}, "PlayCtrlCreate", "ModMgrCreate: Failure creating playback control engine!"},
-        {{}, "PlayCtrlAMSetMetaDataProcessingOn", "ModMgrCreate: PlayCtrlAMSetMetaDataProcessingOn failed!"},
-        {{}, "HdmvModInitialize", "ModMgrCreate: Failure initializing hdmv module!"},
+        {{"index.bdmv", "BACKUP/index.bdmv"}, "", "ModMgrCreate: Failed to load index database", {}},
+        {{"MovieObject.bdmv", "BACKUP/MovieObject.bdmv"},
+         "",
+         "ModMgrCreate: Failed to load mobj database",
+         {}},
+        {{}, "PlayCtrlCreate", "ModMgrCreate: Failure creating playback control engine!", {}},
+        {{},
+         "PlayCtrlAMSetMetaDataProcessingOn",
+         "ModMgrCreate: PlayCtrlAMSetMetaDataProcessingOn failed!",
+         {}},
+        {{}, "HdmvModInitialize", "ModMgrCreate: Failure initializing hdmv module!", {}},
+        {{}, "IndexGetAppInfoBDMV", "ModMgrCreate: Failed to get BDMV app info!\n", openedAndClosed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -124,11 +139,44 @@ TEST_F(TaskTest, ACreationFailureLogsItsLineAndLeavesNoModuleManager) {
         EXPECT_TRUE(log_.contains(c.line));
         EXPECT_EQ(hModMgr, nullptr);
         EXPECT_EQ(lastStartedTitle, kModMgrFirstPlayback);
-        // The module opens after everything that failed here.
-        EXPECT_TRUE(standin::bdj::Calls().empty());
+        EXPECT_EQ(standin::bdj::Calls(), c.bdjCalls);
+        EXPECT_EQ(bdjModuleOpen, 0);
+        EXPECT_EQ(bdj_handle, BDJ_NO_HANDLE);
+        EXPECT_EQ(taskdoubles::CallsOf("UnregisterNavCallback").size(), 1u);
         ASSERT_EQ(DriveEject(), DRIVE_OK);
         std::filesystem::remove_all(temp_.dir() + "/hdmv_mini");
     }
+}
+
+TEST_F(TaskTest, AScriptCallingBackWithWaitWhileTheModuleClosesIsRefusedAndTheQuitEnds) {
+    Insert("hdmv_mini");
+    standin::bdj::ObjectConfig object;
+    std::string error;
+    constexpr u32 kGo = 99;  // a system event only the close double sends
+    ASSERT_TRUE(standin::bdj::ParseScript("wait 99\ncallback 1 0 wait\n", object.script, error)) << error;
+    standin::bdj::SetObject("00005", object);
+    Create(1);
+    // The object of a BD-J title that ended without repeat: the title was
+    // terminated, its script goes on.
+    const BDJ_HANDLE module = modmgr::Read(bdj_handle);
+    u32 unbound = 0;
+    ASSERT_EQ(BDJ_LoadBDJO(module, "/mnt/cdrom/BDMV/BDJO/00005.bdjo", &unbound), 0);
+    ASSERT_EQ(BDJ_RunBDJO(module), 0);
+    ClearRecords();
+    taskdoubles::CallbackDuringClose(kGo);
+
+    ASSERT_EQ(ModMgrDelete(), 0);  // without the refusal, the close waits for a script waiting for the task
+    const CallList steps = standin::bdj::StepLog();
+    ASSERT_GE(steps.size(), 2u);
+    EXPECT_EQ(steps[1], "callback 1 0x0 wait 1 = 0");
+    EXPECT_TRUE(log_.contains("ModMgrAddBDJEvent: Module Manager is quitting!"));
+    EXPECT_TRUE(log_.contains("ModMgrBDJCallback: failed to send command to modmgr task!"));
+    // The title end was not carried out.
+    EXPECT_EQ(Calls(),
+              (CallList{"UnregisterNavCallback", "HdmvModUninitialize", "BDJ_CloseBDJModule",
+                        "PlayCtrlAMSetMetaDataProcessingOn 0", "PlayCtrlDelete",
+                        "PEiConfigureScaleSourceWindowToDestination 1 1 1", "PEiConfigureSetSSMode 0 0"}));
+    EXPECT_EQ(hModMgr, nullptr);
 }
 
 TEST_F(TaskTest, ASecondCreationIsRefusedAndTheFirstGoesOn) {

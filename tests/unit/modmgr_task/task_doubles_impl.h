@@ -7,12 +7,15 @@
 #include <mutex>
 
 #include "bdj/bdj.h"
+#include "bdj/bdj_control.h"
 #include "core/bdrom/hdmvmod/hdmvmod.h"
+#include "core/bdrom/indexdb/indexdb.h"
 #include "core/bdrom/modmgr/eventmgr.h"
 #include "core/bdrom/playctrl/pbc_handle.h"
 #include "os/os.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
 #include "support/next_symbol.h"
+#include "support/wait_until.h"
 #include "task_doubles.h"
 
 namespace taskdoubles {
@@ -26,6 +29,7 @@ std::atomic<u32> g_hdmvState{0};
 std::atomic<u32> g_title{0};
 std::atomic<u32> g_prefill{0};
 std::atomic<bool> g_hold{false};
+std::atomic<int> g_closeCallbackType{-1};
 bool g_semaphoreHeld = false;
 
 template <typename... Words>
@@ -34,6 +38,13 @@ int Note(const char* name, Words... words) {
     ((line += " " + std::to_string(words)), ...);
     std::lock_guard lock{g_mutex};
     g_calls.push_back(line);
+    const auto found = g_results.find(name);
+    return found == g_results.end() ? 0 : found->second;
+}
+
+// The result set for `name`, 0 when none; the call is not noted.
+int Answer(const char* name) {
+    std::lock_guard lock{g_mutex};
     const auto found = g_results.find(name);
     return found == g_results.end() ? 0 : found->second;
 }
@@ -49,6 +60,7 @@ void Reset() {
     g_title = 0;
     g_prefill = 0;
     g_hold = false;
+    g_closeCallbackType = -1;
     g_semaphoreHeld = false;
 }
 
@@ -73,6 +85,7 @@ void SetHdmvState(u32 state) { g_hdmvState = state; }
 void SetTitle(u32 title) { g_title = title; }
 void SetPrefillFlag(u32 flag) { g_prefill = flag; }
 void HoldEvents(bool hold) { g_hold = hold; }
+void CallbackDuringClose(u32 type) { g_closeCallbackType = static_cast<int>(type); }
 
 }  // namespace taskdoubles
 
@@ -102,6 +115,10 @@ u32 PlayCtrlGetState() {
     }
     (void)Note("PlayCtrlGetState", held ? 1 : 0);
     return taskdoubles::g_playCtrlState;
+}
+int IndexGetAppInfoBDMV(tagAPPINFOBDMV_db** out) {
+    if (const int injected = taskdoubles::Answer("IndexGetAppInfoBDMV")) return injected;
+    return NextSymbol<int (*)(tagAPPINFOBDMV_db**)>("IndexGetAppInfoBDMV")(out);
 }
 int PlayCtrlGetPrefillIGFlag(u32* out) {
     *out = taskdoubles::g_prefill;
@@ -157,6 +174,14 @@ int BDJ_TerminateBDJO(BDJ_HANDLE* handle) {
 }
 int BDJ_CloseBDJModule(BDJ_HANDLE handle) {
     (void)Note("BDJ_CloseBDJModule");
+    if (const int type = taskdoubles::g_closeCallbackType; type >= 0) {
+        (void)BDJ_SystemEvent(handle, static_cast<BDJ_SystemEventType>(type), 0, 0);
+        (void)WaitUntil([] {
+            for (const std::string& step : standin::bdj::StepLog())
+                if (step.rfind("callback ", 0) == 0) return true;
+            return false;
+        });
+    }
     return NextSymbol<int (*)(BDJ_HANDLE)>("BDJ_CloseBDJModule")(handle);
 }
 
@@ -166,6 +191,10 @@ namespace NS_VFS {
 void SetTitleNumber(int title) {
     (void)Note("SetTitleNumber", title);
     NextSymbol<void (*)(int)>("_ZN6NS_VFS14SetTitleNumberEi")(title);
+}
+void UnregisterNavCallback() {
+    (void)Note("UnregisterNavCallback");
+    NextSymbol<void (*)()>("_ZN6NS_VFS21UnregisterNavCallbackEv")();
 }
 }  // namespace NS_VFS
 

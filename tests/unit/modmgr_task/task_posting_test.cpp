@@ -29,11 +29,14 @@ class Posting : public ::testing::Test {
 protected:
     void SetUp() override {
         taskdoubles::Reset();
+        handle_->postLock = OS_SemBCreate(0, 1);
+        ASSERT_NE(handle_->postLock, 0u);
         handle_->queue = OS_MsgQCreate(kModMgrQueueDepth, sizeof(tagMODMGR_MSG), 0);
         ASSERT_NE(handle_->queue, 0u);
     }
     void TearDown() override {
         (void)OS_MsgQDelete(handle_->queue);
+        (void)OS_SemDelete(handle_->postLock);
         // Also the semaphores of refused synchronous posts.
         leaks_.expectNothingLeft();
     }
@@ -116,6 +119,22 @@ TEST_F(Posting, AFullQueueLosesTheEventWithTheSendersLine) {
           "ModMgrBDJCallback: failed to send command to modmgr task!"})
         EXPECT_TRUE(log_.contains(line)) << line;
     EXPECT_EQ(Drain().size(), kModMgrQueueDepth);
+}
+
+TEST_F(Posting, OnceTheTaskQuitsEveryPostIsRefusedAndNoSenderWaits) {
+    handle_->quitting = 1;
+    // Synchronous ones too: nobody would give their semaphore.
+    EXPECT_EQ(ModMgrAddUserEvent(MODMGR_STOP, 0), -1);
+    EXPECT_EQ(ModMgrAddHDMVEvent(MODMGR_HDMV_TERMINATE, 0), -1);
+    EXPECT_EQ(ModMgrAddBDJEvent(MODMGR_BDJ_TITLE_END, 0, true), -1);
+    EXPECT_EQ(ModMgrAddVFSEvent(MODMGR_VFS_DELETE_LIST, nullptr), -1);
+    EXPECT_EQ(ModMgrBdjCallback(BDJ_CB_TITLE_CHANGE, 3, 1), 0);
+    for (const char* name :
+         {"ModMgrAddUserEvent", "ModMgrAddHDMVEvent", "ModMgrAddBDJEvent", "ModMgrAddVFSEvent"})
+        EXPECT_TRUE(log_.contains(std::string(name) + ": Module Manager is quitting!")) << name;
+    EXPECT_TRUE(log_.contains("ModMgrBDJCallback: failed to send command to modmgr task!"));
+    EXPECT_FALSE(log_.contains("Failure sending message!"));
+    EXPECT_TRUE(Drain().empty());
 }
 
 TEST_F(Posting, UserEventsWhileTheMenuIsPrefilledAreDropped) {

@@ -1,9 +1,9 @@
 // What the title tests stand on: the index and movie objects of the
 // generated disc hdmv_mini (First Playback and the Top Menu HDMV, titles 1
-// and 2 HDMV movie and interactive, title 3 BD-J "00005"), the real register
-// file, a published module-manager handle, the recording stand-ins of
-// title_doubles.h with the host's status events among their calls, and the
-// engine's log.
+// and 2 HDMV movie and interactive, titles 3 and 4 BD-J "00005" movie and
+// "00006" interactive), the real register file, a published module-manager
+// handle, the recording stand-ins of title_doubles.h with the host's status
+// events among their calls, and the engine's log.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,6 +33,7 @@ inline constexpr u32 kTitle1Object = 2;   // resume intention set
 inline constexpr u32 kTitle2Object = 3;   // interactive
 inline constexpr u32 kBDJTitle = 3;       // object "00005"
 inline constexpr u32 kMovieObjectCount = 5;
+inline constexpr u32 kTitleCount = 4;
 inline constexpr const char* kBDJPath = "/mnt/cdrom/BDMV/BDJO/00005.bdjo";
 
 // UOP mask with user operation k prohibited.
@@ -50,6 +51,7 @@ protected:
         ASSERT_FALSE(index.empty()) << "hdmv_mini/ is not built (tools/fixtures/bdmv)";
         ASSERT_EQ(IndexCreate(), 0);
         ASSERT_EQ(IndexLoadFromBytes(std::span<const u8>(index), std::nullopt), 0);
+        ASSERT_EQ(*IndexGetNumberOfTitles(), kTitleCount);
         ASSERT_EQ(MvObjCreate(), 0);
         ASSERT_EQ(MvObjLoadFromBytes(std::span<const u8>(objects), std::nullopt), 0);
         ASSERT_EQ(*MvObjGetNumberOfMvObjs(), kMovieObjectCount);

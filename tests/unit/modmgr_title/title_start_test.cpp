@@ -186,7 +186,8 @@ TEST_F(StartTitleTest, RefusedStartsLeaveTheRunningTitleAlone) {
         const char* line;
     };
     const Case cases[] = {
-        {"title beyond the table", 4, [](TitleTest&) {}, "ModMgrStartTitle: title object does not exist!"},
+        {"title beyond the table", kTitleCount + 1, [](TitleTest&) {},
+         "ModMgrStartTitle: title object does not exist!"},
         {"movie object beyond the table", 1,
          [](TitleTest&) { IndexGetTitle(1)->mobj_id = kMovieObjectCount; },
          "ModMgrStartTitle: title object does not exist!"},

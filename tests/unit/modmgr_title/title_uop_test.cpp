@@ -285,7 +285,7 @@ TEST_F(TitleSearchTest, RestrictionsByRunningTitle) {
     };
     const Case cases[] = {
         {"title 0", MODMGR_TITLE_NONE, 0, false, false, 0, 1},
-        {"above the count", MODMGR_TITLE_NONE, 4, false, false, 0, 1},
+        {"above the count", MODMGR_TITLE_NONE, static_cast<i32>(kTitleCount) + 1, false, false, 0, 1},
         {"negative", MODMGR_TITLE_HDMV_MOVIE, -1, false, false, 0, 1},
         {"from no title", MODMGR_TITLE_NONE, 2, false, false, 0, 0},
         {"from no title, access restricted", MODMGR_TITLE_NONE, 2, false, false, 1, 1},

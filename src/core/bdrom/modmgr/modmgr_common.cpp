@@ -1,6 +1,6 @@
-// The module manager's small shared helpers: index entry of a title number,
-// the BD-J object path, the engine state under the semaphore, and the
-// module globals.
+// The module manager's small shared helpers: the existence check, the index
+// entry of a title number, the BD-J object path, the engine state under the
+// semaphore, and the module globals.
 #include <cstdio>
 
 #include "core/bdrom/hdmvmod/navcmd_semaphore.h"
@@ -19,6 +19,12 @@ u32 lastStartedTitle = kModMgrFirstPlayback;
 }
 
 namespace modmgr {
+
+tagMODMGR_HANDLE* Created(const char* caller) {
+    tagMODMGR_HANDLE* h = Read(hModMgr);
+    if (!h) AppLog("%s: Module Manager not created!", caller);
+    return h;
+}
 
 tagINDEX_OBJECT_db* IndexEntryOf(u32 title) {
     if (title == kModMgrTopMenu) return IndexGetTopMenu();

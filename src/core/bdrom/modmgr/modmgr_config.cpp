@@ -11,12 +11,6 @@
 
 namespace {
 
-bool Created(const char* caller) {
-    if (hModMgr) return true;
-    AppLog("%s: Module Manager not created!", caller);
-    return false;
-}
-
 i32 Stored(const char* caller, int result) {
     if (result == 0) return 0;
     AppLog("%s: Failed to set PSR!", caller);
@@ -24,23 +18,23 @@ i32 Stored(const char* caller, int result) {
 }
 
 i32 SetPSR(const char* caller, u32 psr, u32 value) {
-    if (!Created(caller)) return -1;
+    if (!modmgr::Created(caller)) return -1;
     return Stored(caller, PlayCtrlSetPSR(psr, value));
 }
 
 // A language register written through playback control's own setter.
 i32 SetLanguage(const char* caller, int (*setter)(u32), u32 code) {
-    if (!Created(caller)) return -1;
+    if (!modmgr::Created(caller)) return -1;
     return Stored(caller, setter(code));
 }
 
 // Told only to a BD-J title, and not to a disc-unbound application that
 // outlived its disc's titles.
 void NotifyBDJ(BDJ_SystemEventType type, u32 parameter) {
-    const u32 titleType = modmgr::Read(hModMgr->titleType);
-    if (!modmgr::IsBDJTitle(titleType)) return;
-    if (modmgr::Read(disc_unbound_app) != 0 && modmgr::Read(hModMgr->state) == MODMGR_STATE_NO_TITLE) return;
-    if (!hModMgr->bdjEnabled) return;
+    const tagMODMGR_HANDLE* h = modmgr::Read(hModMgr);
+    if (!h || !modmgr::IsBDJTitle(modmgr::Read(h->titleType))) return;
+    if (modmgr::Read(disc_unbound_app) != 0 && modmgr::Read(h->state) == MODMGR_STATE_NO_TITLE) return;
+    if (!h->bdjEnabled) return;
     (void)BDJ_SystemEvent(modmgr::Read(bdj_handle), type, parameter, 0);
 }
 
@@ -77,9 +71,10 @@ i32 ModMgrConfigPlayerVersion(u32 value) { return SetPSR("ModMgrConfigPlayerVers
 
 i32 ModMgrConfigPlayer3DCapabilityForBDJ(void) {
     static const char* const kName = "ModMgrConfigPlayer3DCapabilityForBDJ";
-    if (!Created(kName)) return -1;
+    const tagMODMGR_HANDLE* h = modmgr::Created(kName);
+    if (!h) return -1;
     u32 capability = 0;
-    if (PEiConfigureGetPlayer3DCapability(hModMgr->peHandle, &capability) != 0) {
+    if (PEiConfigureGetPlayer3DCapability(h->peHandle, &capability) != 0) {
         AppLog("%s: failed to get player 3d capabilites!", kName);
         return -1;
     }
@@ -111,14 +106,14 @@ i32 ModMgrConfigMenuLanguage(u32 code) {
 // Playback control keeps the host's codes for the BD-J module's queries; a
 // refusal there changes nothing a caller could act on.
 i32 ModMgrSetVideoFormat(u32 format) {
-    if (!Created("ModMgrSetVideoFormat")) return -1;
+    if (!modmgr::Created("ModMgrSetVideoFormat")) return -1;
     (void)PlayCtrlVPCSetVideoFormat(format);
     NotifyBDJ(BDJ_SE_VIDEO_FORMAT, 0);
     return 0;
 }
 
 i32 ModMgrSetAspectRatio(u32 aspectRatio) {
-    if (!Created("ModMgrSetAspectRatio")) return -1;
+    if (!modmgr::Created("ModMgrSetAspectRatio")) return -1;
     (void)PlayCtrlVPCSetAspectRatio(aspectRatio);
     NotifyBDJ(BDJ_SE_VIDEO_FORMAT, 0);
     return 0;

@@ -24,6 +24,12 @@ constexpr u32 kStereoscopicContentEvent = 81;
 // Everything after the handle; a failure is logged here and undone by the
 // caller through ModMgrDelete.
 int Build(tagMODMGR_HANDLE* handle, void* drHandle) {
+    // Before the queue: a post finds the lock wherever it finds a queue.
+    handle->postLock = OS_SemBCreate(0, 1);
+    if (!handle->postLock) {
+        AppLog("ModMgrCreate: Failure creating semaphore!");
+        return -1;
+    }
     handle->queue = OS_MsgQCreate(kModMgrQueueDepth, sizeof(tagMODMGR_MSG), 0);
     if (!handle->queue) {
         AppLog("ModMgrCreate: Failure creating msg queue!");
@@ -112,7 +118,7 @@ int OpenBDJModule(const char* caller) {
 extern "C" {
 
 i32 ModMgrCreate(void* drHandle, void* peHandle, u32 bdjEnabled) {
-    if (hModMgr) {
+    if (modmgr::Read(hModMgr)) {
         AppLog("ModMgrCreate: Already created!");
         return -1;
     }
@@ -124,7 +130,7 @@ i32 ModMgrCreate(void* drHandle, void* peHandle, u32 bdjEnabled) {
     *handle = tagMODMGR_HANDLE{};
     handle->bdjEnabled = bdjEnabled;
     handle->peHandle = peHandle;
-    hModMgr = handle;
+    modmgr::Write(hModMgr, handle);
     if (Build(handle, drHandle) != 0) {
         (void)ModMgrDelete();
         return -1;
@@ -133,11 +139,15 @@ i32 ModMgrCreate(void* drHandle, void* peHandle, u32 bdjEnabled) {
 }
 
 i32 ModMgrDelete(void) {
-    tagMODMGR_HANDLE* handle = hModMgr;
+    tagMODMGR_HANDLE* handle = modmgr::Read(hModMgr);
     if (!handle) {
         AppLog("ModMgrDelete: Not created!");
         return -1;
     }
+    // First, while the handle is whole: the file system's callback runs on
+    // a thread of its own and posts to the queue; once withdrawn it is
+    // neither running nor called again.
+    NS_VFS::UnregisterNavCallback();
     if (handle->task) {
         // The quit waits for room: the join below would wait forever for a
         // task that was never told to end.
@@ -151,9 +161,9 @@ i32 ModMgrDelete(void) {
     }
     if (handle->queue) (void)OS_MsgQDelete(handle->queue);
     handle->queue = 0;
-    hModMgr = nullptr;
+    if (handle->postLock) (void)OS_SemDelete(handle->postLock);
+    modmgr::Write(hModMgr, static_cast<tagMODMGR_HANDLE*>(nullptr));
     OS_MemFree(handle);
-    NS_VFS::UnregisterNavCallback();
     modmgr::Write(lastStartedTitle, kModMgrFirstPlayback);
     return 0;
 }

@@ -40,6 +40,11 @@ typedef struct {
     u32 bdjTitleRepeat;
     void* peHandle;
     u32 bdjEnabled;
+    // Set under `postLock` when "ModMgrTask" begins to quit. A post checks it
+    // and sends under the same lock, so that no message (and no sender
+    // waiting on it) arrives after the quit has emptied the queue.
+    u32 quitting;
+    u32 postLock;  // a binary OS semaphore
 } tagMODMGR_HANDLE;
 
 // A queue message. Every field is pointer-sized: a play location, a VFS
@@ -84,6 +89,10 @@ template <class T>
 void WriteIfUnchanged(T& word, T expected, T value) {
     (void)__atomic_compare_exchange_n(&word, &expected, value, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED);
 }
+
+// The module manager (`hModMgr`, read once), or null with "<caller>: Module
+// Manager not created!" logged.
+tagMODMGR_HANDLE* Created(const char* caller);
 
 // The two kinds of title by the handle's title type.
 inline bool IsHdmvTitle(u32 titleType) {

@@ -11,16 +11,31 @@ namespace {
 
 // The handle with its queue, or a logged refusal under the caller's name.
 tagMODMGR_HANDLE* Manager(const char* caller) {
-    tagMODMGR_HANDLE* handle = hModMgr;
-    if (!handle) {
-        AppLog("%s: Module Manager not created!", caller);
-        return nullptr;
-    }
+    tagMODMGR_HANDLE* handle = modmgr::Created(caller);
+    if (!handle) return nullptr;
     if (!handle->queue) {
         AppLog("%s: Msg queue not created!", caller);
         return nullptr;
     }
     return handle;
+}
+
+// Sends without waiting for room, unless the task has begun to quit: the
+// check and the send under the post lock, so that the quit's emptying of the
+// queue comes after every message that got in. -1 with the line when
+// refused or the queue is full.
+int Send(const char* caller, tagMODMGR_HANDLE* handle, const tagMODMGR_MSG& msg) {
+    (void)OS_SemTakeTrack(handle->postLock, OS_WAIT_FOREVER, __FILE__, __LINE__);
+    const bool quitting = handle->quitting != 0;
+    const int sent =
+        quitting ? -1 : OS_MsgQSend(handle->queue, &msg, sizeof msg, OS_NO_WAIT, OS_MSG_PRI_NORMAL);
+    (void)OS_SemGive(handle->postLock);
+    if (quitting) {
+        AppLog("%s: Module Manager is quitting!", caller);
+    } else if (sent != 0) {
+        AppLog("%s: Failure sending message!", caller);
+    }
+    return sent == 0 ? 0 : -1;
 }
 
 // Posts without waiting for room (a full queue loses the event); with
@@ -35,8 +50,7 @@ i32 Post(const char* caller, u32 type, u32 code, uintptr_t parameter, bool wait)
         if (!semaphore) AppLog("%s: Failure creating semaphore!", caller);
     }
     const tagMODMGR_MSG msg{type, code, parameter, semaphore};
-    if (OS_MsgQSend(handle->queue, &msg, sizeof msg, OS_NO_WAIT, OS_MSG_PRI_NORMAL) != 0) {
-        AppLog("%s: Failure sending message!", caller);
+    if (Send(caller, handle, msg) != 0) {
         if (semaphore) (void)OS_SemDelete(semaphore);
         return -1;
     }
@@ -91,7 +105,7 @@ i32 ModMgrAddVFSEvent(u32 code, void* parameter) {
 }
 
 void ModMgrHdmvCallback(void*, HDMVMOD_EVENT event, u32 parameter) {
-    if (!hModMgr) return;
+    if (!modmgr::Read(hModMgr)) return;
     static constexpr u32 kCommandOf[] = {MODMGR_HDMV_TERMINATE,   MODMGR_RESUME,
                                          MODMGR_HDMV_JUMP_OBJECT, MODMGR_HDMV_CALL_OBJECT,
                                          MODMGR_HDMV_JUMP_TITLE,  MODMGR_HDMV_CALL_TITLE};
@@ -106,7 +120,7 @@ void ModMgrHdmvCallback(void*, HDMVMOD_EVENT event, u32 parameter) {
 
 int ModMgrBdjCallback(BDJ_CallbackEvent event, u32 parameter, u32 wait) {
     const tagMODMGR_COMMAND code = GetModMgrEventType(event);
-    if (!hModMgr || code == MODMGR_INVALID) {
+    if (!modmgr::Read(hModMgr) || code == MODMGR_INVALID) {
         AppLog("ModMgrBdjCallback: modmgr not initialized or cmd is an invalid command!");
         return 0;
     }

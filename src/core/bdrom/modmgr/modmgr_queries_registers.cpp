@@ -4,7 +4,6 @@
 #include "core/bdrom/modmgr/modmgr_queries_internal.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "core/bdrom/playctrl/playctrl_settings.h"
-#include "util/log.h"
 
 namespace {
 
@@ -28,12 +27,6 @@ u32 Field(const char* fn, u32 psr, u32 shift, u32 mask) {
 }  // namespace
 
 namespace modmgr {
-
-tagMODMGR_HANDLE* Created(const char* fn) {
-    tagMODMGR_HANDLE* h = Read(hModMgr);
-    if (!h) AppLog("%s: Module Manager not created!", fn);
-    return h;
-}
 
 u32 Psr(u32 n) {
     u32 value = 0;

@@ -7,8 +7,9 @@
 extern "C" {
 
 i32 ModMgrUOPRepeatTitle(u32 on) {
-    if (!hModMgr) return -1;
-    switch (modmgr::Read(hModMgr->titleType)) {
+    tagMODMGR_HANDLE* h = modmgr::Read(hModMgr);
+    if (!h) return -1;
+    switch (modmgr::Read(h->titleType)) {
         case MODMGR_TITLE_HDMV_MOVIE:
             if (HdmvModSetTitleRepeat(on) != 0) {
                 AppLog("ModMgrUOPRepeatTitle: Failed to set repeat mode!");
@@ -16,7 +17,7 @@ i32 ModMgrUOPRepeatTitle(u32 on) {
             }
             return 0;
         case MODMGR_TITLE_BDJ_MOVIE:
-            modmgr::Write(hModMgr->bdjTitleRepeat, on);
+            modmgr::Write(h->bdjTitleRepeat, on);
             return 0;
         case MODMGR_TITLE_HDMV_INTERACTIVE:
         case MODMGR_TITLE_BDJ_INTERACTIVE:

@@ -7,10 +7,8 @@
 extern "C" {
 
 i32 ModMgrStartObj(u32 id, bool call) {
-    if (!hModMgr) {
-        AppLog("ModMgrStartObj: Module Manager not created!");
-        return -1;
-    }
+    tagMODMGR_HANDLE* handle = modmgr::Created("ModMgrStartObj");
+    if (!handle) return -1;
     const u32 title = ModMgrGetTitle();
     const u16* count = MvObjGetNumberOfMvObjs();
     const bool known = count && id < *count;
@@ -34,7 +32,7 @@ i32 ModMgrStartObj(u32 id, bool call) {
         AppLog("ModMgrStartObj: Failed to process HDMV mobj!");
         return -1;
     }
-    tagMODMGR_HANDLE& h = *hModMgr;
+    tagMODMGR_HANDLE& h = *handle;
     if (call) {
         modmgr::Write(h.suspended.titleNumber, title);
         modmgr::Write(h.suspended.titleType, modmgr::Read(h.current.titleType));

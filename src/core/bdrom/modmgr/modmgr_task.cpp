@@ -113,10 +113,16 @@ void HandleBDJEvent(tagMODMGR_HANDLE* handle, u32 code, u32 parameter) {
     }
 }
 
-// Messages behind the quit are not carried out, but a sender waiting for
-// one is let go: the host's thread, or the BD-J module's thread that closing
-// the module waits for.
-void ReleaseWaiters(tagMODMGR_HANDLE* handle) {
+// From here on every post is refused. Messages already behind the quit are
+// not carried out, but a sender waiting for one is let go: the host's
+// thread, or a thread that the teardown joins (the BD-J module's script
+// thread, which closing the module waits for; playback control's). The
+// refusal is set under the post lock, so no message arrives after this
+// one emptying.
+void StopPosting(tagMODMGR_HANDLE* handle) {
+    (void)OS_SemTakeTrack(handle->postLock, OS_WAIT_FOREVER, __FILE__, __LINE__);
+    handle->quitting = 1;
+    (void)OS_SemGive(handle->postLock);
     tagMODMGR_MSG msg{};
     while (OS_MsgQReceive(handle->queue, &msg, sizeof msg, OS_NO_WAIT) == 0)
         if (msg.semaphore) (void)OS_SemGive(static_cast<u32>(msg.semaphore));
@@ -125,6 +131,7 @@ void ReleaseWaiters(tagMODMGR_HANDLE* handle) {
 // Releases what the module manager drives; the handle itself goes in
 // ModMgrDelete after the join.
 void Quit(tagMODMGR_HANDLE* handle) {
+    StopPosting(handle);
     (void)HdmvModUninitialize();
     // A module that never opened (BD-J disabled, or a failed open) gets no
     // call at all.
@@ -136,7 +143,6 @@ void Quit(tagMODMGR_HANDLE* handle) {
             (void)modmgr::TerminateBDJObject("ModMgrTask");
             module = modmgr::Read(bdj_handle);
         }
-        ReleaseWaiters(handle);
         (void)modmgr::TimedBDJCall("ModMgrTask", "BDJ_CloseBDJModule( bdj_handle )", modmgr::BDJProfile::None,
                                    [module] { return BDJ_CloseBDJModule(module); });
         modmgr::Write(bdjModuleOpen, u8{0});
@@ -151,7 +157,6 @@ void Quit(tagMODMGR_HANDLE* handle) {
     (void)PEiConfigureScaleSourceWindowToDestination(handle->peHandle, 1, &whole, &whole);
     if (PEiConfigureSetSSMode(handle->peHandle, 0, 0) != 0)
         AppLog("%s: Failed to set SS output mode\n", "ModMgrTask");
-    ReleaseWaiters(handle);
 }
 
 // One message; false when the task is to end.
@@ -190,7 +195,7 @@ bool Handle(tagMODMGR_HANDLE* handle, const tagMODMGR_MSG& msg) {
 }  // namespace
 
 u32 ModMgrTask() {
-    tagMODMGR_HANDLE* handle = hModMgr;
+    tagMODMGR_HANDLE* handle = modmgr::Read(hModMgr);
     for (;;) {
         tagMODMGR_MSG msg{};
         if (OS_MsgQReceive(handle->queue, &msg, sizeof msg, OS_WAIT_FOREVER) != 0) {

@@ -18,10 +18,6 @@ inline constexpr u32 kIgPopupOff = 1;
 inline constexpr u32 kIgShowMenu = 14;
 inline constexpr u32 kIgHideMenu = 15;
 
-// The module manager; null, logged as "<caller>: Module Manager not
-// created!", when there is none.
-tagMODMGR_HANDLE* Handle(const char* caller);
-
 // PSR 2 bit 31: PG/TextST shown.
 bool SubtitleDisplayOn();
 // The interactive-graphics model is the always-on menu (a failed query is not).

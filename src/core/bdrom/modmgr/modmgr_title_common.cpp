@@ -3,15 +3,8 @@
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
-#include "util/log.h"
 
 namespace modmgr {
-
-tagMODMGR_HANDLE* Handle(const char* caller) {
-    tagMODMGR_HANDLE* h = hModMgr;
-    if (!h) AppLog("%s: Module Manager not created!", caller);
-    return h;
-}
 
 bool SubtitleDisplayOn() {
     u32 psr2 = 0;

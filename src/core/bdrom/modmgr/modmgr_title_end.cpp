@@ -12,7 +12,7 @@
 extern "C" {
 
 i32 ModMgrTerminate(u32 notifyHost) {
-    tagMODMGR_HANDLE* h = hModMgr;
+    tagMODMGR_HANDLE* h = modmgr::Read(hModMgr);
     if (!h) return -1;
     modmgr::Write(h->suspended.valid, 0u);
     modmgr::Write(h->state, static_cast<u32>(MODMGR_STATE_NO_TITLE));
@@ -42,7 +42,7 @@ i32 ModMgrTerminate(u32 notifyHost) {
 }
 
 i32 ModMgrBDJFullStop(void) {
-    tagMODMGR_HANDLE* h = modmgr::Handle("ModMgrBDJFullStop");
+    tagMODMGR_HANDLE* h = modmgr::Created("ModMgrBDJFullStop");
     if (!h) return -1;
     i32 result;
     if (modmgr::TerminateBDJObject("ModMgrBDJFullStop") != 0) {
@@ -59,7 +59,7 @@ i32 ModMgrBDJFullStop(void) {
 }
 
 i32 ModMgrResume(u32 vfsUpdateMode) {
-    tagMODMGR_HANDLE* h = modmgr::Handle("ModMgrResume");
+    tagMODMGR_HANDLE* h = modmgr::Created("ModMgrResume");
     if (!h) return -1;
     if (!h->suspended.valid) {
         AppLog("ModMgrResume: No suspended object!");

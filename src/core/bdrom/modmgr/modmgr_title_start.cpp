@@ -185,7 +185,7 @@ i32 StartBDJObject(tagMODMGR_HANDLE& h, const Start& s, const char (&path)[modmg
 }  // namespace
 
 extern "C" i32 ModMgrStartTitle(u32 title, u32 callTitle, u32 vfsUpdateMode) {
-    tagMODMGR_HANDLE* h = modmgr::Handle("ModMgrStartTitle");
+    tagMODMGR_HANDLE* h = modmgr::Created("ModMgrStartTitle");
     if (!h) return -1;
     Start s{.title = title, .call = callTitle != 0, .previousTitle = ModMgrGetTitle(), .entry = {}};
     modmgr::Write(lastStartedTitle, title);

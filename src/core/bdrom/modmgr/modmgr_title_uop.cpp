@@ -90,7 +90,7 @@ bool BDJTerminalInfo(const char* caller, bool& menuCallMask, bool& titleSearchMa
 extern "C" {
 
 i32 ModMgrUOPStop(u32 stopMode) {
-    tagMODMGR_HANDLE* h = modmgr::Handle("ModMgrUOPStop");
+    tagMODMGR_HANDLE* h = modmgr::Created("ModMgrUOPStop");
     if (!h) return -1;
     const u32 titleType = h->titleType;
     if (modmgr::IsHdmvTitle(titleType)) return StopHdmvTitle(*h, stopMode);
@@ -100,7 +100,7 @@ i32 ModMgrUOPStop(u32 stopMode) {
 }
 
 i32 ModMgrUOPResume(void) {
-    tagMODMGR_HANDLE* h = modmgr::Handle("ModMgrUOPResume");
+    tagMODMGR_HANDLE* h = modmgr::Created("ModMgrUOPResume");
     if (!h) return -1;
     if (h->suspended.valid != 1) return 1;
     if (h->titleType >= MODMGR_TITLE_BDJ_MOVIE) return -1;
@@ -114,7 +114,7 @@ i32 ModMgrUOPResume(void) {
 }
 
 i32 ModMgrUOPPlay(void) {
-    tagMODMGR_HANDLE* h = modmgr::Handle("ModMgrUOPPlay");
+    tagMODMGR_HANDLE* h = modmgr::Created("ModMgrUOPPlay");
     if (!h) return -1;
     if (modmgr::InMemoryMode256MB() && h->bdjEnabled && !modmgr::Read(bdjModuleOpen))
         (void)modmgr::OpenBDJModule("ModMgrUOPPlay");
@@ -142,7 +142,7 @@ i32 ModMgrUOPPlay(void) {
 }
 
 i32 ModMgrUOPTitleSearch(i32 title) {
-    tagMODMGR_HANDLE* h = modmgr::Handle("ModMgrUOPTitleSearch");
+    tagMODMGR_HANDLE* h = modmgr::Created("ModMgrUOPTitleSearch");
     if (!h) return -1;
     const u16* count = IndexGetNumberOfTitles();
     if (!count) {
@@ -179,7 +179,7 @@ i32 ModMgrUOPTitleSearch(i32 title) {
 }
 
 i32 ModMgrUOPMenuCall(void) {
-    tagMODMGR_HANDLE* h = modmgr::Handle("ModMgrUOPMenuCall");
+    tagMODMGR_HANDLE* h = modmgr::Created("ModMgrUOPMenuCall");
     if (!h) return -1;
     // A menu call in the Top Menu returns to the title that called it.
     if (ModMgrGetTitle() == kModMgrTopMenu && h->suspended.valid == 1) return ModMgrUOPResume();

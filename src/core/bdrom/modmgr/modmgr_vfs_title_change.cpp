@@ -20,10 +20,10 @@ bool Step(bool done, const char* failure) {
 
 // Every step runs: a half-applied update still needs the databases read
 // again from what the package shows now.
-i32 ApplyUpdate() {
+i32 ApplyUpdate(void* peHandle) {
     bool ok = Step(NS_VFS::ApplyUpdate(), "Failed to apply VFS update");
     ok &= Step(NS_VFS::FinishUpdate(true), "Failed to finish the VFS update");
-    (void)PEiStreamCtrlStop(hModMgr->peHandle, 0);
+    (void)PEiStreamCtrlStop(peHandle, 0);
     ok &= Step(IndexLoad("/mnt/cdrom/BDMV/index.bdmv", "/mnt/cdrom/BDMV/BACKUP/index.bdmv") == 0,
                "Failed to load index database");
     ok &= Step(MvObjLoad() == 0, "Failed to load mobj database");
@@ -36,10 +36,8 @@ i32 ApplyUpdate() {
 extern "C" {
 
 i32 ModMgrVFSTitleChange(u32 vfsUpdateMode) {
-    if (!hModMgr) {
-        AppLog("ModMgrVFSTitleChange: Module Manager not created!");
-        return -1;
-    }
+    const tagMODMGR_HANDLE* h = modmgr::Created("ModMgrVFSTitleChange");
+    if (!h) return -1;
     if (vfsUpdateMode == kMountLocalStorage) {
         AppLog("======> ModMgrVFSTitleChange %d - SetLocalStorageMountPoint\n", 2);
         // The title change goes on without the local storage: the BD-J
@@ -60,7 +58,7 @@ i32 ModMgrVFSTitleChange(u32 vfsUpdateMode) {
         case NS_VFS::VFS_STATE_UPDATE_PENDING:
             return Step(NS_VFS::CancelUpdate(), "Failed to cancel VFS update") ? 0 : -1;
         case NS_VFS::VFS_STATE_UPDATE_READY:
-            return vfsUpdateMode == kApplyPendingUpdate ? ApplyUpdate() : 0;
+            return vfsUpdateMode == kApplyPendingUpdate ? ApplyUpdate(h->peHandle) : 0;
         default:
             AppLog("ModMgrVFSTitleChange: Invalid VFS state");
             return -1;
