@@ -140,22 +140,33 @@ TEST_F(TaskEvents, FileSystemAndDiscMessagesGoToTheDiscHandlingWithTheirParamete
                                  "HandleDiscEjected " + std::to_string(whole)}));
 }
 
+// In an HDMV title each result starts its object or title; in any other
+// title (one left while the result was on its way) it is dropped.
 TEST_F(TaskEvents, TheHdmvModulesResultsStartObjectsAndTitles) {
     struct Case {
         HDMVMOD_EVENT event;
         const char* call;
     };
-    for (const Case& c :
-         {Case{HDMVMOD_EVENT_RESUME, "ModMgrResume 1"}, Case{HDMVMOD_EVENT_JUMP_OBJECT, "ModMgrStartObj 4 0"},
-          Case{HDMVMOD_EVENT_CALL_OBJECT, "ModMgrStartObj 4 1"},
-          Case{HDMVMOD_EVENT_JUMP_TITLE, "ModMgrStartTitle 4 0 1"},
-          Case{HDMVMOD_EVENT_CALL_TITLE, "ModMgrStartTitle 4 1 1"},
-          Case{HDMVMOD_EVENT_PROGRAM_END, "ModMgrTerminate 1"}}) {
-        ClearRecords();
-        ModMgrHdmvCallback(nullptr, c.event, 4);
-        Sync();
-        EXPECT_EQ(Calls(), (CallList{c.call})) << "event " << c.event;
+    for (const u32 titleType : {MODMGR_TITLE_HDMV_MOVIE, MODMGR_TITLE_HDMV_INTERACTIVE,
+                                MODMGR_TITLE_BDJ_MOVIE, MODMGR_TITLE_BDJ_INTERACTIVE, MODMGR_TITLE_NONE}) {
+        modmgr::Write(hModMgr->titleType, titleType);
+        const bool hdmv = modmgr::IsHdmvTitle(titleType);
+        for (const Case& c : {Case{HDMVMOD_EVENT_RESUME, "ModMgrResume 1"},
+                              Case{HDMVMOD_EVENT_JUMP_OBJECT, "ModMgrStartObj 4 0"},
+                              Case{HDMVMOD_EVENT_CALL_OBJECT, "ModMgrStartObj 4 1"},
+                              Case{HDMVMOD_EVENT_JUMP_TITLE, "ModMgrStartTitle 4 0 1"},
+                              Case{HDMVMOD_EVENT_CALL_TITLE, "ModMgrStartTitle 4 1 1"},
+                              Case{HDMVMOD_EVENT_PROGRAM_END, "ModMgrTerminate 1"}}) {
+            ClearRecords();
+            log_.clear();
+            ModMgrHdmvCallback(nullptr, c.event, 4);
+            Sync();
+            EXPECT_EQ(Calls(), hdmv ? CallList{c.call} : CallList{})
+                << "event " << c.event << " in title type " << titleType;
+            EXPECT_EQ(log_.contains("without an HDMV title, dropped!"), !hdmv) << "title type " << titleType;
+        }
     }
+    modmgr::Write(hModMgr->titleType, static_cast<u32>(MODMGR_TITLE_HDMV_MOVIE));
     ClearRecords();
     ASSERT_EQ(ModMgrAddHDMVEvent(MODMGR_MOVE_UP_SELECTED_BUTTON, 0), 0);
     Sync();
@@ -189,9 +200,10 @@ TEST_F(TaskEvents, AFailedTransitionKeepsWhatPlaysOrEndsTheTitle) {
                      std::to_string(c.stateAfterStart));
         ClearRecords();
         log_.clear();
-        SetTitleState(
-            c.stateAfterStart == MODMGR_STATE_NO_TITLE ? MODMGR_TITLE_NONE : MODMGR_TITLE_HDMV_MOVIE,
-            c.stateAfterStart, 1);
+        // The start is a double that changes nothing: the state it would
+        // leave is set beforehand, in an HDMV title, whose results the task
+        // carries out.
+        SetTitleState(MODMGR_TITLE_HDMV_MOVIE, c.stateAfterStart, 1);
         taskdoubles::SetResult("ModMgrStartTitle", -1);
         taskdoubles::SetPlayCtrlState(c.playCtrlState);
         taskdoubles::SetHdmvState(c.hdmvState);

@@ -41,6 +41,13 @@ void TransitionFailed(const tagMODMGR_HANDLE* handle) {
 }
 
 void HandleHdmvEvent(const tagMODMGR_HANDLE* handle, u32 code, u32 parameter) {
+    // A program's result can still be on its way when the title it ran in
+    // has been left (a navigation timer that expired as the user chose a BD-J
+    // title): it must not start an object or a title over the new one.
+    if (!modmgr::IsHdmvTitle(modmgr::Read(handle->titleType))) {
+        AppLog("ModMgrTask: HDMV event %u without an HDMV title, dropped!", code);
+        return;
+    }
     i32 result = 0;
     switch (code) {
         case MODMGR_RESUME:
