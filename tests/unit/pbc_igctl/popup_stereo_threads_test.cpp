@@ -50,8 +50,10 @@ TEST_F(StereoPopup, TheMenuShowsTheBaseViewToBothEyesWhileItIsUp) {
     EXPECT_TRUE(WaitUntil([] { return PlayCtrlIsPopupOn() == 1; })) << Story();
 
     ASSERT_EQ(PlayCtrlPopUpOff(), 0);
+    // The requester leaves the set before the planes get their two views
+    // back, so the plane is waited for too.
     EXPECT_TRUE(WaitUntil([] { return Requesters() == 0; })) << Story();
-    EXPECT_EQ(VideoPlane().presentationType, twoViews);
+    EXPECT_TRUE(WaitUntil([&] { return VideoPlane().presentationType == twoViews; })) << Story();
     EXPECT_TRUE(WaitUntil([] { return PlayCtrlIsPopupOn() == 0; })) << Story();
 }
 
