@@ -115,6 +115,25 @@ int GetBDProfile();
  * when it cannot be made. */
 bool SetLocalStorageMountPoint();
 
+/* ---- the disc in the package -------------------------------------------- */
+
+/* Builds the virtual package from the disc ("/mnt/cdrom") and the local
+ * storage and mounts it at `mountPoint` ("/mnt/bdd"): from then on the
+ * package's files show there (through the platform's mount calls,
+ * sys_mount.h). The package awaits a FinishUpdate, which commits it. False
+ * for a null or missing mount point, a disc already inserted, or an injected
+ * failure. */
+bool InsertDisc(const char* mountPoint);
+/* Unmounts the package; false when no disc is inserted. */
+bool RemoveDisc();
+/* Whether a disc-unbound application keeps the package's local storage in
+ * use after RemoveDisc. */
+void EnableDiscUnbound();
+void DisableDiscUnbound();
+/* The mount point of the local storage in use: a removable medium's mount
+ * path ("/mnt/removable/usb...") or the internal storage's folder. */
+std::string GetLocalStorageMountPoint();
+
 /* True when the clip at `path` ("/mnt/cdrom/BDMV/STREAM/nnnnn.m2ts") is in the
  * package and has been downloaded. */
 bool IsEnabledClip(const char* path);

@@ -111,12 +111,28 @@ enum : u32 {
 // The size the host reserves for a play location.
 inline constexpr u32 kModMgrLocationSize = 16928;
 
-struct tagMODMGR_LOCATION;
+// A play location: the host allocates kModMgrLocationSize bytes, has them
+// filled by ModMgrGetLocation, keeps them as they are (possibly across runs)
+// and hands them back with the play-location command. Words in the player's
+// byte order; the layout is fixed because the host stores the block.
+struct tagMODMGR_LOCATION {
+    u32 size;             // the size the caller gave ModMgrGetLocation
+    u32 valid;            // 1 in a filled location
+    u32 titleNumber;
+    u32 titleType;        // always an HDMV movie title in a filled location
+    u32 objectRef[2];     // movie object id, then the reference's second word
+    u32 navCmdId;         // the command index the movie object resumes at
+    u32 psr[128];
+    u32 gpr[4096];
+    u32 resumeSeconds;    // playlist time in whole seconds, plus one
+};
+static_assert(sizeof(tagMODMGR_LOCATION) == kModMgrLocationSize);
 
 // ---- creation, deletion, event intake ----
 i32 ModMgrCreate(void* drHandle, void* peHandle, u32 bdjEnabled);
 i32 ModMgrDelete(void);
-i32 ModMgrAddUserEvent(u32 code, u32 parameter);
+// The parameter is pointer-wide: the play location's block travels in it.
+i32 ModMgrAddUserEvent(u32 code, uintptr_t parameter);
 i32 ModMgrAddHDMVEvent(u32 code, u32 parameter);
 i32 ModMgrAddBDJEvent(tagMODMGR_COMMAND code, int parameter, bool wait);
 i32 ModMgrAddVFSEvent(u32 code, void* parameter);
@@ -126,9 +142,14 @@ void ModMgrPlayctrlCallback(void* context, u32 event, void* data);
 
 // ---- disc insertion, removal, play location, file-system notices ----
 i32 ModMgrDiscInsert(void);
-i32 ModMgrDiscEject(u32 parameter);
+// Synchronous: returns once "ModMgrTask" has handled the ejection, with
+// ModMgrIsUnbound() stored through `unboundOut`.
+i32 ModMgrDiscEject(u32* unboundOut);
 i32 ModMgrUOPPlayLocation(tagMODMGR_LOCATION* location);
+// 0 filled, 1 no location can be taken now, -1 failure, -2 null pointer.
+i32 ModMgrGetLocation(tagMODMGR_LOCATION* location, u32 size);
 void ModMgrVFSCallback(NS_VFS::eNavCallbackCode code, NS_VFS::nav_callback_info_t* info, void* context);
+void ModMgrVFSLocalStorageChange(u32 kind, u32 parameter, u32 unused);
 
 // ---- titles ----
 i32 ModMgrStartTitle(u32 title, u32 callTitle, u32 vfsUpdateMode);

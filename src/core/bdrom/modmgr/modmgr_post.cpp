@@ -82,7 +82,7 @@ bool UserEventWaits(u32 code) {
 
 extern "C" {
 
-i32 ModMgrAddUserEvent(u32 code, u32 parameter) {
+i32 ModMgrAddUserEvent(u32 code, uintptr_t parameter) {
     if (!Manager("ModMgrAddUserEvent")) return -1;
     // While the interactive graphics are being prefilled a user operation
     // would act on a menu not yet shown.
