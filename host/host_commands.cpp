@@ -27,6 +27,8 @@ enum class Arg : u8 {
     kPin,      // required directory and PIN
     kNumber,   // required number: the command's parameter
     kLayer,    // required layer name and file path
+    kSwitch,   // required "on" or "off": the command's parameter 1 or 0
+    kColour,   // required colour key name: the command's parameter 0 to 3
 };
 enum class Action : u8 {
     kEngine,
@@ -60,8 +62,15 @@ struct Row {
 constexpr u32 kAudioStream = 23;
 constexpr u32 kTitleMenu = 25;
 constexpr u32 kSubtitleStream = 41;
+// The codes the BD-ROM navigator gives these meanings.
+constexpr u32 kAngle = 26;
+constexpr u32 kSubtitleDisplay = 40;
+constexpr u32 kTextSubtitleStyle = 43;
+constexpr u32 kPopUp = 51;
+constexpr u32 kNumberKey = 52;
+constexpr u32 kColourKey = 54;
 
-constexpr std::array<Row, 37> kCommands{{
+constexpr std::array<Row, 43> kCommands{{
     {"play", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PLAY,
      "play (with nothing navigating: close the tray)"},
     {"stop", Arg::kNone, Action::kEngine, ZEBU_COMMAND_STOP, "stop playback"},
@@ -80,6 +89,16 @@ constexpr std::array<Row, 37> kCommands{{
     {"time", Arg::kNumber, Action::kEngine, ZEBU_COMMAND_GOTO_TIME, "time S: go to S seconds into the title"},
     {"audio", Arg::kNumber, Action::kEngine, kAudioStream, "audio N: audio stream N (from 1)"},
     {"subtitle", Arg::kNumber, Action::kEngine, kSubtitleStream, "subtitle N: subtitle stream N (from 1)"},
+    {"subtitle-display", Arg::kSwitch, Action::kEngine, kSubtitleDisplay,
+     "subtitle-display on|off: show or hide the subtitles"},
+    {"text-style", Arg::kNumber, Action::kEngine, kTextSubtitleStyle,
+     "text-style N: text-subtitle style N (BD-ROM)"},
+    {"angle", Arg::kNumber, Action::kEngine, kAngle, "angle N: angle N (from 1)"},
+    {"popup", Arg::kSwitch, Action::kEngine, kPopUp, "popup on|off: the pop-up menu (BD-ROM)"},
+    {"number", Arg::kNumber, Action::kEngine, kNumberKey,
+     "number N: number key N, selects and activates button N (BD-ROM)"},
+    {"colour", Arg::kColour, Action::kEngine, kColourKey,
+     "colour KEY: colour key red, green, yellow or blue (BD-ROM)"},
     {"mute", Arg::kNone, Action::kEngine, ZEBU_COMMAND_MUTE, "mute toggle"},
     {"power", Arg::kNone, Action::kEngine, ZEBU_COMMAND_POWER_TOGGLE, "power toggle (full power <-> off)"},
     {"dark", Arg::kNone, Action::kEngine, ZEBU_COMMAND_DARK, "dark (from off or drowsy; waits)"},
@@ -116,8 +135,11 @@ struct Layer {
     bdvd_dfb_ext_layer_kind kind;
     u32 view;
 };
-constexpr std::array<Layer, 1> kLayers{{
+// A flat picture shows view 1; the second view is a stereoscopic picture's other eye.
+constexpr std::array<Layer, 3> kLayers{{
     {"subpicture", bdvd_dfb_ext_layer_subpicture, 1},
+    {"pg", bdvd_dfb_ext_layer_pg, 1},
+    {"ig", bdvd_dfb_ext_layer_ig, 1},
 }};
 
 std::string LayerWords() {
@@ -125,6 +147,9 @@ std::string LayerWords() {
     for (const auto& l : kLayers) words += (words.empty() ? "" : ", ") + std::string(l.word);
     return words;
 }
+
+// The colour keys, by the number the command carries.
+constexpr std::array<const char*, 4> kColours{"red", "green", "yellow", "blue"};
 
 // The order in which `start` without a format picks among the detected bits.
 constexpr std::array<u32, 12> kStartOrder{MEDIA_FORMAT_BDROM,  MEDIA_FORMAT_AVCHD,        MEDIA_FORMAT_DVD_V,
@@ -305,6 +330,26 @@ bool HostParseCommandWords(const std::vector<std::string>& words, std::vector<Ho
                 c.arg = static_cast<u32>(layer - kLayers.begin());
                 c.path = words[i + 2];
                 i += 2;
+                break;
+            }
+            case Arg::kSwitch:
+                if (!more || (words[i + 1] != "on" && words[i + 1] != "off")) {
+                    error = word + ": needs on or off";
+                    return false;
+                }
+                c.hasArg = true;
+                c.arg = words[++i] == "on" ? 1 : 0;
+                break;
+            case Arg::kColour: {
+                const auto colour =
+                    more ? std::ranges::find(kColours, words[i + 1]) : kColours.end();
+                if (colour == kColours.end()) {
+                    error = word + ": needs a colour key (red, green, yellow or blue)";
+                    return false;
+                }
+                c.hasArg = true;
+                c.arg = static_cast<u32>(colour - kColours.begin());
+                ++i;
                 break;
             }
             case Arg::kCode: {

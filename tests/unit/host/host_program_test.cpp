@@ -127,7 +127,8 @@ TEST_F(HostProgramTest, HelpSaysHowToUseIt) {
          {"--disc PATH", "--usb DIR", "--root DIR", "start", "eject", "quit", "Exit status",
           "pin-check DIR PIN", "set speaker-volume SPEAKER PERCENT", "get speaker-volume SPEAKER",
           "get nav-state", "title-menu", "chapter N", "time S", "await-time S [MS]", "audio N", "subtitle N",
-          "png LAYER PATH", "layers: subpicture"})
+          "png LAYER PATH", "layers: subpicture, pg, ig", "popup on|off", "number N", "colour KEY",
+          "angle N", "subtitle-display on|off", "text-style N"})
         EXPECT_NE(run.out.find(part), std::string::npos) << part;
     EXPECT_EQ(run.find("host engine up"), -1) << "--help starts no engine";
 }

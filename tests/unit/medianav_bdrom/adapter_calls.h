@@ -19,6 +19,9 @@ namespace adaptercalls {
 
 // Clears the record and the script and starts recording.
 void Record();
+// While recording, lets the mount calls reach the platform's layer
+// unrecorded (its own record: sys_mount_control.h); until the next Record.
+void RealMounts();
 // Stops recording; later calls reach the library unrecorded.
 void PassThrough();
 

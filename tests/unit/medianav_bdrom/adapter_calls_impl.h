@@ -33,6 +33,7 @@ struct Script {
 
 std::mutex gLock;
 bool gRecording = false;
+bool gRealMounts = false;
 std::vector<std::string> gLines;
 Script gScript;
 
@@ -41,6 +42,7 @@ Script gScript;
 bool Take(const std::string& name, const std::string& details, i32& result) {
     std::lock_guard lock(gLock);
     if (!gRecording) return false;
+    if (gRealMounts && name.rfind("Sys", 0) == 0) return false;
     gLines.push_back(details.empty() ? name : name + " " + details);
     result = 0;
     const auto it = gScript.answers.find(name);
@@ -77,10 +79,16 @@ void Record() {
     gLines.clear();
     gScript = {};
     gRecording = true;
+    gRealMounts = false;
 }
 void PassThrough() {
     std::lock_guard lock(gLock);
     gRecording = false;
+    gRealMounts = false;
+}
+void RealMounts() {
+    std::lock_guard lock(gLock);
+    gRealMounts = true;
 }
 std::vector<std::string> Lines() {
     std::lock_guard lock(gLock);

@@ -68,6 +68,11 @@ TEST_F(VfsDisc, TheInsertedDiscShowsAtTheMountPointAwaitsOneFinishAndGoesWhenRem
     std::sort(clips.begin(), clips.end());
     ASSERT_FALSE(clips.empty());
     EXPECT_EQ(PlayerListing("/mnt/bdd/BDMV/STREAM/"), clips);
+    for (const std::string& name : clips) {
+        u32 file = 0;
+        EXPECT_EQ(OS_Open(("/mnt/bdd/BDMV/STREAM/" + name).c_str(), 0, &file), 0) << name;
+        (void)OS_Close(file);
+    }
     const std::string clip = "/BDMV/STREAM/" + clips.front();
     EXPECT_NE(Lba("/mnt/cdrom" + clip), 0u);
     EXPECT_EQ(Lba(kPackage + clip), Lba("/mnt/cdrom" + clip)) << "the package reaches the disc itself";
