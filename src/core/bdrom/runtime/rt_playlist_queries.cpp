@@ -14,11 +14,17 @@ constexpr u32 kLastPlaylist = 99999;
 constexpr u32 kTicksPerMs = 45;
 constexpr u32 kPsrPlayItem = 7;
 
+// The loaded playlist's number; false when the database holds none (not
+// created, or nothing loaded yet).
+bool LoadedNumber(u32& loaded) {
+    return MPLSGetLoadedPlaylistNumber(&loaded) == 0 && loaded != MPLS_NO_PLAYLIST;
+}
+
 }  // namespace
 
 bool rt::LoadedPlaylistIs(const char* function, u32 playlist) {
     u32 loaded = 0;
-    if (MPLSGetLoadedPlaylistNumber(&loaded) != 0) return false;
+    if (!LoadedNumber(loaded)) return false;
     if (loaded == playlist) return true;
     AppLog(" %s: Loaded playlist %u does not match %u", function, loaded, playlist);
     return false;
@@ -26,7 +32,7 @@ bool rt::LoadedPlaylistIs(const char* function, u32 playlist) {
 
 int RT_GetLoadedPlaylistNum(unsigned int* number) {
     u32 loaded = 0;
-    if (!number || MPLSGetLoadedPlaylistNumber(&loaded) != 0) return 0;
+    if (!number || !LoadedNumber(loaded)) return 0;
     *number = loaded;
     return 1;
 }
@@ -62,7 +68,10 @@ int RT_ValidateAlignment(unsigned int stream, int alignment) {
         return 0;
     }
     u32 psr7 = 0;
-    (void)PlayCtrlGetPSR(kPsrPlayItem, &psr7);
+    if (PlayCtrlGetPSR(kPsrPlayItem, &psr7) != 0) {
+        AppLog("%s: ERROR! could not read PSR %u!", kName, kPsrPlayItem);
+        return 0;
+    }
     const u32 playItem = psr7 & 0xFFFF;
     if (playItem >= table->number_of_entries || !table->entry) {
         AppLog("%s: ERROR! bad playitem number %u!", kName, playItem);

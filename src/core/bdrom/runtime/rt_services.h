@@ -15,6 +15,8 @@
 //   of its own.
 // - RT_SetIAPosition answers -1 (logged) when the slot's state cannot be
 //   read, rather than reporting success for a call that did nothing.
+// - A playlist database that holds no playlist yet counts as one that does
+//   not answer: the failure result, without the mismatch line.
 // - RT_DBGetBDJOName answers -1 for an HDMV title: its record holds a movie
 //   object id, not a name.
 #pragma once
