@@ -96,7 +96,8 @@ struct ObjectConfig {
  * named "NNNNN.script" (five ASCII digits: the object's name); other files
  * are passed over, a ".script" file with any other name fails the load, and
  * neither links nor subfolders are followed, so nothing outside the folder
- * is read. A file holds a script in the ParseScript syntax, and may add
+ * is read (but the player paths an rt step names, below the platform root).
+ * A plain file name in an rt step is a file of this folder. A file holds a script in the ParseScript syntax, and may add
  * configuration lines anywhere among its steps:
  *   disc-unbound <u32>                the load's disc-unbound answer
  *   terminal-info <menu> <search>     the terminal info's two masks, 0 or 1

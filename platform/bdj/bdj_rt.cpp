@@ -222,7 +222,7 @@ bool ParseRtStep(const std::vector<std::string>& w, const std::string& folder, S
     if (!sig) return why = "not a known runtime service: " + w[1], false;
     const std::string kinds = sig->words;
     if (w.size() - 2 != kinds.size())
-        return why = w[1] + " takes " + std::to_string(kinds.size()) + " words", false;
+        return why = w[1] + " takes " + std::to_string(kinds.size()) + " word(s)", false;
     for (size_t i = 0; i < kinds.size(); ++i) {
         const std::string& word = w[i + 2];
         if (!WordFits(kinds[i], word)) return why = "not a fitting word for " + w[1] + ": " + word, false;

@@ -114,14 +114,14 @@ extern "C" int MPLSGetPlayItem(u16 n, tagPLAYITEM_db** out) {
     }
 // A stand-in of an attribute getter: a scripted 0 fills the record with
 // 0xA5 bytes, so a test sees that the caller's record was the one filled.
-#define APPSET_ATTRIBUTES(name, Record)                                     \
-    extern "C" i32 name(u32 stream, Record* out) {                         \
-        if (auto answer = Called(#name, stream)) {                         \
-            if (*answer == 0 && out) std::memset(out, 0xA5, sizeof *out);  \
-            return i32(*answer);                                           \
-        }                                                                  \
-        static auto next = NextSymbol<i32 (*)(u32, Record*)>(#name);       \
-        return next(stream, out);                                          \
+#define APPSET_ATTRIBUTES(name, Record)                                   \
+    extern "C" i32 name(u32 stream, Record* out) {                        \
+        if (auto answer = Called(#name, stream)) {                        \
+            if (*answer == 0 && out) std::memset(out, 0xA5, sizeof *out); \
+            return i32(*answer);                                          \
+        }                                                                 \
+        static auto next = NextSymbol<i32 (*)(u32, Record*)>(#name);      \
+        return next(stream, out);                                         \
     }
 
 APPSET_DOUBLE1(i32, ModMgrConfigMenuLanguage)

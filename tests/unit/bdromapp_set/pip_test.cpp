@@ -15,7 +15,9 @@ class PipTest : public AppSet {
 protected:
     // Streams 1, 3 and 4 of five can be selected.
     static void Selectable() {
-        Script("ModMgrIsPipPGTextSTSelectable", [](u32 k) { return std::set<u32>{1, 3, 4}.count(k) ? 1 : 0; });
+        Script("ModMgrIsPipPGTextSTSelectable", [](u32 k) {
+            return std::set<u32>{1, 3, 4}.count(k) ? 1 : 0;
+        });
     }
 };
 
@@ -74,19 +76,22 @@ TEST_F(PipLanguageTest, LanguageOfTheNthStreamTheCurrentSecondaryVideoLists) {
         u32 language;  // 0: none
     };
     const Row rows[] = {
-        {0x0100, 0, 0x616102}, {0x0100, 1, 0x616105}, {0x0100, 2, 0},  // past entry 1's list
-        {0x0200, 0, 0x616107}, {0x0200, 1, 0},                        // entry 2's list holds one
-        {0x0000, 0, 0},                                                // no secondary video
-        {0x0300, 0, 0},                                                // past the entries
-        {0xFF0201, 0x10000, 0x616107},                                 // only bits 8-15; n's low 16 bits
+        {0x0100, 0, 0x616102},
+        {0x0100, 1, 0x616105},
+        {0x0100, 2, 0},  // past entry 1's list
+        {0x0200, 0, 0x616107},
+        {0x0200, 1, 0},                 // entry 2's list holds one
+        {0x0000, 0, 0},                 // no secondary video
+        {0x0300, 0, 0},                 // past the entries
+        {0xFF0201, 0x10000, 0x616107},  // only bits 8-15; n's low 16 bits
     };
     for (const Row& row : rows) {
         SetPsr(14, row.psr14);
         Reset();
         ScriptPlayItem(&item_);
         Script("ModMgrGetPGTextSTLanguageCode", [](u32 stream) { return 0x616100 + stream; });
-        EXPECT_EQ(BDROMAppGetPipSubtitleLanguage(row.n), row.language) << std::hex << "PSR 14 " << row.psr14 << " n "
-                                                                       << row.n;
+        EXPECT_EQ(BDROMAppGetPipSubtitleLanguage(row.n), row.language)
+            << std::hex << "PSR 14 " << row.psr14 << " n " << row.n;
         EXPECT_EQ(CallsOf("MPLSGetPlayItem"), std::vector<std::string>{"MPLSGetPlayItem(0x3)"});
         EXPECT_EQ(CallsOf("ModMgrGetPGTextSTLanguageCode").size(), row.language ? 1u : 0u);
     }

@@ -58,9 +58,11 @@ std::vector<Getter> FlagTestingGetters() {
         {"BDROMAppGetPrimaryAudioLanguage", [] { return BDROMAppGetPrimaryAudioLanguage(1); }, 0},
         {"BDROMAppGetSecondaryAudioLanguage", [] { return BDROMAppGetSecondaryAudioLanguage(1); }, 0},
         {"BDROMAppGetPrimaryVideoAttributes", [] { return BDROMAppGetPrimaryVideoAttributes(1, video); }, -1},
-        {"BDROMAppGetSecondaryVideoAttributes", [] { return BDROMAppGetSecondaryVideoAttributes(1, video); }, -1},
+        {"BDROMAppGetSecondaryVideoAttributes", [] { return BDROMAppGetSecondaryVideoAttributes(1, video); },
+         -1},
         {"BDROMAppGetPrimaryAudioAttributes", [] { return BDROMAppGetPrimaryAudioAttributes(1, audio); }, -1},
-        {"BDROMAppGetSecondaryAudioAttributes", [] { return BDROMAppGetSecondaryAudioAttributes(1, audio); }, -1},
+        {"BDROMAppGetSecondaryAudioAttributes", [] { return BDROMAppGetSecondaryAudioAttributes(1, audio); },
+         -1},
         {"BDROMAppGetNumberOfSecondaryVideo", BDROMAppGetNumberOfSecondaryVideo, 0},
         {"BDROMAppGetCurrentSecondaryVideo", BDROMAppGetCurrentSecondaryVideo, 0},
         {"BDROMAppIsSecondaryVideoOn", BDROMAppIsSecondaryVideoOn, 0},
@@ -104,16 +106,21 @@ TEST_F(QueriesTest, EachGetterForwardsToItsQueryAndConvertsTheAnswer) {
         {"IsUnbound", BDROMAppIsUnbound, "ModMgrIsUnbound", 1, 1, nullptr},
         {"IsSubtitleOn", BDROMAppIsSubtitleOn, "ModMgrGetPGTextSTDisplayState", 1, 1, nullptr},
         {"IsPipSubtitleValid", BDROMAppIsPipSubtitleValid, "ModMgrIsPipPGTextSTValid", 1, 1, nullptr},
-        {"CurrentSubtitleStream", BDROMAppGetCurrentSubtitleStream, "ModMgrGetCurrentPGTextST", 2, 2, nullptr},
-        {"TextSubtitleStyles", BDROMAppGetNumberOfTextSubtitleStyles, "ModMgrGetNumberOfTextSubtitleStyles", 5, 5,
+        {"CurrentSubtitleStream", BDROMAppGetCurrentSubtitleStream, "ModMgrGetCurrentPGTextST", 2, 2,
          nullptr},
-        {"TextSTUserStyle", BDROMAppGetCurrentTextSTUserStyle, "ModMgrGetCurrentTextSTUserStyle", 3, 3, nullptr},
-        {"SubtitleLanguage", [] { return BDROMAppGetSubtitleLanguage(0x50002); }, "ModMgrGetPGTextSTLanguageCode",
-         0x656E67, 0x656E67, "ModMgrGetPGTextSTLanguageCode(0x2)"},
+        {"TextSubtitleStyles", BDROMAppGetNumberOfTextSubtitleStyles, "ModMgrGetNumberOfTextSubtitleStyles",
+         5, 5, nullptr},
+        {"TextSTUserStyle", BDROMAppGetCurrentTextSTUserStyle, "ModMgrGetCurrentTextSTUserStyle", 3, 3,
+         nullptr},
+        {"SubtitleLanguage", [] { return BDROMAppGetSubtitleLanguage(0x50002); },
+         "ModMgrGetPGTextSTLanguageCode", 0x656E67, 0x656E67, "ModMgrGetPGTextSTLanguageCode(0x2)"},
         {"SubtitleState shown", BDROMAppGetSubtitleState, "ModMgrIsPGTextSTDisplayProhibited", 0, 1, nullptr},
-        {"SubtitleState prohibited", BDROMAppGetSubtitleState, "ModMgrIsPGTextSTDisplayProhibited", 1, 0, nullptr},
-        {"TimeDisplayState shown", BDROMAppGetTimeDisplayState, "ModMgrIsTimeDisplayProhibited", 0, 1, nullptr},
-        {"TimeDisplayState prohibited", BDROMAppGetTimeDisplayState, "ModMgrIsTimeDisplayProhibited", 1, 0, nullptr},
+        {"SubtitleState prohibited", BDROMAppGetSubtitleState, "ModMgrIsPGTextSTDisplayProhibited", 1, 0,
+         nullptr},
+        {"TimeDisplayState shown", BDROMAppGetTimeDisplayState, "ModMgrIsTimeDisplayProhibited", 0, 1,
+         nullptr},
+        {"TimeDisplayState prohibited", BDROMAppGetTimeDisplayState, "ModMgrIsTimeDisplayProhibited", 1, 0,
+         nullptr},
         {"NumberOfAngles", BDROMAppGetNumberOfAngles, "ModMgrGetNumberOfAngles", 3, 3, nullptr},
         {"CurrentAngle", BDROMAppGetCurrentAngle, "ModMgrGetCurrentAngle", 2, 2, nullptr},
         {"RepeatMode", BDROMAppGetRepeatMode, "ModMgrGetRepeatMode", 1, 1, nullptr},
@@ -122,12 +129,17 @@ TEST_F(QueriesTest, EachGetterForwardsToItsQueryAndConvertsTheAnswer) {
         {"PrimaryAudioLanguage", [] { return BDROMAppGetPrimaryAudioLanguage(0x10003); },
          "ModMgrGetPrimaryAudioLanguageCode", 0x667261, 0x667261, "ModMgrGetPrimaryAudioLanguageCode(0x3)"},
         {"SecondaryAudioLanguage", [] { return BDROMAppGetSecondaryAudioLanguage(0xFFFF0001); },
-         "ModMgrGetSecondaryAudioLanguageCode", 0x6A706E, 0x6A706E, "ModMgrGetSecondaryAudioLanguageCode(0x1)"},
-        {"NumberOfSecondaryVideo", BDROMAppGetNumberOfSecondaryVideo, "ModMgrGetNumberOfSecondaryVideo", 2, 2, nullptr},
-        {"CurrentSecondaryVideo", BDROMAppGetCurrentSecondaryVideo, "ModMgrGetCurrentSecondaryVideo", 1, 1, nullptr},
+         "ModMgrGetSecondaryAudioLanguageCode", 0x6A706E, 0x6A706E,
+         "ModMgrGetSecondaryAudioLanguageCode(0x1)"},
+        {"NumberOfSecondaryVideo", BDROMAppGetNumberOfSecondaryVideo, "ModMgrGetNumberOfSecondaryVideo", 2, 2,
+         nullptr},
+        {"CurrentSecondaryVideo", BDROMAppGetCurrentSecondaryVideo, "ModMgrGetCurrentSecondaryVideo", 1, 1,
+         nullptr},
         {"IsSecondaryVideoOn", BDROMAppIsSecondaryVideoOn, "ModMgrIsSecondaryVideoOn", 1, 1, nullptr},
-        {"NumberOfSecondaryAudio", BDROMAppGetNumberOfSecondaryAudio, "ModMgrGetNumberOfSecondaryAudio", 2, 2, nullptr},
-        {"CurrentSecondaryAudio", BDROMAppGetCurrentSecondaryAudio, "ModMgrGetCurrentSecondaryAudio", 1, 1, nullptr},
+        {"NumberOfSecondaryAudio", BDROMAppGetNumberOfSecondaryAudio, "ModMgrGetNumberOfSecondaryAudio", 2, 2,
+         nullptr},
+        {"CurrentSecondaryAudio", BDROMAppGetCurrentSecondaryAudio, "ModMgrGetCurrentSecondaryAudio", 1, 1,
+         nullptr},
         {"IsSecondaryAudioOn", BDROMAppIsSecondaryAudioOn, "ModMgrIsSecondaryAudioOn", 1, 1, nullptr},
     };
     for (const Row& row : rows) {
@@ -178,7 +190,8 @@ TEST_F(QueriesTest, AttributeGettersFillTheCallersRecordOrLogTheirLine) {
         std::memset(&audio, 0, sizeof audio);
         Script(row.query, 0);
         EXPECT_EQ(row.get(4), 0) << row.name;
-        EXPECT_EQ(static_cast<const u8*>(row.record)[row.size - 1], 0xA5) << row.name << ": record not filled";
+        EXPECT_EQ(static_cast<const u8*>(row.record)[row.size - 1], 0xA5)
+            << row.name << ": record not filled";
         EXPECT_EQ(CallsOf(row.query), std::vector<std::string>{std::string(row.query) + "(0x4)"});
         EXPECT_FALSE(log_.contains("Failed to get attributes")) << row.name;
 
@@ -200,7 +213,8 @@ TEST_F(QueriesTest, LocationAnswersFilledBusyOrFailedAndRefusesANullBlockFirst) 
         log_.clear();
         block = {};
         Script("ModMgrGetLocation", row.manager);
-        EXPECT_EQ(BDROMAppGetLocation(&block, kModMgrLocationSize), row.expected) << "manager " << row.manager;
+        EXPECT_EQ(BDROMAppGetLocation(&block, kModMgrLocationSize), row.expected)
+            << "manager " << row.manager;
         EXPECT_EQ(Calls(), std::vector<std::string>{"ModMgrGetLocation(0x4220)"});
         EXPECT_EQ(block.valid, row.manager == 0 ? 1u : 0u) << "the caller's block is the one filled";
         EXPECT_EQ(log_.contains("BDROMAppGetLocation: failed to get location!"), row.failureLine);

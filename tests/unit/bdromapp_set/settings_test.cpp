@@ -34,11 +34,11 @@ TEST_F(SettingsTest, LanguageIndexesGiveTheirThreeLetterCodesToEachLanguageSetti
         u32 code;
     };
     const Row rows[] = {
-        {0, 0xFFFFFF},   {1, 0x656E67},  // eng
-        {7, 0x706F72},   {95, 0x706F72},  // por, twice
-        {15, 0x686562},  {16, 0xFFFFFF}, {17, 0x616172},  // heb, gap, aar
-        {21, 0xFFFFFF},  {37, 0xFFFFFF}, {66, 0xFFFFFF}, {67, 0x6B616E},  // gaps, kan
-        {89, 0xFFFFFF},  {98, 0xFFFFFF}, {100, 0x727573},  // gaps, rus
+        {0, 0xFFFFFF},   {1, 0x656E67},                                      // eng
+        {7, 0x706F72},   {95, 0x706F72},                                     // por, twice
+        {15, 0x686562},  {16, 0xFFFFFF},  {17, 0x616172},                    // heb, gap, aar
+        {21, 0xFFFFFF},  {37, 0xFFFFFF},  {66, 0xFFFFFF},  {67, 0x6B616E},   // gaps, kan
+        {89, 0xFFFFFF},  {98, 0xFFFFFF},  {100, 0x727573},                   // gaps, rus
         {105, 0xFFFFFF}, {115, 0xFFFFFF}, {124, 0xFFFFFF}, {125, 0x746F67},  // gaps, tog
         {138, 0x7A756C}, {139, 0xFFFFFF}, {200, 0xFFFFFF}, {255, 0xFFFFFF},  // zul, past the table
     };
@@ -59,8 +59,7 @@ TEST_F(SettingsTest, CountryIndexesGiveTwoLettersAndAnUnknownIndexTheBlanks) {
         u32 code;
     };
     const Row rows[] = {
-        {0, 0x2020}, {1, 0x4152},  {14, 0x5356},  {43, 0x5553},
-        {44, 0x4555}, {45, 0x2020}, {200, 0x2020},
+        {0, 0x2020}, {1, 0x4152}, {14, 0x5356}, {43, 0x5553}, {44, 0x4555}, {45, 0x2020}, {200, 0x2020},
     };
     for (const Row& row : rows) {
         Reset();
@@ -103,8 +102,10 @@ TEST_F(SettingsTest, EachSetterPassesItsValueAndLogsItsLineWhenRefused) {
          "BDROMAppSetCountryCode: failed to set country code"},
         {[](u32 v) { BDROMAppSetParentalLevel(u8(v)); }, "ModMgrConfigParentalLevel", 4, 13,
          "BDROMAppSetParentalLevel: failed to set parental level"},
-        {BDROMAppSetAspectRatio, "ModMgrSetAspectRatio", 0xC0DE0003, 0xC0DE0003, "BDROMAppSetAspectRatio: FAILED"},
-        {BDROMAppSetVideoFormat, "ModMgrSetVideoFormat", 0x80000006, 0x80000006, "BDROMAppSetVideoFormat: FAILED"},
+        {BDROMAppSetAspectRatio, "ModMgrSetAspectRatio", 0xC0DE0003, 0xC0DE0003,
+         "BDROMAppSetAspectRatio: FAILED"},
+        {BDROMAppSetVideoFormat, "ModMgrSetVideoFormat", 0x80000006, 0x80000006,
+         "BDROMAppSetVideoFormat: FAILED"},
         {BDROMAppSetBDLiveStorage, "ModMgrConfigBDLiveStorage", 0x10002, 0x10002,
          "BDROMAppSetBDLiveStorage: failed to configure BDLive storage"},
     };
@@ -116,7 +117,8 @@ TEST_F(SettingsTest, EachSetterPassesItsValueAndLogsItsLineWhenRefused) {
                 log_.clear();
                 Script(row.configure, result);
                 row.set(row.value);
-                EXPECT_EQ(Calls(), std::vector<std::string>{Call(row.configure, row.passed)}) << row.configure;
+                EXPECT_EQ(Calls(), std::vector<std::string>{Call(row.configure, row.passed)})
+                    << row.configure;
                 EXPECT_EQ(log_.contains(row.line), result != 0) << row.configure << " answering " << result;
             }
         }

@@ -53,6 +53,7 @@ u32 BDROMAppGetCurrentPipSubtitleStream(void) {
 }
 
 u32 BDROMAppGetPipSubtitleLanguage(u32 stream) {
-    return bdromapp::Query<u32>("BDROMAppGetPipSubtitleLanguage", 0, [&] { return PipLanguage(stream & 0xFFFF); });
+    return bdromapp::Query<u32>("BDROMAppGetPipSubtitleLanguage", 0,
+                                [&] { return PipLanguage(stream & 0xFFFF); });
 }
 }

@@ -25,7 +25,8 @@ enum : u32 {
 // and for a chapter past the entry marks.
 const tagPLAYLISTMARK_ENTRY_db& ChapterMark(const tagPLAYLISTMARK_db& marks, u32 chapter) {
     u32 seen = 0;
-    const u32 count = marks.number_of_PlayList_marks < MPLS_MAX_MARKS ? marks.number_of_PlayList_marks : MPLS_MAX_MARKS;
+    const u32 count =
+        marks.number_of_PlayList_marks < MPLS_MAX_MARKS ? marks.number_of_PlayList_marks : MPLS_MAX_MARKS;
     for (u32 i = 0; chapter != 0 && i < count; ++i)
         if (marks.mark[i].mark_type == kEntryMark && ++seen == chapter) return marks.mark[i];
     return marks.mark[0];
@@ -77,12 +78,18 @@ extern "C" {
 u32 BDROMAppGetPlayTime(u32 mode) {
     return bdromapp::Query<u32>("BDROMAppGetPlayTime", 0, [mode]() -> u32 {
         switch (mode) {
-            case kIntoChapter: return IntoChapter();
-            case kLeftInChapter: return LeftInChapter();
-            case kIntoTitle: return ModMgrGetPlayTime() / kTicksPerSecond;
-            case kLeftInTitle: return (ModMgrGetTitleDuration() - ModMgrGetPlayTime()) / kTicksPerSecond;
-            case kTitleDuration: return ModMgrGetTitleDuration() / kTicksPerSecond;
-            default: return 0;
+            case kIntoChapter:
+                return IntoChapter();
+            case kLeftInChapter:
+                return LeftInChapter();
+            case kIntoTitle:
+                return ModMgrGetPlayTime() / kTicksPerSecond;
+            case kLeftInTitle:
+                return (ModMgrGetTitleDuration() - ModMgrGetPlayTime()) / kTicksPerSecond;
+            case kTitleDuration:
+                return ModMgrGetTitleDuration() / kTicksPerSecond;
+            default:
+                return 0;
         }
     });
 }

@@ -81,12 +81,18 @@ u32 BDROMAppGetNumberOfTitles(void) {
 u32 BDROMAppGetCurrentChapter(void) {
     return Query<u32>("BDROMAppGetCurrentChapter", 0, [] { return ModMgrGetChapter() & kLow16; });
 }
-u32 BDROMAppGetNumberOfChapters(void) { return Forward("BDROMAppGetNumberOfChapters", ModMgrGetNumberOfChapters); }
-u32 BDROMAppGetNumberOfSubtitles(void) { return Forward("BDROMAppGetNumberOfSubtitles", ModMgrGetNumberOfPGTextST); }
+u32 BDROMAppGetNumberOfChapters(void) {
+    return Forward("BDROMAppGetNumberOfChapters", ModMgrGetNumberOfChapters);
+}
+u32 BDROMAppGetNumberOfSubtitles(void) {
+    return Forward("BDROMAppGetNumberOfSubtitles", ModMgrGetNumberOfPGTextST);
+}
 u32 BDROMAppIsPopupOn(void) { return Forward("BDROMAppIsPopupOn", ModMgrIsPopupOn); }
 u32 BDROMAppIsUnbound(void) { return Forward("BDROMAppIsUnbound", ModMgrIsUnbound); }
 u32 BDROMAppIsSubtitleOn(void) { return Forward("BDROMAppIsSubtitleOn", ModMgrGetPGTextSTDisplayState); }
-u32 BDROMAppIsPipSubtitleValid(void) { return Forward("BDROMAppIsPipSubtitleValid", ModMgrIsPipPGTextSTValid); }
+u32 BDROMAppIsPipSubtitleValid(void) {
+    return Forward("BDROMAppIsPipSubtitleValid", ModMgrIsPipPGTextSTValid);
+}
 u32 BDROMAppGetCurrentSubtitleStream(void) {
     return Forward("BDROMAppGetCurrentSubtitleStream", ModMgrGetCurrentPGTextST);
 }
@@ -97,13 +103,16 @@ u32 BDROMAppGetCurrentTextSTUserStyle(void) {
     return Forward("BDROMAppGetCurrentTextSTUserStyle", ModMgrGetCurrentTextSTUserStyle);
 }
 u32 BDROMAppGetSubtitleLanguage(u32 stream) {
-    return Query<u32>("BDROMAppGetSubtitleLanguage", 0, [&] { return ModMgrGetPGTextSTLanguageCode(stream & kLow16); });
+    return Query<u32>("BDROMAppGetSubtitleLanguage", 0,
+                      [&] { return ModMgrGetPGTextSTLanguageCode(stream & kLow16); });
 }
 u32 BDROMAppGetSubtitleState(void) {
-    return Query<u32>("BDROMAppGetSubtitleState", 0, [] { return ModMgrIsPGTextSTDisplayProhibited() == 0 ? 1 : 0; });
+    return Query<u32>("BDROMAppGetSubtitleState", 0,
+                      [] { return ModMgrIsPGTextSTDisplayProhibited() == 0 ? 1 : 0; });
 }
 u32 BDROMAppGetTimeDisplayState(void) {
-    return Query<u32>("BDROMAppGetTimeDisplayState", 0, [] { return ModMgrIsTimeDisplayProhibited() == 0 ? 1 : 0; });
+    return Query<u32>("BDROMAppGetTimeDisplayState", 0,
+                      [] { return ModMgrIsTimeDisplayProhibited() == 0 ? 1 : 0; });
 }
 u32 BDROMAppGetNumberOfAngles(void) { return Forward("BDROMAppGetNumberOfAngles", ModMgrGetNumberOfAngles); }
 u32 BDROMAppGetCurrentAngle(void) { return Forward("BDROMAppGetCurrentAngle", ModMgrGetCurrentAngle); }
@@ -120,16 +129,20 @@ u32 BDROMAppGetSecondaryAudioLanguage(u32 stream) {
 }
 
 i32 BDROMAppGetPrimaryVideoAttributes(u32 stream, tagZEBU_VIDEO_ATTR* attributes) {
-    return AttributesOf("BDROMAppGetPrimaryVideoAttributes", ModMgrGetPrimaryVideoAttributes, stream, attributes);
+    return AttributesOf("BDROMAppGetPrimaryVideoAttributes", ModMgrGetPrimaryVideoAttributes, stream,
+                        attributes);
 }
 i32 BDROMAppGetSecondaryVideoAttributes(u32 stream, tagZEBU_VIDEO_ATTR* attributes) {
-    return AttributesOf("BDROMAppGetSecondaryVideoAttributes", ModMgrGetSecondaryVideoAttributes, stream, attributes);
+    return AttributesOf("BDROMAppGetSecondaryVideoAttributes", ModMgrGetSecondaryVideoAttributes, stream,
+                        attributes);
 }
 i32 BDROMAppGetPrimaryAudioAttributes(u32 stream, tagZEBU_AUDIO_ATTR* attributes) {
-    return AttributesOf("BDROMAppGetPrimaryAudioAttributes", ModMgrGetPrimaryAudioAttributes, stream, attributes);
+    return AttributesOf("BDROMAppGetPrimaryAudioAttributes", ModMgrGetPrimaryAudioAttributes, stream,
+                        attributes);
 }
 i32 BDROMAppGetSecondaryAudioAttributes(u32 stream, tagZEBU_AUDIO_ATTR* attributes) {
-    return AttributesOf("BDROMAppGetSecondaryAudioAttributes", ModMgrGetSecondaryAudioAttributes, stream, attributes);
+    return AttributesOf("BDROMAppGetSecondaryAudioAttributes", ModMgrGetSecondaryAudioAttributes, stream,
+                        attributes);
 }
 
 u32 BDROMAppGetNumberOfSecondaryVideo(void) {
@@ -138,12 +151,16 @@ u32 BDROMAppGetNumberOfSecondaryVideo(void) {
 u32 BDROMAppGetCurrentSecondaryVideo(void) {
     return Forward("BDROMAppGetCurrentSecondaryVideo", ModMgrGetCurrentSecondaryVideo);
 }
-u32 BDROMAppIsSecondaryVideoOn(void) { return Forward("BDROMAppIsSecondaryVideoOn", ModMgrIsSecondaryVideoOn); }
+u32 BDROMAppIsSecondaryVideoOn(void) {
+    return Forward("BDROMAppIsSecondaryVideoOn", ModMgrIsSecondaryVideoOn);
+}
 u32 BDROMAppGetNumberOfSecondaryAudio(void) {
     return Forward("BDROMAppGetNumberOfSecondaryAudio", ModMgrGetNumberOfSecondaryAudio);
 }
 u32 BDROMAppGetCurrentSecondaryAudio(void) {
     return Forward("BDROMAppGetCurrentSecondaryAudio", ModMgrGetCurrentSecondaryAudio);
 }
-u32 BDROMAppIsSecondaryAudioOn(void) { return Forward("BDROMAppIsSecondaryAudioOn", ModMgrIsSecondaryAudioOn); }
+u32 BDROMAppIsSecondaryAudioOn(void) {
+    return Forward("BDROMAppIsSecondaryAudioOn", ModMgrIsSecondaryAudioOn);
+}
 }

@@ -1,7 +1,7 @@
 // The host's settings for a BD-ROM disc: languages, country, parental level,
 // aspect ratio, video format and BD-Live storage handed to the module
-// manager's configuration, the remote's colour-key order and the disc-workaround check. Setters give the caller no result: a
-// failure is logged and the setting is not remembered here.
+// manager's configuration, the remote's colour-key order and the disc-workaround check. Setters give the
+// caller no result: a failure is logged and the setting is not remembered here.
 #include "core/bdrom/bdromapp/bdromapp.h"
 #include "core/bdrom/bdromapp/bdromapp_codes.h"
 #include "core/bdrom/indexdb/indexdb.h"

@@ -17,17 +17,31 @@ bool StateOf(void* pe, long slot, u32& state) {
     return pe && PEiConfigureAMGetSoundState(pe, Id(slot), &state) == PE_SUCCESS;
 }
 
+// The engine, with the slot's state in `state`; null (logged) when either
+// is missing.
+void* EngineWithState(const char* function, long slot, u32& state) {
+    void* pe = rt::PeHandle(function);
+    if (!pe) return nullptr;
+    if (StateOf(pe, slot, state)) return pe;
+    AppLog("%s: Could not get the sound state on stream %ld!", function, slot);
+    return nullptr;
+}
+
+// A playing sound is stopped first; a failure is only logged.
+void StopIfPlaying(const char* function, void* pe, long slot) {
+    u32 state = 0;
+    if (StateOf(pe, slot, state) && state == PE_SOUND_STATE_PLAYING &&
+        PEiConfigureAMStopSound(pe, Id(slot)) != PE_SUCCESS)
+        AppLog("%s: could not stop IA stream %ld", function, slot);
+}
+
 }  // namespace
 
 int RT_PauseIA(long slot, bool pause) {
     static const char* const kName = "RT_PauseIA";
-    void* pe = rt::PeHandle(kName);
-    if (!pe) return -1;
     u32 state = 0;
-    if (!StateOf(pe, slot, state)) {
-        AppLog("%s: Could not get the sound state on stream %ld!", kName, slot);
-        return -1;
-    }
+    void* pe = EngineWithState(kName, slot, state);
+    if (!pe) return -1;
     if (pause) {
         if (state == PE_SOUND_STATE_PAUSED) {
             AppLog("%s: stream %ld is already paused!", kName, slot);
@@ -68,13 +82,9 @@ int RT_GetIAPosition(long slot) {
 
 int RT_SetIAPosition(long slot, long position) {
     static const char* const kName = "RT_SetIAPosition";
-    void* pe = rt::PeHandle(kName);
-    if (!pe) return -1;
     u32 state = 0;
-    if (!StateOf(pe, slot, state)) {
-        AppLog("%s: Could not get the sound state on stream %ld!", kName, slot);
-        return -1;
-    }
+    void* pe = EngineWithState(kName, slot, state);
+    if (!pe) return -1;
     if (state == PE_SOUND_STATE_PLAYING) {
         if (PEiConfigureAMSetSoundPosition(pe, Id(slot), static_cast<u32>(position)) != PE_SUCCESS) {
             AppLog("%s: could not set IA stream position%ld", kName, slot);
@@ -94,10 +104,7 @@ int RT_StopIASound(long slot) {
     static const char* const kName = "RT_StopIASound";
     void* pe = rt::PeHandle(kName);
     if (!pe) return -1;
-    u32 state = 0;
-    if (StateOf(pe, slot, state) && state == PE_SOUND_STATE_PLAYING &&
-        PEiConfigureAMStopSound(pe, Id(slot)) != PE_SUCCESS)
-        AppLog("%s: could not stop IA stream %ld", kName, slot);
+    StopIfPlaying(kName, pe, slot);
     if (PEiConfigureAMCloseSound(pe, Id(slot)) != PE_SUCCESS) {
         AppLog("%s: could not close IA stream %ld", kName, slot);
         return -1;
@@ -113,10 +120,7 @@ int RT_ReplayIASound(long slot, float gain) {
         AppLog("%s: PEiConfigureAMSetStreamGain failed", kName);
         return -1;
     }
-    u32 state = 0;
-    if (StateOf(pe, slot, state) && state == PE_SOUND_STATE_PLAYING &&
-        PEiConfigureAMStopSound(pe, Id(slot)) != PE_SUCCESS)
-        AppLog("%s: could not stop IA stream %ld", kName, slot);
+    StopIfPlaying(kName, pe, slot);
     if (PEiConfigureAMPlaySound(pe, Id(slot)) != PE_SUCCESS) {
         AppLog("%s: PEiConfigureAMPlaySound failed", kName);
         return -1;
