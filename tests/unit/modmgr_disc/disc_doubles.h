@@ -2,12 +2,15 @@
 // make outside their own files: the BD-J module's system events, playback
 // control's stop, the playlist time and the start by seconds, stream
 // control's stop, the main video's scaling, the host's status and splash
-// events, the title stop and start, the database loads, the disc check and
-// the local storage's mount. Each forwards to the real function; while a
+// events, the title stop and start, the database loads, the disc check, the
+// local storage's mount, the stream changes and the HDMV module's object
+// termination and load. Each forwards to the real function; while a
 // trail is recorded each notes itself in order ("bdj 0 0", "PlayCtrlStop",
 // "PEiStreamCtrlStop", "unscaled", "splash 7", "status 3 1 0",
 // "ModMgrUOPStop 2", "start 65535 0 1", "load index", "load mobj",
-// "load sound", "misauthored check", "mount"). The definitions are in
+// "load sound", "misauthored check", "mount", "PlayCtrlSubtitleChange 1",
+// "PlayCtrlIGChange 1", "HdmvModTerminateMobj", "HdmvModLoadMobj 2 0").
+// The definitions are in
 // disc_doubles_impl.h, included by one source file of each binary.
 #pragma once
 

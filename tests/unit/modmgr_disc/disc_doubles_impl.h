@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "bdj/bdj.h"
+#include "core/bdrom/hdmvmod/hdmvmod.h"
 #include "core/bdrom/indexdb/indexdb.h"
 #include "core/bdrom/modmgr/modmgr.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
@@ -168,6 +169,30 @@ i32 ModMgrStartTitle(u32 title, u32 callTitle, u32 vfsUpdateMode) {
     disctest::Note("start " + std::to_string(title) + " " + std::to_string(callTitle) + " " +
                    std::to_string(vfsUpdateMode));
     return next(title, callTitle, vfsUpdateMode);
+}
+
+int PlayCtrlSubtitleChange(u32 stream) {
+    static const auto next = NextSymbol<int (*)(u32)>("PlayCtrlSubtitleChange");
+    disctest::Note("PlayCtrlSubtitleChange " + std::to_string(stream));
+    return next(stream);
+}
+
+int PlayCtrlIGChange(u32 stream) {
+    static const auto next = NextSymbol<int (*)(u32)>("PlayCtrlIGChange");
+    disctest::Note("PlayCtrlIGChange " + std::to_string(stream));
+    return next(stream);
+}
+
+i32 HdmvModTerminateMobj(void) {
+    static const auto next = NextSymbol<i32 (*)()>("HdmvModTerminateMobj");
+    disctest::Note("HdmvModTerminateMobj");
+    return next();
+}
+
+i32 HdmvModLoadMobj(u32 id, u32 commandIndex) {
+    static const auto next = NextSymbol<i32 (*)(u32, u32)>("HdmvModLoadMobj");
+    disctest::Note("HdmvModLoadMobj " + std::to_string(id) + " " + std::to_string(commandIndex));
+    return next(id, commandIndex);
 }
 
 int IndexLoad(const char* path, const char* backupPath) {

@@ -96,8 +96,14 @@ TEST_F(DiscLocation, RoundTripThroughTheTopMenuReplaysTheTitleItsRegistersAndIts
     notes_.ClearStatuses();
 
     const size_t inMenu = Mark();
+    disctest::StartTrail();
     Replay(block.get());
     ASSERT_TRUE(WaitForSeen(PLAYCTRL_EVENT_PRESENTATION_START, 1, inMenu)) << Story();
+    const std::vector<std::string> trail = disctest::Trail();
+    EXPECT_TRUE(disctest::InOrder(trail, {"HdmvModTerminateMobj", "PEiStreamCtrlStop", "HdmvModLoadMobj 2 0"}))
+        << "another title's streams stop\n" << disctest::Joined(trail);
+    EXPECT_FALSE(disctest::InOrder(trail, {"PlayCtrlSubtitleChange " + std::to_string(block->psr[2] & 0xFFF)}))
+        << disctest::Joined(trail);
     EXPECT_EQ(PsrNow(kPsrTitle), 1u);
     EXPECT_EQ(PsrNow(kPsrPlayItem), 1u);
     EXPECT_GE(PlayCtrlGetCurrentPlayListTime(), (second - 1) * 45000) << "not from its second";
@@ -129,8 +135,18 @@ TEST_F(DiscLocation, TheTimeWordIsTheWholeSecondsPlusOneAndTheReplayPlaysFromIt)
         EXPECT_EQ(block->resumeSeconds, c.word) << c.ticks << " ticks";
     }
     disctest::InterceptPlayPLTime();
+    disctest::StartTrail();
     Replay(block.get());
     EXPECT_EQ(disctest::PlayPLTimeCalls(), (std::vector<std::string>{"1 94 1"})) << log_.text();
+    // Title 1 runs: its streams switch to the block's before the object loads.
+    const std::vector<std::string> trail = disctest::Trail();
+    EXPECT_TRUE(disctest::InOrder(trail, {"HdmvModTerminateMobj",
+                                          "PlayCtrlSubtitleChange " + std::to_string(block->psr[2] & 0xFFF),
+                                          "PlayCtrlIGChange " + std::to_string(block->psr[0] & 0xFF),
+                                          "HdmvModLoadMobj 2 0"}))
+        << disctest::Joined(trail);
+    EXPECT_FALSE(disctest::InOrder(trail, {"HdmvModTerminateMobj", "PEiStreamCtrlStop", "HdmvModLoadMobj 2 0"}))
+        << disctest::Joined(trail);
 }
 
 // A kept location holds the parental level, a language and the profile of
@@ -191,9 +207,12 @@ TEST_F(DiscLocation, ABlockNamingWhatTheDiscLacksIsRefusedBeforeAnythingStopsOrP
         auto block = std::make_unique<tagMODMGR_LOCATION>(*good);
         c.spoil(*block);
         const size_t before = Mark();
+        disctest::StartTrail();
         Replay(block.get());
         EXPECT_TRUE(log_.contains(c.line)) << log_.text();
         EXPECT_TRUE(disctest::PlayPLTimeCalls().empty());
+        EXPECT_FALSE(disctest::InOrder(disctest::Trail(), {"HdmvModTerminateMobj"}));
+        EXPECT_FALSE(disctest::InOrder(disctest::Trail(), {"HdmvModLoadMobj 2 0"}));
         EXPECT_EQ(HdmvModGetState(), 1u) << "title 1's object was not terminated";
         EXPECT_EQ(State(), MODMGR_STATE_TITLE_ACTIVE);
         EXPECT_EQ(PsrNow(kPsrTitle), 1u);
