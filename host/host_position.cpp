@@ -4,6 +4,7 @@
 
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "core/metanav/metanav.h"
+#include "host_names.h"
 #include "host_output.h"
 
 namespace {
@@ -18,23 +19,36 @@ constexpr u32 kFirstPlayback = 0xFFFF;
 // button and the page shown (the registers the BD-J module reads too).
 constexpr u32 kPsrButton = 10;
 constexpr u32 kPsrPage = 11;
+constexpr u32 kNoButton = 0xFFFF;
 
 bool NavigatesBdrom(cMetaNav& engine) {
     const u32 format = engine.m_ActiveFormat.load();
     return format == MEDIA_FORMAT_BDROM || format == MEDIA_FORMAT_AVCHD;
 }
 
-std::string TitleName(const HostPosition& p) {
-    if (p.bdrom && p.title == kFirstPlayback) return "first-playback";
-    if (p.bdrom && p.title == kTopMenu) return "top-menu";
-    return std::to_string(p.title);
-}
+struct TitleName {
+    u32 title;
+    const char* word;
+};
+constexpr TitleName kTitleNames[] = {{kFirstPlayback, "first-playback"}, {kTopMenu, "top-menu"}};
 }  // namespace
+
+std::optional<u32> HostTitleFromWord(const std::string& word) {
+    for (const TitleName& n : kTitleNames)
+        if (word == n.word) return n.title;
+    return HostNumber(word);
+}
+
+std::string HostTitleWord(u32 title) {
+    for (const TitleName& n : kTitleNames)
+        if (title == n.title) return n.word;
+    return std::to_string(title);
+}
 
 std::string HostFormatPosition(const HostPosition& p) {
     char time[32];
     std::snprintf(time, sizeof time, "%u:%02u:%02u", p.seconds / 3600, p.seconds / 60 % 60, p.seconds % 60);
-    return "position title " + TitleName(p) + " chapter " + std::to_string(p.chapter) + " time " + time;
+    return "position title " + (p.bdrom ? HostTitleWord(p.title) : std::to_string(p.title)) + " chapter " + std::to_string(p.chapter) + " time " + time;
 }
 
 HostPosition HostReadPosition(cMetaNav& engine) {
@@ -53,6 +67,8 @@ std::optional<HostMenu> HostReadMenu(cMetaNav& engine) {
     if (!nav) return std::nullopt;
     u32 button = 0, page = 0;
     if (PlayCtrlGetPSR(kPsrButton, &button) != 0 || PlayCtrlGetPSR(kPsrPage, &page) != 0) return std::nullopt;
+    // 0xFFFF: no button is selected, no menu shows.
+    if ((button & 0xFFFF) == kNoButton) return std::nullopt;
     return HostMenu{page & 0xFF, button & 0xFFFF};
 }
 
@@ -68,16 +84,20 @@ std::optional<std::string> HostPositionWatch::Changed(const HostMenu& now) {
     return HostFormatMenu(now);
 }
 
-void HostPositionWatch::Poll(cMetaNav& engine) {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastLook_ < kInterval) return;
-    lastLook_ = now;
+void HostPositionWatch::Poll(cMetaNav& engine, bool now) {
+    const auto time = std::chrono::steady_clock::now();
+    if (!now && time - lastLook_ < kInterval) return;
+    lastLook_ = time;
     const u32 format = engine.m_ActiveFormat.load();
     if (format == MEDIA_FORMAT_NONE || format == MEDIA_FORMAT_NOTHING_FOUND) {
         Forget();
         return;
     }
     if (const auto line = Changed(HostReadPosition(engine))) HostPrint(*line);
-    if (const auto menu = HostReadMenu(engine))
+    // A menu that goes away is printed again when it comes back.
+    if (const auto menu = HostReadMenu(engine)) {
         if (const auto line = Changed(*menu)) HostPrint(*line);
+    } else {
+        lastMenu_.reset();
+    }
 }

@@ -24,6 +24,11 @@ struct HostPosition {
 // first-playback ..." and "position title top-menu ...".
 std::string HostFormatPosition(const HostPosition& position);
 
+// A title as typed: a number, "first-playback" or "top-menu" (the BD-ROM
+// numbers 0xFFFF and 0); and the word for a number, the other way round.
+std::optional<u32> HostTitleFromWord(const std::string& word);
+std::string HostTitleWord(u32 title);
+
 // What the engine's navigator reports now.
 HostPosition HostReadPosition(cMetaNav& engine);
 
@@ -53,8 +58,9 @@ public:
     }
 
     // Reads and prints the position (and the menu) when navigation runs and
-    // the last look lies `interval` back; between looks it does nothing.
-    void Poll(cMetaNav& engine);
+    // the last look lies `interval` back; between looks it does nothing,
+    // unless `now` asks for a look at once (a wait that ends shows what ended it).
+    void Poll(cMetaNav& engine, bool now = false);
     static constexpr std::chrono::milliseconds kInterval{100};
 
 private:

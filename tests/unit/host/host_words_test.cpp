@@ -155,6 +155,8 @@ TEST_F(HostWords, WordsWithoutTheirArgumentsAreRefusedAsTyped) {
         {"colour"},            {"colour", "0"},
         {"colour", "purple"},  {"number"},
         {"angle", "first"},    {"text-style"},
+        {"await-title"},       {"await-title", "menu"},
+        {"await-chapter"},     {"await-button", "top"},
     };
     for (const auto& words : bad) {
         std::vector<HostCommand> commands;
@@ -185,6 +187,24 @@ TEST_F(HostWords, TheNavigatorsAudioFormatAndCellStillEventsHaveNames) {
         EXPECT_EQ(HostFormatEvent({r.type, 3, 0, 0}, ""), r.line);
         EXPECT_EQ(HostEventTypeFromWord(r.word), r.type);
     }
+}
+
+TEST_F(HostWords, AnAwaitOfAStateEndsWhenTheNavigatorReportsIt) {
+    // Nothing navigates: the title query's 0 is no Top Menu.
+    EXPECT_EQ(Run({"await-title", "top-menu", "150"}), std::vector<HostResult>{HostResult::kFailed});
+    engine_->m_MediaNav = new PositionNav();  // title 1, chapter 2
+    engine_->m_ActiveFormat = MEDIA_FORMAT_DVD_V;
+    EXPECT_EQ(Run({"await-title", "1", "await-chapter", "2"}),
+              (std::vector<HostResult>{HostResult::kDone, HostResult::kDone}));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Run({"await-chapter", "3", "150", "await-title", "first-playback", "150", "await-button", "1", "150"}),
+              (std::vector<HostResult>{HostResult::kFailed, HostResult::kFailed, HostResult::kFailed}));
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    // What was awaited is named; a DVD shows no BD-ROM menu.
+    for (const char* line :
+         {"await-chapter: chapter 3 did not play within 150 ms", "await-title: title first-playback did not play",
+          "await-button: no menu showed button 1 selected within 150 ms"})
+        EXPECT_NE(errors.find(line), std::string::npos) << line << "\n" << errors;
 }
 
 TEST_F(HostWords, PngTakesEachGraphicsPlaneByName) {
