@@ -200,6 +200,6 @@ void UnregisterNavCallback() {
 
 namespace modmgr {
 void HandleVFSEvent(u32 code, uintptr_t parameter) { (void)Note("HandleVFSEvent", code, parameter); }
-void HandleDiscInserted() { (void)Note("HandleDiscInserted"); }
+void HandleDiscInserted(u32 code) { (void)Note("HandleDiscInserted", code); }
 void HandleDiscEjected(uintptr_t parameter) { (void)Note("HandleDiscEjected", parameter); }
 }  // namespace modmgr

@@ -136,7 +136,7 @@ TEST_F(TaskEvents, FileSystemAndDiscMessagesGoToTheDiscHandlingWithTheirParamete
     ASSERT_EQ(OS_MsgQSend(hModMgr->queue, &ejected, sizeof ejected, OS_NO_WAIT, OS_MSG_PRI_NORMAL), 0);
     EXPECT_EQ(OS_SemTakeTrack(answer, 10000, __FILE__, __LINE__), 0);
     (void)OS_SemDelete(answer);
-    EXPECT_EQ(Calls(), (CallList{"HandleVFSEvent 54 " + std::to_string(whole), "HandleDiscInserted",
+    EXPECT_EQ(Calls(), (CallList{"HandleVFSEvent 54 " + std::to_string(whole), "HandleDiscInserted 0",
                                  "HandleDiscEjected " + std::to_string(whole)}));
 }
 

@@ -147,10 +147,18 @@ int TerminateBDJObject(const char* caller);
 // 256 MB memory mode). 0 or -1.
 int OpenBDJModule(const char* caller);
 
+// The handle with its queue, or null with "<caller>: Module Manager not
+// created!" or "<caller>: Msg queue not created!" logged.
+tagMODMGR_HANDLE* Manager(const char* caller);
+// Sends `msg` without waiting for room, unless the task has begun to quit;
+// 0, or -1 with "<caller>: Failure sending message!" (or the quitting line).
+int Send(const char* caller, tagMODMGR_HANDLE* handle, const tagMODMGR_MSG& msg);
+
 // The task's disc and file-system messages (types 4, 5 and 6), carried out
-// by the disc handling; a VFS message's record is freed there.
+// by the disc handling; a VFS message's record is freed there. An insertion
+// message of code 1 is a disc workaround's start of First Playback.
 void HandleVFSEvent(u32 code, uintptr_t parameter);
-void HandleDiscInserted();
+void HandleDiscInserted(u32 code);
 void HandleDiscEjected(uintptr_t parameter);
 
 }  // namespace modmgr

@@ -7,9 +7,8 @@
 #include "os/os.h"
 #include "util/log.h"
 
-namespace {
+namespace modmgr {
 
-// The handle with its queue, or a logged refusal under the caller's name.
 tagMODMGR_HANDLE* Manager(const char* caller) {
     tagMODMGR_HANDLE* handle = modmgr::Created(caller);
     if (!handle) return nullptr;
@@ -20,10 +19,8 @@ tagMODMGR_HANDLE* Manager(const char* caller) {
     return handle;
 }
 
-// Sends without waiting for room, unless the task has begun to quit: the
-// check and the send under the post lock, so that the quit's emptying of the
-// queue comes after every message that got in. -1 with the line when
-// refused or the queue is full.
+// The check and the send under the post lock, so that the quit's emptying
+// of the queue comes after every message that got in.
 int Send(const char* caller, tagMODMGR_HANDLE* handle, const tagMODMGR_MSG& msg) {
     (void)OS_SemTakeTrack(handle->postLock, OS_WAIT_FOREVER, __FILE__, __LINE__);
     const bool quitting = handle->quitting != 0;
@@ -37,6 +34,13 @@ int Send(const char* caller, tagMODMGR_HANDLE* handle, const tagMODMGR_MSG& msg)
     }
     return sent == 0 ? 0 : -1;
 }
+
+}  // namespace modmgr
+
+namespace {
+
+using modmgr::Manager;
+using modmgr::Send;
 
 // Posts without waiting for room (a full queue loses the event); with
 // `wait`, returns only once the task has handled it. A semaphore that cannot

@@ -187,7 +187,7 @@ bool Handle(tagMODMGR_HANDLE* handle, const tagMODMGR_MSG& msg) {
             modmgr::HandleVFSEvent(code, msg.param);
             break;
         case MODMGR_MSGTYPE_DISC_INSERTED:
-            modmgr::HandleDiscInserted();
+            modmgr::HandleDiscInserted(code);
             break;
         case MODMGR_MSGTYPE_DISC_EJECTED:
             modmgr::HandleDiscEjected(msg.param);
