@@ -22,11 +22,15 @@ enum class Arg : u8 {
     kMsec,     // required: milliseconds
     kEvent,    // required event, optional milliseconds
     kSeconds,  // required seconds, optional milliseconds
+    kUntil,    // required number, optional milliseconds
+    kTitle,    // required title (number or name), optional milliseconds
     kCode,     // required command code, optional parameter
     kSetting,  // required setting name, then its numbers
     kPin,      // required directory and PIN
     kNumber,   // required number: the command's parameter
     kLayer,    // required layer name and file path
+    kSwitch,   // required "on" or "off": the command's parameter 1 or 0
+    kColour,   // required colour key name: the command's parameter 0 to 3
 };
 enum class Action : u8 {
     kEngine,
@@ -39,6 +43,9 @@ enum class Action : u8 {
     kWait,
     kAwait,
     kAwaitTime,
+    kAwaitTitle,
+    kAwaitChapter,
+    kAwaitButton,
     kSet,
     kGet,
     kSettings,
@@ -60,8 +67,15 @@ struct Row {
 constexpr u32 kAudioStream = 23;
 constexpr u32 kTitleMenu = 25;
 constexpr u32 kSubtitleStream = 41;
+// The codes the BD-ROM navigator gives these meanings.
+constexpr u32 kAngle = 26;
+constexpr u32 kSubtitleDisplay = 40;
+constexpr u32 kTextSubtitleStyle = 43;
+constexpr u32 kPopUp = 51;
+constexpr u32 kNumberKey = 52;
+constexpr u32 kColourKey = 54;
 
-constexpr std::array<Row, 37> kCommands{{
+constexpr std::array<Row, 46> kCommands{{
     {"play", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PLAY,
      "play (with nothing navigating: close the tray)"},
     {"stop", Arg::kNone, Action::kEngine, ZEBU_COMMAND_STOP, "stop playback"},
@@ -80,6 +94,16 @@ constexpr std::array<Row, 37> kCommands{{
     {"time", Arg::kNumber, Action::kEngine, ZEBU_COMMAND_GOTO_TIME, "time S: go to S seconds into the title"},
     {"audio", Arg::kNumber, Action::kEngine, kAudioStream, "audio N: audio stream N (from 1)"},
     {"subtitle", Arg::kNumber, Action::kEngine, kSubtitleStream, "subtitle N: subtitle stream N (from 1)"},
+    {"subtitle-display", Arg::kSwitch, Action::kEngine, kSubtitleDisplay,
+     "subtitle-display on|off: show or hide the subtitles"},
+    {"text-style", Arg::kNumber, Action::kEngine, kTextSubtitleStyle,
+     "text-style N: text-subtitle style N (BD-ROM)"},
+    {"angle", Arg::kNumber, Action::kEngine, kAngle, "angle N: angle N (from 1)"},
+    {"popup", Arg::kSwitch, Action::kEngine, kPopUp, "popup on|off: the pop-up menu (BD-ROM)"},
+    {"number", Arg::kNumber, Action::kEngine, kNumberKey,
+     "number N: number key N, selects and activates button N (BD-ROM)"},
+    {"colour", Arg::kColour, Action::kEngine, kColourKey,
+     "colour KEY: colour key red, green, yellow or blue (BD-ROM)"},
     {"mute", Arg::kNone, Action::kEngine, ZEBU_COMMAND_MUTE, "mute toggle"},
     {"power", Arg::kNone, Action::kEngine, ZEBU_COMMAND_POWER_TOGGLE, "power toggle (full power <-> off)"},
     {"dark", Arg::kNone, Action::kEngine, ZEBU_COMMAND_DARK, "dark (from off or drowsy; waits)"},
@@ -97,6 +121,12 @@ constexpr std::array<Row, 37> kCommands{{
      "await EVENT [MS]: wait (default 10000 ms) for an event (number or name; prints each new position)"},
     {"await-time", Arg::kSeconds, Action::kAwaitTime, 0,
      "await-time S [MS]: wait (default 10000 ms) until the title has played S seconds"},
+    {"await-title", Arg::kTitle, Action::kAwaitTitle, 0,
+     "await-title T [MS]: wait (default 10000 ms) until title T plays (a number, first-playback or top-menu)"},
+    {"await-chapter", Arg::kUntil, Action::kAwaitChapter, 0,
+     "await-chapter N [MS]: wait (default 10000 ms) until chapter N plays"},
+    {"await-button", Arg::kUntil, Action::kAwaitButton, 0,
+     "await-button N [MS]: wait (default 10000 ms) until a BD-ROM menu shows button N selected"},
     {"png", Arg::kLayer, Action::kPng, 0, "png LAYER PATH: write a graphics plane to a PNG file"},
     {"set", Arg::kSetting, Action::kSet, 0, "set NAME VALUE...: change a setting (names below)"},
     {"get", Arg::kSetting, Action::kGet, 0, "get NAME [ARG...]: print a setting or what is playing"},
@@ -116,8 +146,11 @@ struct Layer {
     bdvd_dfb_ext_layer_kind kind;
     u32 view;
 };
-constexpr std::array<Layer, 1> kLayers{{
+// A flat picture shows view 1; the second view is a stereoscopic picture's other eye.
+constexpr std::array<Layer, 3> kLayers{{
     {"subpicture", bdvd_dfb_ext_layer_subpicture, 1},
+    {"pg", bdvd_dfb_ext_layer_pg, 1},
+    {"ig", bdvd_dfb_ext_layer_ig, 1},
 }};
 
 std::string LayerWords() {
@@ -125,6 +158,9 @@ std::string LayerWords() {
     for (const auto& l : kLayers) words += (words.empty() ? "" : ", ") + std::string(l.word);
     return words;
 }
+
+// The colour keys, by the number the command carries.
+constexpr std::array<const char*, 4> kColours{"red", "green", "yellow", "blue"};
 
 // The order in which `start` without a format picks among the detected bits.
 constexpr std::array<u32, 12> kStartOrder{MEDIA_FORMAT_BDROM,  MEDIA_FORMAT_AVCHD,        MEDIA_FORMAT_DVD_V,
@@ -164,6 +200,24 @@ bool Sleep(std::chrono::milliseconds total, HostSession& s) {
             std::chrono::milliseconds(20), end - std::chrono::steady_clock::now()));
     }
     return true;
+}
+
+// Waits, looking as often as the position line does, until `reached` holds;
+// fails after the command's milliseconds with what did not happen.
+HostResult AwaitState(const HostCommand& c, HostSession& s, const std::string& failure,
+                      const std::function<bool()>& reached) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.arg2);
+    while (!reached()) {
+        if (s.stop()) return HostResult::kDone;
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            HostError(c.word + ": " + failure + " within " + std::to_string(c.arg2) + " ms");
+            return HostResult::kFailed;
+        }
+        s.position.Poll(*s.engine);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    s.position.Poll(*s.engine, true);
+    return HostResult::kDone;
 }
 
 HostResult Start(const HostCommand& c, HostSession& s) {
@@ -260,14 +314,23 @@ bool HostParseCommandWords(const std::vector<std::string>& words, std::vector<Ho
                 break;
             }
             case Arg::kSeconds:
-                if (!more || !HostNumber(words[i + 1])) {
-                    error = word + ": needs a number of seconds";
+            case Arg::kUntil:
+            case Arg::kTitle: {
+                const auto value = !more                   ? std::nullopt
+                                   : row->arg == Arg::kTitle ? HostTitleFromWord(words[i + 1])
+                                                             : HostNumber(words[i + 1]);
+                if (!value) {
+                    error = word + (row->arg == Arg::kSeconds ? ": needs a number of seconds"
+                                    : row->arg == Arg::kTitle ? ": needs a title (a number, first-playback or top-menu)"
+                                                              : ": needs a number");
                     return false;
                 }
-                c.arg = *HostNumber(words[++i]);
+                c.arg = *value;
+                ++i;
                 c.arg2 = 10000;
                 if (i + 1 < words.size() && HostNumber(words[i + 1])) c.arg2 = *HostNumber(words[++i]);
                 break;
+            }
             case Arg::kSetting:
                 if (!HostParseSetting(word == "set" ? HostVerb::kSet : HostVerb::kGet, words, i, c.setting,
                                       error))
@@ -305,6 +368,26 @@ bool HostParseCommandWords(const std::vector<std::string>& words, std::vector<Ho
                 c.arg = static_cast<u32>(layer - kLayers.begin());
                 c.path = words[i + 2];
                 i += 2;
+                break;
+            }
+            case Arg::kSwitch:
+                if (!more || (words[i + 1] != "on" && words[i + 1] != "off")) {
+                    error = word + ": needs on or off";
+                    return false;
+                }
+                c.hasArg = true;
+                c.arg = words[++i] == "on" ? 1 : 0;
+                break;
+            case Arg::kColour: {
+                const auto colour =
+                    more ? std::ranges::find(kColours, words[i + 1]) : kColours.end();
+                if (colour == kColours.end()) {
+                    error = word + ": needs a colour key (red, green, yellow or blue)";
+                    return false;
+                }
+                c.hasArg = true;
+                c.arg = static_cast<u32>(colour - kColours.begin());
+                ++i;
                 break;
             }
             case Arg::kCode: {
@@ -356,7 +439,11 @@ HostResult HostRunCommand(const HostCommand& c, HostSession& s) {
     if (c.row < 0 || static_cast<size_t>(c.row) >= kCommands.size() || !s.engine) return HostResult::kFailed;
     const Row& row = kCommands[static_cast<size_t>(c.row)];
     cMetaNav& engine = *s.engine;
-    if (row.action != Action::kAwait && row.action != Action::kAwaitTime) s.mark = HostEventMark();
+    // An await looks for events since the last command that was not one.
+    const bool awaits = row.action == Action::kAwait || row.action == Action::kAwaitTime ||
+                        row.action == Action::kAwaitTitle || row.action == Action::kAwaitChapter ||
+                        row.action == Action::kAwaitButton;
+    if (!awaits) s.mark = HostEventMark();
     // The engine's command queue holds one command: one given right after
     // another finds it full for a moment, so the host tries again awhile.
     auto send = [&](u32 code, u32 parameter) {
@@ -419,22 +506,24 @@ HostResult HostRunCommand(const HostCommand& c, HostSession& s) {
                       " ms");
             return HostResult::kFailed;
         }
-        case Action::kAwaitTime: {
-            // The play time the position line shows, looked at as often as it.
-            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.arg2);
-            while (HostReadPosition(engine).seconds < c.arg) {
-                if (s.stop()) return HostResult::kDone;
-                if (std::chrono::steady_clock::now() >= giveUp) {
-                    HostError("await-time: the title did not reach " + std::to_string(c.arg) + " s within " +
-                              std::to_string(c.arg2) + " ms");
-                    return HostResult::kFailed;
-                }
-                s.position.Poll(engine);
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            s.position.Poll(engine);
-            return HostResult::kDone;
-        }
+        case Action::kAwaitTime:
+            return AwaitState(c, s, "the title did not reach " + std::to_string(c.arg) + " s",
+                              [&] { return HostReadPosition(engine).seconds >= c.arg; });
+        case Action::kAwaitTitle:
+            // With nothing navigating the title query answers 0, which is no title.
+            return AwaitState(c, s, "title " + HostTitleWord(c.arg) + " did not play", [&] {
+                const u32 format = engine.m_ActiveFormat.load();
+                return format != MEDIA_FORMAT_NONE && format != MEDIA_FORMAT_NOTHING_FOUND &&
+                       HostReadPosition(engine).title == c.arg;
+            });
+        case Action::kAwaitChapter:
+            return AwaitState(c, s, "chapter " + std::to_string(c.arg) + " did not play",
+                              [&] { return HostReadPosition(engine).chapter == c.arg; });
+        case Action::kAwaitButton:
+            return AwaitState(c, s, "no menu showed button " + std::to_string(c.arg) + " selected", [&] {
+                const auto menu = HostReadMenu(engine);
+                return menu && menu->button == c.arg;
+            });
         case Action::kSet:
         case Action::kGet:
             return HostRunSetting(c.setting, engine) ? HostResult::kDone : HostResult::kFailed;

@@ -17,7 +17,7 @@ namespace {
 // The types of the engine's enumeration, each printed as its name there.
 #define HOST_EVENT(name, params) \
     { USR_EVENT_##name, #name, HostEventName::params }
-constexpr std::array<HostEventName, 56> kEvents{{
+constexpr std::array<HostEventName, 63> kEvents{{
     HOST_EVENT(PROHIBITED, kPlain),
     HOST_EVENT(PAUSED, kPlain),
     HOST_EVENT(PLAYING, kPlain),
@@ -62,7 +62,13 @@ constexpr std::array<HostEventName, 56> kEvents{{
     HOST_EVENT(UPDATE_STATUS, kPlain),
     HOST_EVENT(MEDIUM_MOUNTED, kMedium),
     HOST_EVENT(MEDIUM_REMOVED, kMedium),
+    HOST_EVENT(SECONDARY_VIDEO_AVAILABLE, kPlain),
+    HOST_EVENT(SECONDARY_VIDEO_UNAVAILABLE, kPlain),
+    HOST_EVENT(SECONDARY_AUDIO_AVAILABLE, kPlain),
+    HOST_EVENT(SECONDARY_AUDIO_UNAVAILABLE, kPlain),
     HOST_EVENT(RANDOM, kPlain),
+    HOST_EVENT(STEREO_OUTPUT, kPlain),
+    HOST_EVENT(FLAT_OUTPUT, kPlain),
     HOST_EVENT(FILE_UNPLAYABLE, kPlain),
     HOST_EVENT(FILE_WITHOUT_AUDIO, kPlain),
     HOST_EVENT(FILE_UNPLAYABLE_87, kPlain),
@@ -71,6 +77,7 @@ constexpr std::array<HostEventName, 56> kEvents{{
     HOST_EVENT(WIFI_DISAPPEARED, kText),
     HOST_EVENT(MUTE, kPlain),
     HOST_EVENT(TRACK_STARTED, kPlain),
+    HOST_EVENT(DECODE_FAILED, kPlain),
     HOST_EVENT(SELFTEST_STARTED, kPlain),
     HOST_EVENT(SELFTEST_PROGRESS, kPlain),
     HOST_EVENT(SELFTEST_FINISHED, kPlain),

@@ -63,6 +63,13 @@ bool HostPlatform::Prepare(const std::string& root, std::string& error) {
         error = "cannot make " + SysMappedPath(kPersistentRoot) + ": " + ec.message();
         return false;
     }
+    // The box's mount points of the disc and of the BD virtual package: the
+    // navigator binds folders onto the one and the package is mounted on the
+    // other, and a mount needs its folder. Left as they are when present.
+    for (const char* mountPoint : {"/mnt/cdrom", "/mnt/bdd"}) {
+        std::error_code ignored;
+        fs::create_directories(SysMappedPath(mountPoint), ignored);
+    }
     // Device, mount point and file system of the persistent storage, as the
     // box's system information gives them to the BD-Live storage set-up.
     SysInfoSet(kSysInfoPstorDevice, "/dev/pstor");

@@ -1,5 +1,7 @@
 // The `position` line the host prints while it waits: title, chapter and play
-// time (whole seconds), printed whenever one of them changes.
+// time (whole seconds), printed whenever one of them changes; and, while a
+// BD-ROM disc navigates, the `menu` line: the interactive-graphics page and
+// the button selected on it, printed whenever either changes.
 #pragma once
 
 #include <chrono>
@@ -13,30 +15,56 @@ class cMetaNav;
 struct HostPosition {
     u32 title = 0;
     u32 chapter = 0;
-    u32 seconds = 0;  // from the start of the title
+    u32 seconds = 0;     // from the start of the title
+    bool bdrom = false;  // a BD-ROM title number: First Playback and the Top Menu have names
     bool operator==(const HostPosition&) const = default;
 };
 
-// "position title 1 chapter 2 time 0:01:05"
+// "position title 1 chapter 2 time 0:01:05"; on BD-ROM "position title
+// first-playback ..." and "position title top-menu ...".
 std::string HostFormatPosition(const HostPosition& position);
+
+// A title as typed: a number, "first-playback" or "top-menu" (the BD-ROM
+// numbers 0xFFFF and 0); and the word for a number, the other way round.
+std::optional<u32> HostTitleFromWord(const std::string& word);
+std::string HostTitleWord(u32 title);
 
 // What the engine's navigator reports now.
 HostPosition HostReadPosition(cMetaNav& engine);
 
-// Remembers the position last printed, across waits.
+struct HostMenu {
+    u32 page = 0;
+    u32 button = 0;
+    bool operator==(const HostMenu&) const = default;
+};
+
+// "menu page 0 button 2"
+std::string HostFormatMenu(const HostMenu& menu);
+
+// The page and selected button the BD-ROM navigator's registers hold now;
+// nothing when no BD-ROM navigator runs.
+std::optional<HostMenu> HostReadMenu(cMetaNav& engine);
+
+// Remembers the position and menu last printed, across waits.
 class HostPositionWatch {
 public:
     // The line to print when `now` differs from what was printed last.
     std::optional<std::string> Changed(const HostPosition& now);
-    // Nothing navigates: the next position is printed whatever it is.
-    void Forget() { last_.reset(); }
+    std::optional<std::string> Changed(const HostMenu& now);
+    // Nothing navigates: the next position and menu are printed whatever they are.
+    void Forget() {
+        last_.reset();
+        lastMenu_.reset();
+    }
 
-    // Reads and prints the position when navigation runs and the last look
-    // lies `interval` back; between looks it does nothing.
-    void Poll(cMetaNav& engine);
+    // Reads and prints the position (and the menu) when navigation runs and
+    // the last look lies `interval` back; between looks it does nothing,
+    // unless `now` asks for a look at once (a wait that ends shows what ended it).
+    void Poll(cMetaNav& engine, bool now = false);
     static constexpr std::chrono::milliseconds kInterval{100};
 
 private:
     std::optional<HostPosition> last_;
+    std::optional<HostMenu> lastMenu_;
     std::chrono::steady_clock::time_point lastLook_{};
 };

@@ -29,12 +29,16 @@ namespace standin::bdj {
  *  - WaitEvent: until BDJ_SystemEvent of type `value` arrives (counting the
  *    events since the run began that no earlier wait took).
  *  - Sleep: `value` milliseconds on the OS clock.
- *  - Callback: the registered callback with (`value`, `parameter`, `wait`). */
+ *  - Callback: the registered callback with (`value`, `parameter`, `wait`).
+ *  - Rt: the engine's runtime service `name` (RT_*), of a signature the
+ *    stand-in knows, with the script's `words` as its arguments. */
 struct Step {
-    enum Kind { Call, WaitEvent, Sleep, Callback };
+    enum Kind { Call, WaitEvent, Sleep, Callback, Rt };
     Kind kind = Call;
     std::string name;
     std::vector<u32> args;
+    std::vector<std::string> words;  // Rt
+    std::string folder;              // Rt: where a relative image file lies
     u32 value = 0;
     u32 parameter = 0;
     u32 wait = 0;
@@ -50,9 +54,34 @@ bool CallableName(const std::string& name);
  *   wait <system event type>
  *   sleep <ms>
  *   callback <event> <parameter> [wait]
+ *   rt <name> [word ...]
+ * An rt step calls one of the engine's runtime services, each with its own
+ * words (N a 32-bit number, signed or not, or "$": the result of the last rt
+ * step; F a float such as 1.0; B 0 or 1; BUF an LPCM buffer made by an
+ * earlier RT_ParseLPCM step of the same run, numbered from 1):
+ *   RT_GetLoadedPlaylistNum                    logs "= R number N"
+ *   RT_LoadPlaylist N, RT_DBGetPlaylistSS N, RT_ValidateAlignment N N,
+ *   RT_GetPrevTitleNumber, RT_GetMarkType N,
+ *   RT_DBGetSTNTable N N                       logs "= R table set|null"
+ *   RT_DBGetPlayItemCount N, RT_DBGetPlayListDuration N,
+ *   RT_DBGetPlayListPlayBackType N, RT_DBGetTitleNumber, RT_DBGetTitleType N,
+ *   RT_DBGetBDJOName N, RT_GetNumChannels N, RT_GetSoundDuration N,
+ *   RT_PlayFromSoundDB N F, RT_PlaySound BUF F,
+ *   RT_PauseIA N B, RT_GetIAPosition N, RT_SetIAPosition N N,
+ *   RT_StopIASound N, RT_ReplayIASound N F,
+ *   RT_ParseLPCM FILE                          logs "object BUF size S channels C"
+ *                                              or "object null"
+ *   RT_LockRefreshSoundBuffer BUF, RT_UnlockSoundBuffer BUF,
+ *   RT_FreeSoundBuffer BUF
+ * FILE is a player path ("/mnt/cdrom/..." below the platform root) or the
+ * plain name of a file in `folder` (the script folder; a script without one
+ * takes player paths only); the service is given the file's bytes and their
+ * length. Buffers a run leaves unfreed are freed when it ends: a script
+ * stops the sounds it plays from them first.
  * False with `error` naming the line when a line is not understood; the
  * steps are then left empty. */
-bool ParseScript(const std::string& text, std::vector<Step>& steps, std::string& error);
+bool ParseScript(const std::string& text, std::vector<Step>& steps, std::string& error,
+                 const std::string& folder = "");
 
 struct ObjectConfig {
     u32 discUnbound = 0;
@@ -67,7 +96,8 @@ struct ObjectConfig {
  * named "NNNNN.script" (five ASCII digits: the object's name); other files
  * are passed over, a ".script" file with any other name fails the load, and
  * neither links nor subfolders are followed, so nothing outside the folder
- * is read. A file holds a script in the ParseScript syntax, and may add
+ * is read (but the player paths an rt step names, below the platform root).
+ * A plain file name in an rt step is a file of this folder. A file holds a script in the ParseScript syntax, and may add
  * configuration lines anywhere among its steps:
  *   disc-unbound <u32>                the load's disc-unbound answer
  *   terminal-info <menu> <search>     the terminal info's two masks, 0 or 1

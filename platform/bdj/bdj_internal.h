@@ -54,4 +54,38 @@ u32 ScriptTask(void*);
 // A script's number: decimal or 0x hex, no sign, within 32 bits.
 bool ParseU32(const std::string& word, u32& out);
 
+// ---- rt steps ----
+
+// An LPCM buffer an RT_ParseLPCM step made, numbered from 1 in the run.
+struct RtBuffer {
+    unsigned char* object = nullptr;
+    unsigned long size = 0;
+    int channels = 0;
+};
+
+// What the rt steps of one script run keep between steps.
+struct RtState {
+    i64 last = 0;  // the last result, for "$"
+    std::vector<RtBuffer> buffers;
+    std::string folder;
+    const RtBuffer* Buffer(i64 number) const;  // null for none or freed
+    RtBuffer* Buffer(i64 number);
+};
+
+// An LPCM image file is at most this large.
+constexpr size_t kMaxImageSize = 16 * 1024 * 1024;
+
+// The words after "rt" into a step; relative file names belong to `folder`.
+bool ParseRtStep(const std::vector<std::string>& words, const std::string& folder, Step& step,
+                 std::string& why);
+// Runs one rt step; its step-log line.
+std::string RunRtStep(const Step& step, RtState& state);
+// Frees the buffers a run left behind.
+void FreeRtBuffers(RtState& state);
+// A buffer service on buffer number w[0]: its log text.
+std::string BufferCall(void* fn, const std::vector<std::string>& w, RtState& s);
+// Reads an image file: a player path, or a plain name in `folder`.
+bool ReadImage(const std::string& file, const std::string& folder, std::vector<unsigned char>& out,
+               std::string& why);
+
 }  // namespace standin::bdj::detail

@@ -1,7 +1,8 @@
 // The BD-J module stand-in's scripts: the parser of one script text and the
 // stand-in's thread, which runs the loaded object's steps. Call steps find
 // their function in the running process by name, since the platform library
-// does not link the engine; only playback-control names are accepted.
+// does not link the engine; only playback-control names are accepted (rt
+// steps, bdj_rt.cpp, reach the runtime services the same way).
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -46,8 +47,9 @@ namespace {
 using detail::ParseU32;
 
 // One line's words into a step; the reason when it is not one.
-bool ParseLine(const std::vector<std::string>& w, Step& step, std::string& why) {
+bool ParseLine(const std::vector<std::string>& w, const std::string& folder, Step& step, std::string& why) {
     const std::string& verb = w[0];
+    if (verb == "rt") return detail::ParseRtStep(w, folder, step, why);
     if (verb == "call") {
         if (w.size() < 2) return why = "call needs a function name", false;
         if (!CallableName(w[1])) return why = "not a playback-control function: " + w[1], false;
@@ -81,7 +83,8 @@ bool ParseLine(const std::vector<std::string>& w, Step& step, std::string& why) 
 
 }  // namespace
 
-bool ParseScript(const std::string& text, std::vector<Step>& steps, std::string& error) {
+bool ParseScript(const std::string& text, std::vector<Step>& steps, std::string& error,
+                 const std::string& folder) {
     steps.clear();
     std::istringstream lines(text);
     std::string line;
@@ -95,7 +98,7 @@ bool ParseScript(const std::string& text, std::vector<Step>& steps, std::string&
         if (w.empty()) continue;
         Step step;
         std::string why;
-        if (!ParseLine(w, step, why)) {
+        if (!ParseLine(w, folder, step, why)) {
             error = "line " + std::to_string(number) + ": " + why;
             return false;
         }
@@ -185,8 +188,14 @@ std::string Joined(const std::vector<u32>& args) {
 }
 
 // False when the step ends the script.
-bool RunStep(Module& mod, u64 generation, const Step& step, u32 sem) {
+bool RunStep(Module& mod, u64 generation, const Step& step, u32 sem, RtState& rt) {
     switch (step.kind) {
+        case Step::Rt: {
+            std::string line = RunRtStep(step, rt);
+            const bool ran = line.rfind("rt ", 0) == 0;
+            Note(mod, std::move(line));
+            return ran;
+        }
         case Step::Call: {
             if (!CallableName(step.name) || step.args.size() > kMaxArgs) {
                 Note(mod, "refused " + step.name);
@@ -242,12 +251,14 @@ void RunScript(Module& mod, u64 generation) {
         sem = mod.wakeSem;
     }
     bool completed = true;
+    RtState rt;
     for (const Step& step : steps) {
-        if (!Current(mod, generation) || !RunStep(mod, generation, step, sem)) {
+        if (!Current(mod, generation) || !RunStep(mod, generation, step, sem, rt)) {
             completed = false;
             break;
         }
     }
+    FreeRtBuffers(rt);
     std::lock_guard lock(mod.m);
     // Ended by itself (a failed step included) unless a stop came first.
     mod.stepLog.push_back(completed || mod.generation == generation ? "end" : "stopped");

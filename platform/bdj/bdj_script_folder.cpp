@@ -87,7 +87,7 @@ bool ConfigLine(const std::string& line, ObjectConfig& config, std::string& why)
 
 // A file's text into an object; the configuration lines are blanked so
 // that the script's error names the file's own line numbers.
-bool ParseObjectFile(const std::string& text, ObjectConfig& config, std::string& why) {
+bool ParseObjectFile(const std::string& text, const std::string& dir, ObjectConfig& config, std::string& why) {
     std::istringstream lines(text);
     std::string script, line;
     for (unsigned number = 1; std::getline(lines, line); ++number) {
@@ -98,7 +98,7 @@ bool ParseObjectFile(const std::string& text, ObjectConfig& config, std::string&
         }
         script += line + '\n';
     }
-    return ParseScript(script, config.script, why);
+    return ParseScript(script, config.script, why, dir);
 }
 
 }  // namespace
@@ -128,7 +128,7 @@ bool LoadScriptFolder(const std::string& dir, std::string& error) {
         std::string text, why;
         if (!FiveDigits(name))
             why = "is not named by five digits";
-        else if (ReadFile(dirFd, file, text, why) && ParseObjectFile(text, objects[name], why))
+        else if (ReadFile(dirFd, file, text, why) && ParseObjectFile(text, dir, objects[name], why))
             continue;
         error = dir + "/" + file + ": " + why;
         ok = false;

@@ -10,6 +10,7 @@
 #include "os/os.h"
 #include "sys/sys.h"
 #include "sys/sys_ioctl.h"
+#include "sys/sys_mount_table.h"
 
 namespace drive {
 namespace {
@@ -184,7 +185,7 @@ int DriveInsertDiscWith(const char* path, const DRIVE_DISC_OPTIONS* options) {
     }
     if (r != DRIVE_OK) return r;
     if (disc->tracks.empty()) disc->addDataTrackLayout();
-    const std::string mountDir = SysMappedPath(DRIVE_MOUNT_POINT);
+    const std::string mountDir = SysUnderlyingPath(DRIVE_MOUNT_POINT);
     r = MountDisc(*disc, mountDir);
     if (r != DRIVE_OK) return r;
     if (options && options->volumeLabel) disc->volumeLabel = options->volumeLabel;

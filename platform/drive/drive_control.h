@@ -23,7 +23,8 @@
  * While a disc is inserted its files are visible at the disc mount point
  * "/mnt/cdrom" below the platform root (SysMappedPath): an image's files are
  * extracted there at insertion and removed at ejection; a directory disc is
- * linked there. OS_FileGetLBA on a file opened there answers the file's first
+ * linked there. A bind over "/mnt/cdrom" (sys_mount.h) hides the disc without
+ * touching it: the drive always works below every mount. OS_FileGetLBA on a file opened there answers the file's first
  * sector. The mount point must be absent or an empty directory at insertion.
  *
  * The volume label is answered to SysIoctl(path below "/mnt/cdrom",

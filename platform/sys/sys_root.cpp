@@ -1,11 +1,13 @@
 // The platform's root directory: every player path ("/mnt/...") is a path
-// below it, unless the redirection table sends it to another player path.
+// below it, unless the redirection table sends it to another player path or
+// a mount in force covers it (sys_mount_table.h).
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
 
 #include "sys/sys.h"
+#include "sys/sys_mount_table.h"
 #include "sys/sys_redirect.h"
 
 namespace {
@@ -22,11 +24,24 @@ std::map<std::string, std::string>& Redirects() {
     return *r;
 }
 
-// Under RootMutex.
+std::string Joined(const std::string& root, const std::string& player) {
+    return (player[0] == '/' && !root.empty()) ? root + player : player;
+}
+
+// Redirections first, then the mounts, else the root join. The mount table
+// is read after RootMutex is let go: the two locks are never held together.
 std::string Mapped(const char* path) {
-    const auto redirected = Redirects().find(path);
-    const std::string& player = redirected == Redirects().end() ? std::string(path) : redirected->second;
-    return (player[0] == '/' && !Root().empty()) ? Root() + player : player;
+    std::string player;
+    std::string root;
+    {
+        std::lock_guard lk(RootMutex());
+        const auto redirected = Redirects().find(path);
+        player = redirected == Redirects().end() ? std::string(path) : redirected->second;
+        root = Root();
+    }
+    std::string host;
+    if (standin::mounts::detail::Lookup(player, host)) return host;
+    return Joined(root, player);
 }
 }  // namespace
 
@@ -45,11 +60,7 @@ extern "C" int SysMapPath(const char* path, char* out, size_t size) {
     if (!out || size == 0) return -1;
     out[0] = '\0';
     if (!path) return -1;
-    std::string mapped;
-    {
-        std::lock_guard lk(RootMutex());
-        mapped = Mapped(path);
-    }
+    const std::string mapped = Mapped(path);
     if (mapped.size() >= size) return -1;
     std::memcpy(out, mapped.c_str(), mapped.size() + 1);
     return 0;
@@ -57,6 +68,11 @@ extern "C" int SysMapPath(const char* path, char* out, size_t size) {
 
 std::string SysMappedPath(const char* path) {
     if (!path) return {};
-    std::lock_guard lk(RootMutex());
     return Mapped(path);
+}
+
+std::string SysUnderlyingPath(const char* path) {
+    if (!path) return {};
+    std::lock_guard lk(RootMutex());
+    return Joined(Root(), path);
 }

@@ -1,5 +1,5 @@
 // The BD virtual file system stand-in's local storage: a folder below the
-// platform root. Also the record of every call, which the other parts of the
+// platform root, or on a removable medium. Also the record of every call, which the other parts of the
 // stand-in share.
 #include "vfs/ns_vfs.h"
 
@@ -26,6 +26,7 @@ struct VfsState {
     u32 opens = 0;  // OpenModule calls not yet closed
     std::string persistentRoot;
     std::string localStorage = kInternalStorage;
+    std::string removableMount;  // the removable medium holding the local storage; "" internal
     bool haveRate = false;
     u32 rate = 0;
     unsigned mounts = 0;  // SetLocalStorageMountPoint calls
@@ -108,6 +109,7 @@ bool PrepareLocalStorageMountPoint(int kind, const char* mountPath) {
         return false;
     if (!MakeDirectories(folder)) return false;
     s.localStorage = folder;
+    s.removableMount = kind == 1 ? mountPath : "";
     return true;
 }
 
@@ -158,6 +160,13 @@ long long GetLstFreeSpace(const char* path) {
     return Space(path, false);
 }
 
+std::string GetLocalStorageMountPoint() {
+    auto& s = State();
+    std::lock_guard lock(s.m);
+    Record(s, "GetLocalStorageMountPoint()");
+    return s.removableMount.empty() ? kInternalStorage : s.removableMount;
+}
+
 bool SetLocalStorageMountPoint() {
     auto& s = State();
     std::lock_guard lock(s.m);
@@ -192,6 +201,7 @@ void Reset() {
     detail::ResetNavigation();
     detail::ResetUpdate();
     detail::ResetClips();
+    detail::ResetDisc();
     auto& s = State();
     std::lock_guard lock(s.m);
     s.calls.clear();
@@ -200,6 +210,7 @@ void Reset() {
     s.opens = 0;
     s.persistentRoot.clear();
     s.localStorage = kInternalStorage;
+    s.removableMount.clear();
     s.haveRate = false;
     s.rate = 0;
     s.mounts = 0;
@@ -251,6 +262,13 @@ std::string LocalStoragePath() {
     auto& s = State();
     std::lock_guard lock(s.m);
     return s.localStorage;
+}
+
+void ChooseLocalStorage(const std::string& removableMountPath) {
+    auto& s = State();
+    std::lock_guard lock(s.m);
+    s.removableMount = removableMountPath;
+    s.localStorage = removableMountPath.empty() ? kInternalStorage : removableMountPath + "/BUDA";
 }
 
 unsigned LocalStorageMounts() {

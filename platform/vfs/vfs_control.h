@@ -35,6 +35,12 @@ std::string PersistentRoot();
 std::string LocalStoragePath();
 /* SetLocalStorageMountPoint calls so far. */
 unsigned LocalStorageMounts();
+/* Where the local storage lives, as PrepareLocalStorageMountPoint would put
+ * it: on the removable medium mounted at `removableMountPath` (its "/BUDA"
+ * folder), or for "" the internal storage. GetLocalStorageMountPoint then
+ * answers that mount path, or the internal storage's folder
+ * "/mnt/pstor/bd_vfs/lstor". Nothing is created. */
+void ChooseLocalStorage(const std::string& removableMountPath);
 
 /* ---- notifications ---- */
 
@@ -74,6 +80,23 @@ std::vector<std::string> UpdatedPaths();
 enum class UpdateCall { GetState, Apply, Finish, Cancel };
 /* The call fails (after being recorded) while set. */
 void FailUpdateCall(UpdateCall call, bool fail);
+
+/* ---- the disc in the package ---- */
+
+/* InsertDisc shows the files of "/mnt/cdrom" (as the engine sees them then:
+ * the drive's disc, or a folder bound there) at its mount point through the
+ * platform's mount table, without recording a sys_mount.h call; RemoveDisc
+ * takes that mount away. The FinishUpdate right after an insertion commits
+ * the package and succeeds, whichever its argument. */
+
+/* The mount point of the inserted disc's package; "" when none is. */
+std::string DiscMountPoint();
+/* True after EnableDiscUnbound, false after DisableDiscUnbound (and at first). */
+bool DiscUnbound();
+
+enum class DiscCall { Insert, Remove };
+/* The call fails (after being recorded) while set. */
+void FailDiscCall(DiscCall call, bool fail);
 
 /* ---- progressive download ---- */
 

@@ -13,8 +13,12 @@ std::string Arg(const char* text);
 // A regular file at the player path (redirections followed).
 bool IsFile(const std::string& playerPath);
 
+// An inserted disc awaits a FinishUpdate (true), or no longer (false).
+void AwaitInsertionFinish(bool awaiting);
+
 void ResetNavigation();
 void ResetUpdate();
 void ResetClips();
+void ResetDisc();
 
 }  // namespace standin::vfs::detail

@@ -1,5 +1,6 @@
 // The BD virtual file system stand-in's package state: the title number, the
-// BD profile and the update that a test scripts. An applied update shows the
+// BD profile and the update that a test scripts (and the finish that an
+// inserted disc's package awaits). An applied update shows the
 // update folder's index, movie objects, sounds and playlists at the disc's
 // paths (through the platform's path redirections); nothing in it is
 // verified.
@@ -31,6 +32,7 @@ struct Update {
     std::deque<NS_VFS::eVfsState> script;
     std::string folder;
     bool awaitingFinish = false;  // applied, not yet finished
+    bool insertionAwaitingFinish = false;  // a disc inserted, not yet finished
     std::map<std::string, std::string> shown;
     std::map<UpdateCall, bool> fail;
 };
@@ -117,7 +119,11 @@ bool FinishUpdate(bool keep) {
     standin::vfs::detail::Record(std::string("FinishUpdate(") + (keep ? "true" : "false") + ")");
     Update& u = U();
     std::lock_guard lock(u.m);
-    if (Failing(u, UpdateCall::Finish) || !u.awaitingFinish) return false;
+    if (Failing(u, UpdateCall::Finish)) return false;
+    // A package just built from an inserted disc only needs committing.
+    const bool insertion = u.insertionAwaitingFinish;
+    u.insertionAwaitingFinish = false;
+    if (!u.awaitingFinish) return insertion;
     u.awaitingFinish = false;
     if (keep) {
         u.state = VFS_STATE_UPDATE_DONE;
@@ -194,6 +200,12 @@ void FailUpdateCall(UpdateCall call, bool fail) {
 
 namespace detail {
 
+void AwaitInsertionFinish(bool awaiting) {
+    Update& u = U();
+    std::lock_guard lock(u.m);
+    u.insertionAwaitingFinish = awaiting;
+}
+
 void ResetUpdate() {
     Update& u = U();
     std::lock_guard lock(u.m);
@@ -203,6 +215,7 @@ void ResetUpdate() {
     u.script.clear();
     u.folder.clear();
     u.awaitingFinish = false;
+    u.insertionAwaitingFinish = false;
     u.shown.clear();
     u.fail.clear();
     SysSetPathRedirects({});

@@ -61,7 +61,15 @@ typedef enum {
     USR_EVENT_UPDATE_STATUS = 65,
     USR_EVENT_MEDIUM_MOUNTED = 68,  // p1 medium
     USR_EVENT_MEDIUM_REMOVED = 69,  // p1 medium
+    // From the BD-ROM navigator: whether the secondary video or audio stream
+    // chosen can be played where playback is now.
+    USR_EVENT_SECONDARY_VIDEO_AVAILABLE = 70,
+    USR_EVENT_SECONDARY_VIDEO_UNAVAILABLE = 71,
+    USR_EVENT_SECONDARY_AUDIO_AVAILABLE = 72,
+    USR_EVENT_SECONDARY_AUDIO_UNAVAILABLE = 73,
     USR_EVENT_RANDOM = 75,
+    USR_EVENT_STEREO_OUTPUT = 79,  // from the BD-ROM navigator: the output mode became stereoscopic
+    USR_EVENT_FLAT_OUTPUT = 80,    // ... or flat
     USR_EVENT_FILE_UNPLAYABLE = 85,
     USR_EVENT_FILE_WITHOUT_AUDIO = 86,
     USR_EVENT_FILE_UNPLAYABLE_87 = 87,
@@ -70,6 +78,7 @@ typedef enum {
     USR_EVENT_WIFI_DISAPPEARED = 90,  // as 89
     USR_EVENT_MUTE = 91,              // p1 1 muted, 0 not
     USR_EVENT_TRACK_STARTED = 93,
+    USR_EVENT_DECODE_FAILED = 94,  // from the BD-ROM navigator: decoding failed, playback stops
     USR_EVENT_SELFTEST_STARTED = 97,  // the self-test service's three values as p1..p3
     USR_EVENT_SELFTEST_PROGRESS = 98,
     USR_EVENT_SELFTEST_FINISHED = 99

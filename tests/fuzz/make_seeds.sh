@@ -90,7 +90,11 @@ for tree in "$fixtures"/bdmv/*/; do
       { bytes 0x81; cat "$clpi" "$twin"; } | seed clpi_fuzz "$disc-$number-twin"
     fi
   done
-  if [[ -f $bdmv/AUXDATA/sound.bdmv ]]; then seed sound_fuzz "$disc" < "$bdmv/AUXDATA/sound.bdmv"; fi
+  if [[ -f $bdmv/AUXDATA/sound.bdmv ]]; then
+    seed sound_fuzz "$disc" < "$bdmv/AUXDATA/sound.bdmv"
+    # An application's own sound image has the same layout.
+    seed rt_lpcm_fuzz "$disc" < "$bdmv/AUXDATA/sound.bdmv"
+  fi
   # Byte 0 the framing (0 source packets, 1 transport packets, 2 program
   # stream), byte 1 the size of the chunks the rest is fed in (1 + 37 * byte): whole and cut chunks.
   for m2ts in "$bdmv"/STREAM/*.m2ts; do

@@ -55,6 +55,7 @@ public:
         bool pstorRoot = true;    // create "/mnt/pstor/ps"
         bool psnvRoot = false;    // create "/mnt/psnv/ps"
         bool powerDevice = true;  // create "/dev/power"
+        bool packageMount = true; // create "/mnt/bdd", the mount point of the BD virtual package
         // Environment variables set before construction, unset at Down.
         std::vector<std::pair<std::string, std::string>> env = {};
         u32 initParam = 0;
@@ -107,6 +108,7 @@ public:
         if (!platformReset_ || !root_.made() || engine_) return 2;
         if (options.pstorRoot && !MakeDirs("/mnt/pstor/ps")) return 2;
         if (options.psnvRoot && !MakeDirs("/mnt/psnv/ps")) return 2;
+        if (options.packageMount && !MakeDirs("/mnt/bdd")) return 2;
         if (options.powerDevice && standin::powerdev::Install() != 0) return 2;
         for (const auto& [name, value] : options.env) {
             if (EnvSet(name.c_str(), value.c_str()) != 0) return 2;

@@ -31,7 +31,7 @@ namespace navcalls {
 //   DRIdentifyType       disc type;  DRAttachStream  stream, the cStream's address;
 //   DRDetachStream       stream;  DRReset  -
 //   PEiStreamCtrlConfigure  stream type, wait;  AttachInputStream  input, the cStream's address;
-//   PEiStreamCtrlReset   -
+//   PEiStreamCtrlReset, PEiStreamCtrlResetforUnbound   -
 //   PEiStreamCtrlStop    mode;  Prefill  input, wait;  Flush / ResumeFromIdle /
 //                        RequestDecodeDoneEvent  input;  Run, Pause, Resume, GetState  -
 //   PEiStreamCtrlGetRate -  (the answer: AnswerRate)

@@ -233,6 +233,7 @@ NAVCALLS_PE1(PEiStreamCtrlRequestDecodeDoneEvent, _tagPE_ISTREAMCTRL_INPUT)
 NAVCALLS_PE1(PEiStreamCtrlSetVideoSrcFormat, _tagPE_ICONFIGURE_VIDEO_FORMAT)
 NAVCALLS_PE1(PEiStreamCtrlSetVideoSrcAspectRatio, u32)
 NAVCALLS_PE0(PEiStreamCtrlReset)
+NAVCALLS_PE0(PEiStreamCtrlResetforUnbound)
 #undef NAVCALLS_PE0
 #undef NAVCALLS_PE1
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -61,16 +62,18 @@ inline std::string Run(const std::string& command, int* status = nullptr) {
     return out;
 }
 
-// For the benchmarks: runs `command` four times and returns the shortest of
-// the last three runs in seconds (the first warms the page cache), or -1 when
-// a run fails, with that run's output in *said.
-inline double BestSeconds(const std::string& command, std::string* said = nullptr) {
+// For the benchmarks: runs `command` four times and returns the least that
+// `measure` (seconds so far, on some clock) rose over one of the last three
+// runs (the first warms the page cache), or -1 when a run fails, with that
+// run's output in *said.
+template <typename Measure>
+inline double BestOfRuns(const std::string& command, Measure measure, std::string* said) {
     double best = -1;
     for (int i = 0; i < 4; ++i) {
         int status = 0;
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = measure();
         const std::string out = Run(command, &status);
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double s = measure() - t0;
         if (status != 0) {
             if (said) *said = out;
             return -1;
@@ -78,6 +81,30 @@ inline double BestSeconds(const std::string& command, std::string* said = nullpt
         if (i > 0 && (best < 0 || s < best)) best = s;
     }
     return best;
+}
+
+// The wall-clock seconds of the best run.
+inline double BestSeconds(const std::string& command, std::string* said = nullptr) {
+    return BestOfRuns(
+        command,
+        [] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        },
+        said);
+}
+
+// The CPU seconds (user and system) of the best run, the command's shell and
+// every program it ran included: what the waited-for children used.
+inline double BestCpuSeconds(const std::string& command, std::string* said = nullptr) {
+    return BestOfRuns(
+        command,
+        [] {
+            rusage r{};
+            (void)getrusage(RUSAGE_CHILDREN, &r);
+            const auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+            return s(r.ru_utime) + s(r.ru_stime);
+        },
+        said);
 }
 
 // The lines of a program's output, without their line ends.

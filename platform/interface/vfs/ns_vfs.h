@@ -104,7 +104,8 @@ bool GetState(eVfsState* state);
  * playlists show the update's files from now on. */
 bool ApplyUpdate();
 /* After ApplyUpdate: `keep` true makes it last (state 3), false takes it back
- * (state 0). False without an applied update. */
+ * (state 0). After InsertDisc: commits the disc's package (either `keep`).
+ * False without an applied update or an inserted disc awaiting it. */
 bool FinishUpdate(bool keep);
 /* State 1 only: drops the pending update (state 0). */
 bool CancelUpdate();

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <iterator>
 
+#include "util/host_countries.h"
 #include "util/types.h"
 
 constexpr u32 kSprmCount = 24;
@@ -34,7 +36,7 @@ struct DVD_SYSTEM_PARAMS {
     u8 menu_lang;
     u32 subpicture_selected;  // 1 once a command or the user chose a stream
     u32 audio_selected;
-    u8 country;  // index into the country table
+    u8 country;         // index into the country table
     u8 parental_level;  // 1-8, 15 off
     u32 parental_changed;
     u8 aspect_ratio;  // 0, 1 the 4:3 modes; 3, 4 wide screen
@@ -48,12 +50,9 @@ extern DVD_SYSTEM_PARAMS dvd_system_params;
 // Two ASCII letters per entry, first letter first.
 extern const char lang_string[kLangStrings][2];
 
-struct DVD_COUNTRY {
-    u32 index;
-    char code[2];
-};
-constexpr std::size_t kCountries = 45;
-extern const DVD_COUNTRY country_table[kCountries];
+using DVD_COUNTRY = HostCountry;
+inline constexpr const auto& country_table = kHostCountries;
+constexpr std::size_t kCountries = std::size(kHostCountries);
 
 // Index taken modulo 256; 24 and above ignored (0). Non-zero when stored.
 u32 set_sprm(u32 index, u32 value);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/metanav/medianav_bdrom.h"
 #include "core/metanav/medianav_dvd.h"
 #include "util/maker_table.h"
 #include "util/not_built.h"
@@ -18,8 +19,8 @@ struct AdapterSlot {
 constexpr std::array<AdapterSlot, 12> kAdapterSlots{{
     {MEDIA_FORMAT_DVD_A, "cMediaNav_DVD", &cMediaNav_DVD::Make},
     {MEDIA_FORMAT_DVD_V, "cMediaNav_DVD", &cMediaNav_DVD::Make},
-    {MEDIA_FORMAT_BDROM, "cMediaNav_BDROM", nullptr},
-    {MEDIA_FORMAT_AVCHD, "cMediaNav_BDROM", nullptr},
+    {MEDIA_FORMAT_BDROM, "cMediaNav_BDROM", &cMediaNav_BDROM::Make},
+    {MEDIA_FORMAT_AVCHD, "cMediaNav_BDROM", &cMediaNav_BDROM::Make},
     {MEDIA_FORMAT_VCD, "cMediaNav_VCD", nullptr},
     {MEDIA_FORMAT_SVCD, "cMediaNav_VCD", nullptr},
     {MEDIA_FORMAT_CDDA, "cMediaNav_CDDA", nullptr},

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/bdrom/clpinfodb/clpinfodb.h"
+#include "core/bdrom/hdmvmod/navcmd.h"
 #include "core/bdrom/indexdb/indexdb.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
@@ -999,7 +1000,7 @@ TEST_P(OracleDisc, AgreesWithLibblurayAndFfprobe) {
 INSTANTIATE_TEST_SUITE_P(Trees, OracleDisc,
                          ::testing::Values("hdmv", "v0100", "v0240", "damaged", "bdj", "angle", "stereo",
                                            "big", "content13", "BDATESTING", "BDATESTING.iso", "textst",
-                                           "bdrom_play", "avpres"),
+                                           "bdrom_play", "avpres", "hdmv_demo"),
                          [](const ::testing::TestParamInfo<const char*>& p) {
                              std::string n = p.param;
                              std::replace(n.begin(), n.end(), '.', '_');
@@ -1038,6 +1039,38 @@ TEST_F(GeneratedDisc, BdjDiscKeepsItsBdjObjects) {
     }
 }
 
+// The loaded sound.bdmv holds the two button sounds of the descriptions
+// (`click.pcm` mono, `chime.pcm` stereo) and no third: samples as sox makes
+// them from the same commands.
+void ExpectTheTwoButtonSounds() {
+    const auto sox = [](const char* channels, const char* effects) {
+        return RunTool("sox -n -D -r 48000 -b 16 -e signed -B -c " + std::string(channels) + " -t raw - " +
+                       effects + " 2>/dev/null");
+    };
+    const auto click = sox("1", "synth 0.1 sine 1000 vol 0.5");
+    const auto chime = sox("2", "synth 0.25 sine 660 sine 990 vol 0.5");
+    ASSERT_TRUE(click && chime) << "sox failed";
+    struct Sound {
+        u8 channels;
+        const std::string& samples;
+    };
+    const Sound sounds[] = {{1, *click}, {3, *chime}};
+    for (u8 n = 0; n < 2; ++n) {
+        u8 attr[3] = {};
+        ASSERT_EQ(SOUNDDBGetSoundInfo(n, attr), 0);
+        EXPECT_EQ(attr[0], sounds[n].channels) << +n;
+        EXPECT_EQ(attr[1], 1) << +n;  // 48 kHz
+        EXPECT_EQ(attr[2], 1) << +n;  // 16 bits
+        u8* data = nullptr;
+        u32 length = 0;
+        ASSERT_EQ(SOUNDDBGetSoundData(n, &data, &length), 0);
+        ASSERT_EQ(length, sounds[n].samples.size()) << +n;
+        EXPECT_EQ(std::memcmp(data, sounds[n].samples.data(), length), 0) << +n;
+    }
+    u8 attr[3] = {};
+    EXPECT_EQ(SOUNDDBGetSoundInfo(2, attr), -1);
+}
+
 // hdmv/: the movie objects and sounds as the description writes them; the
 // sounds' samples are what sox makes of the same commands.
 TEST_F(GeneratedDisc, HdmvMovieObjectsAndSounds) {
@@ -1066,32 +1099,7 @@ TEST_F(GeneratedDisc, HdmvMovieObjectsAndSounds) {
     EXPECT_EQ(MvObjGetNavCmds(2)[0].destination, 1u);
     EXPECT_EQ(MvObjGetNavCmds(0)[0].opcode, MvObjGetNavCmds(2)[0].opcode);
 
-    const auto sox = [](const char* channels, const char* effects) {
-        return RunTool("sox -n -D -r 48000 -b 16 -e signed -B -c " + std::string(channels) + " -t raw - " +
-                       effects + " 2>/dev/null");
-    };
-    const auto click = sox("1", "synth 0.1 sine 1000 vol 0.5");
-    const auto chime = sox("2", "synth 0.25 sine 660 sine 990 vol 0.5");
-    ASSERT_TRUE(click && chime) << "sox failed";
-    struct Sound {
-        u8 channels;
-        const std::string& samples;
-    };
-    const Sound sounds[] = {{1, *click}, {3, *chime}};
-    for (u8 n = 0; n < 2; ++n) {
-        u8 attr[3] = {};
-        ASSERT_EQ(SOUNDDBGetSoundInfo(n, attr), 0);
-        EXPECT_EQ(attr[0], sounds[n].channels) << +n;
-        EXPECT_EQ(attr[1], 1) << +n;  // 48 kHz
-        EXPECT_EQ(attr[2], 1) << +n;  // 16 bits
-        u8* data = nullptr;
-        u32 length = 0;
-        ASSERT_EQ(SOUNDDBGetSoundData(n, &data, &length), 0);
-        ASSERT_EQ(length, sounds[n].samples.size()) << +n;
-        EXPECT_EQ(std::memcmp(data, sounds[n].samples.data(), length), 0) << +n;
-    }
-    u8 attr[3] = {};
-    EXPECT_EQ(SOUNDDBGetSoundInfo(2, attr), -1);
+    ExpectTheTwoButtonSounds();
 }
 
 // The damaged disc: each damaged section of a main file fails its reader and
@@ -1617,6 +1625,138 @@ TEST_F(GeneratedDisc, StereoPopUpPlaylist) {
     EXPECT_EQ(popup.ClpInfoGet_ubAppType(), 5);
     ExpectIgStreamMoved(PesOfPid(FileBytes(StreamFile(23)), 0x1400),
                         FileBytes(std::string(METANAV_FIXTURES_DIR) + "/bdmv/ig/popup_720.pes"), "popup_720");
+}
+
+// ---- hdmv_demo/: the reference host's disc ------------------------------------
+
+// The PG segments of a clip's PES packets on one PID: type, the packet's PTS
+// and the segment body (one segment a packet, as ffmpeg muxes a .sup).
+struct PgSegment {
+    u8 type;
+    u64 pts;
+    std::vector<u8> body;
+};
+std::vector<PgSegment> PgSegments(const std::vector<std::vector<u8>>& pes) {
+    std::vector<PgSegment> segments;
+    for (const auto& p : pes) {
+        if (p.size() < 9 || p.size() < 9u + p[8] + 3u) continue;
+        const std::size_t at = 9u + p[8];
+        const std::size_t length = std::size_t{p[at + 1]} << 8 | p[at + 2];
+        if (p.size() < at + 3 + length) continue;
+        segments.push_back({p[at],
+                            (p[7] & 0x80) ? PesStamp(&p[9]) : 0,
+                            {p.begin() + static_cast<std::ptrdiff_t>(at + 3),
+                             p.begin() + static_cast<std::ptrdiff_t>(at + 3 + length)}});
+    }
+    return segments;
+}
+
+u32 Be16(const std::vector<u8>& b, std::size_t at) { return u32{b.at(at)} << 8 | b.at(at + 1); }
+
+// What its README row promises the host: First Playback plays the intro and
+// jumps to the Top Menu (title 0), whose playlist holds the menu clip's last
+// picture while its always-on menu of two buttons waits; each title ends in
+// the Top Menu; title 1 carries the caption, then text subtitles whose first
+// dialog sits half a second into the feature, and chapters at 0 s, 2 s and
+// the second item; the menu's button sounds are in sound.bdmv.
+TEST_F(GeneratedDisc, HdmvDemoPrograms) {
+    Insert("hdmv_demo");
+    ExpectEverythingLoaded("hdmv_demo");
+    struct Entry {
+        const tagINDEX_OBJECT_db* got;
+        u32 object;
+    };
+    for (const Entry& e : {Entry{IndexGetFirstPlayback(), 0}, Entry{IndexGetTopMenu(), 1},
+                           Entry{IndexGetTitle(1), 2}, Entry{IndexGetTitle(2), 3}}) {
+        ASSERT_NE(e.got, nullptr) << e.object;
+        EXPECT_EQ(e.got->object_type, INDEX_OBJECT_HDMV) << e.object;
+        EXPECT_EQ(e.got->mobj_id, e.object);
+    }
+    EXPECT_EQ(IndexGetTitle(3), nullptr);
+
+    // Each object's program as the HDMV module decodes it: command type and
+    // immediate destination.
+    using Program = std::vector<std::pair<u32, u32>>;
+    const Program programs[] = {{{NAVCMD_TYPE_PLAY_PL, 0}, {NAVCMD_TYPE_JUMP_TITLE, 0}},
+                                {{NAVCMD_TYPE_PLAY_PL, 3}},
+                                {{NAVCMD_TYPE_PLAY_PL, 1}, {NAVCMD_TYPE_JUMP_TITLE, 0}},
+                                {{NAVCMD_TYPE_PLAY_PL, 2}, {NAVCMD_TYPE_JUMP_TITLE, 0}}};
+    ASSERT_NE(MvObjGetNumberOfMvObjs(), nullptr);
+    ASSERT_EQ(*MvObjGetNumberOfMvObjs(), std::size(programs));
+    for (u32 id = 0; id < std::size(programs); ++id) {
+        ASSERT_NE(MvObjGetNumberOfNavCmds(id), nullptr);
+        Program got;
+        for (u16 c = 0; c < *MvObjGetNumberOfNavCmds(id); ++c) {
+            tagMVOBJ_NAV_COMMAND* cmd = &MvObjGetNavCmds(id)[c];
+            got.emplace_back(NavCmdGetCommandType(cmd), cmd->destination);
+        }
+        EXPECT_EQ(got, programs[id]) << "object " << id;
+    }
+    EXPECT_EQ(MvObjGetTermInfo(1)->menu_call_mask, 1u);
+    EXPECT_EQ(MvObjGetTermInfo(2)->resume_intention_flag, 1u);
+
+    // The Top Menu: the menu clip held on its last picture, its IG stream
+    // the writer's demo_menu in the multiplex.
+    const std::string bdmv = std::string(METANAV_FIXTURES_DIR) + "/bdmv/";
+    ASSERT_EQ(MPLSLoad(3, kPlaylistDir, kPlaylistBackupDir), 0);
+    tagPLAYITEM_db* item = nullptr;
+    ASSERT_EQ(MPLSGetPlayItem(0, &item), 0);
+    EXPECT_EQ(Chars(item->Clip_Information_file_name, 5), "00062");
+    EXPECT_EQ(item->still_mode, 2);  // infinite
+    ASSERT_EQ(item->STN_table.number_of_IG_stream_entries, 1);
+    EXPECT_EQ(item->STN_table.IG[0].stream_entry.stream_PID, 0x1400);
+    EXPECT_EQ(Language(item->STN_table.IG[0]), "eng");
+    const std::vector<u8> menuClip = FileBytes(StreamFile(62));
+    ASSERT_EQ(menuClip.size() % 6144, 0u);
+    ExpectIgStreamMoved(PesOfPid(menuClip, 0x1400), FileBytes(bdmv + "ig/demo_menu.pes"), "demo_menu");
+
+    // Title 1: the caption and the text subtitles, chapters at 0 s and 2 s
+    // of item 0 and at item 1's start.
+    ASSERT_EQ(MPLSLoad(1, kPlaylistDir, kPlaylistBackupDir), 0);
+    ASSERT_EQ(MPLSGetPlayItem(0, &item), 0);
+    const u32 in = item->IN_time;
+    std::vector<std::string> subtitles;
+    for (u8 i = 0; i < item->STN_table.number_of_PG_textST_stream_entries; ++i) {
+        const tagSTN_ENTRY_db& e = item->STN_table.PG_textST[i];
+        std::ostringstream o;
+        o << "type " << +e.stream_entry.stream_type << " pid " << std::hex << e.stream_entry.stream_PID
+          << " coding " << +e.stream_attributes.stream_coding_type << " " << Language(e);
+        subtitles.push_back(o.str());
+    }
+    EXPECT_EQ(subtitles,
+              (std::vector<std::string>{"type 1 pid 1200 coding 90 eng", "type 2 pid 1800 coding 92 fra"}));
+    tagPLAYITEM_db* second = nullptr;
+    ASSERT_EQ(MPLSGetPlayItem(1, &second), 0);
+    tagPLAYLISTMARK_db* marks = nullptr;
+    ASSERT_EQ(MPLSGetPlayMark(&marks), 0);
+    std::vector<std::pair<u32, u32>> chapters;
+    for (u16 k = 0; k < marks->number_of_PlayList_marks; ++k)
+        chapters.emplace_back(marks->mark[k].ref_to_PlayItem_id, marks->mark[k].mark_time_stamp);
+    EXPECT_EQ(chapters,
+              (std::vector<std::pair<u32, u32>>{{0, in}, {0, in + 2 * 45000}, {1, second->IN_time}}));
+    tagSUBPATH_db* sp = nullptr;
+    ASSERT_EQ(MPLSGetSubPath(0, &sp), 0);
+    EXPECT_EQ(sp->SubPath_type, 4);
+    ASSERT_EQ(sp->number_of_SubPlayItems, 1);
+    EXPECT_EQ(sp->SubPlayItem[0].sync_start_PTS_of_PlayItem, in + 22500);
+    EXPECT_TRUE(FileBytes(StreamFile(65)) == FileBytes(bdmv + "subtitles/demo.m2ts"));
+
+    // The caption's display set: its window is the bar's rectangle, shown
+    // 0.5 s into the item and cleared 7.5 s into it (90 kHz, from the item's
+    // IN time: the clip's first picture).
+    std::vector<std::vector<u16>> windows;
+    std::vector<u64> compositions;
+    for (const PgSegment& seg : PgSegments(PesOfPid(FileBytes(StreamFile(63)), 0x1200))) {
+        if (seg.type == 0x16) compositions.push_back(seg.pts);
+        if (seg.type == 0x17 && seg.body.size() >= 10)
+            windows.push_back({static_cast<u16>(Be16(seg.body, 2)), static_cast<u16>(Be16(seg.body, 4)),
+                               static_cast<u16>(Be16(seg.body, 6)), static_cast<u16>(Be16(seg.body, 8))});
+    }
+    EXPECT_EQ(compositions, (std::vector<u64>{2 * u64{in} + 45000, 2 * u64{in} + 675000}));
+    ASSERT_FALSE(windows.empty());
+    EXPECT_EQ(windows.front(), (std::vector<u16>{800, 1000, 320, 40}));
+
+    ExpectTheTwoButtonSounds();
 }
 
 // ---- EP-map searches against ffprobe's key frames ----------------------------

@@ -1,122 +1,23 @@
 // The reference host as its users run it: the built program on a fixture
 // disc or folder, commands on its arguments or standard input, and the lines
 // it prints checked in order.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <functional>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "host_run.h"
 #include "png_file.h"
 
 namespace {
 
 const std::string kDvd = std::string(METANAV_FIXTURES_DIR) + "/dvd.iso";
 
-struct HostRun {
-    int status = -1;  // exit status; -1 when killed or timed out
-    std::string out;
-    std::string err;
-    std::vector<std::string> lines;  // standard output, one entry per line
-
-    // Host and event lines only (the engine's log starts with "app ").
-    std::vector<std::string> hostLines() const {
-        std::vector<std::string> keep;
-        for (const auto& l : lines)
-            if (l.rfind("app ", 0) != 0) keep.push_back(l);
-        return keep;
-    }
-    // The index of the first line at or after `from` that starts with `prefix`, or -1.
-    int find(const std::string& prefix, int from = 0) const {
-        for (int i = from; i < static_cast<int>(lines.size()); ++i)
-            if (lines[static_cast<size_t>(i)].rfind(prefix, 0) == 0) return i;
-        return -1;
-    }
-    // True when lines starting with each prefix appear in this order.
-    bool inOrder(const std::vector<std::string>& prefixes) const {
-        int at = 0;
-        for (const auto& p : prefixes) {
-            at = find(p, at);
-            if (at < 0) return false;
-            ++at;
-        }
-        return true;
-    }
-    std::string dump() const { return "stdout:\n" + out + "\nstderr:\n" + err; }
-};
-
-// Runs the host with `args`, feeding `input` to its standard input (closed
-// afterwards unless `keepInputOpen`). `onOutput` sees the output so far and
-// may act on the child (its pid is given); the run ends when the child does or
-// after `timeout`, when it is killed.
-HostRun RunHost(const std::vector<std::string>& args, const std::string& input = "",
-                bool keepInputOpen = false,
-                const std::function<void(pid_t, const std::string&)>& onOutput = {},
-                std::chrono::seconds timeout = std::chrono::seconds(120)) {
-    HostRun run;
-    int in[2], out[2], err[2];
-    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return run;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in[0], STDIN_FILENO);
-        dup2(out[1], STDOUT_FILENO);
-        dup2(err[1], STDERR_FILENO);
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-        std::vector<char*> argv{const_cast<char*>(METANAV_HOST_PROGRAM)};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(METANAV_HOST_PROGRAM, argv.data());
-        _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    close(err[1]);
-    if (!input.empty()) (void)!write(in[1], input.data(), input.size());
-    if (!keepInputOpen) close(in[1]);
-
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    bool outOpen = true, errOpen = true;
-    while ((outOpen || errOpen) && std::chrono::steady_clock::now() < deadline) {
-        pollfd fds[2] = {{outOpen ? out[0] : -1, POLLIN, 0}, {errOpen ? err[0] : -1, POLLIN, 0}};
-        if (poll(fds, 2, 100) < 0) break;
-        for (int k = 0; k < 2; ++k) {
-            if (!(fds[k].revents & (POLLIN | POLLHUP))) continue;
-            char buffer[4096];
-            const ssize_t got = read(fds[k].fd, buffer, sizeof buffer);
-            if (got <= 0) {
-                (k == 0 ? outOpen : errOpen) = false;
-                continue;
-            }
-            (k == 0 ? run.out : run.err).append(buffer, static_cast<size_t>(got));
-        }
-        if (onOutput) onOutput(pid, run.out);
-    }
-    if (outOpen || errOpen) kill(pid, SIGKILL);  // timed out
-    if (keepInputOpen) close(in[1]);
-    close(out[0]);
-    close(err[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status) && !outOpen && !errOpen) run.status = WEXITSTATUS(status);
-    std::istringstream lines(run.out);
-    for (std::string l; std::getline(lines, l);) run.lines.push_back(l);
-    return run;
-}
-
-// host/CMakeLists.txt gives METANAV_HOST_PROGRAM, the path of the built program.
 using HostProgramTest = ::testing::Test;
 
 TEST_F(HostProgramTest, HelpSaysHowToUseIt) {
@@ -127,7 +28,9 @@ TEST_F(HostProgramTest, HelpSaysHowToUseIt) {
          {"--disc PATH", "--usb DIR", "--root DIR", "start", "eject", "quit", "Exit status",
           "pin-check DIR PIN", "set speaker-volume SPEAKER PERCENT", "get speaker-volume SPEAKER",
           "get nav-state", "title-menu", "chapter N", "time S", "await-time S [MS]", "audio N", "subtitle N",
-          "png LAYER PATH", "layers: subpicture"})
+          "png LAYER PATH", "layers: subpicture, pg, ig", "popup on|off", "number N", "colour KEY",
+          "angle N", "subtitle-display on|off", "text-style N", "await-title T [MS]", "await-chapter N [MS]",
+          "await-button N [MS]"})
         EXPECT_NE(run.out.find(part), std::string::npos) << part;
     EXPECT_EQ(run.find("host engine up"), -1) << "--help starts no engine";
 }
@@ -183,23 +86,6 @@ TEST_F(HostProgramTest, AwaitTimeGivesUpWhenNoTitleReachesTheTime) {
     EXPECT_NE(run.err.find("await-time: the title did not reach 1 s within 300 ms"), std::string::npos)
         << run.dump();
 }
-
-// A fresh root folder for a run; removed afterwards.
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/metanav_host_test_XXXXXX";
-        if (mkdtemp(tmpl)) path = tmpl;
-    }
-    ~TempDir() {
-        if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
-    }
-    std::string make(const std::string& name, const std::string& content = "") const {
-        const std::string full = path + "/" + name;
-        std::ofstream(full) << content;
-        return full;
-    }
-};
 
 TEST_F(HostProgramTest, FailuresOfThePlatformExitOneWithAMessage) {
     TempDir dir;
@@ -472,55 +358,13 @@ TEST_F(HostProgramTest, CtrlCShutsDownCleanly) {
 
 namespace {
 
-// The README's main command, the line .ci/run ends with: its host part run
-// on this build's fixture disc, the PNGs in a folder of the test's own.
-std::vector<std::string> MainCommandWords(const std::string& pngDir) {
-    std::ifstream readme(std::string(METANAV_SOURCE_DIR) + "/README.md");
-    std::string line, command;
-    while (std::getline(readme, line))
-        if (line.rfind("    bash scripts/deps.sh && cmake --preset default", 0) == 0) command = line;
-    const std::string host = "build/default/host/metanav-host";
-    const size_t at = command.find(host);
-    if (at == std::string::npos) return {};
-    std::istringstream words(command.substr(at + host.size()));
-    std::vector<std::string> out;
-    for (std::string w; words >> w;) {
-        if (w.rfind("build/default/fixtures/", 0) == 0)
-            w = std::string(METANAV_FIXTURES_DIR) + w.substr(std::string("build/default/fixtures").size());
-        else if (w.rfind("build/default/", 0) == 0)
-            w = pngDir + w.substr(std::string("build/default").size());
-        out.push_back(w);
-    }
-    return out;
-}
-
-// The bounding box of the plane's visible pixels: x0, x1, y0, y1, or all 0.
-std::array<u32, 4> Visible(const pngfile::Rgba& p) {
-    std::array<u32, 4> box{p.width, 0, p.height, 0};
-    bool any = false;
-    for (u32 y = 0; y < p.height; ++y)
-        for (u32 x = 0; x < p.width; ++x)
-            if (p.pixels[y * p.width + x] & 0xFF) {
-                any = true;
-                box = {std::min(box[0], x), std::max(box[1], x), std::min(box[2], y), std::max(box[3], y)};
-            }
-    return any ? box : std::array<u32, 4>{};
-}
-
 TEST_F(HostProgramTest, TheReadmesMainCommandPlaysTheDvdMenuAndTitle1Through) {
-    std::ifstream ci(std::string(METANAV_SOURCE_DIR) + "/.ci/run");
-    std::string last, line;
-    while (std::getline(ci, line))
-        if (!line.empty()) last = line;
+    const std::string command = ReadmeHostCommand("dvd.iso");
+    ASSERT_FALSE(command.empty()) << "README.md holds no main command on the DVD";
+    // .ci/run's last line runs the README's two main commands, the DVD's first.
+    EXPECT_EQ(CiLastLine().rfind(command + " && ", 0), 0u) << ".ci/run ends with the README's commands";
     TempDir dir;
-    std::vector<std::string> words = MainCommandWords(dir.path);
-    ASSERT_FALSE(words.empty()) << "README.md holds no main command";
-    std::ifstream readme(std::string(METANAV_SOURCE_DIR) + "/README.md");
-    std::string readmeCommand;
-    while (std::getline(readme, line))
-        if (line.rfind("    bash scripts/deps.sh && cmake --preset default", 0) == 0) readmeCommand = line;
-    EXPECT_NE(readmeCommand.find(" && " + last), std::string::npos)
-        << ".ci/run ends with the README's command";
+    const std::vector<std::string> words = HostArguments(command, dir.path);
 
     // Every step waits for the event that says the one before it is done
     // (the engine's own time goes by real time here, however loaded).

@@ -128,6 +128,11 @@ TEST_F(HostWords, EachNavigationWordSendsItsCodeAndNumber) {
         {{"title-menu"}, {25, 0}},      {{"menu"}, {24, 0}},          {{"chapter", "3"}, {29, 3}},
         {{"time", "3725"}, {31, 3725}}, {{"time", "0x10"}, {31, 16}}, {{"audio", "2"}, {23, 2}},
         {{"subtitle", "1"}, {41, 1}},   {{"next"}, {9, 0}},           {{"cmd", "41", "2"}, {41, 2}},
+        // The BD-ROM keys: a switch is 1 or 0, a colour key its number in the order red, green, yellow, blue.
+        {{"popup", "on"}, {51, 1}},     {{"popup", "off"}, {51, 0}},  {{"number", "7"}, {52, 7}},
+        {{"colour", "red"}, {54, 0}},   {{"colour", "green"}, {54, 1}}, {{"colour", "yellow"}, {54, 2}},
+        {{"colour", "blue"}, {54, 3}},  {{"angle", "2"}, {26, 2}},    {{"subtitle-display", "on"}, {40, 1}},
+        {{"subtitle-display", "off"}, {40, 0}}, {{"text-style", "3"}, {43, 3}},
     };
     for (const auto& c : cases) {
         {
@@ -145,6 +150,13 @@ TEST_F(HostWords, WordsWithoutTheirArgumentsAreRefusedAsTyped) {
         {"time", "-5"},        {"audio"},
         {"subtitle", "1x"},    {"png"},
         {"png", "subpicture"}, {"png", "video", "/tmp/plane.png"},
+        {"png", "ig"},         {"popup"},
+        {"popup", "1"},        {"subtitle-display", "yes"},
+        {"colour"},            {"colour", "0"},
+        {"colour", "purple"},  {"number"},
+        {"angle", "first"},    {"text-style"},
+        {"await-title"},       {"await-title", "menu"},
+        {"await-chapter"},     {"await-button", "top"},
     };
     for (const auto& words : bad) {
         std::vector<HostCommand> commands;
@@ -177,11 +189,80 @@ TEST_F(HostWords, TheNavigatorsAudioFormatAndCellStillEventsHaveNames) {
     }
 }
 
+TEST_F(HostWords, AnAwaitOfAStateEndsWhenTheNavigatorReportsIt) {
+    // Nothing navigates: the title query's 0 is no Top Menu.
+    EXPECT_EQ(Run({"await-title", "top-menu", "150"}), std::vector<HostResult>{HostResult::kFailed});
+    engine_->m_MediaNav = new PositionNav();  // title 1, chapter 2
+    engine_->m_ActiveFormat = MEDIA_FORMAT_DVD_V;
+    EXPECT_EQ(Run({"await-title", "1", "await-chapter", "2"}),
+              (std::vector<HostResult>{HostResult::kDone, HostResult::kDone}));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Run({"await-chapter", "3", "150", "await-title", "first-playback", "150", "await-button", "1", "150"}),
+              (std::vector<HostResult>{HostResult::kFailed, HostResult::kFailed, HostResult::kFailed}));
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    // What was awaited is named; a DVD shows no BD-ROM menu.
+    for (const char* line :
+         {"await-chapter: chapter 3 did not play within 150 ms", "await-title: title first-playback did not play",
+          "await-button: no menu showed button 1 selected within 150 ms"})
+        EXPECT_NE(errors.find(line), std::string::npos) << line << "\n" << errors;
+}
+
+TEST_F(HostWords, PngTakesEachGraphicsPlaneByName) {
+    // No plane is open without a navigator: each word fails, and the
+    // platform's line names the layer kind the word chose.
+    struct Row {
+        const char* layer;
+        const char* kind;
+    };
+    for (const Row r : {Row{"subpicture", "layer kind 3 "}, Row{"pg", "layer kind 4 "}, Row{"ig", "layer kind 5 "}}) {
+        log_.clear();
+        EXPECT_EQ(Run({"png", r.layer, "/tmp/never-written.png"}), std::vector<HostResult>{HostResult::kFailed});
+        EXPECT_NE(log_.text().find(r.kind), std::string::npos) << r.layer << "\n" << log_.text();
+    }
+}
+
+TEST_F(HostWords, TheBdromNavigatorsEventsHaveNames) {
+    struct Row {
+        u32 type;
+        const char* name;
+    };
+    for (const Row r : {Row{70, "SECONDARY_VIDEO_AVAILABLE"}, Row{71, "SECONDARY_VIDEO_UNAVAILABLE"},
+                        Row{72, "SECONDARY_AUDIO_AVAILABLE"}, Row{73, "SECONDARY_AUDIO_UNAVAILABLE"},
+                        Row{79, "STEREO_OUTPUT"}, Row{80, "FLAT_OUTPUT"}, Row{94, "DECODE_FAILED"}}) {
+        EXPECT_EQ(HostFormatEvent({r.type, 0, 0, 0}, ""),
+                  "event " + std::to_string(r.type) + " " + r.name + " p1=0 p2=0 p3=0");
+        EXPECT_EQ(HostEventTypeFromWord(r.name), r.type);
+    }
+    // A number no navigator sends stays unnamed.
+    EXPECT_EQ(HostFormatEvent({74, 1, 0, 0}, ""), "event 74 UNNAMED p1=1 p2=0 p3=0");
+}
+
 TEST(HostPositionLine, SaysTitleChapterAndTimeAsHoursMinutesSeconds) {
     EXPECT_EQ(HostFormatPosition({1, 1, 3}), "position title 1 chapter 1 time 0:00:03");
     EXPECT_EQ(HostFormatPosition({12, 30, 3725}), "position title 12 chapter 30 time 1:02:05");
     EXPECT_EQ(HostFormatPosition({0, 0, 0}), "position title 0 chapter 0 time 0:00:00");
     EXPECT_EQ(HostFormatPosition({1, 1, 36000}), "position title 1 chapter 1 time 10:00:00");
+}
+
+TEST(HostPositionLine, NamesTheBdromFirstPlaybackAndTopMenu) {
+    EXPECT_EQ(HostFormatPosition({0xFFFF, 0, 1, true}), "position title first-playback chapter 0 time 0:00:01");
+    EXPECT_EQ(HostFormatPosition({0, 1, 0, true}), "position title top-menu chapter 1 time 0:00:00");
+    EXPECT_EQ(HostFormatPosition({2, 1, 0, true}), "position title 2 chapter 1 time 0:00:00");
+    // Other formats' numbers are numbers.
+    EXPECT_EQ(HostFormatPosition({0xFFFF, 0, 0, false}), "position title 65535 chapter 0 time 0:00:00");
+}
+
+TEST(HostPositionLine, TheMenuLineComesWhenPageOrButtonChanges) {
+    HostPositionWatch watch;
+    EXPECT_EQ(watch.Changed(HostMenu{0, 1}), "menu page 0 button 1");
+    EXPECT_EQ(watch.Changed(HostMenu{0, 1}), std::nullopt);
+    EXPECT_EQ(watch.Changed(HostMenu{0, 2}), "menu page 0 button 2");
+    EXPECT_EQ(watch.Changed(HostMenu{1, 2}), "menu page 1 button 2");
+    // A position line in between does not make the menu line come again.
+    EXPECT_TRUE(watch.Changed(HostPosition{1, 1, 0}).has_value());
+    EXPECT_EQ(watch.Changed(HostMenu{1, 2}), std::nullopt);
+    watch.Forget();
+    EXPECT_EQ(watch.Changed(HostMenu{1, 2}), "menu page 1 button 2");
 }
 
 TEST(HostPositionLine, ComesOnlyWhenTitleChapterOrSecondChanges) {

@@ -7,13 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "bdmv_disc_databases.h"
 #include "core/bdrom/indexdb/indexdb.h"
 #include "core/bdrom/modmgr/modmgr.h"
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
@@ -25,27 +24,13 @@
 
 namespace queriestest {
 
-inline std::vector<u8> DiscFile(const std::string& disc, const std::string& file) {
-    const std::string path = std::string(METANAV_FIXTURES_DIR) + "/bdmv/" + disc + "/BDMV/" + file;
-    std::ifstream in(path, std::ios::binary);
-    std::vector<u8> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    EXPECT_FALSE(bytes.empty()) << path << " (made by the fixtures target)";
-    return bytes;
-}
-
 class Queries : public ::testing::Test {
 protected:
     void SetUp() override { Reset(); }
     void TearDown() override {
         modmgr_.reset();
         playctrl_.reset();
-        if (indexLoaded_) {
-            EXPECT_EQ(IndexDelete(), 0);
-        }
-        if (playlistLoaded_) {
-            EXPECT_EQ(MPLSDelete(), 0);
-        }
-        indexLoaded_ = playlistLoaded_ = false;
+        databases_.reset();
         Reset();
     }
 
@@ -74,19 +59,9 @@ public:
     }
 
 protected:
-    void LoadIndex(const std::string& disc) {
-        const std::vector<u8> bytes = DiscFile(disc, "index.bdmv");
-        ASSERT_EQ(IndexCreate(), 0);
-        indexLoaded_ = true;
-        ASSERT_EQ(IndexLoadFromBytes(std::span<const u8>(bytes), std::nullopt), 0) << disc;
-    }
+    void LoadIndex(const std::string& disc) { Databases().LoadIndex(disc); }
     void LoadPlaylist(const std::string& disc, unsigned long playlist) {
-        char name[16];
-        std::snprintf(name, sizeof name, "%05lu.mpls", playlist);
-        const std::vector<u8> bytes = DiscFile(disc, std::string("PLAYLIST/") + name);
-        ASSERT_EQ(MPLSCreate(), 0);
-        playlistLoaded_ = true;
-        ASSERT_EQ(MPLSLoadFromBytes(playlist, std::span<const u8>(bytes), {}), 0) << disc << " " << name;
+        Databases().LoadPlaylist(disc, playlist);
     }
 
     LogCapture log_;
@@ -94,8 +69,11 @@ protected:
 private:
     std::optional<ModMgrHandle> modmgr_;
     std::optional<PlayCtrlHandle> playctrl_;
-    bool indexLoaded_ = false;
-    bool playlistLoaded_ = false;
+    BdmvDiscDatabases& Databases() {
+        if (!databases_) databases_.emplace();
+        return *databases_;
+    }
+    std::optional<BdmvDiscDatabases> databases_;
 };
 
 }  // namespace queriestest

@@ -19,6 +19,9 @@ extern void* bdromAppPEHandle;
 i32 bdromappLoadPlayerCapabilities(void* peHandle, u32 playerVersion);
 // Recompute PSR 23 from the display's capabilities; 0 or -1.
 i32 bdromappLoadDisplayCapabilities(void* peHandle);
+// The HDMI hot-plug command: PSR 23 again, and the output mode switched
+// between stereoscopic and 2D when it no longer fits the display; 0 or -1.
+i32 bdromappHDMIHotplugAction(void);
 }
 
 namespace bdromapp {

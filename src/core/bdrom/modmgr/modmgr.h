@@ -174,6 +174,8 @@ i32 ModMgrConfigAudioCapability(u32 value);
 i32 ModMgrConfigDisplay3DCapability(u32 value);
 i32 ModMgrConfigPlayer3DCapability(u32 value);
 i32 ModMgrConfigPlayer3DCapabilityForBDJ(void);
+// The PSR 24 bits of the presentation engine's player 3D capability word.
+u32 ModMgrPlayer3DCapabilityBits(u32 capability);
 i32 ModMgrConfigVideoCapability(u32 value);
 i32 ModMgrConfigTextSTCapability(u32 value);
 i32 ModMgrConfigPlayerVersion(u32 value);

@@ -48,16 +48,16 @@ constexpr Capability3D kPlayer3D[] = {
     {0x01, 0x1C}, {0x02, 0x40}, {0x04, 0x20}, {0x08, 0x01}, {0x10, 0x02},
 };
 
-u32 Psr24Of(u32 capability) {
+}  // namespace
+
+extern "C" {
+
+u32 ModMgrPlayer3DCapabilityBits(u32 capability) {
     u32 psr = 0;
     for (const Capability3D& c : kPlayer3D)
         if (capability & c.engineBit) psr |= c.psrBits;
     return psr;
 }
-
-}  // namespace
-
-extern "C" {
 
 i32 ModMgrConfigPSRValue(u32 psr, u32 value) { return SetPSR("ModMgrConfigPSRValue", psr, value); }
 i32 ModMgrConfigAudioCapability(u32 value) { return SetPSR("ModMgrConfigAudioCapability", 15, value); }
@@ -78,7 +78,7 @@ i32 ModMgrConfigPlayer3DCapabilityForBDJ(void) {
         AppLog("%s: failed to get player 3d capabilites!", kName);
         return -1;
     }
-    return SetPSR(kName, 24, Psr24Of(capability));
+    return SetPSR(kName, 24, ModMgrPlayer3DCapabilityBits(capability));
 }
 
 i32 ModMgrConfigParentalLevel(u32 value) {

@@ -1,8 +1,30 @@
-// The checks every interactive-audio call makes before it reaches the mixer.
+// The checks every interactive-audio call makes before it reaches the mixer,
+// and the effect-slot reservation that every sound opener shares.
+#include <atomic>
+
 #include "core/bdrom/playctrl/pbc_handle.h"
 #include "core/bdrom/playctrl/playctrl_audio_mixing_internal.h"
 #include "pe/pe_iconfig/pe_iconfig_sound.h"
 #include "util/log.h"
+
+namespace {
+
+// Bit n: slot n is reserved by an opener that has not yet opened it.
+std::atomic<u32> g_slotsBeingOpened{0};
+
+}  // namespace
+
+bool amReserveSlot(u32 slot) {
+    const u32 bit = 1u << slot;
+    return (g_slotsBeingOpened.fetch_or(bit) & bit) == 0;
+}
+
+void amReleaseSlot(u32 slot) { g_slotsBeingOpened.fetch_and(~(1u << slot)); }
+
+bool amSlotClosed(void* pe, u32 slot) {
+    u32 state = PE_SOUND_STATE_PLAYING;
+    return PEiConfigureAMGetSoundState(pe, slot, &state) == PE_SUCCESS && state == PE_SOUND_STATE_CLOSED;
+}
 
 void* amPresentationEngine(const char* function) {
     // A handle without its presentation engine is one still being made or

@@ -1,7 +1,5 @@
 // The interactive sounds of the effect slots 2 to 9: open in a free slot,
 // play, stop, position, state and close.
-#include <atomic>
-
 #include "core/bdrom/playctrl/playctrl_audio_mixing.h"
 #include "core/bdrom/playctrl/playctrl_audio_mixing_internal.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
@@ -10,30 +8,12 @@
 
 namespace {
 
-// Slots an opener has reserved and not yet opened (bit n for slot n). A slot
-// is taken only by the opener that set its bit, and only after reading it
-// closed once the bit is held: a slot another opener found closed a moment
-// earlier has either its bit still set or its sound open.
-std::atomic<u32> g_slotsBeingOpened{0};
-
-bool reserveSlot(u32 slot) {
-    const u32 bit = 1u << slot;
-    return (g_slotsBeingOpened.fetch_or(bit) & bit) == 0;
-}
-
-void releaseSlot(u32 slot) { g_slotsBeingOpened.fetch_and(~(1u << slot)); }
-
-bool slotClosed(void* pe, u32 slot) {
-    u32 state = PE_SOUND_STATE_PLAYING;
-    return PEiConfigureAMGetSoundState(pe, slot, &state) == PE_SUCCESS && state == PE_SOUND_STATE_CLOSED;
-}
-
 // A free slot, reserved for the caller (who releases it); 0 when none is free.
 u32 takeFreeSlot(void* pe) {
     for (u32 slot = kPeSoundFirst; slot <= kPeSoundLast; ++slot) {
-        if (!slotClosed(pe, slot) || !reserveSlot(slot)) continue;
-        if (slotClosed(pe, slot)) return slot;
-        releaseSlot(slot);
+        if (!amSlotClosed(pe, slot) || !amReserveSlot(slot)) continue;
+        if (amSlotClosed(pe, slot)) return slot;
+        amReleaseSlot(slot);
     }
     return 0;
 }
@@ -67,7 +47,7 @@ int PlayCtrlAMOpenSound(u32 /*unused*/, u32 stereo, const void* data, u32 size, 
     const _tagPE_ICONFIGURE_AUDIO_SOUND_CONFIG config{
         const_cast<void*>(data), size, 16, 48000, static_cast<u8>(stereo == 1 ? 2 : 1), 0, 0};
     const u32 opened = PEiConfigureAMOpenSound(pe, &config, slot);
-    releaseSlot(slot);
+    amReleaseSlot(slot);
     if (opened != PE_SUCCESS) {
         AppLog("PlayCtrlAMOpenSound: Could not open the iaudio stream!");
         return -1;
