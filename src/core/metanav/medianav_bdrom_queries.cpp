@@ -1,10 +1,10 @@
 // The host's queries as the BD-ROM application answers them: one row per
 // query id; an id without a row is not answered (4, `out` 0).
-#include <algorithm>
 #include <array>
 
 #include "core/bdrom/bdromapp/bdromapp.h"
 #include "core/metanav/medianav_bdrom.h"
+#include "core/metanav/medianav_query_table.h"
 #include "util/log.h"
 
 namespace {
@@ -16,18 +16,8 @@ constexpr i32 kNoLocationHere = 1;
 constexpr uintptr_t kLeftWithOffset = 5;
 constexpr u32 kLeftInChapter = 1;
 
-using Answer = u32 (*)(void* argument, uintptr_t parameter, u32& out);
-
-struct QueryRow {
-    _tagNAVGET id;
-    Answer answer;
-};
-
-template <auto Query>
-u32 Value(void*, uintptr_t, u32& out) {
-    out = static_cast<u32>(Query());
-    return NAVGET_OK;
-}
+using medianav::QueryRow;
+using medianav::Value;
 // Queries of one stream, numbered by the low 16 bits of the parameter.
 template <auto Query>
 u32 OfStream(void*, uintptr_t stream, u32& out) {
@@ -113,13 +103,5 @@ constexpr std::array kQueries{
 }  // namespace
 
 u32 cMediaNav_BDROM::NavGet(_tagNAVGET id, u32* out, void* argument, uintptr_t parameter) {
-    const auto row = std::ranges::find(kQueries, id, &QueryRow::id);
-    u32 value = 0;
-    u32 code = NAVGET_NOT_ANSWERED;
-    if (row == kQueries.end())
-        AppLog("%s::%s NavGet Command Not Implemented!\n", kAdapterLogPath, "NavGet");
-    else
-        code = row->answer(argument, parameter, value);
-    if (out) *out = value;
-    return code;
+    return medianav::AnswerQuery(kQueries, kAdapterLogPath, id, out, argument, parameter);
 }

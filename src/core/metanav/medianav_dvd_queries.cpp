@@ -1,10 +1,10 @@
 // The host's queries as the DVD-Video navigator answers them: one row per
 // query id; an id without a row is not answered (4, `out` 0).
-#include <algorithm>
 #include <array>
 
 #include "core/dvd/dvd_app.h"
 #include "core/metanav/medianav_dvd.h"
+#include "core/metanav/medianav_query_table.h"
 #include "core/metanav/metanav_facade_types.h"
 #include "core/metanav/metanav_output_types.h"
 #include "util/log.h"
@@ -19,18 +19,8 @@ constexpr uintptr_t kLargestStream = 0xFFFF;
 static_assert(sizeof(DVD_VIDEO_ATTRIBUTES) <= sizeof(tagZEBU_VIDEO_ATTR));
 static_assert(sizeof(DVD_AUDIO_ATTRIBUTES) <= sizeof(tagZEBU_AUDIO_ATTR));
 
-using Answer = u32 (*)(void* argument, uintptr_t parameter, u32& out);
-
-struct QueryRow {
-    _tagNAVGET id;
-    Answer answer;
-};
-
-template <auto Query>
-u32 Value(void*, uintptr_t, u32& out) {
-    out = static_cast<u32>(Query());
-    return NAVGET_OK;
-}
+using medianav::QueryRow;
+using medianav::Value;
 template <u32 Constant>
 u32 Fixed(void*, uintptr_t, u32& out) {
     out = Constant;
@@ -107,13 +97,5 @@ constexpr std::array kQueries{
 }  // namespace
 
 u32 cMediaNav_DVD::NavGet(_tagNAVGET id, u32* out, void* argument, uintptr_t parameter) {
-    const auto row = std::ranges::find(kQueries, id, &QueryRow::id);
-    u32 value = 0;
-    u32 code = NAVGET_NOT_ANSWERED;
-    if (row == kQueries.end())
-        AppLog("%s::%s NavGet Command Not Implemented!\n", kAdapterLogPath, "NavGet");
-    else
-        code = row->answer(argument, parameter, value);
-    if (out) *out = value;
-    return code;
+    return medianav::AnswerQuery(kQueries, kAdapterLogPath, id, out, argument, parameter);
 }
