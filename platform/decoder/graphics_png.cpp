@@ -192,8 +192,9 @@ bool ReadLayerPixels(bdvd_dfb_ext_layer_kind kind, u32 view, LayerPixels* out) {
     DFBSurfacePixelFormat format = DSPF_UNKNOWN;
     real->GetPixelFormat(real, &format);
     Picture picture;
-    std::string why = "the layer is not ARGB";
-    const DFBResult r = format == DSPF_ARGB ? ReadFront(real, picture, why) : DFB_UNSUPPORTED;
+    std::string why = "the layer is neither ARGB nor 8-bit indexed";
+    const DFBResult r =
+        format == DSPF_ARGB || format == DSPF_LUT8 ? ReadFront(real, picture, why) : DFB_UNSUPPORTED;
     ReleaseReal(real);
     if (r != DFB_OK) {
         Log("ReadLayerPixels: %s: %s", why.c_str(), DfbError(r));
@@ -201,9 +202,11 @@ bool ReadLayerPixels(bdvd_dfb_ext_layer_kind kind, u32 view, LayerPixels* out) {
     }
     out->width = static_cast<u32>(picture.width);
     out->height = static_cast<u32>(picture.height);
-    out->argb.resize(picture.pixels.size() / 4);
+    out->argb.resize(static_cast<std::size_t>(picture.width) * picture.height);
     for (std::size_t i = 0; i < out->argb.size(); ++i) {
-        const u8* px = &picture.pixels[i * 4];  // RGBA as ReadFront stores it
+        // RGBA as ReadFront stores it, or the palette entry an index names.
+        const u8* px =
+            picture.indexed ? &picture.colormap[std::size_t{picture.pixels[i]} * 4] : &picture.pixels[i * 4];
         out->argb[i] = static_cast<u32>(px[3]) << 24 | static_cast<u32>(px[0]) << 16 |
                        static_cast<u32>(px[1]) << 8 | px[2];
     }

@@ -187,9 +187,10 @@ bool WritePng(_IDirectFBSurface* surface, const std::string& path);
 // The same for view 1 or 2 of an open platform layer.
 bool WriteLayerPng(bdvd_dfb_ext_layer_kind kind, u32 view, const std::string& path);
 
-// What view 1 or 2 of an open ARGB platform layer shows (its front buffer), one
-// 0xAARRGGBB word a pixel, rows top to bottom. false, with a log line, when the
-// layer has no such view or is not ARGB.
+// What view 1 or 2 of an open platform layer shows (its front buffer), one
+// 0xAARRGGBB word a pixel, rows top to bottom; an 8-bit indexed layer's pixels
+// are its palette's entries. false, with a log line, when the layer has no
+// such view or is of another format.
 struct LayerPixels {
     u32 width = 0;
     u32 height = 0;

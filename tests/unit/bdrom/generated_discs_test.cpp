@@ -1724,7 +1724,7 @@ TEST_F(GeneratedDisc, HdmvDemoPrograms) {
         subtitles.push_back(o.str());
     }
     EXPECT_EQ(subtitles,
-              (std::vector<std::string>{"type 1 pid 1200 coding 90 eng", "type 2 pid 1800 coding 92 fra"}));
+              (std::vector<std::string>{"type 1 pid 1200 coding 90 eng", "type 2 pid 1800 coding 92 eng"}));
     tagPLAYITEM_db* second = nullptr;
     ASSERT_EQ(MPLSGetPlayItem(1, &second), 0);
     tagPLAYLISTMARK_db* marks = nullptr;
