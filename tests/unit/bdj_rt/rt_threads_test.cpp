@@ -34,13 +34,28 @@ namespace {
 
 // ---- the oracles ----------------------------------------------------------------------
 
-// libbluray keeps caches below the user's folders: the tools get their own.
-std::string ToolRun(const std::string& tool, const std::string& args, int* status) {
-    static const std::string home = [] {
+// libbluray keeps caches below the user's folders: the tools get their own,
+// removed when the tests end.
+class ToolHome {
+public:
+    ToolHome() {
         char pattern[] = "/tmp/metanav_rt_bdtools_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
-    }();
+        if (const char* made = mkdtemp(pattern)) dir_ = made;
+        EXPECT_FALSE(dir_.empty());
+    }
+    ~ToolHome() {
+        std::error_code ignored;
+        if (!dir_.empty()) fs::remove_all(dir_, ignored);
+    }
+    const std::string& dir() const { return dir_; }
+
+private:
+    std::string dir_;
+};
+
+std::string ToolRun(const std::string& tool, const std::string& args, int* status) {
+    static const ToolHome tools;
+    const std::string& home = tools.dir();
     return outside::Run("env HOME=" + home + " XDG_CACHE_HOME=" + home + "/cache XDG_CONFIG_HOME=" + home +
                             "/config XDG_DATA_HOME=" + home + "/data " + tool + " " + args + " 2>/dev/null",
                         status);
@@ -154,6 +169,8 @@ TEST_F(RtScript, QueriesOfAScriptAgreeWithBdInfoAndBdListTitles) {
     EXPECT_EQ(log.back(), "end");
 
     const int titles = ResultOf(log[0]);
+    EXPECT_EQ(titles, info.hdmvTitles + info.bdjTitles);
+    ASSERT_LE(titles, 4) << "the script asks for titles 1 to 4";
     int hdmv = 0, bdj = 0;
     for (int title = 1; title <= titles; ++title) {
         const int type = ResultOf(log[2 + title]);
@@ -185,20 +202,15 @@ TEST_F(RtScript, AScriptPlaysAnImageOfItsFolderAndOfTheDisc) {
     fs::create_directories(folder);
     const rtfix::Sound sound{.configuration = 3, .bytes = 48000, .seed = 21};
     rtfix::WriteFile(folder + "/click.lpcm", rtfix::SoundImage({sound}));
-    rtfix::WriteFile(folder + "/00005.script", rtfix::Bytes{});
-    {
-        std::FILE* f = std::fopen((folder + "/00005.script").c_str(), "w");
-        std::fputs("rt RT_ParseLPCM click.lpcm\n"
-                   "rt RT_PlaySound 1 0.5\n"
-                   "rt RT_StopIASound $\n"
-                   "rt RT_ParseLPCM /mnt/cdrom/BDMV/AUXDATA/sound.bdmv\n"
-                   "rt RT_PlaySound 2 1.0\n"
-                   "rt RT_StopIASound $\n"
-                   "rt RT_FreeSoundBuffer 1\n"
-                   "rt RT_PlaySound 1 1.0\n",
-                   f);
-        std::fclose(f);
-    }
+    const std::string script = "rt RT_ParseLPCM click.lpcm\n"
+                               "rt RT_PlaySound 1 0.5\n"
+                               "rt RT_StopIASound $\n"
+                               "rt RT_ParseLPCM /mnt/cdrom/BDMV/AUXDATA/sound.bdmv\n"
+                               "rt RT_PlaySound 2 1.0\n"
+                               "rt RT_StopIASound $\n"
+                               "rt RT_FreeSoundBuffer 1\n"
+                               "rt RT_PlaySound 1 1.0\n";
+    rtfix::WriteFile(folder + "/00005.script", rtfix::Bytes(script.begin(), script.end()));
     std::string error;
     ASSERT_TRUE(standin::bdj::LoadScriptFolder(folder, error)) << error;
     const std::vector<std::string> log = Run("00005");

@@ -3,24 +3,13 @@
 // is disc-unbound and goes on without the disc, the reload at insertion, the
 // disc workaround that starts First Playback after its delay, and a
 // local-storage change while a title of a profile-11 disc runs.
-#include "disc_doubles.h"
-#include "unit/modmgr_play/modmgr_play_rig.h"
-#include "util/env.h"
+#include "disc_rig.h"
 
 namespace modmgrplay {
 namespace {
 
-class DiscChange : public ModMgrPlay {
+class DiscChange : public DiscRig {
 protected:
-    void SetUp() override {
-        disctest::Reset();
-        ModMgrPlay::SetUp();
-    }
-    void TearDown() override {
-        disctest::Reset();
-        (void)EnvUnset("MISAUTHORED");
-        ModMgrPlay::TearDown();
-    }
     // The BD-J object 00005 plays its playlist and leaves its application
     // running: disc-unbound when `unbound` is 1.
     static void SetBdjObject(u32 unbound) {
@@ -36,7 +25,6 @@ protected:
         ASSERT_TRUE(WaitForSeen(PLAYCTRL_EVENT_PRESENTATION_START, 2)) << Story();
         ASSERT_EQ(TitleType(), MODMGR_TITLE_BDJ_MOVIE);
     }
-    std::string Trail() const { return disctest::Joined(disctest::Trail()) + log_.text(); }
 };
 
 TEST_F(DiscChange, EjectInAnHdmvTitleAnswersBoundAndTellsTheBdjModuleNothing) {

@@ -8,25 +8,15 @@
 #include "core/bdrom/hdmvmod/hdmvmod.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "core/bdrom/playctrl/playctrl_queries.h"
-#include "disc_doubles.h"
-#include "unit/modmgr_play/modmgr_play_rig.h"
+#include "disc_rig.h"
 
 namespace modmgrplay {
 namespace {
 
 constexpr u32 kPsrParental = 13, kPsrAudioLanguage = 16, kPsrPlayerProfile = 31;
 
-class DiscLocation : public ModMgrPlay {
+class DiscLocation : public DiscRig {
 protected:
-    void SetUp() override {
-        disctest::Reset();
-        ModMgrPlay::SetUp();
-    }
-    void TearDown() override {
-        disctest::Reset();
-        ModMgrPlay::TearDown();
-    }
-
     // A location block as the host keeps it: heap memory of the handle size.
     static std::unique_ptr<tagMODMGR_LOCATION> Block() {
         auto block = std::make_unique<tagMODMGR_LOCATION>();
@@ -101,9 +91,9 @@ TEST_F(DiscLocation, RoundTripThroughTheTopMenuReplaysTheTitleItsRegistersAndIts
     ASSERT_TRUE(WaitForSeen(PLAYCTRL_EVENT_PRESENTATION_START, 1, inMenu)) << Story();
     const std::vector<std::string> trail = disctest::Trail();
     EXPECT_TRUE(disctest::InOrder(trail, {"HdmvModTerminateMobj", "PEiStreamCtrlStop", "HdmvModLoadMobj 2 0"}))
-        << "another title's streams stop\n" << disctest::Joined(trail);
+        << "another title's streams stop\n" << Trail();
     EXPECT_FALSE(disctest::InOrder(trail, {"PlayCtrlSubtitleChange " + std::to_string(block->psr[2] & 0xFFF)}))
-        << disctest::Joined(trail);
+        << Trail();
     EXPECT_EQ(PsrNow(kPsrTitle), 1u);
     EXPECT_EQ(PsrNow(kPsrPlayItem), 1u);
     EXPECT_GE(PlayCtrlGetCurrentPlayListTime(), (second - 1) * 45000) << "not from its second";
@@ -144,9 +134,9 @@ TEST_F(DiscLocation, TheTimeWordIsTheWholeSecondsPlusOneAndTheReplayPlaysFromIt)
                                           "PlayCtrlSubtitleChange " + std::to_string(block->psr[2] & 0xFFF),
                                           "PlayCtrlIGChange " + std::to_string(block->psr[0] & 0xFF),
                                           "HdmvModLoadMobj 2 0"}))
-        << disctest::Joined(trail);
+        << Trail();
     EXPECT_FALSE(disctest::InOrder(trail, {"HdmvModTerminateMobj", "PEiStreamCtrlStop", "HdmvModLoadMobj 2 0"}))
-        << disctest::Joined(trail);
+        << Trail();
 }
 
 // A kept location holds the parental level, a language and the profile of
