@@ -105,6 +105,11 @@ TEST(BdromAdapterEngine, ADiscUnboundApplicationKeepsTheAdapterAndTheNextStartIn
     ASSERT_EQ(engine.CommandHandler(static_cast<ZEBU_COMMAND>(30), 3), 0u);
     ASSERT_TRUE(WaitUntil([] { return standin::bdj::LoadedPath().find("00005.bdjo") != std::string::npos; }, 30000));
     ASSERT_TRUE(WaitUntil([&] { return engine.GetCurrentTitle() == 3; }, 30000)) << engine.GetCurrentTitle();
+    // The application has started its playlist before the disc goes.
+    ASSERT_TRUE(WaitUntil([] { return Has(standin::bdj::StepLog(), "end"); }, 30000))
+        << ::testing::PrintToString(standin::bdj::StepLog());
+    EXPECT_TRUE(Has(standin::bdj::StepLog(), "call PlayCtrlPlayPLPlayItem(2, 0) = 0"))
+        << ::testing::PrintToString(standin::bdj::StepLog());
     cMediaNav* const adapter = engine.m_MediaNav.load();
     ASSERT_NE(adapter, nullptr);
 
