@@ -61,6 +61,7 @@ struct RtBuffer {
     unsigned char* object = nullptr;
     unsigned long size = 0;
     int channels = 0;
+    std::vector<long> slots;  // effect slots the run started it in and has not stopped
 };
 
 // What the rt steps of one script run keep between steps.
@@ -80,7 +81,8 @@ bool ParseRtStep(const std::vector<std::string>& words, const std::string& folde
                  std::string& why);
 // Runs one rt step; its step-log line.
 std::string RunRtStep(const Step& step, RtState& state);
-// Frees the buffers a run left behind.
+// Stops the sounds a run left playing from its buffers, then frees the
+// buffers: a slot must never play freed samples.
 void FreeRtBuffers(RtState& state);
 // A buffer service on buffer number w[0]: its log text.
 std::string BufferCall(void* fn, const std::vector<std::string>& w, RtState& s);

@@ -102,16 +102,18 @@ const std::vector<Signature>& Signatures() {
              reinterpret_cast<void (*)(unsigned char*, unsigned char**, unsigned long*, int*, unsigned long)>(fn)(
                  image.data(), &object, &size, &channels, image.size());
              if (!object) return std::string(" object null");
-             s.buffers.push_back({object, size, channels});
+             s.buffers.push_back({object, size, channels, {}});
              return " object " + std::to_string(s.buffers.size()) + " size " + std::to_string(size) + " channels " +
                     std::to_string(channels);
          }},
         {"RT_PlaySound", "if",
          [](void* fn, const W& w, RtState& s) {
-             const RtBuffer* b = s.Buffer(Int(w[0], s));
+             RtBuffer* b = s.Buffer(Int(w[0], s));
              if (!b) return std::string(" no such buffer");
-             return Returned(s, Call<unsigned char*, unsigned long, int, float>(fn, b->object, b->size, b->channels,
-                                                                             Float(w[1])));
+             const int slot = Call<unsigned char*, unsigned long, int, float>(fn, b->object, b->size, b->channels,
+                                                                            Float(w[1]));
+             if (slot >= 0) b->slots.push_back(slot);
+             return Returned(s, slot);
          }},
         {"RT_PauseIA", "lb",
          [](void* fn, const W& w, RtState& s) {
@@ -124,7 +126,11 @@ const std::vector<Signature>& Signatures() {
              return Returned(s, Call<long, long>(fn, static_cast<long>(Int(w[0], s)), static_cast<long>(Int(w[1], s))));
          }},
         {"RT_StopIASound", "l",
-         [](void* fn, const W& w, RtState& s) { return Returned(s, Call<long>(fn, static_cast<long>(Int(w[0], s)))); }},
+         [](void* fn, const W& w, RtState& s) {
+             const long slot = static_cast<long>(Int(w[0], s));
+             for (RtBuffer& b : s.buffers) std::erase(b.slots, slot);
+             return Returned(s, Call<long>(fn, slot));
+         }},
         {"RT_ReplayIASound", "lf",
          [](void* fn, const W& w, RtState& s) {
              return Returned(s, Call<long, float>(fn, static_cast<long>(Int(w[0], s)), Float(w[1])));
@@ -181,9 +187,14 @@ RtBuffer* RtState::Buffer(i64 number) {
 }
 
 void FreeRtBuffers(RtState& state) {
-    void* fn = dlsym(RTLD_DEFAULT, "RT_FreeSoundBuffer");
-    for (RtBuffer& b : state.buffers)
-        if (b.object && fn) reinterpret_cast<void (*)(unsigned char*)>(fn)(b.object);
+    void* stop = dlsym(RTLD_DEFAULT, "RT_StopIASound");
+    void* free = dlsym(RTLD_DEFAULT, "RT_FreeSoundBuffer");
+    for (RtBuffer& b : state.buffers) {
+        if (!b.object) continue;
+        for (const long slot : b.slots)
+            if (stop) (void)reinterpret_cast<int (*)(long)>(stop)(slot);
+        if (free) reinterpret_cast<void (*)(unsigned char*)>(free)(b.object);
+    }
     state.buffers.clear();
 }
 

@@ -209,13 +209,14 @@ TEST_F(RtScript, AScriptPlaysAnImageOfItsFolderAndOfTheDisc) {
                                "rt RT_PlaySound 2 1.0\n"
                                "rt RT_StopIASound $\n"
                                "rt RT_FreeSoundBuffer 1\n"
-                               "rt RT_PlaySound 1 1.0\n";
+                               "rt RT_PlaySound 1 1.0\n"
+                               "rt RT_PlaySound 2 1.0\n";  // left playing: the run's end stops it
     rtfix::WriteFile(folder + "/00005.script", rtfix::Bytes(script.begin(), script.end()));
     std::string error;
     ASSERT_TRUE(standin::bdj::LoadScriptFolder(folder, error)) << error;
     const std::vector<std::string> log = Run("00005");
     fs::remove_all(folder);
-    ASSERT_EQ(log.size(), 9u) << ::testing::PrintToString(log);
+    ASSERT_EQ(log.size(), 10u) << ::testing::PrintToString(log);
     EXPECT_EQ(log[0], "rt RT_ParseLPCM(click.lpcm) object 1 size 48000 channels 2");
     EXPECT_GE(ResultOf(log[1]), 2);
     EXPECT_EQ(log[2], "rt RT_StopIASound($) = 0");
@@ -225,7 +226,10 @@ TEST_F(RtScript, AScriptPlaysAnImageOfItsFolderAndOfTheDisc) {
     EXPECT_EQ(log[5], "rt RT_StopIASound($) = 0");
     EXPECT_EQ(log[6], "rt RT_FreeSoundBuffer(1)");
     EXPECT_EQ(log[7], "rt RT_PlaySound(1, 1.0) no such buffer");
-    EXPECT_EQ(log[8], "end");
+    EXPECT_GE(ResultOf(log[8]), 2);
+    EXPECT_EQ(log[9], "end");
+    // Before the run's buffers were freed, the sound still playing from one
+    // was stopped and its slot closed.
     for (u32 id = kPeSoundFirst; id <= kPeSoundLast; ++id) EXPECT_EQ(State(id), PE_SOUND_STATE_CLOSED);
 }
 

@@ -111,7 +111,7 @@ TEST_F(DiscLocation, RoundTripThroughTheTopMenuReplaysTheTitleItsRegistersAndIts
     EXPECT_EQ(PsrNow(kPsrTitle), 1u);
 }
 
-// The Part's examples: 1.2 s stores 2; 93.5 s stores 94, and the replay
+// The boundary examples: 1.2 s stores 2; 93.5 s stores 94, and the replay
 // asks playback control for second 94 of the block's playlist.
 TEST_F(DiscLocation, TheTimeWordIsTheWholeSecondsPlusOneAndTheReplayPlaysFromIt) {
     ASSERT_NO_FATAL_FAILURE(PlayIntoTitle1());
@@ -211,6 +211,23 @@ TEST_F(DiscLocation, ABlockNamingWhatTheDiscLacksIsRefusedBeforeAnythingStopsOrP
     // The good block still replays.
     Replay(good.get());
     EXPECT_EQ(disctest::PlayPLTimeCalls().size(), 1u) << log_.text();
+}
+
+TEST_F(DiscLocation, ABlockOfAnotherObjectTypeIsRefusedOnceTheRunningObjectIsLeft) {
+    ASSERT_NO_FATAL_FAILURE(PlayIntoTitle1());
+    auto other = Block();
+    ASSERT_EQ(ModMgrGetLocation(other.get(), kModMgrLocationSize), 0);
+    disctest::InterceptPlayPLTime();
+    notes_.ClearStatuses();
+    // Whatever else it names: only what would be played is held against the disc.
+    other->titleType = MODMGR_TITLE_BDJ_MOVIE;
+    other->titleNumber = 99;
+    Replay(other.get());
+    EXPECT_TRUE(WaitForStatus({USR_EVENT_PROHIBITED, 0, 0})) << "refused (1)";
+    EXPECT_TRUE(log_.contains("ModMgrUOPPlayLocation: invalid object type!")) << log_.text();
+    EXPECT_FALSE(log_.contains("out of range"));
+    EXPECT_TRUE(disctest::PlayPLTimeCalls().empty());
+    EXPECT_NE(HdmvModGetState(), 1u) << "title 1's object was terminated";
 }
 
 TEST_F(DiscLocation, AnUnfilledBlockIsRefusedAndABdjTitleIgnoresAReplay) {

@@ -241,6 +241,18 @@ TEST_F(DiscVfs, DiscCallsWithoutAManagerQueueOrPointerAreRefused) {
     EXPECT_EQ(ModMgrUOPPlayLocation(&location), 1) << "not filled";
     modmgr::HandleDiscEjected(0);
     EXPECT_TRUE(log_.contains("ModMgrTask: Null pointer!"));
+
+    // With a queue but no semaphore to wait on, nothing is sent and the
+    // caller's flag is left alone.
+    handle->queue = OS_MsgQCreate(kModMgrQueueDepth, sizeof(tagMODMGR_MSG), 0);
+    ASSERT_NE(handle->queue, 0u);
+    os_faults::Arm({.call = os_faults::Call::SemB});
+    EXPECT_EQ(ModMgrDiscEject(&unbound), -1);
+    EXPECT_TRUE(os_faults::Disarm());
+    EXPECT_TRUE(log_.contains("ModMgrDiscEject: Failure creating semaphore!"));
+    EXPECT_EQ(unbound, 5u);
+    EXPECT_EQ(OS_MsgQNumMsgs(handle->queue), 0);
+    EXPECT_EQ(OS_MsgQDelete(handle->queue), 0);
 }
 
 }  // namespace

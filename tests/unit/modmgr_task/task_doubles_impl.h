@@ -200,6 +200,7 @@ void UnregisterNavCallback() {
 
 namespace modmgr {
 void HandleVFSEvent(u32 code, uintptr_t parameter) { (void)Note("HandleVFSEvent", code, parameter); }
+void DropVFSEvent(u32 code, uintptr_t parameter) { (void)Note("DropVFSEvent", code, parameter); }
 void HandleDiscInserted(u32 code) { (void)Note("HandleDiscInserted", code); }
 void HandleDiscEjected(uintptr_t parameter) { (void)Note("HandleDiscEjected", parameter); }
 }  // namespace modmgr

@@ -110,6 +110,24 @@ TEST_F(TaskEvents, ASenderWaitingBehindTheQuitIsLetGoAndItsEventNotCarriedOut) {
     EXPECT_TRUE(taskdoubles::CallsOf("EventMgrProcessCmd 10").empty());
 }
 
+TEST_F(TaskEvents, AFileSystemNoticeBehindTheQuitHasItsRecordDropped) {
+    taskdoubles::HoldEvents(true);
+    ASSERT_EQ(ModMgrAddUserEvent(MODMGR_MOVE_LEFT_SELECTED_BUTTON, 0), 0);
+    ASSERT_TRUE(Noted("EventMgrProcessCmd 19"));
+    const u32 queue = hModMgr->queue;
+    int record = 0;
+    const auto whole = reinterpret_cast<uintptr_t>(&record);
+    {
+        AttachedThread lead("lead", [] { EXPECT_EQ(ModMgrDelete(), 0); });
+        ReleaseOnExit releaseLead;
+        ASSERT_TRUE(WaitUntil([&] { return OS_MsgQNumMsgs(queue) == 1; })) << "the quit is queued";
+        ASSERT_EQ(ModMgrAddVFSEvent(MODMGR_VFS_DELETE_LIST, &record), 0);
+    }
+    EXPECT_EQ(hModMgr, nullptr);
+    EXPECT_TRUE(taskdoubles::CallsOf("HandleVFSEvent").empty());
+    EXPECT_EQ(taskdoubles::CallsOf("DropVFSEvent"), (CallList{"DropVFSEvent 53 " + std::to_string(whole)}));
+}
+
 TEST_F(TaskEvents, AFailedUserEventIsLoggedItsWaiterReleasedAndUnknownTypesDropped) {
     taskdoubles::SetResult("EventMgrProcessCmd", -1);
     EXPECT_EQ(ModMgrAddUserEvent(MODMGR_PLAY, 0), 0);  // waits: returns only if the task gives the semaphore

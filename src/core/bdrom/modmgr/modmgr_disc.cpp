@@ -38,13 +38,17 @@ bool WorkaroundStartsFirstPlayback() {
     return false;
 }
 
+// SendAndWait's answer when nothing could be sent: no semaphore to wait on.
+constexpr i32 kNoSemaphore = -3;
+
 // Posts a message and returns once "ModMgrTask" has handled it (or dropped
-// it at its quit). 0, or -1 with the caller's line.
+// it at its quit). 0, -1 when the send failed, kNoSemaphore; each failure
+// with the caller's line.
 i32 SendAndWait(const char* caller, tagMODMGR_HANDLE* handle, u32 type, uintptr_t code, uintptr_t parameter) {
     const u32 semaphore = OS_SemBCreate(0, 0);
     if (!semaphore) {
         AppLog("%s: Failure creating semaphore!", caller);
-        return -1;
+        return kNoSemaphore;
     }
     const tagMODMGR_MSG msg{type, code, parameter, semaphore};
     const i32 result = modmgr::Send(caller, handle, msg);
@@ -77,6 +81,8 @@ i32 ModMgrDiscEject(u32* unboundOut) {
     if (!handle) return -1;
     const i32 result = SendAndWait("ModMgrDiscEject", handle, MODMGR_MSGTYPE_DISC_EJECTED, 0,
                                    reinterpret_cast<uintptr_t>(unboundOut));
+    if (result == kNoSemaphore) return -1;
+    // Also after a failed send: the caller hears whether an application runs on.
     *unboundOut = ModMgrIsUnbound();
     return result;
 }

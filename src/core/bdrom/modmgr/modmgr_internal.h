@@ -158,6 +158,9 @@ int Send(const char* caller, tagMODMGR_HANDLE* handle, const tagMODMGR_MSG& msg)
 // by the disc handling; a VFS message's record is freed there. An insertion
 // message of code 1 is a disc workaround's start of First Playback.
 void HandleVFSEvent(u32 code, uintptr_t parameter);
+// Frees a VFS message's record without acting on it: the quit drops the
+// messages left behind it.
+void DropVFSEvent(u32 code, uintptr_t parameter);
 void HandleDiscInserted(u32 code);
 void HandleDiscEjected(uintptr_t parameter);
 

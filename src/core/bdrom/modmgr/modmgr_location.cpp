@@ -143,7 +143,9 @@ i32 ModMgrUOPPlayLocation(tagMODMGR_LOCATION* location) {
     if (location->valid != 1) return 1;
     const u32 running = modmgr::Read(h->titleType);
     if (running >= MODMGR_TITLE_BDJ_MOVIE) return 0;
-    if (!OnTheDisc(*location)) return -1;
+    // A block of another object type is refused below with 1, as it always
+    // was; only what would be played is held against the disc.
+    if (modmgr::IsHdmvTitle(location->titleType) && !OnTheDisc(*location)) return -1;
     if (modmgr::IsHdmvTitle(running) && !LeaveHdmvTitle(*h, *location)) return -1;
     if (!modmgr::IsHdmvTitle(location->titleType)) {
         AppLog("%s: invalid object type!", fn);

@@ -121,7 +121,8 @@ void HandleBDJEvent(tagMODMGR_HANDLE* handle, u32 code, u32 parameter) {
 }
 
 // From here on every post is refused. Messages already behind the quit are
-// not carried out, but a sender waiting for one is let go: the host's
+// not carried out (a file-system notice's record is freed), but a sender
+// waiting for one is let go: the host's
 // thread, or a thread that the teardown joins (the BD-J module's script
 // thread, which closing the module waits for; playback control's). The
 // refusal is set under the post lock, so no message arrives after this
@@ -131,8 +132,10 @@ void StopPosting(tagMODMGR_HANDLE* handle) {
     handle->quitting = 1;
     (void)OS_SemGive(handle->postLock);
     tagMODMGR_MSG msg{};
-    while (OS_MsgQReceive(handle->queue, &msg, sizeof msg, OS_NO_WAIT) == 0)
+    while (OS_MsgQReceive(handle->queue, &msg, sizeof msg, OS_NO_WAIT) == 0) {
+        if (msg.type == MODMGR_MSGTYPE_VFS) modmgr::DropVFSEvent(static_cast<u32>(msg.code), msg.param);
         if (msg.semaphore) (void)OS_SemGive(static_cast<u32>(msg.semaphore));
+    }
 }
 
 // Releases what the module manager drives; the handle itself goes in

@@ -129,22 +129,20 @@ namespace modmgr {
 
 void HandleVFSEvent(u32 code, uintptr_t parameter) {
     if (!parameter) return;
-    switch (code) {
-        case MODMGR_VFS_DELETE_LIST: {
-            auto* record = reinterpret_cast<DeleteDescription*>(parameter);
-            ModMgrVFSDeleteList(record->language, record->message);
-            FreeDeleteDescription(record);
-            return;
-        }
-        case MODMGR_VFS_LOCAL_STORAGE_CHANGE: {
-            auto* record = reinterpret_cast<LocalStorageChange*>(parameter);
-            ModMgrVFSLocalStorageChange(record->kind, record->parameter, record->unused);
-            OS_MemFree(record);
-            return;
-        }
-        default:
-            return;
+    if (code == MODMGR_VFS_DELETE_LIST) {
+        const auto* record = reinterpret_cast<const DeleteDescription*>(parameter);
+        ModMgrVFSDeleteList(record->language, record->message);
+    } else if (code == MODMGR_VFS_LOCAL_STORAGE_CHANGE) {
+        const auto* record = reinterpret_cast<const LocalStorageChange*>(parameter);
+        ModMgrVFSLocalStorageChange(record->kind, record->parameter, record->unused);
     }
+    DropVFSEvent(code, parameter);
+}
+
+void DropVFSEvent(u32 code, uintptr_t parameter) {
+    if (!parameter) return;
+    if (code == MODMGR_VFS_DELETE_LIST) FreeDeleteDescription(reinterpret_cast<DeleteDescription*>(parameter));
+    if (code == MODMGR_VFS_LOCAL_STORAGE_CHANGE) OS_MemFree(reinterpret_cast<LocalStorageChange*>(parameter));
 }
 
 }  // namespace modmgr
