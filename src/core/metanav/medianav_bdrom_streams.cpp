@@ -24,30 +24,31 @@ cStream* InputStream(u32 i) {
 }
 constexpr u32 kInputs = 4;
 
-// Opens the local storage and measures it; failures are logged, the disc
-// goes in all the same.
-void PrepareLocalStorage() {
+// Opens the local storage and measures it, unless it sits on a USB medium,
+// which the engine has already opened and measured. The failing step's line,
+// or null.
+const char* PrepareLocalStorage() {
     const std::string storage = NS_VFS::GetLocalStorageMountPoint();
-    // On a USB medium the engine has already opened and measured it.
-    if (storage.find("usb") != std::string::npos) return;
+    if (storage.find("usb") != std::string::npos) return nullptr;
     if (!NS_VFS::OpenModule(cMediaNav_BDROM::kLocalStorage, nullptr))
-        AppLog("%s:: NS_VFS::OpenModule() FAILURE\n", "StreamSetup");
+        return "StreamSetup:: NS_VFS::OpenModule() FAILURE\n";
     LK_PARTITION_INFO info{};
-    if (LKGetPartitionInfo(kPartition, &info) == LK_ERROR) AppLog("cMetaNav:: LKGetPartitionInfo() FAILURE");
+    if (LKGetPartitionInfo(kPartition, &info) == LK_ERROR) return "cMetaNav:: LKGetPartitionInfo() FAILURE";
     if (!NS_VFS::ThroughputTestRun(info.device, cMediaNav_BDROM::kPersistentStore, kPartitionFs))
-        AppLog("cMetaNav:: NS_VFS::ThroughputTestRun() FAILURE");
+        return "cMetaNav:: NS_VFS::ThroughputTestRun() FAILURE";
+    return nullptr;
 }
 
 }  // namespace
 
 u32 cMediaNav_BDROM::StreamSetup() {
-    auto failed = [this](const char* line, auto... values) {
-        AppLog(line, values...);
+    auto failed = [this](const char* line) {
+        AppLog("%s", line);
         (void)StreamShutdown();
         return u32{1};
     };
     if (opticalDisc_ == 1) {
-        PrepareLocalStorage();
+        if (const char* line = PrepareLocalStorage()) return failed(line);
         AppLog(
             "cMediaNav_BDROM::StreamSetup: NS_VFS::InsertDisc() -- BDROM Insertion has been detected, calling VFS "
             "Module!!!");
@@ -61,9 +62,11 @@ u32 cMediaNav_BDROM::StreamSetup() {
     if (PEiStreamCtrlConfigure(pe, PE_ISTREAMCTRL_STREAM_TYPE_BDROM, 1) != 0)
         return failed("cMediaNav_BDROM::NavStart: PEiStreamCtrlConfigure FAILED");
     for (u32 i = 0; i < kInputs; ++i) {
-        if (PEiStreamCtrlAttachInputStream(pe, InputStream(i), static_cast<_tagPE_ISTREAMCTRL_INPUT>(i)) != 0)
-            return failed("cMediaNav_BDROM::NavStart: PEiStreamCtrlAttachInputStream %d FAILED\n",
-                          static_cast<int>(i));
+        if (PEiStreamCtrlAttachInputStream(pe, InputStream(i), static_cast<_tagPE_ISTREAMCTRL_INPUT>(i)) != 0) {
+            AppLog("cMediaNav_BDROM::NavStart: PEiStreamCtrlAttachInputStream %d FAILED\n", static_cast<int>(i));
+            (void)StreamShutdown();
+            return 1;
+        }
         AppLog("cMediaNav_BDROM::NavStart: DRAttachStream");
         if (DRAttachStream(dr, InputStream(i), static_cast<_tagDR_STREAM>(i)) != 0)
             return failed("cMediaNav_BDROM::NavStart: DRAttachStream FAILED");

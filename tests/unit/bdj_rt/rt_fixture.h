@@ -79,8 +79,8 @@ inline void Put32(Bytes& b, u32 v) {
 
 // An image in the sound.bdmv layout, version "0200" unless given.
 inline Bytes SoundImage(const std::vector<Sound>& sounds, const std::string& version = "0200") {
-    Bytes b{'B', 'C', 'L', 'K'};
-    b.insert(b.end(), version.begin(), version.end());
+    const std::string head = "BCLK" + version;
+    Bytes b(head.begin(), head.end());
     const u32 dataStart = static_cast<u32>(46 + 10 * sounds.size() + 2);
     Put32(b, dataStart);
     Put32(b, 0);

@@ -38,13 +38,10 @@ struct AudioCase {
 
 TEST_F(Capability, AudioWordTakesTheSurroundBitOfEachFormatPresent) {
     const AudioCase cases[] = {
-        {0x7F, 0x7F, 0xAAAA},
-        {0x7F, 0x00, 0x5555},
-        {0x0D, 0x00, 0x1111},  // the mandatory three only
-        {0x0D, 0x72, 0x1111},  // surround of absent formats adds nothing
-        {0x0D, 0x04, 0x2121},  // AC-3 fills its own field and the second TrueHD field
-        {0x4D, 0x40, 0x9111},
-        {0xFF, 0xFF, 0xAAAA},  // an engine bit past the table fills nothing
+        {0x7F, 0x7F, 0xAAAA}, {0x7F, 0x00, 0x5555}, {0x0D, 0x00, 0x1111},  // the mandatory three only
+        {0x0D, 0x72, 0x1111},                        // surround of absent formats adds nothing
+        {0x0D, 0x04, 0x2121},                        // AC-3 fills its own field and the second TrueHD field
+        {0x4D, 0x40, 0x9111}, {0xFF, 0xFF, 0xAAAA},  // an engine bit past the table fills nothing
     };
     for (const AudioCase& c : cases) {
         appdoubles::SetCapabilities({.audio = c.audio, .surround = c.surround});
@@ -127,8 +124,10 @@ TEST_F(Capability, ProfileFallsBackWithoutTheStereoDecoderUnlessTheDiscIsKnown) 
         ASSERT_EQ(bdromappLoadPlayerCapabilities(kEngine, c.version), 0);
         EXPECT_EQ(Psr(31), c.psr31) << std::hex << c.version << " P " << c.player3D << " "
                                     << (c.misauthored ? c.misauthored : "-");
-        EXPECT_EQ(log.contains("bdromappLoadPlayerCapabilities: force BD profile to 2 because of hardware limitation!"),
-                  c.psr31 != c.version)
+        EXPECT_EQ(
+            log.contains(
+                "bdromappLoadPlayerCapabilities: force BD profile to 2 because of hardware limitation!"),
+            c.psr31 != c.version)
             << log.text();
     }
 }
@@ -137,8 +136,8 @@ TEST_F(Capability, DisplayRegisterFromStereoBitsAndWidth) {
     const struct {
         u32 display3D, widthCm, psr23;
     } cases[] = {
-        {0x0, 0, 0x8},      {0x7, 120, 0x7807}, {0x1, 0, 0x4},       {0xF, 255, 0xFF03},
-        {0x9, 50, 0x3200},  {0x6, 10, 0x0A08},  // no stereo bit: the others say nothing
+        {0x0, 0, 0x8},      {0x7, 120, 0x7807}, {0x1, 0, 0x4},
+        {0xF, 255, 0xFF03}, {0x9, 50, 0x3200},  {0x6, 10, 0x0A08},  // no stereo bit: the others say nothing
     };
     for (const auto& c : cases) {
         appdoubles::SetCapabilities({.display3D = c.display3D, .widthCm = c.widthCm});

@@ -9,9 +9,9 @@
 #include "core/bdrom/bdromapp/bdromapp.h"
 #include "core/bdrom/bdromapp/bdromapp_internal.h"
 #include "core/bdrom/modmgr/modmgr.h"
+#include "status_events.h"
 #include "support/log_capture.h"
 #include "support/modmgr_handle_fixture.h"
-#include "status_events.h"
 
 namespace {
 
@@ -114,10 +114,8 @@ TEST_F(Commands, ArgumentRules) {
         std::string post;
     } cases[] = {
         {14, 5, Post(MODMGR_FORWARD_PLAY, 1)},  // normal speed whatever was sent
-        {14, 0, Post(MODMGR_FORWARD_PLAY, 1)},
-        {51, 0, Post(MODMGR_POPUP_OFF, 0)},
-        {51, 2, Post(MODMGR_POPUP_ON, 2)},
-        {12, 4000, Post(MODMGR_FORWARD_PLAY, 4000)},
+        {14, 0, Post(MODMGR_FORWARD_PLAY, 1)}, {51, 0, Post(MODMGR_POPUP_OFF, 0)},
+        {51, 2, Post(MODMGR_POPUP_ON, 2)},     {12, 4000, Post(MODMGR_FORWARD_PLAY, 4000)},
         {54, 3, Post(MODMGR_COLOUR_KEY, 3)},
     };
     for (const auto& c : cases) {
@@ -165,7 +163,8 @@ TEST_F(Commands, NavigationEntries) {
     const std::vector<std::string> calls = {Post(MODMGR_PLAY, 0), "ModMgrDiscInsert()", "ModMgrDiscEject()"};
     EXPECT_EQ(appdoubles::CallsOf({"ModMgr"}), calls);
 
-    for (const char* name : {"ModMgrAddUserEvent", "ModMgrDiscInsert", "ModMgrDiscEject"}) appdoubles::Fail(name);
+    for (const char* name : {"ModMgrAddUserEvent", "ModMgrDiscInsert", "ModMgrDiscEject"})
+        appdoubles::Fail(name);
     LogCapture log;
     EXPECT_EQ(BDROMAppStartNav(), -1);
     EXPECT_TRUE(log.contains("BDROMAppStartNav: Failed to send user event to mod mgr")) << log.text();

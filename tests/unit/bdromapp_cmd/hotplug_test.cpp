@@ -7,10 +7,10 @@
 #include "app_doubles.h"
 #include "core/bdrom/bdromapp/bdromapp.h"
 #include "core/bdrom/bdromapp/bdromapp_internal.h"
+#include "status_events.h"
 #include "support/log_capture.h"
 #include "support/modmgr_handle_fixture.h"
 #include "support/playctrl_handle_fixture.h"
-#include "status_events.h"
 
 namespace {
 
@@ -18,10 +18,10 @@ int gEngine;
 constexpr u32 kHotPlug = 72;
 constexpr u32 kPaused = 3;
 
-const std::vector<std::string> kActions = {"PlayCtrlHold",        "PlayCtrlContinue",  "PlayCtrlConfigVideo",
-                                           "PlayCtrlForwardPlay", "PlayCtrlPauseOn",   "PlayCtrlPauseOff",
-                                           "PlayCtrlSetOutputMode", "PEiStreamCtrlRun",
-                                           "PEiConfigureSetVideoPlaneVisible"};
+const std::vector<std::string> kActions = {
+    "PlayCtrlHold",          "PlayCtrlContinue", "PlayCtrlConfigVideo",
+    "PlayCtrlForwardPlay",   "PlayCtrlPauseOn",  "PlayCtrlPauseOff",
+    "PlayCtrlSetOutputMode", "PEiStreamCtrlRun", "PEiConfigureSetVideoPlaneVisible"};
 
 class HotPlug : public ::testing::Test {
 protected:
@@ -72,8 +72,9 @@ TEST_F(HotPlug, StereoTitleOnADisplayThatLost3DGoesTo2D) {
     appdoubles::SetOutputMode(1);
     Display(false);
     EXPECT_EQ(BDROMAppCommandHandler(kHotPlug, 0), 0);
-    const std::vector<std::string> order = {"PlayCtrlHold()", "PlayCtrlSetOutputMode(0, 0)", "PlayCtrlConfigVideo()",
-                                            "PlayCtrlContinue()", "PEiStreamCtrlRun()"};
+    const std::vector<std::string> order = {"PlayCtrlHold()", "PlayCtrlSetOutputMode(0, 0)",
+                                            "PlayCtrlConfigVideo()", "PlayCtrlContinue()",
+                                            "PEiStreamCtrlRun()"};
     EXPECT_EQ(Actions(), order);
     EXPECT_EQ(Psr(23), 0x6408u);
 }
@@ -82,9 +83,9 @@ TEST_F(HotPlug, FlatTitleOnADisplayThatGained3DGoesStereo) {
     appdoubles::SetOutputMode(0);
     Display(true);
     EXPECT_EQ(BDROMAppCommandHandler(kHotPlug, 0), 0);
-    const std::vector<std::string> order = {"PlayCtrlForwardPlay(1000)", "PlayCtrlHold()",
+    const std::vector<std::string> order = {"PlayCtrlForwardPlay(1000)",   "PlayCtrlHold()",
                                             "PlayCtrlSetOutputMode(1, 0)", "PlayCtrlConfigVideo()",
-                                            "PlayCtrlContinue()", "PEiStreamCtrlRun()"};
+                                            "PlayCtrlContinue()",          "PEiStreamCtrlRun()"};
     EXPECT_EQ(Actions(), order);
 }
 
@@ -93,10 +94,15 @@ TEST_F(HotPlug, PausedPlaybackIsSwitchedThenPausedAgainBehindTheSplash) {
     appdoubles::SetPlayState(kPaused);
     Display(false);
     EXPECT_EQ(BDROMAppCommandHandler(kHotPlug, 0), 0);
-    const std::vector<std::string> order = {
-        "PlayCtrlPauseOff()",  "PlayCtrlHold()",       "PlayCtrlSetOutputMode(0, 0)",
-        "PlayCtrlConfigVideo()", "PlayCtrlContinue()", "PEiStreamCtrlRun()",
-        "PlayCtrlPauseOn()",   "PEiConfigureSetVideoPlaneVisible(1, 0)", "PEiConfigureSetVideoPlaneVisible(0, 0)"};
+    const std::vector<std::string> order = {"PlayCtrlPauseOff()",
+                                            "PlayCtrlHold()",
+                                            "PlayCtrlSetOutputMode(0, 0)",
+                                            "PlayCtrlConfigVideo()",
+                                            "PlayCtrlContinue()",
+                                            "PEiStreamCtrlRun()",
+                                            "PlayCtrlPauseOn()",
+                                            "PEiConfigureSetVideoPlaneVisible(1, 0)",
+                                            "PEiConfigureSetVideoPlaneVisible(0, 0)"};
     EXPECT_EQ(Actions(), order);
     EXPECT_EQ(Splashes(), 1u);
 }
@@ -129,7 +135,8 @@ TEST_F(HotPlug, EachFailingStepStopsTheSwitchWithItsLine) {
         appdoubles::Fail(s.call);
         LogCapture log;
         EXPECT_EQ(BDROMAppCommandHandler(kHotPlug, 0), -1) << s.call;
-        EXPECT_TRUE(log.contains(std::string("bdromappHDMIHotplugAction: ") + s.line)) << s.call << log.text();
+        EXPECT_TRUE(log.contains(std::string("bdromappHDMIHotplugAction: ") + s.line))
+            << s.call << log.text();
         EXPECT_TRUE(log.contains("BDROMAppCommandHandler: Failed to switch between 3d and 2d")) << log.text();
         // Nothing runs after the failing call.
         const std::vector<std::string> actions = Actions();

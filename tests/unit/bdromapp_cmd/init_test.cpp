@@ -17,12 +17,11 @@ int gEngine;
 void* const kReader = &gReader;
 void* const kEngine = &gEngine;
 
-const std::vector<std::string> kLifecycle = {"IndexCreate",   "MvObjCreate",      "SOUNDDBCreate",
-                                             "MPLSCreate",    "ClpInfoMgrCreate", "ModMgrCreate",
-                                             "IndexDelete",   "MvObjDelete",      "SOUNDDBDelete",
-                                             "MPLSDelete",    "ClpInfoMgrDelete", "ModMgrDelete"};
-const std::vector<std::string> kDeletes = {"ModMgrDelete()", "ClpInfoMgrDelete()", "MPLSDelete()",
-                                           "SOUNDDBDelete()", "MvObjDelete()", "IndexDelete()"};
+const std::vector<std::string> kLifecycle = {
+    "IndexCreate", "MvObjCreate", "SOUNDDBCreate", "MPLSCreate", "ClpInfoMgrCreate", "ModMgrCreate",
+    "IndexDelete", "MvObjDelete", "SOUNDDBDelete", "MPLSDelete", "ClpInfoMgrDelete", "ModMgrDelete"};
+const std::vector<std::string> kDeletes = {"ModMgrDelete()",  "ClpInfoMgrDelete()", "MPLSDelete()",
+                                           "SOUNDDBDelete()", "MvObjDelete()",      "IndexDelete()"};
 
 class AppInit : public ::testing::Test {
 protected:
@@ -99,8 +98,8 @@ TEST_F(AppInit, BuildsInOrderAndTearsDownModuleManagerFirst) {
     ASSERT_EQ(Init(0), 0) << log.text();
     EXPECT_TRUE(bdromapp::Initialized());
     EXPECT_EQ(bdromAppPEHandle, kEngine);
-    const std::vector<std::string> made = {"IndexCreate()",      "MvObjCreate()",     "SOUNDDBCreate()",
-                                           "MPLSCreate()",       "ClpInfoMgrCreate()", "ModMgrCreate(0)"};
+    const std::vector<std::string> made = {"IndexCreate()", "MvObjCreate()",      "SOUNDDBCreate()",
+                                           "MPLSCreate()",  "ClpInfoMgrCreate()", "ModMgrCreate(0)"};
     EXPECT_EQ(appdoubles::CallsOf(kLifecycle), made);
 
     appdoubles::Reset();
@@ -131,8 +130,9 @@ TEST_F(AppInit, SecondInitialisationIsRefusedAndTouchesNothing) {
 }
 
 TEST_F(AppInit, NullHandlesAreRefusedBeforeAnythingIsMade) {
-    for (const auto& [reader, engine] : {std::pair{static_cast<void*>(nullptr), kEngine}, std::pair{kReader, static_cast<void*>(nullptr)},
-                                         std::pair{static_cast<void*>(nullptr), static_cast<void*>(nullptr)}}) {
+    for (const auto& [reader, engine] :
+         {std::pair{static_cast<void*>(nullptr), kEngine}, std::pair{kReader, static_cast<void*>(nullptr)},
+          std::pair{static_cast<void*>(nullptr), static_cast<void*>(nullptr)}}) {
         LogCapture log;
         EXPECT_EQ(BDROMAppInitialize(nullptr, reader, engine, 1, 0x130240), -2);
         EXPECT_TRUE(log.contains("BDROMAppInitialize: NULL PARAMETER")) << log.text();
@@ -156,11 +156,9 @@ struct OutputModeCase {
 
 TEST_F(AppInit, StereoscopicOutputOnlyWhenDisplayTakesItAndDiscPrefersIt) {
     const OutputModeCase cases[] = {
-        {0x3, 1, "PlayCtrlSetOutputMode(1, 1)"},
-        {0x3, 0, "PlayCtrlSetOutputMode(0, 1)"},
+        {0x3, 1, "PlayCtrlSetOutputMode(1, 1)"}, {0x3, 0, "PlayCtrlSetOutputMode(0, 1)"},
         {0x1, 1, "PlayCtrlSetOutputMode(0, 1)"},  // PSR 23 bit 0 clear: 0x4
-        {0x0, 1, "PlayCtrlSetOutputMode(0, 1)"},
-        {0x0, 0, "PlayCtrlSetOutputMode(0, 1)"},
+        {0x0, 1, "PlayCtrlSetOutputMode(0, 1)"}, {0x0, 0, "PlayCtrlSetOutputMode(0, 1)"},
     };
     for (const OutputModeCase& c : cases) {
         appdoubles::Reset();

@@ -315,8 +315,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SetupFailure{"MisAuthoredCheck", "BDROMAppCheckForMisAuthoredDisk", false, false,
                      "cMediaNav_BDROM::bdrom_checkForMisAuthoredDisk() Failed!"},
-        SetupFailure{"OpenModule", "NS_VFS::OpenModule", false, false, "StreamSetup:: NS_VFS::OpenModule() FAILURE"},
-        SetupFailure{"ThroughputTest", "NS_VFS::ThroughputTestRun", false, false,
+        SetupFailure{"OpenModule", "NS_VFS::OpenModule", false, true, "StreamSetup:: NS_VFS::OpenModule() FAILURE"},
+        SetupFailure{"ThroughputTest", "NS_VFS::ThroughputTestRun", false, true,
                      "cMetaNav:: NS_VFS::ThroughputTestRun() FAILURE"},
         SetupFailure{"InsertDisc", "NS_VFS::InsertDisc", false, true,
                      "cMediaNav_BDROM::StreamSetup: NS_VFS::InsertDisc() FAILURE!"},

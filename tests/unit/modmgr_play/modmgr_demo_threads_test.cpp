@@ -75,6 +75,15 @@ protected:
             << Story();
         ASSERT_TRUE(WaitUntil([] { return PsrNow(kPsrButton) == 1; })) << Story();
     }
+
+    // From the menu, the lower button starts title 1, whose movie presents.
+    void PlayIntoTheMovie() {
+        ASSERT_NO_FATAL_FAILURE(PlayToTheMenu());
+        Post(MODMGR_MOVE_DOWN_SELECTED_BUTTON);
+        ASSERT_TRUE(WaitUntil([] { return PsrNow(kPsrButton) == 2; })) << Story();
+        Post(MODMGR_ACTIVATE_BUTTON);
+        ASSERT_TRUE(WaitForSeen(PLAYCTRL_EVENT_PRESENTATION_START, kMovie)) << Story();
+    }
 };
 
 TEST_F(DemoDisc, TheIntroLeadsToTheTopMenuWhoseLowerButtonStartsTheMovie) {
@@ -109,11 +118,7 @@ TEST_F(DemoDisc, TheIntroLeadsToTheTopMenuWhoseLowerButtonStartsTheMovie) {
 // Title 1's chapters: 2 s into the feature, then the second item; at its
 // end the title goes back to the Top Menu.
 TEST_F(DemoDisc, TheMoviesChaptersThenItsEndReturnToTheTopMenu) {
-    ASSERT_NO_FATAL_FAILURE(PlayToTheMenu());
-    Post(MODMGR_MOVE_DOWN_SELECTED_BUTTON);
-    ASSERT_TRUE(WaitUntil([] { return PsrNow(kPsrButton) == 2; })) << Story();
-    Post(MODMGR_ACTIVATE_BUTTON);
-    ASSERT_TRUE(WaitForSeen(PLAYCTRL_EVENT_PRESENTATION_START, kMovie)) << Story();
+    ASSERT_NO_FATAL_FAILURE(PlayIntoTheMovie());
     Post(MODMGR_SKIP_TO_NEXT_POINT);
     ASSERT_TRUE(WaitUntil([] { return PsrNow(kPsrChapter) == 2; })) << Story();
     EXPECT_EQ(PsrNow(kPsrPlayItem), 0u);
@@ -130,11 +135,7 @@ TEST_F(DemoDisc, TheMoviesChaptersThenItsEndReturnToTheTopMenu) {
 // In the movie, subtitle stream 1 is the PG caption at the bottom and
 // stream 2 the text subtitles in their region at the top: each shows alone.
 TEST_F(DemoDisc, TheMoviesCaptionThenItsTextSubtitlesShowWhereTheDiscPlacesThem) {
-    ASSERT_NO_FATAL_FAILURE(PlayToTheMenu());
-    Post(MODMGR_MOVE_DOWN_SELECTED_BUTTON);
-    ASSERT_TRUE(WaitUntil([] { return PsrNow(kPsrButton) == 2; })) << Story();
-    Post(MODMGR_ACTIVATE_BUTTON);
-    ASSERT_TRUE(WaitForSeen(PLAYCTRL_EVENT_PRESENTATION_START, kMovie)) << Story();
+    ASSERT_NO_FATAL_FAILURE(PlayIntoTheMovie());
     Post(MODMGR_PG_TEXTST_ENABLE, 1);
     Post(MODMGR_PG_TEXTST_CHANGE, 1);
     ASSERT_TRUE(WaitUntil([] {

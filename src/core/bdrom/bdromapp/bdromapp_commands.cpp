@@ -41,7 +41,8 @@ constexpr auto kCommands = [] {
     post(4, MODMGR_PAUSE_OFF);
     post(5, MODMGR_PLAY);
     post(6, MODMGR_PLAY_LOCATION);  // the host's location block
-    row[7] = {Handling::PostUnlessNoTitle, MODMGR_STOP, Argument::Parameter};  // the stop mode
+    // The parameter is the stop mode.
+    row[7] = {Handling::PostUnlessNoTitle, MODMGR_STOP, Argument::Parameter};
     post(9, MODMGR_SKIP_TO_NEXT_POINT);
     post(10, MODMGR_SKIP_TO_PREV_POINT);
     post(11, MODMGR_RESTART_POINT);

@@ -38,14 +38,14 @@ bool Switch(void* pe) {
             return false;
         changed = true;
     } else if (mode == 0 && displayStereo) {
-        if (!Did(PlayCtrlForwardPlay(kSwitchSpeed) == 0, "forward play") || !Did(PlayCtrlHold() == 0, "hold") ||
-            !Did(PlayCtrlSetOutputMode(1, 0) == 0, "set output mode"))
+        if (!Did(PlayCtrlForwardPlay(kSwitchSpeed) == 0, "forward play") ||
+            !Did(PlayCtrlHold() == 0, "hold") || !Did(PlayCtrlSetOutputMode(1, 0) == 0, "set output mode"))
             return false;
         changed = true;
     }
-    if (changed && (!Did(PlayCtrlConfigVideo() == 0, "configure video") ||
-                    !Did(PlayCtrlContinue() == 0, "continue") ||
-                    !Did(PEiStreamCtrlRun(pe) == 0, "restart the PE")))
+    if (changed &&
+        (!Did(PlayCtrlConfigVideo() == 0, "configure video") || !Did(PlayCtrlContinue() == 0, "continue") ||
+         !Did(PEiStreamCtrlRun(pe) == 0, "restart the PE")))
         return false;
     if (BDROMAppGetPlayState() == kPlayStatePaused) {
         if (!Did(PlayCtrlPauseOn() == 0, "pause")) return false;

@@ -45,7 +45,8 @@ bool Build(void* drHandle, void* peHandle, u8 bdjEnabled, u32 playerVersion) {
     if (!Step(MPLSCreate() == 0, "Failed to create mpls database")) return false;
     if (!Step(ClpInfoMgrCreate() == 0, "Failed to create clip info database")) return false;
     if (!Step(ModMgrCreate(drHandle, peHandle, bdjEnabled) == 0, "Failed to create mod mgr")) return false;
-    if (!Step(bdromappLoadPlayerCapabilities(peHandle, playerVersion) == 0, "Failed to load player capabilities"))
+    if (!Step(bdromappLoadPlayerCapabilities(peHandle, playerVersion) == 0,
+              "Failed to load player capabilities"))
         return false;
     if (!Step(bdromappLoadDisplayCapabilities(peHandle) == 0, "Failed to load display capabilities"))
         return false;
