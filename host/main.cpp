@@ -11,6 +11,7 @@
 
 #include "bdj/bdj_control.h"
 #include "core/metanav/metanav.h"
+#include "decoder/standin_tsan_suppressions.h"
 #include "host_boot.h"
 #include "host_commands.h"
 #include "host_events.h"
