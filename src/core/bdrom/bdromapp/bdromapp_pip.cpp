@@ -23,19 +23,32 @@ u32 SelectableUpTo(u32 last) {
 u32 PipLanguage(u32 n) {
     static const char* const kFn = "BDROMAppGetPipSubtitleLanguage";
     u32 playItem = 0;
-    tagPLAYITEM_db* item = nullptr;
-    if (PlayCtrlGetPSR(kPsrPlayItem, &playItem) != 0 || MPLSGetPlayItem(u16(playItem), &item) != 0 || !item) {
+    u32 streams = 0;
+    if (PlayCtrlGetPSR(kPsrPlayItem, &playItem) != 0) {
         AppLog("%s: failed to get playitem info!", kFn);
         return 0;
     }
-    u32 streams = 0;
     (void)PlayCtrlGetPSR(kPsrSecondaryStreams, &streams);
     const u32 secondaryVideo = (streams >> 8) & 0xFF;  // counted from 1; 0 none
-    const tagSTN_TABLE_db& stn = item->STN_table;
-    if (secondaryVideo == 0 || secondaryVideo > stn.number_of_secondary_video_stream_entries) return 0;
-    const tagSEC_VIDEO_ENTRY_db& entry = stn.secondary_video[secondaryVideo - 1];
-    if (n >= entry.number_of_PiP_PG_textST_ref_entries) return 0;
-    return ModMgrGetPGTextSTLanguageCode(entry.PiP_PG_textST_stream_id_ref[n]);
+    u8 reference = 0;
+    {
+        // The stream reference is copied under the reading guard; the module
+        // manager, which may wait for playback control, is asked after it.
+        const MplsReading reading;
+        tagPLAYITEM_db* item = nullptr;
+        if (MPLSGetPlayItem(u16(playItem), &item) != 0 || !item) {
+            AppLog("%s: failed to get playitem info!", kFn);
+            return 0;
+        }
+        const tagSTN_TABLE_db& stn = item->STN_table;
+        if (secondaryVideo == 0 || secondaryVideo > stn.number_of_secondary_video_stream_entries ||
+            !stn.secondary_video)
+            return 0;
+        const tagSEC_VIDEO_ENTRY_db& entry = stn.secondary_video[secondaryVideo - 1];
+        if (n >= entry.number_of_PiP_PG_textST_ref_entries || n >= MPLS_MAX_STREAM_REFS) return 0;
+        reference = entry.PiP_PG_textST_stream_id_ref[n];
+    }
+    return ModMgrGetPGTextSTLanguageCode(reference);
 }
 
 }  // namespace

@@ -44,11 +44,15 @@ const tagPLAYLISTMARK_ENTRY_db* MarkOf(u32 chapter) {
     return &ChapterMark(*marks, chapter);
 }
 
+// The module manager is asked first: its queries may wait for playback
+// control, which must never happen under the playlist reading guard.
 u32 IntoChapter() {
-    const tagPLAYLISTMARK_ENTRY_db* mark = MarkOf(ModMgrGetChapter() & 0xFFFF);
-    if (!mark) return 0;
+    const u32 chapter = ModMgrGetChapter() & 0xFFFF;
     const u32 item = ModMgrGetPlayItem();
     const u32 position = ModMgrGetRawPTS();
+    const MplsReading reading;
+    const tagPLAYLISTMARK_ENTRY_db* mark = MarkOf(chapter);
+    if (!mark) return 0;
     if (mark->ref_to_PlayItem_id == item) return (position - mark->mark_time_stamp) / kTicksPerSecond;
     const tagPLAYITEM_db* current = PlayItem(item);
     const tagPLAYITEM_db* before = PlayItem(item - 1);
@@ -60,10 +64,11 @@ u32 LeftInChapter() {
     const u32 chapter = ModMgrGetChapter() & 0xFFFF;
     if (chapter >= BDROMAppGetNumberOfChapters())
         return (ModMgrGetTitleDuration() - ModMgrGetPlayTime()) / kTicksPerSecond;
-    const tagPLAYLISTMARK_ENTRY_db* next = MarkOf(chapter + 1);
-    if (!next) return 0;
     const u32 item = ModMgrGetPlayItem();
     const u32 position = ModMgrGetRawPTS();
+    const MplsReading reading;
+    const tagPLAYLISTMARK_ENTRY_db* next = MarkOf(chapter + 1);
+    if (!next) return 0;
     if (next->ref_to_PlayItem_id == item) return (next->mark_time_stamp - position) / kTicksPerSecond;
     const tagPLAYITEM_db* current = PlayItem(item);
     const tagPLAYITEM_db* after = PlayItem(item + 1);

@@ -149,6 +149,7 @@ u32 ModMgrIsTopMenu(void) {
         AppLog("%s: Failed to get IG user interface", fn);
         return 0;
     }
+    const MplsReading reading;
     const tagSUBPATH_db* subPath = IGSubPath(fn);
     if (!subPath || model == 1) return 0;
     return subPath->SubPath_type == kSubPathIGMenu ? 1 : 0;

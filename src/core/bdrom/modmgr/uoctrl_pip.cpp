@@ -33,13 +33,18 @@ bool ReferenceOf(const tagPLAYITEM_db& item, u32 n, u32& reference) {
 
 extern "C" i32 UOCtrlPIPPGandSTChange(u32 entry) {
     return uoctrl::Run(kPIPPGandSTChange, [&] {
-        tagPLAYITEM_db* item = nullptr;
-        if (uoctrl::CurrentPlayItem(&item) != 0) {
-            AppLog("UOCtrlPIPPGandSTChange: failed to get playitem info!\n");
-            return uoctrl::Outcome::FailedQuietly;
-        }
         u32 reference = 0;
-        if (!ReferenceOf(*item, entry, reference)) return uoctrl::Outcome::FailedQuietly;
+        {
+            // The play item is read under the reading guard, given back
+            // before playback control is asked.
+            const MplsReading reading;
+            tagPLAYITEM_db* item = nullptr;
+            if (uoctrl::CurrentPlayItem(&item) != 0) {
+                AppLog("UOCtrlPIPPGandSTChange: failed to get playitem info!\n");
+                return uoctrl::Outcome::FailedQuietly;
+            }
+            if (!ReferenceOf(*item, entry, reference)) return uoctrl::Outcome::FailedQuietly;
+        }
         return uoctrl::DoneIf(PlayCtrlPIPSubtitleChange(reference + 1));
     });
 }

@@ -38,6 +38,9 @@ int CoveredPlayItem(u32 value, tagPLAYITEM_db** item) {
 extern "C" i32 UOCtrlRepeat(u32 argument) {
     const u32 value = argument & 0xFFu;
     if (value == kRepeatChapter || value == kRepeatPointA) {
+        // The play item is read under the reading guard, given back before
+        // playback control is asked.
+        const MplsReading reading;
         tagPLAYITEM_db* item = nullptr;
         if (CoveredPlayItem(value, &item) != 0) return uoctrl::kFailure;
         if (item->PlayItem_random_access_flag) return uoctrl::kProhibited;

@@ -59,7 +59,7 @@ int MPLSGetNumberOfPlayItemsInPL(unsigned long playlist, u16* out) {
         AppLog("MPLSGetNumberOfPlayItemsInPL: NULL pointer!");
         return DbCode(DbResult::NullPointer);
     }
-    MplsLock lock{hMPLS->semaphore, __FILE__, __LINE__};
+    MplsReading lock{__FILE__, __LINE__};
     const u32 number = static_cast<u32>(std::min<unsigned long>(playlist, 0xFFFFFFFFul));
     BdmvPath mainPath{}, twinPath{};
     const bool mainBuilt =

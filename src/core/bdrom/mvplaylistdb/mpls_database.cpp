@@ -4,12 +4,6 @@
 
 tagMPLS_HANDLE* hMPLS = nullptr;
 
-MplsLock::MplsLock(u32 semaphore, const char* file, int line) : semaphore_{semaphore} {
-    OS_SemTakeTrack(semaphore_, -1, file, line);
-}
-
-MplsLock::~MplsLock() { OS_SemGive(semaphore_); }
-
 int MPLSCreate(void) {
     if (hMPLS) {
         AppLog("%s: Database already created!\n", "MPLSCreate");
@@ -36,9 +30,14 @@ int MPLSDelete(void) {
         return DbCode(DbResult::Fail);
     }
     tagMPLS_HANDLE* handle = hMPLS;
-    mplsUnloadContent(handle->playlist);
+    {
+        // A reader still holding the guard finishes first; one waiting for
+        // it is released by the delete and finds no database.
+        MplsReading lock{__FILE__, __LINE__};
+        mplsUnloadContent(handle->playlist);
+        hMPLS = nullptr;
+    }
     OS_SemDelete(handle->semaphore);
-    hMPLS = nullptr;
     mplsFree(handle);
     return DbCode(DbResult::Ok);
 }

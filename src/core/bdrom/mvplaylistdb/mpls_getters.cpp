@@ -32,21 +32,21 @@ enum class Wording { Plain, WithLine };
 
 int MPLSGetAppInfo(tagAPPINFOPLAYLIST_db** out) {
     if (const int rc = checkGetter("MPLSGetAppInfo", out)) return rc;
-    MplsLock lock{hMPLS->semaphore, __FILE__, __LINE__};
+    MplsReading lock{__FILE__, __LINE__};
     *out = &hMPLS->playlist.AppInfoPlayList;
     return 0;
 }
 
 int MPLSGetNumberOfPlayItems(u16* out) {
     if (const int rc = checkGetter("MPLSGetNumberOfPlayItems", out)) return rc;
-    MplsLock lock{hMPLS->semaphore, __FILE__, __LINE__};
+    MplsReading lock{__FILE__, __LINE__};
     *out = hMPLS->playlist.PlayList.number_of_PlayItems;
     return 0;
 }
 
 int MPLSGetPlayItem(u16 n, tagPLAYITEM_db** out) {
     if (const int rc = checkGetter("MPLSGetPlayItem", out)) return rc;
-    MplsLock lock{hMPLS->semaphore, __FILE__, __LINE__};
+    MplsReading lock{__FILE__, __LINE__};
     const MplsPlayList& pl = hMPLS->playlist.PlayList;
     if (n >= pl.number_of_PlayItems) {
         AppLog("MPLSGetPlayItem: play item %u doesn't exist!\n", n);
@@ -58,7 +58,7 @@ int MPLSGetPlayItem(u16 n, tagPLAYITEM_db** out) {
 
 int MPLSGetNumberOfSubPaths(u16* out) {
     if (const int rc = checkGetter("MPLSGetNumberOfSubPaths", out)) return rc;
-    MplsLock lock{hMPLS->semaphore, __FILE__, __LINE__};
+    MplsReading lock{__FILE__, __LINE__};
     const MplsContent& p = hMPLS->playlist;
     // Held at the largest u16 rather than wrapped, should a file ever come
     // that close.
@@ -70,7 +70,7 @@ int MPLSGetNumberOfSubPaths(u16* out) {
 int MPLSGetSubPath(u8 n, tagSUBPATH_db** out) {
     constexpr const char* kFn = "MPLSGetSubPath";
     if (const int rc = checkGetter(kFn, out)) return rc;
-    MplsLock lock{hMPLS->semaphore, __FILE__, __LINE__};
+    MplsReading lock{__FILE__, __LINE__};
     const MplsContent& p = hMPLS->playlist;
     const u32 main = p.PlayList.number_of_SubPaths;
     if (n < main) {
@@ -95,14 +95,14 @@ int MPLSGetSubPath(u8 n, tagSUBPATH_db** out) {
 
 int MPLSGetPlayMark(tagPLAYLISTMARK_db** out) {
     if (const int rc = checkGetter("MPLSGetPlayMark", out)) return rc;
-    MplsLock lock{hMPLS->semaphore, __FILE__, __LINE__};
+    MplsReading lock{__FILE__, __LINE__};
     *out = &hMPLS->playlist.PlayListMark;
     return 0;
 }
 
 int MPLSGetVersion(u32* out) {
     if (const int rc = checkGetter("MPLSGetVersion", out)) return rc;
-    MplsLock lock{hMPLS->semaphore, __FILE__, __LINE__};
+    MplsReading lock{__FILE__, __LINE__};
     std::array<char, 4> version{};
     std::copy(std::begin(hMPLS->playlist.version_number), std::end(hMPLS->playlist.version_number),
               version.begin());
@@ -112,28 +112,28 @@ int MPLSGetVersion(u32* out) {
 
 int MPLSGetLoadedPlaylistNumber(u32* out) {
     if (const int rc = checkGetter("MPLSGetLoadedPlaylistNumber", out)) return rc;
-    MplsLock lock{hMPLS->semaphore, __FILE__, __LINE__};
+    MplsReading lock{__FILE__, __LINE__};
     *out = hMPLS->loaded_playlist_number;
     return 0;
 }
 
 int MPLSGetPipMetadata(tagPIP_METADATA_db** out) {
     if (const int rc = checkGetter("MPLSGetPipMetadata", out)) return rc;
-    MplsLock lock{hMPLS->semaphore, __FILE__, __LINE__};
+    MplsReading lock{__FILE__, __LINE__};
     *out = &hMPLS->playlist.Extension.PipMetadata;
     return 0;
 }
 
 int MPLSGetStnTableSS(tagSTN_TABLE_SS_db** out) {
     if (const int rc = checkGetter("MPLSGetStnTableSS", out, Wording::WithLine, __LINE__)) return rc;
-    MplsLock lock{hMPLS->semaphore, __FILE__, __LINE__};
+    MplsReading lock{__FILE__, __LINE__};
     *out = &hMPLS->playlist.Extension.StnTableSS;
     return 0;
 }
 
 int MPLSGetActiveVideoWindow(tagACTIVE_VIDEO_WINDOW_db** out) {
     if (const int rc = checkGetter("MPLSGetActiveVideoWindow", out, Wording::WithLine, __LINE__)) return rc;
-    MplsLock lock{hMPLS->semaphore, __FILE__, __LINE__};
+    MplsReading lock{__FILE__, __LINE__};
     tagACTIVE_VIDEO_WINDOW_db* window = hMPLS->playlist.Extension.ActiveVideoWindow;
     if (!window) {
         AppLog("%s():%d: No Active Video Window!\n", "MPLSGetActiveVideoWindow", __LINE__);

@@ -46,17 +46,10 @@ struct tagMPLS_HANDLE {
 
 extern tagMPLS_HANDLE* hMPLS;
 
-// Takes the database's semaphore for the life of the object.
-class MplsLock {
-public:
-    MplsLock(u32 semaphore, const char* file, int line);
-    ~MplsLock();
-    MplsLock(const MplsLock&) = delete;
-    MplsLock& operator=(const MplsLock&) = delete;
-
-private:
-    u32 semaphore_;
-};
+// The reading guard's takes with the waiting place named for a deadlock
+// report; every lock inside the database goes through them.
+void mplsReadBegin(const char* file, int line);
+void mplsReadEnd();
 
 // ---- tables from OS memory ----
 

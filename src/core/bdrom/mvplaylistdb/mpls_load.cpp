@@ -76,7 +76,7 @@ u32 playlistNumber(unsigned long playlist) {
 // Runs the load into a playlist built aside and puts it in place only when
 // every step succeeded: a failed load leaves the held playlist, its number
 // and its extension data exactly as they were.
-int loadLocked(u32 number, BdmvFilePair& files, int misauthored) {
+int loadAndReplace(u32 number, BdmvFilePair& files, int misauthored) {
     MplsContent* fresh = nullptr;
     if (!mplsAllocArray(fresh, 1)) {
         AppLog("MPLSLoad: Error allocating playlist!");
@@ -89,10 +89,15 @@ int loadLocked(u32 number, BdmvFilePair& files, int misauthored) {
         return DbCode(rc);
     }
     mplsApplyDiscWorkarounds(*fresh, number, misauthored);
-    mplsUnloadContent(hMPLS->playlist);
-    hMPLS->playlist = *fresh;  // the tables now belong to the handle
+    {
+        // Readers on other threads hold the guard while they use the tables
+        // freed here; the files are read before, without it.
+        MplsReading lock{__FILE__, __LINE__};
+        mplsUnloadContent(hMPLS->playlist);
+        hMPLS->playlist = *fresh;  // the tables now belong to the handle
+        hMPLS->loaded_playlist_number = number;
+    }
     mplsFree(fresh);
-    hMPLS->loaded_playlist_number = number;
     return DbCode(DbResult::Ok);
 }
 
@@ -153,7 +158,6 @@ int MPLSLoad(unsigned long playlist, const char* directory, const char* backupDi
         AppLog("MPLSLoad: Database not created!");
         return DbCode(DbResult::Fail);
     }
-    MplsLock lock{hMPLS->semaphore, __FILE__, __LINE__};
     const u32 number = playlistNumber(playlist);
     BdmvPath mainPath{}, twinPath{};
     // A path that cannot be built is a file that does not open.
@@ -164,7 +168,7 @@ int MPLSLoad(unsigned long playlist, const char* directory, const char* backupDi
         AppLog("MPLSLoad: Could not open movie playlist file!");
         return DbCode(DbResult::Fail);
     }
-    return loadLocked(number, files, misauthored);
+    return loadAndReplace(number, files, misauthored);
 }
 
 int MPLSLoadFromBytes(unsigned long playlist, std::span<const u8> main, std::span<const u8> backup) {
@@ -173,12 +177,11 @@ int MPLSLoadFromBytes(unsigned long playlist, std::span<const u8> main, std::spa
         AppLog("MPLSLoad: Database not created!");
         return DbCode(DbResult::Fail);
     }
-    MplsLock lock{hMPLS->semaphore, __FILE__, __LINE__};
     BdmvFilePair files = BdmvFilePair::fromBytes(
         main, backup.empty() ? std::nullopt : std::optional<std::span<const u8>>{backup});
     if (!files.open(BdmvTwinOpen::Eager)) {
         AppLog("MPLSLoad: Could not open movie playlist file!");
         return DbCode(DbResult::Fail);
     }
-    return loadLocked(playlistNumber(playlist), files, misauthored);
+    return loadAndReplace(playlistNumber(playlist), files, misauthored);
 }

@@ -4,8 +4,12 @@
 // extension SubPaths, the active video window).
 //
 // Getters hand out pointers into the database's tables. They take the
-// database's lock only while they look the record up, so a caller must not
-// keep such a pointer across the load of another playlist.
+// database's lock only while they look the record up; a load frees the tables
+// it replaces. A caller on any thread but the one that loads holds the reading
+// guard (MPLSReadBegin/MPLSReadEnd, or MplsReading) around the look-up and
+// every use of the pointers it got, and keeps none of them past it. The guard
+// is recursive per thread. Never wait for another lock or task while holding
+// it: the loading task takes it inside MPLSLoad.
 //
 // A load is built aside and only replaces the held playlist once every step
 // has succeeded: a failed load leaves the previous playlist, its number and
@@ -284,6 +288,11 @@ typedef struct {
 // The PlayItem count of a playlist file on the disc, without loading it.
 [[nodiscard]] int MPLSGetNumberOfPlayItemsInPL(unsigned long playlist, u16* out);
 
+// The reading guard; nests on one thread, and holds nothing while no
+// database exists.
+void MPLSReadBegin(void);
+void MPLSReadEnd(void);
+
 [[nodiscard]] int MPLSGetPipMetadata(tagPIP_METADATA_db** out);
 [[nodiscard]] int MPLSGetStnTableSS(tagSTN_TABLE_SS_db** out);
 [[nodiscard]] int MPLSGetActiveVideoWindow(tagACTIVE_VIDEO_WINDOW_db** out);
@@ -294,6 +303,16 @@ typedef struct {
 // Callers copy these as the bytes they are.
 static_assert(sizeof(tagSTREAM_ATTRIBUTES_db) == 6);
 static_assert(sizeof(tagACTIVE_VIDEO_WINDOW_db) == 4);
+
+// Holds the reading guard for the life of the object; `file` and `line` name
+// the waiting place in a deadlock report.
+class MplsReading {
+public:
+    explicit MplsReading(const char* file = __builtin_FILE(), int line = __builtin_LINE());
+    ~MplsReading();
+    MplsReading(const MplsReading&) = delete;
+    MplsReading& operator=(const MplsReading&) = delete;
+};
 
 // The load of MPLSLoad over a playlist file's bytes already in memory, and its
 // twin's (empty when there is none): what the fuzz target drives.

@@ -1,6 +1,9 @@
 // The clip's application type and the button selection of the current play
 // item, and the two values passed straight to the output side: the metadata
 // offset id of the graphics plane and the aspect ratio of a display layer.
+#include <algorithm>
+#include <array>
+
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "core/bdrom/playctrl/playctrl_caller.h"
@@ -49,13 +52,20 @@ u8 PlayCtrlGetCurrentApplicationType() {
     if (!handle || handle->engineState.load() == PBC_STATE_STOPPED) return 0;
     u32 psr = 0;
     (void)PbcRegGetPSR(kPsrPlayItem, &psr);
-    tagPLAYITEM_db* item = nullptr;
-    if (MPLSGetPlayItem(static_cast<u16>(psr), &item) != 0 || !item) {
-        AppLog("%s: Failed to get playitem!\n", fn);
-        return 0;
+    // The clip's name is copied under the reading guard: the clip is read
+    // after the guard is given back.
+    std::array<char, sizeof(tagPLAYITEM_db::Clip_Information_file_name)> clip{};
+    {
+        const MplsReading reading;
+        tagPLAYITEM_db* item = nullptr;
+        if (MPLSGetPlayItem(static_cast<u16>(psr), &item) != 0 || !item) {
+            AppLog("%s: Failed to get playitem!\n", fn);
+            return 0;
+        }
+        std::copy_n(item->Clip_Information_file_name, clip.size(), clip.begin());
     }
     u8 type = 0;
-    const ClipBinding bound = PlayCtrlReadClip(*handle, fn, item->Clip_Information_file_name,
+    const ClipBinding bound = PlayCtrlReadClip(*handle, fn, clip.data(),
                                                [&](ClpInfo& info) { type = info.ClpInfoGet_ubAppType(); });
     if (bound == ClipBinding::NotLoaded) AppLog("%s: Failed to load clip info!\n", fn);
     return type;
@@ -90,14 +100,21 @@ int PlayCtrlSetMetadataOffsetID(u32 value) {
         AppLog("%s: ERROR! failed to set offset: garbage offset ID!\n", fn);
         return -1;
     }
-    tagSTN_TABLE_SS_db* ss = nullptr;
-    if (MPLSGetStnTableSS(&ss) != 0 || !ss) {
-        AppLog("%s: ERROR! failed to get STN Table SS!\n", fn);
-        return -1;
-    }
     u32 psr = 0;
     (void)PbcRegGetPSR(kPsrPlayItem, &psr);
-    if (PlayCtrlGetOutputMode() == kStereoscopic && OffsetFitsPlayItem(*ss, static_cast<u16>(psr), id)) {
+    bool fits = false;
+    {
+        // The STN table SS under the reading guard; the event and the PE
+        // come after it is given back.
+        const MplsReading reading;
+        tagSTN_TABLE_SS_db* ss = nullptr;
+        if (MPLSGetStnTableSS(&ss) != 0 || !ss) {
+            AppLog("%s: ERROR! failed to get STN Table SS!\n", fn);
+            return -1;
+        }
+        fits = OffsetFitsPlayItem(*ss, static_cast<u16>(psr), id);
+    }
+    if (PlayCtrlGetOutputMode() == kStereoscopic && fits) {
         ReportOffset(*handle, id);
     } else if (handle->engineState.load() != PBC_STATE_STOPPED) {
         if (id != kNoOffset) {

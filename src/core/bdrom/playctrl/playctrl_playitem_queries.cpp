@@ -42,6 +42,9 @@ const tagPLAYITEM_db* PlayItem(const char* fn, u16 item, const char* failure) {
 // A value of the current play item, 0 without an engine or a play item.
 template <typename Read>
 u32 OfCurrentItem(const char* fn, Read read) {
+    // The records read here belong to the playlist database; a load on the
+    // engine task must not free them meanwhile.
+    const MplsReading reading;
     if (!PlayCtrlEngineFor(fn)) return 0;
     const tagPLAYITEM_db* item = PlayItem(fn, CurrentPlayItem(), kNoItem);
     return item ? read(*item) : 0;
@@ -55,6 +58,7 @@ u32 PlayCtrlGetRawPTS() {
 }
 
 u32 PlayCtrlGetPlayTime() {
+    const MplsReading reading;
     static constexpr const char* fn = "PlayCtrlGetPlayTime";
     if (!PlayCtrlEngineFor(fn)) return 0;
     const tagPLAYITEM_db* item = PlayItem(fn, CurrentPlayItem(), kNoItemTime);
@@ -62,6 +66,7 @@ u32 PlayCtrlGetPlayTime() {
 }
 
 u32 PlayCtrlGetPlayItemDuration(u32 n) {
+    const MplsReading reading;
     static constexpr const char* fn = "PlayCtrlGetPlayItemDuration";
     if (!PlayCtrlEngineFor(fn)) return 0;
     const tagPLAYITEM_db* item = PlayItem(fn, static_cast<u16>(n), kNoItemTime);
@@ -69,6 +74,7 @@ u32 PlayCtrlGetPlayItemDuration(u32 n) {
 }
 
 u32 PlayCtrlIsPlayitemAcessRestricted(u32 n) {
+    const MplsReading reading;
     static constexpr const char* fn = "PlayCtrlIsPlayitemAcessRestricted";
     if (!PlayCtrlEngineFor(fn)) return 0;
     const tagPLAYITEM_db* item = PlayItem(fn, static_cast<u16>(n), kNoItem);
@@ -76,6 +82,7 @@ u32 PlayCtrlIsPlayitemAcessRestricted(u32 n) {
 }
 
 u32 PlayCtrlIsPlaylistAcessRestricted() {
+    const MplsReading reading;
     tagPBC_HANDLE* handle = PlayCtrlEngineFor("PlayCtrlIsPlaylistAcessRestricted");
     if (!handle || handle->engineState.load() == PBC_STATE_STOPPED) return 0;
     tagAPPINFOPLAYLIST_db* info = nullptr;
@@ -144,11 +151,17 @@ int PlayCtrlGetUOPMaskTable(u64* out) {
         AppLog("PlayCtrlGetUOPMaskTable: NULL pointer!\n");
         return -2;
     }
-    tagAPPINFOPLAYLIST_db* info = nullptr;
-    tagPLAYITEM_db* item = nullptr;
-    if (MPLSGetAppInfo(&info) != 0 || !info || MPLSGetPlayItem(CurrentPlayItem(), &item) != 0 || !item)
-        return -1;
-    u64 mask = info->UO_mask_table | item->UO_mask_table;
+    u64 mask = 0;
+    {
+        // The playlist's records under the reading guard; the PE is asked
+        // after it is given back.
+        const MplsReading reading;
+        tagAPPINFOPLAYLIST_db* info = nullptr;
+        tagPLAYITEM_db* item = nullptr;
+        if (MPLSGetAppInfo(&info) != 0 || !info || MPLSGetPlayItem(CurrentPlayItem(), &item) != 0 || !item)
+            return -1;
+        mask = info->UO_mask_table | item->UO_mask_table;
+    }
     // The shown page's own mask counts while the page is on screen: always
     // for always-on menus, for a pop-up only while it is up.
     u32 model = 0;

@@ -56,6 +56,9 @@ bool PlayItemCount(const char* fn, u16* count) {
 }  // namespace
 
 u32 PlayCtrlGetPlayListDuration() {
+    // The records read here belong to the playlist database; a load on the
+    // engine task must not free them meanwhile.
+    const MplsReading reading;
     static constexpr const char* fn = "PlayCtrlGetPlayListDuration";
     if (!PlayCtrlEngineFor(fn)) return 0;
     u16 count = 0;
@@ -92,6 +95,7 @@ u16 PlayCtrlGetNumberOfPlayItemsInPL(u32 playlist) {
 }
 
 u32 PlayCtrlGetNumberOfAudio() {
+    const MplsReading reading;
     static constexpr const char* fn = "PlayCtrlGetNumberOfAudio";
     tagPBC_HANDLE* handle = PlayCtrlEngineFor(fn);
     if (!handle || IsStopped(*handle)) return 0;
@@ -106,6 +110,7 @@ u32 PlayCtrlGetNumberOfAudio() {
 }
 
 int PlayCtrlGetMarkInfo(u16 index, u8 typeMask, tagPLAYLISTMARK_ENTRY_db* out) {
+    const MplsReading reading;
     static constexpr const char* fn = "PlayCtrlGetMarkInfo";
     if (!PbcGetHandle()) {
         AppLogBare("%s: playback control engine not created!\n", fn);
@@ -130,6 +135,7 @@ int PlayCtrlGetMarkInfo(u16 index, u8 typeMask, tagPLAYLISTMARK_ENTRY_db* out) {
 }
 
 u16 PlayCtrlGetNumberOfMarks(u8 typeMask) {
+    const MplsReading reading;
     static constexpr const char* fn = "PlayCtrlGetNumberOfMarks";
     if (!PlayCtrlEngineFor(fn)) return 0;
     const tagPLAYLISTMARK_db* marks = Marks(fn, false);
@@ -143,6 +149,7 @@ u16 PlayCtrlGetNumberOfMarks(u8 typeMask) {
 }
 
 u16 PlayCtrlGetCurrentMark(u8 typeMask) {
+    const MplsReading reading;
     static constexpr const char* fn = "PlayCtrlGetCurrentMark";
     if (!PlayCtrlEngineFor(fn)) return 0;
     const tagPLAYLISTMARK_db* marks = Marks(fn, false);
@@ -152,6 +159,7 @@ u16 PlayCtrlGetCurrentMark(u8 typeMask) {
 }
 
 u32 PlayCtrlGetCurrentPlayListTime() {
+    const MplsReading reading;
     static constexpr const char* fn = "PlayCtrlGetCurrentPlayListTime";
     tagPBC_HANDLE* handle = PlayCtrlEngineFor(fn);
     if (!handle || IsStopped(*handle)) return 0;
@@ -174,6 +182,7 @@ u32 PlayCtrlGetCurrentPlayListTime() {
 }
 
 u32 PlayCtrlGetAsyncPIPElapsedTime() {
+    const MplsReading reading;
     static constexpr const char* fn = "PlayCtrlGetAsyncPIPElapsedTime";
     tagPBC_HANDLE* handle = PlayCtrlEngineFor(fn);
     if (!handle || IsStopped(*handle)) return 0;

@@ -107,6 +107,9 @@ u32 PlayCtrlGetAlignedSubtitle() {
 }
 
 u32 PlayCtrlGetPlaylistSS() {
+    // The records read here belong to the playlist database; a load on the
+    // engine task must not free them meanwhile.
+    const MplsReading reading;
     if (!PlayCtrlEngineFor("PlayCtrlGetPlaylistSS")) return 1;
     tagSTN_TABLE_SS_db* table = nullptr;
     if (MPLSGetStnTableSS(&table) != 0 || !table) {

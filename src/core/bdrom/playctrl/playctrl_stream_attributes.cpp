@@ -1,6 +1,9 @@
 // The attributes of the current play item's streams, by kind and 0-based
 // index, as the STN table gives them; for video the aspect ratio comes from
 // the clip that carries the stream.
+#include <algorithm>
+#include <array>
+
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "core/bdrom/playctrl/playctrl_caller.h"
@@ -37,6 +40,9 @@ using AttributesOf = const tagSTREAM_ATTRIBUTES_db* (*)(const tagSTN_TABLE_db&, 
 // was and still answers 0.
 int CopyAttributes(const char* fn, const char* missing, u32 index, tagSTREAM_ATTRIBUTES_db* out,
                    AttributesOf of) {
+    // The records read here belong to the playlist database; a load on the
+    // engine task must not free them meanwhile.
+    const MplsReading reading;
     if (!EngineFor(fn, missing)) return -1;
     if (!out) {
         AppLog("%s: NULL pointer!\n", fn);
@@ -108,20 +114,29 @@ int VideoAttributes(const char* fn, u32 index, tagSTREAM_ATTRIBUTES_db* out,
         AppLog("%s: NULL pointer!\n", fn);
         return -2;
     }
-    const tagPLAYITEM_db* item = CurrentPlayItem();
-    if (!item) {
-        AppLog("%s: Failed to get playitem info!\n", fn);
-        return -1;
+    // The entry and its clip's name are copied under the reading guard; the
+    // clip is read after the guard is given back.
+    std::array<char, sizeof(tagPLAYITEM_db::Clip_Information_file_name)> clip{};
+    u16 pid = 0;
+    {
+        const MplsReading reading;
+        const tagPLAYITEM_db* item = CurrentPlayItem();
+        if (!item) {
+            AppLog("%s: Failed to get playitem info!\n", fn);
+            return -1;
+        }
+        const Entry* entry = entryOf(item->STN_table, index & 0xFFFF);
+        if (!entry) {
+            AppLog("%s: Invalid stream ID!\n", fn);
+            return -1;
+        }
+        *out = entry->stream_attributes;
+        const char* name = clipOf(fn, *item, *entry);
+        if (!name) return -1;
+        std::copy_n(name, clip.size(), clip.begin());
+        pid = entry->stream_entry.stream_PID;
     }
-    const Entry* entry = entryOf(item->STN_table, index & 0xFFFF);
-    if (!entry) {
-        AppLog("%s: Invalid stream ID!\n", fn);
-        return -1;
-    }
-    *out = entry->stream_attributes;
-    const char* clip = clipOf(fn, *item, *entry);
-    if (!clip) return -1;
-    return TakeAspectRatio(*handle, fn, clip, entry->stream_entry.stream_PID, needSequence, out);
+    return TakeAspectRatio(*handle, fn, clip.data(), pid, needSequence, out);
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include "util/log.h"
 
 int PbcVPCPlaylistHasSecondaryVideo(const char* fn) {
+    // The records read here belong to the playlist database; a load on the
+    // engine task must not free them meanwhile.
+    const MplsReading reading;
     u16 items = 0;
     if (MPLSGetNumberOfPlayItems(&items) != 0) {
         AppLog("%s: MPLSGetNumberOfPlayItems() FAILED!", fn);

@@ -50,6 +50,9 @@ int RT_LoadPlaylist(unsigned int playlist) {
 }
 
 int RT_DBGetPlaylistSS(int playlist) {
+    // The records read here belong to the playlist database: the engine task
+    // may load another playlist meanwhile.
+    const MplsReading reading;
     static const char* const kName = "RT_DBGetPlaylistSS";
     if (!rt::LoadedPlaylistIs(kName, static_cast<u32>(playlist))) return 0;
     tagSTN_TABLE_SS_db* table = nullptr;
@@ -61,6 +64,7 @@ int RT_DBGetPlaylistSS(int playlist) {
 }
 
 int RT_ValidateAlignment(unsigned int stream, int alignment) {
+    const MplsReading reading;
     static const char* const kName = "RT_ValidateAlignment";
     tagSTN_TABLE_SS_db* table = nullptr;
     if (MPLSGetStnTableSS(&table) != 0 || !table) {
@@ -94,6 +98,7 @@ int RT_ValidateAlignment(unsigned int stream, int alignment) {
 }
 
 int RT_GetMarkType(int mark) {
+    const MplsReading reading;
     tagPLAYLISTMARK_db* marks = nullptr;
     if (MPLSGetPlayMark(&marks) != 0 || !marks) return -1;
     if (mark < 0 || mark >= marks->number_of_PlayList_marks) return -1;
@@ -101,6 +106,7 @@ int RT_GetMarkType(int mark) {
 }
 
 int RT_DBGetSTNTable(unsigned int playlist, int playItem, void** table) {
+    const MplsReading reading;
     if (!table || !rt::LoadedPlaylistIs("RT_DBGetSTNTable", playlist)) return -1;
     tagPLAYITEM_db* item = nullptr;
     if (MPLSGetPlayItem(static_cast<u16>(playItem & 0xFFFF), &item) != 0 || !item) return -1;
@@ -116,6 +122,7 @@ int RT_DBGetPlayItemCount(int playlist) {
 }
 
 int RT_DBGetPlayListDuration(unsigned int playlist) {
+    const MplsReading reading;
     if (!rt::LoadedPlaylistIs("RT_DBGetPlayListDuration", playlist)) return -1;
     u16 count = 0;
     if (MPLSGetNumberOfPlayItems(&count) != 0) return -1;
@@ -129,6 +136,7 @@ int RT_DBGetPlayListDuration(unsigned int playlist) {
 }
 
 int RT_DBGetPlayListPlayBackType(unsigned int playlist) {
+    const MplsReading reading;
     constexpr int kFailed = 255;
     if (!rt::LoadedPlaylistIs("RT_DBGetPlayListPlayBackType", playlist)) return kFailed;
     tagAPPINFOPLAYLIST_db* info = nullptr;
