@@ -19,6 +19,33 @@ using MplsDb = MplsDbTest;
 
 // ---- life cycle and the getters' refusals ----
 
+// The reading guard nests on one thread (a holder calls the getters and even
+// loads, which take it again), holds nothing without a database, and leaves
+// nothing behind over create and delete cycles.
+TEST(MplsLifeCycle, ReadingGuardNestsAndHoldsNothingWithoutDatabase) {
+    OsLeakCheck leaks;
+    LogCapture cap;
+    MPLSReadBegin();
+    MPLSReadBegin();
+    MPLSReadEnd();
+    MPLSReadEnd();
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        ASSERT_EQ(MPLSCreate(), 0);
+        {
+            const MplsReading outer;
+            const MplsReading inner;
+            ASSERT_EQ(MPLSLoadFromBytes(5, mplsFile({}), {}), 0);
+            u32 number = 0;
+            ASSERT_EQ(MPLSGetLoadedPlaylistNumber(&number), 0);
+            EXPECT_EQ(number, 5u);
+        }
+        // Given back whole: the load of another thread's turn is not kept out.
+        ASSERT_EQ(MPLSLoadFromBytes(6, mplsFile({}), {}), 0);
+        EXPECT_EQ(MPLSDelete(), 0);
+    }
+    leaks.expectNothingLeft();
+}
+
 TEST(MplsLifeCycle, CreateTwiceKeepsTheFirstAndDeleteNeedsADatabase) {
     OsLeakCheck leaks;
     LogCapture cap;
