@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr int kLoads = 200;
+constexpr int kLoads = 2000;
+constexpr int kReads = 2000;
 constexpr const char* kDir = "/mnt/cdrom/BDMV/PLAYLIST/";
 constexpr const char* kBackup = "/mnt/cdrom/BDMV/BACKUP/PLAYLIST/";
 constexpr u32 kPsrPlayItem = 7;
@@ -71,18 +72,23 @@ TEST(MplsThreads, ReadersSeeOneWholePlaylistWhileAnotherTaskLoads) {
     ASSERT_EQ(MPLSCreate(), 0);
     ASSERT_EQ(MPLSLoad(1, kDir, kBackup), 0);
 
+    // Each side goes on until both have done their share, so that the reads
+    // overlap the loads however the machine schedules the two threads.
+    std::atomic<int> loads{0};
+    std::atomic<int> reads{0};
     std::atomic<int> failedLoads{0};
     std::atomic<int> torn{0};
     std::atomic<int> wrongAnswers{0};
-    std::atomic<bool> loading{true};
+    const auto bothDone = [&] { return loads.load() >= kLoads && reads.load() >= kReads; };
     {
         AttachedThread loader("PbcEngineTask", [&] {
-            for (int i = 0; i < kLoads; ++i)
+            for (int i = 0; !bothDone(); ++i) {
                 if (MPLSLoad(i % 2 == 0 ? 3 : 1, kDir, kBackup) != 0) ++failedLoads;
-            loading = false;
+                ++loads;
+            }
         });
         AttachedThread reader("BD-J thread", [&] {
-            while (loading.load()) {
+            while (!bothDone()) {
                 if (!SeesOneWholePlaylist()) ++torn;
                 // One or three items of one or three seconds.
                 const u32 duration = PlayCtrlGetPlayListDuration();
@@ -91,7 +97,7 @@ TEST(MplsThreads, ReadersSeeOneWholePlaylistWhileAnotherTaskLoads) {
                 if (time != 45000 / 2) ++wrongAnswers;
                 if (PlayCtrlGetCurrentMark(1) != 0) ++wrongAnswers;
                 if (PlayCtrlGetPlayItemDuration(0) % 45000 != 0) ++wrongAnswers;
-                OS_TaskYield();
+                ++reads;
             }
         });
     }
