@@ -105,6 +105,18 @@ struct SoundStart {
 // Every start of a stopped sound (not the resumes of a paused one), in order.
 std::vector<SoundStart> SoundsPlayed();
 
+// The samples of every streamed sound as they finished playing, in order:
+// each buffer when its last sample has played (a buffer released by a stop
+// or dropped by a close gives nothing). The tap is called on the task
+// "standin_audio"; null removes it. Kept over bdvd_init / bdvd_uninit.
+using SoundTap = void (*)(void* context, u32 sound, const bdvd_audio_sound_settings& settings, const u8* data,
+                          u32 bytes);
+void SetSoundTap(SoundTap tap, void* context);
+// What the tap would have seen since the last ClearPlayedPcm (or bdvd_init),
+// for tests: the played bytes of one sound, concatenated in order.
+std::vector<u8> PlayedPcm(u32 sound);
+void ClearPlayedPcm();
+
 struct ActionRecord {
     bdvd_audio_output_action_e action = bdvd_audio_output_action_none;
     u64 time_us = 0;         // OS clock when it was delivered

@@ -8,7 +8,9 @@
  *  - a directory holding a disc's tree, laid out as below;
  *  - a CUE sheet (".cue") with its BIN file(s): an audio CD, a Video CD or
  *    Super Video CD, or any mix of AUDIO, MODE1/2048, MODE1/2352, MODE2/2336
- *    and MODE2/2352 tracks in BINARY files, in one session.
+ *    and MODE2/2352 tracks in BINARY files. "REM SESSION 02" before a track
+ *    starts the second session: it begins 11,400 sectors after the first
+ *    session's lead-out and the full TOC gives it its own A0, A1 and A2.
  *
  * Directory layout: every regular file below the directory (symbolic links to
  * files count, links to directories are not followed) is taken in the order
@@ -24,8 +26,8 @@
  * "/mnt/cdrom" below the platform root (SysMappedPath): an image's files are
  * extracted there at insertion and removed at ejection; a directory disc is
  * linked there. A bind over "/mnt/cdrom" (sys_mount.h) hides the disc without
- * touching it: the drive always works below every mount. OS_FileGetLBA on a file opened there answers the file's first
- * sector. The mount point must be absent or an empty directory at insertion.
+ * touching it: the drive always works below every mount. OS_FileGetLBA on a file opened there answers the
+ * file's first sector. The mount point must be absent or an empty directory at insertion.
  *
  * The volume label is answered to SysIoctl(path below "/mnt/cdrom",
  * SYS_IOCTL_GETVOLIDENT, 64-byte buffer).
@@ -109,6 +111,12 @@ void DriveSetTocUnreadable(int unreadable);
 void DriveSetNoSubChannel(int none);
 /* The next `count` LoaderCreate calls answer null. */
 void DriveFailCreates(u32 count);
+/* LoaderGetTOC of `format` (LOADER_TOC_FORMAT_FULL or _CDTEXT) answers these
+ * bytes as the whole response, whatever the disc holds, for every session
+ * index and form (cut at the caller's length as the drive cuts a response);
+ * a null `bytes` gives the disc's own response again. At most 65,536 bytes;
+ * DRIVE_OK or DRIVE_ERR_INVALID. */
+int DriveSetTocResponse(u32 format, const void* bytes, u32 length);
 /* Clears every fault above (not the timings). */
 void DriveClearFaults(void);
 
