@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "drive_state.h"
 #include "os/os.h"
@@ -454,15 +455,19 @@ int LoaderGetTOC(LOADER_HANDLE h, u32 format, u32 index, u32 form, void* buffer,
     int r = Begin(h, call, Need::Cd, false, 0, a);
     if (r != LOADER_SUCCESS) return r;
     if ((r = WaitReady(call, a)) != LOADER_SUCCESS) return r;
+    std::optional<std::vector<u8>> served;
     {
         State& s = TheState();
         std::lock_guard lk(s.m);
         if (s.tocUnreadable) r = LOADER_READ_ERROR;
+        served = format == LOADER_TOC_FORMAT_FULL ? s.servedFullToc : s.servedCdText;
     }
     if (r != LOADER_SUCCESS) return Fail(call, r, "table of contents unreadable");
     const Disc& d = *a.disc;
     std::vector<u8> response;
-    if (format == LOADER_TOC_FORMAT_CDTEXT) {
+    if (served) {
+        response = std::move(*served);
+    } else if (format == LOADER_TOC_FORMAT_CDTEXT) {
         response = {0, 0, 0, 0};
         if (!d.cdText.empty() && !d.tracks.empty()) {
             const std::vector<u8> packs =
