@@ -28,7 +28,7 @@ inline std::string FixturePath(const std::string& name) {
     return std::string(METANAV_FIXTURES_DIR) + "/" + name;
 }
 
-// One LoaderCDRead call as the prefetcher made it (cdda_read_record.cpp).
+// One LoaderCDRead call as the prefetcher made it (cd_read_log_threads_test.cpp).
 struct CdRead {
     u32 sector;
     u32 count;
@@ -55,6 +55,10 @@ public:
               return Message{{m, std::move(b)}};
           }) {}
 };
+
+using drtest::DataOf;
+using drtest::InfoOf;
+using drtest::JoinedData;
 
 // Sectors of cdda.bin (2352 bytes each, sector 0 at the file's start).
 inline std::vector<u8> BinSectors(u32 first, u32 count) {
@@ -130,6 +134,7 @@ protected:
     }
     std::vector<Message> PlayToEnd(const Command& c) {
         collector_->clear();
+        ClearCdReads();
         EXPECT_EQ(Play(c), 0);
         EXPECT_TRUE(WaitUntil([&] { return Idle(); }, 30000)) << "the command did not end";
         return collector_->all();
