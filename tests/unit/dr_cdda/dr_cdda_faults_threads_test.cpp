@@ -35,6 +35,9 @@ struct FaultCase {
     u32 emptyBuffers;  // data messages that went out without data
 };
 
+// Failures name the case, not its bytes.
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
 class CddaFaults : public cddatest::CddaReaderTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(CddaFaults, HalvesTheReadDownToOneSectorThenSkipsTwoSecondsInTheDirectionOfPlay) {

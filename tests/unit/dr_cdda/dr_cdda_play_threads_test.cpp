@@ -35,6 +35,9 @@ std::vector<CdRead> Join(std::vector<CdRead> a, const std::vector<CdRead>& b) {
 // The track of a sector of cdda.cue (track 2's pregap counts as track 2).
 u8 TrackOf(u32 sector) { return sector < 225 ? 1 : sector < 450 ? 2 : 3; }
 
+// Failures name the case, not its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class CddaPlay : public cddatest::CddaReaderTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(CddaPlay, ReadsTheRangeAndSendsEachBufferAfterItsQMessage) {
