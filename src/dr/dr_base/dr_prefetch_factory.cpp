@@ -3,6 +3,7 @@
 #include <array>
 
 #include "dr/dr_prefetch_bdrom/dr_prefetch_bdrom.h"
+#include "dr/dr_prefetch_cdda/dr_prefetch_cdda.h"
 #include "dr/dr_prefetch_dvd/dr_prefetch_dvd.h"
 #include "util/maker_table.h"
 
@@ -12,7 +13,7 @@ namespace {
 // a stream of their class cleanly until then.
 constexpr std::array<DRPrefetchMaker, kPrefetchClasses> kBuiltIn = [] {
     std::array<DRPrefetchMaker, kPrefetchClasses> row{};
-    row[kPrefetchClassCDDA] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_CDDA">;
+    row[kPrefetchClassCDDA] = &DRPrefetch_CDDA::Make;
     row[kPrefetchClassVCD] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_VCD">;
     row[kPrefetchClassDVD] = &DRPrefetch_DVD::Make;
     row[kPrefetchClassBDROM] = &DRPrefetch_BDROM::Make;
