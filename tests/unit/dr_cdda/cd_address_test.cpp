@@ -1,8 +1,8 @@
 // The one conversion between packed M:S:F times and CD sectors: a table of
 // pairs both ways, the pre-gap floor, and the whole seconds of each.
-#include <gtest/gtest.h>
-
 #include "dr/dr_base/cd_address.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -14,9 +14,9 @@ struct Pair {
 
 TEST(CdAddress, MsfAndSectorsConvertBothWays) {
     const Pair pairs[] = {
-        {0x000200, 0, 2},        {0x000201, 1, 2},      {0x00024A, 74, 2},     {0x000300, 75, 3},
-        {0x000600, 300, 6},      {0x003A4A, 4274, 58},  {0x010000, 4350, 60},  {0x010200, 4500, 62},
-        {0x0C0000, 53850, 720},  {0x3C0000, 269850, 3600}, {0x4A3B4A, 337349, 4499},
+        {0x000200, 0, 2},       {0x000201, 1, 2},         {0x00024A, 74, 2},        {0x000300, 75, 3},
+        {0x000600, 300, 6},     {0x003A4A, 4274, 58},     {0x010000, 4350, 60},     {0x010200, 4500, 62},
+        {0x0C0000, 53850, 720}, {0x3C0000, 269850, 3600}, {0x4A3B4A, 337349, 4499},
     };
     for (const Pair& p : pairs) {
         SCOPED_TRACE(p.sector);

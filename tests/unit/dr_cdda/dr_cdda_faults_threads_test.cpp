@@ -10,28 +10,21 @@
 
 namespace {
 
+using cddatest::Bad;
 using cddatest::BinSectors;
 using cddatest::CdRead;
 using cddatest::CdReads;
 using cddatest::Command;
+using cddatest::Every;
 using cddatest::Message;
-
-// Sector runs {first, count} joined: the data a play should have sent.
-std::vector<u8> Sectors(std::initializer_list<std::pair<u32, u32>> runs) {
-    std::vector<u8> out;
-    for (const auto& [first, count] : runs) {
-        const std::vector<u8> bytes = BinSectors(first, count);
-        out.insert(out.end(), bytes.begin(), bytes.end());
-    }
-    return out;
-}
+using cddatest::Ok;
+using cddatest::Reads;
 
 struct FaultCase {
     const char* name;
     std::function<void()> fault;
     Command command;
     std::vector<CdRead> reads;
-    std::vector<u8> data;
     u32 emptyBuffers;  // data messages that went out without data
 };
 
@@ -45,7 +38,7 @@ TEST_P(CddaFaults, HalvesTheReadDownToOneSectorThenSkipsTwoSecondsInTheDirection
     c.fault();
     const std::vector<Message> all = PlayToEnd(c.command);
     EXPECT_EQ(CdReads(), c.reads);
-    EXPECT_EQ(cddatest::JoinedData(all), c.data);
+    EXPECT_EQ(cddatest::JoinedData(all), cddatest::ReadData(c.reads));
 
     u32 failed = 0;
     for (const CdRead& r : c.reads) failed += r.failed;
@@ -60,20 +53,6 @@ TEST_P(CddaFaults, HalvesTheReadDownToOneSectorThenSkipsTwoSecondsInTheDirection
     EXPECT_EQ(data.back().m.endOfStream, 1u);
 }
 
-CdRead Ok(u32 sector, u32 count) { return {sector, count, false}; }
-CdRead Bad(u32 sector, u32 count) { return {sector, count, true}; }
-
-std::vector<CdRead> Reads(std::initializer_list<std::vector<CdRead>> parts) {
-    std::vector<CdRead> out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-std::vector<CdRead> Every(u32 first, u32 count, i32 stride, u32 n) {
-    std::vector<CdRead> out;
-    for (u32 i = 0; i < n; ++i) out.push_back(Ok(static_cast<u32>(static_cast<i32>(first) + stride * static_cast<i32>(i)), count));
-    return out;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Unreadable, CddaFaults,
     ::testing::Values(
@@ -85,7 +64,6 @@ INSTANTIATE_TEST_SUITE_P(
                   Reads({{Ok(0, 8), Ok(8, 8), Bad(16, 8), Bad(16, 4), Bad(16, 2), Bad(16, 1), Ok(166, 1)},
                          Every(167, 8, 8, 4),
                          {Ok(199, 2)}}),
-                  Sectors({{0, 16}, {166, 35}}),
                   1},
         // Backward the skip goes 150 back: forward it would return to the
         // bad sector.
@@ -93,19 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { DriveFailSectors(192, 1); },
                   {400, 0, -1},
                   Reads({Every(384, 16, -16, 12),
-                         {Bad(192, 16), Bad(192, 8), Bad(192, 4), Bad(192, 2), Bad(192, 1), Ok(42, 1), Ok(11, 16)}}),
-                  [] {
-                      std::vector<u8> out;
-                      for (u32 s = 384; s >= 208; s -= 16) {
-                          const std::vector<u8> b = BinSectors(s, 16);
-                          out.insert(out.end(), b.begin(), b.end());
-                      }
-                      for (const auto& [first, count] : {std::pair<u32, u32>{42, 1}, {11, 16}}) {
-                          const std::vector<u8> b = BinSectors(first, count);
-                          out.insert(out.end(), b.begin(), b.end());
-                      }
-                      return out;
-                  }(),
+                         {Bad(192, 16), Bad(192, 8), Bad(192, 4), Bad(192, 2), Bad(192, 1), Ok(42, 1),
+                          Ok(11, 16)}}),
                   1},
         // A half read that works goes out with what it read; the next buffer
         // starts with the half count.
@@ -113,15 +80,13 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { DriveFailSectors(20, 1); },
                   {0, 40},
                   {Ok(0, 8), Ok(8, 8), Bad(16, 8), Ok(16, 4), Bad(20, 4), Bad(20, 2), Bad(20, 1)},
-                  Sectors({{0, 20}}),
                   1},
         // Every read fails once the tray has opened: the range still ends.
         FaultCase{"TrayOpened",
                   [] { DriveOpenTrayDuringNextRead(); },
                   {0, 400},
-                  {Bad(0, 8), Bad(0, 4), Bad(0, 2), Bad(0, 1), Bad(150, 1), Bad(300, 8), Bad(300, 4), Bad(300, 2),
-                   Bad(300, 1)},
-                  {},
+                  {Bad(0, 8), Bad(0, 4), Bad(0, 2), Bad(0, 1), Bad(150, 1), Bad(300, 8), Bad(300, 4),
+                   Bad(300, 2), Bad(300, 1)},
                   3}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
@@ -135,7 +100,7 @@ TEST_F(CddaCommands, RefusedCommandsSendAndReadNothing) {
     struct Refused {
         const char* name;
         Command command;
-        i32 played;       // DRPlay's answer
+        i32 played;        // DRPlay's answer
         const char* line;  // logged by the prefetcher, or null
     };
     const Refused cases[] = {
@@ -214,12 +179,7 @@ TEST_F(CddaSmallBuffers, ReadsNoMoreThanABufferHolds) {
         SCOPED_TRACE(c.command.speed);
         const std::vector<Message> all = PlayToEnd(c.command);
         EXPECT_EQ(CdReads(), c.reads);
-        std::vector<u8> expected;
-        for (const CdRead& r : c.reads) {
-            const std::vector<u8> b = BinSectors(r.sector, r.count);
-            expected.insert(expected.end(), b.begin(), b.end());
-        }
-        EXPECT_EQ(cddatest::JoinedData(all), expected);
+        EXPECT_EQ(cddatest::JoinedData(all), cddatest::ReadData(c.reads));
     }
     EXPECT_TRUE(events_.of(DR_EVENT_ERROR).empty());
     EXPECT_FALSE(log_.contains("ATTEMPT TO WRITE PAST END OF BUFFER"));
