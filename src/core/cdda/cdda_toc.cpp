@@ -56,8 +56,9 @@ const char* DiscTypeName(u8 type) {
 
 // The parse leaves no track playable when the TOC is refused, so that the
 // queries answer as for an empty disc.
-i32 RefuseToc(const char* why) {
-    AppLog("%s(): ERROR: %s\n\n", "cddaParseCddaTOC", why);
+template <class... Args>
+i32 RefuseToc(const char* format, Args... args) {
+    AppLog(format, "cddaParseCddaTOC", args...);
     CddaAppControl.toc.firstTrack = 0;
     CddaAppControl.toc.lastTrack = 0;
     return -1;
@@ -147,11 +148,12 @@ i32 cddaParseCddaTOC() {
                    kFn, i, point);
         }
     }
-    if (!haveFirst || !haveLast) return RefuseToc("First or last track (POINT 0xA0/0xA1) missing.");
-    if (!haveLeadOut) return RefuseToc("Lead-out (POINT 0xA2) missing.");
+    if (!haveFirst || !haveLast) return RefuseToc("%s(): ERROR: First or last track (POINT 0xA0/0xA1) missing.\n\n");
+    if (!haveLeadOut) return RefuseToc("%s(): ERROR: Lead-out (POINT 0xA2) missing.\n\n");
     if (toc.firstTrack < 1 || toc.lastTrack > kCddaMaxTrack || toc.firstTrack > toc.lastTrack)
-        return RefuseToc("First and last track not within 1 to 99 in order.");
+        return RefuseToc("%s(): ERROR: First track %u and last track %u not within 1 to 99 in order.\n\n",
+                         toc.firstTrack, toc.lastTrack);
     for (u32 t = toc.firstTrack; t <= toc.lastTrack; ++t)
-        if (toc.trackMap[t] == kCddaTrackUnmapped) return RefuseToc("A track's descriptor is missing.");
+        if (toc.trackMap[t] == kCddaTrackUnmapped) return RefuseToc("%s(): ERROR: Descriptor of track %u missing.\n\n", t);
     return 0;
 }

@@ -21,6 +21,7 @@ struct Response {
 std::mutex gLock;
 Response gFull, gCDText;
 std::vector<TocCall> gCalls;
+u32 gFailingCall = 0xFFFFFFFF;
 
 std::vector<u8> FromSession(const std::vector<u8>& full, u32 session) {
     std::vector<u8> r(full.begin(), full.begin() + std::min<size_t>(4, full.size()));
@@ -45,6 +46,12 @@ void ResetTocDouble() {
     gFull = {};
     gCDText = {};
     gCalls.clear();
+    gFailingCall = 0xFFFFFFFF;
+}
+
+void FailTocCall(u32 call) {
+    std::lock_guard lock(gLock);
+    gFailingCall = call;
 }
 
 std::vector<TocCall> TocCalls() {
@@ -63,6 +70,7 @@ extern "C" int LoaderGetTOC(LOADER_HANDLE h, u32 format, u32 index, u32 form, vo
     {
         std::lock_guard lock(gLock);
         gCalls.push_back({format, index, length});
+        if (gCalls.size() - 1 == gFailingCall) return LOADER_READ_ERROR;
         const Response& r = format == LOADER_TOC_FORMAT_CDTEXT ? gCDText : gFull;
         if (r.set) {
             served = true;

@@ -18,6 +18,9 @@ struct TocCall {
 enum class Served { Literal, Sessions };
 
 void ServeToc(u32 format, const std::vector<u8>& bytes, Served how = Served::Literal);
+// Call number `call` (0 the first since the reset) fails as an unreadable
+// TOC does.
+void FailTocCall(u32 call);
 // The disc's own responses again, and no calls recorded.
 void ResetTocDouble();
 std::vector<TocCall> TocCalls();
