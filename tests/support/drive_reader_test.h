@@ -73,11 +73,11 @@ protected:
                DRGetStatus(h_, DR_STREAM_0, DR_STAT_QUEUES, &queues) == 0 && busy == 0 && queues == 1 &&
                PoolFull() && !(collector_ && collector_->handling());
     }
-    // Plays one command (`play` answers DRPlay's result) to its end; the
-    // messages it produced.
-    std::vector<Message> RunToEnd(const std::function<i32()>& play) {
+    // Plays one command (`play` answers DRPlay's result, `played` the one
+    // expected) to its end; the messages it produced.
+    std::vector<Message> RunToEnd(const std::function<i32()>& play, i32 played = 0) {
         collector_->clear();
-        EXPECT_EQ(play(), 0);
+        EXPECT_EQ(play(), played);
         EXPECT_TRUE(WaitUntil([&] { return Idle(); }, 30000)) << "the command did not end";
         return collector_->all();
     }

@@ -15,6 +15,11 @@
 //   waits for that word (pe_dts_sync_scan.h); a begin of stream drops it.
 // - Run forgets the sound number once CloseAllSounds has closed it, so that
 //   OpenSound opens a sound again.
+// - A stop that comes after an end of stream, before any later payload,
+//   first lets the buffers in flight play out (at most two seconds; an abort
+//   ends the wait): they are the stream's last samples, and the navigator
+//   stops at the end of the disc. The end of stream itself is reported after
+//   the base's short wait, so that the next track follows without a gap.
 #pragma once
 
 #include <atomic>
@@ -33,6 +38,7 @@ public:
     u32 Run() override;
     u32 processData(cPEStreamMessage* message) override;
     u32 processInfo(cPEStreamMessage* message) override;
+    u32 ProcessEndOfStream(void* context) override;
 
     // 1 when the scan found two frame headers of one packing; *frameSamples
     // then holds the samples per frame.
@@ -45,12 +51,16 @@ public:
     i32 m_DtsFrameSamples = 0;       // samples per DTS frame as configured; 0 in PCM mode
     std::atomic<u32> m_bDtsMode{0};  // 1 while decoded as DTS; read by Run
     i32 m_SoundStartCount = 0;       // payloads sent to the sound since it was opened
+    // Set at an end of stream, cleared by the next payload; read by Stop on
+    // the stream-control task.
+    std::atomic<u32> m_bStreamEnded{0};
 
     // Set by every Stop, consumed by the next PCM Run: a start after a stop
     // (and the process's first) waits 1200 ms. Process-wide.
     static std::atomic<u8> s_bCddaRestartDelay;
 
 private:
+    void AwaitPlayOut_();
     void SwitchToDts_(int frameSamples);
     void SwitchToPcm_();
     void SendPcm_(cPayload* payload);

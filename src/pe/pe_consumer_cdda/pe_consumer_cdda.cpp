@@ -56,6 +56,7 @@ u32 cPEConsumer_CDDA::Run() {
 }
 
 u32 cPEConsumer_CDDA::Stop() {
+    if (m_bStreamEnded.exchange(0)) AwaitPlayOut_();
     s_bCddaRestartDelay = 1;
     cPEConsumer::Stop();
     return PE_SUCCESS;
@@ -118,6 +119,7 @@ u32 cPEConsumer_CDDA::processData(cPEStreamMessage* message) {
         return PE_SUCCESS;
     }
     cPayload* payload = message->payload;
+    m_bStreamEnded = 0;
     u32 position = payload->buffer()->tag;
     SendEvent(PE_EVENT_POSITION, &position);
 

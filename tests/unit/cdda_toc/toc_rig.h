@@ -137,15 +137,13 @@ protected:
         std::memset(&CddaAppControl.cdText, 0, sizeof CddaAppControl.cdText);
     }
     void Insert(const std::string& path) { ASSERT_EQ(DriveInsertDisc(path.c_str()), DRIVE_OK); }
-    // A CUE sheet `name`.cue on the fixtures' cdda.bin (three tracks at
-    // sectors 0, 300 and 450, 750 sectors), which its FILE line names BIN:
-    // the BIN takes the sheet's name, as cd-info looks for it so.
-    std::string CueOnCddaBin(const std::string& name, std::string sheet) {
-        const std::string dir = temp_.dir() + "/discs";
+    // The fixture sheet `name`.cue where cd-info can read it: cd-info opens
+    // the BIN named as the sheet, whatever its FILE line says.
+    std::string ForCdInfo(const std::string& name, const std::string& bin) {
+        const std::string dir = temp_.dir() + "/cd-info";
         std::filesystem::create_directories(dir);
-        std::filesystem::create_symlink(Fixture("cdda.bin"), dir + "/" + name + ".bin");
-        sheet.replace(sheet.find("BIN"), 3, name + ".bin");
-        std::ofstream(dir + "/" + name + ".cue") << sheet;
+        std::filesystem::copy_file(Fixture(name + ".cue"), dir + "/" + name + ".cue");
+        std::filesystem::create_symlink(Fixture(bin), dir + "/" + name + ".bin");
         return dir + "/" + name + ".cue";
     }
     // Load, retrieval and parse in the navigator's order; the parse's result.

@@ -1,7 +1,7 @@
 // The audio CD prefetcher when the disc or the command is not what normal
 // play expects: unreadable sectors in both directions of play, a tray opened
-// while reading, no Q data, refused commands, ranges that start outside
-// themselves and pool buffers smaller than a read.
+// while reading, no Q data, ranges that start outside themselves and pool
+// buffers smaller than a read.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -96,31 +96,6 @@ namespace {
 
 class CddaCommands : public cddatest::CddaReaderTest {};
 
-TEST_F(CddaCommands, RefusedCommandsSendAndReadNothing) {
-    struct Refused {
-        const char* name;
-        Command command;
-        i32 played;        // DRPlay's answer
-        const char* line;  // logged by the prefetcher, or null
-    };
-    const Refused cases[] = {
-        {"CD-ROM sector kind", {0, 100, 1, 1, 5}, 0, "Sector Type doesn't exist for CDDA playback"},
-        {"CD-DA kind 0", {0, 100, 1, 0, 0}, 0, "Sector Type doesn't exist for CDDA playback"},
-        {"addressing 2", {0, 100, 1, 2, 1}, -4, nullptr},
-    };
-    for (const Refused& c : cases) {
-        SCOPED_TRACE(c.name);
-        log_.clear();
-        collector_->clear();
-        cddatest::ClearCdReads();
-        EXPECT_EQ(Play(c.command), c.played);
-        EXPECT_TRUE(WaitUntil([&] { return Idle(); }));
-        EXPECT_TRUE(!c.line || log_.contains(c.line));
-        EXPECT_TRUE(CdReads().empty());
-        EXPECT_EQ(collector_->count(), 0u);
-    }
-}
-
 // Positions are signed: a backward start 16 sectors early below sector 0,
 // or a start beyond the end, reads nothing (no wrap to the far end of the
 // disc) and only ends the stream.
@@ -146,17 +121,6 @@ TEST_F(CddaCommands, WithoutQDataTheBuffersGoOutAlone) {
     EXPECT_EQ(all.size(), 6u);
     EXPECT_EQ(cddatest::JoinedData(all), BinSectors(0, 41));
     EXPECT_FALSE(log_.contains("LoaderReadSubChannel Error"));
-}
-
-// Mode 1 (queued commands dropped, the prefetcher not stopped) begins a
-// stream that continues the last: no flush point.
-TEST_F(CddaCommands, AContinuationBeginsItsStreamWithoutAFlushPoint) {
-    Command c{0, 20};
-    c.mode = 1;
-    const std::vector<Message> data = cddatest::DataOf(PlayToEnd(c));
-    ASSERT_FALSE(data.empty());
-    EXPECT_EQ(data[0].m.beginOfStream, 1u);
-    EXPECT_EQ(data[0].m.flushFlag, 0u);
 }
 
 // Buffers of four sectors: every read is held to the buffer, also the

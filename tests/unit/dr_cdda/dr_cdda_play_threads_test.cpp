@@ -1,6 +1,7 @@
 // The audio CD prefetcher playing ranges of cdda.cue in the navigator's
 // place: which sectors it reads at each speed and addressing, what each data
-// message holds, the Q message before it and the buffer's tag word.
+// message holds, the Q message before it and the buffer's tag word, and
+// the commands it refuses.
 #include <gtest/gtest.h>
 
 #include "dr/dr_base/cd_address.h"
@@ -20,7 +21,9 @@ using cddatest::Reads;
 struct Case {
     const char* name;
     Command command;
-    std::vector<CdRead> reads;  // each one buffer, in order
+    std::vector<CdRead> reads;   // each one buffer, in order
+    i32 played = 0;              // DRPlay's answer
+    const char* line = nullptr;  // the prefetcher's log line of a refused command
 };
 
 // The track of a sector of cdda.cue (track 2's pregap counts as track 2).
@@ -33,8 +36,11 @@ class CddaPlay : public cddatest::CddaReaderTest, public ::testing::WithParamInt
 
 TEST_P(CddaPlay, ReadsTheRangeAndSendsEachBufferAfterItsQMessage) {
     const Case& c = GetParam();
-    const std::vector<Message> all = PlayToEnd(c.command);
+    const std::vector<Message> all = PlayToEnd(c.command, c.played);
     EXPECT_EQ(CdReads(), c.reads);
+    EXPECT_TRUE(!c.line || log_.contains(c.line)) << c.line;
+    // A refused command sends nothing at all.
+    EXPECT_TRUE(!c.reads.empty() || all.empty());
 
     // Each data message with the Q message just before it.
     std::vector<std::pair<Message, Message>> sent;
@@ -52,7 +58,8 @@ TEST_P(CddaPlay, ReadsTheRangeAndSendsEachBufferAfterItsQMessage) {
         EXPECT_EQ(m.bytes, BinSectors(r.sector, r.count));
         EXPECT_EQ(m.tag, c.command.addressFormat == 0 ? CdMsfFromSector(r.sector) : r.sector);
         EXPECT_EQ(m.m.beginOfStream, i == 0 ? 1u : 0u);
-        EXPECT_EQ(m.m.flushFlag, i == 0 ? 1u : 0u);
+        // Mode 1 continues the stream of the command before: no flush point.
+        EXPECT_EQ(m.m.flushFlag, i == 0 && c.command.mode != 1 ? 1u : 0u);
         EXPECT_EQ(m.m.endOfStream, i + 1 == sent.size() ? 1u : 0u);
         EXPECT_EQ(m.m.context, nullptr);
 
@@ -87,7 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Backward", {749, 0, -1, 1}, Every(733, 16, -16, 46)},
         Case{"BackwardFast", {700, 300, -3, 1}, Every(684, 16, -48, 9)},
         // A times at or below 00:02:00 is sector 0.
-        Case{"MsfInThePregap", {0x000100, 0x000205, 1, 0}, {Ok(0, 6)}}),
+        Case{"MsfInThePregap", {0x000100, 0x000205, 1, 0}, {Ok(0, 6)}},
+        Case{"QueuedMode", {0, 20, 1, 1, 1, 1}, Reads({Every(0, 8, 8, 2), {Ok(16, 5)}})},
+        Case{"CdRomSectorKind", {0, 100, 1, 1, 5}, {}, 0, "Sector Type doesn't exist for CDDA playback"},
+        Case{"SectorKindZero", {0, 100, 1, 1, 0}, {}, 0, "Sector Type doesn't exist for CDDA playback"},
+        Case{"Addressing2", {0, 100, 1, 2, 1}, {}, -4}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -129,9 +129,9 @@ protected:
     }
     // Plays one command to its end; the messages it produced (and the reads
     // it made, in CdReads).
-    std::vector<Message> PlayToEnd(const Command& c) {
+    std::vector<Message> PlayToEnd(const Command& c, i32 played = 0) {
         ClearCdReads();
-        return RunToEnd([&] { return Play(c); });
+        return RunToEnd([&] { return Play(c); }, played);
     }
 };
 
