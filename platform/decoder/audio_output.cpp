@@ -97,6 +97,7 @@ void ResetPlatformSide(State& s) {
     s.i2s = false;
     s.pll = false;
     s.played.clear();
+    for (auto& pcm : s.playedPcm) pcm.clear();
     s.pending.clear();
     s.actions.clear();
     s.decoders.clear();

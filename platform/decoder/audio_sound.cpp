@@ -5,6 +5,7 @@
 
 #include "decoder/audio_state.h"
 #include "decoder/periph_log.h"
+#include "decoder/standin_decode.h"
 #include "os/os.h"
 
 namespace standin::audio {
@@ -25,13 +26,14 @@ u64 PlayedBytes(const SoundSlot& sd, u64 now) {
 
 u32 SegmentBytes(const SoundSlot& sd) {
     if (sd.memory) return sd.settings.size - sd.segmentStartPos;
-    return sd.queue.empty() ? 0 : sd.queue.front() - sd.segmentStartPos;
+    return sd.queue.empty() ? 0 : sd.queue.front().size - sd.segmentStartPos;
 }
 
-void StartSegment(SoundSlot& sd, u32 from, u64 now) {
+// `instant`: a streamed buffer plays in no time (the decoder's free pacing).
+void StartSegment(SoundSlot& sd, u32 from, u64 now, bool instant) {
     sd.segmentStartPos = from;
     sd.segmentStartUs = now;
-    sd.segmentEndUs = now + DurationUs(SegmentBytes(sd), sd.bytesPerSecond);
+    sd.segmentEndUs = now + (instant && !sd.memory ? 0 : DurationUs(SegmentBytes(sd), sd.bytesPerSecond));
 }
 
 u32 CurrentPosition(const SoundSlot& sd, u64 now) {
@@ -54,7 +56,7 @@ u32 CurrentPosition(const SoundSlot& sd, u64 now) {
 void ReleaseQueue(State& s, u32 n) {
     SoundSlot& sd = s.sounds[n];
     while (!sd.queue.empty()) {
-        sd.bytesDone += sd.queue.front();
+        sd.bytesDone += sd.queue.front().size;
         sd.queue.pop_front();
         ++sd.doneSinceCheck;
         ++sd.doneTotal;
@@ -78,7 +80,25 @@ bdvd_result Fail(const char* call, u32 sound, const char* why) {
 
 }  // namespace
 
-u64 AdvanceSounds(State& s, u64 now) {
+bool InstantSounds() { return standin::decode::GetPacing() == standin::decode::Pacing::Free; }
+
+// Reports the first queued buffer of sound n done because it played: its
+// bytes go to the played record and, with the notice, to the tap.
+static void BufferPlayed(State& s, u32 n) {
+    SoundSlot& sd = s.sounds[n];
+    const QueuedBuffer b = sd.queue.front();
+    sd.queue.pop_front();
+    sd.bytesDone += b.size;
+    ++sd.doneSinceCheck;
+    ++sd.doneTotal;
+    s.playedPcm[n].insert(s.playedPcm[n].end(), b.data, b.data + b.size);
+    RaiseSound(s, bdvd_audio_output_action_buffer_done, n, 0);
+    PendingAction& a = s.pending.back();
+    a.pcm.assign(b.data, b.data + b.size);
+    a.settings = sd.settings;
+}
+
+u64 AdvanceSounds(State& s, u64 now, bool instant) {
     u64 next = kNever;
     for (u32 n = BDVD_AUDIO_SOUND_FIRST; n <= BDVD_AUDIO_SOUND_LAST; ++n) {
         SoundSlot& sd = s.sounds[n];
@@ -86,7 +106,7 @@ u64 AdvanceSounds(State& s, u64 now) {
             const u64 end = sd.segmentEndUs;
             if (sd.memory) {
                 if (sd.repeat == kRepeatLoop) {
-                    StartSegment(sd, 0, end);
+                    StartSegment(sd, 0, end, instant);
                 } else {
                     sd.play = SoundPlay::Stopped;
                     sd.position = 0;
@@ -94,13 +114,11 @@ u64 AdvanceSounds(State& s, u64 now) {
                 }
                 continue;
             }
-            sd.bytesDone += sd.queue.front();
-            sd.queue.pop_front();
-            ++sd.doneSinceCheck;
-            ++sd.doneTotal;
-            RaiseSound(s, bdvd_audio_output_action_buffer_done, n, 0);
+            BufferPlayed(s, n);
             if (!sd.queue.empty()) {
-                StartSegment(sd, 0, end);
+                StartSegment(sd, 0, end, instant);
+            } else if (instant) {
+                sd.waiting = true;  // an empty queue is no underrun when buffers play in no time
             } else {
                 sd.play = SoundPlay::Stopped;
                 RaiseSound(s, bdvd_audio_output_action_sound_finished, n, 0);
@@ -128,6 +146,25 @@ std::vector<SoundStart> SoundsPlayed() {
     State& s = S();
     std::lock_guard lk(s.m);
     return s.played;
+}
+
+std::vector<u8> PlayedPcm(u32 sound) {
+    State& s = S();
+    std::lock_guard lk(s.m);
+    return ValidSound(sound) ? s.playedPcm[sound] : std::vector<u8>{};
+}
+
+void ClearPlayedPcm() {
+    State& s = S();
+    std::lock_guard lk(s.m);
+    for (auto& pcm : s.playedPcm) pcm.clear();
+}
+
+void SetSoundTap(SoundTap tap, void* context) {
+    State& s = S();
+    std::lock_guard lk(s.tapM);
+    s.tap = tap;
+    s.tapContext = context;
 }
 
 }  // namespace standin::audio
@@ -203,6 +240,7 @@ extern "C" bdvd_result bdvd_audio_output_start_sound(u32 sound, u32 repeat, u32)
                   repeat);
         return bdvd_err_failed;
     }
+    const bool instant = InstantSounds();
     const u64 now = OS_GetTicks64();
     State& s = S();
     const char* why = nullptr;
@@ -216,7 +254,7 @@ extern "C" bdvd_result bdvd_audio_output_start_sound(u32 sound, u32 repeat, u32)
                 sd.play = SoundPlay::Playing;
                 if (sd.waiting && !sd.queue.empty()) {
                     sd.waiting = false;
-                    StartSegment(sd, 0, now);
+                    StartSegment(sd, 0, now, instant);
                 } else if (!sd.waiting) {
                     sd.segmentStartUs = now;
                     sd.segmentEndUs = now + sd.remainingUs;
@@ -226,11 +264,11 @@ extern "C" bdvd_result bdvd_audio_output_start_sound(u32 sound, u32 repeat, u32)
                 s.played.push_back({sound, now, repeat});
                 if (sd.memory) {
                     if (sd.position >= sd.settings.size) sd.position = 0;
-                    StartSegment(sd, sd.position, now);
+                    StartSegment(sd, sd.position, now, instant);
                 } else if (sd.queue.empty()) {
                     sd.waiting = true;
                 } else {
-                    StartSegment(sd, 0, now);
+                    StartSegment(sd, 0, now, instant);
                 }
             }
         }
@@ -284,6 +322,7 @@ extern "C" bdvd_result bdvd_audio_output_stop_sound(u32 sound) {
 
 extern "C" bdvd_result bdvd_audio_output_add_sound_buffer(u32 sound, const void* buffer, u32 size) {
     if (!buffer || size == 0) return Fail("bdvd_audio_output_add_sound_buffer", sound, "no buffer");
+    const bool instant = InstantSounds();
     const u64 now = OS_GetTicks64();
     State& s = S();
     const char* why = nullptr;
@@ -294,11 +333,11 @@ extern "C" bdvd_result bdvd_audio_output_add_sound_buffer(u32 sound, const void*
         if (!why) {
             SoundSlot& sd = s.sounds[sound];
             if (sd.queue.size() >= kSoundBuffers) return bdvd_err_no_room;
-            sd.queue.push_back(size);
+            sd.queue.push_back({static_cast<const u8*>(buffer), size});
             sd.bytesAdded += size;
             if (sd.play == SoundPlay::Playing && sd.waiting) {
                 sd.waiting = false;
-                StartSegment(sd, 0, now);
+                StartSegment(sd, 0, now, instant);
             }
         }
     }
@@ -334,7 +373,7 @@ extern "C" bdvd_result bdvd_audio_output_set_sound_play_pos(u32 sound, u32 posit
         if (!why) {
             SoundSlot& sd = s.sounds[sound];
             if (sd.play == SoundPlay::Playing) {
-                StartSegment(sd, position, now);
+                StartSegment(sd, position, now, false);
             } else if (sd.play == SoundPlay::Paused) {
                 sd.segmentStartPos = position;
                 sd.remainingUs = DurationUs(sd.settings.size - position, sd.bytesPerSecond);

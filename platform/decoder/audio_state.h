@@ -24,6 +24,13 @@ constexpr u32 kSoundBuffers = 4;
 constexpr u32 kRepeatOnce = 1;
 constexpr u32 kRepeatLoop = 0x800000;
 
+// A streamed sound's buffer: the caller's bytes stay the caller's; they are
+// read (for the tap) only when the buffer has played, before it is reported done.
+struct QueuedBuffer {
+    const u8* data = nullptr;
+    u32 size = 0;
+};
+
 struct SoundSlot {
     bool open = false;
     bool memory = false;
@@ -39,7 +46,7 @@ struct SoundSlot {
     u32 segmentStartPos = 0;
     u64 remainingUs = 0;    // while paused
     u32 position = 0;       // memory sound at rest: where the next start begins
-    std::deque<u32> queue;  // streamed: sizes of the buffers not yet done, the first one playing
+    std::deque<QueuedBuffer> queue;  // streamed: the buffers not yet done, the first one playing
     u32 doneSinceCheck = 0;
     u32 doneTotal = 0;
     u64 bytesDone = 0;
@@ -62,6 +69,9 @@ struct PendingAction {
     bdvd_audio_output_sound_event sound{};
     bdvd_audio_output_hdmi_status hdmi{};
     bdvd_audio_output_codec_error codec{};
+    // A buffer done because it played: its bytes for the sound tap.
+    std::vector<u8> pcm;
+    bdvd_audio_sound_settings settings{};
 };
 
 struct State {
@@ -91,9 +101,16 @@ struct State {
     std::deque<PendingAction> pending;
     std::vector<ActionRecord> actions;
     CallbackInFlight running;
+    // The PCM each streamed sound played, since bdvd_init or ClearPlayedPcm.
+    std::array<std::vector<u8>, kSoundSlots> playedPcm{};
     // Decoder audio settings.
     std::map<const bdvd_decode*, bdvd_decode_audio_settings> decoders;
     PeriphTask task;
+    // The sound tap, kept over bdvd_uninit; its own lock is held while the tap
+    // runs, so that SetSoundTap returns only once no call is under way.
+    std::mutex tapM;
+    SoundTap tap = nullptr;
+    void* tapContext = nullptr;
 };
 
 State& S();
@@ -110,7 +127,12 @@ void Wake();
 
 // With the lock held, on the task: moves every playing sound to `now`,
 // raising what is due; returns the next time something is due (~0 none).
-u64 AdvanceSounds(State& s, u64 now);
+// `instant`: the decoder's free pacing, under which a streamed buffer plays
+// the moment it is queued (read before the lock: the decode area calls in here
+// holding its own).
+u64 AdvanceSounds(State& s, u64 now, bool instant);
+// The free pacing of the decoder area; never called with the lock held.
+bool InstantSounds();
 // With the lock held: stops every sound without reporting it (close, uninit).
 void DropAllSounds(State& s);
 

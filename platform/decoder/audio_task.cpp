@@ -26,6 +26,12 @@ void ActionCallbackRun(void*) {}
 // the outputs were closed (or given another callback) since: their close may
 // free the context as soon as it returns.
 void Deliver(State& s, PendingAction& a, bdvd_audio_output_action_fn fn, void* context, u64 now) {
+    if (!a.pcm.empty()) {
+        // Before the notice: the engine may queue its next buffer from it.
+        std::lock_guard tap(s.tapM);
+        if (s.tap)
+            s.tap(s.tapContext, a.sound.sound, a.settings, a.pcm.data(), static_cast<u32>(a.pcm.size()));
+    }
     {
         std::lock_guard lk(s.m);
         const bool installed = fn && s.action == fn && s.context == context;
@@ -55,6 +61,7 @@ void Deliver(State& s, PendingAction& a, bdvd_audio_output_action_fn fn, void* c
 u32 AudioTask(void*) {
     State& s = S();
     for (;;) {
+        const bool instant = InstantSounds();
         const u64 now = OS_GetTicks64();
         u64 due = kNever;
         std::deque<PendingAction> batch;
@@ -62,7 +69,7 @@ u32 AudioTask(void*) {
         void* context = nullptr;
         {
             std::lock_guard lk(s.m);
-            due = AdvanceSounds(s, now);
+            due = AdvanceSounds(s, now, instant);
             batch.swap(s.pending);
             fn = s.action;
             context = s.context;

@@ -25,7 +25,12 @@
 //   queued): each one raises "buffer done" with the sound's buffer-done
 //   context when its last sample has played, and running out of buffers
 //   raises "sound finished" with restart 0 and leaves the sound stopped.
-//   A streamed sound started with no buffer waits for the first one. Pause
+//   A streamed sound started with no buffer waits for the first one. Under
+//   the decoder's free pacing (standin::decode::SetPacing(Free)) a streamed
+//   sound's buffer plays in no time: queued to a playing sound it is done at
+//   once, in order, still on the task, and a sound that runs out of buffers
+//   keeps playing, waiting for the next one (no "sound finished"); memory
+//   sounds stay in real time. Pause
 //   keeps the position; stop releases the queued buffers (each reported done),
 //   rewinds and raises "sound stopped"; close drops the buffers unreported and
 //   raises "sound closed". Closing a sound that is not open does nothing.
@@ -107,8 +112,11 @@ std::vector<SoundStart> SoundsPlayed();
 
 // The samples of every streamed sound as they finished playing, in order:
 // each buffer when its last sample has played (a buffer released by a stop
-// or dropped by a close gives nothing). The tap is called on the task
-// "standin_audio"; null removes it. Kept over bdvd_init / bdvd_uninit.
+// or dropped by a close gives nothing), just before its buffer-done notice.
+// The tap is called on the task "standin_audio" with a copy of the bytes;
+// null removes it, and SetSoundTap returns only once no call of the old tap
+// is under way (so it must not be called from the tap). Kept over bdvd_init /
+// bdvd_uninit.
 using SoundTap = void (*)(void* context, u32 sound, const bdvd_audio_sound_settings& settings, const u8* data,
                           u32 bytes);
 void SetSoundTap(SoundTap tap, void* context);

@@ -21,7 +21,9 @@ namespace standin::decode {
 // Paced: a picture or frame is presented when the decoder's clock (the OS
 // clock, real or virtual, anchored at the first time stamp) reaches its time
 // stamp. Free: as soon as it has been decoded, so data plays as fast as it is
-// fed. Kept over bdvd_init / bdvd_uninit; paced by default.
+// fed; the audio area's streamed sounds follow it (standin_audio.h): a buffer
+// queued to a playing sound is done at once. Kept over bdvd_init /
+// bdvd_uninit; paced by default.
 enum class Pacing { Paced, Free };
 void SetPacing(Pacing pacing);
 Pacing GetPacing();

@@ -480,7 +480,12 @@ int LoaderGetTOC(LOADER_HANDLE h, u32 format, u32 index, u32 form, void* buffer,
     } else {
         std::vector<TocTrack> tracks;
         for (const CdTrack& t : d.tracks) tracks.push_back(t.toc);
-        response = FullToc(tracks, d.sectors, d.discType);
+        const u32 lastSession = d.sessions.empty() ? 1 : d.sessions.back().number;
+        if (form == LOADER_TOC_FORM_MMC && index > lastSession) {
+            return Fail(call, LOADER_INVALID_PARAMETER, "no such session");
+        }
+        const u8 from = form == LOADER_TOC_FORM_MMC && index > 1 ? static_cast<u8>(index) : 1;
+        response = FullToc(tracks, d.sessions, from);
         if (form == LOADER_TOC_FORM_ENTRIES) {
             const u32 entries = static_cast<u32>((response.size() - 4) / 11);
             if (index >= entries) return Fail(call, LOADER_INVALID_PARAMETER, "entry index beyond the table");
@@ -489,8 +494,6 @@ int LoaderGetTOC(LOADER_HANDLE h, u32 format, u32 index, u32 form, void* buffer,
             response[0] = static_cast<u8>(n >> 8);
             response[1] = static_cast<u8>(n);
             response[3] = static_cast<u8>(entries);
-        } else if (index > 1) {
-            return Fail(call, LOADER_INVALID_PARAMETER, "no such session");
         }
     }
     if (length > 0) std::memcpy(buffer, response.data(), std::min<size_t>(length, response.size()));

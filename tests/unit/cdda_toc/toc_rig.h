@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -17,6 +19,8 @@
 #include "drive/loader.h"
 #include "outside_programs.h"
 #include "temp_root.h"
+#include "toc_drive_double.h"
+#include "log_capture.h"
 
 namespace cdda_toc_test {
 
@@ -118,11 +122,13 @@ protected:
         ASSERT_NE(h_, nullptr);
         ASSERT_EQ(LoaderStart(h_), LOADER_SUCCESS);
         ClearRecord();
+        ResetTocDouble();
         CddaAppControl.drive = h_;
     }
     void TearDown() override {
         CddaAppControl.drive = nullptr;
         ClearRecord();
+        ResetTocDouble();
         if (h_) LoaderDestroy(h_);
         DriveReset();
     }
@@ -130,7 +136,18 @@ protected:
         std::memset(&CddaAppControl.toc, 0, sizeof CddaAppControl.toc);
         std::memset(&CddaAppControl.cdText, 0, sizeof CddaAppControl.cdText);
     }
-    void Insert(const std::string& fixture) { ASSERT_EQ(DriveInsertDisc(Fixture(fixture).c_str()), DRIVE_OK); }
+    void Insert(const std::string& path) { ASSERT_EQ(DriveInsertDisc(path.c_str()), DRIVE_OK); }
+    // A CUE sheet `name`.cue on the fixtures' cdda.bin (three tracks at
+    // sectors 0, 300 and 450, 750 sectors), which its FILE line names BIN:
+    // the BIN takes the sheet's name, as cd-info looks for it so.
+    std::string CueOnCddaBin(const std::string& name, std::string sheet) {
+        const std::string dir = temp_.dir() + "/discs";
+        std::filesystem::create_directories(dir);
+        std::filesystem::create_symlink(Fixture("cdda.bin"), dir + "/" + name + ".bin");
+        sheet.replace(sheet.find("BIN"), 3, name + ".bin");
+        std::ofstream(dir + "/" + name + ".cue") << sheet;
+        return dir + "/" + name + ".cue";
+    }
     // Load, retrieval and parse in the navigator's order; the parse's result.
     i32 ReadDisc(i32* load = nullptr, i32* retrieve = nullptr) {
         const i32 l = cddaAppLoadCDText();
@@ -139,8 +156,10 @@ protected:
         if (retrieve) *retrieve = r;
         return r == 0 ? cddaParseCddaTOC() : r;
     }
-    std::string Text(u32 type, u32 track, i32* result = nullptr) {
-        std::vector<char> buf(kCddaCDTextBufferBytes + 2, '\0');
+    // The buffer starts as `fill` bytes, so that what the query wrote shows.
+    std::string Text(u32 type, u32 track, i32* result = nullptr, char fill = '\0') {
+        std::vector<char> buf(kCddaCDTextBufferBytes + 1, fill);
+        buf.back() = '\0';
         const u32 request[kCddaCDTextRequestWords] = {type, track};
         const i32 r = CddaAppGetCDText(request, buf.data());
         if (result) *result = r;

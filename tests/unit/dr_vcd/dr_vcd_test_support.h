@@ -1,0 +1,199 @@
+// What the Video CD prefetcher's tests share: a disc reader on the virtual
+// drive with the Video CD prefetcher on stream 0, a consumer that keeps every
+// message with a copy of its payload bytes, the play command, the track table
+// as the drive reports it and vcdxrip's extraction of a disc's sequences.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cPEStreamMessage.h"
+#include "dr/dr_base/dr.h"
+#include "drive/drive_control.h"
+#include "drive/loader.h"
+#include "support/kept_messages.h"
+#include "support/outside_programs.h"
+#include "support/virtual_loader.h"
+#include "unit/dr/dr_test_support.h"
+
+namespace vcdtest {
+
+inline constexpr size_t kForm2Bytes = 2324;
+
+inline std::string FixturePath(const std::string& name) {
+    return std::string(METANAV_FIXTURES_DIR) + "/" + name;
+}
+
+inline std::vector<u8> FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in.good()) << path;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Message : drtest::KeptMessage {
+    bool data() const { return !info(); }
+    u32 tag = 0;  // the pool buffer's tag word
+};
+
+class Collector : public drtest::MessageCollector<Message> {
+public:
+    explicit Collector(cStream* stream)
+        : MessageCollector(stream, "vcd collector", [](const cPEStreamMessage& m, std::vector<u8> b) {
+              Message kept{{m, std::move(b)}};
+              if (m.payload) kept.tag = m.payload->buffer()->tag;
+              return kept;
+          }) {}
+};
+
+using drtest::DataOf;
+using drtest::JoinedData;
+
+// Track starts (INDEX 01, LSN) from the drive's full table of contents, and
+// the lead-out; tracks[i] is track i + 1.
+struct Tracks {
+    std::vector<u32> starts;
+    u32 leadOut = 0;
+    // A track from its start to the sector before the next track (or the lead-out).
+    u32 first(u32 track) const { return starts.at(track - 1); }
+    u32 last(u32 track) const { return (track < starts.size() ? starts.at(track) : leadOut) - 1; }
+};
+
+inline Tracks ReadTracks(LOADER_HANDLE drive) {
+    Tracks t;
+    u8 header[4] = {};
+    EXPECT_EQ(LoaderGetTOC(drive, LOADER_TOC_FORMAT_FULL, 0, LOADER_TOC_FORM_ENTRIES, header, sizeof header),
+              LOADER_SUCCESS);
+    for (u32 i = 0; i < header[3]; ++i) {
+        u8 e[15] = {};
+        EXPECT_EQ(LoaderGetTOC(drive, LOADER_TOC_FORMAT_FULL, i, LOADER_TOC_FORM_ENTRIES, e, sizeof e),
+                  LOADER_SUCCESS);
+        const u32 lsn = e[12] * 4500u + e[13] * 75u + e[14] - 150u;
+        if (e[7] >= 1 && e[7] <= 99) {
+            if (t.starts.size() < e[7]) t.starts.resize(e[7]);
+            t.starts[e[7] - 1] = lsn;
+        } else if (e[7] == 0xA2) {
+            t.leadOut = lsn;
+        }
+    }
+    return t;
+}
+
+// A folder of its own, removed at the end.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string pattern = "/tmp/metanav_vcd_XXXXXX";
+        if (mkdtemp(pattern.data())) dir_ = pattern;
+        EXPECT_FALSE(dir_.empty());
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+private:
+    std::string dir_;
+};
+
+// The file `name` that vcdxrip (Debian's vcdimager) extracts from a CUE/BIN
+// image; empty when it fails.
+inline std::vector<u8> RippedFile(const std::string& cue, const std::string& name) {
+    const std::string missing = outside::Missing("vcdxrip");
+    EXPECT_EQ(missing, "") << missing;
+    ScratchDir dir;
+    int status = 0;
+    (void)outside::Run("cd '" + dir.path("") + "' && vcdxrip -p -C --cue-file='" + cue + "' >/dev/null 2>&1",
+                       &status);
+    EXPECT_EQ(status, 0) << "vcdxrip on " << cue;
+    return status == 0 ? FileBytes(dir.path(name)) : std::vector<u8>{};
+}
+
+struct Range {
+    u32 start;
+    u32 end;
+    u32 kind = LOADER_CD_TYPE_MODE2_FORM2;
+    i16 speed = 1;
+    u32 trick = 0;
+    u32 mode = 0;
+    u32 addressFormat = 1;
+};
+
+// A disc reader on the virtual drive with Disc() in it, the Video CD
+// prefetcher on stream 0 feeding a Collector; nothing may be left behind.
+class VcdReaderTest : public drtest::ReaderTest {
+protected:
+    u32 poolBuffers_ = 8;
+    u32 bufferBytes_ = 32768;
+    i32 streamDepth_ = 8;
+
+    virtual std::string Disc() { return FixturePath("vcd.cue"); }
+
+    void SetUp() override {
+        DriveReset();
+        DriveSetTimings(10, 10, 10);
+        ASSERT_EQ(DriveInsertDisc(Disc().c_str()), DRIVE_OK) << Disc();
+        ASSERT_NO_FATAL_FAILURE(drtest::StartLoader(drive_));
+        drtest::ReaderTest::SetUp();
+        pool_.emplace(poolBuffers_, bufferBytes_);
+        ASSERT_EQ(DRAttach(h_, drive_), 0);
+        ASSERT_EQ(DRIdentifyType(h_, DR_DISK_TYPE_VCD), 0);
+        ASSERT_EQ(DRAttachStream(h_, NewStream(streamDepth_), DR_STREAM_0), 0);
+        ASSERT_EQ(DRQueueControl(h_, DR_STREAM_0, DR_QUEUE_ENABLE), 0);
+        collector_.emplace(streams_[0]->get());
+    }
+    void TearDown() override {
+        if (h_) (void)DRStop(h_);
+        collector_.reset();
+        drtest::ReaderTest::TearDown();
+        drtest::StopLoader(drive_);
+    }
+    void Released() override {
+        if (pool_) {
+            EXPECT_EQ(pool_->busyPercent(), 0u) << "every payload back in the pool";
+        }
+        pool_.reset();
+    }
+
+    i32 Play(const Range& r) {
+        _tagDR_PARAMS_CD cd{};
+        cd.addressFormat = r.addressFormat;
+        cd.mode = r.mode;
+        cd.start = r.start;
+        cd.end = r.end;
+        cd.sectorKind = r.kind;
+        cd.speed = r.speed;
+        cd.trick = r.trick;
+        return DRPlay(h_, &cd, drtest::AsContext(0x5A));
+    }
+    bool PoolFull() const { return pool_ && pool_->busyPercent() == 0; }
+    bool Idle() {
+        uintptr_t busy = 1;
+        uintptr_t queues = 0;
+        return DRGetStatus(h_, DR_STREAM_0, DR_STAT_BUSY, &busy) == 0 &&
+               DRGetStatus(h_, DR_STREAM_0, DR_STAT_QUEUES, &queues) == 0 && busy == 0 && queues == 1 &&
+               PoolFull() && !collector_->handling();
+    }
+    // Plays one command to its end; the messages it produced.
+    std::vector<Message> PlayToEnd(const Range& r) {
+        collector_->clear();
+        EXPECT_EQ(Play(r), 0);
+        EXPECT_TRUE(WaitUntil([&] { return Idle(); }, 30000)) << "the command did not end";
+        return collector_->all();
+    }
+
+    LOADER_HANDLE drive_ = nullptr;
+    std::optional<drtest::Pool> pool_;
+    std::optional<Collector> collector_;
+};
+
+}  // namespace vcdtest
