@@ -21,6 +21,7 @@ PACKAGES="
   genisoimage
   xorriso
   sox
+  python3
   lsdvd
   libdvdread-dev
   mpegdemux

@@ -450,7 +450,7 @@ protected:
     virtual bool prefixOk(u32 n) const = 0;
     virtual bool parse(Frame& f) const = 0;
 
-    std::array<u8, 8> header_{};
+    std::array<u8, 16> header_{};
 
 private:
     void lostSync() {
@@ -584,6 +584,77 @@ protected:
     }
 };
 
+// DTS on a CD (format 139), as the decoder is fed it: the engine has already
+// swapped each 16-bit word, so both packings arrive as big-endian words. The
+// 16-bit packing is the plain frame (sync 7F FE 80 01); the 14-bit packing
+// spreads the same bits over the low 14 bits of each word (sync 1F FF E8 00
+// 07 Fx), so a frame of FSIZE + 1 plain bytes takes ceil(8 (FSIZE + 1) / 14)
+// words.
+class DtsScanner : public FramedAudioScanner {
+protected:
+    // Enough for every field up to LFF (87 bits): 11 plain bytes or 7 words.
+    static constexpr u32 kPlainHeader = 11;
+    static constexpr u32 kPackedHeader = 14;
+    static constexpr u32 kHeaderBits = 87;
+
+    bool packed() const { return header_[0] == 0x1F; }
+    u32 headerBytes() const override { return packed() ? kPackedHeader : kPlainHeader; }
+    bool prefixOk(u32 n) const override {
+        static constexpr u8 kPlain[4] = {0x7F, 0xFE, 0x80, 0x01};
+        static constexpr u8 kPacked[6] = {0x1F, 0xFF, 0xE8, 0x00, 0x07, 0xF0};
+        if (n == 0) return true;
+        if (n > headerBytes()) return false;  // bytes of the other packing's longer header
+        if (packed()) {
+            for (u32 k = 0; k < std::min<u32>(n, 5); ++k)
+                if (header_[k] != kPacked[k]) return false;
+            return n < 6 || (header_[5] & 0xF0) == kPacked[5];
+        }
+        for (u32 k = 0; k < std::min<u32>(n, 4); ++k)
+            if (header_[k] != kPlain[k]) return false;
+        return true;
+    }
+
+    bool parse(Frame& f) const override {
+        std::array<u8, 16> plain{};
+        if (packed()) {
+            // The low 14 bits of each word, one after the other.
+            u32 bits = 0;
+            u64 acc = 0;
+            size_t out = 0;
+            for (u32 w = 0; w < kPackedHeader / 2; ++w) {
+                acc = acc << 14 | ((u32{header_[2 * w]} << 8 | header_[2 * w + 1]) & 0x3FFF);
+                bits += 14;
+                while (bits >= 8) {
+                    plain[out++] = static_cast<u8>(acc >> (bits - 8));
+                    bits -= 8;
+                }
+            }
+        } else {
+            std::copy_n(header_.begin(), kPlainHeader, plain.begin());
+        }
+        static constexpr u32 kRates[16] = {0, 8000, 16000, 32000, 0, 0, 11025, 22050,
+                                           44100, 0, 0, 12000, 24000, 48000, 0, 0};
+        static constexpr u32 kChannels[16] = {1, 2, 2, 2, 2, 3, 3, 4, 4, 5, 6, 6, 6, 7, 8, 8};
+        BitReader in(std::span<const u8>(plain).subspan(4, (kHeaderBits + 7) / 8 - 4));
+        in.read(1 + 5 + 1);  // frame type, deficit sample count, CRC present
+        const u32 blocks = in.read(7) + 1;
+        const u32 plain_size = in.read(14) + 1;
+        const u32 amode = in.read(6);
+        const u32 rate = kRates[in.read(4)];
+        in.read(5 + 5 + 3 + 1 + 1);  // bit rate, five flags, extension id and flag, predictor history
+        const u32 lfe = in.read(2);
+        if (!in.ok() || blocks < 6 || plain_size < 96 || rate == 0 || lfe == 3) return false;
+        f.size = packed() ? (plain_size * 8 + 13) / 14 * 2 : plain_size;
+        f.samples = blocks * 32;
+        f.info.type = 0x88;
+        f.info.sampling_rate = rate;
+        f.info.channels = (amode < 16 ? kChannels[amode] : 0) + (lfe ? 1 : 0);
+        f.info.lfe = lfe != 0;
+        f.info.valid = true;
+        return true;
+    }
+};
+
 // ---- one unit per PES packet: LPCM and formats without a frame reader ----------
 
 class PesUnitScanner : public EsScanner {
@@ -703,6 +774,8 @@ std::unique_ptr<EsScanner> MakeAudioScanner(bdvd_audio_format_e format) {
         case bdvd_audio_format_mp3:
         case bdvd_audio_format_mpeg_mc:
             return std::make_unique<MpegAudioScanner>();
+        case bdvd_audio_format_139:
+            return std::make_unique<DtsScanner>();
         case bdvd_audio_format_lpcm_dvd:
             return std::make_unique<PesUnitScanner>(PesUnitScanner::Kind::DvdLpcm);
         case bdvd_audio_format_lpcm_bd:

@@ -1,5 +1,6 @@
 // The stand-in decoder's stream walker, elementary level: finds the pictures
-// of MPEG-1/2 and AVC video and the frames of AC-3, MPEG audio and LPCM, just
+// of MPEG-1/2 and AVC video and the frames of AC-3, MPEG audio, LPCM and DTS
+// on a CD (format 139, in its 16-bit and 14-bit packings), just
 // enough to count them, time them and fill the decoder status (picture size,
 // frame rate, audio type and channels). A PES time stamp belongs to the first
 // picture or frame that starts in its packet; the others are timed from the
@@ -28,7 +29,7 @@ struct VideoSequence {
 
 struct AudioFrameInfo {
     bool valid = false;
-    u32 type = 0;  // as the decoder status names it: 3 MPEG, 0x81 AC-3, 0x86 LPCM, 0 other
+    u32 type = 0;  // as the decoder status names it: 3 MPEG, 0x81 AC-3, 0x86 LPCM, 0x88 DTS, 0 other
     u32 sampling_rate = 0;
     u32 channels = 0;
     u32 ac3_coding_mode = 0;

@@ -156,9 +156,12 @@ u32 DRPrefetch_VCD::ReadSectors(tagVcdWalk& walk, u32 count, u8* into, u32 room)
         drNotify(DR_EVENT_ERROR, 0);
         retried = true;
         if (n == 1) {
-            // Past the bad sector in the direction of play: a forward skip in
-            // backward play would come back to it for ever.
-            walk.current += walk.command.cd.speed < 0 ? -kVcdSkipSectors : kVcdSkipSectors;
+            // Past the bad sector in the direction the reading moves: only
+            // backward trick play moves back (a forward skip there would come
+            // back to the bad sector for ever); any other command reads on
+            // forward, even at a negative speed, and a backward skip would.
+            const bool backward = walk.command.cd.trick == 1 && walk.command.cd.speed < 0;
+            walk.current += backward ? -kVcdSkipSectors : kVcdSkipSectors;
             walk.reducedCount = 1;
             return 0;
         }

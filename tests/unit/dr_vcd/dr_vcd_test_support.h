@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,55 @@ struct Range {
     u32 mode = 0;
     u32 addressFormat = 1;
 };
+
+// A one-track MODE2/2352 disc written by the test: every sector Form 2 with
+// the sub-header {file 1, channel, submode, coding} it is given (by default
+// channel 1, submode 0x62, coding 0x0F: real-time video), its user data filled
+// with FillOf(sector).
+struct SubHeader {
+    u8 channel = 1;
+    u8 submode = 0x62;
+    u8 coding = 0x0F;
+};
+
+inline u8 FillOf(u32 sector) { return static_cast<u8>(sector % 251 + 1); }
+
+inline void WriteMadeDisc(const std::string& cue, u32 sectors, const std::vector<std::pair<u32, SubHeader>>& special) {
+    const std::string bin = cue.substr(0, cue.size() - 4) + ".bin";
+    std::vector<u8> image(static_cast<size_t>(sectors) * 2352, 0);
+    auto bcd = [](u32 v) { return static_cast<u8>(v / 10 << 4 | v % 10); };
+    for (u32 i = 0; i < sectors; ++i) {
+        u8* s = image.data() + static_cast<size_t>(i) * 2352;
+        std::fill(s + 1, s + 11, 0xFF);
+        const u32 f = i + 150;
+        s[12] = bcd(f / 4500);
+        s[13] = bcd(f / 75 % 60);
+        s[14] = bcd(f % 75);
+        s[15] = 2;
+        SubHeader h;
+        for (const auto& [at, given] : special)
+            if (at == i) h = given;
+        for (int copy = 0; copy < 2; ++copy) {
+            s[16 + copy * 4] = 1;
+            s[17 + copy * 4] = h.channel;
+            s[18 + copy * 4] = h.submode;
+            s[19 + copy * 4] = h.coding;
+        }
+        std::fill(s + 24, s + 24 + kForm2Bytes, FillOf(i));
+    }
+    std::ofstream(bin, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
+                                              static_cast<std::streamsize>(image.size()));
+    std::ofstream(cue) << "FILE \"" << std::filesystem::path(bin).filename().string()
+                       << "\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n";
+}
+
+// The sectors whose user data a Form 2 payload holds, in order.
+inline std::vector<u32> SectorsOf(const std::vector<u8>& bytes) {
+    std::vector<u32> out;
+    for (size_t at = 0; at + kForm2Bytes <= bytes.size(); at += kForm2Bytes) out.push_back(bytes[at] - 1u);
+    EXPECT_EQ(bytes.size() % kForm2Bytes, 0u);
+    return out;
+}
 
 // A disc reader on the virtual drive with Disc() in it, the Video CD
 // prefetcher on stream 0 feeding a Collector; nothing may be left behind.
