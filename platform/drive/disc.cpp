@@ -139,7 +139,8 @@ int Disc::readUser(u32 lba, u32 count, u8* out) const {
             done += run;
             continue;
         }
-        if (e->kind == SectorKind::Audio2352 || e->kind == SectorKind::Zero || e->kind == SectorKind::Unreadable)
+        if (e->kind == SectorKind::Audio2352 || e->kind == SectorKind::Zero ||
+            e->kind == SectorKind::Unreadable)
             return LOADER_READ_ERROR;
         for (u32 i = 0; i < run; ++i) {
             const int r = readRaw(at + i, raw);

@@ -60,7 +60,7 @@ public:
     u32 sectors = 0;
     std::vector<Extent> extents;  // ascending, not overlapping
     std::vector<Source> sources;
-    std::vector<CdTrack> tracks;  // empty for a disc without a CD layout
+    std::vector<CdTrack> tracks;       // empty for a disc without a CD layout
     std::vector<TocSession> sessions;  // of a disc with a CD layout, ascending
     CdText cdText;
     u32 fileSystem = 0;        // LOADER_FS_*

@@ -336,8 +336,10 @@ int OpenCueDisc(const std::string& path, std::unique_ptr<Disc>& out) {
             return DRIVE_ERR_MISSING_BIN;
         }
         if (i > 0 && t.session != cue.tracks[i - 1].session) {
-            disc->sessions.push_back({cue.tracks[i - 1].session, static_cast<u32>(lba), SessionType(cue, i - 1)});
-            disc->extents.push_back({static_cast<u32>(lba), kSessionGapSectors, SectorKind::Unreadable, 0, -1, 0, 0});
+            disc->sessions.push_back(
+                {cue.tracks[i - 1].session, static_cast<u32>(lba), SessionType(cue, i - 1)});
+            disc->extents.push_back(
+                {static_cast<u32>(lba), kSessionGapSectors, SectorKind::Unreadable, 0, -1, 0, 0});
             lba += kSessionGapSectors;
         }
         CdTrack ct;
@@ -373,7 +375,8 @@ int OpenCueDisc(const std::string& path, std::unique_ptr<Disc>& out) {
         disc->tracks.push_back(ct);
     }
     disc->sectors = static_cast<u32>(lba);
-    disc->sessions.push_back({cue.tracks.back().session, disc->sectors, SessionType(cue, cue.tracks.size() - 1)});
+    disc->sessions.push_back(
+        {cue.tracks.back().session, disc->sectors, SessionType(cue, cue.tracks.size() - 1)});
     disc->cdText.titles.push_back(cue.title);
     disc->cdText.performers.push_back(cue.performer);
     for (const CueTrack& t : cue.tracks) {

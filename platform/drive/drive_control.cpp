@@ -311,7 +311,8 @@ void DriveSetTocUnreadable(int unreadable) {
 
 int DriveSetTocResponse(u32 format, const void* bytes, u32 length) {
     constexpr u32 kMaxServedBytes = 65536;
-    if ((format != LOADER_TOC_FORMAT_FULL && format != LOADER_TOC_FORMAT_CDTEXT) || length > kMaxServedBytes) {
+    if ((format != LOADER_TOC_FORMAT_FULL && format != LOADER_TOC_FORMAT_CDTEXT) ||
+        length > kMaxServedBytes) {
         DriveLog("DriveSetTocResponse: format %u, %u bytes refused", format, length);
         return DRIVE_ERR_INVALID;
     }

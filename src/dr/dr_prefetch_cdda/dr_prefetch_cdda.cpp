@@ -106,8 +106,8 @@ i32 DRPrefetch_CDDA::drSendQData() {
         i32 read;
         {
             DeviceLock device;
-            read = LoaderReadSubChannel(static_cast<LOADER_HANDLE>(loader_), 1, 1, 1, 0, block + sizeof kQHeader,
-                                        kQBytes);
+            read = LoaderReadSubChannel(static_cast<LOADER_HANDLE>(loader_), 1, 1, 1, 0,
+                                        block + sizeof kQHeader, kQBytes);
         }
         if (read == LOADER_SUCCESS) {
             (void)payload->advance_wr_ptr(sizeof kQHeader + kQBytes);

@@ -14,8 +14,8 @@
 #include "dr/dr_base/dr_prefetch.h"
 
 inline constexpr u32 kCddaSectorBytes = 2352;
-inline constexpr u32 kCddaNormalChunk = 8;  // sectors per buffer in normal play
-inline constexpr u32 kCddaTrickChunk = 16;  // sectors per read at any other speed
+inline constexpr u32 kCddaNormalChunk = 8;      // sectors per buffer in normal play
+inline constexpr u32 kCddaTrickChunk = 16;      // sectors per read at any other speed
 inline constexpr i64 kCddaBadSectorSkip = 150;  // two seconds of audio
 
 class DRPrefetch_CDDA : public DRPrefetch {
@@ -37,8 +37,8 @@ private:
     struct tagCddaWalk {
         i64 lower;
         i64 upper;
-        i64 current;  // first sector of the next read
-        i64 step;     // added after each read, on top of the sectors read
+        i64 current;    // first sector of the next read
+        i64 step;       // added after each read, on top of the sectors read
         i64 direction;  // +1 forward, -1 backward
         u32 count;      // sectors of the next read; a failed read halves it for the next buffer
         bool msf;
@@ -50,5 +50,7 @@ private:
     // Reads one buffer's sectors at the current position and moves it on; a
     // failed read is tried again with half the count, down to one sector.
     void ReadInto(tagCddaWalk& walk, cPayload* payload);
-    bool Outside(const tagCddaWalk& walk) const { return walk.current < walk.lower || walk.current > walk.upper; }
+    bool Outside(const tagCddaWalk& walk) const {
+        return walk.current < walk.lower || walk.current > walk.upper;
+    }
 };

@@ -1,5 +1,5 @@
-// The TOC and CD-Text of CUE sheets on the virtual drive against cd-info's
-// reading of the same sheets.
+// The TOC and CD-Text of the fixture CUE sheets on the virtual drive against
+// cd-info's reading of the same sheets.
 #include "toc_rig.h"
 
 namespace cdda_toc_test {
@@ -13,9 +13,9 @@ protected:
     }
     // Every title and performer cd-info lists, as the queries answer them:
     // titles by track, performers as the disc-level item of type 0x81.
-    void ExpectTextAsCdInfo(const std::string& cue, u32 tracks) {
-        const CdInfo oracle = ReadCdInfo(cue);
-        ASSERT_TRUE(oracle.text.count("0 TITLE")) << "cd-info lists no disc title for " << cue;
+    void ExpectTextAsCdInfo(const std::string& sheet, u32 tracks) {
+        const cd_info::Disc oracle = cd_info::Read(sheet);
+        ASSERT_TRUE(oracle.text.count("0 TITLE")) << "cd-info lists no disc title for " << sheet;
         for (u32 t = 0; t <= tracks; ++t) {
             SCOPED_TRACE("track " + std::to_string(t));
             const auto title = oracle.text.find(std::to_string(t) + " TITLE");
@@ -29,24 +29,38 @@ protected:
 };
 
 TEST_F(TocDiscTest, TracksLengthsAndLeadOutAgreeWithCdInfo) {
-    const CdInfo oracle = ReadCdInfo(Fixture("cdda.cue"));
-    ASSERT_EQ(oracle.trackStart.size(), 4u) << "three tracks and the lead-out";
-    Insert(Fixture("cdda.cue"));
-    ASSERT_EQ(ReadDisc(), 0);
-    ASSERT_EQ(CddaAppGetNumberOfTracks(), 3u);
-    EXPECT_EQ(CddaAppControl.toc.firstTrack, 1);
-    EXPECT_EQ(CddaAppControl.toc.discType, 0x00);
-    const u32 leadOut = oracle.trackStart.at(170);
-    for (u32 t = 1; t <= 3; ++t) {
-        SCOPED_TRACE(t);
-        const u32 start = oracle.trackStart.at(t);
-        const u32 next = t == 3 ? leadOut : oracle.trackStart.at(t + 1);
-        EXPECT_EQ(cddaTrackStartSector(static_cast<u8>(t)), start);
-        EXPECT_EQ(cddaTrackEndSector(static_cast<u8>(t)), next - 1);
-        EXPECT_EQ(CddaAppGetChapterTotalTime(t), (next - start) / 75);
+    struct Case {
+        const char* sheet;
+        const char* bin;
+        u32 tracks;
+        u32 entries;
+    };
+    // The two-session disc keeps session 1: its two audio tracks and its
+    // lead-out, which cd-info (no sessions from a sheet) takes from the BIN.
+    for (const Case& c :
+         std::vector<Case>{{"cdda", "cdda.bin", 3, 6}, {"cdda_2session", "cdda_2session.bin", 2, 5}}) {
+        SCOPED_TRACE(c.sheet);
+        ClearRecord();
+        const std::map<u32, u32> starts = CdInfoTrackStarts(cd_info::Read(ForCdInfo(c.sheet, c.bin)));
+        ASSERT_TRUE(starts.count(170)) << "cd-info gives no lead-out";
+        Insert(Fixture(std::string(c.sheet) + ".cue"));
+        ASSERT_EQ(ReadDisc(), 0);
+        EXPECT_EQ(CddaAppControl.toc.entryCount, c.entries);
+        ASSERT_EQ(CddaAppGetNumberOfTracks(), c.tracks);
+        EXPECT_EQ(CddaAppControl.toc.firstTrack, 1);
+        EXPECT_EQ(CddaAppControl.toc.discType, 0x00);
+        const u32 leadOut = starts.at(170);
+        for (u32 t = 1; t <= c.tracks; ++t) {
+            SCOPED_TRACE(t);
+            const u32 start = starts.at(t);
+            const u32 next = t == c.tracks ? leadOut : starts.at(t + 1);
+            EXPECT_EQ(cddaTrackStartSector(static_cast<u8>(t)), start);
+            EXPECT_EQ(cddaTrackEndSector(static_cast<u8>(t)), next - 1);
+            EXPECT_EQ(CddaAppGetChapterTotalTime(t), (next - start) / 75);
+        }
+        EXPECT_EQ(CddaAppGetChapterTotalTime(0), 0u);
+        EXPECT_EQ(CddaAppGetChapterTotalTime(c.tracks + 1), 0u);
     }
-    EXPECT_EQ(CddaAppGetChapterTotalTime(0), 0u);
-    EXPECT_EQ(CddaAppGetChapterTotalTime(4), 0u);
 }
 
 TEST_F(TocDiscTest, CDTextAgreesWithCdInfo) {
@@ -54,7 +68,7 @@ TEST_F(TocDiscTest, CDTextAgreesWithCdInfo) {
     i32 load = -9;
     ASSERT_EQ(ReadDisc(&load), 0);
     ASSERT_EQ(load, 0);
-    ExpectTextAsCdInfo(Fixture("cdda.cue"), 3);
+    ExpectTextAsCdInfo(ForCdInfo("cdda", "cdda.bin"), 3);
     // No fourth title: the padding after the last one gives no text, and
     // no performer's name stands in for it.
     i32 r = -9;
@@ -64,30 +78,20 @@ TEST_F(TocDiscTest, CDTextAgreesWithCdInfo) {
 }
 
 TEST_F(TocDiscTest, ATitleOfThreePacksAndAnUntitledTrack) {
-    const std::string title = "A disc title of more than twenty-four characters";
-    ASSERT_GT(title.size(), 24u);
-    const std::string cue = CueOnCddaBin("long", "PERFORMER \"Someone\"\nTITLE \"" + title +
-                                                         "\"\nFILE \"BIN\" BINARY\n"
-                                                         "  TRACK 01 AUDIO\n    TITLE \"One\"\n    INDEX 01 00:00:00\n"
-                                                         "  TRACK 02 AUDIO\n    INDEX 01 00:04:00\n"
-                                                         "  TRACK 03 AUDIO\n    TITLE \"Three\"\n    INDEX 01 00:06:00\n");
-    Insert(cue);
+    Insert(Fixture("cdtext.cue"));
     ASSERT_EQ(ReadDisc(), 0);
-    EXPECT_EQ(Text(0, 0), title);
+    EXPECT_EQ(Text(0, 0), "Tones Of A Longer Title Disc");
     EXPECT_EQ(Text(0, 2), "");
-    EXPECT_EQ(Text(0, 3), "Three");
-    ExpectTextAsCdInfo(cue, 3);
+    EXPECT_EQ(Text(0, 3), "Tone C");
+    ExpectTextAsCdInfo(ForCdInfo("cdtext", "cdda.bin"), 3);
 }
 
 TEST_F(TocDiscTest, ADiscWithoutCDTextStartsWithoutIt) {
-    const std::string cue = CueOnCddaBin("notext", "FILE \"BIN\" BINARY\n"
-                                                       "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
-                                                       "  TRACK 02 AUDIO\n    INDEX 01 00:04:00\n");
-    Insert(cue);
+    Insert(Fixture("cdda_notext.cue"));
     i32 load = -9;
     ASSERT_EQ(ReadDisc(&load), 0);
     EXPECT_EQ(load, -1);
-    EXPECT_EQ(CddaAppGetNumberOfTracks(), 2u);
+    EXPECT_EQ(CddaAppGetNumberOfTracks(), 3u);
     i32 r = 0;
     Text(0, 1, &r);
     EXPECT_EQ(r, -1);

@@ -1,5 +1,6 @@
 // A drive double for LoaderGetTOC: records every call's format, index and
 // length, and answers responses set by the test in place of the disc's.
+// Literal responses are served by the drive itself (DriveSetTocResponse).
 #pragma once
 
 #include <vector>
@@ -18,7 +19,10 @@ struct TocCall {
 enum class Served { Literal, Sessions };
 
 void ServeToc(u32 format, const std::vector<u8>& bytes, Served how = Served::Literal);
-// The disc's own responses again, and no calls recorded.
+// Call number `call` (0 the first since the reset) fails as an unreadable
+// TOC does.
+void FailTocCall(u32 call);
+// The disc's own responses again, no calls recorded, no call failing.
 void ResetTocDouble();
 std::vector<TocCall> TocCalls();
 

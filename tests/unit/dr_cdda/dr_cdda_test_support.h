@@ -9,7 +9,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +17,8 @@
 #include "dr/dr_prefetch_cdda/dr_prefetch_cdda.h"
 #include "drive/drive_control.h"
 #include "drive/loader.h"
+#include "support/drive_reader_test.h"
 #include "support/kept_messages.h"
-#include "support/virtual_loader.h"
 #include "unit/dr/dr_test_support.h"
 
 namespace cddatest {
@@ -28,7 +27,7 @@ inline std::string FixturePath(const std::string& name) {
     return std::string(METANAV_FIXTURES_DIR) + "/" + name;
 }
 
-// One LoaderCDRead call as the prefetcher made it (cdda_read_record.cpp).
+// One LoaderCDRead call as the prefetcher made it (cd_read_log_threads_test.cpp).
 struct CdRead {
     u32 sector;
     u32 count;
@@ -37,6 +36,20 @@ struct CdRead {
 };
 std::vector<CdRead> CdReads();
 void ClearCdReads();
+
+inline CdRead Ok(u32 sector, u32 count) { return {sector, count, false}; }
+inline CdRead Bad(u32 sector, u32 count) { return {sector, count, true}; }
+// Reads of `count` sectors from `first` on, every `stride` sectors, `n` times.
+inline std::vector<CdRead> Every(i64 first, u32 count, i64 stride, u32 n) {
+    std::vector<CdRead> out;
+    for (u32 i = 0; i < n; ++i) out.push_back(Ok(static_cast<u32>(first + stride * i), count));
+    return out;
+}
+inline std::vector<CdRead> Reads(std::initializer_list<std::vector<CdRead>> parts) {
+    std::vector<CdRead> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
 
 struct Message : drtest::KeptMessage {
     bool data() const { return !info(); }
@@ -56,6 +69,10 @@ public:
           }) {}
 };
 
+using drtest::DataOf;
+using drtest::InfoOf;
+using drtest::JoinedData;
+
 // Sectors of cdda.bin (2352 bytes each, sector 0 at the file's start).
 inline std::vector<u8> BinSectors(u32 first, u32 count) {
     std::ifstream in(FixturePath("cdda.bin"), std::ios::binary);
@@ -65,6 +82,17 @@ inline std::vector<u8> BinSectors(u32 first, u32 count) {
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     EXPECT_EQ(static_cast<size_t>(in.gcount()), bytes.size());
     return bytes;
+}
+
+// What the successful reads among `reads` read from cdda.bin, joined.
+inline std::vector<u8> ReadData(const std::vector<CdRead>& reads) {
+    std::vector<u8> out;
+    for (const CdRead& r : reads) {
+        if (r.failed) continue;
+        const std::vector<u8> bytes = BinSectors(r.sector, r.count);
+        out.insert(out.end(), bytes.begin(), bytes.end());
+    }
+    return out;
 }
 
 // A play command's record.
@@ -77,38 +105,16 @@ struct Command {
     u32 mode = 0;
 };
 
-class CddaReaderTest : public drtest::ReaderTest {
+class CddaReaderTest : public drtest::DriveReaderTest<Collector> {
 protected:
-    u32 poolBuffers_ = 8;
-    u32 bufferBytes_ = 49152;
-    i32 streamDepth_ = 16;
+    CddaReaderTest() { poolBuffers_ = 8; }
+
+    std::string Disc() override { return FixturePath("cdda.cue"); }
+    _tagDR_DISK_TYPE DiskType() override { return DR_DISK_TYPE_CDDA; }
 
     void SetUp() override {
-        DriveReset();
-        DriveSetTimings(10, 10, 10);
-        const std::string cue = FixturePath("cdda.cue");
-        ASSERT_EQ(DriveInsertDisc(cue.c_str()), DRIVE_OK) << cue;
-        ASSERT_NO_FATAL_FAILURE(drtest::StartLoader(drive_));
-        drtest::ReaderTest::SetUp();
-        pool_.emplace(poolBuffers_, bufferBytes_);
-        ASSERT_EQ(DRAttach(h_, drive_), 0);
-        ASSERT_EQ(DRIdentifyType(h_, DR_DISK_TYPE_CDDA), 0);
-        ASSERT_EQ(DRAttachStream(h_, NewStream(streamDepth_), DR_STREAM_0), 0);
-        ASSERT_EQ(DRQueueControl(h_, DR_STREAM_0, DR_QUEUE_ENABLE), 0);
-        collector_.emplace(streams_[0]->get());
+        drtest::DriveReaderTest<Collector>::SetUp();
         ClearCdReads();
-    }
-    void TearDown() override {
-        if (h_) (void)DRStop(h_);
-        collector_.reset();
-        drtest::ReaderTest::TearDown();
-        drtest::StopLoader(drive_);
-    }
-    void Released() override {
-        if (pool_) {
-            EXPECT_EQ(pool_->busyPercent(), 0u) << "every payload back in the pool";
-        }
-        pool_.reset();
     }
 
     i32 Play(const Command& c) {
@@ -121,24 +127,12 @@ protected:
         cd.speed = c.speed;
         return DRPlay(h_, &cd, drtest::AsContext(0x5A));
     }
-    bool Idle() {
-        uintptr_t busy = 1;
-        uintptr_t queues = 0;
-        return DRGetStatus(h_, DR_STREAM_0, DR_STAT_BUSY, &busy) == 0 &&
-               DRGetStatus(h_, DR_STREAM_0, DR_STAT_QUEUES, &queues) == 0 && busy == 0 && queues == 1 &&
-               PoolFull() && !collector_->handling();
+    // Plays one command to its end; the messages it produced (and the reads
+    // it made, in CdReads).
+    std::vector<Message> PlayToEnd(const Command& c, i32 played = 0) {
+        ClearCdReads();
+        return RunToEnd([&] { return Play(c); }, played);
     }
-    std::vector<Message> PlayToEnd(const Command& c) {
-        collector_->clear();
-        EXPECT_EQ(Play(c), 0);
-        EXPECT_TRUE(WaitUntil([&] { return Idle(); }, 30000)) << "the command did not end";
-        return collector_->all();
-    }
-    bool PoolFull() const { return pool_ && pool_->busyPercent() == 0; }
-
-    LOADER_HANDLE drive_ = nullptr;
-    std::optional<drtest::Pool> pool_;
-    std::optional<Collector> collector_;
 };
 
 }  // namespace cddatest

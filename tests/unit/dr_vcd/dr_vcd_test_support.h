@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -39,16 +41,13 @@ inline std::vector<u8> FileBytes(const std::string& path) {
 
 struct Message : drtest::KeptMessage {
     bool data() const { return !info(); }
-    u32 tag = 0;  // the pool buffer's tag word
 };
 
 class Collector : public drtest::MessageCollector<Message> {
 public:
     explicit Collector(cStream* stream)
         : MessageCollector(stream, "vcd collector", [](const cPEStreamMessage& m, std::vector<u8> b) {
-              Message kept{{m, std::move(b)}};
-              if (m.payload) kept.tag = m.payload->buffer()->tag;
-              return kept;
+              return Message{{m, std::move(b)}};
           }) {}
 };
 
@@ -105,17 +104,52 @@ private:
     std::string dir_;
 };
 
-// The file `name` that vcdxrip (Debian's vcdimager) extracts from a CUE/BIN
-// image; empty when it fails.
-inline std::vector<u8> RippedFile(const std::string& cue, const std::string& name) {
-    const std::string missing = outside::Missing("vcdxrip");
+// The files that vcdxrip (Debian's vcdimager) extracts from a CUE/BIN image,
+// in a folder of their own.
+class RippedDisc {
+public:
+    explicit RippedDisc(const std::string& cue) {
+        const std::string missing = outside::Missing("vcdxrip");
+        EXPECT_EQ(missing, "") << missing;
+        int status = 0;
+        (void)outside::Run("cd '" + dir_.path("") + "' && vcdxrip -p -C --cue-file='" + cue + "' >/dev/null 2>&1",
+                           &status);
+        EXPECT_EQ(status, 0) << "vcdxrip on " << cue;
+    }
+    std::string path(const std::string& name) const { return dir_.path(name); }
+    std::vector<u8> bytes(const std::string& name) const { return FileBytes(path(name)); }
+
+private:
+    ScratchDir dir_;
+};
+
+// The I-frames of a program stream as ffprobe lists them: from the byte
+// position of the frame's packet to that of the next frame's.
+struct FrameExtent {
+    u64 from;
+    u64 to;
+};
+
+inline std::vector<FrameExtent> IFrames(const std::string& file) {
+    const std::string missing = outside::Missing("ffprobe");
     EXPECT_EQ(missing, "") << missing;
-    ScratchDir dir;
     int status = 0;
-    (void)outside::Run("cd '" + dir.path("") + "' && vcdxrip -p -C --cue-file='" + cue + "' >/dev/null 2>&1",
-                       &status);
-    EXPECT_EQ(status, 0) << "vcdxrip on " << cue;
-    return status == 0 ? FileBytes(dir.path(name)) : std::vector<u8>{};
+    const std::string out = outside::Run("ffprobe -v error -select_streams v -show_frames -show_entries "
+                                         "frame=pict_type,pkt_pos -of compact=p=0 '" +
+                                             file + "' 2>/dev/null",
+                                         &status);
+    EXPECT_EQ(status, 0) << "ffprobe on " << file;
+    std::vector<FrameExtent> iframes;
+    bool open = false;
+    for (const std::string& line : outside::Lines(out)) {
+        const size_t at = line.find("pkt_pos=");
+        if (at == std::string::npos || line.compare(at + 8, 3, "N/A") == 0) continue;
+        const u64 pos = std::stoull(line.substr(at + 8));
+        if (open) iframes.back().to = pos;
+        open = line.find("pict_type=I") != std::string::npos;
+        if (open) iframes.push_back({pos, ~u64{0}});
+    }
+    return iframes;
 }
 
 struct Range {
@@ -127,6 +161,55 @@ struct Range {
     u32 mode = 0;
     u32 addressFormat = 1;
 };
+
+// A one-track MODE2/2352 disc written by the test: every sector Form 2 with
+// the sub-header {file 1, channel, submode, coding} it is given (by default
+// channel 1, submode 0x62, coding 0x0F: real-time video), its user data filled
+// with FillOf(sector).
+struct SubHeader {
+    u8 channel = 1;
+    u8 submode = 0x62;
+    u8 coding = 0x0F;
+};
+
+inline u8 FillOf(u32 sector) { return static_cast<u8>(sector % 251 + 1); }
+
+inline void WriteMadeDisc(const std::string& cue, u32 sectors, const std::vector<std::pair<u32, SubHeader>>& special) {
+    const std::string bin = cue.substr(0, cue.size() - 4) + ".bin";
+    std::vector<u8> image(static_cast<size_t>(sectors) * 2352, 0);
+    auto bcd = [](u32 v) { return static_cast<u8>(v / 10 << 4 | v % 10); };
+    for (u32 i = 0; i < sectors; ++i) {
+        u8* s = image.data() + static_cast<size_t>(i) * 2352;
+        std::fill(s + 1, s + 11, 0xFF);
+        const u32 f = i + 150;
+        s[12] = bcd(f / 4500);
+        s[13] = bcd(f / 75 % 60);
+        s[14] = bcd(f % 75);
+        s[15] = 2;
+        SubHeader h;
+        for (const auto& [at, given] : special)
+            if (at == i) h = given;
+        for (int copy = 0; copy < 2; ++copy) {
+            s[16 + copy * 4] = 1;
+            s[17 + copy * 4] = h.channel;
+            s[18 + copy * 4] = h.submode;
+            s[19 + copy * 4] = h.coding;
+        }
+        std::fill(s + 24, s + 24 + kForm2Bytes, FillOf(i));
+    }
+    std::ofstream(bin, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
+                                              static_cast<std::streamsize>(image.size()));
+    std::ofstream(cue) << "FILE \"" << std::filesystem::path(bin).filename().string()
+                       << "\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n";
+}
+
+// The sectors whose user data a Form 2 payload holds, in order.
+inline std::vector<u32> SectorsOf(const std::vector<u8>& bytes) {
+    std::vector<u32> out;
+    for (size_t at = 0; at + kForm2Bytes <= bytes.size(); at += kForm2Bytes) out.push_back(bytes[at] - 1u);
+    EXPECT_EQ(bytes.size() % kForm2Bytes, 0u);
+    return out;
+}
 
 // A disc reader on the virtual drive with Disc() in it, the Video CD
 // prefetcher on stream 0 feeding a Collector; nothing may be left behind.

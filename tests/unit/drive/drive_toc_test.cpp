@@ -48,7 +48,11 @@ std::vector<Descriptor> Descriptors(const std::vector<u8>& toc) {
 
 Descriptor At(u8 session, u8 control, u8 point, u32 lba) {
     const u32 f = lba + 150;
-    return {session, control, point, static_cast<u8>(f / 4500), static_cast<u8>(f / 75 % 60),
+    return {session,
+            control,
+            point,
+            static_cast<u8>(f / 4500),
+            static_cast<u8>(f / 75 % 60),
             static_cast<u8>(f % 75)};
 }
 
@@ -92,8 +96,11 @@ TEST_F(SessionTest, EachSessionHasItsOwnLeadInDescriptorsFromTheIndexOn) {
         SCOPED_TRACE(mode2 ? "Mode 2 data session" : "Mode 1 data session");
         ASSERT_EQ(DriveInsertDisc(TwoSessions(mode2).c_str()), DRIVE_OK);
         const u32 track3 = 500 + kGap, leadOut2 = track3 + 40;
-        const std::vector<Descriptor> session1 = {
-            {1, 0, 0xA0, 1, 0x00, 0}, {1, 0, 0xA1, 2, 0, 0}, At(1, 0, 0xA2, 500), At(1, 0, 1, 0), At(1, 0, 2, 300)};
+        const std::vector<Descriptor> session1 = {{1, 0, 0xA0, 1, 0x00, 0},
+                                                  {1, 0, 0xA1, 2, 0, 0},
+                                                  At(1, 0, 0xA2, 500),
+                                                  At(1, 0, 1, 0),
+                                                  At(1, 0, 2, 300)};
         const std::vector<Descriptor> session2 = {{2, 4, 0xA0, 3, static_cast<u8>(mode2 ? 0x20 : 0x00), 0},
                                                   {2, 4, 0xA1, 3, 0, 0},
                                                   At(2, 4, 0xA2, leadOut2),
@@ -151,8 +158,8 @@ TEST_F(SessionTest, GapBetweenSessionsFailsEveryReadAndTheSessionsReadTheirBins)
     EXPECT_EQ(r, LOADER_READ_ERROR) << "a read reaching into the gap";
     EXPECT_EQ(readSectors(500 + kGap, 40, &r), data_);
     EXPECT_EQ(r, LOADER_SUCCESS);
-    EXPECT_EQ(LoaderCDRead(h_, 500 + kGap + 40, 1, LOADER_CD_TYPE_MODE1, LOADER_CD_FLAGS_USER_DATA, raw.data(),
-                           2352),
+    EXPECT_EQ(LoaderCDRead(h_, 500 + kGap + 40, 1, LOADER_CD_TYPE_MODE1, LOADER_CD_FLAGS_USER_DATA,
+                           raw.data(), 2352),
               LOADER_INVALID_PARAMETER)
         << "beyond the last lead-out";
 }
@@ -165,10 +172,11 @@ TEST_F(SessionTest, SessionLinesOutOfOrderAreRefused) {
         const char* name;
         std::string cue;
     };
-    for (const Case& c : {Case{"a second session before any track", "REM SESSION 02\n" + track1},
-                          Case{"a session skipped", track1 + "REM SESSION 03\n" + track2},
-                          Case{"a session without tracks", track1 + "REM SESSION 02\nREM SESSION 03\n" + track2},
-                          Case{"no number", track1 + "REM SESSION\n" + track2}}) {
+    for (const Case& c :
+         {Case{"a second session before any track", "REM SESSION 02\n" + track1},
+          Case{"a session skipped", track1 + "REM SESSION 03\n" + track2},
+          Case{"a session without tracks", track1 + "REM SESSION 02\nREM SESSION 03\n" + track2},
+          Case{"no number", track1 + "REM SESSION\n" + track2}}) {
         SCOPED_TRACE(c.name);
         WriteFile(dir_ / "bad.cue", c.cue);
         LogCapture log;
@@ -184,7 +192,8 @@ TEST_F(TocTest, SheetStartingAtTrackThreeLoadsWithFirstTrackThree) {
     for (u32 n = 3; n <= 12; ++n) {
         bin += SineSectors(10, 200.0 * n);
         char line[96];
-        std::snprintf(line, sizeof line, "  TRACK %02u AUDIO\n    TITLE \"Song %u\"\n    INDEX 01 00:%02u:%02u\n", n, n,
+        std::snprintf(line, sizeof line,
+                      "  TRACK %02u AUDIO\n    TITLE \"Song %u\"\n    INDEX 01 00:%02u:%02u\n", n, n,
                       (n - 3) * 10 / 75, (n - 3) * 10 % 75);
         cue += line;
     }
@@ -225,14 +234,16 @@ TEST_F(TocTest, ServedResponseReplacesTheDiscsOwnForEveryIndexAndForm) {
         for (const Case& c : {Case{0, LOADER_TOC_FORM_MMC, 64}, Case{9, LOADER_TOC_FORM_MMC, 64},
                               Case{0, LOADER_TOC_FORM_ENTRIES, 64}, Case{9, LOADER_TOC_FORM_ENTRIES, 64},
                               Case{0, LOADER_TOC_FORM_MMC, 5}}) {
-            SCOPED_TRACE(testing::Message() << "index " << c.index << " form " << c.form << " length " << c.length);
+            SCOPED_TRACE(testing::Message()
+                         << "index " << c.index << " form " << c.form << " length " << c.length);
             int r = -1;
             const std::vector<u8> got = Toc(format, c.index, c.form, c.length, &r);
             ASSERT_EQ(r, LOADER_SUCCESS);
             const size_t n = std::min<size_t>(c.length, served.size());
             EXPECT_TRUE(std::equal(served.begin(), served.begin() + static_cast<long>(n), got.begin()));
-            EXPECT_TRUE(std::all_of(got.begin() + static_cast<long>(n), got.end(), [](u8 b) { return b == 0xEE; }))
-                << "nothing written past the served bytes or the length";
+            EXPECT_TRUE(std::all_of(got.begin() + static_cast<long>(n), got.end(), [](u8 b) {
+                return b == 0xEE;
+            })) << "nothing written past the served bytes or the length";
         }
     }
     // Null gives the disc's own again, one format at a time.

@@ -1,6 +1,7 @@
 // The audio CD prefetcher playing ranges of cdda.cue in the navigator's
 // place: which sectors it reads at each speed and addressing, what each data
-// message holds, the Q message before it and the buffer's tag word.
+// message holds, the Q message before it and the buffer's tag word, and
+// the commands it refuses.
 #include <gtest/gtest.h>
 
 #include "dr/dr_base/cd_address.h"
@@ -12,35 +13,34 @@ using cddatest::BinSectors;
 using cddatest::CdRead;
 using cddatest::CdReads;
 using cddatest::Command;
+using cddatest::Every;
 using cddatest::Message;
+using cddatest::Ok;
+using cddatest::Reads;
 
 struct Case {
     const char* name;
     Command command;
-    std::vector<CdRead> reads;  // each one buffer, in order
+    std::vector<CdRead> reads;   // each one buffer, in order
+    i32 played = 0;              // DRPlay's answer
+    const char* line = nullptr;  // the prefetcher's log line of a refused command
 };
-
-// Reads of `count` sectors from `first` on, every `stride` sectors, `n` times.
-std::vector<CdRead> Run(i64 first, u32 count, i64 stride, u32 n) {
-    std::vector<CdRead> out;
-    for (u32 i = 0; i < n; ++i) out.push_back({static_cast<u32>(first + stride * i), count, false});
-    return out;
-}
-
-std::vector<CdRead> Join(std::vector<CdRead> a, const std::vector<CdRead>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // The track of a sector of cdda.cue (track 2's pregap counts as track 2).
 u8 TrackOf(u32 sector) { return sector < 225 ? 1 : sector < 450 ? 2 : 3; }
+
+// Failures name the case, not its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class CddaPlay : public cddatest::CddaReaderTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(CddaPlay, ReadsTheRangeAndSendsEachBufferAfterItsQMessage) {
     const Case& c = GetParam();
-    const std::vector<Message> all = PlayToEnd(c.command);
+    const std::vector<Message> all = PlayToEnd(c.command, c.played);
     EXPECT_EQ(CdReads(), c.reads);
+    EXPECT_TRUE(!c.line || log_.contains(c.line)) << c.line;
+    // A refused command sends nothing at all.
+    EXPECT_TRUE(!c.reads.empty() || all.empty());
 
     // Each data message with the Q message just before it.
     std::vector<std::pair<Message, Message>> sent;
@@ -58,7 +58,8 @@ TEST_P(CddaPlay, ReadsTheRangeAndSendsEachBufferAfterItsQMessage) {
         EXPECT_EQ(m.bytes, BinSectors(r.sector, r.count));
         EXPECT_EQ(m.tag, c.command.addressFormat == 0 ? CdMsfFromSector(r.sector) : r.sector);
         EXPECT_EQ(m.m.beginOfStream, i == 0 ? 1u : 0u);
-        EXPECT_EQ(m.m.flushFlag, i == 0 ? 1u : 0u);
+        // Mode 1 continues the stream of the command before: no flush point.
+        EXPECT_EQ(m.m.flushFlag, i == 0 && c.command.mode != 1 ? 1u : 0u);
         EXPECT_EQ(m.m.endOfStream, i + 1 == sent.size() ? 1u : 0u);
         EXPECT_EQ(m.m.context, nullptr);
 
@@ -74,7 +75,8 @@ TEST_P(CddaPlay, ReadsTheRangeAndSendsEachBufferAfterItsQMessage) {
         const std::vector<u8> q = info.q();
         EXPECT_EQ(q[2], TrackOf(last));
         EXPECT_EQ((std::vector<u8>{q[4], q[5], q[6], q[7]}),
-                  (std::vector<u8>{0, static_cast<u8>(msf >> 16), static_cast<u8>(msf >> 8), static_cast<u8>(msf)}));
+                  (std::vector<u8>{0, static_cast<u8>(msf >> 16), static_cast<u8>(msf >> 8),
+                                   static_cast<u8>(msf)}));
     }
     EXPECT_TRUE(PoolFull());
 }
@@ -83,16 +85,20 @@ INSTANTIATE_TEST_SUITE_P(
     Ranges, CddaPlay,
     ::testing::Values(
         // 00:02:00 to 00:04:00: sectors 0 to 150, eight at a time, seven in the last.
-        Case{"Msf", {0x000200, 0x000400, 1, 0}, Join(Run(0, 8, 8, 18), {{144, 7, false}})},
-        Case{"Sectors", {200, 260, 1, 1}, Join(Run(200, 8, 8, 7), {{256, 5, false}})},
+        Case{"Msf", {0x000200, 0x000400, 1, 0}, Reads({Every(0, 8, 8, 18), {Ok(144, 7)}})},
+        Case{"Sectors", {200, 260, 1, 1}, Reads({Every(200, 8, 8, 7), {Ok(256, 5)}})},
         // 16 read, 16 skipped; the read that passes the end carries it.
-        Case{"DoubleSpeed", {0, 150, 2, 1}, Run(0, 16, 32, 5)},
-        Case{"DoubleSpeedMsf", {0x000200, 0x000400, 2, 0}, Run(0, 16, 32, 5)},
+        Case{"DoubleSpeed", {0, 150, 2, 1}, Every(0, 16, 32, 5)},
+        Case{"DoubleSpeedMsf", {0x000200, 0x000400, 2, 0}, Every(0, 16, 32, 5)},
         // Back 16 per 16 read, from 16 below the start, until below sector 0.
-        Case{"Backward", {749, 0, -1, 1}, Run(733, 16, -16, 46)},
-        Case{"BackwardFast", {700, 300, -3, 1}, Run(684, 16, -48, 9)},
+        Case{"Backward", {749, 0, -1, 1}, Every(733, 16, -16, 46)},
+        Case{"BackwardFast", {700, 300, -3, 1}, Every(684, 16, -48, 9)},
         // A times at or below 00:02:00 is sector 0.
-        Case{"MsfInThePregap", {0x000100, 0x000205, 1, 0}, {{0, 6, false}}}),
+        Case{"MsfInThePregap", {0x000100, 0x000205, 1, 0}, {Ok(0, 6)}},
+        Case{"QueuedMode", {0, 20, 1, 1, 1, 1}, Reads({Every(0, 8, 8, 2), {Ok(16, 5)}})},
+        Case{"CdRomSectorKind", {0, 100, 1, 1, 5}, {}, 0, "Sector Type doesn't exist for CDDA playback"},
+        Case{"SectorKindZero", {0, 100, 1, 1, 0}, {}, 0, "Sector Type doesn't exist for CDDA playback"},
+        Case{"Addressing2", {0, 100, 1, 2, 1}, {}, -4}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

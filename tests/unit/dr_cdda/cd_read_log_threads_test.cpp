@@ -1,6 +1,6 @@
-// Records every LoaderCDRead call of this test binary (sector, count, result)
-// before handing it to the virtual drive: the drive's own read log holds only
-// 2048-byte sector reads.
+// Records every LoaderCDRead call of the threads binary (sector, count,
+// result) before handing it to the virtual drive, whose own read log holds
+// only 2048-byte sector reads. (The file name puts it into that binary.)
 #include <mutex>
 #include <vector>
 
