@@ -30,7 +30,7 @@ TEST_P(Form2Track, SentBytesAreTheSequenceBetweenItsMargins) {
     const SequenceCase& c = GetParam();
     const Tracks tracks = ReadTracks(drive_);
     ASSERT_GE(tracks.starts.size(), 3u);
-    const std::vector<u8> sequence = RippedFile(Disc(), c.ripped);
+    const std::vector<u8> sequence = RippedDisc(Disc()).bytes(c.ripped);
     ASSERT_FALSE(sequence.empty());
     ASSERT_EQ(sequence.size() % kForm2Bytes, 0u);
 

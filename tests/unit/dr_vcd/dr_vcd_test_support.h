@@ -41,16 +41,13 @@ inline std::vector<u8> FileBytes(const std::string& path) {
 
 struct Message : drtest::KeptMessage {
     bool data() const { return !info(); }
-    u32 tag = 0;  // the pool buffer's tag word
 };
 
 class Collector : public drtest::MessageCollector<Message> {
 public:
     explicit Collector(cStream* stream)
         : MessageCollector(stream, "vcd collector", [](const cPEStreamMessage& m, std::vector<u8> b) {
-              Message kept{{m, std::move(b)}};
-              if (m.payload) kept.tag = m.payload->buffer()->tag;
-              return kept;
+              return Message{{m, std::move(b)}};
           }) {}
 };
 
@@ -107,17 +104,52 @@ private:
     std::string dir_;
 };
 
-// The file `name` that vcdxrip (Debian's vcdimager) extracts from a CUE/BIN
-// image; empty when it fails.
-inline std::vector<u8> RippedFile(const std::string& cue, const std::string& name) {
-    const std::string missing = outside::Missing("vcdxrip");
+// The files that vcdxrip (Debian's vcdimager) extracts from a CUE/BIN image,
+// in a folder of their own.
+class RippedDisc {
+public:
+    explicit RippedDisc(const std::string& cue) {
+        const std::string missing = outside::Missing("vcdxrip");
+        EXPECT_EQ(missing, "") << missing;
+        int status = 0;
+        (void)outside::Run("cd '" + dir_.path("") + "' && vcdxrip -p -C --cue-file='" + cue + "' >/dev/null 2>&1",
+                           &status);
+        EXPECT_EQ(status, 0) << "vcdxrip on " << cue;
+    }
+    std::string path(const std::string& name) const { return dir_.path(name); }
+    std::vector<u8> bytes(const std::string& name) const { return FileBytes(path(name)); }
+
+private:
+    ScratchDir dir_;
+};
+
+// The I-frames of a program stream as ffprobe lists them: from the byte
+// position of the frame's packet to that of the next frame's.
+struct FrameExtent {
+    u64 from;
+    u64 to;
+};
+
+inline std::vector<FrameExtent> IFrames(const std::string& file) {
+    const std::string missing = outside::Missing("ffprobe");
     EXPECT_EQ(missing, "") << missing;
-    ScratchDir dir;
     int status = 0;
-    (void)outside::Run("cd '" + dir.path("") + "' && vcdxrip -p -C --cue-file='" + cue + "' >/dev/null 2>&1",
-                       &status);
-    EXPECT_EQ(status, 0) << "vcdxrip on " << cue;
-    return status == 0 ? FileBytes(dir.path(name)) : std::vector<u8>{};
+    const std::string out = outside::Run("ffprobe -v error -select_streams v -show_frames -show_entries "
+                                         "frame=pict_type,pkt_pos -of compact=p=0 '" +
+                                             file + "' 2>/dev/null",
+                                         &status);
+    EXPECT_EQ(status, 0) << "ffprobe on " << file;
+    std::vector<FrameExtent> iframes;
+    bool open = false;
+    for (const std::string& line : outside::Lines(out)) {
+        const size_t at = line.find("pkt_pos=");
+        if (at == std::string::npos || line.compare(at + 8, 3, "N/A") == 0) continue;
+        const u64 pos = std::stoull(line.substr(at + 8));
+        if (open) iframes.back().to = pos;
+        open = line.find("pict_type=I") != std::string::npos;
+        if (open) iframes.push_back({pos, ~u64{0}});
+    }
+    return iframes;
 }
 
 struct Range {
