@@ -75,11 +75,21 @@ constexpr u32 kPopUp = 51;
 constexpr u32 kNumberKey = 52;
 constexpr u32 kColourKey = 54;
 
-constexpr std::array<Row, 46> kCommands{{
+constexpr std::array<Row, 53> kCommands{{
     {"play", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PLAY,
      "play (with nothing navigating: close the tray)"},
     {"stop", Arg::kNone, Action::kEngine, ZEBU_COMMAND_STOP, "stop playback"},
     {"pause", Arg::kNone, Action::kEngine, 14, "pause toggle"},
+    {"pause-on", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PAUSE_ON, "pause (an audio CD: pause toggle)"},
+    {"pause-off", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PAUSE_OFF, "resume from a pause"},
+    {"restart", Arg::kNone, Action::kEngine, ZEBU_COMMAND_RESTART_CHAPTER, "play the chapter (track) from its start"},
+    {"forward", Arg::kNumber, Action::kEngine, ZEBU_COMMAND_FWD_PLAY,
+     "forward RATE: play forward at RATE (1000 normal, 4000 four times)"},
+    {"backward", Arg::kNumber, Action::kEngine, ZEBU_COMMAND_BWD_PLAY,
+     "backward RATE: play backward at RATE (2000 twice as fast)"},
+    {"repeat", Arg::kNumber, Action::kEngine, ZEBU_COMMAND_REPEAT,
+     "repeat MODE: an audio CD's 0 off, 1 or 2 all, 4 track, 5 or 6 A-B points"},
+    {"random", Arg::kNone, Action::kEngine, ZEBU_COMMAND_RANDOM, "random play on or off"},
     {"next", Arg::kNone, Action::kEngine, ZEBU_COMMAND_NEXT_CHAPTER, "next chapter"},
     {"prev", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PREV_CHAPTER, "previous chapter"},
     {"eject", Arg::kNone, Action::kEngine, ZEBU_COMMAND_EJECT, "open the tray, or close it when open"},
@@ -90,7 +100,8 @@ constexpr std::array<Row, 46> kCommands{{
     {"select", Arg::kNone, Action::kEngine, 17, "menu: activate the selected button"},
     {"menu", Arg::kNone, Action::kEngine, 24, "menu call"},
     {"title-menu", Arg::kNone, Action::kEngine, kTitleMenu, "title menu"},
-    {"chapter", Arg::kNumber, Action::kEngine, ZEBU_COMMAND_GOTO_CHAPTER, "chapter N: go to chapter N"},
+    {"chapter", Arg::kNumber, Action::kEngine, ZEBU_COMMAND_GOTO_CHAPTER,
+     "chapter N: go to chapter N (an audio CD's track N)"},
     {"time", Arg::kNumber, Action::kEngine, ZEBU_COMMAND_GOTO_TIME, "time S: go to S seconds into the title"},
     {"audio", Arg::kNumber, Action::kEngine, kAudioStream, "audio N: audio stream N (from 1)"},
     {"subtitle", Arg::kNumber, Action::kEngine, kSubtitleStream, "subtitle N: subtitle stream N (from 1)"},

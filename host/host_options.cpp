@@ -29,11 +29,16 @@ HostParse HostParseArguments(int argc, const char* const* argv, HostOptions& out
             out.quiet = true;
             continue;
         }
+        if (arg == "--times") {
+            out.times = true;
+            continue;
+        }
         std::string* value = nullptr;
         if (arg == "--disc") value = &out.disc;
         if (arg == "--usb") value = &out.usb;
         if (arg == "--root") value = &out.root;
         if (arg == "--bdj-scripts") value = &out.bdjScripts;
+        if (arg == "--wav") value = &out.wav;
         if (!value) {
             error = "unknown option '" + arg + "'";
             return HostParse::kError;
@@ -86,6 +91,10 @@ std::string HostUsage(const std::string& program) {
            "  --bdj-scripts DIR\n"
            "                folder of the BD-J module's object scripts: NNNNN.script for\n"
            "                the object BDMV/BDJO/NNNNN.bdjo (see the README)\n"
+           "  --wav FILE    write what the platform's sound plays (an audio CD's samples)\n"
+           "                to FILE as a RIFF WAV, its sizes completed at exit\n"
+           "  --times       while a navigator runs, print a line of play times each second:\n"
+           "                the chapter (track), its elapsed and remaining time, the disc's\n"
            "  -q, --quiet   hide the engine's log; only the host's lines are printed\n"
            "  -h, --help    this text\n"
            "\n"
@@ -101,7 +110,9 @@ std::string HostUsage(const std::string& program) {
            "\n"
            "Exit status: 0 done; 1 the engine failed or a command was wrong; 2 bad arguments.\n"
            "\n"
-           "Example:\n"
+           "Examples:\n"
            "  " +
-           program + " --disc build/default/fixtures/dvd.iso formats start dvd wait 2000 quit\n";
+           program + " --disc build/default/fixtures/dvd.iso formats start dvd wait 2000 quit\n"
+           "  " +
+           program + " --disc build/default/fixtures/cdda.cue --wav cd.wav --times start cdda play await STOPPED 20000 quit\n";
 }

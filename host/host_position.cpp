@@ -8,8 +8,19 @@
 #include "host_output.h"
 
 namespace {
-// Time mode 2 of the navigators' play-time query: elapsed in the title.
+// Time modes of the navigators' play-time query: elapsed in the title, and
+// the chapter's (an audio CD's track's) and the disc's times.
 constexpr u32 kTitleElapsed = 2;
+constexpr u32 kChapterElapsed = 0;
+constexpr u32 kChapterRemaining = 1;
+constexpr u32 kDiscElapsed = 2;
+constexpr u32 kDiscRemaining = 3;
+
+std::string Clock(u32 seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%u:%02u:%02u", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return text;
+}
 
 // The BD-ROM title numbers of the index table's two special entries.
 constexpr u32 kTopMenu = 0;
@@ -46,9 +57,19 @@ std::string HostTitleWord(u32 title) {
 }
 
 std::string HostFormatPosition(const HostPosition& p) {
-    char time[32];
-    std::snprintf(time, sizeof time, "%u:%02u:%02u", p.seconds / 3600, p.seconds / 60 % 60, p.seconds % 60);
-    return "position title " + (p.bdrom ? HostTitleWord(p.title) : std::to_string(p.title)) + " chapter " + std::to_string(p.chapter) + " time " + time;
+    return "position title " + (p.bdrom ? HostTitleWord(p.title) : std::to_string(p.title)) + " chapter " +
+           std::to_string(p.chapter) + " time " + Clock(p.seconds);
+}
+
+std::string HostFormatTimes(const HostTimes& t) {
+    return "times chapter " + std::to_string(t.chapter) + " elapsed " + Clock(t.chapterElapsed) + " remaining " +
+           Clock(t.chapterRemaining) + " disc elapsed " + Clock(t.discElapsed) + " remaining " +
+           Clock(t.discRemaining);
+}
+
+HostTimes HostReadTimes(cMetaNav& engine) {
+    return {engine.GetCurrentChapter(), engine.GetPlayTime(kChapterElapsed), engine.GetPlayTime(kChapterRemaining),
+            engine.GetPlayTime(kDiscElapsed), engine.GetPlayTime(kDiscRemaining)};
 }
 
 HostPosition HostReadPosition(cMetaNav& engine) {
@@ -92,6 +113,10 @@ void HostPositionWatch::Poll(cMetaNav& engine, bool now) {
     if (format == MEDIA_FORMAT_NONE || format == MEDIA_FORMAT_NOTHING_FOUND) {
         Forget();
         return;
+    }
+    if (times_ && time - lastTimes_ >= kTimesInterval) {
+        lastTimes_ = time;
+        HostPrint(HostFormatTimes(HostReadTimes(engine)));
     }
     if (const auto line = Changed(HostReadPosition(engine))) HostPrint(*line);
     // A menu that goes away is printed again when it comes back.

@@ -41,6 +41,19 @@ struct HostMenu {
 // "menu page 0 button 2"
 std::string HostFormatMenu(const HostMenu& menu);
 
+// The play times of `--times`, in seconds: the chapter (an audio CD's track)
+// with its elapsed and remaining time, and the disc's.
+struct HostTimes {
+    u32 chapter = 0;
+    u32 chapterElapsed = 0;
+    u32 chapterRemaining = 0;
+    u32 discElapsed = 0;
+    u32 discRemaining = 0;
+};
+// "times chapter 2 elapsed 0:00:03 remaining 0:00:01 disc elapsed 0:00:07 remaining 0:00:03"
+std::string HostFormatTimes(const HostTimes& times);
+HostTimes HostReadTimes(cMetaNav& engine);
+
 // The page and selected button the BD-ROM navigator's registers hold now;
 // nothing when no BD-ROM navigator runs.
 std::optional<HostMenu> HostReadMenu(cMetaNav& engine);
@@ -60,11 +73,16 @@ public:
     // Reads and prints the position (and the menu) when navigation runs and
     // the last look lies `interval` back; between looks it does nothing,
     // unless `now` asks for a look at once (a wait that ends shows what ended it).
+    // With `--times` it also prints the play times once a second.
     void Poll(cMetaNav& engine, bool now = false);
     static constexpr std::chrono::milliseconds kInterval{100};
+    static constexpr std::chrono::milliseconds kTimesInterval{1000};
+    void PrintTimes(bool on) { times_ = on; }
 
 private:
     std::optional<HostPosition> last_;
     std::optional<HostMenu> lastMenu_;
     std::chrono::steady_clock::time_point lastLook_{};
+    bool times_ = false;
+    std::chrono::steady_clock::time_point lastTimes_{};
 };

@@ -20,6 +20,7 @@
 #include "host_options.h"
 #include "host_output.h"
 #include "host_platform.h"
+#include "host_wav.h"
 #include "os/os.h"
 #include "power/power_control.h"
 #include "streaming/filereader/scanner.h"
@@ -136,6 +137,12 @@ int main(int argc, char** argv) {
         HostError(error);
         return 1;
     }
+    // Tapped before the engine comes up, so the file holds every sample played.
+    HostWav wav;
+    if (!options.wav.empty() && !wav.Open(options.wav, error)) {
+        HostError(error);
+        return 1;
+    }
     cds::Scanner::Create();
     if (UsrInitialize() != 0 || UsrRegisterCallback(&HostStatusCallback, nullptr) != 0) {
         HostError("cannot set up the status events");
@@ -154,6 +161,7 @@ int main(int argc, char** argv) {
         session.engine = engine;
         session.disc = !options.disc.empty();
         session.stop = &StopRequested;
+        session.position.PrintTimes(options.times);
         const size_t bootMark = HostEventMark();
         if (!HostBootToFullPower(*engine, &StopRequested)) {
             if (!StopRequested()) status = 1;
@@ -186,6 +194,15 @@ int main(int argc, char** argv) {
     // A standby in progress holds the command task: wake the box so the engine can stop.
     if (standin::powerdev::StandbyWaiting()) standin::powerdev::Wake(POWER_EVENT_TIMER);
     delete engine;
+    // The engine's sounds are closed: nothing more reaches the file.
+    if (!options.wav.empty()) {
+        if (wav.Close(error))
+            HostPrint("host wav " + options.wav);
+        else {
+            HostError(error);
+            status = 1;
+        }
+    }
     (void)UsrUninitialize();
     cds::Scanner::Destroy();
     platform.Release();

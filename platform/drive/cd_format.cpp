@@ -12,8 +12,8 @@ Msf MsfOfFrames(u32 frames) {
             static_cast<u8>(frames % 75)};
 }
 
-void PutDescriptor(std::vector<u8>& out, u8 control, u8 point, u8 pm, u8 ps, u8 pf) {
-    const u8 d[11] = {1, static_cast<u8>(0x10 | (control & 0x0F)), 0, point, 0, 0, 0, 0, pm, ps, pf};
+void PutDescriptor(std::vector<u8>& out, u8 session, u8 control, u8 point, u8 pm, u8 ps, u8 pf) {
+    const u8 d[11] = {session, static_cast<u8>(0x10 | (control & 0x0F)), 0, point, 0, 0, 0, 0, pm, ps, pf};
     out.insert(out.end(), d, d + 11);
 }
 
@@ -27,21 +27,26 @@ void PutLength(std::vector<u8>& out) {
 
 Msf MsfFromLba(u32 lba) { return MsfOfFrames(lba + kCdLbaOffset); }
 
-std::vector<u8> FullToc(const std::vector<TocTrack>& tracks, u32 leadOut, u8 discType) {
-    std::vector<u8> out{0, 0, 1, 1};
-    if (tracks.empty()) {
-        PutLength(out);
-        return out;
-    }
-    const TocTrack& first = tracks.front();
-    const TocTrack& last = tracks.back();
-    const Msf lo = MsfFromLba(leadOut);
-    PutDescriptor(out, first.control, 0xA0, first.number, discType, 0);
-    PutDescriptor(out, last.control, 0xA1, last.number, 0, 0);
-    PutDescriptor(out, last.control, 0xA2, lo.m, lo.s, lo.f);
-    for (const TocTrack& t : tracks) {
-        const Msf at = MsfFromLba(t.start);
-        PutDescriptor(out, t.control, t.number, at.m, at.s, at.f);
+std::vector<u8> FullToc(const std::vector<TocTrack>& tracks, const std::vector<TocSession>& sessions,
+                        u8 fromSession) {
+    std::vector<u8> out{0, 0, 1, static_cast<u8>(sessions.empty() ? 1 : sessions.back().number)};
+    for (const TocSession& session : sessions) {
+        if (session.number < fromSession) continue;
+        std::vector<const TocTrack*> own;
+        for (const TocTrack& t : tracks) {
+            if (t.session == session.number) own.push_back(&t);
+        }
+        if (own.empty()) continue;
+        const TocTrack& first = *own.front();
+        const TocTrack& last = *own.back();
+        const Msf lo = MsfFromLba(session.leadOut);
+        PutDescriptor(out, session.number, first.control, 0xA0, first.number, session.discType, 0);
+        PutDescriptor(out, session.number, last.control, 0xA1, last.number, 0, 0);
+        PutDescriptor(out, session.number, last.control, 0xA2, lo.m, lo.s, lo.f);
+        for (const TocTrack* t : own) {
+            const Msf at = MsfFromLba(t->start);
+            PutDescriptor(out, session.number, t->control, t->number, at.m, at.s, at.f);
+        }
     }
     PutLength(out);
     return out;

@@ -26,12 +26,22 @@ struct TocTrack {
     u8 number;
     u8 control;  // CONTROL nibble
     u32 start;   // LBA of index 1
+    u8 session = 1;
 };
 
-// The READ TOC format 2 response of MMC for one session: header {length,
-// first session 1, last session 1} and the descriptors A0, A1, A2, then one
-// per track.
-std::vector<u8> FullToc(const std::vector<TocTrack>& tracks, u32 leadOut, u8 discType);
+// One session: its number (from 1), where its lead-out begins and the disc
+// type its A0 descriptor gives (kCdDiscTypeXa for a Mode 2 session).
+struct TocSession {
+    u8 number;
+    u32 leadOut;
+    u8 discType;
+};
+
+// The READ TOC format 2 response of MMC: header {length, first session 1,
+// last session}, then for each session from `fromSession` on its
+// descriptors A0, A1, A2 and one per track, byte 0 the session number.
+std::vector<u8> FullToc(const std::vector<TocTrack>& tracks, const std::vector<TocSession>& sessions,
+                        u8 fromSession);
 
 // CD-Text of one disc: index 0 the disc, n track n (first..last track).
 struct CdText {

@@ -49,7 +49,7 @@ void Disc::addDataTrackLayout() {
     t.end = sectors;
     t.mode = 1;
     tracks = {t};
-    discType = kCdDiscTypeCdda;
+    sessions = {{1, sectors, kCdDiscTypeCdda}};
 }
 
 // Bytes past the end of a source (a tree file shorter than its extent) read as
@@ -87,6 +87,8 @@ int Disc::readRaw(u32 lba, u8* out) const {
     if (!e) return LOADER_INVALID_PARAMETER;
     const u64 index = lba - e->first;
     switch (e->kind) {
+        case SectorKind::Unreadable:
+            return LOADER_READ_ERROR;
         case SectorKind::Zero:
             std::memset(out, 0, kCdRawSectorBytes);
             if (e->mode != 0) RawSectorHeader(lba, e->mode, out);
@@ -137,7 +139,9 @@ int Disc::readUser(u32 lba, u32 count, u8* out) const {
             done += run;
             continue;
         }
-        if (e->kind == SectorKind::Audio2352 || e->kind == SectorKind::Zero) return LOADER_READ_ERROR;
+        if (e->kind == SectorKind::Audio2352 || e->kind == SectorKind::Zero ||
+            e->kind == SectorKind::Unreadable)
+            return LOADER_READ_ERROR;
         for (u32 i = 0; i < run; ++i) {
             const int r = readRaw(at + i, raw);
             if (r != LOADER_SUCCESS) return r;

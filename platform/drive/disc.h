@@ -19,6 +19,7 @@ constexpr u32 kForm2Bytes = 2324;
 
 enum class SectorKind : u8 {
     Zero,        // not stored: zeros (a pregap, a gap between tree files)
+    Unreadable,  // not stored and every read of it fails (between two sessions)
     Cooked2048,  // 2048 bytes of user data per sector
     Audio2352,   // CD-DA
     Raw2352,     // a data sector with sync, header, sub-header, EDC/ECC
@@ -59,8 +60,8 @@ public:
     u32 sectors = 0;
     std::vector<Extent> extents;  // ascending, not overlapping
     std::vector<Source> sources;
-    std::vector<CdTrack> tracks;  // empty for a disc without a CD layout
-    u8 discType = kCdDiscTypeCdda;
+    std::vector<CdTrack> tracks;       // empty for a disc without a CD layout
+    std::vector<TocSession> sessions;  // of a disc with a CD layout, ascending
     CdText cdText;
     u32 fileSystem = 0;        // LOADER_FS_*
     u32 defaultMediaType = 0;  // LOADER_MEDIA_*

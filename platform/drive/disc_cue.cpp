@@ -1,4 +1,5 @@
-// CUE sheets: one session of AUDIO and data tracks in BINARY files.
+// CUE sheets: AUDIO and data tracks in BINARY files, in one session or more
+// ("REM SESSION nn").
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,9 @@ namespace {
 
 constexpr size_t kMaxCueBytes = 1 << 20;
 constexpr size_t kMaxTextChars = 160;
+// A session's lead-out, the next one's lead-in and its first pregap, as a
+// disc recorded track at once lays them out.
+constexpr u32 kSessionGapSectors = 11400;
 
 struct CueIndex {
     u32 number;
@@ -37,12 +41,14 @@ struct CueTrack {
     std::vector<CueIndex> indexes;
     std::string title, performer;
     int file = -1;
+    u8 session = 1;
 };
 
 struct Cue {
     std::vector<std::string> files;
     std::vector<CueTrack> tracks;
     std::string title, performer;
+    u8 session = 1;  // of the next TRACK
 };
 
 class Parser {
@@ -130,6 +136,7 @@ private:
     int command(Cue& cue, const std::vector<std::string>& w) {
         const std::string cmd = upper(w[0]);
         CueTrack* track = cue.tracks.empty() ? nullptr : &cue.tracks.back();
+        if (cmd == "REM" && w.size() >= 2 && upper(w[1]) == "SESSION") return session(cue, w);
         if (cmd == "REM" || cmd == "CATALOG" || cmd == "ISRC" || cmd == "SONGWRITER" || cmd == "CDTEXTFILE") {
             return DRIVE_OK;
         }
@@ -149,6 +156,7 @@ private:
             CueTrack t;
             t.number = *n;
             t.file = static_cast<int>(cue.files.size() - 1);
+            const u8 session = cue.session;
             const std::string mode = upper(w[2]);
             if (mode == "AUDIO") {
                 t = {t.number, SectorKind::Audio2352, 0, 2352, 0, 0, 0, {}, {}, {}, t.file};
@@ -163,6 +171,7 @@ private:
             } else {
                 return fail("unsupported track mode " + w[2]);
             }
+            t.session = session;
             cue.tracks.push_back(t);
             return DRIVE_OK;
         }
@@ -218,6 +227,20 @@ private:
         return fail("unknown command " + w[0]);
     }
 
+    // "REM SESSION nn": the tracks from here on are session nn, the one after
+    // the last that has tracks ("REM SESSION 01" may open the sheet).
+    int session(Cue& cue, const std::vector<std::string>& w) {
+        const auto n = w.size() == 3 ? number(w[2], 1, 99) : std::nullopt;
+        if (!n) return fail("bad REM SESSION");
+        const bool sessionHasTracks = !cue.tracks.empty() && cue.tracks.back().session == cue.session;
+        if (*n == cue.session && !sessionHasTracks) return DRIVE_OK;
+        if (*n != cue.session + 1u || !sessionHasTracks) {
+            return fail("sessions must follow each other, each with a track");
+        }
+        cue.session = static_cast<u8>(*n);
+        return DRIVE_OK;
+    }
+
     std::string cuePath_;
     const std::string& text_;
     unsigned lineNo_ = 0;
@@ -229,6 +252,14 @@ u32 IndexOneFrames(const CueTrack& t) {
         if (i.number == 1) return i.frames;
     }
     return t.indexes.front().frames;
+}
+
+// The disc type of the session holding track `last`: CD-ROM XA when one of
+// its tracks is Mode 2.
+u8 SessionType(const Cue& cue, size_t last) {
+    bool xa = false;
+    for (const CueTrack& t : cue.tracks) xa = xa || (t.session == cue.tracks[last].session && t.mode == 2);
+    return xa ? kCdDiscTypeXa : kCdDiscTypeCdda;
 }
 
 }  // namespace
@@ -275,7 +306,6 @@ int OpenCueDisc(const std::string& path, std::unique_ptr<Disc>& out) {
     }
 
     u64 lba = 0;
-    bool xa = false;
     int file = -1;
     u64 fileOffset = 0;  // where the next track of the current file begins
     for (size_t i = 0; i < cue.tracks.size(); ++i) {
@@ -305,6 +335,13 @@ int OpenCueDisc(const std::string& path, std::unique_ptr<Disc>& out) {
                      disc->sources[static_cast<size_t>(t.file)].path.c_str(), t.number);
             return DRIVE_ERR_MISSING_BIN;
         }
+        if (i > 0 && t.session != cue.tracks[i - 1].session) {
+            disc->sessions.push_back(
+                {cue.tracks[i - 1].session, static_cast<u32>(lba), SessionType(cue, i - 1)});
+            disc->extents.push_back(
+                {static_cast<u32>(lba), kSessionGapSectors, SectorKind::Unreadable, 0, -1, 0, 0});
+            lba += kSessionGapSectors;
+        }
         CdTrack ct;
         ct.pregapStart = static_cast<u32>(lba);
         if (t.pregap) {
@@ -323,6 +360,7 @@ int OpenCueDisc(const std::string& path, std::unique_ptr<Disc>& out) {
         ct.toc.number = static_cast<u8>(t.number);
         ct.toc.control = static_cast<u8>((t.mode == 0 ? 0 : kCdControlData) | t.flags);
         ct.toc.start = static_cast<u32>(lba + indexOne);
+        ct.toc.session = t.session;
         ct.mode = t.mode;
         lba += count;
         if (t.postgap) {
@@ -335,10 +373,10 @@ int OpenCueDisc(const std::string& path, std::unique_ptr<Disc>& out) {
             return DRIVE_ERR_BAD_CUE;
         }
         disc->tracks.push_back(ct);
-        xa = xa || t.mode == 2;
     }
     disc->sectors = static_cast<u32>(lba);
-    disc->discType = xa ? kCdDiscTypeXa : kCdDiscTypeCdda;
+    disc->sessions.push_back(
+        {cue.tracks.back().session, disc->sectors, SessionType(cue, cue.tracks.size() - 1)});
     disc->cdText.titles.push_back(cue.title);
     disc->cdText.performers.push_back(cue.performer);
     for (const CueTrack& t : cue.tracks) {

@@ -309,6 +309,25 @@ void DriveSetTocUnreadable(int unreadable) {
     s.tocUnreadable = unreadable != 0;
 }
 
+int DriveSetTocResponse(u32 format, const void* bytes, u32 length) {
+    constexpr u32 kMaxServedBytes = 65536;
+    if ((format != LOADER_TOC_FORMAT_FULL && format != LOADER_TOC_FORMAT_CDTEXT) ||
+        length > kMaxServedBytes) {
+        DriveLog("DriveSetTocResponse: format %u, %u bytes refused", format, length);
+        return DRIVE_ERR_INVALID;
+    }
+    State& s = TheState();
+    std::lock_guard lk(s.m);
+    auto& served = format == LOADER_TOC_FORMAT_FULL ? s.servedFullToc : s.servedCdText;
+    if (bytes) {
+        const auto* b = static_cast<const u8*>(bytes);
+        served.emplace(b, b + length);
+    } else {
+        served.reset();
+    }
+    return DRIVE_OK;
+}
+
 void DriveSetNoSubChannel(int none) {
     State& s = TheState();
     std::lock_guard lk(s.m);
@@ -330,6 +349,8 @@ void DriveClearFaults(void) {
     s.tocUnreadable = false;
     s.noSubChannel = false;
     s.failCreates = 0;
+    s.servedFullToc.reset();
+    s.servedCdText.reset();
 }
 
 void DriveGetInfo(DRIVE_INFO* out) {
@@ -386,6 +407,8 @@ void DriveReset(void) {
     s.delayPerRead = s.delayPerSector = 0;
     s.openTrayNextRead = s.tocUnreadable = s.noSubChannel = false;
     s.failCreates = 0;
+    s.servedFullToc.reset();
+    s.servedCdText.reset();
     s.tray = Tray::Closed;
     s.spunDown = false;
     s.readyAt = 0;

@@ -10,7 +10,9 @@
  *    Super Video CD, or any mix of AUDIO, MODE1/2048, MODE1/2352, MODE2/2336
  *    and MODE2/2352 tracks in BINARY files. "REM SESSION 02" before a track
  *    starts the second session: it begins 11,400 sectors after the first
- *    session's lead-out and the full TOC gives it its own A0, A1 and A2.
+ *    session's lead-out and the full TOC gives it its own A0, A1 and A2; the
+ *    sectors in between fail every read. Track numbers go on across sessions;
+ *    a sheet may begin at any track number.
  *
  * Directory layout: every regular file below the directory (symbolic links to
  * files count, links to directories are not followed) is taken in the order

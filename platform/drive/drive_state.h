@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -57,6 +58,9 @@ struct State {
     bool tocUnreadable = false;
     bool noSubChannel = false;
     u32 failCreates = 0;
+    // DriveSetTocResponse: the full TOC's and the CD-Text's served responses.
+    std::optional<std::vector<u8>> servedFullToc;
+    std::optional<std::vector<u8>> servedCdText;
 
     i32 diskType = -2;
     u32 lastStartStop = 0xFFFFFFFFu;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "drive_state.h"
 #include "os/os.h"
@@ -454,15 +455,19 @@ int LoaderGetTOC(LOADER_HANDLE h, u32 format, u32 index, u32 form, void* buffer,
     int r = Begin(h, call, Need::Cd, false, 0, a);
     if (r != LOADER_SUCCESS) return r;
     if ((r = WaitReady(call, a)) != LOADER_SUCCESS) return r;
+    std::optional<std::vector<u8>> served;
     {
         State& s = TheState();
         std::lock_guard lk(s.m);
         if (s.tocUnreadable) r = LOADER_READ_ERROR;
+        served = format == LOADER_TOC_FORMAT_FULL ? s.servedFullToc : s.servedCdText;
     }
     if (r != LOADER_SUCCESS) return Fail(call, r, "table of contents unreadable");
     const Disc& d = *a.disc;
     std::vector<u8> response;
-    if (format == LOADER_TOC_FORMAT_CDTEXT) {
+    if (served) {
+        response = std::move(*served);
+    } else if (format == LOADER_TOC_FORMAT_CDTEXT) {
         response = {0, 0, 0, 0};
         if (!d.cdText.empty() && !d.tracks.empty()) {
             const std::vector<u8> packs =
@@ -475,7 +480,12 @@ int LoaderGetTOC(LOADER_HANDLE h, u32 format, u32 index, u32 form, void* buffer,
     } else {
         std::vector<TocTrack> tracks;
         for (const CdTrack& t : d.tracks) tracks.push_back(t.toc);
-        response = FullToc(tracks, d.sectors, d.discType);
+        const u32 lastSession = d.sessions.empty() ? 1 : d.sessions.back().number;
+        if (form == LOADER_TOC_FORM_MMC && index > lastSession) {
+            return Fail(call, LOADER_INVALID_PARAMETER, "no such session");
+        }
+        const u8 from = form == LOADER_TOC_FORM_MMC && index > 1 ? static_cast<u8>(index) : 1;
+        response = FullToc(tracks, d.sessions, from);
         if (form == LOADER_TOC_FORM_ENTRIES) {
             const u32 entries = static_cast<u32>((response.size() - 4) / 11);
             if (index >= entries) return Fail(call, LOADER_INVALID_PARAMETER, "entry index beyond the table");
@@ -484,8 +494,6 @@ int LoaderGetTOC(LOADER_HANDLE h, u32 format, u32 index, u32 form, void* buffer,
             response[0] = static_cast<u8>(n >> 8);
             response[1] = static_cast<u8>(n);
             response[3] = static_cast<u8>(entries);
-        } else if (index > 1) {
-            return Fail(call, LOADER_INVALID_PARAMETER, "no such session");
         }
     }
     if (length > 0) std::memcpy(buffer, response.data(), std::min<size_t>(length, response.size()));

@@ -22,6 +22,7 @@ namespace drtest {
 struct KeptMessage {
     cPEStreamMessage m{};
     std::vector<u8> bytes;
+    u32 tag = 0;  // the tag word of its pool buffer
 
     bool info() const { return m.infoFlag != 0; }
     u32 infoKind() const {
@@ -70,6 +71,7 @@ public:
           task_(stream, name,
                 [this](const cPEStreamMessage& m, std::vector<u8> b) {
                     Message kept = keep_(m, std::move(b));
+                    kept.tag = task_.takenTag();
                     std::lock_guard<std::mutex> hold(m_);
                     messages_.push_back(std::move(kept));
                 }),

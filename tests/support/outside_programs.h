@@ -24,7 +24,8 @@ struct Program {
 
 inline constexpr Program kPrograms[] = {
     {"cd-info", "libcdio-utils"},   {"iso-info", "libcdio-utils"},
-    {"vcdimager", "vcdimager"},     {"ffmpeg", "ffmpeg"},
+    {"vcdimager", "vcdimager"},     {"vcdxrip", "vcdimager"},
+    {"ffmpeg", "ffmpeg"},
     {"ffprobe", "ffmpeg"},          {"genisoimage", "genisoimage"},
     {"xorriso", "xorriso"},         {"lsdvd", "lsdvd"},
     {"spumux", "dvdauthor"},        {"spuunmux", "dvdauthor"},

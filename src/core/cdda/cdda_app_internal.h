@@ -112,7 +112,7 @@ struct tagCDDAAPPCONTROL {
     std::atomic<void*> reader;
     std::atomic<void*> engine;
     std::atomic<u8> aTrack;
-    u32 mutex;
+    std::atomic<u32> mutex;  // made while the task already runs
     CddaCDText cdText;
     std::atomic<u32> lastPositionTrack;
     std::atomic<u16> shufflePosition;
@@ -142,3 +142,8 @@ i32 cddaAppStartNav();
 i32 cddaAppPauseNav();
 void cddaAppStopNav();
 u32 cddaAppTask(void* unused);
+
+// ---- test hook (cdda_shuffle.cpp) -------------------------------------------------
+// A fixed seed for every later switch-on of random order in place of the tick
+// count; null goes back to the tick count.
+void cddaShuffleSetTestSeed(const u32* seed);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/metanav/medianav_bdrom.h"
+#include "core/metanav/medianav_cdda.h"
 #include "core/metanav/medianav_dvd.h"
 #include "util/maker_table.h"
 #include "util/not_built.h"
@@ -23,7 +24,7 @@ constexpr std::array<AdapterSlot, 12> kAdapterSlots{{
     {MEDIA_FORMAT_AVCHD, "cMediaNav_BDROM", &cMediaNav_BDROM::Make},
     {MEDIA_FORMAT_VCD, "cMediaNav_VCD", nullptr},
     {MEDIA_FORMAT_SVCD, "cMediaNav_VCD", nullptr},
-    {MEDIA_FORMAT_CDDA, "cMediaNav_CDDA", nullptr},
+    {MEDIA_FORMAT_CDDA, "cMediaNav_CDDA", &cMediaNav_CDDA::Make},
     {MEDIA_FORMAT_VRM, "cMediaNav_VRM", nullptr},
     {MEDIA_FORMAT_BDAV, "cMediaNav_BDAV", nullptr},
     {MEDIA_FORMAT_UPDATE, "cMediaNav_UPDATE", nullptr},

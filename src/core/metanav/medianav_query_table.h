@@ -26,17 +26,19 @@ u32 Value(void*, uintptr_t, u32& out) {
     return NAVGET_OK;
 }
 
-// The row's answer; `logPath` names the adapter in the not-implemented line.
+// The row's answer; `logPath` names the adapter in the not-implemented line
+// (null: an id without a row is not logged).
 template <class Rows>
 u32 AnswerQuery(const Rows& rows, const char* logPath, _tagNAVGET id, u32* out, void* argument,
                 uintptr_t parameter) {
     const auto row = std::ranges::find(rows, id, &QueryRow::id);
     u32 value = 0;
     u32 code = NAVGET_NOT_ANSWERED;
-    if (row == std::ranges::end(rows))
-        AppLog("%s::%s NavGet Command Not Implemented!\n", logPath, "NavGet");
-    else
+    if (row == std::ranges::end(rows)) {
+        if (logPath) AppLog("%s::%s NavGet Command Not Implemented!\n", logPath, "NavGet");
+    } else {
         code = row->answer(argument, parameter, value);
+    }
     if (out) *out = value;
     return code;
 }

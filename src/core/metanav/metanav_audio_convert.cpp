@@ -58,7 +58,7 @@ u32 convertAudioType(_tagPE_ISTREAMCTRL_AUDIO_TYPE type) {
         case PE_ISTREAMCTRL_AUDIO_TYPE_DTS_HD_MA:
             return 5;
         case PE_ISTREAMCTRL_AUDIO_TYPE_13:
-        case PE_ISTREAMCTRL_AUDIO_TYPE_15:
+        case PE_ISTREAMCTRL_AUDIO_TYPE_DTS_CD:
             return 4;
         case PE_ISTREAMCTRL_AUDIO_TYPE_DTS_HD_LBR:
             return 8;

@@ -3,7 +3,9 @@
 #include <array>
 
 #include "dr/dr_prefetch_bdrom/dr_prefetch_bdrom.h"
+#include "dr/dr_prefetch_cdda/dr_prefetch_cdda.h"
 #include "dr/dr_prefetch_dvd/dr_prefetch_dvd.h"
+#include "dr/dr_prefetch_vcd/dr_prefetch_vcd.h"
 #include "util/maker_table.h"
 
 namespace {
@@ -12,8 +14,8 @@ namespace {
 // a stream of their class cleanly until then.
 constexpr std::array<DRPrefetchMaker, kPrefetchClasses> kBuiltIn = [] {
     std::array<DRPrefetchMaker, kPrefetchClasses> row{};
-    row[kPrefetchClassCDDA] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_CDDA">;
-    row[kPrefetchClassVCD] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_VCD">;
+    row[kPrefetchClassCDDA] = &DRPrefetch_CDDA::Make;
+    row[kPrefetchClassVCD] = &DRPrefetch_VCD::Make;
     row[kPrefetchClassDVD] = &DRPrefetch_DVD::Make;
     row[kPrefetchClassBDROM] = &DRPrefetch_BDROM::Make;
     row[kPrefetchClassRepackagedMedia] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_REPACKAGED_MEDIA">;

@@ -307,6 +307,8 @@ public:
     u32 ClipPlaybackComplete(u32 clipId, int secondary);
     u32 Flush(int resume);
     u32 Flush_Decoders();
+    // Gives the playback up to 200 ms to take back the buffers in flight.
+    void AwaitBuffersInFlight();
     [[nodiscard]] u32 SendPayloadToPlayback(cPayload* payload, int toSound);
     u32 SendPreClipInfo(u32 start, u32 stop, void* context);
     u32 SendPostClipInfo(u32 connection);

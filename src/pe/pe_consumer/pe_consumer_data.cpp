@@ -250,6 +250,10 @@ u32 cPEConsumer::TakeSlots_(cPayload** held, u32 count) {
 
 // ---- stream boundaries ----------------------------------------------------------------
 
+void cPEConsumer::AwaitBuffersInFlight() {
+    for (int i = 0; i < 10 && m_pBufferStream && m_pBufferStream->NumFull() > 0; ++i) OS_TaskDelay(Ticks(50));
+}
+
 u32 cPEConsumer::ProcessBegOfStream(void* context) {
     tagPE_CONSUMER_EVENT_BOS begin{context, static_cast<u32>(m_Input), PlayRate()};
     const u32 result = SendEvent(PE_EVENT_BEG_OF_STREAM, &begin);
@@ -262,8 +266,7 @@ u32 cPEConsumer::ProcessBegOfStream(void* context) {
 }
 
 u32 cPEConsumer::ProcessEndOfStream(void* context) {
-    // Give the playback up to 200 ms to take back its buffers.
-    for (int i = 0; i < 10 && m_pBufferStream && m_pBufferStream->NumFull() > 0; ++i) OS_TaskDelay(Ticks(50));
+    AwaitBuffersInFlight();
     tagPE_CONSUMER_EVENT_STREAM end{context, static_cast<u32>(m_Input)};
     const u32 result = SendEvent(PE_EVENT_END_OF_STREAM, &end);
     if (NoResult(result)) return result;
@@ -414,7 +417,7 @@ u32 cPEConsumer::Flush_Decoders() {
         bdvd_decode_flush(audio, bdvd_decode_flush_audio, bdvd_decode_flush_discard);
     OS_SemGive(m_bdvdMutex);
 
-    for (int i = 0; i < 10 && m_pBufferStream && m_pBufferStream->NumFull() > 0; ++i) OS_TaskDelay(Ticks(50));
+    AwaitBuffersInFlight();
     if (m_pBufferStream) {
         while (u8* slot = m_pBufferStream->ReceiveMsg(OS_NO_WAIT)) ReturnSlot(m_pBufferStream, slot);
     }

@@ -64,6 +64,9 @@ u32 cPEConsumer::CloseSound() {
     OS_SemTakeTrack(m_bdvdMutex, OS_WAIT_FOREVER, __FILE__, __LINE__);
     bdvd_audio_output_stop_sound(static_cast<u32>(sound));
     OS_SemGive(m_bdvdMutex);
+    // The stop reports the queued buffers done; their slots and payloads come
+    // back only while the sound is still this consumer's, so not after the close.
+    AwaitBuffersInFlight();
     OS_SemTakeTrack(m_bdvdMutex, OS_WAIT_FOREVER, __FILE__, __LINE__);
     bdvd_audio_output_close_sound(static_cast<u32>(sound));
     m_SoundId = 0;

@@ -22,18 +22,14 @@ void LogUnknownValue(unsigned line, u32 value) {
 // Engine audio type -> platform format; bdvd_audio_format_none marks a type
 // the platform has no format for.
 constexpr std::array<bdvd_audio_format_e, 27> kAudioFormat{
-    bdvd_audio_format_mpeg,       bdvd_audio_format_mpeg_mc,
-    bdvd_audio_format_lpcm_dvd,   bdvd_audio_format_lpcm_bd,
-    bdvd_audio_format_131,        bdvd_audio_format_ac3,
-    bdvd_audio_format_ac3_plus,   bdvd_audio_format_truehd,
-    bdvd_audio_format_dts,        bdvd_audio_format_dts_hd,
-    bdvd_audio_format_none,       bdvd_audio_format_none,
-    bdvd_audio_format_dts_hd_ma,  bdvd_audio_format_25,
-    bdvd_audio_format_dts_hd_lbr, bdvd_audio_format_139,
-    bdvd_audio_format_mp3,        bdvd_audio_format_none,
-    bdvd_audio_format_aac,        bdvd_audio_format_aac_2,
-    bdvd_audio_format_aac_plus,   bdvd_audio_format_aac_plus_2,
-    bdvd_audio_format_wma,        bdvd_audio_format_pcm,
+    bdvd_audio_format_mpeg,       bdvd_audio_format_mpeg_mc, bdvd_audio_format_lpcm_dvd,
+    bdvd_audio_format_lpcm_bd,    bdvd_audio_format_131,     bdvd_audio_format_ac3,
+    bdvd_audio_format_ac3_plus,   bdvd_audio_format_truehd,  bdvd_audio_format_dts,
+    bdvd_audio_format_dts_hd,     bdvd_audio_format_none,    bdvd_audio_format_none,
+    bdvd_audio_format_dts_hd_ma,  bdvd_audio_format_25,      bdvd_audio_format_dts_hd_lbr,
+    kBdvdAudioFormatDtsCd,        bdvd_audio_format_mp3,     bdvd_audio_format_none,
+    bdvd_audio_format_aac,        bdvd_audio_format_aac_2,   bdvd_audio_format_aac_plus,
+    bdvd_audio_format_aac_plus_2, bdvd_audio_format_wma,     bdvd_audio_format_pcm,
     bdvd_audio_format_wma_2,      bdvd_audio_format_8,
     bdvd_audio_format_none,  // 26 none: 0 is its mapping
 };

@@ -12,6 +12,9 @@
 #include "pe/pe_consumer/pe_types.h"
 #include "util/types.h"
 
+// The platform's format for DTS on an audio CD (the engine's audio type 15).
+inline constexpr bdvd_audio_format_e kBdvdAudioFormatDtsCd = bdvd_audio_format_139;
+
 // cPEConsumer derives from this, so the conversions read as cPEConsumer::... .
 struct cPEConsumerConversions {
     // Repackage stream type of a media-file stream type (10..13); 3 otherwise.

@@ -98,8 +98,8 @@ bool ChooseAudioFormat(_tagPE_ISTREAMCTRL_AUDIO_TYPE type, u8 channels, bdvd_aud
         case PE_ISTREAMCTRL_AUDIO_TYPE_DTS_HD_LBR:
             *format = bdvd_audio_format_dts_hd_lbr;
             return true;
-        case PE_ISTREAMCTRL_AUDIO_TYPE_15:
-            *format = bdvd_audio_format_139;
+        case PE_ISTREAMCTRL_AUDIO_TYPE_DTS_CD:
+            *format = kBdvdAudioFormatDtsCd;
             return true;
         case PE_ISTREAMCTRL_AUDIO_TYPE_MP3:
             *format = bdvd_audio_format_mp3;

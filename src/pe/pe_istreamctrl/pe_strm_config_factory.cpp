@@ -4,7 +4,9 @@
 #include <array>
 
 #include "pe/pe_consumer_bdrom/cPEConsumer_BDROM.h"
+#include "pe/pe_consumer_cdda/cPEConsumer_CDDA.h"
 #include "pe/pe_consumer_dvd/cPEConsumer_DVD.h"
+#include "pe/pe_consumer_vcd/cPEConsumer_VCD.h"
 #include "pe/pe_consumer_vrm/cPEConsumer_VRM.h"
 #include "pe/pe_istreamctrl/pe_consumer_factory.h"
 #include "util/maker_table.h"
@@ -17,9 +19,9 @@ constexpr PEConsumerMaker kNotBuilt = kNotBuiltMaker<PEConsumerMaker, Name>;
 // Indexed by stream type; types 3, 7 (reuses the main consumer), 8 and 9
 // have no class.
 constexpr std::array<PEConsumerMaker, PE_ISTREAMCTRL_STREAM_TYPE_NONE> kBuiltIn = {
-    kNotBuilt<"cPEConsumer_VCD">,
-    kNotBuilt<"cPEConsumer_VCD">,
-    kNotBuilt<"cPEConsumer_CDDA">,
+    peMakeConsumerVCD,
+    peMakeConsumerVCD,
+    peMakeConsumerCDDA,
     nullptr,
     peMakeConsumerBDROM,
     peMakeConsumerDVD,

@@ -127,6 +127,9 @@ public:
     }
     // A message taken from the stream has not yet been handed on.
     bool handling() const { return handling_.load(); }
+    // While `take` runs, on this task: the tag word of the message's pool
+    // buffer (0 without a payload).
+    u32 takenTag() const { return takenTag_; }
 
 private:
     static u32 Entry(void* self) {
@@ -145,8 +148,10 @@ private:
             cPEStreamMessage message;
             std::memcpy(&message, slot, sizeof message);
             std::vector<u8> bytes;
+            takenTag_ = 0;
             if (cPayload* payload = message.payload) {
                 bytes.assign(payload->rd_ptr(), payload->wr_ptr());
+                takenTag_ = payload->buffer()->tag;
                 OS_TaskLock();
                 payload->buffer()->owner->ReleasePayload(payload);
                 OS_TaskUnlock();
@@ -163,6 +168,7 @@ private:
     std::atomic<u32> quit_{0};
     std::atomic<bool> stalled_{false};
     std::atomic<bool> handling_{false};
+    u32 takenTag_ = 0;  // this task's own
 };
 
 // A consumer task that keeps the bytes and flags of what it got.

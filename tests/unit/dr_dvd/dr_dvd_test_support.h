@@ -18,6 +18,7 @@
 #include "dr/dr_prefetch_dvd/dvd_nav_pack.h"
 #include "drive/drive_control.h"
 #include "drive/loader.h"
+#include "support/drive_reader_test.h"
 #include "support/dvd_ifo.h"
 #include "support/kept_messages.h"
 #include "support/temp_root.h"
@@ -131,48 +132,14 @@ struct Cell {
 };
 
 // A disc reader on the virtual drive with Disc() in it, the DVD prefetcher on
-// stream 0 feeding a Collector; everything is released at the end and nothing
-// may be left behind. The platform root is a folder of the test's own (the
-// drive mounts the disc below it); a disc the test makes goes beside it, in
-// Beside().
-class DvdReaderTest : public drtest::ReaderTest {
+// stream 0 feeding a Collector. The platform root is a folder of the test's
+// own (the drive mounts the disc below it); a disc the test makes goes beside
+// it, in Beside().
+class DvdReaderTest : public drtest::DriveReaderTest<Collector> {
 protected:
-    // Pool and stream shape; a test changes them before SetUp through its
-    // own constructor.
-    u32 poolBuffers_ = 16;
-    u32 bufferBytes_ = 49152;
-    i32 streamDepth_ = 16;
-    bool collect_ = true;  // false: the test consumes stream 0 itself
-
-    virtual std::string Disc() { return DvdIso(); }
+    std::string Disc() override { return DvdIso(); }
+    _tagDR_DISK_TYPE DiskType() override { return DR_DISK_TYPE_DVD; }
     std::string Beside(const std::string& name) const { return root_.dir() + "/" + name; }
-
-    void SetUp() override {
-        DriveReset();
-        DriveSetTimings(10, 10, 10);
-        ASSERT_EQ(DriveInsertDisc(Disc().c_str()), DRIVE_OK) << Disc();
-        ASSERT_NO_FATAL_FAILURE(drtest::StartLoader(drive_));
-        drtest::ReaderTest::SetUp();
-        pool_.emplace(poolBuffers_, bufferBytes_);
-        ASSERT_EQ(DRAttach(h_, drive_), 0);
-        ASSERT_EQ(DRIdentifyType(h_, DR_DISK_TYPE_DVD), 0);
-        ASSERT_EQ(DRAttachStream(h_, NewStream(streamDepth_), DR_STREAM_0), 0);
-        ASSERT_EQ(DRQueueControl(h_, DR_STREAM_0, DR_QUEUE_ENABLE), 0);
-        if (collect_) collector_.emplace(streams_[0]->get());
-        DriveClearReadLog();
-    }
-    void TearDown() override {
-        if (h_) (void)DRStop(h_);
-        collector_.reset();
-        drtest::ReaderTest::TearDown();
-        drtest::StopLoader(drive_);
-    }
-    void Released() override {
-        if (pool_) {
-            EXPECT_EQ(pool_->busyPercent(), 0u) << "every payload back in the pool";
-        }
-        pool_.reset();
-    }
 
     i32 Play(const Cell& cell, uintptr_t context = 0x5A) {
         _tagDR_PARAMS_DVD dvd{};
@@ -185,29 +152,12 @@ protected:
         dvd.lastCellFlag = cell.lastCellFlag;
         return DRPlay(h_, &dvd, drtest::AsContext(context));
     }
-    // The prefetcher is between commands with nothing queued, and every
-    // message it sent is kept by the collector (each carries a payload, so a
-    // full pool means none is still on its way).
-    bool Idle() {
-        uintptr_t busy = 1;
-        uintptr_t queues = 0;
-        return DRGetStatus(h_, DR_STREAM_0, DR_STAT_BUSY, &busy) == 0 &&
-               DRGetStatus(h_, DR_STREAM_0, DR_STAT_QUEUES, &queues) == 0 && busy == 0 && queues == 1 &&
-               PoolFull() && !(collector_ && collector_->handling());
-    }
     // Plays one command to its end; the messages it produced.
     std::vector<Message> PlayToEnd(const Cell& cell) {
-        collector_->clear();
-        EXPECT_EQ(Play(cell), 0);
-        EXPECT_TRUE(WaitUntil([&] { return Idle(); }, 30000)) << "the command did not end";
-        return collector_->all();
+        return RunToEnd([&] { return Play(cell); });
     }
-    bool PoolFull() const { return pool_ && pool_->busyPercent() == 0; }
 
     TempRoot root_{"dr_dvd", "root"};
-    LOADER_HANDLE drive_ = nullptr;
-    std::optional<drtest::Pool> pool_;
-    std::optional<Collector> collector_;
 };
 
 }  // namespace dvdtest

@@ -67,6 +67,82 @@ TEST_F(FixtureDiscTest, AudioCdHasItsTracksAndText) {
     EXPECT_GT(head[0] << 8 | head[1], 2);
 }
 
+// The CD fixtures beside cdda.cue: as their README section lays them out.
+TEST_F(FixtureDiscTest, CdVariantsHaveTheirSessionsTextAndTracks) {
+    auto toc = [this](u32 format, u32 index) {
+        u8 head[4] = {};
+        EXPECT_EQ(LoaderGetTOC(h_, format, index, LOADER_TOC_FORM_MMC, head, 4), LOADER_SUCCESS);
+        std::vector<u8> all(static_cast<size_t>(head[0] << 8 | head[1]) + 2);
+        EXPECT_EQ(
+            LoaderGetTOC(h_, format, index, LOADER_TOC_FORM_MMC, all.data(), static_cast<u32>(all.size())),
+            LOADER_SUCCESS);
+        return all;
+    };
+    std::string raw(2352, '\0');
+    {
+        SCOPED_TRACE("cdda_2session.cue");
+        ASSERT_TRUE(Made(fixture("cdda_2session.cue")));
+        ASSERT_EQ(DriveInsertDisc(fixture("cdda_2session.cue").c_str()), DRIVE_OK);
+        const std::vector<u8> second = toc(LOADER_TOC_FORMAT_FULL, 2);
+        ASSERT_EQ(second.size(), 4u + 4 * 11) << "A0, A1, A2 and track 3";
+        EXPECT_EQ(second[3], 2) << "last session";
+        const u8* track3 = &second[4 + 3 * 11];
+        EXPECT_EQ(track3[0], 2);
+        EXPECT_EQ(track3[3], 3);
+        EXPECT_EQ((track3[8] * 60 + track3[9]) * 75 + track3[10], 11775 + 150);
+        EXPECT_EQ(LoaderCDRead(h_, 375, 1, LOADER_CD_TYPE_CDDA, 16, raw.data(), 2352), LOADER_READ_ERROR);
+        int r = -1;
+        EXPECT_EQ(readSectors(11775 + 16, 1, &r).substr(0, 6),
+                  "\x01"
+                  "CD001")
+            << "the session's volume descriptor";
+        EXPECT_EQ(r, LOADER_SUCCESS);
+        ASSERT_EQ(LoaderCDRead(h_, 374, 1, LOADER_CD_TYPE_CDDA, 16, raw.data(), 2352), LOADER_SUCCESS);
+        EXPECT_EQ(raw, ReadFile(fixture("cdda_2session.bin")).substr(374 * 2352, 2352));
+    }
+    {
+        SCOPED_TRACE("cdtext.cue");
+        ASSERT_TRUE(Made(fixture("cdtext.cue")));
+        ASSERT_EQ(DriveInsertDisc(fixture("cdtext.cue").c_str()), DRIVE_OK);
+        const std::vector<u8> text = toc(LOADER_TOC_FORMAT_CDTEXT, 0);
+        int discTitlePacks = 0;
+        std::string titles;  // the title packs' text, in order
+        for (size_t at = 4; at + 18 <= text.size(); at += 18) {
+            if (text[at] != 0x80) continue;
+            discTitlePacks += text[at + 1] == 0;
+            titles.append(reinterpret_cast<const char*>(&text[at + 4]), 12);
+        }
+        EXPECT_EQ(discTitlePacks, 3);
+        // Disc, tracks 1 to 3, each closed by a NUL: track 2's title is empty.
+        EXPECT_EQ(titles.substr(0, titles.find("Tone C") + 7),
+                  std::string("Tones Of A Longer Title Disc\0Tone A\0\0Tone C\0", 44));
+    }
+    {
+        SCOPED_TRACE("cdda_notext.cue");
+        ASSERT_TRUE(Made(fixture("cdda_notext.cue")));
+        ASSERT_EQ(DriveInsertDisc(fixture("cdda_notext.cue").c_str()), DRIVE_OK);
+        EXPECT_EQ(toc(LOADER_TOC_FORMAT_CDTEXT, 0).size(), 2u) << "data length 0";
+    }
+    {
+        SCOPED_TRACE("vcd_audio.cue");
+        ASSERT_TRUE(Made(fixture("vcd_audio.cue")));
+        ASSERT_EQ(DriveInsertDisc(fixture("vcd_audio.cue").c_str()), DRIVE_OK);
+        const std::vector<u8> full = toc(LOADER_TOC_FORMAT_FULL, 0);
+        ASSERT_EQ(full.size(), 4u + 7 * 11);
+        const u8* a1 = &full[4 + 11];
+        const u8* track4 = &full[4 + 6 * 11];
+        EXPECT_EQ(a1[8], 4) << "last track";
+        EXPECT_EQ(track4[3], 4);
+        EXPECT_EQ(track4[1] & 0x0F, 0) << "audio";
+        EXPECT_EQ((track4[8] * 60 + track4[9]) * 75 + track4[10], 1390 + 150);
+        ASSERT_EQ(LoaderCDRead(h_, 1390, 1, LOADER_CD_TYPE_CDDA, 16, raw.data(), 2352), LOADER_SUCCESS);
+        EXPECT_EQ(raw, ReadFile(fixture("vcd_audio.bin")).substr(0, 2352));
+        LOADER_MEDIA_DATA media{};
+        ASSERT_EQ(LoaderGetMediaData(h_, &media), LOADER_SUCCESS);
+        EXPECT_EQ(media.sectors, 1540u);
+    }
+}
+
 // A NAV pack: pack header, then the PCI and DSI packet headers.
 bool IsNavPack(const std::string& sector) {
     return sector.compare(0, 4, std::string("\0\0\1\xBA", 4)) == 0 &&

@@ -133,6 +133,10 @@ TEST_F(HostWords, EachNavigationWordSendsItsCodeAndNumber) {
         {{"colour", "red"}, {54, 0}},   {{"colour", "green"}, {54, 1}}, {{"colour", "yellow"}, {54, 2}},
         {{"colour", "blue"}, {54, 3}},  {{"angle", "2"}, {26, 2}},    {{"subtitle-display", "on"}, {40, 1}},
         {{"subtitle-display", "off"}, {40, 0}}, {{"text-style", "3"}, {43, 3}},
+        // The audio CD's words.
+        {{"pause-on"}, {3, 0}},         {{"pause-off"}, {4, 0}},      {{"pause"}, {14, 0}},
+        {{"restart"}, {11, 0}},         {{"forward", "4000"}, {12, 4000}}, {{"backward", "2000"}, {13, 2000}},
+        {{"repeat", "4"}, {16, 4}},     {{"random"}, {53, 0}},
     };
     for (const auto& c : cases) {
         {
@@ -157,6 +161,8 @@ TEST_F(HostWords, WordsWithoutTheirArgumentsAreRefusedAsTyped) {
         {"angle", "first"},    {"text-style"},
         {"await-title"},       {"await-title", "menu"},
         {"await-chapter"},     {"await-button", "top"},
+        {"forward"},           {"backward", "fast"},
+        {"repeat"},            {"repeat", "-1"},
     };
     for (const auto& words : bad) {
         std::vector<HostCommand> commands;
@@ -301,6 +307,44 @@ TEST_F(HostWords, AWaitPrintsEachNewPositionWhileNavigationRuns) {
     EXPECT_EQ(Run({"wait", "250"}), std::vector<HostResult>{HostResult::kDone});
     EXPECT_TRUE(PositionLines().empty()) << log_.text();
     EXPECT_EQ(nav->timeQueries, asked);
+}
+
+// Answers each play-time mode with its own value: 10 + mode seconds.
+class TimesNav : public PositionNav {
+public:
+    u32 NavGet(_tagNAVGET id, u32* out, void* argument, uintptr_t parameter) override {
+        if (id != NAVGET_PLAY_TIME) return PositionNav::NavGet(id, out, argument, parameter);
+        modes.push_back(static_cast<u32>(parameter));
+        *out = 10 + static_cast<u32>(parameter);
+        return NAVGET_OK;
+    }
+};
+
+TEST(HostTimesLine, SaysChapterAndDiscElapsedAndRemaining) {
+    EXPECT_EQ(HostFormatTimes({2, 3, 4, 65, 3725}),
+              "times chapter 2 elapsed 0:00:03 remaining 0:00:04 disc elapsed 0:01:05 remaining 1:02:05");
+}
+
+TEST_F(HostWords, WithTimesAWaitPrintsTheTimesOnceASecondFromEachMode) {
+    auto* nav = new TimesNav();
+    engine_->m_MediaNav = nav;
+    engine_->m_ActiveFormat = MEDIA_FORMAT_CDDA;
+    // Off: no times line.
+    EXPECT_EQ(Run({"wait", "300"}), std::vector<HostResult>{HostResult::kDone});
+    EXPECT_FALSE(log_.contains("times ")) << log_.text();
+
+    session_.position.PrintTimes(true);
+    EXPECT_EQ(Run({"wait", "1900"}), std::vector<HostResult>{HostResult::kDone});
+    const std::string line = HostFormatTimes({2, 10, 11, 12, 13});
+    // The first look prints at once, the next one a second later.
+    EXPECT_EQ(log_.count(line), 2u) << log_.text();
+    EXPECT_EQ(log_.count("times "), 2u) << log_.text();
+
+    // Nothing navigating: nothing printed.
+    engine_->m_ActiveFormat = MEDIA_FORMAT_NONE;
+    log_.clear();
+    EXPECT_EQ(Run({"wait", "1200"}), std::vector<HostResult>{HostResult::kDone});
+    EXPECT_FALSE(log_.contains("times ")) << log_.text();
 }
 
 }  // namespace

@@ -24,7 +24,13 @@ INSTANTIATE_TEST_SUITE_P(Discs, FixtureDiscTest,
                                            FixtureDisc{"dvd_pal.iso", 0x2},  //
                                            FixtureDisc{"vcd.cue", 0x20},     //
                                            FixtureDisc{"svcd.cue", 0x40},    // SVCD alone, no VCD bit
-                                           FixtureDisc{"cdda.cue", 0x80}));  //
+                                           FixtureDisc{"cdda.cue", 0x80},    //
+                                           FixtureDisc{"cdtext.cue", 0x80},  //
+                                           // Audio, then a data session: its audio counts.
+                                           FixtureDisc{"cdda_2session.cue", 0x80},  //
+                                           // The audio track after the MPEG tracks: A1 names
+                                           // it, a CD-DA besides the Video CD.
+                                           FixtureDisc{"vcd_audio.cue", 0xA0}));
 
 // Discs made of trees: the structure, the media type the drive reports, and
 // what the detection makes of them.

@@ -1,0 +1,43 @@
+// The host's `--wav FILE`: what the platform's streamed sound played, in the
+// order it played, written as a RIFF WAV file (PCM) that a user can listen to.
+#pragma once
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "decoder/bdvd_audio.h"
+#include "util/types.h"
+
+class HostWav {
+public:
+    HostWav() = default;
+    ~HostWav();
+    HostWav(const HostWav&) = delete;
+    HostWav& operator=(const HostWav&) = delete;
+
+    // Creates the file and taps the platform's sounds; false with `error`
+    // set when the file cannot be written.
+    bool Open(const std::string& path, std::string& error);
+    // Removes the tap and writes the header's sizes; false when the file
+    // could not be completed. Idempotent.
+    bool Close(std::string& error);
+
+    // One buffer as it finished playing (the tap's call, on the platform's
+    // sound task): the first sound that plays is the one written, and its
+    // settings give the file's format.
+    void Played(u32 sound, const bdvd_audio_sound_settings& settings, const u8* data, u32 bytes);
+
+private:
+    bool WriteHeader();
+
+    std::mutex lock_;
+    std::FILE* file_ = nullptr;
+    std::string path_;
+    bool failed_ = false;
+    u32 sound_ = 0;  // 0 until one plays
+    u32 rate_ = 44100;
+    u16 channels_ = 2;
+    u16 bits_ = 16;
+    u64 dataBytes_ = 0;
+};

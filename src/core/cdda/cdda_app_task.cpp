@@ -1,0 +1,42 @@
+// "CDDATask": receives the navigator's messages one at a time and hands each
+// to the command handling; also the posting, status-event and track-sector
+// helpers that the commands and the event handling share.
+#include "core/cdda/cdda_app_nav.h"
+#include "os/os.h"
+#include "usrapi/usrapi.h"
+#include "util/log.h"
+
+int cddaPost(const char* function, const tagCDDAAPPMESSAGE& message, i32 timeout) {
+    const int result = OS_MsgQSend(CddaAppControl.queue, &message, sizeof message, timeout, OS_MSG_PRI_NORMAL);
+    if (result != 0) AppLog("%s(): ERROR (0x%X): OS_MsgQSend.\n", function, unsigned(result));
+    return result;
+}
+
+void cddaSendStatus(u32 type, uintptr_t p1, uintptr_t p2) {
+    ZEBU_STATUS_EVENT event{};
+    event.type = type;
+    event.p1 = p1;
+    event.p2 = p2;
+    if (UsrEventHandler(&event) != 0) AppLog("%s(): Failed to send status event!\n", __func__);
+}
+
+void cddaLoadTrackSectors() {
+    tagCDDAAPPCONTROL& c = CddaAppControl;
+    const u8 track = c.currentTrack;
+    c.trackStart = cddaTrackStartSector(track);
+    c.trackEnd = cddaTrackEndSector(track);
+}
+
+u32 cddaAppTask(void*) {
+    for (;;) {
+        tagCDDAAPPMESSAGE message{};
+        const int result = OS_MsgQReceive(CddaAppControl.queue, &message, sizeof message, OS_WAIT_FOREVER);
+        if (result != 0) {
+            AppLog("%s(): ERROR (0x%X): OS_MsgQReceive.\n", __func__, unsigned(result));
+            OS_TaskDelay(OS_GetTickRate() / 20);
+            continue;
+        }
+        if (message.command == CDDA_CMD_END) return 0;
+        cddaRunMessage(message);
+    }
+}
