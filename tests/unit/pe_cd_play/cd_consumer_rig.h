@@ -17,6 +17,7 @@
 
 #include "cPEStreamMessage.h"
 #include "cPayload.h"
+#include "core/metanav/timing_profiling.h"
 #include "decoder/standin_audio.h"
 #include "decoder/standin_decode.h"
 #include "dr/dr_base/dr.h"
@@ -112,6 +113,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(sd::ResetForTests());
         sd::SetPacing(sd::Pacing::Free);
+        // The first presentation start that reaches the output configuration
+        // makes the process's timing profile, which outlives every engine.
+        (void)cTimingProfiling::Instance();
         leaks_.emplace();
         // Only the tests of the restart delay wait for it.
         cPEConsumer_CDDA::s_bCddaRestartDelay = 0;
