@@ -9,19 +9,26 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "cPEStreamMessage.h"
 #include "cPayload.h"
+#include "core/metanav/timing_profiling.h"
 #include "decoder/standin_audio.h"
 #include "decoder/standin_decode.h"
+#include "dr/dr_base/dr.h"
+#include "drive/drive_control.h"
+#include "drive/loader.h"
 #include "os/os.h"
 #include "pe/pe_consumer_cdda/cPEConsumer_CDDA.h"
 #include "pe/pe_consumer_vcd/cPEConsumer_VCD.h"
 #include "support/os_leak_check.h"
 #include "support/pe_play_harness.h"
+#include "support/virtual_loader.h"
 #include "support/wait_until.h"
 
 namespace cdplay {
@@ -106,6 +113,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(sd::ResetForTests());
         sd::SetPacing(sd::Pacing::Free);
+        // The first presentation start that reaches the output configuration
+        // makes the process's timing profile, which outlives every engine.
+        (void)cTimingProfiling::Instance();
         leaks_.emplace();
         // Only the tests of the restart delay wait for it.
         cPEConsumer_CDDA::s_bCddaRestartDelay = 0;
@@ -211,6 +221,73 @@ protected:
     void* pe_ = nullptr;
     Listener listener_;
     std::optional<OsLeakCheck> leaks_;
+};
+
+inline std::string Fixture(const std::string& name) { return std::string(METANAV_FIXTURES_DIR) + "/" + name; }
+
+// Sectors of a BIN (2352 bytes each, sector 0 at the file's start).
+inline std::vector<u8> BinSectors(const std::string& bin, u32 first, u32 count) {
+    std::ifstream in(Fixture(bin), std::ios::binary);
+    EXPECT_TRUE(in.good()) << bin << " (the fixtures target)";
+    std::vector<u8> bytes(static_cast<size_t>(count) * 2352, 0);
+    in.seekg(static_cast<std::streamoff>(first) * 2352);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_EQ(static_cast<size_t>(in.gcount()), bytes.size());
+    return bytes;
+}
+
+// The engine as above with the disc reader in the navigator's place: the
+// disc in the virtual drive, the reader identified for its type, its
+// prefetcher on stream 0 feeding the engine's input.
+class CdDataPathTest : public CdConsumerTest {
+protected:
+    void InsertAndAttach(const std::string& cue, _tagDR_DISK_TYPE type) {
+        DriveReset();
+        DriveSetTimings(10, 10, 10);
+        ASSERT_EQ(DriveInsertDisc(Fixture(cue).c_str()), DRIVE_OK) << cue;
+        ASSERT_NO_FATAL_FAILURE(drtest::StartLoader(drive_));
+        loaderUp_ = true;
+        ASSERT_EQ(DRCreate(&dr_), 0);
+        ASSERT_EQ(DRAttach(dr_, drive_), 0);
+        ASSERT_EQ(DRIdentifyType(dr_, type), 0);
+        ASSERT_EQ(DRAttachStream(dr_, engine_->input_, DR_STREAM_0), 0);
+        ASSERT_EQ(DRQueueControl(dr_, DR_STREAM_0, DR_QUEUE_ENABLE), 0);
+    }
+    void TearDown() override {
+        if (dr_) (void)DRStop(dr_);
+        if (engine_ && play::State(pe_) == 3) {
+            EXPECT_EQ(PEiStreamCtrlStop(pe_, 0), 0);
+        }
+        if (dr_) {
+            (void)DRDetachStream(dr_, DR_STREAM_0);
+            EXPECT_EQ(DRDelete(dr_), 0);
+            dr_ = nullptr;
+        }
+        CdConsumerTest::TearDown();
+        if (loaderUp_) drtest::StopLoader(drive_);
+    }
+    // Sectors first..last (sector numbers), played forward at normal speed.
+    i32 PlaySectors(u32 first, u32 last, uintptr_t context, u32 kind = 1) {
+        _tagDR_PARAMS_CD cd{};
+        cd.addressFormat = 1;
+        cd.mode = 0;
+        cd.start = first;
+        cd.end = last;
+        cd.sectorKind = kind;
+        cd.speed = 1;
+        return DRPlay(dr_, &cd, reinterpret_cast<void*>(context));
+    }
+    // Both sides stopped, as a navigator stops; every payload is back then.
+    void StopBoth() {
+        ASSERT_EQ(DRStop(dr_), 0);
+        ASSERT_EQ(PEiStreamCtrlStop(pe_, 0), 0);
+        EXPECT_TRUE(WaitUntil([] { return PayloadsInUse() == 0; }))
+            << PayloadsInUse() << " payloads out after the stop";
+    }
+
+    LOADER_HANDLE drive_ = nullptr;
+    void* dr_ = nullptr;
+    bool loaderUp_ = false;
 };
 
 // Bytes counting up from `seed`, so that a test tells payloads apart.

@@ -46,12 +46,15 @@ TEST_F(CddaConsumer, PlaysSamplesThroughItsSoundStartedAtTheSecondPayloadWithEac
     ASSERT_NO_FATAL_FAILURE(StartCdda());
     ASSERT_NO_FATAL_FAILURE(Run());
     const std::vector<u32> positions = {150, 158, 166, 174};
+    sa::ClearPlayedPcm();
+    std::vector<u8> sent;
     u64 total = 0;
     for (size_t i = 0; i < positions.size(); ++i) {
         Message m{Pattern(kBufferBytes, static_cast<u8>(i)), positions[i]};
         m.begin = i == 0;
         m.end = i + 1 == positions.size();
         total += m.bytes.size();
+        sent.insert(sent.end(), m.bytes.begin(), m.bytes.end());
         ASSERT_NO_FATAL_FAILURE(Send(m));
         if (i == 0) {
             ASSERT_TRUE(WaitUntil([&] { return sa::Sound(kCdSound).bytes_added == kBufferBytes; }));
@@ -62,6 +65,8 @@ TEST_F(CddaConsumer, PlaysSamplesThroughItsSoundStartedAtTheSecondPayloadWithEac
     ASSERT_TRUE(Drained());
     EXPECT_EQ(listener_.Positions(), positions);
     EXPECT_EQ(sa::Sound(kCdSound).bytes_added, total);
+    ASSERT_TRUE(WaitUntil([&] { return sa::PlayedPcm(kCdSound).size() == total; }));
+    EXPECT_TRUE(sa::PlayedPcm(kCdSound) == sent) << "the sound played other bytes";
     ASSERT_EQ(StartsSinceRun().size(), 1u);
     EXPECT_EQ(StartsSinceRun()[0].sound, kCdSound);
     EXPECT_EQ(sa::Sound(kCdSound).settings.sampling_rate, 44100u);
