@@ -486,6 +486,16 @@ for tree in "$fixtures"/dvd "$fixtures"/dvd_pal "$fixtures"/dvd_gprm; do
   done
 done
 
+# dts_scan_fuzz: payload lengths, then the head of each track of the DTS-CD
+# (16-bit and 14-bit packings, then PCM), cut into sector-sized payloads and
+# into odd small ones that split the frame headers.
+for track in 0 132 283; do
+  { bytes 255 255 255 255 255 255 255 255; dd if="$fixtures/dtscd.bin" bs=2352 skip=$track count=5 status=none; } |
+    seed dts_scan_fuzz "dtscd-$track"
+  { bytes 1 0 6 2 0 3 250 0; dd if="$fixtures/dtscd.bin" bs=2352 skip=$track count=5 status=none; } |
+    seed dts_scan_fuzz "dtscd-$track-split"
+done
+
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do
   md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --
