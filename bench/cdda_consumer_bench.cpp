@@ -75,12 +75,7 @@ struct Setup {
 // As the audio CD navigator starts the engine: LPCM stereo at 44.1 kHz.
 bool StartEngine(Setup& s) {
     void* pe = s.engine.pe_;
-    _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES audio{};
-    PEiStreamCtrlGetDefaultAudioAttributes(pe, &audio);
-    audio.samplingFrequency = PE_ISTREAMCTRL_AUDIO_FS_44100;
-    audio.channels = PE_ISTREAMCTRL_AUDIO_CHANNELS_STEREO;
-    audio.rateA = 0;
-    audio.rateB = 0;
+    _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES audio = peCdAudioAttributes(PE_ISTREAMCTRL_AUDIO_CHANNELS_STEREO);
     // The bench times the data path, not the delay before the first start.
     cPEConsumer_CDDA::s_bCddaRestartDelay = 0;
     return PEiStreamCtrlConfigure(pe, 2, 1) == 0 &&

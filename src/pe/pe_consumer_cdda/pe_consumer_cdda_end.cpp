@@ -19,8 +19,8 @@ u32 cPEConsumer_CDDA::ProcessEndOfStream(void* context) {
 
 // On the stream-control task; the platform's event task returns the buffers.
 void cPEConsumer_CDDA::AwaitPlayOut_() {
-    for (u32 waited = 0; waited < kPlayOutMsec && m_pBufferStream && m_pBufferStream->NumFull() > 0 &&
-                         !m_bAbortSend.load();
+    for (u32 waited = 0;
+         waited < kPlayOutMsec && m_pBufferStream && m_pBufferStream->NumFull() > 0 && !m_bAbortSend.load();
          waited += kLookMsec)
         OS_TaskDelayMsec(kLookMsec);
 }

@@ -51,7 +51,7 @@ protected:
     void Start(const std::string& cue, bool audioTrack, _tagPE_ISTREAMCTRL_STREAM_TYPE type = kVcd,
                _tagPE_ISTREAMCTRL_VIDEO_TYPE videoType = PE_ISTREAMCTRL_VIDEO_TYPE_MPEG1) {
         ASSERT_NO_FATAL_FAILURE(Configure(type));
-        auto audio = CdAudioAttributes(pe_);
+        auto audio = CdAudioAttributes();
         if (audioTrack) {
             audio.rateA = 1411200;
             audio.rateB = 352800;
