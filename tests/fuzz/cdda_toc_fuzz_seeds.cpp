@@ -21,7 +21,8 @@ std::vector<u8> Response(LOADER_HANDLE h, u32 format) {
     u8 header[4] = {};
     if (LoaderGetTOC(h, format, 0, LOADER_TOC_FORM_MMC, header, 4) != LOADER_SUCCESS) return {};
     std::vector<u8> r((header[0] << 8 | header[1]) + 2u);
-    if (LoaderGetTOC(h, format, 0, LOADER_TOC_FORM_MMC, r.data(), static_cast<u32>(r.size())) != LOADER_SUCCESS)
+    if (LoaderGetTOC(h, format, 0, LOADER_TOC_FORM_MMC, r.data(), static_cast<u32>(r.size())) !=
+        LOADER_SUCCESS)
         return {};
     return r;
 }

@@ -496,6 +496,20 @@ for track in 0 132 283; do
     seed dts_scan_fuzz "dtscd-$track-split"
 done
 
+# vcd_form2_fuzz: {speed, per-buffer and piece choices}, then sectors of the
+# Video CD sequences as read with their headers (the 2352-byte sector less its
+# 12 sync bytes): the first packs of each sequence, an I-frame's span.
+for disc in vcd svcd; do
+  bin="$fixtures/$disc.bin"
+  for first in 580 600 700; do
+    { bytes 7 $(((first % 4) << 3 | 7)); for ((s = first; s < first + 24; ++s)); do
+        dd if="$bin" bs=2352 skip=$s count=1 status=none | tail -c 2340; done; } |
+      seed vcd_form2_fuzz "$disc-$first"
+  done
+  { bytes 254 3; for ((s = 800; s < 820; ++s)); do
+      dd if="$bin" bs=2352 skip=$s count=1 status=none | tail -c 2340; done; } | seed vcd_form2_fuzz "$disc-back"
+done
+
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do
   md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --

@@ -14,8 +14,8 @@ constexpr u32 kTextOffset = 4;
 constexpr u8 kPackTitle = 0x80;
 constexpr u8 kPackTypeLast = 0x8F;
 // The whole packs the image holds.
-constexpr u32 kWholePackBytes =
-    kCddaTocHeaderBytes + (kCddaImageBytes - kCddaTocHeaderBytes) / kCddaCDTextPackBytes * kCddaCDTextPackBytes;
+constexpr u32 kWholePackBytes = kCddaTocHeaderBytes + (kCddaImageBytes - kCddaTocHeaderBytes) /
+                                                          kCddaCDTextPackBytes * kCddaCDTextPackBytes;
 
 // A pack of the image copied out, so that nothing the queries do touches the
 // image that every thread reads.
@@ -93,7 +93,8 @@ i32 cddaAppLoadCDText() {
     const auto drive = static_cast<LOADER_HANDLE>(CddaAppControl.drive.load());
     cdText.length = 0;
     std::memset(header, 0, kCddaImageBytes);
-    int r = LoaderGetTOC(drive, LOADER_TOC_FORMAT_CDTEXT, 1, LOADER_TOC_FORM_MMC, header, kCddaTocHeaderBytes);
+    int r =
+        LoaderGetTOC(drive, LOADER_TOC_FORMAT_CDTEXT, 1, LOADER_TOC_FORM_MMC, header, kCddaTocHeaderBytes);
     if (r != LOADER_SUCCESS) {
         AppLog("%s(): ERROR (0x%X): LoaderGetTOC failed.\n", kFn, static_cast<u32>(r));
         return -2;

@@ -26,7 +26,8 @@ constexpr u32 EntriesOf(u32 size) {
 i32 ReadSession(LOADER_HANDLE drive, u32 session, u32* full, u32* read) {
     static const char* const kFn = "cddaRetrieveCddaTOC";
     u8* image = CddaAppControl.toc.image;
-    int r = LoaderGetTOC(drive, LOADER_TOC_FORMAT_FULL, session, LOADER_TOC_FORM_MMC, image, kCddaTocHeaderBytes);
+    int r =
+        LoaderGetTOC(drive, LOADER_TOC_FORMAT_FULL, session, LOADER_TOC_FORM_MMC, image, kCddaTocHeaderBytes);
     if (r == LOADER_SUCCESS) {
         *full = CddaBigEndian16(image) + 2u;
         *read = *full;
@@ -47,10 +48,14 @@ bool IsTwoChannelAudio(const u8* descriptor) { return (descriptor[1] & 0x0C) == 
 
 const char* DiscTypeName(u8 type) {
     switch (type) {
-        case 0x00: return "CDDA or CD-ROM";
-        case 0x10: return "CD-I";
-        case 0x20: return "CD-ROM XA";
-        default: return nullptr;
+        case 0x00:
+            return "CDDA or CD-ROM";
+        case 0x10:
+            return "CD-I";
+        case 0x20:
+            return "CD-ROM XA";
+        default:
+            return nullptr;
     }
 }
 
@@ -73,7 +78,8 @@ i32 cddaRetrieveCddaTOC() {
     std::memset(toc.image, 0, sizeof toc.image);
     toc.size = 0;
     toc.entryCount = 0;
-    const int r = LoaderGetTOC(drive, LOADER_TOC_FORMAT_FULL, 0, LOADER_TOC_FORM_MMC, toc.image, kCddaTocHeaderBytes);
+    const int r =
+        LoaderGetTOC(drive, LOADER_TOC_FORMAT_FULL, 0, LOADER_TOC_FORM_MMC, toc.image, kCddaTocHeaderBytes);
     if (r != LOADER_SUCCESS) {
         AppLog("%s(): ERROR (0x%X): LoaderGetTOC failed.\n", kFn, static_cast<u32>(r));
         return -2;
@@ -92,7 +98,8 @@ i32 cddaRetrieveCddaTOC() {
         if (ReadSession(drive, s, &full, &read) != 0) return -2;
         const bool hasDescriptor = read >= kCddaTocHeaderBytes + kCddaTocDescriptorBytes;
         if (hasDescriptor && IsTwoChannelAudio(toc.image + kCddaTocHeaderBytes)) {
-            const u32 own = full >= laterBytes + kCddaTocHeaderBytes ? full - laterBytes : kCddaTocHeaderBytes;
+            const u32 own =
+                full >= laterBytes + kCddaTocHeaderBytes ? full - laterBytes : kCddaTocHeaderBytes;
             toc.size = own < read ? own : read;
             break;
         }
@@ -105,8 +112,8 @@ i32 cddaRetrieveCddaTOC() {
     toc.entryCount = EntriesOf(toc.size);
     AppLog("%s(): TOC Header at offset 0, %u descriptors of %u bytes from offset %u.\n", kFn, toc.entryCount,
            kCddaTocDescriptorBytes, kCddaTocHeaderBytes);
-    AppLog("%s(): TOC Info: Size = %u, Entries = %u, First Session = %u, Last Session = %u.\n\n", kFn, toc.size,
-           toc.entryCount, firstSession, lastSession);
+    AppLog("%s(): TOC Info: Size = %u, Entries = %u, First Session = %u, Last Session = %u.\n\n", kFn,
+           toc.size, toc.entryCount, firstSession, lastSession);
     return 0;
 }
 
@@ -117,7 +124,8 @@ i32 cddaParseCddaTOC() {
     toc.firstTrack = toc.lastTrack = toc.discType = 0;
     toc.leadOutM = toc.leadOutS = toc.leadOutF = 0;
     bool haveFirst = false, haveLast = false, haveLeadOut = false;
-    const u32 entries = toc.entryCount < EntriesOf(kCddaImageBytes) ? toc.entryCount : EntriesOf(kCddaImageBytes);
+    const u32 entries =
+        toc.entryCount < EntriesOf(kCddaImageBytes) ? toc.entryCount : EntriesOf(kCddaImageBytes);
     for (u32 i = 0; i < entries; ++i) {
         const u8* d = CddaTocDescriptor(i);
         const u8 point = d[3];
@@ -139,21 +147,26 @@ i32 cddaParseCddaTOC() {
             if (const char* name = DiscTypeName(toc.discType))
                 AppLog("%s(): [Entry = %02u] %s disc type detected.\n\n", kFn, i, name);
             else
-                AppLog("%s(): [Entry = %02u] ERROR: Invalid disc type (0x%X) detected.\n\n", kFn, i, toc.discType);
+                AppLog("%s(): [Entry = %02u] ERROR: Invalid disc type (0x%X) detected.\n\n", kFn, i,
+                       toc.discType);
         } else if (point >= 1 && point <= kCddaMaxTrack) {
             toc.trackMap[point] = static_cast<u8>(i);
             AppLog("%s(): [Entry = %02u] Track %u mapped.\n\n", kFn, i, point);
         } else {
-            AppLog("%s(): WARNING: [Entry = %02u] Track descriptor point value (0x%X) currently not supported.\n\n",
-                   kFn, i, point);
+            AppLog(
+                "%s(): WARNING: [Entry = %02u] Track descriptor point value (0x%X) currently not "
+                "supported.\n\n",
+                kFn, i, point);
         }
     }
-    if (!haveFirst || !haveLast) return RefuseToc("%s(): ERROR: First or last track (POINT 0xA0/0xA1) missing.\n\n");
+    if (!haveFirst || !haveLast)
+        return RefuseToc("%s(): ERROR: First or last track (POINT 0xA0/0xA1) missing.\n\n");
     if (!haveLeadOut) return RefuseToc("%s(): ERROR: Lead-out (POINT 0xA2) missing.\n\n");
     if (toc.firstTrack < 1 || toc.lastTrack > kCddaMaxTrack || toc.firstTrack > toc.lastTrack)
         return RefuseToc("%s(): ERROR: First track %u and last track %u not within 1 to 99 in order.\n\n",
                          toc.firstTrack, toc.lastTrack);
     for (u32 t = toc.firstTrack; t <= toc.lastTrack; ++t)
-        if (toc.trackMap[t] == kCddaTrackUnmapped) return RefuseToc("%s(): ERROR: Descriptor of track %u missing.\n\n", t);
+        if (toc.trackMap[t] == kCddaTrackUnmapped)
+            return RefuseToc("%s(): ERROR: Descriptor of track %u missing.\n\n", t);
     return 0;
 }

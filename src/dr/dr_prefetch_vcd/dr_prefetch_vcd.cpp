@@ -4,7 +4,6 @@
 #include "dr/dr_prefetch_vcd/dr_prefetch_vcd.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "dr/dr_base/cd_address.h"
 #include "drive/loader.h"
@@ -46,8 +45,6 @@ struct DRPrefetch_VCD::tagVcdWalk {
     i64 upper;
     u32 reducedCount;  // 0, or the count that the retries of the previous buffer came down to
     cPayload* raw;     // the Form 2 read buffer
-    u8 channel;        // of the end-of-record or end-of-file sector that ended the buffer
-    u32 trigger;       // the buffer ended at a trigger sector
 };
 
 DRPrefetch_VCD::~DRPrefetch_VCD() { Stop(1); }
@@ -110,14 +107,13 @@ bool DRPrefetch_VCD::FillAndSend(tagVcdWalk& walk, cPayload* out) {
     u8* into = form2 ? walk.raw->wr_ptr() : out->wr_ptr();
     const u32 read = ReadSectors(walk, count, into, size);
     if (abort_) return true;
-    u32 moved = read;
-    walk.channel = 0;
-    walk.trigger = 0;
+    VcdForm2Walk form2Walk{read, 0, 0};
     if (form2) {
-        moved = WalkForm2(walk, into, read, out);
+        form2Walk = WalkForm2Sectors(into, read, out);
     } else {
         (void)out->advance_wr_ptr(read * walk.sector.bytes);
     }
+    const u32 moved = form2Walk.walked;
     walk.current += moved;
 
     bool send = true;
@@ -130,8 +126,8 @@ bool DRPrefetch_VCD::FillAndSend(tagVcdWalk& walk, cPayload* out) {
         message.flushFlag = walk.flush && walk.firstMessage;
         message.beginOfStream = walk.firstMessage;
         message.endOfStream = ended;
-        message.pictureKind = walk.channel;
-        message.word6 = walk.trigger;
+        message.pictureKind = form2Walk.channel;
+        message.word6 = form2Walk.trigger;
         walk.firstMessage = false;
         (void)drSendStream(message, send ? out : nullptr, nullptr);
     }
@@ -166,35 +162,4 @@ u32 DRPrefetch_VCD::ReadSectors(tagVcdWalk& walk, u32 count, u8* into, u32 room)
             return 0;
         }
     }
-}
-
-u32 DRPrefetch_VCD::WalkForm2(tagVcdWalk& walk, const u8* raw, u32 count, cPayload* out) {
-    const u8* const end = out->buffer()->data + out->buffer()->size;
-    u32 walked = 0;
-    while (walked < count) {
-        const u8* sector = raw + static_cast<size_t>(walked) * kVcdRawSectorBytes;
-        ++walked;
-        const u8 channel = sector[kVcdSubheaderChannel];
-        const u8 submode = sector[kVcdSubheaderSubmode];
-        const u8 coding = sector[kVcdSubheaderCoding];
-        if (submode == kSubmodeForm2Only) continue;
-        if (channel == 0 && coding == kCodingEmpty) continue;
-        if (static_cast<size_t>(end - out->wr_ptr()) < kVcdForm2DataBytes) {
-            AppLog("\n%s, %d, ATTEMPT TO WRITE PAST END OF BUFFER!!!\n\n", __FILE__, __LINE__);
-            break;
-        }
-        std::memcpy(out->wr_ptr(), sector + kVcdUserDataOffset, kVcdForm2DataBytes);
-        (void)out->advance_wr_ptr(kVcdForm2DataBytes);
-        bool stop = false;
-        if (submode & kSubmodeTrigger) {
-            walk.trigger = 1;
-            stop = true;
-        }
-        if ((submode & (kSubmodeEndOfRecord | kSubmodeEndOfFile)) && channel != 0) {
-            walk.channel = channel;
-            stop = true;
-        }
-        if (stop) break;
-    }
-    return walked;
 }

@@ -11,22 +11,8 @@
 #pragma once
 
 #include "dr/dr_base/dr_prefetch.h"
+#include "dr/dr_prefetch_vcd/vcd_form2.h"
 #include "dr/dr_prefetch_vcd/vcd_search.h"
-
-// The Mode 2 sector as read with headers and EDC (flags 120), without sync.
-inline constexpr u32 kVcdRawSectorBytes = 2340;
-inline constexpr u32 kVcdForm2DataBytes = 2324;
-inline constexpr u32 kVcdSubheaderChannel = 5;
-inline constexpr u32 kVcdSubheaderSubmode = 6;
-inline constexpr u32 kVcdSubheaderCoding = 7;
-inline constexpr u32 kVcdUserDataOffset = 12;
-
-// Submode bits.
-inline constexpr u8 kSubmodeEndOfRecord = 0x01;
-inline constexpr u8 kSubmodeTrigger = 0x10;
-inline constexpr u8 kSubmodeForm2Only = 0x20;  // a Form 2 sector with nothing else set: padding
-inline constexpr u8 kSubmodeEndOfFile = 0x80;
-inline constexpr u8 kCodingEmpty = 0x1F;  // on channel 0: a padding sector
 
 // Sectors skipped past one that cannot be read.
 inline constexpr i64 kVcdSkipSectors = 150;
@@ -51,8 +37,6 @@ private:
     // Reads up to `count` sectors at walk.current into `into`, halving on
     // failure; the sectors read (0 after a skip past an unreadable sector).
     u32 ReadSectors(tagVcdWalk& walk, u32 count, u8* into, u32 room);
-    // Appends the user data of the program-stream sectors; the sectors walked.
-    u32 WalkForm2(tagVcdWalk& walk, const u8* raw, u32 count, cPayload* out);
 
     VcdSearch search_;
 };

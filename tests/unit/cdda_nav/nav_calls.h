@@ -30,6 +30,11 @@ void Clear();
 // time, else only the nth call from now.
 void Answer(const std::string& name, i32 result, u32 nth = 0);
 void AnswerQueues(uintptr_t bits);
+// The next recorded call of `name` waits (on an OS semaphore) until
+// OpenGate; AtGate tells whether a call waits there now.
+void Gate(const std::string& name);
+bool AtGate();
+void OpenGate();
 
 // Reader and engine handles the tests hand to the navigator.
 void* Reader();

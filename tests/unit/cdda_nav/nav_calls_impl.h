@@ -1,6 +1,7 @@
 // The interposers behind nav_calls.h.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -8,6 +9,7 @@
 #include "dr/dr_base/dr.h"
 #include "nav_calls.h"
 #include "next_symbol.h"
+#include "os/os.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "usrapi/usrapi.h"
@@ -26,6 +28,9 @@ std::vector<std::string> gLines;
 std::map<std::string, Scripted> gAnswers;
 uintptr_t gQueues = 0;
 int gReader = 0;
+std::string gGateName;
+u32 gGate = 0;
+std::atomic<bool> gAtGate{false};
 int gEngine = 0;
 
 template <class... A>
@@ -37,7 +42,21 @@ std::string Line(const char* name, A... args) {
 
 // Records the line; true (with the scripted result) when the call must not
 // reach the library.
+void WaitAtGate(const std::string& line) {
+    u32 gate = 0;
+    {
+        std::lock_guard lock(gLock);
+        if (gGateName.empty() || line.rfind(gGateName, 0) != 0) return;
+        gGateName.clear();
+        gate = gGate;
+    }
+    gAtGate = true;
+    (void)OS_SemTakeTrack(gate, OS_WAIT_FOREVER, __FILE__, __LINE__);
+    gAtGate = false;
+}
+
 bool Take(const std::string& line, i32& result) {
+    WaitAtGate(line);
     std::lock_guard lock(gLock);
     if (!gRecording) return false;
     gLines.push_back(line);
@@ -89,6 +108,13 @@ void AnswerQueues(uintptr_t bits) {
     std::lock_guard lock(gLock);
     gQueues = bits;
 }
+void Gate(const std::string& name) {
+    std::lock_guard lock(gLock);
+    if (!gGate) gGate = OS_SemBCreate(0, 0);
+    gGateName = name;
+}
+bool AtGate() { return gAtGate; }
+void OpenGate() { OS_SemGive(gGate); }
 void* Reader() { return &gReader; }
 void* Engine() { return &gEngine; }
 

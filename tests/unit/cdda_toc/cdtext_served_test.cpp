@@ -58,7 +58,8 @@ TEST_F(CDTextServedTest, QueriesGatherItemsAcrossPacks) {
         EXPECT_EQ(Text(c.type, c.track, &r, 'x').substr(0, 1), "x") << c.type << "/" << c.track;
         EXPECT_EQ(r, 0);
     }
-    EXPECT_EQ(std::vector<u8>(CddaAppControl.cdText.image, CddaAppControl.cdText.image + kCddaImageBytes), image)
+    EXPECT_EQ(std::vector<u8>(CddaAppControl.cdText.image, CddaAppControl.cdText.image + kCddaImageBytes),
+              image)
         << "the queries wrote into the shared image";
 }
 
@@ -72,9 +73,14 @@ TEST_F(CDTextServedTest, RefusedRequests) {
         u32 type, track;
         i32 result;
     };
-    for (const Case& c : std::vector<Case>{
-             {1, 0, -1}, {0x7F, 0, -1}, {0x90, 0, -1}, {0xFFFFFF80, 0, -1}, {0, 100, -1}, {0x80, 0xFFFFFFFF, -1},
-             {0x8F, 0, 0}, {0, 99, 0}}) {
+    for (const Case& c : std::vector<Case>{{1, 0, -1},
+                                           {0x7F, 0, -1},
+                                           {0x90, 0, -1},
+                                           {0xFFFFFF80, 0, -1},
+                                           {0, 100, -1},
+                                           {0x80, 0xFFFFFFFF, -1},
+                                           {0x8F, 0, 0},
+                                           {0, 99, 0}}) {
         i32 r = -9;
         Text(c.type, c.track, &r);
         EXPECT_EQ(r, c.result) << c.type << "/" << c.track;
@@ -126,7 +132,8 @@ TEST_F(CDTextServedTest, AResponseLongerThanTheImageIsCutToWholePacks) {
 TEST_F(CDTextServedTest, APackCutByTheLengthIsLeftOut) {
     // The third pack ends the disc title but only ten of its bytes lie
     // inside the length: the title is the first two packs', terminated.
-    std::vector<std::vector<u8>> packs = {Pack(0x80, 0, 0, 0, "ABCDEFGHIJKL"), Pack(0x80, 0, 1, 12, "MNOPQRSTUVWX"),
+    std::vector<std::vector<u8>> packs = {Pack(0x80, 0, 0, 0, "ABCDEFGHIJKL"),
+                                          Pack(0x80, 0, 1, 12, "MNOPQRSTUVWX"),
                                           Pack(0x80, 0, 2, 15, std::string("YZ\0One\0\0\0\0\0\0", 12))};
     Load(packs, -8);
     EXPECT_EQ(CddaAppControl.cdText.length, 4u + 18 * 2 + 10);

@@ -14,7 +14,7 @@ protected:
     // Every title and performer cd-info lists, as the queries answer them:
     // titles by track, performers as the disc-level item of type 0x81.
     void ExpectTextAsCdInfo(const std::string& sheet, u32 tracks) {
-        const CdInfo oracle = ReadCdInfo(sheet);
+        const cd_info::Disc oracle = cd_info::Read(sheet);
         ASSERT_TRUE(oracle.text.count("0 TITLE")) << "cd-info lists no disc title for " << sheet;
         for (u32 t = 0; t <= tracks; ++t) {
             SCOPED_TRACE("track " + std::to_string(t));
@@ -37,22 +37,23 @@ TEST_F(TocDiscTest, TracksLengthsAndLeadOutAgreeWithCdInfo) {
     };
     // The two-session disc keeps session 1: its two audio tracks and its
     // lead-out, which cd-info (no sessions from a sheet) takes from the BIN.
-    for (const Case& c : std::vector<Case>{{"cdda", "cdda.bin", 3, 6}, {"cdda_2session", "cdda_2session.bin", 2, 5}}) {
+    for (const Case& c :
+         std::vector<Case>{{"cdda", "cdda.bin", 3, 6}, {"cdda_2session", "cdda_2session.bin", 2, 5}}) {
         SCOPED_TRACE(c.sheet);
         ClearRecord();
-        const CdInfo oracle = ReadCdInfo(ForCdInfo(c.sheet, c.bin));
-        ASSERT_TRUE(oracle.trackStart.count(170)) << "cd-info gives no lead-out";
+        const std::map<u32, u32> starts = CdInfoTrackStarts(cd_info::Read(ForCdInfo(c.sheet, c.bin)));
+        ASSERT_TRUE(starts.count(170)) << "cd-info gives no lead-out";
         Insert(Fixture(std::string(c.sheet) + ".cue"));
         ASSERT_EQ(ReadDisc(), 0);
         EXPECT_EQ(CddaAppControl.toc.entryCount, c.entries);
         ASSERT_EQ(CddaAppGetNumberOfTracks(), c.tracks);
         EXPECT_EQ(CddaAppControl.toc.firstTrack, 1);
         EXPECT_EQ(CddaAppControl.toc.discType, 0x00);
-        const u32 leadOut = oracle.trackStart.at(170);
+        const u32 leadOut = starts.at(170);
         for (u32 t = 1; t <= c.tracks; ++t) {
             SCOPED_TRACE(t);
-            const u32 start = oracle.trackStart.at(t);
-            const u32 next = t == c.tracks ? leadOut : oracle.trackStart.at(t + 1);
+            const u32 start = starts.at(t);
+            const u32 next = t == c.tracks ? leadOut : starts.at(t + 1);
             EXPECT_EQ(cddaTrackStartSector(static_cast<u8>(t)), start);
             EXPECT_EQ(cddaTrackEndSector(static_cast<u8>(t)), next - 1);
             EXPECT_EQ(CddaAppGetChapterTotalTime(t), (next - start) / 75);

@@ -2,11 +2,11 @@
 // LoaderGetTOC; literal responses are the drive's own served responses.
 #include "toc_drive_double.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-
-#include <gtest/gtest.h>
 
 #include "drive/drive_control.h"
 #include "drive/loader.h"

@@ -14,46 +14,24 @@
 #include <string>
 #include <vector>
 
+#include "cd_info_oracle.h"
 #include "core/cdda/cdda_app_internal.h"
 #include "drive/drive_control.h"
 #include "drive/loader.h"
-#include "outside_programs.h"
-#include "temp_root.h"
-#include "toc_drive_double.h"
 #include "log_capture.h"
+#include "outside_programs.h"
+#include "toc_drive_double.h"
+#include "unit/drive/drive_fixture.h"
 
 namespace cdda_toc_test {
 
 inline std::string Fixture(const std::string& name) { return std::string(METANAV_FIXTURES_DIR) + "/" + name; }
 
-// What cd-info reads from a CUE sheet: tracks with their start sector, the
-// lead-out's, and the CD-Text lines ("0 TITLE" is the disc's title).
-struct CdInfo {
-    std::map<u32, u32> trackStart;  // track -> LSN; 170 the lead-out
-    std::map<std::string, std::string> text;
-};
-
-inline CdInfo ReadCdInfo(const std::string& cue) {
-    CdInfo o;
-    int status = 0;
-    const std::string out =
-        outside::Run("cd-info --no-device-info --no-cddb --cue-file '" + cue + "' 2>/dev/null", &status);
-    std::istringstream in(out);
-    std::string line;
-    u32 textTrack = 0;
-    while (std::getline(in, line)) {
-        u32 number = 0, m = 0, s = 0, f = 0, lsn = 0;
-        if (std::sscanf(line.c_str(), " %u: %u:%u:%u %u", &number, &m, &s, &f, &lsn) == 5) {
-            o.trackStart[number] = lsn;
-        } else if (line.rfind("CD-TEXT for Disc:", 0) == 0) {
-            textTrack = 0;
-        } else if (std::sscanf(line.c_str(), "CD-TEXT for Track %u:", &textTrack) == 1) {
-        } else if (!line.empty() && line[0] == '\t' && line.find(": ") != std::string::npos) {
-            const size_t colon = line.find(": ");
-            o.text[std::to_string(textTrack) + " " + line.substr(1, colon - 1)] = line.substr(colon + 2);
-        }
-    }
-    return o;
+// The start sector of each track cd-info lists (170 the lead-out).
+inline std::map<u32, u32> CdInfoTrackStarts(const cd_info::Disc& disc) {
+    std::map<u32, u32> starts;
+    for (const cd_info::Track& t : disc.tracks) starts[t.number] = t.lsn;
+    return starts;
 }
 
 // A full-TOC descriptor: session, CONTROL, POINT and P time.
@@ -67,8 +45,8 @@ inline std::vector<u8> TocResponse(const std::vector<Descriptor>& ds, u8 firstSe
                                    int lengthExtra = 0) {
     std::vector<u8> r(4);
     for (const Descriptor& d : ds) {
-        const u8 bytes[11] = {d.session, static_cast<u8>(0x10 | d.control), 0, d.point, 0, 0, 0, 0,
-                              d.pmin,    d.psec,                           d.pframe};
+        const u8 bytes[11] = {
+            d.session, static_cast<u8>(0x10 | d.control), 0, d.point, 0, 0, 0, 0, d.pmin, d.psec, d.pframe};
         r.insert(r.end(), bytes, bytes + 11);
     }
     const u32 dataLength = static_cast<u32>(static_cast<int>(r.size()) - 2 + lengthExtra);
@@ -82,9 +60,10 @@ inline std::vector<u8> TocResponse(const std::vector<Descriptor>& ds, u8 firstSe
 // The descriptors of a one-session audio disc of tracks first..last, each
 // 2 s long from 00:02:00, disc type 0.
 inline std::vector<Descriptor> AudioSession(u8 first, u8 last, u8 session = 1, u8 control = 0) {
-    std::vector<Descriptor> ds = {{session, control, 0xA0, first, 0x00, 0},
-                                  {session, control, 0xA1, last, 0, 0},
-                                  {session, control, 0xA2, static_cast<u8>(0), static_cast<u8>(2 + 2 * (last - first + 1)), 0}};
+    std::vector<Descriptor> ds = {
+        {session, control, 0xA0, first, 0x00, 0},
+        {session, control, 0xA1, last, 0, 0},
+        {session, control, 0xA2, static_cast<u8>(0), static_cast<u8>(2 + 2 * (last - first + 1)), 0}};
     for (u32 t = first; t <= last; ++t)
         ds.push_back({session, control, static_cast<u8>(t), 0, static_cast<u8>(2 + 2 * (t - first)), 0});
     return ds;
@@ -110,17 +89,12 @@ inline std::vector<u8> CDTextResponse(const std::vector<std::vector<u8>>& packs,
     return r;
 }
 
-// A started drive handle in the navigator's record, the record cleared as
-// the navigator's start clears it.
-class TocTest : public ::testing::Test {
+// The drive test's started handle in the navigator's record, the record
+// cleared as the navigator's start clears it.
+class TocTest : public drive_test::DriveTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(temp_.made());
-        DriveReset();
-        DriveSetTimings(0, 0, 0);
-        h_ = LoaderCreate(LOADER_BUS_TYPE_DEFAULT, 0);
-        ASSERT_NE(h_, nullptr);
-        ASSERT_EQ(LoaderStart(h_), LOADER_SUCCESS);
+        DriveTest::SetUp();
         ClearRecord();
         ResetTocDouble();
         CddaAppControl.drive = h_;
@@ -129,8 +103,7 @@ protected:
         CddaAppControl.drive = nullptr;
         ClearRecord();
         ResetTocDouble();
-        if (h_) LoaderDestroy(h_);
-        DriveReset();
+        DriveTest::TearDown();
     }
     static void ClearRecord() {
         std::memset(&CddaAppControl.toc, 0, sizeof CddaAppControl.toc);
@@ -140,7 +113,7 @@ protected:
     // The fixture sheet `name`.cue where cd-info can read it: cd-info opens
     // the BIN named as the sheet, whatever its FILE line says.
     std::string ForCdInfo(const std::string& name, const std::string& bin) {
-        const std::string dir = temp_.dir() + "/cd-info";
+        const std::string dir = dir_.string() + "/cd-info";
         std::filesystem::create_directories(dir);
         std::filesystem::copy_file(Fixture(name + ".cue"), dir + "/" + name + ".cue");
         std::filesystem::create_symlink(Fixture(bin), dir + "/" + name + ".bin");
@@ -163,9 +136,6 @@ protected:
         if (result) *result = r;
         return buf.data();
     }
-
-    TempRoot temp_{"cdda_toc", "root"};
-    LOADER_HANDLE h_ = nullptr;
 };
 
 }  // namespace cdda_toc_test

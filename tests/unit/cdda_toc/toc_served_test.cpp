@@ -53,11 +53,12 @@ TEST_F(TocServedTest, TheSessionWalkKeepsTheAudioSession) {
     const std::vector<SessionCase> cases = {
         {"one audio session", AudioSession(1, 3), 1, 6, 1, 3, 2},
         {"audio then data: session 1 only", Joined(AudioSession(1, 2), DataSession(3, 3, 2)), 2, 5, 1, 2, 2},
-        {"audio then two data sessions", Joined(Joined(AudioSession(1, 2), DataSession(3, 3, 2)), DataSession(4, 5, 3)),
-         3, 5, 1, 2, 2},
+        {"audio then two data sessions",
+         Joined(Joined(AudioSession(1, 2), DataSession(3, 3, 2)), DataSession(4, 5, 3)), 3, 5, 1, 2, 2},
         // Later descriptors of a POINT override the earlier ones.
         {"data only: every session", Joined(DataSession(1, 2, 1), DataSession(3, 3, 2)), 2, 9, 3, 3, 2},
-        {"data then audio: the last session", Joined(DataSession(1, 1, 1), AudioSession(2, 3, 2)), 2, 5, 2, 3, 2},
+        {"data then audio: the last session", Joined(DataSession(1, 1, 1), AudioSession(2, 3, 2)), 2, 5, 2, 3,
+         2},
     };
     for (const SessionCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,7 +125,8 @@ TEST_F(TocServedTest, DamagedResponsesFailTheParseOrAreCutToTheImage) {
         {"no A0", Without(AudioSession(1, 3), 0xA0), -1, "First or last track"},
         {"no A1", Without(AudioSession(1, 3), 0xA1), -1, "First or last track"},
         {"no A2", Without(AudioSession(1, 3), 0xA2), -1, "Lead-out"},
-        {"first above last", WithPmin(WithPmin(AudioSession(1, 3), 0xA0, 3), 0xA1, 2), -1, "not within 1 to 99"},
+        {"first above last", WithPmin(WithPmin(AudioSession(1, 3), 0xA0, 3), 0xA1, 2), -1,
+         "not within 1 to 99"},
         {"first track 0", WithPmin(AudioSession(1, 3), 0xA0, 0), -1, "not within 1 to 99"},
         {"last track 100", WithPmin(AudioSession(1, 3), 0xA1, 100), -1, "not within 1 to 99"},
         {"a track's descriptor missing", Without(AudioSession(1, 3), 2), -1, "Descriptor of track 2 missing"},

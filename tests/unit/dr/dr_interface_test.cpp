@@ -190,9 +190,7 @@ TEST_P(FormatsNotBuiltYet, FailTheAttachCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, FormatsNotBuiltYet,
-                         ::testing::Values(Unbuilt{DR_DISK_TYPE_CDDA, "DRPrefetch_CDDA"},
-                                           Unbuilt{DR_DISK_TYPE_VCD, "DRPrefetch_VCD"},
-                                           Unbuilt{DR_DISK_TYPE_VRM, "DRPrefetch_VRM"},
+                         ::testing::Values(Unbuilt{DR_DISK_TYPE_VRM, "DRPrefetch_VRM"},
                                            Unbuilt{DR_DISK_TYPE_MEDIA_FILE, "DRPrefetch_REPACKAGED_MEDIA"},
                                            Unbuilt{DR_DISK_TYPE_BDAV, "DRPrefetch_BDAV"},
                                            Unbuilt{DR_DISK_TYPE_DIVX, "DRPrefetch_DIVX"},

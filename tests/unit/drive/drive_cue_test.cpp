@@ -5,48 +5,17 @@
 
 #include <cstring>
 
+#include "cd_info_oracle.h"
 #include "drive_fixture.h"
 #include "log_capture.h"
 
 namespace drive_test {
 namespace {
 
-struct OracleTrack {
-    u32 number, m, s, f, lsn;
-    std::string type;
-};
+using OracleTrack = cd_info::Track;
+using Oracle = cd_info::Disc;
 
-// The track list and CD-Text that cd-info reads from the same sheet.
-struct Oracle {
-    std::vector<OracleTrack> tracks;          // the lead-out last, number 170
-    std::map<std::string, std::string> text;  // "0 TITLE" -> "Disc"
-};
-
-Oracle CdInfo(const fs::path& cue) {
-    Oracle o;
-    int status = 0;
-    const std::string out = outside::Run(
-        "cd-info --no-header --no-device-info --cue-file '" + cue.string() + "' 2>/dev/null", &status);
-    std::istringstream in(out);
-    std::string line;
-    u32 textTrack = 0;
-    while (std::getline(in, line)) {
-        OracleTrack t{};
-        char type[32] = {};
-        if (std::sscanf(line.c_str(), " %u: %u:%u:%u %u %31s", &t.number, &t.m, &t.s, &t.f, &t.lsn, type) ==
-            6) {
-            t.type = type;
-            o.tracks.push_back(t);
-        } else if (line.rfind("CD-TEXT for Disc:", 0) == 0) {
-            textTrack = 0;
-        } else if (std::sscanf(line.c_str(), "CD-TEXT for Track %u:", &textTrack) == 1) {
-        } else if (!line.empty() && line[0] == '\t' && line.find(": ") != std::string::npos) {
-            const size_t colon = line.find(": ");
-            o.text[std::to_string(textTrack) + " " + line.substr(1, colon - 1)] = line.substr(colon + 2);
-        }
-    }
-    return o;
-}
+Oracle CdInfo(const fs::path& cue) { return cd_info::Read(cue.string()); }
 
 class CueTest : public DriveTest {
 protected:

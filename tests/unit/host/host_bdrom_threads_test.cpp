@@ -183,10 +183,10 @@ namespace {
 TEST_F(HostBdrom, TheReadmesMainCommandPlaysTheDemoDiscMenuAndTitle1) {
     const std::string command = ReadmeHostCommand("bdmv/hdmv_demo");
     ASSERT_FALSE(command.empty()) << "README.md holds no main command on hdmv_demo";
-    // .ci/run's last line runs the README's two main commands, this one second.
-    const std::string last = CiLastLine(), tail = " && " + command;
-    EXPECT_TRUE(last.size() > tail.size() && last.compare(last.size() - tail.size(), tail.size(), tail) == 0)
-        << ".ci/run ends with the README's command on hdmv_demo:\n" << last;
+    // .ci/run's last line runs the README's three main commands, this one second.
+    const std::string last = CiLastLine();
+    EXPECT_NE(last.find(" && " + command + " && "), std::string::npos)
+        << ".ci/run runs the README's command on hdmv_demo second:\n" << last;
     TempDir dir;
     const HostRun run = RunHost(HostArguments(command, dir.path), "", false, {}, std::chrono::seconds(180));
     ASSERT_EQ(run.status, 0) << run.dump();

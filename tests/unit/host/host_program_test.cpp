@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host_run.h"
+#include "outside_programs.h"
 #include "png_file.h"
 
 namespace {
@@ -26,6 +27,7 @@ TEST_F(HostProgramTest, HelpSaysHowToUseIt) {
     EXPECT_EQ(run.find("Usage: metanav-host"), 0) << run.dump();
     for (const char* part :
          {"--disc PATH", "--usb DIR", "--root DIR", "start", "eject", "quit", "Exit status",
+          "--wav FILE", "--times", "pause-on", "forward RATE", "repeat MODE", "random",
           "pin-check DIR PIN", "set speaker-volume SPEAKER PERCENT", "get speaker-volume SPEAKER",
           "get nav-state", "title-menu", "chapter N", "time S", "await-time S [MS]", "audio N", "subtitle N",
           "png LAYER PATH", "layers: subpicture, pg, ig", "popup on|off", "number N", "colour KEY",
@@ -382,6 +384,48 @@ TEST_F(HostProgramTest, TheReadmesMainCommandPlaysTheDvdMenuAndTitle1Through) {
     // Title 1's second subtitle (title1_spu.xml, sub2.png): two bars of
     // 400x40 at (160,330) and (160,380).
     EXPECT_EQ(Visible(pngfile::Read(dir.path + "/dvd_title1.png")), (std::array<u32, 4>{160, 559, 330, 419}));
+}
+
+TEST_F(HostProgramTest, TheReadmesAudioCdCommandWritesAWavOfExactlyTheBinsSamples) {
+    const std::string command = ReadmeHostCommand("cdda.cue");
+    ASSERT_FALSE(command.empty()) << "README.md holds no main command on the audio CD";
+    // .ci/run's last line runs the README's three main commands, this one last.
+    const std::string last = CiLastLine(), tail = " && " + command;
+    EXPECT_TRUE(last.size() > tail.size() && last.compare(last.size() - tail.size(), tail.size(), tail) == 0)
+        << ".ci/run ends with the README's command on the audio CD:\n" << last;
+    TempDir dir;
+    const HostRun run = RunHost(HostArguments(command, dir.path));
+    ASSERT_EQ(run.status, 0) << run.dump();
+    EXPECT_TRUE(run.inOrder({"host navigation audio-CD on disc: running", "command play", "event 2 PLAYING",
+                             "event 93 TRACK_STARTED", "times chapter 1", "event 10 CHAPTER_CHANGE p1=0 p2=2",
+                             "times chapter 2", "event 10 CHAPTER_CHANGE p1=0 p2=3", "times chapter 3",
+                             "event 3 STOPPED p1=1", "command quit", "host wav " + dir.path + "/cd.wav",
+                             "host down"}))
+        << run.dump();
+
+    const std::string wav = dir.path + "/cd.wav", bin = std::string(METANAV_FIXTURES_DIR) + "/cdda.bin";
+    struct stat wavStat {}, binStat {};
+    ASSERT_EQ(stat(wav.c_str(), &wavStat), 0);
+    ASSERT_EQ(stat(bin.c_str(), &binStat), 0);
+    EXPECT_EQ(wavStat.st_size, binStat.st_size + 44);
+    int status = -1;
+    (void)outside::Run("cmp -i 44:0 '" + wav + "' '" + bin + "'", &status);
+    EXPECT_EQ(status, 0) << "the WAV's data differ from cdda.bin";
+
+    const std::string missing = outside::Missing("ffprobe");
+    ASSERT_TRUE(missing.empty()) << missing;
+    const std::string probe = outside::Run(
+        "ffprobe -v error -show_entries stream=codec_name,sample_rate,channels:format=duration -of "
+        "default=noprint_wrappers=1 '" + wav + "'");
+    for (const char* line : {"codec_name=pcm_s16le", "sample_rate=44100", "channels=2", "duration=10.000000"})
+        EXPECT_NE(probe.find(line), std::string::npos) << line << " in\n" << probe;
+}
+
+TEST_F(HostProgramTest, AWavFileThatCannotBeWrittenEndsTheRunWithOne) {
+    const HostRun run = RunHost({"--disc", std::string(METANAV_FIXTURES_DIR) + "/cdda.cue", "--wav",
+                                 "/nonexistent-folder/cd.wav", "quit"});
+    EXPECT_EQ(run.status, 1) << run.dump();
+    EXPECT_NE(run.err.find("/nonexistent-folder/cd.wav"), std::string::npos) << run.dump();
 }
 
 }  // namespace
