@@ -162,9 +162,13 @@ void ClearPlayedPcm() {
 
 void SetSoundTap(SoundTap tap, void* context) {
     State& s = S();
-    std::lock_guard lk(s.tapM);
-    s.tap = tap;
-    s.tapContext = context;
+    {
+        std::lock_guard lk(s.m);
+        s.tap = tap;
+        s.tapContext = context;
+    }
+    // The caller may free the old tap's context once this returns.
+    s.tapRunning.awaitWithdrawn(s.m, [](void (*)(void*), void*) { return false; });
 }
 
 }  // namespace standin::audio

@@ -106,11 +106,11 @@ struct State {
     // Decoder audio settings.
     std::map<const bdvd_decode*, bdvd_decode_audio_settings> decoders;
     PeriphTask task;
-    // The sound tap, kept over bdvd_uninit; its own lock is held while the tap
-    // runs, so that SetSoundTap returns only once no call is under way.
-    std::mutex tapM;
+    // The sound tap, kept over bdvd_uninit, and its call under way, which
+    // SetSoundTap waits for.
     SoundTap tap = nullptr;
     void* tapContext = nullptr;
+    CallbackInFlight tapRunning;
 };
 
 State& S();

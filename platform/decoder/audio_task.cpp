@@ -21,17 +21,29 @@ enum class Wakeup : u32 { Look, Exit };
 // What CallbackInFlight keeps as the function of a run: the action callback
 // has another type, and a run is told by its context.
 void ActionCallbackRun(void*) {}
+void TapRun(void*) {}
+
+// Hands a played buffer to the sound tap, if one is set.
+void Tap(State& s, const PendingAction& a) {
+    SoundTap tap = nullptr;
+    void* context = nullptr;
+    {
+        std::lock_guard lk(s.m);
+        tap = s.tap;
+        context = s.tapContext;
+        if (!tap) return;
+        s.tapRunning.begin(TapRun, context);
+    }
+    tap(context, a.sound.sound, a.settings, a.pcm.data(), static_cast<u32>(a.pcm.size()));
+    std::lock_guard lk(s.m);
+    s.tapRunning.end();
+}
 
 // Delivers one action of a batch taken with (fn, context) installed, unless
 // the outputs were closed (or given another callback) since: their close may
 // free the context as soon as it returns.
 void Deliver(State& s, PendingAction& a, bdvd_audio_output_action_fn fn, void* context, u64 now) {
-    if (!a.pcm.empty()) {
-        // Before the notice: the engine may queue its next buffer from it.
-        std::lock_guard tap(s.tapM);
-        if (s.tap)
-            s.tap(s.tapContext, a.sound.sound, a.settings, a.pcm.data(), static_cast<u32>(a.pcm.size()));
-    }
+    if (!a.pcm.empty()) Tap(s, a);  // before the notice, as the samples played before it
     {
         std::lock_guard lk(s.m);
         const bool installed = fn && s.action == fn && s.context == context;

@@ -114,8 +114,8 @@ std::vector<SoundStart> SoundsPlayed();
 // each buffer when its last sample has played (a buffer released by a stop
 // or dropped by a close gives nothing), just before its buffer-done notice.
 // The tap is called on the task "standin_audio" with a copy of the bytes;
-// null removes it, and SetSoundTap returns only once no call of the old tap
-// is under way (so it must not be called from the tap). Kept over bdvd_init /
+// null removes it, and SetSoundTap (from any other thread than the tap's)
+// returns only once no call of the old tap is under way. Kept over bdvd_init /
 // bdvd_uninit.
 using SoundTap = void (*)(void* context, u32 sound, const bdvd_audio_sound_settings& settings, const u8* data,
                           u32 bytes);

@@ -502,11 +502,11 @@ done
 for disc in vcd svcd; do
   bin="$fixtures/$disc.bin"
   for first in 580 600 700; do
-    { bytes 7 $(((first % 4) << 3 | 7)); for ((s = first; s < first + 24; ++s)); do
+    { bytes 7 $(((first % 4) << 3 | 7)); for ((s = first; s < first + 16; ++s)); do
         dd if="$bin" bs=2352 skip=$s count=1 status=none | tail -c 2340; done; } |
       seed vcd_form2_fuzz "$disc-$first"
   done
-  { bytes 254 3; for ((s = 800; s < 820; ++s)); do
+  { bytes 254 3; for ((s = 800; s < 816; ++s)); do
       dd if="$bin" bs=2352 skip=$s count=1 status=none | tail -c 2340; done; } | seed vcd_form2_fuzz "$disc-back"
 done
 

@@ -10,8 +10,8 @@
 // position where it was, at the search's first buffer + speed x 100, or one
 // buffer back.
 //
-// Input: 2 bytes of choices, then 2340-byte sectors (a last partial one is
-// zero-filled):
+// Input: 2 bytes of choices, then up to 16 sectors of 2340 bytes (a last
+// partial one is zero-filled; the start-code run takes the first 4 KiB):
 //   0 speed: the signed byte mod 9, minus 4 (-4 .. 4)
 //   1 bits 0-2: sectors per buffer - 1; bits 3-7: piece length - 1 of the
 //     start-code run (1 .. 32 bytes)
@@ -28,6 +28,9 @@ namespace {
 
 constexpr u32 kBufferSectors = 8;
 constexpr u32 kBufferBytes = kBufferSectors * kVcdRawSectorBytes;
+// What one input is cut to: longer ones add nothing but time.
+constexpr size_t kMaxSectors = 16;
+constexpr size_t kMaxCutBytes = 4096;
 
 void Check(bool ok) {
     if (!ok) __builtin_trap();
@@ -133,10 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t piece = (data[1] >> 3) + 1u;
     data += 2;
     size -= 2;
-    std::vector<u8> sectors((size + kVcdRawSectorBytes - 1) / kVcdRawSectorBytes * kVcdRawSectorBytes, 0);
-    if (size) std::memcpy(sectors.data(), data, size);
-    Pool pool;
+    std::vector<u8> sectors(data, data + std::min(size, kMaxSectors * kVcdRawSectorBytes));
+    sectors.resize((sectors.size() + kVcdRawSectorBytes - 1) / kVcdRawSectorBytes * kVcdRawSectorBytes);
+    static Pool pool;  // every buffer comes back after each input
     WalkAndSearch(pool, sectors, speed, perBuffer);
-    CutStartCodes(pool, data, std::min<size_t>(size, kBufferBytes), piece);
+    CutStartCodes(pool, data, std::min(size, kMaxCutBytes), piece);
     return 0;
 }

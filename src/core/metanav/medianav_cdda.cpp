@@ -31,10 +31,12 @@ bool cMediaNav_CDDA::Construct() {
     if (PEiStreamCtrlConfigure(pe, PE_ISTREAMCTRL_STREAM_TYPE_CDDA, 1) != 0)
         return failed("cMetaNav::StartCDDANav -- PEiStreamCtrlConfigure FAILED");
     if (const i32 code = PEiStreamCtrlAttachInputStream(pe, ReaderStream(), kPrimaryInput); code != 0) {
-        AppLog("cMetaNav::StartCDDANav -- PEiStreamCtrlAttachInputStream FAILED (0x%X)\n", static_cast<u32>(code));
+        AppLog("cMetaNav::StartCDDANav -- PEiStreamCtrlAttachInputStream FAILED (0x%X)\n",
+               static_cast<u32>(code));
         return false;
     }
-    if (DRIdentifyType(dr, DR_DISK_TYPE_CDDA) != 0) return failed("cMetaNav::StartCDDANav -- DRIdentifyType Failed");
+    if (DRIdentifyType(dr, DR_DISK_TYPE_CDDA) != 0)
+        return failed("cMetaNav::StartCDDANav -- DRIdentifyType Failed");
     readerIdentified_ = true;
     if (DRAttachStream(dr, ReaderStream(), DR_STREAM_0) != 0)
         return failed("cMetaNav::StartCDDANav -- Could not attach stream to DR");

@@ -8,6 +8,7 @@
 
 namespace {
 
+using medianav::Fixed;
 using medianav::QueryRow;
 using medianav::Value;
 
@@ -18,23 +19,13 @@ constexpr uintptr_t kTotalDiscMode = 4;
 constexpr u8 kTrackRemaining = 1;
 constexpr u8 kDiscRemaining = 3;
 
-template <u32 Constant>
-u32 Fixed(void*, uintptr_t, u32& out) {
-    out = Constant;
-    return NAVGET_OK;
-}
-
 // The navigator's play states as the engine's: playing and paused trade
 // places, fast forward and backward take the engine's numbers.
 u32 NavState(void*, uintptr_t, u32& out) {
-    switch (CddaAppGetState()) {
-        case 1: out = 2; break;
-        case 2: out = 1; break;
-        case 3: out = 3; break;
-        case 4: out = 8; break;
-        case 5: out = 9; break;
-        default: out = 0; break;
-    }
+    // Indexed by the navigator's state: 0 none, 1 playing, 2 paused, 3 stopped, 4 and 5 scanning.
+    constexpr std::array<u32, 6> kEngineState{0, 2, 1, 3, 8, 9};
+    const u32 state = CddaAppGetState();
+    out = state < kEngineState.size() ? kEngineState[state] : 0;
     return NAVGET_OK;
 }
 

@@ -19,13 +19,9 @@ constexpr uintptr_t kLargestStream = 0xFFFF;
 static_assert(sizeof(DVD_VIDEO_ATTRIBUTES) <= sizeof(tagZEBU_VIDEO_ATTR));
 static_assert(sizeof(DVD_AUDIO_ATTRIBUTES) <= sizeof(tagZEBU_AUDIO_ATTR));
 
+using medianav::Fixed;
 using medianav::QueryRow;
 using medianav::Value;
-template <u32 Constant>
-u32 Fixed(void*, uintptr_t, u32& out) {
-    out = Constant;
-    return NAVGET_OK;
-}
 
 u32 Location(void* record, uintptr_t size, u32& out) {
     out = 0;

@@ -26,6 +26,13 @@ u32 Value(void*, uintptr_t, u32& out) {
     return NAVGET_OK;
 }
 
+// A query whose answer is always the same.
+template <u32 Constant>
+u32 Fixed(void*, uintptr_t, u32& out) {
+    out = Constant;
+    return NAVGET_OK;
+}
+
 // The row's answer; `logPath` names the adapter in the not-implemented line
 // (null: an id without a row is not logged).
 template <class Rows>

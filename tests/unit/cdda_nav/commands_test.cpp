@@ -178,6 +178,13 @@ TEST_F(NavTest, PlayTrackByNumber) {
     EXPECT_EQ(CddaAppControl.currentTrack, 3);
 }
 
+TEST_F(NavTest, CommandsOutsideTheTableAreRefused) {
+    Playing(2, 320);
+    for (u8 command : {u8(CDDA_CMD_LIMIT), u8(0x7F), u8(0xFF)}) Run(Msg(command, 2));
+    EXPECT_EQ(navcd::Lines(), (Lines{"prohibited 0 0", "prohibited 0 0", "prohibited 0 0"}));
+    EXPECT_EQ(CddaAppControl.playState, CDDA_STATE_PLAYING);
+}
+
 // Nothing plays after a failed run or reader play: the navigator says it
 // stopped instead of claiming to play.
 TEST_F(NavTest, ACommandThatCannotPlayLeavesTheNavigatorStopped) {

@@ -11,24 +11,11 @@
 namespace cdda_nav_test {
 namespace {
 
-class NavTaskTest : public ::testing::Test {
+class NavTaskTest : public DriveTest {
 protected:
-    void SetUp() override {
-        DriveReset();
-        DriveSetTimings(0, 0, 0);
-        drive_ = LoaderCreate(LOADER_BUS_TYPE_DEFAULT, 0);
-        ASSERT_NE(drive_, nullptr);
-        ASSERT_EQ(LoaderStart(drive_), LOADER_SUCCESS);
-        ResetRecord();
-        ASSERT_EQ(DriveInsertDisc(cdda_toc_test::Fixture("cdda.cue").c_str()), DRIVE_OK);
-        navcd::Record();
-    }
     void TearDown() override {
         if (CddaAppControl.taskRunning) CddaAppUnInitialize();
-        navcd::StopRecording();
-        ResetRecord();
-        if (drive_) LoaderDestroy(drive_);
-        DriveReset();
+        DriveTest::TearDown();
     }
     i32 Start(bool stopped = false) {
         return stopped ? CddaAppInitialize_Stop(drive_, navcd::Reader(), navcd::Engine())
@@ -52,8 +39,6 @@ protected:
                                     "PEDetachEvent", "Stop 0", "RemoveAudio"};
         return lines;
     }
-
-    LOADER_HANDLE drive_ = nullptr;
 };
 
 TEST_F(NavTaskTest, StartPlaysTheFirstTrackAndTheTeardownEndsEverything) {

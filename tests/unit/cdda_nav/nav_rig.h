@@ -72,7 +72,9 @@ inline void ResetRecord() {
     std::memset(&c.cdText, 0, sizeof c.cdText);
 }
 
-class NavTest : public ::testing::Test {
+// The virtual drive started with cdda.cue inserted, the record cleared and
+// the navigator's calls recorded.
+class DriveTest : public ::testing::Test {
 protected:
     void SetUp() override {
         DriveReset();
@@ -82,6 +84,22 @@ protected:
         ASSERT_EQ(LoaderStart(drive_), LOADER_SUCCESS);
         ResetRecord();
         ASSERT_EQ(DriveInsertDisc(cdda_toc_test::Fixture("cdda.cue").c_str()), DRIVE_OK);
+        navcd::Record();
+    }
+    void TearDown() override {
+        navcd::StopRecording();
+        ResetRecord();
+        if (drive_) LoaderDestroy(drive_);
+        DriveReset();
+    }
+
+    LOADER_HANDLE drive_ = nullptr;
+};
+
+class NavTest : public DriveTest {
+protected:
+    void SetUp() override {
+        DriveTest::SetUp();
         LoadToc();
         tagCDDAAPPCONTROL& c = CddaAppControl;
         c.reader = navcd::Reader();
@@ -96,9 +114,7 @@ protected:
         tagCDDAAPPCONTROL& c = CddaAppControl;
         if (c.queue) OS_MsgQDelete(c.queue);
         if (c.mutex) OS_SemDelete(c.mutex);
-        ResetRecord();
-        if (drive_) LoaderDestroy(drive_);
-        DriveReset();
+        DriveTest::TearDown();
     }
     // The record's TOC from the drive, as the start reads it; current track the first.
     void LoadToc() {
@@ -137,8 +153,6 @@ protected:
             if (l.rfind("event ", 0) == 0 || l.rfind("prohibited ", 0) == 0) out.push_back(l);
         return out;
     }
-
-    LOADER_HANDLE drive_ = nullptr;
 };
 
 }  // namespace cdda_nav_test

@@ -66,7 +66,6 @@ protected:
     }
     void TearDown() override {
         standin::audio::SetSoundTap(nullptr, nullptr);
-        standin::decode::SetPacing(standin::decode::Pacing::Paced);
         periph::PlatformTest::TearDown();
     }
     bdvd_result OpenStreamed(u32 sound, u8 channels = 2) {

@@ -16,6 +16,7 @@
 #include "decoder/standin_audio.h"
 #include "decoder/standin_cec.h"
 #include "decoder/standin_crypto.h"
+#include "decoder/standin_decode.h"
 #include "decoder/standin_hdmi.h"
 #include "decoder/standin_power.h"
 #include "os/os.h"
@@ -30,6 +31,7 @@ inline void ResetControls() {
     standin::audio::ResetControls();
     standin::power::ResetControls();
     standin::crypto::UseSystemRandom();
+    standin::decode::SetPacing(standin::decode::Pacing::Paced);  // streamed sounds follow it
 }
 
 inline void RunMs(u32 ms) { OS_TaskDelayMsec(ms); }

@@ -10,6 +10,7 @@
 #include "decoder/bdvd_audio.h"
 #include "decoder/bdvd_cec.h"
 #include "decoder/bdvd_hdmi.h"
+#include "decoder/standin_decode.h"
 #include "periph_platform.h"
 
 namespace {
@@ -136,6 +137,99 @@ TEST_F(PeriphThreads, ClosingTheOutputsWhileTheyReportThenFreeingTheContext) {
         standin::audio::InjectSoundEvent(bdvd_audio_output_action_sound_finished, 2, 0);
         periph::RunMs(2);
     }
+}
+
+// The host's sound tap while two engine tasks feed their sounds under the
+// decoder's free pacing: every buffer reaches the tap once, in its sound's
+// order, as the played record has it; removing the tap waits for a call
+// under way, and none comes after it.
+struct TapLog {
+    std::mutex m;
+    std::vector<u8> bytes[2];
+    std::atomic<u32> halves{0};  // two per call: on entry and on return
+};
+
+void OnTap(void* context, u32 sound, const bdvd_audio_sound_settings&, const u8* data, u32 size) {
+    auto* log = static_cast<TapLog*>(context);
+    ++log->halves;
+    {
+        std::lock_guard lk(log->m);
+        if (sound == 2 || sound == 3) log->bytes[sound - 2].insert(log->bytes[sound - 2].end(), data, data + size);
+    }
+    (void)OS_TaskDelayMsec(1);
+    ++log->halves;
+}
+
+struct TapFeeder {
+    u32 sound = 0;
+    std::vector<std::vector<u8>> buffers;
+    bool failed = false;
+};
+
+u32 FeedDistinct(void* argument) {
+    auto* f = static_cast<TapFeeder*>(argument);
+    for (size_t i = 0; i < f->buffers.size(); ++i) {
+        for (int tries = 0;; ++tries) {
+            const bdvd_result r = bdvd_audio_output_add_sound_buffer(f->sound, f->buffers[i].data(),
+                                                                     static_cast<u32>(f->buffers[i].size()));
+            if (r == bdvd_ok) break;
+            if (r != bdvd_err_no_room || tries > 1000) {
+                f->failed = true;
+                return 1;
+            }
+            (void)OS_TaskDelayMsec(1);
+        }
+        if (i == 0 && bdvd_audio_output_start_sound(f->sound, 1, 0) != bdvd_ok) f->failed = true;
+    }
+    return 0;
+}
+
+TEST_F(PeriphThreads, TheTapSeesEveryPlayedBufferOnceAndItsRemovalWaitsForACall) {
+    standin::decode::SetPacing(standin::decode::Pacing::Free);
+    bdvd_audio_output_open_settings open{[](bdvd_audio_output_action_e, void*, void*) {}, nullptr, {}};
+    ASSERT_EQ(bdvd_audio_output_get_default_config(&open.config), bdvd_ok);
+    ASSERT_EQ(bdvd_audio_output_open(&open), bdvd_ok);
+    auto* log = new TapLog;
+    standin::audio::SetSoundTap(OnTap, log);
+    TapFeeder feeders[2];
+    u32 tasks[2] = {};
+    for (u32 i = 0; i < 2; ++i) {
+        feeders[i].sound = 2 + i;
+        for (u32 b = 0; b < kBuffers; ++b)
+            feeders[i].buffers.emplace_back(kBufferBytes, static_cast<u8>(16 * i + b));
+        const bdvd_audio_sound_settings s{nullptr, 0, 16, 48000, 2, false, nullptr};
+        ASSERT_EQ(bdvd_audio_output_open_sound(&s, feeders[i].sound), bdvd_ok);
+        tasks[i] = OS_TaskSpawnParam("feeder", 100, 0, FeedDistinct, &feeders[i]);
+        ASSERT_NE(tasks[i], OS_INVALID_HANDLE);
+    }
+    for (u32 t : tasks) {
+        OS_TaskJoin(t);
+        OS_TaskDelete(t);
+    }
+    for (int i = 0; i < 2000 && standin::audio::Sound(2).done_total + standin::audio::Sound(3).done_total <
+                                    2 * kBuffers;
+         ++i)
+        periph::RunMs(1);
+    for (u32 i = 0; i < 2; ++i) {
+        SCOPED_TRACE(feeders[i].sound);
+        EXPECT_FALSE(feeders[i].failed);
+        std::vector<u8> want;
+        for (const auto& b : feeders[i].buffers) want.insert(want.end(), b.begin(), b.end());
+        EXPECT_EQ(standin::audio::PlayedPcm(feeders[i].sound), want);
+        for (int k = 0; k < 1000 && log->halves.load() < 4 * kBuffers; ++k) periph::RunMs(1);
+        std::lock_guard lk(log->m);
+        EXPECT_EQ(log->bytes[i], want);
+    }
+
+    // A removal in the middle of a call returns only once the call has.
+    const u32 before = log->halves.load();
+    ASSERT_EQ(bdvd_audio_output_add_sound_buffer(2, feeders[0].buffers[0].data(), kBufferBytes), bdvd_ok);
+    for (int i = 0; i < 1000 && log->halves.load() == before; ++i) periph::RunMs(1);
+    standin::audio::SetSoundTap(nullptr, nullptr);
+    EXPECT_EQ(log->halves.load() % 2, 0u) << "the removal returned in the middle of a call";
+    delete log;  // ASan and TSan see any later use
+    ASSERT_EQ(bdvd_audio_output_add_sound_buffer(3, feeders[1].buffers[0].data(), kBufferBytes), bdvd_ok);
+    periph::RunMs(10);
 }
 
 // CEC: one task sends frames one after the other, waiting for each one's

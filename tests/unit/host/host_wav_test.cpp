@@ -69,7 +69,8 @@ TEST(HostWavFile, HoldsTheFirstSoundsBuffersInOrderUnderAHeaderOfItsFormat) {
     EXPECT_EQ(Le(f, 34, 2), 16u);
     EXPECT_EQ(std::string(f.begin() + 36, f.begin() + 40), "data");
     EXPECT_EQ(Le(f, 40, 4), 12u);
-    EXPECT_EQ(std::vector<u8>(f.begin() + 44, f.end()), (std::vector<u8>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(std::vector<u8>(f.begin() + 44, f.end()),
+              (std::vector<u8>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
 }
 
 TEST(HostWavFile, AFileThatCannotBeWrittenIsRefusedWithItsName) {

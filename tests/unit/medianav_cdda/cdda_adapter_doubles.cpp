@@ -24,16 +24,17 @@ u64 Word(const void* p) { return static_cast<u64>(reinterpret_cast<uintptr_t>(p)
 extern "C" {
 
 i32 CddaAppInitialize(void* drive, void* reader, void* engine) {
-    return Scripted<i32 (*)(void*, void*, void*)>("CddaAppInitialize", {Word(drive), Word(reader), Word(engine)},
-                                                  drive, reader, engine);
+    return Scripted<i32 (*)(void*, void*, void*)>(
+        "CddaAppInitialize", {Word(drive), Word(reader), Word(engine)}, drive, reader, engine);
 }
 i32 CddaAppInitialize_Stop(void* drive, void* reader, void* engine) {
-    return Scripted<i32 (*)(void*, void*, void*)>("CddaAppInitialize_Stop",
-                                                  {Word(drive), Word(reader), Word(engine)}, drive, reader, engine);
+    return Scripted<i32 (*)(void*, void*, void*)>(
+        "CddaAppInitialize_Stop", {Word(drive), Word(reader), Word(engine)}, drive, reader, engine);
 }
 i32 CddaAppUnInitialize(void) { return Scripted<i32 (*)()>("CddaAppUnInitialize", {}); }
 i32 CddaAppCommandHandler(ZEBU_COMMAND command, u32 parameter) {
-    return Scripted<i32 (*)(ZEBU_COMMAND, u32)>("CddaAppCommandHandler", {command, parameter}, command, parameter);
+    return Scripted<i32 (*)(ZEBU_COMMAND, u32)>("CddaAppCommandHandler", {command, parameter}, command,
+                                                parameter);
 }
 u32 CddaAppGetState(void) { return static_cast<u32>(Scripted<u32 (*)()>("CddaAppGetState", {})); }
 i32 CddaAppGetPlayRate(void) { return Scripted<i32 (*)()>("CddaAppGetPlayRate", {}); }
@@ -41,7 +42,9 @@ u32 CddaAppGetRepeatMode(void) { return static_cast<u32>(Scripted<u32 (*)()>("Cd
 u32 CddaAppIsRandomPlaybackOn(void) {
     return static_cast<u32>(Scripted<u32 (*)()>("CddaAppIsRandomPlaybackOn", {}));
 }
-u32 CddaAppGetCurrentTrack(void) { return static_cast<u32>(Scripted<u32 (*)()>("CddaAppGetCurrentTrack", {})); }
+u32 CddaAppGetCurrentTrack(void) {
+    return static_cast<u32>(Scripted<u32 (*)()>("CddaAppGetCurrentTrack", {}));
+}
 u32 CddaAppGetPlayTime(u8 mode) {
     return static_cast<u32>(Scripted<u32 (*)(u8)>("CddaAppGetPlayTime", {mode}, mode));
 }

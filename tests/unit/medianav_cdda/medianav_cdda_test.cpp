@@ -66,7 +66,8 @@ TEST_P(CddaAdapterSteps, StopAtTheFirstFailureAndTheDestructionGivesBackTheReade
         EXPECT_TRUE(log_.contains(c.line)) << log_.text();
     }
     const std::vector<Call> all = FullConstruction(stream);
-    EXPECT_EQ(navcalls::Calls(), std::vector<Call>(all.begin(), all.begin() + static_cast<long>(c.callsMade)));
+    EXPECT_EQ(navcalls::Calls(),
+              std::vector<Call>(all.begin(), all.begin() + static_cast<long>(c.callsMade)));
     navcalls::Clear();
     delete nav;
     EXPECT_EQ(navcalls::Names(), c.undone);
@@ -77,14 +78,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A built adapter gives the reader back only when no navigator took it over.
         StepCase{"AllSucceed", nullptr, nullptr, 5, {"DRDetachStream", "DRReset"}},
-        StepCase{"Configure", "PEiStreamCtrlConfigure", "cMetaNav::StartCDDANav -- PEiStreamCtrlConfigure FAILED",
-                 1, {}},
-        StepCase{"Input", "PEiStreamCtrlAttachInputStream",
-                 "cMetaNav::StartCDDANav -- PEiStreamCtrlAttachInputStream FAILED (0x7)", 2, {}},
+        StepCase{"Configure",
+                 "PEiStreamCtrlConfigure",
+                 "cMetaNav::StartCDDANav -- PEiStreamCtrlConfigure FAILED",
+                 1,
+                 {}},
+        StepCase{"Input",
+                 "PEiStreamCtrlAttachInputStream",
+                 "cMetaNav::StartCDDANav -- PEiStreamCtrlAttachInputStream FAILED (0x7)",
+                 2,
+                 {}},
         StepCase{"Identify", "DRIdentifyType", "cMetaNav::StartCDDANav -- DRIdentifyType Failed", 3, {}},
-        StepCase{"Attach", "DRAttachStream", "cMetaNav::StartCDDANav -- Could not attach stream to DR", 4,
+        StepCase{"Attach",
+                 "DRAttachStream",
+                 "cMetaNav::StartCDDANav -- Could not attach stream to DR",
+                 4,
                  {"DRReset"}},
-        StepCase{"Queue", "DRQueueControl", "cMetaNav::StartCDDANav -- Could not enable DR play queue", 5,
+        StepCase{"Queue",
+                 "DRQueueControl",
+                 "cMetaNav::StartCDDANav -- Could not enable DR play queue",
+                 5,
                  {"DRDetachStream", "DRReset"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -144,8 +157,8 @@ TEST_F(CddaAdapter, CommandsPassToTheNavigatorAndAFailureIsOne) {
     EXPECT_EQ(nav->NavCommandHandler(ZEBU_COMMAND_GOTO_CHAPTER, 3), 0u);
     navcalls::Answer("CddaAppCommandHandler", -1);
     EXPECT_EQ(nav->NavCommandHandler(ZEBU_COMMAND_FWD_PLAY, 4000), 1u);
-    EXPECT_EQ(navcalls::Calls(), (std::vector<Call>{{"CddaAppCommandHandler", {29, 3}},
-                                                    {"CddaAppCommandHandler", {12, 4000}}}));
+    EXPECT_EQ(navcalls::Calls(),
+              (std::vector<Call>{{"CddaAppCommandHandler", {29, 3}}, {"CddaAppCommandHandler", {12, 4000}}}));
     EXPECT_EQ(log_.count("cMetaNav::CommandHandler: Failure sending CDDA command"), 1u);
     delete nav;
 }
@@ -160,7 +173,8 @@ TEST_F(CddaAdapter, VideoFormatSendsTheSplashEventAndAnsweredZeroEvenWhenItCanno
         navcalls::Answer("UsrEventHandler", sent);
         EXPECT_EQ(nav->NavSet(NAVSET_VIDEO_FORMAT, 3, nullptr), 0u);
         EXPECT_EQ(navcalls::Calls(), (std::vector<Call>{{"UsrEventHandler", {61, 1, 1, 0}}}));
-        EXPECT_EQ(log_.contains("cMediaNav_CDDA::NavSet() -- Unable to send response"), sent != 0) << log_.text();
+        EXPECT_EQ(log_.contains("cMediaNav_CDDA::NavSet() -- Unable to send response"), sent != 0)
+            << log_.text();
     }
     delete nav;
 }
@@ -254,7 +268,8 @@ TEST_F(CddaAdapter, TotalPlayTimeAddsTheCallersBaseValue) {
     EXPECT_EQ(nav->NavGet(NAVGET_PLAY_TIME, &out, &base, 2), 0u);
     EXPECT_EQ(out, 6u);
     EXPECT_EQ(navcalls::Named("CddaAppGetPlayTime"),
-              (std::vector<Call>{{"CddaAppGetPlayTime", {1}}, {"CddaAppGetPlayTime", {3}}, {"CddaAppGetPlayTime", {2}}}));
+              (std::vector<Call>{
+                  {"CddaAppGetPlayTime", {1}}, {"CddaAppGetPlayTime", {3}}, {"CddaAppGetPlayTime", {2}}}));
     delete nav;
 }
 
@@ -268,7 +283,8 @@ TEST_F(CddaAdapter, CdTextPassesTheRequestAndBufferAndItsResultIsTheValue) {
     EXPECT_EQ(nav->NavGet(NAVGET_CD_TEXT, &out, buffer, reinterpret_cast<uintptr_t>(request)), 0u);
     EXPECT_EQ(out, 0xFFFFFFFFu);
     EXPECT_EQ(navcalls::Calls(),
-              (std::vector<Call>{{"CddaAppGetCDText", {0x80, 2, static_cast<u64>(reinterpret_cast<uintptr_t>(buffer))}}}));
+              (std::vector<Call>{
+                  {"CddaAppGetCDText", {0x80, 2, static_cast<u64>(reinterpret_cast<uintptr_t>(buffer))}}}));
     delete nav;
 }
 

@@ -55,8 +55,8 @@ std::vector<u32> CdInfoStarts(const std::string& cue) {
         return starts;
     }
     bool inList = false;
-    for (const std::string& line : outside::Lines(
-             outside::Run("cd-info --no-device-info --no-cddb --cue-file '" + Fixture(cue) + "' 2>/dev/null"))) {
+    for (const std::string& line : outside::Lines(outside::Run(
+             "cd-info --no-device-info --no-cddb --cue-file '" + Fixture(cue) + "' 2>/dev/null"))) {
         if (line.rfind("CD-ROM Track List", 0) == 0) inList = true;
         if (!inList) continue;
         const size_t colon = line.find(':');
@@ -85,7 +85,8 @@ protected:
         ASSERT_EQ(DriveInsertDisc(Fixture("cdda.cue").c_str()), DRIVE_OK);
         ASSERT_EQ(env_.Up(), 0u);
         ASSERT_TRUE(env_.PowerUp());
-        ASSERT_TRUE(WaitUntil([&] { return engine().GetAvailableMediumInfo(MEDIUM_DISC).format != 0; }, 60000));
+        ASSERT_TRUE(
+            WaitUntil([&] { return engine().GetAvailableMediumInfo(MEDIUM_DISC).format != 0; }, 60000));
         ASSERT_EQ(engine().GetAvailableMediumInfo(MEDIUM_DISC).format, u32{MEDIA_FORMAT_CDDA});
         env_.ClearEvents();
     }
@@ -108,8 +109,11 @@ protected:
     // As the host does, a command finding the engine's one-command queue full is given again.
     u32 Command(u32 command, u32 parameter = 0) {
         u32 result = 1;
-        WaitUntil([&] { return (result = engine().CommandHandler(static_cast<ZEBU_COMMAND>(command), parameter)) == 0; },
-                  1000);
+        WaitUntil(
+            [&] {
+                return (result = engine().CommandHandler(static_cast<ZEBU_COMMAND>(command), parameter)) == 0;
+            },
+            1000);
         return result;
     }
 
@@ -117,8 +121,9 @@ protected:
     std::vector<Event> NavEvents() const {
         std::vector<Event> out;
         for (const ZEBU_STATUS_EVENT& e : env_.Events())
-            if (e.type == USR_EVENT_PLAYING || e.type == USR_EVENT_STOPPED || e.type == USR_EVENT_CHAPTER_CHANGE ||
-                e.type == USR_EVENT_TRACK_STARTED || e.type == USR_EVENT_PAUSED)
+            if (e.type == USR_EVENT_PLAYING || e.type == USR_EVENT_STOPPED ||
+                e.type == USR_EVENT_CHAPTER_CHANGE || e.type == USR_EVENT_TRACK_STARTED ||
+                e.type == USR_EVENT_PAUSED)
                 out.push_back({e.type, e.p1, e.p2});
         return out;
     }
@@ -200,8 +205,9 @@ TEST_F(CddaEngineScenario, QueriesFromAnotherThreadWhileCommandsMoveThePlayAndTh
         }
     });
     ASSERT_TRUE(WaitUntil([&] { return env_.CountEvents(USR_EVENT_TRACK_STARTED) > 0; }, 20000));
-    for (u32 command : {u32{ZEBU_COMMAND_NEXT_CHAPTER}, u32{ZEBU_COMMAND_PAUSE_ON}, u32{ZEBU_COMMAND_PAUSE_OFF},
-                        u32{ZEBU_COMMAND_PREV_CHAPTER}, u32{ZEBU_COMMAND_RANDOM}, u32{ZEBU_COMMAND_REPEAT}}) {
+    for (u32 command :
+         {u32{ZEBU_COMMAND_NEXT_CHAPTER}, u32{ZEBU_COMMAND_PAUSE_ON}, u32{ZEBU_COMMAND_PAUSE_OFF},
+          u32{ZEBU_COMMAND_PREV_CHAPTER}, u32{ZEBU_COMMAND_RANDOM}, u32{ZEBU_COMMAND_REPEAT}}) {
         EXPECT_EQ(Command(command, command == ZEBU_COMMAND_REPEAT ? 1 : 0), 0u) << command;
         (void)OS_TaskDelayMsec(150);
     }
