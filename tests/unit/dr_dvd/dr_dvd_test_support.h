@@ -132,9 +132,8 @@ struct Cell {
 };
 
 // A disc reader on the virtual drive with Disc() in it, the DVD prefetcher on
-// stream 0 feeding a Collector. The platform root is a folder of the test's
-// own (the drive mounts the disc below it); a disc the test makes goes beside
-// it, in Beside().
+// stream 0 feeding a Collector; a disc the test makes goes beside the
+// platform root, in Beside().
 class DvdReaderTest : public drtest::DriveReaderTest<Collector> {
 protected:
     std::string Disc() override { return DvdIso(); }
@@ -156,8 +155,6 @@ protected:
     std::vector<Message> PlayToEnd(const Cell& cell) {
         return RunToEnd([&] { return Play(cell); });
     }
-
-    TempRoot root_{"dr_dvd", "root"};
 };
 
 }  // namespace dvdtest
