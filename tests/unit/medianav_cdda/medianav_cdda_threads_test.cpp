@@ -220,4 +220,24 @@ TEST_F(CddaEngineScenario, QueriesFromAnotherThreadWhileCommandsMoveThePlayAndTh
     EXPECT_EQ(engine().m_ActiveFormat.load(), u32{MEDIA_FORMAT_NONE});
 }
 
+// The stop of navigation around the end of the disc: before the last end of
+// stream, as it comes, and while the navigator's own stop lets the last
+// buffers play. Each ends everything, the end's stop posts included.
+class CddaStopAtTheEnd : public CddaEngineScenario, public ::testing::WithParamInterface<u32> {};
+
+TEST_P(CddaStopAtTheEnd, EndsTheNavigatorWhateverTheEndIsDoing) {
+    ASSERT_TRUE(Start(true));
+    ASSERT_TRUE(WaitUntil([&] { return env_.CountEvents(USR_EVENT_TRACK_STARTED) > 0; }, 20000));
+    ASSERT_EQ(Command(ZEBU_COMMAND_GOTO_CHAPTER, 3), 0u);
+    // The disc's last second: the reader has sent the last sectors or is about to.
+    ASSERT_TRUE(
+        WaitUntil([&] { return engine().GetCurrentChapter() == 3 && engine().GetPlayTime(2) >= 9; }, 20000));
+    (void)OS_TaskDelayMsec(GetParam());
+    EXPECT_EQ(engine().StopNav(), 0u);
+    EXPECT_EQ(engine().m_ActiveFormat.load(), u32{MEDIA_FORMAT_NONE});
+    EXPECT_EQ(engine().m_MediaNav.load(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, CddaStopAtTheEnd, ::testing::Values(0u, 800u, 1100u, 1400u));
+
 }  // namespace
