@@ -48,9 +48,10 @@ class VcdDataPath : public CdDataPathTest {
 protected:
     // As the Video CD navigator selects an MPEG track (stream ids 0xE0 and
     // 0xC0, video sync mode 1, audio sync mode 2), or an audio CD track.
-    void Start(const std::string& cue, bool audioTrack) {
-        ASSERT_NO_FATAL_FAILURE(Configure(kVcd));
-        auto audio = CdAudioAttributes(pe_);
+    void Start(const std::string& cue, bool audioTrack, _tagPE_ISTREAMCTRL_STREAM_TYPE type = kVcd,
+               _tagPE_ISTREAMCTRL_VIDEO_TYPE videoType = PE_ISTREAMCTRL_VIDEO_TYPE_MPEG1) {
+        ASSERT_NO_FATAL_FAILURE(Configure(type));
+        auto audio = CdAudioAttributes();
         if (audioTrack) {
             audio.rateA = 1411200;
             audio.rateB = 352800;
@@ -66,7 +67,7 @@ protected:
             _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES video{};
             PEiStreamCtrlGetDefaultVideoAttributes(pe_, &video);
             ASSERT_EQ(PEiStreamCtrlDemuxAddVideoPS(pe_, 0xE0, 0xFFFFFFFF, PE_ISTREAMCTRL_INPUT_MAIN,
-                                                   PE_ISTREAMCTRL_VIDEO_TYPE_MPEG1, 1, 0, &video),
+                                                   videoType, 1, 0, &video),
                       0);
         }
         ASSERT_NO_FATAL_FAILURE(InsertAndAttach(cue, DR_DISK_TYPE_VCD));
@@ -80,13 +81,22 @@ protected:
     }
 };
 
-TEST_F(VcdDataPath, ASequenceTracksPicturesAndAudioFramesAreFfprobes) {
-    ASSERT_NO_FATAL_FAILURE(Start("vcd.cue", false));
+struct Disc {
+    const char* cue;
+    _tagPE_ISTREAMCTRL_STREAM_TYPE type;
+    _tagPE_ISTREAMCTRL_VIDEO_TYPE video;
+};
+void PrintTo(const Disc& d, std::ostream* os) { *os << d.cue; }
+
+class VcdSequence : public VcdDataPath, public ::testing::WithParamInterface<Disc> {};
+
+TEST_P(VcdSequence, ASequenceTracksPicturesAndAudioFramesAreFfprobes) {
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam().cue, false, GetParam().type, GetParam().video));
     const vcdtest::Tracks tracks = vcdtest::ReadTracks(drive_);
     ASSERT_GE(tracks.starts.size(), 2u);
     ASSERT_NO_FATAL_FAILURE(PlayThrough(tracks.first(2), tracks.last(2), LOADER_CD_TYPE_MODE2_FORM2));
 
-    const vcdtest::RippedDisc ripped(Fixture("vcd.cue"));
+    const vcdtest::RippedDisc ripped(Fixture(GetParam().cue));
     const std::string sequence = ripped.path("avseq01.mpg");
     const sd::DecoderRecord decoder = sd::Decoder(1);
     const auto video = FramePts(sequence, "v");
@@ -113,6 +123,10 @@ TEST_F(VcdDataPath, ASequenceTracksPicturesAndAudioFramesAreFfprobes) {
     EXPECT_GE(positions.back(), tracks.first(2));
     ASSERT_NO_FATAL_FAILURE(StopBoth());
 }
+
+INSTANTIATE_TEST_SUITE_P(Discs, VcdSequence,
+                         ::testing::Values(Disc{"vcd.cue", 0, PE_ISTREAMCTRL_VIDEO_TYPE_MPEG1},
+                                           Disc{"svcd.cue", 1, PE_ISTREAMCTRL_VIDEO_TYPE_MPEG2}));
 
 TEST_F(VcdDataPath, AnAudioTrackPlaysThroughTheSoundWithRawPositionsAndNoDecodeDone) {
     ASSERT_NO_FATAL_FAILURE(Start("vcd_audio.cue", true));
