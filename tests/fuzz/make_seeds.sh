@@ -486,6 +486,16 @@ for tree in "$fixtures"/dvd "$fixtures"/dvd_pal "$fixtures"/dvd_gprm; do
   done
 done
 
+# dts_scan_fuzz: payload lengths, then the head of each track of the DTS-CD
+# (16-bit and 14-bit packings, then PCM), cut into sector-sized payloads and
+# into odd small ones that split the frame headers.
+for track in 0 132 283; do
+  { bytes 255 255 255 255 255 255 255 255; dd if="$fixtures/dtscd.bin" bs=2352 skip=$track count=5 status=none; } |
+    seed dts_scan_fuzz "dtscd-$track"
+  { bytes 1 0 6 2 0 3 250 0; dd if="$fixtures/dtscd.bin" bs=2352 skip=$track count=5 status=none; } |
+    seed dts_scan_fuzz "dtscd-$track-split"
+done
+
 # vcd_form2_fuzz: {speed, per-buffer and piece choices}, then sectors of the
 # Video CD sequences as read with their headers (the 2352-byte sector less its
 # 12 sync bytes): the first packs of each sequence, an I-frame's span.

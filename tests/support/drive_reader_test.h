@@ -3,6 +3,8 @@
 // its prefetcher on stream 0 and a collector (a test's own MessageCollector)
 // keeping what it sends, a payload pool of the test's shape; everything is
 // released at the end, every buffer back in the pool, nothing left behind.
+// The platform root is a folder of the test's own, so that the drive mounts
+// the disc below it (a disc the test makes can go beside it, in root_.dir()).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include "dr/dr_base/dr.h"
 #include "drive/drive_control.h"
 #include "drive/loader.h"
+#include "support/temp_root.h"
 #include "support/virtual_loader.h"
 #include "support/wait_until.h"
 #include "unit/dr/dr_test_support.h"
@@ -74,15 +77,20 @@ protected:
                PoolFull() && !(collector_ && collector_->handling());
     }
     // Plays one command (`play` answers DRPlay's result, `played` the one
-    // expected) to its end; the messages it produced.
-    std::vector<Message> RunToEnd(const std::function<i32()>& play, i32 played = 0) {
+    // expected) to its end; the messages it produced. A command queued
+    // without waiting for the task to take it (DRPlay's mode 1) may not have
+    // started when DRPlay returns: `ended` says when its last message is in.
+    std::vector<Message> RunToEnd(const std::function<i32()>& play, i32 played = 0,
+                                  const std::function<bool()>& ended = nullptr) {
         collector_->clear();
         EXPECT_EQ(play(), played);
+        EXPECT_TRUE(!ended || WaitUntil(ended, 30000)) << "the command did not end";
         EXPECT_TRUE(WaitUntil([&] { return Idle(); }, 30000)) << "the command did not end";
         return collector_->all();
     }
     bool PoolFull() const { return pool_ && pool_->busyPercent() == 0; }
 
+    TempRoot root_{"drive_reader", "root"};
     LOADER_HANDLE drive_ = nullptr;
     std::optional<Pool> pool_;
     std::optional<Collector> collector_;

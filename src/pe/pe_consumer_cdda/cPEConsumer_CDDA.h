@@ -67,6 +67,10 @@ private:
     void SendDts_(cPayload* payload);
 };
 
+// The defaults with CD audio's 44.1 kHz, the given channel layout and no
+// bit rates: the audio CD navigator's selection and the consumer's switches.
+_tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES peCdAudioAttributes(_tagPE_ISTREAMCTRL_AUDIO_CHANNELS channels);
+
 // The sound both CD consumers open: streamed 16-bit samples, 44,100 Hz, stereo.
 _tagPE_ICONFIGURE_AUDIO_SOUND_CONFIG peCdSoundConfig();
 

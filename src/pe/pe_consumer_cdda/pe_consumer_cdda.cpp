@@ -14,8 +14,11 @@ constexpr u32 kNormalRate = 1000;
 
 u32 Ticks(u32 fraction) { return OS_GetTickRate() / fraction; }
 
-// The defaults with CD audio's 44.1 kHz, the given layout and no rates.
-_tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES CdAudioAttributes(_tagPE_ISTREAMCTRL_AUDIO_CHANNELS channels) {
+}  // namespace
+
+std::atomic<u8> cPEConsumer_CDDA::s_bCddaRestartDelay{1};
+
+_tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES peCdAudioAttributes(_tagPE_ISTREAMCTRL_AUDIO_CHANNELS channels) {
     _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES attributes{};
     PEiStreamCtrlGetDefaultAudioAttributes(nullptr, &attributes);
     attributes.samplingFrequency = PE_ISTREAMCTRL_AUDIO_FS_44100;
@@ -24,10 +27,6 @@ _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES CdAudioAttributes(_tagPE_ISTREAMCTRL_AUDIO_C
     attributes.rateB = 0;
     return attributes;
 }
-
-}  // namespace
-
-std::atomic<u8> cPEConsumer_CDDA::s_bCddaRestartDelay{1};
 
 _tagPE_ICONFIGURE_AUDIO_SOUND_CONFIG peCdSoundConfig() { return {nullptr, 0, 16, 44100, 2, 1, 0}; }
 
@@ -73,7 +72,7 @@ int cPEConsumer_CDDA::checkForDtsSyncWord(cPayload* payload, int* frameSamples) 
 void cPEConsumer_CDDA::SwitchToDts_(int frameSamples) {
     m_bDtsMode = 1;
     CloseSound();
-    _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES attributes = CdAudioAttributes(PE_ISTREAMCTRL_AUDIO_CHANNELS_6);
+    _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES attributes = peCdAudioAttributes(PE_ISTREAMCTRL_AUDIO_CHANNELS_6);
     (void)DemuxAddAudioPS(0, 0, PE_ISTREAMCTRL_AUDIO_TYPE_DTS_CD, &attributes, m_hAudioDecoder.load(),
                           PE_ISTREAMCTRL_SYNC_MODE_1, 0);
     m_DtsFrameSamples = frameSamples;
@@ -85,7 +84,8 @@ void cPEConsumer_CDDA::SwitchToPcm_() {
     m_bDtsMode = 0;
     m_DtsFrameSamples = 0;
     m_SoundStartCount = 0;
-    _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES attributes = CdAudioAttributes(PE_ISTREAMCTRL_AUDIO_CHANNELS_STEREO);
+    _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES attributes =
+        peCdAudioAttributes(PE_ISTREAMCTRL_AUDIO_CHANNELS_STEREO);
     (void)DemuxAddAudioPS(0, 0, PE_ISTREAMCTRL_AUDIO_TYPE_LPCM_DVD, &attributes, m_hAudioDecoder.load(),
                           PE_ISTREAMCTRL_SYNC_MODE_1, 0);
 }

@@ -36,7 +36,7 @@ class CddaPlay : public cddatest::CddaReaderTest, public ::testing::WithParamInt
 
 TEST_P(CddaPlay, ReadsTheRangeAndSendsEachBufferAfterItsQMessage) {
     const Case& c = GetParam();
-    const std::vector<Message> all = PlayToEnd(c.command, c.played);
+    const std::vector<Message> all = PlayToEnd(c.command, c.played, c.reads.empty());
     EXPECT_EQ(CdReads(), c.reads);
     EXPECT_TRUE(!c.line || log_.contains(c.line)) << c.line;
     // A refused command sends nothing at all.

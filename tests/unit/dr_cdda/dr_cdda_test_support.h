@@ -61,13 +61,7 @@ struct Message : drtest::KeptMessage {
     }
 };
 
-class Collector : public drtest::MessageCollector<Message> {
-public:
-    explicit Collector(cStream* stream)
-        : MessageCollector(stream, "cdda collector", [](const cPEStreamMessage& m, std::vector<u8> b) {
-              return Message{{m, std::move(b)}};
-          }) {}
-};
+using Collector = drtest::KeptCollector<Message>;
 
 using drtest::DataOf;
 using drtest::InfoOf;
@@ -128,10 +122,16 @@ protected:
         return DRPlay(h_, &cd, drtest::AsContext(0x5A));
     }
     // Plays one command to its end; the messages it produced (and the reads
-    // it made, in CdReads).
-    std::vector<Message> PlayToEnd(const Command& c, i32 played = 0) {
+    // it made, in CdReads). A command that is not refused ends with an
+    // end-of-stream message.
+    std::vector<Message> PlayToEnd(const Command& c, i32 played = 0, bool refused = false) {
         ClearCdReads();
-        return RunToEnd([&] { return Play(c); }, played);
+        return RunToEnd([&] { return Play(c); }, played, [&] { return refused || EndOfStreamIn(); });
+    }
+    bool EndOfStreamIn() const {
+        for (const Message& m : collector_->all())
+            if (m.m.endOfStream) return true;
+        return false;
     }
 };
 

@@ -45,13 +45,7 @@ struct Message : drtest::KeptMessage {
     u32 sectors() const { return static_cast<u32>(bytes.size() / kDvdSectorBytes); }
 };
 
-class Collector : public drtest::MessageCollector<Message> {
-public:
-    explicit Collector(cStream* stream)
-        : MessageCollector(stream, "dvd collector", [](const cPEStreamMessage& m, std::vector<u8> b) {
-              return Message{{m, std::move(b)}};
-          }) {}
-};
+using Collector = drtest::KeptCollector<Message>;
 
 using drtest::DataOf;
 using drtest::InfoOf;
@@ -132,9 +126,8 @@ struct Cell {
 };
 
 // A disc reader on the virtual drive with Disc() in it, the DVD prefetcher on
-// stream 0 feeding a Collector. The platform root is a folder of the test's
-// own (the drive mounts the disc below it); a disc the test makes goes beside
-// it, in Beside().
+// stream 0 feeding a Collector; a disc the test makes goes beside the
+// platform root, in Beside().
 class DvdReaderTest : public drtest::DriveReaderTest<Collector> {
 protected:
     std::string Disc() override { return DvdIso(); }
@@ -156,8 +149,6 @@ protected:
     std::vector<Message> PlayToEnd(const Cell& cell) {
         return RunToEnd([&] { return Play(cell); });
     }
-
-    TempRoot root_{"dr_dvd", "root"};
 };
 
 }  // namespace dvdtest

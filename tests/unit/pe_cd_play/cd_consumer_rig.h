@@ -17,6 +17,7 @@
 
 #include "cPEStreamMessage.h"
 #include "cPayload.h"
+#include "core/metanav/timing_profiling.h"
 #include "decoder/standin_audio.h"
 #include "decoder/standin_decode.h"
 #include "dr/dr_base/dr.h"
@@ -97,14 +98,8 @@ struct Message {
     void* context = nullptr;
 };
 
-inline _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES CdAudioAttributes(void* pe) {
-    _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES a{};
-    PEiStreamCtrlGetDefaultAudioAttributes(pe, &a);
-    a.samplingFrequency = PE_ISTREAMCTRL_AUDIO_FS_44100;
-    a.channels = PE_ISTREAMCTRL_AUDIO_CHANNELS_STEREO;
-    a.rateA = 0;
-    a.rateB = 0;
-    return a;
+inline _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES CdAudioAttributes() {
+    return peCdAudioAttributes(PE_ISTREAMCTRL_AUDIO_CHANNELS_STEREO);
 }
 
 class CdConsumerTest : public ::testing::Test {
@@ -112,6 +107,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(sd::ResetForTests());
         sd::SetPacing(sd::Pacing::Free);
+        // The first presentation start that reaches the output configuration
+        // makes the process's timing profile, which outlives every engine.
+        (void)cTimingProfiling::Instance();
         leaks_.emplace();
         // Only the tests of the restart delay wait for it.
         cPEConsumer_CDDA::s_bCddaRestartDelay = 0;
@@ -146,7 +144,7 @@ protected:
     // As the audio CD navigator starts: LPCM stereo at 44.1 kHz, sync mode 1.
     void StartCdda() {
         ASSERT_NO_FATAL_FAILURE(Configure(kCdda));
-        const auto audio = CdAudioAttributes(pe_);
+        const auto audio = CdAudioAttributes();
         ASSERT_EQ(PEiStreamCtrlDemuxAddAudioPS(pe_, 0, 0, PE_ISTREAMCTRL_INPUT_MAIN, 2, &audio, 1, 0), 0);
     }
     void Run() {

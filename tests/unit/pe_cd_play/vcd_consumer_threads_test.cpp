@@ -48,7 +48,7 @@ protected:
         ASSERT_EQ(PEiStreamCtrlDemuxAddVideoPS(pe_, 0xE0, 0, PE_ISTREAMCTRL_INPUT_MAIN,
                                                PE_ISTREAMCTRL_VIDEO_TYPE_MPEG1, 2, 0, &video),
                   0);
-        auto audio = CdAudioAttributes(pe_);
+        auto audio = CdAudioAttributes();
         const _tagPE_ISTREAMCTRL_AUDIO_TYPE type = lpcm ? PE_ISTREAMCTRL_AUDIO_TYPE_LPCM_DVD : 0;
         ASSERT_EQ(PEiStreamCtrlDemuxAddAudioPS(pe_, 0xC0, 0, PE_ISTREAMCTRL_INPUT_MAIN, type, &audio, 2, 0),
                   0);
@@ -111,7 +111,7 @@ TEST_F(VcdConsumer, LpcmAudioAsksNoDecodeDoneWhileMpegAudioDoes) {
     // Removing the LPCM stream touches no decoder; MPEG audio goes to one.
     ASSERT_EQ(PEiStreamCtrlDemuxRemoveAudio(pe_), 0);
     EXPECT_TRUE(WaitUntil([&] { return Consumer<cPEConsumer_VCD>()->m_bPcmAudio.load() == 0; }));
-    auto audio = CdAudioAttributes(pe_);
+    auto audio = CdAudioAttributes();
     ASSERT_EQ(PEiStreamCtrlDemuxAddAudioPS(pe_, 0xC0, 0, PE_ISTREAMCTRL_INPUT_MAIN, 0, &audio, 2, 0), 0);
     EXPECT_TRUE(sd::Decoder(1).audio_selected);
     ASSERT_EQ(PEiStreamCtrlRequestDecodeDoneEvent(pe_, PE_ISTREAMCTRL_INPUT_MAIN), 0);
