@@ -103,4 +103,15 @@ private:
     cStream* stream_;
 };
 
+// The collector of a test's own Message type: each message kept as
+// Message{{message, bytes}}.
+template <class Message>
+class KeptCollector : public MessageCollector<Message> {
+public:
+    explicit KeptCollector(cStream* stream, const char* name = "kept collector")
+        : MessageCollector<Message>(stream, name, [](const cPEStreamMessage& m, std::vector<u8> b) {
+              return Message{{m, std::move(b)}};
+          }) {}
+};
+
 }  // namespace drtest

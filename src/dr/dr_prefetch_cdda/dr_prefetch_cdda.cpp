@@ -24,8 +24,8 @@ i32 DRPrefetch_CDDA::dataRetrieve(tagPlayCmd command) {
     if (c.addressFormat == 2) return -4;
     tagCddaWalk walk{};
     walk.msf = c.addressFormat == 0;
-    i64 start = walk.msf ? CdSectorFromMsf(c.start) : c.start;
-    i64 end = walk.msf ? CdSectorFromMsf(c.end) : c.end;
+    const i64 start = walk.msf ? CdSectorFromMsf(c.start) : c.start;
+    const i64 end = walk.msf ? CdSectorFromMsf(c.end) : c.end;
     if (c.sectorKind != LOADER_CD_TYPE_CDDA) {
         AppLog("Sector Type doesn't exist for CDDA playback");
         return -1;

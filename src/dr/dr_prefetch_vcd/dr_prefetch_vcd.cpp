@@ -95,13 +95,18 @@ bool DRPrefetch_VCD::FillAndSend(tagVcdWalk& walk, cPayload* out) {
     const bool form2 = walk.raw != nullptr;
     const u32 size = out->buffer()->size;
     const i64 left = walk.upper + 1 - walk.current;
-    u32 count = static_cast<u32>(std::clamp<i64>(left, 0, size / walk.sector.bytes));
-    if (walk.reducedCount) count = std::min(count, walk.reducedCount);
-    walk.reducedCount = 0;
-    if (count == 0) {
+    if (left <= 0) {
+        // A range that ends before it starts holds nothing: its end of stream goes out alone.
+        SendMessage(walk, nullptr, true, {});
+        return false;
+    }
+    if (size < walk.sector.bytes) {
         AppLog("DRPrefetch_VCD: a pool buffer of %u bytes holds no sector\n", size);
         return false;
     }
+    u32 count = static_cast<u32>(std::min<i64>(left, size / walk.sector.bytes));
+    if (walk.reducedCount) count = std::min(count, walk.reducedCount);
+    walk.reducedCount = 0;
     out->buffer()->tag = walk.msf ? CdMsfFromSector(static_cast<u32>(walk.current)) : static_cast<u32>(walk.current);
 
     u8* into = form2 ? walk.raw->wr_ptr() : out->wr_ptr();
@@ -121,17 +126,19 @@ bool DRPrefetch_VCD::FillAndSend(tagVcdWalk& walk, cPayload* out) {
     const bool ended = walk.current > walk.upper || walk.current < walk.lower;
     // The message that ends the command goes out even when trick play drops
     // its data, so that the consumer sees the end of stream.
-    if (send || ended) {
-        cPEStreamMessage message{};
-        message.flushFlag = walk.flush && walk.firstMessage;
-        message.beginOfStream = walk.firstMessage;
-        message.endOfStream = ended;
-        message.pictureKind = form2Walk.channel;
-        message.word6 = form2Walk.trigger;
-        walk.firstMessage = false;
-        (void)drSendStream(message, send ? out : nullptr, nullptr);
-    }
+    if (send || ended) SendMessage(walk, send ? out : nullptr, ended, form2Walk);
     return !ended;
+}
+
+void DRPrefetch_VCD::SendMessage(tagVcdWalk& walk, cPayload* payload, bool endOfStream, const VcdForm2Walk& ended) {
+    cPEStreamMessage message{};
+    message.flushFlag = walk.flush && walk.firstMessage;
+    message.beginOfStream = walk.firstMessage;
+    message.endOfStream = endOfStream;
+    message.pictureKind = ended.channel;
+    message.word6 = ended.trigger;
+    walk.firstMessage = false;
+    (void)drSendStream(message, payload, nullptr);
 }
 
 u32 DRPrefetch_VCD::ReadSectors(tagVcdWalk& walk, u32 count, u8* into, u32 room) {

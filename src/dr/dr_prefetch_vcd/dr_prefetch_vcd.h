@@ -37,6 +37,9 @@ private:
     // Reads up to `count` sectors at walk.current into `into`, halving on
     // failure; the sectors read (0 after a skip past an unreadable sector).
     u32 ReadSectors(tagVcdWalk& walk, u32 count, u8* into, u32 room);
+    // The data message (null payload: an end of stream without data); the
+    // first one sent carries the flush point and the begin of stream.
+    void SendMessage(tagVcdWalk& walk, cPayload* payload, bool endOfStream, const VcdForm2Walk& ended);
 
     VcdSearch search_;
 };

@@ -61,13 +61,7 @@ struct Message : drtest::KeptMessage {
     }
 };
 
-class Collector : public drtest::MessageCollector<Message> {
-public:
-    explicit Collector(cStream* stream)
-        : MessageCollector(stream, "cdda collector", [](const cPEStreamMessage& m, std::vector<u8> b) {
-              return Message{{m, std::move(b)}};
-          }) {}
-};
+using Collector = drtest::KeptCollector<Message>;
 
 using drtest::DataOf;
 using drtest::InfoOf;

@@ -45,13 +45,7 @@ struct Message : drtest::KeptMessage {
     u32 sectors() const { return static_cast<u32>(bytes.size() / kDvdSectorBytes); }
 };
 
-class Collector : public drtest::MessageCollector<Message> {
-public:
-    explicit Collector(cStream* stream)
-        : MessageCollector(stream, "dvd collector", [](const cPEStreamMessage& m, std::vector<u8> b) {
-              return Message{{m, std::move(b)}};
-          }) {}
-};
+using Collector = drtest::KeptCollector<Message>;
 
 using drtest::DataOf;
 using drtest::InfoOf;

@@ -94,6 +94,16 @@ TEST_F(MadeDisc, SectorKindsThatDoNotExistAreRefused) {
     }
 }
 
+TEST_F(MadeDisc, RangeEndingBeforeItsStartSendsOnlyItsEndOfStream) {
+    ClearCdReads();
+    const std::vector<Message> data = DataOf(PlayToEnd({30, 20}));
+    EXPECT_TRUE(CdReads().empty());
+    ASSERT_EQ(data.size(), 1u);
+    EXPECT_EQ(data[0].m.endOfStream, 1u);
+    EXPECT_EQ(data[0].m.beginOfStream, 1u);
+    EXPECT_EQ(data[0].m.payload, nullptr);
+}
+
 TEST_F(MadeDisc, StopInTheMiddleGivesEveryBufferBack) {
     collector_->stall(true);
     ASSERT_EQ(Play({0, 39}), 0);
