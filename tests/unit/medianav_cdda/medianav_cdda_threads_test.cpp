@@ -141,6 +141,11 @@ TEST_F(CddaEngineScenario, WithAutoPlayTheDiscPlaysThroughAndTheSoundPlaysTheWho
     const std::vector<u32> starts = CdInfoStarts("cdda.cue");
     ASSERT_EQ(starts.size(), 4u) << "cd-info lists three tracks and the lead-out";
     ASSERT_TRUE(Start(true));
+    // The engine hands every new adapter the video format: an audio CD answers with the splash event.
+    bool splash = false;
+    for (const ZEBU_STATUS_EVENT& e : env_.Events())
+        splash = splash || (e.type == USR_EVENT_SPLASH_SCREEN && e.p1 == 1 && e.p2 == 1);
+    EXPECT_TRUE(splash);
     // The host's getters agree with cd-info: three tracks and their lengths.
     EXPECT_EQ(engine().GetNumberOfChapters(), 3u);
     for (u32 track = 1; track <= 3; ++track)
