@@ -28,6 +28,7 @@
 #include "pe/pe_consumer_vcd/cPEConsumer_VCD.h"
 #include "support/os_leak_check.h"
 #include "support/pe_play_harness.h"
+#include "support/temp_root.h"
 #include "support/virtual_loader.h"
 #include "support/wait_until.h"
 
@@ -279,6 +280,8 @@ protected:
             << PayloadsInUse() << " payloads out after the stop";
     }
 
+    // The drive lays a Video CD's files out below a root of this test's own.
+    TempRoot root_{"pe_cd_play", "root"};
     LOADER_HANDLE drive_ = nullptr;
     void* dr_ = nullptr;
     bool loaderUp_ = false;
