@@ -16,6 +16,7 @@
 #include "drive/loader.h"
 #include "log_capture.h"
 #include "pe/pe_app/pe_events.h"
+#include "temp_root.h"
 #include "nav_calls.h"
 #include "os/os.h"
 #include "unit/cdda_toc/toc_rig.h"
@@ -93,6 +94,8 @@ protected:
         DriveReset();
     }
 
+    // The disc mounts below a root of the test's own, never the machine's /mnt/cdrom.
+    TempRoot root_{"cdda_nav", "root"};
     LOADER_HANDLE drive_ = nullptr;
 };
 

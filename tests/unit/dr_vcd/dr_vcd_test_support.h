@@ -20,6 +20,7 @@
 #include "dr/dr_base/dr.h"
 #include "drive/drive_control.h"
 #include "drive/loader.h"
+#include "support/drive_reader_test.h"
 #include "support/kept_messages.h"
 #include "support/outside_programs.h"
 #include "support/virtual_loader.h"
@@ -213,39 +214,16 @@ inline std::vector<u32> SectorsOf(const std::vector<u8>& bytes) {
 
 // A disc reader on the virtual drive with Disc() in it, the Video CD
 // prefetcher on stream 0 feeding a Collector; nothing may be left behind.
-class VcdReaderTest : public drtest::ReaderTest {
+class VcdReaderTest : public drtest::DriveReaderTest<Collector> {
 protected:
-    u32 poolBuffers_ = 8;
-    u32 bufferBytes_ = 32768;
-    i32 streamDepth_ = 8;
+    VcdReaderTest() {
+        poolBuffers_ = 8;
+        bufferBytes_ = 32768;
+        streamDepth_ = 8;
+    }
 
-    virtual std::string Disc() { return FixturePath("vcd.cue"); }
-
-    void SetUp() override {
-        DriveReset();
-        DriveSetTimings(10, 10, 10);
-        ASSERT_EQ(DriveInsertDisc(Disc().c_str()), DRIVE_OK) << Disc();
-        ASSERT_NO_FATAL_FAILURE(drtest::StartLoader(drive_));
-        drtest::ReaderTest::SetUp();
-        pool_.emplace(poolBuffers_, bufferBytes_);
-        ASSERT_EQ(DRAttach(h_, drive_), 0);
-        ASSERT_EQ(DRIdentifyType(h_, DR_DISK_TYPE_VCD), 0);
-        ASSERT_EQ(DRAttachStream(h_, NewStream(streamDepth_), DR_STREAM_0), 0);
-        ASSERT_EQ(DRQueueControl(h_, DR_STREAM_0, DR_QUEUE_ENABLE), 0);
-        collector_.emplace(streams_[0]->get());
-    }
-    void TearDown() override {
-        if (h_) (void)DRStop(h_);
-        collector_.reset();
-        drtest::ReaderTest::TearDown();
-        drtest::StopLoader(drive_);
-    }
-    void Released() override {
-        if (pool_) {
-            EXPECT_EQ(pool_->busyPercent(), 0u) << "every payload back in the pool";
-        }
-        pool_.reset();
-    }
+    std::string Disc() override { return FixturePath("vcd.cue"); }
+    _tagDR_DISK_TYPE DiskType() override { return DR_DISK_TYPE_VCD; }
 
     i32 Play(const Range& r) {
         _tagDR_PARAMS_CD cd{};
@@ -258,25 +236,10 @@ protected:
         cd.trick = r.trick;
         return DRPlay(h_, &cd, drtest::AsContext(0x5A));
     }
-    bool PoolFull() const { return pool_ && pool_->busyPercent() == 0; }
-    bool Idle() {
-        uintptr_t busy = 1;
-        uintptr_t queues = 0;
-        return DRGetStatus(h_, DR_STREAM_0, DR_STAT_BUSY, &busy) == 0 &&
-               DRGetStatus(h_, DR_STREAM_0, DR_STAT_QUEUES, &queues) == 0 && busy == 0 && queues == 1 &&
-               PoolFull() && !collector_->handling();
-    }
     // Plays one command to its end; the messages it produced.
     std::vector<Message> PlayToEnd(const Range& r) {
-        collector_->clear();
-        EXPECT_EQ(Play(r), 0);
-        EXPECT_TRUE(WaitUntil([&] { return Idle(); }, 30000)) << "the command did not end";
-        return collector_->all();
+        return RunToEnd([&] { return Play(r); });
     }
-
-    LOADER_HANDLE drive_ = nullptr;
-    std::optional<drtest::Pool> pool_;
-    std::optional<Collector> collector_;
 };
 
 }  // namespace vcdtest

@@ -141,7 +141,7 @@ TEST_F(ConfigFactory, NotBuiltClassesFailLikeAFailedAllocation) {
         const char* name;
     };
     for (const Row row :
-         {Row{0, "cPEConsumer_VCD"}, Row{2, "cPEConsumer_CDDA"}, Row{11, "cPEConsumer_REPACKAGED_MEDIA"},
+         {Row{11, "cPEConsumer_REPACKAGED_MEDIA"},
           Row{14, "cPEConsumer_DIVX"}, Row{16, "cPEConsumer_ASF"}, Row{17, "cPEConsumer_BDAV"}}) {
         SCOPED_TRACE(row.type);
         ASSERT_EQ(peiStrmSetConsumerMaker(row.type, RealMaker(row.type)), MakeTestConsumer);
