@@ -115,9 +115,11 @@ struct tagCDDAAPPCONTROL {
     std::atomic<u32> mutex;  // made while the task already runs
     CddaCDText cdText;
     std::atomic<u32> lastPositionTrack;
+    // The task fills the table; the end of a track reads it on the engine's
+    // data task.
     std::atomic<u16> shufflePosition;
-    u16 shuffleCount;
-    u16 shuffleTable[kCddaTrackSlots];
+    std::atomic<u16> shuffleCount;
+    std::atomic<u16> shuffleTable[kCddaTrackSlots];
 };
 
 // The one module record (zero at load).

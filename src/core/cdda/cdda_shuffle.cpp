@@ -38,27 +38,37 @@ void cddaShuffleFill(u8 first, u8 last, u32 seed) {
     for (u32 i = 0; i < count; ++i) {
         const u32 j = random.Next() % count;
         const u16 kept = c.shuffleTable[i];
-        c.shuffleTable[i] = c.shuffleTable[j];
+        c.shuffleTable[i] = c.shuffleTable[j].load();
         c.shuffleTable[j] = kept;
     }
     c.shuffleCount = u16(count);
     c.shufflePosition = 0;
 }
 
-u8 cddaShuffleNext() {
+namespace {
+
+// Moves the position from where `step` says and answers the entry it passed:
+// the end of a track and a host's previous may move it at the same moment.
+template <class Step>
+u8 MoveShufflePosition(Step step) {
     tagCDDAAPPCONTROL& c = CddaAppControl;
-    if (c.shuffleCount == 0) return c.currentTrack;
-    u16 at = c.shufflePosition;
-    if (at >= c.shuffleCount) at = 0;
-    c.shufflePosition = u16(at + 1);
-    return u8(c.shuffleTable[at]);
+    const u16 count = c.shuffleCount;
+    if (count == 0) return c.currentTrack;
+    u16 position = c.shufflePosition;
+    u16 at = 0;
+    do {
+        at = step(position, count);
+    } while (!c.shufflePosition.compare_exchange_weak(position, u16(at + 1)));
+    return u8(c.shuffleTable[at].load());
+}
+
+}  // namespace
+
+u8 cddaShuffleNext() {
+    return MoveShufflePosition([](u16 position, u16 count) { return position >= count ? u16(0) : position; });
 }
 
 u8 cddaShufflePrevious() {
-    tagCDDAAPPCONTROL& c = CddaAppControl;
-    if (c.shuffleCount == 0) return c.currentTrack;
-    const u16 position = c.shufflePosition;
-    const u16 at = position < 2 ? u16(c.shuffleCount - 1) : u16(position - 2);
-    c.shufflePosition = u16(at + 1);
-    return u8(c.shuffleTable[at]);
+    return MoveShufflePosition(
+        [](u16 position, u16 count) { return position < 2 ? u16(count - 1) : u16(position - 2); });
 }

@@ -168,5 +168,12 @@ i32 cddaParseCddaTOC() {
     for (u32 t = toc.firstTrack; t <= toc.lastTrack; ++t)
         if (toc.trackMap[t] == kCddaTrackUnmapped)
             return RefuseToc("%s(): ERROR: Descriptor of track %u missing.\n\n", t);
+    // A track whose successor (or the lead-out) does not lie after it would be
+    // played to the end of the disc and never report its end.
+    for (u32 t = toc.firstTrack; t <= toc.lastTrack; ++t) {
+        const u32 end = cddaTrackEndSector(static_cast<u8>(t));
+        if (end == 0xFFFFFFFF || end < cddaTrackStartSector(static_cast<u8>(t)))
+            return RefuseToc("%s(): ERROR: Track %u ends before it starts.\n\n", t);
+    }
     return 0;
 }

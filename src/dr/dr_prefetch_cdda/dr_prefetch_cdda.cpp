@@ -30,6 +30,12 @@ i32 DRPrefetch_CDDA::dataRetrieve(tagPlayCmd command) {
         AppLog("Sector Type doesn't exist for CDDA playback");
         return -1;
     }
+    // At speed 0 the step takes back every sector read: the same sectors
+    // would be read until a stop.
+    if (c.speed == 0) {
+        AppLog("DRPrefetch_CDDA: speed 0 does not move, command refused");
+        return -1;
+    }
     walk.flush = c.mode == 0 || c.mode == 2;
     walk.first = true;
     walk.normal = c.speed == 1;

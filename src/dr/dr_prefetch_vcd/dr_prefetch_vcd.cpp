@@ -102,6 +102,7 @@ bool DRPrefetch_VCD::FillAndSend(tagVcdWalk& walk, cPayload* out) {
     }
     if (size < walk.sector.bytes) {
         AppLog("DRPrefetch_VCD: a pool buffer of %u bytes holds no sector\n", size);
+        SendMessage(walk, nullptr, true, {});
         return false;
     }
     u32 count = static_cast<u32>(std::min<i64>(left, size / walk.sector.bytes));

@@ -117,6 +117,12 @@ std::vector<Descriptor> WithPmin(std::vector<Descriptor> ds, u8 point, u8 pmin) 
     return ds;
 }
 
+std::vector<Descriptor> WithPsec(std::vector<Descriptor> ds, u8 point, u8 psec) {
+    for (Descriptor& d : ds)
+        if (d.point == point) d.psec = psec;
+    return ds;
+}
+
 TEST_F(TocServedTest, DamagedResponsesFailTheParseOrAreCutToTheImage) {
     constexpr u32 kImageEntries = (kCddaImageBytes - 4) / 11;  // 185
     const std::vector<DamagedCase> cases = {
@@ -131,6 +137,9 @@ TEST_F(TocServedTest, DamagedResponsesFailTheParseOrAreCutToTheImage) {
         {"last track 100", WithPmin(AudioSession(1, 3), 0xA1, 100), -1, "not within 1 to 99"},
         {"a track's descriptor missing", Without(AudioSession(1, 3), 2), -1, "Descriptor of track 2 missing"},
         {"no descriptors", {}, -1, "First or last track"},
+        {"lead-out at 00:00:00", WithPsec(AudioSession(1, 3), 0xA2, 0), -1, "Track 3 ends before it starts"},
+        {"track 3 where track 2 starts", WithPsec(AudioSession(1, 3), 3, 4), -1,
+         "Track 2 ends before it starts"},
     };
     for (const DamagedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,7 +163,7 @@ TEST_F(TocServedTest, DamagedResponsesFailTheParseOrAreCutToTheImage) {
     }
 }
 
-TEST_F(TocServedTest, ATrackEndingInThePregapHasNoLastSector) {
+TEST_F(TocServedTest, ATrackEndingInThePregapIsRefusedAndLeavesNoTrack) {
     // Track 2 starts at 00:02:00, so track 1 has no sector of its own.
     std::vector<Descriptor> ds = AudioSession(1, 2);
     ds[3].psec = 1;  // track 1 at 00:01:00, in the pre-gap: sector 0
@@ -162,11 +171,12 @@ TEST_F(TocServedTest, ATrackEndingInThePregapHasNoLastSector) {
     ds[4].pframe = 0;
     ServeToc(LOADER_TOC_FORMAT_FULL, TocResponse(ds));
     ASSERT_EQ(cddaRetrieveCddaTOC(), 0);
-    ASSERT_EQ(cddaParseCddaTOC(), 0);
-    EXPECT_EQ(cddaTrackStartSector(1), 0u);
+    LogCapture log;
+    EXPECT_EQ(cddaParseCddaTOC(), -1);
+    EXPECT_TRUE(log.contains("Track 1 ends before it starts"));
+    EXPECT_EQ(CddaAppGetNumberOfTracks(), 0u);
     EXPECT_EQ(cddaTrackEndSector(1), 0xFFFFFFFFu);
-    EXPECT_EQ(cddaTrackStartSector(2), 0u);
-    EXPECT_EQ(cddaTrackEndSector(2), 6u * 75 - 151);
+    EXPECT_EQ(CddaAppGetChapterTotalTime(2), 0u);
 }
 
 }  // namespace

@@ -98,7 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"QueuedMode", {0, 20, 1, 1, 1, 1}, Reads({Every(0, 8, 8, 2), {Ok(16, 5)}})},
         Case{"CdRomSectorKind", {0, 100, 1, 1, 5}, {}, 0, "Sector Type doesn't exist for CDDA playback"},
         Case{"SectorKindZero", {0, 100, 1, 1, 0}, {}, 0, "Sector Type doesn't exist for CDDA playback"},
-        Case{"Addressing2", {0, 100, 1, 2, 1}, {}, -4}),
+        Case{"Addressing2", {0, 100, 1, 2, 1}, {}, -4},
+        // Speed 0 would read the same sectors until a stop.
+        Case{"SpeedZero", {100, 0, 0, 1}, {}, 0, "DRPrefetch_CDDA: speed 0 does not move, command refused"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

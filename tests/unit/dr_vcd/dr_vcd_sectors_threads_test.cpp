@@ -153,5 +153,24 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SectorKind,
                                            KindCase{"vcd.cue", 4, 16, 40, 2048, 24}),
                          [](const auto& info) { return "Kind" + std::to_string(info.param.kind); });
 
+// Buffers too small for one sector cannot carry the range; the stream still
+// ends, so that whoever waits for its end is not left waiting.
+class TinyBuffers : public VcdReaderTest {
+protected:
+    TinyBuffers() { bufferBytes_ = 1024; }
+};
+
+TEST_F(TinyBuffers, TheCommandEndsItsStreamWithoutData) {
+    const std::vector<Message> all = PlayToEnd({600, 640, LOADER_CD_TYPE_MODE2});
+    EXPECT_TRUE(log_.contains("DRPrefetch_VCD: a pool buffer of 1024 bytes holds no sector"));
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back().m.endOfStream, 1u);
+    for (const Message& m : all) {
+        if (m.data()) {
+            EXPECT_TRUE(m.bytes.empty());
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vcdtest
