@@ -45,7 +45,8 @@ std::string ReadRange(Setup& s) {
         return "no table of contents";
     for (u32 i = 0; i < header[3]; ++i) {
         u8 e[15] = {};
-        if (LoaderGetTOC(s.drive, LOADER_TOC_FORMAT_FULL, i, LOADER_TOC_FORM_ENTRIES, e, sizeof e) != LOADER_SUCCESS)
+        if (LoaderGetTOC(s.drive, LOADER_TOC_FORMAT_FULL, i, LOADER_TOC_FORM_ENTRIES, e, sizeof e) !=
+            LOADER_SUCCESS)
             return "a table of contents entry did not read";
         const u32 lsn = e[12] * 4500u + e[13] * 75u + e[14] - 150u;
         if (e[7] == 2) s.first = lsn;
@@ -83,7 +84,8 @@ double TimeVcdxrip(const Setup& s) {
         "cd '" + out.string() + "' && vcdxrip -p -C --cue-file='" + s.cue + "' >/dev/null 2>&1";
     const double seconds = outside::BestSeconds(cmd);
     std::error_code ec;
-    const double bytes = static_cast<double>(fs::file_size(out / "avseq01.mpg", ec) + fs::file_size(out / "avseq02.mpg", ec));
+    const double bytes =
+        static_cast<double>(fs::file_size(out / "avseq01.mpg", ec) + fs::file_size(out / "avseq02.mpg", ec));
     return ec ? 0 : benchpair::Rate(bytes, seconds);
 }
 

@@ -82,7 +82,8 @@ constexpr std::array<Row, 53> kCommands{{
     {"pause", Arg::kNone, Action::kEngine, 14, "pause toggle"},
     {"pause-on", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PAUSE_ON, "pause (an audio CD: pause toggle)"},
     {"pause-off", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PAUSE_OFF, "resume from a pause"},
-    {"restart", Arg::kNone, Action::kEngine, ZEBU_COMMAND_RESTART_CHAPTER, "play the chapter (track) from its start"},
+    {"restart", Arg::kNone, Action::kEngine, ZEBU_COMMAND_RESTART_CHAPTER,
+     "play the chapter (track) from its start"},
     {"forward", Arg::kNumber, Action::kEngine, ZEBU_COMMAND_FWD_PLAY,
      "forward RATE: play forward at RATE (1000 normal, 4000 four times)"},
     {"backward", Arg::kNumber, Action::kEngine, ZEBU_COMMAND_BWD_PLAY,
@@ -133,7 +134,8 @@ constexpr std::array<Row, 53> kCommands{{
     {"await-time", Arg::kSeconds, Action::kAwaitTime, 0,
      "await-time S [MS]: wait (default 10000 ms) until the title has played S seconds"},
     {"await-title", Arg::kTitle, Action::kAwaitTitle, 0,
-     "await-title T [MS]: wait (default 10000 ms) until title T plays (a number, first-playback or top-menu)"},
+     "await-title T [MS]: wait (default 10000 ms) until title T plays (a number, first-playback or "
+     "top-menu)"},
     {"await-chapter", Arg::kUntil, Action::kAwaitChapter, 0,
      "await-chapter N [MS]: wait (default 10000 ms) until chapter N plays"},
     {"await-button", Arg::kUntil, Action::kAwaitButton, 0,
@@ -327,13 +329,14 @@ bool HostParseCommandWords(const std::vector<std::string>& words, std::vector<Ho
             case Arg::kSeconds:
             case Arg::kUntil:
             case Arg::kTitle: {
-                const auto value = !more                   ? std::nullopt
+                const auto value = !more                     ? std::nullopt
                                    : row->arg == Arg::kTitle ? HostTitleFromWord(words[i + 1])
                                                              : HostNumber(words[i + 1]);
                 if (!value) {
                     error = word + (row->arg == Arg::kSeconds ? ": needs a number of seconds"
-                                    : row->arg == Arg::kTitle ? ": needs a title (a number, first-playback or top-menu)"
-                                                              : ": needs a number");
+                                    : row->arg == Arg::kTitle
+                                        ? ": needs a title (a number, first-playback or top-menu)"
+                                        : ": needs a number");
                     return false;
                 }
                 c.arg = *value;
@@ -390,8 +393,7 @@ bool HostParseCommandWords(const std::vector<std::string>& words, std::vector<Ho
                 c.arg = words[++i] == "on" ? 1 : 0;
                 break;
             case Arg::kColour: {
-                const auto colour =
-                    more ? std::ranges::find(kColours, words[i + 1]) : kColours.end();
+                const auto colour = more ? std::ranges::find(kColours, words[i + 1]) : kColours.end();
                 if (colour == kColours.end()) {
                     error = word + ": needs a colour key (red, green, yellow or blue)";
                     return false;

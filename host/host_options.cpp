@@ -112,7 +112,10 @@ std::string HostUsage(const std::string& program) {
            "\n"
            "Examples:\n"
            "  " +
-           program + " --disc build/default/fixtures/dvd.iso formats start dvd wait 2000 quit\n"
+           program +
+           " --disc build/default/fixtures/dvd.iso formats start dvd wait 2000 quit\n"
            "  " +
-           program + " --disc build/default/fixtures/cdda.cue --wav cd.wav --times start cdda play await STOPPED 20000 quit\n";
+           program +
+           " --disc build/default/fixtures/cdda.cue --wav cd.wav --times start cdda play await STOPPED 20000 "
+           "quit\n";
 }

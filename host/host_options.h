@@ -11,7 +11,7 @@ struct HostOptions {
     std::string bdjScripts;  // a folder of the BD-J module's object scripts; empty: none
     std::string wav;         // a WAV file that receives what the sound played; empty: none
     bool quiet = false;
-    bool times = false;      // a line of play times each second while a navigator runs
+    bool times = false;                 // a line of play times each second while a navigator runs
     std::vector<std::string> commands;  // words after the options; empty: standard input
 };
 

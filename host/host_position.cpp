@@ -62,14 +62,15 @@ std::string HostFormatPosition(const HostPosition& p) {
 }
 
 std::string HostFormatTimes(const HostTimes& t) {
-    return "times chapter " + std::to_string(t.chapter) + " elapsed " + Clock(t.chapterElapsed) + " remaining " +
-           Clock(t.chapterRemaining) + " disc elapsed " + Clock(t.discElapsed) + " remaining " +
-           Clock(t.discRemaining);
+    return "times chapter " + std::to_string(t.chapter) + " elapsed " + Clock(t.chapterElapsed) +
+           " remaining " + Clock(t.chapterRemaining) + " disc elapsed " + Clock(t.discElapsed) +
+           " remaining " + Clock(t.discRemaining);
 }
 
 HostTimes HostReadTimes(cMetaNav& engine) {
-    return {engine.GetCurrentChapter(), engine.GetPlayTime(kChapterElapsed), engine.GetPlayTime(kChapterRemaining),
-            engine.GetPlayTime(kDiscElapsed), engine.GetPlayTime(kDiscRemaining)};
+    return {engine.GetCurrentChapter(), engine.GetPlayTime(kChapterElapsed),
+            engine.GetPlayTime(kChapterRemaining), engine.GetPlayTime(kDiscElapsed),
+            engine.GetPlayTime(kDiscRemaining)};
 }
 
 HostPosition HostReadPosition(cMetaNav& engine) {

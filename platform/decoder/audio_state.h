@@ -44,8 +44,8 @@ struct SoundSlot {
     u64 segmentStartUs = 0;
     u64 segmentEndUs = 0;
     u32 segmentStartPos = 0;
-    u64 remainingUs = 0;    // while paused
-    u32 position = 0;       // memory sound at rest: where the next start begins
+    u64 remainingUs = 0;             // while paused
+    u32 position = 0;                // memory sound at rest: where the next start begins
     std::deque<QueuedBuffer> queue;  // streamed: the buffers not yet done, the first one playing
     u32 doneSinceCheck = 0;
     u32 doneTotal = 0;

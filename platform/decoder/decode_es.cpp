@@ -632,8 +632,8 @@ protected:
         } else {
             std::copy_n(header_.begin(), kPlainHeader, plain.begin());
         }
-        static constexpr u32 kRates[16] = {0, 8000, 16000, 32000, 0, 0, 11025, 22050,
-                                           44100, 0, 0, 12000, 24000, 48000, 0, 0};
+        static constexpr u32 kRates[16] = {0,     8000, 16000, 32000, 0,     0,     11025, 22050,
+                                           44100, 0,    0,     12000, 24000, 48000, 0,     0};
         static constexpr u32 kChannels[16] = {1, 2, 2, 2, 2, 3, 3, 4, 4, 5, 6, 6, 6, 7, 8, 8};
         BitReader in(std::span<const u8>(plain).subspan(4, (kHeaderBits + 7) / 8 - 4));
         in.read(1 + 5 + 1);  // frame type, deficit sample count, CRC present

@@ -63,7 +63,9 @@ std::vector<Code> PlainScan(const u8* data, size_t size) {
 
 class Pool {
 public:
-    Pool() : block_(2 * kBufferBytes), manager_(CreatePayloadMgr(block_.data(), 2, kBufferBytes)) { Check(manager_); }
+    Pool() : block_(2 * kBufferBytes), manager_(CreatePayloadMgr(block_.data(), 2, kBufferBytes)) {
+        Check(manager_);
+    }
     ~Pool() { DeletePayloadMgr(manager_); }
     cPayload* Take() {
         cPayload* p = manager_->GetPayload();
@@ -119,7 +121,8 @@ void CutStartCodes(Pool& pool, const u8* data, size_t size, size_t piece) {
         Check(p->advance_wr_ptr(static_cast<u32>(n)) == 0);
         const u8* start = p->rd_ptr();
         unsigned char code = 0;
-        while (search.FindStartCode(p, &code)) codes.push_back({at + static_cast<size_t>(p->rd_ptr() - start), code});
+        while (search.FindStartCode(p, &code))
+            codes.push_back({at + static_cast<size_t>(p->rd_ptr() - start), code});
         Check(p->rd_ptr() == p->wr_ptr());
         pool.Give(p);
     }

@@ -23,15 +23,23 @@ struct Program {
 };
 
 inline constexpr Program kPrograms[] = {
-    {"cd-info", "libcdio-utils"},   {"iso-info", "libcdio-utils"},
-    {"vcdimager", "vcdimager"},     {"vcdxrip", "vcdimager"},
+    {"cd-info", "libcdio-utils"},
+    {"iso-info", "libcdio-utils"},
+    {"vcdimager", "vcdimager"},
+    {"vcdxrip", "vcdimager"},
     {"ffmpeg", "ffmpeg"},
-    {"ffprobe", "ffmpeg"},          {"genisoimage", "genisoimage"},
-    {"xorriso", "xorriso"},         {"lsdvd", "lsdvd"},
-    {"spumux", "dvdauthor"},        {"spuunmux", "dvdauthor"},
-    {"mpegdemux", "mpegdemux"},     {"dvdunauthor", "dvdauthor"},
-    {"bd_splice", "libbluray-bin"}, {"sox", "sox"},
-    {"bd_list_titles", "libbluray-bin"}, {"bd_info", "libbluray-bin"},
+    {"ffprobe", "ffmpeg"},
+    {"genisoimage", "genisoimage"},
+    {"xorriso", "xorriso"},
+    {"lsdvd", "lsdvd"},
+    {"spumux", "dvdauthor"},
+    {"spuunmux", "dvdauthor"},
+    {"mpegdemux", "mpegdemux"},
+    {"dvdunauthor", "dvdauthor"},
+    {"bd_splice", "libbluray-bin"},
+    {"sox", "sox"},
+    {"bd_list_titles", "libbluray-bin"},
+    {"bd_info", "libbluray-bin"},
 };
 
 // The Debian package of one of kPrograms.

@@ -25,7 +25,8 @@ tagCDDAAPPMESSAGE Message(u8 command, u8 track = 0) {
 void Post(const tagCDDAAPPMESSAGE& m, i32 timeout = OS_NO_WAIT) {
     const int result = OS_MsgQSend(CddaAppControl.queue, &m, sizeof m, timeout, OS_MSG_PRI_NORMAL);
     if (result != 0)
-        AppLog("\n%s(): ERROR (0x%lX): OS_MsgQSend.\n", "CddaAppEventHandler", static_cast<unsigned long>(u32(result)));
+        AppLog("\n%s(): ERROR (0x%lX): OS_MsgQSend.\n", "CddaAppEventHandler",
+               static_cast<unsigned long>(u32(result)));
 }
 
 void PostStop() {
@@ -55,8 +56,8 @@ void EndOfStream() {
     uintptr_t queues = 0;
     (void)DRGetStatus(c.reader, DR_STREAM_0, DR_STAT_QUEUES, &queues);
     if (queues & kQueueNotEmpty) {
-        AppLog("\n%s(): Unexpected uiStatus %lu: DR status queue buffer is non-empty\n", "CddaAppEventHandler",
-               static_cast<unsigned long>(queues));
+        AppLog("\n%s(): Unexpected uiStatus %lu: DR status queue buffer is non-empty\n",
+               "CddaAppEventHandler", static_cast<unsigned long>(queues));
         const tagCDDAAPPMESSAGE stop = Message(CDDA_CMD_STOP);
         Post(stop);
         // Waits for the task at most a second: a flush in the task's stop may
@@ -69,16 +70,17 @@ void EndOfStream() {
     const u8 last = c.toc.lastTrack;
     const u32 repeat = c.repeatMode;
     switch (c.playState.load()) {
-    case CDDA_STATE_FAST_BACKWARD:
-        if (repeat == CDDA_REPEAT_TRACK) return Post(Message(CDDA_CMD_PLAY_TRACK, track));
-        if (track <= first) return Post(Message(CDDA_CMD_PLAY));
-        return Post(Message(CDDA_CMD_FAST_BACKWARD, u8(track - 1)));
-    case CDDA_STATE_FAST_FORWARD:
-        if (repeat == CDDA_REPEAT_TRACK) return Post(Message(CDDA_CMD_PLAY_TRACK, track));
-        if (track >= last) return repeat == CDDA_REPEAT_ALL ? Post(Message(CDDA_CMD_PLAY_TRACK, first)) : PostStop();
-        return Post(Message(CDDA_CMD_FAST_FORWARD, u8(track + 1)));
-    default:
-        break;
+        case CDDA_STATE_FAST_BACKWARD:
+            if (repeat == CDDA_REPEAT_TRACK) return Post(Message(CDDA_CMD_PLAY_TRACK, track));
+            if (track <= first) return Post(Message(CDDA_CMD_PLAY));
+            return Post(Message(CDDA_CMD_FAST_BACKWARD, u8(track - 1)));
+        case CDDA_STATE_FAST_FORWARD:
+            if (repeat == CDDA_REPEAT_TRACK) return Post(Message(CDDA_CMD_PLAY_TRACK, track));
+            if (track >= last)
+                return repeat == CDDA_REPEAT_ALL ? Post(Message(CDDA_CMD_PLAY_TRACK, first)) : PostStop();
+            return Post(Message(CDDA_CMD_FAST_FORWARD, u8(track + 1)));
+        default:
+            break;
     }
     if (repeat == CDDA_REPEAT_AB && c.abState != 1) {
         c.currentTrack = c.aTrack.load();
@@ -101,29 +103,29 @@ void EndOfStream() {
 
 i32 EngineEvent(u32 event, void* data) {
     switch (event) {
-    case PE_EVENT_POSITION:
-        if (data) Position(*static_cast<const u32*>(data));
-        return 0;
-    case PE_EVENT_END_OF_STREAM:
-        EndOfStream();
-        return 0;
-    case PE_EVENT_ASYNC_PREFILL: {
-        // The task resumes and runs the engine: a flush on the engine's
-        // command task waits for the thread this runs on.
-        tagCDDAAPPMESSAGE m{};
-        m.command = CDDA_CMD_PREFILL_DONE;
-        Post(m);
-        return 0;
-    }
-    case PE_EVENT_BEG_OF_STREAM:
-    case 0x8:
-    case PE_EVENT_DECODE_DONE:
-    case PE_EVENT_PRES_START:
-        return 0;
-    default:
-        AppLog("\n%s(): ERROR: Invalid or non-applicable PE event code (0x%X) received.\n", "CddaAppEventHandler",
-               event);
-        return -1;
+        case PE_EVENT_POSITION:
+            if (data) Position(*static_cast<const u32*>(data));
+            return 0;
+        case PE_EVENT_END_OF_STREAM:
+            EndOfStream();
+            return 0;
+        case PE_EVENT_ASYNC_PREFILL: {
+            // The task resumes and runs the engine: a flush on the engine's
+            // command task waits for the thread this runs on.
+            tagCDDAAPPMESSAGE m{};
+            m.command = CDDA_CMD_PREFILL_DONE;
+            Post(m);
+            return 0;
+        }
+        case PE_EVENT_BEG_OF_STREAM:
+        case 0x8:
+        case PE_EVENT_DECODE_DONE:
+        case PE_EVENT_PRES_START:
+            return 0;
+        default:
+            AppLog("\n%s(): ERROR: Invalid or non-applicable PE event code (0x%X) received.\n",
+                   "CddaAppEventHandler", event);
+            return -1;
     }
 }
 

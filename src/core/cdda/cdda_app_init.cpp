@@ -98,7 +98,8 @@ i32 Start(const char* function, void* drive, void* reader, void* engine, bool st
         attributes.channels = 2;
         attributes.rateA = 0;
         attributes.rateB = 0;
-        if (PEiStreamCtrlDemuxAddAudioPS(engine, 0, 0, PE_ISTREAMCTRL_INPUT_MAIN, 2, &attributes, 1, 0) != 0) {
+        if (PEiStreamCtrlDemuxAddAudioPS(engine, 0, 0, PE_ISTREAMCTRL_INPUT_MAIN, 2, &attributes, 1, 0) !=
+            0) {
             failure = "%s(): ERROR: PEiStreamCtrlSetAudioType Failed.\n";
         } else if ((stopped ? cddaAppPauseNav() : cddaAppStartNav()) != 0) {
             failure = "%s(): ERROR: cddaAppStartNav Failed.\n";

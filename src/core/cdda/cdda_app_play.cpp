@@ -90,28 +90,28 @@ void Play(const tagCDDAAPPMESSAGE& m) {
     tagCDDAAPPCONTROL& c = C();
     c.speed = 1;
     switch (c.playState.load()) {
-    case CDDA_STATE_STOPPED:
-        c.abState = 0;
-        c.ulCurrentPETime = 0;
-        if (!PlayCurrentTrack(m.queued)) return;
-        c.playState = CDDA_STATE_PLAYING;
-        cddaSendStatus(kEventPlaying);
-        cddaSendStatus(kEventTrackStarted);
-        return;
-    case CDDA_STATE_PAUSED:
-    case CDDA_STATE_FAST_FORWARD:
-    case CDDA_STATE_FAST_BACKWARD: {
-        StopBoth();
-        const u32 end = c.repeatMode == CDDA_REPEAT_AB ? c.repeatBTime.load() : c.trackEnd.load();
-        ReaderPlay(ResumeSector(), end, m.queued);
-        NormalRate();
-        if (!Run()) return;
-        c.playState = CDDA_STATE_PLAYING;
-        cddaSendStatus(kEventPlaying);
-        return;
-    }
-    default:
-        return;
+        case CDDA_STATE_STOPPED:
+            c.abState = 0;
+            c.ulCurrentPETime = 0;
+            if (!PlayCurrentTrack(m.queued)) return;
+            c.playState = CDDA_STATE_PLAYING;
+            cddaSendStatus(kEventPlaying);
+            cddaSendStatus(kEventTrackStarted);
+            return;
+        case CDDA_STATE_PAUSED:
+        case CDDA_STATE_FAST_FORWARD:
+        case CDDA_STATE_FAST_BACKWARD: {
+            StopBoth();
+            const u32 end = c.repeatMode == CDDA_REPEAT_AB ? c.repeatBTime.load() : c.trackEnd.load();
+            ReaderPlay(ResumeSector(), end, m.queued);
+            NormalRate();
+            if (!Run()) return;
+            c.playState = CDDA_STATE_PLAYING;
+            cddaSendStatus(kEventPlaying);
+            return;
+        }
+        default:
+            return;
     }
 }
 
@@ -213,7 +213,8 @@ void FastPlay(const tagCDDAAPPMESSAGE& m, bool backward) {
     }
     Run();
     c.playState = backward ? CDDA_STATE_FAST_BACKWARD : CDDA_STATE_FAST_FORWARD;
-    cddaSendStatus(backward ? kEventFastBackward : kEventFastForward, u32(backward ? speed * -1000 : speed * 1000));
+    cddaSendStatus(backward ? kEventFastBackward : kEventFastForward,
+                   u32(backward ? speed * -1000 : speed * 1000));
 }
 
 void PlayTrack(const tagCDDAAPPMESSAGE& m) {
@@ -313,20 +314,36 @@ void PrefillDone() {
 void cddaRunMessage(const tagCDDAAPPMESSAGE& m) {
     if (C().playState == CDDA_STATE_STOPPED && m.command != CDDA_CMD_PLAY) return;
     switch (m.command) {
-    case CDDA_CMD_PLAY: return Play(m);
-    case CDDA_CMD_PAUSE_TOGGLE: return PauseToggle();
-    case CDDA_CMD_STOP: return Stop();
-    case CDDA_CMD_NEXT: return Next(m);
-    case CDDA_CMD_PREVIOUS: return Previous(m);
-    case CDDA_CMD_FAST_FORWARD: return FastPlay(m, false);
-    case CDDA_CMD_FAST_BACKWARD: return FastPlay(m, true);
-    case CDDA_CMD_PLAY_TRACK: return PlayTrack(m);
-    case CDDA_CMD_AB: return AB(m);
-    case CDDA_CMD_REPEAT_TRACK: return Repeat(CDDA_REPEAT_TRACK, 4);
-    case CDDA_CMD_REPEAT_ALL: return Repeat(CDDA_REPEAT_ALL, 1);
-    case CDDA_CMD_REPEAT_OFF: return RepeatOff(m);
-    case CDDA_CMD_RANDOM_TOGGLE: return RandomToggle();
-    case CDDA_CMD_PREFILL_DONE: return PrefillDone();
-    default: UsrSendProhibitedEvent(0, 0); return;
+        case CDDA_CMD_PLAY:
+            return Play(m);
+        case CDDA_CMD_PAUSE_TOGGLE:
+            return PauseToggle();
+        case CDDA_CMD_STOP:
+            return Stop();
+        case CDDA_CMD_NEXT:
+            return Next(m);
+        case CDDA_CMD_PREVIOUS:
+            return Previous(m);
+        case CDDA_CMD_FAST_FORWARD:
+            return FastPlay(m, false);
+        case CDDA_CMD_FAST_BACKWARD:
+            return FastPlay(m, true);
+        case CDDA_CMD_PLAY_TRACK:
+            return PlayTrack(m);
+        case CDDA_CMD_AB:
+            return AB(m);
+        case CDDA_CMD_REPEAT_TRACK:
+            return Repeat(CDDA_REPEAT_TRACK, 4);
+        case CDDA_CMD_REPEAT_ALL:
+            return Repeat(CDDA_REPEAT_ALL, 1);
+        case CDDA_CMD_REPEAT_OFF:
+            return RepeatOff(m);
+        case CDDA_CMD_RANDOM_TOGGLE:
+            return RandomToggle();
+        case CDDA_CMD_PREFILL_DONE:
+            return PrefillDone();
+        default:
+            UsrSendProhibitedEvent(0, 0);
+            return;
     }
 }

@@ -18,12 +18,18 @@ extern "C" u32 CddaAppGetPlayTime(u8 mode) {
     const u32 position = CdSecondsOfSector(sector);
     const u32 leadOut = CdSecondsOfMsf(c.toc.leadOutM, c.toc.leadOutS, c.toc.leadOutF);
     const u32 trackStart = CdSecondsOfSector(cddaTrackStartSector(track));
-    const u32 nextStart = track >= c.toc.lastTrack ? leadOut : CdSecondsOfSector(cddaTrackStartSector(u8(track + 1)));
+    const u32 nextStart =
+        track >= c.toc.lastTrack ? leadOut : CdSecondsOfSector(cddaTrackStartSector(u8(track + 1)));
     switch (mode) {
-    case 0: return sector == 0 ? 0 : position < trackStart ? position : position - trackStart;
-    case 1: return sector == 0 ? Minus(nextStart, trackStart) : Minus(nextStart, position);
-    case 2: return Minus(position, 2);
-    case 3: return sector == 0 ? Minus(leadOut, trackStart) : Minus(leadOut, position);
-    default: return 0;
+        case 0:
+            return sector == 0 ? 0 : position < trackStart ? position : position - trackStart;
+        case 1:
+            return sector == 0 ? Minus(nextStart, trackStart) : Minus(nextStart, position);
+        case 2:
+            return Minus(position, 2);
+        case 3:
+            return sector == 0 ? Minus(leadOut, trackStart) : Minus(leadOut, position);
+        default:
+            return 0;
     }
 }

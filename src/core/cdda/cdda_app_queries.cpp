@@ -13,13 +13,16 @@ i32 CddaAppGetPlayRate(void) {
 
 u32 CddaAppGetRepeatMode(void) {
     switch (CddaAppControl.repeatMode.load()) {
-    case CDDA_REPEAT_TRACK: return 4;
-    case CDDA_REPEAT_ALL: return 2;
-    case CDDA_REPEAT_AB: {
-        const u8 ab = CddaAppControl.abState;
-        return ab == 1 ? 5 : ab == 2 ? 6 : 0;
-    }
-    default: return 0;
+        case CDDA_REPEAT_TRACK:
+            return 4;
+        case CDDA_REPEAT_ALL:
+            return 2;
+        case CDDA_REPEAT_AB: {
+            const u8 ab = CddaAppControl.abState;
+            return ab == 1 ? 5 : ab == 2 ? 6 : 0;
+        }
+        default:
+            return 0;
     }
 }
 

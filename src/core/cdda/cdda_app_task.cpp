@@ -7,7 +7,8 @@
 #include "util/log.h"
 
 int cddaPost(const char* function, const tagCDDAAPPMESSAGE& message, i32 timeout) {
-    const int result = OS_MsgQSend(CddaAppControl.queue, &message, sizeof message, timeout, OS_MSG_PRI_NORMAL);
+    const int result =
+        OS_MsgQSend(CddaAppControl.queue, &message, sizeof message, timeout, OS_MSG_PRI_NORMAL);
     if (result != 0) AppLog("%s(): ERROR (0x%X): OS_MsgQSend.\n", function, unsigned(result));
     return result;
 }

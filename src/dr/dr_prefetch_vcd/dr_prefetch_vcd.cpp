@@ -108,7 +108,8 @@ bool DRPrefetch_VCD::FillAndSend(tagVcdWalk& walk, cPayload* out) {
     u32 count = static_cast<u32>(std::min<i64>(left, size / walk.sector.bytes));
     if (walk.reducedCount) count = std::min(count, walk.reducedCount);
     walk.reducedCount = 0;
-    out->buffer()->tag = walk.msf ? CdMsfFromSector(static_cast<u32>(walk.current)) : static_cast<u32>(walk.current);
+    out->buffer()->tag =
+        walk.msf ? CdMsfFromSector(static_cast<u32>(walk.current)) : static_cast<u32>(walk.current);
 
     u8* into = form2 ? walk.raw->wr_ptr() : out->wr_ptr();
     const u32 read = ReadSectors(walk, count, into, size);
@@ -131,7 +132,8 @@ bool DRPrefetch_VCD::FillAndSend(tagVcdWalk& walk, cPayload* out) {
     return !ended;
 }
 
-void DRPrefetch_VCD::SendMessage(tagVcdWalk& walk, cPayload* payload, bool endOfStream, const VcdForm2Walk& ended) {
+void DRPrefetch_VCD::SendMessage(tagVcdWalk& walk, cPayload* payload, bool endOfStream,
+                                 const VcdForm2Walk& ended) {
     cPEStreamMessage message{};
     message.flushFlag = walk.flush && walk.firstMessage;
     message.beginOfStream = walk.firstMessage;

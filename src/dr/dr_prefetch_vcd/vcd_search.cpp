@@ -20,10 +20,14 @@ int ByteClass(u8 b) { return b == 0x00 ? kByte00 : b == 0x01 ? kByte01 : kByteOt
 
 int CodeClass(u8 code) {
     switch (code) {
-        case kPackStartCode: return kCodePack;
-        case kSequenceHeaderCode: return kCodeSequence;
-        case kPictureStartCode: return kCodePicture;
-        default: return kCodeOther;
+        case kPackStartCode:
+            return kCodePack;
+        case kSequenceHeaderCode:
+            return kCodeSequence;
+        case kPictureStartCode:
+            return kCodePicture;
+        default:
+            return kCodeOther;
     }
 }
 
@@ -40,10 +44,12 @@ const VcdSearch::StartCodeEntry VcdSearch::SCSSem[4][3] = {
 // Rows by state; columns pack start, sequence header, picture start, other
 // start code, buffer end.
 const VcdSearch::IFrameEntry VcdSearch::IFSSem[5][5] = {
-    {&VcdSearch::FindSeqHdr, &VcdSearch::IFSNop, &VcdSearch::IFSNop, &VcdSearch::IFSNop, &VcdSearch::NextPayload},
+    {&VcdSearch::FindSeqHdr, &VcdSearch::IFSNop, &VcdSearch::IFSNop, &VcdSearch::IFSNop,
+     &VcdSearch::NextPayload},
     {&VcdSearch::FindSeqHdr, &VcdSearch::FindIStart, &VcdSearch::IFSNop, &VcdSearch::IFSNop,
      &VcdSearch::NextPayload},
-    {&VcdSearch::IFSNop, &VcdSearch::IFSReset, &VcdSearch::FindIEnd, &VcdSearch::IFSNop, &VcdSearch::NextPayload},
+    {&VcdSearch::IFSNop, &VcdSearch::IFSReset, &VcdSearch::FindIEnd, &VcdSearch::IFSNop,
+     &VcdSearch::NextPayload},
     {&VcdSearch::IFSNop, &VcdSearch::IFSReset, &VcdSearch::FindEndPack, &VcdSearch::IFSNop,
      &VcdSearch::NextPayload},
     {&VcdSearch::NextIFrame, &VcdSearch::IFSReset, &VcdSearch::IFSNop, &VcdSearch::IFSNop,

@@ -21,7 +21,13 @@ inline constexpr i64 kTrickSectorsPerSpeed = 100;
 class VcdSearch {
 public:
     enum StartCodeState : u8 { kNothing = 0, kOneZero = 1, kZeros = 2, kPrefix = 3 };
-    enum IFrameState : u8 { kSearchPack = 0, kPackSeen = 1, kIFrame = 2, kFirstPicture = 3, kSecondPicture = 4 };
+    enum IFrameState : u8 {
+        kSearchPack = 0,
+        kPackSeen = 1,
+        kIFrame = 2,
+        kFirstPicture = 3,
+        kSecondPicture = 4
+    };
 
     // 1 when a start code was completed in the buffer (its value in *code, the
     // read position just behind it); 0 at the buffer's end (read position there).

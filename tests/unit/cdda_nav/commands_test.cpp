@@ -16,19 +16,19 @@ struct HostCase {
 // Current track 2 of three.
 TEST_F(NavTest, HostCommandsBecomeOneMessageOrAreRefused) {
     const HostCase cases[] = {
-        {3, 0, "1 0 1 0 0 0", nullptr},     {14, 0, "1 0 1 0 0 0", nullptr},
-        {4, 0x102, "0 2 1 0 0 0", nullptr}, {5, 3, "0 3 1 0 0 0", nullptr},
-        {7, 0, "2 0 1 0 0 0", nullptr},     {9, 0, "3 0 1 0 0 1", nullptr},
-        {10, 0, "4 0 1 0 0 0", nullptr},    {11, 0, "8 2 1 0 0 0", nullptr},
+        {3, 0, "1 0 1 0 0 0", nullptr},        {14, 0, "1 0 1 0 0 0", nullptr},
+        {4, 0x102, "0 2 1 0 0 0", nullptr},    {5, 3, "0 3 1 0 0 0", nullptr},
+        {7, 0, "2 0 1 0 0 0", nullptr},        {9, 0, "3 0 1 0 0 1", nullptr},
+        {10, 0, "4 0 1 0 0 0", nullptr},       {11, 0, "8 2 1 0 0 0", nullptr},
         {12, 500, nullptr, "prohibited 3 12"}, {12, 1000, "0 2 1 0 0 0", nullptr},
-        {12, 4000, "5 2 4 0 0 0", nullptr}, {13, 2000, "6 2 -2 0 0 0", nullptr},
+        {12, 4000, "5 2 4 0 0 0", nullptr},    {13, 2000, "6 2 -2 0 0 0", nullptr},
         {13, 999, nullptr, "prohibited 3 13"}, {16, 5, "9 0 1 0 0 0", nullptr},
-        {16, 6, "9 0 1 0 0 0", nullptr},    {16, 4, "10 0 1 0 0 0", nullptr},
-        {16, 1, "11 0 1 0 0 0", nullptr},   {16, 2, "11 0 1 0 0 0", nullptr},
-        {16, 0, "12 0 1 0 0 0", nullptr},   {16, 3, nullptr, "prohibited 3 16"},
-        {16, 7, nullptr, "prohibited 3 16"}, {29, 3, "8 3 1 0 0 0", nullptr},
-        {29, 9, "8 4 1 0 0 0", nullptr},    {29, 300, "8 4 1 0 0 0", nullptr},
-        {53, 0, "13 0 1 0 0 0", nullptr},   {6, 0, nullptr, "prohibited 3 6"},
+        {16, 6, "9 0 1 0 0 0", nullptr},       {16, 4, "10 0 1 0 0 0", nullptr},
+        {16, 1, "11 0 1 0 0 0", nullptr},      {16, 2, "11 0 1 0 0 0", nullptr},
+        {16, 0, "12 0 1 0 0 0", nullptr},      {16, 3, nullptr, "prohibited 3 16"},
+        {16, 7, nullptr, "prohibited 3 16"},   {29, 3, "8 3 1 0 0 0", nullptr},
+        {29, 9, "8 4 1 0 0 0", nullptr},       {29, 300, "8 4 1 0 0 0", nullptr},
+        {53, 0, "13 0 1 0 0 0", nullptr},      {6, 0, nullptr, "prohibited 3 6"},
         {31, 0, nullptr, "prohibited 3 31"},
     };
     Playing(2);
@@ -62,8 +62,8 @@ TEST_F(NavTest, StoppedTheTaskDropsEverythingButPlay) {
     EXPECT_EQ(CddaAppControl.randomFlag, 0u);
 
     Run(Msg(CDDA_CMD_PLAY));
-    EXPECT_EQ(navcd::Lines(), (Lines{"SetRate 0 0 1000", "Run", "DRPlay 1 0 300 449 1 1", "event 2 0 0",
-                                     "event 93 0 0"}));
+    EXPECT_EQ(navcd::Lines(),
+              (Lines{"SetRate 0 0 1000", "Run", "DRPlay 1 0 300 449 1 1", "event 2 0 0", "event 93 0 0"}));
     EXPECT_EQ(CddaAppControl.playState, CDDA_STATE_PLAYING);
 }
 
@@ -252,8 +252,8 @@ TEST_F(NavTest, ABSetsAThenBThenLoopsAndRepeatOffPlaysOn) {
     EXPECT_EQ(Queued(), Lines{"9 0 0 1 0 0"});
     EXPECT_EQ(CddaAppControl.currentTrack, 1);
     Run(Msg(CDDA_CMD_AB, 0, 0, 1));
-    EXPECT_EQ(navcd::Lines(),
-              (Lines{"DRGetStatus 0 1", "DRStop", "Stop 0", "DRPlay 1 1 100 350 1 1", "SetRate 0 0 1000", "Run"}));
+    EXPECT_EQ(navcd::Lines(), (Lines{"DRGetStatus 0 1", "DRStop", "Stop 0", "DRPlay 1 1 100 350 1 1",
+                                     "SetRate 0 0 1000", "Run"}));
 
     // Repeat off plays on from the position to the track's end.
     navcd::Clear();

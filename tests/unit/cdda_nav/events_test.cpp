@@ -45,7 +45,12 @@ TEST_F(NavTest, TheEndOfARangeDecidesWhatPlaysNext) {
         {"A only, below the last", CDDA_STATE_PLAYING, 1, CDDA_REPEAT_AB, 1, {"3 0 0 1 1 0"}},
         {"A only, last", CDDA_STATE_PLAYING, 3, CDDA_REPEAT_AB, 1, {"2 0 0 1 0 0", "2 0 0 1 0 0"}},
         {"fast forward", CDDA_STATE_FAST_FORWARD, 1, CDDA_REPEAT_OFF, 0, {"5 2 0 1 0 0"}},
-        {"fast forward, last", CDDA_STATE_FAST_FORWARD, 3, CDDA_REPEAT_OFF, 0, {"2 0 0 1 0 0", "2 0 0 1 0 0"}},
+        {"fast forward, last",
+         CDDA_STATE_FAST_FORWARD,
+         3,
+         CDDA_REPEAT_OFF,
+         0,
+         {"2 0 0 1 0 0", "2 0 0 1 0 0"}},
         {"fast forward, last, repeat all", CDDA_STATE_FAST_FORWARD, 3, CDDA_REPEAT_ALL, 0, {"8 1 0 1 0 0"}},
         {"fast forward, repeat track", CDDA_STATE_FAST_FORWARD, 2, CDDA_REPEAT_TRACK, 0, {"8 2 0 1 0 0"}},
         {"fast backward", CDDA_STATE_FAST_BACKWARD, 3, CDDA_REPEAT_OFF, 0, {"6 2 0 1 0 0"}},
@@ -93,7 +98,8 @@ TEST_F(NavTest, EventCodesOutsideTheirSetsAreRefused) {
     EXPECT_EQ(cddaDrEventCallback(nullptr, _tagDR_EVENT_CODE(6), nullptr), 0xFFFFFFFFu);
     EXPECT_TRUE(log.contains("cddaDrEventCallback(): ERROR: Invalid event code."));
 
-    for (u64 ignored : {u64(PE_EVENT_BEG_OF_STREAM), u64(0x8), u64(PE_EVENT_DECODE_DONE), u64(PE_EVENT_PRES_START)})
+    for (u64 ignored :
+         {u64(PE_EVENT_BEG_OF_STREAM), u64(0x8), u64(PE_EVENT_DECODE_DONE), u64(PE_EVENT_PRES_START)})
         EXPECT_EQ(cddaPEEventCallback(nullptr, ignored, nullptr), 0u) << ignored;
     EXPECT_EQ(cddaPEEventCallback(nullptr, u64(1) << 32 | PE_EVENT_POSITION, nullptr), 0x80000001u);
     EXPECT_EQ(cddaPEEventCallback(nullptr, 0x80000001u, nullptr), 0x80000001u);

@@ -35,8 +35,8 @@ protected:
         EXPECT_EQ(CddaAppGetState(), CDDA_STATE_NOT_STARTED);
     }
     static const Lines& Teardown() {
-        static const Lines lines = {"DRStop", "DRDetachStream 0", "DRReset", "DRDetachEventHandler",
-                                    "PEDetachEvent", "Stop 0", "RemoveAudio"};
+        static const Lines lines = {"DRStop",        "DRDetachStream 0", "DRReset",    "DRDetachEventHandler",
+                                    "PEDetachEvent", "Stop 0",           "RemoveAudio"};
         return lines;
     }
 };
@@ -54,7 +54,8 @@ TEST_F(NavTaskTest, StartPlaysTheFirstTrackAndTheTeardownEndsEverything) {
     EXPECT_EQ(start, (Lines{"DRAttachEventHandler", "PERegisterForEvents 31", "AddAudio 0 0 0 2 6 2 1"}));
     lines.erase(lines.begin(), lines.begin() + 3);
     std::erase(lines, std::string("Prefill 0 0"));  // the host's, in any order with the task's
-    EXPECT_EQ(lines, (Lines{"SetRate 0 0 1000", "Run", "DRPlay 1 0 0 299 1 1", "event 2 0 0", "event 93 0 0"}));
+    EXPECT_EQ(lines,
+              (Lines{"SetRate 0 0 1000", "Run", "DRPlay 1 0 0 299 1 1", "event 2 0 0", "event 93 0 0"}));
     EXPECT_TRUE(Has("Prefill 0 0"));
 
     navcd::Clear();
@@ -88,9 +89,10 @@ struct StartFailure {
 
 TEST_F(NavTaskTest, EachFailingStartStepFailsTheStartWithItsLine) {
     const StartFailure cases[] = {
-        {"attach", "DRAttachEventHandler", -1, "CddaAppInitialize(): ERROR: DRAttachEventHandler Failed.", true},
-        {"register", "PERegisterForEvents", -1, "CddaAppInitialize(): ERROR: PEiStreamCtrlRegisterForEvents Failed.",
+        {"attach", "DRAttachEventHandler", -1, "CddaAppInitialize(): ERROR: DRAttachEventHandler Failed.",
          true},
+        {"register", "PERegisterForEvents", -1,
+         "CddaAppInitialize(): ERROR: PEiStreamCtrlRegisterForEvents Failed.", true},
         {"audio", "AddAudio", -1, "CddaAppInitialize(): ERROR: PEiStreamCtrlSetAudioType Failed.", true},
         {"toc", nullptr, -1, "CddaAppInitialize() - cddaRetrieveCddaTOC FAILED", false},
         {"prefill", "Prefill", 0, "CddaAppInitialize(): ERROR: PEiStreamCtrlPrefill Failed.", false},
@@ -174,13 +176,14 @@ TEST_F(NavTaskTest, CommandsQueriesAndEventsFromOtherThreads) {
     AttachedThread queries("queries", [&] {
         while (!stop) {
             seen += CddaAppGetState() + CddaAppGetCurrentTrack() + CddaAppGetRepeatMode() +
-                    CddaAppIsRandomPlaybackOn() + u32(CddaAppGetPlayRate()) + CddaAppGetPlayTime(u8(seen % 4));
+                    CddaAppIsRandomPlaybackOn() + u32(CddaAppGetPlayRate()) +
+                    CddaAppGetPlayTime(u8(seen % 4));
             OS_TaskDelayMsec(1);
         }
     });
-    const std::pair<u32, u32> commands[] = {{9, 0}, {3, 0},  {4, 0},   {12, 2000}, {13, 3000}, {16, 1},  {53, 0},
-                                            {10, 0}, {29, 2}, {16, 5}, {16, 6},    {16, 0},    {11, 0}, {7, 0},
-                                            {5, 0},  {53, 0}, {16, 4}, {12, 1000}};
+    const std::pair<u32, u32> commands[] = {{9, 0},  {3, 0},  {4, 0},  {12, 2000}, {13, 3000}, {16, 1},
+                                            {53, 0}, {10, 0}, {29, 2}, {16, 5},    {16, 6},    {16, 0},
+                                            {11, 0}, {7, 0},  {5, 0},  {53, 0},    {16, 4},    {12, 1000}};
     for (int round = 0; round < 3; ++round) {
         for (const auto& [command, parameter] : commands) {
             EXPECT_EQ(CddaAppCommandHandler(ZEBU_COMMAND(command), parameter), 0);

@@ -120,13 +120,14 @@ void* Engine() { return &gEngine; }
 
 }  // namespace navcd
 
-#define NAVCD_PASS(name, ...)                                                \
-    static auto next = NextSymbol<decltype(&name)>(#name);                   \
+#define NAVCD_PASS(name, ...)                              \
+    static auto next = NextSymbol<decltype(&name)>(#name); \
     return next(__VA_ARGS__)
 
 i32 DRPlay(void* h, _tagDR_PARAMS_CD* p, void* context) {
     i32 r;
-    if (navcd::Take(navcd::Line("DRPlay", p->addressFormat, p->mode, p->start, p->end, p->sectorKind, p->speed), r))
+    if (navcd::Take(
+            navcd::Line("DRPlay", p->addressFormat, p->mode, p->start, p->end, p->sectorKind, p->speed), r))
         return r;
     static auto next = reinterpret_cast<i32 (*)(void*, _tagDR_PARAMS_CD*, void*)>(
         NextSymbol<void*>("_Z6DRPlayPvP16_tagDR_PARAMS_CDS_"));
@@ -210,10 +211,12 @@ i32 PEiStreamCtrlPrefill(void* pe, _tagPE_ISTREAMCTRL_INPUT input, u32 wait) {
     NAVCD_PASS(PEiStreamCtrlPrefill, pe, input, wait);
 }
 i32 PEiStreamCtrlDemuxAddAudioPS(void* pe, u32 id, u32 sub, _tagPE_ISTREAMCTRL_INPUT input,
-                                 _tagPE_ISTREAMCTRL_AUDIO_TYPE type, const _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES* a,
+                                 _tagPE_ISTREAMCTRL_AUDIO_TYPE type,
+                                 const _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES* a,
                                  _tagPE_ISTREAMCTRL_SYNC_MODE sync, u32 value) {
     i32 r;
-    if (navcd::Take(navcd::Line("AddAudio", id, sub, input, type, a->samplingFrequency, a->channels, sync), r))
+    if (navcd::Take(navcd::Line("AddAudio", id, sub, input, type, a->samplingFrequency, a->channels, sync),
+                    r))
         return r;
     NAVCD_PASS(PEiStreamCtrlDemuxAddAudioPS, pe, id, sub, input, type, a, sync, value);
 }

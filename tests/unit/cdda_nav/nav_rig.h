@@ -15,10 +15,10 @@
 #include "drive/drive_control.h"
 #include "drive/loader.h"
 #include "log_capture.h"
-#include "pe/pe_app/pe_events.h"
-#include "temp_root.h"
 #include "nav_calls.h"
 #include "os/os.h"
+#include "pe/pe_app/pe_events.h"
+#include "temp_root.h"
 #include "unit/cdda_toc/toc_rig.h"
 
 namespace cdda_nav_test {

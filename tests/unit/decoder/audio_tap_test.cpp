@@ -37,7 +37,8 @@ struct Seen {
     };
     std::vector<Entry> entries;
 
-    static void Tap(void* self, u32 sound, const bdvd_audio_sound_settings& settings, const u8* data, u32 bytes) {
+    static void Tap(void* self, u32 sound, const bdvd_audio_sound_settings& settings, const u8* data,
+                    u32 bytes) {
         auto* s = static_cast<Seen*>(self);
         std::lock_guard lk(s->m);
         s->entries.push_back({"tap", sound, NowUs(), periph::TaskName(), {data, data + bytes}, settings});
@@ -107,8 +108,8 @@ TEST_F(AudioTapTest, EachPlayedBufferReachesTheTapInOrderBeforeItsNotice) {
         u64 at_ms;
         const std::vector<u8>* bytes;
     };
-    const Want want[] = {{"tap", 3, 50, &b1},  {"done", 3, 50, nullptr},  {"tap", 2, 100, &a1},
-                         {"done", 2, 100, nullptr}, {"tap", 2, 150, &a2}, {"done", 2, 150, nullptr}};
+    const Want want[] = {{"tap", 3, 50, &b1},       {"done", 3, 50, nullptr}, {"tap", 2, 100, &a1},
+                         {"done", 2, 100, nullptr}, {"tap", 2, 150, &a2},     {"done", 2, 150, nullptr}};
     ASSERT_EQ(got.size(), std::size(want));
     for (size_t i = 0; i < got.size(); ++i) {
         SCOPED_TRACE(i);
@@ -197,13 +198,15 @@ TEST_F(AudioTapTest, FreePacingPlaysAStreamedBufferTheMomentItIsQueued) {
     EXPECT_EQ(standin::audio::Sound(5).play, standin::audio::SoundPlay::Playing)
         << "running dry is no underrun here: the sound waits for the next buffer";
     const auto actions = standin::audio::Actions();
-    EXPECT_EQ(std::count_if(actions.begin(), actions.end(),
-                            [](const auto& a) { return a.action == bdvd_audio_output_action_sound_finished; }),
-              0);
+    EXPECT_EQ(
+        std::count_if(actions.begin(), actions.end(),
+                      [](const auto& a) { return a.action == bdvd_audio_output_action_sound_finished; }),
+        0);
 
     // Memory sounds keep their real time.
     std::vector<u8> clip(9600);  // 50 ms
-    const bdvd_audio_sound_settings memory{clip.data(), static_cast<u32>(clip.size()), 16, kRate, 2, false, nullptr};
+    const bdvd_audio_sound_settings memory{clip.data(), static_cast<u32>(clip.size()), 16, kRate, 2, false,
+                                           nullptr};
     ASSERT_EQ(bdvd_audio_output_open_sound(&memory, 6), bdvd_ok);
     ASSERT_EQ(bdvd_audio_output_start_sound(6, 1, 0), bdvd_ok);
     RunMs(20);

@@ -117,12 +117,12 @@ TEST(DtsScanner, FramesOfBothPackingsWhateverTheCuts) {
         {"packed, the header cut across feeds", Cat({packed, packed, packed}), 5, 3, 0, 44100, 2},
         {"packed, a size of no whole words", Cat({odd_packed, odd_packed}), 333, 2, 0, 44100, 2},
         {"silence before and between", Cat({zeros, plain, zeros, packed}), 2352, 2, 2, 44100, 2},
-        {"a sync with an impossible size", Cat({std::vector<u8>(bad_size.begin(), bad_size.begin() + 11), plain}),
-         1 << 20, 1, 1, 44100, 2},
+        {"a sync with an impossible size",
+         Cat({std::vector<u8>(bad_size.begin(), bad_size.begin() + 11), plain}), 1 << 20, 1, 1, 44100, 2},
         {"5.1 at 48 kHz", Cat({PlainFrame(surround), Packed(PlainFrame(surround))}), 1000, 2, 0, 48000, 6},
         {"a sync word at the very end", Cat({plain, {0x7F, 0xFE, 0x80, 0x01}}), 1 << 20, 1, 0, 44100, 2, 4},
-        {"a packed sync at the very end", Cat({packed, {0x1F, 0xFF, 0xE8, 0x00, 0x07}}), 1 << 20, 1, 0, 44100, 2,
-         5},
+        {"a packed sync at the very end", Cat({packed, {0x1F, 0xFF, 0xE8, 0x00, 0x07}}), 1 << 20, 1, 0, 44100,
+         2, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

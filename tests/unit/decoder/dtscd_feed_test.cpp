@@ -31,9 +31,8 @@ std::vector<u8> ReadFile(const std::string& path) {
 // The first sector of each track and of the lead-out, as cd-info reads the CUE sheet.
 std::vector<u32> TrackStarts() {
     std::vector<u32> starts;
-    const std::string out =
-        outside::Run("cd-info --no-header --no-device-info --no-cddb --cue-file '" + FixturePath("dtscd.cue") +
-                     "' 2>/dev/null");
+    const std::string out = outside::Run("cd-info --no-header --no-device-info --no-cddb --cue-file '" +
+                                         FixturePath("dtscd.cue") + "' 2>/dev/null");
     for (const std::string& line : outside::Lines(out)) {
         std::istringstream in(line);
         std::string number, msf;
@@ -46,10 +45,12 @@ std::vector<u32> TrackStarts() {
 // ffprobe's frame count of a DTS stream held in a file.
 long FfprobeFrames(const std::vector<u8>& bytes) {
     const auto path = std::filesystem::temp_directory_path() / ("dtscd_track_" + std::to_string(getpid()));
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-    const std::string out = outside::Run("ffprobe -v error -f dts -count_frames -show_entries stream=nb_read_frames "
-                                         "-of csv=p=0 '" + path.string() + "'");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const std::string out = outside::Run(
+        "ffprobe -v error -f dts -count_frames -show_entries stream=nb_read_frames "
+        "-of csv=p=0 '" +
+        path.string() + "'");
     std::filesystem::remove(path);
     return out.empty() ? -1 : std::stol(out);
 }

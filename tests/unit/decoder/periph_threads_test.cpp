@@ -154,7 +154,8 @@ void OnTap(void* context, u32 sound, const bdvd_audio_sound_settings&, const u8*
     ++log->halves;
     {
         std::lock_guard lk(log->m);
-        if (sound == 2 || sound == 3) log->bytes[sound - 2].insert(log->bytes[sound - 2].end(), data, data + size);
+        if (sound == 2 || sound == 3)
+            log->bytes[sound - 2].insert(log->bytes[sound - 2].end(), data, data + size);
     }
     (void)OS_TaskDelayMsec(1);
     ++log->halves;
@@ -206,8 +207,8 @@ TEST_F(PeriphThreads, TheTapSeesEveryPlayedBufferOnceAndItsRemovalWaitsForACall)
         OS_TaskJoin(t);
         OS_TaskDelete(t);
     }
-    for (int i = 0; i < 2000 && standin::audio::Sound(2).done_total + standin::audio::Sound(3).done_total <
-                                    2 * kBuffers;
+    for (int i = 0;
+         i < 2000 && standin::audio::Sound(2).done_total + standin::audio::Sound(3).done_total < 2 * kBuffers;
          ++i)
         periph::RunMs(1);
     for (u32 i = 0; i < 2; ++i) {

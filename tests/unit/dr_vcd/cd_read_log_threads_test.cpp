@@ -25,7 +25,8 @@ void ClearCdReads() {
 
 }  // namespace vcdtest
 
-extern "C" int LoaderCDRead(LOADER_HANDLE h, u32 sector, u32 count, u32 type, u32 flags, void* buffer, u32 size) {
+extern "C" int LoaderCDRead(LOADER_HANDLE h, u32 sector, u32 count, u32 type, u32 flags, void* buffer,
+                            u32 size) {
     using Real = int (*)(LOADER_HANDLE, u32, u32, u32, u32, void*, u32);
     static const Real real = NextSymbol<Real>("LoaderCDRead");
     const int result = real(h, sector, count, type, flags, buffer, size);

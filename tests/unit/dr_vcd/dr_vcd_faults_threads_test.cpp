@@ -58,31 +58,31 @@ TEST_P(UnreadableSectors, ReadsHalveThenSkipInTheDirectionOfReading) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnreadableSectors,
-    ::testing::Values(
-        FaultCase{"forward",
-                  {0, 399},
-                  16,
-                  8,
-                  {Ok(0, 8), Ok(8, 8), Bad(16, 8), Bad(16, 4), Bad(16, 2), Bad(16, 1), Ok(166, 1), Ok(167, 8)},
-                  false},
-        // Trick play backward over sectors without I-frames steps back one
-        // buffer at a time; the skip goes back too, and the position that
-        // passes sector 0 ends the range.
-        FaultCase{"backward_trick",
-                  {300, 0, 5, -1, 1},
-                  184,
-                  8,
-                  {Ok(200, 8), Ok(192, 8), Bad(184, 8), Bad(184, 4), Bad(184, 2), Bad(184, 1), Ok(34, 1),
-                   Ok(33, 8), Ok(25, 8), Ok(17, 8), Ok(9, 8), Ok(1, 8)},
-                  true},
-        // Without trick play the reading moves forward at any speed: the skip
-        // does so too, past the range's end.
-        FaultCase{"negative_speed_reading_forward",
-                  {300, 0, 5, -1, 0},
-                  216,
-                  1,
-                  {Ok(200, 8), Ok(208, 8), Bad(216, 8), Bad(216, 4), Bad(216, 2), Bad(216, 1)},
-                  true}),
+    ::testing::Values(FaultCase{"forward",
+                                {0, 399},
+                                16,
+                                8,
+                                {Ok(0, 8), Ok(8, 8), Bad(16, 8), Bad(16, 4), Bad(16, 2), Bad(16, 1),
+                                 Ok(166, 1), Ok(167, 8)},
+                                false},
+                      // Trick play backward over sectors without I-frames steps back one
+                      // buffer at a time; the skip goes back too, and the position that
+                      // passes sector 0 ends the range.
+                      FaultCase{"backward_trick",
+                                {300, 0, 5, -1, 1},
+                                184,
+                                8,
+                                {Ok(200, 8), Ok(192, 8), Bad(184, 8), Bad(184, 4), Bad(184, 2), Bad(184, 1),
+                                 Ok(34, 1), Ok(33, 8), Ok(25, 8), Ok(17, 8), Ok(9, 8), Ok(1, 8)},
+                                true},
+                      // Without trick play the reading moves forward at any speed: the skip
+                      // does so too, past the range's end.
+                      FaultCase{"negative_speed_reading_forward",
+                                {300, 0, 5, -1, 0},
+                                216,
+                                1,
+                                {Ok(200, 8), Ok(208, 8), Bad(216, 8), Bad(216, 4), Bad(216, 2), Bad(216, 1)},
+                                true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UnreadableSectors, BackwardTrickPastSectorZeroEndsWithAnEmptyEndOfStream) {

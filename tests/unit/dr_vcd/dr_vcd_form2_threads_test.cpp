@@ -22,8 +22,8 @@ protected:
 };
 
 bool AllZero(const std::vector<u8>& bytes, size_t from, size_t count) {
-    return std::all_of(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(from + count),
-                       [](u8 b) { return b == 0; });
+    return std::all_of(bytes.begin() + static_cast<long>(from),
+                       bytes.begin() + static_cast<long>(from + count), [](u8 b) { return b == 0; });
 }
 
 TEST_P(Form2Track, SentBytesAreTheSequenceBetweenItsMargins) {
@@ -55,7 +55,9 @@ TEST_P(Form2Track, SentBytesAreTheSequenceBetweenItsMargins) {
 INSTANTIATE_TEST_SUITE_P(Discs, Form2Track,
                          ::testing::Values(SequenceCase{"vcd.cue", "avseq01.mpg", 30, 45},
                                            SequenceCase{"svcd.cue", "avseq01.mpg", 0, 0}),
-                         [](const auto& info) { return std::string(info.param.cue[0] == 'v' ? "Vcd" : "Svcd"); });
+                         [](const auto& info) {
+                             return std::string(info.param.cue[0] == 'v' ? "Vcd" : "Svcd");
+                         });
 
 }  // namespace
 }  // namespace vcdtest

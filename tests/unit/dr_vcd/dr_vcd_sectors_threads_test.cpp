@@ -16,13 +16,13 @@ protected:
     std::string Disc() override {
         const std::string cue = scratch_.path("made.cue");
         WriteMadeDisc(cue, 40,
-                      {{2, {1, 0x20, 0x00}},    // Form 2 and nothing else: padding
-                       {3, {0, 0x60, 0x1F}},    // channel 0, coding 0x1F: padding
-                       {4, {0, 0x60, 0x1E}},    // channel 0, other coding: kept
-                       {6, {1, 0x72, 0x0F}},    // trigger
-                       {9, {2, 0x63, 0x0F}},    // end of record, channel 2
-                       {12, {0, 0xE2, 0x0F}},   // end of file on channel 0: no end
-                       {14, {3, 0xE2, 0x0F}},   // end of file, channel 3
+                      {{2, {1, 0x20, 0x00}},     // Form 2 and nothing else: padding
+                       {3, {0, 0x60, 0x1F}},     // channel 0, coding 0x1F: padding
+                       {4, {0, 0x60, 0x1E}},     // channel 0, other coding: kept
+                       {6, {1, 0x72, 0x0F}},     // trigger
+                       {9, {2, 0x63, 0x0F}},     // end of record, channel 2
+                       {12, {0, 0xE2, 0x0F}},    // end of file on channel 0: no end
+                       {14, {3, 0xE2, 0x0F}},    // end of file, channel 3
                        {20, {0, 0x61, 0x00}}});  // end of record on channel 0: no end
         return cue;
     }
@@ -50,8 +50,8 @@ TEST_F(MadeDisc, Form2WalkKeepsProgramSectorsAndEndsMessagesAtTriggersAndChannel
         SCOPED_TRACE(addressing ? "sector addressing" : "MSF addressing");
         const bool msf = addressing == 0;
         ClearCdReads();
-        const std::vector<Message> data =
-            DataOf(PlayToEnd({msf ? CdMsfFromSector(0) : 0, msf ? CdMsfFromSector(39) : 39, 5, 1, 0, 0, addressing}));
+        const std::vector<Message> data = DataOf(PlayToEnd(
+            {msf ? CdMsfFromSector(0) : 0, msf ? CdMsfFromSector(39) : 39, 5, 1, 0, 0, addressing}));
         ASSERT_EQ(data.size(), expected.size());
         for (size_t i = 0; i < data.size(); ++i) {
             SCOPED_TRACE(i);

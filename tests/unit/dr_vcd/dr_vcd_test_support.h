@@ -12,8 +12,8 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cPEStreamMessage.h"
@@ -113,8 +113,8 @@ public:
         const std::string missing = outside::Missing("vcdxrip");
         EXPECT_EQ(missing, "") << missing;
         int status = 0;
-        (void)outside::Run("cd '" + dir_.path("") + "' && vcdxrip -p -C --cue-file='" + cue + "' >/dev/null 2>&1",
-                           &status);
+        (void)outside::Run(
+            "cd '" + dir_.path("") + "' && vcdxrip -p -C --cue-file='" + cue + "' >/dev/null 2>&1", &status);
         EXPECT_EQ(status, 0) << "vcdxrip on " << cue;
     }
     std::string path(const std::string& name) const { return dir_.path(name); }
@@ -135,10 +135,11 @@ inline std::vector<FrameExtent> IFrames(const std::string& file) {
     const std::string missing = outside::Missing("ffprobe");
     EXPECT_EQ(missing, "") << missing;
     int status = 0;
-    const std::string out = outside::Run("ffprobe -v error -select_streams v -show_frames -show_entries "
-                                         "frame=pict_type,pkt_pos -of compact=p=0 '" +
-                                             file + "' 2>/dev/null",
-                                         &status);
+    const std::string out = outside::Run(
+        "ffprobe -v error -select_streams v -show_frames -show_entries "
+        "frame=pict_type,pkt_pos -of compact=p=0 '" +
+            file + "' 2>/dev/null",
+        &status);
     EXPECT_EQ(status, 0) << "ffprobe on " << file;
     std::vector<FrameExtent> iframes;
     bool open = false;
@@ -175,7 +176,8 @@ struct SubHeader {
 
 inline u8 FillOf(u32 sector) { return static_cast<u8>(sector % 251 + 1); }
 
-inline void WriteMadeDisc(const std::string& cue, u32 sectors, const std::vector<std::pair<u32, SubHeader>>& special) {
+inline void WriteMadeDisc(const std::string& cue, u32 sectors,
+                          const std::vector<std::pair<u32, SubHeader>>& special) {
     const std::string bin = cue.substr(0, cue.size() - 4) + ".bin";
     std::vector<u8> image(static_cast<size_t>(sectors) * 2352, 0);
     auto bcd = [](u32 v) { return static_cast<u8>(v / 10 << 4 | v % 10); };
@@ -198,8 +200,8 @@ inline void WriteMadeDisc(const std::string& cue, u32 sectors, const std::vector
         }
         std::fill(s + 24, s + 24 + kForm2Bytes, FillOf(i));
     }
-    std::ofstream(bin, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
-                                              static_cast<std::streamsize>(image.size()));
+    std::ofstream(bin, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     std::ofstream(cue) << "FILE \"" << std::filesystem::path(bin).filename().string()
                        << "\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n";
 }

@@ -39,14 +39,15 @@ protected:
             size_t skip = 0;
             while (skip + kForm2Bytes <= m.bytes.size() &&
                    std::all_of(m.bytes.begin() + static_cast<long>(skip),
-                               m.bytes.begin() + static_cast<long>(skip + kForm2Bytes), [](u8 b) { return b == 0; }))
+                               m.bytes.begin() + static_cast<long>(skip + kForm2Bytes),
+                               [](u8 b) { return b == 0; }))
                 skip += kForm2Bytes;
             ASSERT_LT(skip, m.bytes.size()) << "message at " << m.tag << " holds only margin sectors";
             bool holds = false;
             bool located = false;
             for (const Sequence& s : sequences_) {
-                const auto at = std::search(s.bytes.begin(), s.bytes.end(), m.bytes.begin() + static_cast<long>(skip),
-                                            m.bytes.end());
+                const auto at = std::search(s.bytes.begin(), s.bytes.end(),
+                                            m.bytes.begin() + static_cast<long>(skip), m.bytes.end());
                 if (at == s.bytes.end()) continue;
                 located = true;
                 const u64 from = static_cast<u64>(at - s.bytes.begin());
@@ -89,7 +90,8 @@ TEST_F(TrickPlay, ForwardAtSpeedThreeSendsIFramesAndJumpsThreeHundredSectors) {
         const i64 next = reads[i].sector;
         if (next > r && next <= r + reads[i - 1].count) continue;  // read on
         ++jumps;
-        EXPECT_TRUE(Has(tags, next - 300)) << "a jump to " << next << " is 300 sectors past no I-frame's buffer";
+        EXPECT_TRUE(Has(tags, next - 300))
+            << "a jump to " << next << " is 300 sectors past no I-frame's buffer";
     }
     EXPECT_GE(jumps, 2u);
 }

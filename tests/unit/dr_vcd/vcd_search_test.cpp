@@ -1,6 +1,8 @@
 // The start-code and I-frame searches over buffers made in the test: codes
 // split across buffers, runs of zeros, false starts, and the I-frame table's
 // transitions with where each leaves the next read position and the buffer's end.
+#include "dr/dr_prefetch_vcd/vcd_search.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "cPayload.h"
-#include "dr/dr_prefetch_vcd/vcd_search.h"
 #include "unit/dr/dr_test_support.h"
 
 namespace {
@@ -59,7 +60,8 @@ std::vector<Found> AllStartCodes(const std::vector<Bytes>& chunks) {
         cPayload* p = buffers.Holding(chunks[i]);
         const u8* start = p->rd_ptr();
         unsigned char code = 0;
-        while (search.FindStartCode(p, &code)) out.push_back({i, code, static_cast<size_t>(p->rd_ptr() - start)});
+        while (search.FindStartCode(p, &code))
+            out.push_back({i, code, static_cast<size_t>(p->rd_ptr() - start)});
         EXPECT_EQ(p->rd_ptr(), p->wr_ptr()) << "a buffer's end leaves the read position there";
     }
     return out;
@@ -72,7 +74,9 @@ TEST(VcdStartCodeSearch, FindsEachCodeOnceWhereverItLies) {
         {"split before the value", {{0x00, 0x00, 0x01}, {0xBA}}, {{1, 0xBA, 1}}},
         {"split over three buffers", {{0x00}, {0x00}, {0x01, 0xE0}}, {{2, 0xE0, 2}}},
         {"five zeros then 01 BA", {{0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0xBA}}, {{0, 0xBA, 7}}},
-        {"00 01 resets, the pack start after it is found", {{0x00, 0x01, 0x00, 0x00, 0x01, 0xBA}}, {{0, 0xBA, 6}}},
+        {"00 01 resets, the pack start after it is found",
+         {{0x00, 0x01, 0x00, 0x00, 0x01, 0xBA}},
+         {{0, 0xBA, 6}}},
         {"00 00 02 is none", {{0x00, 0x00, 0x02, 0x01, 0xBA}}, {}},
         // The value byte of one code is never the first zero of the next.
         {"picture start then 00 01", {{0x00, 0x00, 0x01, 0x00, 0x00, 0x01, 0xB3}}, {{0, 0x00, 4}}},
@@ -131,7 +135,10 @@ TEST(VcdIFrameSearch, TransitionsSelectTheBuffersOfAnIFrameAndTheNextPosition) {
          -2,
          {{Codes({V, V, P}), 0, 1000 - kSectors, 3 * code}},
          VcdSearch::kPackSeen},
-        {"pack after pack stays at the pack", 3, {{Codes({P, P, V, S}), 1, 1010, 4 * code}}, VcdSearch::kIFrame},
+        {"pack after pack stays at the pack",
+         3,
+         {{Codes({P, P, V, S}), 1, 1010, 4 * code}},
+         VcdSearch::kIFrame},
         {"a second sequence header resets, the find stays",
          3,
          {{Codes({P, S, I, S, P}), 1, 1010, 5 * code}},
@@ -146,7 +153,8 @@ TEST(VcdIFrameSearch, TransitionsSelectTheBuffersOfAnIFrameAndTheNextPosition) {
          VcdSearch::kSearchPack},
         {"a start code split between the buffers of one I-frame",
          3,
-         {{Bytes{0x00, 0x00, 0x01, P, 0x00, 0x00, 0x01, S, 0x00, 0x00}, 1, 1010, 10}, {Bytes{0x01, I}, 1, 1020, 2}},
+         {{Bytes{0x00, 0x00, 0x01, P, 0x00, 0x00, 0x01, S, 0x00, 0x00}, 1, 1010, 10},
+          {Bytes{0x01, I}, 1, 1020, 2}},
          VcdSearch::kFirstPicture},
         {"after an I-frame the next search starts at its buffer",
          1,

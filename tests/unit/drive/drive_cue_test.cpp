@@ -334,10 +334,11 @@ TEST_F(CueTest, VideoCdFromVcdimager) {
     int status = 0;
     const std::string said =
         outside::Run("cd '" + dir_.string() +
-                "' && ffmpeg -v error -f lavfi -i testsrc=size=352x288:rate=25 -t 1 "
-                "-target pal-vcd -an clip.mpg 2>&1 && vcdimager -t vcd2 -l TESTVCD -c vcd.cue -b vcd.bin clip.mpg "
-                "2>&1",
-            &status);
+                         "' && ffmpeg -v error -f lavfi -i testsrc=size=352x288:rate=25 -t 1 "
+                         "-target pal-vcd -an clip.mpg 2>&1 && vcdimager -t vcd2 -l TESTVCD -c vcd.cue -b "
+                         "vcd.bin clip.mpg "
+                         "2>&1",
+                     &status);
     ASSERT_TRUE(status == 0 && fs::exists(dir_ / "vcd.cue")) << "could not author the Video CD:\n" << said;
     const fs::path cue = dir_ / "vcd.cue";
     ASSERT_EQ(DriveInsertDisc(cue.c_str()), DRIVE_OK);

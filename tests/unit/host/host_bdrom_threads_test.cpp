@@ -46,10 +46,12 @@ std::string Describe(u32 rgba) {
 // the selected state's yellow (the activated one is red).
 enum class Fill { kNormal, kSelected, kOther };
 Fill FillOf(const pngfile::Rgba& plane, const std::array<u32, 4>& box) {
-    const u32 px = plane.pixels[static_cast<size_t>((box[2] + box[3]) / 2) * plane.width + (box[0] + box[1]) / 2];
+    const u32 px =
+        plane.pixels[static_cast<size_t>((box[2] + box[3]) / 2) * plane.width + (box[0] + box[1]) / 2];
     const auto near = [](u32 a, u32 b) { return (a > b ? a - b : b - a) < 24; };
     if (Alpha(px) != 255) return Fill::kOther;
-    if (near(Red(px), Green(px)) && near(Green(px), Blue(px)) && Red(px) > 64 && Red(px) < 192) return Fill::kNormal;
+    if (near(Red(px), Green(px)) && near(Green(px), Blue(px)) && Red(px) > 64 && Red(px) < 192)
+        return Fill::kNormal;
     if (Red(px) > 160 && Green(px) > 160 && Blue(px) < 96) return Fill::kSelected;
     return Fill::kOther;
 }
@@ -68,9 +70,9 @@ bool Inside(const std::array<u32, 4>& box, const std::array<u32, 4>& region) {
 
 // libbluray keeps caches below the user's folders: its tools get a home of their own.
 std::string BdTool(const std::string& tool, const std::string& tree, const TempDir& home) {
-    return outside::Run("env HOME='" + home.path + "' XDG_CACHE_HOME='" + home.path + "/c' XDG_CONFIG_HOME='" +
-                        home.path + "/f' XDG_DATA_HOME='" + home.path + "/d' " + tool + " '" + tree +
-                        "' 2>/dev/null");
+    return outside::Run("env HOME='" + home.path + "' XDG_CACHE_HOME='" + home.path +
+                        "/c' XDG_CONFIG_HOME='" + home.path + "/f' XDG_DATA_HOME='" + home.path + "/d' " +
+                        tool + " '" + tree + "' 2>/dev/null");
 }
 
 // bd_info's "HDMV titles" plus "BD-J titles".
@@ -119,31 +121,32 @@ TEST_F(HostBdrom, PlaysTheDemoDiscThroughItsMenuChaptersAndSubtitles) {
     const std::string pg = dir.path + "/pg.png", text = dir.path + "/text.png";
     // Every step waits for the state the one before it leads to; the
     // generous limits are for a loaded machine.
-    const HostRun run = RunHost(Words("--disc " + kDemo +
-                                      " start bd play"
-                                      " await-title top-menu 30000 await-button 1 30000 wait 300 png ig " +
-                                      top + " down await-button 2 10000 wait 300 png ig " + down +
-                                      " select await-title 1 10000 subtitle 1 subtitle-display on"
-                                      " await-time 1 10000 wait 300 png pg " +
-                                      pg + " next await-chapter 2 10000 subtitle 2 await-time 3 10000 png pg " +
-                                      text +
-                                      " get titles 0 get chapters"
-                                      " stop await STOPPED 10000 stop await STOPPED 10000"),
-                                "", false, {}, std::chrono::seconds(180));
+    const HostRun run =
+        RunHost(Words("--disc " + kDemo +
+                      " start bd play"
+                      " await-title top-menu 30000 await-button 1 30000 wait 300 png ig " +
+                      top + " down await-button 2 10000 wait 300 png ig " + down +
+                      " select await-title 1 10000 subtitle 1 subtitle-display on"
+                      " await-time 1 10000 wait 300 png pg " +
+                      pg + " next await-chapter 2 10000 subtitle 2 await-time 3 10000 png pg " + text +
+                      " get titles 0 get chapters"
+                      " stop await STOPPED 10000 stop await STOPPED 10000"),
+                "", false, {}, std::chrono::seconds(180));
     ASSERT_EQ(run.status, 0) << run.dump();
 
     // First Playback, then the Top Menu with its default button selected;
     // down selects the lower button, and select runs its JumpTitle 1.
-    EXPECT_TRUE(run.inOrder({"event 14 MEDIUM_FORMATS p1=0x00000010", "host navigation BD-ROM on disc: running",
-                             "position title first-playback", "position title top-menu", "menu page 0 button 1",
-                             "png ig " + top, "command down", "menu page 0 button 2", "png ig " + down,
-                             "command select", "position title 1 chapter 1"}))
+    EXPECT_TRUE(
+        run.inOrder({"event 14 MEDIUM_FORMATS p1=0x00000010", "host navigation BD-ROM on disc: running",
+                     "position title first-playback", "position title top-menu", "menu page 0 button 1",
+                     "png ig " + top, "command down", "menu page 0 button 2", "png ig " + down,
+                     "command select", "position title 1 chapter 1"}))
         << run.dump();
     // Next chapter moves to chapter 2 (two seconds in); stop twice ends
     // playback: first with a resume point, then without.
-    EXPECT_TRUE(run.inOrder({"command next", "event 10 CHAPTER_CHANGE", "position title 1 chapter 2",
-                             "command stop", "event 3 STOPPED p1=0", "command stop", "event 3 STOPPED p1=1",
-                             "host down"}))
+    EXPECT_TRUE(
+        run.inOrder({"command next", "event 10 CHAPTER_CHANGE", "position title 1 chapter 2", "command stop",
+                     "event 3 STOPPED p1=0", "command stop", "event 3 STOPPED p1=1", "host down"}))
         << run.dump();
     EXPECT_EQ(run.err.find("metanav-host:"), std::string::npos) << run.dump();
 
@@ -151,8 +154,8 @@ TEST_F(HostBdrom, PlaysTheDemoDiscThroughItsMenuChaptersAndSubtitles) {
     // selected, after down the lower one selected and the upper one normal.
     const pngfile::Rgba menuTop = pngfile::Read(top), menuDown = pngfile::Read(down);
     for (const pngfile::Rgba* plane : {&menuTop, &menuDown})
-        EXPECT_EQ(Visible(*plane), (std::array<u32, 4>{kUpperButton[0], kLowerButton[1], kUpperButton[2],
-                                                      kLowerButton[3]}));
+        EXPECT_EQ(Visible(*plane),
+                  (std::array<u32, 4>{kUpperButton[0], kLowerButton[1], kUpperButton[2], kLowerButton[3]}));
     EXPECT_EQ(FillOf(menuTop, kUpperButton), Fill::kSelected) << FillsOf(menuTop);
     EXPECT_EQ(FillOf(menuTop, kLowerButton), Fill::kNormal) << FillsOf(menuTop);
     EXPECT_EQ(FillOf(menuDown, kUpperButton), Fill::kNormal) << FillsOf(menuDown);
@@ -186,16 +189,17 @@ TEST_F(HostBdrom, TheReadmesMainCommandPlaysTheDemoDiscMenuAndTitle1) {
     // .ci/run's last line runs the README's three main commands, this one second.
     const std::string last = CiLastLine();
     EXPECT_NE(last.find(" && " + command + " && "), std::string::npos)
-        << ".ci/run runs the README's command on hdmv_demo second:\n" << last;
+        << ".ci/run runs the README's command on hdmv_demo second:\n"
+        << last;
     TempDir dir;
     const HostRun run = RunHost(HostArguments(command, dir.path), "", false, {}, std::chrono::seconds(180));
     ASSERT_EQ(run.status, 0) << run.dump();
-    EXPECT_TRUE(run.inOrder({"host navigation BD-ROM on disc: running", "position title first-playback",
-                             "position title top-menu", "menu page 0 button 1", "command down",
-                             "menu page 0 button 2", "png ig " + dir.path + "/bd_menu.png", "command select",
-                             "position title 1 chapter 1", "position title 1 chapter 2",
-                             "png pg " + dir.path + "/bd_title1.png", "command next", "event 10 CHAPTER_CHANGE",
-                             "position title 1 chapter 3", "command quit", "host down"}))
+    EXPECT_TRUE(run.inOrder(
+        {"host navigation BD-ROM on disc: running", "position title first-playback",
+         "position title top-menu", "menu page 0 button 1", "command down", "menu page 0 button 2",
+         "png ig " + dir.path + "/bd_menu.png", "command select", "position title 1 chapter 1",
+         "position title 1 chapter 2", "png pg " + dir.path + "/bd_title1.png", "command next",
+         "event 10 CHAPTER_CHANGE", "position title 1 chapter 3", "command quit", "host down"}))
         << run.dump();
     const pngfile::Rgba menu = pngfile::Read(dir.path + "/bd_menu.png");
     EXPECT_EQ(FillOf(menu, kUpperButton), Fill::kNormal) << FillsOf(menu);

@@ -25,14 +25,40 @@ TEST_F(HostProgramTest, HelpSaysHowToUseIt) {
     const HostRun run = RunHost({"--help"});
     ASSERT_EQ(run.status, 0) << run.dump();
     EXPECT_EQ(run.find("Usage: metanav-host"), 0) << run.dump();
-    for (const char* part :
-         {"--disc PATH", "--usb DIR", "--root DIR", "start", "eject", "quit", "Exit status",
-          "--wav FILE", "--times", "pause-on", "forward RATE", "repeat MODE", "random",
-          "pin-check DIR PIN", "set speaker-volume SPEAKER PERCENT", "get speaker-volume SPEAKER",
-          "get nav-state", "title-menu", "chapter N", "time S", "await-time S [MS]", "audio N", "subtitle N",
-          "png LAYER PATH", "layers: subpicture, pg, ig", "popup on|off", "number N", "colour KEY",
-          "angle N", "subtitle-display on|off", "text-style N", "await-title T [MS]", "await-chapter N [MS]",
-          "await-button N [MS]"})
+    for (const char* part : {"--disc PATH",
+                             "--usb DIR",
+                             "--root DIR",
+                             "start",
+                             "eject",
+                             "quit",
+                             "Exit status",
+                             "--wav FILE",
+                             "--times",
+                             "pause-on",
+                             "forward RATE",
+                             "repeat MODE",
+                             "random",
+                             "pin-check DIR PIN",
+                             "set speaker-volume SPEAKER PERCENT",
+                             "get speaker-volume SPEAKER",
+                             "get nav-state",
+                             "title-menu",
+                             "chapter N",
+                             "time S",
+                             "await-time S [MS]",
+                             "audio N",
+                             "subtitle N",
+                             "png LAYER PATH",
+                             "layers: subpicture, pg, ig",
+                             "popup on|off",
+                             "number N",
+                             "colour KEY",
+                             "angle N",
+                             "subtitle-display on|off",
+                             "text-style N",
+                             "await-title T [MS]",
+                             "await-chapter N [MS]",
+                             "await-button N [MS]"})
         EXPECT_NE(run.out.find(part), std::string::npos) << part;
     EXPECT_EQ(run.find("host engine up"), -1) << "--help starts no engine";
 }
@@ -392,7 +418,8 @@ TEST_F(HostProgramTest, TheReadmesAudioCdCommandWritesAWavOfExactlyTheBinsSample
     // .ci/run's last line runs the README's three main commands, this one last.
     const std::string last = CiLastLine(), tail = " && " + command;
     EXPECT_TRUE(last.size() > tail.size() && last.compare(last.size() - tail.size(), tail.size(), tail) == 0)
-        << ".ci/run ends with the README's command on the audio CD:\n" << last;
+        << ".ci/run ends with the README's command on the audio CD:\n"
+        << last;
     TempDir dir;
     const HostRun run = RunHost(HostArguments(command, dir.path));
     ASSERT_EQ(run.status, 0) << run.dump();
@@ -404,7 +431,8 @@ TEST_F(HostProgramTest, TheReadmesAudioCdCommandWritesAWavOfExactlyTheBinsSample
         << run.dump();
 
     const std::string wav = dir.path + "/cd.wav", bin = std::string(METANAV_FIXTURES_DIR) + "/cdda.bin";
-    struct stat wavStat {}, binStat {};
+    struct stat wavStat {
+    }, binStat{};
     ASSERT_EQ(stat(wav.c_str(), &wavStat), 0);
     ASSERT_EQ(stat(bin.c_str(), &binStat), 0);
     EXPECT_EQ(wavStat.st_size, binStat.st_size + 44);
@@ -416,7 +444,8 @@ TEST_F(HostProgramTest, TheReadmesAudioCdCommandWritesAWavOfExactlyTheBinsSample
     ASSERT_TRUE(missing.empty()) << missing;
     const std::string probe = outside::Run(
         "ffprobe -v error -show_entries stream=codec_name,sample_rate,channels:format=duration -of "
-        "default=noprint_wrappers=1 '" + wav + "'");
+        "default=noprint_wrappers=1 '" +
+        wav + "'");
     for (const char* line : {"codec_name=pcm_s16le", "sample_rate=44100", "channels=2", "duration=10.000000"})
         EXPECT_NE(probe.find(line), std::string::npos) << line << " in\n" << probe;
 }

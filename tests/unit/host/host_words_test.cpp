@@ -125,18 +125,36 @@ struct WordCase {
 
 TEST_F(HostWords, EachNavigationWordSendsItsCodeAndNumber) {
     const WordCase cases[] = {
-        {{"title-menu"}, {25, 0}},      {{"menu"}, {24, 0}},          {{"chapter", "3"}, {29, 3}},
-        {{"time", "3725"}, {31, 3725}}, {{"time", "0x10"}, {31, 16}}, {{"audio", "2"}, {23, 2}},
-        {{"subtitle", "1"}, {41, 1}},   {{"next"}, {9, 0}},           {{"cmd", "41", "2"}, {41, 2}},
+        {{"title-menu"}, {25, 0}},
+        {{"menu"}, {24, 0}},
+        {{"chapter", "3"}, {29, 3}},
+        {{"time", "3725"}, {31, 3725}},
+        {{"time", "0x10"}, {31, 16}},
+        {{"audio", "2"}, {23, 2}},
+        {{"subtitle", "1"}, {41, 1}},
+        {{"next"}, {9, 0}},
+        {{"cmd", "41", "2"}, {41, 2}},
         // The BD-ROM keys: a switch is 1 or 0, a colour key its number in the order red, green, yellow, blue.
-        {{"popup", "on"}, {51, 1}},     {{"popup", "off"}, {51, 0}},  {{"number", "7"}, {52, 7}},
-        {{"colour", "red"}, {54, 0}},   {{"colour", "green"}, {54, 1}}, {{"colour", "yellow"}, {54, 2}},
-        {{"colour", "blue"}, {54, 3}},  {{"angle", "2"}, {26, 2}},    {{"subtitle-display", "on"}, {40, 1}},
-        {{"subtitle-display", "off"}, {40, 0}}, {{"text-style", "3"}, {43, 3}},
+        {{"popup", "on"}, {51, 1}},
+        {{"popup", "off"}, {51, 0}},
+        {{"number", "7"}, {52, 7}},
+        {{"colour", "red"}, {54, 0}},
+        {{"colour", "green"}, {54, 1}},
+        {{"colour", "yellow"}, {54, 2}},
+        {{"colour", "blue"}, {54, 3}},
+        {{"angle", "2"}, {26, 2}},
+        {{"subtitle-display", "on"}, {40, 1}},
+        {{"subtitle-display", "off"}, {40, 0}},
+        {{"text-style", "3"}, {43, 3}},
         // The audio CD's words.
-        {{"pause-on"}, {3, 0}},         {{"pause-off"}, {4, 0}},      {{"pause"}, {14, 0}},
-        {{"restart"}, {11, 0}},         {{"forward", "4000"}, {12, 4000}}, {{"backward", "2000"}, {13, 2000}},
-        {{"repeat", "4"}, {16, 4}},     {{"random"}, {53, 0}},
+        {{"pause-on"}, {3, 0}},
+        {{"pause-off"}, {4, 0}},
+        {{"pause"}, {14, 0}},
+        {{"restart"}, {11, 0}},
+        {{"forward", "4000"}, {12, 4000}},
+        {{"backward", "2000"}, {13, 2000}},
+        {{"repeat", "4"}, {16, 4}},
+        {{"random"}, {53, 0}},
     };
     for (const auto& c : cases) {
         {
@@ -150,19 +168,32 @@ TEST_F(HostWords, EachNavigationWordSendsItsCodeAndNumber) {
 
 TEST_F(HostWords, WordsWithoutTheirArgumentsAreRefusedAsTyped) {
     const std::vector<std::vector<std::string>> bad = {
-        {"chapter"},           {"chapter", "two"},
-        {"time", "-5"},        {"audio"},
-        {"subtitle", "1x"},    {"png"},
-        {"png", "subpicture"}, {"png", "video", "/tmp/plane.png"},
-        {"png", "ig"},         {"popup"},
-        {"popup", "1"},        {"subtitle-display", "yes"},
-        {"colour"},            {"colour", "0"},
-        {"colour", "purple"},  {"number"},
-        {"angle", "first"},    {"text-style"},
-        {"await-title"},       {"await-title", "menu"},
-        {"await-chapter"},     {"await-button", "top"},
-        {"forward"},           {"backward", "fast"},
-        {"repeat"},            {"repeat", "-1"},
+        {"chapter"},
+        {"chapter", "two"},
+        {"time", "-5"},
+        {"audio"},
+        {"subtitle", "1x"},
+        {"png"},
+        {"png", "subpicture"},
+        {"png", "video", "/tmp/plane.png"},
+        {"png", "ig"},
+        {"popup"},
+        {"popup", "1"},
+        {"subtitle-display", "yes"},
+        {"colour"},
+        {"colour", "0"},
+        {"colour", "purple"},
+        {"number"},
+        {"angle", "first"},
+        {"text-style"},
+        {"await-title"},
+        {"await-title", "menu"},
+        {"await-chapter"},
+        {"await-button", "top"},
+        {"forward"},
+        {"backward", "fast"},
+        {"repeat"},
+        {"repeat", "-1"},
     };
     for (const auto& words : bad) {
         std::vector<HostCommand> commands;
@@ -203,13 +234,14 @@ TEST_F(HostWords, AnAwaitOfAStateEndsWhenTheNavigatorReportsIt) {
     EXPECT_EQ(Run({"await-title", "1", "await-chapter", "2"}),
               (std::vector<HostResult>{HostResult::kDone, HostResult::kDone}));
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(Run({"await-chapter", "3", "150", "await-title", "first-playback", "150", "await-button", "1", "150"}),
+    EXPECT_EQ(Run({"await-chapter", "3", "150", "await-title", "first-playback", "150", "await-button", "1",
+                   "150"}),
               (std::vector<HostResult>{HostResult::kFailed, HostResult::kFailed, HostResult::kFailed}));
     const std::string errors = ::testing::internal::GetCapturedStderr();
     // What was awaited is named; a DVD shows no BD-ROM menu.
-    for (const char* line :
-         {"await-chapter: chapter 3 did not play within 150 ms", "await-title: title first-playback did not play",
-          "await-button: no menu showed button 1 selected within 150 ms"})
+    for (const char* line : {"await-chapter: chapter 3 did not play within 150 ms",
+                             "await-title: title first-playback did not play",
+                             "await-button: no menu showed button 1 selected within 150 ms"})
         EXPECT_NE(errors.find(line), std::string::npos) << line << "\n" << errors;
 }
 
@@ -220,9 +252,11 @@ TEST_F(HostWords, PngTakesEachGraphicsPlaneByName) {
         const char* layer;
         const char* kind;
     };
-    for (const Row r : {Row{"subpicture", "layer kind 3 "}, Row{"pg", "layer kind 4 "}, Row{"ig", "layer kind 5 "}}) {
+    for (const Row r :
+         {Row{"subpicture", "layer kind 3 "}, Row{"pg", "layer kind 4 "}, Row{"ig", "layer kind 5 "}}) {
         log_.clear();
-        EXPECT_EQ(Run({"png", r.layer, "/tmp/never-written.png"}), std::vector<HostResult>{HostResult::kFailed});
+        EXPECT_EQ(Run({"png", r.layer, "/tmp/never-written.png"}),
+                  std::vector<HostResult>{HostResult::kFailed});
         EXPECT_NE(log_.text().find(r.kind), std::string::npos) << r.layer << "\n" << log_.text();
     }
 }
@@ -251,7 +285,8 @@ TEST(HostPositionLine, SaysTitleChapterAndTimeAsHoursMinutesSeconds) {
 }
 
 TEST(HostPositionLine, NamesTheBdromFirstPlaybackAndTopMenu) {
-    EXPECT_EQ(HostFormatPosition({0xFFFF, 0, 1, true}), "position title first-playback chapter 0 time 0:00:01");
+    EXPECT_EQ(HostFormatPosition({0xFFFF, 0, 1, true}),
+              "position title first-playback chapter 0 time 0:00:01");
     EXPECT_EQ(HostFormatPosition({0, 1, 0, true}), "position title top-menu chapter 1 time 0:00:00");
     EXPECT_EQ(HostFormatPosition({2, 1, 0, true}), "position title 2 chapter 1 time 0:00:00");
     // Other formats' numbers are numbers.
