@@ -118,6 +118,14 @@ protected:
     [[nodiscard]] i32 drReadSectorsAV(u32 sector, void* buffer, u32 count);
     // The same read without the event, for a read whose failure is no error.
     [[nodiscard]] i32 drReadSectorsQuiet(u32 sector, void* buffer, u32 count);
+    // Reads CD sectors (LoaderCDRead of `kind` with `flags`) under the device
+    // semaphore, halving the count after each failure down to one sector;
+    // every failed read logs `errorLine` (a format taking the first sector as
+    // unsigned long) and raises DR_EVENT_ERROR (0). The sectors read: 0 when
+    // not even one could be, or a stop came first. `lastCount` receives the
+    // count of the last read tried.
+    u32 drReadCdHalving(u32 sector, u32 count, u32 kind, u32 flags, void* buffer, u32 size,
+                        const char* errorLine, u32& lastCount);
     // Raises an event through the callback given to Configure; -1 without one.
     u32 drNotify(_tagDR_EVENT_CODE code, intptr_t data);
 

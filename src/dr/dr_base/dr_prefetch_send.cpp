@@ -119,6 +119,23 @@ i32 DRPrefetch::drReadSectorsQuiet(u32 sector, void* buffer, u32 count) {
     return LoaderSectorReadAV(static_cast<LOADER_HANDLE>(loader_), sector, buffer, count);
 }
 
+u32 DRPrefetch::drReadCdHalving(u32 sector, u32 count, u32 kind, u32 flags, void* buffer, u32 size,
+                                const char* errorLine, u32& lastCount) {
+    lastCount = count;
+    for (u32 n = count; n > 0 && !abort_; n /= 2) {
+        lastCount = n;
+        i32 result;
+        {
+            DeviceLock device;
+            result = LoaderCDRead(static_cast<LOADER_HANDLE>(loader_), sector, n, kind, flags, buffer, size);
+        }
+        if (result == LOADER_SUCCESS) return n;
+        AppLog(errorLine, static_cast<unsigned long>(sector));
+        drNotify(DR_EVENT_ERROR, 0);
+    }
+    return 0;
+}
+
 u32 DRPrefetch::drNotify(_tagDR_EVENT_CODE code, intptr_t data) {
     if (!callback_) return static_cast<u32>(-1);
     return callback_(context_, code, reinterpret_cast<void*>(data));

@@ -76,24 +76,17 @@ void DRPrefetch_CDDA::ReadInto(tagCddaWalk& walk, cPayload* payload) {
     if (walk.normal) count = static_cast<u32>(std::min<i64>(count, walk.upper + 1 - walk.current));
     const u32 sector = static_cast<u32>(walk.current);
     payload->buffer()->tag = walk.msf ? CdMsfFromSector(sector) : sector;
-    walk.count = walk.normal ? kCddaNormalChunk : kCddaTrickChunk;
-    while (count > 0 && !abort_) {
-        i32 result;
-        {
-            DeviceLock device;
-            result = LoaderCDRead(static_cast<LOADER_HANDLE>(loader_), sector, count, LOADER_CD_TYPE_CDDA,
-                                  LOADER_CD_FLAGS_USER_DATA, payload->wr_ptr(), room * kCddaSectorBytes);
-        }
-        if (result == LOADER_SUCCESS) {
-            walk.current += walk.step + count;
-            (void)payload->advance_wr_ptr(count * kCddaSectorBytes);
-            return;
-        }
-        AppLog("\n\nDR: LoaderCDRead Error, sector = %lx\n", static_cast<unsigned long>(sector));
-        drNotify(DR_EVENT_ERROR, 0);
-        if (count == 1) break;
-        count /= 2;
-        walk.count = count;
+    const u32 chunk = walk.normal ? kCddaNormalChunk : kCddaTrickChunk;
+    u32 last = 0;
+    const u32 read =
+        drReadCdHalving(sector, count, LOADER_CD_TYPE_CDDA, LOADER_CD_FLAGS_USER_DATA, payload->wr_ptr(),
+                        room * kCddaSectorBytes, "\n\nDR: LoaderCDRead Error, sector = %lx\n", last);
+    // A buffer that needed retries leaves its reduced count to the next one.
+    walk.count = last < count ? last : chunk;
+    if (read > 0) {
+        walk.current += walk.step + read;
+        (void)payload->advance_wr_ptr(read * kCddaSectorBytes);
+        return;
     }
     // Not one sector could be read: two seconds further on in the direction
     // of play (a forward skip in backward play would come back here for ever).

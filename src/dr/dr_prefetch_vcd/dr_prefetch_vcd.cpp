@@ -145,31 +145,20 @@ void DRPrefetch_VCD::SendMessage(tagVcdWalk& walk, cPayload* payload, bool endOf
 }
 
 u32 DRPrefetch_VCD::ReadSectors(tagVcdWalk& walk, u32 count, u8* into, u32 room) {
-    bool retried = false;
-    for (u32 n = count;; n /= 2) {
-        if (abort_) return 0;
-        i32 result;
-        {
-            DeviceLock device;
-            result = LoaderCDRead(static_cast<LOADER_HANDLE>(loader_), static_cast<u32>(walk.current), n,
-                                  walk.kind, walk.sector.flags, into, room);
-        }
-        if (result == LOADER_SUCCESS) {
-            if (retried) walk.reducedCount = n;
-            return n;
-        }
-        AppLog("\n\nDR: LoaderCDRead Error, sector = 0x%lx\n", static_cast<unsigned long>(walk.current));
-        drNotify(DR_EVENT_ERROR, 0);
-        retried = true;
-        if (n == 1) {
-            // Past the bad sector in the direction the reading moves: only
-            // backward trick play moves back (a forward skip there would come
-            // back to the bad sector for ever); any other command reads on
-            // forward, even at a negative speed, and a backward skip would.
-            const bool backward = walk.command.cd.trick == 1 && walk.command.cd.speed < 0;
-            walk.current += backward ? -kVcdSkipSectors : kVcdSkipSectors;
-            walk.reducedCount = 1;
-            return 0;
-        }
+    u32 last = 0;
+    const u32 read = drReadCdHalving(static_cast<u32>(walk.current), count, walk.kind, walk.sector.flags,
+                                     into, room, "\n\nDR: LoaderCDRead Error, sector = 0x%lx\n", last);
+    if (abort_) return 0;
+    if (read > 0) {
+        if (last < count) walk.reducedCount = read;
+        return read;
     }
+    // Past the bad sector in the direction the reading moves: only backward
+    // trick play moves back (a forward skip there would come back to the bad
+    // sector for ever); any other command reads on forward, even at a
+    // negative speed, and a backward skip would.
+    const bool backward = walk.command.cd.trick == 1 && walk.command.cd.speed < 0;
+    walk.current += backward ? -kVcdSkipSectors : kVcdSkipSectors;
+    walk.reducedCount = 1;
+    return 0;
 }
