@@ -35,5 +35,15 @@ constexpr u32 CdSecondsOfSector(u32 sector) {
     return f / kCdFramesPerMinute * 60 + f % kCdFramesPerMinute / kCdFramesPerSecond;
 }
 
+// BCD bytes of the TOC and of the Video CD files: two decimal digits, high nibble first.
+constexpr bool CdBcdValid(u8 bcd) { return (bcd >> 4) < 10 && (bcd & 0xF) < 10; }
+constexpr u8 CdBcdToBin(u8 bcd) { return static_cast<u8>((bcd >> 4) * 10 + (bcd & 0xF)); }
+// 0xFF for 100 and above, which two digits cannot hold.
+constexpr u8 CdBinToBcd(u8 value) {
+    return value < 100 ? static_cast<u8>((value / 10) << 4 | value % 10) : 0xFF;
+}
+
+static_assert(CdBcdToBin(0x59) == 59 && CdBinToBcd(99) == 0x99 && CdBinToBcd(100) == 0xFF &&
+              !CdBcdValid(0x5A));
 static_assert(CdSectorFromMsf(0x000200) == 0 && CdSectorFromMsf(0x000201) == 1);
 static_assert(CdMsfFromSector(0) == 0x000200 && CdSecondsOfSector(0) == 2);

@@ -11,6 +11,8 @@
 #include "next_symbol.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_app.h"
+#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/pe_iconfig_decoder_audio.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "usrapi/usrapi.h"
 
@@ -26,6 +28,7 @@ std::mutex gLock;
 bool gRecording = false;
 std::vector<std::string> gLines;
 std::map<std::string, Scripted> gAnswers;
+std::map<std::string, i64> gOuts;
 uintptr_t gQueues = 0;
 int gReader = 0;
 std::string gGateName;
@@ -78,6 +81,7 @@ void Record() {
     std::lock_guard lock(gLock);
     gLines.clear();
     gAnswers.clear();
+    gOuts.clear();
     gQueues = 0;
     gRecording = true;
 }
@@ -104,6 +108,19 @@ void Answer(const std::string& name, i32 result, u32 nth) {
     std::lock_guard lock(gLock);
     gAnswers[name] = {result, nth};
 }
+void AnswerOut(const std::string& name, i64 value) {
+    std::lock_guard lock(gLock);
+    gOuts[name] = value;
+}
+i64 Out(const std::string& name) {
+    std::lock_guard lock(gLock);
+    const auto it = gOuts.find(name);
+    return it == gOuts.end() ? 0 : it->second;
+}
+bool Recording() {
+    std::lock_guard lock(gLock);
+    return gRecording;
+}
 void AnswerQueues(uintptr_t bits) {
     std::lock_guard lock(gLock);
     gQueues = bits;
@@ -126,9 +143,10 @@ void* Engine() { return &gEngine; }
 
 i32 DRPlay(void* h, _tagDR_PARAMS_CD* p, void* context) {
     i32 r;
-    if (navcd::Take(
-            navcd::Line("DRPlay", p->addressFormat, p->mode, p->start, p->end, p->sectorKind, p->speed), r))
-        return r;
+    std::string line =
+        navcd::Line("DRPlay", p->addressFormat, p->mode, p->start, p->end, p->sectorKind, p->speed);
+    if (p->trick) line += " trick";
+    if (navcd::Take(line, r)) return r;
     static auto next = reinterpret_cast<i32 (*)(void*, _tagDR_PARAMS_CD*, void*)>(
         NextSymbol<void*>("_Z6DRPlayPvP16_tagDR_PARAMS_CDS_"));
     return next(h, p, context);
@@ -224,6 +242,80 @@ i32 PEiStreamCtrlDemuxRemoveAudio(void* pe) {
     i32 r;
     if (navcd::Take("RemoveAudio", r)) return r;
     NAVCD_PASS(PEiStreamCtrlDemuxRemoveAudio, pe);
+}
+i32 DRQueueControl(void* h, _tagDR_STREAM s, tagDR_QUEUE_CMD c) {
+    i32 r;
+    if (navcd::Take(navcd::Line("DRQueueControl", u32(s), u32(c)), r)) return r;
+    NAVCD_PASS(DRQueueControl, h, s, c);
+}
+i32 PEiStreamCtrlGetState(void* pe, i32* state) {
+    i32 r;
+    if (navcd::Take("GetState", r)) {
+        if (state) *state = i32(navcd::Out("GetState"));
+        return r;
+    }
+    NAVCD_PASS(PEiStreamCtrlGetState, pe, state);
+}
+i32 PEiStreamCtrlGetRate(void* pe, _tagPE_ISTREAMCTRL_PLAYRATE* b) {
+    i32 r;
+    if (navcd::Take("GetRate", r)) {
+        if (b) {
+            *b = {};
+            b->rate = u32(navcd::Out("GetRate"));
+            b->direction = u32(navcd::Out("GetRate.direction"));
+        }
+        return r;
+    }
+    NAVCD_PASS(PEiStreamCtrlGetRate, pe, b);
+}
+u32 PEiStreamCtrlConfigPlayRateParam(void* pe, u32 rate, u32 direction, _tagPE_ISTREAMCTRL_PLAYRATE* b) {
+    i32 r;
+    if (navcd::Take(navcd::Line("ConfigRate", rate, direction), r)) {
+        if (b) {
+            *b = {};
+            b->rate = rate;
+            b->direction = direction;
+            b->trickFlag = u32(navcd::Out("ConfigRate.trick"));
+        }
+        return u32(r);
+    }
+    NAVCD_PASS(PEiStreamCtrlConfigPlayRateParam, pe, rate, direction, b);
+}
+i32 PEiStreamCtrlStep(void* pe) {
+    i32 r;
+    if (navcd::Take("Step", r)) return r;
+    NAVCD_PASS(PEiStreamCtrlStep, pe);
+}
+i32 PEiStreamCtrlRequestDecodeDoneEvent(void* pe, _tagPE_ISTREAMCTRL_INPUT input) {
+    i32 r;
+    if (navcd::Take(navcd::Line("DecodeDone", input), r)) return r;
+    NAVCD_PASS(PEiStreamCtrlRequestDecodeDoneEvent, pe, input);
+}
+i32 PEiStreamCtrlDemuxAddVideoPS(void* pe, u32 id, u32 sub, _tagPE_ISTREAMCTRL_INPUT input,
+                                 _tagPE_ISTREAMCTRL_VIDEO_TYPE type, _tagPE_ISTREAMCTRL_SYNC_MODE sync,
+                                 u32 value, const _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES* a) {
+    i32 r;
+    if (navcd::Take(navcd::Line("AddVideo", id, sub, input, type, sync), r)) return r;
+    NAVCD_PASS(PEiStreamCtrlDemuxAddVideoPS, pe, id, sub, input, type, sync, value, a);
+}
+_tagPE_ISTREAMCTRL_VIDEO_TYPE PEiStreamCtrlGetVideoType(void* pe) {
+    if (navcd::Recording()) return static_cast<_tagPE_ISTREAMCTRL_VIDEO_TYPE>(navcd::Out("GetVideoType"));
+    NAVCD_PASS(PEiStreamCtrlGetVideoType, pe);
+}
+u32 PEiConfigureSetVideoPlaneVisible(void* pe, u32 window, u32 visible) {
+    i32 r;
+    if (navcd::Take(navcd::Line("PlaneVisible", window, visible), r)) return u32(r);
+    NAVCD_PASS(PEiConfigureSetVideoPlaneVisible, pe, window, visible);
+}
+u32 PEiConfigureAMSetDualMonoMode(void* pe, u32 mode) {
+    i32 r;
+    if (navcd::Take(navcd::Line("DualMono", mode), r)) return u32(r);
+    NAVCD_PASS(PEiConfigureAMSetDualMonoMode, pe, mode);
+}
+i32 UsrSendSplashScreenEvent(u32 on) {
+    i32 r;
+    if (navcd::Take(navcd::Line("splash", on), r)) return r;
+    NAVCD_PASS(UsrSendSplashScreenEvent, on);
 }
 i32 UsrEventHandler(ZEBU_STATUS_EVENT* e) {
     i32 r;
