@@ -86,8 +86,9 @@ void update_timedisp_vcd() {
         time_info.hours = time_info.minutes = time_info.seconds = 0;
         moved = true;
     } else if (mode == MODE_STOPPED) {
-        const u32 m = com_bcdtobin(u8(g_max_time.load() >> 16));
-        const u32 sec = com_bcdtobin(u8(g_max_time.load() >> 8));
+        const u32 disc = g_max_time.load();
+        const u32 m = com_bcdtobin(u8(disc >> 16));
+        const u32 sec = com_bcdtobin(u8(disc >> 8));
         time_info.hours = u8(svcd ? m / 120 : m / 60);
         time_info.minutes = u8(svcd ? m % 120 / 2 : m % 60);
         time_info.seconds = u8(svcd ? sec / 2 + (m % 2 ? 30 : 0) : sec);

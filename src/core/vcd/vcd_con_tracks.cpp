@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "core/vcd/pbc.h"
-#include "dr/dr_base/cd_address.h"
 
 namespace vcd {
 

@@ -39,11 +39,9 @@ TEST_F(TimeTest, DamagedTableOfContentsGivesNoTimes) {
         u8 track_bcd;
     };
     const Damage cases[] = {
-        {"first track not BCD", 0, 2, 0x0C, 0x02},
-        {"last track not BCD", 1, 2, 0xB0, 0x02},
-        {"start not BCD", 4, 3, 0x6A, 0x02},
-        {"next start not BCD", 5, 4, 0x7F, 0x02},
-        {"lead-out not BCD", 2, 2, 0xA0, 0x03},
+        {"first track not BCD", 0, 2, 0x0C, 0x02},         {"first track 0: no track 0", 0, 2, 0x00, 0x00},
+        {"last track not BCD", 1, 2, 0xB0, 0x02},          {"start not BCD", 4, 3, 0x6A, 0x02},
+        {"next start not BCD", 5, 4, 0x7F, 0x02},          {"lead-out not BCD", 2, 2, 0xA0, 0x03},
         {"lead-out inside the pre-gap", 2, 2, 0x00, 0x03},  // 00:00:00 cannot lose 151 frames
         {"last track beyond the table", 1, 2, 0x05, 0x04},  // track 4 has no entry: its next is zero
     };
