@@ -1,0 +1,150 @@
+// The time display on the rig's Video CD: every display mode, the playback
+// modes that show a fixed time, SVCD halving, the cut before a run of audio
+// tracks and the chapter bookkeeping.
+#include <cstdio>
+
+#include "time_rig.h"
+
+namespace vcd_time_test {
+namespace {
+
+std::string Shown() {
+    char text[16];
+    std::snprintf(text, sizeof text, "%u:%02u:%02u", vcd::time_info.hours, vcd::time_info.minutes,
+                  vcd::time_info.seconds);
+    return text;
+}
+
+// Track 2 (00:30:00 to 01:57:74, 6600 frames or 88 s) plays; 00:30 of it
+// shown as elapsed.
+class TimeDisplayTest : public TimeTest {
+protected:
+    void SetUp() override {
+        TimeTest::SetUp();
+        vcd::g_track = 2;
+        vcd::g_track_prev = 2;
+        vcd::g_time = 0x0030;
+    }
+    static std::string Refresh(i32 display_mode, u32 position) {
+        vcd::time_info.displayMode = display_mode;
+        At(position);
+        vcd::update_timedisp_vcd();
+        return Shown();
+    }
+};
+
+TEST_F(TimeDisplayTest, DisplayModesWhilePlaying) {
+    struct Case {
+        i32 display;
+        u32 position;
+        u8 pbc_on, version_flag;
+        u32 lead_out;
+        const char* shown;
+    };
+    const u32 lead = Msf(3, 0, 0);
+    const Case cases[] = {
+        {2, Msf(1, 0, 38), 0, 1, lead, "0:00:30"},  // the elapsed time as kept
+        {2, Msf(1, 0, 38), 0, 2, lead, "0:00:15"}, {3, Msf(1, 0, 38), 0, 1, lead, "0:00:58"},  // 88 s - 30 s
+        {3, Msf(1, 0, 38), 0, 2, lead, "0:00:29"},  // SVCD: half of the remaining seconds
+        {4, Msf(1, 0, 38), 0, 1, lead, "0:03:00"},  // 13501 frames
+        {4, Msf(1, 0, 38), 0, 2, lead, "0:01:30"}, {4, Msf(1, 0, 38), 0, 1, Msf(75, 0, 0), "1:15:00"},
+        {5, Msf(1, 0, 38), 0, 1, lead, "0:00:31"},  // 2288 frames from track 2: 38 frames round up
+        {5, Msf(1, 0, 37), 0, 1, lead, "0:00:30"},  // 37 frames do not
+        {5, Msf(1, 0, 38), 1, 1, lead, "0:00:59"},  // with playback control from track 1
+        {5, Msf(0, 20, 0), 0, 1, lead, "0:00:00"},  // before track 2
+        {6, Msf(1, 0, 38), 0, 1, lead, "0:02:00"},  // 8963 frames to the lead-out
+        {6, Msf(1, 0, 39), 0, 1, lead, "0:01:59"}, {6, Msf(1, 0, 39), 0, 2, lead, "0:00:59"},
+        {0, Msf(1, 0, 38), 0, 1, lead, "0:00:30"}, {7, Msf(1, 0, 38), 0, 1, lead, "0:00:30"},
+    };
+    for (const Case& c : cases) {
+        LoadToc({{Msf(0, 2, 0), kDataControl}, {Msf(0, 30, 0), kDataControl}, {Msf(2, 0, 0), kDataControl}},
+                c.lead_out);
+        vcd::g_pbc_on = c.pbc_on;
+        vcd::VERSION_FLG = c.version_flag;
+        EXPECT_EQ(Refresh(c.display, c.position), c.shown)
+            << "display " << c.display << " at " << Text(c.position) << " flag " << int(c.version_flag);
+    }
+}
+
+TEST_F(TimeDisplayTest, NotStartedShowsNothingAndStoppedShowsTheDisc) {
+    struct Case {
+        u8 mode, version_flag;
+        u32 lead_out;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {vcd::MODE_NOT_STARTED, 1, Msf(3, 0, 0), "0:00:00"},
+        {vcd::MODE_STOPPED, 1, Msf(3, 0, 0), "0:03:00"},
+        {vcd::MODE_STOPPED, 2, Msf(3, 0, 0), "0:01:30"},  // an odd minute gives half a minute
+        {vcd::MODE_STOPPED, 1, Msf(75, 10, 0), "1:15:10"},
+        {vcd::MODE_STOPPED, 2, Msf(75, 10, 0), "0:37:35"},
+    };
+    for (const Case& c : cases) {
+        vcd::pbc_mode = c.mode;
+        vcd::VERSION_FLG = c.version_flag;
+        vcd::g_max_time = c.lead_out;
+        vcd::g_track_prev = 0;
+        for (const i32 display : {2, 4, 6}) {
+            EXPECT_EQ(Refresh(display, Msf(2, 30, 0)), c.shown) << int(c.mode) << " " << Text(c.lead_out);
+            EXPECT_EQ(vcd::g_track_prev.load(), 2) << "fixed times always count as moved on";
+        }
+    }
+}
+
+TEST_F(TimeDisplayTest, TrackBeforeAudioTracksEndsFiveSecondsEarlier) {
+    LoadToc({{Msf(0, 2, 0), kDataControl}, {Msf(0, 30, 0), kDataControl}, {Msf(2, 0, 0), kAudioControl}},
+            Msf(3, 0, 0), 2);
+    EXPECT_EQ(Refresh(3, Msf(1, 0, 0)), "0:00:53");  // 6225 frames (83 s) - 30 s
+
+    struct Case {
+        u32 position;
+        u8 prev;
+    };
+    // The track's display ends at 01:52:74; past it the track has not moved on.
+    for (const Case c : {Case{Msf(1, 52, 73), 2}, Case{Msf(1, 54, 0), 0}, Case{Msf(0, 30, 0), 0}}) {
+        vcd::g_track_prev = 0;
+        Refresh(2, c.position);
+        EXPECT_EQ(vcd::g_track_prev.load(), c.prev) << Text(c.position);
+    }
+    LoadVideoCd();  // without the audio run 01:54:00 lies in the track
+    vcd::g_track_prev = 0;
+    Refresh(2, Msf(1, 54, 0));
+    EXPECT_EQ(vcd::g_track_prev.load(), 2);
+}
+
+TEST_F(TimeDisplayTest, VolumesTracksAndChapter) {
+    vcd::g_info_vcd[vcd::INFO_VOLUME_COUNT + 1] = 2;
+    vcd::g_info_vcd[vcd::INFO_VOLUME_NUMBER + 1] = 1;
+    struct Case {
+        u8 mode, track, prev, play_kind, cdda;
+        u16 chapter, prev_after;
+    };
+    const Case cases[] = {
+        {vcd::MODE_PLAYING, 3, 2, vcd::KIND_NORMAL, 0, 2, 3},
+        {vcd::MODE_PLAYING, 3, 3, vcd::KIND_NORMAL, 0, 99, 3},  // unchanged: not rewritten
+        {vcd::MODE_PLAYING, 3, 2, vcd::KIND_PAUSED, 1, 2, 2},   // a paused audio track
+        {vcd::MODE_PLAYING, 3, 2, vcd::KIND_PAUSED, 0, 2, 3},
+        {vcd::MODE_STOPPED, vcd::kNoTrack, 3, vcd::KIND_HALTED, 0, 2, 0xFF},  // the track count
+        {vcd::MODE_LIST_END, vcd::kNoTrack, 3, vcd::KIND_NORMAL, 0, 0, 3},
+    };
+    for (const Case& c : cases) {
+        vcd::pbc_mode = c.mode;
+        vcd::g_track = c.track;
+        vcd::g_track_prev = c.prev;
+        vcd::g_play_kind = c.play_kind;
+        vcd::cdda_track = c.cdda;
+        vcd::time_info.chapter = 99;
+        Refresh(2, Msf(2, 30, 0));
+        EXPECT_EQ(vcd::time_info.chapter, c.chapter) << int(c.mode) << " track " << int(c.track);
+        EXPECT_EQ(vcd::g_track_prev.load(), c.prev_after) << int(c.mode) << " track " << int(c.track);
+        EXPECT_EQ(vcd::time_info.volumeCount, 2u);
+        EXPECT_EQ(vcd::time_info.volumeNumber, 1u);
+        EXPECT_EQ(vcd::time_info.trackCount, 2u);
+    }
+    vcd::cd_max_tno = 0;
+    Refresh(2, 0);
+    EXPECT_EQ(vcd::time_info.trackCount, 0u) << "no disc has no tracks";
+}
+
+}  // namespace
+}  // namespace vcd_time_test
