@@ -138,7 +138,10 @@ void ab_key() {
 void audio_key(uintptr_t selection) {
     // The host reads the selection from its own thread.
     const u32 sem = prm_sem.load();
-    (void)OS_SemTakeTrack(sem, OS_WAIT_FOREVER, __FILE__, __LINE__);
+    if (OS_SemTakeTrack(sem, OS_WAIT_FOREVER, __FILE__, __LINE__) != 0) {
+        AppLog("pbc_key_proc_play: prm_sem FAILED, %s, %d\n", __FILE__, __LINE__);
+        return;
+    }
     update_audio_stream(u8(selection));
     (void)OS_SemGive(sem);
 }

@@ -100,7 +100,7 @@ protected:
     void TearDown() override {
         navcd::StopRecording();
         OS_MsgQDelete(vcd::queue_vcd.exchange(0));
-        OS_SemDelete(vcd::prm_sem.exchange(0));
+        if (const u32 sem = vcd::prm_sem.exchange(0)) OS_SemDelete(sem);
         vcd::tPE = nullptr;
         vcd::tDR = nullptr;
         ResetState();

@@ -428,6 +428,16 @@ TEST_F(KeyTest, AudioChannelKeyGivesTheLockBack) {
     OS_SemGive(vcd::prm_sem.load());
 }
 
+TEST_F(KeyTest, AudioChannelKeyWithoutItsLockChangesNothing) {
+    In(vcd::MODE_PLAYING);
+    OS_SemDelete(vcd::prm_sem.exchange(0));
+    LogCapture log;
+    Key(vcd::KEY_AUDIO, 5);
+    EXPECT_TRUE(log.contains("pbc_key_proc_play: prm_sem FAILED"));
+    EXPECT_EQ(vcd::current_audio_stream, 1);
+    EXPECT_EQ(navcd::Lines(), Lines{});
+}
+
 // The channel is changed by the play requests' audio selection.
 TEST_F(KeyTest, AudioChannelKeySelectsTheChannel) {
     In(vcd::MODE_PLAYING);
