@@ -107,7 +107,7 @@ TEST_F(KeyTest, SecondStopLeavesTheNavigatorStopped) {
 TEST_F(KeyTest, HaltedTrackKeyPlaysTheTrack) {
     In(vcd::MODE_HALTED, vcd::KIND_HALTED);
     Key(vcd::KEY_TRACK, 2);
-    EXPECT_EQ(Events(), Lines{"event 2 0 0"});
+    ExpectPlayingAnnounced();
     EXPECT_EQ(vcd::g_track.load(), 3);
 }
 

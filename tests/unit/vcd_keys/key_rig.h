@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -139,6 +140,14 @@ protected:
         return out;
     }
     static Lines Events() { return Only({"event "}); }
+    // Playback announced first and nothing refused (the track play announces
+    // it again when the play kind was not normal).
+    static void ExpectPlayingAnnounced() {
+        const Lines events = Events();
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.front(), "event 2 0 0");
+        EXPECT_EQ(std::count(events.begin(), events.end(), "event 0 0 0"), 0);
+    }
 
     // Writes `bytes` at PSD byte `at`; the PSD then reads up to its end.
     void Psd(u32 at, std::initializer_list<u8> bytes) {

@@ -140,7 +140,7 @@ TEST_F(KeyTest, RandomOnPutsTheCurrentTrackFirstInANewOrder) {
 
 TEST_F(KeyTest, NextAndPreviousWithoutPlaybackControlFollowTheTrackOrder) {
     In(vcd::MODE_PLAYING);
-    vcd::g_track = 4;  // the last video track
+    vcd::g_track = 5;  // the last track
     Key(vcd::KEY_NEXT);
     // Repeat off: past the last track the order starts again.
     EXPECT_EQ(vcd::g_track.load(), 2);

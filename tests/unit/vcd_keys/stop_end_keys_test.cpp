@@ -41,7 +41,7 @@ TEST_F(KeyTest, StoppedTrackKeyTurnsPlaybackControlOff) {
 
     navcd::Clear();
     Key(vcd::KEY_TRACK, 3);
-    EXPECT_EQ(Events(), Lines{"event 2 0 0"});
+    ExpectPlayingAnnounced();
     EXPECT_EQ(vcd::g_track.load(), 4);
     EXPECT_EQ(vcd::g_pbc_on.load(), 0);
 }
