@@ -43,6 +43,10 @@ TEST_F(LifecycleTest, SetUpRegistersBothCallbacksAndTearDownUndoesIt) {
     EXPECT_EQ(navcd::Lines(), Teardown());
     EXPECT_EQ(vcd::fKillVCDTask, 1u);
     ExpectTornDown();
+    // A second tear-down (the adapter's stop after a failed set-up) has nothing left to undo.
+    navcd::Clear();
+    EXPECT_EQ(VcdAppUnInitialize(), 0);
+    EXPECT_EQ(navcd::Lines(), Lines{});
     leaks.expectNothingLeft();
 }
 
