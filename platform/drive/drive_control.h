@@ -27,10 +27,7 @@
  * While a disc is inserted its files are visible at the disc mount point
  * "/mnt/cdrom" below the platform root (SysMappedPath): an image's files are
  * extracted there at insertion and removed at ejection; a directory disc is
- * linked there. Names are those Linux's iso9660 driver shows by default: a
- * plain ISO 9660 name (no Rock Ridge or Joliet) in lower case without its
- * ";1" version ("VCD/INFO.VCD;1" is "vcd/info.vcd"); UDF, Rock Ridge and
- * Joliet names as written. A bind over "/mnt/cdrom" (sys_mount.h) hides the disc without
+ * linked there. A bind over "/mnt/cdrom" (sys_mount.h) hides the disc without
  * touching it: the drive always works below every mount. OS_FileGetLBA on a file opened there answers the
  * file's first sector. The mount point must be absent or an empty directory at insertion.
  *

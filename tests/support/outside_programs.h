@@ -27,7 +27,6 @@ inline constexpr Program kPrograms[] = {
     {"iso-info", "libcdio-utils"},
     {"vcdimager", "vcdimager"},
     {"vcdxrip", "vcdimager"},
-    {"vcd-info", "vcdimager"},
     {"ffmpeg", "ffmpeg"},
     {"ffprobe", "ffmpeg"},
     {"genisoimage", "genisoimage"},

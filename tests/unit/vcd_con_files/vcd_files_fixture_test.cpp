@@ -68,7 +68,7 @@ struct FixtureCase {
 };
 
 TEST_F(VcdFilesTest, TheFixturesDiscFilesAgreeWithVcdInfo) {
-    ASSERT_EQ(outside::Missing("vcd-info"), "");
+    ASSERT_EQ(outside::Missing("vcd-info"), "") << outside::Install("vcdimager");
     for (const FixtureCase& c : {FixtureCase{"vcd.cue", vcd::VCD_TYPE_VCD, 1, "vcd/psd.vcd"},
                                  FixtureCase{"svcd.cue", vcd::VCD_TYPE_SVCD, 2, "svcd/psd.svd"}}) {
         SCOPED_TRACE(c.cue);
