@@ -221,17 +221,31 @@ bool TryUdf(Extractor& x) {
 
 // ---- ISO 9660 ----------------------------------------------------------------
 
-// "VIDEO_TS.IFO;1" -> "VIDEO_TS.IFO", "README.;1" -> "README"; names from
-// Rock Ridge or Joliet come without a version.
-std::string IsoName(const iso9660_stat_t* st) {
+// Names as Linux's iso9660 driver shows them by default (map=normal): a
+// plain ISO 9660 name in lower case, its ";1" version (and the dot before an
+// empty extension) dropped and any other ';' made a '.': "INFO.VCD;1" ->
+// "info.vcd", "README.;1" -> "readme". Rock Ridge and Joliet names are kept
+// as written, only without a version.
+std::string IsoName(const iso9660_stat_t* st, bool joliet) {
     std::string n = st->filename;
     if (st->rr.b3_rock == yep) return n;
-    const size_t semi = n.rfind(';');
-    if (semi != std::string::npos && std::all_of(n.begin() + static_cast<long>(semi) + 1, n.end(),
-                                                 [](char c) { return c >= '0' && c <= '9'; })) {
-        n.erase(semi);
+    if (joliet) {
+        const size_t semi = n.rfind(';');
+        if (semi != std::string::npos && std::all_of(n.begin() + static_cast<long>(semi) + 1, n.end(),
+                                                     [](char c) { return c >= '0' && c <= '9'; })) {
+            n.erase(semi);
+        }
+        if (!n.empty() && n.back() == '.') n.pop_back();
+        return n;
     }
-    if (!n.empty() && n.back() == '.') n.pop_back();
+    if (n.size() >= 2 && n.compare(n.size() - 2, 2, ";1") == 0) {
+        n.erase(n.size() - 2);
+        if (!n.empty() && n.back() == '.') n.pop_back();
+    }
+    for (char& c : n) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c == ';') c = '.';
+    }
     return n;
 }
 
@@ -272,7 +286,7 @@ void ExtractIsoFile(Extractor& x, const iso9660_stat_t* st, const std::string& p
     if (sectors > 0) x.disc_.fileLba[path] = static_cast<u32>(st->lsn);
 }
 
-void ExtractIsoDir(Extractor& x, iso9660_t* iso, const std::string& relative, u32 depth) {
+void ExtractIsoDir(Extractor& x, iso9660_t* iso, bool joliet, const std::string& relative, u32 depth) {
     CdioList_t* list = iso9660_ifs_readdir(iso, ("/" + relative).c_str());
     if (!list) {
         x.fail(DRIVE_ERR_TRUNCATED, "cannot read the directory /" + relative);
@@ -281,7 +295,7 @@ void ExtractIsoDir(Extractor& x, iso9660_t* iso, const std::string& relative, u3
     for (CdioListNode_t* node = _cdio_list_begin(list); node && x.error == DRIVE_OK;
          node = _cdio_list_node_next(node)) {
         const auto* st = static_cast<const iso9660_stat_t*>(_cdio_list_node_data(node));
-        const std::string name = IsoName(st);
+        const std::string name = IsoName(st, joliet);
         if (name == "." || name == ".." || name.empty()) continue;
         if (!SafeName(name)) {
             DriveLog("disc %s: skipping the entry \"%s\" of /%s", x.disc_.path.c_str(), name.c_str(),
@@ -291,7 +305,7 @@ void ExtractIsoDir(Extractor& x, iso9660_t* iso, const std::string& relative, u3
         if (!x.admit(depth)) break;
         const std::string path = relative.empty() ? name : relative + "/" + name;
         if (st->type == iso9660_stat_s::_STAT_DIR) {
-            if (x.makeDir(path)) ExtractIsoDir(x, iso, path, depth + 1);
+            if (x.makeDir(path)) ExtractIsoDir(x, iso, joliet, path, depth + 1);
         } else {
             ExtractIsoFile(x, st, path);
         }
@@ -316,7 +330,7 @@ bool TryIso(Extractor& x, iso9660_t* iso) {
         if (iso9660_ifs_get_volume_id(iso, &id) && id) x.disc_.volumeLabel = Trim(id);
         std::free(id);
     }
-    ExtractIsoDir(x, iso, "", 0);
+    ExtractIsoDir(x, iso, iso9660_ifs_get_joliet_level(iso) > 0, "", 0);
     iso9660_close(iso);
     if (x.disc_.fileSystem == LOADER_FS_NONE) x.disc_.fileSystem = LOADER_FS_ISO9660;
     return true;

@@ -510,6 +510,23 @@ for disc in vcd svcd; do
       dd if="$bin" bs=2352 skip=$s count=1 status=none | tail -c 2340; done; } | seed vcd_form2_fuzz "$disc-back"
 done
 
+# vcd_files_fuzz: {flags, five 16-bit lengths} then INFO, ENTRIES, the LOT's
+# first sector (the target pads it), PSD and TRACKS.SVD as the fixtures hold
+# them at their fixed sectors; and {flags 4} then a full TOC of a data track
+# and two MPEG tracks.
+form1_sector() { dd if="$1" bs=2352 skip="$2" count=1 status=none | head -c 2072 | tail -c 2048; }
+{ bytes 0; be16 2048; be16 2048; be16 2048; be16 64; be16 0xFFFF
+  for s in 150 151 152; do form1_sector "$fixtures/vcd.bin" $s; done
+  form1_sector "$fixtures/vcd.bin" 184 | head -c 64; } | seed vcd_files_fuzz vcd
+{ bytes 2; be16 2048; be16 2048; be16 2048; be16 88; be16 2048
+  for s in 150 151 152; do form1_sector "$fixtures/svcd.bin" $s; done
+  form1_sector "$fixtures/svcd.bin" 184 | head -c 88; form1_sector "$fixtures/svcd.bin" 185; } |
+  seed vcd_files_fuzz svcd
+toc_descriptor() { bytes 1 "$1" 0 "$2" 0 0 0 0 "$3" "$4" 0; }
+{ bytes 4; be16 68; bytes 1 1
+  toc_descriptor 0x14 0xA0 1 0x20; toc_descriptor 0x14 0xA1 3 0; toc_descriptor 0x14 0xA2 0 30
+  toc_descriptor 0x14 1 0 2; toc_descriptor 0x14 2 0 10; toc_descriptor 0x14 3 0 20; } | seed vcd_files_fuzz toc
+
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do
   md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --

@@ -346,15 +346,17 @@ TEST_F(CueTest, VideoCdFromVcdimager) {
     std::string buf(2560, '\0');
     ASSERT_EQ(LoaderCDRead(h_, 150, 1, LOADER_CD_TYPE_MODE2_FORM1, 16, buf.data(), 2560), LOADER_SUCCESS);
     EXPECT_EQ(buf.substr(0, 8), "VIDEO_CD");
-    const fs::path info = mount() / "VCD/INFO.VCD";
+    // A plain ISO 9660 volume: names as Linux mounts them by default.
+    const fs::path info = mount() / "vcd/info.vcd";
     ASSERT_TRUE(fs::exists(info));
     EXPECT_EQ(ReadFile(info).substr(0, 2048), buf.substr(0, 2048));
     u32 file = 0, lba = 0;
-    ASSERT_EQ(OS_FileOpen("/mnt/cdrom/VCD/INFO.VCD", &file), 0);
+    ASSERT_EQ(OS_FileOpen("/mnt/cdrom/vcd/info.vcd", &file), 0);
     ASSERT_EQ(OS_FileGetLBA(file, &lba), 0);
     OS_FileClose(file);
     EXPECT_EQ(lba, 150u);
-    EXPECT_TRUE(fs::exists(mount() / "MPEGAV"));
+    EXPECT_TRUE(fs::exists(mount() / "mpegav"));
+    EXPECT_FALSE(fs::exists(mount() / "MPEGAV"));
 
     const Oracle o = CdInfo(cue);
     ASSERT_EQ(o.tracks.size(), 3u);  // data track, MPEG track, lead-out

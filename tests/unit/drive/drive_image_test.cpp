@@ -90,13 +90,8 @@ TEST_F(ImageTest, FilesAtTheMountPointAgreeWithTheirSectorsAndWithIsoInfo) {
         const auto oracle = IsoInfoLsns(image);
         for (const auto& [path, bytes] : FilesOf(tree_)) {
             SCOPED_TRACE(path);
-            // ISO 9660 without extensions keeps upper-case names.
-            fs::path mounted = mount() / path;
-            if (!fs::exists(mounted)) {
-                std::string upper = path;
-                for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-                mounted = mount() / upper;
-            }
+            // UDF and Rock Ridge (xorriso's default) keep the names as written.
+            const fs::path mounted = mount() / path;
             ASSERT_TRUE(fs::exists(mounted));
             EXPECT_EQ(ReadFile(mounted), bytes);
             const std::string player = "/mnt/cdrom/" + mounted.lexically_relative(mount()).generic_string();
@@ -272,6 +267,45 @@ TEST_F(ImageTest, BusyMountPointIsNotTouched) {
     EXPECT_TRUE(log.contains("is not empty"));
     EXPECT_EQ(ReadFile(mount() / "precious.txt"), "keep");
     EXPECT_EQ(info().kind, DRIVE_DISC_NONE);
+}
+
+}  // namespace
+}  // namespace drive_test
+
+namespace drive_test {
+namespace {
+
+// Names of an ISO 9660 image as Linux's iso9660 driver shows them by default:
+// plain ISO 9660 in lower case without version, Joliet and Rock Ridge as
+// written.
+TEST_F(DriveTest, IsoNamesAppearAsLinuxMountsThem) {
+    ASSERT_EQ(outside::Missing("genisoimage"), "");
+    const fs::path tree = dir_ / "names";
+    WriteFile(tree / "VIDEO_TS/VIDEO_TS.IFO", "ifo");
+    WriteFile(tree / "README", "text");
+    struct Case {
+        const char* options;
+        std::vector<std::string> present, absent;
+    };
+    for (const Case& c : {Case{"", {"video_ts/video_ts.ifo", "readme"}, {"VIDEO_TS", "README", "readme."}},
+                          Case{"-J", {"VIDEO_TS/VIDEO_TS.IFO", "README"}, {"video_ts"}},
+                          Case{"-R", {"VIDEO_TS/VIDEO_TS.IFO", "README"}, {"video_ts"}}}) {
+        SCOPED_TRACE(c.options);
+        const fs::path image = dir_ / "names.iso";
+        int status = 0;
+        const std::string said = outside::Run(std::string("genisoimage -quiet ") + c.options + " -o '" +
+                                                  image.string() + "' '" + tree.string() + "' 2>&1",
+                                              &status);
+        ASSERT_EQ(status, 0) << said;
+        ASSERT_EQ(DriveInsertDisc(image.c_str()), DRIVE_OK);
+        for (const std::string& p : c.present) EXPECT_TRUE(fs::exists(mount() / p)) << p;
+        for (const std::string& p : c.absent) EXPECT_FALSE(fs::exists(mount() / p)) << p;
+        u32 exists = 0;
+        ASSERT_EQ(OS_FileExists(("/mnt/cdrom/" + c.present[0]).c_str(), &exists), 0);
+        EXPECT_NE(exists, 0u);
+        ASSERT_EQ(DriveEject(), DRIVE_OK);
+        fs::remove(image);
+    }
 }
 
 }  // namespace
