@@ -83,9 +83,6 @@ void selection_list_end(const SELECT_LIST& list) {
     // Replaying an item that ends at once without end would never let time
     // pass: the list waits for keys instead.
     if (g_loop_count == 0 && list.item <= 1) return;
-    // Replaying an item that ends at once without end would never let time
-    // pass: the list waits for keys instead.
-    if (g_loop_count == 0 && list.item <= 1) return;
     (void)pbc_play_item(list.item, 0);
 }
 
