@@ -259,15 +259,37 @@ TEST_F(PbcTest, EndsThatChangeNothingButTheirFlags) {
     EXPECT_EQ(Events(), Lines{"event 12 0 0"});
 }
 
-TEST_F(PbcTest, FastPlayEndsAtNormalSpeed) {
+TEST_F(PbcTest, TrickPlayAndRepeatEndAtNormalSpeed) {
     Put(4, PlayListDesc{.lid = 2, .wait = 255, .items = {0, 0}});
-    Playing(At(4));
-    g_play_kind = KIND_FAST_RATE;
-    pbc_play_end();
-    EXPECT_EQ(navcd::Lines(), (Lines{"Resume", "event 2 0 0"}));
-    EXPECT_EQ(g_play_kind, KIND_NORMAL);
-    EXPECT_EQ(ulPlaySpeed, 1000u);
-    EXPECT_EQ(pbc_mode, MODE_LIST_END) << "then the list's end as at normal speed";
+    struct Case {
+        const char* name;
+        u8 kind;
+        u8 repeat;
+        Lines lines;
+        u8 mode;  // afterwards: list end when the list's own end followed
+    };
+    const Case cases[] = {
+        {"fast by rate", KIND_FAST_RATE, REPEAT_OFF, {"Resume", "event 2 0 0"}, MODE_LIST_END},
+        {"fast by skipping", KIND_FAST_SKIP, REPEAT_OFF, {"Resume", "event 2 0 0"}, MODE_LIST_END},
+        {"backward", KIND_BACKWARD, REPEAT_OFF, {"Resume", "event 2 0 0"}, MODE_PLAYING},
+        {"slow", KIND_SLOW, REPEAT_OFF, {"event 2 0 0"}, MODE_LIST_END},
+        {"repeat track", KIND_NORMAL, REPEAT_TRACK, {}, MODE_PLAYING},
+    };
+    for (const Case& c : cases) {
+        Playing(At(4));
+        g_play_kind = c.kind;
+        g_repeat_mode = c.repeat;
+        g_track = kNoTrack;  // no track to request again
+        ulPlaySpeed = 2000;
+        navcd::Clear();
+        pbc_play_end();
+        EXPECT_EQ(navcd::Lines(), c.lines) << c.name;
+        EXPECT_EQ(g_play_kind, KIND_NORMAL) << c.name;
+        EXPECT_EQ(pbc_end_flag, 0) << c.name;
+        EXPECT_EQ(pbc_mode, c.mode) << c.name;
+        EXPECT_EQ(ulPlaySpeed, c.lines.size() == 2 ? 1000u : 2000u) << c.name;
+        EXPECT_TRUE(Queued().empty()) << c.name;
+    }
 }
 
 TEST_F(PbcTest, WithoutPlaybackControlAbRepeatsAndTrickPlayGoesOn) {
