@@ -63,8 +63,7 @@ void pbc_start_vcd() {
 u16 pbc_scene_play() {
     const u16 scene = g_scene;
     if (scene == 1) return u16(pbc_list_play(0));
-    if (scene == 0 || scene > info_max_list_id()) return 0;
-    const u16 offset = lot_offset(scene);
+    const u16 offset = lot_offset(scene);  // none for 0 and above the maximum list ID
     if (offset == kNoLink) return 0;
     return u16(pbc_link_play(offset));
 }
