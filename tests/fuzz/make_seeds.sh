@@ -510,6 +510,17 @@ for disc in vcd svcd; do
       dd if="$bin" bs=2352 skip=$s count=1 status=none | tail -c 2340; done; } | seed vcd_form2_fuzz "$disc-back"
 done
 
+# vcd_psd_fuzz: the PSD of each Video CD fixture, as the discs lay it out: the
+# INFO file at sector 150 gives its size (bytes 44-47), the PSD starts at
+# sector 184; each Mode 2 Form 1 sector holds 2048 bytes after 24 of headers.
+form1_data() { dd if="$1" bs=2352 skip="$2" count=1 status=none | tail -c +25 | head -c 2048; }
+for disc in vcd svcd; do
+  bin="$fixtures/$disc.bin"
+  psd_size=$((0x$(form1_data "$bin" 150 | od -An -tx1 -j44 -N4 | tr -d ' ')))
+  { for ((s = 184, left = psd_size; left > 0; ++s, left -= 2048)); do
+      form1_data "$bin" $s | head -c $((left < 2048 ? left : 2048)); done; } | seed vcd_psd_fuzz "$disc"
+done
+
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do
   md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --
