@@ -527,6 +527,16 @@ toc_descriptor() { bytes 1 "$1" 0 "$2" 0 0 0 0 "$3" "$4" 0; }
   toc_descriptor 0x14 0xA0 1 0x20; toc_descriptor 0x14 0xA1 3 0; toc_descriptor 0x14 0xA2 0 30
   toc_descriptor 0x14 1 0 2; toc_descriptor 0x14 2 0 10; toc_descriptor 0x14 3 0 20; } | seed vcd_files_fuzz toc
 
+# vcd_psd_fuzz: the PSD of each Video CD fixture, as the discs lay it out: the
+# INFO file at sector 150 gives its size (bytes 44-47), the PSD starts at
+# sector 184.
+for disc in vcd svcd vcd_pbc; do
+  bin="$fixtures/$disc.bin"
+  psd_size=$((0x$(form1_sector "$bin" 150 | od -An -tx1 -j44 -N4 | tr -d ' ')))
+  { for ((s = 184, left = psd_size; left > 0; ++s, left -= 2048)); do
+      form1_sector "$bin" $s | head -c $((left < 2048 ? left : 2048)); done; } | seed vcd_psd_fuzz "$disc"
+done
+
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do
   md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --

@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <source_location>
 
 #include "core/vcd/vcd_con.h"
 #include "util/types.h"
@@ -254,8 +253,9 @@ u8 pbc_loop_jump_chk();
 u16 pbc_get_selection_no();
 void uop_prohibited_msg();
 // Status event {type, p1, p2, 0}; a failed send logs the caller's file and line.
-void send_status(u32 type, uintptr_t p1 = 0, uintptr_t p2 = 0,
-                 std::source_location at = std::source_location::current());
+// (The builtins, not std::source_location, which the fuzzing build's clang lacks.)
+void send_status(u32 type, uintptr_t p1 = 0, uintptr_t p2 = 0, const char* file = __builtin_FILE(),
+                 int line = __builtin_LINE());
 // Plays list `offset` (a LOT or link offset) at offset x the INFO multiplier.
 inline u32 pbc_link_play(u16 offset) { return pbc_list_play(u32(offset) * info_offset_multiplier()); }
 

@@ -14,10 +14,9 @@ i32 post_message(uintptr_t id, uintptr_t word1, uintptr_t word2, uintptr_t word3
     return OS_MsgQSend(queue, &message, sizeof message, timeout, 0);
 }
 
-void send_status(u32 type, uintptr_t p1, uintptr_t p2, std::source_location at) {
+void send_status(u32 type, uintptr_t p1, uintptr_t p2, const char* file, int line) {
     ZEBU_STATUS_EVENT event{type, p1, p2, 0};
-    if (UsrEventHandler(&event) != 0)
-        AppLog("\nUsrEventHandler FAILURE, %s, %d\n\n", at.file_name(), static_cast<int>(at.line()));
+    if (UsrEventHandler(&event) != 0) AppLog("\nUsrEventHandler FAILURE, %s, %d\n\n", file, line);
 }
 
 void uop_prohibited_msg() { send_status(EVENT_PROHIBITED, 0); }
