@@ -283,7 +283,7 @@ HostResult Start(const HostCommand& c, HostSession& s) {
     }
     const std::string what = HostDescribeFormats(format) + " on " + HostDescribeMedium(medium);
     HostPrint("host start " + what + (c.saved ? " at the saved location" : ""));
-    // The engine hands the record on before StartNav returns; the session keeps it longer.
+    // The session keeps the record after the start too: a navigator may read it later.
     void* location = c.saved ? s.savedLocation.data() : nullptr;
     if (engine.StartNav(static_cast<tag_ZEBU_MEDIA_FORMAT>(format), location,
                         static_cast<ZEBU_MEDIUM_TYPE>(medium), 1, 0) != 0) {
