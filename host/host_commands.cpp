@@ -10,6 +10,7 @@
 #include "core/metanav/metanav.h"
 #include "decoder/standin_graphics.h"
 #include "host_events.h"
+#include "host_location.h"
 #include "host_names.h"
 #include "host_output.h"
 #include "power/power_control.h"
@@ -18,7 +19,7 @@ namespace {
 
 enum class Arg : u8 {
     kNone,
-    kFormat,   // optional: a format word
+    kFormat,   // optional: a format word, then optional "saved"
     kMsec,     // required: milliseconds
     kEvent,    // required event, optional milliseconds
     kSeconds,  // required seconds, optional milliseconds
@@ -31,9 +32,11 @@ enum class Arg : u8 {
     kLayer,    // required layer name and file path
     kSwitch,   // required "on" or "off": the command's parameter 1 or 0
     kColour,   // required colour key name: the command's parameter 0 to 3
+    kSave,     // required "save"
 };
 enum class Action : u8 {
     kEngine,
+    kNumberByFormat,
     kStandby,
     kRaw,
     kStart,
@@ -50,6 +53,7 @@ enum class Action : u8 {
     kGet,
     kSettings,
     kPinCheck,
+    kLocationSave,
     kPng,
     kQuit,
     kHelp
@@ -74,12 +78,18 @@ constexpr u32 kTextSubtitleStyle = 43;
 constexpr u32 kPopUp = 51;
 constexpr u32 kNumberKey = 52;
 constexpr u32 kColourKey = 54;
+// The codes the Video CD navigator gives these meanings.
+constexpr u32 kVcdNumber = ZEBU_COMMAND_NUMBER;
+constexpr u32 kVcdPbc = 24;
+constexpr u32 kVcdStep = 14;
+constexpr u32 kVcdReturn = 46;
 
-constexpr std::array<Row, 53> kCommands{{
+constexpr std::array<Row, 57> kCommands{{
     {"play", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PLAY,
      "play (with nothing navigating: close the tray)"},
     {"stop", Arg::kNone, Action::kEngine, ZEBU_COMMAND_STOP, "stop playback"},
     {"pause", Arg::kNone, Action::kEngine, 14, "pause toggle"},
+    {"step", Arg::kNone, Action::kEngine, kVcdStep, "frame step (a Video CD)"},
     {"pause-on", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PAUSE_ON, "pause (an audio CD: pause toggle)"},
     {"pause-off", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PAUSE_OFF, "resume from a pause"},
     {"restart", Arg::kNone, Action::kEngine, ZEBU_COMMAND_RESTART_CHAPTER,
@@ -101,6 +111,8 @@ constexpr std::array<Row, 53> kCommands{{
     {"select", Arg::kNone, Action::kEngine, 17, "menu: activate the selected button"},
     {"menu", Arg::kNone, Action::kEngine, 24, "menu call"},
     {"title-menu", Arg::kNone, Action::kEngine, kTitleMenu, "title menu"},
+    {"return", Arg::kNone, Action::kEngine, kVcdReturn, "return: follow the return link (a Video CD)"},
+    {"pbc", Arg::kNone, Action::kEngine, kVcdPbc, "playback control on or off (a Video CD)"},
     {"chapter", Arg::kNumber, Action::kEngine, ZEBU_COMMAND_GOTO_CHAPTER,
      "chapter N: go to chapter N (an audio CD's track N)"},
     {"time", Arg::kNumber, Action::kEngine, ZEBU_COMMAND_GOTO_TIME, "time S: go to S seconds into the title"},
@@ -112,8 +124,8 @@ constexpr std::array<Row, 53> kCommands{{
      "text-style N: text-subtitle style N (BD-ROM)"},
     {"angle", Arg::kNumber, Action::kEngine, kAngle, "angle N: angle N (from 1)"},
     {"popup", Arg::kSwitch, Action::kEngine, kPopUp, "popup on|off: the pop-up menu (BD-ROM)"},
-    {"number", Arg::kNumber, Action::kEngine, kNumberKey,
-     "number N: number key N, selects and activates button N (BD-ROM)"},
+    {"number", Arg::kNumber, Action::kNumberByFormat, kNumberKey,
+     "number N: number key N: a Video CD's selection N, or selects and activates button N (BD-ROM)"},
     {"colour", Arg::kColour, Action::kEngine, kColourKey,
      "colour KEY: colour key red, green, yellow or blue (BD-ROM)"},
     {"mute", Arg::kNone, Action::kEngine, ZEBU_COMMAND_MUTE, "mute toggle"},
@@ -123,7 +135,7 @@ constexpr std::array<Row, 53> kCommands{{
      "standby (from dark or drowsy; the box wakes at once by its timer)"},
     {"cmd", Arg::kCode, Action::kRaw, 0, "cmd CODE [PARAM]: any host command code 0-72"},
     {"start", Arg::kFormat, Action::kStart, 0,
-     "start [FORMAT]: navigation on the detected (or given) format"},
+     "start [FORMAT] [saved]: navigation on the detected (or given) format (at the saved location)"},
     {"stopnav", Arg::kNone, Action::kStopNav, 0, "stop navigation"},
     {"formats", Arg::kNone, Action::kFormats, 0, "print the detected formats"},
     {"status", Arg::kNone, Action::kStatus, 0, "print power state, active format and medium"},
@@ -140,6 +152,8 @@ constexpr std::array<Row, 53> kCommands{{
      "await-chapter N [MS]: wait (default 10000 ms) until chapter N plays"},
     {"await-button", Arg::kUntil, Action::kAwaitButton, 0,
      "await-button N [MS]: wait (default 10000 ms) until a BD-ROM menu shows button N selected"},
+    {"location", Arg::kSave, Action::kLocationSave, 0,
+     "location save: print the navigator's location and keep it for 'start FORMAT saved'"},
     {"png", Arg::kLayer, Action::kPng, 0, "png LAYER PATH: write a graphics plane to a PNG file"},
     {"set", Arg::kSetting, Action::kSet, 0, "set NAME VALUE...: change a setting (names below)"},
     {"get", Arg::kSetting, Action::kGet, 0, "get NAME [ARG...]: print a setting or what is playing"},
@@ -263,9 +277,15 @@ HostResult Start(const HostCommand& c, HostSession& s) {
             return HostResult::kFailed;
         }
     }
+    if (c.saved && s.savedLocation.empty()) {
+        HostError("start: no location was saved (location save)");
+        return HostResult::kFailed;
+    }
     const std::string what = HostDescribeFormats(format) + " on " + HostDescribeMedium(medium);
-    HostPrint("host start " + what);
-    if (engine.StartNav(static_cast<tag_ZEBU_MEDIA_FORMAT>(format), nullptr,
+    HostPrint("host start " + what + (c.saved ? " at the saved location" : ""));
+    // The session keeps the record after the start too: a navigator may read it later.
+    void* location = c.saved ? s.savedLocation.data() : nullptr;
+    if (engine.StartNav(static_cast<tag_ZEBU_MEDIA_FORMAT>(format), location,
                         static_cast<ZEBU_MEDIUM_TYPE>(medium), 1, 0) != 0) {
         HostError("start " + what + ": the engine refused the request");
         return HostResult::kFailed;
@@ -305,6 +325,17 @@ bool HostParseCommandWords(const std::vector<std::string>& words, std::vector<Ho
                     error = "start: format 0 is no format";
                     return false;
                 }
+                if (i + 1 < words.size() && words[i + 1] == "saved") {
+                    c.saved = true;
+                    ++i;
+                }
+                break;
+            case Arg::kSave:
+                if (!more || words[i + 1] != "save") {
+                    error = word + ": needs save";
+                    return false;
+                }
+                ++i;
                 break;
             case Arg::kMsec:
                 if (!more || !HostNumber(words[i + 1])) {
@@ -479,6 +510,12 @@ HostResult HostRunCommand(const HostCommand& c, HostSession& s) {
     switch (row.action) {
         case Action::kEngine:
             return send(row.code, c.arg);
+        case Action::kNumberByFormat: {
+            // A Video CD's navigator takes its numbers as selections, every other as a button.
+            const u32 format = engine.m_ActiveFormat.load();
+            const bool videoCd = format == MEDIA_FORMAT_VCD || format == MEDIA_FORMAT_SVCD;
+            return send(videoCd ? kVcdNumber : row.code, c.arg);
+        }
         case Action::kStandby:
             return standby(0);
         case Action::kRaw:
@@ -549,6 +586,17 @@ HostResult HostRunCommand(const HostCommand& c, HostSession& s) {
         case Action::kHelp:
             HostPrint("commands:\n" + HostCommandHelp() + "settings:\n" + HostSettingHelp());
             return HostResult::kDone;
+        case Action::kLocationSave: {
+            HostLocation l = HostReadLocation(engine);
+            if (l.status != 0 || l.size == 0) {
+                HostError("location save: the navigator gave no location (status " +
+                          std::to_string(l.status) + "); the saved one is kept");
+                return HostResult::kFailed;
+            }
+            HostPrint("location saved " + HostDescribeLocation(l));
+            s.savedLocation = std::move(l.bytes);
+            return HostResult::kDone;
+        }
         case Action::kPng: {
             const Layer& layer = kLayers[c.arg];
             if (!standin::graphics::WriteLayerPng(layer.kind, layer.view, c.path)) {

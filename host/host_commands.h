@@ -17,6 +17,7 @@ struct HostCommand {
     std::string text;     // the words as given, for the echo
     int row = -1;         // the command table's row
     bool hasArg = false;  // an optional argument was given
+    bool saved = false;   // "start [FORMAT] saved": at the location `location save` kept
     u32 arg = 0;
     u32 arg2 = 0;             // "cmd CODE PARAM": the parameter
     std::string path;         // "png LAYER PATH"
@@ -31,11 +32,12 @@ std::string HostCommandHelp();
 
 struct HostSession {
     cMetaNav* engine = nullptr;
-    bool disc = false;           // a disc is in the drive
-    u32 usbMedium = 8;           // the medium the USB folder was mounted as, 8 none
-    std::function<bool()> stop;  // true once the host is to shut down
-    size_t mark = 0;             // events before the last command that was not an await
-    HostPositionWatch position;  // printed while waiting
+    bool disc = false;              // a disc is in the drive
+    u32 usbMedium = 8;              // the medium the USB folder was mounted as, 8 none
+    std::function<bool()> stop;     // true once the host is to shut down
+    size_t mark = 0;                // events before the last command that was not an await
+    HostPositionWatch position;     // printed while waiting
+    std::vector<u8> savedLocation;  // kept by "location save"
 };
 
 enum class HostResult { kDone, kFailed, kQuit };

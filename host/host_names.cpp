@@ -17,7 +17,7 @@ namespace {
 // The types of the engine's enumeration, each printed as its name there.
 #define HOST_EVENT(name, params) \
     { USR_EVENT_##name, #name, HostEventName::params }
-constexpr std::array<HostEventName, 63> kEvents{{
+constexpr std::array<HostEventName, 64> kEvents{{
     HOST_EVENT(PROHIBITED, kPlain),
     HOST_EVENT(PAUSED, kPlain),
     HOST_EVENT(PLAYING, kPlain),
@@ -54,6 +54,7 @@ constexpr std::array<HostEventName, 63> kEvents{{
     HOST_EVENT(READ_ERROR, kPlain),
     HOST_EVENT(CELL_STILL, kPlain),
     HOST_EVENT(VIDEO_SETUP, kPlain),
+    HOST_EVENT(RETURN, kPlain),
     HOST_EVENT(TITLE_KIND, kPlain),
     HOST_EVENT(SPLASH_SCREEN, kPlain),
     HOST_EVENT(HDMI_HOTPLUG, kPlain),

@@ -3,9 +3,9 @@
 // navigator answers.
 #include <array>
 #include <cstdio>
-#include <vector>
 
 #include "core/metanav/metanav.h"
+#include "host_location.h"
 #include "host_names.h"
 #include "host_setting_table.h"
 
@@ -19,8 +19,6 @@ using A = HostArgs;
 constexpr size_t kTextBytes = 2048 + 2;
 // The custom information record, shown as bytes.
 constexpr size_t kCustomBytes = 256;
-// A location record larger than this is not asked for.
-constexpr u32 kLocationLimit = 64 * 1024;
 
 tagZEBU_VRM_INFO VrmInfo(const A& a) { return {a.u(0), a.u(1), a.b(2), 0, a.h(3)}; }
 tagZEBU_PLAYMARK_INFO PlaymarkInfo(const A& a) { return {a.u(0), a.u(1), a.u(2), a.u(3)}; }
@@ -45,11 +43,8 @@ HostAnswer DateTime(u32 status, const tagZEBU_DATE_TIME& t) {
 
 // The navigator's resume record, as large as it says it is.
 HostAnswer Location(E& e, const A&) {
-    const u32 size = e.GetLocationHandleSize(static_cast<tag_ZEBU_MEDIA_FORMAT>(e.GetActiveMediaFormat()));
-    std::vector<u8> buffer(size == 0 || size > kLocationLimit ? 1 : size, 0);
-    const u32 status = e.GetLocation(buffer.data(), static_cast<u32>(buffer.size()));
-    return HostFields(status, std::to_string(size) + " bytes" +
-                                  (size ? " " + HostBytes(buffer.data(), buffer.size()) : ""));
+    const HostLocation l = HostReadLocation(e);
+    return HostFields(l.status, HostDescribeLocation(l));
 }
 
 // First the settings the engine keeps and tells the navigator.

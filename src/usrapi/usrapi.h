@@ -53,6 +53,7 @@ typedef enum {
     USR_EVENT_READ_ERROR = 54,
     USR_EVENT_CELL_STILL = 57,  // from the DVD-Video navigator: a cell still begins
     USR_EVENT_VIDEO_SETUP = 58,
+    USR_EVENT_RETURN = 59,  // from the Video CD navigator: its return link was taken
     USR_EVENT_TITLE_KIND = 60,
     USR_EVENT_SPLASH_SCREEN = 61,  // p1 1 on, 0 off
     USR_EVENT_HDMI_HOTPLUG = 62,
@@ -78,7 +79,7 @@ typedef enum {
     USR_EVENT_WIFI_DISAPPEARED = 90,  // as 89
     USR_EVENT_MUTE = 91,              // p1 1 muted, 0 not
     USR_EVENT_TRACK_STARTED = 93,
-    USR_EVENT_DECODE_FAILED = 94,  // from the BD-ROM navigator: decoding failed, playback stops
+    USR_EVENT_DECODE_FAILED = 94,     // from the BD-ROM navigator: decoding failed, playback stops
     USR_EVENT_SELFTEST_STARTED = 97,  // the self-test service's three values as p1..p3
     USR_EVENT_SELFTEST_PROGRESS = 98,
     USR_EVENT_SELFTEST_FINISHED = 99

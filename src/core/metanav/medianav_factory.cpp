@@ -5,6 +5,7 @@
 #include "core/metanav/medianav_bdrom.h"
 #include "core/metanav/medianav_cdda.h"
 #include "core/metanav/medianav_dvd.h"
+#include "core/metanav/medianav_vcd.h"
 #include "util/maker_table.h"
 #include "util/not_built.h"
 
@@ -22,8 +23,8 @@ constexpr std::array<AdapterSlot, 12> kAdapterSlots{{
     {MEDIA_FORMAT_DVD_V, "cMediaNav_DVD", &cMediaNav_DVD::Make},
     {MEDIA_FORMAT_BDROM, "cMediaNav_BDROM", &cMediaNav_BDROM::Make},
     {MEDIA_FORMAT_AVCHD, "cMediaNav_BDROM", &cMediaNav_BDROM::Make},
-    {MEDIA_FORMAT_VCD, "cMediaNav_VCD", nullptr},
-    {MEDIA_FORMAT_SVCD, "cMediaNav_VCD", nullptr},
+    {MEDIA_FORMAT_VCD, "cMediaNav_VCD", &cMediaNav_VCD::Make},
+    {MEDIA_FORMAT_SVCD, "cMediaNav_VCD", &cMediaNav_VCD::Make},
     {MEDIA_FORMAT_CDDA, "cMediaNav_CDDA", &cMediaNav_CDDA::Make},
     {MEDIA_FORMAT_VRM, "cMediaNav_VRM", nullptr},
     {MEDIA_FORMAT_BDAV, "cMediaNav_BDAV", nullptr},

@@ -58,7 +58,12 @@ TEST_F(HostProgramTest, HelpSaysHowToUseIt) {
                              "text-style N",
                              "await-title T [MS]",
                              "await-chapter N [MS]",
-                             "await-button N [MS]"})
+                             "await-button N [MS]",
+                             "return",
+                             "pbc",
+                             "frame step (a Video CD)",
+                             "location save",
+                             "start [FORMAT] [saved]"})
         EXPECT_NE(run.out.find(part), std::string::npos) << part;
     EXPECT_EQ(run.find("host engine up"), -1) << "--help starts no engine";
 }
@@ -448,6 +453,53 @@ TEST_F(HostProgramTest, TheReadmesAudioCdCommandWritesAWavOfExactlyTheBinsSample
         wav + "'");
     for (const char* line : {"codec_name=pcm_s16le", "sample_rate=44100", "channels=2", "duration=10.000000"})
         EXPECT_NE(probe.find(line), std::string::npos) << line << " in\n" << probe;
+}
+
+// The fixture's menu (make_vcd.sh): selection 1 plays the first sequence,
+// next the second, return goes back to the menu, selection 2 plays the
+// second sequence again, whose next link is the end list.
+TEST_F(HostProgramTest, TheReadmesVideoCdCommandWalksTheMenuToTheEndList) {
+    const std::string command = ReadmeHostCommand("vcd.cue");
+    ASSERT_FALSE(command.empty()) << "README.md holds no main command on the Video CD";
+    TempDir dir;
+    const HostRun run = RunHost(HostArguments(command, dir.path));
+    ASSERT_EQ(run.status, 0) << run.dump();
+    EXPECT_TRUE(run.inOrder(
+        {"host navigation Video-CD on disc: running", "command number 1", "event 10 CHAPTER_CHANGE",
+         "times chapter", "command next", "event 10 CHAPTER_CHANGE", "command return", "event 59 RETURN",
+         "command number 2", "event 61 SPLASH_SCREEN", "event 3 STOPPED p1=2", "command quit", "host down"}))
+        << run.dump();
+}
+
+// A location saved in the second list resumes there through the start with it.
+TEST_F(HostProgramTest, AVideoCdStartedAtASavedLocationResumesInItsList) {
+    const HostRun run = RunHost({"--disc",   std::string(METANAV_FIXTURES_DIR) + "/vcd.cue",
+                                 "start",    "vcd",
+                                 "wait",     "1000",
+                                 "number",   "2",
+                                 "wait",     "1000",
+                                 "location", "save",
+                                 "stopnav",  "start",
+                                 "vcd",      "saved",
+                                 "wait",     "1000",
+                                 "location", "save",
+                                 "quit"});
+    ASSERT_EQ(run.status, 0) << run.dump();
+    EXPECT_TRUE(run.inOrder({"location saved 16 bytes", "host start Video-CD on disc at the saved location",
+                             "host navigation Video-CD on disc: running", "location saved 16 bytes"}))
+        << run.dump();
+    EXPECT_EQ(run.find("event 14 MEDIUM_FORMATS p1=0xffffffff"), -1) << run.dump();
+    // The list ID is the record's bytes 8 and 9: hex digits 16 to 19.
+    const int first = run.find("location saved 16 bytes ");
+    ASSERT_GE(first, 0);
+    const int second = run.find("location saved 16 bytes ", first + 1);
+    ASSERT_GE(second, 0);
+    const size_t hex = std::string("location saved 16 bytes ").size();
+    const std::string before = run.lines[static_cast<size_t>(first)].substr(hex);
+    const std::string after = run.lines[static_cast<size_t>(second)].substr(hex);
+    ASSERT_GE(before.size(), 20u) << before;
+    ASSERT_GE(after.size(), 20u) << after;
+    EXPECT_EQ(after.substr(16, 4), before.substr(16, 4)) << before << " then " << after;
 }
 
 TEST_F(HostProgramTest, AWavFileThatCannotBeWrittenEndsTheRunWithOne) {

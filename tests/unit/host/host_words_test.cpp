@@ -155,6 +155,10 @@ TEST_F(HostWords, EachNavigationWordSendsItsCodeAndNumber) {
         {{"backward", "2000"}, {13, 2000}},
         {{"repeat", "4"}, {16, 4}},
         {{"random"}, {53, 0}},
+        // The Video CD's words; `pause` and `step` are one code, the navigator's frame step.
+        {{"return"}, {46, 0}},
+        {{"pbc"}, {24, 0}},
+        {{"step"}, {14, 0}},
     };
     for (const auto& c : cases) {
         {
@@ -194,6 +198,8 @@ TEST_F(HostWords, WordsWithoutTheirArgumentsAreRefusedAsTyped) {
         {"backward", "fast"},
         {"repeat"},
         {"repeat", "-1"},
+        {"location"},
+        {"location", "load"},
     };
     for (const auto& words : bad) {
         std::vector<HostCommand> commands;
@@ -202,6 +208,101 @@ TEST_F(HostWords, WordsWithoutTheirArgumentsAreRefusedAsTyped) {
         EXPECT_EQ(error.rfind(words[0] + ": ", 0), 0u) << error;
     }
     EXPECT_TRUE(SentNow().empty());
+}
+
+// A Video CD takes a number as a selection (22); every other navigator's
+// number key is the BD-ROM's (52), with nothing navigating too.
+TEST_F(HostWords, TheNumberKeysCodeFollowsTheActiveFormat) {
+    struct Row {
+        u32 format;
+        u32 code;
+    };
+    for (const Row r : {Row{MEDIA_FORMAT_VCD, 22}, Row{MEDIA_FORMAT_SVCD, 22}, Row{MEDIA_FORMAT_BDROM, 52},
+                        Row{MEDIA_FORMAT_DVD_V, 52}, Row{MEDIA_FORMAT_NONE, 52}}) {
+        {
+            std::lock_guard lock(gSentLock);
+            gSent.clear();
+        }
+        engine_->m_ActiveFormat = r.format;
+        EXPECT_EQ(Run({"number", "2"}), std::vector<HostResult>{HostResult::kDone}) << r.format;
+        EXPECT_EQ(SentNow(), (std::vector<Sent>{{r.code, 2}})) << r.format;
+    }
+}
+
+TEST_F(HostWords, StartTakesSavedAfterItsFormatOrAlone) {
+    struct Row {
+        std::vector<std::string> words;
+        bool hasFormat;
+        bool saved;
+        size_t commands;
+    };
+    for (const Row& r :
+         {Row{{"start", "vcd", "saved"}, true, true, 1}, Row{{"start", "saved"}, false, true, 1},
+          Row{{"start", "vcd", "saved", "next"}, true, true, 2},
+          Row{{"start", "vcd", "next"}, true, false, 2}}) {
+        std::vector<HostCommand> commands;
+        std::string error;
+        ASSERT_TRUE(HostParseCommandWords(r.words, commands, error)) << error;
+        ASSERT_EQ(commands.size(), r.commands) << r.words.size();
+        EXPECT_EQ(commands[0].hasArg, r.hasFormat);
+        EXPECT_EQ(commands[0].arg, r.hasFormat ? u32{MEDIA_FORMAT_VCD} : 0u);
+        EXPECT_EQ(commands[0].saved, r.saved);
+    }
+    // Without a saved location nothing is started.
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Run({"start", "vcd", "saved"}), std::vector<HostResult>{HostResult::kFailed});
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("start: no location was saved (location save)"),
+              std::string::npos);
+    EXPECT_EQ(log_.text().find("host start"), std::string::npos) << log_.text();
+}
+
+// Answers the location queries with a 16-byte record, or refuses them.
+class LocationNav : public cMediaNav {
+public:
+    explicit LocationNav(u32 status) : cMediaNav(nullptr, nullptr, nullptr), status_(status) {}
+    u32 NavStart() override { return 0; }
+    u32 NavStop() override { return 0; }
+    u32 NavCommandHandler(ZEBU_COMMAND, uintptr_t) override { return 0; }
+    u32 NavSet(_tagNAVSET, u32, void*) override { return 0; }
+    u32 NavGet(_tagNAVGET id, u32* out, void* argument, uintptr_t size) override {
+        *out = 0;
+        if (id == NAVGET_LOCATION_HANDLE_SIZE) {
+            *out = 16;
+            return NAVGET_OK;
+        }
+        if (id != NAVGET_LOCATION) return NAVGET_NOT_ANSWERED;
+        if (status_ != 0) return status_;
+        u8* record = static_cast<u8*>(argument);
+        record[0] = static_cast<u8>(size);
+        record[4] = 4;      // playing
+        record[10] = 0x02;  // track 2
+        return NAVGET_OK;
+    }
+
+private:
+    u32 status_;
+};
+
+TEST_F(HostWords, LocationSavePrintsAndKeepsTheRecordAndAFailureKeepsTheOneBefore) {
+    engine_->m_MediaNav = new LocationNav(0);
+    EXPECT_EQ(Run({"location", "save"}), std::vector<HostResult>{HostResult::kDone});
+    EXPECT_NE(log_.text().find("location saved 16 bytes 1000000004000000000002"), std::string::npos)
+        << log_.text();
+    std::vector<u8> record(16, 0);
+    record[0] = 16;
+    record[4] = 4;
+    record[10] = 2;
+    EXPECT_EQ(session_.savedLocation, record);
+
+    // One adapter at a time: the reader streams are the class's.
+    delete engine_->m_MediaNav.exchange(nullptr);
+    engine_->m_MediaNav = new LocationNav(1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Run({"location", "save"}), std::vector<HostResult>{HostResult::kFailed});
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find(
+                  "location save: the navigator gave no location (status 1)"),
+              std::string::npos);
+    EXPECT_EQ(session_.savedLocation, record);
 }
 
 TEST_F(HostWords, ACommandFindingTheQueueFullIsGivenAgain) {
@@ -268,7 +369,9 @@ TEST_F(HostWords, TheBdromNavigatorsEventsHaveNames) {
     };
     for (const Row r : {Row{70, "SECONDARY_VIDEO_AVAILABLE"}, Row{71, "SECONDARY_VIDEO_UNAVAILABLE"},
                         Row{72, "SECONDARY_AUDIO_AVAILABLE"}, Row{73, "SECONDARY_AUDIO_UNAVAILABLE"},
-                        Row{79, "STEREO_OUTPUT"}, Row{80, "FLAT_OUTPUT"}, Row{94, "DECODE_FAILED"}}) {
+                        Row{79, "STEREO_OUTPUT"}, Row{80, "FLAT_OUTPUT"}, Row{94, "DECODE_FAILED"},
+                        // The Video CD's return.
+                        Row{59, "RETURN"}}) {
         EXPECT_EQ(HostFormatEvent({r.type, 0, 0, 0}, ""),
                   "event " + std::to_string(r.type) + " " + r.name + " p1=0 p2=0 p3=0");
         EXPECT_EQ(HostEventTypeFromWord(r.name), r.type);

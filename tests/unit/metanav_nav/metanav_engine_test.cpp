@@ -51,8 +51,8 @@ TEST_F(EngineNav, AnUnwaitedStartIsDoneBeforeTheNextWaitedRequestReturns) {
 }
 
 TEST_F(EngineNav, AFailedStartIsReportedByEvent14) {
-    navtest::RemoveMakers();  // the Video CD adapter is not built
-    ASSERT_EQ(engine()->StartNav(MEDIA_FORMAT_VCD, nullptr, MEDIUM_USB_A, 1, 0), 0u);
+    navtest::RemoveMakers();  // the DVD-VR adapter is not built
+    ASSERT_EQ(engine()->StartNav(MEDIA_FORMAT_VRM, nullptr, MEDIUM_USB_A, 1, 0), 0u);
     ASSERT_TRUE(env_.WaitForEvent(USR_EVENT_MEDIUM_FORMATS));
     const auto events = env_.Events();
     const auto failed = std::find_if(events.begin(), events.end(),

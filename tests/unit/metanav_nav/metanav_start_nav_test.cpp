@@ -283,10 +283,10 @@ TEST_P(StartNavFailure, LeavesNoAdapterReportsEvent14AndAStopThenDoesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Causes, StartNavFailure,
     ::testing::Values(FailureCase{"AdapterNotBuilt",
-                                  MEDIA_FORMAT_VCD,
+                                  MEDIA_FORMAT_VRM,
                                   [] { navtest::RemoveMakers(); },
                                   {},
-                                  "cMediaNav_VCD: not built yet"},
+                                  "cMediaNav_VRM: not built yet"},
                       FailureCase{"StreamsNotBuilt",
                                   MEDIA_FORMAT_DVD_V,
                                   [] { faults::FailAllocation(sizeof(cStream), 1); },
