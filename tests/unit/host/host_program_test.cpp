@@ -420,10 +420,10 @@ TEST_F(HostProgramTest, TheReadmesMainCommandPlaysTheDvdMenuAndTitle1Through) {
 TEST_F(HostProgramTest, TheReadmesAudioCdCommandWritesAWavOfExactlyTheBinsSamples) {
     const std::string command = ReadmeHostCommand("cdda.cue");
     ASSERT_FALSE(command.empty()) << "README.md holds no main command on the audio CD";
-    // .ci/run's last line runs the README's three main commands, this one last.
-    const std::string last = CiLastLine(), tail = " && " + command;
-    EXPECT_TRUE(last.size() > tail.size() && last.compare(last.size() - tail.size(), tail.size(), tail) == 0)
-        << ".ci/run ends with the README's command on the audio CD:\n"
+    // .ci/run's last line runs the README's main commands, this one after the first.
+    const std::string last = CiLastLine();
+    EXPECT_NE(last.find(" && " + command), std::string::npos)
+        << ".ci/run runs the README's command on the audio CD:\n"
         << last;
     TempDir dir;
     const HostRun run = RunHost(HostArguments(command, dir.path));

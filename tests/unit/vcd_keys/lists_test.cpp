@@ -8,7 +8,7 @@ namespace {
 // List offsets (times the multiplier 8 give the PSD byte).
 constexpr u16 kMenu = 0;    // selection list, list ID 1
 constexpr u16 kFirst = 4;   // play list of three segments, list ID 2
-constexpr u16 kSecond = 6;  // play list of one segment, list ID 3
+constexpr u16 kSecond = 7;  // play list of one segment, list ID 3 (after the first's 20 bytes)
 
 class ListKeyTest : public KeyTest {
 protected:
