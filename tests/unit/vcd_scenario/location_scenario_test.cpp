@@ -53,6 +53,9 @@ TEST_F(LocationScenario, ALocationSavedInAListResumesThereWithinASecondThroughTh
 
     ASSERT_EQ(engine().StopNav(), 0u);
     ASSERT_TRUE(WaitFor([&] { return engine().m_ActiveFormat.load() == 0; }));
+    // The navigator is gone: no location is left to give.
+    vcd::tagNAV_VCD_LOCATION gone{};
+    EXPECT_EQ(VcdAppGetLocation(&gone, sizeof gone), -1);
     vcd::tagNAV_VCD_LOCATION saved = record;
     const u64 startedAt = OS_GetTicks64();
     ASSERT_TRUE(Start(MEDIA_FORMAT_VCD, &saved));
