@@ -9,9 +9,10 @@ namespace {
 
 struct TypeCase {
     const char* cue;
-    u32 format;  // what the detection reports
-    u32 type;    // VCD_TYPE_*
-    u8 flag;     // the version flag: 2 halves the times
+    const char* infoId;  // vcd-info's ID of the INFO file
+    u32 format;          // what the detection reports
+    u32 type;            // VCD_TYPE_*
+    u8 flag;             // the version flag: 2 halves the times
     u32 audioChannels;
 };
 std::ostream& operator<<(std::ostream& os, const TypeCase& c) { return os << c.cue; }
@@ -27,6 +28,7 @@ TEST_P(DiscTypeScenario, TimesAreHalvedAndSearchesDoubledOnTheDiscsOfFlagTwo) {
     ASSERT_EQ(toc.tracks.size(), 4u) << "cd-info reads three tracks and the lead-out from " << c.cue;
     ASSERT_EQ(toc.tracks.back().number, 170u);
     const VcdInfo disc = ReadVcdInfo(c.cue);
+    ASSERT_EQ(disc.infoId, c.infoId) << "vcd-info reads another kind of disc from " << c.cue;
     const u32 halving = c.flag >= 2 ? 2 : 1;
 
     ASSERT_TRUE(InsertAndStart(c.cue, c.format));
@@ -72,10 +74,10 @@ TEST_P(DiscTypeScenario, TimesAreHalvedAndSearchesDoubledOnTheDiscsOfFlagTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Discs, DiscTypeScenario,
-    ::testing::Values(TypeCase{"vcd.cue", MEDIA_FORMAT_VCD, vcd::VCD_TYPE_VCD, 1, 3},
-                      TypeCase{"svcd.cue", MEDIA_FORMAT_SVCD, vcd::VCD_TYPE_SVCD, 2, 6},
+    ::testing::Values(TypeCase{"vcd.cue", "VIDEO_CD", MEDIA_FORMAT_VCD, vcd::VCD_TYPE_VCD, 1, 3},
+                      TypeCase{"svcd.cue", "SUPERVCD", MEDIA_FORMAT_SVCD, vcd::VCD_TYPE_SVCD, 2, 6},
                       // vcdimager writes an HQ-VCD's files into SVCD/: the directory gives the type.
-                      TypeCase{"hqvcd.cue", MEDIA_FORMAT_SVCD, vcd::VCD_TYPE_SVCD, 2, 6}),
+                      TypeCase{"hqvcd.cue", "HQ-VCD  ", MEDIA_FORMAT_SVCD, vcd::VCD_TYPE_SVCD, 2, 6}),
     [](const auto& info) {
         std::string name = info.param.cue;
         return name.substr(0, name.find('.'));

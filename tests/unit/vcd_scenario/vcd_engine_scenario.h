@@ -67,8 +67,8 @@ struct VcdInfo {
     std::map<u32, u32> trackLsn;  // CD track number -> LSN
     u32 leadOut = 0;
     std::vector<u32> segmentLsn;
-    std::vector<u32> segmentSectors;
-    std::string infoId;  // INFO's ID, e.g. "VIDEO_CD", "SUPERVCD", "HQ-VCD  "
+    std::vector<bool> segmentContinues;  // continues the segment before it
+    std::string infoId;                  // INFO's ID, e.g. "VIDEO_CD", "SUPERVCD", "HQ-VCD  "
 };
 
 inline std::optional<u32> LidOf(const std::string& text) {
@@ -104,16 +104,17 @@ inline VcdInfo ReadVcdInfo(const std::string& cue) {
         outside::Run("vcd-info --no-banner -B --no-ext-psd -i '" + Fixture(cue) + "' 2>/dev/null", &status);
     EXPECT_EQ(status, 0) << out;
     Lid* lid = nullptr;
-    bool tracks = false;
+    bool tracks = false, inInfo = false;
     for (const std::string& line : outside::Lines(out)) {
-        u32 a = 0, b = 0, c = 0;
+        u32 a = 0, b = 0;
         char id[16] = {};
-        if (std::sscanf(line.c_str(), " ID: `%15[^']'", id) == 1 && o.infoId.empty()) o.infoId = id;
-        if (std::sscanf(line.c_str(), " SEGMENT[%u]: track# %*u, LSN %u (MSF %*u:%*u:%*u), %u sectors", &a,
-                        &b, &c) == 3) {
+        if (line.find("/INFO.") != std::string::npos) inInfo = true;
+        if (inInfo && std::sscanf(line.c_str(), " ID: `%15[^']'", id) == 1 && o.infoId.empty()) o.infoId = id;
+        if (std::sscanf(line.c_str(), " SEGMENT[%u]: track# %*u, LSN %u", &a, &b) == 2)
             o.segmentLsn.push_back(b);
-            o.segmentSectors.push_back(c);
-        }
+        if (!o.segmentLsn.empty() && o.segmentContinues.size() < o.segmentLsn.size() &&
+            line.find("continuation ") != std::string::npos)
+            o.segmentContinues.push_back(line.find("continuation yes") != std::string::npos);
         if (std::sscanf(line.c_str(), " PSD[%*u] (LID[%u] @0x%*x): %15s", &a, id) == 2) {
             lid = &o.lids[a];
             lid->type = id;
@@ -147,14 +148,17 @@ inline VcdInfo ReadVcdInfo(const std::string& cue) {
 }
 
 // The sector range a play item plays: a track from its start to 151 frames
-// before the next track or the lead-out, a segment its 150 sectors.
+// before the next track or the lead-out, a segment its 150 sectors and those
+// of the segments that continue it.
 struct Range {
     u32 start = 0, end = 0;
 };
 inline Range RangeOf(const VcdInfo& disc, const Item& item) {
     if (item.kind == "SEGMENT") {
         const u32 start = disc.segmentLsn.at(item.index);
-        return {start, start + 149};
+        u32 last = item.index;
+        while (last + 1 < disc.segmentContinues.size() && disc.segmentContinues[last + 1]) ++last;
+        return {start, start + 150 * (last - item.index + 1) - 1};
     }
     const u32 track = item.index + 2;
     const auto next = disc.trackLsn.find(track + 1);
@@ -194,8 +198,6 @@ protected:
         if (env_.engine() && env_.engine()->m_ActiveFormat.load() != 0) (void)env_.engine()->StopNav();
         env_.Down();
         env_.ExpectNothingLeft();
-        // Playback control is kept between discs; the next test's disc decides again.
-        vcd::g_pbc_on = 0xFF;
     }
 
     cMetaNav& engine() const { return *env_.engine(); }
