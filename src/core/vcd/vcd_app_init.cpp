@@ -94,6 +94,9 @@ i32 VcdAppUnInitialize(void) {
         OS_TaskJoin(task);
         OS_TaskDelete(task);
     }
+    // The host's queries must not answer from a navigator that is gone
+    // (a location of the last disc before the next one started).
+    vcd::pbc_mode = vcd::MODE_NOT_STARTED;
     if (queue) {
         vcd::queue_vcd = 0;
         OS_MsgQDelete(queue);
