@@ -375,7 +375,9 @@ public:
     std::atomic<u8> m_SubtitleLang{0};
     std::atomic<u8> m_AudioLang{0};
     std::atomic<u8> m_MenuLang{0};
-    std::atomic<u32> m_PBCMode{0};
+    // Until the host chooses, the Video CD navigator's own "not decided": the
+    // disc then decides, and a 2.0 disc plays its lists.
+    std::atomic<u32> m_PBCMode{0xFF};
     std::atomic<u32> m_BD3DMode{0};
     std::atomic<u32> m_OptiAutoPlay{0};
     std::atomic<u32> m_WakeMask{0x5F};
