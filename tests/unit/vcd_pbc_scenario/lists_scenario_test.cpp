@@ -5,6 +5,7 @@
 // play list cuts its items to the playing time, waits 1 s after each and
 // holds 3 s at the auto-pause sector.
 #include <algorithm>
+#include <optional>
 
 #include "pbc_scenario.h"
 #include "vcd_oracle.h"
@@ -209,6 +210,43 @@ TEST_F(PbcListsScenario, PlayListItemsAreCutWaitedForAndPausedAtTheTrigger) {
     EXPECT_EQ(Ranges(), (std::vector<Range>{menu_, lid2_, entry2, lid3_}));
     const std::vector<Event> pauses = EventsOf({1}, from);
     EXPECT_EQ(pauses.size(), 1u) << "one trigger sector, in the first item";
+}
+
+// Playback control is the host's choice once made; until then each disc
+// decides, so a disc without lists does not turn them off for the next.
+TEST_F(PbcListsScenario, PlaybackControlIsTheHostsChoiceElseEachDiscs) {
+    const Range track2 = TrackItem(disc_, 2);
+    ASSERT_TRUE(Insert("vcd_pbc.cue", MEDIA_FORMAT_VCD));
+    // A start of the disc with its PSD size patched to 0 first.
+    const fs::path tree = CopyDirs({{"vcd", "vcd"}});
+    ASSERT_NO_FATAL_FAILURE(PatchBe(tree / "vcd/info.vcd", 44, 0, 4));
+    ASSERT_TRUE(Bind());
+    ASSERT_TRUE(Start(MEDIA_FORMAT_VCD));
+    ASSERT_TRUE(WaitForPlay(0));
+    EXPECT_EQ(Ranges(), (std::vector<Range>{track2}));
+    ASSERT_EQ(engine().StopNav(), 0u);
+    ASSERT_EQ(SysUmount(DRIVE_MOUNT_POINT), 0);
+    bound_ = false;
+
+    struct Case {
+        const char* name;
+        std::optional<int> hostMode;
+        Range first;
+        u8 pbcOn;
+    };
+    for (const Case& c : {Case{"the disc decides", std::nullopt, menu_, 1},
+                          Case{"the host said off", 0, track2, 0}, Case{"the host said on", 1, menu_, 1}}) {
+        SCOPED_TRACE(c.name);
+        cdplays::Clear();
+        if (c.hostMode) {
+            (void)engine().SetPBCMode(*c.hostMode);
+        }
+        ASSERT_TRUE(Start(MEDIA_FORMAT_VCD));
+        ASSERT_TRUE(WaitForPlay(0));
+        EXPECT_EQ(Ranges(), (std::vector<Range>{c.first}));
+        EXPECT_EQ(VcdAppIsPBCOn(), c.pbcOn);
+        ASSERT_EQ(engine().StopNav(), 0u);
+    }
 }
 
 }  // namespace
