@@ -180,12 +180,16 @@ TEST_F(PbcListsScenario, PlayListItemsAreCutWaitedForAndPausedAtTheTrigger) {
     const u64 paused = TimeWhen([&] { return HasEvent({1, 0, 0}, from); });
     ASSERT_NE(paused, 0u) << "no auto-pause: " << ::testing::PrintToString(Events(from));
     EXPECT_EQ(VcdAppGetPlayState(), 1u) << "paused";
+    EXPECT_EQ(navcalls::Named("PEiStreamCtrlPause").size(), 1u) << "the engine holds the picture";
+    const size_t resumes = navcalls::Named("PEiStreamCtrlResume").size();
     const size_t pauseAt = EventCount();
     const u64 resumed = TimeWhen([&] { return HasEvent({2, 0, 0}, pauseAt); });
     ASSERT_NE(resumed, 0u);
     EXPECT_GE(Msec(paused, resumed), 3000) << "the auto-wait is 3 s";
     EXPECT_LT(Msec(paused, resumed), 3100);
     EXPECT_EQ(VcdAppGetPlayState(), 2u) << "playing";
+    EXPECT_EQ(navcalls::Named("PEiStreamCtrlResume").size(), resumes + 1);
+    EXPECT_EQ(PlayCount(), 2u) << "the hold asks nothing of the reader";
 
     const u64 end1 = EndOf(1);
     ASSERT_NE(end1, 0u);
