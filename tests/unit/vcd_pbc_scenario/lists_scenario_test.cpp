@@ -3,8 +3,8 @@
 // time-out list; a number under delayed jump timing waits for the item's
 // end; without a time-out list the wait ends in a random choice; LID 2's
 // play list cuts its items to the playing time, waits 1 s after each and
-// holds 3 s at the auto-pause sector; and the lists play at all only when
-// neither the host nor an earlier disc turned playback control off.
+// holds 3 s at the auto-pause sector; and the lists play unless the host
+// turned playback control off (an earlier disc without lists does not).
 #include <optional>
 
 #include "pbc_scenario.h"
