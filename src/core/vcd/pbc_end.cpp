@@ -183,7 +183,10 @@ void pbc_play_end() {
         pbc_end_flag = 0;
         return;
     }
-    if (g_pbc_on == 1 && g_repeat_mode != REPEAT_AB)
+    // Playback control on a disc without a PSD (a Super Video CD is switched
+    // on whatever it holds) has no list to go on with: its tracks follow in
+    // order instead of the play stopping after the first.
+    if (g_pbc_on == 1 && g_psd_read != 0 && g_repeat_mode != REPEAT_AB)
         list_item_end();
     else
         track_end();
