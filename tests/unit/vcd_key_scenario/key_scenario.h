@@ -72,7 +72,10 @@ protected:
 
     cMetaNav& engine() const { return *env_.engine(); }
 
-    ::testing::AssertionResult InsertAndStart(const std::string& fixture, tag_ZEBU_MEDIA_FORMAT format) {
+    // With `pbc` the host's playback-control setting is on, so that a disc
+    // with lists starts with them.
+    ::testing::AssertionResult InsertAndStart(const std::string& fixture, tag_ZEBU_MEDIA_FORMAT format,
+                                              bool pbc = false) {
         if (DriveInsertDisc(Fixture(fixture).c_str()) != DRIVE_OK)
             return ::testing::AssertionFailure() << "the drive refused " << fixture;
         if (!env_.PowerUp()) return ::testing::AssertionFailure() << "no full power";
@@ -86,6 +89,7 @@ protected:
         env_.ClearEvents();
         WatchClear();
         (void)engine().SetOptiAutoPlay(1);
+        (void)engine().SetPBCMode(pbc ? 1 : 0);
         if (engine().StartNav(format, nullptr, MEDIUM_DISC, 1, 0) != 0)
             return ::testing::AssertionFailure() << "StartNav refused";
         if (engine().m_ActiveFormat.load() != format)
