@@ -50,6 +50,7 @@ struct Rate {
     uintptr_t event;
     u32 playState;
 };
+void PrintTo(const Rate& r, std::ostream* os) { *os << r.name; }
 
 class FastPlay : public PlayKeys, public ::testing::WithParamInterface<Rate> {};
 
