@@ -77,7 +77,23 @@ TEST_F(Vcd11Scenario, PlaysItsTracksInOrderWithoutLookingForLists) {
     EXPECT_EQ(VcdAppIsPBCOn(), 0u);
 }
 
-TEST_F(Vcd11Scenario, RepeatTrackPlaysTheTrackAgainAndRepeatOffGoesOn) {
+// The engine plays audio CD sectors through the sound, which reports no
+// decode done: the end of an audio track must still move playback on.
+TEST_F(Vcd11Scenario, TheAudioTracksPlayToTheirEndAndThenTheDiscEnds) {
+    ASSERT_TRUE(InsertAndStart("vcd11.cue", MEDIA_FORMAT_VCD));
+    ASSERT_TRUE(AwaitPlay(0));
+    Run(kUnderWay);
+    const size_t from = PlayCount();
+    const size_t events = EventCount();
+    ASSERT_EQ(Command(ZEBU_COMMAND_GOTO_CHAPTER, 3), 0u);  // track 4
+    ASSERT_TRUE(AwaitEvent({USR_EVENT_STOPPED, 2, 0}, events, 30000))
+        << ::testing::PrintToString(NavEvents(events));
+    EXPECT_EQ(PlayedTracks(from), (std::vector<u32>{4, 5}));
+    for (const ReaderPlay& p : Plays(from)) EXPECT_EQ(p.kind, kAudioSectors) << p;
+    EXPECT_EQ(VcdAppGetPlayState(), 3u);
+}
+
+TEST_F(Vcd11Scenario, RepeatTrackPlaysTheTrackAgainRepeatAllWrapsAndRepeatOffGoesOn) {
     ASSERT_TRUE(InsertAndStart("vcd11.cue", MEDIA_FORMAT_VCD));
     ASSERT_TRUE(AwaitPlay(0));
     Run(kUnderWay);
@@ -89,15 +105,22 @@ TEST_F(Vcd11Scenario, RepeatTrackPlaysTheTrackAgainAndRepeatOffGoesOn) {
     ASSERT_TRUE(WaitFor([] { return PlayCount() >= 3; })) << ::testing::PrintToString(Plays());
     EXPECT_EQ(PlayedTracks(), (std::vector<u32>{2, 2, 2}));
 
-    // Repeat all without playback control is reported as 1 (the host reads 2);
-    // off again, the end of track 2 goes on to track 3.
+    // Repeat all without playback control is reported as 1 (the host reads 2).
     const size_t all = EventCount();
     ASSERT_EQ(Key(ZEBU_COMMAND_REPEAT, 2), 0u);
     EXPECT_EQ(NavEvents(all), (std::vector<Event>{{USR_EVENT_REPEAT, 1, 0}}));
     EXPECT_EQ(VcdAppGetRepeatMode(), 2u);
+    // The end of the last track wraps to the first video track.
+    const size_t wrap = PlayCount();
+    ASSERT_EQ(Command(ZEBU_COMMAND_GOTO_CHAPTER, 4), 0u);
+    ASSERT_TRUE(WaitFor([&] { return PlayCount() >= wrap + 2; }, 30000))
+        << ::testing::PrintToString(Plays(wrap));
+    EXPECT_EQ(PlayedTracks(wrap), (std::vector<u32>{5, 2}));
+
     const size_t off = EventCount();
     ASSERT_EQ(Key(ZEBU_COMMAND_REPEAT, 0), 0u);
     EXPECT_EQ(NavEvents(off), (std::vector<Event>{{USR_EVENT_REPEAT, 0, 0}}));
+    // Off again, the end of track 2 goes on to track 3.
     EXPECT_EQ(VcdAppGetRepeatMode(), 0u);
     const size_t from = PlayCount();
     ASSERT_TRUE(WaitFor([&] { return PlayCount() >= from + 1; }));
