@@ -1,7 +1,9 @@
-// The play-mode keys on vcd.cue's first sequence (list 2, chosen from the
-// menu) through the whole engine: fast and slow play by engine rate or by
-// the reader's skipping, fast backward to the track's start, pause and frame
-// step, A-B repeat with its cancelling press, and the audio channels.
+// The play-mode keys on the first sequence of vcd.cue (and, for the play
+// rates, svcd.cue) as list 2, chosen from the menu, through the whole engine: fast and slow play by engine
+// rate or by the reader's skipping, fast backward to the track's start, pause and frame step, A-B repeat with
+// its cancelling press, and the audio channels.
+#include <tuple>
+
 #include "key_scenario.h"
 
 namespace {
@@ -15,18 +17,28 @@ constexpr u32 kPlayStatePaused = 1;
 // vcd-info's LSN of segment 0, list 1's play item.
 constexpr u32 kMenuSegment = 225;
 
+struct Disc {
+    const char* name;
+    const char* cue;
+    tag_ZEBU_MEDIA_FORMAT format;
+};
+void PrintTo(const Disc& d, std::ostream* os) { *os << d.name; }
+constexpr Disc kVideoCd{"VideoCd", "vcd.cue", MEDIA_FORMAT_VCD};
+constexpr Disc kSuperVideoCd{"SuperVideoCd", "svcd.cue", MEDIA_FORMAT_SVCD};
+
 class PlayKeys : public keyscen::VcdKeyScenario {
 protected:
+    virtual Disc TheDisc() const { return kVideoCd; }
     void SetUp() override {
         VcdKeyScenario::SetUp();
-        lsn_ = TrackSectors("vcd.cue");
-        ASSERT_EQ(lsn_.size(), 4u) << "cd-info's tracks of vcd.cue";
+        lsn_ = TrackSectors(TheDisc().cue);
+        ASSERT_EQ(lsn_.size(), 4u) << "cd-info's tracks of " << TheDisc().cue;
         trackEnd_ = TrackEnd(lsn_, 2);
     }
     // The menu's selection 1 plays track 2 from its start; done once the
     // picture has been under way for a while.
     void PlayFirstSequence() {
-        ASSERT_TRUE(InsertAndStart("vcd.cue", MEDIA_FORMAT_VCD, true));
+        ASSERT_TRUE(InsertAndStart(TheDisc().cue, TheDisc().format, true));
         ASSERT_TRUE(AwaitPlay(0)) << "the menu's segment";
         ASSERT_EQ(Plays().front().start, kMenuSegment);
         Run(500);
@@ -52,14 +64,23 @@ struct Rate {
 };
 void PrintTo(const Rate& r, std::ostream* os) { *os << r.name; }
 
-class FastPlay : public PlayKeys, public ::testing::WithParamInterface<Rate> {};
+class FastPlay : public PlayKeys, public ::testing::WithParamInterface<std::tuple<Disc, Rate>> {
+protected:
+    Disc TheDisc() const override { return std::get<0>(GetParam()); }
+};
 
 TEST_P(FastPlay, TheRateRecordChoosesTheEngineOrTheReaderAndPlayComesBack) {
-    const Rate r = GetParam();
+    const Rate r = std::get<1>(GetParam());
     ASSERT_NO_FATAL_FAILURE(PlayFirstSequence());
     const size_t events = EventCount();
     const size_t plays = PlayCount();
     const u32 at = vcd::ulCurrentPESector.load();
+    // List 2 may have gone on to list 3 (svcd.cue's first sequence is short):
+    // the ranges are the playing track's.
+    const u32 track = vcd::g_track.load();
+    ASSERT_TRUE(track == 2 || track == 3) << "track " << track;
+    const u32 first = lsn_[track];
+    const u32 end = TrackEnd(lsn_, track);
     ASSERT_EQ(Key(ZEBU_COMMAND_FWD_PLAY, r.speed), 0u);
     EXPECT_EQ(NavEvents(events), (std::vector<Event>{{r.event, r.speed, 0}}));
     const std::vector<std::string> rates = keyscen::WatchStarting("SetRate");
@@ -71,9 +92,8 @@ TEST_P(FastPlay, TheRateRecordChoosesTheEngineOrTheReaderAndPlayComesBack) {
         ASSERT_EQ(PlayCount(), plays + 1);
         const ReaderPlay skip = Plays(plays).front();
         EXPECT_GE(skip.start, at);
-        EXPECT_TRUE(InTrack(skip.start)) << skip;
-        EXPECT_EQ(skip,
-                  (ReaderPlay{0, skip.start, trackEnd_, kMpegSectors, static_cast<i32>(r.speed / 1000), 1}));
+        EXPECT_TRUE(skip.start >= first && skip.start <= end) << skip;
+        EXPECT_EQ(skip, (ReaderPlay{0, skip.start, end, kMpegSectors, static_cast<i32>(r.speed / 1000), 1}));
     } else {
         EXPECT_EQ(PlayCount(), plays) << "the engine alone plays this rate";
     }
@@ -88,8 +108,8 @@ TEST_P(FastPlay, TheRateRecordChoosesTheEngineOrTheReaderAndPlayComesBack) {
     if (r.readerSkips) {
         ASSERT_EQ(PlayCount(), backPlays + 1);
         const ReaderPlay plain = Plays(backPlays).front();
-        EXPECT_TRUE(InTrack(plain.start)) << plain;
-        EXPECT_EQ(plain, (ReaderPlay{0, plain.start, trackEnd_, kMpegSectors, 1, 0}));
+        EXPECT_TRUE(plain.start >= first && plain.start <= end) << plain;
+        EXPECT_EQ(plain, (ReaderPlay{0, plain.start, end, kMpegSectors, 1, 0}));
     } else {
         EXPECT_EQ(PlayCount(), backPlays);
     }
@@ -97,11 +117,15 @@ TEST_P(FastPlay, TheRateRecordChoosesTheEngineOrTheReaderAndPlayComesBack) {
     EXPECT_EQ(VcdAppGetPlayState(), kPlayStatePlaying);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, FastPlay,
-                         ::testing::Values(Rate{"Slow", 500, false, USR_EVENT_SLOW_FORWARD, 6},
-                                           Rate{"FastByRate", 1500, false, USR_EVENT_FAST_FORWARD, 8},
-                                           Rate{"FastBySkipping", 4000, true, USR_EVENT_FAST_FORWARD, 8}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rates, FastPlay,
+    ::testing::Combine(::testing::Values(kVideoCd, kSuperVideoCd),
+                       ::testing::Values(Rate{"Slow", 500, false, USR_EVENT_SLOW_FORWARD, 6},
+                                         Rate{"FastByRate", 1500, false, USR_EVENT_FAST_FORWARD, 8},
+                                         Rate{"FastBySkipping", 4000, true, USR_EVENT_FAST_FORWARD, 8})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    });
 
 TEST_F(PlayKeys, FastBackwardRunsFromThePictureToTheTrackStart) {
     ASSERT_TRUE(InsertAndStart("vcd.cue", MEDIA_FORMAT_VCD, true));
