@@ -219,6 +219,26 @@ TEST_F(PlayKeys, ASecondABPressAtOrBeforeACancelsUnlessPaused) {
     EXPECT_EQ(VcdAppGetPlayState(), kPlayStatePlaying);
 }
 
+// With playback control the host's "repeat all" repeats the playing item:
+// the end of list 2's track plays the track again instead of taking the
+// list's next link, until repeat is off.
+TEST_F(PlayKeys, RepeatWithListsPlaysTheItemAgainInsteadOfTheNextList) {
+    ASSERT_NO_FATAL_FAILURE(PlayFirstSequence());
+    const size_t events = EventCount();
+    ASSERT_EQ(Key(ZEBU_COMMAND_REPEAT, 2), 0u);
+    EXPECT_EQ(NavEvents(events), (std::vector<Event>{{USR_EVENT_REPEAT, 4, 0}}));
+    EXPECT_EQ(VcdAppGetRepeatMode(), 4u);
+    const size_t plays = PlayCount();
+    ASSERT_TRUE(WaitFor([&] { return PlayCount() >= plays + 2; })) << ::testing::PrintToString(Plays(plays));
+    for (const ReaderPlay& p : Plays(plays))
+        EXPECT_EQ(p, (ReaderPlay{0, lsn_[2], trackEnd_, kMpegSectors, 1, 0}));
+
+    ASSERT_EQ(Key(ZEBU_COMMAND_REPEAT, 0), 0u);
+    const size_t next = PlayCount();
+    ASSERT_TRUE(AwaitPlay(next));
+    EXPECT_EQ(Plays(next).front().start, lsn_[3]) << "list 3";
+}
+
 // Each selection: the stream it asks for when the group changes (none
 // otherwise) and the dual-mono mode it sets.
 TEST_F(PlayKeys, AudioChannelsChooseTheStreamAndTheDualMonoMode) {

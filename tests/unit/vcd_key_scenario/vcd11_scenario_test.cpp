@@ -89,6 +89,14 @@ TEST_F(Vcd11Scenario, TheAudioTracksPlayToTheirEndAndThenTheDiscEnds) {
     ASSERT_TRUE(AwaitEvent({USR_EVENT_STOPPED, 2, 0}, events, 30000))
         << ::testing::PrintToString(NavEvents(events));
     EXPECT_EQ(PlayedTracks(from), (std::vector<u32>{4, 5}));
+    // Each audio track shows the logo as it starts; the end shows it again.
+    std::vector<Event> logoAndEnd;
+    for (const Event& e : NavEvents(events))
+        if (e.type == USR_EVENT_SPLASH_SCREEN || e.type == USR_EVENT_STOPPED) logoAndEnd.push_back(e);
+    EXPECT_EQ(logoAndEnd, (std::vector<Event>{{USR_EVENT_SPLASH_SCREEN, 3, 0},
+                                              {USR_EVENT_SPLASH_SCREEN, 3, 0},
+                                              {USR_EVENT_STOPPED, 2, 0},
+                                              {USR_EVENT_SPLASH_SCREEN, 3, 0}}));
     for (const ReaderPlay& p : Plays(from)) EXPECT_EQ(p.kind, kAudioSectors) << p;
     EXPECT_EQ(VcdAppGetPlayState(), 3u);
 }
