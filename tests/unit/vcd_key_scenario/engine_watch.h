@@ -4,7 +4,8 @@
 // interposes them), so the scenario runs as a host would see it.
 //   "DRPlay <mode> <start> <end> <sector kind> <speed> <trick>"
 //   "ConfigRate <rate> <direction> -> <trick flag>", "SetRate <direction> <trick flag> <rate>",
-//   "Step", "Pause", "Resume", "DualMono <mode>", "AddAudio <stream id>", "open <path>"
+//   "Step", "Pause", "Resume", "DualMono <mode>", "AddAudio <stream id>",
+//   "DRGetStatus <item> <answer>", "DecodeDone", "open <path>"
 #pragma once
 
 #include <string>
