@@ -73,6 +73,14 @@ void pbc_end_of_stream() {
     uintptr_t bits = 0;
     (void)DRGetStatus(tDR, DR_STREAM_0, DR_STAT_QUEUES, &bits);
     if (!(bits & kReaderCommandsDone) || (bits & kReaderOutputQueued)) return;  // more data follows
+    if (cdda_track == 1) {
+        // Audio CD sectors go to the sound, which has no decode done to
+        // report: the end of the stream is the end of the play.
+        pbc_end_flag = 1;
+        if (post_message(VCD_MSG_PLAY_END, 0, 0, 0, OS_NO_WAIT) != 0)
+            AppLog("pbc_end_of_stream: queue full, end of play dropped\n");
+        return;
+    }
     g_eos_repeat_mode = VcdAppGetRepeatMode();
     (void)PEiStreamCtrlRequestDecodeDoneEvent(tPE, PE_ISTREAMCTRL_INPUT_MAIN);
     g_eos_repeat_mode = VcdAppGetRepeatMode();
