@@ -147,6 +147,10 @@ extern u8 g_list_item;
 extern u8 g_loop_count;
 extern u8 g_pending_key;
 extern u32 g_pending_list;
+// Lists started since the reader last got a range: lists whose items end at
+// once can link to each other in a ring that would never let time pass. More
+// of them than the LOT can name end playback.
+extern u32 g_lists_unplayed;
 extern std::atomic<u32> pbc_apause_tim;
 extern u32 apause_timer;  // 0 when none could be made
 extern std::atomic<u32> ulPauseTime;

@@ -14,9 +14,11 @@ void key_clear_repeat() {
     if (A_B_count.load() != 0 || g_repeat_mode.load() != REPEAT_OFF) key_clear_ab();
 }
 
+// Normal speed, not the trick play's: the reader and the engine's rate would
+// otherwise go on fast (or forward fast after fast backward) once resumed.
 void key_back_to_normal() {
     const u8 kind = g_play_kind.load();
-    if (kind == KIND_FAST_SKIP || kind == KIND_BACKWARD) pbc_fe_playcd(0, ulPlaySpeed.load(), KIND_NORMAL);
+    if (kind == KIND_FAST_SKIP || kind == KIND_BACKWARD) pbc_fe_playcd(0, 1000, KIND_NORMAL);
 }
 
 void key_restore_after_ab() {

@@ -37,6 +37,10 @@ u32 pbc_list_play(u32 byte_offset) {
     } else if (!descriptor) {
         AppLog("pbc_list_play: the list at byte %u lies outside the PSD", unsigned(byte_offset));
     }
+    if ((type == kPlayListType || type == kSelectListType) && ++g_lists_unplayed > kLotEntries) {
+        AppLog("pbc_list_play: %u lists started and none played anything", unsigned(g_lists_unplayed));
+        type = 0;
+    }
     if (type != kPlayListType && type != kSelectListType) {
         g_current_psd = g_psd_addr;
         logo_display();
@@ -56,9 +60,11 @@ u16 pbc_play_list() {
     PLAY_LIST list;
     if (pbcParsePlayList(&list, g_current_psd) != 0) return 0xFFFF;
     if (g_scene == 1 && list.noi == 0) {
+        // The empty list stays current, so that the key takes its own link:
+        // going back to the list before would lead here again.
         pbc_mode = MODE_LIST_END;
         (void)post_key(empty_list_key(list));
-        return 0xFFFF;
+        return 0;
     }
     g_list_item = 0;
     pbc_apause_tim = pbc_get_waite_time(list.autoWait);

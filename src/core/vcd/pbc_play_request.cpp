@@ -52,6 +52,7 @@ bool request_range(u8 kind, u8 content, u8 queue, const u8* start, const u8* end
     params.speed = 1;
     params.trick = 0;
     if (!reader_play(params)) return false;
+    g_lists_unplayed = 0;
     pbc_mode = MODE_PLAYING;
     return true;
 }

@@ -37,6 +37,7 @@ void pbc_stop_com() {
     pbc_waite_time_req(0, 0);
     pbc_mode = MODE_STOPPED;
     pbc_play_end_msg = 0;
+    g_lists_unplayed = 0;
     ulPauseTime = 0;
     g_track_prev = 0;
     g_play_kind = KIND_HALTED;

@@ -55,6 +55,7 @@ void pbc_init() {
     g_loop_count = 1;
     g_pending_key = 0;
     g_pending_list = 0;
+    g_lists_unplayed = 0;
     pbc_apause_tim = 0;
     ulPauseTime = 0;
     pbc_end_flag = 0;

@@ -41,6 +41,7 @@ u8 g_list_item = 0;
 u8 g_loop_count = 1;
 u8 g_pending_key = 0;
 u32 g_pending_list = 0;
+u32 g_lists_unplayed = 0;
 std::atomic<u32> pbc_apause_tim{0};
 u32 apause_timer = 0;
 std::atomic<u32> ulPauseTime{0};

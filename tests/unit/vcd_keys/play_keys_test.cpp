@@ -211,6 +211,21 @@ TEST_F(KeyTest, FastBackwardRunsFromTrackTwoOn) {
     EXPECT_EQ(vcd::ulPlaySpeed.load(), 3000u);
 }
 
+// Pausing fast backward first goes back to normal reader play: forward, at
+// normal speed, so that the resume does not run on fast.
+TEST_F(KeyTest, PauseLeavesFastBackwardAtNormalSpeed) {
+    In(vcd::MODE_PLAYING);
+    vcd::g_track = 2;
+    Key(vcd::KEY_BACKWARD, 3000);
+    navcd::Clear();
+    Key(vcd::KEY_PAUSE);
+    const Lines plays = Only({"DRPlay", "ConfigRate"});
+    ASSERT_EQ(plays.size(), 2u) << ::testing::PrintToString(navcd::Lines());
+    EXPECT_EQ(plays[0].substr(plays[0].rfind(' ') + 1), "1") << plays[0];
+    EXPECT_EQ(plays[1], "ConfigRate 1000 0");
+    EXPECT_EQ(vcd::ulPlaySpeed.load(), 0u);
+}
+
 struct RepeatCase {
     u8 pbc;
     uintptr_t parameter;

@@ -35,6 +35,22 @@ TEST_F(PbcTest, APlayListWaitsAfterEveryItemThenTakesItsNextList) {
     EXPECT_EQ(g_current_psd, At(16));
 }
 
+// Lists whose items end at once and link to each other never let time pass:
+// after more list starts than the LOT can name the playback ends.
+TEST_F(PbcTest, ARingOfListsThatPlayNothingEndsPlayback) {
+    Put(4, PlayListDesc{.lid = 2, .next = 8, .items = {0}});
+    Put(8, PlayListDesc{.lid = 3, .next = 4, .items = {0}});
+    ASSERT_EQ(pbc_list_play(4 * kMultiplier), 0u);
+    u32 ends = 0;
+    while (Queued() == Lines{"8 0 0"} && ends <= kLotEntries) {
+        EndOfItem();
+        ++ends;
+    }
+    EXPECT_EQ(ends, kLotEntries);
+    EXPECT_EQ(pbc_mode, MODE_STOPPED);
+    EXPECT_EQ(Events().back(), "event 3 2 0");
+}
+
 TEST_F(PbcTest, APlayListsWaitCodeDecidesItsEnd) {
     struct Case {
         u8 wait;

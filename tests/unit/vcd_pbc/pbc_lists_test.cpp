@@ -70,9 +70,23 @@ TEST_F(PbcTest, AnEmptyFirstPlayListPostsTheKeyOfItsFirstLink) {
         EXPECT_EQ(pbc_list_play(4 * kMultiplier), 0u);
         EXPECT_EQ(pbc_mode, MODE_LIST_END);
         EXPECT_EQ(Queued(), Lines{"1 " + std::to_string(c.key) + " 0"}) << c.key;
-        EXPECT_EQ(g_current_psd, At(0)) << "the list was not played";
+        EXPECT_EQ(g_current_psd, At(4)) << "the key takes the empty list's own link";
         EXPECT_EQ(g_scene, 1);
     }
+}
+
+// List ID 1 played leaves the scene at 1: an empty list it leads to must
+// hand on through its own next link, not back through list 1's to itself.
+TEST_F(PbcTest, AnEmptyListAfterListOneHandsOnThroughItsOwnLink) {
+    Put(0, PlayListDesc{.lid = 1, .next = 4, .items = {0}});
+    Put(4, PlayListDesc{.lid = 2, .next = 8});
+    Put(8, PlayListDesc{.lid = 3, .items = {0}});
+    ASSERT_EQ(pbc_list_play(0), 0u);
+    ASSERT_EQ(g_scene, 1);
+    (void)Queued();
+    ASSERT_EQ(pbc_list_play(4 * kMultiplier), 0u);
+    EXPECT_EQ(Queued(), Lines{"1 " + std::to_string(KEY_NEXT) + " 0"});
+    EXPECT_EQ(pbc_next_check(), 8u) << "list 3, not list 2 again";
 }
 
 TEST_F(PbcTest, AnEmptyPlayListMetLaterEndsAtOnceAndItsNextLinkApplies) {
