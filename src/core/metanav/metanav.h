@@ -375,7 +375,9 @@ public:
     std::atomic<u8> m_SubtitleLang{0};
     std::atomic<u8> m_AudioLang{0};
     std::atomic<u8> m_MenuLang{0};
-    std::atomic<u32> m_PBCMode{0};
+    // Until the host sets it, the Video CD navigator decides by the disc's
+    // version (0xFF); 0 would play every disc without its playback control.
+    std::atomic<u32> m_PBCMode{0xFF};
     std::atomic<u32> m_BD3DMode{0};
     std::atomic<u32> m_OptiAutoPlay{0};
     std::atomic<u32> m_WakeMask{0x5F};

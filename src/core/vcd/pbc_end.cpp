@@ -140,7 +140,10 @@ void list_item_end() {
 }
 
 void track_end() {
+    // The new range's request sets normal play: the trick play's kind and
+    // speed are taken before it.
     const u8 kind = g_play_kind;
+    const u32 speed = ulPlaySpeed;
     if (g_repeat_mode == REPEAT_AB) {
         pbc_fe_playcd_req(0, 0, 0, a_msf, b_msf);
     } else {
@@ -158,8 +161,8 @@ void track_end() {
     }
     // The trick play goes on in the new range.
     if (kind == KIND_FAST_RATE || kind == KIND_FAST_SKIP || kind == KIND_BACKWARD)
-        (void)post_message(VCD_MSG_KEY, kind == KIND_BACKWARD ? KEY_BACKWARD : KEY_FORWARD,
-                           ulPlaySpeed.load(), 0, OS_NO_WAIT);
+        (void)post_message(VCD_MSG_KEY, kind == KIND_BACKWARD ? KEY_BACKWARD : KEY_FORWARD, speed, 0,
+                           OS_NO_WAIT);
     pbc_end_flag = 0;
 }
 
@@ -180,7 +183,10 @@ void pbc_play_end() {
         pbc_end_flag = 0;
         return;
     }
-    if (g_pbc_on == 1 && g_repeat_mode != REPEAT_AB)
+    // Playback control on a disc without a PSD (a Super Video CD is switched
+    // on whatever it holds) has no list to go on with: its tracks follow in
+    // order instead of the play stopping after the first.
+    if (g_pbc_on == 1 && g_psd_read != 0 && g_repeat_mode != REPEAT_AB)
         list_item_end();
     else
         track_end();

@@ -2,6 +2,7 @@
 // random play and the playback of a saved location.
 #include "core/vcd/pbc_key_common.h"
 
+#include "core/vcd/pbc_lists_internal.h"
 #include "util/log.h"
 
 namespace vcd {
@@ -109,6 +110,13 @@ void play_location(tagNAV_VCD_LOCATION* record) {
     if (g_pbc_on.load() != 0 && record->track == 1) {
         if (pbc_scene_play() != 0) stop_on_error();
         return;
+    }
+    // The searched item belongs to the saved list: its end, waits and links
+    // are that list's, not the first list's that the stop left current.
+    if (g_pbc_on.load() != 0) {
+        const u16 offset = record->scene == 1 ? 0 : lot_offset(record->scene);
+        u8* list = offset == kNoLink ? nullptr : psd_at(u32(offset) * info_offset_multiplier());
+        if (list) g_current_psd = list;
     }
     // The record holds the disc's own time, so it is searched as it is.
     timesearch_disc_time(1, com_tno_time_bcdtobin(&record->playTime[1]) / 75);

@@ -1,5 +1,4 @@
 // The steps that the key handlers of several playback modes take alike.
-#include <mutex>
 
 #include "core/vcd/pbc_key_common.h"
 
@@ -66,7 +65,7 @@ void play_track_of_order(u8 track, u32 direction) {
     send_status(EVENT_CHAPTER, direction, uintptr_t(track) - 1);
     g_track = track;
     (void)pbc_track_play(track, 0);
-    std::lock_guard lock(time_mutex);
+    const TimeLock lock;
     update_timedisp_vcd();
 }
 

@@ -1,6 +1,5 @@
 // Message 6: the disc is loaded and playback starts, through the lists
 // with playback control, else track by track.
-#include <mutex>
 
 #include "core/vcd/pbc_lists_internal.h"
 #include "util/log.h"
@@ -12,7 +11,7 @@ namespace {
 // The disc's TOC and files; false (logged) when playback cannot start. The
 // host's play-time query never sees them half loaded.
 bool load_disc(i32& info) {
-    const std::lock_guard lock(time_mutex);
+    const TimeLock lock;
     if (load_cd_toc() != 0) {
         AppLog("pbc_start_vcd() -- load_cd_toc FAILED");
         return false;

@@ -1,6 +1,5 @@
 // "VCDTask": its start-up state, its loop and its exit.
 #include <cstring>
-#include <mutex>
 
 #include "core/vcd/pbc_lists_internal.h"
 #include "os/os.h"
@@ -25,7 +24,7 @@ void reset_msf(u8* msf) { msf[0] = msf[1] = msf[2] = 0xFF; }
 
 // The disc data the host's play-time query reads.
 void clear_disc_data() {
-    const std::lock_guard lock(time_mutex);
+    const TimeLock lock;
     std::memset(g_toc_info, 0, sizeof g_toc_info);
     std::memset(g_info_vcd, 0, sizeof g_info_vcd);
     std::memset(g_entry_vcd, 0, sizeof g_entry_vcd);
@@ -117,7 +116,7 @@ void pbc_run_message(const VcdMessage& message) {
             AppLog("Message not recognized!");
             break;
     }
-    const std::lock_guard lock(time_mutex);
+    const TimeLock lock;
     update_timedisp_vcd();
 }
 

@@ -40,6 +40,7 @@ i32 VcdAppInitialize(void* loader, void* reader, void* engine) {
     vcd::tDR = reader;
     vcd::tPE = engine;
     vcd::prm_sem = 0;
+    vcd::time_sem = 0;
     AppLog("%s, %s\n", "vcd_app_01_00_01", "May 21, 2007");
     if (PERegisterForEvents(engine, vcdappPEEventCallback, kEventMask, engine) != 0)
         return Fail("VcdAppInitialize() - PERegisterForEvents FAILED");
@@ -48,6 +49,9 @@ i32 VcdAppInitialize(void* loader, void* reader, void* engine) {
     const u32 sem = OS_SemBCreate(0, 1);
     if (sem == 0) return Fail("VcdAppInitialize() - OS_SemBCreate FAILED");
     vcd::prm_sem = sem;
+    const u32 timeSem = OS_SemBCreate(0, 1);
+    if (timeSem == 0) return Fail("VcdAppInitialize() - OS_SemBCreate FAILED");
+    vcd::time_sem = timeSem;
     return 0;
 }
 
@@ -90,6 +94,9 @@ i32 VcdAppUnInitialize(void) {
         OS_TaskJoin(task);
         OS_TaskDelete(task);
     }
+    // The host's queries must not answer from a navigator that is gone
+    // (a location of the last disc before the next one started).
+    vcd::pbc_mode = vcd::MODE_NOT_STARTED;
     if (queue) {
         vcd::queue_vcd = 0;
         OS_MsgQDelete(queue);
@@ -97,6 +104,7 @@ i32 VcdAppUnInitialize(void) {
     // Keys still queued took their slots with them.
     vcd::location_slots_reset();
     if (const u32 sem = vcd::prm_sem.exchange(0)) OS_SemDelete(sem);
+    if (const u32 sem = vcd::time_sem.exchange(0)) OS_SemDelete(sem);
     vcd::tDR = nullptr;
     vcd::tPE = nullptr;
     vcd::tLoader = nullptr;

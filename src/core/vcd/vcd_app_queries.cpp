@@ -1,7 +1,6 @@
 // The host's queries, answered on the caller's thread from the task's state,
 // and the settings the navigator accepts and ignores.
 #include <iterator>
-#include <mutex>
 
 #include "core/vcd/vcd_app.h"
 #include "core/vcd/vcd_app_internal.h"
@@ -122,7 +121,7 @@ i32 VcdAppGetLocation(vcd::tagNAV_VCD_LOCATION* record, u32 size) {
 
 u32 VcdAppGetPlayTime(u8 mode) {
     const i32 display = DisplayModeFor(mode);
-    std::lock_guard lock(vcd::time_mutex);
+    const vcd::TimeLock lock;
     vcd::time_info.displayMode = display;
     vcd::update_timedisp_vcd();
     const vcd::time_info_struct& t = vcd::time_info;

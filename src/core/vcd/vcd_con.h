@@ -6,12 +6,13 @@
 // Threads: everything here runs on "VCDTask" except the time display, which
 // the host's play-time query refreshes too. The disc data is written only
 // while the task loads a disc, and both the load and every refresh hold
-// vcd::time_mutex; the scalars that the host's queries read are atomic.
+// vcd::time_sem (vcd::TimeLock); the scalars that the host's queries read are
+// atomic.
 #pragma once
 
 #include <atomic>
-#include <mutex>
 
+#include "os/os.h"
 #include "util/types.h"
 
 namespace vcd {
@@ -162,9 +163,26 @@ struct time_info_struct {
 };
 extern time_info_struct time_info;
 // Held around every refresh and read of time_info and g_track_prev's update
-// there, and while the task loads a disc.
-extern std::mutex time_mutex;
-// Fills time_info; the caller holds time_mutex.
+// there, and while the task loads a disc. An OS semaphore, not a mutex of the
+// language: a thread waiting for it waits in the OS layer, which the virtual
+// clock must see. Made and deleted with prm_sem.
+extern std::atomic<u32> time_sem;
+// time_sem for a scope; before the navigator is set up there is none to take.
+class TimeLock {
+public:
+    TimeLock() : sem_{time_sem.load()} {
+        if (sem_) OS_SemTakeTrack(sem_, OS_WAIT_FOREVER, __FILE__, __LINE__);
+    }
+    ~TimeLock() {
+        if (sem_) OS_SemGive(sem_);
+    }
+    TimeLock(const TimeLock&) = delete;
+    TimeLock& operator=(const TimeLock&) = delete;
+
+private:
+    u32 sem_;
+};
+// Fills time_info; the caller holds time_sem.
 void update_timedisp_vcd();
 
 // Track order without playback control.

@@ -31,9 +31,11 @@ const u8* entry_record(u16 entry) {
     return g_entry_vcd + ENTRIES_FIRST + ENTRIES_RECORD_BYTES * (entry - 1u);
 }
 
+// The LOT's first word is reserved: the discs hold list ID n at entry n, as
+// vcd-info reads them; entry n - 1 would start the list before the one asked.
 u16 lot_offset(u16 lid) {
-    if (!g_lot_addr || lid == 0 || lid > info_max_list_id() || lid > kLotEntries) return 0xFFFF;
-    return Native<u16>(g_lot_addr + 2u * (lid - 1u));
+    if (!g_lot_addr || lid == 0 || lid > info_max_list_id() || lid >= kLotEntries) return 0xFFFF;
+    return Native<u16>(g_lot_addr + 2u * lid);
 }
 
 }  // namespace vcd

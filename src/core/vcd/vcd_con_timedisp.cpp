@@ -1,6 +1,6 @@
 // The time display: the record the host's play-time query reads, refreshed by
 // the task after every message and by the query itself. The caller holds
-// time_mutex.
+// time_sem.
 #include "core/vcd/pbc.h"
 #include "dr/dr_base/cd_address.h"
 

@@ -22,7 +22,7 @@ std::atomic<void*> tLoader{nullptr};
 std::atomic<void*> tDR{nullptr};
 std::atomic<void*> tPE{nullptr};
 time_info_struct time_info;
-std::mutex time_mutex;
+std::atomic<u32> time_sem{0};
 
 // Playback.
 std::atomic<u32> queue_vcd{0};

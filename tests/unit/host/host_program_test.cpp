@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -420,10 +421,10 @@ TEST_F(HostProgramTest, TheReadmesMainCommandPlaysTheDvdMenuAndTitle1Through) {
 TEST_F(HostProgramTest, TheReadmesAudioCdCommandWritesAWavOfExactlyTheBinsSamples) {
     const std::string command = ReadmeHostCommand("cdda.cue");
     ASSERT_FALSE(command.empty()) << "README.md holds no main command on the audio CD";
-    // .ci/run's last line runs the README's three main commands, this one last.
-    const std::string last = CiLastLine(), tail = " && " + command;
-    EXPECT_TRUE(last.size() > tail.size() && last.compare(last.size() - tail.size(), tail.size(), tail) == 0)
-        << ".ci/run ends with the README's command on the audio CD:\n"
+    // .ci/run's last line runs the README's main commands, this one after the first.
+    const std::string last = CiLastLine();
+    EXPECT_NE(last.find(" && " + command), std::string::npos)
+        << ".ci/run runs the README's command on the audio CD:\n"
         << last;
     TempDir dir;
     const HostRun run = RunHost(HostArguments(command, dir.path));
@@ -457,18 +458,58 @@ TEST_F(HostProgramTest, TheReadmesAudioCdCommandWritesAWavOfExactlyTheBinsSample
 
 // The fixture's menu (make_vcd.sh): selection 1 plays the first sequence,
 // next the second, return goes back to the menu, selection 2 plays the
-// second sequence again, whose next link is the end list.
+// second sequence again, whose next link is the end list. The menu's segment
+// is chapter 0, the sequences chapters 1 and 2 (their tracks - 1); a return
+// while a list plays sends no return event. Given as arguments or typed, the
+// same.
 TEST_F(HostProgramTest, TheReadmesVideoCdCommandWalksTheMenuToTheEndList) {
     const std::string command = ReadmeHostCommand("vcd.cue");
     ASSERT_FALSE(command.empty()) << "README.md holds no main command on the Video CD";
     TempDir dir;
-    const HostRun run = RunHost(HostArguments(command, dir.path));
-    ASSERT_EQ(run.status, 0) << run.dump();
-    EXPECT_TRUE(run.inOrder(
-        {"host navigation Video-CD on disc: running", "command number 1", "event 10 CHAPTER_CHANGE",
-         "times chapter", "command next", "event 10 CHAPTER_CHANGE", "command return", "event 59 RETURN",
-         "command number 2", "event 61 SPLASH_SCREEN", "event 3 STOPPED p1=2", "command quit", "host down"}))
-        << run.dump();
+    const std::vector<std::string> words = HostArguments(command, dir.path);
+    // Typed by hand: the options on the command line, each command a line of
+    // its own on standard input.
+    const auto firstCommand = std::find(words.begin(), words.end(), "start");
+    ASSERT_NE(firstCommand, words.end());
+    const std::vector<std::string> options(words.begin(), firstCommand);
+    std::string typed;
+    for (auto w = firstCommand; w != words.end(); ++w) {
+        const bool starts = *w == "start" || *w == "wait" || *w == "number" || *w == "next" ||
+                            *w == "return" || *w == "await" || *w == "quit";
+        typed += (starts && w != firstCommand ? "\n" : (w == firstCommand ? "" : " ")) + *w;
+    }
+    typed += "\n";
+    for (const bool byHand : {false, true}) {
+        SCOPED_TRACE(byHand ? "typed on standard input" : "on the command line");
+        const HostRun run = byHand ? RunHost(options, typed) : RunHost(words);
+        ASSERT_EQ(run.status, 0) << run.dump();
+        EXPECT_TRUE(run.inOrder({"host navigation Video-CD on disc: running", "position title 1 chapter 0 ",
+                                 "command number 1", "position title 1 chapter 1 ", "command next",
+                                 "event 10 CHAPTER_CHANGE p1=0 p2=2 ", "command return",
+                                 "position title 1 chapter 0 ", "command number 2",
+                                 "position title 1 chapter 2 ", "event 61 SPLASH_SCREEN p1=3 ",
+                                 "event 3 STOPPED p1=2 ", "command quit", "host down"}))
+            << run.dump();
+        EXPECT_EQ(run.find("event 0 PROHIBITED"), -1) << run.dump();
+
+        // The time lines count: the disc time shown in the second sequence
+        // is on from the first sequence's.
+        const int chosen = run.find("command number 1"), returned = run.find("command return");
+        ASSERT_GE(chosen, 0);
+        ASSERT_GT(returned, chosen);
+        std::vector<u32> discSeconds;
+        for (int i = chosen; i < returned; ++i) {
+            u32 chapter = 0, h = 0, m = 0, sec = 0;
+            if (std::sscanf(
+                    run.lines[static_cast<size_t>(i)].c_str(),
+                    "times chapter %u elapsed %*u:%*u:%*u remaining %*u:%*u:%*u disc elapsed %u:%u:%u",
+                    &chapter, &h, &m, &sec) == 4 &&
+                (chapter == 1 || chapter == 2))
+                discSeconds.push_back(h * 3600 + m * 60 + sec);
+        }
+        ASSERT_GE(discSeconds.size(), 2u) << run.dump();
+        EXPECT_GT(discSeconds.back(), discSeconds.front()) << run.dump();
+    }
 }
 
 // A location saved in the second list resumes there through the start with it.

@@ -34,7 +34,13 @@ TEST_F(KeyTest, ResumeTakesUpAHeldEndOfPlay) {
     vcd::pbc_play_end_msg = 1;
     Key(vcd::KEY_PLAY);
     EXPECT_EQ(vcd::pbc_play_end_msg, 0);
-    EXPECT_EQ(Only({"Resume", "PlaneVisible", "splash"}), (Lines{"Resume", "PlaneVisible 1 1", "splash 0"}));
+    // The resume comes first; the end it held then runs as it would have:
+    // without playback control the next track starts.
+    const Lines resumed = Only({"Resume", "PlaneVisible", "splash"});
+    ASSERT_GE(resumed.size(), 3u);
+    EXPECT_EQ(Lines(resumed.begin(), resumed.begin() + 3), (Lines{"Resume", "PlaneVisible 1 1", "splash 0"}));
+    EXPECT_EQ(vcd::g_track.load(), 3);
+    EXPECT_EQ(Only({"DRPlay"}).size(), 1u);
 }
 
 TEST_F(KeyTest, ResumeArmsAWaitInProgressAgainAtTheListEnd) {

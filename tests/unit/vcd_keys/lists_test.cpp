@@ -8,7 +8,7 @@ namespace {
 // List offsets (times the multiplier 8 give the PSD byte).
 constexpr u16 kMenu = 0;    // selection list, list ID 1
 constexpr u16 kFirst = 4;   // play list of three segments, list ID 2
-constexpr u16 kSecond = 6;  // play list of one segment, list ID 3
+constexpr u16 kSecond = 7;  // play list of one segment, list ID 3 (after the first's 20 bytes)
 
 class ListKeyTest : public KeyTest {
 protected:
@@ -184,7 +184,8 @@ TEST_F(ListKeyTest, ALocationInASegmentRestartsItsList) {
     std::vector<u8> lot(vcd::kLotBytes, 0xFF);
     const u16 lids = 3;
     std::memcpy(&vcd::g_info_vcd[vcd::INFO_MAX_LIST_ID], &lids, 2);
-    const u16 offsets[] = {kMenu, kFirst, kSecond};
+    // Entry 0 is the disc's reserved word; list ID n is entry n.
+    const u16 offsets[] = {0, kMenu, kFirst, kSecond};
     std::memcpy(lot.data(), offsets, sizeof offsets);
     vcd::g_lot_addr = lot.data();
     In(vcd::MODE_PLAYING, vcd::KIND_NORMAL, 1);

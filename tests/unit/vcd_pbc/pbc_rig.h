@@ -109,9 +109,10 @@ protected:
     static void Put(u16 offset, const Desc& d) {
         PutBytes(u32(offset) * kMultiplier, Bytes(d));
     }
-    // The LOT entry of list ID `lid` (host order, as the loader keeps it).
+    // The LOT entry of list ID `lid` (host order, as the loader keeps it;
+    // entry 0 is the disc's reserved word).
     static void Lot(u16 lid, u16 offset) {
-        std::memcpy(vcd::g_lot_addr + 2u * (lid - 1u), &offset, 2);
+        std::memcpy(vcd::g_lot_addr + 2u * lid, &offset, 2);
         const u16 max = std::max<u16>(lid, vcd::info_max_list_id());
         std::memcpy(vcd::g_info_vcd + vcd::INFO_MAX_LIST_ID, &max, 2);
     }
