@@ -199,7 +199,11 @@ TEST_P(VcdPlayThrough, KeysAndQueriesFromHostThreadsWhileTheDiscPlaysToItsEnd) {
     if (engine().GetNavState() == 1) {
         ASSERT_EQ(Command(ZEBU_COMMAND_PAUSE_OFF), 0u);
     }
-    // On to the last track: the end comes within seconds, paced or not.
+    // A selection list that waits for ever is left by its first choice (a
+    // disc without lists plays its first track again); then on to the last
+    // track: the end comes within seconds, paced or not.
+    ASSERT_EQ(Command(ZEBU_COMMAND_NUMBER, 1), 0u);
+    (void)OS_TaskDelayMsec(200);
     for (u32 skips = 0; engine().GetCurrentChapter() < engine().GetNumberOfChapters() && skips < 8; ++skips) {
         const u32 chapter = engine().GetCurrentChapter();
         ASSERT_EQ(Command(ZEBU_COMMAND_NEXT_CHAPTER), 0u);
