@@ -122,6 +122,9 @@ i32 VcdAppGetLocation(vcd::tagNAV_VCD_LOCATION* record, u32 size) {
 u32 VcdAppGetPlayTime(u8 mode) {
     const i32 display = DisplayModeFor(mode);
     const vcd::TimeLock lock;
+    // Torn down (or never set up): no task plays, and other host threads may
+    // be here at once.
+    if (!lock.held()) return 0;
     vcd::time_info.displayMode = display;
     vcd::update_timedisp_vcd();
     const vcd::time_info_struct& t = vcd::time_info;

@@ -168,16 +168,20 @@ extern time_info_struct time_info;
 // clock must see. Made and deleted with prm_sem.
 extern std::atomic<u32> time_sem;
 // time_sem for a scope; before the navigator is set up there is none to take.
+// held(): the semaphore was taken. A tear-down deletes it under the feet of a
+// host query waiting for it or about to take it: such a query holds nothing
+// and must not touch the record either.
 class TimeLock {
 public:
     TimeLock() : sem_{time_sem.load()} {
-        if (sem_) OS_SemTakeTrack(sem_, OS_WAIT_FOREVER, __FILE__, __LINE__);
+        if (sem_ && OS_SemTakeTrack(sem_, OS_WAIT_FOREVER, __FILE__, __LINE__) != 0) sem_ = 0;
     }
     ~TimeLock() {
         if (sem_) OS_SemGive(sem_);
     }
     TimeLock(const TimeLock&) = delete;
     TimeLock& operator=(const TimeLock&) = delete;
+    bool held() const { return sem_ != 0; }
 
 private:
     u32 sem_;

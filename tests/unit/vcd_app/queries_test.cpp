@@ -148,6 +148,7 @@ TEST_F(AppTest, PlayTimeSelectsTheDisplayModeAndSumsTheShownTime) {
     vcd::pbc_mode = vcd::MODE_STOPPED;
     vcd::VERSION_FLG = 1;
     vcd::g_max_time = 0x620500;
+    vcd::time_sem = OS_SemBCreate(0, 1);
     const std::pair<u8, i32> modes[] = {{0, 2}, {1, 3}, {2, 5}, {3, 6}, {4, 4}, {7, 5}};
     for (const auto& [mode, display] : modes) {
         SCOPED_TRACE(int(mode));
@@ -159,6 +160,12 @@ TEST_F(AppTest, PlayTimeSelectsTheDisplayModeAndSumsTheShownTime) {
         EXPECT_EQ(vcd::time_info.displayMode, display);
         EXPECT_EQ(log.contains("VcdAppGetPlayTime: invalid mode 7"), mode == 7);
     }
+    // Torn down, the record's semaphore is gone: host threads asking at once
+    // get 0 and leave the record alone.
+    OS_SemDelete(vcd::time_sem.exchange(0));
+    vcd::time_info.displayMode = 2;
+    EXPECT_EQ(VcdAppGetPlayTime(4), 0u);
+    EXPECT_EQ(vcd::time_info.displayMode, 2);
 }
 
 TEST_F(AppTest, PlayRateIsSignedByDirection) {

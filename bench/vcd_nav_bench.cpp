@@ -1,0 +1,263 @@
+// The Video CD navigator's two costs a host feels. (a) A disc's files loaded
+// through the virtual drive (the table of contents, INFO, ENTRIES, LOT, PSD
+// and TRACKS.SVD) and every list ID of the LOT parsed, on vcd.cue and
+// svcd.cue, against `vcd-info -B` reading the same image in the same run.
+// (b) A numeric selection on vcd_pbc.cue played by the whole engine as the
+// host plays it: from the number key to the drive's first read of the chosen
+// list's first item, median and 99th percentile. Real clock; the figures and
+// the ratio are printed, never asserted.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench_drive.h"
+#include "bench_main.h"
+#include "core/metanav/metanav.h"
+#include "core/vcd/pbc.h"
+#include "core/vcd/vcd_con.h"
+#include "decoder/standin_decode.h"
+#include "drive/drive_control.h"
+#include "drive/loader.h"
+#include "host_boot.h"
+#include "host_events.h"
+#include "host_platform.h"
+#include "os/os.h"
+#include "outside_programs.h"
+#include "power/power_control.h"
+#include "sys/sys.h"
+#include "usrapi/usrapi.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string Fixture(const std::string& name) { return std::string(METANAV_FIXTURES_DIR) + "/" + name; }
+
+// ---- (a) the disc files -------------------------------------------------------
+
+struct FilesRun {
+    fs::path dir;
+    LOADER_HANDLE drive = nullptr;
+    std::vector<u8> lot = std::vector<u8>(vcd::kLotBytes);
+    std::vector<u8> psd = std::vector<u8>(vcd::kPsdBytes);
+    std::string error;
+
+    explicit FilesRun(const std::string& cue) {
+        error = benchdrive::StartRun("vcd-nav-bench", cue, dir, &drive);
+        vcd::tLoader = drive;
+        vcd::g_lot_addr = lot.data();
+        vcd::g_psd_addr = psd.data();
+    }
+    ~FilesRun() {
+        vcd::g_lot_addr = nullptr;
+        vcd::g_psd_addr = nullptr;
+        vcd::tLoader = nullptr;
+        benchdrive::EndRun(drive, dir);
+    }
+};
+
+// One load of the disc's files and every list of its LOT parsed: the lists
+// parsed, or -1 when the load failed.
+int LoadAndParse() {
+    if (vcd::load_cd_toc() != 0 || vcd::get_vcd_info() < 0) return -1;
+    int parsed = 0;
+    const u32 multiplier = vcd::info_offset_multiplier();
+    for (u16 lid = 1; lid <= vcd::info_max_list_id() && lid != 0; ++lid) {
+        const u16 offset = vcd::lot_offset(lid);
+        if (offset == vcd::kNoLink || vcd::g_psd_read == 0) continue;
+        const u8* at = vcd::g_psd_addr + u32(offset) * multiplier;
+        if (vcd::psd_bytes_left(at) == 0) continue;
+        if (at[0] == vcd::kPlayListType) {
+            vcd::PLAY_LIST list;
+            parsed += vcd::pbcParsePlayList(&list, at) == 0;
+        } else if (at[0] == vcd::kSelectListType) {
+            vcd::SELECT_LIST list;
+            parsed += vcd::pbcParseSelectList(&list, at) == 0;
+        }
+    }
+    benchmark::DoNotOptimize(parsed);
+    return parsed;
+}
+
+void BM_VcdDiscFilesAndLists(benchmark::State& state, const char* disc) {
+    const std::string cue = Fixture(disc);
+    if (const std::string missing = outside::Missing("vcd-info"); !missing.empty()) {
+        state.SkipWithError((missing + ": " + outside::Install("vcdimager")).c_str());
+        return;
+    }
+    // Seconds, best of three after a warm-up.
+    const double vcdInfo = outside::BestSeconds("vcd-info -B --no-banner -i '" + cue + "' >/dev/null 2>&1");
+    if (vcdInfo <= 0) {
+        state.SkipWithError(("vcd-info -B failed on " + cue).c_str());
+        return;
+    }
+    FilesRun run(cue);
+    if (!run.error.empty()) {
+        state.SkipWithError(run.error.c_str());
+        return;
+    }
+    u64 loads = 0;
+    int lists = 0;
+    const auto t0 = Clock::now();
+    for (auto _ : state) {
+        lists = LoadAndParse();
+        if (lists < 0) {
+            state.SkipWithError("the disc files did not load");
+            return;
+        }
+        ++loads;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    state.SetLabel(std::string(disc) + ", " + std::to_string(lists) + " lists");
+    state.counters["vcd_info_seconds"] = vcdInfo;
+    // Above 1: the navigator loads and parses faster than vcd-info lists the disc.
+    state.counters["nav_vs_vcd_info"] = seconds > 0 ? vcdInfo / (seconds / loads) : 0;
+}
+BENCHMARK_CAPTURE(BM_VcdDiscFilesAndLists, vcd, "vcd.cue")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_VcdDiscFilesAndLists, svcd, "svcd.cue")->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// ---- (b) numeric selection -----------------------------------------------------
+
+// vcd_pbc.cue: list ID 4 is a selection list that jumps at once, whose
+// choice 1 is list ID 2, a play list whose first item is track 2 (sectors 858
+// to 1305); its return link leads to list ID 1, a selection list that jumps
+// once its item has played, whose choice 3 is list ID 4 again.
+constexpr u16 kFirstLid = 1;
+constexpr u16 kSelectionLid = 4;
+constexpr u32 kTrack2First = 858;
+constexpr u32 kTrack2End = 1306;
+constexpr u32 kNumberKey = 22;
+constexpr u32 kReturnKey = 46;
+constexpr auto kStep = std::chrono::seconds(10);
+
+template <class Done>
+bool Poll(Done done, Clock::duration limit) {
+    const auto deadline = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() > deadline) return false;
+        OS_TaskDelay(OS_GetTickRate() / 10000);  // 100 microseconds
+    }
+    return true;
+}
+
+u32 LastRead() {
+    DRIVE_INFO info{};
+    DriveGetInfo(&info);
+    return info.lastReadSector;
+}
+bool InTrack2(u32 sector) { return sector >= kTrack2First && sector < kTrack2End; }
+
+// The whole engine as metanav-host runs it, with vcd_pbc.cue playing.
+class SelectionRig {
+public:
+    std::string Up() {
+        std::string error;
+        if (!platform_.Prepare("", error) || !platform_.InsertDisc(Fixture("vcd_pbc.cue"), error))
+            return error;
+        if (UsrInitialize() != 0 || UsrRegisterCallback(&HostStatusCallback, nullptr) != 0)
+            return "the status events did not come up";
+        usr_ = true;
+        engine_ = new cMetaNav();
+        if (engine_->Initialize(tag_METANAV_INIT_STRUCT{0}) != 0) return "the engine failed to initialise";
+        if (!HostBootToFullPower(*engine_, [] { return false; }))
+            return "the engine did not reach full power";
+        if (!Poll([&] { return engine_->GetAvailableMediumInfo(MEDIUM_DISC).format != 0; },
+                  std::chrono::seconds(60)))
+            return "vcd_pbc.cue was not detected";
+        if (engine_->StartNav(MEDIA_FORMAT_VCD, nullptr, MEDIUM_DISC, 1, 0) != 0 ||
+            engine_->m_ActiveFormat.load() != MEDIA_FORMAT_VCD)
+            return "navigation did not start";
+        return {};
+    }
+    void Down() {
+        if (engine_) {
+            if (engine_->m_ActiveFormat.load() != 0) (void)engine_->StopNav();
+            if (standin::powerdev::StandbyWaiting()) standin::powerdev::Wake(POWER_EVENT_TIMER);
+            delete engine_;
+            engine_ = nullptr;
+        }
+        if (usr_) (void)UsrUninitialize();
+        usr_ = false;
+        platform_.Release();
+    }
+    // As the host does, a command that finds the engine's one-command queue full is given again.
+    bool Press(u32 command, u32 parameter, Clock::time_point* given = nullptr) {
+        return Poll(
+            [&] {
+                if (given) *given = Clock::now();
+                return engine_->CommandHandler(static_cast<ZEBU_COMMAND>(command), parameter) == 0;
+            },
+            std::chrono::seconds(1));
+    }
+
+private:
+    HostPlatform platform_;
+    cMetaNav* engine_ = nullptr;
+    bool usr_ = false;
+};
+
+double Percentile(std::vector<double> samples, double p) {
+    std::sort(samples.begin(), samples.end());
+    const size_t at =
+        std::min(samples.size() - 1, static_cast<size_t>(p * static_cast<double>(samples.size())));
+    return samples[at];
+}
+
+void BM_VcdNumberToFirstRead(benchmark::State& state) {
+    // The engine's log is kept out of the benchmark's output.
+    SysSetLogSink([](const char*, void*) {}, nullptr);
+    // Free-running presentation: list items end as fast as they are read.
+    standin::decode::SetPacing(standin::decode::Pacing::Free);
+    SelectionRig rig;
+    if (std::string why = rig.Up(); !why.empty()) {
+        rig.Down();
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    std::vector<double> msec;
+    for (auto _ : state) {
+        // Back at list ID 1, on to the selection list that jumps at once; its
+        // segment being read, the number is taken there.
+        if (!Poll([] { return vcd::g_scene.load() == kFirstLid; }, kStep) || !rig.Press(kNumberKey, 3) ||
+            !Poll([] { return vcd::g_scene.load() == kSelectionLid && !InTrack2(LastRead()); }, kStep)) {
+            state.SkipWithError("the navigator did not come back to the selection list");
+            break;
+        }
+        Clock::time_point given;
+        if (!rig.Press(kNumberKey, 1, &given)) {
+            state.SkipWithError("the engine refused the number key");
+            break;
+        }
+        if (!Poll([] { return InTrack2(LastRead()); }, kStep)) {
+            state.SkipWithError("the chosen list's track was never read");
+            break;
+        }
+        const double took = std::chrono::duration<double, std::milli>(Clock::now() - given).count();
+        state.SetIterationTime(took / 1000);
+        msec.push_back(took);
+        if (!Poll([] { return vcd::g_scene.load() != kSelectionLid; }, kStep) || !rig.Press(kReturnKey, 0)) {
+            state.SkipWithError("the play list did not start or took no return");
+            break;
+        }
+    }
+    rig.Down();
+    standin::decode::SetPacing(standin::decode::Pacing::Paced);
+    SysSetLogSink(nullptr, nullptr);
+    if (msec.empty()) return;
+    state.counters["median_ms"] = Percentile(msec, 0.5);
+    state.counters["p99_ms"] = Percentile(msec, 0.99);
+}
+BENCHMARK(BM_VcdNumberToFirstRead)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchdrive::RunBenchmarks(argc, argv, "vcd_nav_bench");
+    return 0;
+}
