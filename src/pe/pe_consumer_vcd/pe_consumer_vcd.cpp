@@ -35,16 +35,7 @@ u32 cPEConsumer_VCD::Run() {
 }
 
 u32 cPEConsumer_VCD::RequestDecodeDoneEvent() {
-    if (m_bPcmAudio.load()) {
-        // No decoder holds an audio track's samples, so none would ever
-        // report them shown: the end of stream has already waited for the
-        // buffers in flight to the sound, and the one decode-done event the
-        // request owes is raised now. Without it the navigator would wait at
-        // the end of the audio track for ever.
-        tagPE_CONSUMER_EVENT_DECODE_DONE data{0, static_cast<u32>(m_Input)};
-        (void)SendEvent(PE_EVENT_DECODE_DONE, &data);
-        return PE_SUCCESS;
-    }
+    if (m_bPcmAudio.load()) return PE_SUCCESS;
     return SendPostClipInfo(bdvd_decode_connection_break);
 }
 
