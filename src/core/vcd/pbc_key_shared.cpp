@@ -32,7 +32,7 @@ bool key_pbc_switch_allowed() {
     return info_version() == kVersion20 || tracks == kVersionSvcd10 || tracks == kTracksSvdVersionHq;
 }
 
-void key_flip_pbc() { g_pbc_on = pbc_is_on() ? 0 : 1; }
+void key_flip_pbc() { g_pbc_on = g_pbc_on.load() == 1 ? 0 : 1; }
 
 bool key_link_play(u16 link) {
     if (link == kNoLink) {

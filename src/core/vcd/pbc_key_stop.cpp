@@ -8,7 +8,7 @@ namespace {
 void play_key() {
     send_status(EVENT_PLAYING);
     pbc_mode = MODE_PLAYING;
-    if (g_pbc_on.load() == 0) {
+    if (!pbc_is_on()) {
         // With random on this draws a new shuffle order and starts its first
         // entry: the stop left no track to start from.
         g_track = cd_start_tno_get(KEY_PLAY);

@@ -50,8 +50,11 @@ void DecodeDone(const void* data) {
     }
     pbc_end_flag = 1;
     const u32* words = static_cast<const u32*>(data);
-    if (post_message(VCD_MSG_PLAY_END, words[0], words[1], 0, OS_NO_WAIT) != 0)
+    // An end that never arrives must not hold the keys back that wait for it.
+    if (post_message(VCD_MSG_PLAY_END, words[0], words[1], 0, OS_NO_WAIT) != 0) {
+        pbc_end_flag = 0;
         AppLog("vcdappPEEventCallback: queue full, end of play dropped\n");
+    }
 }
 
 void PostOrLog(uintptr_t id, const char* what) {
@@ -77,8 +80,10 @@ void pbc_end_of_stream() {
         // Audio CD sectors go to the sound, which has no decode done to
         // report: the end of the stream is the end of the play.
         pbc_end_flag = 1;
-        if (post_message(VCD_MSG_PLAY_END, 0, 0, 0, OS_NO_WAIT) != 0)
+        if (post_message(VCD_MSG_PLAY_END, 0, 0, 0, OS_NO_WAIT) != 0) {
+            pbc_end_flag = 0;
             AppLog("pbc_end_of_stream: queue full, end of play dropped\n");
+        }
         return;
     }
     g_eos_repeat_mode = VcdAppGetRepeatMode();

@@ -140,6 +140,17 @@ TEST_F(AppTest, DecodeDonePostsTheEndOfPlayUnlessAnABCancelQueuedTheRest) {
     }
 }
 
+// An end of play that finds the queue full never arrives: the keys that wait
+// for it are let through again.
+TEST_F(AppTest, DecodeDoneThatFindsTheQueueFullClearsTheEndFlag) {
+    FillQueue();
+    u32 words[2] = {0, 0};
+    LogCapture log;
+    EXPECT_EQ(vcdappPEEventCallback(navcd::Engine(), PE_EVENT_DECODE_DONE, words), 0u);
+    EXPECT_EQ(vcd::pbc_end_flag.load(), 0);
+    EXPECT_TRUE(log.contains("end of play dropped")) << log.text();
+}
+
 TEST_F(AppTest, DecodeDoneWithoutDataPostsNothing) {
     LogCapture log;
     EXPECT_EQ(vcdappPEEventCallback(navcd::Engine(), PE_EVENT_DECODE_DONE, nullptr), 0u);

@@ -110,11 +110,13 @@ protected:
         vcd::g_psd_read = 0;
     }
 
-    // In `mode`, playing `kind`, playback control `pbc`.
+    // In `mode`, playing `kind`, playback control `pbc`; playback control on
+    // means a disc with a PSD, empty unless the test writes lists.
     static void In(u8 mode, u8 kind = vcd::KIND_NORMAL, u8 pbc = 0) {
         vcd::pbc_mode = mode;
         vcd::g_play_kind = kind;
         vcd::g_pbc_on = pbc;
+        if (pbc == 1 && vcd::g_psd_read == 0) vcd::g_psd_read = vcd::kPsdBytes;
     }
     static void Key(u32 key, uintptr_t parameter = 0) {
         vcd::pbc_key_proc(vcd::VcdMessage{vcd::VCD_MSG_KEY, key, parameter, 0});

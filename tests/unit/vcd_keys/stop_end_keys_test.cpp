@@ -58,13 +58,20 @@ TEST_F(KeyTest, StoppedPlayWithoutPlaybackControlStartsTheTrackOrder) {
     EXPECT_EQ(vcd::g_time.load(), 0);
 }
 
-// The track order's first video track of the served TOC.
+// The track order's first video track of the served TOC; also on a disc
+// taken as playback-controlled that has no PSD, which played its tracks.
 TEST_F(KeyTest, StoppedPlayStartsTheFirstVideoTrack) {
-    In(vcd::MODE_STOPPED, vcd::KIND_HALTED, 0);
-    vcd::g_track = vcd::kNoTrack;
-    Key(vcd::KEY_PLAY);
-    EXPECT_EQ(vcd::g_track.load(), 2);
-    EXPECT_EQ(vcd::pbc_mode.load(), vcd::MODE_PLAYING);
+    for (const u8 pbc : {0, 1}) {
+        SCOPED_TRACE(int(pbc));
+        In(vcd::MODE_STOPPED, vcd::KIND_HALTED, 0);
+        vcd::g_pbc_on = pbc;
+        vcd::g_track = vcd::kNoTrack;
+        navcd::Clear();
+        Key(vcd::KEY_PLAY);
+        EXPECT_EQ(vcd::g_track.load(), 2);
+        EXPECT_EQ(vcd::pbc_mode.load(), vcd::MODE_PLAYING);
+        EXPECT_EQ(Only({"DRPlay"}).size(), 1u);
+    }
 }
 
 // With random on, the stop left no track (0xFF): play draws a new order and
