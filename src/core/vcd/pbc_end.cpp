@@ -36,6 +36,24 @@ void end_playback() {
 }
 
 // A key held back until the item's end: true when it took its list.
+// A segment has no track to repeat: its list's item plays again, else the
+// mode would stay at playing with nothing to end it.
+void replay_current_item() {
+    PLAY_LIST play;
+    SELECT_LIST select;
+    switch (pbc_current_list(play, select)) {
+        case kSelectListType:
+            (void)pbc_play_item(select.item, 0);
+            break;
+        case kPlayListType:
+            if (g_list_item < play.noi && g_list_item < kPlayListItems)
+                (void)pbc_play_item(play.items[g_list_item], play.playingTime);
+            break;
+        default:
+            break;
+    }
+}
+
 bool pending_jump(const SELECT_LIST& list) {
     const u8 key = g_pending_key;
     const u32 pending_list = g_pending_list;
@@ -117,8 +135,11 @@ void list_item_end() {
     }
     if (kind == KIND_PAUSED || kind == KIND_SLOW) send_status(EVENT_PLAYING);
     if (g_repeat_mode == REPEAT_TRACK) {
-        if (g_track >= 2 && g_track <= 254) request_track(g_track);
         pbc_end_flag = 0;
+        if (g_track >= 2 && g_track <= 254)
+            request_track(g_track);
+        else
+            replay_current_item();
         return;
     }
     g_play_kind = KIND_NORMAL;

@@ -23,6 +23,15 @@ void play_key() {
     logo_hide();
 }
 
+// Empties the task's queue; a location key dropped so gives its slot back
+// (the exit message needs none: the task also ends on fKillVCDTask).
+void drop_queued_messages() {
+    VcdMessage message{};
+    while (OS_MsgQReceive(queue_vcd.load(), &message, sizeof message, OS_NO_WAIT) == 0)
+        if (message.id == VCD_MSG_KEY && message.word1 == KEY_LOCATION)
+            location_slot_release(reinterpret_cast<tagNAV_VCD_LOCATION*>(message.word2));
+}
+
 }  // namespace
 
 void pbc_key_proc_stop(tagNAV_COMMAND key, uintptr_t parameter, uintptr_t) {
@@ -31,7 +40,7 @@ void pbc_key_proc_stop(tagNAV_COMMAND key, uintptr_t parameter, uintptr_t) {
             play_key();
             return;
         case KEY_STOP:
-            (void)OS_MsgQReset(queue_vcd.load());
+            drop_queued_messages();
             return;
         case KEY_TRACK:
             if (parameter == 0 || parameter >= g_track_last.load()) break;

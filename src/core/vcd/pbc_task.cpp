@@ -78,8 +78,9 @@ void pbc_init() {
     g_psd_addr = make_buffer(kPsdBytes);
     g_current_psd = g_psd_addr;
     g_previous_psd = g_psd_addr;
+    // The location slots are not reset here: a host's location command can
+    // already be queued before the task runs (the tear-down frees them).
     com_random_seed(OS_GetTicks());
-    location_slots_reset();
     if (OS_TimerCreate(&apause_timer, pbc_apause) != 0) {
         AppLog("OS_TimerCreate: apause_timer FAILED");
         apause_timer = 0;

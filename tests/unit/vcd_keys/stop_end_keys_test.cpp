@@ -32,6 +32,25 @@ TEST_F(KeyTest, StoppedStopEmptiesTheQueue) {
     EXPECT_EQ(navcd::Lines(), Lines{});
 }
 
+// Location keys dropped by the stop give their slots back: every slot can
+// be taken again afterwards.
+TEST_F(KeyTest, StoppedStopGivesTheSlotsOfDroppedLocationsBack) {
+    In(vcd::MODE_STOPPED, vcd::KIND_HALTED);
+    vcd::tagNAV_VCD_LOCATION record{};
+    record.size = sizeof record;
+    for (u32 i = 0; i < vcd::kQueueDepth; ++i)
+        ASSERT_EQ(
+            vcd::post_key(vcd::KEY_LOCATION, reinterpret_cast<uintptr_t>(vcd::location_slot_take(&record))),
+            0);
+    ASSERT_EQ(vcd::location_slot_take(&record), nullptr) << "every slot is queued";
+    Key(vcd::KEY_STOP);
+    EXPECT_EQ(QueuedKeys(), Lines{});
+    std::vector<vcd::tagNAV_VCD_LOCATION*> taken;
+    for (u32 i = 0; i < vcd::kQueueDepth; ++i) taken.push_back(vcd::location_slot_take(&record));
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), nullptr), 0);
+    vcd::location_slots_reset();
+}
+
 TEST_F(KeyTest, StoppedTrackKeyTurnsPlaybackControlOff) {
     In(vcd::MODE_STOPPED, vcd::KIND_HALTED, 1);
     Key(vcd::KEY_TRACK, 0);

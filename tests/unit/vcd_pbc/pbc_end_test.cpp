@@ -289,7 +289,6 @@ TEST_F(PbcTest, TrickPlayAndRepeatEndAtNormalSpeed) {
         {"fast by skipping", KIND_FAST_SKIP, REPEAT_OFF, {"Resume", "event 2 0 0"}, MODE_LIST_END},
         {"backward", KIND_BACKWARD, REPEAT_OFF, {"Resume", "event 2 0 0"}, MODE_PLAYING},
         {"slow", KIND_SLOW, REPEAT_OFF, {"event 2 0 0"}, MODE_LIST_END},
-        {"repeat track", KIND_NORMAL, REPEAT_TRACK, {}, MODE_PLAYING},
     };
     for (const Case& c : cases) {
         Playing(At(4));
@@ -306,6 +305,19 @@ TEST_F(PbcTest, TrickPlayAndRepeatEndAtNormalSpeed) {
         EXPECT_EQ(ulPlaySpeed, c.lines.size() == 2 ? 1000u : 2000u) << c.name;
         EXPECT_TRUE(Queued().empty()) << c.name;
     }
+}
+
+// Repeat track on a segment (no track to request again) plays the list's
+// item again rather than leaving the mode at playing with nothing to end it.
+TEST_F(PbcTest, RepeatTrackWithoutATrackPlaysTheItemAgain) {
+    Put(4, PlayListDesc{.lid = 2, .wait = 255, .items = {0, 0}});
+    Playing(At(4));
+    g_repeat_mode = REPEAT_TRACK;
+    g_track = 1;
+    pbc_play_end();
+    EXPECT_EQ(pbc_mode, MODE_PLAYING);
+    EXPECT_EQ(g_list_item, 0);
+    EXPECT_EQ(Queued(), Lines{"8 0 0"}) << "item 0 again, which ends at once";
 }
 
 TEST_F(PbcTest, WithoutPlaybackControlAbRepeatsAndTrickPlayGoesOn) {
