@@ -174,7 +174,8 @@ void track_end() {
             pbc_end_flag = 0;
             return;
         }
-        if (kind == KIND_BACKWARD) --track;
+        // Never back onto the disc's file-system track.
+        if (kind == KIND_BACKWARD && track > first_video_track()) --track;
         pbc_mode = MODE_PLAYING;
         g_track = track;
         g_time = 0;

@@ -211,6 +211,19 @@ TEST_F(KeyTest, FastBackwardRunsFromTrackTwoOn) {
     EXPECT_EQ(vcd::ulPlaySpeed.load(), 3000u);
 }
 
+// The end of fast backward on the first video track, repeated, takes that
+// track again: one track less would be the disc's file-system track.
+TEST_F(KeyTest, FastBackwardEndNeverFallsOntoTheDataTrack) {
+    In(vcd::MODE_PLAYING, vcd::KIND_BACKWARD);
+    vcd::g_track = 2;
+    vcd::g_repeat_mode = vcd::REPEAT_TRACK;
+    vcd::pbc_end_flag = 1;
+    vcd::pbc_play_end();
+    EXPECT_EQ(vcd::g_track.load(), 2);
+    EXPECT_EQ(Only({"DRPlay"}).size(), 1u);
+    vcd::g_repeat_mode = vcd::REPEAT_OFF;
+}
+
 // Pausing fast backward first goes back to normal reader play: forward, at
 // normal speed, so that the resume does not run on fast.
 TEST_F(KeyTest, PauseLeavesFastBackwardAtNormalSpeed) {
