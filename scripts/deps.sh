@@ -7,6 +7,8 @@ PACKAGES="
   build-essential
   cmake
   ninja-build
+  mold
+  ccache
   pkg-config
   googletest
   libgtest-dev
