@@ -34,7 +34,7 @@ void ReadSwitches(tag_PGInfo* info) {
         AppLogBare("(*) PG HW RLE Decode\n");
     }
     // Read as the platform's configuration asks; the rings and the surface
-    // pool keep their fixed sizes (see the design notes).
+    // pool keep their fixed sizes (see docs/modules/pg_decode.md).
     if (const auto heap = EnvGet("player_pg_heap_size")) (void)std::strtoul(heap->c_str(), nullptr, 10);
 }
 
