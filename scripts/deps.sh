@@ -19,6 +19,7 @@ PACKAGES="
   dvdauthor
   vcdimager
   genisoimage
+  faketime
   xorriso
   sox
   python3
