@@ -17,6 +17,7 @@
 
 #include "bench_drive.h"
 #include "bench_main.h"
+#include "cd_info_oracle.h"
 #include "core/metanav/metanav.h"
 #include "core/vcd/pbc.h"
 #include "core/vcd/vcd_con.h"
@@ -125,13 +126,12 @@ BENCHMARK_CAPTURE(BM_VcdDiscFilesAndLists, svcd, "svcd.cue")->Unit(benchmark::kM
 // ---- (b) numeric selection -----------------------------------------------------
 
 // vcd_pbc.cue: list ID 4 is a selection list that jumps at once, whose
-// choice 1 is list ID 2, a play list whose first item is track 2 (sectors 858
-// to 1305); its return link leads to list ID 1, a selection list that jumps
-// once its item has played, whose choice 3 is list ID 4 again.
+// choice 1 is list ID 2, a play list whose first item is track 2 (from its
+// start up to track 3's, as cd-info reads the sheet); its return link leads
+// to list ID 1, a selection list that jumps once its item has played, whose
+// choice 3 is list ID 4 again.
 constexpr u16 kFirstLid = 1;
 constexpr u16 kSelectionLid = 4;
-constexpr u32 kTrack2First = 858;
-constexpr u32 kTrack2End = 1306;
 constexpr u32 kNumberKey = 22;
 constexpr u32 kReturnKey = 46;
 constexpr auto kStep = std::chrono::seconds(10);
@@ -151,7 +151,18 @@ u32 LastRead() {
     DriveGetInfo(&info);
     return info.lastReadSector;
 }
-bool InTrack2(u32 sector) { return sector >= kTrack2First && sector < kTrack2End; }
+// Track 2's sectors, [first, end): where they fall follows from how many
+// sectors the encoder made of the segments before it.
+struct Track2 {
+    u32 first = 0, end = 0;
+};
+Track2 ReadTrack2() {
+    const cd_info::Disc disc = cd_info::Read(Fixture("vcd_pbc.cue"));
+    if (disc.tracks.size() < 3) return {};
+    return {disc.tracks[1].lsn, disc.tracks[2].lsn};
+}
+Track2 g_track2;
+bool InTrack2(u32 sector) { return sector >= g_track2.first && sector < g_track2.end; }
 
 // The whole engine as metanav-host runs it, with vcd_pbc.cue playing.
 class SelectionRig {
@@ -210,6 +221,15 @@ double Percentile(std::vector<double> samples, double p) {
 }
 
 void BM_VcdNumberToFirstRead(benchmark::State& state) {
+    if (const std::string missing = outside::Missing("cd-info"); !missing.empty()) {
+        state.SkipWithError(missing.c_str());
+        return;
+    }
+    g_track2 = ReadTrack2();
+    if (g_track2.first == 0 || g_track2.end <= g_track2.first) {
+        state.SkipWithError("cd-info gave no track 2 and 3 of vcd_pbc.cue");
+        return;
+    }
     // The engine's log is kept out of the benchmark's output.
     SysSetLogSink([](const char*, void*) {}, nullptr);
     // Free-running presentation: list items end as fast as they are read.

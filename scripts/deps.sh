@@ -21,6 +21,7 @@ PACKAGES="
   dvdauthor
   vcdimager
   genisoimage
+  faketime
   xorriso
   sox
   python3

@@ -134,12 +134,15 @@ TEST_F(FixtureDiscTest, CdVariantsHaveTheirSessionsTextAndTracks) {
         EXPECT_EQ(a1[8], 4) << "last track";
         EXPECT_EQ(track4[3], 4);
         EXPECT_EQ(track4[1] & 0x0F, 0) << "audio";
-        EXPECT_EQ((track4[8] * 60 + track4[9]) * 75 + track4[10], 1390 + 150);
-        ASSERT_EQ(LoaderCDRead(h_, 1390, 1, LOADER_CD_TYPE_CDDA, 16, raw.data(), 2352), LOADER_SUCCESS);
+        // The audio track follows vcd.bin's sectors, however many the encoder made.
+        const u32 track4Lsn = static_cast<u32>(ReadFile(fixture("vcd.bin")).size() / 2352);
+        const u32 audioSectors = static_cast<u32>(ReadFile(fixture("vcd_audio.bin")).size() / 2352);
+        EXPECT_EQ((track4[8] * 60 + track4[9]) * 75 + track4[10], track4Lsn + 150);
+        ASSERT_EQ(LoaderCDRead(h_, track4Lsn, 1, LOADER_CD_TYPE_CDDA, 16, raw.data(), 2352), LOADER_SUCCESS);
         EXPECT_EQ(raw, ReadFile(fixture("vcd_audio.bin")).substr(0, 2352));
         LOADER_MEDIA_DATA media{};
         ASSERT_EQ(LoaderGetMediaData(h_, &media), LOADER_SUCCESS);
-        EXPECT_EQ(media.sectors, 1540u);
+        EXPECT_EQ(media.sectors, track4Lsn + audioSectors);
     }
 }
 

@@ -19,6 +19,31 @@ namespace sd = standin::decode;
 constexpr u32 kPicture = 3003;
 constexpr u32 kLook = 20 * 90;
 
+// Whether any packet of the stream's pack `p` is MPEG video (stream 0xE0).
+bool PackHoldsVideo(const std::vector<u8>& stream, std::size_t p) {
+    const u8* pack = stream.data() + p * rdistream::kPackBytes;
+    for (std::size_t at = 14 + (pack[13] & 0x07); at + 6 <= rdistream::kPackBytes;
+         at += 6 + (pack[at + 4] << 8 | pack[at + 5])) {
+        if (pack[at] != 0 || pack[at + 1] != 0 || pack[at + 2] != 1) break;
+        if (pack[at + 3] == 0xE0) return true;
+    }
+    return false;
+}
+
+// The largest payload, in whole packs, whose cut of the stream leaves
+// pictures in the last payload: the encoder's audio runs past its last
+// picture, and a cut whose last payload is only that tail would leave the
+// end marker nothing to wait behind. 0 when no payload size does.
+u32 PayloadEndingInPictures(const std::vector<u8>& stream) {
+    const std::size_t packs = stream.size() / rdistream::kPackBytes;
+    for (std::size_t k = PE_PAYLOAD_SIZE / rdistream::kPackBytes; k > 1; --k) {
+        const std::size_t last = (packs - 1) / k * k;
+        for (std::size_t p = last; p < packs; ++p)
+            if (PackHoldsVideo(stream, p)) return static_cast<u32>(k * rdistream::kPackBytes);
+    }
+    return 0;
+}
+
 bool IsVideo(const bdvd_clip_info& r) {
     return r.kind == bdvd_clip_info_video_pre || r.kind == bdvd_clip_info_video_post;
 }
@@ -174,10 +199,10 @@ TEST_F(VrPlay, BothInputsPlayTheStreamWithEveryRdiPackInStepAndTheClipClosedBehi
 // still closes behind its last picture once the platform goes on. A first
 // play tells how many buffers the consumer makes of the stream.
 TEST_F(VrPlay, TheEndMarkerWaitsBehindDataThePlatformHasNotTaken) {
-    // Large payloads that cut the stream evenly, so that the last, still on
-    // its way, holds pictures.
-    chunk_ = 19 * rdistream::kPackBytes;
-    ASSERT_EQ(stream_.size() % chunk_, 0u);
+    // Large payloads, so that the last, still on its way, holds pictures;
+    // where they cut the stream depends on how many packs the encoder made.
+    chunk_ = PayloadEndingInPictures(stream_);
+    ASSERT_GT(chunk_, 8 * rdistream::kPackBytes) << "no large payload leaves pictures in the last";
     ASSERT_LE(chunk_, u32{PE_PAYLOAD_SIZE});
     u64 buffers = 0;
     {

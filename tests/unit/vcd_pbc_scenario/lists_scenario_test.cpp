@@ -168,7 +168,8 @@ TEST_F(PbcListsScenario, WithoutATimeOutListTheWaitEndsInTheSeededRandomChoice) 
 // 100 sectors in; 1 s after its end entry 2 cut the same; 1 s after that
 // the next list, LID 3.
 TEST_F(PbcListsScenario, PlayListItemsAreCutWaitedForAndPausedAtTheTrigger) {
-    EXPECT_EQ(lid2_, (Range{858, 1007}));
+    // cd-info's track 2 is vcd-info's entry 0: the item starts where the disc says.
+    EXPECT_EQ(lid2_, (Range{disc_.entryLsn.at(0), disc_.entryLsn.at(0) + 149}));
     const Range entry2 = Cut(disc_.entryLsn.at(2), kPlayingTime);
     ASSERT_TRUE(InsertAndStart("vcd_pbc.cue", MEDIA_FORMAT_VCD));
     ASSERT_TRUE(WaitForPlay(0));
