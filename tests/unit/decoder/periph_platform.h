@@ -44,7 +44,7 @@ inline std::string TaskName() {
 }
 
 inline std::filesystem::path EdidDir() {
-    return std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "data" / "edid";
+    return std::filesystem::path(METANAV_TEST_DATA_DIR) / "edid";
 }
 
 inline std::vector<u8> ReadEdid(const std::string& name) {

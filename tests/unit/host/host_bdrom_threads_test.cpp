@@ -186,11 +186,10 @@ namespace {
 TEST_F(HostBdrom, TheReadmesMainCommandPlaysTheDemoDiscMenuAndTitle1) {
     const std::string command = ReadmeHostCommand("bdmv/hdmv_demo");
     ASSERT_FALSE(command.empty()) << "README.md holds no main command on hdmv_demo";
-    // .ci/run's last line runs the README's three main commands, this one second.
-    const std::string last = CiLastLine();
-    EXPECT_NE(last.find(" && " + command + " && "), std::string::npos)
-        << ".ci/run runs the README's command on hdmv_demo second:\n"
-        << last;
+    // .ci/run runs the README's main commands, this one second.
+    const std::vector<std::string> ci = CiHostCommands();
+    ASSERT_GE(ci.size(), 3u) << ".ci/run runs the README's main commands";
+    EXPECT_EQ(ci[1], command) << ".ci/run runs the README's command on hdmv_demo second";
     TempDir dir;
     const HostRun run = RunHost(HostArguments(command, dir.path), "", false, {}, std::chrono::seconds(180));
     ASSERT_EQ(run.status, 0) << run.dump();

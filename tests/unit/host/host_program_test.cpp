@@ -395,8 +395,10 @@ namespace {
 TEST_F(HostProgramTest, TheReadmesMainCommandPlaysTheDvdMenuAndTitle1Through) {
     const std::string command = ReadmeHostCommand("dvd.iso");
     ASSERT_FALSE(command.empty()) << "README.md holds no main command on the DVD";
-    // .ci/run's last line runs the README's two main commands, the DVD's first.
-    EXPECT_EQ(CiLastLine().rfind(command + " && ", 0), 0u) << ".ci/run ends with the README's commands";
+    // .ci/run runs the README's main commands, the DVD's first.
+    const std::vector<std::string> ci = CiHostCommands();
+    ASSERT_FALSE(ci.empty()) << ".ci/run runs none of the README's main commands";
+    EXPECT_EQ(ci.front(), command) << ".ci/run runs the README's commands, the DVD's first";
     TempDir dir;
     const std::vector<std::string> words = HostArguments(command, dir.path);
 
@@ -421,11 +423,11 @@ TEST_F(HostProgramTest, TheReadmesMainCommandPlaysTheDvdMenuAndTitle1Through) {
 TEST_F(HostProgramTest, TheReadmesAudioCdCommandWritesAWavOfExactlyTheBinsSamples) {
     const std::string command = ReadmeHostCommand("cdda.cue");
     ASSERT_FALSE(command.empty()) << "README.md holds no main command on the audio CD";
-    // .ci/run's last line runs the README's main commands, this one after the first.
-    const std::string last = CiLastLine();
-    EXPECT_NE(last.find(" && " + command), std::string::npos)
-        << ".ci/run runs the README's command on the audio CD:\n"
-        << last;
+    // .ci/run runs the README's main commands, this one after the first.
+    const std::vector<std::string> ci = CiHostCommands();
+    ASSERT_FALSE(ci.empty()) << ".ci/run runs none of the README's main commands";
+    EXPECT_NE(std::find(ci.begin() + 1, ci.end(), command), ci.end())
+        << ".ci/run runs the README's command on the audio CD after the first";
     TempDir dir;
     const HostRun run = RunHost(HostArguments(command, dir.path));
     ASSERT_EQ(run.status, 0) << run.dump();

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -161,13 +162,27 @@ inline std::string ReadmeHostCommand(const std::string& disc) {
     return "";
 }
 
-// The last line of .ci/run that is not empty.
-inline std::string CiLastLine() {
+// The host parts of the README's main commands that .ci/run runs, in their
+// order: .ci/run runs each README command marked "ci: a main command" (the
+// indented line after the mark), read from the README itself.
+inline std::vector<std::string> CiHostCommands() {
+    std::vector<std::string> out;
     std::ifstream ci(std::string(METANAV_SOURCE_DIR) + "/.ci/run");
-    std::string last;
-    for (std::string line; std::getline(ci, line);)
-        if (!line.empty()) last = line;
-    return last;
+    const std::string script((std::istreambuf_iterator<char>(ci)), std::istreambuf_iterator<char>());
+    if (script.find("run_readme \"ci: a main command\"") == std::string::npos) return out;
+    std::ifstream readme(std::string(METANAV_SOURCE_DIR) + "/README.md");
+    const std::string host = "build/default/host/metanav-host";
+    bool marked = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.find("ci: a main command") != std::string::npos) {
+            marked = true;
+        } else if (marked && line.size() > 4 && line.rfind("    ", 0) == 0 && line[4] != ' ') {
+            const size_t at = line.find(host);
+            if (at != std::string::npos) out.push_back(line.substr(at));
+            marked = false;
+        }
+    }
+    return out;
 }
 
 // The host's arguments of a README host command, on this build's fixtures

@@ -27,7 +27,7 @@ namespace bus = standin::cec;
 namespace hdmi = standin::hdmi;
 
 inline std::vector<u8> Edid(const std::string& name) {
-    const auto path = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "data" / "edid" / name;
+    const auto path = std::filesystem::path(METANAV_TEST_DATA_DIR) / "edid" / name;
     std::ifstream in(path, std::ios::binary);
     std::vector<u8> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_FALSE(bytes.empty()) << path;

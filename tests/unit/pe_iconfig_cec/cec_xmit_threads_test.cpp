@@ -24,7 +24,7 @@ namespace hdmi = standin::hdmi;
 
 std::vector<u8> TvEdid() {
     const auto path =
-        std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "data" / "edid" / "tv_1080p.edid";
+        std::filesystem::path(METANAV_TEST_DATA_DIR) / "edid" / "tv_1080p.edid";
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

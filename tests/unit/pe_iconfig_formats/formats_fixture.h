@@ -30,7 +30,7 @@
 namespace formats_test {
 
 inline std::vector<u8> ReadEdid(const std::string& name) {
-    const auto path = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "data" / "edid" / name;
+    const auto path = std::filesystem::path(METANAV_TEST_DATA_DIR) / "edid" / name;
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
