@@ -20,7 +20,7 @@
 #include "support/temp_root.h"
 #include "support/virtual_loader.h"
 #include "support/wait_until.h"
-#include "unit/dr/dr_test_support.h"
+#include "unit/dr/dr_base/reader/dr_test_support.h"
 
 namespace drtest {
 

@@ -15,7 +15,7 @@
 
 #include "cPEStreamMessage.h"
 #include "dr/dr_base/dr.h"
-#include "unit/dr/dr_test_support.h"
+#include "unit/dr/dr_base/reader/dr_test_support.h"
 
 namespace drtest {
 

@@ -13,7 +13,7 @@
 #include "pg_rig.h"
 #include "pgs_oracle.h"
 #include "png_file.h"
-#include "unit/decoder/decode_harness.h"
+#include "unit/platform/decoder/decode_harness.h"
 
 namespace {
 
