@@ -9,25 +9,24 @@
 
 #include "core/metanav/metanav.h"
 #include "drive/drive_control.h"
-#include "metanav_env.h"
+#include "engine/engine_scenario.h"
 #include "ntfy/ntfy.h"
 #include "streaming/filereader/scanner.h"
 
 namespace {
 
-std::string Fixture(const char* name) { return std::string(METANAV_FIXTURES_DIR) + "/" + name; }
+using scenario::Fixture;
 
-class EngineScenario : public ::testing::Test {
+// No navigation is stopped at the end and nothing is presented: the scenarios
+// are the power states and the media.
+class EngineScenario : public scenario::EngineScenario {
 protected:
-    void SetUp() override {
-        cds::Scanner::Create();
-        ASSERT_EQ(env_.Up(), 0u);
-    }
-    void TearDown() override {
-        env_.Down();
+    EngineScenario() : scenario::EngineScenario(/*presents=*/false) {}
+    void BeforeUp() override { cds::Scanner::Create(); }
+    void StopNavigation() override {}
+    void AfterDown() override {
         cds::Scanner::Destroy();
         NtfyReset();
-        env_.ExpectNothingLeft();
     }
 
     // The events from `from` on, as {type, p1, p2}.
@@ -47,8 +46,6 @@ protected:
         ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
         std::ofstream(path) << "x";
     }
-
-    MetaNavEnv env_;
 };
 
 // Boot with a DVD in the drive, eject it, put a VCD on the tray, play closes

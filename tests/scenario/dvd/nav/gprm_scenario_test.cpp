@@ -9,8 +9,8 @@
 
 #include "core/dvd/dvd_regs.h"
 #include "core/dvd/nav_task.h"
-#include "dvd_engine_scenario.h"
-#include "dvd_ifo.h"
+#include "engine/dvd_engine_scenario.h"
+#include "fixtures/dvd_ifo.h"
 
 namespace {
 

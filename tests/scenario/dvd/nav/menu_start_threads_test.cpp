@@ -2,7 +2,7 @@
 // task, its timers, the reader's and the engine's tasks all run at once while
 // the menu starts, the highlight moves and title 1 plays.
 #include "core/dvd/nav_task.h"
-#include "dvd_engine_scenario.h"
+#include "engine/dvd_engine_scenario.h"
 
 namespace {
 

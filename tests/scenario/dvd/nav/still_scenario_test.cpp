@@ -11,9 +11,9 @@
 #include "core/dvd/nav_task.h"
 #include "core/dvd/trickmode.h"
 #include "decoder/standin_decode.h"
-#include "dvd_engine_scenario.h"
-#include "dvd_ifo.h"
-#include "dvd_variants.h"
+#include "engine/dvd_engine_scenario.h"
+#include "fixtures/dvd_ifo.h"
+#include "fixtures/dvd_variants.h"
 
 namespace {
 

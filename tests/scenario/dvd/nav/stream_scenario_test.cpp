@@ -10,9 +10,9 @@
 
 #include "core/dvd/dvd_stream.h"
 #include "decoder/standin_decode.h"
-#include "dvd_engine_scenario.h"
-#include "dvd_ifo.h"
-#include "png_file.h"
+#include "engine/dvd_engine_scenario.h"
+#include "fixtures/dvd_ifo.h"
+#include "fixtures/png_file.h"
 
 namespace {
 

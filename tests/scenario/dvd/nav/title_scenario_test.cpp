@@ -9,8 +9,8 @@
 #include "core/dvd/nav_task.h"
 #include "core/dvd/parstask.h"
 #include "decoder/standin_decode.h"
-#include "dvd_engine_scenario.h"
-#include "dvd_ifo.h"
+#include "engine/dvd_engine_scenario.h"
+#include "fixtures/dvd_ifo.h"
 
 namespace {
 

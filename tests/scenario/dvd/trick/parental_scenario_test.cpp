@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/dvd/nav_task.h"
-#include "dvd_engine_scenario.h"
-#include "dvd_variants.h"
+#include "engine/dvd_engine_scenario.h"
+#include "fixtures/dvd_variants.h"
 
 namespace {
 

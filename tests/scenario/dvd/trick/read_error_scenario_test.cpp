@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "dvd_engine_scenario.h"
-#include "dvd_ifo.h"
+#include "engine/dvd_engine_scenario.h"
+#include "fixtures/dvd_ifo.h"
 
 namespace {
 

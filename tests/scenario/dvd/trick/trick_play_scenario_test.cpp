@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/dvd/pgc_play.h"
-#include "dvd_engine_scenario.h"
-#include "dvd_ifo.h"
+#include "engine/dvd_engine_scenario.h"
+#include "fixtures/dvd_ifo.h"
 
 namespace {
 

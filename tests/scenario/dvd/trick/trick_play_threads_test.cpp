@@ -1,6 +1,6 @@
 // Trick play on a whole engine on the real clock: the host's commands, the
 // navigator's task, the reader's and the engine's tasks run at once.
-#include "dvd_engine_scenario.h"
+#include "engine/dvd_engine_scenario.h"
 
 namespace {
 

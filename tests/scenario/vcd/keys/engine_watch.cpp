@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "dr/dr_base/dr.h"
-#include "next_symbol.h"
+#include "doubles/next_symbol.h"
 #include "os/os.h"
 #include "pe/pe_iconfig/pe_iconfig_decoder_audio.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"

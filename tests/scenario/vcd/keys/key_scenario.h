@@ -19,31 +19,23 @@
 #include <string>
 #include <vector>
 
-#include "cd_info_oracle.h"
+#include "oracles/cd_info_oracle.h"
 #include "core/metanav/metanav.h"
 #include "core/metanav/timing_profiling.h"
 #include "core/vcd/pbc.h"
 #include "core/vcd/vcd_app.h"
 #include "drive/drive_control.h"
 #include "engine_watch.h"
-#include "metanav_env.h"
-#include "outside_programs.h"
+#include "engine/engine_scenario.h"
+#include "oracles/outside_programs.h"
 #include "usrapi/usrapi.h"
-#include "wait_until.h"
+#include "runtime/wait_until.h"
 
 namespace keyscen {
 
-inline std::string Fixture(const std::string& name) { return std::string(METANAV_FIXTURES_DIR) + "/" + name; }
+using scenario::Event;
+using scenario::Fixture;
 
-struct Event {
-    uintptr_t type = 0;
-    uintptr_t p1 = 0;
-    uintptr_t p2 = 0;
-    bool operator==(const Event&) const = default;
-};
-inline std::ostream& operator<<(std::ostream& os, const Event& e) {
-    return os << "{" << e.type << ", " << e.p1 << ", " << e.p2 << "}";
-}
 inline std::ostream& operator<<(std::ostream& os, const ReaderPlay& p) {
     return os << "DRPlay{mode " << p.mode << ", " << p.start << ".." << p.end << ", kind " << p.kind
               << ", speed " << p.speed << ", trick " << p.trick << "}";
@@ -56,77 +48,34 @@ enum : u32 {
     kPbc = 24,
 };
 
-class VcdKeyScenario : public ::testing::Test {
+class VcdKeyScenario : public scenario::EngineScenario {
 protected:
-    void SetUp() override {
+    void BeforeUp() override {
         vcd::com_random_set_test_seed(&kSeed);
         WatchClear();
-        ASSERT_EQ(env_.Up(), 0u);
     }
-    void TearDown() override {
-        if (env_.engine() && env_.engine()->m_ActiveFormat.load() != 0) (void)env_.engine()->StopNav();
-        env_.Down();
-        vcd::com_random_set_test_seed(nullptr);
-        env_.ExpectNothingLeft();
-    }
-
-    cMetaNav& engine() const { return *env_.engine(); }
+    void AfterDown() override { vcd::com_random_set_test_seed(nullptr); }
 
     // With `pbc` the host's playback-control setting is on, so that a disc
     // with lists starts with them.
     ::testing::AssertionResult InsertAndStart(const std::string& fixture, tag_ZEBU_MEDIA_FORMAT format,
                                               bool pbc = false) {
-        if (DriveInsertDisc(Fixture(fixture).c_str()) != DRIVE_OK)
-            return ::testing::AssertionFailure() << "the drive refused " << fixture;
-        if (!env_.PowerUp()) return ::testing::AssertionFailure() << "no full power";
-        if (!WaitUntil([&] { return engine().GetAvailableMediumInfo(MEDIUM_DISC).format != 0; }, 60000))
-            return ::testing::AssertionFailure() << "no detection of " << fixture;
-        const u32 found = engine().GetAvailableMediumInfo(MEDIUM_DISC).format;
         // A disc with audio tracks is also an audio CD.
-        if ((found & format) == 0)
-            return ::testing::AssertionFailure()
-                   << "detection reported format " << found << " for " << fixture;
+        auto inserted = Insert(fixture, format, /*anyOf=*/true);
+        if (!inserted) return inserted;
         env_.ClearEvents();
         WatchClear();
         (void)engine().SetOptiAutoPlay(1);
         (void)engine().SetPBCMode(pbc ? 1 : 0);
-        if (engine().StartNav(format, nullptr, MEDIUM_DISC, 1, 0) != 0)
-            return ::testing::AssertionFailure() << "StartNav refused";
-        if (engine().m_ActiveFormat.load() != format)
-            return ::testing::AssertionFailure() << "navigation is not running";
-        return ::testing::AssertionSuccess();
+        return Navigate(format);
     }
 
-    // The engine's command queue holds one command: a command given right
-    // after another is given again for up to a second, as the host does.
-    u32 Command(u32 command, u32 parameter = 0) {
-        u32 result = 1;
-        WaitUntil(
-            [&] {
-                return (result = engine().CommandHandler(static_cast<ZEBU_COMMAND>(command), parameter)) == 0;
-            },
-            1000);
-        return result;
-    }
     // A command, then time for "VCDTask" to take the key.
     u32 Key(u32 command, u32 parameter = 0, u32 settle = 200) {
         const u32 r = Command(command, parameter);
         Run(settle);
         return r;
     }
-    static bool WaitFor(const std::function<bool()>& condition, u32 msec = 20000) {
-        return WaitUntil(condition, msec);
-    }
-    static void Run(u32 msec) { (void)OS_TaskDelayMsec(msec); }
-
-    std::vector<Event> Events(size_t from = 0) const {
-        std::vector<Event> out;
-        const auto events = env_.Events();
-        for (size_t i = from; i < events.size(); ++i)
-            out.push_back({events[i].type, events[i].p1, events[i].p2});
-        return out;
-    }
-    size_t EventCount() const { return env_.Events().size(); }
     // The events of the navigator's own types, from `from` on: the engine's
     // position and format reports are left out, and so is the logo's hiding
     // that each presentation start sends.
@@ -184,8 +133,6 @@ protected:
     }
 
     static constexpr u32 kSeed = 33;  // the shuffle order below follows from it
-    cTimingProfiling* profiler_ = cTimingProfiling::Instance();
-    MetaNavEnv env_;
 };
 
 }  // namespace keyscen

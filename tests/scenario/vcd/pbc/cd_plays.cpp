@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "dr/dr_base/dr.h"
-#include "nav_engine_calls_impl.h"
-#include "next_symbol.h"
+#include "doubles/nav_engine_calls_impl.h"
+#include "doubles/next_symbol.h"
 #include "os/os.h"
 
 namespace cdplays {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "cd_info_oracle.h"
-#include "outside_programs.h"
+#include "oracles/cd_info_oracle.h"
+#include "oracles/outside_programs.h"
 #include "pbc_scenario.h"
 
 namespace pbcscen {

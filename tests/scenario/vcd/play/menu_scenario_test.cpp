@@ -2,7 +2,7 @@
 // waits for a number, the numbers start the selections' lists, the links
 // lead on and back, and the end list ends playback with the logo; each play
 // request covers the sectors vcd-info gives for its item.
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "vcd_engine_scenario.h"
 
 namespace vcdscen {

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "dr/dr_base/dr.h"
-#include "next_symbol.h"
+#include "doubles/next_symbol.h"
 #include "vcd_engine_scenario.h"
 
 namespace vcdscen {

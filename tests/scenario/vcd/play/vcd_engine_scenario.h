@@ -16,19 +16,20 @@
 #include <string>
 #include <vector>
 
-#include "cd_info_oracle.h"
+#include "oracles/cd_info_oracle.h"
 #include "core/metanav/metanav.h"
 #include "core/metanav/timing_profiling.h"
 #include "core/vcd/pbc.h"
 #include "core/vcd/vcd_app.h"
 #include "drive/drive_control.h"
-#include "metanav_env.h"
-#include "outside_programs.h"
-#include "wait_until.h"
+#include "engine/engine_scenario.h"
+#include "oracles/outside_programs.h"
+#include "runtime/wait_until.h"
 
 namespace vcdscen {
 
-inline std::string Fixture(const std::string& name) { return std::string(METANAV_FIXTURES_DIR) + "/" + name; }
+using scenario::Event;
+using scenario::Fixture;
 
 // One DRPlay of the Video CD navigator as the reader received it.
 struct Play {
@@ -177,54 +178,16 @@ enum HostCommand : u32 {
     kReturn = 46,
 };
 
-// A status event as the host receives it.
-struct Event {
-    uintptr_t type = 0;
-    uintptr_t p1 = 0;
-    uintptr_t p2 = 0;
-    bool operator==(const Event&) const = default;
-};
-inline std::ostream& operator<<(std::ostream& os, const Event& e) {
-    return os << "{" << e.type << ", " << e.p1 << ", " << e.p2 << "}";
-}
-
-class VcdEngineScenario : public ::testing::Test {
+class VcdEngineScenario : public scenario::EngineScenario {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(env_.Up(), 0u);
-        ClearPlays();
-    }
-    void TearDown() override {
-        if (env_.engine() && env_.engine()->m_ActiveFormat.load() != 0) (void)env_.engine()->StopNav();
-        env_.Down();
-        env_.ExpectNothingLeft();
-    }
+    void AfterUp() override { ClearPlays(); }
 
-    cMetaNav& engine() const { return *env_.engine(); }
-
-    // The disc goes in, the engine comes up to full power and the detection
-    // reports `format`.
-    ::testing::AssertionResult Insert(const std::string& cue, u32 format) {
-        if (DriveInsertDisc(Fixture(cue).c_str()) != DRIVE_OK)
-            return ::testing::AssertionFailure() << "the drive refused " << cue;
-        if (!env_.PowerUp()) return ::testing::AssertionFailure() << "no full power";
-        if (!WaitUntil([&] { return engine().GetAvailableMediumInfo(MEDIUM_DISC).format != 0; }, 60000))
-            return ::testing::AssertionFailure() << "no detection of " << cue;
-        const u32 found = engine().GetAvailableMediumInfo(MEDIUM_DISC).format;
-        if (found != format)
-            return ::testing::AssertionFailure() << "detection reported format " << found << " for " << cue;
-        return ::testing::AssertionSuccess();
-    }
     // Navigation starts the way the host starts it, from the beginning or
     // at a saved location.
     ::testing::AssertionResult Start(u32 format, void* location = nullptr) {
         env_.ClearEvents();
         ClearPlays();
-        if (engine().StartNav(static_cast<tag_ZEBU_MEDIA_FORMAT>(format), location, MEDIUM_DISC, 1, 0) != 0)
-            return ::testing::AssertionFailure() << "StartNav refused";
-        if (engine().m_ActiveFormat.load() != format)
-            return ::testing::AssertionFailure() << "navigation is not running";
-        return ::testing::AssertionSuccess();
+        return Navigate(format, location);
     }
     ::testing::AssertionResult InsertAndStart(const std::string& cue, u32 format) {
         auto inserted = Insert(cue, format);
@@ -232,47 +195,6 @@ protected:
         return Start(format);
     }
 
-    // As the host does, a command that finds the engine's one-command queue
-    // full is given again for up to a second. The last answer (0 taken).
-    u32 Command(u32 command, u32 parameter = 0) {
-        u32 result = 1;
-        WaitUntil(
-            [&] {
-                return (result = engine().CommandHandler(static_cast<ZEBU_COMMAND>(command), parameter)) == 0;
-            },
-            1000);
-        return result;
-    }
-    static bool WaitFor(const std::function<bool()>& condition, u32 msec = 20000) {
-        return WaitUntil(condition, msec);
-    }
-    static void Run(u32 msec) { (void)OS_TaskDelayMsec(msec); }
-
-    std::vector<Event> Events(size_t from = 0) const {
-        std::vector<Event> out;
-        const auto events = env_.Events();
-        for (size_t i = from; i < events.size(); ++i)
-            out.push_back({events[i].type, events[i].p1, events[i].p2});
-        return out;
-    }
-    size_t EventCount() const { return env_.Events().size(); }
-    // The events of these types only, from `from` on, in order.
-    std::vector<Event> EventsOf(const std::vector<uintptr_t>& types, size_t from = 0) const {
-        std::vector<Event> out;
-        for (const Event& e : Events(from))
-            for (uintptr_t t : types)
-                if (e.type == t) out.push_back(e);
-        return out;
-    }
-    bool WaitForEvent(const Event& wanted, size_t from = 0, u32 msec = 20000) const {
-        return WaitUntil(
-            [&] {
-                for (const Event& e : Events(from))
-                    if (e == wanted) return true;
-                return false;
-            },
-            msec);
-    }
     // Waits for a play request since `from` to arrive; the first of them.
     std::optional<Play> NextPlay(size_t from, u32 msec = 20000) const {
         if (!WaitUntil([&] { return Plays().size() > from; }, msec)) return std::nullopt;
@@ -282,10 +204,6 @@ protected:
     static bool ListEnded() { return vcd::pbc_mode.load() == vcd::MODE_LIST_END; }
     static u16 CurrentLid() { return vcd::g_scene.load(); }
 
-    // The host makes the profiler at start-up; the first presentation would
-    // otherwise make it inside the scenario, to outlive it.
-    cTimingProfiling* profiler_ = cTimingProfiling::Instance();
-    MetaNavEnv env_;
 };
 
 }  // namespace vcdscen

@@ -9,9 +9,9 @@
 #include "core/metanav/metanav.h"
 #include "core/metanav/timing_profiling.h"
 #include "drive/drive_control.h"
-#include "metanav_env.h"
+#include "engine/metanav_env.h"
 #include "usrapi/usrapi.h"
-#include "wait_until.h"
+#include "runtime/wait_until.h"
 
 namespace {
 

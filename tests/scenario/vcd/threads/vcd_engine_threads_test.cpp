@@ -13,17 +13,17 @@
 #include <tuple>
 #include <vector>
 
-#include "attached_thread.h"
+#include "runtime/attached_thread.h"
 #include "core/metanav/metanav.h"
 #include "core/metanav/timing_profiling.h"
 #include "core/vcd/pbc.h"
 #include "core/vcd/vcd_app.h"
 #include "decoder/standin_decode.h"
 #include "drive/drive_control.h"
-#include "metanav_env.h"
+#include "engine/metanav_env.h"
 #include "os/os.h"
 #include "usrapi/usrapi.h"
-#include "wait_until.h"
+#include "runtime/wait_until.h"
 
 namespace {
 

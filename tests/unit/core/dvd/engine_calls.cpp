@@ -1,1 +1,1 @@
-#include "nav_engine_calls_impl.h"
+#include "doubles/nav_engine_calls_impl.h"

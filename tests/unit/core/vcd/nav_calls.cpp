@@ -1,2 +1,2 @@
 // The navigator's call interposers (nav_calls.h), once for the module's binary.
-#include "nav_calls_impl.h"
+#include "doubles/nav_calls_impl.h"

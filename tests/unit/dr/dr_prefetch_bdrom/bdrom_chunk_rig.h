@@ -16,7 +16,7 @@
 
 #include "core/bdrom/clpinfodb/clpinfodb.h"
 #include "dr/dr_prefetch_bdrom/dr_prefetch_bdrom.h"
-#include "support/temp_root.h"
+#include "runtime/temp_root.h"
 #include "fixtures/clpi_writer.h"
 #include "unit/dr/dr_base/reader/dr_test_support.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "support/bdrom_reader_rig.h"
+#include "rigs/bdrom_reader_rig.h"
 #include "fixtures/clpi_writer.h"
 #include "util/env.h"
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
-#include "support/bdrom_reader_rig.h"
-#include "support/outside_programs.h"
-#include "support/temp_root.h"
+#include "rigs/bdrom_reader_rig.h"
+#include "oracles/outside_programs.h"
+#include "runtime/temp_root.h"
 
 namespace {
 

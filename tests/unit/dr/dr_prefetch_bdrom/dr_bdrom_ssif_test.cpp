@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "support/bdrom_reader_rig.h"
+#include "rigs/bdrom_reader_rig.h"
 
 namespace {
 

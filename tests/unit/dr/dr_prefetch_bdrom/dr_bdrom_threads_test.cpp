@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/bdrom_reader_rig.h"
+#include "rigs/bdrom_reader_rig.h"
 
 namespace {
 

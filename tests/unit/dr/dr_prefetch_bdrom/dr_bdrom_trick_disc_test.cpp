@@ -12,11 +12,11 @@
 #include "core/bdrom/clpinfodb/clpinfodb.h"
 #include "dr/dr_prefetch_bdrom/dr_bdrom_ep_walk.h"
 #include "drive/drive_control.h"
-#include "ffprobe_key_frames.h"
-#include "log_capture.h"
-#include "outside_programs.h"
+#include "oracles/ffprobe_key_frames.h"
+#include "recorders/log_capture.h"
+#include "oracles/outside_programs.h"
 #include "sys/sys.h"
-#include "temp_root.h"
+#include "runtime/temp_root.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "ffprobe_key_frames.h"
-#include "outside_programs.h"
-#include "support/bdrom_reader_rig.h"
+#include "oracles/ffprobe_key_frames.h"
+#include "oracles/outside_programs.h"
+#include "rigs/bdrom_reader_rig.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "dr_cdda_test_support.h"
-#include "support/next_symbol.h"
+#include "doubles/next_symbol.h"
 
 namespace {
 

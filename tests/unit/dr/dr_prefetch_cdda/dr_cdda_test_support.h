@@ -17,8 +17,8 @@
 #include "dr/dr_prefetch_cdda/dr_prefetch_cdda.h"
 #include "drive/drive_control.h"
 #include "drive/loader.h"
-#include "support/drive_reader_test.h"
-#include "support/kept_messages.h"
+#include "rigs/drive_reader_test.h"
+#include "recorders/kept_messages.h"
 #include "unit/dr/dr_base/reader/dr_test_support.h"
 
 namespace cddatest {

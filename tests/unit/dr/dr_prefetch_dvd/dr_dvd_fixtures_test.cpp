@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "dr_dvd_nav_oracle.h"
+#include "oracles/dr_dvd_nav_oracle.h"
 #include "dr_dvd_test_support.h"
-#include "support/dvd_variants.h"
+#include "fixtures/dvd_variants.h"
 #include "util/env.h"
 
 namespace {

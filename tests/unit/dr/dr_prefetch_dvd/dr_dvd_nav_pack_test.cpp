@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "dr_dvd_nav_oracle.h"
+#include "oracles/dr_dvd_nav_oracle.h"
 #include "dr_dvd_test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "dr/dr_prefetch_dvd/dr_prefetch_dvd.h"
-#include "dr_dvd_nav_oracle.h"
+#include "oracles/dr_dvd_nav_oracle.h"
 #include "dr_dvd_test_support.h"
 
 namespace {

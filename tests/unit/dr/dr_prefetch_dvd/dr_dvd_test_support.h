@@ -18,11 +18,11 @@
 #include "dr/dr_prefetch_dvd/dvd_nav_pack.h"
 #include "drive/drive_control.h"
 #include "drive/loader.h"
-#include "support/drive_reader_test.h"
-#include "support/dvd_ifo.h"
-#include "support/kept_messages.h"
-#include "support/temp_root.h"
-#include "support/virtual_loader.h"
+#include "rigs/drive_reader_test.h"
+#include "fixtures/dvd_ifo.h"
+#include "recorders/kept_messages.h"
+#include "runtime/temp_root.h"
+#include "rigs/virtual_loader.h"
 #include "unit/dr/dr_base/reader/dr_test_support.h"
 
 namespace dvdtest {

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "dr_dvd_nav_oracle.h"
+#include "oracles/dr_dvd_nav_oracle.h"
 #include "dr_dvd_test_support.h"
 #include "util/env.h"
 

@@ -2,7 +2,7 @@
 #include <mutex>
 
 #include "drive/loader.h"
-#include "support/next_symbol.h"
+#include "doubles/next_symbol.h"
 #include "unit/dr/dr_prefetch_vcd/cd_read_log.h"
 
 namespace vcdtest {

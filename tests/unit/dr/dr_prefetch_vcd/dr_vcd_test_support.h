@@ -20,10 +20,10 @@
 #include "dr/dr_base/dr.h"
 #include "drive/drive_control.h"
 #include "drive/loader.h"
-#include "support/drive_reader_test.h"
-#include "support/kept_messages.h"
-#include "support/outside_programs.h"
-#include "support/virtual_loader.h"
+#include "rigs/drive_reader_test.h"
+#include "recorders/kept_messages.h"
+#include "oracles/outside_programs.h"
+#include "rigs/virtual_loader.h"
 #include "unit/dr/dr_base/reader/dr_test_support.h"
 
 namespace vcdtest {

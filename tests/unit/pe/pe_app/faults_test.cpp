@@ -12,7 +12,7 @@
 #include "decoder/bdvd_display.h"
 #include "decoder/bdvd_graphics.h"
 #include "decoder/bdvd_playback.h"
-#include "next_symbol.h"
+#include "doubles/next_symbol.h"
 #include "os/os.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "os/os.h"
-#include "os_leak_check.h"
+#include "recorders/os_leak_check.h"
 #include "pe/pe_app/pe_app.h"
 
 namespace {

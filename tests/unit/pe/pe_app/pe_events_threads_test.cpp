@@ -4,9 +4,9 @@
 #include <atomic>
 
 #include "os/os.h"
-#include "os_leak_check.h"
+#include "recorders/os_leak_check.h"
 #include "pe/pe_app/pe_app.h"
-#include "support/attached_thread.h"
+#include "runtime/attached_thread.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "decoder/standin_decode.h"
 #include "decoder/standin_graphics.h"
 #include "faults.h"
-#include "log_capture.h"
-#include "os_leak_check.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
 #include "pe/pe_app/pe_app.h"
 #include "util/env.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
 
 namespace {

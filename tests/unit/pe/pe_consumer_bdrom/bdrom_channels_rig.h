@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ig_decode/ig_info.h"
-#include "ig_parse_task_end.h"
+#include "rigs/ig_parse_task_end.h"
 #include "pe/pe_consumer_bdrom/cPEConsumer_BDROM.h"
 #include "unit/platform/decoder/decode_harness.h"
 #include "unit/ig_decode/ig_rig.h"

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "bdrom_channels_rig.h"
-#include "igs_description.h"
-#include "log_capture.h"
-#include "media_files.h"
-#include "pgs_oracle.h"
+#include "fixtures/igs_description.h"
+#include "recorders/log_capture.h"
+#include "fixtures/media_files.h"
+#include "oracles/pgs_oracle.h"
 #include "textst/textst.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <atomic>
 
 #include "bdrom_channels_rig.h"
-#include "igs_description.h"
-#include "log_capture.h"
-#include "media_files.h"
+#include "fixtures/igs_description.h"
+#include "recorders/log_capture.h"
+#include "fixtures/media_files.h"
 
 namespace {
 

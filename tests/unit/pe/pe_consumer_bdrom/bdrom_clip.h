@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bdrom_consumer_rig.h"
-#include "support/outside_programs.h"
+#include "oracles/outside_programs.h"
 
 namespace bdromrig {
 

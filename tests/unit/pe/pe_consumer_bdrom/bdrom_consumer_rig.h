@@ -31,7 +31,7 @@
 #include "decoder/standin_graphics.h"
 #include "os/os.h"
 #include "pe/pe_consumer_bdrom/cPEConsumer_BDROM.h"
-#include "support/os_leak_check.h"
+#include "recorders/os_leak_check.h"
 #include "textst/textst.h"
 #include "unit/pe/pe_consumer/consumer/consumer_fixture.h"
 

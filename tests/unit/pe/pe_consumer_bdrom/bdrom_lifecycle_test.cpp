@@ -6,7 +6,7 @@
 
 #include "bdrom_consumer_rig.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"
-#include "support/textst_stream.h"
+#include "fixtures/textst_stream.h"
 
 namespace bdromrig {
 namespace {

@@ -9,10 +9,10 @@
 
 #include "bdrom_channels_rig.h"
 #include "bdrom_consumer_rig.h"
-#include "igs_description.h"
-#include "media_files.h"
+#include "fixtures/igs_description.h"
+#include "fixtures/media_files.h"
 #include "plane_readback.h"
-#include "support/outside_programs.h"
+#include "oracles/outside_programs.h"
 
 namespace bdromrig {
 namespace {

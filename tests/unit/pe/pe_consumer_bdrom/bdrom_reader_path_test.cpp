@@ -4,7 +4,7 @@
 // stand-in decoders receive the selected PIDs with the time stamps ffprobe
 // lists, and a removed stream's decoder is pointed at the empty PID.
 #include "bdrom_clip.h"
-#include "support/bdrom_reader_rig.h"
+#include "rigs/bdrom_reader_rig.h"
 
 namespace bdromrig {
 namespace {

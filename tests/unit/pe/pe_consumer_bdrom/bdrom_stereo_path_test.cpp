@@ -17,7 +17,7 @@
 
 #include "bdrom_clip.h"
 #include "pe/pe_consumer_bdrom/pe_consumer_bdrom_flags.h"
-#include "support/bdrom_reader_rig.h"
+#include "rigs/bdrom_reader_rig.h"
 
 namespace bdromrig {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "decoder/standin_graphics.h"
 #include "os/os.h"
-#include "png_file.h"
+#include "fixtures/png_file.h"
 
 namespace bdromrig {
 

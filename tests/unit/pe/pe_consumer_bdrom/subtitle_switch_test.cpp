@@ -13,11 +13,11 @@
 #include "bdrom_clip.h"
 #include "pg_decode/pg_decode.h"
 #include "plane_readback.h"
-#include "temp_root.h"
+#include "runtime/temp_root.h"
 #include "textst/textst_info.h"
 #include "unit/pe/pe_consumer_bdrom/transitions_rig.h"
 #include "unit/pe/pe_istreamctrl/istreamctrl/config_fixture.h"
-#include "wait_until.h"
+#include "runtime/wait_until.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <span>
 #include <vector>
 
-#include "temp_root.h"
+#include "runtime/temp_root.h"
 #include "textst/textst.h"
 #include "textst/textst_info.h"
-#include "textst_stream.h"
+#include "fixtures/textst_stream.h"
 #include "unit/pe/pe_consumer_bdrom/transitions_rig.h"
-#include "wait_until.h"
+#include "runtime/wait_until.h"
 
 namespace bdtrans {
 namespace {

@@ -26,11 +26,11 @@
 #include "os/os.h"
 #include "pe/pe_consumer_cdda/cPEConsumer_CDDA.h"
 #include "pe/pe_consumer_vcd/cPEConsumer_VCD.h"
-#include "support/os_leak_check.h"
-#include "support/pe_play_harness.h"
-#include "support/temp_root.h"
-#include "support/virtual_loader.h"
-#include "support/wait_until.h"
+#include "recorders/os_leak_check.h"
+#include "rigs/pe_play_harness.h"
+#include "runtime/temp_root.h"
+#include "rigs/virtual_loader.h"
+#include "runtime/wait_until.h"
 
 namespace cdplay {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "cd_consumer_rig.h"
-#include "support/media_files.h"
-#include "support/outside_programs.h"
+#include "fixtures/media_files.h"
+#include "oracles/outside_programs.h"
 
 namespace {
 

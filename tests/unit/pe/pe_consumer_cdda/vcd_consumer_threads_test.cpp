@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "cd_consumer_rig.h"
-#include "support/next_symbol.h"
+#include "doubles/next_symbol.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "cd_consumer_rig.h"
-#include "support/media_files.h"
+#include "fixtures/media_files.h"
 #include "unit/dr/dr_prefetch_vcd/dr_vcd_test_support.h"
 
 namespace {

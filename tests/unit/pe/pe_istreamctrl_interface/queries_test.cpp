@@ -8,7 +8,7 @@
 #include "decoder/standin_decode.h"
 #include "ig_decode/ig_decode.h"
 #include "ig_decode/ig_info.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
 #include "stream_ctrl_fixture.h"
 

@@ -9,8 +9,8 @@
 #include "bdj/bdj.h"
 #include "bdj/bdj_control.h"
 #include "drive/drive_control.h"
-#include "support/os_leak_check.h"
-#include "support/temp_root.h"
+#include "recorders/os_leak_check.h"
+#include "runtime/temp_root.h"
 
 namespace {
 

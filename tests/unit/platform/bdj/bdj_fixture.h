@@ -10,8 +10,8 @@
 
 #include "bdj/bdj.h"
 #include "bdj/bdj_control.h"
-#include "support/os_leak_check.h"
-#include "support/temp_root.h"
+#include "recorders/os_leak_check.h"
+#include "runtime/temp_root.h"
 
 inline std::string ObjectPath(const std::string& name) { return "/mnt/cdrom/BDMV/BDJO/" + name + ".bdjo"; }
 

@@ -12,7 +12,7 @@
 
 #include "bdj_fixture.h"
 #include "os/os.h"
-#include "support/wait_until.h"
+#include "runtime/wait_until.h"
 
 namespace {
 

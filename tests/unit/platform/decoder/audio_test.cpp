@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "decoder/bdvd_audio.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "periph_platform.h"
 
 namespace {

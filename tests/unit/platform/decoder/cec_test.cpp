@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "decoder/bdvd_cec.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "periph_platform.h"
 
 namespace {

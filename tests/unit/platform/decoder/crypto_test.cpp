@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "decoder/bdvd_crypto.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "periph_platform.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "decode_harness.h"
-#include "media_files.h"
-#include "os_leak_check.h"
+#include "fixtures/media_files.h"
+#include "recorders/os_leak_check.h"
 
 using namespace harness;
 

@@ -8,9 +8,9 @@
 
 #include "decode_harness.h"
 #include "decoder/standin_display.h"
-#include "log_capture.h"
-#include "media_files.h"
-#include "os_leak_check.h"
+#include "recorders/log_capture.h"
+#include "fixtures/media_files.h"
+#include "recorders/os_leak_check.h"
 
 using namespace harness;
 using standin::display::Display;

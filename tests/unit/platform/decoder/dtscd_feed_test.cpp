@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "decode_harness.h"
-#include "outside_programs.h"
+#include "oracles/outside_programs.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "decoder/bdvd_graphics.h"
 #include "decoder/graphics_dfb_map.h"
 #include "decoder/standin_graphics.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "os/os.h"
-#include "os_leak_check.h"
+#include "recorders/os_leak_check.h"
 
 namespace gfx = standin::graphics;
 

@@ -10,7 +10,7 @@
 
 #include "decoder/bdvd_hdmi.h"
 #include "decoder/hdmi_edid.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "periph_platform.h"
 
 namespace {

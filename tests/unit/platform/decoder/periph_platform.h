@@ -20,7 +20,7 @@
 #include "decoder/standin_hdmi.h"
 #include "decoder/standin_power.h"
 #include "os/os.h"
-#include "os_leak_check.h"
+#include "recorders/os_leak_check.h"
 
 namespace periph {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "decode_harness.h"
-#include "os_leak_check.h"
+#include "recorders/os_leak_check.h"
 
 using namespace harness;
 

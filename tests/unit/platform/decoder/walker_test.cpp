@@ -10,7 +10,7 @@
 #include "decoder/decode_es.h"
 #include "decoder/decode_pes.h"
 #include "decoder/decode_walker.h"
-#include "media_files.h"
+#include "fixtures/media_files.h"
 
 using namespace standin::decode;
 

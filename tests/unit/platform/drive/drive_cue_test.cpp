@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "cd_info_oracle.h"
+#include "oracles/cd_info_oracle.h"
 #include "drive_fixture.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 
 namespace drive_test {
 namespace {

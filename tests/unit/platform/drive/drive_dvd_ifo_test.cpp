@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "drive_fixture.h"
-#include "dvd_ifo.h"
+#include "fixtures/dvd_ifo.h"
 
 namespace drive_test {
 namespace {

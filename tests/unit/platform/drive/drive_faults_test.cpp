@@ -1,7 +1,7 @@
 // Injected faults: unreadable sectors, slow reads on the virtual clock, a tray
 // opened while a read runs, an unreadable table of contents.
 #include "drive_fixture.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 
 namespace drive_test {
 namespace {

@@ -16,9 +16,9 @@
 #include "drive/drive_control.h"
 #include "drive/loader.h"
 #include "os/os.h"
-#include "outside_programs.h"
+#include "oracles/outside_programs.h"
 #include "sys/sys.h"
-#include "temp_root.h"
+#include "runtime/temp_root.h"
 
 namespace drive_test {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "drive_fixture.h"
-#include "dvd_variants.h"
+#include "fixtures/dvd_variants.h"
 
 namespace drive_test {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "drive_fixture.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "sys/sys_ioctl.h"
 
 namespace drive_test {

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "drive_fixture.h"
-#include "os_leak_check.h"
+#include "recorders/os_leak_check.h"
 
 namespace drive_test {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "drive_fixture.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 
 namespace drive_test {
 namespace {

@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "drive_fixture.h"
-#include "log_capture.h"
-#include "os_leak_check.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
 
 namespace drive_test {
 namespace {

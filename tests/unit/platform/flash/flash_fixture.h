@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "flash/lk.h"
-#include "temp_root.h"
+#include "runtime/temp_root.h"
 
 using Bytes = std::vector<unsigned char>;
 

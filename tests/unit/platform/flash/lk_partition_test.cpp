@@ -4,7 +4,7 @@
 #include <string>
 
 #include "flash_fixture.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 
 namespace {
 

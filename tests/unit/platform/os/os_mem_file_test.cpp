@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "os/os.h"
-#include "support/log_capture.h"
-#include "support/os_leak_check.h"
-#include "support/temp_root.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
+#include "runtime/temp_root.h"
 #include "sys/sys.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "os/os.h"
-#include "support/os_leak_check.h"
+#include "recorders/os_leak_check.h"
 
 namespace {
 

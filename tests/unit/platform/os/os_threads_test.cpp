@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "os/os.h"
-#include "support/os_leak_check.h"
+#include "recorders/os_leak_check.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "os/os.h"
-#include "support/os_leak_check.h"
+#include "recorders/os_leak_check.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "drive/drive_control.h"
 #include "os/os.h"
-#include "support/player_files.h"
-#include "support/temp_root.h"
+#include "fixtures/player_files.h"
+#include "runtime/temp_root.h"
 #include "sys/sys_mount.h"
 #include "sys/sys_mount_control.h"
 #include "vfs/ns_vfs.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "os/os.h"
-#include "support/os_leak_check.h"
-#include "support/wait_until.h"
+#include "recorders/os_leak_check.h"
+#include "runtime/wait_until.h"
 #include "vfs/ns_vfs.h"
 #include "vfs/vfs_control.h"
 

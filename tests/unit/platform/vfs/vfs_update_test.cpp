@@ -11,8 +11,8 @@
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "drive/drive_control.h"
 #include "os/os.h"
-#include "support/os_leak_check.h"
-#include "support/temp_root.h"
+#include "recorders/os_leak_check.h"
+#include "runtime/temp_root.h"
 #include "vfs/ns_vfs.h"
 #include "vfs/vfs_control.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "fixtures/media_tree.h"
-#include "os_leak_check.h"
+#include "recorders/os_leak_check.h"
 
 using cds::Scanner;
 

@@ -6,7 +6,7 @@
 
 #include "fixtures/media_tree.h"
 #include "os/os.h"
-#include "os_leak_check.h"
+#include "recorders/os_leak_check.h"
 #include "streaming/filereader/scanner.h"
 
 using cds::Scanner;

@@ -12,7 +12,7 @@
 
 #include "decoder/bdvd_graphics.h"
 #include "decoder/standin_graphics.h"
-#include "os_leak_check.h"
+#include "recorders/os_leak_check.h"
 #include "parts_double.h"
 #include "textst/textst.h"
 #include "textst/textst_info.h"

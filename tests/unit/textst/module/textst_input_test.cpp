@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "module_rig.h"
-#include "textst_stream.h"
+#include "fixtures/textst_stream.h"
 
 namespace {
 

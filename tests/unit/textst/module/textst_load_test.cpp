@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "module_rig.h"
-#include "temp_root.h"
-#include "textst_stream.h"
+#include "runtime/temp_root.h"
+#include "fixtures/textst_stream.h"
 
 namespace {
 

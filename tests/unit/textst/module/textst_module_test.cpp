@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "module_rig.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // style change with each of its steps failing.
 #include <gtest/gtest.h>
 
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "module_rig.h"
 #include "textst/textst_module.h"
 

@@ -2,7 +2,7 @@
 // as DirectFB gives them: where the inked pixels of each region bitmap lie.
 #include <gtest/gtest.h>
 
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "textst_decoder_rig.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include "decoder/bdvd_graphics.h"
 #include "decoder/standin_graphics.h"
 #include "os/os.h"
-#include "os_leak_check.h"
+#include "recorders/os_leak_check.h"
 #include "textst/textst_decoder_internal.h"
-#include "textst_stream.h"
+#include "fixtures/textst_stream.h"
 
 namespace textst_rig {
 

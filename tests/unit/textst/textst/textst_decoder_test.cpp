@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "decoder/standin_graphics.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "textst_decoder_rig.h"
 
 namespace {

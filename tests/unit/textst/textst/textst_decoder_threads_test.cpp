@@ -4,11 +4,11 @@
 // released every composition.
 #include <gtest/gtest.h>
 
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "textst/textst_presctrl.h"
 #include "textst/textst_presctrl_state.h"
 #include "textst_decoder_rig.h"
-#include "wait_until.h"
+#include "runtime/wait_until.h"
 
 namespace {
 

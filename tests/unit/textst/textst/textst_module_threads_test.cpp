@@ -10,14 +10,14 @@
 
 #include "decoder/bdvd_graphics.h"
 #include "decoder/standin_graphics.h"
-#include "media_files.h"
-#include "os_leak_check.h"
-#include "png_file.h"
-#include "temp_root.h"
+#include "fixtures/media_files.h"
+#include "recorders/os_leak_check.h"
+#include "fixtures/png_file.h"
+#include "runtime/temp_root.h"
 #include "textst/textst.h"
 #include "textst/textst_info.h"
-#include "textst_stream.h"
-#include "wait_until.h"
+#include "fixtures/textst_stream.h"
+#include "runtime/wait_until.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 
 #include "decoder/bdvd_graphics.h"
 #include "decoder/standin_graphics.h"
-#include "media_files.h"
+#include "fixtures/media_files.h"
 #include "os/os.h"
-#include "os_leak_check.h"
-#include "png_file.h"
+#include "recorders/os_leak_check.h"
+#include "fixtures/png_file.h"
 #include "textst/textst_presctrl.h"
 
 namespace presctrl {

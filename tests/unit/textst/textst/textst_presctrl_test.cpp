@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "textst_presctrl_rig.h"
 
 namespace {

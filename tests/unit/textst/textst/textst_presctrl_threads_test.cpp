@@ -7,7 +7,7 @@
 #include <atomic>
 
 #include "textst_presctrl_rig.h"
-#include "wait_until.h"
+#include "runtime/wait_until.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "textst/textst_segments.h"
-#include "textst_stream.h"
+#include "fixtures/textst_stream.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "fixtures/clpi_writer.h"
 #include "core/bdrom/clpinfodb/clpinfodb.h"
-#include "db_fixture.h"
-#include "log_capture.h"
-#include "os_leak_check.h"
+#include "fixtures/db_fixture.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
 #include "util/env.h"
 
 using namespace clpi_writer;

@@ -6,8 +6,8 @@
 
 #include "fixtures/clpi_writer.h"
 #include "core/bdrom/clpinfodb/clpinfodb.h"
-#include "log_capture.h"
-#include "os_leak_check.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
 #include "util/env.h"
 
 using namespace clpi_writer;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/bdrom/indexdb/indexdb.h"
-#include "db_fixture.h"
-#include "log_capture.h"
-#include "os_leak_check.h"
+#include "fixtures/db_fixture.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
 #include "util/env.h"
 
 using namespace dbfix;

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "core/bdrom/indexdb/indexdb.h"
-#include "db_fixture.h"
-#include "log_capture.h"
-#include "os_leak_check.h"
+#include "fixtures/db_fixture.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
 #include "sys/sys_ioctl.h"
 #include "util/env.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "fixtures/mpls_fixture.h"
 #include "util/env.h"
 

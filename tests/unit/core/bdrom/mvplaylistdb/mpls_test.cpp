@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "fixtures/mpls_fixture.h"
-#include "os_leak_check.h"
+#include "recorders/os_leak_check.h"
 #include "util/env.h"
 
 namespace {

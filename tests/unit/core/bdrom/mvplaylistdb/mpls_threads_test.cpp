@@ -10,9 +10,9 @@
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "core/bdrom/playctrl/playctrl_queries.h"
 #include "core/bdrom/playctrl/playctrl_settings.h"
-#include "support/attached_thread.h"
-#include "support/log_capture.h"
-#include "support/playctrl_handle_fixture.h"
+#include "runtime/attached_thread.h"
+#include "recorders/log_capture.h"
+#include "rigs/playctrl_handle_fixture.h"
 #include "fixtures/mpls_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
-#include "next_symbol.h"
+#include "doubles/next_symbol.h"
 #include "util/types.h"
 #include "rt_pe_double_impl.h"
 

@@ -18,9 +18,9 @@
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "core/bdrom/sounddb/sounddb.h"
 #include "drive/drive_control.h"
-#include "outside_programs.h"
+#include "oracles/outside_programs.h"
 #include "sys/sys.h"
-#include "temp_root.h"
+#include "runtime/temp_root.h"
 
 // The engine ModMgrGetPEHandle answers in these tests (null: none).
 extern std::atomic<void*> g_rtPe;

@@ -11,8 +11,8 @@
 
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "core/bdrom/runtime/rt_services.h"
-#include "log_capture.h"
-#include "os_leak_check.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
 #include "rt_fixture.h"
 
 extern std::atomic<tagSTN_TABLE_SS_db*> g_rtSsTable;

@@ -10,7 +10,7 @@
 
 #include "core/bdrom/sounddb/sounddb.h"
 #include "pe/pe_iconfig/pe_iconfig_sound.h"
-#include "pe_config_env.h"
+#include "rigs/pe_config_env.h"
 #include "rt_fixture.h"
 
 class RtSound : public ::testing::Test {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/bdrom/runtime/rt_services.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "pe/pe_iconfig/pe_iconfig_lpcm.h"
 #include "rt_sound_fixture.h"
 

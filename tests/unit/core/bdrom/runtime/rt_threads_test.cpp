@@ -16,17 +16,17 @@
 #include <string>
 #include <vector>
 
-#include "attached_thread.h"
+#include "runtime/attached_thread.h"
 #include "bdj/bdj.h"
 #include "bdj/bdj_control.h"
 #include "core/bdrom/playctrl/pbc_handle.h"
 #include "core/bdrom/playctrl/playctrl_audio_mixing.h"
 #include "core/bdrom/runtime/rt_services.h"
-#include "outside_programs.h"
+#include "oracles/outside_programs.h"
 #include "pe/pe_iconfig/pe_iconfig_lpcm.h"
 #include "rt_pe_double_impl.h"
 #include "rt_sound_fixture.h"
-#include "wait_until.h"
+#include "runtime/wait_until.h"
 
 namespace fs = std::filesystem;
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/bdrom/sounddb/sounddb.h"
-#include "db_fixture.h"
-#include "log_capture.h"
-#include "os_leak_check.h"
+#include "fixtures/db_fixture.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
 
 using namespace dbfix;
 

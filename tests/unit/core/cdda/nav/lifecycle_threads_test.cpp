@@ -3,10 +3,10 @@
 // events from other threads while it plays and while it is torn down.
 #include <atomic>
 
-#include "attached_thread.h"
-#include "nav_calls_impl.h"
+#include "runtime/attached_thread.h"
+#include "doubles/nav_calls_impl.h"
 #include "nav_rig.h"
-#include "wait_until.h"
+#include "runtime/wait_until.h"
 
 namespace cdda_nav_test {
 namespace {

@@ -1,2 +1,2 @@
 // The plain binary's copy of the navigator's call interposers.
-#include "nav_calls_impl.h"
+#include "doubles/nav_calls_impl.h"

@@ -14,11 +14,11 @@
 #include "core/cdda/cdda_app_nav.h"
 #include "drive/drive_control.h"
 #include "drive/loader.h"
-#include "log_capture.h"
-#include "nav_calls.h"
+#include "recorders/log_capture.h"
+#include "doubles/nav_calls.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_events.h"
-#include "temp_root.h"
+#include "runtime/temp_root.h"
 #include "unit/core/cdda/toc/toc_rig.h"
 
 namespace cdda_nav_test {

@@ -10,7 +10,7 @@
 
 #include "drive/drive_control.h"
 #include "drive/loader.h"
-#include "next_symbol.h"
+#include "doubles/next_symbol.h"
 
 namespace cdda_toc_test {
 namespace {

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "cd_info_oracle.h"
+#include "oracles/cd_info_oracle.h"
 #include "core/cdda/cdda_app_internal.h"
 #include "drive/drive_control.h"
 #include "drive/loader.h"
-#include "log_capture.h"
-#include "outside_programs.h"
+#include "recorders/log_capture.h"
+#include "oracles/outside_programs.h"
 #include "toc_drive_double.h"
 #include "unit/platform/drive/drive_fixture.h"
 

@@ -15,7 +15,7 @@
 #include "dvd_app_rig.h"
 #include "pe/pe_app/pe_events.h"
 #include "pe/pe_consumer/cPEConsumer.h"
-#include "support/dvd_pack_writer.h"
+#include "fixtures/dvd_pack_writer.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "dvd_app_rig.h"
 #include "pe/pe_app/pe_events.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
-#include "support/next_symbol.h"
-#include "support/temp_root.h"
+#include "doubles/next_symbol.h"
+#include "runtime/temp_root.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 // The disc rig's one-line ifs trip this warning.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdangling-else"
-#include "support/dvd_nav_disc.h"
+#include "fixtures/dvd_nav_disc.h"
 #pragma GCC diagnostic pop
 
 namespace {

@@ -16,8 +16,8 @@
 #include "os/os.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
-#include "support/log_capture.h"
-#include "support/os_leak_check.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
 #include "usrapi/usrapi.h"
 
 namespace dvdapp_test {

@@ -19,10 +19,10 @@
 #include "core/dvd/readdir.h"
 #include "core/dvd/trickmode.h"
 #include "drive/drive_control.h"
-#include "dvd_ifo.h"
-#include "dvd_nav_disc.h"
-#include "dvd_nav_state.h"
-#include "nav_engine_calls.h"
+#include "fixtures/dvd_ifo.h"
+#include "fixtures/dvd_nav_disc.h"
+#include "rigs/dvd_nav_state.h"
+#include "doubles/nav_engine_calls.h"
 #include "usrapi/usrapi.h"
 
 namespace cells_test {

@@ -5,7 +5,7 @@
 
 #include "cells_rig.h"
 #include "core/dvd/nav_task.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 
 namespace cells_test {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cells_rig.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 
 namespace cells_test {
 namespace {

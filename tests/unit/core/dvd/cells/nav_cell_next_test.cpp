@@ -4,9 +4,9 @@
 #include "cells_rig.h"
 #include "core/dvd/readdir.h"
 #include "drive/drive_control.h"
-#include "dvd_ifo.h"
-#include "dvd_nav_disc.h"
-#include "log_capture.h"
+#include "fixtures/dvd_ifo.h"
+#include "fixtures/dvd_nav_disc.h"
+#include "recorders/log_capture.h"
 
 namespace cells_test {
 namespace {

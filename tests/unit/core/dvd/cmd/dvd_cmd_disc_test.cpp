@@ -10,7 +10,7 @@
 #include "core/dvd/dvd_menu.h"
 #include "core/dvd/parstask.h"
 #include "dvd_cmd_state.h"
-#include "dvd_nav_disc.h"
+#include "fixtures/dvd_nav_disc.h"
 #include "unauthor_oracle.h"
 
 namespace dvdcmd_test {

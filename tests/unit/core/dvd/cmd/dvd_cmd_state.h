@@ -13,7 +13,7 @@
 #include "core/dvd/nav_task.h"
 #include "core/dvd/parstask.h"
 #include "core/dvd/pgc_play.h"
-#include "dvd_nav_state.h"
+#include "rigs/dvd_nav_state.h"
 
 namespace dvdcmd_test {
 

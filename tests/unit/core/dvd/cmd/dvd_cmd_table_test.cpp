@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dvd_cmd_state.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 
 namespace dvdcmd_test {
 namespace {

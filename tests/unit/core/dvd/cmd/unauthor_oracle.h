@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "outside_programs.h"
+#include "oracles/outside_programs.h"
 
 namespace dvdcmd_test {
 

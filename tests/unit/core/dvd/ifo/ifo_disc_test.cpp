@@ -7,11 +7,11 @@
 #include "core/dvd/dvd_vtsi.h"
 #include "core/dvd/pgc_play.h"
 #include "drive/drive_control.h"
-#include "dvd_ifo.h"
-#include "dvd_nav_disc.h"
-#include "dvd_variants.h"
-#include "log_capture.h"
-#include "outside_programs.h"
+#include "fixtures/dvd_ifo.h"
+#include "fixtures/dvd_nav_disc.h"
+#include "fixtures/dvd_variants.h"
+#include "recorders/log_capture.h"
+#include "oracles/outside_programs.h"
 
 namespace dvdnav_test {
 namespace {

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "core/dvd/dvd_vtsi.h"
-#include "dvd_nav_disc.h"
-#include "log_capture.h"
+#include "fixtures/dvd_nav_disc.h"
+#include "recorders/log_capture.h"
 
 namespace dvdnav_test {
 namespace {

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <map>
 
-#include "dvd_ifo.h"
-#include "dvd_nav_disc.h"
-#include "dvd_variants.h"
-#include "outside_programs.h"
+#include "fixtures/dvd_ifo.h"
+#include "fixtures/dvd_nav_disc.h"
+#include "fixtures/dvd_variants.h"
+#include "oracles/outside_programs.h"
 
 namespace dvdnav_test {
 namespace {

@@ -8,8 +8,8 @@
 #include "core/dvd/dvd_regs.h"
 #include "core/dvd/dvd_vtsi.h"
 #include "core/dvd/pgc_play.h"
-#include "engine_fault_doubles.h"
-#include "log_capture.h"
+#include "doubles/engine_fault_doubles.h"
+#include "recorders/log_capture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "core/dvd/dvd_pgci.h"
 #include "core/dvd/dvd_pgci_window.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "pgci_bytes.h"
 #include "util/env.h"
 

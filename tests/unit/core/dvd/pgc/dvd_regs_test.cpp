@@ -9,7 +9,7 @@
 #include "core/dvd/dvd_pgci.h"
 #include "core/dvd/dvd_vtsi.h"
 #include "core/dvd/nav_task.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "dvd_ifo.h"
-#include "dvd_nav_disc.h"
-#include "dvd_variants.h"
+#include "fixtures/dvd_ifo.h"
+#include "fixtures/dvd_nav_disc.h"
+#include "fixtures/dvd_variants.h"
 
 namespace dvdnav_test {
 namespace {

@@ -14,9 +14,9 @@
 #include "core/dvd/pgc_play.h"
 #include "core/dvd/readdir.h"
 #include "drive/drive_control.h"
-#include "dvd_ifo.h"
-#include "dvd_nav_disc.h"
-#include "outside_programs.h"
+#include "fixtures/dvd_ifo.h"
+#include "fixtures/dvd_nav_disc.h"
+#include "oracles/outside_programs.h"
 #include "util/env.h"
 
 namespace dvdnav_test {

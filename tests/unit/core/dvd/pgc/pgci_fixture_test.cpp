@@ -9,7 +9,7 @@
 #include "core/dvd/nav_task.h"
 #include "core/dvd/pgc_play.h"
 #include "core/dvd/readdir.h"
-#include "dvd_nav_disc.h"
+#include "fixtures/dvd_nav_disc.h"
 #include "usrapi/usrapi.h"
 
 namespace dvdnav_test {

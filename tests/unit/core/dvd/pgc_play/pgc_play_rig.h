@@ -22,10 +22,10 @@
 #include "core/dvd/nav_task.h"
 #include "core/dvd/parstask.h"
 #include "core/dvd/pgc_play.h"
-#include "dvd_nav_disc.h"
-#include "dvd_nav_state.h"
-#include "log_capture.h"
-#include "nav_engine_calls.h"
+#include "fixtures/dvd_nav_disc.h"
+#include "rigs/dvd_nav_state.h"
+#include "recorders/log_capture.h"
+#include "doubles/nav_engine_calls.h"
 #include "usrapi/usrapi.h"
 
 namespace dvdpgcplay_test {

@@ -18,8 +18,8 @@
 #include "core/dvd/nav_startup.h"
 #include "core/dvd/nav_task.h"
 #include "core/dvd/pgc_play.h"
-#include "dvd_nav_disc.h"
-#include "log_capture.h"
+#include "fixtures/dvd_nav_disc.h"
+#include "recorders/log_capture.h"
 #include "os/os.h"
 #include "usrapi/usrapi.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/dvd/readdir.h"
-#include "dvd_ifo.h"
-#include "dvd_nav_disc.h"
+#include "fixtures/dvd_ifo.h"
+#include "fixtures/dvd_nav_disc.h"
 #include "streams_rig.h"
 #include "util/env.h"
 

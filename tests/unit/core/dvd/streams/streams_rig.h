@@ -17,9 +17,9 @@
 #include "core/dvd/hw_init.h"
 #include "core/dvd/nav_task.h"
 #include "core/dvd/pgc_play.h"
-#include "dvd_nav_state.h"
-#include "log_capture.h"
-#include "nav_engine_calls.h"
+#include "rigs/dvd_nav_state.h"
+#include "recorders/log_capture.h"
+#include "doubles/nav_engine_calls.h"
 #include "usrapi/usrapi.h"
 
 namespace streams_test {

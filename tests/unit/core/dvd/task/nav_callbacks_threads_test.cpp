@@ -12,11 +12,11 @@
 
 #include "core/dvd/parstask.h"
 #include "core/dvd/trickmode.h"
-#include "dvd_ifo.h"
+#include "fixtures/dvd_ifo.h"
 #include "pe/pe_app/pe_events.h"
 #include "pe/pe_consumer/cPEConsumer.h"
 #include "unit/core/dvd/app/dvd_app_rig.h"
-#include "wait_until.h"
+#include "runtime/wait_until.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/dvd/parstask.h"
-#include "dvd_ifo.h"
-#include "log_capture.h"
+#include "fixtures/dvd_ifo.h"
+#include "recorders/log_capture.h"
 
 namespace {
 

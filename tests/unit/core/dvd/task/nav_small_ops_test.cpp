@@ -6,8 +6,8 @@
 #include "core/dvd/nav_keys.h"
 #include "core/dvd/readdir.h"
 #include "core/dvd/trickmode.h"
-#include "log_capture.h"
-#include "os_leak_check.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
 #include "usrapi/usrapi.h"
 
 namespace {

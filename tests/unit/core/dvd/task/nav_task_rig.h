@@ -17,11 +17,11 @@
 #include "core/dvd/parstask.h"
 #include "core/dvd/pgc_play.h"
 #include "core/dvd/trickmode.h"
-#include "dvd_nav_state.h"
-#include "log_capture.h"
+#include "rigs/dvd_nav_state.h"
+#include "recorders/log_capture.h"
 #include "os/os.h"
 #include "usrapi/usrapi.h"
-#include "wait_until.h"
+#include "runtime/wait_until.h"
 
 // The state the tests change, as a playing title leaves it.
 inline void ResetNavigator() {

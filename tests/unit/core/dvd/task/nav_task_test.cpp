@@ -20,7 +20,7 @@
 #include "nav_task_rig.h"
 #include "reader_status_doubles.h"
 #include "sys/sys.h"
-#include "temp_root.h"
+#include "runtime/temp_root.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "dr/dr_base/dr.h"
-#include "next_symbol.h"
+#include "doubles/next_symbol.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 
 namespace reader_status {

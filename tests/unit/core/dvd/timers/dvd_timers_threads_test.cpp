@@ -12,7 +12,7 @@
 #include "core/dvd/parstask.h"
 #include "core/dvd/trickmode.h"
 #include "os/os.h"
-#include "wait_until.h"
+#include "runtime/wait_until.h"
 
 namespace {
 

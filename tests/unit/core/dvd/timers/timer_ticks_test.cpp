@@ -13,7 +13,7 @@
 #include "core/dvd/parstask.h"
 #include "core/dvd/pgc_play.h"
 #include "core/dvd/trickmode.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "os/os.h"
 
 namespace {

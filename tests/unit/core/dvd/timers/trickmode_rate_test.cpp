@@ -10,8 +10,8 @@
 #include "core/dvd/parstask.h"
 #include "core/dvd/pgc_play.h"
 #include "core/dvd/trickmode.h"
-#include "log_capture.h"
-#include "nav_engine_calls.h"
+#include "recorders/log_capture.h"
+#include "doubles/nav_engine_calls.h"
 #include "neighbours.h"
 #include "os/os.h"
 

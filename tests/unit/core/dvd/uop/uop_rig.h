@@ -20,9 +20,9 @@
 #include "core/dvd/pgc_play.h"
 #include "core/dvd/readdir.h"
 #include "core/dvd/trickmode.h"
-#include "dvd_nav_state.h"
-#include "log_capture.h"
-#include "nav_engine_calls.h"
+#include "rigs/dvd_nav_state.h"
+#include "recorders/log_capture.h"
+#include "doubles/nav_engine_calls.h"
 #include "os/os.h"
 #include "usrapi/usrapi.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "drive/loader.h"
-#include "engine_fault_doubles_impl.h"
-#include "next_symbol.h"
+#include "doubles/engine_fault_doubles_impl.h"
+#include "doubles/next_symbol.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_app/pe_status.h"

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "engine_fault_doubles.h"
+#include "doubles/engine_fault_doubles.h"
 #include "util/types.h"
 
 namespace coretest {

@@ -8,7 +8,7 @@
 #include "core/metanav/medianav.h"
 #include "core/metanav/medianav_factory.h"
 #include "core/metanav/metanav.h"
-#include "metanav_env.h"
+#include "engine/metanav_env.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_app/pe_events.h"

@@ -4,8 +4,8 @@
 #include <atomic>
 
 #include "core/metanav/metanav.h"
-#include "log_capture.h"
-#include "metanav_env.h"
+#include "recorders/log_capture.h"
+#include "engine/metanav_env.h"
 #include "recording_nav.h"
 
 namespace {

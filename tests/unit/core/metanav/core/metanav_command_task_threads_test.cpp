@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/metanav/metanav.h"
-#include "metanav_env.h"
+#include "engine/metanav_env.h"
 #include "recording_nav.h"
 
 namespace {

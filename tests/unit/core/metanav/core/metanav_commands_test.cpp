@@ -4,8 +4,8 @@
 
 #include "core/metanav/metanav.h"
 #include "core_doubles.h"
-#include "log_capture.h"
-#include "metanav_env.h"
+#include "recorders/log_capture.h"
+#include "engine/metanav_env.h"
 #include "pe/pe_app/pe_status.h"
 #include "pe/pe_iconfig/pe_iconfig_mute.h"
 #include "recording_nav.h"

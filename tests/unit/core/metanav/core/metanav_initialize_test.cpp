@@ -8,8 +8,8 @@
 #include "core/metanav/metanav.h"
 #include "core_doubles.h"
 #include "dr/dr_base/dr_handle.h"
-#include "log_capture.h"
-#include "metanav_env.h"
+#include "recorders/log_capture.h"
+#include "engine/metanav_env.h"
 #include "pe/pe_app/pe_app.h"
 #include "recording_nav.h"
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "core/metanav/metanav.h"
-#include "log_capture.h"
-#include "metanav_env.h"
+#include "recorders/log_capture.h"
+#include "engine/metanav_env.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_app/pe_events.h"
 #include "pe/pe_iconfig/pe_iconfig_video.h"

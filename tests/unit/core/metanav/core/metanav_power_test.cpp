@@ -6,8 +6,8 @@
 
 #include "core/metanav/metanav.h"
 #include "decoder/standin_power.h"
-#include "log_capture.h"
-#include "metanav_env.h"
+#include "recorders/log_capture.h"
+#include "engine/metanav_env.h"
 #include "ntfy/ntfy.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_iconfig/pe_iconfig.h"

@@ -15,8 +15,8 @@
 
 #include "core/metanav/metanav.h"
 #include "core_doubles.h"
-#include "log_capture.h"
-#include "metanav_env.h"
+#include "recorders/log_capture.h"
+#include "engine/metanav_env.h"
 #include "ntfy/ntfy.h"
 #include "os/os.h"
 

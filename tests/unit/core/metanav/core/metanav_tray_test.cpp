@@ -4,7 +4,7 @@
 
 #include "core/metanav/metanav.h"
 #include "drive/drive_control.h"
-#include "metanav_env.h"
+#include "engine/metanav_env.h"
 
 namespace {
 

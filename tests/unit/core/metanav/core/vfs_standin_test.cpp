@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "metanav_env.h"
+#include "engine/metanav_env.h"
 #include "vfs/ns_vfs.h"
 #include "vfs/vfs_control.h"
 

@@ -16,10 +16,10 @@
 #include "core/metanav/metanav.h"
 #include "drive/drive_control.h"
 #include "drive/loader.h"
-#include "os_leak_check.h"
+#include "recorders/os_leak_check.h"
 #include "streaming/filereader/scanner.h"
 #include "sys/sys.h"
-#include "temp_root.h"
+#include "runtime/temp_root.h"
 #include "util/env.h"
 
 namespace detect_test {

@@ -2,7 +2,7 @@
 // folders, with the switches that hide formats, and the layer handling of
 // multi-layer and hybrid discs.
 #include "detect_fixture.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 
 namespace detect_test {
 namespace {

@@ -11,8 +11,8 @@
 #include "core/dvd/dvd_sector_buffer.h"
 #include "core/dvd/readdir_udf.h"
 #include "detect_fixture.h"
-#include "log_capture.h"
-#include "udf_image.h"
+#include "recorders/log_capture.h"
+#include "fixtures/udf_image.h"
 
 namespace detect_test {
 namespace {

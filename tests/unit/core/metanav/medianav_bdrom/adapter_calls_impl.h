@@ -11,7 +11,7 @@
 #include "adapter_calls.h"
 #include "core/bdrom/bdromapp/bdromapp.h"
 #include "os/os.h"
-#include "next_symbol.h"
+#include "doubles/next_symbol.h"
 #include "sys/sys_mount.h"
 #include "vfs/ns_vfs.h"
 

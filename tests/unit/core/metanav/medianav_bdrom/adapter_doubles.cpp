@@ -2,5 +2,5 @@
 // (adapter_calls.h), the reader and engine calls (nav_engine_calls.h) and the
 // OS layer's creation faults (os_faults.h). No tests here.
 #include "adapter_calls_impl.h"
-#include "nav_engine_calls_impl.h"
-#include "os_faults_impl.h"
+#include "doubles/nav_engine_calls_impl.h"
+#include "doubles/os_faults_impl.h"

@@ -14,12 +14,12 @@
 
 #include "adapter_calls.h"
 #include "core/metanav/medianav_bdrom.h"
-#include "log_capture.h"
-#include "nav_engine_calls.h"
+#include "recorders/log_capture.h"
+#include "doubles/nav_engine_calls.h"
 #include "os/os.h"
 #include "sys/sys.h"
 #include "sys/sys_mount_control.h"
-#include "temp_root.h"
+#include "runtime/temp_root.h"
 #include "util/env.h"
 
 namespace {

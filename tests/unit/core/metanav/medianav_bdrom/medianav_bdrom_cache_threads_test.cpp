@@ -15,11 +15,11 @@
 
 #include "adapter_calls_impl.h"
 #include "core/metanav/medianav_bdrom.h"
-#include "log_capture.h"
-#include "nav_engine_calls_impl.h"
-#include "temp_root.h"
+#include "recorders/log_capture.h"
+#include "doubles/nav_engine_calls_impl.h"
+#include "runtime/temp_root.h"
 #include "util/env.h"
-#include "wait_until.h"
+#include "runtime/wait_until.h"
 
 namespace {
 

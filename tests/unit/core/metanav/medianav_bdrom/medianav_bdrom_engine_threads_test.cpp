@@ -17,9 +17,9 @@
 #include "bdj/bdj_control.h"
 #include "core/bdrom/bdromapp/bdromapp.h"
 #include "drive/drive_control.h"
-#include "metanav_env.h"
+#include "engine/metanav_env.h"
 #include "vfs/vfs_control.h"
-#include "wait_until.h"
+#include "runtime/wait_until.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "adapter_calls.h"
-#include "log_capture.h"
-#include "nav_engine_calls.h"
-#include "os_faults.h"
-#include "temp_root.h"
+#include "recorders/log_capture.h"
+#include "doubles/nav_engine_calls.h"
+#include "doubles/os_faults.h"
+#include "runtime/temp_root.h"
 #include "util/env.h"
 
 namespace {

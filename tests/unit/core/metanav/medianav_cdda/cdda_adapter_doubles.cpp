@@ -4,7 +4,7 @@
 // with its arguments and answered from the script (navcalls::Answer) without
 // reaching the navigator. The getters answer the scripted value. No tests here.
 #include "core/cdda/cdda_app.h"
-#include "nav_engine_calls_impl.h"
+#include "doubles/nav_engine_calls_impl.h"
 #include "usrapi/usrapi.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "log_capture.h"
-#include "nav_engine_calls.h"
+#include "recorders/log_capture.h"
+#include "doubles/nav_engine_calls.h"
 
 namespace {
 

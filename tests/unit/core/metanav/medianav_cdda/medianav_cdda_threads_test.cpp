@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "attached_thread.h"
+#include "runtime/attached_thread.h"
 #include "core/metanav/metanav.h"
 #include "decoder/standin_audio.h"
 #include "drive/drive_control.h"
-#include "metanav_env.h"
+#include "engine/metanav_env.h"
 #include "os/os.h"
-#include "outside_programs.h"
+#include "oracles/outside_programs.h"
 #include "usrapi/usrapi.h"
-#include "wait_until.h"
+#include "runtime/wait_until.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <atomic>
 
 #include "core/dvd/dvd_app.h"
-#include "nav_engine_calls_impl.h"
+#include "doubles/nav_engine_calls_impl.h"
 
 namespace {
 std::atomic<u32> gFailSize{0};

@@ -8,9 +8,9 @@
 #include "core/dvd/dvd_app.h"
 #include "core/metanav/metanav.h"
 #include "drive/drive_control.h"
-#include "metanav_env.h"
+#include "engine/metanav_env.h"
 #include "os/os.h"
-#include "wait_until.h"
+#include "runtime/wait_until.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "cPEStreamMessage.h"
 #include "core/dvd/dvd_regs.h"
 #include "core/metanav/metanav.h"
-#include "log_capture.h"
-#include "nav_engine_calls.h"
+#include "recorders/log_capture.h"
+#include "doubles/nav_engine_calls.h"
 #include "usrapi/usrapi.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // The getters answer the scripted value; VcdAppGetNumberOfAudio writes it as
 // the count and answers 0. No tests here.
 #include "core/vcd/vcd_app.h"
-#include "nav_engine_calls_impl.h"
+#include "doubles/nav_engine_calls_impl.h"
 
 namespace {
 

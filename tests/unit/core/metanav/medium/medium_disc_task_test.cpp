@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/metanav/timing_profiling.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "medium_fixture.h"
 #include "sys/sys_reboot.h"
 

@@ -19,11 +19,11 @@
 #include "drive/drive_control.h"
 #include "ntfy/ntfy.h"
 #include "os/os.h"
-#include "os_leak_check.h"
+#include "recorders/os_leak_check.h"
 #include "sys/sys.h"
-#include "temp_root.h"
+#include "runtime/temp_root.h"
 #include "usrapi/usrapi.h"
-#include "wait_until.h"
+#include "runtime/wait_until.h"
 
 struct RecordedEvent {
     u32 type;

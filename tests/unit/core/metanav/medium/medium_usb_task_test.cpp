@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "medium_fixture.h"
 
 namespace {

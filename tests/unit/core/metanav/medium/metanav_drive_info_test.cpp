@@ -11,11 +11,11 @@
 #include "decoder/standin_power.h"
 #include "drive/drive_control.h"
 #include "ident/ident.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "os/os.h"
-#include "os_leak_check.h"
+#include "recorders/os_leak_check.h"
 #include "sys/sys.h"
-#include "temp_root.h"
+#include "runtime/temp_root.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include "core/metanav/metanav.h"
 #include "drive/drive_control.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "os/os.h"
 #include "sys/sys.h"
-#include "temp_root.h"
+#include "runtime/temp_root.h"
 #include "usrapi/usrapi.h"
 
 namespace {

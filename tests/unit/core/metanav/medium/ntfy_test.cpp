@@ -8,7 +8,7 @@
 #include <string>
 
 #include "os/os.h"
-#include "os_leak_check.h"
+#include "recorders/os_leak_check.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "cPEStreamMessage.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "nav_doubles.h"
-#include "os_leak_check.h"
+#include "recorders/os_leak_check.h"
 
 namespace {
 

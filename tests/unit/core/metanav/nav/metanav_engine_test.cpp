@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "log_capture.h"
-#include "metanav_env.h"
+#include "recorders/log_capture.h"
+#include "engine/metanav_env.h"
 #include "nav_doubles.h"
 
 namespace {

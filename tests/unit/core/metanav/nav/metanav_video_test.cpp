@@ -11,7 +11,7 @@
 
 #include "decoder/standin_display.h"
 #include "nav_fixture.h"
-#include "next_symbol.h"
+#include "doubles/next_symbol.h"
 #include "pe/pe_app/pe_status.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
 #include "pe/pe_iconfig/pe_iconfig_cec.h"

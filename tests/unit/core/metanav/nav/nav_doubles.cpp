@@ -11,8 +11,8 @@
 
 #include "core/metanav/medium.h"
 #include "core/metanav/metanav.h"
-#include "engine_fault_doubles_impl.h"
-#include "next_symbol.h"
+#include "doubles/engine_fault_doubles_impl.h"
+#include "doubles/next_symbol.h"
 #include "os/os.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"

@@ -12,7 +12,7 @@
 #include "core/metanav/medianav.h"
 #include "core/metanav/medianav_factory.h"
 #include "core/metanav/metanav_output_types.h"
-#include "engine_fault_doubles.h"
+#include "doubles/engine_fault_doubles.h"
 
 namespace navtest {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/metanav/streaming_playlist/streaming_playlist.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "fixtures/media_tree.h"
 
 using cds::Scanner;

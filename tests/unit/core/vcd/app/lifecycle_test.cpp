@@ -1,7 +1,7 @@
 // Set-up, start and tear-down without a running task: the registrations and
 // their failures, and a start whose task cannot be made.
-#include "os_faults.h"
-#include "os_leak_check.h"
+#include "doubles/os_faults.h"
+#include "recorders/os_leak_check.h"
 #include "vcd_app_rig.h"
 
 namespace vcd_app_test {

@@ -2,11 +2,11 @@
 // interface, and the end message reaching a task whose queue was full.
 #include <atomic>
 
-#include "nav_calls_impl.h"
-#include "os_leak_check.h"
-#include "temp_root.h"
+#include "doubles/nav_calls_impl.h"
+#include "recorders/os_leak_check.h"
+#include "runtime/temp_root.h"
 #include "vcd_app_rig.h"
-#include "wait_until.h"
+#include "runtime/wait_until.h"
 
 namespace vcd_app_test {
 namespace {

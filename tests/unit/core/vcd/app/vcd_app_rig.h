@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/vcd/vcd_app.h"
-#include "log_capture.h"
-#include "nav_calls.h"
+#include "recorders/log_capture.h"
+#include "doubles/nav_calls.h"
 #include "os/os.h"
 
 namespace vcd_app_test {

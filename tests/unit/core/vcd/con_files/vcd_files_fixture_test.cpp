@@ -5,7 +5,7 @@
 #include <map>
 #include <sstream>
 
-#include "cd_info_oracle.h"
+#include "oracles/cd_info_oracle.h"
 #include "vcd_files_rig.h"
 
 namespace vcd_files_test {

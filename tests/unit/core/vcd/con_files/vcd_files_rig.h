@@ -13,8 +13,8 @@
 #include "core/vcd/pbc.h"
 #include "core/vcd/vcd_con.h"
 #include "drive/drive_control.h"
-#include "log_capture.h"
-#include "outside_programs.h"
+#include "recorders/log_capture.h"
+#include "oracles/outside_programs.h"
 #include "unit/platform/drive/drive_fixture.h"
 
 namespace vcd_files_test {

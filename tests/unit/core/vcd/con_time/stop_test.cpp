@@ -1,7 +1,7 @@
 // The auto-pause timer's expiry and the stop after a failure, as the task
 // and the host see them.
-#include "log_capture.h"
-#include "nav_calls.h"
+#include "recorders/log_capture.h"
+#include "doubles/nav_calls.h"
 #include "os/os.h"
 #include "time_rig.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/vcd/pbc.h"
-#include "log_capture.h"
-#include "nav_calls.h"
+#include "recorders/log_capture.h"
+#include "doubles/nav_calls.h"
 #include "os/os.h"
 
 namespace vcd_keys_test {

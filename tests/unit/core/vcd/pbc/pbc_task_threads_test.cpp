@@ -1,11 +1,11 @@
 // "VCDTask" itself: spawned on pbc_main with its queue, it takes messages
 // until message 15 and leaves no timer, buffer or task behind.
 #include "core/vcd/pbc.h"
-#include "log_capture.h"
-#include "nav_calls_impl.h"
+#include "recorders/log_capture.h"
+#include "doubles/nav_calls_impl.h"
 #include "os/os.h"
-#include "os_leak_check.h"
-#include "wait_until.h"
+#include "recorders/os_leak_check.h"
+#include "runtime/wait_until.h"
 
 namespace vcd_pbc_test {
 namespace {

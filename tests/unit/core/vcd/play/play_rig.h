@@ -12,8 +12,8 @@
 
 #include "core/vcd/pbc.h"
 #include "core/vcd/pbc_play_range.h"
-#include "log_capture.h"
-#include "nav_calls.h"
+#include "recorders/log_capture.h"
+#include "doubles/nav_calls.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 
 namespace vcd_play_test {

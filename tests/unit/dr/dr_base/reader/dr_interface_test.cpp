@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "dr_test_support.h"
-#include "support/log_capture.h"
-#include "support/os_leak_check.h"
-#include "support/temp_root.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
+#include "runtime/temp_root.h"
 
 namespace {
 

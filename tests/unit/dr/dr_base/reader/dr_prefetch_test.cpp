@@ -7,8 +7,8 @@
 #include <string>
 
 #include "dr_test_support.h"
-#include "support/log_capture.h"
-#include "support/os_leak_check.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
 
 namespace {
 

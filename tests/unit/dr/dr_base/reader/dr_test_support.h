@@ -22,9 +22,9 @@
 #include "dr/dr_base/dr_prefetch.h"
 #include "dr/dr_base/dr_prefetch_factory.h"
 #include "os/os.h"
-#include "support/log_capture.h"
-#include "support/os_leak_check.h"
-#include "support/wait_until.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
+#include "runtime/wait_until.h"
 
 namespace drtest {
 

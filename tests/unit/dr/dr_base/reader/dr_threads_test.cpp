@@ -9,8 +9,8 @@
 #include "dr_test_support.h"
 #include "drive/drive_control.h"
 #include "drive/loader.h"
-#include "support/temp_root.h"
-#include "support/virtual_loader.h"
+#include "runtime/temp_root.h"
+#include "rigs/virtual_loader.h"
 
 namespace {
 

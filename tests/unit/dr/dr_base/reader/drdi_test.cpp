@@ -10,8 +10,8 @@
 #include <string>
 
 #include "os/os.h"
-#include "support/log_capture.h"
-#include "support/os_leak_check.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
 
 namespace {
 

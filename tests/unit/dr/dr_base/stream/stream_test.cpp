@@ -5,8 +5,8 @@
 
 #include "cStream.h"
 #include "os/os.h"
-#include "support/log_capture.h"
-#include "support/os_leak_check.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "cPayload.h"
 #include "cStream.h"
 #include "os/os.h"
-#include "support/os_leak_check.h"
+#include "recorders/os_leak_check.h"
 
 namespace {
 

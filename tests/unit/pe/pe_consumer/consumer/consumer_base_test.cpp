@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "consumer_fixture.h"
-#include "support/log_capture.h"
+#include "recorders/log_capture.h"
 
 namespace pectest {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "consumer_fixture.h"
-#include "support/log_capture.h"
+#include "recorders/log_capture.h"
 
 namespace pectest {
 namespace {

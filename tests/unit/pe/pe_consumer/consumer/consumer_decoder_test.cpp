@@ -7,7 +7,7 @@
 #include "decoder/standin_vbi.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"
-#include "support/log_capture.h"
+#include "recorders/log_capture.h"
 
 namespace pectest {
 namespace {

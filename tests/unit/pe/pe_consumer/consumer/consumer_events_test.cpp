@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "consumer_fixture.h"
-#include "support/log_capture.h"
+#include "recorders/log_capture.h"
 #include "util/env.h"
 
 namespace pectest {

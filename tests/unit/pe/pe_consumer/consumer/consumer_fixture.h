@@ -32,7 +32,7 @@
 #include "decoder/standin_decode.h"
 #include "os/os.h"
 #include "pe/pe_consumer/cPEConsumer.h"
-#include "support/os_leak_check.h"
+#include "recorders/os_leak_check.h"
 
 namespace pectest {
 

@@ -12,9 +12,9 @@
 #include "consumer_fixture.h"
 #include "decoder/bdvd_audio.h"
 #include "decoder/standin_audio.h"
-#include "next_symbol.h"
+#include "doubles/next_symbol.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
-#include "support/log_capture.h"
+#include "recorders/log_capture.h"
 
 // While set, called with the sound number on every bdvd_audio_output_close_sound
 // the engine makes, before the platform's own: this binary's definition takes

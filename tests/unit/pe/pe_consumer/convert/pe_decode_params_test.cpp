@@ -8,7 +8,7 @@
 #include <tuple>
 #include <utility>
 
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "pe/pe_app/pe_status.h"
 #include "pe/pe_consumer/pe_convert.h"
 

@@ -22,7 +22,7 @@
 #include "pe/pe_consumer_dvd/cPEConsumer_DVD.h"
 #include "pe/pe_consumer_vrm/cPEConsumer_VRM.h"
 #include "spu/spu.h"
-#include "support/dvd_pack_writer.h"
+#include "fixtures/dvd_pack_writer.h"
 #include "unit/pe/pe_consumer/consumer/consumer_fixture.h"
 #include "unit/spu/spu_graphics_rig.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dvd_consumer_rig.h"
-#include "support/log_capture.h"
+#include "recorders/log_capture.h"
 
 namespace dvdrig {
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dvd_path_fixture.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "dvd_consumer_rig.h"
-#include "support/engine_fault_doubles.h"
-#include "support/engine_fault_doubles_impl.h"
-#include "support/log_capture.h"
+#include "doubles/engine_fault_doubles.h"
+#include "doubles/engine_fault_doubles_impl.h"
+#include "recorders/log_capture.h"
 #include "util/byte_reader.h"
 
 // This binary's definition takes precedence over the OS layer's (the data

@@ -19,7 +19,7 @@
 #include "os/os.h"
 #include "pe/pe_consumer_dvd/cPEConsumer_DVD.h"
 #include "pe/pe_consumer_vrm/cPEConsumer_VRM.h"
-#include "support/dvd_pack_writer.h"
+#include "fixtures/dvd_pack_writer.h"
 #include "unit/pe/pe_consumer_dvd/consumer/dvd_consumer_rig.h"
 #include "util/byte_reader.h"
 

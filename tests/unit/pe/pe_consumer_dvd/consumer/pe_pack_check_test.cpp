@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "support/dvd_pack_writer.h"
+#include "fixtures/dvd_pack_writer.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "decoder/standin_decode.h"
-#include "support/log_capture.h"
+#include "recorders/log_capture.h"
 #include "unit/pe/pe_consumer_dvd/consumer/pack_task_rig.h"
 
 namespace {

@@ -24,14 +24,14 @@
 #include "drive/drive_control.h"
 #include "drive/loader.h"
 #include "os/os.h"
-#include "support/dr_dvd_nav_oracle.h"
-#include "support/dvd_ifo.h"
-#include "support/media_files.h"
-#include "support/os_leak_check.h"
-#include "support/pe_play_harness.h"
-#include "support/temp_root.h"
-#include "support/virtual_loader.h"
-#include "support/wait_until.h"
+#include "oracles/dr_dvd_nav_oracle.h"
+#include "fixtures/dvd_ifo.h"
+#include "fixtures/media_files.h"
+#include "recorders/os_leak_check.h"
+#include "rigs/pe_play_harness.h"
+#include "runtime/temp_root.h"
+#include "rigs/virtual_loader.h"
+#include "runtime/wait_until.h"
 
 namespace dvdplay {
 

@@ -15,7 +15,7 @@
 #include "pe/pe_iconfig/pe_iconfig_subpic.h"
 #include "spu/spu.h"
 #include "spu/spu_decoder.h"
-#include "support/outside_programs.h"
+#include "oracles/outside_programs.h"
 #include "unit/spu/spu_graphics_rig.h"
 
 namespace {

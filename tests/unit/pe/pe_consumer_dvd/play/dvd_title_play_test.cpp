@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "dvd_play_rig.h"
-#include "support/outside_programs.h"
+#include "oracles/outside_programs.h"
 
 namespace {
 

@@ -26,9 +26,9 @@
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
-#include "pe_config_env.h"
-#include "rdi_stream.h"
-#include "wait_until.h"
+#include "rigs/pe_config_env.h"
+#include "fixtures/rdi_stream.h"
+#include "runtime/wait_until.h"
 
 namespace vrplay {
 

@@ -12,9 +12,9 @@
 
 #include "decoder/bdvd_audio.h"
 #include "decoder/standin_audio.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "pe/pe_iconfig/pe_iconfig_mute.h"
-#include "pe_config_env.h"
+#include "rigs/pe_config_env.h"
 
 namespace {
 

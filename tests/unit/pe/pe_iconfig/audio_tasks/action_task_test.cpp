@@ -14,10 +14,10 @@
 #include "decoder/bdvd_audio.h"
 #include "decoder/standin_audio.h"
 #include "decoder/standin_hdmi.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "pe/pe_iconfig/pe_iconfig_audio_tasks.h"
 #include "pe/pe_iconfig/pe_iconfig_sound.h"
-#include "pe_config_env.h"
+#include "rigs/pe_config_env.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "core/bdav/bdav_app.h"
 #include "decoder/bdvd_audio.h"
-#include "next_symbol.h"
+#include "doubles/next_symbol.h"
 
 namespace audio_doubles {
 namespace {

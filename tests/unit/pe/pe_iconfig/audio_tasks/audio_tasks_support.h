@@ -18,7 +18,7 @@
 #include "pe/pe_istreamctrl/pe_consumer_factory.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
-#include "pe_config_env.h"
+#include "rigs/pe_config_env.h"
 
 namespace audio_tests {
 

@@ -12,7 +12,7 @@
 #include "decoder/standin_audio.h"
 #include "os/os.h"
 #include "pe/pe_iconfig/pe_iconfig_sound.h"
-#include "pe_config_env.h"
+#include "rigs/pe_config_env.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "audio_tasks_support.h"
 #include "decoder/standin_audio.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
-#include "pe_config_env.h"
+#include "rigs/pe_config_env.h"
 
 namespace {
 

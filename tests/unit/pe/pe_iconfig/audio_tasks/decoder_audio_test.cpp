@@ -11,12 +11,12 @@
 #include "audio_doubles.h"
 #include "decoder/bdvd_audio.h"
 #include "decoder/standin_audio.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "pe/pe_iconfig/pe_iconfig_decoder_audio.h"
 #include "pe/pe_iconfig/pe_iconfig_mute.h"
 #include "pe/pe_iconfig/pe_iconfig_sound.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
-#include "pe_config_env.h"
+#include "rigs/pe_config_env.h"
 
 namespace {
 

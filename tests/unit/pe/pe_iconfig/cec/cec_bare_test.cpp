@@ -12,8 +12,8 @@
 #include "decoder/standin_cec.h"
 #include "decoder/standin_decode.h"
 #include "decoder/standin_hdmi.h"
-#include "log_capture.h"
-#include "os_leak_check.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
 #include "pe/pe_iconfig/pe_iconfig_misc.h"
 #include "pe/pe_iconfig/pe_iconfig_switches.h"
 

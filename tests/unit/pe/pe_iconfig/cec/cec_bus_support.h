@@ -18,8 +18,8 @@
 #include "cec_test_support.h"
 #include "decoder/standin_cec.h"
 #include "decoder/standin_hdmi.h"
-#include "log_capture.h"
-#include "pe_config_env.h"
+#include "recorders/log_capture.h"
+#include "rigs/pe_config_env.h"
 
 namespace cec_bus {
 

@@ -12,7 +12,7 @@
 
 #include "decoder/bdvd_cec.h"
 #include "decoder/bdvd_hdmi.h"
-#include "next_symbol.h"
+#include "doubles/next_symbol.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_status.h"
 #include "pe/pe_iconfig/pe_iconfig_cec.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "cec_bus_support.h"
-#include "os_leak_check.h"
+#include "recorders/os_leak_check.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "pe/pe_iconfig/pe_iconfig.h"
 #include "pe/pe_iconfig/pe_iconfig_cec.h"
 #include "pe/pe_iconfig/pe_iconfig_internal.h"
-#include "wait_until.h"
+#include "runtime/wait_until.h"
 
 namespace cec_test {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cec_bus_support.h"
-#include "os_leak_check.h"
+#include "recorders/os_leak_check.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "cec_bus_support.h"
-#include "os_leak_check.h"
+#include "recorders/os_leak_check.h"
 
 namespace {
 

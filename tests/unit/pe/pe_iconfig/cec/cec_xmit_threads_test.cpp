@@ -13,8 +13,8 @@
 #include "cec_test_support.h"
 #include "decoder/standin_cec.h"
 #include "decoder/standin_hdmi.h"
-#include "log_capture.h"
-#include "os_leak_check.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "cStream.h"
 #include "core_doubles.h"
 #include "decoder/bdvd_audio.h"
-#include "next_symbol.h"
+#include "doubles/next_symbol.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_iconfig/pe_iconfig.h"

@@ -9,8 +9,8 @@
 
 #include "cStream.h"
 #include "core_doubles.h"
-#include "log_capture.h"
-#include "pe_config_env.h"
+#include "recorders/log_capture.h"
+#include "rigs/pe_config_env.h"
 
 class CoreTest : public ::testing::Test {
 protected:

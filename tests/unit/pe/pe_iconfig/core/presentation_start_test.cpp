@@ -13,7 +13,7 @@
 #include "core_fixture.h"
 #include "pe/pe_iconfig/pe_iconfig_display.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
-#include "pe_play_harness.h"
+#include "rigs/pe_play_harness.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "formats_fixture.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "pe/pe_app/pe_status.h"
 #include "pe/pe_iconfig/pe_iconfig_edid.h"
 #include "pe/pe_iconfig/pe_iconfig_formats.h"

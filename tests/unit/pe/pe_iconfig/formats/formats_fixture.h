@@ -21,7 +21,7 @@
 #include "decoder/hdmi_edid.h"
 #include "decoder/standin_hdmi.h"
 #include "os/os.h"
-#include "os_leak_check.h"
+#include "recorders/os_leak_check.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
 #include "pe/pe_iconfig/pe_iconfig_edid.h"

@@ -7,7 +7,7 @@
 
 #include "decoder/standin_hdmi.h"
 #include "formats_fixture.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_app/pe_status.h"
 #include "pe/pe_iconfig/pe_iconfig_hdmi_audio.h"

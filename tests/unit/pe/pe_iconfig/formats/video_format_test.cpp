@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
 #include "pe/pe_iconfig/pe_iconfig_formats.h"
 

@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "flash/lk.h"
-#include "log_capture.h"
-#include "next_symbol.h"
+#include "recorders/log_capture.h"
+#include "doubles/next_symbol.h"
 #include "pe/pe_iconfig/pe_iconfig_boot_record.h"
 #include "sys/sys.h"
-#include "temp_root.h"
+#include "runtime/temp_root.h"
 
 namespace {
 

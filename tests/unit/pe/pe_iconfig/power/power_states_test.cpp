@@ -20,13 +20,13 @@
 #include "decoder/standin_decode.h"
 #include "decoder/standin_hdmi.h"
 #include "decoder/standin_power.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "os/os.h"
-#include "os_leak_check.h"
+#include "recorders/os_leak_check.h"
 #include "pe/pe_iconfig/pe_iconfig_cec.h"
 #include "pe/pe_iconfig/pe_iconfig_internal.h"
 #include "pe/pe_iconfig/pe_iconfig_power.h"
-#include "pe_config_env.h"
+#include "rigs/pe_config_env.h"
 #include "util/env.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "decoder/standin_power.h"
 #include "pe/pe_iconfig/pe_iconfig_cec.h"
 #include "pe/pe_iconfig/pe_iconfig_power.h"
-#include "pe_config_env.h"
+#include "rigs/pe_config_env.h"
 #include "util/env.h"
 
 namespace {

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "decoder/standin_power.h"
-#include "log_capture.h"
-#include "next_symbol.h"
+#include "recorders/log_capture.h"
+#include "doubles/next_symbol.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_iconfig/pe_iconfig_power.h"
-#include "pe_config_env.h"
+#include "rigs/pe_config_env.h"
 
 // ---- spawns of the kicker, seen and (when armed) refused ---------------------------
 

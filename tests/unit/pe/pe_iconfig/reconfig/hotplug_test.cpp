@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "decoder/bdvd.h"
-#include "log_capture.h"
-#include "os_leak_check.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
 #include "pe/pe_iconfig/pe_iconfig_edid.h"
 #include "pe/pe_iconfig/pe_iconfig_hdmi_audio.h"
 #include "reconfig_fixture.h"

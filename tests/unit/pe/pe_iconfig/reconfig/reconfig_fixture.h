@@ -29,7 +29,7 @@
 #include "pe/pe_iconfig/pe_iconfig_internal.h"
 #include "pe/pe_iconfig/pe_iconfig_reconfig.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
-#include "pe_config_env.h"
+#include "rigs/pe_config_env.h"
 
 namespace reconfig_test {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "decoder/bdvd_hdmi.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "pe/pe_iconfig/pe_iconfig_formats.h"
 #include "pe/pe_iconfig/pe_iconfig_mute.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"

@@ -11,7 +11,7 @@
 
 #include "decoder/standin_audio.h"
 #include "decoder/standin_decode.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "pe/pe_iconfig/pe_iconfig_mixer.h"
 #include "pe/pe_iconfig/pe_iconfig_switches.h"
 #include "sound_fixture.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "decoder/standin_audio.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "pe/pe_iconfig/pe_iconfig_sound.h"
 #include "sound_fixture.h"
 

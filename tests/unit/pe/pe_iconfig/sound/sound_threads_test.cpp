@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "decoder/standin_audio.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "os/os.h"
-#include "os_leak_check.h"
+#include "recorders/os_leak_check.h"
 #include "pe/pe_iconfig/pe_iconfig_sound.h"
 #include "sound_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/metanav/metanav.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_app/pe_status.h"
 #include "pe/pe_iconfig/pe_iconfig_subpic.h"

@@ -19,7 +19,7 @@
 #include "pe/pe_iconfig/pe_iconfig_hotplug.h"
 #include "pe/pe_iconfig/pe_iconfig_reconfig.h"
 #include "pe/pe_iconfig/pe_iconfig_video.h"
-#include "pe_config_env.h"
+#include "rigs/pe_config_env.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "next_symbol.h"
+#include "doubles/next_symbol.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
 
 namespace config_journal {

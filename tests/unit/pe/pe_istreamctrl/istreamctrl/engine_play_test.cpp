@@ -10,7 +10,7 @@
 #include "config_journal.h"
 #include "decoder/standin_decode.h"
 #include "handle_fixture.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "decoder/bdvd_display.h"
 #include "decoder/standin_decode.h"
 #include "handle_fixture.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "handle_fixture.h"
-#include "log_capture.h"
-#include "os_leak_check.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
 
 namespace {
 

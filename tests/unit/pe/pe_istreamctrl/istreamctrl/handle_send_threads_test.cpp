@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "handle_fixture.h"
-#include "os_leak_check.h"
+#include "recorders/os_leak_check.h"
 
 namespace {
 

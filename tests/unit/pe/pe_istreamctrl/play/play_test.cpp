@@ -4,8 +4,8 @@
 // sped up, flushed, stopped and reset; calls the engine state forbids fail.
 #include <gtest/gtest.h>
 
-#include "os_leak_check.h"
-#include "pe_play_harness.h"
+#include "recorders/os_leak_check.h"
+#include "rigs/pe_play_harness.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // decode done, then flush, stop and reset with every payload back.
 #include <gtest/gtest.h>
 
-#include "os_leak_check.h"
-#include "pe_play_harness.h"
+#include "recorders/os_leak_check.h"
+#include "rigs/pe_play_harness.h"
 
 namespace {
 

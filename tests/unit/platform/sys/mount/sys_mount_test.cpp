@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "drive/drive_control.h"
-#include "support/player_files.h"
-#include "support/temp_root.h"
+#include "fixtures/player_files.h"
+#include "runtime/temp_root.h"
 #include "sys/sys.h"
 #include "sys/sys_mount.h"
 #include "sys/sys_mount_control.h"

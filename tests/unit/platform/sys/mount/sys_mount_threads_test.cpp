@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "os/os.h"
-#include "support/attached_thread.h"
-#include "support/player_files.h"
-#include "support/temp_root.h"
+#include "runtime/attached_thread.h"
+#include "fixtures/player_files.h"
+#include "runtime/temp_root.h"
 #include "sys/sys.h"
 #include "sys/sys_mount.h"
 #include "sys/sys_mount_control.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "os/os.h"
-#include "support/log_capture.h"
+#include "recorders/log_capture.h"
 #include "sys/sys.h"
 #include "util/log.h"
 

@@ -11,9 +11,9 @@
 #include "core/bdrom/movieobjdb/movieobjdb.h"
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "core/bdrom/sounddb/sounddb.h"
-#include "support/modmgr_handle_fixture.h"
-#include "support/next_symbol.h"
-#include "support/playctrl_handle_fixture.h"
+#include "rigs/modmgr_handle_fixture.h"
+#include "doubles/next_symbol.h"
+#include "rigs/playctrl_handle_fixture.h"
 
 namespace appdoubles {
 namespace {

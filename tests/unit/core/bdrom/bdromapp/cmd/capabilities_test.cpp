@@ -8,10 +8,10 @@
 #include "core/bdrom/bdromapp/bdromapp.h"
 #include "core/bdrom/bdromapp/bdromapp_internal.h"
 #include "decoder/standin_decode.h"
-#include "support/log_capture.h"
-#include "support/modmgr_handle_fixture.h"
-#include "support/pe_config_env.h"
-#include "support/playctrl_handle_fixture.h"
+#include "recorders/log_capture.h"
+#include "rigs/modmgr_handle_fixture.h"
+#include "rigs/pe_config_env.h"
+#include "rigs/playctrl_handle_fixture.h"
 #include "util/env.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "core/bdrom/bdromapp/bdromapp_internal.h"
 #include "core/bdrom/modmgr/modmgr.h"
 #include "status_events.h"
-#include "support/log_capture.h"
-#include "support/modmgr_handle_fixture.h"
+#include "recorders/log_capture.h"
+#include "rigs/modmgr_handle_fixture.h"
 
 namespace {
 

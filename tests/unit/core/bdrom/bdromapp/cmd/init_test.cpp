@@ -7,7 +7,7 @@
 #include "core/bdrom/bdromapp/bdromapp.h"
 #include "core/bdrom/bdromapp/bdromapp_internal.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
-#include "support/log_capture.h"
+#include "recorders/log_capture.h"
 
 namespace {
 

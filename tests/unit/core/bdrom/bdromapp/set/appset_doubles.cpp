@@ -11,7 +11,7 @@
 #include "core/bdrom/indexdb/indexdb.h"
 #include "core/bdrom/modmgr/modmgr.h"
 #include "core/bdrom/playctrl/playctrl_settings.h"
-#include "support/next_symbol.h"
+#include "doubles/next_symbol.h"
 
 namespace appsettest {
 namespace {

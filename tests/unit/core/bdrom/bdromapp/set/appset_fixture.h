@@ -10,11 +10,11 @@
 #include <string>
 
 #include "appset_doubles.h"
-#include "bdmv_disc_databases.h"
+#include "fixtures/bdmv_disc_databases.h"
 #include "core/bdrom/bdromapp/bdromapp.h"
 #include "core/bdrom/bdromapp/bdromapp_internal.h"
-#include "log_capture.h"
-#include "playctrl_handle_fixture.h"
+#include "recorders/log_capture.h"
+#include "rigs/playctrl_handle_fixture.h"
 
 namespace appsettest {
 

@@ -13,7 +13,7 @@
 #include "core/bdrom/playctrl/playctrl_settings.h"
 #include "core/bdrom/playctrl/playctrl_vpc.h"
 #include "os/os.h"
-#include "support/next_symbol.h"
+#include "doubles/next_symbol.h"
 
 namespace cmdproc_test {
 namespace {

@@ -10,8 +10,8 @@
 #include "cmdproc_doubles.h"
 #include "commands.h"
 #include "core/bdrom/hdmvmod/cmdproc.h"
-#include "log_capture.h"
-#include "playctrl_handle_fixture.h"
+#include "recorders/log_capture.h"
+#include "rigs/playctrl_handle_fixture.h"
 
 namespace cmdproc_test {
 

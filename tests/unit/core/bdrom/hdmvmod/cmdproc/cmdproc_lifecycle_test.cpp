@@ -7,9 +7,9 @@
 
 #include "cmdproc_fixture.h"
 #include "os/os.h"
-#include "os_faults.h"
-#include "os_faults_impl.h"
-#include "os_leak_check.h"
+#include "doubles/os_faults.h"
+#include "doubles/os_faults_impl.h"
+#include "recorders/os_leak_check.h"
 
 namespace cmdproc_test {
 namespace {

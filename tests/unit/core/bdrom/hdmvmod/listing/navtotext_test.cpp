@@ -10,8 +10,8 @@
 
 #include "core/bdrom/hdmvmod/navtotext_line.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
-#include "log_capture.h"
-#include "playctrl_handle_fixture.h"
+#include "recorders/log_capture.h"
+#include "rigs/playctrl_handle_fixture.h"
 
 namespace {
 

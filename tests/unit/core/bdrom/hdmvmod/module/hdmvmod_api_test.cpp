@@ -7,7 +7,7 @@
 #include "core/bdrom/hdmvmod/cmdproc.h"
 #include "core/bdrom/hdmvmod/hdmvmod.h"
 #include "core/bdrom/hdmvmod/hdmvmod_internal.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 
 namespace {
 

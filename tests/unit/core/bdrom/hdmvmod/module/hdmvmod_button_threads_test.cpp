@@ -10,9 +10,9 @@
 #include <mutex>
 #include <optional>
 
-#include "attached_thread.h"
+#include "runtime/attached_thread.h"
 #include "hdmvmod_engine_fixture.h"
-#include "support/ig_commands_sent_impl.h"
+#include "doubles/ig_commands_sent_impl.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "core/bdrom/playctrl/playctrl_events.h"
 #include "hdmvmod_doubles.h"
 #include "os/os.h"
-#include "os_faults_impl.h"
-#include "support/next_symbol.h"
-#include "support/wait_until.h"
+#include "doubles/os_faults_impl.h"
+#include "doubles/next_symbol.h"
+#include "runtime/wait_until.h"
 
 namespace hdmvdoubles {
 namespace {

@@ -3,7 +3,7 @@
 // program goes on after it (or starts again with title repeat), hand-overs
 // reach the callback as events, suspend and resume keep the PSR backup, and
 // a terminate stops the playlist.
-#include "attached_thread.h"
+#include "runtime/attached_thread.h"
 #include "core/bdrom/playctrl/playctrl_settings.h"
 #include "hdmvmod_engine_fixture.h"
 

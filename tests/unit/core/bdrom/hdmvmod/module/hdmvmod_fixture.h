@@ -15,7 +15,7 @@
 #include "core/bdrom/movieobjdb/movieobjdb.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "hdmvmod_doubles.h"
-#include "support/wait_until.h"
+#include "runtime/wait_until.h"
 #include "unit/core/bdrom/hdmvmod/cmdproc/commands.h"
 
 namespace hdmvtest {

@@ -5,14 +5,14 @@
 // is queued behind it.
 #include <optional>
 
-#include "attached_thread.h"
+#include "runtime/attached_thread.h"
 #include "core/bdrom/hdmvmod/cmdproc.h"
 #include "hdmvmod_fixture.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "os/os.h"
-#include "os_faults.h"
-#include "os_leak_check.h"
-#include "playctrl_handle_fixture.h"
+#include "doubles/os_faults.h"
+#include "recorders/os_leak_check.h"
+#include "rigs/playctrl_handle_fixture.h"
 
 namespace hdmvtest {
 namespace {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/bdrom/hdmvmod/navcmd.h"
-#include "log_capture.h"
-#include "playctrl_handle_fixture.h"
+#include "recorders/log_capture.h"
+#include "rigs/playctrl_handle_fixture.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "core/bdrom/hdmvmod/navcmd_handlers.h"
-#include "log_capture.h"
-#include "playctrl_handle_fixture.h"
+#include "recorders/log_capture.h"
+#include "rigs/playctrl_handle_fixture.h"
 
 namespace hdmvtest {
 

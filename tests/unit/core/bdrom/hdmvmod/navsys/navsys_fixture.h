@@ -15,8 +15,8 @@
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "navsys_doubles.h"
 #include "navsys_opcodes.h"
-#include "support/log_capture.h"
-#include "support/playctrl_handle_fixture.h"
+#include "recorders/log_capture.h"
+#include "rigs/playctrl_handle_fixture.h"
 
 namespace navsys {
 

@@ -10,8 +10,8 @@
 #include "bdj/bdj_control.h"
 #include "core/bdrom/modmgr/modmgr.h"
 #include "core/bdrom/playctrl/playctrl_vpc.h"
-#include "support/modmgr_handle_fixture.h"
-#include "support/playctrl_handle_fixture.h"
+#include "rigs/modmgr_handle_fixture.h"
+#include "rigs/playctrl_handle_fixture.h"
 
 namespace {
 

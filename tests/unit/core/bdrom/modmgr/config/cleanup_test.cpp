@@ -7,7 +7,7 @@
 
 #include "config_doubles.h"
 #include "core/bdrom/modmgr/modmgr.h"
-#include "support/log_capture.h"
+#include "recorders/log_capture.h"
 
 namespace {
 

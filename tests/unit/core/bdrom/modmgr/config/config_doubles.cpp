@@ -7,7 +7,7 @@
 #include "core/bdrom/indexdb/indexdb.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
 #include "core/bdrom/sounddb/sounddb.h"
-#include "support/next_symbol.h"
+#include "doubles/next_symbol.h"
 
 namespace cfgdoubles {
 namespace {

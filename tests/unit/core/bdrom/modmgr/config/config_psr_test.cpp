@@ -6,9 +6,9 @@
 
 #include "config_doubles.h"
 #include "core/bdrom/modmgr/modmgr.h"
-#include "support/log_capture.h"
-#include "support/modmgr_handle_fixture.h"
-#include "support/playctrl_handle_fixture.h"
+#include "recorders/log_capture.h"
+#include "rigs/modmgr_handle_fixture.h"
+#include "rigs/playctrl_handle_fixture.h"
 
 namespace {
 

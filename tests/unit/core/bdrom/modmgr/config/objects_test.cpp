@@ -11,9 +11,9 @@
 #include "core/bdrom/modmgr/modmgr.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
 #include "drive/drive_control.h"
-#include "support/log_capture.h"
-#include "support/modmgr_handle_fixture.h"
-#include "support/temp_root.h"
+#include "recorders/log_capture.h"
+#include "rigs/modmgr_handle_fixture.h"
+#include "runtime/temp_root.h"
 
 namespace {
 

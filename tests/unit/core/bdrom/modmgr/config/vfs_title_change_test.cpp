@@ -17,9 +17,9 @@
 #include "core/bdrom/movieobjdb/movieobjdb.h"
 #include "core/bdrom/sounddb/sounddb.h"
 #include "drive/drive_control.h"
-#include "support/log_capture.h"
-#include "support/modmgr_handle_fixture.h"
-#include "support/temp_root.h"
+#include "recorders/log_capture.h"
+#include "rigs/modmgr_handle_fixture.h"
+#include "runtime/temp_root.h"
 #include "vfs/vfs_control.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "core/bdrom/playctrl/playctrl_queries.h"
 #include "core/bdrom/sounddb/sounddb.h"
 #include "disc_doubles.h"
-#include "next_symbol.h"
+#include "doubles/next_symbol.h"
 #include "pe/pe_iconfig/pe_iconfig_windows.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "usrapi/usrapi.h"

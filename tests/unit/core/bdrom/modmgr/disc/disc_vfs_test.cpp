@@ -11,10 +11,10 @@
 #include "bdj/bdj_control.h"
 #include "core/bdrom/modmgr/modmgr_internal.h"
 #include "disc_doubles.h"
-#include "log_capture.h"
-#include "modmgr_handle_fixture.h"
-#include "os_faults.h"
-#include "os_leak_check.h"
+#include "recorders/log_capture.h"
+#include "rigs/modmgr_handle_fixture.h"
+#include "doubles/os_faults.h"
+#include "recorders/os_leak_check.h"
 #include "vfs/vfs_control.h"
 
 namespace {

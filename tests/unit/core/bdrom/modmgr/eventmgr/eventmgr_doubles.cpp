@@ -7,7 +7,7 @@
 #include "core/bdrom/playctrl/playctrl.h"
 #include "core/bdrom/playctrl/playctrl_queries.h"
 #include "core/bdrom/playctrl/playctrl_settings.h"
-#include "support/next_symbol.h"
+#include "doubles/next_symbol.h"
 #include "usrapi/usrapi.h"
 
 namespace evdoubles {

@@ -7,8 +7,8 @@
 
 #include "core/bdrom/modmgr/eventmgr.h"
 #include "eventmgr_doubles.h"
-#include "support/log_capture.h"
-#include "support/modmgr_handle_fixture.h"
+#include "recorders/log_capture.h"
+#include "rigs/modmgr_handle_fixture.h"
 #include "util/env.h"
 
 inline constexpr BDJ_HANDLE kTestBDJHandle = 7;

@@ -15,10 +15,10 @@
 #include "core/bdrom/modmgr/modmgr.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_events.h"
-#include "support/log_capture.h"
-#include "support/modmgr_handle_fixture.h"
-#include "support/os_leak_check.h"
-#include "support/wait_until.h"
+#include "recorders/log_capture.h"
+#include "rigs/modmgr_handle_fixture.h"
+#include "recorders/os_leak_check.h"
+#include "runtime/wait_until.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "bdj/bdj_control.h"
 #include "core/bdrom/modmgr/modmgr.h"
 #include "pbcevt_doubles.h"
-#include "support/log_capture.h"
-#include "support/modmgr_handle_fixture.h"
-#include "support/os_leak_check.h"
+#include "recorders/log_capture.h"
+#include "rigs/modmgr_handle_fixture.h"
+#include "recorders/os_leak_check.h"
 #include "usrapi/usrapi.h"
 #include "util/env.h"
 

@@ -27,7 +27,7 @@
 #include "core/bdrom/modmgr/modmgr_internal.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
 #include "core/bdrom/sounddb/sounddb.h"
-#include "support/next_symbol.h"
+#include "doubles/next_symbol.h"
 #include "unit/core/bdrom/playctrl/playlist/playlist_rig.h"
 #include "vfs/vfs_control.h"
 

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "modmgr_play_rig.h"
-#include "support/outside_programs.h"
+#include "oracles/outside_programs.h"
 
 namespace modmgrplay {
 namespace {

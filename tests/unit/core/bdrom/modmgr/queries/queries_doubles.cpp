@@ -10,7 +10,7 @@
 #include "core/bdrom/modmgr/modmgr_internal.h"
 #include "core/bdrom/playctrl/playctrl_queries.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
-#include "support/next_symbol.h"
+#include "doubles/next_symbol.h"
 
 namespace queriestest {
 namespace {

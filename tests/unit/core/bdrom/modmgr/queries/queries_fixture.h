@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "bdmv_disc_databases.h"
+#include "fixtures/bdmv_disc_databases.h"
 #include "core/bdrom/indexdb/indexdb.h"
 #include "core/bdrom/modmgr/modmgr.h"
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
-#include "log_capture.h"
-#include "modmgr_handle_fixture.h"
-#include "playctrl_handle_fixture.h"
+#include "recorders/log_capture.h"
+#include "rigs/modmgr_handle_fixture.h"
+#include "rigs/playctrl_handle_fixture.h"
 #include "queries_doubles.h"
 
 namespace queriestest {

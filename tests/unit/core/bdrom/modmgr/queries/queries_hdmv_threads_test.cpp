@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "attached_thread.h"
+#include "runtime/attached_thread.h"
 #include "core/bdrom/hdmvmod/hdmvmod.h"
 #include "core/bdrom/modmgr/modmgr.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
-#include "modmgr_handle_fixture.h"
-#include "playctrl_handle_fixture.h"
-#include "wait_until.h"
+#include "rigs/modmgr_handle_fixture.h"
+#include "rigs/playctrl_handle_fixture.h"
+#include "runtime/wait_until.h"
 
 namespace {
 

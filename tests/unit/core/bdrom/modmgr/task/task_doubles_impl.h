@@ -14,8 +14,8 @@
 #include "core/bdrom/playctrl/pbc_handle.h"
 #include "os/os.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
-#include "support/next_symbol.h"
-#include "support/wait_until.h"
+#include "doubles/next_symbol.h"
+#include "runtime/wait_until.h"
 #include "task_doubles.h"
 
 namespace taskdoubles {

@@ -7,8 +7,8 @@
 
 #include "bdj/bdj_control.h"
 #include "os/os.h"
-#include "support/attached_thread.h"
-#include "support/wait_until.h"
+#include "runtime/attached_thread.h"
+#include "runtime/wait_until.h"
 #include "task_fixture.h"
 
 namespace tasktest {

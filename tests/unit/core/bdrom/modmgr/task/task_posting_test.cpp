@@ -8,9 +8,9 @@
 
 #include "core/bdrom/modmgr/modmgr_internal.h"
 #include "os/os.h"
-#include "support/log_capture.h"
-#include "support/modmgr_handle_fixture.h"
-#include "support/os_leak_check.h"
+#include "recorders/log_capture.h"
+#include "rigs/modmgr_handle_fixture.h"
+#include "recorders/os_leak_check.h"
 #include "task_doubles.h"
 
 namespace {

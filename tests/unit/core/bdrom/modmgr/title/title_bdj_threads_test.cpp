@@ -13,11 +13,11 @@
 #include "core/bdrom/modmgr/modmgr_internal.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
 #include "drive/drive_control.h"
-#include "support/log_capture.h"
-#include "support/modmgr_handle_fixture.h"
-#include "support/playctrl_handle_fixture.h"
-#include "support/temp_root.h"
-#include "support/wait_until.h"
+#include "recorders/log_capture.h"
+#include "rigs/modmgr_handle_fixture.h"
+#include "rigs/playctrl_handle_fixture.h"
+#include "runtime/temp_root.h"
+#include "runtime/wait_until.h"
 #include "vfs/vfs_control.h"
 
 namespace {

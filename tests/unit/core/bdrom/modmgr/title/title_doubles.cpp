@@ -9,7 +9,7 @@
 #include "core/bdrom/playctrl/playctrl.h"
 #include "core/bdrom/playctrl/playctrl_queries.h"
 #include "core/bdrom/playctrl/playctrl_settings.h"
-#include "next_symbol.h"
+#include "doubles/next_symbol.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
 #include "pe/pe_iconfig/pe_iconfig_subpic.h"
 #include "pe/pe_iconfig/pe_iconfig_windows.h"

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/bdrom/modmgr/uoctrl.h"
-#include "log_capture.h"
-#include "modmgr_handle_fixture.h"
+#include "recorders/log_capture.h"
+#include "rigs/modmgr_handle_fixture.h"
 #include "uoctrl_doubles.h"
 
 class UOCtrlTest : public ::testing::Test {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "call_lines.h"
+#include "recorders/call_lines.h"
 #include "core/bdrom/playctrl/pbc_avpres.h"
 #include "core/bdrom/playctrl/pbc_commands.h"
 #include "core/bdrom/playctrl/pbc_engine.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ffprobe_key_frames.h"
+#include "oracles/ffprobe_key_frames.h"
 #include "unit/core/bdrom/playctrl/playlist/engine_calls_log.h"
 #include "unit/core/bdrom/playctrl/playlist/playlist_rig.h"
 

@@ -15,8 +15,8 @@
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "core/bdrom/playctrl/playctrl_events.h"
 #include "os/os.h"
-#include "support/log_capture.h"
-#include "support/playctrl_handle_fixture.h"
+#include "recorders/log_capture.h"
+#include "rigs/playctrl_handle_fixture.h"
 #include "fixtures/mpls_fixture.h"
 
 namespace begend {

@@ -12,7 +12,7 @@
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "unit/core/bdrom/playctrl/engine/engine_doubles_impl.h"
 #include "unit/core/bdrom/playctrl/engine/engine_rig.h"
-#include "support/wait_until.h"
+#include "runtime/wait_until.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "config_fixture.h"
 #include "core/bdrom/clpinfodb/clpinfodb.h"
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
-#include "media_files.h"
+#include "fixtures/media_files.h"
 #include "os/os.h"
 #include "fixtures/clpi_writer.h"
 

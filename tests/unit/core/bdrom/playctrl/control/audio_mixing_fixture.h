@@ -16,7 +16,7 @@
 #include "core/bdrom/playctrl/pbc_handle.h"
 #include "core/bdrom/playctrl/playctrl_audio_mixing.h"
 #include "pe/pe_iconfig/pe_iconfig_sound.h"
-#include "pe_config_env.h"
+#include "rigs/pe_config_env.h"
 
 // The sound file of the generated hdmv/ disc: a mono sound 0 of 0.1 s and a
 // stereo sound 1 of 0.25 s, made by sox. Empty when it cannot be read.

@@ -12,7 +12,7 @@
 #include "audio_mixing_fixture.h"
 #include "core/bdrom/sounddb/sounddb.h"
 #include "decoder/standin_audio.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "os/os.h"
 #include "pe/pe_iconfig/pe_iconfig_decoder_audio.h"
 #include "pe/pe_iconfig/pe_iconfig_mixer.h"

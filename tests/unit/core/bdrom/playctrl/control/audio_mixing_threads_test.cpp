@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audio_mixing_fixture.h"
-#include "support/attached_thread.h"
+#include "runtime/attached_thread.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "core/bdrom/playctrl/pbc_plcontrol_enabled.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "drive/drive_control.h"
-#include "support/log_capture.h"
-#include "support/os_leak_check.h"
-#include "support/playctrl_handle_fixture.h"
-#include "support/temp_root.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
+#include "rigs/playctrl_handle_fixture.h"
+#include "runtime/temp_root.h"
 #include "vfs/vfs_control.h"
 
 namespace {

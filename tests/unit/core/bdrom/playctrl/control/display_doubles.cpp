@@ -6,7 +6,7 @@
 #include <mutex>
 #include <optional>
 
-#include "next_symbol.h"
+#include "doubles/next_symbol.h"
 #include "pe/pe_iconfig/pe_iconfig_video.h"
 #include "pe/pe_iconfig/pe_iconfig_windows.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/bdrom/playctrl/playctrl_events.h"
-#include "support/bdrom_engine_record_rig.h"
+#include "rigs/bdrom_engine_record_rig.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/bdrom/playctrl/playctrl_settings.h"
-#include "support/bdrom_reader_rig.h"
-#include "support/playctrl_handle_fixture.h"
+#include "rigs/bdrom_reader_rig.h"
+#include "rigs/playctrl_handle_fixture.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/bdrom/playctrl/pbc_registers.h"
-#include "support/log_capture.h"
-#include "support/os_leak_check.h"
-#include "support/playctrl_handle_fixture.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
+#include "rigs/playctrl_handle_fixture.h"
 
 namespace {
 

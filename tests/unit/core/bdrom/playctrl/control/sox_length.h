@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "outside_programs.h"
+#include "oracles/outside_programs.h"
 #include "util/types.h"
 
 // The length in seconds that sox's stat gives; negative when sox fails.

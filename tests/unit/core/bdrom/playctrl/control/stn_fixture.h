@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/bdrom/playctrl/pbc_stn_select.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "fixtures/mpls_fixture.h"
 
 namespace stnfix {

@@ -6,7 +6,7 @@
 
 #include "core/bdrom/playctrl/pbc_stn_languages.h"
 #include "core/bdrom/playctrl/pbc_stn_select.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "engine_doubles.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_app.h"
-#include "support/next_symbol.h"
+#include "doubles/next_symbol.h"
 
 namespace engine_doubles {
 namespace {

@@ -13,8 +13,8 @@
 #include "dr/dr_base/dr.h"
 #include "engine_doubles.h"
 #include "os/os.h"
-#include "support/log_capture.h"
-#include "support/os_leak_check.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
 
 class EngineRig : public ::testing::Test {
 protected:

@@ -13,8 +13,8 @@
 
 #include "engine_doubles_impl.h"
 #include "engine_rig.h"
-#include "support/attached_thread.h"
-#include "support/wait_until.h"
+#include "runtime/attached_thread.h"
+#include "runtime/wait_until.h"
 
 namespace {
 

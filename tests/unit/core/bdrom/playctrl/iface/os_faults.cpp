@@ -1,2 +1,2 @@
 // This binary's OS-layer fault interposers (see os_faults.h).
-#include "os_faults_impl.h"
+#include "doubles/os_faults_impl.h"

@@ -11,7 +11,7 @@
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "core/bdrom/playctrl/playctrl.h"
 #include "engine_double.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 
 namespace {
 

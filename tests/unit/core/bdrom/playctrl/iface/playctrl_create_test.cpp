@@ -9,9 +9,9 @@
 #include "core/bdrom/clpinfodb/clpinfodb.h"
 #include "core/bdrom/playctrl/playctrl.h"
 #include "engine_double.h"
-#include "log_capture.h"
-#include "os_faults.h"
-#include "os_leak_check.h"
+#include "recorders/log_capture.h"
+#include "doubles/os_faults.h"
+#include "recorders/os_leak_check.h"
 #include "util/env.h"
 
 namespace {

@@ -7,16 +7,16 @@
 #include <atomic>
 #include <memory>
 
-#include "attached_thread.h"
+#include "runtime/attached_thread.h"
 #include "core/bdrom/playctrl/pbc_engine.h"
 #include "core/bdrom/playctrl/playctrl.h"
 #include "decoder/standin_decode.h"
 #include "dr/dr_base/dr.h"
-#include "log_capture.h"
-#include "os_faults_impl.h"
-#include "os_leak_check.h"
+#include "recorders/log_capture.h"
+#include "doubles/os_faults_impl.h"
+#include "recorders/os_leak_check.h"
 #include "pe/pe_app/pe_app.h"
-#include "wait_until.h"
+#include "runtime/wait_until.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // mask joins the mask in force while the page is shown.
 #include <functional>
 
-#include "support/ig_commands_sent_impl.h"
+#include "doubles/ig_commands_sent_impl.h"
 #include "unit/core/bdrom/playctrl/playlist/playlist_rig.h"
 
 namespace pbcplay {

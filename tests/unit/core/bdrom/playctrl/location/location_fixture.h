@@ -11,8 +11,8 @@
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "core/bdrom/playctrl/playctrl_events.h"
 #include "location_doubles.h"
-#include "support/log_capture.h"
-#include "support/playctrl_handle_fixture.h"
+#include "recorders/log_capture.h"
+#include "rigs/playctrl_handle_fixture.h"
 #include "fixtures/mpls_fixture.h"
 
 // A play item of clip `clip` from `in` to `out` (45 kHz).

@@ -15,9 +15,9 @@
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "core/bdrom/playctrl/playctrl_queries.h"
 #include "drive/drive_control.h"
-#include "support/log_capture.h"
-#include "support/outside_programs.h"
-#include "support/playctrl_handle_fixture.h"
+#include "recorders/log_capture.h"
+#include "oracles/outside_programs.h"
+#include "rigs/playctrl_handle_fixture.h"
 #include "sys/sys.h"
 
 namespace fs = std::filesystem;

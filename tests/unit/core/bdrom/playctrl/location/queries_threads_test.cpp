@@ -12,9 +12,9 @@
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/playctrl_queries.h"
-#include "support/attached_thread.h"
-#include "support/log_capture.h"
-#include "support/playctrl_handle_fixture.h"
+#include "runtime/attached_thread.h"
+#include "recorders/log_capture.h"
+#include "rigs/playctrl_handle_fixture.h"
 #include "fixtures/clpi_writer.h"
 #include "fixtures/mpls_fixture.h"
 

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "attached_thread.h"
+#include "runtime/attached_thread.h"
 #include "core/bdrom/playctrl/pbc_commands.h"
-#include "support/bdrom_engine_record_rig.h"
-#include "support/wait_until.h"
+#include "rigs/bdrom_engine_record_rig.h"
+#include "runtime/wait_until.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "core/bdrom/playctrl/playctrl_events.h"
 #include "os/os.h"
 #include "scenario_doubles.h"
-#include "support/log_capture.h"
-#include "support/pbc_engine_queue.h"
-#include "support/playctrl_handle_fixture.h"
+#include "recorders/log_capture.h"
+#include "rigs/pbc_engine_queue.h"
+#include "rigs/playctrl_handle_fixture.h"
 #include "fixtures/mpls_fixture.h"
 
 namespace scen {

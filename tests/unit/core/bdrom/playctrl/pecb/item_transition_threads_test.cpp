@@ -8,7 +8,7 @@
 
 #include "pecb_doubles_impl.h"
 #include "pecb_fixture.h"
-#include "support/attached_thread.h"
+#include "runtime/attached_thread.h"
 
 namespace pecb {
 namespace {

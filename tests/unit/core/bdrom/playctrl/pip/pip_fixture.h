@@ -13,9 +13,9 @@
 #include "core/bdrom/clpinfodb/clpinfodb.h"
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "pip_doubles.h"
-#include "playctrl_handle_fixture.h"
+#include "rigs/playctrl_handle_fixture.h"
 #include "fixtures/mpls_fixture.h"
 
 namespace pipfix {

@@ -6,7 +6,7 @@
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/pbc_stream_entries.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
-#include "support/next_symbol.h"
+#include "doubles/next_symbol.h"
 #include "usrapi/usrapi.h"
 
 namespace pidoubles {

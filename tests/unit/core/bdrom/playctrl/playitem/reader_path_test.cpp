@@ -8,7 +8,7 @@
 
 #include "core/bdrom/playctrl/pbc_stream_ring.h"
 #include "playitem_fixture.h"
-#include "support/bdrom_reader_rig.h"
+#include "rigs/bdrom_reader_rig.h"
 
 namespace {
 

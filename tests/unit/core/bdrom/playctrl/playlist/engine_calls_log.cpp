@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "os/os.h"
-#include "support/next_symbol.h"
+#include "doubles/next_symbol.h"
 
 namespace pbcplay {
 namespace {

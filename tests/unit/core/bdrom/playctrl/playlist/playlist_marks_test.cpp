@@ -6,7 +6,7 @@
 
 #include "core/bdrom/playctrl/playctrl_queries.h"
 #include "playlist_rig.h"
-#include "support/outside_programs.h"
+#include "oracles/outside_programs.h"
 
 namespace pbcplay {
 namespace {

@@ -9,11 +9,11 @@
 #include "core/bdrom/playctrl/pbc_engine.h"
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
 #include "plstart_doubles_impl.h"
-#include "support/attached_thread.h"
-#include "support/log_capture.h"
-#include "support/os_leak_check.h"
-#include "support/playctrl_handle_fixture.h"
-#include "support/wait_until.h"
+#include "runtime/attached_thread.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
+#include "rigs/playctrl_handle_fixture.h"
+#include "runtime/wait_until.h"
 
 namespace {
 

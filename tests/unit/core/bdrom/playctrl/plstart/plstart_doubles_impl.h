@@ -8,14 +8,14 @@
 #include <cstdio>
 #include <mutex>
 
-#include "call_lines.h"
+#include "recorders/call_lines.h"
 #include "core/bdrom/clpinfodb/clpinfodb.h"
 #include "core/bdrom/playctrl/pbc_engine.h"
 #include "core/bdrom/playctrl/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "core/bdrom/playctrl/playctrl_queries.h"
 #include "dr/dr_base/dr.h"
-#include "next_symbol.h"
+#include "doubles/next_symbol.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_iconfig/pe_iconfig_planes.h"

@@ -13,10 +13,10 @@
 #include "drive/drive_control.h"
 #include "os/os.h"
 #include "plstart_doubles.h"
-#include "support/log_capture.h"
-#include "support/os_leak_check.h"
-#include "support/playctrl_handle_fixture.h"
-#include "support/temp_root.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
+#include "rigs/playctrl_handle_fixture.h"
+#include "runtime/temp_root.h"
 
 class PlaylistControl : public ::testing::Test {
 protected:

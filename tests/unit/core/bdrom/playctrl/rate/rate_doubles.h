@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/bdrom/playctrl/pbc_handle.h"
-#include "support/pbc_engine_queue.h"
+#include "rigs/pbc_engine_queue.h"
 #include "util/types.h"
 
 namespace rate {

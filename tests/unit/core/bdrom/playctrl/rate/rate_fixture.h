@@ -17,9 +17,9 @@
 #include "core/bdrom/playctrl/playctrl_events.h"
 #include "os/os.h"
 #include "rate_doubles.h"
-#include "support/log_capture.h"
-#include "support/pbc_engine_queue.h"
-#include "support/playctrl_handle_fixture.h"
+#include "recorders/log_capture.h"
+#include "rigs/pbc_engine_queue.h"
+#include "rigs/playctrl_handle_fixture.h"
 
 namespace rate {
 

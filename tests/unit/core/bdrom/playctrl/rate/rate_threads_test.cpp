@@ -8,9 +8,9 @@
 #include <mutex>
 #include <set>
 
-#include "ffprobe_key_frames.h"
-#include "outside_programs.h"
-#include "support/next_symbol.h"
+#include "oracles/ffprobe_key_frames.h"
+#include "oracles/outside_programs.h"
+#include "doubles/next_symbol.h"
 #include "unit/core/bdrom/playctrl/playlist/playlist_rig.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // anew whenever the primary audio changes.
 #include <atomic>
 
-#include "support/next_symbol.h"
+#include "doubles/next_symbol.h"
 #include "unit/core/bdrom/playctrl/playlist/playlist_feature.h"
 
 namespace pbcplay {

@@ -24,8 +24,8 @@
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "streams_doubles.h"
-#include "support/log_capture.h"
-#include "support/playctrl_handle_fixture.h"
+#include "recorders/log_capture.h"
+#include "rigs/playctrl_handle_fixture.h"
 #include "fixtures/mpls_fixture.h"
 
 namespace stfix {

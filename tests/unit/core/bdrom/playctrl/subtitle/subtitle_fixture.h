@@ -16,9 +16,9 @@
 #include "core/bdrom/playctrl/pbc_commands.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "core/bdrom/playctrl/playctrl_events.h"
-#include "log_capture.h"
-#include "os_leak_check.h"
-#include "playctrl_handle_fixture.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
+#include "rigs/playctrl_handle_fixture.h"
 #include "subtitle_doubles.h"
 #include "fixtures/mpls_fixture.h"
 

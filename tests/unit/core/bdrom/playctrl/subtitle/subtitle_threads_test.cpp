@@ -7,7 +7,7 @@
 
 #include "core/bdrom/playctrl/pbc_handle.h"
 #include "pe/pe_iconfig/pe_iconfig_subpic.h"
-#include "support/attached_thread.h"
+#include "runtime/attached_thread.h"
 #include "unit/core/bdrom/playctrl/playlist/playlist_rig.h"
 #include "unit/pe/pe_consumer_bdrom/plane_readback.h"
 

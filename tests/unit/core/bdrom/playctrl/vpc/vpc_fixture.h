@@ -13,9 +13,9 @@
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "core/bdrom/playctrl/pbc_registers.h"
 #include "core/bdrom/playctrl/playctrl_vpc.h"
-#include "log_capture.h"
-#include "os_leak_check.h"
-#include "playctrl_handle_fixture.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
+#include "rigs/playctrl_handle_fixture.h"
 #include "fixtures/mpls_fixture.h"
 #include "vpc_doubles.h"
 

@@ -7,7 +7,7 @@
 #include "core/bdrom/playctrl/playctrl_vpc.h"
 #include "decoder/standin_display.h"
 #include "pe/pe_iconfig/pe_iconfig_video.h"
-#include "support/next_symbol.h"
+#include "doubles/next_symbol.h"
 #include "unit/core/bdrom/playctrl/playlist/playlist_rig.h"
 
 namespace {
