@@ -28,7 +28,7 @@
 #include "drive/drive_control.h"
 #include "drive/loader.h"
 #include "os/os.h"
-#include "outside_programs.h"
+#include "oracles/outside_programs.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "cStream.h"
 #include "decoder/standin_decode.h"
 #include "os/os.h"
-#include "pe_play_harness.h"
+#include "rigs/pe_play_harness.h"
 
 namespace benchdrive {
 

@@ -22,13 +22,13 @@
 #include <filesystem>
 #include <string>
 
-#include "bdrom_player.h"
+#include "rigs/bdrom_player.h"
 #include "bench_drive.h"
 #include "bench_main.h"
 #include "core/bdrom/playctrl/playctrl_events.h"
 #include "core/bdrom/playctrl/playctrl_queries.h"
 #include "decoder/standin_decode.h"
-#include "outside_programs.h"
+#include "oracles/outside_programs.h"
 
 namespace {
 

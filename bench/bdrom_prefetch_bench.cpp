@@ -18,7 +18,7 @@
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "dr/dr_base/dr.h"
 #include "os/os.h"
-#include "outside_programs.h"
+#include "oracles/outside_programs.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include "drive/drive_control.h"
 #include "drive/loader.h"
 #include "os/os.h"
-#include "outside_programs.h"
+#include "oracles/outside_programs.h"
 #include "pe/pe_consumer_cdda/cPEConsumer_CDDA.h"
-#include "pe_play_harness.h"
+#include "rigs/pe_play_harness.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "demux_run.h"
-#include "media_files.h"
+#include "rigs/demux_run.h"
+#include "fixtures/media_files.h"
 #include "os/os.h"
-#include "outside_programs.h"
+#include "oracles/outside_programs.h"
 
 namespace {
 

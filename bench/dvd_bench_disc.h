@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench_drive.h"
-#include "dvd_ifo.h"
+#include "fixtures/dvd_ifo.h"
 
 namespace dvdbench {
 

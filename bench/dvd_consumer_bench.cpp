@@ -34,8 +34,8 @@
 #include "dvd_bench_disc.h"
 #include "dvd_nav_rig.h"
 #include "os/os.h"
-#include "outside_programs.h"
-#include "pe_play_harness.h"
+#include "oracles/outside_programs.h"
+#include "rigs/pe_play_harness.h"
 
 namespace {
 

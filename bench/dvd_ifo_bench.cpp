@@ -18,7 +18,7 @@
 #include "drive/loader.h"
 #include "dvd_bench_disc.h"
 #include "os/os.h"
-#include "outside_programs.h"
+#include "oracles/outside_programs.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "pe_play_harness.h"
+#include "rigs/pe_play_harness.h"
 
 namespace {
 

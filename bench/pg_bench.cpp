@@ -19,9 +19,9 @@
 
 #include "decoder/bdvd_graphics.h"
 #include "decoder/standin_graphics.h"
-#include "media_files.h"
+#include "fixtures/media_files.h"
 #include "os/os.h"
-#include "outside_programs.h"
+#include "oracles/outside_programs.h"
 #include "pg_decode/pg_decode.h"
 #include "pg_decode/pg_info.h"
 

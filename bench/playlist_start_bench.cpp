@@ -17,10 +17,10 @@
 #include <optional>
 #include <string>
 
-#include "bdrom_player.h"
+#include "rigs/bdrom_player.h"
 #include "bench_drive.h"
 #include "bench_main.h"
-#include "outside_programs.h"
+#include "oracles/outside_programs.h"
 
 namespace {
 

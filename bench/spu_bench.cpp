@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "media_files.h"
-#include "mpegdemux_oracle.h"
+#include "fixtures/media_files.h"
+#include "oracles/mpegdemux_oracle.h"
 #include "os/os.h"
-#include "outside_programs.h"
-#include "spu_direct_run.h"
-#include "spu_unit_writer.h"
+#include "oracles/outside_programs.h"
+#include "rigs/spu_direct_run.h"
+#include "fixtures/spu_unit_writer.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "host_events.h"
 #include "host_platform.h"
 #include "os/os.h"
-#include "outside_programs.h"
+#include "oracles/outside_programs.h"
 #include "power/power_control.h"
 #include "sys/sys.h"
 #include "usrapi/usrapi.h"

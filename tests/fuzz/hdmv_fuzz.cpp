@@ -20,7 +20,7 @@
 #include "core/bdrom/hdmvmod/cmdproc.h"
 #include "core/bdrom/hdmvmod/navcmd.h"
 #include "core/bdrom/hdmvmod/navtotext.h"
-#include "next_symbol.h"
+#include "doubles/next_symbol.h"
 #include "os/os.h"
 #include "quiet_log.h"
 

@@ -35,7 +35,7 @@
 #include "core/dvd/readdir.h"
 #include "drive/drive_control.h"
 #include "drive/loader.h"
-#include "nav_engine_calls_impl.h"
+#include "doubles/nav_engine_calls_impl.h"
 #include "os/os.h"
 #include "pe/pe_consumer_dvd/pe_pack_check.h"
 #include "quiet_log.h"

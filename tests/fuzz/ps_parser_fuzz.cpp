@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "ps_parser_driver.h"
+#include "rigs/ps_parser_driver.h"
 #include "quiet_log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -25,8 +25,8 @@
 #include "quiet_log.h"
 #include "spu/spu.h"
 #include "spu/spu_decoder.h"
-#include "spu_direct_run.h"
-#include "spu_unit_writer.h"
+#include "rigs/spu_direct_run.h"
+#include "fixtures/spu_unit_writer.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "spu_unit_writer.h"
+#include "fixtures/spu_unit_writer.h"
 
 namespace {
 

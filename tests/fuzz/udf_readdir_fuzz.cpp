@@ -19,7 +19,7 @@
 #include "core/dvd/readdir.h"
 #include "core/dvd/readdir_udf.h"
 #include "quiet_log.h"
-#include "udf_image.h"
+#include "fixtures/udf_image.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "demux/demux.h"
-#include "support/log_capture.h"
-#include "support/next_symbol.h"
-#include "support/os_leak_check.h"
+#include "recorders/log_capture.h"
+#include "doubles/next_symbol.h"
+#include "recorders/os_leak_check.h"
 
 namespace {
 constexpr char kRefusedName[] = "DemuxRefused";

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "demux/demux.h"
-#include "support/demux_run.h"
-#include "support/log_capture.h"
-#include "support/media_files.h"
-#include "support/mpegdemux_oracle.h"
-#include "support/os_leak_check.h"
+#include "rigs/demux_run.h"
+#include "recorders/log_capture.h"
+#include "fixtures/media_files.h"
+#include "oracles/mpegdemux_oracle.h"
+#include "recorders/os_leak_check.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/log_capture.h"
-#include "support/os_leak_check.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
 #include "unit/demux/demux_test_support.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "cStream.h"
 #include "demux/demux.h"
 #include "demux/demux_output_message.h"
-#include "support/wait_until.h"
+#include "runtime/wait_until.h"
 #include "unit/demux/ps_writer.h"
 
 struct Received {

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <vector>
 
-#include "support/os_leak_check.h"
+#include "recorders/os_leak_check.h"
 #include "unit/demux/demux_test_support.h"
 
 namespace {

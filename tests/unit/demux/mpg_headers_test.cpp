@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "log_capture.h"
-#include "media_files.h"
+#include "recorders/log_capture.h"
+#include "fixtures/media_files.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/log_capture.h"
-#include "support/ps_parser_driver.h"
+#include "recorders/log_capture.h"
+#include "rigs/ps_parser_driver.h"
 #include "unit/demux/ps_writer.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "host_run.h"
-#include "outside_programs.h"
-#include "png_file.h"
+#include "oracles/outside_programs.h"
+#include "fixtures/png_file.h"
 
 namespace {
 

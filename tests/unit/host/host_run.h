@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "os/os_types.h"
-#include "png_file.h"
+#include "fixtures/png_file.h"
 
 // host/CMakeLists.txt gives METANAV_HOST_PROGRAM, the path of the built
 // program, and METANAV_SOURCE_DIR, where the README and .ci/run are.

@@ -15,7 +15,7 @@
 #include "host_events.h"
 #include "host_names.h"
 #include "host_position.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 
 namespace {
 

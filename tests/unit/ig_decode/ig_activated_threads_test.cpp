@@ -8,7 +8,7 @@
 
 #include "decoder/standin_graphics.h"
 #include "ig_scene.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "os/os.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "ig_decode/ig_command.h"
 #include "ig_rig.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "os/os.h"
-#include "wait_until.h"
+#include "runtime/wait_until.h"
 
 namespace {
 

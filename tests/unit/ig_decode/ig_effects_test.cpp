@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ig_scene.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "os/os.h"
 
 namespace {

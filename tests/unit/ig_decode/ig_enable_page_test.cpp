@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ig_buttons.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <string>
 
-#include "flip_log.h"
+#include "recorders/flip_log.h"
 #include "ig_decode/ig_render.h"
 #include "ig_rig.h"
-#include "lut8_surface.h"
+#include "fixtures/lut8_surface.h"
 #include "unit/pg_decode/pg_faults.h"
 
 inline bool operator==(const IGRect& a, const IGRect& b) {

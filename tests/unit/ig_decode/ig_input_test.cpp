@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ig_parse_task_end.h"
+#include "rigs/ig_parse_task_end.h"
 #include "ig_pes.h"
 #include "ig_rig.h"
 

@@ -12,7 +12,7 @@
 #include "ig_decode/ig_render.h"
 #include "ig_rig.h"
 #include "ig_segments.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "ig_decode/ig_decode.h"
 #include "ig_decode/ig_info.h"
 #include "ig_segments.h"
-#include "log_capture.h"
-#include "os_leak_check.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "ig_decode/ig_render_operation.h"
 #include "ig_scene.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 
 namespace {
 

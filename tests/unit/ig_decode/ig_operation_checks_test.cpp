@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ig_scene.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 
 #include "ig_decode/ig_render.h"
 #include "ig_pes.h"
-#include "ig_render_task_end.h"
+#include "rigs/ig_render_task_end.h"
 #include "ig_rig.h"
 #include "ig_scene.h"
-#include "igs_description.h"
+#include "fixtures/igs_description.h"
 #include "igs_packets.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "decoder/standin_graphics.h"
 #include "ig_scene.h"
-#include "log_capture.h"
-#include "png_file.h"
+#include "recorders/log_capture.h"
+#include "fixtures/png_file.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ig_scene.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 
 namespace {
 

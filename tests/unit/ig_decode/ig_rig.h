@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics_layer_rig.h"
+#include "rigs/graphics_layer_rig.h"
 #include "ig_decode/ig_info.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "os/os.h"
 
 class IgRig : public GraphicsLayerRig {

@@ -20,9 +20,9 @@
 
 #include "ig_decode/ig_render.h"
 #include "ig_rig.h"
-#include "igs_description.h"
+#include "fixtures/igs_description.h"
 #include "igs_packets.h"
-#include "lut8_surface.h"
+#include "fixtures/lut8_surface.h"
 #include "os/os.h"
 
 // One event as the navigator saw it.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ig_scene.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "sys/sys.h"
 
 namespace {

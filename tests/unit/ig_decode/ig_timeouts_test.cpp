@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ig_scene.h"
-#include "log_capture.h"
-#include "lut8_surface.h"
+#include "recorders/log_capture.h"
+#include "fixtures/lut8_surface.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "ig_buttons.h"
 #include "ig_scene.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "os/os.h"
-#include "wait_until.h"
+#include "runtime/wait_until.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "ig_decode/ig_decode.h"
 #include "ig_decode/ig_model.h"
-#include "igs_description.h"
+#include "fixtures/igs_description.h"
 #include "igs_packets.h"
 
 using namespace igs_packets;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "os/os.h"
-#include "support/log_capture.h"
-#include "support/os_leak_check.h"
-#include "support/wait_until.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
+#include "runtime/wait_until.h"
 
 namespace {
 

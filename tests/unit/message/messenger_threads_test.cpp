@@ -8,7 +8,7 @@
 
 #include "message/messenger.h"
 #include "os/os.h"
-#include "support/os_leak_check.h"
+#include "recorders/os_leak_check.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "decoder/standin_graphics.h"
-#include "media_files.h"
+#include "fixtures/media_files.h"
 #include "pg_rig.h"
-#include "pgs_oracle.h"
-#include "png_file.h"
-#include "unit/decoder/decode_harness.h"
+#include "oracles/pgs_oracle.h"
+#include "fixtures/png_file.h"
+#include "unit/platform/decoder/decode_harness.h"
 
 namespace {
 

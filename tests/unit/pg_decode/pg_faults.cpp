@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "decoder/bdvd_graphics.h"
-#include "next_symbol.h"
+#include "doubles/next_symbol.h"
 #include "os/os.h"
 
 namespace pg_faults {

@@ -8,11 +8,11 @@
 #include <ostream>
 #include <string>
 
-#include "media_files.h"
+#include "fixtures/media_files.h"
 #include "pg_decode/pg_rle.h"
 #include "pg_segments.h"
-#include "pgs_oracle.h"
-#include "png_file.h"
+#include "oracles/pgs_oracle.h"
+#include "fixtures/png_file.h"
 
 namespace {
 

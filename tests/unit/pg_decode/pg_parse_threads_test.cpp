@@ -7,7 +7,7 @@
 #include <string>
 
 #include "pg_segments.h"
-#include "pgs_oracle.h"
+#include "oracles/pgs_oracle.h"
 
 namespace {
 

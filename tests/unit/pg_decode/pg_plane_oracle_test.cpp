@@ -11,8 +11,8 @@
 #include <string>
 
 #include "pg_segments.h"
-#include "pgs_oracle.h"
-#include "png_file.h"
+#include "oracles/pgs_oracle.h"
+#include "fixtures/png_file.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <ostream>
 #include <vector>
 
-#include "flip_log.h"
-#include "lut8_surface.h"
+#include "recorders/flip_log.h"
+#include "fixtures/lut8_surface.h"
 #include "pg_rig.h"
 
 class PgRenderRig : public ::testing::Test {

@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "graphics_layer_rig.h"
-#include "log_capture.h"
+#include "rigs/graphics_layer_rig.h"
+#include "recorders/log_capture.h"
 #include "os/os.h"
 #include "pg_decode/pg_info.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ig_decode/ig_decode.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <set>
 #include <string>
 
-#include "outside_programs.h"
+#include "oracles/outside_programs.h"
 #include "pg_decode/pg_rle.h"
-#include "pgs_oracle.h"
-#include "png_file.h"
+#include "oracles/pgs_oracle.h"
+#include "fixtures/png_file.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kdb/kdb.h"
-#include "temp_root.h"
+#include "runtime/temp_root.h"
 
 class KdbRoot : public TempRoot {
 public:

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "kdb_root.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "log_capture.h"
-#include "os_leak_check.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
 #include "spu/spu_decoder.h"
 #include "spu/spu_render/spu_render.h"
-#include "spu_unit_writer.h"
+#include "fixtures/spu_unit_writer.h"
 #include "unit/spu/spu_decoder_rig.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "spu/spu_decoder.h"
 #include "unit/spu/spu_stream_rig.h"
 

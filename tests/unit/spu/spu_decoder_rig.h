@@ -10,7 +10,7 @@
 #include "decoder/standin_graphics.h"
 #include "spu/spu.h"
 #include "spu/spu_decoder.h"
-#include "support/wait_until.h"
+#include "runtime/wait_until.h"
 #include "unit/spu/spu_graphics_rig.h"
 #include "unit/spu/spu_stream_rig.h"
 

@@ -11,9 +11,9 @@
 
 #include "decoder/standin_graphics.h"
 #include "demux/demux.h"
-#include "support/demux_run.h"
-#include "support/media_files.h"
-#include "support/png_file.h"
+#include "rigs/demux_run.h"
+#include "fixtures/media_files.h"
+#include "fixtures/png_file.h"
 #include "unit/spu/spu_stream_rig.h"
 
 namespace spufixture {

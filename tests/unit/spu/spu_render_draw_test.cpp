@@ -9,7 +9,7 @@
 #include <string>
 
 #include "decoder/standin_graphics.h"
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "spu_render_fixture.h"
 
 namespace {

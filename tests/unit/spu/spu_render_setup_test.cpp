@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "decoder/standin_graphics.h"
-#include "log_capture.h"
-#include "os_leak_check.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
 #include "spu_render_fixture.h"
 
 namespace {

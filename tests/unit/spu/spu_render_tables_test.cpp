@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "log_capture.h"
+#include "recorders/log_capture.h"
 #include "spu/spu_decoder.h"
 #include "spu/spu_render/spu_render.h"
 

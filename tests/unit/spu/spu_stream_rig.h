@@ -21,7 +21,7 @@
 #include "demux/demux_output_message.h"
 #include "os/os.h"
 #include "spu/spu.h"
-#include "support/spu_packet.h"
+#include "fixtures/spu_packet.h"
 
 class SpuStreamRig {
 public:

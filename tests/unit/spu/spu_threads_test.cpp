@@ -12,8 +12,8 @@
 #include "pe/pe_iconfig/pe_iconfig.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
-#include "spu_unit_writer.h"
-#include "support/wait_until.h"
+#include "fixtures/spu_unit_writer.h"
+#include "runtime/wait_until.h"
 #include "unit/spu/spu_decoder_rig.h"
 
 namespace {

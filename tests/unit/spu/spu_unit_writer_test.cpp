@@ -1,6 +1,6 @@
 // The unit writer against the format as a reader written here from it sees
 // it, against bytes worked out by hand, and against units that spumux makes.
-#include "spu_unit_writer.h"
+#include "fixtures/spu_unit_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "media_files.h"
-#include "mpegdemux_oracle.h"
+#include "fixtures/media_files.h"
+#include "oracles/mpegdemux_oracle.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "log_capture.h"
-#include "spu_unit_writer.h"
+#include "recorders/log_capture.h"
+#include "fixtures/spu_unit_writer.h"
 #include "unit/spu/spu_decoder_rig.h"
 #include "util/env.h"
 

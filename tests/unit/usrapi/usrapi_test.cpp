@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "log_capture.h"
-#include "os_leak_check.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <atomic>
 
 #include "os/os.h"
-#include "os_leak_check.h"
+#include "recorders/os_leak_check.h"
 #include "usrapi/usrapi.h"
 
 namespace {

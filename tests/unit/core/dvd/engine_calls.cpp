@@ -1,0 +1,1 @@
+#include "doubles/nav_engine_calls_impl.h"

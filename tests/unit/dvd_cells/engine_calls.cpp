@@ -1,1 +1,0 @@
-#include "nav_engine_calls_impl.h"

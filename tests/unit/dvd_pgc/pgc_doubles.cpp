@@ -1,2 +1,0 @@
-// The scripted play rate of engine_fault_doubles.h for this binary. No tests here.
-#include "engine_fault_doubles_impl.h"

@@ -1,2 +1,0 @@
-// The plain binary's copy of the navigator's call interposers.
-#include "nav_calls_impl.h"
