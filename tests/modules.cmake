@@ -135,3 +135,19 @@ foreach(binary test_platform_bdj test_platform_bdj_threads)
     set_target_properties(${binary} PROPERTIES ENABLE_EXPORTS ON)
   endif()
 endforeach()
+
+# Doubles that tell the engine's calls from the test's own by their return
+# address keep the optimiser in the AddressSanitizer tree (which compiles the
+# other tests unoptimised): unoptimised, a test emits its own copies of the
+# inline wrappers it shares with the engine (cStream's queues, the OS layer's
+# timer shapes), and the engine's calls then run through those copies, from an
+# address in the test binary.
+if(METANAV_SANITIZE STREQUAL "address")
+  foreach(binary test_pe_pe_app test_pe_pe_iconfig_core test_pe_pe_iconfig_cec)
+    foreach(kind "" "_threads")
+      if(TARGET ${binary}${kind})
+        target_compile_options(${binary}${kind} PRIVATE -O1)
+      endif()
+    endforeach()
+  endforeach()
+endif()
