@@ -259,11 +259,27 @@ u32 OS_MsgQCreate(u32 depth, u32 size, u32 options) {
 
 }  // extern "C"
 
+// The engine makes its timers through either form: the typed templates call
+// OS_TimerCreateAny, a callback of the C type calls OS_TimerCreateParam, which
+// the OS layer then runs through OS_TimerCreateAny. The second of those calls
+// is the same timer: it is not counted again, whether or not the compiler
+// turned it into a jump that keeps the engine's return address.
+inline thread_local bool g_inTimerCreateParam = false;
+
 int OS_TimerCreateAny(u32* timer, u32 (*invoke)(void*, void*), void* fn, void* context) {
     static auto real = NextSymbol<int (*)(u32*, u32(*)(void*, void*), void*, void*)>(
         "_Z17OS_TimerCreateAnyPjPFjPvS0_ES0_S0_");
-    if (Due(Fault::TimerCreate, __builtin_return_address(0))) return -1;
+    if (!g_inTimerCreateParam && Due(Fault::TimerCreate, __builtin_return_address(0))) return -1;
     return real(timer, invoke, fn, context);
+}
+
+extern "C" int OS_TimerCreateParam(u32* timer, OS_TIMER_CALLBACK callback, void* context) {
+    static auto real = NextSymbol<int (*)(u32*, OS_TIMER_CALLBACK, void*)>("OS_TimerCreateParam");
+    if (Due(Fault::TimerCreate, __builtin_return_address(0))) return -1;
+    g_inTimerCreateParam = true;
+    const int result = real(timer, callback, context);
+    g_inTimerCreateParam = false;
+    return result;
 }
 
 extern "C" {
