@@ -1,6 +1,6 @@
 #include "core/metanav/medianav_dvd.h"
 
-#include "core/dvd/dvd_app.h"
+#include "core/dvd/app/dvd_app.h"
 #include "dr/dr_base/dr.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"

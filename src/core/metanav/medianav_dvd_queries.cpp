@@ -2,7 +2,7 @@
 // query id; an id without a row is not answered (4, `out` 0).
 #include <array>
 
-#include "core/dvd/dvd_app.h"
+#include "core/dvd/app/dvd_app.h"
 #include "core/metanav/medianav_dvd.h"
 #include "core/metanav/medianav_query_table.h"
 #include "core/metanav/metanav_facade_types.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core/dvd/dvd_app.h"
+#include "core/dvd/app/dvd_app.h"
 #include "core/metanav/medianav_dvd.h"
 #include "core/metanav/metanav.h"
 #include "util/log.h"

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/dvd/readdir.h"
+#include "core/dvd/readdir/readdir.h"
 #include "core/metanav/medium.h"
 #include "core/metanav/metanav.h"
 #include "core/metanav/streaming_playlist/media_scanner.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/dvd/dvd_app.h"
+#include "core/dvd/app/dvd_app.h"
 #include "core/metanav/metanav.h"
 #include "drive/drive_control.h"
 #include "engine/metanav_env.h"

@@ -13,7 +13,7 @@
 
 #include "adapter_doubles.h"
 #include "cPEStreamMessage.h"
-#include "core/dvd/dvd_regs.h"
+#include "core/dvd/vm/dvd_regs.h"
 #include "core/metanav/metanav.h"
 #include "recorders/log_capture.h"
 #include "doubles/nav_engine_calls.h"
