@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "core/metanav/metanav.h"
 #include "host_names.h"
 #include "host_output.h"

@@ -4,9 +4,9 @@
 // video is configured again.
 #include "core/bdrom/bdromapp/bdromapp.h"
 #include "core/bdrom/bdromapp/bdromapp_internal.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
-#include "core/bdrom/playctrl/playctrl.h"
-#include "core/bdrom/playctrl/playctrl_settings.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
+#include "core/bdrom/playctrl/api/playctrl.h"
+#include "core/bdrom/playctrl/api/playctrl_settings.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "usrapi/usrapi.h"

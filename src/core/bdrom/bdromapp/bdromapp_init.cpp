@@ -9,8 +9,8 @@
 #include "core/bdrom/modmgr/modmgr.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
-#include "core/bdrom/playctrl/playctrl_settings.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
+#include "core/bdrom/playctrl/api/playctrl_settings.h"
 #include "core/bdrom/sounddb/sounddb.h"
 #include "util/log.h"
 

@@ -6,7 +6,7 @@
 #include "core/bdrom/bdromapp/bdromapp_codes.h"
 #include "core/bdrom/indexdb/indexdb.h"
 #include "core/bdrom/modmgr/modmgr.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "util/env.h"
 #include "util/log.h"
 

@@ -5,8 +5,8 @@
 #include "core/bdrom/modmgr/eventmgr.h"
 #include "core/bdrom/modmgr/uoctrl.h"
 #include "core/bdrom/modmgr/uoctrl_gate.h"
-#include "core/bdrom/playctrl/playctrl.h"
-#include "core/bdrom/playctrl/playctrl_settings.h"
+#include "core/bdrom/playctrl/api/playctrl.h"
+#include "core/bdrom/playctrl/api/playctrl_settings.h"
 #include "usrapi/usrapi.h"
 #include "util/log.h"
 

@@ -4,7 +4,7 @@
 #include "core/bdrom/bdmv_common/bdmv_common.h"
 #include "core/bdrom/hdmvmod/navcmd_semaphore.h"
 #include "core/bdrom/modmgr/eventmgr.h"
-#include "core/bdrom/playctrl/playctrl.h"
+#include "core/bdrom/playctrl/api/playctrl.h"
 #include "util/log.h"
 
 namespace {

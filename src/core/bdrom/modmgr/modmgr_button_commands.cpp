@@ -8,7 +8,7 @@
 // program it took (run or dropped), from here for every other.
 #include "core/bdrom/hdmvmod/hdmvmod.h"
 #include "core/bdrom/modmgr/modmgr_playctrl_events.h"
-#include "core/bdrom/playctrl/playctrl.h"
+#include "core/bdrom/playctrl/api/playctrl.h"
 #include "util/log.h"
 
 namespace modmgr {

@@ -2,9 +2,9 @@
 // sounds and audio levels, the BD-J title's video layout and audio levels.
 // Every step is tried whatever the ones before it did.
 #include "core/bdrom/modmgr/modmgr_internal.h"
-#include "core/bdrom/playctrl/playctrl_audio_mixing.h"
-#include "core/bdrom/playctrl/playctrl_queries.h"
-#include "core/bdrom/playctrl/playctrl_vpc.h"
+#include "core/bdrom/playctrl/audiomix/playctrl_audio_mixing.h"
+#include "core/bdrom/playctrl/queries/playctrl_queries.h"
+#include "core/bdrom/playctrl/videopos/playctrl_vpc.h"
 #include "util/log.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "core/bdrom/hdmvmod/navcmd_semaphore.h"
 #include "core/bdrom/modmgr/modmgr_internal.h"
-#include "core/bdrom/playctrl/playctrl.h"
-#include "core/bdrom/playctrl/playctrl_settings.h"
+#include "core/bdrom/playctrl/api/playctrl.h"
+#include "core/bdrom/playctrl/api/playctrl_settings.h"
 #include "util/env.h"
 #include "util/log.h"
 

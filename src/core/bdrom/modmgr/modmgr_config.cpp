@@ -3,9 +3,9 @@
 // status registers, the output video format and aspect ratio, and the notices
 // a running BD-J title gets of the settings it can see change.
 #include "core/bdrom/modmgr/modmgr_internal.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
-#include "core/bdrom/playctrl/playctrl_settings.h"
-#include "core/bdrom/playctrl/playctrl_vpc.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
+#include "core/bdrom/playctrl/api/playctrl_settings.h"
+#include "core/bdrom/playctrl/videopos/playctrl_vpc.h"
 #include "pe/pe_iconfig/pe_iconfig_video.h"
 #include "util/log.h"
 

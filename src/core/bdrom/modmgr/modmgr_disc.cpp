@@ -9,7 +9,7 @@
 #include "core/bdrom/indexdb/indexdb.h"
 #include "core/bdrom/modmgr/modmgr_internal.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
-#include "core/bdrom/playctrl/playctrl.h"
+#include "core/bdrom/playctrl/api/playctrl.h"
 #include "core/bdrom/sounddb/sounddb.h"
 #include "os/os.h"
 #include "pe/pe_iconfig/pe_iconfig_windows.h"

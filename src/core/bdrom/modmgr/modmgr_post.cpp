@@ -3,7 +3,7 @@
 // carried out), and the callbacks of the HDMV module and the BD-J module.
 #include "core/bdrom/modmgr/eventmgr.h"
 #include "core/bdrom/modmgr/modmgr_internal.h"
-#include "core/bdrom/playctrl/playctrl_settings.h"
+#include "core/bdrom/playctrl/api/playctrl_settings.h"
 #include "os/os.h"
 #include "util/log.h"
 

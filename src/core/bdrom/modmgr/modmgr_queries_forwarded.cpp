@@ -2,9 +2,9 @@
 // angle and chapter counts, times, the play rate, the button and pop-up
 // state, and the chapter by title type.
 #include "core/bdrom/modmgr/modmgr_queries_internal.h"
-#include "core/bdrom/playctrl/playctrl.h"
-#include "core/bdrom/playctrl/playctrl_queries.h"
-#include "core/bdrom/playctrl/playctrl_settings.h"
+#include "core/bdrom/playctrl/api/playctrl.h"
+#include "core/bdrom/playctrl/queries/playctrl_queries.h"
+#include "core/bdrom/playctrl/api/playctrl_settings.h"
 
 namespace {
 

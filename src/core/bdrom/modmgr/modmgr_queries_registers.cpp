@@ -2,8 +2,8 @@
 // registers: state, title type rules, and the stream, angle, title and play
 // item numbers as bit fields of their registers.
 #include "core/bdrom/modmgr/modmgr_queries_internal.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
-#include "core/bdrom/playctrl/playctrl_settings.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
+#include "core/bdrom/playctrl/api/playctrl_settings.h"
 
 namespace {
 

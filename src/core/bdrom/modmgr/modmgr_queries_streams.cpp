@@ -3,8 +3,8 @@
 // in the host's codes.
 #include "core/bdrom/modmgr/modmgr_attributes.h"
 #include "core/bdrom/modmgr/modmgr_queries_internal.h"
-#include "core/bdrom/playctrl/playctrl_queries.h"
-#include "core/bdrom/playctrl/playctrl_settings.h"
+#include "core/bdrom/playctrl/queries/playctrl_queries.h"
+#include "core/bdrom/playctrl/api/playctrl_settings.h"
 #include "util/log.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The end of a title: terminate (no title afterwards), the full stop of a
 // BD-J title, and the resume of a title that a call suspended.
 #include "core/bdrom/modmgr/modmgr_title.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
-#include "core/bdrom/playctrl/playctrl_settings.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
+#include "core/bdrom/playctrl/api/playctrl_settings.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
 #include "pe/pe_iconfig/pe_iconfig_windows.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"

@@ -5,8 +5,8 @@
 
 #include "core/bdrom/modmgr/modmgr_title.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
-#include "core/bdrom/playctrl/playctrl.h"
-#include "core/bdrom/playctrl/playctrl_settings.h"
+#include "core/bdrom/playctrl/api/playctrl.h"
+#include "core/bdrom/playctrl/api/playctrl_settings.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
 #include "pe/pe_iconfig/pe_iconfig_subpic.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"

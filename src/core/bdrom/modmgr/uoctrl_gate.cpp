@@ -3,8 +3,8 @@
 #include "core/bdrom/modmgr/uoctrl_gate.h"
 
 #include "core/bdrom/modmgr/modmgr_internal.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
-#include "core/bdrom/playctrl/playctrl_settings.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
+#include "core/bdrom/playctrl/api/playctrl_settings.h"
 #include "util/log.h"
 
 namespace uoctrl {

@@ -4,8 +4,8 @@
 
 #include "core/bdrom/modmgr/uoctrl.h"
 #include "core/bdrom/modmgr/uoctrl_gate.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
-#include "core/bdrom/playctrl/playctrl.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
+#include "core/bdrom/playctrl/api/playctrl.h"
 #include "util/log.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // before playback control is asked.
 #include "core/bdrom/modmgr/uoctrl.h"
 #include "core/bdrom/modmgr/uoctrl_gate.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
-#include "core/bdrom/playctrl/playctrl.h"
-#include "core/bdrom/playctrl/playctrl_queries.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
+#include "core/bdrom/playctrl/api/playctrl.h"
+#include "core/bdrom/playctrl/queries/playctrl_queries.h"
 #include "util/log.h"
 
 namespace {

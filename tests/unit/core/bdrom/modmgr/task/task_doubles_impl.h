@@ -11,7 +11,7 @@
 #include "core/bdrom/hdmvmod/hdmvmod.h"
 #include "core/bdrom/indexdb/indexdb.h"
 #include "core/bdrom/modmgr/eventmgr.h"
-#include "core/bdrom/playctrl/pbc_handle.h"
+#include "core/bdrom/playctrl/engine/pbc_handle.h"
 #include "os/os.h"
 #include "pe/pe_iconfig/pe_iconfig.h"
 #include "doubles/next_symbol.h"

@@ -16,7 +16,7 @@
 #include "core/bdrom/indexdb/indexdb.h"
 #include "core/bdrom/modmgr/modmgr_internal.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "recorders/log_capture.h"
 #include "rigs/modmgr_handle_fixture.h"
 #include "rigs/playctrl_handle_fixture.h"

@@ -3,7 +3,7 @@
 
 #include <mutex>
 
-#include "core/bdrom/playctrl/pbc_plcontrol.h"
+#include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
 #include "pe/pe_app/pe_status.h"
 #include "pe/pe_iconfig/pe_iconfig_planes.h"
 #include "pe/pe_iconfig/pe_iconfig_subpic.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/bdrom/playctrl/pbc_handle.h"
-#include "core/bdrom/playctrl/playctrl_audio_mixing.h"
+#include "core/bdrom/playctrl/engine/pbc_handle.h"
+#include "core/bdrom/playctrl/audiomix/playctrl_audio_mixing.h"
 #include "pe/pe_iconfig/pe_iconfig_sound.h"
 #include "rigs/pe_config_env.h"
 

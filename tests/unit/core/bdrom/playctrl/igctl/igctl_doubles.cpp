@@ -1,7 +1,7 @@
 // The recording doubles of igctl_doubles.h.
 #include "igctl_doubles.h"
 
-#include "core/bdrom/playctrl/pbc_commands.h"
+#include "core/bdrom/playctrl/engine/pbc_commands.h"
 #include "pe/pe_iconfig/pe_iconfig_planes.h"
 #include "pe/pe_iconfig/pe_iconfig_video.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"

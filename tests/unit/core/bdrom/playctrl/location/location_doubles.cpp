@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <mutex>
 
-#include "core/bdrom/playctrl/pbc_engine.h"
-#include "core/bdrom/playctrl/pbc_plcontrol.h"
+#include "core/bdrom/playctrl/engine/pbc_engine.h"
+#include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
 #include "pe/pe_iconfig/pe_iconfig_planes.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 

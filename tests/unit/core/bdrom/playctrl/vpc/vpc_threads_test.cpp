@@ -4,7 +4,7 @@
 // a playlist plays.
 #include <atomic>
 
-#include "core/bdrom/playctrl/playctrl_vpc.h"
+#include "core/bdrom/playctrl/videopos/playctrl_vpc.h"
 #include "decoder/standin_display.h"
 #include "pe/pe_iconfig/pe_iconfig_video.h"
 #include "doubles/next_symbol.h"
