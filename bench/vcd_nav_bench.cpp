@@ -18,7 +18,7 @@
 #include "bench_drive.h"
 #include "bench_main.h"
 #include "oracles/cd_info_oracle.h"
-#include "core/metanav/metanav.h"
+#include "core/metanav/engine/metanav.h"
 #include "core/vcd/pbc.h"
 #include "core/vcd/vcd_con.h"
 #include "decoder/standin_decode.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/metanav/metanav_types.h"
+#include "core/metanav/engine/metanav_types.h"
 #include "core/vcd/pbc.h"
 #include "dr/dr_base/dr.h"
 #include "util/types.h"

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "core/metanav/metanav_types.h"
+#include "core/metanav/engine/metanav_types.h"
 #include "util/types.h"
 
 inline constexpr const char* kPeBootRecordPartition = "rawnvr";

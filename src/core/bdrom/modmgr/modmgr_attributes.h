@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
-#include "core/metanav/metanav_facade_types.h"
-#include "core/metanav/metanav_output_types.h"
+#include "core/metanav/facade/metanav_facade_types.h"
+#include "core/metanav/output/metanav_output_types.h"
 
 extern "C" {
 

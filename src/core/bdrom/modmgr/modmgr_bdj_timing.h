@@ -4,7 +4,7 @@
 
 #include <sys/time.h>
 
-#include "core/metanav/timing_profiling.h"
+#include "core/metanav/engine/timing_profiling.h"
 #include "os/os.h"
 #include "sys/sys.h"
 #include "util/log.h"

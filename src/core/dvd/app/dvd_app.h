@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "core/metanav/metanav_types.h"
+#include "core/metanav/engine/metanav_types.h"
 #include "dr/dr_base/dr.h"
 #include "drive/loader.h"
 #include "util/types.h"

@@ -2,7 +2,7 @@
 // queue they go through.
 #include <gtest/gtest.h>
 
-#include "core/metanav/metanav.h"
+#include "core/metanav/engine/metanav.h"
 #include "core_doubles.h"
 #include "recorders/log_capture.h"
 #include "engine/metanav_env.h"

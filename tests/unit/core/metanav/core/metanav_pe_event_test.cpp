@@ -1,7 +1,7 @@
 // The engine's presentation-engine events reach the host as status events.
 #include <gtest/gtest.h>
 
-#include "core/metanav/metanav.h"
+#include "core/metanav/engine/metanav.h"
 #include "recorders/log_capture.h"
 #include "engine/metanav_env.h"
 #include "pe/pe_app/pe_app.h"

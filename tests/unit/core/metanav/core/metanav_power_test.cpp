@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/metanav/metanav.h"
+#include "core/metanav/engine/metanav.h"
 #include "decoder/standin_power.h"
 #include "recorders/log_capture.h"
 #include "engine/metanav_env.h"

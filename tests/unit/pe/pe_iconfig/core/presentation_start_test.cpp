@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/metanav/timing_profiling.h"
+#include "core/metanav/engine/timing_profiling.h"
 #include "core_fixture.h"
 #include "pe/pe_iconfig/pe_iconfig_display.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/metanav/metanav.h"
+#include "core/metanav/engine/metanav.h"
 #include "recorders/log_capture.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_app/pe_status.h"

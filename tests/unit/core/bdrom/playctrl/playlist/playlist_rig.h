@@ -32,7 +32,7 @@
 #include "core/bdrom/playctrl/api/playctrl.h"
 #include "core/bdrom/playctrl/api/playctrl_events.h"
 #include "core/bdrom/playctrl/api/playctrl_settings.h"
-#include "core/metanav/timing_profiling.h"
+#include "core/metanav/engine/timing_profiling.h"
 #include "decoder/standin_decode.h"
 #include "dr/dr_base/dr.h"
 #include "drive/drive_control.h"
