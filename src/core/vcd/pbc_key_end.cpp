@@ -1,6 +1,6 @@
 // The keys at a list's end (mode 5): the list waits, loops or times out.
 #include "core/vcd/pbc_key_common.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "usrapi/usrapi.h"
 #include "util/log.h"

@@ -1,7 +1,7 @@
 // The keys while halted (mode 7): the first stop press paused the engine and
 // showed the logo; play resumes where it halted, stop stops.
 #include "core/vcd/pbc_key_common.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "usrapi/usrapi.h"
 

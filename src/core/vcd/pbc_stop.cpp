@@ -2,7 +2,7 @@
 #include "core/vcd/pbc.h"
 #include "dr/dr_base/dr.h"
 #include "os/os.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "usrapi/usrapi.h"
 #include "util/log.h"

@@ -2,7 +2,7 @@
 // the segment content byte describes them, and the audio channel selection
 // (stream 0xC0 or 0xC1, and the dual-mono mode of the audio output).
 #include "core/vcd/pbc.h"
-#include "pe/pe_iconfig/pe_iconfig_decoder_audio.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_decoder_audio.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "util/log.h"
 

@@ -7,7 +7,7 @@
 #include "core/vcd/vcd_app_internal.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_events.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "util/log.h"
 

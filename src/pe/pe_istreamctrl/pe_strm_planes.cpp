@@ -11,7 +11,7 @@
 #include "decoder/bdvd_graphics.h"
 #include "ig_decode/ig_decode.h"
 #include "pe/pe_app/pe_app.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
 #include "pg_decode/pg_decode.h"
 #include "textst/textst.h"

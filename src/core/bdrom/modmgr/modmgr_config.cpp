@@ -6,7 +6,7 @@
 #include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "core/bdrom/playctrl/api/playctrl_settings.h"
 #include "core/bdrom/playctrl/videopos/playctrl_vpc.h"
-#include "pe/pe_iconfig/pe_iconfig_video.h"
+#include "pe/pe_iconfig/display/pe_iconfig_video.h"
 #include "util/log.h"
 
 namespace {

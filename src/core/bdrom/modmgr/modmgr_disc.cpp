@@ -12,7 +12,7 @@
 #include "core/bdrom/playctrl/api/playctrl.h"
 #include "core/bdrom/sounddb/sounddb.h"
 #include "os/os.h"
-#include "pe/pe_iconfig/pe_iconfig_windows.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_windows.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "usrapi/usrapi.h"
 #include "util/env.h"

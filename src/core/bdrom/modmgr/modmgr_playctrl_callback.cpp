@@ -11,7 +11,7 @@
 #include "core/bdrom/modmgr/modmgr_internal.h"
 #include "core/bdrom/modmgr/modmgr_playctrl_events.h"
 #include "os/os.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "usrapi/usrapi.h"
 #include "util/log.h"

@@ -1,7 +1,7 @@
 // The title functions' shared helpers (modmgr_title.h).
 #include "core/bdrom/modmgr/modmgr_title.h"
 #include "core/bdrom/playctrl/registers/pbc_registers.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 
 namespace modmgr {

@@ -13,8 +13,8 @@
 #include "core/bdrom/playctrl/api/playctrl.h"
 #include "core/bdrom/playctrl/queries/playctrl_queries.h"
 #include "core/bdrom/playctrl/api/playctrl_settings.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
-#include "pe/pe_iconfig/pe_iconfig_subpic.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_subpic.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "util/log.h"
 

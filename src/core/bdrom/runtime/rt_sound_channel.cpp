@@ -6,7 +6,7 @@
 #include "core/bdrom/modmgr/modmgr.h"
 #include "core/bdrom/playctrl/audiomix/playctrl_audio_mixing_internal.h"
 #include "core/bdrom/runtime/rt_internal.h"
-#include "pe/pe_iconfig/pe_iconfig_sound.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_sound.h"
 #include "util/log.h"
 
 namespace {

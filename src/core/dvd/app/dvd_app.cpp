@@ -12,7 +12,7 @@
 #include "core/dvd/trickmode/trickmode.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_app.h"
-#include "pe/pe_iconfig/pe_iconfig_video.h"
+#include "pe/pe_iconfig/display/pe_iconfig_video.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "usrapi/usrapi.h"
 #include "util/log.h"

@@ -6,7 +6,7 @@
 #include "core/dvd/app/dvd_app.h"
 #include "core/dvd/task/nav_task.h"
 #include "os/os.h"
-#include "pe/pe_iconfig/pe_iconfig_video.h"
+#include "pe/pe_iconfig/display/pe_iconfig_video.h"
 #include "usrapi/usrapi.h"
 #include "util/log.h"
 

@@ -3,7 +3,7 @@
 #include "core/dvd/app/dvd_app.h"
 #include "core/dvd/vm/dvd_regs.h"
 #include "core/dvd/task/nav_task.h"
-#include "pe/pe_iconfig/pe_iconfig_subpic.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_subpic.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "util/log.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/dvd/app/dvd_app.h"
 #include "core/dvd/streams/hw_init.h"
-#include "pe/pe_iconfig/pe_iconfig_subpic.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_subpic.h"
 
 namespace {
 

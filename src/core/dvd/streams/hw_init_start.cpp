@@ -8,7 +8,7 @@
 #include "core/dvd/navpack/parstask.h"
 #include "core/dvd/pgc/pgc_play.h"
 #include "core/dvd/trickmode/trickmode.h"
-#include "pe/pe_iconfig/pe_iconfig_subpic.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_subpic.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "util/log.h"
 

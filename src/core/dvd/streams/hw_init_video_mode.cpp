@@ -8,7 +8,7 @@
 #include "core/dvd/streams/hw_init.h"
 #include "core/dvd/task/nav_event.h"
 #include "core/dvd/pgc/pgc_play.h"
-#include "pe/pe_iconfig/pe_iconfig_video.h"
+#include "pe/pe_iconfig/display/pe_iconfig_video.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "util/log.h"
 

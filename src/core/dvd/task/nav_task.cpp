@@ -14,8 +14,8 @@
 #include "core/dvd/pgc/pgc_play.h"
 #include "core/dvd/readdir/readdir.h"
 #include "os/os.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
-#include "pe/pe_iconfig/pe_iconfig_video.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
+#include "pe/pe_iconfig/display/pe_iconfig_video.h"
 #include "util/log.h"
 
 std::atomic<u32> nav_state{NAV_STATE_IDLE};

@@ -17,7 +17,7 @@
 #include "core/dvd/pgc/pgc_play.h"
 #include "core/dvd/trickmode/trickmode.h"
 #include "dr/dr_base/dr.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "util/log.h"
 

@@ -14,7 +14,7 @@
 #include "core/dvd/pgc/pgc_play.h"
 #include "core/dvd/readdir/readdir.h"
 #include "core/dvd/trickmode/trickmode.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "usrapi/usrapi.h"
 #include "util/log.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/bdrom/bdromapp/bdromapp.h"
 #include "os/os.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "util/env.h"
 #include "util/log.h"
 

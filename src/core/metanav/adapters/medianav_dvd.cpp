@@ -2,7 +2,7 @@
 
 #include "core/dvd/app/dvd_app.h"
 #include "dr/dr_base/dr.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "util/log.h"
 

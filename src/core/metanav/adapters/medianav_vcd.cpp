@@ -5,7 +5,7 @@
 
 #include "core/vcd/vcd_app.h"
 #include "dr/dr_base/dr.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "util/log.h"
 

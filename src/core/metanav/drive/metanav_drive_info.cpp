@@ -10,7 +10,7 @@
 #include "drive/loader.h"
 #include "ident/ident.h"
 #include "os/os.h"
-#include "pe/pe_iconfig/pe_iconfig_misc.h"
+#include "pe/pe_iconfig/handle/pe_iconfig_misc.h"
 #include "util/log.h"
 
 namespace {

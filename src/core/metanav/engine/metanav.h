@@ -16,8 +16,8 @@
 #include "core/metanav/engine/metanav_types.h"
 #include "drive/loader.h"
 #include "pe/pe_consumer/pe_types.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
-#include "pe/pe_iconfig/pe_iconfig_windows.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_windows.h"
 #include "util/types.h"
 
 class cMedium;

@@ -7,7 +7,7 @@
 #include "core/metanav/engine/metanav.h"
 #include "core/metanav/engine/metanav_core_util.h"
 #include "drive/loader.h"
-#include "pe/pe_iconfig/pe_iconfig_mute.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_mute.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "util/log.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/metanav/engine/metanav.h"
 #include "core/metanav/engine/metanav_core_util.h"
-#include "pe/pe_iconfig/pe_iconfig_misc.h"
+#include "pe/pe_iconfig/handle/pe_iconfig_misc.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "util/log.h"
 

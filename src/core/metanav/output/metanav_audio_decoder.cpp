@@ -5,8 +5,8 @@
 
 #include "core/metanav/engine/metanav.h"
 #include "pe/pe_app/pe_status.h"
-#include "pe/pe_iconfig/pe_iconfig_decoder_audio.h"
-#include "pe/pe_iconfig/pe_iconfig_windows.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_decoder_audio.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_windows.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "util/log.h"
 

@@ -5,10 +5,10 @@
 #include "core/metanav/engine/metanav.h"
 #include "core/metanav/engine/metanav_core_util.h"
 #include "pe/pe_app/pe_status.h"
-#include "pe/pe_iconfig/pe_iconfig_decoder_audio.h"
-#include "pe/pe_iconfig/pe_iconfig_mute.h"
-#include "pe/pe_iconfig/pe_iconfig_power.h"
-#include "pe/pe_iconfig/pe_iconfig_speaker_test.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_decoder_audio.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_mute.h"
+#include "pe/pe_iconfig/power/pe_iconfig_power.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_speaker_test.h"
 #include "util/log.h"
 
 namespace {

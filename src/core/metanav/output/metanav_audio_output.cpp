@@ -4,9 +4,9 @@
 // for them, so that every start and stop of navigation can apply them again.
 #include "core/metanav/engine/metanav.h"
 #include "pe/pe_app/pe_status.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
-#include "pe/pe_iconfig/pe_iconfig_audio_out.h"
-#include "pe/pe_iconfig/pe_iconfig_capability.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_audio_out.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_capability.h"
 #include "util/log.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "core/metanav/engine/metanav.h"
 #include "pe/pe_app/pe_status.h"
-#include "pe/pe_iconfig/pe_iconfig_audio_out.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_audio_out.h"
 #include "util/log.h"
 
 namespace {

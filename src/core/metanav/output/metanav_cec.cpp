@@ -3,7 +3,7 @@
 #include "core/metanav/engine/metanav.h"
 #include "core/metanav/engine/metanav_core_util.h"
 #include "pe/pe_app/pe_status.h"
-#include "pe/pe_iconfig/pe_iconfig_cec.h"
+#include "pe/pe_iconfig/hdmi/pe_iconfig_cec.h"
 #include "power/power_device.h"
 
 u32 cMetaNav::IsCECIdle() { return PEiConfigureIsCECIdle(m_PE); }

@@ -4,7 +4,7 @@
 
 #include "core/metanav/engine/metanav.h"
 #include "pe/pe_app/pe_status.h"
-#include "pe/pe_iconfig/pe_iconfig_video.h"
+#include "pe/pe_iconfig/display/pe_iconfig_video.h"
 #include "util/log.h"
 
 namespace {

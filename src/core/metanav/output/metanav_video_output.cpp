@@ -6,12 +6,12 @@
 
 #include "core/metanav/engine/metanav.h"
 #include "pe/pe_app/pe_status.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
-#include "pe/pe_iconfig/pe_iconfig_edid.h"
-#include "pe/pe_iconfig/pe_iconfig_hotplug.h"
-#include "pe/pe_iconfig/pe_iconfig_subpic.h"
-#include "pe/pe_iconfig/pe_iconfig_video.h"
-#include "pe/pe_iconfig/pe_iconfig_windows.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
+#include "pe/pe_iconfig/hdmi/pe_iconfig_edid.h"
+#include "pe/pe_iconfig/hdmi/pe_iconfig_hotplug.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_subpic.h"
+#include "pe/pe_iconfig/display/pe_iconfig_video.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_windows.h"
 #include "util/log.h"
 
 namespace {

@@ -4,11 +4,11 @@
 // refused without a call, or mapped to the configuration's default.
 #include "core/metanav/engine/metanav.h"
 #include "pe/pe_app/pe_status.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
-#include "pe/pe_iconfig/pe_iconfig_misc.h"
-#include "pe/pe_iconfig/pe_iconfig_picture.h"
-#include "pe/pe_iconfig/pe_iconfig_reconfig.h"
-#include "pe/pe_iconfig/pe_iconfig_video.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig_misc.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_picture.h"
+#include "pe/pe_iconfig/display/pe_iconfig_reconfig.h"
+#include "pe/pe_iconfig/display/pe_iconfig_video.h"
 #include "util/log.h"
 
 namespace {

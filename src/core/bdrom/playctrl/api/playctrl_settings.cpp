@@ -6,7 +6,7 @@
 #include "core/bdrom/playctrl/playlist/pbc_plcontrol_config.h"
 #include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "core/bdrom/playctrl/api/playctrl_caller.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 
 namespace {
 

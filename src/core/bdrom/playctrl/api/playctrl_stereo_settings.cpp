@@ -6,8 +6,8 @@
 #include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "core/bdrom/playctrl/api/playctrl_caller.h"
 #include "core/bdrom/playctrl/api/playctrl_settings.h"
-#include "pe/pe_iconfig/pe_iconfig_video.h"
-#include "pe/pe_iconfig/pe_iconfig_windows.h"
+#include "pe/pe_iconfig/display/pe_iconfig_video.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_windows.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/bdrom/playctrl/engine/pbc_handle.h"
 #include "core/bdrom/playctrl/audiomix/playctrl_audio_mixing_internal.h"
-#include "pe/pe_iconfig/pe_iconfig_sound.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_sound.h"
 #include "util/log.h"
 
 namespace {

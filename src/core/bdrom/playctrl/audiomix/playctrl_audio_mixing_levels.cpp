@@ -2,10 +2,10 @@
 // of every level, and the audio metadata processing switch.
 #include "core/bdrom/playctrl/audiomix/playctrl_audio_mixing.h"
 #include "core/bdrom/playctrl/audiomix/playctrl_audio_mixing_internal.h"
-#include "pe/pe_iconfig/pe_iconfig_audio_out.h"
-#include "pe/pe_iconfig/pe_iconfig_decoder_audio.h"
-#include "pe/pe_iconfig/pe_iconfig_mixer.h"
-#include "pe/pe_iconfig/pe_iconfig_mute.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_audio_out.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_decoder_audio.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_mixer.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_mute.h"
 #include "util/log.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // play, stop, position, state and close.
 #include "core/bdrom/playctrl/audiomix/playctrl_audio_mixing.h"
 #include "core/bdrom/playctrl/audiomix/playctrl_audio_mixing_internal.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
-#include "pe/pe_iconfig/pe_iconfig_sound.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_sound.h"
 #include "util/log.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "core/bdrom/playctrl/playlist/pbc_stream_entries.h"
 #include "core/bdrom/playctrl/api/playctrl_settings.h"
 #include "dr/dr_base/dr.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
-#include "pe/pe_iconfig/pe_iconfig_planes.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_planes.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "util/log.h"
 

@@ -3,7 +3,7 @@
 #include "core/bdrom/playctrl/engine/pbc_commands.h"
 #include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "core/bdrom/playctrl/api/playctrl_caller.h"
-#include "pe/pe_iconfig/pe_iconfig_subpic.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_subpic.h"
 #include "util/log.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // the pop-up menu, trick play and the application. The video and PG planes
 // are switched when the first requester comes and when the last one goes.
 #include "core/bdrom/playctrl/engine/pbc_commands.h"
-#include "pe/pe_iconfig/pe_iconfig_planes.h"
-#include "pe/pe_iconfig/pe_iconfig_video.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_planes.h"
+#include "pe/pe_iconfig/display/pe_iconfig_video.h"
 #include "util/log.h"
 
 namespace {

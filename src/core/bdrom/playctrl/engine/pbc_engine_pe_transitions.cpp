@@ -16,9 +16,9 @@
 #include "core/bdrom/playctrl/api/playctrl_settings.h"
 #include "dr/dr_base/dr.h"
 #include "pe/pe_consumer/cPEConsumer.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
-#include "pe/pe_iconfig/pe_iconfig_planes.h"
-#include "pe/pe_iconfig/pe_iconfig_video.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_planes.h"
+#include "pe/pe_iconfig/display/pe_iconfig_video.h"
 #include "util/log.h"
 
 namespace {

@@ -9,8 +9,8 @@
 // - A null handle is answered -2 by PbcPLCtrlUpdatePIP, with a log line.
 #include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/registers/pbc_registers.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
-#include "pe/pe_iconfig/pe_iconfig_mixer.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_mixer.h"
 #include "util/log.h"
 
 namespace {

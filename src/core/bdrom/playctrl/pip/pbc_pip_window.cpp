@@ -20,9 +20,9 @@
 #include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "os/os.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
-#include "pe/pe_iconfig/pe_iconfig_picture.h"
-#include "pe/pe_iconfig/pe_iconfig_windows.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_picture.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_windows.h"
 #include "util/log.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/videopos/playctrl_vpc.h"
-#include "pe/pe_iconfig/pe_iconfig_windows.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_windows.h"
 #include "util/log.h"
 
 namespace {

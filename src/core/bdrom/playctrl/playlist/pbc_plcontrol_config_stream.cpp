@@ -8,7 +8,7 @@
 #include "core/bdrom/playctrl/playlist/pbc_plcontrol_stream.h"
 #include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "dr/dr_base/dr.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "util/log.h"
 

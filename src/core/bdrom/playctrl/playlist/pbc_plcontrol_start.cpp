@@ -15,7 +15,7 @@
 #include "core/bdrom/playctrl/queries/playctrl_queries.h"
 #include "dr/dr_base/dr.h"
 #include "os/os.h"
-#include "pe/pe_iconfig/pe_iconfig_windows.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_windows.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "util/env.h"
 #include "util/log.h"

@@ -12,7 +12,7 @@
 #include "core/bdrom/playctrl/api/playctrl_settings.h"
 #include "dr/dr_base/dr.h"
 #include "os/os.h"
-#include "pe/pe_iconfig/pe_iconfig_video.h"
+#include "pe/pe_iconfig/display/pe_iconfig_video.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "util/log.h"
 

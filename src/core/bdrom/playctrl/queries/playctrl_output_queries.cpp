@@ -11,7 +11,7 @@
 #include "core/bdrom/playctrl/api/playctrl_events.h"
 #include "core/bdrom/playctrl/queries/playctrl_queries.h"
 #include "core/bdrom/playctrl/api/playctrl_settings.h"
-#include "pe/pe_iconfig/pe_iconfig_planes.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_planes.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 
 namespace {

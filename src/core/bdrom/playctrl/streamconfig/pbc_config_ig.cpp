@@ -2,7 +2,7 @@
 // its stereoscopic presentation and the plane's offset during a pop-up.
 #include "core/bdrom/playctrl/streamconfig/pbc_config_internal.h"
 #include "core/bdrom/playctrl/streamselect/pbc_stn_internal.h"
-#include "pe/pe_iconfig/pe_iconfig_planes.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_planes.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "util/log.h"
 

@@ -7,7 +7,7 @@
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
 #include "pe/pe_consumer/pe_types.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 
 namespace pbccfg {
 

@@ -9,7 +9,7 @@
 #include "core/bdrom/playctrl/streamselect/pbc_stn_internal.h"
 #include "core/bdrom/playctrl/api/playctrl_events.h"
 #include "os/os.h"
-#include "pe/pe_iconfig/pe_iconfig_video.h"
+#include "pe/pe_iconfig/display/pe_iconfig_video.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "util/log.h"
 

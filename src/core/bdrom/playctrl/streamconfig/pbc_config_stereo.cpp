@@ -3,8 +3,8 @@
 #include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "core/bdrom/playctrl/api/playctrl_events.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
-#include "pe/pe_iconfig/pe_iconfig_video.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
+#include "pe/pe_iconfig/display/pe_iconfig_video.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "util/log.h"
 

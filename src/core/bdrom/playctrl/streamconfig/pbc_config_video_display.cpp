@@ -3,8 +3,8 @@
 // mode for the host's display aspect ratio.
 #include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/videopos/playctrl_vpc.h"
-#include "pe/pe_iconfig/pe_iconfig_video.h"
-#include "pe/pe_iconfig/pe_iconfig_windows.h"
+#include "pe/pe_iconfig/display/pe_iconfig_video.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_windows.h"
 #include "util/log.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/bdrom/playctrl/api/playctrl_caller.h"
 #include "core/bdrom/playctrl/videopos/playctrl_vpc.h"
-#include "pe/pe_iconfig/pe_iconfig_windows.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_windows.h"
 
 namespace {
 

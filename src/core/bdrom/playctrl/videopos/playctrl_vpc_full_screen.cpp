@@ -7,8 +7,8 @@
 #include "core/bdrom/playctrl/videopos/playctrl_vpc.h"
 #include "core/bdrom/playctrl/videopos/playctrl_vpc_pip_content.h"
 #include "core/bdrom/playctrl/videopos/playctrl_vpc_subtitle_rule.h"
-#include "pe/pe_iconfig/pe_iconfig_subpic.h"
-#include "pe/pe_iconfig/pe_iconfig_windows.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_subpic.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_windows.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "core/bdrom/playctrl/audiomix/playctrl_audio_mixing.h"
 #include "core/bdrom/runtime/rt_services.h"
 #include "oracles/outside_programs.h"
-#include "pe/pe_iconfig/pe_iconfig_lpcm.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_lpcm.h"
 #include "rt_pe_double_impl.h"
 #include "rt_sound_fixture.h"
 #include "runtime/wait_until.h"

@@ -7,7 +7,7 @@
 #include "recorders/log_capture.h"
 #include "engine/metanav_env.h"
 #include "pe/pe_app/pe_status.h"
-#include "pe/pe_iconfig/pe_iconfig_mute.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_mute.h"
 #include "recording_nav.h"
 
 namespace {

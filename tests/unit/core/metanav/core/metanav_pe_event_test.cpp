@@ -6,7 +6,7 @@
 #include "engine/metanav_env.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_app/pe_events.h"
-#include "pe/pe_iconfig/pe_iconfig_video.h"
+#include "pe/pe_iconfig/display/pe_iconfig_video.h"
 #include "recording_nav.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/metanav_env.h"
 #include "ntfy/ntfy.h"
 #include "pe/pe_app/pe_app.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "recording_nav.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "doubles/engine_fault_doubles_impl.h"
 #include "doubles/next_symbol.h"
 #include "os/os.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 
 namespace navtest {

@@ -16,7 +16,7 @@
 #include "core/bdrom/sounddb/sounddb.h"
 #include "disc_doubles.h"
 #include "doubles/next_symbol.h"
-#include "pe/pe_iconfig/pe_iconfig_windows.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_windows.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "usrapi/usrapi.h"
 #include "vfs/ns_vfs.h"

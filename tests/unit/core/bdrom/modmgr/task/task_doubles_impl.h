@@ -13,7 +13,7 @@
 #include "core/bdrom/modmgr/eventmgr.h"
 #include "core/bdrom/playctrl/engine/pbc_handle.h"
 #include "os/os.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "doubles/next_symbol.h"
 #include "runtime/wait_until.h"
 #include "task_doubles.h"

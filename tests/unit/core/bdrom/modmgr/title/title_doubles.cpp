@@ -10,9 +10,9 @@
 #include "core/bdrom/playctrl/queries/playctrl_queries.h"
 #include "core/bdrom/playctrl/api/playctrl_settings.h"
 #include "doubles/next_symbol.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
-#include "pe/pe_iconfig/pe_iconfig_subpic.h"
-#include "pe/pe_iconfig/pe_iconfig_windows.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_subpic.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_windows.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 
 namespace titletest {

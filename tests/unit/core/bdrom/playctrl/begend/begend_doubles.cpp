@@ -13,7 +13,7 @@
 #include "core/bdrom/playctrl/queries/playctrl_queries.h"
 #include "core/bdrom/playctrl/api/playctrl_settings.h"
 #include "dr/dr_base/dr.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "usrapi/usrapi.h"
 

@@ -13,7 +13,7 @@
 
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "core/bdrom/playctrl/engine/pbc_handle.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 
 namespace plstart {
 

@@ -6,7 +6,7 @@
 #include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/videopos/playctrl_vpc.h"
 #include "dr/dr_base/dr.h"
-#include "pe/pe_iconfig/pe_iconfig_subpic.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_subpic.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 
 namespace subdoubles {
