@@ -3,7 +3,7 @@
 #include <directfb.h>
 
 #include "dst/dst.h"
-#include "ig_decode/ig_decode.h"
+#include "ig_decode/api/ig_decode.h"
 #include "mst/mst.h"
 #include "pe/pe_consumer/cPEConsumer.h"
 #include "pe/pe_iconfig/handle/pe_iconfig.h"
