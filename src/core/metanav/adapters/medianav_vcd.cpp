@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core/vcd/vcd_app.h"
+#include "core/vcd/app/vcd_app.h"
 #include "dr/dr_base/dr.h"
 #include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"

@@ -4,7 +4,7 @@
 
 #include "core/metanav/adapters/medianav_query_table.h"
 #include "core/metanav/adapters/medianav_vcd.h"
-#include "core/vcd/vcd_app.h"
+#include "core/vcd/app/vcd_app.h"
 #include "util/log.h"
 
 namespace {
