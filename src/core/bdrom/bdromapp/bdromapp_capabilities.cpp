@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/bdrom/bdromapp/bdromapp_internal.h"
-#include "core/bdrom/modmgr/modmgr.h"
+#include "core/bdrom/modmgr/manager/modmgr.h"
 #include "pe/pe_iconfig/audio/pe_iconfig_capability.h"
 #include "pe/pe_iconfig/display/pe_iconfig_video.h"
 #include "pe/pe_iconfig/windows/pe_iconfig_windows.h"

@@ -3,7 +3,7 @@
 // opens so that a BD-J sound and a button sound never take one slot.
 #include <atomic>
 
-#include "core/bdrom/modmgr/modmgr.h"
+#include "core/bdrom/modmgr/manager/modmgr.h"
 #include "core/bdrom/playctrl/audiomix/playctrl_audio_mixing_internal.h"
 #include "core/bdrom/runtime/rt_internal.h"
 #include "pe/pe_iconfig/audio/pe_iconfig_sound.h"

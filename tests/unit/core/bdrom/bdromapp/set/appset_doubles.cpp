@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "core/bdrom/indexdb/indexdb.h"
-#include "core/bdrom/modmgr/modmgr.h"
+#include "core/bdrom/modmgr/manager/modmgr.h"
 #include "core/bdrom/playctrl/api/playctrl_settings.h"
 #include "doubles/next_symbol.h"
 

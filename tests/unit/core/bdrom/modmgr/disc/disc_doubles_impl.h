@@ -9,7 +9,7 @@
 #include "bdj/bdj.h"
 #include "core/bdrom/hdmvmod/hdmvmod.h"
 #include "core/bdrom/indexdb/indexdb.h"
-#include "core/bdrom/modmgr/modmgr.h"
+#include "core/bdrom/modmgr/manager/modmgr.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
 #include "core/bdrom/playctrl/api/playctrl.h"
 #include "core/bdrom/playctrl/queries/playctrl_queries.h"

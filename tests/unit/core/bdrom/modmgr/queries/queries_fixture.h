@@ -14,7 +14,7 @@
 
 #include "fixtures/bdmv_disc_databases.h"
 #include "core/bdrom/indexdb/indexdb.h"
-#include "core/bdrom/modmgr/modmgr.h"
+#include "core/bdrom/modmgr/manager/modmgr.h"
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "recorders/log_capture.h"

@@ -10,7 +10,7 @@
 #include "bdj/bdj_control.h"
 #include "core/bdrom/hdmvmod/hdmvmod.h"
 #include "core/bdrom/indexdb/indexdb.h"
-#include "core/bdrom/modmgr/eventmgr.h"
+#include "core/bdrom/modmgr/eventmgr/eventmgr.h"
 #include "core/bdrom/playctrl/engine/pbc_handle.h"
 #include "os/os.h"
 #include "pe/pe_iconfig/handle/pe_iconfig.h"

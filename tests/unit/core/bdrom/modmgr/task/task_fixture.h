@@ -13,7 +13,7 @@
 
 #include "bdj/bdj_control.h"
 #include "core/bdrom/indexdb/indexdb.h"
-#include "core/bdrom/modmgr/modmgr_internal.h"
+#include "core/bdrom/modmgr/manager/modmgr_internal.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
 #include "core/bdrom/sounddb/sounddb.h"
 #include "core/metanav/engine/timing_profiling.h"

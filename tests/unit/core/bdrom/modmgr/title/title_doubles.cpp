@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "core/bdrom/modmgr/modmgr_internal.h"
+#include "core/bdrom/modmgr/manager/modmgr_internal.h"
 #include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "core/bdrom/playctrl/api/playctrl.h"
 #include "core/bdrom/playctrl/queries/playctrl_queries.h"

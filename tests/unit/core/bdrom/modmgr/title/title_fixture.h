@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/bdrom/indexdb/indexdb.h"
-#include "core/bdrom/modmgr/modmgr_internal.h"
+#include "core/bdrom/modmgr/manager/modmgr_internal.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
 #include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "recorders/log_capture.h"
