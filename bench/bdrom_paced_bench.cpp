@@ -25,8 +25,8 @@
 #include "rigs/bdrom_player.h"
 #include "bench_drive.h"
 #include "bench_main.h"
-#include "core/bdrom/playctrl/playctrl_events.h"
-#include "core/bdrom/playctrl/playctrl_queries.h"
+#include "core/bdrom/playctrl/api/playctrl_events.h"
+#include "core/bdrom/playctrl/queries/playctrl_queries.h"
 #include "decoder/standin_decode.h"
 #include "oracles/outside_programs.h"
 

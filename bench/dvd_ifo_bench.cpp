@@ -11,9 +11,9 @@
 #include <string>
 
 #include "bench_main.h"
-#include "core/dvd/dvd_sector_buffer.h"
-#include "core/dvd/dvd_vtsi.h"
-#include "core/dvd/readdir.h"
+#include "core/dvd/ifo/dvd_sector_buffer.h"
+#include "core/dvd/ifo/dvd_vtsi.h"
+#include "core/dvd/readdir/readdir.h"
 #include "drive/drive_control.h"
 #include "drive/loader.h"
 #include "dvd_bench_disc.h"

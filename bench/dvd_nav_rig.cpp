@@ -6,9 +6,9 @@
 #include <mutex>
 #include <vector>
 
-#include "core/dvd/dvd_regs.h"
-#include "core/dvd/nav_task.h"
-#include "core/dvd/parstask.h"
+#include "core/dvd/vm/dvd_regs.h"
+#include "core/dvd/task/nav_task.h"
+#include "core/dvd/navpack/parstask.h"
 #include "host_boot.h"
 #include "host_events.h"
 #include "os/os.h"

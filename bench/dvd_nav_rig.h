@@ -17,7 +17,7 @@
 #include <chrono>
 #include <string>
 
-#include "core/metanav/metanav.h"
+#include "core/metanav/engine/metanav.h"
 #include "host_platform.h"
 
 namespace dvdbench {

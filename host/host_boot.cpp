@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "core/metanav/metanav.h"
+#include "core/metanav/engine/metanav.h"
 #include "host_events.h"
 #include "host_names.h"
 #include "host_output.h"

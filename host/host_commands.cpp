@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "core/metanav/metanav.h"
+#include "core/metanav/engine/metanav.h"
 #include "decoder/standin_graphics.h"
 #include "host_events.h"
 #include "host_location.h"

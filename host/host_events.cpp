@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/metanav/metanav_types.h"
+#include "core/metanav/engine/metanav_types.h"
 #include "host_names.h"
 #include "host_output.h"
 

@@ -1,6 +1,6 @@
 #include "host_location.h"
 
-#include "core/metanav/metanav.h"
+#include "core/metanav/engine/metanav.h"
 #include "host_setting_table.h"
 
 namespace {

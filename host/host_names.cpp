@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/metanav/metanav_types.h"
+#include "core/metanav/engine/metanav_types.h"
 #include "usrapi/usrapi.h"
 
 namespace {

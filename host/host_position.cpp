@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "core/bdrom/playctrl/pbc_registers.h"
-#include "core/metanav/metanav.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
+#include "core/metanav/engine/metanav.h"
 #include "host_names.h"
 #include "host_output.h"
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "core/metanav/metanav.h"
+#include "core/metanav/engine/metanav.h"
 #include "host_names.h"
 #include "host_output.h"
 #include "host_setting_table.h"

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "core/metanav/metanav.h"
+#include "core/metanav/engine/metanav.h"
 #include "host_names.h"
 #include "host_setting_table.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "core/metanav/metanav.h"
+#include "core/metanav/engine/metanav.h"
 #include "host_location.h"
 #include "host_names.h"
 #include "host_setting_table.h"

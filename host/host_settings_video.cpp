@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/metanav/metanav.h"
+#include "core/metanav/engine/metanav.h"
 #include "host_setting_table.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bdj/bdj_control.h"
-#include "core/metanav/metanav.h"
+#include "core/metanav/engine/metanav.h"
 #include "decoder/standin_tsan_suppressions.h"
 #include "host_boot.h"
 #include "host_commands.h"

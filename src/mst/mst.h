@@ -9,7 +9,7 @@
 #include "util/types.h"
 
 struct _IDirectFB;
-struct PE_ICONFIGURE_SUBTITLE_RENDER_ATTRIBUTES;  // pe/pe_iconfig/pe_iconfig_subpic.h
+struct PE_ICONFIGURE_SUBTITLE_RENDER_ATTRIBUTES;  // pe/pe_iconfig/windows/pe_iconfig_subpic.h
 
 extern "C" {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ig_decode/ig_decode.h"
+#include "ig_decode/api/ig_decode.h"
 #include "pg_decode/pg_rle.h"
 
 namespace {

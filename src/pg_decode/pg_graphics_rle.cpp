@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "ig_decode/ig_decode.h"
+#include "ig_decode/api/ig_decode.h"
 #include "pg_decode/pg_decode.h"
 #include "pg_decode/pg_rle.h"
 #include "util/log.h"

@@ -1,6 +1,6 @@
 // The run-length decoder and palette colour conversion of the PG decoder.
 // The IG decoder's copies (IGRLEDecode, IGMakeARGBfromYCrCb601/709, declared
-// in ig_decode/ig_decode.h) are the same code: only the function name in the
+// in ig_decode/api/ig_decode.h) are the same code: only the function name in the
 // mismatch log line differs.
 #pragma once
 

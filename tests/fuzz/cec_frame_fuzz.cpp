@@ -22,9 +22,9 @@
 #include "decoder/bdvd_cec.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_app.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
-#include "pe/pe_iconfig/pe_iconfig_cec.h"
-#include "pe/pe_iconfig/pe_iconfig_switches.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
+#include "pe/pe_iconfig/hdmi/pe_iconfig_cec.h"
+#include "pe/pe_iconfig/handle/pe_iconfig_switches.h"
 #include "quiet_log.h"
 
 namespace {

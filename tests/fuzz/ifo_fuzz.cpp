@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/dvd/dvd_vtsi.h"
-#include "core/dvd/readdir.h"
+#include "core/dvd/ifo/dvd_vtsi.h"
+#include "core/dvd/readdir/readdir.h"
 #include "drive/drive_control.h"
 #include "drive/loader.h"
 #include "quiet_log.h"

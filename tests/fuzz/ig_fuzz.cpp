@@ -13,7 +13,7 @@
 #include "decoder/bdvd_graphics.h"
 #include "decoder/standin_graphics.h"
 #include "directfb_leaks.h"
-#include "ig_decode/ig_render.h"
+#include "ig_decode/render/ig_render.h"
 #include "rigs/ig_render_task_end.h"
 #include "os/os.h"
 #include "quiet_log.h"

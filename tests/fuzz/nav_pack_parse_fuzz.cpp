@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/dvd/parstask.h"
+#include "core/dvd/navpack/parstask.h"
 #include "pe/pe_consumer_dvd/pe_pack_check.h"
 #include "quiet_log.h"
 

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/dvd/dvd_pgci.h"
-#include "core/dvd/dvd_pgci_window.h"
-#include "core/dvd/dvd_regs.h"
-#include "core/dvd/dvd_sector_buffer.h"
+#include "core/dvd/ifo/dvd_pgci.h"
+#include "core/dvd/ifo/dvd_pgci_window.h"
+#include "core/dvd/vm/dvd_regs.h"
+#include "core/dvd/ifo/dvd_sector_buffer.h"
 #include "quiet_log.h"
 #include "util/env.h"
 

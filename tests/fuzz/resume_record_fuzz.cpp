@@ -6,11 +6,11 @@
 #include <fstream>
 #include <string>
 
-#include "core/dvd/dvd_vtsi.h"
-#include "core/dvd/nav_resume_file.h"
-#include "core/dvd/nav_startup.h"
-#include "core/dvd/nav_task.h"
-#include "core/dvd/readdir.h"
+#include "core/dvd/ifo/dvd_vtsi.h"
+#include "core/dvd/startup/nav_resume_file.h"
+#include "core/dvd/startup/nav_startup.h"
+#include "core/dvd/task/nav_task.h"
+#include "core/dvd/readdir/readdir.h"
 #include "drive/drive_control.h"
 #include "drive/loader.h"
 #include "quiet_log.h"

@@ -9,7 +9,7 @@
 
 #include "core/bdrom/runtime/rt_services.h"
 #include "core/bdrom/sounddb/sounddb.h"
-#include "pe/pe_iconfig/pe_iconfig_lpcm.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_lpcm.h"
 #include "quiet_log.h"
 
 namespace {

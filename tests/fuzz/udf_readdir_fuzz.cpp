@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/dvd/readdir.h"
-#include "core/dvd/readdir_udf.h"
+#include "core/dvd/readdir/readdir.h"
+#include "core/dvd/readdir/readdir_udf.h"
 #include "quiet_log.h"
 #include "fixtures/udf_image.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/vcd/vcd_con.h"
+#include "core/vcd/disc/vcd_con.h"
 #include "drive/loader.h"
 #include "quiet_log.h"
 #include "sys/sys.h"

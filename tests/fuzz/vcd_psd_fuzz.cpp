@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/vcd/pbc.h"
+#include "core/vcd/pbc/pbc.h"
 #include "quiet_log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

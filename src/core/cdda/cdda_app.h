@@ -4,7 +4,7 @@
 // reader and presentation-engine callbacks that move playback on.
 #pragma once
 
-#include "core/metanav/metanav_types.h"
+#include "core/metanav/engine/metanav_types.h"
 #include "dr/dr_base/dr.h"
 #include "util/types.h"
 

@@ -21,7 +21,7 @@
 #include "decoder/bdvd_graphics.h"
 #include "pe/pe_app/pe_events.h"
 #include "pe/pe_app/pe_status.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "util/callback_calls.h"
 #include "util/types.h"
 

@@ -9,7 +9,7 @@
 // rather than locked.
 #include <cstdlib>
 
-#include "core/metanav/timing_profiling.h"
+#include "core/metanav/engine/timing_profiling.h"
 #include "pe/pe_consumer/cPEConsumer.h"
 #include "util/env.h"
 #include "util/log.h"

@@ -4,7 +4,7 @@
 // notices to the output configuration, which posts them to this consumer's
 // event queue with the callback context block.
 #include "pe/pe_consumer/cPEConsumer.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "util/log.h"
 
 u32 cPEConsumer::OpenSound(_tagPE_ICONFIGURE_AUDIO_SOUND_CONFIG* config) {

@@ -2,7 +2,7 @@
 // of the text-subtitle input and the restart of the borrowed graphics
 // decoders; its maker for the factory.
 #include "decoder/bdvd_playback.h"
-#include "ig_decode/ig_decode.h"
+#include "ig_decode/api/ig_decode.h"
 #include "pe/pe_consumer_bdrom/cPEConsumer_BDROM.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"
 #include "pg_decode/pg_decode.h"

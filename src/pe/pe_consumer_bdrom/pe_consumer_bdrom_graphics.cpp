@@ -7,7 +7,7 @@
 // given. Every failed selection leaves its kind fully deselected, so that the
 // next one starts clean. The dependent-view channels only feed the decoder
 // named in their context; they never start or stop one.
-#include "ig_decode/ig_decode.h"
+#include "ig_decode/api/ig_decode.h"
 #include "pe/pe_consumer_bdrom/cPEConsumer_BDROM.h"
 #include "pg_decode/pg_decode.h"
 #include "textst/textst.h"

@@ -2,7 +2,7 @@
 // platform's notices into event-queue messages, opening, binding, starting and
 // stopping a channel, and the event task's hand-over of each batch to the PG
 // or IG decoder the channel feeds.
-#include "ig_decode/ig_decode.h"
+#include "ig_decode/api/ig_decode.h"
 #include "os/os.h"
 #include "pe/pe_consumer_bdrom/cPEConsumer_BDROM.h"
 #include "pg_decode/pg_decode.h"

@@ -15,7 +15,7 @@
 //   that is not resumed) leaves the clip that the error handling announced
 //   again without data to start on: end of stream resets the clip sorting,
 //   or the next clip's pre-clip record would wait for that clip to start.
-#include "ig_decode/ig_decode.h"
+#include "ig_decode/api/ig_decode.h"
 #include "pe/pe_consumer_bdrom/cPEConsumer_BDROM.h"
 #include "pe/pe_consumer_bdrom/pe_consumer_bdrom_flags.h"
 #include "pe/pe_consumer_bdrom/pe_consumer_bdrom_records.h"

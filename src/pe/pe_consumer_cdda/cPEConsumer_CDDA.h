@@ -26,7 +26,7 @@
 
 #include "pe/pe_consumer/cPEConsumer.h"
 #include "pe/pe_consumer_cdda/pe_dts_sync_scan.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 
 class cPEConsumer_CDDA : public cPEConsumer {
 public:

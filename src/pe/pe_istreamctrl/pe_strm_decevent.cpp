@@ -14,7 +14,7 @@
 
 #include "cStream.h"
 #include "decoder/bdvd_graphics.h"
-#include "ig_decode/ig_decode.h"
+#include "ig_decode/api/ig_decode.h"
 #include "mst/mst.h"
 #include "pe/pe_consumer/cPEConsumer.h"
 #include "pe/pe_consumer_bdrom/pe_consumer_bdrom_flags.h"

@@ -6,7 +6,7 @@
 
 #include "cStream.h"
 #include "pe/pe_consumer/cPEConsumer.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
 #include "util/log.h"
 

@@ -3,7 +3,7 @@
 #include "decoder/bdvd_audio.h"
 #include "decoder/bdvd_decode.h"
 #include "pe/pe_consumer/cPEConsumer.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_istreamctrl/pe_strm_engine.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
 #include "util/log.h"

@@ -7,10 +7,10 @@
 
 #include "decoder/bdvd_decode.h"
 #include "decoder/bdvd_graphics.h"
-#include "ig_decode/ig_decode.h"
+#include "ig_decode/api/ig_decode.h"
 #include "pe/pe_consumer/cPEConsumer.h"
 #include "pe/pe_consumer/pe_convert.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_istreamctrl/pe_strm_engine.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers_internal.h"

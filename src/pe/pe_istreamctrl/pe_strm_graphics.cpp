@@ -3,10 +3,10 @@
 #include <directfb.h>
 
 #include "dst/dst.h"
-#include "ig_decode/ig_decode.h"
+#include "ig_decode/api/ig_decode.h"
 #include "mst/mst.h"
 #include "pe/pe_consumer/cPEConsumer.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers_internal.h"
 #include "pg_decode/pg_decode.h"

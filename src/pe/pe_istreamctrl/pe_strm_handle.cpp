@@ -3,7 +3,7 @@
 
 #include "cStream.h"
 #include "os/os.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"
 #include "pe/pe_istreamctrl/pe_strm_engine.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"

@@ -35,7 +35,7 @@
 #include "decoder/bdvd_display.h"
 #include "pe/pe_app/pe_status.h"
 #include "pe/pe_consumer/pe_types.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"
 #include "util/types.h"
 

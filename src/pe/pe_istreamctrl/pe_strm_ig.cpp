@@ -5,8 +5,8 @@
 // The activation record that events 6 and 7 hand the navigator comes back as
 // the argument of commands 12 and 16, so that argument and the events' user
 // value are pointer-sized.
-#include "ig_decode/ig_decode.h"
-#include "ig_decode/ig_model.h"
+#include "ig_decode/api/ig_decode.h"
+#include "ig_decode/model/ig_model.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_app/pe_events.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"

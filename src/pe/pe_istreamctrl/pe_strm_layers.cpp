@@ -10,7 +10,7 @@
 
 #include "decoder/bdvd_graphics.h"
 #include "pe/pe_app/pe_app.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
 #include "spu/spu_render/spu_render.h"
 #include "util/log.h"

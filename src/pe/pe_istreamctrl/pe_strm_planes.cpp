@@ -9,9 +9,9 @@
 #include <directfb.h>
 
 #include "decoder/bdvd_graphics.h"
-#include "ig_decode/ig_decode.h"
+#include "ig_decode/api/ig_decode.h"
 #include "pe/pe_app/pe_app.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
 #include "pg_decode/pg_decode.h"
 #include "textst/textst.h"

@@ -31,7 +31,7 @@
 #include "decoder/bdvd_graphics.h"
 #include "pe/pe_app/pe_status.h"
 #include "pe/pe_consumer/pe_types.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "util/types.h"
 
 class cStream;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "ig_decode/ig_decode.h"
+#include "ig_decode/api/ig_decode.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/metanav/metanav.h"
+#include "core/metanav/engine/metanav.h"
 #include "drive/drive_control.h"
 #include "engine/engine_scenario.h"
 #include "ntfy/ntfy.h"

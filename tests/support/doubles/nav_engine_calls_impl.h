@@ -10,8 +10,8 @@
 #include "dr/dr_base/dr.h"
 #include "doubles/nav_engine_calls.h"
 #include "doubles/next_symbol.h"
-#include "pe/pe_iconfig/pe_iconfig_subpic.h"
-#include "pe/pe_iconfig/pe_iconfig_video.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_subpic.h"
+#include "pe/pe_iconfig/display/pe_iconfig_video.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 
 namespace navcalls {

@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "core/dvd/dvd_regs.h"
-#include "core/dvd/nav_task.h"
-#include "core/dvd/parstask.h"
-#include "core/metanav/timing_profiling.h"
+#include "core/dvd/vm/dvd_regs.h"
+#include "core/dvd/task/nav_task.h"
+#include "core/dvd/navpack/parstask.h"
+#include "core/metanav/engine/timing_profiling.h"
 #include "decoder/standin_graphics.h"
 #include "drive/drive_control.h"
 #include "fixtures/dvd_ifo.h"

@@ -31,7 +31,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/metanav/metanav.h"
+#include "core/metanav/engine/metanav.h"
 #include "drive/drive_control.h"
 #include "os/os.h"
 #include "recorders/os_leak_check.h"

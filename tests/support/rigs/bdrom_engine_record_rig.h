@@ -10,8 +10,8 @@
 #include <string>
 
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
-#include "core/bdrom/playctrl/pbc_engine.h"
-#include "core/bdrom/playctrl/pbc_engine_internal.h"
+#include "core/bdrom/playctrl/engine/pbc_engine.h"
+#include "core/bdrom/playctrl/engine/pbc_engine_internal.h"
 #include "rigs/bdrom_reader_rig.h"
 #include "rigs/playctrl_handle_fixture.h"
 #include "vfs/vfs_control.h"

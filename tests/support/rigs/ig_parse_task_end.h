@@ -3,7 +3,7 @@
 // check what reached each view).
 #pragma once
 
-#include "ig_decode/ig_info.h"
+#include "ig_decode/api/ig_info.h"
 #include "os/os.h"
 
 inline void IgEndParseTask(tag_IGInfo* ig, tag_IGPARSE* parser) {

@@ -3,7 +3,7 @@
 // fuzzer read the model the parse task hands over).
 #pragma once
 
-#include "ig_decode/ig_info.h"
+#include "ig_decode/api/ig_info.h"
 #include "os/os.h"
 
 inline void IgEndRenderTask(tag_IGInfo* ig) {

@@ -4,7 +4,7 @@
 // when the object goes.
 #pragma once
 
-#include "core/bdrom/modmgr/modmgr_internal.h"
+#include "core/bdrom/modmgr/manager/modmgr_internal.h"
 
 class ModMgrHandle {
 public:

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "core/bdrom/playctrl/pbc_engine_internal.h"
-#include "core/bdrom/playctrl/pbc_handle.h"
+#include "core/bdrom/playctrl/engine/pbc_engine_internal.h"
+#include "core/bdrom/playctrl/engine/pbc_handle.h"
 #include "os/os.h"
 
 class PbcEngineQueue {

@@ -35,8 +35,8 @@
 #include "os/os.h"
 #include "recorders/os_leak_check.h"
 #include "pe/pe_app/pe_app.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
-#include "pe/pe_iconfig/pe_iconfig_switches.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig_switches.h"
 #include "util/env.h"
 #include "runtime/wait_until.h"
 

@@ -8,8 +8,8 @@
 
 #include <new>
 
-#include "core/bdrom/playctrl/pbc_handle.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/engine/pbc_handle.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "os/os.h"
 
 class PlayCtrlHandle {

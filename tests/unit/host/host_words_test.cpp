@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/metanav/medianav.h"
-#include "core/metanav/metanav.h"
+#include "core/metanav/adapters/medianav.h"
+#include "core/metanav/engine/metanav.h"
 #include "host_commands.h"
 #include "host_events.h"
 #include "host_names.h"

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "ig_decode/ig_command.h"
+#include "ig_decode/api/ig_command.h"
 #include "ig_rig.h"
 #include "recorders/log_capture.h"
 #include "os/os.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "recorders/flip_log.h"
-#include "ig_decode/ig_render.h"
+#include "ig_decode/render/ig_render.h"
 #include "ig_rig.h"
 #include "fixtures/lut8_surface.h"
 #include "unit/pg_decode/pg_faults.h"

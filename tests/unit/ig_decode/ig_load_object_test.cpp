@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "decoder/standin_graphics.h"
-#include "ig_decode/ig_render.h"
+#include "ig_decode/render/ig_render.h"
 #include "ig_rig.h"
 #include "ig_segments.h"
 #include "recorders/log_capture.h"

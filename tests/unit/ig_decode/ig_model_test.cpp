@@ -1,6 +1,6 @@
 // The IG loaders' reading of segment bytes into the composition model: the
 // fields where they belong, and refusals that leave nothing allocated.
-#include "ig_decode/ig_model.h"
+#include "ig_decode/model/ig_model.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "ig_decode/ig_decode.h"
-#include "ig_decode/ig_info.h"
+#include "ig_decode/api/ig_decode.h"
+#include "ig_decode/api/ig_info.h"
 #include "ig_segments.h"
 #include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "ig_decode/ig_render_operation.h"
+#include "ig_decode/render/ig_render_operation.h"
 #include "ig_scene.h"
 #include "recorders/log_capture.h"
 

@@ -2,7 +2,7 @@
 // record cleared, the view's pixel count back to 0.
 #include <gtest/gtest.h>
 
-#include "ig_decode/ig_model.h"
+#include "ig_decode/model/ig_model.h"
 #include "ig_rig.h"
 
 namespace {

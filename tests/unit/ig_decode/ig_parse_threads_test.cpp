@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ig_decode/ig_render.h"
+#include "ig_decode/render/ig_render.h"
 #include "ig_pes.h"
 #include "rigs/ig_render_task_end.h"
 #include "ig_rig.h"

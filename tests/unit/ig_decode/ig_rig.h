@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "rigs/graphics_layer_rig.h"
-#include "ig_decode/ig_info.h"
+#include "ig_decode/api/ig_info.h"
 #include "recorders/log_capture.h"
 #include "os/os.h"
 

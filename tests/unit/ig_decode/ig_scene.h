@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "ig_decode/ig_render.h"
+#include "ig_decode/render/ig_render.h"
 #include "ig_rig.h"
 #include "fixtures/igs_description.h"
 #include "igs_packets.h"

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "ig_decode/ig_decode.h"
-#include "ig_decode/ig_model.h"
+#include "ig_decode/api/ig_decode.h"
+#include "ig_decode/model/ig_model.h"
 #include "fixtures/igs_description.h"
 #include "igs_packets.h"
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "ig_decode/ig_decode.h"
+#include "ig_decode/api/ig_decode.h"
 #include "recorders/log_capture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pe/pe_app/pe_app.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
 #include "fixtures/spu_unit_writer.h"

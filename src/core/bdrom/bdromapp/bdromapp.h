@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "core/metanav/metanav_facade_types.h"
-#include "core/metanav/metanav_output_types.h"
+#include "core/metanav/facade/metanav_facade_types.h"
+#include "core/metanav/output/metanav_output_types.h"
 #include "util/types.h"
 
 extern "C" {

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "core/bdrom/bdromapp/bdromapp_internal.h"
-#include "core/bdrom/modmgr/modmgr.h"
-#include "pe/pe_iconfig/pe_iconfig_capability.h"
-#include "pe/pe_iconfig/pe_iconfig_video.h"
-#include "pe/pe_iconfig/pe_iconfig_windows.h"
+#include "core/bdrom/modmgr/manager/modmgr.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_capability.h"
+#include "pe/pe_iconfig/display/pe_iconfig_video.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_windows.h"
 #include "util/env.h"
 #include "util/log.h"
 

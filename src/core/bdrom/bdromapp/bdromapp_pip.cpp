@@ -4,9 +4,9 @@
 // with.
 #include "core/bdrom/bdromapp/bdromapp.h"
 #include "core/bdrom/bdromapp/bdromapp_query.h"
-#include "core/bdrom/modmgr/modmgr.h"
+#include "core/bdrom/modmgr/manager/modmgr.h"
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // Unsigned 32-bit arithmetic throughout, as the 45 kHz clock wraps.
 #include "core/bdrom/bdromapp/bdromapp.h"
 #include "core/bdrom/bdromapp/bdromapp_query.h"
-#include "core/bdrom/modmgr/modmgr.h"
+#include "core/bdrom/modmgr/manager/modmgr.h"
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 
 namespace {

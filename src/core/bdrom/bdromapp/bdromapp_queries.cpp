@@ -6,7 +6,7 @@
 #include "core/bdrom/bdromapp/bdromapp.h"
 #include "core/bdrom/bdromapp/bdromapp_query.h"
 #include "core/bdrom/indexdb/indexdb.h"
-#include "core/bdrom/modmgr/modmgr.h"
+#include "core/bdrom/modmgr/manager/modmgr.h"
 
 namespace {
 

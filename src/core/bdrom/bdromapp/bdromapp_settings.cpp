@@ -5,8 +5,8 @@
 #include "core/bdrom/bdromapp/bdromapp.h"
 #include "core/bdrom/bdromapp/bdromapp_codes.h"
 #include "core/bdrom/indexdb/indexdb.h"
-#include "core/bdrom/modmgr/modmgr.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/modmgr/manager/modmgr.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "util/env.h"
 #include "util/log.h"
 

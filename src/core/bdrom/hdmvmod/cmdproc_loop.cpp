@@ -3,7 +3,7 @@
 // or a command fails. A program that never ends still lets other tasks run:
 // the loop sleeps briefly after every kCmdProcPaceCommands commands.
 #include "core/bdrom/hdmvmod/cmdproc_handle.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "os/os.h"
 #include "util/log.h"
 

@@ -4,7 +4,7 @@
 // state before it touches the handle, in the order its callers rely on.
 #include "core/bdrom/hdmvmod/cmdproc_handle.h"
 #include "core/bdrom/hdmvmod/navcmd_semaphore.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "util/log.h"
 
 namespace {

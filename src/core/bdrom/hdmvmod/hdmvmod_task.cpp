@@ -4,7 +4,7 @@
 #include "core/bdrom/hdmvmod/cmdproc.h"
 #include "core/bdrom/hdmvmod/hdmvmod_internal.h"
 #include "core/bdrom/hdmvmod/navcmd_semaphore.h"
-#include "core/bdrom/playctrl/playctrl.h"
+#include "core/bdrom/playctrl/api/playctrl.h"
 #include "os/os.h"
 #include "util/log.h"
 

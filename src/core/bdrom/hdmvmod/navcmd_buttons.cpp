@@ -5,7 +5,7 @@
 #include "core/bdrom/hdmvmod/navcmd_fields.h"
 #include "core/bdrom/hdmvmod/navcmd_handlers.h"
 #include "core/bdrom/hdmvmod/navcmd_program_kind.h"
-#include "core/bdrom/playctrl/playctrl.h"
+#include "core/bdrom/playctrl/api/playctrl.h"
 #include "util/log.h"
 
 namespace {

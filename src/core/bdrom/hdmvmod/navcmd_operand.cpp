@@ -2,7 +2,7 @@
 // navigation-command handler shares.
 #include "core/bdrom/hdmvmod/cmdproc.h"
 #include "core/bdrom/hdmvmod/navcmd.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "util/log.h"
 
 u32 NavCmdGetRegisterValue(u32 operand) {

@@ -3,7 +3,7 @@
 // processor to waiting once playback control has taken the request.
 #include "core/bdrom/hdmvmod/navcmd_handlers.h"
 #include "core/bdrom/hdmvmod/navcmd_program_kind.h"
-#include "core/bdrom/playctrl/playctrl.h"
+#include "core/bdrom/playctrl/api/playctrl.h"
 #include "util/log.h"
 
 namespace {

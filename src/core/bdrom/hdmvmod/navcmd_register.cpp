@@ -1,7 +1,7 @@
 // The register handlers: move, swap, saturating arithmetic, bit operations
 // and random numbers into a GPR. All values are unsigned 32-bit numbers.
 #include "core/bdrom/hdmvmod/navcmd_handlers.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "util/log.h"
 
 namespace {

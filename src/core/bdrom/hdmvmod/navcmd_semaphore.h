@@ -3,7 +3,7 @@
 // the check a handler made and its command.
 #pragma once
 
-#include "core/bdrom/playctrl/playctrl.h"
+#include "core/bdrom/playctrl/api/playctrl.h"
 
 namespace navcmd {
 

@@ -6,8 +6,8 @@
 // changed before it kept.
 #include "core/bdrom/hdmvmod/navcmd_fields.h"
 #include "core/bdrom/hdmvmod/navcmd_handlers.h"
-#include "core/bdrom/playctrl/playctrl.h"
-#include "core/bdrom/playctrl/playctrl_vpc.h"
+#include "core/bdrom/playctrl/api/playctrl.h"
+#include "core/bdrom/playctrl/videopos/playctrl_vpc.h"
 #include "util/log.h"
 
 namespace {

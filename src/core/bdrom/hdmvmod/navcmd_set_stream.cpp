@@ -5,8 +5,8 @@
 // what was changed before it stays.
 #include "core/bdrom/hdmvmod/navcmd_fields.h"
 #include "core/bdrom/hdmvmod/navcmd_handlers.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
-#include "core/bdrom/playctrl/playctrl.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
+#include "core/bdrom/playctrl/api/playctrl.h"
 #include "util/log.h"
 
 namespace {

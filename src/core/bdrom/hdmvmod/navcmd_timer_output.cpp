@@ -2,9 +2,9 @@
 // it jumps to when it runs out, and the output mode requested for later.
 #include "core/bdrom/hdmvmod/navcmd_fields.h"
 #include "core/bdrom/hdmvmod/navcmd_handlers.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
-#include "core/bdrom/playctrl/playctrl.h"
-#include "core/bdrom/playctrl/playctrl_settings.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
+#include "core/bdrom/playctrl/api/playctrl.h"
+#include "core/bdrom/playctrl/api/playctrl_settings.h"
 #include "util/log.h"
 
 namespace {

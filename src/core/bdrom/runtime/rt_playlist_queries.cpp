@@ -2,7 +2,7 @@
 // stereoscopic data, subtitle alignment, marks, STN tables, duration and
 // playback type), the PlayItem count of any playlist, and the load of one.
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "core/bdrom/runtime/rt_internal.h"
 #include "core/bdrom/runtime/rt_services.h"
 #include "util/log.h"

@@ -3,10 +3,10 @@
 // opens so that a BD-J sound and a button sound never take one slot.
 #include <atomic>
 
-#include "core/bdrom/modmgr/modmgr.h"
-#include "core/bdrom/playctrl/playctrl_audio_mixing_internal.h"
+#include "core/bdrom/modmgr/manager/modmgr.h"
+#include "core/bdrom/playctrl/audiomix/playctrl_audio_mixing_internal.h"
 #include "core/bdrom/runtime/rt_internal.h"
-#include "pe/pe_iconfig/pe_iconfig_sound.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_sound.h"
 #include "util/log.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include "core/bdrom/runtime/rt_services.h"
 #include "core/bdrom/sounddb/sounddb.h"
 #include "pe/pe_app/pe_status.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
-#include "pe/pe_iconfig/pe_iconfig_lpcm.h"
-#include "pe/pe_iconfig/pe_iconfig_mixer.h"
-#include "pe/pe_iconfig/pe_iconfig_sound.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_lpcm.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_mixer.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_sound.h"
 #include "util/log.h"
 
 namespace {

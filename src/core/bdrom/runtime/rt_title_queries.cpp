@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/bdrom/indexdb/indexdb.h"
-#include "core/bdrom/modmgr/modmgr.h"
+#include "core/bdrom/modmgr/manager/modmgr.h"
 #include "core/bdrom/runtime/rt_services.h"
 
 namespace {

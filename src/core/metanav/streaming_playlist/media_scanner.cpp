@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/metanav/metanav_types.h"
+#include "core/metanav/engine/metanav_types.h"
 #include "core/metanav/streaming_playlist/streaming_playlist.h"
 #include "streaming/filereader/scanner.h"
 #include "sys/sys.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/dvd/dvd_regs.h"
-#include "core/dvd/nav_task.h"
+#include "core/dvd/vm/dvd_regs.h"
+#include "core/dvd/task/nav_task.h"
 #include "engine/dvd_engine_scenario.h"
 #include "fixtures/dvd_ifo.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/dvd/nav_task.h"
-#include "core/dvd/trickmode.h"
+#include "core/dvd/task/nav_task.h"
+#include "core/dvd/trickmode/trickmode.h"
 #include "decoder/standin_decode.h"
 #include "engine/dvd_engine_scenario.h"
 #include "fixtures/dvd_ifo.h"

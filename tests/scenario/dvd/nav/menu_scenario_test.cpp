@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dvd/nav_task.h"
+#include "core/dvd/task/nav_task.h"
 #include "engine/dvd_engine_scenario.h"
 #include "fixtures/dvd_ifo.h"
 

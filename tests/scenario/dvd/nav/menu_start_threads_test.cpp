@@ -1,7 +1,7 @@
 // dvd.iso's menu on the real clock: the host's commands, the navigator's
 // task, its timers, the reader's and the engine's tasks all run at once while
 // the menu starts, the highlight moves and title 1 plays.
-#include "core/dvd/nav_task.h"
+#include "core/dvd/task/nav_task.h"
 #include "engine/dvd_engine_scenario.h"
 
 namespace {

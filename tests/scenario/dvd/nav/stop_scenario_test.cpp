@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dvd/nav_resume_file.h"
+#include "core/dvd/startup/nav_resume_file.h"
 #include "engine/dvd_engine_scenario.h"
 #include "fixtures/dvd_ifo.h"
 

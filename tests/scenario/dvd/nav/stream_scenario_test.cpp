@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dvd/dvd_stream.h"
+#include "core/dvd/streams/dvd_stream.h"
 #include "decoder/standin_decode.h"
 #include "engine/dvd_engine_scenario.h"
 #include "fixtures/dvd_ifo.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/dvd/nav_task.h"
-#include "core/dvd/parstask.h"
+#include "core/dvd/task/nav_task.h"
+#include "core/dvd/navpack/parstask.h"
 #include "decoder/standin_decode.h"
 #include "engine/dvd_engine_scenario.h"
 #include "fixtures/dvd_ifo.h"

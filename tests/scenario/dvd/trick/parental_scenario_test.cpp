@@ -4,7 +4,7 @@
 // title 1 plays.
 #include <string>
 
-#include "core/dvd/nav_task.h"
+#include "core/dvd/task/nav_task.h"
 #include "engine/dvd_engine_scenario.h"
 #include "fixtures/dvd_variants.h"
 

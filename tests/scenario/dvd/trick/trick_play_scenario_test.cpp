@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dvd/pgc_play.h"
+#include "core/dvd/pgc/pgc_play.h"
 #include "engine/dvd_engine_scenario.h"
 #include "fixtures/dvd_ifo.h"
 

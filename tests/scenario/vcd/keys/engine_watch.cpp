@@ -7,7 +7,7 @@
 #include "dr/dr_base/dr.h"
 #include "doubles/next_symbol.h"
 #include "os/os.h"
-#include "pe/pe_iconfig/pe_iconfig_decoder_audio.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_decoder_audio.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 
 namespace keyscen {

@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "cd_plays.h"
-#include "core/metanav/metanav.h"
-#include "core/metanav/timing_profiling.h"
-#include "core/vcd/pbc.h"
-#include "core/vcd/vcd_app.h"
-#include "core/vcd/vcd_con.h"
+#include "core/metanav/engine/metanav.h"
+#include "core/metanav/engine/timing_profiling.h"
+#include "core/vcd/pbc/pbc.h"
+#include "core/vcd/app/vcd_app.h"
+#include "core/vcd/disc/vcd_con.h"
 #include "drive/drive_control.h"
 #include "engine/engine_scenario.h"
 #include "doubles/nav_engine_calls.h"

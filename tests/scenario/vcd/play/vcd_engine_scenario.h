@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "oracles/cd_info_oracle.h"
-#include "core/metanav/metanav.h"
-#include "core/metanav/timing_profiling.h"
-#include "core/vcd/pbc.h"
-#include "core/vcd/vcd_app.h"
+#include "core/metanav/engine/metanav.h"
+#include "core/metanav/engine/timing_profiling.h"
+#include "core/vcd/pbc/pbc.h"
+#include "core/vcd/app/vcd_app.h"
 #include "drive/drive_control.h"
 #include "engine/engine_scenario.h"
 #include "oracles/outside_programs.h"

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "core/metanav/metanav.h"
-#include "core/metanav/timing_profiling.h"
+#include "core/metanav/engine/metanav.h"
+#include "core/metanav/engine/timing_profiling.h"
 #include "drive/drive_control.h"
 #include "engine/metanav_env.h"
 #include "usrapi/usrapi.h"

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "runtime/attached_thread.h"
-#include "core/metanav/metanav.h"
-#include "core/metanav/timing_profiling.h"
-#include "core/vcd/pbc.h"
-#include "core/vcd/vcd_app.h"
+#include "core/metanav/engine/metanav.h"
+#include "core/metanav/engine/timing_profiling.h"
+#include "core/vcd/pbc/pbc.h"
+#include "core/vcd/app/vcd_app.h"
 #include "decoder/standin_decode.h"
 #include "drive/drive_control.h"
 #include "engine/metanav_env.h"

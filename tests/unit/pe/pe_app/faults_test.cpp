@@ -14,7 +14,7 @@
 #include "decoder/bdvd_playback.h"
 #include "doubles/next_symbol.h"
 #include "os/os.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "recorders/log_capture.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "ig_decode/ig_info.h"
+#include "ig_decode/api/ig_info.h"
 #include "rigs/ig_parse_task_end.h"
 #include "pe/pe_consumer_bdrom/cPEConsumer_BDROM.h"
 #include "unit/platform/decoder/decode_harness.h"

@@ -17,7 +17,7 @@
 
 #include "cPEStreamMessage.h"
 #include "cPayload.h"
-#include "core/metanav/timing_profiling.h"
+#include "core/metanav/engine/timing_profiling.h"
 #include "decoder/standin_audio.h"
 #include "decoder/standin_decode.h"
 #include "dr/dr_base/dr.h"

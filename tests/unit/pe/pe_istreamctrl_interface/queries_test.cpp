@@ -6,8 +6,8 @@
 #include <string>
 
 #include "decoder/standin_decode.h"
-#include "ig_decode/ig_decode.h"
-#include "ig_decode/ig_info.h"
+#include "ig_decode/api/ig_decode.h"
+#include "ig_decode/api/ig_info.h"
 #include "recorders/log_capture.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
 #include "stream_ctrl_fixture.h"

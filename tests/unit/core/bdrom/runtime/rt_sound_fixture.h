@@ -9,7 +9,7 @@
 #include <span>
 
 #include "core/bdrom/sounddb/sounddb.h"
-#include "pe/pe_iconfig/pe_iconfig_sound.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_sound.h"
 #include "rigs/pe_config_env.h"
 #include "rt_fixture.h"
 

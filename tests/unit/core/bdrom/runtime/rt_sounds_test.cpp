@@ -13,7 +13,7 @@
 
 #include "core/bdrom/runtime/rt_services.h"
 #include "recorders/log_capture.h"
-#include "pe/pe_iconfig/pe_iconfig_lpcm.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_lpcm.h"
 #include "rt_sound_fixture.h"
 
 namespace {

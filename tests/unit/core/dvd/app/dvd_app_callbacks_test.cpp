@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include "core/dvd/dvd_pgci.h"
-#include "core/dvd/hw_init.h"
-#include "core/dvd/parstask.h"
-#include "core/dvd/pgc_play.h"
-#include "core/dvd/trickmode.h"
+#include "core/dvd/ifo/dvd_pgci.h"
+#include "core/dvd/streams/hw_init.h"
+#include "core/dvd/navpack/parstask.h"
+#include "core/dvd/pgc/pgc_play.h"
+#include "core/dvd/trickmode/trickmode.h"
 #include "dvd_app_rig.h"
 #include "pe/pe_app/pe_events.h"
 #include "pe/pe_consumer/cPEConsumer.h"

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/dvd/dvd_regs.h"
-#include "core/dvd/trickmode.h"
+#include "core/dvd/vm/dvd_regs.h"
+#include "core/dvd/trickmode/trickmode.h"
 #include "dvd_app_rig.h"
 #include "pe/pe_app/pe_events.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"

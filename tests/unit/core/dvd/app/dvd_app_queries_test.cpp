@@ -5,11 +5,11 @@
 
 #include <cstring>
 
-#include "core/dvd/dvd_pgci.h"
-#include "core/dvd/dvd_regs.h"
-#include "core/dvd/dvd_stream.h"
-#include "core/dvd/dvd_vtsi.h"
-#include "core/dvd/pgc_play.h"
+#include "core/dvd/ifo/dvd_pgci.h"
+#include "core/dvd/vm/dvd_regs.h"
+#include "core/dvd/streams/dvd_stream.h"
+#include "core/dvd/ifo/dvd_vtsi.h"
+#include "core/dvd/pgc/pgc_play.h"
 #include "dvd_app_rig.h"
 // The disc rig's one-line ifs trip this warning.
 #pragma GCC diagnostic push

@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "core/dvd/dvd_app.h"
-#include "core/dvd/nav_task.h"
+#include "core/dvd/app/dvd_app.h"
+#include "core/dvd/task/nav_task.h"
 #include "decoder/standin_decode.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_app.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "cells_rig.h"
-#include "core/dvd/nav_task.h"
+#include "core/dvd/task/nav_task.h"
 #include "recorders/log_capture.h"
 
 namespace cells_test {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "cells_rig.h"
-#include "core/dvd/readdir.h"
+#include "core/dvd/readdir/readdir.h"
 #include "drive/drive_control.h"
 #include "fixtures/dvd_ifo.h"
 #include "fixtures/dvd_nav_disc.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cells_rig.h"
-#include "core/dvd/nav_keys.h"
+#include "core/dvd/uop/nav_keys.h"
 #include "recorders/log_capture.h"
 
 namespace cells_test {

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <vector>
 
-#include "core/dvd/dvd_menu.h"
-#include "core/dvd/parstask.h"
+#include "core/dvd/pgc/dvd_menu.h"
+#include "core/dvd/navpack/parstask.h"
 #include "dvd_cmd_state.h"
 #include "fixtures/dvd_nav_disc.h"
 #include "unauthor_oracle.h"

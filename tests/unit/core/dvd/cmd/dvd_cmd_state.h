@@ -6,13 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include "core/dvd/dvd_cmd.h"
-#include "core/dvd/dvd_pgci.h"
-#include "core/dvd/dvd_regs.h"
-#include "core/dvd/dvd_vtsi.h"
-#include "core/dvd/nav_task.h"
-#include "core/dvd/parstask.h"
-#include "core/dvd/pgc_play.h"
+#include "core/dvd/vm/dvd_cmd.h"
+#include "core/dvd/ifo/dvd_pgci.h"
+#include "core/dvd/vm/dvd_regs.h"
+#include "core/dvd/ifo/dvd_vtsi.h"
+#include "core/dvd/task/nav_task.h"
+#include "core/dvd/navpack/parstask.h"
+#include "core/dvd/pgc/pgc_play.h"
 #include "rigs/dvd_nav_state.h"
 
 namespace dvdcmd_test {

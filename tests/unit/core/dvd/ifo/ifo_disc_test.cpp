@@ -4,8 +4,8 @@
 #include <cstring>
 #include <sstream>
 
-#include "core/dvd/dvd_vtsi.h"
-#include "core/dvd/pgc_play.h"
+#include "core/dvd/ifo/dvd_vtsi.h"
+#include "core/dvd/pgc/pgc_play.h"
 #include "drive/drive_control.h"
 #include "fixtures/dvd_ifo.h"
 #include "fixtures/dvd_nav_disc.h"

@@ -4,7 +4,7 @@
 // limits, and tables that lie about their size.
 #include <filesystem>
 
-#include "core/dvd/dvd_vtsi.h"
+#include "core/dvd/ifo/dvd_vtsi.h"
 #include "fixtures/dvd_nav_disc.h"
 #include "recorders/log_capture.h"
 

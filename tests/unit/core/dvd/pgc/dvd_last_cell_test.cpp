@@ -3,11 +3,11 @@
 #include <cstring>
 #include <vector>
 
-#include "core/dvd/dvd_app.h"
-#include "core/dvd/dvd_pgci.h"
-#include "core/dvd/dvd_regs.h"
-#include "core/dvd/dvd_vtsi.h"
-#include "core/dvd/pgc_play.h"
+#include "core/dvd/app/dvd_app.h"
+#include "core/dvd/ifo/dvd_pgci.h"
+#include "core/dvd/vm/dvd_regs.h"
+#include "core/dvd/ifo/dvd_vtsi.h"
+#include "core/dvd/pgc/pgc_play.h"
 #include "doubles/engine_fault_doubles.h"
 #include "recorders/log_capture.h"
 

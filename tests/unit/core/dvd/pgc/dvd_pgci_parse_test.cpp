@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "core/dvd/dvd_pgci.h"
-#include "core/dvd/dvd_pgci_window.h"
+#include "core/dvd/ifo/dvd_pgci.h"
+#include "core/dvd/ifo/dvd_pgci_window.h"
 #include "recorders/log_capture.h"
 #include "pgci_bytes.h"
 #include "util/env.h"

@@ -1,4 +1,4 @@
-#include "core/dvd/dvd_regs.h"
+#include "core/dvd/vm/dvd_regs.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "core/dvd/dvd_pgci.h"
-#include "core/dvd/dvd_vtsi.h"
-#include "core/dvd/nav_task.h"
+#include "core/dvd/ifo/dvd_pgci.h"
+#include "core/dvd/ifo/dvd_vtsi.h"
+#include "core/dvd/task/nav_task.h"
 #include "recorders/log_capture.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/dvd/dvd_pgci_window.h"
-#include "core/dvd/dvd_sector_buffer.h"
+#include "core/dvd/ifo/dvd_pgci_window.h"
+#include "core/dvd/ifo/dvd_sector_buffer.h"
 #include "util/types.h"
 
 namespace dvdpgc_test {

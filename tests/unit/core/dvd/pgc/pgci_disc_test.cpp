@@ -7,12 +7,12 @@
 #include <iterator>
 #include <sstream>
 
-#include "core/dvd/dvd_pgci.h"
-#include "core/dvd/dvd_regs.h"
-#include "core/dvd/dvd_vtsi.h"
-#include "core/dvd/nav_task.h"
-#include "core/dvd/pgc_play.h"
-#include "core/dvd/readdir.h"
+#include "core/dvd/ifo/dvd_pgci.h"
+#include "core/dvd/vm/dvd_regs.h"
+#include "core/dvd/ifo/dvd_vtsi.h"
+#include "core/dvd/task/nav_task.h"
+#include "core/dvd/pgc/pgc_play.h"
+#include "core/dvd/readdir/readdir.h"
 #include "drive/drive_control.h"
 #include "fixtures/dvd_ifo.h"
 #include "fixtures/dvd_nav_disc.h"

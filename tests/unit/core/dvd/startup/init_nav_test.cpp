@@ -1,9 +1,9 @@
 // init_nav on the fixture discs: the directory and video manager read, the
 // resume paths built from the disc identifier, the per-disc state put back,
 // and each failure of the directory or the video manager with its answer.
-#include "core/dvd/dvd_pgci.h"
-#include "core/dvd/dvd_vtsi.h"
-#include "core/dvd/parstask.h"
+#include "core/dvd/ifo/dvd_pgci.h"
+#include "core/dvd/ifo/dvd_vtsi.h"
+#include "core/dvd/navpack/parstask.h"
 #include "startup_fixture.h"
 
 namespace startup_test {

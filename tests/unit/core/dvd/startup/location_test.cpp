@@ -1,9 +1,9 @@
 // The play location: taken from the registers under the NAV-pack lock, and
 // replayed only when it fits the disc's tables.
-#include "core/dvd/dvd_cmd.h"
-#include "core/dvd/dvd_pgci.h"
-#include "core/dvd/dvd_vtsi.h"
-#include "core/dvd/parstask.h"
+#include "core/dvd/vm/dvd_cmd.h"
+#include "core/dvd/ifo/dvd_pgci.h"
+#include "core/dvd/ifo/dvd_vtsi.h"
+#include "core/dvd/navpack/parstask.h"
 #include "startup_fixture.h"
 
 namespace startup_test {

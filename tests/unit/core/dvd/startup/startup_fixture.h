@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "core/dvd/dvd_app.h"
-#include "core/dvd/dvd_regs.h"
-#include "core/dvd/nav_resume_file.h"
-#include "core/dvd/nav_startup.h"
-#include "core/dvd/nav_task.h"
-#include "core/dvd/pgc_play.h"
+#include "core/dvd/app/dvd_app.h"
+#include "core/dvd/vm/dvd_regs.h"
+#include "core/dvd/startup/nav_resume_file.h"
+#include "core/dvd/startup/nav_startup.h"
+#include "core/dvd/task/nav_task.h"
+#include "core/dvd/pgc/pgc_play.h"
 #include "fixtures/dvd_nav_disc.h"
 #include "recorders/log_capture.h"
 #include "os/os.h"

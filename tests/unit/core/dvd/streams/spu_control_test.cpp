@@ -1,6 +1,6 @@
 // The sub-picture decoder's stream selection and its display flags against
 // the engine's scripted sub-picture state.
-#include "core/dvd/pgc_play.h"
+#include "core/dvd/pgc/pgc_play.h"
 #include "streams_rig.h"
 
 namespace streams_test {

@@ -2,7 +2,7 @@
 // them, and the streams its first VOB starts with for each preferred language.
 #include <algorithm>
 
-#include "core/dvd/readdir.h"
+#include "core/dvd/readdir/readdir.h"
 #include "fixtures/dvd_ifo.h"
 #include "fixtures/dvd_nav_disc.h"
 #include "streams_rig.h"

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "core/dvd/dvd_pgci.h"
-#include "core/dvd/dvd_regs.h"
-#include "core/dvd/dvd_stream.h"
-#include "core/dvd/dvd_vtsi.h"
-#include "core/dvd/hw_init.h"
-#include "core/dvd/nav_task.h"
-#include "core/dvd/pgc_play.h"
+#include "core/dvd/ifo/dvd_pgci.h"
+#include "core/dvd/vm/dvd_regs.h"
+#include "core/dvd/streams/dvd_stream.h"
+#include "core/dvd/ifo/dvd_vtsi.h"
+#include "core/dvd/streams/hw_init.h"
+#include "core/dvd/task/nav_task.h"
+#include "core/dvd/pgc/pgc_play.h"
 #include "rigs/dvd_nav_state.h"
 #include "recorders/log_capture.h"
 #include "doubles/nav_engine_calls.h"

@@ -1,6 +1,6 @@
 // The decoders' set-up for the VOB about to play: which sub-picture variant
 // the display takes, the streams of each domain and the PGC's colours.
-#include "core/dvd/parstask.h"
+#include "core/dvd/navpack/parstask.h"
 #include "streams_rig.h"
 
 namespace streams_test {

@@ -1,7 +1,7 @@
 // The engine made ready for a VOB: the video only when it changes, the source
 // format, the sub-picture stream added paused, the deadlines disarmed.
-#include "core/dvd/parstask.h"
-#include "core/dvd/trickmode.h"
+#include "core/dvd/navpack/parstask.h"
+#include "core/dvd/trickmode/trickmode.h"
 #include "streams_rig.h"
 
 namespace streams_test {

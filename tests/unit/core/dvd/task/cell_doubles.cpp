@@ -4,7 +4,7 @@
 #include <map>
 #include <mutex>
 
-#include "core/dvd/pgc_play.h"
+#include "core/dvd/pgc/pgc_play.h"
 
 namespace cell_doubles {
 namespace {

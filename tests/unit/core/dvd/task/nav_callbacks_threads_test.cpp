@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/dvd/parstask.h"
-#include "core/dvd/trickmode.h"
+#include "core/dvd/navpack/parstask.h"
+#include "core/dvd/trickmode/trickmode.h"
 #include "fixtures/dvd_ifo.h"
 #include "pe/pe_app/pe_events.h"
 #include "pe/pe_consumer/cPEConsumer.h"

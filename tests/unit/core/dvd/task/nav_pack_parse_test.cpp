@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dvd/parstask.h"
+#include "core/dvd/navpack/parstask.h"
 #include "fixtures/dvd_ifo.h"
 #include "recorders/log_capture.h"
 

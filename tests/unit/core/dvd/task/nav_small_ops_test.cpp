@@ -2,10 +2,10 @@
 // sub-picture stop.
 #include <gtest/gtest.h>
 
-#include "core/dvd/hw_init.h"
-#include "core/dvd/nav_keys.h"
-#include "core/dvd/readdir.h"
-#include "core/dvd/trickmode.h"
+#include "core/dvd/streams/hw_init.h"
+#include "core/dvd/uop/nav_keys.h"
+#include "core/dvd/readdir/readdir.h"
+#include "core/dvd/trickmode/trickmode.h"
 #include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"
 #include "usrapi/usrapi.h"

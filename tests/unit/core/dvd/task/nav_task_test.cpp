@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "core/dvd/dvd_cmd.h"
-#include "core/dvd/dvd_regs.h"
-#include "core/dvd/nav_startup.h"
-#include "core/dvd/nav_uop.h"
-#include "core/dvd/readdir.h"
+#include "core/dvd/vm/dvd_cmd.h"
+#include "core/dvd/vm/dvd_regs.h"
+#include "core/dvd/startup/nav_startup.h"
+#include "core/dvd/uop/nav_uop.h"
+#include "core/dvd/readdir/readdir.h"
 #include "nav_task_rig.h"
 #include "reader_status_doubles.h"
 #include "sys/sys.h"

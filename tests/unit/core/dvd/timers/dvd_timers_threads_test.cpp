@@ -6,11 +6,11 @@
 
 #include <vector>
 
-#include "core/dvd/dvd_app.h"
-#include "core/dvd/dvd_regs.h"
-#include "core/dvd/nav_task.h"
-#include "core/dvd/parstask.h"
-#include "core/dvd/trickmode.h"
+#include "core/dvd/app/dvd_app.h"
+#include "core/dvd/vm/dvd_regs.h"
+#include "core/dvd/task/nav_task.h"
+#include "core/dvd/navpack/parstask.h"
+#include "core/dvd/trickmode/trickmode.h"
 #include "os/os.h"
 #include "runtime/wait_until.h"
 

@@ -3,9 +3,9 @@
 #include <mutex>
 #include <vector>
 
-#include "core/dvd/hw_init.h"
-#include "core/dvd/pgc_play.h"
-#include "core/dvd/trickmode.h"
+#include "core/dvd/streams/hw_init.h"
+#include "core/dvd/pgc/pgc_play.h"
+#include "core/dvd/trickmode/trickmode.h"
 
 namespace neighbours {
 namespace {

@@ -2,12 +2,12 @@
 // six cells, the second program holding a three-angle block (cells 3 to 5).
 #include <gtest/gtest.h>
 
-#include "core/dvd/dvd_pgci.h"
-#include "core/dvd/dvd_regs.h"
-#include "core/dvd/nav_startup.h"
-#include "core/dvd/parstask.h"
-#include "core/dvd/pgc_play.h"
-#include "core/dvd/trickmode.h"
+#include "core/dvd/ifo/dvd_pgci.h"
+#include "core/dvd/vm/dvd_regs.h"
+#include "core/dvd/startup/nav_startup.h"
+#include "core/dvd/navpack/parstask.h"
+#include "core/dvd/pgc/pgc_play.h"
+#include "core/dvd/trickmode/trickmode.h"
 #include "os/os.h"
 
 namespace {

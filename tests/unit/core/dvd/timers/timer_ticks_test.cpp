@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "core/dvd/dvd_app.h"
-#include "core/dvd/dvd_pgci.h"
-#include "core/dvd/dvd_regs.h"
-#include "core/dvd/nav_task.h"
-#include "core/dvd/parstask.h"
-#include "core/dvd/pgc_play.h"
-#include "core/dvd/trickmode.h"
+#include "core/dvd/app/dvd_app.h"
+#include "core/dvd/ifo/dvd_pgci.h"
+#include "core/dvd/vm/dvd_regs.h"
+#include "core/dvd/task/nav_task.h"
+#include "core/dvd/navpack/parstask.h"
+#include "core/dvd/pgc/pgc_play.h"
+#include "core/dvd/trickmode/trickmode.h"
 #include "recorders/log_capture.h"
 #include "os/os.h"
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "core/dvd/dvd_app.h"
-#include "core/dvd/dvd_pgci.h"
-#include "core/dvd/parstask.h"
-#include "core/dvd/pgc_play.h"
-#include "core/dvd/trickmode.h"
+#include "core/dvd/app/dvd_app.h"
+#include "core/dvd/ifo/dvd_pgci.h"
+#include "core/dvd/navpack/parstask.h"
+#include "core/dvd/pgc/pgc_play.h"
+#include "core/dvd/trickmode/trickmode.h"
 #include "recorders/log_capture.h"
 #include "doubles/nav_engine_calls.h"
 #include "neighbours.h"

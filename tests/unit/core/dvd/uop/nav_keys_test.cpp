@@ -1,5 +1,5 @@
 // The pause and still-off keys and the repeat check.
-#include "core/dvd/nav_keys.h"
+#include "core/dvd/uop/nav_keys.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The menu keys' guards, in the order the keys apply them, and the same key
 // pressed again inside the menu it opened when the title cannot be resumed.
-#include "core/dvd/dvd_cmd.h"
-#include "core/dvd/nav_uop.h"
+#include "core/dvd/vm/dvd_cmd.h"
+#include "core/dvd/uop/nav_uop.h"
 #include "uop_rig.h"
 
 namespace {

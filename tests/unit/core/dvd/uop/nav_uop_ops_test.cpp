@@ -2,7 +2,7 @@
 // values that would run past a table, and the title play's guards.
 #include <string>
 
-#include "core/dvd/but_hl.h"
+#include "core/dvd/highlight/but_hl.h"
 #include "uop_rig.h"
 
 namespace {

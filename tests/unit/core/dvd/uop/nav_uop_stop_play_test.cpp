@@ -2,7 +2,7 @@
 // back to normal speed.
 #include <string>
 
-#include "core/dvd/nav_startup.h"
+#include "core/dvd/startup/nav_startup.h"
 #include "uop_rig.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include <atomic>
 
-#include "core/metanav/medianav.h"
-#include "core/metanav/medianav_factory.h"
-#include "core/metanav/metanav.h"
+#include "core/metanav/adapters/medianav.h"
+#include "core/metanav/adapters/medianav_factory.h"
+#include "core/metanav/engine/metanav.h"
 #include "engine/metanav_env.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_app.h"

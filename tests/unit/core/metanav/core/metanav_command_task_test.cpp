@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "core/metanav/metanav.h"
+#include "core/metanav/engine/metanav.h"
 #include "recorders/log_capture.h"
 #include "engine/metanav_env.h"
 #include "recording_nav.h"

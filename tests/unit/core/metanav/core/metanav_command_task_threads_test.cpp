@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "core/metanav/metanav.h"
+#include "core/metanav/engine/metanav.h"
 #include "engine/metanav_env.h"
 #include "recording_nav.h"
 

@@ -2,12 +2,12 @@
 // queue they go through.
 #include <gtest/gtest.h>
 
-#include "core/metanav/metanav.h"
+#include "core/metanav/engine/metanav.h"
 #include "core_doubles.h"
 #include "recorders/log_capture.h"
 #include "engine/metanav_env.h"
 #include "pe/pe_app/pe_status.h"
-#include "pe/pe_iconfig/pe_iconfig_mute.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_mute.h"
 #include "recording_nav.h"
 
 namespace {

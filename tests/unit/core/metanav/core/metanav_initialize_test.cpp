@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "core/metanav/medium.h"
-#include "core/metanav/metanav.h"
+#include "core/metanav/medium/medium.h"
+#include "core/metanav/engine/metanav.h"
 #include "core_doubles.h"
 #include "dr/dr_base/dr_handle.h"
 #include "recorders/log_capture.h"

@@ -1,12 +1,12 @@
 // The engine's presentation-engine events reach the host as status events.
 #include <gtest/gtest.h>
 
-#include "core/metanav/metanav.h"
+#include "core/metanav/engine/metanav.h"
 #include "recorders/log_capture.h"
 #include "engine/metanav_env.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_app/pe_events.h"
-#include "pe/pe_iconfig/pe_iconfig_video.h"
+#include "pe/pe_iconfig/display/pe_iconfig_video.h"
 #include "recording_nav.h"
 
 namespace {

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "core/metanav/metanav.h"
+#include "core/metanav/engine/metanav.h"
 #include "decoder/standin_power.h"
 #include "recorders/log_capture.h"
 #include "engine/metanav_env.h"
 #include "ntfy/ntfy.h"
 #include "pe/pe_app/pe_app.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "recording_nav.h"
 
 namespace {

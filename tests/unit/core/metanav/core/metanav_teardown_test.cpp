@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "core/metanav/metanav.h"
+#include "core/metanav/engine/metanav.h"
 #include "core_doubles.h"
 #include "recorders/log_capture.h"
 #include "engine/metanav_env.h"

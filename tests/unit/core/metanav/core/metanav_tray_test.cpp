@@ -2,7 +2,7 @@
 // drowsy state.
 #include <gtest/gtest.h>
 
-#include "core/metanav/metanav.h"
+#include "core/metanav/engine/metanav.h"
 #include "drive/drive_control.h"
 #include "engine/metanav_env.h"
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/metanav/medianav.h"
-#include "core/metanav/metanav.h"
+#include "core/metanav/adapters/medianav.h"
+#include "core/metanav/engine/metanav.h"
 
 struct NavRecord {
     std::mutex m;

@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "core/metanav/medium.h"
-#include "core/metanav/metanav.h"
+#include "core/metanav/medium/medium.h"
+#include "core/metanav/engine/metanav.h"
 #include "drive/drive_control.h"
 #include "drive/loader.h"
 #include "recorders/os_leak_check.h"

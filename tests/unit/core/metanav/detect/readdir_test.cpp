@@ -2,14 +2,14 @@
 // structure moved or broken in turn), the misauthored-disc signatures, and
 // the whole reader on the DVD fixtures through the virtual drive, where the
 // recorded LBAs must point at the files' own bytes.
-#include "core/dvd/readdir.h"
+#include "core/dvd/readdir/readdir.h"
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 
-#include "core/dvd/dvd_sector_buffer.h"
-#include "core/dvd/readdir_udf.h"
+#include "core/dvd/ifo/dvd_sector_buffer.h"
+#include "core/dvd/readdir/readdir_udf.h"
 #include "detect_fixture.h"
 #include "recorders/log_capture.h"
 #include "fixtures/udf_image.h"

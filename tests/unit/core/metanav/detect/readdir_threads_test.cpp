@@ -3,7 +3,7 @@
 // under ThreadSanitizer they share no unguarded memory).
 #include <atomic>
 
-#include "core/dvd/readdir.h"
+#include "core/dvd/readdir/readdir.h"
 #include "detect_fixture.h"
 
 namespace detect_test {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "adapter_calls.h"
-#include "core/metanav/medianav_bdrom.h"
+#include "core/metanav/adapters/medianav_bdrom.h"
 #include "recorders/log_capture.h"
 #include "doubles/nav_engine_calls.h"
 #include "os/os.h"

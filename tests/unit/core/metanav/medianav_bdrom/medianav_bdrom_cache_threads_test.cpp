@@ -14,7 +14,7 @@
 #include <string>
 
 #include "adapter_calls_impl.h"
-#include "core/metanav/medianav_bdrom.h"
+#include "core/metanav/adapters/medianav_bdrom.h"
 #include "recorders/log_capture.h"
 #include "doubles/nav_engine_calls_impl.h"
 #include "runtime/temp_root.h"

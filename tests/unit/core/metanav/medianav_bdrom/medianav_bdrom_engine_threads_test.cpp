@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/metanav/metanav.h"
-#include "core/metanav/timing_profiling.h"
+#include "core/metanav/engine/metanav.h"
+#include "core/metanav/engine/timing_profiling.h"
 #include "bdj/bdj_control.h"
 #include "core/bdrom/bdromapp/bdromapp.h"
 #include "drive/drive_control.h"

@@ -6,7 +6,7 @@
 // The application, the virtual file system, the mount calls, the reader and
 // the engine are recorded and scripted (adapter_calls.h, nav_engine_calls.h);
 // pre-caching is switched off here (its task is tested in the threads binary).
-#include "core/metanav/medianav_bdrom.h"
+#include "core/metanav/adapters/medianav_bdrom.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // stopped, the stop, the settings and the queries whose answers it shapes
 // itself. The reader, engine and navigator calls are recorded and scripted
 // (cdda_adapter_doubles.cpp), so no disc or decoder is needed.
-#include "core/metanav/medianav_cdda.h"
+#include "core/metanav/adapters/medianav_cdda.h"
 
 #include <gtest/gtest.h>
 

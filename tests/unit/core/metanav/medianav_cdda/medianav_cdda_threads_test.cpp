@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "runtime/attached_thread.h"
-#include "core/metanav/metanav.h"
+#include "core/metanav/engine/metanav.h"
 #include "decoder/standin_audio.h"
 #include "drive/drive_control.h"
 #include "engine/metanav_env.h"

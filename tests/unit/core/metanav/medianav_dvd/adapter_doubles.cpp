@@ -9,7 +9,7 @@
 
 #include <atomic>
 
-#include "core/dvd/dvd_app.h"
+#include "core/dvd/app/dvd_app.h"
 #include "doubles/nav_engine_calls_impl.h"
 
 namespace {

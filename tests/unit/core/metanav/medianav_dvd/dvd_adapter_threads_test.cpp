@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "core/dvd/dvd_app.h"
-#include "core/metanav/metanav.h"
+#include "core/dvd/app/dvd_app.h"
+#include "core/metanav/engine/metanav.h"
 #include "drive/drive_control.h"
 #include "engine/metanav_env.h"
 #include "os/os.h"

@@ -3,7 +3,7 @@
 // the settings and queries whose answers it shapes itself. The reader, engine
 // and navigator calls are recorded and scripted (nav_engine_calls.h), so no
 // disc or decoder is needed.
-#include "core/metanav/medianav_dvd.h"
+#include "core/metanav/adapters/medianav_dvd.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 
 #include "adapter_doubles.h"
 #include "cPEStreamMessage.h"
-#include "core/dvd/dvd_regs.h"
-#include "core/metanav/metanav.h"
+#include "core/dvd/vm/dvd_regs.h"
+#include "core/metanav/engine/metanav.h"
 #include "recorders/log_capture.h"
 #include "doubles/nav_engine_calls.h"
 #include "usrapi/usrapi.h"

@@ -4,7 +4,7 @@
 // takes and the queries whose answers it shapes itself. The reader, engine
 // and navigator calls are recorded and scripted (vcd_adapter_doubles.cpp),
 // so no disc, decoder or "VCDTask" is needed.
-#include "core/metanav/medianav_vcd.h"
+#include "core/metanav/adapters/medianav_vcd.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/vcd/pbc.h"
+#include "core/vcd/pbc/pbc.h"
 #include "recorders/log_capture.h"
 #include "doubles/nav_engine_calls.h"
 

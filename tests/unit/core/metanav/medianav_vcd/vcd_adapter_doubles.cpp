@@ -4,7 +4,7 @@
 // answered from the script (navcalls::Answer) without reaching the navigator.
 // The getters answer the scripted value; VcdAppGetNumberOfAudio writes it as
 // the count and answers 0. No tests here.
-#include "core/vcd/vcd_app.h"
+#include "core/vcd/app/vcd_app.h"
 #include "doubles/nav_engine_calls_impl.h"
 
 namespace {

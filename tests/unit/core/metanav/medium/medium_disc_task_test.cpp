@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "core/metanav/timing_profiling.h"
+#include "core/metanav/engine/timing_profiling.h"
 #include "recorders/log_capture.h"
 #include "medium_fixture.h"
 #include "sys/sys_reboot.h"

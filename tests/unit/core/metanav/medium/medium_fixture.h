@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/metanav/medium.h"
-#include "core/metanav/metanav.h"
+#include "core/metanav/medium/medium.h"
+#include "core/metanav/engine/metanav.h"
 #include "dr/dr_base/dr.h"
 #include "drive/drive_control.h"
 #include "ntfy/ntfy.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/metanav/metanav.h"
-#include "core/metanav/timing_profiling.h"
+#include "core/metanav/engine/metanav.h"
+#include "core/metanav/engine/timing_profiling.h"
 #include "decoder/standin_power.h"
 #include "drive/drive_control.h"
 #include "ident/ident.h"

@@ -1,4 +1,4 @@
-#include "core/metanav/medianav.h"
+#include "core/metanav/adapters/medianav.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "decoder/bdvd_audio.h"
 #include "decoder/standin_audio.h"
 #include "nav_fixture.h"
-#include "pe/pe_iconfig/pe_iconfig_mute.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_mute.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
 

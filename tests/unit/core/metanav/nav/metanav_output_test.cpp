@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "nav_fixture.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
-#include "pe/pe_iconfig/pe_iconfig_audio_out.h"
-#include "pe/pe_iconfig/pe_iconfig_picture.h"
-#include "pe/pe_iconfig/pe_iconfig_video.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_audio_out.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_picture.h"
+#include "pe/pe_iconfig/display/pe_iconfig_video.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "nav_fixture.h"
-#include "pe/pe_iconfig/pe_iconfig_video.h"
+#include "pe/pe_iconfig/display/pe_iconfig_video.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <mutex>
 #include <optional>
 
-#include "core/metanav/medium.h"
-#include "core/metanav/metanav.h"
+#include "core/metanav/medium/medium.h"
+#include "core/metanav/engine/metanav.h"
 #include "doubles/engine_fault_doubles_impl.h"
 #include "doubles/next_symbol.h"
 #include "os/os.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 
 namespace navtest {

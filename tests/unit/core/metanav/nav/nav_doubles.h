@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/metanav/medianav.h"
-#include "core/metanav/medianav_factory.h"
-#include "core/metanav/metanav_output_types.h"
+#include "core/metanav/adapters/medianav.h"
+#include "core/metanav/adapters/medianav_factory.h"
+#include "core/metanav/output/metanav_output_types.h"
 #include "doubles/engine_fault_doubles.h"
 
 namespace navtest {

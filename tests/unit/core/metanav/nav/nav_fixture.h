@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/metanav/medium.h"
-#include "core/metanav/metanav.h"
+#include "core/metanav/medium/medium.h"
+#include "core/metanav/engine/metanav.h"
 #include "recorders/log_capture.h"
 #include "nav_doubles.h"
 #include "rigs/pe_config_env.h"

@@ -1,4 +1,4 @@
-#include "core/metanav/timing_profiling.h"
+#include "core/metanav/engine/timing_profiling.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/vcd/vcd_app.h"
+#include "core/vcd/app/vcd_app.h"
 #include "recorders/log_capture.h"
 #include "doubles/nav_calls.h"
 #include "os/os.h"

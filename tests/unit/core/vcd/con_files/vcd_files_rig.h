@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/vcd/pbc.h"
-#include "core/vcd/vcd_con.h"
+#include "core/vcd/pbc/pbc.h"
+#include "core/vcd/disc/vcd_con.h"
 #include "drive/drive_control.h"
 #include "recorders/log_capture.h"
 #include "oracles/outside_programs.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/vcd/pbc.h"
+#include "core/vcd/pbc/pbc.h"
 #include "dr/dr_base/cd_address.h"
 #include "os/os.h"
 

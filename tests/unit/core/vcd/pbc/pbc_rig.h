@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/vcd/pbc.h"
+#include "core/vcd/pbc/pbc.h"
 #include "recorders/log_capture.h"
 #include "doubles/nav_calls.h"
 #include "os/os.h"

@@ -1,6 +1,6 @@
 // "VCDTask" itself: spawned on pbc_main with its queue, it takes messages
 // until message 15 and leaves no timer, buffer or task behind.
-#include "core/vcd/pbc.h"
+#include "core/vcd/pbc/pbc.h"
 #include "recorders/log_capture.h"
 #include "doubles/nav_calls_impl.h"
 #include "os/os.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/vcd/pbc.h"
-#include "core/vcd/pbc_play_range.h"
+#include "core/vcd/pbc/pbc.h"
+#include "core/vcd/pbc/pbc_play_range.h"
 #include "recorders/log_capture.h"
 #include "doubles/nav_calls.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"

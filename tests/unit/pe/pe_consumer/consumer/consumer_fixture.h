@@ -24,7 +24,7 @@
 #include "cPEStreamMessage.h"
 #include "cPayload.h"
 #include "cStream.h"
-#include "core/metanav/timing_profiling.h"
+#include "core/metanav/engine/timing_profiling.h"
 #include "decoder/bdvd.h"
 #include "decoder/bdvd_decode.h"
 #include "decoder/bdvd_display.h"

@@ -13,7 +13,7 @@
 #include "decoder/bdvd_audio.h"
 #include "decoder/standin_audio.h"
 #include "doubles/next_symbol.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "recorders/log_capture.h"
 
 // While set, called with the sound number on every bdvd_audio_output_close_sound

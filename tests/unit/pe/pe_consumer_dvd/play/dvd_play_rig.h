@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "core/metanav/timing_profiling.h"
+#include "core/metanav/engine/timing_profiling.h"
 #include "decoder/standin_decode.h"
 #include "dr/dr_base/dr.h"
 #include "drive/drive_control.h"

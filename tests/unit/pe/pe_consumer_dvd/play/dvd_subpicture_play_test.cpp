@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dvd_play_rig.h"
-#include "pe/pe_iconfig/pe_iconfig_subpic.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_subpic.h"
 #include "spu/spu.h"
 #include "spu/spu_decoder.h"
 #include "oracles/outside_programs.h"

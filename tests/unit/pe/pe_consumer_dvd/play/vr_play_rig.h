@@ -16,7 +16,7 @@
 #include "cPEStreamMessage.h"
 #include "cPayload.h"
 #include "cStream.h"
-#include "core/metanav/timing_profiling.h"
+#include "core/metanav/engine/timing_profiling.h"
 #include "decoder/bdvd.h"
 #include "decoder/standin_decode.h"
 #include "dr/dr_base/dr.h"

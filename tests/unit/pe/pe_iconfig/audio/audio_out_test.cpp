@@ -13,7 +13,7 @@
 #include "decoder/bdvd_audio.h"
 #include "decoder/standin_audio.h"
 #include "recorders/log_capture.h"
-#include "pe/pe_iconfig/pe_iconfig_audio_out.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_audio_out.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"
 #include "rigs/pe_config_env.h"
 

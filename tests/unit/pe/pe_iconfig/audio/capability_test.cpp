@@ -4,7 +4,7 @@
 
 #include "decoder/standin_audio.h"
 #include "pe/pe_app/pe_status.h"
-#include "pe/pe_iconfig/pe_iconfig_capability.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_capability.h"
 #include "rigs/pe_config_env.h"
 
 namespace {

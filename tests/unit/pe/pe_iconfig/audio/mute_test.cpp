@@ -13,7 +13,7 @@
 #include "decoder/bdvd_audio.h"
 #include "decoder/standin_audio.h"
 #include "recorders/log_capture.h"
-#include "pe/pe_iconfig/pe_iconfig_mute.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_mute.h"
 #include "rigs/pe_config_env.h"
 
 namespace {

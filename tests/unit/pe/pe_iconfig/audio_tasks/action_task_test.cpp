@@ -15,8 +15,8 @@
 #include "decoder/standin_audio.h"
 #include "decoder/standin_hdmi.h"
 #include "recorders/log_capture.h"
-#include "pe/pe_iconfig/pe_iconfig_audio_tasks.h"
-#include "pe/pe_iconfig/pe_iconfig_sound.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_audio_tasks.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_sound.h"
 #include "rigs/pe_config_env.h"
 
 namespace {

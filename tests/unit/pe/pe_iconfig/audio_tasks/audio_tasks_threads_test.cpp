@@ -11,7 +11,7 @@
 #include "audio_tasks_support.h"
 #include "decoder/standin_audio.h"
 #include "os/os.h"
-#include "pe/pe_iconfig/pe_iconfig_sound.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_sound.h"
 #include "rigs/pe_config_env.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "decoder/bdvd_audio.h"
 #include "decoder/standin_audio.h"
 #include "recorders/log_capture.h"
-#include "pe/pe_iconfig/pe_iconfig_decoder_audio.h"
-#include "pe/pe_iconfig/pe_iconfig_mute.h"
-#include "pe/pe_iconfig/pe_iconfig_sound.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_decoder_audio.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_mute.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_sound.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
 #include "rigs/pe_config_env.h"
 

@@ -8,7 +8,7 @@
 
 #include "audio_doubles.h"
 #include "audio_tasks_support.h"
-#include "pe/pe_iconfig/pe_iconfig_audio_tasks.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_audio_tasks.h"
 #include "rigs/pe_config_env.h"
 
 namespace {

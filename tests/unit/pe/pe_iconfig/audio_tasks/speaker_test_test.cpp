@@ -15,8 +15,8 @@
 #include "decoder/bdvd_audio.h"
 #include "decoder/standin_audio.h"
 #include "recorders/log_capture.h"
-#include "pe/pe_iconfig/pe_iconfig_sound.h"
-#include "pe/pe_iconfig/pe_iconfig_speaker_test.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_sound.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_speaker_test.h"
 #include "rigs/pe_config_env.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "decoder/standin_hdmi.h"
 #include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"
-#include "pe/pe_iconfig/pe_iconfig_misc.h"
-#include "pe/pe_iconfig/pe_iconfig_switches.h"
+#include "pe/pe_iconfig/handle/pe_iconfig_misc.h"
+#include "pe/pe_iconfig/handle/pe_iconfig_switches.h"
 
 namespace {
 

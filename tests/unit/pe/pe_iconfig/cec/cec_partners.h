@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "util/types.h"
 
 struct tagICONFIGUREHANDLE;

@@ -15,7 +15,7 @@
 #include "doubles/next_symbol.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_status.h"
-#include "pe/pe_iconfig/pe_iconfig_cec.h"
+#include "pe/pe_iconfig/hdmi/pe_iconfig_cec.h"
 
 namespace {
 

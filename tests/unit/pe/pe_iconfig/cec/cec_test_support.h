@@ -15,9 +15,9 @@
 #include "decoder/standin_hdmi.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_app.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
-#include "pe/pe_iconfig/pe_iconfig_cec.h"
-#include "pe/pe_iconfig/pe_iconfig_internal.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
+#include "pe/pe_iconfig/hdmi/pe_iconfig_cec.h"
+#include "pe/pe_iconfig/handle/pe_iconfig_internal.h"
 #include "runtime/wait_until.h"
 
 namespace cec_test {

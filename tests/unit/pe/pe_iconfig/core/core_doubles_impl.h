@@ -18,7 +18,7 @@
 #include "doubles/next_symbol.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_app.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 
 namespace core_doubles::detail {
 

@@ -10,11 +10,11 @@
 #include "core_fixture.h"
 #include "decoder/standin_audio.h"
 #include "decoder/standin_hdmi.h"
-#include "pe/pe_iconfig/pe_iconfig_audio_tasks.h"
-#include "pe/pe_iconfig/pe_iconfig_cec.h"
-#include "pe/pe_iconfig/pe_iconfig_display.h"
-#include "pe/pe_iconfig/pe_iconfig_hotplug.h"
-#include "pe/pe_iconfig/pe_iconfig_switches.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_audio_tasks.h"
+#include "pe/pe_iconfig/hdmi/pe_iconfig_cec.h"
+#include "pe/pe_iconfig/display/pe_iconfig_display.h"
+#include "pe/pe_iconfig/hdmi/pe_iconfig_hotplug.h"
+#include "pe/pe_iconfig/handle/pe_iconfig_switches.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core_fixture.h"
-#include "pe/pe_iconfig/pe_iconfig_display.h"
-#include "pe/pe_iconfig/pe_iconfig_hotplug.h"
-#include "pe/pe_iconfig/pe_iconfig_video.h"
+#include "pe/pe_iconfig/display/pe_iconfig_display.h"
+#include "pe/pe_iconfig/hdmi/pe_iconfig_hotplug.h"
+#include "pe/pe_iconfig/display/pe_iconfig_video.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "core_doubles_impl.h"
 #include "core_fixture.h"
 #include "decoder/standin_hdmi.h"
-#include "pe/pe_iconfig/pe_iconfig_cec.h"
-#include "pe/pe_iconfig/pe_iconfig_display.h"
+#include "pe/pe_iconfig/hdmi/pe_iconfig_cec.h"
+#include "pe/pe_iconfig/display/pe_iconfig_display.h"
 
 namespace {
 

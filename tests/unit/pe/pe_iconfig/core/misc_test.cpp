@@ -7,7 +7,7 @@
 #include "decoder/standin_bmem.h"
 #include "decoder/standin_decode.h"
 #include "decoder/standin_power.h"
-#include "pe/pe_iconfig/pe_iconfig_misc.h"
+#include "pe/pe_iconfig/handle/pe_iconfig_misc.h"
 
 namespace {
 

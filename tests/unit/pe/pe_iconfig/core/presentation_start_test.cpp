@@ -9,9 +9,9 @@
 #include <mutex>
 #include <vector>
 
-#include "core/metanav/timing_profiling.h"
+#include "core/metanav/engine/timing_profiling.h"
 #include "core_fixture.h"
-#include "pe/pe_iconfig/pe_iconfig_display.h"
+#include "pe/pe_iconfig/display/pe_iconfig_display.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
 #include "rigs/pe_play_harness.h"
 

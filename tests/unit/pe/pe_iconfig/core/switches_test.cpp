@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core_fixture.h"
-#include "pe/pe_iconfig/pe_iconfig_switches.h"
+#include "pe/pe_iconfig/handle/pe_iconfig_switches.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "core_fixture.h"
-#include "pe/pe_iconfig/pe_iconfig_misc.h"
+#include "pe/pe_iconfig/handle/pe_iconfig_misc.h"
 
 namespace {
 

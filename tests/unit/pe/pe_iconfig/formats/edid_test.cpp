@@ -9,9 +9,9 @@
 #include "formats_fixture.h"
 #include "recorders/log_capture.h"
 #include "pe/pe_app/pe_status.h"
-#include "pe/pe_iconfig/pe_iconfig_edid.h"
-#include "pe/pe_iconfig/pe_iconfig_formats.h"
-#include "pe/pe_iconfig/pe_iconfig_hdmi_audio.h"
+#include "pe/pe_iconfig/hdmi/pe_iconfig_edid.h"
+#include "pe/pe_iconfig/display/pe_iconfig_formats.h"
+#include "pe/pe_iconfig/hdmi/pe_iconfig_hdmi_audio.h"
 
 namespace {
 

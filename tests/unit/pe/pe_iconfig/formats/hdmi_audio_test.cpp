@@ -10,7 +10,7 @@
 #include "recorders/log_capture.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_app/pe_status.h"
-#include "pe/pe_iconfig/pe_iconfig_hdmi_audio.h"
+#include "pe/pe_iconfig/hdmi/pe_iconfig_hdmi_audio.h"
 #include "sys/sys.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "formats_fixture.h"
 #include "recorders/log_capture.h"
 #include "pe/pe_app/pe_status.h"
-#include "pe/pe_iconfig/pe_iconfig_formats.h"
-#include "pe/pe_iconfig/pe_iconfig_select.h"
+#include "pe/pe_iconfig/display/pe_iconfig_formats.h"
+#include "pe/pe_iconfig/display/pe_iconfig_select.h"
 
 namespace {
 

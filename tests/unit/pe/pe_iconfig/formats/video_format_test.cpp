@@ -6,8 +6,8 @@
 #include <string>
 
 #include "recorders/log_capture.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
-#include "pe/pe_iconfig/pe_iconfig_formats.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
+#include "pe/pe_iconfig/display/pe_iconfig_formats.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "flash/lk.h"
 #include "recorders/log_capture.h"
 #include "doubles/next_symbol.h"
-#include "pe/pe_iconfig/pe_iconfig_boot_record.h"
+#include "pe/pe_iconfig/display/pe_iconfig_boot_record.h"
 #include "sys/sys.h"
 #include "runtime/temp_root.h"
 

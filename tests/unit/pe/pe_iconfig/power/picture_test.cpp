@@ -20,7 +20,7 @@
 #include "recorders/os_leak_check.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_app/pe_status.h"
-#include "pe/pe_iconfig/pe_iconfig_picture.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_picture.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
 
 namespace {

@@ -23,9 +23,9 @@
 #include "recorders/log_capture.h"
 #include "os/os.h"
 #include "recorders/os_leak_check.h"
-#include "pe/pe_iconfig/pe_iconfig_cec.h"
-#include "pe/pe_iconfig/pe_iconfig_internal.h"
-#include "pe/pe_iconfig/pe_iconfig_power.h"
+#include "pe/pe_iconfig/hdmi/pe_iconfig_cec.h"
+#include "pe/pe_iconfig/handle/pe_iconfig_internal.h"
+#include "pe/pe_iconfig/power/pe_iconfig_power.h"
 #include "rigs/pe_config_env.h"
 #include "util/env.h"
 

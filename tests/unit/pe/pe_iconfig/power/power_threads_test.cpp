@@ -13,8 +13,8 @@
 
 #include "decoder/standin_hdmi.h"
 #include "decoder/standin_power.h"
-#include "pe/pe_iconfig/pe_iconfig_cec.h"
-#include "pe/pe_iconfig/pe_iconfig_power.h"
+#include "pe/pe_iconfig/hdmi/pe_iconfig_cec.h"
+#include "pe/pe_iconfig/power/pe_iconfig_power.h"
 #include "rigs/pe_config_env.h"
 #include "util/env.h"
 

@@ -18,7 +18,7 @@
 #include "doubles/next_symbol.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_app.h"
-#include "pe/pe_iconfig/pe_iconfig_power.h"
+#include "pe/pe_iconfig/power/pe_iconfig_power.h"
 #include "rigs/pe_config_env.h"
 
 // ---- spawns of the kicker, seen and (when armed) refused ---------------------------

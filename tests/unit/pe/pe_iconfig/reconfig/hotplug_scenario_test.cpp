@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pe/pe_iconfig/pe_iconfig_video.h"
+#include "pe/pe_iconfig/display/pe_iconfig_video.h"
 #include "reconfig_fixture.h"
 
 namespace reconfig_test {

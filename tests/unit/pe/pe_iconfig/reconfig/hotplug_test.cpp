@@ -10,8 +10,8 @@
 #include "decoder/bdvd.h"
 #include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"
-#include "pe/pe_iconfig/pe_iconfig_edid.h"
-#include "pe/pe_iconfig/pe_iconfig_hdmi_audio.h"
+#include "pe/pe_iconfig/hdmi/pe_iconfig_edid.h"
+#include "pe/pe_iconfig/hdmi/pe_iconfig_hdmi_audio.h"
 #include "reconfig_fixture.h"
 
 namespace reconfig_test {

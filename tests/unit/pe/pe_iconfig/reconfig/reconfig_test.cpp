@@ -10,8 +10,8 @@
 
 #include "decoder/bdvd_hdmi.h"
 #include "recorders/log_capture.h"
-#include "pe/pe_iconfig/pe_iconfig_formats.h"
-#include "pe/pe_iconfig/pe_iconfig_mute.h"
+#include "pe/pe_iconfig/display/pe_iconfig_formats.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_mute.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"
 #include "reconfig_fixture.h"
 #include "usrapi/usrapi.h"

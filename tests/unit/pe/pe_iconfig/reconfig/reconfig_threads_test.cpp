@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pe/pe_iconfig/pe_iconfig_edid.h"
-#include "pe/pe_iconfig/pe_iconfig_video.h"
+#include "pe/pe_iconfig/hdmi/pe_iconfig_edid.h"
+#include "pe/pe_iconfig/display/pe_iconfig_video.h"
 #include "reconfig_fixture.h"
 
 namespace reconfig_test {

@@ -11,7 +11,7 @@
 #include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"
 #include "pe/pe_app/pe_app.h"
-#include "pe/pe_iconfig/pe_iconfig_lpcm.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_lpcm.h"
 #include "rigs/pe_config_env.h"
 
 namespace {

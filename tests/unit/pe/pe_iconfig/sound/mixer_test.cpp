@@ -12,8 +12,8 @@
 #include "decoder/standin_audio.h"
 #include "decoder/standin_decode.h"
 #include "recorders/log_capture.h"
-#include "pe/pe_iconfig/pe_iconfig_mixer.h"
-#include "pe/pe_iconfig/pe_iconfig_switches.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_mixer.h"
+#include "pe/pe_iconfig/handle/pe_iconfig_switches.h"
 #include "sound_fixture.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "decoder/bdvd_audio.h"
 #include "decoder/standin_audio.h"
 #include "os/os.h"
-#include "pe/pe_iconfig/pe_iconfig_sound.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_sound.h"
 #include "rigs/pe_config_env.h"
 
 struct RecordedEvent {

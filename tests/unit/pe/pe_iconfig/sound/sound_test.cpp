@@ -12,7 +12,7 @@
 
 #include "decoder/standin_audio.h"
 #include "recorders/log_capture.h"
-#include "pe/pe_iconfig/pe_iconfig_sound.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_sound.h"
 #include "sound_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "mst/mst.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_app/pe_status.h"
-#include "pe/pe_iconfig/pe_iconfig_subpic.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_subpic.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"
 #include "pg_decode/pg_decode.h"
 

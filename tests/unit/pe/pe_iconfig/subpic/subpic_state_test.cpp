@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "core/metanav/metanav.h"
+#include "core/metanav/engine/metanav.h"
 #include "recorders/log_capture.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_app/pe_status.h"
-#include "pe/pe_iconfig/pe_iconfig_subpic.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_subpic.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"
 
 namespace {

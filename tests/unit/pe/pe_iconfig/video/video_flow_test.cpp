@@ -16,9 +16,9 @@
 #include "decoder/standin_hdmi.h"
 #include "decoder/standin_power.h"
 #include "pe/pe_app/pe_events.h"
-#include "pe/pe_iconfig/pe_iconfig_hotplug.h"
-#include "pe/pe_iconfig/pe_iconfig_reconfig.h"
-#include "pe/pe_iconfig/pe_iconfig_video.h"
+#include "pe/pe_iconfig/hdmi/pe_iconfig_hotplug.h"
+#include "pe/pe_iconfig/display/pe_iconfig_reconfig.h"
+#include "pe/pe_iconfig/display/pe_iconfig_video.h"
 #include "rigs/pe_config_env.h"
 
 namespace {

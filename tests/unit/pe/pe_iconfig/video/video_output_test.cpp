@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "pe/pe_iconfig/pe_iconfig_hotplug.h"
+#include "pe/pe_iconfig/hdmi/pe_iconfig_hotplug.h"
 #include "video_fixture.h"
 
 namespace {

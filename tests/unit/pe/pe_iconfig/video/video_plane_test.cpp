@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pe/pe_iconfig/pe_iconfig_misc.h"
+#include "pe/pe_iconfig/handle/pe_iconfig_misc.h"
 #include "video_fixture.h"
 
 namespace {

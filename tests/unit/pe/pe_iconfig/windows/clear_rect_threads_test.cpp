@@ -3,7 +3,7 @@
 // request reaches the layer and the semaphore ends available.
 #include <atomic>
 
-#include "pe/pe_iconfig/pe_iconfig_planes.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_planes.h"
 #include "windows_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the sub-picture layer with their completion.
 #include <cstring>
 
-#include "pe/pe_iconfig/pe_iconfig_planes.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_planes.h"
 #include "windows_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // (stream control's decoder memory and the file player's cache): exactly one
 // gets it, the other gets nothing, and no second surface is left behind.
 #include "decoder/standin_graphics.h"
-#include "pe/pe_iconfig/pe_iconfig_planes.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_planes.h"
 #include "windows_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The graphics-plane rectangles that adapt the graphics of a 4:3 or 16:9
 // source to the TV's aspect setting, by output format and stream type.
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "windows_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // read-modify-write), the offset-id setter and getter wait for it.
 #include <atomic>
 
-#include "pe/pe_iconfig/pe_iconfig_planes.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_planes.h"
 #include "windows_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "pe/pe_iconfig/pe_iconfig_planes.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_planes.h"
 #include "windows_fixture.h"
 
 // Stream control's graphics configuration, interposed for this test binary:

@@ -5,8 +5,8 @@
 #include <limits>
 #include <utility>
 
-#include "pe/pe_iconfig/pe_iconfig_misc.h"
-#include "pe/pe_iconfig/pe_iconfig_windows.h"
+#include "pe/pe_iconfig/handle/pe_iconfig_misc.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_windows.h"
 #include "windows_fixture.h"
 
 namespace {

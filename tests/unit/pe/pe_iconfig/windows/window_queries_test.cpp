@@ -1,6 +1,6 @@
 // The geometry queries of BD-ROM video positioning, the feasibility check,
 // the animated scaling effect and the small display and decoder queries.
-#include "pe/pe_iconfig/pe_iconfig_windows.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_windows.h"
 #include "windows_fixture.h"
 
 namespace {

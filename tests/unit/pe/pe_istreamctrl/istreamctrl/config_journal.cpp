@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "doubles/next_symbol.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 
 namespace config_journal {
 namespace {

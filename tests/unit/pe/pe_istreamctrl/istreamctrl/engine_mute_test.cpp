@@ -8,7 +8,7 @@
 
 #include "config_journal.h"
 #include "handle_fixture.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "config_fixture.h"
-#include "ig_decode/ig_decode.h"
-#include "ig_decode/ig_model.h"
+#include "ig_decode/api/ig_decode.h"
+#include "ig_decode/model/ig_model.h"
 
 namespace ctrl2_test {
 namespace {

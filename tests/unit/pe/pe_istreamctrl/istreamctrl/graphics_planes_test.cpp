@@ -6,7 +6,7 @@
 
 #include "config_fixture.h"
 #include "decoder/bdvd_graphics.h"
-#include "ig_decode/ig_info.h"
+#include "ig_decode/api/ig_info.h"
 #include "pg_decode/pg_decode.h"
 #include "textst/textst.h"
 

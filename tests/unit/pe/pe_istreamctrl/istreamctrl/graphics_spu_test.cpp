@@ -3,7 +3,7 @@
 // configuration's subtitle requests reach it: the real decoder on the
 // stand-in's sub-picture layer.
 #include "config_fixture.h"
-#include "pe/pe_iconfig/pe_iconfig_subpic.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_subpic.h"
 #include "spu/spu.h"
 #include "unit/spu/spu_stream_rig.h"
 

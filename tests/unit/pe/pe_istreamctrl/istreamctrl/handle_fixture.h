@@ -22,7 +22,7 @@
 #include "recorders/os_leak_check.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_consumer/cPEConsumer.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/bdrom/clpinfodb/clpinfodb.h"
 #include "core/bdrom/indexdb/indexdb.h"
-#include "core/bdrom/modmgr/modmgr.h"
+#include "core/bdrom/modmgr/manager/modmgr.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "core/bdrom/sounddb/sounddb.h"

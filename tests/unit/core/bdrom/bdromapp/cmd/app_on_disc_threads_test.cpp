@@ -8,7 +8,7 @@
 #include "bdj/bdj_control.h"
 #include "core/bdrom/bdromapp/bdromapp.h"
 #include "core/bdrom/bdromapp/bdromapp_internal.h"
-#include "core/bdrom/modmgr/modmgr.h"
+#include "core/bdrom/modmgr/manager/modmgr.h"
 #include "unit/core/bdrom/playctrl/playlist/playlist_rig.h"
 #include "vfs/vfs_control.h"
 

@@ -8,7 +8,7 @@
 #include "app_doubles.h"
 #include "core/bdrom/bdromapp/bdromapp.h"
 #include "core/bdrom/bdromapp/bdromapp_internal.h"
-#include "core/bdrom/modmgr/modmgr.h"
+#include "core/bdrom/modmgr/manager/modmgr.h"
 #include "status_events.h"
 #include "recorders/log_capture.h"
 #include "rigs/modmgr_handle_fixture.h"

@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "core/bdrom/indexdb/indexdb.h"
-#include "core/bdrom/modmgr/modmgr.h"
-#include "core/bdrom/playctrl/playctrl_settings.h"
+#include "core/bdrom/modmgr/manager/modmgr.h"
+#include "core/bdrom/playctrl/api/playctrl_settings.h"
 #include "doubles/next_symbol.h"
 
 namespace appsettest {

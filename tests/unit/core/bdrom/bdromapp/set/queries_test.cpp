@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "appset_fixture.h"
-#include "core/bdrom/modmgr/modmgr.h"
+#include "core/bdrom/modmgr/manager/modmgr.h"
 
 namespace appsettest {
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "appset_fixture.h"
-#include "core/bdrom/playctrl/pbc_handle.h"
+#include "core/bdrom/playctrl/engine/pbc_handle.h"
 #include "util/env.h"
 
 namespace appsettest {

@@ -9,9 +9,9 @@
 
 #include "core/bdrom/hdmvmod/cmdproc.h"
 #include "core/bdrom/hdmvmod/navcmd_handlers.h"
-#include "core/bdrom/playctrl/playctrl.h"
-#include "core/bdrom/playctrl/playctrl_settings.h"
-#include "core/bdrom/playctrl/playctrl_vpc.h"
+#include "core/bdrom/playctrl/api/playctrl.h"
+#include "core/bdrom/playctrl/api/playctrl_settings.h"
+#include "core/bdrom/playctrl/videopos/playctrl_vpc.h"
 #include "os/os.h"
 #include "doubles/next_symbol.h"
 

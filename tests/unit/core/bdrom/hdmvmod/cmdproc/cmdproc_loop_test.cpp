@@ -3,7 +3,7 @@
 // Break ending the run, the jump and call statuses, the dropped Resume, and
 // the pause after every 1001 commands.
 #include "cmdproc_fixture.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "os/os.h"
 
 namespace cmdproc_test {

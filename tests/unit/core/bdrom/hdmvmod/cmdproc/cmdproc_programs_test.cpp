@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "cmdproc_fixture.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 
 namespace cmdproc_test {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/bdrom/hdmvmod/navtotext_line.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "recorders/log_capture.h"
 #include "rigs/playctrl_handle_fixture.h"
 

@@ -7,9 +7,9 @@
 #include <mutex>
 
 #include "core/bdrom/hdmvmod/hdmvmod.h"
-#include "core/bdrom/playctrl/pbc_handle.h"
-#include "core/bdrom/playctrl/playctrl.h"
-#include "core/bdrom/playctrl/playctrl_events.h"
+#include "core/bdrom/playctrl/engine/pbc_handle.h"
+#include "core/bdrom/playctrl/api/playctrl.h"
+#include "core/bdrom/playctrl/api/playctrl_events.h"
 #include "hdmvmod_doubles.h"
 #include "os/os.h"
 #include "doubles/os_faults_impl.h"

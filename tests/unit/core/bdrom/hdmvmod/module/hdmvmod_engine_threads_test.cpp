@@ -4,7 +4,7 @@
 // reach the callback as events, suspend and resume keep the PSR backup, and
 // a terminate stops the playlist.
 #include "runtime/attached_thread.h"
-#include "core/bdrom/playctrl/playctrl_settings.h"
+#include "core/bdrom/playctrl/api/playctrl_settings.h"
 #include "hdmvmod_engine_fixture.h"
 
 namespace hdmvtest {

@@ -13,7 +13,7 @@
 
 #include "core/bdrom/hdmvmod/hdmvmod.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "hdmvmod_doubles.h"
 #include "runtime/wait_until.h"
 #include "unit/core/bdrom/hdmvmod/cmdproc/commands.h"

@@ -4,9 +4,9 @@
 #include <mutex>
 #include <set>
 
-#include "core/bdrom/playctrl/playctrl.h"
-#include "core/bdrom/playctrl/playctrl_settings.h"
-#include "core/bdrom/playctrl/playctrl_vpc.h"
+#include "core/bdrom/playctrl/api/playctrl.h"
+#include "core/bdrom/playctrl/api/playctrl_settings.h"
+#include "core/bdrom/playctrl/videopos/playctrl_vpc.h"
 
 namespace navsys {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/bdrom/hdmvmod/navcmd_handlers.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "navsys_doubles.h"
 #include "navsys_opcodes.h"
 #include "recorders/log_capture.h"

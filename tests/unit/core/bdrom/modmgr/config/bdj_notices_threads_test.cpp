@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bdj/bdj_control.h"
-#include "core/bdrom/modmgr/modmgr.h"
-#include "core/bdrom/playctrl/playctrl_vpc.h"
+#include "core/bdrom/modmgr/manager/modmgr.h"
+#include "core/bdrom/playctrl/videopos/playctrl_vpc.h"
 #include "rigs/modmgr_handle_fixture.h"
 #include "rigs/playctrl_handle_fixture.h"
 

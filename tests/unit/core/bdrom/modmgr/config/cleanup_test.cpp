@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "config_doubles.h"
-#include "core/bdrom/modmgr/modmgr.h"
+#include "core/bdrom/modmgr/manager/modmgr.h"
 #include "recorders/log_capture.h"
 
 namespace {

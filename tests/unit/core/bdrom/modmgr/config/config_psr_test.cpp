@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "config_doubles.h"
-#include "core/bdrom/modmgr/modmgr.h"
+#include "core/bdrom/modmgr/manager/modmgr.h"
 #include "recorders/log_capture.h"
 #include "rigs/modmgr_handle_fixture.h"
 #include "rigs/playctrl_handle_fixture.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "config_doubles.h"
-#include "core/bdrom/modmgr/modmgr.h"
+#include "core/bdrom/modmgr/manager/modmgr.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
 #include "drive/drive_control.h"
 #include "recorders/log_capture.h"

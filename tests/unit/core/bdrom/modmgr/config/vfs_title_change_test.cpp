@@ -13,7 +13,7 @@
 
 #include "config_doubles.h"
 #include "core/bdrom/indexdb/indexdb.h"
-#include "core/bdrom/modmgr/modmgr.h"
+#include "core/bdrom/modmgr/manager/modmgr.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
 #include "core/bdrom/sounddb/sounddb.h"
 #include "drive/drive_control.h"

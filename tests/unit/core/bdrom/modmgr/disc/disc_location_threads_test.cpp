@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "core/bdrom/hdmvmod/hdmvmod.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
-#include "core/bdrom/playctrl/playctrl_queries.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
+#include "core/bdrom/playctrl/queries/playctrl_queries.h"
 #include "disc_rig.h"
 
 namespace modmgrplay {

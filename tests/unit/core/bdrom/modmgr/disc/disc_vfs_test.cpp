@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "bdj/bdj_control.h"
-#include "core/bdrom/modmgr/modmgr_internal.h"
+#include "core/bdrom/modmgr/manager/modmgr_internal.h"
 #include "disc_doubles.h"
 #include "recorders/log_capture.h"
 #include "rigs/modmgr_handle_fixture.h"

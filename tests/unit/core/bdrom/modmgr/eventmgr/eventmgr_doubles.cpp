@@ -2,11 +2,11 @@
 #include "eventmgr_doubles.h"
 
 #include "bdj/bdj.h"
-#include "core/bdrom/modmgr/modmgr.h"
-#include "core/bdrom/modmgr/uoctrl.h"
-#include "core/bdrom/playctrl/playctrl.h"
-#include "core/bdrom/playctrl/playctrl_queries.h"
-#include "core/bdrom/playctrl/playctrl_settings.h"
+#include "core/bdrom/modmgr/manager/modmgr.h"
+#include "core/bdrom/modmgr/uoctrl/uoctrl.h"
+#include "core/bdrom/playctrl/api/playctrl.h"
+#include "core/bdrom/playctrl/queries/playctrl_queries.h"
+#include "core/bdrom/playctrl/api/playctrl_settings.h"
 #include "doubles/next_symbol.h"
 #include "usrapi/usrapi.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/bdrom/modmgr/eventmgr.h"
+#include "core/bdrom/modmgr/eventmgr/eventmgr.h"
 #include "eventmgr_doubles.h"
 #include "recorders/log_capture.h"
 #include "rigs/modmgr_handle_fixture.h"

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "core/bdrom/modmgr/eventmgr.h"
+#include "core/bdrom/modmgr/eventmgr/eventmgr.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "core/bdrom/hdmvmod/hdmvmod.h"
 #include "core/bdrom/hdmvmod/hdmvmod_internal.h"
-#include "core/bdrom/modmgr/modmgr.h"
+#include "core/bdrom/modmgr/manager/modmgr.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_events.h"
 #include "recorders/log_capture.h"

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "core/bdrom/hdmvmod/hdmvmod.h"
-#include "core/bdrom/modmgr/modmgr.h"
+#include "core/bdrom/modmgr/manager/modmgr.h"
 
 namespace pbcevt {
 namespace {

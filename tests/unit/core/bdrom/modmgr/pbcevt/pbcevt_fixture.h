@@ -11,7 +11,7 @@
 
 #include "bdj/bdj.h"
 #include "bdj/bdj_control.h"
-#include "core/bdrom/modmgr/modmgr.h"
+#include "core/bdrom/modmgr/manager/modmgr.h"
 #include "pbcevt_doubles.h"
 #include "recorders/log_capture.h"
 #include "rigs/modmgr_handle_fixture.h"

@@ -24,7 +24,7 @@
 
 #include "bdj/bdj_control.h"
 #include "core/bdrom/indexdb/indexdb.h"
-#include "core/bdrom/modmgr/modmgr_internal.h"
+#include "core/bdrom/modmgr/manager/modmgr_internal.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
 #include "core/bdrom/sounddb/sounddb.h"
 #include "doubles/next_symbol.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "core/bdrom/modmgr/modmgr_attributes.h"
+#include "core/bdrom/modmgr/queries/modmgr_attributes.h"
 #include "queries_fixture.h"
 
 namespace queriestest {

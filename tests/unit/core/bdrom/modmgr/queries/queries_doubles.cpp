@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "bdj/bdj.h"
-#include "core/bdrom/modmgr/modmgr_internal.h"
-#include "core/bdrom/playctrl/playctrl_queries.h"
+#include "core/bdrom/modmgr/manager/modmgr_internal.h"
+#include "core/bdrom/playctrl/queries/playctrl_queries.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "doubles/next_symbol.h"
 

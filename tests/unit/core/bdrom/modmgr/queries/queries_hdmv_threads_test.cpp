@@ -16,7 +16,7 @@
 
 #include "runtime/attached_thread.h"
 #include "core/bdrom/hdmvmod/hdmvmod.h"
-#include "core/bdrom/modmgr/modmgr.h"
+#include "core/bdrom/modmgr/manager/modmgr.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
 #include "rigs/modmgr_handle_fixture.h"
 #include "rigs/playctrl_handle_fixture.h"

@@ -4,7 +4,7 @@
 // without a module manager.
 #include <functional>
 
-#include "core/bdrom/playctrl/playctrl.h"
+#include "core/bdrom/playctrl/api/playctrl.h"
 #include "queries_fixture.h"
 
 namespace queriestest {

@@ -13,10 +13,10 @@
 
 #include "bdj/bdj_control.h"
 #include "core/bdrom/indexdb/indexdb.h"
-#include "core/bdrom/modmgr/modmgr_internal.h"
+#include "core/bdrom/modmgr/manager/modmgr_internal.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
 #include "core/bdrom/sounddb/sounddb.h"
-#include "core/metanav/timing_profiling.h"
+#include "core/metanav/engine/timing_profiling.h"
 #include "drive/drive_control.h"
 #include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"

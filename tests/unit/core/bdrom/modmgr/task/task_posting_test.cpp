@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/bdrom/modmgr/modmgr_internal.h"
+#include "core/bdrom/modmgr/manager/modmgr_internal.h"
 #include "os/os.h"
 #include "recorders/log_capture.h"
 #include "rigs/modmgr_handle_fixture.h"

@@ -10,7 +10,7 @@
 
 #include "bdj/bdj_control.h"
 #include "core/bdrom/indexdb/indexdb.h"
-#include "core/bdrom/modmgr/modmgr_internal.h"
+#include "core/bdrom/modmgr/manager/modmgr_internal.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
 #include "drive/drive_control.h"
 #include "recorders/log_capture.h"

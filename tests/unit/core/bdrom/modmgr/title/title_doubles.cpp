@@ -4,15 +4,15 @@
 
 #include <mutex>
 
-#include "core/bdrom/modmgr/modmgr_internal.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
-#include "core/bdrom/playctrl/playctrl.h"
-#include "core/bdrom/playctrl/playctrl_queries.h"
-#include "core/bdrom/playctrl/playctrl_settings.h"
+#include "core/bdrom/modmgr/manager/modmgr_internal.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
+#include "core/bdrom/playctrl/api/playctrl.h"
+#include "core/bdrom/playctrl/queries/playctrl_queries.h"
+#include "core/bdrom/playctrl/api/playctrl_settings.h"
 #include "doubles/next_symbol.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
-#include "pe/pe_iconfig/pe_iconfig_subpic.h"
-#include "pe/pe_iconfig/pe_iconfig_windows.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_subpic.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_windows.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 
 namespace titletest {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "core/bdrom/indexdb/indexdb.h"
-#include "core/bdrom/modmgr/modmgr_internal.h"
+#include "core/bdrom/modmgr/manager/modmgr_internal.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "recorders/log_capture.h"
 #include "rigs/modmgr_handle_fixture.h"
 #include "rigs/playctrl_handle_fixture.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/bdrom/modmgr/uoctrl.h"
+#include "core/bdrom/modmgr/uoctrl/uoctrl.h"
 #include "recorders/log_capture.h"
 #include "rigs/modmgr_handle_fixture.h"
 #include "uoctrl_doubles.h"

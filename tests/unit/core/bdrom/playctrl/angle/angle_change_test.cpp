@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "angle_fixture.h"
-#include "core/bdrom/playctrl/pbc_engine.h"
+#include "core/bdrom/playctrl/engine/pbc_engine.h"
 
 namespace {
 

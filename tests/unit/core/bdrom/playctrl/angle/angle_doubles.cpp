@@ -8,11 +8,11 @@
 #include <mutex>
 
 #include "recorders/call_lines.h"
-#include "core/bdrom/playctrl/pbc_avpres.h"
-#include "core/bdrom/playctrl/pbc_commands.h"
-#include "core/bdrom/playctrl/pbc_engine.h"
-#include "core/bdrom/playctrl/pbc_plcontrol.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/avpres/pbc_avpres.h"
+#include "core/bdrom/playctrl/engine/pbc_commands.h"
+#include "core/bdrom/playctrl/engine/pbc_engine.h"
+#include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "dr/dr_base/dr.h"
 #include "os/os.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"

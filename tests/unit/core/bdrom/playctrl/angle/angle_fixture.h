@@ -12,8 +12,8 @@
 
 #include "angle_doubles.h"
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
-#include "core/bdrom/playctrl/pbc_commands.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/engine/pbc_commands.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "drive/drive_control.h"
 #include "os/os.h"
 #include "recorders/log_capture.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "begend_fixture.h"
-#include "core/bdrom/playctrl/pbc_stn_select.h"
+#include "core/bdrom/playctrl/streamselect/pbc_stn_select.h"
 
 namespace begend {
 namespace {

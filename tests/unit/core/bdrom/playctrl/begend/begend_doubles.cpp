@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <mutex>
 
-#include "core/bdrom/playctrl/pbc_avpres.h"
-#include "core/bdrom/playctrl/pbc_commands.h"
-#include "core/bdrom/playctrl/pbc_engine.h"
-#include "core/bdrom/playctrl/playctrl_queries.h"
-#include "core/bdrom/playctrl/playctrl_settings.h"
+#include "core/bdrom/playctrl/avpres/pbc_avpres.h"
+#include "core/bdrom/playctrl/engine/pbc_commands.h"
+#include "core/bdrom/playctrl/engine/pbc_engine.h"
+#include "core/bdrom/playctrl/queries/playctrl_queries.h"
+#include "core/bdrom/playctrl/api/playctrl_settings.h"
 #include "dr/dr_base/dr.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "usrapi/usrapi.h"
 

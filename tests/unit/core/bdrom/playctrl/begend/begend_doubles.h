@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/bdrom/playctrl/pbc_plcontrol.h"
+#include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
 
 namespace begend {
 

@@ -11,9 +11,9 @@
 
 #include "begend_doubles.h"
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
-#include "core/bdrom/playctrl/pbc_commands.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
-#include "core/bdrom/playctrl/playctrl_events.h"
+#include "core/bdrom/playctrl/engine/pbc_commands.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
+#include "core/bdrom/playctrl/api/playctrl_events.h"
 #include "os/os.h"
 #include "recorders/log_capture.h"
 #include "rigs/playctrl_handle_fixture.h"

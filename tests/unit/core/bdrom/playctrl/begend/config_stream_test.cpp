@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "begend_fixture.h"
-#include "core/bdrom/playctrl/pbc_plcontrol_stream.h"
+#include "core/bdrom/playctrl/playlist/pbc_plcontrol_stream.h"
 
 namespace begend {
 namespace {

@@ -1,7 +1,7 @@
 // Primary and secondary audio into the demultiplexer: where each entry type
 // is read from, the coding and attribute tables, removal and failures.
 #include "config_fixture.h"
-#include "core/bdrom/playctrl/pbc_plcontrol.h"
+#include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
 
 namespace {
 

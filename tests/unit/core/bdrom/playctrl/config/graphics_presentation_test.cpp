@@ -2,7 +2,7 @@
 // stereoscopic output by the playlist's stereoscopic STN table, the player's
 // capabilities and the subtitle alignment.
 #include "config_fixture.h"
-#include "core/bdrom/playctrl/pbc_plcontrol.h"
+#include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
 
 namespace {
 

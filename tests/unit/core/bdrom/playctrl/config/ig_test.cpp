@@ -1,7 +1,7 @@
 // Interactive graphics into the demultiplexer, flat or stereoscopic, with the
 // plane's configuration for a fixed offset during pop-ups.
 #include "config_fixture.h"
-#include "core/bdrom/playctrl/pbc_plcontrol.h"
+#include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
 
 namespace {
 

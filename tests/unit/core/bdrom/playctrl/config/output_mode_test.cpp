@@ -1,7 +1,7 @@
 // Switching the engine's stereoscopic output mode, and the video window with
 // its aspect mode.
 #include "config_fixture.h"
-#include "core/bdrom/playctrl/pbc_plcontrol.h"
+#include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
 
 namespace {
 

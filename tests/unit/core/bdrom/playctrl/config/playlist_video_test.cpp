@@ -4,7 +4,7 @@
 // host status events that report them, and the primary video.
 #include "config_fixture.h"
 #include "core/bdrom/clpinfodb/clpinfodb.h"
-#include "core/bdrom/playctrl/pbc_plcontrol.h"
+#include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
 #include "fixtures/media_files.h"
 #include "os/os.h"
 #include "fixtures/clpi_writer.h"

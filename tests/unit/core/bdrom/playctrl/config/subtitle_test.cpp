@@ -2,7 +2,7 @@
 // the subtitle window that moves the video, and the subtitle display that
 // follows.
 #include "config_fixture.h"
-#include "core/bdrom/playctrl/pbc_plcontrol.h"
+#include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
 
 namespace {
 

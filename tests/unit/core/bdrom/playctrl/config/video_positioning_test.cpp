@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "config_fixture.h"
-#include "core/bdrom/playctrl/pbc_plcontrol.h"
-#include "core/bdrom/playctrl/playctrl_vpc.h"
+#include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
+#include "core/bdrom/playctrl/videopos/playctrl_vpc.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // secondary video into the demultiplexer, and the rule that decides whether
 // the dependent view is played.
 #include "config_fixture.h"
-#include "core/bdrom/playctrl/pbc_plcontrol.h"
+#include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
 
 namespace {
 

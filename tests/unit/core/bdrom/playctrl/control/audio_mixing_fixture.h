@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "core/bdrom/playctrl/pbc_handle.h"
-#include "core/bdrom/playctrl/playctrl_audio_mixing.h"
-#include "pe/pe_iconfig/pe_iconfig_sound.h"
+#include "core/bdrom/playctrl/engine/pbc_handle.h"
+#include "core/bdrom/playctrl/audiomix/playctrl_audio_mixing.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_sound.h"
 #include "rigs/pe_config_env.h"
 
 // The sound file of the generated hdmv/ disc: a mono sound 0 of 0.1 s and a

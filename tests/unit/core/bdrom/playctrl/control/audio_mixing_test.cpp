@@ -14,9 +14,9 @@
 #include "decoder/standin_audio.h"
 #include "recorders/log_capture.h"
 #include "os/os.h"
-#include "pe/pe_iconfig/pe_iconfig_decoder_audio.h"
-#include "pe/pe_iconfig/pe_iconfig_mixer.h"
-#include "pe/pe_iconfig/pe_iconfig_mute.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_decoder_audio.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_mixer.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_mute.h"
 #include "sox_length.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "audio_mixing_fixture.h"
-#include "core/bdrom/playctrl/pbc_engine.h"
+#include "core/bdrom/playctrl/engine/pbc_engine.h"
 #include "core/bdrom/sounddb/sounddb.h"
 #include "decoder/standin_audio.h"
 #include "dr/dr_base/dr.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
-#include "core/bdrom/playctrl/pbc_plcontrol_enabled.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/playlist/pbc_plcontrol_enabled.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "drive/drive_control.h"
 #include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"

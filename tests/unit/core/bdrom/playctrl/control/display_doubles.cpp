@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "doubles/next_symbol.h"
-#include "pe/pe_iconfig/pe_iconfig_video.h"
-#include "pe/pe_iconfig/pe_iconfig_windows.h"
+#include "pe/pe_iconfig/display/pe_iconfig_video.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_windows.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 
 namespace display_doubles {

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "core/bdrom/playctrl/playctrl_events.h"
+#include "core/bdrom/playctrl/api/playctrl_events.h"
 #include "rigs/bdrom_engine_record_rig.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
-#include "core/bdrom/playctrl/playctrl_settings.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
+#include "core/bdrom/playctrl/api/playctrl_settings.h"
 #include "display_doubles.h"
 #include "recorders/log_capture.h"
 #include "rigs/playctrl_handle_fixture.h"

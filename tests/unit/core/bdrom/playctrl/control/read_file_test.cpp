@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/bdrom/playctrl/playctrl_settings.h"
+#include "core/bdrom/playctrl/api/playctrl_settings.h"
 #include "rigs/bdrom_reader_rig.h"
 #include "rigs/playctrl_handle_fixture.h"
 

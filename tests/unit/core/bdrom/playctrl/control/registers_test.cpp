@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"
 #include "rigs/playctrl_handle_fixture.h"

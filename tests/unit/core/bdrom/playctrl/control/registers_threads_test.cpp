@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/bdrom/playctrl/pbc_registers.h"
-#include "core/bdrom/playctrl/playctrl_caller.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
+#include "core/bdrom/playctrl/api/playctrl_caller.h"
 #include "runtime/attached_thread.h"
 #include "recorders/log_capture.h"
 #include "rigs/playctrl_handle_fixture.h"

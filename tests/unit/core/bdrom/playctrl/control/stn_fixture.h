@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/bdrom/playctrl/pbc_stn_select.h"
+#include "core/bdrom/playctrl/streamselect/pbc_stn_select.h"
 #include "recorders/log_capture.h"
 #include "fixtures/mpls_fixture.h"
 

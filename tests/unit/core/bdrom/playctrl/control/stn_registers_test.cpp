@@ -2,7 +2,7 @@
 // registers themselves: each register they read changes the answer.
 #include <array>
 
-#include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "stn_fixture.h"
 
 using namespace stnfix;

@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "core/bdrom/playctrl/pbc_stn_languages.h"
-#include "core/bdrom/playctrl/pbc_stn_select.h"
+#include "core/bdrom/playctrl/streamselect/pbc_stn_languages.h"
+#include "core/bdrom/playctrl/streamselect/pbc_stn_select.h"
 #include "recorders/log_capture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "core/bdrom/playctrl/pbc_commands.h"
-#include "core/bdrom/playctrl/playctrl_events.h"
+#include "core/bdrom/playctrl/engine/pbc_commands.h"
+#include "core/bdrom/playctrl/api/playctrl_events.h"
 
 namespace engine_doubles {
 

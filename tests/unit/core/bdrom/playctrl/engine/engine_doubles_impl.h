@@ -9,7 +9,7 @@
 #include <mutex>
 #include <set>
 
-#include "core/bdrom/playctrl/pbc_plcontrol_enabled.h"
+#include "core/bdrom/playctrl/playlist/pbc_plcontrol_enabled.h"
 #include "dr/dr_base/dr.h"
 #include "engine_doubles.h"
 #include "os/os.h"

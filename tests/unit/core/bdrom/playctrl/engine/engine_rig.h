@@ -8,8 +8,8 @@
 
 #include <new>
 
-#include "core/bdrom/playctrl/pbc_engine.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/engine/pbc_engine.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "dr/dr_base/dr.h"
 #include "engine_doubles.h"
 #include "os/os.h"

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <utility>
 
-#include "core/bdrom/playctrl/pbc_engine.h"
+#include "core/bdrom/playctrl/engine/pbc_engine.h"
 
 namespace engine_double {
 namespace {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/bdrom/playctrl/pbc_commands.h"
+#include "core/bdrom/playctrl/engine/pbc_commands.h"
 
 namespace engine_double {
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "core/bdrom/playctrl/pbc_registers.h"
-#include "core/bdrom/playctrl/playctrl.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
+#include "core/bdrom/playctrl/api/playctrl.h"
 #include "engine_double.h"
 #include "recorders/log_capture.h"
 

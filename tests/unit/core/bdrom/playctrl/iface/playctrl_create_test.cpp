@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/bdrom/clpinfodb/clpinfodb.h"
-#include "core/bdrom/playctrl/playctrl.h"
+#include "core/bdrom/playctrl/api/playctrl.h"
 #include "engine_double.h"
 #include "recorders/log_capture.h"
 #include "doubles/os_faults.h"

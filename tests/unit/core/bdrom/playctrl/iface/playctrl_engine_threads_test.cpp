@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "runtime/attached_thread.h"
-#include "core/bdrom/playctrl/pbc_engine.h"
-#include "core/bdrom/playctrl/playctrl.h"
+#include "core/bdrom/playctrl/engine/pbc_engine.h"
+#include "core/bdrom/playctrl/api/playctrl.h"
 #include "decoder/standin_decode.h"
 #include "dr/dr_base/dr.h"
 #include "recorders/log_capture.h"

@@ -1,12 +1,12 @@
 // Raising playback-control events: the registered callback gets the
 // context, the code and the raiser's data; without one nothing is raised.
-#include "core/bdrom/playctrl/playctrl_events.h"
+#include "core/bdrom/playctrl/api/playctrl_events.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "core/bdrom/playctrl/playctrl.h"
+#include "core/bdrom/playctrl/api/playctrl.h"
 #include "engine_double.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // which it is sent, refused with the host's prohibited event, or refused.
 #include <string>
 
-#include "core/bdrom/playctrl/pbc_commands.h"
+#include "core/bdrom/playctrl/engine/pbc_commands.h"
 #include "igctl_fixture.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The recording doubles of igctl_doubles.h.
 #include "igctl_doubles.h"
 
-#include "core/bdrom/playctrl/pbc_commands.h"
-#include "pe/pe_iconfig/pe_iconfig_planes.h"
-#include "pe/pe_iconfig/pe_iconfig_video.h"
+#include "core/bdrom/playctrl/engine/pbc_commands.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_planes.h"
+#include "pe/pe_iconfig/display/pe_iconfig_video.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 
 namespace igdoubles {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "igctl_doubles.h"
 #include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"

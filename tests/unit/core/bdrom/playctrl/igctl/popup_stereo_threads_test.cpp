@@ -2,8 +2,8 @@
 // item asks for a fixed offset while a pop-up is shown, so the menu adds
 // B-B requester 1 (the base view to both eyes on the video and PG planes)
 // and closing it takes the request away again.
-#include "pe/pe_iconfig/pe_iconfig_planes.h"
-#include "pe/pe_iconfig/pe_iconfig_video.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_planes.h"
+#include "pe/pe_iconfig/display/pe_iconfig_video.h"
 #include "unit/core/bdrom/playctrl/playlist/playlist_rig.h"
 
 namespace pbcplay {

@@ -4,8 +4,8 @@
 // time-out, takes both back. Refusals and failures leave B-B as it was.
 #include <string>
 
-#include "core/bdrom/playctrl/pbc_commands.h"
-#include "core/bdrom/playctrl/pbc_ig.h"
+#include "core/bdrom/playctrl/engine/pbc_commands.h"
+#include "core/bdrom/playctrl/ig/pbc_ig.h"
 #include "igctl_fixture.h"
 
 namespace {

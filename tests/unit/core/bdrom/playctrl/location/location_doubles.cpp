@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <mutex>
 
-#include "core/bdrom/playctrl/pbc_engine.h"
-#include "core/bdrom/playctrl/pbc_plcontrol.h"
-#include "pe/pe_iconfig/pe_iconfig_planes.h"
+#include "core/bdrom/playctrl/engine/pbc_engine.h"
+#include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_planes.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 
 namespace location_doubles {

@@ -4,9 +4,9 @@
 // of a return to normal speed.
 #include <gtest/gtest.h>
 
-#include "core/bdrom/playctrl/pbc_commands.h"
-#include "core/bdrom/playctrl/pbc_engine.h"
-#include "core/bdrom/playctrl/pbc_plcontrol.h"
+#include "core/bdrom/playctrl/engine/pbc_commands.h"
+#include "core/bdrom/playctrl/engine/pbc_engine.h"
+#include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
 #include "location_fixture.h"
 #include "usrapi/usrapi.h"
 

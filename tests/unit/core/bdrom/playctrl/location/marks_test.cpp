@@ -3,7 +3,7 @@
 // and the playlist time of a play item's presentation time.
 #include <gtest/gtest.h>
 
-#include "core/bdrom/playctrl/pbc_plcontrol.h"
+#include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
 #include "location_fixture.h"
 
 namespace {

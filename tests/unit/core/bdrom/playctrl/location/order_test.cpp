@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "core/bdrom/playctrl/pbc_plcontrol.h"
+#include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
 #include "location_fixture.h"
 
 namespace {

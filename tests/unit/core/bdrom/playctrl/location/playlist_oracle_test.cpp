@@ -13,7 +13,7 @@
 #include <string>
 
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
-#include "core/bdrom/playctrl/playctrl_queries.h"
+#include "core/bdrom/playctrl/queries/playctrl_queries.h"
 #include "drive/drive_control.h"
 #include "recorders/log_capture.h"
 #include "oracles/outside_programs.h"

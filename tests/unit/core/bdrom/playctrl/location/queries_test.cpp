@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/bdrom/clpinfodb/clpinfodb.h"
-#include "core/bdrom/playctrl/playctrl_queries.h"
+#include "core/bdrom/playctrl/queries/playctrl_queries.h"
 #include "location_fixture.h"
 #include "fixtures/clpi_writer.h"
 

@@ -10,8 +10,8 @@
 
 #include "core/bdrom/clpinfodb/clpinfodb.h"
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
-#include "core/bdrom/playctrl/pbc_plcontrol.h"
-#include "core/bdrom/playctrl/playctrl_queries.h"
+#include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
+#include "core/bdrom/playctrl/queries/playctrl_queries.h"
 #include "runtime/attached_thread.h"
 #include "recorders/log_capture.h"
 #include "rigs/playctrl_handle_fixture.h"

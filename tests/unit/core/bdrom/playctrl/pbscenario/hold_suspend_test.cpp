@@ -1,6 +1,6 @@
 // Hold and continue, suspend and resume with the register backup, stop, and
 // the refusals and null handles of every handler.
-#include "core/bdrom/playctrl/pbc_commands.h"
+#include "core/bdrom/playctrl/engine/pbc_commands.h"
 #include "scenario_fixture.h"
 
 namespace scen {

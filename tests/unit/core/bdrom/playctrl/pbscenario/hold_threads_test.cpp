@@ -9,7 +9,7 @@
 #include <string>
 
 #include "runtime/attached_thread.h"
-#include "core/bdrom/playctrl/pbc_commands.h"
+#include "core/bdrom/playctrl/engine/pbc_commands.h"
 #include "rigs/bdrom_engine_record_rig.h"
 #include "runtime/wait_until.h"
 

@@ -1,7 +1,7 @@
 // Jumps inside the playing playlist: what the common jump does to the reader,
 // the decoders, the rate and the engine, and where links by play item, time
 // and mark land.
-#include "core/bdrom/playctrl/pbc_commands.h"
+#include "core/bdrom/playctrl/engine/pbc_commands.h"
 #include "scenario_fixture.h"
 
 namespace scen {

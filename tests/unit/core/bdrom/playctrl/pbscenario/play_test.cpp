@@ -1,7 +1,7 @@
 // Playlist starts by play item, mark and time: what is stopped, loaded and
 // started, the half-second rule of a start by time, random playlists, and
 // playlist numbers that name no playlist file.
-#include "core/bdrom/playctrl/pbc_commands.h"
+#include "core/bdrom/playctrl/engine/pbc_commands.h"
 #include "scenario_fixture.h"
 
 namespace scen {

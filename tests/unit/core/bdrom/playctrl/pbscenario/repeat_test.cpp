@@ -1,5 +1,5 @@
 // Repeat modes and the jumps that keep or end them.
-#include "core/bdrom/playctrl/pbc_commands.h"
+#include "core/bdrom/playctrl/engine/pbc_commands.h"
 #include "scenario_fixture.h"
 
 namespace scen {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
-#include "core/bdrom/playctrl/playctrl_events.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
+#include "core/bdrom/playctrl/api/playctrl_events.h"
 #include "os/os.h"
 #include "scenario_doubles.h"
 #include "recorders/log_capture.h"

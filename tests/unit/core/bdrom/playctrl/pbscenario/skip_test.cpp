@@ -1,6 +1,6 @@
 // Mark navigation: next, previous and restart over chapters alone or over
 // chapters and link points, in playlist order and in a random order.
-#include "core/bdrom/playctrl/pbc_commands.h"
+#include "core/bdrom/playctrl/engine/pbc_commands.h"
 #include "scenario_fixture.h"
 
 namespace scen {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
-#include "core/bdrom/playctrl/pbc_engine_internal.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
-#include "core/bdrom/playctrl/playctrl_events.h"
+#include "core/bdrom/playctrl/engine/pbc_engine_internal.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
+#include "core/bdrom/playctrl/api/playctrl_events.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_events.h"
 #include "pe/pe_consumer/cPEConsumer.h"

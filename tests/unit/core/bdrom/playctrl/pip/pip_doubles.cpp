@@ -2,9 +2,9 @@
 // functions in this test binary.
 #include "pip_doubles.h"
 
-#include "core/bdrom/playctrl/playctrl_vpc.h"
-#include "pe/pe_iconfig/pe_iconfig_mixer.h"
-#include "pe/pe_iconfig/pe_iconfig_picture.h"
+#include "core/bdrom/playctrl/videopos/playctrl_vpc.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_mixer.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_picture.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "usrapi/usrapi.h"
 

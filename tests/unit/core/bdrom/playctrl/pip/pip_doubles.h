@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pe/pe_iconfig/pe_iconfig.h"
-#include "pe/pe_iconfig/pe_iconfig_windows.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_windows.h"
 #include "util/types.h"
 
 namespace pipdoubles {

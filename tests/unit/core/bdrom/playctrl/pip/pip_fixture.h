@@ -11,8 +11,8 @@
 #include <string>
 
 #include "core/bdrom/clpinfodb/clpinfodb.h"
-#include "core/bdrom/playctrl/pbc_plcontrol.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "recorders/log_capture.h"
 #include "pip_doubles.h"
 #include "rigs/playctrl_handle_fixture.h"

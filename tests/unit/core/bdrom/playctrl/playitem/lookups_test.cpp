@@ -2,7 +2,7 @@
 // picture-in-picture subtitles are the ones to present.
 #include <gtest/gtest.h>
 
-#include "core/bdrom/playctrl/pbc_avpres.h"
+#include "core/bdrom/playctrl/avpres/pbc_avpres.h"
 #include "playitem_fixture.h"
 
 namespace {

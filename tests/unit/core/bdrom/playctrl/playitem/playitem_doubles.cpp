@@ -2,9 +2,9 @@
 // functions in this test binary.
 #include "playitem_doubles.h"
 
-#include "core/bdrom/playctrl/pbc_commands.h"
-#include "core/bdrom/playctrl/pbc_plcontrol.h"
-#include "core/bdrom/playctrl/pbc_stream_entries.h"
+#include "core/bdrom/playctrl/engine/pbc_commands.h"
+#include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
+#include "core/bdrom/playctrl/playlist/pbc_stream_entries.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "doubles/next_symbol.h"
 #include "usrapi/usrapi.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/bdrom/playctrl/playctrl_events.h"
+#include "core/bdrom/playctrl/api/playctrl_events.h"
 #include "dr/dr_base/dr.h"
 
 namespace pidoubles {

@@ -17,8 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
-#include "core/bdrom/playctrl/pbc_plcontrol.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "playitem_doubles.h"
 #include "recorders/log_capture.h"
 #include "rigs/playctrl_handle_fixture.h"

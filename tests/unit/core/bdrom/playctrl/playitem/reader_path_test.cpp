@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "core/bdrom/playctrl/pbc_stream_ring.h"
+#include "core/bdrom/playctrl/playlist/pbc_stream_ring.h"
 #include "playitem_fixture.h"
 #include "rigs/bdrom_reader_rig.h"
 

@@ -2,8 +2,8 @@
 // infinite one, random and shuffle orders drawn from a fixed seed, the
 // user-operation mask of a playlist and its item, and the settings that a
 // playing playlist refuses.
-#include "core/bdrom/playctrl/pbc_plcontrol.h"
-#include "core/bdrom/playctrl/playctrl_settings.h"
+#include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
+#include "core/bdrom/playctrl/api/playctrl_settings.h"
 #include "playlist_rig.h"
 
 namespace pbcplay {

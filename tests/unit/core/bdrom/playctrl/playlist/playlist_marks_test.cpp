@@ -4,7 +4,7 @@
 // ones the description gave.
 #include <cstdio>
 
-#include "core/bdrom/playctrl/playctrl_queries.h"
+#include "core/bdrom/playctrl/queries/playctrl_queries.h"
 #include "playlist_rig.h"
 #include "oracles/outside_programs.h"
 

@@ -3,7 +3,7 @@
 // inputs 2 and 3 before the main path's decoding runs, and the picture-in-
 // picture playlist of pip/ is refused while the video is not full screen and
 // otherwise reports its secondary streams' availability to the host.
-#include "core/bdrom/playctrl/playctrl_vpc.h"
+#include "core/bdrom/playctrl/videopos/playctrl_vpc.h"
 #include "engine_calls_log.h"
 #include "playlist_rig.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/bdrom/playctrl/pbc_plcontrol.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "plstart_fixture.h"
 #include "util/env.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/bdrom/playctrl/pbc_commands.h"
-#include "core/bdrom/playctrl/pbc_plcontrol.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/engine/pbc_commands.h"
+#include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "plstart_fixture.h"
 
 namespace {

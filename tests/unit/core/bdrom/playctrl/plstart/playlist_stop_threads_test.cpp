@@ -5,9 +5,9 @@
 // The base-view requesters change from two tasks without losing one.
 #include <atomic>
 
-#include "core/bdrom/playctrl/pbc_commands.h"
-#include "core/bdrom/playctrl/pbc_engine.h"
-#include "core/bdrom/playctrl/pbc_plcontrol.h"
+#include "core/bdrom/playctrl/engine/pbc_commands.h"
+#include "core/bdrom/playctrl/engine/pbc_engine.h"
+#include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
 #include "plstart_doubles_impl.h"
 #include "runtime/attached_thread.h"
 #include "recorders/log_capture.h"

@@ -1,6 +1,6 @@
 // The recording doubles of this binary, with a stand-in for the engine's
 // queue that records what is posted (and whether abortSafe was held).
-#include "core/bdrom/playctrl/pbc_engine.h"
+#include "core/bdrom/playctrl/engine/pbc_engine.h"
 #include "os/os.h"
 #include "plstart_doubles_impl.h"
 

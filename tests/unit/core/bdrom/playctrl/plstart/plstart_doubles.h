@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
-#include "core/bdrom/playctrl/pbc_handle.h"
-#include "pe/pe_iconfig/pe_iconfig.h"
+#include "core/bdrom/playctrl/engine/pbc_handle.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 
 namespace plstart {
 

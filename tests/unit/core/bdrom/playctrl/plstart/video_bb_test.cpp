@@ -3,7 +3,7 @@
 // one goes, and a refused switch leaves the requesters as they were.
 #include <vector>
 
-#include "core/bdrom/playctrl/pbc_commands.h"
+#include "core/bdrom/playctrl/engine/pbc_commands.h"
 #include "plstart_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/bdrom/playctrl/pbc_handle.h"
+#include "core/bdrom/playctrl/engine/pbc_handle.h"
 #include "rigs/pbc_engine_queue.h"
 #include "util/types.h"
 

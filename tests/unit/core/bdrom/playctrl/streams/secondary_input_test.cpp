@@ -2,8 +2,8 @@
 // of streams, and its switch when one kind's change moves the selection.
 #include <gtest/gtest.h>
 
-#include "core/bdrom/playctrl/pbc_avpres.h"
-#include "core/bdrom/playctrl/pbc_plcontrol.h"
+#include "core/bdrom/playctrl/avpres/pbc_avpres.h"
+#include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
 #include "streams_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // and contexts they rewrite, and what they refuse or ignore.
 #include <gtest/gtest.h>
 
-#include "core/bdrom/playctrl/pbc_commands.h"
+#include "core/bdrom/playctrl/engine/pbc_commands.h"
 #include "streams_fixture.h"
 
 namespace {

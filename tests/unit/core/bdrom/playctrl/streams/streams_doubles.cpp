@@ -2,9 +2,9 @@
 // functions in this test binary.
 #include "streams_doubles.h"
 
-#include "core/bdrom/playctrl/pbc_plcontrol.h"
-#include "core/bdrom/playctrl/pbc_stream_entries.h"
-#include "core/bdrom/playctrl/playctrl_events.h"
+#include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
+#include "core/bdrom/playctrl/playlist/pbc_stream_entries.h"
+#include "core/bdrom/playctrl/api/playctrl_events.h"
 #include "dr/dr_base/dr.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/bdrom/playctrl/pbc_handle.h"
+#include "core/bdrom/playctrl/engine/pbc_handle.h"
 
 namespace stdoubles {
 

@@ -22,7 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "streams_doubles.h"
 #include "recorders/log_capture.h"
 #include "rigs/playctrl_handle_fixture.h"

@@ -2,11 +2,11 @@
 // functions in this test binary.
 #include "subtitle_doubles.h"
 
-#include "core/bdrom/playctrl/pbc_avpres.h"
-#include "core/bdrom/playctrl/pbc_plcontrol.h"
-#include "core/bdrom/playctrl/playctrl_vpc.h"
+#include "core/bdrom/playctrl/avpres/pbc_avpres.h"
+#include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
+#include "core/bdrom/playctrl/videopos/playctrl_vpc.h"
 #include "dr/dr_base/dr.h"
-#include "pe/pe_iconfig/pe_iconfig_subpic.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_subpic.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 
 namespace subdoubles {

@@ -5,8 +5,8 @@
 // waits while the text subtitles prefill.
 #include <atomic>
 
-#include "core/bdrom/playctrl/pbc_handle.h"
-#include "pe/pe_iconfig/pe_iconfig_subpic.h"
+#include "core/bdrom/playctrl/engine/pbc_handle.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_subpic.h"
 #include "runtime/attached_thread.h"
 #include "unit/core/bdrom/playctrl/playlist/playlist_rig.h"
 #include "unit/pe/pe_consumer_bdrom/plane_readback.h"

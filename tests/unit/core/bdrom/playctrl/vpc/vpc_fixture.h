@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
-#include "core/bdrom/playctrl/pbc_registers.h"
-#include "core/bdrom/playctrl/playctrl_vpc.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
+#include "core/bdrom/playctrl/videopos/playctrl_vpc.h"
 #include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"
 #include "rigs/playctrl_handle_fixture.h"

@@ -4,9 +4,9 @@
 // a playlist plays.
 #include <atomic>
 
-#include "core/bdrom/playctrl/playctrl_vpc.h"
+#include "core/bdrom/playctrl/videopos/playctrl_vpc.h"
 #include "decoder/standin_display.h"
-#include "pe/pe_iconfig/pe_iconfig_video.h"
+#include "pe/pe_iconfig/display/pe_iconfig_video.h"
 #include "doubles/next_symbol.h"
 #include "unit/core/bdrom/playctrl/playlist/playlist_rig.h"
 

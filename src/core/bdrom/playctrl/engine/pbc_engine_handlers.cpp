@@ -1,0 +1,60 @@
+// The engine's command table: which handler runs each engine command code.
+#include "core/bdrom/playctrl/engine/pbc_engine_internal.h"
+
+const std::array<PBC_COMMAND_HANDLER, kPbcCommandCount> kPbcEngineHandlers = [] {
+    std::array<PBC_COMMAND_HANDLER, kPbcCommandCount> row{};
+    row[PBC_CMD_PLAY_PL_PLAYITEM] = PbcPbScenarioPlayPLPI;
+    row[PBC_CMD_LINK_PLAYITEM] = PbcPbScenarioLinkPI;
+    row[PBC_CMD_PLAY_PL_MARK] = PbcPbScenarioPlayPLMark;
+    row[PBC_CMD_LINK_MARK] = PbcPbScenarioLinkMark;
+    row[PBC_CMD_PLAY_PL_TIME] = PbcPbScenarioPlayPLTime;
+    row[PBC_CMD_TIME_SEARCH] = PbcPbScenarioLinkTime;
+    row[PBC_CMD_SUSPEND] = PbcPbScenarioSuspend;
+    row[PBC_CMD_RESUME] = PbcPbScenarioResume;
+    row[PBC_CMD_HOLD] = PbcPbScenarioHold;
+    row[PBC_CMD_CONTINUE] = PbcPbScenarioContinue;
+    row[PBC_CMD_SKIP_NEXT] = PbcPbScenarioSkipNext;
+    row[PBC_CMD_SKIP_PREV] = PbcPbScenarioSkipPrev;
+    row[PBC_CMD_RESTART_POINT] = PbcPbScenarioRestartPoint;
+    row[PBC_CMD_SET_REPEAT] = PbcPbScenarioRepeat;
+    // PBC_CMD_NONE has no handler: the task answers it -1.
+    row[PBC_CMD_STOP] = PbcPbScenarioStop;
+    row[PBC_CMD_PAUSE_ON] = PbcAvPresPauseOn;
+    row[PBC_CMD_PAUSE_OFF] = PbcAvPresPauseOff;
+    row[PBC_CMD_STILL_ON] = PbcAvPresStillOn;
+    row[PBC_CMD_STILL_OFF] = PbcAvPresStillOff;
+    row[PBC_CMD_FORWARD_PLAY] = PbcAvPresForwardPlay;
+    row[PBC_CMD_BACKWARD_PLAY] = PbcAvPresBackwardPlay;
+    row[PBC_CMD_AUDIO_CHANGE] = PbcAvPresAudioChange;
+    row[PBC_CMD_SECONDARY_AUDIO_CHANGE] = PbcAvPresSecondaryAudioChange;
+    row[PBC_CMD_SECONDARY_AUDIO_ENABLE] = PbcAvPresSecondaryAudioEnable;
+    row[PBC_CMD_SECONDARY_VIDEO_CHANGE] = PbcAvPresSecondaryVideoChange;
+    row[PBC_CMD_SECONDARY_VIDEO_DISPLAY] = PbcAvPresSecondaryVideoDisplay;
+    row[PBC_CMD_SUBTITLE_CHANGE] = PbcAvPresSubtitleChange;
+    row[PBC_CMD_SUBTITLE_DISPLAY] = PbcAvPresSubtitleDisplay;
+    row[PBC_CMD_PIP_SUBTITLE_CHANGE] = PbcAvPresPIPSubtitleChange;
+    row[PBC_CMD_PIP_SUBTITLE_VALID] = PbcAvPresPIPSubtitleValid;
+    row[PBC_CMD_SET_ALIGNED_SUBTITLE] = PbcAvPresSetAlignedSubtitle;
+    row[PBC_CMD_ANGLE_CHANGE] = PbcAvPresAngleChange;
+    row[PBC_CMD_IG_CHANGE] = PbcAvPresIGChange;
+    row[PBC_CMD_TEXTST_STYLE_CHANGE] = PbcAvPresTextSTStyleChange;
+    row[PBC_CMD_GET_NUM_TEXTST_STYLES] = PbcAvPresGetNumTextSTStyles;
+    row[PBC_CMD_VIDEO_BB] = PbcAvPresVideoBB;
+    row[PBC_CMD_SELECT_BUTTON_PAGE] = PbcIGSelectButtonPage;
+    row[PBC_CMD_POPUP_ON] = PbcIGPopUpOn;
+    row[PBC_CMD_POPUP_OFF] = PbcIGPopUpOff;
+    row[PBC_CMD_ENABLE_BUTTON] = PbcIGEnableButton;
+    row[PBC_CMD_DISABLE_BUTTON] = PbcIGDisableButton;
+    row[PBC_CMD_MOVE_UP] = PbcIGMoveUpSelectedButton;
+    row[PBC_CMD_MOVE_DOWN] = PbcIGMoveDownSelectedButton;
+    row[PBC_CMD_MOVE_LEFT] = PbcIGMoveLeftSelectedButton;
+    row[PBC_CMD_MOVE_RIGHT] = PbcIGMoveRightSelectedButton;
+    row[PBC_CMD_SELECT_BUTTON] = PbcIGSelectButton;
+    row[PBC_CMD_ACTIVATE_BUTTON] = PbcIGActivateButton;
+    row[PBC_CMD_SELECT_AND_ACTIVATE_BUTTON] = PbcIGSelectAndActivateButton;
+    row[PBC_CMD_ACTIVATE_BUTTON_COMPLETE] = PbcIGActivateButtonComplete;
+    row[PBC_CMD_RESET_USER_TIMEOUT] = PbcIGResetUserTimeout;
+    row[PBC_CMD_WAIT_FOR_SOUND] = pbcEngineWaitForSound;
+    row[PBC_CMD_ANIMATE_ACTIVE_BUTTON] = PbcIGAnimateActiveButton;
+    return row;
+}();

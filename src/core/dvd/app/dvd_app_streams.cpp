@@ -1,0 +1,44 @@
+#include "core/dvd/app/dvd_app_streams.h"
+
+#include <algorithm>
+
+#include "core/dvd/vm/dvd_lang.h"
+#include "core/dvd/ifo/dvd_pgci.h"
+#include "core/dvd/vm/dvd_regs.h"
+#include "core/dvd/streams/dvd_stream.h"
+#include "core/dvd/ifo/dvd_vtsi.h"
+
+namespace {
+constexpr u32 kStreamCountMask = 0x3F;
+constexpr u8 kStreamAvailable = 0x80;  // bit 15 of an audio word, bit 31 of a sub-picture word
+}  // namespace
+
+u32 VtsAudioCount() { return std::min<u32>(vtsi_mat.vts_audio_count[1] & kStreamCountMask, kMaxVtsAudio); }
+u32 VtsSubpictureCount() {
+    return std::min<u32>(vtsi_mat.vts_subp_count[1] & kStreamCountMask, kMaxVtsSubpictures);
+}
+bool AudioEnabled(u32 stream) {
+    return stream < kMaxVtsAudio && pgc_gi.audio_control[stream][0] & kStreamAvailable;
+}
+bool SubpictureEnabled(u32 stream) {
+    return stream < kMaxVtsSubpictures && pgc_gi.subp_control[stream][0] & kStreamAvailable;
+}
+
+u32 StreamOfOrdinal(u32 n, u32 count, bool (*enabled)(u32), u32 table) {
+    u32 seen = 0;
+    for (u32 stream = 0; stream < count; ++stream)
+        if (enabled(stream) && seen++ == n) return stream;
+    return n < table ? n : kNoStream;
+}
+
+u32 EnabledCount(u32 count, bool (*enabled)(u32)) {
+    u32 n = 0;
+    for (u32 stream = 0; stream < count; ++stream) n += enabled(stream) ? 1 : 0;
+    return n;
+}
+
+u32 PackedLanguage(u16 two_letter) {
+    const u8 index = get_language_code(two_letter);
+    if (index >= kLangNone) return 0;
+    return ThreeLetterCode(lang_string[index]);
+}

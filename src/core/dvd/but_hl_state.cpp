@@ -1,4 +1,0 @@
-#include "core/dvd/but_hl.h"
-
-u8 button_num = 0;
-u8 button_offset = 0;

@@ -1,4 +1,0 @@
-#include "core/dvd/dvd_sector_buffer.h"
-
-u8 lbuf[kLbufBytes];
-u8* sbuf = lbuf;

@@ -1,0 +1,30 @@
+// The IFO readers' view of the table window: fields addressed by their byte
+// position from the start of the table that cBfd describes, wherever the
+// window lies, so that a table longer than the window is read whole.
+#pragma once
+
+#include <cstddef>
+
+#include "core/dvd/ifo/dvd_vtsi.h"
+#include "util/types.h"
+
+constexpr std::size_t kWindowBytes = kWindowSectors * 2048;
+
+// Reads `sectors` sectors of the table into the window, starting `offset`
+// sectors into it, and records the offset in cBfd. False when the read fails.
+bool IfoReadWindow(u32 offset, u32 sectors);
+// Reads the one sector at `lba` into the window as a table of one sector.
+bool IfoReadSector(u32 lba);
+
+// A field `at` bytes from the table's start, moving the window forward or back
+// when the field does not lie inside it. Numbers arrive in host order, bytes in
+// disc order. False when a read fails or the field ends beyond the table's
+// size in sectors.
+bool TableBytes(void* destination, u64 at, u32 length);
+bool TableU8(u8& out, u64 at);
+bool TableU16(u16& out, u64 at);
+bool TableU32(u32& out, u64 at);
+
+// Points cBfd at the table `sector` sectors after `ifo_lba` and loads its start
+// (GetTable). False when a read fails.
+bool IfoOpenTable(u32 ifo_lba, u32 sector, u32 end_offset);

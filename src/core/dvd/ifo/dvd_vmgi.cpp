@@ -1,0 +1,188 @@
+// The video manager (VIDEO_TS.IFO): its management table, title search
+// pointers, menu language units, parental masks and title-set attribute
+// pointers.
+#include <cstring>
+
+#include "core/dvd/ifo/dvd_ifo_window.h"
+#include "core/dvd/ifo/dvd_pgci.h"
+#include "core/dvd/ifo/dvd_pgci_ut.h"
+#include "core/dvd/ifo/dvd_sector_buffer.h"
+#include "core/dvd/readdir/readdir.h"
+#include "util/log.h"
+
+VMGI_MAT vmgi_mat;
+TT_SRPTI tt_srpti;
+TT_SRP tt_srp[kMaxTitles];
+PGCI_UTI vmgm_pgci_uti;
+LU_SRP vmgm_lu_srp[kMaxLangUnits];
+LUI vmgm_lui[kMaxLangUnits];
+PGCI_SRP* vmgm_pgci_srp[kMaxLangUnits];
+PTL_MAITI ptl_maiti;
+PTL_MAI_SRP ptl_mai_srp[kPtlSearchPointers];
+u16 ptl_lvli[kPtlCountries][kPtlLevels][kPtlTitleSets];
+VTS_ATRTI vts_atrti;
+u32 vts_atr_srp[kMaxTitles];
+
+namespace {
+
+const PgciUnitTable kVmgmUnits{"Parse_VMGM_PGCI_UT", "vmgm_lu_n", true,         vmgm_pgci_uti,
+                               vmgm_lu_srp,          vmgm_lui,    vmgm_pgci_srp};
+
+// The table's header: a u16 count at offset 0 and the u32 last byte at 4.
+bool header(u16& count, u32& last_byte) { return TableU16(count, 0) && TableU32(last_byte, 4); }
+
+u16 clamp_count(const char* reader, const char* what, u16 count, u16 limit) {
+    if (count <= limit) return count;
+    AppLog("%s: %s=%u, clamping to %u", reader, what, count, limit);
+    return limit;
+}
+
+void clear_parental_tables() {
+    ptl_maiti = {};
+    std::memset(ptl_mai_srp, 0, sizeof ptl_mai_srp);
+    std::memset(ptl_lvli, 0, sizeof ptl_lvli);
+}
+
+}  // namespace
+
+int Parse_VMGI_MAT(u32 sector) {
+    const u64 b = static_cast<u64>(sector) * 2048;
+    VMGI_MAT m{};
+    bool ok = TableBytes(m.vmg_identifier, b, 12) && TableU32(m.vmg_last_sector, b + 0x0C) &&
+              TableU32(m.vmgi_last_sector, b + 0x1C) && TableU16(m.version, b + 0x20) &&
+              TableBytes(m.vmg_category, b + 0x22, 4) && TableU16(m.number_of_volumes, b + 0x26) &&
+              TableU16(m.volume_number, b + 0x28) && TableU8(m.side, b + 0x2A) &&
+              TableU16(m.number_of_title_sets, b + 0x3E) && TableBytes(m.provider_identifier, b + 0x40, 32) &&
+              TableBytes(m.vmg_pos_code, b + 0x60, 8) && TableU32(m.vmgi_mat_last_byte, b + 0x80) &&
+              TableU32(m.first_play_pgc, b + 0x84) && TableU32(m.vmgm_vobs, b + 0xC0);
+    u32* const starts[] = {&m.tt_srpt,  &m.vmgm_pgci_ut, &m.ptl_mait,       &m.vts_atrt,
+                           &m.txtdt_mg, &m.vmgm_c_adt,   &m.vmgm_vobu_admap};
+    for (u32 i = 0; ok && i < 7; ++i) ok = TableU32(*starts[i], b + 0xC4 + 4 * i);
+    ok = ok && TableBytes(m.vmgm_video_attr, b + 0x100, 2) && TableBytes(m.vmgm_audio_count, b + 0x102, 2) &&
+         TableBytes(m.vmgm_audio_attr, b + 0x104, 8) && TableBytes(m.vmgm_subp_count, b + 0x154, 2) &&
+         TableBytes(m.vmgm_subp_attr, b + 0x156, 6);
+    if (!ok) return 1;
+    if (ReaddirIsFSUsed() == 1) m.vmgm_vobs = video_ts.vobLba - video_ts.ifoLba;
+    vmgi_mat = m;
+    return 0;
+}
+
+int Parse_TT_SRPT(u32 sector, u32 vmgi_lba) {
+    const u64 b = static_cast<u64>(sector) * 2048;
+    u16 count = 0;
+    if (!TableU16(count, b) || !TableU32(tt_srpti.last_byte, b + 4)) return 1;
+    count = clamp_count("Parse_TT_SRPT", "number_of_titles", count, kMaxTitles);
+    tt_srpti.number_of_titles = count;
+    const bool file_system = ReaddirIsFSUsed() == 1;
+    for (u32 i = 0; i < count; ++i) {
+        TT_SRP& t = tt_srp[i];
+        const u64 at = b + 8 + 12 * i;
+        u32 start = 0;
+        if (!TableU8(t.playback_type, at) || !TableU8(t.number_of_angles, at + 1) ||
+            !TableU16(t.number_of_chapters, at + 2) || !TableBytes(t.parental_mask, at + 4, 2) ||
+            !TableU8(t.title_set_number, at + 6) || !TableU8(t.vts_ttn, at + 7) || !TableU32(start, at + 8))
+            return 1;
+        if (!file_system)
+            t.title_set_start = start + vmgi_lba;
+        else if (t.title_set_number >= 1 && t.title_set_number <= kVtsFiles)
+            t.title_set_start = vts_file[t.title_set_number - 1].ifoLba;
+        else
+            t.title_set_start = 0;
+    }
+    for (u32 i = count; i < kMaxTitles; ++i) tt_srp[i] = {};
+    return 0;
+}
+
+int Parse_VMGM_PGCI_UT(u32) { return ParsePgciUnitTable(kVmgmUnits); }
+
+int Parse_PTL_MAIT(u32) {
+    clear_parental_tables();
+    u16 countries = 0, title_sets = 0;
+    if (!TableU16(countries, 0) || !TableU16(title_sets, 2) || !TableU32(ptl_maiti.last_byte, 4)) return 1;
+    const u16 kept_countries =
+        clamp_count("Parse_PTL_MAIT", "number_of_countries", countries, kPtlSearchPointers);
+    const u16 kept_sets =
+        clamp_count("Parse_PTL_MAIT", "number_of_title_sets", title_sets, kPtlTitleSets - 1);
+    ptl_maiti.number_of_countries = kept_countries;
+    ptl_maiti.number_of_title_sets = kept_sets;
+    const u64 row = (static_cast<u64>(title_sets) + 1) * 2;  // one level's masks as on the disc
+    for (u32 c = 0; c < kept_countries; ++c) {
+        const u64 at = 8 + 8 * c;
+        if (!TableU16(ptl_mai_srp[c].country_code, at) || !TableU16(ptl_mai_srp[c].start_byte, at + 4))
+            return 1;
+        for (u32 level = kPtlLevels; level >= 1; --level) {
+            const u64 level_at = ptl_mai_srp[c].start_byte + row * (kPtlLevels - level);
+            for (u32 ts = 0; ts <= kept_sets; ++ts)
+                if (!TableU16(ptl_lvli[c][level - 1][ts], level_at + 2 * ts)) {
+                    AppLog("Parse_PTL_MAIT: masks of country %u outside the table", c + 1);
+                    return 1;
+                }
+        }
+    }
+    return 0;
+}
+
+int Parse_VTS_ATRT(u32) {
+    u16 count = 0;
+    if (!header(count, vts_atrti.last_byte)) return 1;
+    vts_atrti.number_of_title_sets = count > kMaxTitles ? kMaxTitles : count;
+    for (u32 i = 0; i < vts_atrti.number_of_title_sets; ++i)
+        if (!TableU32(vts_atr_srp[i], 8 + 4 * i)) return 1;
+    return 0;
+}
+
+void UnloadVMGI() { ReleasePgciUnitTable(kVmgmUnits); }
+
+namespace {
+
+// One table of the video manager: located from the file's first sector, loaded, read.
+bool load_table(u32 source, u32 sector, int (*reader)(u32)) {
+    return IfoOpenTable(source, sector, 4) && reader(0) == 0;
+}
+
+int fail(u32 line, const char* table) {
+    AppLog("%s(), %u: FAiled to load %s\n", "get_vmgi_ifo", line, table);
+    UnloadVMGI();
+    return 1;
+}
+
+// The first sector (already in the window) and the tables behind it, read
+// from the file whose first sector is at `source` (the IFO or its backup);
+// title-set starts are counted from the IFO at `vmgi_lba`. 0 or 1.
+int load_tables(u32 source, u32 vmgi_lba) {
+    if (std::memcmp(lbuf, dvdvideo_vmg, sizeof dvdvideo_vmg) != 0) {
+        AppLog("ERROR - vmg string invalid");
+        return 1;
+    }
+    if (Parse_VMGI_MAT(0) != 0) return fail(__LINE__, "vmgi_mat");
+    parse_fp_pgci();  // it reads its own window
+    if (!IfoOpenTable(source, vmgi_mat.tt_srpt, 4) || Parse_TT_SRPT(0, vmgi_lba) != 0)
+        return fail(__LINE__, "tt_srpt");
+    if (vmgi_mat.vmgm_pgci_ut != 0 && !load_table(source, vmgi_mat.vmgm_pgci_ut, Parse_VMGM_PGCI_UT))
+        return fail(__LINE__, "vmgm_pgci_ut");
+    if (vmgi_mat.ptl_mait == 0)
+        clear_parental_tables();
+    else if (!load_table(source, vmgi_mat.ptl_mait, Parse_PTL_MAIT))
+        return fail(__LINE__, "ptl_mait");
+    if (vmgi_mat.vts_atrt == 0)
+        vts_atrti = {};
+    else if (!load_table(source, vmgi_mat.vts_atrt, Parse_VTS_ATRT))
+        return fail(__LINE__, "vts_atrt");
+    return 0;
+}
+
+}  // namespace
+
+int get_vmgi_ifo(u32 vmgi_lba, u32) {
+    UnloadVMGI();
+    sbuf = lbuf;
+    // The tables are located from the given LBA, also when the first sector
+    // came from the backup; when one of them fails, all of them are loaded
+    // once more from the backup file.
+    if (!IfoReadSector(vmgi_lba) && !IfoReadSector(video_ts.bupLba)) return 1;
+    if (load_tables(vmgi_lba, vmgi_lba) == 0) return 0;
+    if (video_ts.bupLba == vmgi_lba || video_ts.bupLba == 0) return 1;
+    AppLog("%s(): tables unreadable, loading them from VIDEO_TS.BUP", "get_vmgi_ifo");
+    if (!IfoReadSector(video_ts.bupLba)) return 1;
+    return load_tables(video_ts.bupLba, vmgi_lba);
+}

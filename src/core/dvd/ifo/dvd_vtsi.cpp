@@ -1,0 +1,147 @@
+// The loaded title set (VTS_nn_0.IFO): its management table, the load of all
+// its tables in order, and the load with the fall-back to the file table's
+// IFO and backup.
+#include "core/dvd/ifo/dvd_vtsi.h"
+
+#include <cstring>
+
+#include "core/dvd/ifo/dvd_ifo_window.h"
+#include "core/dvd/ifo/dvd_pgci.h"
+#include "core/dvd/ifo/dvd_pgci_ut.h"
+#include "core/dvd/ifo/dvd_pgci_window.h"
+#include "core/dvd/ifo/dvd_sector_buffer.h"
+#include "core/dvd/pgc/pgc_play.h"
+#include "core/dvd/readdir/readdir.h"
+#include "drive/loader.h"
+#include "os/os.h"
+#include "util/log.h"
+
+VTSI_MAT vtsi_mat;
+
+namespace {
+
+constexpr char kVtsIdentifier[12] = {'D', 'V', 'D', 'V', 'I', 'D', 'E', 'O', '-', 'V', 'T', 'S'};
+constexpr u32 kIdentifierReads = 7;
+
+const PgciUnitTable kVtsmUnits{"Parse_VTSM_PGCI_UT", "vtsm_lu_n", false,        vtsm_pgci_uti,
+                               vtsm_lu_srp,          vtsm_lui,    vtsm_pgci_srp};
+
+// The title set whose IFO or backup starts at `lba`, 0 when none.
+u32 title_set_at(u32 lba) {
+    for (u32 i = 0; i < kVtsFiles; ++i)
+        if (vts_file[i].ifoLba == lba || vts_file[i].bupLba == lba) return i + 1;
+    return 0;
+}
+
+int fail(u32 line, const char* table) {
+    AppLog("%s(), %u: FAiled to load %s\n", "get_vtsi_ifo", line, table);
+    UnloadVTSI();
+    return 1;
+}
+
+bool load_table(u32 vtsi_lba, u32 sector, u32 end_offset, int (*reader)(u32)) {
+    return IfoOpenTable(vtsi_lba, sector, end_offset) && reader(0) == 0;
+}
+
+}  // namespace
+
+int Parse_VTSI_MAT(u32 sector) {
+    const u64 b = static_cast<u64>(sector) * 2048;
+    VTSI_MAT m{};
+    bool ok = TableBytes(m.vts_identifier, b, 12) && TableU32(m.vts_last_sector, b + 0x0C) &&
+              TableU32(m.vtsi_last_sector, b + 0x1C) && TableU16(m.version, b + 0x20) &&
+              TableBytes(m.vts_category, b + 0x22, 4) && TableU32(m.vtsi_mat_last_byte, b + 0x80) &&
+              TableU32(m.vtsm_vobs, b + 0xC0);
+    u32* const starts[] = {&m.vtstt_vobs, &m.vts_ptt_srpt,    &m.vts_pgcit, &m.vtsm_pgci_ut,  &m.vts_tmapt,
+                           &m.vtsm_c_adt, &m.vtsm_vobu_admap, &m.vts_c_adt, &m.vts_vobu_admap};
+    for (u32 i = 0; ok && i < 9; ++i) ok = TableU32(*starts[i], b + 0xC4 + 4 * i);
+    ok = ok && TableBytes(m.vtsm_video_attr, b + 0x100, 2) && TableBytes(m.vtsm_audio_count, b + 0x102, 2) &&
+         TableBytes(m.vtsm_audio_attr, b + 0x104, 2) && TableBytes(m.vtsm_subp_count, b + 0x154, 2) &&
+         TableU8(m.vtsm_subp_attr, b + 0x156) && TableU16(m.vtsm_subp_lang_code, b + 0x158) &&
+         TableU8(m.vtsm_subp_code_extension, b + 0x15B) && TableBytes(m.vts_video_attr, b + 0x200, 2) &&
+         TableBytes(m.vts_audio_count, b + 0x202, 2) && TableBytes(m.vts_subp_count, b + 0x254, 2);
+    if (!ok) return 1;
+    if (m.vts_audio_count[1] > kMaxVtsAudio) {
+        AppLog("Parse_VTSI_MAT: vts_audio_n=%u, clamping to %u", m.vts_audio_count[1], kMaxVtsAudio);
+        m.vts_audio_count[1] = kMaxVtsAudio;
+    }
+    if (m.vts_subp_count[1] > kMaxVtsSubpictures) {
+        AppLog("Parse_VTSI_MAT: vts_subp_n=%u, clamping to %u", m.vts_subp_count[1], kMaxVtsSubpictures);
+        m.vts_subp_count[1] = kMaxVtsSubpictures;
+    }
+    for (u32 i = 0; ok && i < kMaxVtsAudio; ++i) {
+        VTS_AUDIO_ATTR& a = m.vts_audio_attr[i];
+        const u64 at = b + 0x204 + 8 * i;
+        ok = TableBytes(a.attr, at, 2) && TableU16(a.lang_code, at + 2) &&
+             TableU8(a.code_extension, at + 5) && TableU8(a.application_info, at + 7);
+    }
+    for (u32 i = 0; ok && i < kMaxVtsSubpictures; ++i) {
+        VTS_SUBP_ATTR& s = m.vts_subp_attr[i];
+        const u64 at = b + 0x256 + 6 * i;
+        ok = TableU8(s.attr, at) && TableU16(s.lang_code, at + 2) && TableU8(s.code_extension, at + 5);
+    }
+    ok = ok && TableBytes(m.vts_mu_audio_attr, b + 0x318, sizeof m.vts_mu_audio_attr);
+    if (!ok) return 1;
+    if (ReaddirIsFSUsed() == 1) {
+        const u32 n = title_set_at(cBfd.start_lba);
+        m.vtsm_vobs = n ? vts_file[n - 1].vobLba - vts_file[n - 1].ifoLba : 0;
+    }
+    vtsi_mat = m;
+    return 0;
+}
+
+int Parse_VTSM_PGCI_UT(u32) { return ParsePgciUnitTable(kVtsmUnits); }
+
+void UnloadVTSI() {
+    ReleasePgciUnitTable(kVtsmUnits);
+    if (vts_pgci_srp) OS_MemFree(vts_pgci_srp);
+    vts_pgci_srp = nullptr;
+    vts_pgciti = {};
+}
+
+int get_vtsi_ifo(u32 vtsi_lba) {
+    UnloadVTSI();
+    forget_pgci_window();
+    sbuf = lbuf;
+    u32 reads = 0;
+    for (;;) {
+        cBfd = {vtsi_lba, 0, 1};
+        const int r = LoaderSectorRead(tLoader, vtsi_lba, lbuf, 1);
+        if (r != LOADER_SUCCESS) {
+            AppLog("=== %s(): ERROR - Loader sector read failed (return_value = %d)\n", "get_vtsi_ifo", r);
+            return 1;
+        }
+        if (std::memcmp(lbuf, kVtsIdentifier, sizeof kVtsIdentifier) == 0) break;
+        if (++reads == kIdentifierReads) {
+            AppLog("VTS STRING INVALID");
+            return 1;
+        }
+    }
+    if (Parse_VTSI_MAT(0) != 0) return fail(__LINE__, "vtsi_mat");
+    const VTSI_MAT& m = vtsi_mat;
+    if (!load_table(vtsi_lba, m.vts_ptt_srpt, 4, Parse_VTS_PTT_SRPT)) return fail(__LINE__, "vts_ptt_srpt");
+    if (!load_table(vtsi_lba, m.vts_pgcit, 4, Parse_VTS_PGCIT)) return fail(__LINE__, "vts_pgcit");
+    if (m.vtsm_pgci_ut != 0 && !load_table(vtsi_lba, m.vtsm_pgci_ut, 4, Parse_VTSM_PGCI_UT))
+        return fail(__LINE__, "vtsm_pgcit_ut");
+    if (m.vts_tmapt == 0)
+        vts_tmapti = {};
+    else if (!load_table(vtsi_lba, m.vts_tmapt, 4, Parse_VTS_TMAPT))
+        return fail(__LINE__, "vts_tmapt");
+    if (!load_table(vtsi_lba, m.vts_c_adt, 4, Parse_VTS_C_ADT)) return fail(__LINE__, "vts_c_adt");
+    if (!load_table(vtsi_lba, m.vts_vobu_admap, 0, Parse_VTS_VOBU_ADMAP))
+        return fail(__LINE__, "vts_vobu_admap");
+    return 0;
+}
+
+int load_vtsi_with_fallback() {
+    if (get_vtsi_ifo(next_vts_sa) == 0) return 0;
+    const u32 titles = tt_srpti.number_of_titles < kMaxTitles ? tt_srpti.number_of_titles : kMaxTitles;
+    u32 set = 0;
+    for (u32 i = 0; i < titles && set == 0; ++i)
+        if (tt_srp[i].title_set_start == next_vts_sa) set = tt_srp[i].title_set_number;
+    if (set == 0 || set > kVtsFiles) return 1;
+    next_vts_sa = vts_file[set - 1].ifoLba;
+    if (get_vtsi_ifo(next_vts_sa) == 0) return 0;
+    next_vts_sa = vts_file[set - 1].bupLba;
+    return get_vtsi_ifo(next_vts_sa);
+}

@@ -1,0 +1,162 @@
+// The title set's tables behind its management table: chapters, title PGC
+// search pointers, time-map headers, cell addresses and VOBU addresses.
+#include <algorithm>
+#include <cstring>
+
+#include "core/dvd/ifo/dvd_ifo_window.h"
+#include "core/dvd/ifo/dvd_vtsi.h"
+#include "os/os.h"
+#include "util/log.h"
+
+PTT_SRPTI ptt_srpti;
+u32 ttu_srp[kMaxTitles];
+u16 ttu_srp_num[kMaxTitles];
+PTT_SRP* ptt_srp[kMaxTitles];
+PTT_SRP ptt_srp_buf[kPttBufBytes / 4];
+PGCIT_I vts_pgciti;
+PGCI_SRP* vts_pgci_srp;
+PGCI_UTI vtsm_pgci_uti;
+LU_SRP vtsm_lu_srp[kMaxLangUnits];
+LUI vtsm_lui[kMaxLangUnits];
+PGCI_SRP* vtsm_pgci_srp[kMaxLangUnits];
+TMAPTI vts_tmapti;
+u32 vts_tmap_srp[kMaxTmaps];
+TMAP vts_tmap[kMaxTmaps];
+C_ADTI vts_c_adti;
+CELL_ADR vts_cpi[kMaxCellAddresses];
+u32 vts_vobu_admap_ea;
+u32 vts_vobu_sa[kMaxVobuAddresses];
+i32 vts_vobu_ad_size = -1;
+
+namespace {
+
+constexpr u32 kPttEntryBytes = 4;
+constexpr u32 kPttEntries = kPttBufBytes / kPttEntryBytes;  // 3,000 slots, 2,999 used
+
+u16 clamp_count(const char* reader, const char* what, u16 count, u32 limit) {
+    if (count <= limit) return count;
+    AppLog("%s: %s=%u, clamping to %u", reader, what, count, limit);
+    return static_cast<u16>(limit);
+}
+
+}  // namespace
+
+int Parse_VTS_PTT_SRPT(u32) {
+    u16 titles = 0;
+    if (!TableU16(titles, 0) || !TableU32(ptt_srpti.last_byte, 4)) return 1;
+    const u16 disc_titles = titles;
+    titles = clamp_count("Parse_VTS_PTT_SRPT", "number_of_titles", titles, kMaxTitles);
+    ptt_srpti.number_of_titles = titles;
+    std::memset(ptt_srp, 0, sizeof ptt_srp);
+    std::memset(ttu_srp_num, 0, sizeof ttu_srp_num);
+    for (u32 i = 0; i < titles; ++i)
+        if (!TableU32(ttu_srp[i], 8 + 4 * i)) return 1;
+    for (u32 i = 0; i < titles; ++i) {
+        // A title's chapters run to the next title's start (read from the disc
+        // also past the 99 kept), the last title's to the table's end; starts
+        // out of order give no chapters.
+        u32 end = 0;
+        if (i + 1 == disc_titles)
+            end = ptt_srpti.last_byte + 1;
+        else if (i + 1 < titles)
+            end = ttu_srp[i + 1];
+        else if (!TableU32(end, 8 + 4 * (i + 1)))
+            return 1;
+        ttu_srp_num[i] =
+            end > ttu_srp[i] ? static_cast<u16>(std::min<u32>((end - ttu_srp[i]) / 4, 0xFFFF)) : 0;
+    }
+    u32 next = 0;
+    for (u32 i = 0; i < titles; ++i) {
+        u64 at = ttu_srp[i];
+        for (u32 c = 0; c < ttu_srp_num[i]; ++c, at += kPttEntryBytes) {
+            if (next + 1 >= kPttEntries) {
+                // The buffer is full: the title keeps the chapters stored, so
+                // no chapter lookup reaches past them.
+                AppLog("Parse_VTS_PTT_SRPT: chapter buffer full, title %u keeps %u of %u chapters", i + 1, c,
+                       ttu_srp_num[i]);
+                ttu_srp_num[i] = static_cast<u16>(c);
+                break;
+            }
+            PTT_SRP& e = ptt_srp_buf[next];
+            if (!TableU16(e.pgcn, at) || !TableU8(e.pgn, at + 3)) {
+                AppLog("Parse_VTS_PTT_SRPT: chapters of title %u outside the table", i + 1);
+                return 1;
+            }
+            if (c == 0) ptt_srp[i] = &ptt_srp_buf[next];
+            ++next;
+        }
+        if (!ptt_srp[i]) ttu_srp_num[i] = 0;
+    }
+    return 0;
+}
+
+int Parse_VTS_PGCIT(u32) {
+    if (vts_pgci_srp) {
+        AppLog("%s(), %u:  PGCI SRP table already allocated!\n", "Parse_VTS_PGCIT", __LINE__);
+        return 1;
+    }
+    u16 count = 0;
+    if (!TableU16(count, 0) || !TableU32(vts_pgciti.last_byte, 4)) return 1;
+    if (8 + 8 * static_cast<u64>(count) > static_cast<u64>(cBfd.size) * 2048) {
+        AppLog("%s(), %u:  %u PGCs do not fit the table\n", "Parse_VTS_PGCIT", __LINE__, count);
+        return 1;
+    }
+    vts_pgciti.number_of_pgcs = count;
+    if (count == 0) return 0;
+    vts_pgci_srp = static_cast<PGCI_SRP*>(OS_MemAlloc(count * 8u));
+    if (!vts_pgci_srp) {
+        AppLog("%s(), %u:  Failed to allocate memory\n", "Parse_VTS_PGCIT", __LINE__);
+        return 1;
+    }
+    for (u32 i = 0; i < count; ++i)
+        if (!TableBytes(vts_pgci_srp[i].category, 8 + 8 * i, 4) ||
+            !TableU32(vts_pgci_srp[i].start_byte, 12 + 8 * i))
+            return 1;
+    return 0;
+}
+
+int Parse_VTS_TMAPT(u32) {
+    u16 count = 0;
+    if (!TableU16(count, 0) || !TableU32(vts_tmapti.last_byte, 4)) return 1;
+    count = clamp_count("Parse_VTS_TMAPT", "number_of_tmaps", count, kMaxTmaps);
+    vts_tmapti.number_of_tmaps = count;
+    for (u32 i = 0; i < count; ++i)
+        if (!TableU32(vts_tmap_srp[i], 8 + 4 * i)) return 1;
+    for (u32 i = 0; i < count; ++i)
+        if (!TableU8(vts_tmap[i].time_unit, vts_tmap_srp[i]) ||
+            !TableU16(vts_tmap[i].number_of_entries, static_cast<u64>(vts_tmap_srp[i]) + 2)) {
+            AppLog("Parse_VTS_TMAPT: time map %u outside the table", i + 1);
+            return 1;
+        }
+    return 0;
+}
+
+int Parse_VTS_C_ADT(u32) {
+    if (!TableU16(vts_c_adti.number_of_vob_ids, 0) || !TableU32(vts_c_adti.last_byte, 4)) return 1;
+    u32 n = 0;
+    for (u64 at = 8; at + 12 <= static_cast<u64>(vts_c_adti.last_byte) + 1 && n < kMaxCellAddresses;
+         at += 12, ++n) {
+        CELL_ADR& c = vts_cpi[n];
+        if (!TableU16(c.vob_id, at) || !TableU8(c.cell_id, at + 2) || !TableU32(c.first_sector, at + 4) ||
+            !TableU32(c.last_sector, at + 8))
+            return 1;
+    }
+    // Entries past this title set's cells are cleared, so none of the title
+    // set loaded before stays readable.
+    std::memset(vts_cpi + n, 0, sizeof(CELL_ADR) * (kMaxCellAddresses - n));
+    return 0;
+}
+
+int Parse_VTS_VOBU_ADMAP(u32) {
+    vts_vobu_ad_size = -1;
+    if (!TableU32(vts_vobu_admap_ea, 0)) return 1;
+    i32 last = -1;
+    for (u64 at = 4;
+         at + 4 <= static_cast<u64>(vts_vobu_admap_ea) + 1 && last + 1 < static_cast<i32>(kMaxVobuAddresses);
+         at += 4) {
+        if (!TableU32(vts_vobu_sa[last + 1], at)) return 1;
+        ++last;
+    }
+    vts_vobu_ad_size = last;
+    return 0;
+}

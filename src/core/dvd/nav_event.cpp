@@ -1,7 +1,0 @@
-#include "core/dvd/nav_event.h"
-
-#include "util/log.h"
-
-void NavReport(ZEBU_STATUS_EVENT event, const char* file, int line) {
-    if (UsrEventHandler(&event) != 0) AppLog("\nUsrEventHandler FAILURE, %s, %d\n\n", file, line);
-}

@@ -1,6 +1,0 @@
-#include "core/dvd/nav_event.h"
-#include "core/dvd/nav_keys.h"
-
-void uop_prohibited_msg(u32 p) {
-    NavReport({USR_EVENT_PROHIBITED, p, 0, 0}, "src/core/dvd/nav_task", __LINE__);
-}

@@ -1,0 +1,33 @@
+#include "core/dvd/navpack/parstask.h"
+
+NVPCK nvpck{};
+std::atomic<u8> nv_pck_ready{0};
+std::atomic<u8> wait_first_nvpck{0};
+std::atomic<u8> nav_pack_abort{0};
+std::atomic<u8> nav_pack_suspend{0};
+std::atomic<u8> during_search{0};
+std::atomic<u8> adjust_nv_tmr{0};
+std::atomic<u8> clear_search{0};
+std::atomic<u8> skip_flag{0};
+std::atomic<u32> prev_ptt_count{0};
+std::atomic<u32> valid_lbn_for_rsm{0};
+std::atomic<u32> disc_error_count{0};
+std::atomic<u8> last_vobu_mode{0};
+u32 nv_pck_buf[kNvPckBufEntries]{};
+u16 num_of_times = 0;
+u16 vobu_button_hl = 0;
+u16 hli_count = 0;
+u8 reset_scr_flag = 0;
+u8 forcedly_reset_scr = 0;
+u32 reset_scr_count = 0;
+std::atomic<u8> change_hl_forbidden{0};
+u32 hli_end_ptm = 0;
+u8 last_vobu_flag = 0;
+u8 angle_change = 0;
+u8 goto_angle = 0;
+u16 angle_num_tt = 0;
+std::atomic<u32> fAngleReady{0};
+u16 angle_cell_start = 1;
+u8 angle_flag = 0;
+u16 next_cell_v1 = 0;
+u16 send_another_cell_request = 0;
