@@ -33,6 +33,9 @@ struct Recorder {
     std::atomic<bool> busy{false};
     std::atomic<u32> holdMsec{0};
     std::atomic<bool> unregisterItself{false};
+    // Held false, the callback waits before it goes on (polling through the
+    // OS layer, so the virtual clock runs on meanwhile).
+    std::atomic<bool> mayGoOn{true};
 
     static void Callback(NS_VFS::eNavCallbackCode code, NS_VFS::nav_callback_info_t* info, void* context) {
         auto* self = static_cast<Recorder*>(context);
@@ -51,6 +54,7 @@ struct Recorder {
             s.words[0] = info->localStorage.kind | info->localStorage.parameter | info->localStorage.unused;
         }
         if (self->holdMsec) OS_TaskDelayMsec(self->holdMsec);
+        while (!self->mayGoOn) OS_TaskDelayMsec(1);
         if (self->unregisterItself) NS_VFS::UnregisterNavCallback();
         {
             std::lock_guard lock(self->m);
@@ -132,9 +136,13 @@ TEST_F(VfsNotify, UnregisteringWaitsForTheCallbackUnderWayAndEndsDelivery) {
 
 TEST_F(VfsNotify, ACallbackMayUnregisterItself) {
     recorder_.unregisterItself = true;
+    // The second event is posted while the first one's callback runs: on a
+    // busy machine the callback could otherwise unregister before it.
+    recorder_.mayGoOn = false;
     NS_VFS::RegisterNavCallback(&Recorder::Callback, &recorder_);
     ASSERT_TRUE(standin::vfs::PostNavEvent(Code(0)));
     ASSERT_TRUE(standin::vfs::PostNavEvent(Code(2)));
+    recorder_.mayGoOn = true;
     ASSERT_TRUE(WaitUntil([&] { return recorder_.count() == 1 && !recorder_.busy.load(); }));
     EXPECT_FALSE(standin::vfs::PostNavEvent(Code(0)));
     OS_TaskDelayMsec(50);
