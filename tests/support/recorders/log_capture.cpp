@@ -1,6 +1,8 @@
 // The engine's log collected in place of standard output (log_capture.h).
 #include "recorders/log_capture.h"
 
+#include <sstream>
+
 #include "sys/sys.h"
 
 LogCapture::LogCapture() { SysSetLogSink(&LogCapture::Sink, this); }
@@ -10,6 +12,19 @@ LogCapture::~LogCapture() { SysSetLogSink(nullptr, nullptr); }
 std::string LogCapture::text() const {
     std::lock_guard lk(m_);
     return text_;
+}
+
+std::vector<std::string> LogCapture::errorLines() const {
+    static const char* const kSigns[] = {"ERROR", "FAILED", "timed out", "read error"};
+    std::vector<std::string> found;
+    std::istringstream lines(text());
+    for (std::string line; std::getline(lines, line);)
+        for (const char* sign : kSigns)
+            if (line.find(sign) != std::string::npos) {
+                found.push_back(line);
+                break;
+            }
+    return found;
 }
 
 void LogCapture::clear() {

@@ -3,6 +3,7 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 class LogCapture {
 public:
@@ -20,6 +21,9 @@ public:
         for (size_t at = all.find(fragment); at != std::string::npos; at = all.find(fragment, at + 1)) ++n;
         return n;
     }
+    // The lines a clean run never logs: those that say ERROR, FAILED, timed
+    // out or read error.
+    std::vector<std::string> errorLines() const;
     void clear();
 
 private:
