@@ -7,9 +7,11 @@
 #include "core/dvd/vm/dvd_regs.h"
 #include "core/dvd/streams/dvd_stream.h"
 #include "core/dvd/ifo/dvd_vtsi.h"
+#include "core/dvd/task/nav_task.h"
 
 namespace {
 constexpr u32 kStreamCountMask = 0x3F;
+constexpr u32 kMenuStreamCountMask = 0x0F;
 constexpr u8 kStreamAvailable = 0x80;  // bit 15 of an audio word, bit 31 of a sub-picture word
 }  // namespace
 
@@ -17,6 +19,32 @@ u32 VtsAudioCount() { return std::min<u32>(vtsi_mat.vts_audio_count[1] & kStream
 u32 VtsSubpictureCount() {
     return std::min<u32>(vtsi_mat.vts_subp_count[1] & kStreamCountMask, kMaxVtsSubpictures);
 }
+
+u32 DomainAudioCount(u16 domain) {
+    switch (domain) {
+        case DOMAIN_VTS_MENU:
+            return vtsi_mat.vtsm_audio_count[1] & kMenuStreamCountMask;
+        case DOMAIN_TITLE:
+            return VtsAudioCount();
+        case DOMAIN_VMG_MENU:
+            return vmgi_mat.vmgm_audio_count[1] & kMenuStreamCountMask;
+        default:
+            return 0;
+    }
+}
+u32 DomainSubpictureCount(u16 domain) {
+    switch (domain) {
+        case DOMAIN_VTS_MENU:
+            return vtsi_mat.vtsm_subp_count[1] & kMenuStreamCountMask;
+        case DOMAIN_TITLE:
+            return VtsSubpictureCount();
+        case DOMAIN_VMG_MENU:
+            return vmgi_mat.vmgm_subp_count[1] & kMenuStreamCountMask;
+        default:
+            return 0;
+    }
+}
+
 bool AudioEnabled(u32 stream) {
     return stream < kMaxVtsAudio && pgc_gi.audio_control[stream][0] & kStreamAvailable;
 }
