@@ -350,15 +350,12 @@ TEST_F(HostWords, AnAwaitOfAStateEndsWhenTheNavigatorReportsIt) {
 // say title 1, chapter 2, as they do in a menu after a title.
 class DomainNav : public PositionNav {
 public:
-    explicit DomainNav(u32 info) : info_(info) {}
     u32 NavGet(_tagNAVGET id, u32* out, void* argument, uintptr_t parameter) override {
         if (id != NAVGET_TITLE_INFO) return PositionNav::NavGet(id, out, argument, parameter);
-        *out = info_;
+        *out = info;
         return NAVGET_OK;
     }
-
-private:
-    u32 info_;
+    u32 info = 0;
 };
 
 TEST_F(HostWords, ADvdOutsideItsTitlesIsPrintedByDomainAndMeetsNoTitleOrChapter) {
@@ -374,10 +371,13 @@ TEST_F(HostWords, ADvdOutsideItsTitlesIsPrintedByDomainAndMeetsNoTitleOrChapter)
         {1024, "position title 1 chapter 2 time 0:00:00", true},
         {0, "position title 1 chapter 2 time 0:00:00", true},  // no domain told: the registers
     };
+    auto* nav = new DomainNav();
+    engine_->m_MediaNav = nav;
     engine_->m_ActiveFormat = MEDIA_FORMAT_DVD_V;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        delete engine_->m_MediaNav.exchange(new DomainNav(c.info));
+        nav->info = c.info;
+        nav->timeQueries = 0;
         session_.position.Forget();
         log_.clear();
         ::testing::internal::CaptureStderr();
