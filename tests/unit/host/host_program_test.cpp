@@ -406,13 +406,13 @@ TEST_F(HostProgramTest, TheReadmesMainCommandPlaysTheDvdMenuAndTitle1Through) {
     // (the engine's own time goes by real time here, however loaded).
     const HostRun run = RunHost(words);
     ASSERT_EQ(run.status, 0) << run.dump();
-    EXPECT_TRUE(
-        run.inOrder({"host navigation DVD-Video on disc: running", "event 2 PLAYING",
-                     "position menu title time", "menu button 1", "command right", "menu button 2",
-                     "command left", "menu button 1", "png subpicture " + dir.path + "/dvd_menu.png", "command select",
-                     "event 17 AUDIO_FORMAT", "command subtitle 1", "event 19 SUBPICTURE_ON",
-                     "position title 1 chapter 2", "png subpicture " + dir.path + "/dvd_title1.png",
-                     "position title 1 chapter 3", "event 17 AUDIO_FORMAT", "command quit", "host down"}))
+    EXPECT_TRUE(run.inOrder({"host navigation DVD-Video on disc: running", "event 2 PLAYING",
+                             "position menu title time", "menu button 1", "command right", "menu button 2",
+                             "command left", "menu button 1", "png subpicture " + dir.path + "/dvd_menu.png",
+                             "command select", "event 17 AUDIO_FORMAT", "command subtitle 1",
+                             "event 19 SUBPICTURE_ON", "position title 1 chapter 2",
+                             "png subpicture " + dir.path + "/dvd_title1.png", "position title 1 chapter 3",
+                             "event 17 AUDIO_FORMAT", "command quit", "host down"}))
         << run.dump();
     // The highlight at button 1's rectangle (menu_spu.xml: 60-240, 200-280).
     EXPECT_EQ(Visible(pngfile::Read(dir.path + "/dvd_menu.png")), (std::array<u32, 4>{60, 239, 200, 279}));
@@ -425,13 +425,15 @@ TEST_F(HostProgramTest, TheReadmesMainCommandPlaysTheDvdMenuAndTitle1Through) {
 // the menu's buttons meet await-button, never await-title 1. (The menu takes
 // keys once its first second has played, as in the README's command.)
 TEST_F(HostProgramTest, ADvdMenuMeetsAwaitButtonButNotAwaitTitle) {
-    const HostRun run = RunHost({"-q", "--disc", kDvd, "start", "dvd", "play", "await-button", "1", "10000",
-                                 "wait", "1000", "right", "await-button", "2", "5000", "await-title", "1", "1500", "quit"});
+    const HostRun run =
+        RunHost({"-q", "--disc", kDvd, "start", "dvd", "play", "await-button", "1", "10000", "wait", "1000",
+                 "right", "await-button", "2", "5000", "await-title", "1", "1500", "quit"});
     EXPECT_EQ(run.status, 1) << run.dump();
     EXPECT_TRUE(run.inOrder({"position menu title time", "menu button 1", "command right", "menu button 2",
                              "command await-title 1"}))
         << run.dump();
-    EXPECT_NE(run.err.find("await-title: title 1 did not play within 1500 ms"), std::string::npos) << run.dump();
+    EXPECT_NE(run.err.find("await-title: title 1 did not play within 1500 ms"), std::string::npos)
+        << run.dump();
     EXPECT_EQ(run.find("position title 1"), -1) << run.dump();
 }
 

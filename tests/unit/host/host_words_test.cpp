@@ -391,13 +391,16 @@ TEST_F(HostWords, ADvdOutsideItsTitlesIsPrintedByDomainAndMeetsNoTitleOrChapter)
 }
 
 TEST(HostPositionLine, NamesTheDvdDomainsAndItsMenusHaveNoPages) {
-    EXPECT_EQ(HostFormatPosition({0, 0, 5, false, HostPlace::kTitleMenu}), "position menu title time 0:00:05");
+    EXPECT_EQ(HostFormatPosition({0, 0, 5, false, HostPlace::kTitleMenu}),
+              "position menu title time 0:00:05");
     EXPECT_EQ(HostFormatPosition({3, 1, 65, false, HostPlace::kRootMenu}), "position menu root time 0:01:05");
-    EXPECT_EQ(HostFormatPosition({0, 0, 0, false, HostPlace::kFirstPlay}), "position first-play time 0:00:00");
+    EXPECT_EQ(HostFormatPosition({0, 0, 0, false, HostPlace::kFirstPlay}),
+              "position first-play time 0:00:00");
     EXPECT_EQ(HostFormatMenu({0, 2, false}), "menu button 2");
     HostPositionWatch watch;
     EXPECT_EQ(watch.Changed(HostPosition{1, 1, 0}), "position title 1 chapter 1 time 0:00:00");
-    EXPECT_EQ(watch.Changed(HostPosition{1, 1, 0, false, HostPlace::kRootMenu}), "position menu root time 0:00:00");
+    EXPECT_EQ(watch.Changed(HostPosition{1, 1, 0, false, HostPlace::kRootMenu}),
+              "position menu root time 0:00:00");
 }
 
 TEST_F(HostWords, PngTakesEachGraphicsPlaneByName) {

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "core/dvd/vm/dvd_lang.h"
 #include "core/dvd/ifo/dvd_pgci.h"
-#include "core/dvd/vm/dvd_regs.h"
-#include "core/dvd/streams/dvd_stream.h"
 #include "core/dvd/ifo/dvd_vtsi.h"
+#include "core/dvd/streams/dvd_stream.h"
 #include "core/dvd/task/nav_task.h"
+#include "core/dvd/vm/dvd_lang.h"
+#include "core/dvd/vm/dvd_regs.h"
 
 namespace {
 constexpr u32 kStreamCountMask = 0x3F;
@@ -20,29 +20,28 @@ u32 VtsSubpictureCount() {
     return std::min<u32>(vtsi_mat.vts_subp_count[1] & kStreamCountMask, kMaxVtsSubpictures);
 }
 
-u32 DomainAudioCount(u16 domain) {
+namespace {
+// Menus count their streams in a narrower field than titles do.
+u32 CountOfDomain(u16 domain, u8 vts_menu, u32 title, u8 vmg_menu) {
     switch (domain) {
         case DOMAIN_VTS_MENU:
-            return vtsi_mat.vtsm_audio_count[1] & kMenuStreamCountMask;
+            return vts_menu & kMenuStreamCountMask;
         case DOMAIN_TITLE:
-            return VtsAudioCount();
+            return title;
         case DOMAIN_VMG_MENU:
-            return vmgi_mat.vmgm_audio_count[1] & kMenuStreamCountMask;
+            return vmg_menu & kMenuStreamCountMask;
         default:
             return 0;
     }
 }
+}  // namespace
+
+u32 DomainAudioCount(u16 domain) {
+    return CountOfDomain(domain, vtsi_mat.vtsm_audio_count[1], VtsAudioCount(), vmgi_mat.vmgm_audio_count[1]);
+}
 u32 DomainSubpictureCount(u16 domain) {
-    switch (domain) {
-        case DOMAIN_VTS_MENU:
-            return vtsi_mat.vtsm_subp_count[1] & kMenuStreamCountMask;
-        case DOMAIN_TITLE:
-            return VtsSubpictureCount();
-        case DOMAIN_VMG_MENU:
-            return vmgi_mat.vmgm_subp_count[1] & kMenuStreamCountMask;
-        default:
-            return 0;
-    }
+    return CountOfDomain(domain, vtsi_mat.vtsm_subp_count[1], VtsSubpictureCount(),
+                         vmgi_mat.vmgm_subp_count[1]);
 }
 
 bool AudioEnabled(u32 stream) {

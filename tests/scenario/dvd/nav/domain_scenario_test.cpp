@@ -58,7 +58,8 @@ TEST_F(DomainScenario, StreamCountsAreThoseOfTheMenuOrTitleThatPlays) {
     // No title set is loaded yet: the menu's streams are the video manager's.
     EXPECT_EQ(Counted(), (Streams{1, 1}));
     ASSERT_EQ(Command(kSelect), 0u);
-    ASSERT_TRUE(WaitFor([&] { return engine().GetTitleInfo() == kTitle && engine().GetCurrentTitle() == 1; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return engine().GetTitleInfo() == kTitle && engine().GetCurrentTitle() == 1; }));
     EXPECT_EQ(Counted(), (Streams{2, 1}));
     // Title 1's post-command calls the menu again, title set 1 still loaded.
     ASSERT_TRUE(WaitFor([&] { return engine().GetTitleInfo() == kVmgMenu; }, 30000));

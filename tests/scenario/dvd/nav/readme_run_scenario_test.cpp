@@ -17,6 +17,8 @@ class ReadmeRunScenario : public dvdscen::DvdEngineScenario {
 protected:
     // The engine's shutdown logs too: its lines are looked at once it is down.
     void AfterCheck() override {
+        // The capture saw the navigator come up, and go down.
+        EXPECT_TRUE(log_.contains("dvd_app_01_00_01") && log_.contains("NAV_TASK_EXIT")) << log_.text();
         const std::vector<std::string> errors = log_.errorLines();
         EXPECT_TRUE(errors.empty()) << "a clean run logged:\n" << ::testing::PrintToString(errors);
     }
@@ -63,6 +65,14 @@ TEST_F(ReadmeRunScenario, TheMenuAndTitle1PlayThroughWithoutAnErrorLine) {
     // await AUDIO_FORMAT quit: title 1's post-command calls the menu again.
     ASSERT_TRUE(Await(USR_EVENT_AUDIO_FORMAT));
     EXPECT_EQ(engine().GetTitleInfo(), 256u) << "the video manager's menu plays again";
+}
+
+// Navigation stopped while title 1 plays, as a host stops a disc: the
+// navigator goes down without asking a reader that is going away.
+TEST_F(ReadmeRunScenario, StoppingWhileATitlePlaysLogsNoErrorLine) {
+    ASSERT_EQ(PlayTitle1FromMenu().size(), 3u);
+    ASSERT_TRUE(WaitFor([&] { return engine().GetPlayTime(2) >= 1; }, 10000));
+    // TearDown stops the navigation.
 }
 
 }  // namespace
