@@ -543,7 +543,7 @@ int LoaderCDRead(LOADER_HANDLE h, u32 sector, u32 count, u32 type, u32 flags, vo
         const bool audio = IsAudioSector(d, sector + i);
         if (r == LOADER_SUCCESS && !TypeMatches(type, audio, raw)) {
             r = LOADER_READ_ERROR;
-            const char* kind = audio                          ? "an audio sector"
+            const char* kind = audio                         ? "an audio sector"
                                : type == LOADER_CD_TYPE_CDDA ? "a data sector"
                                                              : "a data sector of another mode";
             std::snprintf(answer, sizeof answer, "sector %u is %s, not of the sector type %u asked for",

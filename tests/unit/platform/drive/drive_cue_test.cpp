@@ -216,7 +216,8 @@ TEST_F(CueTest, ADataReadOfAudioIsTheDrivesAnswerAndAnUnreadableSectorAReadError
     {
         LogCapture log;
         // The Video CD probe's question.
-        EXPECT_EQ(LoaderCDRead(h_, 150, 1, LOADER_CD_TYPE_MODE2_FORM1, 16, buf.data(), 2560), LOADER_READ_ERROR);
+        EXPECT_EQ(LoaderCDRead(h_, 150, 1, LOADER_CD_TYPE_MODE2_FORM1, 16, buf.data(), 2560),
+                  LOADER_READ_ERROR);
         EXPECT_EQ(LoaderCDRead(h_, 20, 1, LOADER_CD_TYPE_MODE1, 16, buf.data(), 2560), LOADER_READ_ERROR);
         EXPECT_TRUE(log.contains("LoaderCDRead: sector 150 is an audio sector")) << log.text();
         EXPECT_EQ(log.errorLines(), std::vector<std::string>{}) << log.text();
