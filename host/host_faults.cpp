@@ -75,7 +75,7 @@ bool HostParseDriveFault(const std::string& spec, HostDriveFault& out, std::stri
     }
     const size_t eq = rest.find('=');
     const std::string_view name = rest.substr(0, eq);
-    const std::string_view value = eq == std::string_view::npos ? std::string_view{} : rest.substr(eq + 1);
+    std::string_view value = eq == std::string_view::npos ? std::string_view{} : rest.substr(eq + 1);
     const bool hasValue = eq != std::string_view::npos;
     bool ok = false;
     using Kind = HostDriveFault::Kind;

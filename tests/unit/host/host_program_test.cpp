@@ -3,11 +3,15 @@
 // it prints checked in order.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <sstream>
 #include <thread>
@@ -666,6 +670,79 @@ TEST_F(HostProgramTest, AWavFileThatCannotBeWrittenEndsTheRunWithOne) {
                                  "/nonexistent-folder/cd.wav", "quit"});
     EXPECT_EQ(run.status, 1) << run.dump();
     EXPECT_NE(run.err.find("/nonexistent-folder/cd.wav"), std::string::npos) << run.dump();
+}
+
+}  // namespace
+
+namespace {
+
+// Hostile folders and sheets: a FIFO, a link to /dev/zero or a socket in the
+// place of a stream, a database or a BIN. The host never hangs on them: a
+// disc folder starts and ends in its error (or plays what is readable) and
+// shuts down; a CUE sheet whose BIN is no regular file is refused at once.
+enum class Odd { kFifo, kZero, kSocket };
+
+void MakeOdd(const std::string& path, Odd kind) {
+    std::filesystem::remove(path);
+    switch (kind) {
+        case Odd::kFifo:
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+            break;
+        case Odd::kZero:
+            std::filesystem::create_symlink("/dev/zero", path);
+            break;
+        case Odd::kSocket: {
+            const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+            ASSERT_GE(s, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            ASSERT_LT(path.size(), sizeof address.sun_path) << path;
+            std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+            ASSERT_EQ(bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
+            close(s);  // the socket file stays; nothing listens on it
+            break;
+        }
+    }
+}
+
+TEST_F(HostProgramTest, AFifoADevZeroLinkOrASocketInADiscNeverHoldsTheHost) {
+    const struct {
+        const char* disc;  // below the fixtures
+        const char* file;  // made odd, below the disc
+        const char* format;
+    } folders[] = {
+        {"bdmv/hdmv_demo", "BDMV/STREAM/00061.m2ts", "bd"},
+        {"bdmv/hdmv_demo", "BDMV/CLIPINF/00061.clpi", "bd"},
+        {"dvd", "VIDEO_TS/VTS_01_1.VOB", "dvd"},
+        {"dvd", "VIDEO_TS/VIDEO_TS.IFO", "dvd"},
+    };
+    for (const auto& f : folders)
+        for (const Odd kind : {Odd::kFifo, Odd::kZero, Odd::kSocket}) {
+            SCOPED_TRACE(std::string(f.disc) + " " + f.file + " kind " + std::to_string(static_cast<int>(kind)));
+            TempDir dir;
+            const std::string disc = dir.path + "/d";
+            std::filesystem::copy(std::string(METANAV_FIXTURES_DIR) + "/" + f.disc, disc,
+                                  std::filesystem::copy_options::recursive);
+            MakeOdd(disc + "/" + f.file, kind);
+            const auto began = std::chrono::steady_clock::now();
+            const HostRun run =
+                RunHost({"-q", "--disc", disc, "start", f.format, "wait", "1000", "stopnav", "quit"}, "", false, {},
+                        std::chrono::seconds(90));
+            EXPECT_NE(run.status, -1) << "killed at the time limit\n" << run.dump();
+            EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(60)) << run.dump();
+            EXPECT_GE(run.find("host down"), 0) << run.dump();
+        }
+    for (const Odd kind : {Odd::kFifo, Odd::kZero, Odd::kSocket}) {
+        SCOPED_TRACE("cdda.cue, kind " + std::to_string(static_cast<int>(kind)));
+        TempDir dir;
+        std::filesystem::copy(std::string(METANAV_FIXTURES_DIR) + "/cdda.cue", dir.path + "/cdda.cue");
+        MakeOdd(dir.path + "/cdda.bin", kind);
+        const HostRun run = RunHost({"-q", "--disc", dir.path + "/cdda.cue", "quit"}, "", false, {},
+                                    std::chrono::seconds(30));
+        EXPECT_EQ(run.status, 1) << run.dump();
+        EXPECT_NE(run.err.find("a file the CUE sheet names is missing or too short"), std::string::npos)
+            << run.dump();
+    }
 }
 
 }  // namespace

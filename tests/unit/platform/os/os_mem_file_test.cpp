@@ -129,8 +129,7 @@ TEST_F(OsFiles, OnlyRegularFilesOpenAndOnlyDirectoriesListTheRestIsMissingWithAL
     };
     for (const Case c : {Case{"/mnt/cdrom/odd/fifo", "is a FIFO, not a regular file: taken as missing"},
                          Case{"/mnt/cdrom/odd/zero", "is a character device, not a regular file"},
-                         Case{"/mnt/cdrom/odd/sock", nullptr},  // refused by open itself
-                         Case{"/mnt/cdrom/BDMV", "is a directory, not a regular file"}}) {
+                         Case{"/mnt/cdrom/odd/sock", nullptr}}) {  // refused by open itself
         SCOPED_TRACE(c.path);
         LogCapture log;
         const u64 before = OS_GetTicks64();
@@ -148,6 +147,16 @@ TEST_F(OsFiles, OnlyRegularFilesOpenAndOnlyDirectoriesListTheRestIsMissingWithAL
         }
     }
     close(sock);
+    // A directory is no file, and a file no directory.
+    {
+        LogCapture log;
+        u32 f = 0;
+        EXPECT_EQ(OS_FileOpen("/mnt/cdrom/BDMV", &f), -1);
+        EXPECT_TRUE(log.contains("is a directory, not a regular file")) << log.text();
+        u32 d = 0;
+        OS_DIRENTRY entry{};
+        EXPECT_NE(OS_OpenDirectoryAndReadFirstEntry("/mnt/cdrom/BDMV/index.bdmv", 0, &d, &entry), 0);
+    }
     // The regular file beside them and the directory still open as they are.
     u32 f = 0;
     ASSERT_EQ(OS_FileOpen("/mnt/cdrom/BDMV/index.bdmv", &f), 0);
