@@ -135,5 +135,5 @@ std::string HostUsage(const std::string& program) {
            "  " +
            program +
            " --disc build/default/fixtures/dvd.iso --drive-faults file=VIDEO_TS/VTS_01_1.VOB@3000 start dvd "
-           "wait 8000 quit\n";
+           "play await PLAYING wait 1000 select wait 8000 quit\n";
 }
