@@ -45,11 +45,11 @@ std::shared_ptr<File> FindFile(u32 id) {
     return Files().find(id);
 }
 
-int OpenFile(const char* path, u32* file) {
+int OpenFile(const char* path, u32* file, int kinds = 0) {
     if (!path || !file) return -1;
     *file = 0;
     const std::string hostPath = SysMappedPath(path);
-    const int fd = OS_OpenHostFile(hostPath.c_str(), 0);
+    const int fd = OS_OpenHostFile(hostPath.c_str(), kinds);
     if (fd < 0) return -1;
     auto f = std::make_shared<File>();
     f->fd = fd;
@@ -112,7 +112,7 @@ int OS_OpenHostFile(const char* hostPath, int directory) {
     if (!hostPath) return -1;
     // Without O_NONBLOCK the open of a FIFO waits for a writer that never
     // comes; the open of a socket fails by itself.
-    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (directory ? O_DIRECTORY : 0);
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (directory == 1 ? O_DIRECTORY : 0);
     const int fd = ::open(hostPath, flags);
     if (fd < 0) return -1;
     struct stat st {};
@@ -120,11 +120,13 @@ int OS_OpenHostFile(const char* hostPath, int directory) {
         ::close(fd);
         return -1;
     }
-    const bool wanted = directory ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
+    const bool wanted = directory == 0   ? S_ISREG(st.st_mode)
+                        : directory == 1 ? S_ISDIR(st.st_mode)
+                                         : S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
     if (!wanted) {
         ::close(fd);
         Log("OS_OpenHostFile: %s is %s, not a %s: taken as missing", hostPath, KindOf(st.st_mode),
-            directory ? "directory" : "regular file");
+            directory == 0 ? "regular file" : directory == 1 ? "directory" : "regular file or directory");
         errno = ENOENT;
         return -1;
     }
@@ -286,7 +288,9 @@ int OS_CloseDirectory(u32 id) {
     return ::closedir(d->dir) == 0 ? 0 : -1;
 }
 
-int OS_Open(const char* path, u32, u32* file) { return OpenFile(path, file); }
+// The warming open and the mount point's open for its ioctl: a directory is
+// asked for as often as a file.
+int OS_Open(const char* path, u32, u32* file) { return OpenFile(path, file, 2); }
 
 int OS_Close(u32 file) { return CloseFile(file); }
 

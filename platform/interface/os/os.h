@@ -219,9 +219,10 @@ int OS_Close(u32 file);
 
 /* The one open under the file calls above, for a host path (not mapped):
  * opens for reading without blocking and answers a descriptor only for a
- * regular file (directory 0) or a directory (directory non-zero); anything
- * else (a FIFO, a device, a socket) is closed again, logged, and answered as
- * a missing file: -1. The descriptor blocks on reads as usual. */
+ * regular file (directory 0), a directory (directory 1) or either (2, as
+ * OS_Open takes); anything else (a FIFO, a device, a socket) is closed again,
+ * logged, and answered as a missing file: -1. The descriptor blocks on reads
+ * as usual. */
 int OS_OpenHostFile(const char* hostPath, int directory);
 
 /* The drive stand-in answers OS_FileGetLBA through this hook. */

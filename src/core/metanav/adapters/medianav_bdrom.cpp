@@ -57,9 +57,11 @@ cMediaNav_BDROM::cMediaNav_BDROM(void* loader_, void* dr_, void* pe_, const char
         auto* job = new std::shared_ptr<cMediaNav_BDROM_CacheFlags>(cache_);
         const u32 task = OS_TaskSpawnParam("bdNavCacheTask", kCacheTaskPriority, kCacheTaskStack,
                                            &cMediaNav_BDROM_CacheTaskEntry, job);
-        // A task that could not be made does not exist: nothing to join later.
-        if (task == kNoTask) delete job;
-        cacheTask_ = task == kNoTask ? 0 : task;
+        // A task that could not be made does not exist: nothing to join later,
+        // and its job is still ours.
+        const bool made = task != kNoTask && task != 0;
+        if (!made) delete job;
+        cacheTask_ = made ? task : 0;
     }
     AppLog("StartBDROMNav: SET Remote Color Key Order");
     (void)BDROMAppSetColorKeyOrder();

@@ -156,6 +156,9 @@ TEST_F(OsFiles, OnlyRegularFilesOpenAndOnlyDirectoriesListTheRestIsMissingWithAL
         u32 d = 0;
         OS_DIRENTRY entry{};
         EXPECT_NE(OS_OpenDirectoryAndReadFirstEntry("/mnt/cdrom/BDMV/index.bdmv", 0, &d, &entry), 0);
+        // The warming open takes either, as the mount point's ioctl needs.
+        ASSERT_EQ(OS_Open("/mnt/cdrom/BDMV", 0, &f), 0);
+        EXPECT_EQ(OS_Close(f), 0);
     }
     // The regular file beside them and the directory still open as they are.
     u32 f = 0;
