@@ -9,13 +9,13 @@
 
 #include "drive/disc.h"
 #include "quiet_log.h"
+#include "scratch_folder.h"
 
 namespace {
 
 std::string Directory() {
     static const std::string dir = [] {
-        char tmpl[] = "/tmp/cue_fuzz_XXXXXX";
-        std::string d = mkdtemp(tmpl);
+        const std::string d = fuzz::ScratchFolder("cue_fuzz");
         if (FILE* bin = std::fopen((d + "/a.bin").c_str(), "wb")) {
             static const unsigned char sector[2352] = {};
             for (int i = 0; i < 8; ++i) std::fwrite(sector, 1, sizeof sector, bin);

@@ -16,6 +16,7 @@
 #include "drive/drive_control.h"
 #include "drive/loader.h"
 #include "quiet_log.h"
+#include "scratch_folder.h"
 #include "sys/sys.h"
 
 namespace {
@@ -26,8 +27,7 @@ struct Rig {
     fs::path tree;
     LOADER_HANDLE loader = nullptr;
     Rig() {
-        char pattern[] = "/tmp/metanav_ifo_fuzz_XXXXXX";
-        const fs::path top = mkdtemp(pattern);
+        const fs::path top = fuzz::ScratchFolder("ifo_fuzz");
         tree = top / "disc";
         fs::create_directories(tree);
         // A root of its own: the drive's mount point is not shared with

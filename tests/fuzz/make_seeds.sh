@@ -455,14 +455,21 @@ for tree in "$fixtures"/dvd "$fixtures"/dvd_pal "$fixtures"/dvd_gprm; do
 done
 
 # resume_record_fuzz: resume files: none named, one byte short, and a title
-# record (title set 1, title 1, chapter 1, cell 1) whose start the fuzzer
-# moves onto the disc's.
+# record (title 1 with its title set, chapter 1, cell 1) whose title-set start
+# is the one dvd.iso's title table gives, so that the record passes the video
+# manager's check and fuzzing starts past it.
 mkdir -p "$work/resume_record_fuzz"
 head -c 176 /dev/zero > "$work/resume_record_fuzz/zero"
 head -c 175 /dev/zero > "$work/resume_record_fuzz/short"
-{ printf '\x00\x00\x00\x00\x01\x01\x00\x00\x00\x00\x00\x00\x01\x03\x01\x01'
-  printf '\x0f\x00\x3e\x00\x01\x00\x01\x00\x01\x00\x01\x00\x00\x04'
-  head -c 142 /dev/zero; printf '\x01\x00\x00\x00'; } > "$work/resume_record_fuzz/title1"
+[[ -f $fixtures/dvd/VIDEO_TS/VIDEO_TS.IFO ]] || { echo "make_seeds: $fixtures/dvd is missing: build the 'fixtures' target" >&2; exit 1; }
+perl -e '
+  binmode STDIN; binmode STDOUT; local $/; my $d = <STDIN>;
+  my $tt = unpack("N", substr($d, 0xC4, 4)) * 2048;
+  my ($vtsn, $start) = unpack("C x N", substr($d, $tt + 8 + 6, 6));
+  print pack("V V V C4", 0, $start, 0, 1, 3, $vtsn, 1);
+  print "\x0f\x00\x3e\x00\x01\x00\x01\x00\x01\x00\x01\x00\x00\x04";
+  print "\0" x 142, "\x01\x00\x00\x00";' \
+  < "$fixtures/dvd/VIDEO_TS/VIDEO_TS.IFO" > "$work/resume_record_fuzz/title1"
 
 # nav_cmd_fuzz: zero GPRMs, SPRMs with parental control off, angle, title 1
 # and button 1, a title-domain pick byte, then the command lists of every PGC

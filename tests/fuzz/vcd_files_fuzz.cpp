@@ -20,6 +20,7 @@
 #include "core/vcd/disc/vcd_con.h"
 #include "drive/loader.h"
 #include "quiet_log.h"
+#include "scratch_folder.h"
 #include "sys/sys.h"
 
 namespace {
@@ -35,11 +36,9 @@ constexpr const char* kExts[] = {"vcd", "vcd", "svd", "svd"};
 
 const std::string& Root() {
     static const std::string root = [] {
-        char pattern[] = "/tmp/metanav_vcd_files_fuzz_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made) std::abort();
-        SysSetRootDir(made);
-        return std::string(made);
+        const std::string& made = fuzz::ScratchFolder("vcd_files_fuzz");
+        SysSetRootDir(made.c_str());
+        return made;
     }();
     return root;
 }
