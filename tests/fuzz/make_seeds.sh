@@ -544,6 +544,30 @@ for disc in vcd svcd vcd_pbc; do
       form1_sector "$bin" $s | head -c $((left < 2048 ? left : 2048)); done; } | seed vcd_psd_fuzz "$disc"
 done
 
+# kdb_file_fuzz: {1: mend the length and checksum}, then store files as the
+# settings store writes them: an empty one, and one with a string key, a
+# binary key and a key whose name has every level the host's settings use.
+mkdir -p "$work/kdb_file_fuzz"
+perl -e '
+  my ($dir) = @ARGV;
+  my @stores = ([], [[0, "system/metanav/language", "en"], [1, "user/metanav/resume", "\x00\x01\xff"],
+                     [0, "user/metanav/video/format/hdmi", "1080p60"]]);
+  for my $i (0 .. $#stores) {
+    my $records = join "", map { pack("C V/a* V/a*", @$_) } @{$stores[$i]};
+    open(my $f, ">", "$dir/store$i") or die;
+    binmode $f;
+    print $f "\x01MKDB", pack("V4", 1, scalar @{$stores[$i]}, length $records, 0), $records;
+  }' "$work/kdb_file_fuzz"
+
+# bdj_script_fuzz: {1: a script folder}, then scripts of every step kind as
+# the host's --bdj-scripts folders hold them (the BD-J stand-in's scripts
+# never come from a disc).
+mkdir -p "$work/bdj_script_fuzz"
+printf '\x00call PlayCtrlPlayPL 2 0x10\nwait 3\nsleep 40\ncallback 1 0\ncallback 0 0x8000FFFE wait\ncall PlayCtrlAMStop\n' \
+  > "$work/bdj_script_fuzz/calls"
+printf '\x01rt RT_DBGetTitleNumber\nrt RT_PlayFromSoundDB 1 0.75\nrt RT_PauseIA $ 1\nrt RT_SetIAPosition 3 -1\nrt RT_ParseLPCM /mnt/cdrom/BDMV/AUXDATA/sound.bdmv  # a player path\nrt RT_ParseLPCM beep.lpcm\nrt RT_PlaySound 1 1.0\nrt RT_FreeSoundBuffer 1\n' \
+  > "$work/bdj_script_fuzz/rt"
+
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do
   md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --
