@@ -33,17 +33,18 @@ done
 for pid in "${pids[@]}"; do wait "$pid" || true; done
 
 found=0
-printf '%-22s %14s %8s %9s %8s  %s\n' target executions cov features corpus findings
+printf '%-22s %14s %8s %8s %9s %8s  %s\n' target executions exec/s cov features corpus findings
 for target in "${FUZZ_TARGETS[@]}"; do
   name="$(basename "$target")"
   log="$logs/$name.log"
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   last=$(grep -E '^#[0-9]+.*cov: ' "$log" | tail -1 || true)
   cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<< "$last")
   ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<< "$last")
   corp=$(sed -n 's/.* corp: \([0-9]*\).*/\1/p' <<< "$last")
   findings=$(find "$FUZZ_BUILD/findings" -name "$name-*" -newer "$start" -printf '%f ' | sed 's/ $//')
   if [ -n "$findings" ]; then found=1; else findings=none; fi
-  printf '%-22s %14s %8s %9s %8s  %s\n' "$name" "${execs:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" "$findings"
+  printf '%-22s %14s %8s %8s %9s %8s  %s\n' "$name" "${execs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" "$findings"
 done
 exit "$found"
