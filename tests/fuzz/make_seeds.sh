@@ -568,6 +568,39 @@ printf '\x00call PlayCtrlPlayPL 2 0x10\nwait 3\nsleep 40\ncallback 1 0\ncallback
 printf '\x01rt RT_DBGetTitleNumber\nrt RT_PlayFromSoundDB 1 0.75\nrt RT_PauseIA $ 1\nrt RT_SetIAPosition 3 -1\nrt RT_ParseLPCM /mnt/cdrom/BDMV/AUXDATA/sound.bdmv  # a player path\nrt RT_ParseLPCM beep.lpcm\nrt RT_PlaySound 1 1.0\nrt RT_FreeSoundBuffer 1\n' \
   > "$work/bdj_script_fuzz/rt"
 
+# index_misauthored_fuzz: {flags, label length, label} then a managed-copy
+# manifest: a known disc's content ID, the shared test ID with the labels
+# that tell its discs apart, an unknown ID, and no manifest with each label.
+mkdir -p "$work/index_misauthored_fuzz"
+manifest() {
+  printf '<?xml version="1.0" encoding="UTF-8"?>\n<mcmf:mcmfManifest xmlns:mcmf="urn:BDA:bdmv;mcmf" contentID="0x%s">\n  <mcmf:uri>https://mcm.example.invalid/offer</mcmf:uri>\n</mcmf:mcmfManifest>\n' "$1"
+}
+misauthored_seed() {  # NAME FLAGS LABEL [CONTENT-ID]
+  { bytes "$2" ${#3}; printf '%s' "$3"; [[ -z ${4:-} ]] || manifest "$4"; } | seed index_misauthored_fuzz "$1"
+}
+misauthored_seed known 1 "" 8000000000000001BDFD000000000001
+misauthored_seed shared-gem 1 BDROM-GEM300 80000000FFFFFFFFFFFFFFFFFFFFFFFF
+misauthored_seed shared-jtd900 5 BDATESTING_DISC2 80000000FFFFFFFFFFFFFFFFFFFFFFFF
+misauthored_seed unknown 1 SOME_MOVIE 0123456789ABCDEF0123456789ABCDEF
+misauthored_seed label-only 4 BDATESTING ""
+misauthored_seed label-refused 2 BDROM-GEM300 ""
+
+# decode_packet_fuzz: {framing and ring size, bound PID, stream id}, then the
+# heads of the clips bound by their video and first audio PIDs, and of the
+# DVD's VOBs bound by the video and private stream ids.
+for m2ts in "$fixtures"/bdmv/*/BDMV/STREAM/*.m2ts; do
+  [[ -f $m2ts ]] || continue
+  name=$(basename "$(dirname "$(dirname "$(dirname "$m2ts")")")")-$(basename "$m2ts" .m2ts)
+  { bytes 0x10 0x10 0x11 0; head -c $((192 * 64)) "$m2ts"; } | seed decode_packet_fuzz "$name-video"
+  { bytes 0x04 0x11 0x00 0; head -c $((192 * 64)) "$m2ts"; } | seed decode_packet_fuzz "$name-audio"
+done
+for vob in "$fixtures"/dvd/VIDEO_TS/*.VOB; do
+  [[ -f $vob ]] || continue
+  name=dvd-$(basename "$vob" .VOB)
+  { bytes 0x0A 0 0 0xE0; head -c $((2048 * 6)) "$vob"; } | seed decode_packet_fuzz "$name-video"
+  { bytes 0x02 0 0 0xBD; head -c $((2048 * 6)) "$vob"; } | seed decode_packet_fuzz "$name-private"
+done
+
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do
   md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --
