@@ -601,6 +601,16 @@ for vob in "$fixtures"/dvd/VIDEO_TS/*.VOB; do
   { bytes 0x02 0 0 0xBD; head -c $((2048 * 6)) "$vob"; } | seed decode_packet_fuzz "$name-private"
 done
 
+# playctrl_read_file_fuzz: paths as applications hand them in (the target's
+# root holds these files and links).
+mkdir -p "$work/playctrl_read_file_fuzz"
+i=0
+for path in /mnt/cdrom/BDMV/index.bdmv /mnt/cdrom/BDMV/./STREAM/00001.m2ts /mnt/cdrom/BDMV/clip \
+            /mnt/cdrom/BDMV/storage/settings /mnt/bdd/BDMV/update.bin /mnt/bdd/BDMV/link \
+            /mnt/bdd/../cdrom/BDMV/index.bdmv /mnt/cdrom//BDMV/index.bdmv /mnt/pstor/settings /secret; do
+  printf '%s' "$path" > "$work/playctrl_read_file_fuzz/path$((i++))"
+done
+
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do
   md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --
