@@ -456,20 +456,31 @@ done
 
 # resume_record_fuzz: resume files: none named, one byte short, and a title
 # record (title 1 with its title set, chapter 1, cell 1) whose title-set start
-# is the one dvd.iso's title table gives, so that the record passes the video
-# manager's check and fuzzing starts past it.
+# is the one the engine keeps for dvd.iso, so that the record passes the video
+# manager's check and fuzzing starts past it. The engine reads the disc's file
+# system, so a title set starts at its IFO's sector in the image's directory
+# (the title table's own sector count, relative to the video manager, is not
+# used): iso-info (libcdio-utils) gives it.
 mkdir -p "$work/resume_record_fuzz"
 head -c 176 /dev/zero > "$work/resume_record_fuzz/zero"
 head -c 175 /dev/zero > "$work/resume_record_fuzz/short"
-[[ -f $fixtures/dvd/VIDEO_TS/VIDEO_TS.IFO ]] || { echo "make_seeds: $fixtures/dvd is missing: build the 'fixtures' target" >&2; exit 1; }
-perl -e '
-  binmode STDIN; binmode STDOUT; local $/; my $d = <STDIN>;
+[[ -f $fixtures/dvd/VIDEO_TS/VIDEO_TS.IFO && -f $fixtures/dvd.iso ]] ||
+  { echo "make_seeds: $fixtures/dvd is missing: build the 'fixtures' target" >&2; exit 1; }
+title1_vtsn=$(perl -e '
+  binmode STDIN; local $/; my $d = <STDIN>;
   my $tt = unpack("N", substr($d, 0xC4, 4)) * 2048;
-  my ($vtsn, $start) = unpack("C x N", substr($d, $tt + 8 + 6, 6));
+  print unpack("C", substr($d, $tt + 8 + 6, 1));' < "$fixtures/dvd/VIDEO_TS/VIDEO_TS.IFO")
+title1_ifo=$(printf 'vts_%02d_0.ifo' "$title1_vtsn")
+title1_start=$(iso-info -l -i "$fixtures/dvd.iso" 2>/dev/null |
+  awk -v f="$title1_ifo" 'tolower($NF) == f { sub(/]/, "", $3); print $3 }')
+[[ $title1_start =~ ^[0-9]+$ ]] ||
+  { echo "make_seeds: iso-info (libcdio-utils) finds no $title1_ifo in $fixtures/dvd.iso" >&2; exit 1; }
+perl -e '
+  my ($vtsn, $start) = @ARGV;
+  binmode STDOUT;
   print pack("V V V C4", 0, $start, 0, 1, 3, $vtsn, 1);
   print "\x0f\x00\x3e\x00\x01\x00\x01\x00\x01\x00\x01\x00\x00\x04";
-  print "\0" x 142, "\x01\x00\x00\x00";' \
-  < "$fixtures/dvd/VIDEO_TS/VIDEO_TS.IFO" > "$work/resume_record_fuzz/title1"
+  print "\0" x 142, "\x01\x00\x00\x00";' "$title1_vtsn" "$title1_start" > "$work/resume_record_fuzz/title1"
 
 # nav_cmd_fuzz: zero GPRMs, SPRMs with parental control off, angle, title 1
 # and button 1, a title-domain pick byte, then the command lists of every PGC
