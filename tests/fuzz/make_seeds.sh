@@ -622,6 +622,29 @@ for path in /mnt/cdrom/BDMV/index.bdmv /mnt/cdrom/BDMV/./STREAM/00001.m2ts /mnt/
   printf '%s' "$path" > "$work/playctrl_read_file_fuzz/path$((i++))"
 done
 
+# medium_detect_fuzz: {media type - 1, layers, switches, TOC answer length
+# and bytes}, then two bits a name in the target's order (1 file, 2 folder,
+# 3 link): a BD-ROM, an AVCHD on a DVD, a BDAV recording, a VRM DVD-RAM, an
+# update disc with its BACKUP copies only, and an audio CD and a Video CD
+# by their TOC answers alone.
+mkdir -p "$work/medium_detect_fuzz"
+kinds() {  # KIND...: packed four to a byte
+  local byte=0 n=0 k
+  for k in "$@"; do
+    byte=$((byte | k << (2 * n)))
+    if ((++n == 4)); then bytes $byte; byte=0; n=0; fi
+  done
+  ((n == 0)) || bytes $byte
+}
+{ bytes 12 1 0 255; kinds 2 1 1 2 2 2 2 0 0 0 0 0; } | seed medium_detect_fuzz bdrom
+{ bytes 3 1 0 255; kinds 2 1 1 2 2 2 2 0 0 0 0 0; } | seed medium_detect_fuzz avchd-dvd
+{ bytes 14 2 0 255; kinds 0 0 0 0 0 0 0 0 0 0 0 0 2 1 2 2 2; } | seed medium_detect_fuzz bdav
+{ bytes 10 1 0 255; kinds 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 2 1; } | seed medium_detect_fuzz vrm
+{ bytes 12 1 0 255; kinds 2 0 0 0 0 2 2 2 1 1 2 2 0 0 0 0 0 0 0 0 1 1; } | seed medium_detect_fuzz backup-update
+{ bytes 0 1 0 15 0 13 1 1 0 0x10 0 0xA0 0 0 0 0 0 0 0; } | seed medium_detect_fuzz cdda
+{ bytes 0 1 0 15 0 13 1 1 0 0x14 0 0xA0 0 0 0 0 0 0x20 0; } | seed medium_detect_fuzz xa
+{ bytes 0 1 0 0; kinds 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 1; } | seed medium_detect_fuzz empty-toc-media
+
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do
   md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --
