@@ -645,6 +645,19 @@ kinds() {  # KIND...: packed four to a byte
 { bytes 0 1 0 15 0 13 1 1 0 0x14 0 0xA0 0 0 0 0 0 0x20 0; } | seed medium_detect_fuzz xa
 { bytes 0 1 0 0; kinds 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 1; } | seed medium_detect_fuzz empty-toc-media
 
+# time_search_fuzz: {seconds, angle, first sector (two bytes)}, then the
+# title VOBs' own sectors from there (title 1 lies in VTS 1): the search
+# starts from the disc's real NAV packs, for each second of the title and
+# one past it.
+vts1_vob="$fixtures/dvd/VIDEO_TS/VTS_01_1.VOB"
+[[ -f $vts1_vob ]] || { echo "make_seeds: $vts1_vob is missing: build the 'fixtures' target" >&2; exit 1; }
+for first in 0 20 60 120; do
+  for second in 0 1 2 3 4; do
+    { bytes $second 1; be16 $first; dd if="$vts1_vob" bs=2048 skip=$first count=8 status=none; } |
+      seed time_search_fuzz "vts1-$first-$second"
+  done
+done
+
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do
   md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --
