@@ -1,5 +1,10 @@
 // The drive's CUE sheet reader on arbitrary sheets, next to a small BIN file
 // that sheets may name.
+//
+// Below 1,000 inputs a second (about 400 alone): the sheet reader fills a
+// 1 MiB buffer before it reads each sheet, and the fresh pages of that buffer
+// are two thirds of an input's time; the target itself only writes the sheet.
+// The reader's buffer is the place to win it back, not this target.
 #include <unistd.h>
 
 #include <cstdint>

@@ -4,6 +4,12 @@
 // Input: byte 0 even replaces VIDEO_TS.IFO and loads the video manager, odd
 // replaces VTS_01_0.IFO and loads that title set (after the real video
 // manager); the rest is the file's bytes.
+//
+// Below 1,000 inputs a second (75 alone, profiled): each input is a new disc,
+// since the file's length is part of the input: the drive maps the tree
+// again and the directory read probes some 300 names (a fifth of the time);
+// a damaged menu table count then walks every unit through its bounds
+// checks (a third). Inserting once would fix the file's length.
 #include <stdlib.h>
 
 #include <cstdint>

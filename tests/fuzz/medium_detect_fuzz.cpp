@@ -12,6 +12,10 @@
 // Detection ends and stores a format (a sentinel left in the record would
 // show it did not), never an empty set; a CD reports no DVD or Blu-ray
 // format; a structure is reported only when its folder is there.
+//
+// Below 1,000 inputs a second (about 200 alone): the disc folder is made
+// again for each input and the media scan walks it; each probe is a look at
+// the file system. The engine, the drive and the scanner are made once.
 #include <cstdint>
 #include <cstring>
 #include <filesystem>

@@ -2,6 +2,11 @@
 // is handed to PGAddData in (1 to 256 bytes), byte 1 the show mode. The time
 // stands at its end, so that nothing waits: every unit is parsed, its
 // objects decoded and its compositions drawn before the stop flushes.
+//
+// Below 1,000 inputs a second (65 to 240 alone): every piece goes through the
+// ring and the parse task's semaphores (with the yields of the waits), and
+// each input waits for the parser and for DirectFB to settle the heap
+// (settled_heap.h). The world is made once.
 #include <directfb.h>
 
 #include <algorithm>

@@ -13,6 +13,12 @@
 // time-stamped, or with the event flag, or an information block; a message
 // without payload after the first). Byte 1: the packet size, 1 + 29 x byte.
 // Bytes 2-3: the highlight rectangle. Then the unit.
+//
+// Below 1,000 inputs a second (270 to 320 alone): each input runs its
+// packets through the decoder task (with the yields of its waits), draws
+// into memory whose fresh pages are zero-filled (a fifth of the time) and
+// waits for DirectFB to settle the heap (settled_heap.h). The world is made
+// once.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -7,6 +7,10 @@
 // by their bytes. The files are written below a temporary root and loaded
 // through get_vcd_info; the buffers and images are exactly their sizes, so
 // that a read past them is one the sanitizer sees.
+//
+// Below 1,000 inputs a second (550 to 700 alone): the loaders read files, so
+// each input writes its five files and removes the last input's through the
+// file system. The root, the folders and the buffers are made once.
 #include <unistd.h>
 
 #include <algorithm>
