@@ -5,6 +5,9 @@
 # findings. New inputs stay in build/fuzz/corpus/<target>, findings go to
 # build/fuzz/findings/, logs to build/fuzz/campaign/<target>.log. A target
 # stops at its first finding; the exit status is 1 when any target found one.
+# FUZZ_JOBS bounds how many run at once (default: all of them), for a machine
+# whose memory does not hold every target at its bound together; the others
+# wait for a place.
 #   scripts/fuzz-campaign.sh MINUTES
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,15 +23,22 @@ mkdir -p "$logs"
 start="$logs/.start"
 touch "$start"
 
+jobs="${FUZZ_JOBS:-${#FUZZ_TARGETS[@]}}"
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null' INT TERM
+running=0
 for target in "${FUZZ_TARGETS[@]}"; do
   name="$(basename "$target")"
   fuzz_args "$name"
-  # Memory per target is bounded: they all run at once.
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  # Memory per target is bounded: many run at once.
   "$target" -max_total_time="$seconds" -print_final_stats=1 -timeout=25 -rss_limit_mb=1536 \
     "${FUZZ_ARGS[@]}" > "$logs/$name.log" 2>&1 &
   pids+=($!)
+  running=$((running + 1))
 done
 for pid in "${pids[@]}"; do wait "$pid" || true; done
 
