@@ -86,8 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Guard g;
         walker.feed(stream.subspan(at, std::min<size_t>(6144, stream.size() - at)), route);
     }
+    size_t batches = 0;
     {
         Guard g;
+        batches = p->batches.size();
         size_t held = 0;
         for (const std::vector<u8>& batch : p->batches) {
             Check(batch.size() >= 6 && batch[0] == 0 && batch[1] == 0 && batch[2] == 1);
@@ -100,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     u8* bytes = nullptr;
     u32 length = 0;
-    for (size_t left = p->batches.size() + 1; bdvd_packet_recv(p, &bytes, &length) == bdvd_ok; --left) {
+    for (size_t left = batches + 1; bdvd_packet_recv(p, &bytes, &length) == bdvd_ok; --left) {
         Check(left > 0 && length > 0);
         // Given back in two parts when it can be, as a reader that stops inside a batch does.
         if (length > 1) Check(bdvd_packet_done(p, length / 2) == bdvd_ok);
