@@ -40,9 +40,6 @@ for tool in "$host" "$gen"; do
   fi
 done
 
-# The kinds that block in open() while opens still wait on the other end of
-# a FIFO or read a device: the full sweep runs them, the slice does not yet.
-blocking='^(fifo|devzero|socket|cue-file-fifo|cue-file-devzero)$'
 # Variants the slice leaves out until the engine's fault is mended:
 # "SOURCE VARIANT" (the source below the fixtures folder), one a line.
 known=""
@@ -91,10 +88,10 @@ if [ ${#only[@]} -gt 0 ]; then
 elif [ "$slice" -eq 1 ]; then
   # One variant of each kind and format; which disc's turns with the kind, so
   # the slice spreads over the fixtures.
-  awk -v blocking="$blocking" -v known="$known" '
+  awk -v known="$known" '
     BEGIN { n = split(known, k, "\n"); for (i = 1; i <= n; i++) skip[k[i]] = 1 }
     { kind = $3; sub(/[:@].*/, "", kind); src = $1; sub(/^build\/[^\/]+\/fixtures\//, "", src) }
-    kind ~ blocking || ((src " " $3) in skip) { next }
+    (src " " $3) in skip { next }
     { key = $2 " " kind; if (!(key in count)) order[++keys] = key; line[key, count[key]++] = $0 }
     END { for (i = 1; i <= keys; i++) { key = order[i]; print line[key, i % count[key]] } }' "$out/all" > "$out/chosen"
 else
