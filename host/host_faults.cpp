@@ -62,13 +62,13 @@ bool FileSectors(const std::string& name, u32& first, u32& count, std::string& e
 
 }  // namespace
 
-bool HostParseDriveFault(const std::string& spec, HostDriveFault& out, std::string& error) {
+bool HostParseDriveFault(const std::string& text, HostDriveFault& out, std::string& error) {
     out = HostDriveFault{};
-    out.text = spec;
-    std::string_view rest = spec;
+    out.text = text;
+    std::string_view rest = text;
     if (const size_t at = rest.rfind('@'); at != std::string_view::npos) {
         if (!Number(rest.substr(at + 1), out.afterMsec)) {
-            error = "drive fault '" + spec + "': the time after '@' is not a number of milliseconds";
+            error = "drive fault '" + text + "': the time after '@' is not a number of milliseconds";
             return false;
         }
         rest = rest.substr(0, at);
@@ -104,10 +104,10 @@ bool HostParseDriveFault(const std::string& spec, HostDriveFault& out, std::stri
         out.tocFormat = name == "toc" ? LOADER_TOC_FORMAT_FULL : LOADER_TOC_FORMAT_CDTEXT;
         ok = hasValue && Hex(value, out.toc) && out.toc.size() <= 65536;
     } else {
-        error = "unknown drive fault '" + spec + "' (see --help)";
+        error = "unknown drive fault '" + text + "' (see --help)";
         return false;
     }
-    if (!ok) error = "drive fault '" + spec + "' is not of the form --help shows";
+    if (!ok) error = "drive fault '" + text + "' is not of the form --help shows";
     return ok;
 }
 

@@ -24,8 +24,8 @@ struct HostDriveFault {
     std::string text;      // as given, for the host's lines
 };
 
-// One SPEC of --drive-faults; false with `error` saying what is wrong.
-bool HostParseDriveFault(const std::string& spec, HostDriveFault& out, std::string& error);
+// One FAULT of --drive-faults; false with `error` saying what is wrong.
+bool HostParseDriveFault(const std::string& text, HostDriveFault& out, std::string& error);
 // Sets the fault on the drive. A file fault maps the file's name to its
 // sectors through the disc's file table; false with `error` when the file is
 // not on the disc in the drive.

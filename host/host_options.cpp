@@ -105,9 +105,9 @@ std::string HostUsage(const std::string& program) {
            "                to FILE as a RIFF WAV, its sizes completed at exit\n"
            "  --times       while a navigator runs, print a line of play times each second:\n"
            "                the chapter (track), its elapsed and remaining time, the disc's\n"
-           "  --drive-faults SPEC\n"
+           "  --drive-faults FAULT\n"
            "                a fault of the virtual drive (repeatable), set once the disc is\n"
-           "                in, or SPEC@MS milliseconds later:\n" +
+           "                in, or FAULT@MS milliseconds later:\n" +
            HostDriveFaultHelp() +
            "  -q, --quiet   hide the engine's log; only the host's lines are printed\n"
            "  -h, --help    this text\n"
