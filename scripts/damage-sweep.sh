@@ -7,8 +7,9 @@
 # make the variant again and run it. The status is 1 when any run crashed,
 # reported, leaked or hung (or a variant could not be made).
 #   scripts/damage-sweep.sh [--slice] [--jobs N] [--timeout S] [--only 'SOURCE VARIANT']...
-# --slice runs CI's share: one variant of each kind per format, without the
-# kinds that can block an open today (FIFOs, /dev/zero, sockets). --only runs
+# --slice runs CI's share: one variant of each kind per format (FIFOs,
+# /dev/zero and sockets included), without those the known list below names
+# while an engine fault is open. --only runs
 # the variants named (as the failure lines print them). The build is
 # build/ci (DAMAGE_BUILD changes it); fixtures come from its fixtures folder
 # and build/default's. Work and failure logs are in build/damage-sweep/.
