@@ -90,7 +90,9 @@ cMediaNav_VCD::~cMediaNav_VCD() {
     if (pe) {
         if (PEiConfigureSetVideoPlaneVisible(pe, kMainVideoWindow, 0) != 0)
             AppLog("PEiConfigureSetVideoPlaneVisible() -- FAILED");
-        if (PEiStreamCtrlReset(pe) != 0) AppLog("PEiStreamCtrlReset() -- FAILED");
+        // After NavStop's reset, stream control is no longer configured and
+        // would refuse a second one.
+        if (!streamCtrlReset_ && PEiStreamCtrlReset(pe) != 0) AppLog("PEiStreamCtrlReset() -- FAILED");
     }
 }
 
@@ -104,7 +106,12 @@ u32 cMediaNav_VCD::NavStart() { return StartOnce(); }
 
 u32 cMediaNav_VCD::NavStop() {
     (void)VcdAppUnInitialize();
-    if (pe && PEiStreamCtrlReset(pe) != 0) AppLog("PEiStreamCtrlReset() -- FAILED");
+    if (pe && !streamCtrlReset_) {
+        if (PEiStreamCtrlReset(pe) == 0)
+            streamCtrlReset_ = true;
+        else
+            AppLog("PEiStreamCtrlReset() -- FAILED");
+    }
     return 0;
 }
 

@@ -41,4 +41,6 @@ private:
     // the destructor gives it back as it found it.
     bool readerIdentified_ = false;
     bool readerStreamAttached_ = false;
+    // NavStop reset stream control: the destructor leaves it alone.
+    bool streamCtrlReset_ = false;
 };

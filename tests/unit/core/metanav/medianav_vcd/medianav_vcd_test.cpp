@@ -179,14 +179,26 @@ TEST_F(VcdAdapter, StartStartsTheTaskAndAFailedSpawnIsAFailedStart) {
     }
 }
 
-TEST_F(VcdAdapter, StopEndsTheNavigatorThenResetsTheStreamsAndAFailingResetIsOnlyLogged) {
+// Stream control is reset once: after NavStop's reset it is no longer
+// configured, and the destructor's would fail. A reset that failed is tried
+// again by the destructor.
+TEST_F(VcdAdapter, StopEndsTheNavigatorThenResetsTheStreamsOnceAndAFailingResetIsOnlyLogged) {
     std::unique_ptr<cMediaNav_VCD> nav(Built());
     EXPECT_EQ(nav->NavStop(), 0u);
     EXPECT_EQ(navcalls::Names(), (Names{"VcdAppUnInitialize", "PEiStreamCtrlReset"}));
+    navcalls::Clear();
+    nav.reset();
+    EXPECT_EQ(navcalls::Names(), (Names{"PEiConfigureSetVideoPlaneVisible"}));
     EXPECT_FALSE(log_.contains("PEiStreamCtrlReset() -- FAILED"));
+
+    nav.reset(Built());
     navcalls::Answer("PEiStreamCtrlReset", 1);
     EXPECT_EQ(nav->NavStop(), 0u);
     EXPECT_TRUE(log_.contains("PEiStreamCtrlReset() -- FAILED")) << log_.text();
+    navcalls::Clear();
+    navcalls::Answer("PEiStreamCtrlReset", 0);
+    nav.reset();
+    EXPECT_EQ(navcalls::Names(), (Names{"PEiConfigureSetVideoPlaneVisible", "PEiStreamCtrlReset"}));
 }
 
 TEST_F(VcdAdapter, CommandsPassToTheNavigatorWithTheirWholeParameterAndAFailureIsOne) {
