@@ -139,7 +139,9 @@ TEST_F(PlayKeys, FastBackwardRunsFromThePictureToTheTrackStart) {
     const size_t from = PlayCount();
     ASSERT_EQ(Command(ZEBU_COMMAND_NUMBER, 1), 0u);
     ASSERT_TRUE(AwaitPlay(from));
-    ASSERT_TRUE(WaitFor([&] { return vcd::ulCurrentPESector.load() > lsn_[2] + 60; }));
+    // Two seconds into the track's three of pictures: the run back has
+    // pictures to show.
+    ASSERT_TRUE(WaitFor([&] { return vcd::ulCurrentPESector.load() > lsn_[2] + 150; }));
     const u32 at = vcd::ulCurrentPESector.load();
     const size_t events = EventCount();
     const size_t plays = PlayCount();
