@@ -151,7 +151,7 @@ constexpr std::array<Row, 57> kCommands{{
     {"await-chapter", Arg::kUntil, Action::kAwaitChapter, 0,
      "await-chapter N [MS]: wait (default 10000 ms) until chapter N plays"},
     {"await-button", Arg::kUntil, Action::kAwaitButton, 0,
-     "await-button N [MS]: wait (default 10000 ms) until a BD-ROM menu shows button N selected"},
+     "await-button N [MS]: wait (default 10000 ms) until a BD-ROM or DVD menu shows button N selected"},
     {"location", Arg::kSave, Action::kLocationSave, 0,
      "location save: print the navigator's location and keep it for 'start FORMAT saved'"},
     {"png", Arg::kLayer, Action::kPng, 0, "png LAYER PATH: write a graphics plane to a PNG file"},
@@ -560,11 +560,13 @@ HostResult HostRunCommand(const HostCommand& c, HostSession& s) {
             return AwaitState(c, s, "the title did not reach " + std::to_string(c.arg) + " s",
                               [&] { return HostReadPosition(engine).seconds >= c.arg; });
         case Action::kAwaitTitle:
-            // With nothing navigating the title query answers 0, which is no title.
+            // With nothing navigating the title query answers 0, which is no
+            // title; nor is a DVD's menu, whatever its title register holds.
             return AwaitState(c, s, "title " + HostTitleWord(c.arg) + " did not play", [&] {
                 const u32 format = engine.m_ActiveFormat.load();
-                return format != MEDIA_FORMAT_NONE && format != MEDIA_FORMAT_NOTHING_FOUND &&
-                       HostReadPosition(engine).title == c.arg;
+                if (format == MEDIA_FORMAT_NONE || format == MEDIA_FORMAT_NOTHING_FOUND) return false;
+                const HostPosition now = HostReadPosition(engine);
+                return now.place == HostPlace::kTitle && now.title == c.arg;
             });
         case Action::kAwaitChapter:
             return AwaitState(c, s, "chapter " + std::to_string(c.arg) + " did not play",

@@ -3,9 +3,13 @@
 #include <cstdio>
 
 #include "core/bdrom/playctrl/registers/pbc_registers.h"
+#include "core/dvd/app/dvd_app.h"
+#include "core/dvd/navpack/parstask.h"
+#include "core/dvd/vm/dvd_regs.h"
 #include "core/metanav/engine/metanav.h"
 #include "host_names.h"
 #include "host_output.h"
+#include "os/os.h"
 
 namespace {
 // Time modes of the navigators' play-time query: elapsed in the title, and
@@ -32,6 +36,27 @@ constexpr u32 kPsrButton = 10;
 constexpr u32 kPsrPage = 11;
 constexpr u32 kNoButton = 0xFFFF;
 
+// The DVD navigator's title information: one bit per domain.
+constexpr u32 kDvdFirstPlay = 128;
+constexpr u32 kDvdVmgMenu = 256;
+constexpr u32 kDvdVtsMenu = 512;
+// The register of the highlighted button, which it holds times 1024.
+constexpr u32 kSprmButton = 8;
+constexpr u32 kSprmButtonShift = 10;
+
+HostPlace DvdPlace(u32 titleInfo) {
+    switch (titleInfo) {
+        case kDvdFirstPlay:
+            return HostPlace::kFirstPlay;
+        case kDvdVmgMenu:
+            return HostPlace::kTitleMenu;
+        case kDvdVtsMenu:
+            return HostPlace::kRootMenu;
+        default:
+            return HostPlace::kTitle;
+    }
+}
+
 bool NavigatesBdrom(cMetaNav& engine) {
     const u32 format = engine.m_ActiveFormat.load();
     return format == MEDIA_FORMAT_BDROM || format == MEDIA_FORMAT_AVCHD;
@@ -57,6 +82,16 @@ std::string HostTitleWord(u32 title) {
 }
 
 std::string HostFormatPosition(const HostPosition& p) {
+    switch (p.place) {
+        case HostPlace::kFirstPlay:
+            return "position first-play time " + Clock(p.seconds);
+        case HostPlace::kTitleMenu:
+            return "position menu title time " + Clock(p.seconds);
+        case HostPlace::kRootMenu:
+            return "position menu root time " + Clock(p.seconds);
+        case HostPlace::kTitle:
+            break;
+    }
     return "position title " + (p.bdrom ? HostTitleWord(p.title) : std::to_string(p.title)) + " chapter " +
            std::to_string(p.chapter) + " time " + Clock(p.seconds);
 }
@@ -74,15 +109,37 @@ HostTimes HostReadTimes(cMetaNav& engine) {
 }
 
 HostPosition HostReadPosition(cMetaNav& engine) {
+    // A DVD's title and chapter registers keep the last title's numbers in
+    // its menus (and 1 before any title played): there the domain is told.
+    if (engine.m_ActiveFormat.load() == MEDIA_FORMAT_DVD_V) {
+        const HostPlace place = DvdPlace(engine.GetTitleInfo());
+        if (place != HostPlace::kTitle) return {0, 0, engine.GetPlayTime(kTitleElapsed), false, place};
+    }
     return {engine.GetCurrentTitle(), engine.GetCurrentChapter(), engine.GetPlayTime(kTitleElapsed),
             NavigatesBdrom(engine)};
 }
 
 std::string HostFormatMenu(const HostMenu& m) {
-    return "menu page " + std::to_string(m.page) + " button " + std::to_string(m.button);
+    return "menu " + (m.paged ? "page " + std::to_string(m.page) + " " : std::string()) + "button " +
+           std::to_string(m.button);
 }
 
+namespace {
+std::optional<HostMenu> ReadDvdMenu(cMetaNav& engine) {
+    cMetaNav::AdapterUse nav(engine);
+    if (!nav || engine.m_ActiveFormat.load() != MEDIA_FORMAT_DVD_V) return std::nullopt;
+    // The navigator's callback writes the NAV pack under its semaphore.
+    const u32 sem = nvpck_sem.load();
+    const bool held = sem != 0 && OS_SemTakeTrack(sem, OS_WAIT_FOREVER, __FILE__, __LINE__) == 0;
+    const bool buttons = nvpck.pci.hli_ss != 0 && nvpck.pci.btn_ns != 0;
+    if (held) OS_SemGive(sem);
+    if (!buttons) return std::nullopt;
+    return HostMenu{0, static_cast<u32>(get_sprm(kSprmButton)) >> kSprmButtonShift, false};
+}
+}  // namespace
+
 std::optional<HostMenu> HostReadMenu(cMetaNav& engine) {
+    if (engine.m_ActiveFormat.load() == MEDIA_FORMAT_DVD_V) return ReadDvdMenu(engine);
     if (!NavigatesBdrom(engine)) return std::nullopt;
     // Held, the adapter (and the registers its application owns) outlives the reads.
     cMetaNav::AdapterUse nav(engine);

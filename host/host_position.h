@@ -12,16 +12,23 @@
 
 class cMetaNav;
 
+// Where a DVD-Video navigator plays: a title, or the program chains around
+// the titles (its domains), which have no title or chapter of their own.
+enum class HostPlace : u8 { kTitle, kFirstPlay, kTitleMenu, kRootMenu };
+
 struct HostPosition {
     u32 title = 0;
     u32 chapter = 0;
     u32 seconds = 0;     // from the start of the title
     bool bdrom = false;  // a BD-ROM title number: First Playback and the Top Menu have names
+    HostPlace place = HostPlace::kTitle;
     bool operator==(const HostPosition&) const = default;
 };
 
 // "position title 1 chapter 2 time 0:01:05"; on BD-ROM "position title
-// first-playback ..." and "position title top-menu ...".
+// first-playback ..." and "position title top-menu ..."; on a DVD outside
+// its titles "position first-play ...", "position menu title ..." (the video
+// manager's menus) and "position menu root ..." (a title set's).
 std::string HostFormatPosition(const HostPosition& position);
 
 // A title as typed: a number, "first-playback" or "top-menu" (the BD-ROM
@@ -35,10 +42,11 @@ HostPosition HostReadPosition(cMetaNav& engine);
 struct HostMenu {
     u32 page = 0;
     u32 button = 0;
+    bool paged = true;  // a DVD menu has no pages
     bool operator==(const HostMenu&) const = default;
 };
 
-// "menu page 0 button 2"
+// "menu page 0 button 2"; on a DVD "menu button 2"
 std::string HostFormatMenu(const HostMenu& menu);
 
 // The play times of `--times`, in seconds: the chapter (an audio CD's track)
@@ -54,8 +62,9 @@ struct HostTimes {
 std::string HostFormatTimes(const HostTimes& times);
 HostTimes HostReadTimes(cMetaNav& engine);
 
-// The page and selected button the BD-ROM navigator's registers hold now;
-// nothing when no BD-ROM navigator runs.
+// The page and selected button the BD-ROM navigator's registers hold now,
+// or the DVD navigator's highlighted button while the VOBU shown has
+// buttons; nothing when neither navigator runs or no button shows.
 std::optional<HostMenu> HostReadMenu(cMetaNav& engine);
 
 // Remembers the position and menu last printed, across waits.

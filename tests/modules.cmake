@@ -93,6 +93,9 @@ metanav_test_module(unit/host)
 metanav_test_module(unit/tools/fixtures/bdmv)
 
 # ---- whole-engine scenarios
+# The clean runs of the README's host commands, one folder per format.
+metanav_test_module(scenario/bdrom)
+metanav_test_module(scenario/cdda)
 metanav_test_module(scenario/dvd SHARED engine_calls.cpp)
 metanav_test_module(scenario/media)
 # play, keys and pbc each record the reader's CD plays (and more) with their

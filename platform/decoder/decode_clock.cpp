@@ -167,8 +167,10 @@ struct Stepper {
             // is. An audio track that ran out first would otherwise report
             // the clip done while its last pictures still wait.
             if (t.video() || !d.video.selected) raise(bdvd_decode_event_marker, at, c.id);
-            if (t.video() && c.connection == bdvd_decode_connection_break)
+            if (t.video() && c.connection == bdvd_decode_connection_break && t.ended_clip != c.serial) {
+                t.ended_clip = c.serial;
                 raise(bdvd_decode_event_decode_done, at, c.id);
+            }
         }
         t.dropSpentClips();
     }
@@ -199,11 +201,19 @@ struct Stepper {
         }
         if (t.draining && t.pending.empty()) {
             // A plunge ends when all that was buffered has been shown: the
-            // decoder has run dry.
+            // decoder has run dry, on the clip it showed last. At the end of
+            // a stream the plunge and that clip's break both end the clip,
+            // whichever comes first, and a decoder reports that end once: the
+            // engine would take a second report for the next clip's.
             t.draining = false;
-            if (t.video())
+            const bool reported = t.presented_any && t.last_clip == t.ended_clip;
+            if (t.video() && !reported) {
+                const Clip* shown = t.presented_any ? t.findClip(t.last_clip) : nullptr;
+                const Clip& clip = shown ? *shown : t.current();
+                if (clip.posted && !clip.implicit) t.ended_clip = clip.serial;
                 raise(bdvd_decode_event_decode_done, t.presented_any ? t.last_pts45 : kNoPts,
-                      t.current().implicit ? 0 : t.current().id);
+                      clip.implicit ? 0 : clip.id);
+            }
         }
         completeClips(t);
         return wait;

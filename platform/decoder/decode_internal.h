@@ -124,6 +124,7 @@ public:
     std::deque<Clip> clips;  // oldest first; the last is current
     std::deque<ClipMark> marks;
     bool draining = false;  // plunge: present all that is buffered
+    u64 ended_clip = 0;     // the ended clip whose end a decode done reported
     StreamRecord* feed = nullptr;
 
     // What is being presented.

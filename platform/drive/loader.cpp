@@ -2,6 +2,7 @@
 #include "drive/loader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -152,7 +153,11 @@ bool HitsBadSector(u32 first, u32 count, u32* bad) {
 
 // After the read itself: its delay, the faults that strike while it runs,
 // and the counters.
-int Finish(const char* call, const Access& a, int result, u32 sector, u32 count, bool cd) {
+// `answer`: a failure that is the drive's plain answer to what was asked
+// (a sector of another type than the read names), logged as that answer
+// rather than as a read error of the medium.
+int Finish(const char* call, const Access& a, int result, u32 sector, u32 count, bool cd,
+           const char* answer = nullptr) {
     if (a.delay) OS_TaskDelay(static_cast<u32>(std::min<u64>(a.delay, 0xFFFFFFFEu)));
     State& s = TheState();
     const u64 now = a.openTray ? OS_GetTicks64() : 0;
@@ -175,6 +180,10 @@ int Finish(const char* call, const Access& a, int result, u32 sector, u32 count,
         }
     }
     if (moved) return Fail(call, result, "the tray opened while reading");
+    if (result != LOADER_SUCCESS && answer) {
+        DriveLog("%s: %s", call, answer);
+        return result;
+    }
     if (result != LOADER_SUCCESS) {
         char where[64];
         std::snprintf(where, sizeof where, "sector %u, %u sectors", sector, count);
@@ -524,13 +533,25 @@ int LoaderCDRead(LOADER_HANDLE h, u32 sector, u32 count, u32 type, u32 flags, vo
     u8 raw[kCdRawSectorBytes];
     const size_t offset = CdDataOffset(type, flags);
     auto* out = static_cast<u8*>(buffer);
+    // A drive refuses a sector of another type than the one asked for (a
+    // data read of an audio track, the other form of Mode 2): the refusal is
+    // the answer to the question, the medium read fine. Probes ask such
+    // questions on purpose, so the answer is not logged as a read error.
+    char answer[96] = "";
     for (u32 i = 0; i < count && r == LOADER_SUCCESS; ++i) {
         r = d.readRaw(sector + i, raw);
-        if (r == LOADER_SUCCESS && !TypeMatches(type, IsAudioSector(d, sector + i), raw))
+        const bool audio = IsAudioSector(d, sector + i);
+        if (r == LOADER_SUCCESS && !TypeMatches(type, audio, raw)) {
             r = LOADER_READ_ERROR;
+            const char* kind = audio                         ? "an audio sector"
+                               : type == LOADER_CD_TYPE_CDDA ? "a data sector"
+                                                             : "a data sector of another mode";
+            std::snprintf(answer, sizeof answer, "sector %u is %s, not of the sector type %u asked for",
+                          sector + i, kind, type);
+        }
         if (r == LOADER_SUCCESS) std::memcpy(out + static_cast<size_t>(i) * bytes, raw + offset, bytes);
     }
-    return Finish(call, a, r, sector, count, true);
+    return Finish(call, a, r, sector, count, true, *answer ? answer : nullptr);
 }
 
 int LoaderSectorRead(LOADER_HANDLE h, u32 sector, void* buffer, u32 count) {

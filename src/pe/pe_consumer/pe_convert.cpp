@@ -142,6 +142,9 @@ u32 cPEConsumerConversions::pe2bdvd_audio_sampling_frequency(
     _tagPE_ISTREAMCTRL_AUDIO_SAMPLING_FREQUENCY frequency) {
     if (frequency >= 0 && static_cast<std::size_t>(frequency) < kSamplingHz.size())
         return kSamplingHz[static_cast<std::size_t>(frequency)];
+    // "None given" is our own value, not an unknown one: a consumer that
+    // takes its audio off the decoder passes it on purpose.
+    if (frequency == PE_ISTREAMCTRL_AUDIO_FS_NONE) return 48000;
     LogUnknownValue(__LINE__, static_cast<u32>(frequency));
     return 48000;
 }

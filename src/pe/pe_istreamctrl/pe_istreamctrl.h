@@ -35,6 +35,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_app/pe_status.h"
@@ -118,10 +119,15 @@ struct tagISTREAMCTRLHANDLE {
     u32 semPayloadComplete[PE_ISTREAMCTRL_INPUT_COUNT];
     void* hSPUDecoder;
     void* hDSTDecoder;
+    // The decoder-event task time-stamps these four while the command task
+    // creates and deletes them (our addition): the command task changes them
+    // only under graphicsDecoderLock, and the event task holds it for the
+    // whole of its time stamp, so no decoder is deleted while it is in use.
     tag_PGInfo* hPGDecoder;
     tag_IGInfo* hIGDecoder;
     void* hTextSTDecoder;
     void* hMSTDecoder;
+    std::mutex graphicsDecoderLock;
     _IDirectFBDisplayLayer* pIGLayer;  // owned
     _IDirectFBDisplayLayer* pPGLayer;  // owned
     void* pAVC51Surface;               // graphics memory lent to the decoder, null none
@@ -144,6 +150,22 @@ struct tagISTREAMCTRLHANDLE {
     // given back the message. The deletion waits for none to be out.
     std::atomic<u32> presentationStartsLent;
 };
+
+// `decoder` made the handle's decoder in `word` (null takes it away); returns
+// the decoder it replaces, which no time stamp uses any more.
+template <class T>
+T* PublishGraphicsDecoder(tagISTREAMCTRLHANDLE& h, T*& word, T* decoder) {
+    std::lock_guard<std::mutex> lock(h.graphicsDecoderLock);
+    T* previous = word;
+    word = decoder;
+    return previous;
+}
+
+// The handle's decoder in `word`, taken away from the time stamps.
+template <class T>
+T* DetachGraphicsDecoder(tagISTREAMCTRLHANDLE& h, T*& word) {
+    return PublishGraphicsDecoder<T>(h, word, nullptr);
+}
 
 // One command of "PE_CMD": nine words. On a 32-bit target they are all u32; on this
 // 64-bit host the result pointer and the six argument words carry pointers

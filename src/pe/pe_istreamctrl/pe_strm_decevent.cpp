@@ -11,6 +11,7 @@
 // word. Events 11 and 12: the code only.
 #include <array>
 #include <cstring>
+#include <mutex>
 
 #include "cStream.h"
 #include "decoder/bdvd_graphics.h"
@@ -166,11 +167,8 @@ struct Relay {
             const u32 current = peSendEvent(Pe(), PE_EVENT_PTS, &record);
             if (current != kNoValue) SetCurrentPts(current);
             if (!secondary) {
-                if (h->hIGDecoder) (void)IGUpdateTimeStamp(h->hIGDecoder, w[kWordPts]);
                 const u32 pgPts = fTBSS == 1 && w[kWordPts2] != kNoValue ? w[kWordPts2] : w[kWordPts];
-                if (h->hPGDecoder) (void)PGUpdateTimeStamp(h->hPGDecoder, pgPts, 0);
-                if (h->hTextSTDecoder) (void)TextSTUpdateTimeStamp(h->hTextSTDecoder, current);
-                if (h->hMSTDecoder) (void)MSTUpdateTimeStamp(h->hMSTDecoder, w[kWordPts]);
+                StampGraphics(w[kWordPts], pgPts, current, w[kWordPts]);
             }
         }
         // The callback passes no further PTS event of this decoder until now.
@@ -226,10 +224,17 @@ struct Relay {
         record.ticks = OS_GetTicks();
         record.data1 = w[kWordData1];
         const u32 current = peSendEvent(Pe(), PE_EVENT_PTS, &record);
-        if (h->hIGDecoder) (void)IGUpdateTimeStamp(h->hIGDecoder, status.video_pts);
-        if (h->hPGDecoder) (void)PGUpdateTimeStamp(h->hPGDecoder, status.video_pts, 0);
-        if (h->hTextSTDecoder) (void)TextSTUpdateTimeStamp(h->hTextSTDecoder, current);
-        if (h->hMSTDecoder) (void)MSTUpdateTimeStamp(h->hMSTDecoder, current);
+        StampGraphics(status.video_pts, status.video_pts, current, current);
+    }
+
+    // The command task deletes graphics decoders meanwhile: none goes while
+    // it is being stamped.
+    void StampGraphics(u32 igPts, u32 pgPts, u32 textStPts, u32 mstPts) const {
+        std::lock_guard<std::mutex> lock(h->graphicsDecoderLock);
+        if (h->hIGDecoder) (void)IGUpdateTimeStamp(h->hIGDecoder, igPts);
+        if (h->hPGDecoder) (void)PGUpdateTimeStamp(h->hPGDecoder, pgPts, 0);
+        if (h->hTextSTDecoder) (void)TextSTUpdateTimeStamp(h->hTextSTDecoder, textStPts);
+        if (h->hMSTDecoder) (void)MSTUpdateTimeStamp(h->hMSTDecoder, mstPts);
     }
 
     void StreamNotice(u32 code) const {

@@ -58,8 +58,10 @@ u32 ConfigureBdPlanes(tagISTREAMCTRLHANDLE& h, _tagPE_ISTEAMCTRL_GRAPHICS_MODE m
 u32 CreateMst(tagISTREAMCTRLHANDLE& h, _tagPE_ISTEAMCTRL_GRAPHICS_MODE mode) {
     cPEConsumer* main = h.consumer[PE_ISTREAMCTRL_INPUT_MAIN];
     if (!main) return PE_SUCCESS;
-    if (MSTCreate(&h.hMSTDecoder, kMstWidth, kMstHeight, pDfb) != MST_STATUS_OK)
+    void* mst = nullptr;
+    if (MSTCreate(&mst, kMstWidth, kMstHeight, pDfb) != MST_STATUS_OK)
         return Failed("failed to create Media container subtitle decoder!");
+    (void)PublishGraphicsDecoder(h, h.hMSTDecoder, mst);
     if (main->SetGraphicsDecoder(h.hMSTDecoder, mode) != 0)
         return Failed("failed to send the media container subtitle decoder to the consumer!");
     return PE_SUCCESS;
@@ -105,12 +107,11 @@ void DeleteAllDecoders(tagISTREAMCTRLHANDLE& h, _tagPE_ISTEAMCTRL_GRAPHICS_MODE 
         (void)DSTDelete(h.hDSTDecoder);
         h.hDSTDecoder = nullptr;
     }
-    if (void* mst = h.hMSTDecoder) {
+    if (void* mst = DetachGraphicsDecoder(h, h.hMSTDecoder)) {
         if (cPEConsumer* main = h.consumer[PE_ISTREAMCTRL_INPUT_MAIN])
             (void)main->SetGraphicsDecoder(nullptr, mode);
         (void)MSTStop(mst);
         (void)MSTDelete(mst);
-        h.hMSTDecoder = nullptr;
     }
     (void)peiStrmDeleteGraphicsDecoders(&h, kPlanePg);
     (void)peiStrmDeleteGraphicsDecoders(&h, kPlaneIg);
@@ -157,23 +158,20 @@ u32 peiStrmSetGraphicsMode(tagISTREAMCTRLHANDLE* handle, _tagPE_ISTEAMCTRL_GRAPH
 
 u32 peiStrmDeleteGraphicsDecoders(tagISTREAMCTRLHANDLE* handle, tag_PE_PRESENTATION_PLANE plane) {
     if (plane == kPlanePg) {
-        if (tag_PGInfo* pg = handle->hPGDecoder) {
+        if (tag_PGInfo* pg = DetachGraphicsDecoder(*handle, handle->hPGDecoder)) {
             (void)PGStop(pg);
             (void)PGDelete(pg);
-            handle->hPGDecoder = nullptr;
         }
-        if (void* textst = handle->hTextSTDecoder) {
+        if (void* textst = DetachGraphicsDecoder(*handle, handle->hTextSTDecoder)) {
             (void)TextSTStop(textst);
             (void)TextSTDelete(textst);
-            handle->hTextSTDecoder = nullptr;
         }
         ReleaseLayer(handle->pPGLayer);
     } else if (plane == kPlaneIg) {
-        if (tag_IGInfo* ig = handle->hIGDecoder) {
+        if (tag_IGInfo* ig = DetachGraphicsDecoder(*handle, handle->hIGDecoder)) {
             (void)IGStop(ig);
             (void)IGDetachEvent(ig);
             (void)IGDelete(ig);
-            handle->hIGDecoder = nullptr;
         }
         ReleaseLayer(handle->pIGLayer);
     }

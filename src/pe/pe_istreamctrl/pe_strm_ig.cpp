@@ -15,6 +15,7 @@
 namespace {
 
 constexpr u32 kIgCommandCount = 18;
+constexpr u32 kIgResetUserTimeout = 13;
 constexpr u32 kIgEventCount = 9;
 constexpr u16 kNoButton = 0xFFFF;
 constexpr u8 kNoSound = 0xFF;
@@ -55,7 +56,7 @@ u32 RunIGCommand(tag_IGInfo* ig, u32 command, uintptr_t argument, u32 argument2,
         }
         case 12:
             return IGButtonActivateComplete(ig, Activation(argument));
-        case 13:
+        case kIgResetUserTimeout:
             return IGResetUserTimeout(ig);
         // The decoder shows or hides the whole plane; it takes no further words.
         case 14:
@@ -124,6 +125,10 @@ u32 peiStrmSendIGCmd(tag_IGInfo* decoder, u32 command, uintptr_t argument, u32 a
         AppLog("peiStrmSendIGCmd(): PE_INVALID_PARAM!");
         return PE_INVALID_PARAM;
     }
+    // The navigator restarts the menu's user time-out at every key, also
+    // before the graphics planes have made a decoder or after they dropped
+    // it: with no decoder there is no menu and no time-out to restart.
+    if (command == kIgResetUserTimeout && !decoder) return PE_SUCCESS;
     return RunIGCommand(decoder, command, argument, argument2, flag) == IG_STATUS_OK ? PE_SUCCESS
                                                                                      : PE_FAILURE;
 }

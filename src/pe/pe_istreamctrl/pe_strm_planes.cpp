@@ -54,27 +54,26 @@ bool PgBufferMode(DFBDisplayLayerBufferMode* mode) {
 // no running decoder is lost with its tasks still drawing on the layer.
 void TearDownPlane(tagISTREAMCTRLHANDLE& h, tag_PE_PRESENTATION_PLANE plane) {
     if (plane == kPlanePg) {
-        if (tag_PGInfo* pg = h.hPGDecoder) {
+        if (h.hPGDecoder) {
             (void)peiStrmRemovePG(&h);
+            tag_PGInfo* pg = DetachGraphicsDecoder(h, h.hPGDecoder);
             if (PGDelete(pg) != PG_STATUS_OK) {
                 (void)PGStop(pg);
                 (void)PGDelete(pg);
             }
-            h.hPGDecoder = nullptr;
         }
-        if (void* textst = h.hTextSTDecoder) {
+        if (h.hTextSTDecoder) {
             (void)peiStrmRemoveST(&h);
-            (void)TextSTDelete(textst);  // stops a running module itself
-            h.hTextSTDecoder = nullptr;
+            (void)TextSTDelete(DetachGraphicsDecoder(h, h.hTextSTDecoder));  // stops a running module itself
         }
-    } else if (tag_IGInfo* ig = h.hIGDecoder) {
+    } else if (h.hIGDecoder) {
         (void)peiStrmRemoveIG(&h);
+        tag_IGInfo* ig = DetachGraphicsDecoder(h, h.hIGDecoder);
         (void)IGDetachEvent(ig);
         if (IGDelete(ig) != IG_STATUS_OK) {
             (void)IGStop(ig);
             (void)IGDelete(ig);
         }
-        h.hIGDecoder = nullptr;
     }
 }
 
@@ -127,23 +126,25 @@ u32 CreatePlaneDecoders(tagISTREAMCTRLHANDLE& h, const tagICONFIGUREHANDLE& outp
     tagPEHANDLE* pe = h.hPE;
     if (plane == kPlaneIg) {
         if (h.hIGDecoder) return PE_SUCCESS;
-        if (IGCreate(&h.hIGDecoder, kPlaneWidth, kPlaneHeight, pDfb, h.pIGLayer, stereo) != IG_STATUS_OK) {
-            h.hIGDecoder = nullptr;
+        tag_IGInfo* ig = nullptr;
+        if (IGCreate(&ig, kPlaneWidth, kPlaneHeight, pDfb, h.pIGLayer, stereo) != IG_STATUS_OK)
             return ConfigFailed("%s -- failed to create ig decoder!\n");
-        }
-        (void)IGAttachEvent(h.hIGDecoder, pe, &peiStrmGraphicsEvent_cb);
+        (void)IGAttachEvent(ig, pe, &peiStrmGraphicsEvent_cb);
+        (void)PublishGraphicsDecoder(h, h.hIGDecoder, ig);
         return PE_SUCCESS;
     }
-    if (!h.hPGDecoder && PGCreate(&h.hPGDecoder, kPlaneWidth, kPlaneHeight, pDfb, h.pPGLayer, 0, pe->pPGLayer,
-                                  stereo) != PG_STATUS_OK) {
-        h.hPGDecoder = nullptr;
-        return ConfigFailed("%s -- failed to create pg decoder!\n");
+    if (!h.hPGDecoder) {
+        tag_PGInfo* pg = nullptr;
+        if (PGCreate(&pg, kPlaneWidth, kPlaneHeight, pDfb, h.pPGLayer, 0, pe->pPGLayer, stereo) != PG_STATUS_OK)
+            return ConfigFailed("%s -- failed to create pg decoder!\n");
+        (void)PublishGraphicsDecoder(h, h.hPGDecoder, pg);
     }
     if (h.StreamType != PE_ISTREAMCTRL_STREAM_TYPE_BDROM) return PE_SUCCESS;
-    if (!h.hTextSTDecoder && TextSTCreate(&h.hTextSTDecoder, kPlaneWidth, kPlaneHeight, pDfb, h.pPGLayer,
-                                          stereo, output.ssDisplayFlag) != 0) {
-        h.hTextSTDecoder = nullptr;
-        return ConfigFailed("%s -- failed to create textst decoder!\n");
+    if (!h.hTextSTDecoder) {
+        void* textst = nullptr;
+        if (TextSTCreate(&textst, kPlaneWidth, kPlaneHeight, pDfb, h.pPGLayer, stereo, output.ssDisplayFlag) != 0)
+            return ConfigFailed("%s -- failed to create textst decoder!\n");
+        (void)PublishGraphicsDecoder(h, h.hTextSTDecoder, textst);
     }
     if (TextSTSetRegionOffsetValid(h.hTextSTDecoder, ss && ss->presentationType != 0) != 0)
         return ConfigFailed("%s couldn't update dialog region offset valid flag!\n");

@@ -83,7 +83,9 @@ protected:
     // detection reports `format` (with `anyOf`, a report that has any of the
     // format's bits: a disc with audio tracks is also an audio CD).
     ::testing::AssertionResult Insert(const std::string& fixture, u32 format, bool anyOf = false) {
-        if (DriveInsertDisc(Fixture(fixture).c_str()) != DRIVE_OK)
+        // A damaged copy made by the test is named by its full path.
+        const std::string path = fixture.starts_with('/') ? fixture : Fixture(fixture);
+        if (DriveInsertDisc(path.c_str()) != DRIVE_OK)
             return ::testing::AssertionFailure() << "the drive refused " << fixture;
         if (!env_.PowerUp()) return ::testing::AssertionFailure() << "no full power";
         if (!WaitUntil([&] { return engine().GetAvailableMediumInfo(MEDIUM_DISC).format != 0; }, 60000))

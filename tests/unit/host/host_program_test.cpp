@@ -406,18 +406,35 @@ TEST_F(HostProgramTest, TheReadmesMainCommandPlaysTheDvdMenuAndTitle1Through) {
     // (the engine's own time goes by real time here, however loaded).
     const HostRun run = RunHost(words);
     ASSERT_EQ(run.status, 0) << run.dump();
-    EXPECT_TRUE(
-        run.inOrder({"host navigation DVD-Video on disc: running", "event 2 PLAYING", "command right",
-                     "command left", "png subpicture " + dir.path + "/dvd_menu.png", "command select",
-                     "event 17 AUDIO_FORMAT", "command subtitle 1", "event 19 SUBPICTURE_ON",
-                     "position title 1 chapter 2", "png subpicture " + dir.path + "/dvd_title1.png",
-                     "position title 1 chapter 3", "event 17 AUDIO_FORMAT", "command quit", "host down"}))
+    EXPECT_TRUE(run.inOrder({"host navigation DVD-Video on disc: running", "event 2 PLAYING",
+                             "position menu title time", "menu button 1", "command right", "menu button 2",
+                             "command left", "menu button 1", "png subpicture " + dir.path + "/dvd_menu.png",
+                             "command select", "event 17 AUDIO_FORMAT", "command subtitle 1",
+                             "event 19 SUBPICTURE_ON", "position title 1 chapter 2",
+                             "png subpicture " + dir.path + "/dvd_title1.png", "position title 1 chapter 3",
+                             "event 17 AUDIO_FORMAT", "command quit", "host down"}))
         << run.dump();
     // The highlight at button 1's rectangle (menu_spu.xml: 60-240, 200-280).
     EXPECT_EQ(Visible(pngfile::Read(dir.path + "/dvd_menu.png")), (std::array<u32, 4>{60, 239, 200, 279}));
     // Title 1's second subtitle (title1_spu.xml, sub2.png): two bars of
     // 400x40 at (160,330) and (160,380).
     EXPECT_EQ(Visible(pngfile::Read(dir.path + "/dvd_title1.png")), (std::array<u32, 4>{160, 559, 330, 419}));
+}
+
+// dvd.iso's menu holds its title register at 1 before any title played:
+// the menu's buttons meet await-button, never await-title 1. (The menu takes
+// keys once its first second has played, as in the README's command.)
+TEST_F(HostProgramTest, ADvdMenuMeetsAwaitButtonButNotAwaitTitle) {
+    const HostRun run =
+        RunHost({"-q", "--disc", kDvd, "start", "dvd", "play", "await-button", "1", "10000", "wait", "1000",
+                 "right", "await-button", "2", "5000", "await-title", "1", "1500", "quit"});
+    EXPECT_EQ(run.status, 1) << run.dump();
+    EXPECT_TRUE(run.inOrder({"position menu title time", "menu button 1", "command right", "menu button 2",
+                             "command await-title 1"}))
+        << run.dump();
+    EXPECT_NE(run.err.find("await-title: title 1 did not play within 1500 ms"), std::string::npos)
+        << run.dump();
+    EXPECT_EQ(run.find("position title 1"), -1) << run.dump();
 }
 
 TEST_F(HostProgramTest, TheReadmesAudioCdCommandWritesAWavOfExactlyTheBinsSamples) {

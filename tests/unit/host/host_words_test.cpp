@@ -346,6 +346,63 @@ TEST_F(HostWords, AnAwaitOfAStateEndsWhenTheNavigatorReportsIt) {
         EXPECT_NE(errors.find(line), std::string::npos) << line << "\n" << errors;
 }
 
+// A DVD navigator in the domain given: its title and chapter registers still
+// say title 1, chapter 2, as they do in a menu after a title.
+class DomainNav : public PositionNav {
+public:
+    u32 NavGet(_tagNAVGET id, u32* out, void* argument, uintptr_t parameter) override {
+        if (id != NAVGET_TITLE_INFO) return PositionNav::NavGet(id, out, argument, parameter);
+        *out = info;
+        return NAVGET_OK;
+    }
+    u32 info = 0;
+};
+
+TEST_F(HostWords, ADvdOutsideItsTitlesIsPrintedByDomainAndMeetsNoTitleOrChapter) {
+    struct Case {
+        u32 info;
+        const char* line;
+        bool inTitle;
+    };
+    const Case cases[] = {
+        {128, "position first-play time 0:00:00", false},
+        {256, "position menu title time 0:00:00", false},
+        {512, "position menu root time 0:00:00", false},
+        {1024, "position title 1 chapter 2 time 0:00:00", true},
+        {0, "position title 1 chapter 2 time 0:00:00", true},  // no domain told: the registers
+    };
+    auto* nav = new DomainNav();
+    engine_->m_MediaNav = nav;
+    engine_->m_ActiveFormat = MEDIA_FORMAT_DVD_V;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        nav->info = c.info;
+        nav->timeQueries = 0;
+        session_.position.Forget();
+        log_.clear();
+        ::testing::internal::CaptureStderr();
+        const HostResult awaited = c.inTitle ? HostResult::kDone : HostResult::kFailed;
+        EXPECT_EQ(Run({"await-title", "1", "100", "await-chapter", "2", "100"}),
+                  (std::vector<HostResult>{awaited, awaited}));
+        (void)::testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(PositionLines().empty()) << log_.text();
+        EXPECT_EQ(PositionLines().front(), c.line);
+    }
+}
+
+TEST(HostPositionLine, NamesTheDvdDomainsAndItsMenusHaveNoPages) {
+    EXPECT_EQ(HostFormatPosition({0, 0, 5, false, HostPlace::kTitleMenu}),
+              "position menu title time 0:00:05");
+    EXPECT_EQ(HostFormatPosition({3, 1, 65, false, HostPlace::kRootMenu}), "position menu root time 0:01:05");
+    EXPECT_EQ(HostFormatPosition({0, 0, 0, false, HostPlace::kFirstPlay}),
+              "position first-play time 0:00:00");
+    EXPECT_EQ(HostFormatMenu({0, 2, false}), "menu button 2");
+    HostPositionWatch watch;
+    EXPECT_EQ(watch.Changed(HostPosition{1, 1, 0}), "position title 1 chapter 1 time 0:00:00");
+    EXPECT_EQ(watch.Changed(HostPosition{1, 1, 0, false, HostPlace::kRootMenu}),
+              "position menu root time 0:00:00");
+}
+
 TEST_F(HostWords, PngTakesEachGraphicsPlaneByName) {
     // No plane is open without a navigator: each word fails, and the
     // platform's line names the layer kind the word chose.
@@ -422,7 +479,7 @@ TEST(HostPositionLine, ComesOnlyWhenTitleChapterOrSecondChanges) {
     for (const Step& s : steps)
         EXPECT_EQ(watch.Changed(s.now).has_value(), s.printed) << HostFormatPosition(s.now);
     watch.Forget();
-    EXPECT_EQ(watch.Changed({1, 1, 0}), "position title 1 chapter 1 time 0:00:00");
+    EXPECT_EQ(watch.Changed(HostPosition{1, 1, 0}), "position title 1 chapter 1 time 0:00:00");
 }
 
 TEST_F(HostWords, AWaitPrintsEachNewPositionWhileNavigationRuns) {

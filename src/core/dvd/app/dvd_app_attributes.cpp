@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr u32 kMenuAudioCountMask = 0x0F;
-
 struct AudioBytes {
     u8 coding;
     u8 format;
@@ -48,19 +46,6 @@ u32 SamplingFrequency(u8 format) {
         default:
             AppLog("DvdAppGetAudioAttributes: Unknown sampling frequency");
             return 23;
-    }
-}
-
-u32 DomainAudioCount(u16 domain) {
-    switch (domain) {
-        case DOMAIN_VTS_MENU:
-            return vtsi_mat.vtsm_audio_count[1] & kMenuAudioCountMask;
-        case DOMAIN_TITLE:
-            return VtsAudioCount();
-        case DOMAIN_VMG_MENU:
-            return vmgi_mat.vmgm_audio_count[1] & kMenuAudioCountMask;
-        default:
-            return 0;
     }
 }
 

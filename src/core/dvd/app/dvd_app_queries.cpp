@@ -134,13 +134,18 @@ u32 DvdAppGetNumberOfAvailableAngles(void) {
     return title ? title->number_of_angles : 0;
 }
 
+// The PGC that plays is a menu's as often as a title's: its streams are
+// counted against its own domain's attributes, not the loaded title set's
+// (none is loaded on the first menu).
 u32 DvdAppGetNumberOfAudio(void) {
-    return DvdAppRunning("DvdAppGetNumberOfAudio") ? EnabledCount(VtsAudioCount(), AudioEnabled) : 0;
+    if (!DvdAppRunning("DvdAppGetNumberOfAudio")) return 0;
+    return EnabledCount(std::min<u32>(DomainAudioCount(pgc_domain.load()), kMaxVtsAudio), AudioEnabled);
 }
 
 u32 DvdAppGetNumberOfSubtitles(void) {
-    return DvdAppRunning("DvdAppGetNumberOfSubtitles") ? EnabledCount(VtsSubpictureCount(), SubpictureEnabled)
-                                                       : 0;
+    if (!DvdAppRunning("DvdAppGetNumberOfSubtitles")) return 0;
+    return EnabledCount(std::min<u32>(DomainSubpictureCount(pgc_domain.load()), kMaxVtsSubpictures),
+                        SubpictureEnabled);
 }
 
 u32 DvdAppGetCurrentAudio(void) {

@@ -11,6 +11,11 @@ constexpr u32 kNoStream = 0xFFFFFFFF;
 // The VTS's stream counts, limited to the attribute tables.
 u32 VtsAudioCount();
 u32 VtsSubpictureCount();
+// The stream counts of the domain that plays: a menu's own (the video
+// manager's or the title set's menu attributes), a title's the title set's;
+// 0 in first play. Not limited to the tables.
+u32 DomainAudioCount(u16 domain);
+u32 DomainSubpictureCount(u16 domain);
 bool AudioEnabled(u32 stream);
 bool SubpictureEnabled(u32 stream);
 // The (n+1)-th enabled stream of `count`, or stream n itself when fewer are

@@ -20,6 +20,11 @@ static_assert(kWindowBytes <= kLbufBytes);
 
 namespace {
 
+u32 file_sectors = 0;  // 0: no bound
+// One past the table's last byte as its header gives it (or its sectors' end
+// before a header is read); fields past it belong to no table.
+u64 table_end = kDvdSectorBytes;
+
 // Whole sectors the window holds now: the table's size from the window's
 // offset, at least one, at most 30.
 u32 window_sectors_for(u32 offset) {
@@ -45,7 +50,14 @@ bool IfoReadWindow(u32 offset, u32 sectors) {
 
 bool IfoReadSector(u32 lba) {
     cBfd = {lba, 0, 1};
+    table_end = kDvdSectorBytes;
     return read_into_window(lba, 1) == LOADER_SUCCESS;
+}
+
+void IfoTakeSector(u32 lba) {
+    cBfd = {lba, 0, 1};
+    table_end = kDvdSectorBytes;
+    sbuf = lbuf;
 }
 
 int store(void* destination, u32 position, u32 length, u32 order) {
@@ -101,6 +113,7 @@ int GetTable(TABLE_DESCRIPTOR* descriptor, u32 end_offset) {
     const u32 last_byte = in.be32();
     cBfd.size = last_byte / kDvdSectorBytes + ((last_byte & 0x7FF) ? 1 : 0);
     descriptor->size = cBfd.size;
+    table_end = std::min<u64>(static_cast<u64>(last_byte) + 1, static_cast<u64>(cBfd.size) * kDvdSectorBytes);
     if (cBfd.size < 2 || cBfd.size <= cBfd.offset + 1) return 0;
     const u32 more = std::min(cBfd.size - cBfd.offset - 1, kWindowSectors - 1);
     if (LoaderSectorRead(tLoader, cBfd.start_lba + cBfd.offset + 1, lbuf + kDvdSectorBytes, more) !=
@@ -112,7 +125,8 @@ int GetTable(TABLE_DESCRIPTOR* descriptor, u32 end_offset) {
 }
 
 bool TableBytes(void* destination, u64 at, u32 length) {
-    if (at + length > static_cast<u64>(cBfd.size) * kDvdSectorBytes) return false;  // beyond the table
+    if (at + length > static_cast<u64>(cBfd.size) * kDvdSectorBytes || at + length > table_end)
+        return false;  // beyond the table
     const u64 window_start = static_cast<u64>(cBfd.offset) * kDvdSectorBytes;
     if (at < window_start) {
         // Behind the window: start the window at the field's sector.
@@ -144,7 +158,36 @@ bool TableU32(u32& out, u64 at) {
     return true;
 }
 
+void IfoSetFileSectors(u32 sectors) { file_sectors = sectors; }
+u32 IfoFileSectors() { return file_sectors; }
+u64 IfoTableBytes() { return table_end; }
+
+u32 IfoFileSectorsFrom(u32 last_sector, u32 directory_length) {
+    if (last_sector == 0xFFFFFFFFu) return 0;
+    const u32 sectors = last_sector + 1;
+    const u64 listed = (static_cast<u64>(directory_length) + kDvdSectorBytes - 1) / kDvdSectorBytes;
+    if (directory_length != 0 && sectors > listed) return 0;
+    return sectors;
+}
+
+bool IfoTableSectorFits(u32 sector, bool optional) {
+    if (sector == 0) return optional;
+    return file_sectors == 0 || sector < file_sectors;
+}
+
 bool IfoOpenTable(u32 ifo_lba, u32 sector, u32 end_offset) {
+    // Sector 0 holds the management table; a start past the file would read
+    // whatever follows it on the disc as a table.
+    if (sector == 0 || (file_sectors != 0 && sector >= file_sectors)) {
+        AppLog("IfoOpenTable: a table at sector %u of a file of %u sectors", sector, file_sectors);
+        return false;
+    }
+    if (static_cast<u64>(ifo_lba) + sector > 0xFFFFFFFFu) return false;
     TABLE_DESCRIPTOR d{ifo_lba + sector, 0, 1};
-    return GetTable(&d, end_offset) == 0;
+    if (GetTable(&d, end_offset) != 0) return false;
+    if (cBfd.size == 0 || (file_sectors != 0 && static_cast<u64>(sector) + cBfd.size > file_sectors)) {
+        AppLog("IfoOpenTable: the table at sector %u ends past the file of %u sectors", sector, file_sectors);
+        return false;
+    }
+    return true;
 }

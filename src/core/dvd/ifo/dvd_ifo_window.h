@@ -15,6 +15,8 @@ constexpr std::size_t kWindowBytes = kWindowSectors * 2048;
 bool IfoReadWindow(u32 offset, u32 sectors);
 // Reads the one sector at `lba` into the window as a table of one sector.
 bool IfoReadSector(u32 lba);
+// The same for a sector the window already holds.
+void IfoTakeSector(u32 lba);
 
 // A field `at` bytes from the table's start, moving the window forward or back
 // when the field does not lie inside it. Numbers arrive in host order, bytes in
@@ -25,6 +27,23 @@ bool TableU8(u8& out, u64 at);
 bool TableU16(u16& out, u64 at);
 bool TableU32(u32& out, u64 at);
 
+// The sectors of the information file being loaded, from its management
+// table (and the directory's length when known): no table may reach past
+// them. 0 lifts the bound.
+void IfoSetFileSectors(u32 sectors);
+// The file's sectors from its management table's last sector, checked
+// against the directory's length (0 when not known): 0 when the table claims
+// more sectors than the directory lists, or its last sector is past 32 bits.
+u32 IfoFileSectorsFrom(u32 last_sector, u32 directory_length);
+// A management table's own address of a table: 0 (absent) is taken only when
+// `optional`; otherwise it lies inside the file after sector 0.
+bool IfoTableSectorFits(u32 sector, bool optional);
+u32 IfoFileSectors();
+
 // Points cBfd at the table `sector` sectors after `ifo_lba` and loads its start
-// (GetTable). False when a read fails.
+// (GetTable). False when a read fails, or when the table does not lie whole
+// inside the file (a table never shares the management table's sector 0).
+// The fields read afterwards must end within the table's last byte.
 bool IfoOpenTable(u32 ifo_lba, u32 sector, u32 end_offset);
+// The table's bytes as its own header counts them (last byte + 1).
+u64 IfoTableBytes();

@@ -101,11 +101,11 @@ bool sector_of(u32 file_start, u32 table_sector, u64 byte, u32* sector) {
     return true;
 }
 
-// The backup file's first sector of the loaded title set, found by the
-// sector it was loaded from (its number may name the next one already); none
-// when it was loaded from its backup or lies in no file of the table.
+// The backup's first sector of the loaded title set, when its tables came
+// from the IFO: a PGC of a title set loaded from its backup is read from the
+// backup alone, so its bytes never come from the copy that was refused.
 u32 title_set_backup() {
-    const u32 loaded = next_vts_sa;
+    const u32 loaded = vtsi_tables_lba;
     if (loaded == 0) return 0;
     for (const VTS_FILE_STRUCT& file : vts_file) {
         if (file.bupLba == loaded) return 0;
@@ -113,6 +113,9 @@ u32 title_set_backup() {
     }
     return 0;
 }
+
+// The same of the video manager.
+u32 video_manager_backup() { return vmgi_tables_lba == video_ts.ifoLba ? video_ts.bupLba : 0; }
 
 // The menu PGC `pgcn` of language unit `lang_index` of a PGCI unit table.
 bool place_menu(u16 pgcn, const PGCI_UTI& uti, const LU_SRP* lu_srp, const LUI* lui, PGCI_SRP* const* srp,
@@ -130,21 +133,24 @@ bool place_menu(u16 pgcn, const PGCI_UTI& uti, const LU_SRP* lu_srp, const LUI* 
 bool place_pgc(u16 pgcn, PgcPlace* place) {
     switch (pgc_domain) {
         case DOMAIN_FIRST_PLAY:
-            *place = {video_ts.ifoLba, video_ts.bupLba, vmgi_mat.first_play_pgc};
-            return vmgi_mat.first_play_pgc != 0;
+            *place = {vmgi_tables_lba, video_manager_backup(), vmgi_mat.first_play_pgc};
+            return vmgi_mat.first_play_pgc != 0 && vmgi_tables_lba != 0;
         case DOMAIN_VMG_MENU:
-            return place_menu(pgcn, vmgm_pgci_uti, vmgm_lu_srp, vmgm_lui, vmgm_pgci_srp, video_ts.ifoLba,
-                              video_ts.bupLba, vmgi_mat.vmgm_pgci_ut, place);
+            return vmgi_tables_lba != 0 &&
+                   place_menu(pgcn, vmgm_pgci_uti, vmgm_lu_srp, vmgm_lui, vmgm_pgci_srp, vmgi_tables_lba,
+                              video_manager_backup(), vmgi_mat.vmgm_pgci_ut, place);
         case DOMAIN_VTS_MENU:
-            return place_menu(pgcn, vtsm_pgci_uti, vtsm_lu_srp, vtsm_lui, vtsm_pgci_srp, next_vts_sa,
+            return vtsi_tables_lba != 0 &&
+                   place_menu(pgcn, vtsm_pgci_uti, vtsm_lu_srp, vtsm_lui, vtsm_pgci_srp, vtsi_tables_lba,
                               title_set_backup(), vtsi_mat.vtsm_pgci_ut, place);
         case DOMAIN_TITLE: {
-            if (!vts_pgci_srp || pgcn < 1 || pgcn > vts_pgciti.number_of_pgcs) return false;
+            if (!vts_pgci_srp || vtsi_tables_lba == 0 || pgcn < 1 || pgcn > vts_pgciti.number_of_pgcs)
+                return false;
             const u32 byte = vts_pgci_srp[pgcn - 1].start_byte;
             place->offset = byte % kDvdSectorBytes;
             place->backup = 0;
             if (const u32 bup = title_set_backup()) sector_of(bup, vtsi_mat.vts_pgcit, byte, &place->backup);
-            return sector_of(next_vts_sa, vtsi_mat.vts_pgcit, byte, &place->sector);
+            return sector_of(vtsi_tables_lba, vtsi_mat.vts_pgcit, byte, &place->sector);
         }
         default:
             return false;
@@ -264,15 +270,20 @@ int parse_pgci(u16* pgcn) {
     return parse_pgci_at(place.offset);
 }
 
-void parse_fp_pgci() {
-    if (!vmgi_mat.first_play_pgc) return;
-    const PgcPlace place{video_ts.ifoLba, video_ts.bupLba, vmgi_mat.first_play_pgc};
+int parse_fp_pgci() {
+    if (!vmgi_mat.first_play_pgc) return 0;
+    // Read from the copy the video manager is being loaded from, without the
+    // other copy's sectors: a failure here makes that copy unusable.
+    const PgcPlace place{vmgi_tables_lba, 0, vmgi_mat.first_play_pgc};
     bool was_there = false;
-    if (load_window(place, &was_there) != 0 || parse_pgci_at(place.offset) != 0) {
+    int r = 0;
+    if (vmgi_tables_lba == 0 || load_window(place, &was_there) != 0 || parse_pgci_at(place.offset) != 0) {
         AppLog("%s: the first-play PGC could not be loaded", kPgciLogPath);
+        r = 1;
     }
     // The VMGI reader goes on to fill the window with its own tables.
     forget_pgci_window();
+    return r;
 }
 
 void update_playback_mode() {

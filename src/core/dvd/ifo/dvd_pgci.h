@@ -82,7 +82,8 @@ constexpr int kParentalRefused = 9;
 // tables run past its bytes (the PGC loaded before stays). The check may
 // replace *pgcn.
 int parse_pgci(u16* pgcn);
-void parse_fp_pgci();
+// 0 when the first-play PGC (if any) of the video manager's copy in use loaded.
+int parse_fp_pgci();
 int check_parental(u16* pgcn);
 void is_last_cell(u32 cell, u32* no_neighbour, u32* last_cell);
 void update_playback_mode();

@@ -9,6 +9,18 @@
 namespace {
 
 constexpr u32 kSearchPointerBytes = 8;
+constexpr u64 kPgcGeneralBytes = 0xEC;
+constexpr u64 kCellPlaybackBytes = 24;
+constexpr u64 kCellPositionBytes = 4;
+constexpr u64 kCommandBytes = 8;
+constexpr u64 kCommandHeaderBytes = 8;
+
+// A table of `bytes` at `offset` of a PGC of `length` bytes: absent (0) only
+// when it holds nothing, else after the general part and inside the PGC.
+bool part_fits(u16 offset, u64 bytes, u64 length) {
+    if (offset == 0) return bytes == 0;
+    return offset >= kPgcGeneralBytes && offset + bytes <= length;
+}
 
 bool unit_fits(u64 start, u64 pgcs) {
     return start + kSearchPointerBytes + pgcs * kSearchPointerBytes <= static_cast<u64>(cBfd.size) * 2048;
@@ -19,6 +31,10 @@ bool unit_fits(u64 start, u64 pgcs) {
 int ParsePgciUnitTable(const PgciUnitTable& t) {
     u16 on_disc = 0;
     if (!TableU16(on_disc, 0) || !TableU32(t.header.last_byte, 4)) return 1;
+    if (on_disc == 0 || 8 + kSearchPointerBytes * static_cast<u64>(on_disc) > IfoTableBytes()) {
+        AppLog("%s: %s=%u does not fit the table", t.reader, t.count_name, on_disc);
+        return 1;
+    }
     u16 kept = on_disc;
     if (on_disc > kMaxLangUnits) {
         AppLog("%s: %s=%d, clamping to MAX_NUM_LANG!!!!\n", t.reader, t.count_name, on_disc);
@@ -44,8 +60,14 @@ int ParsePgciUnitTable(const PgciUnitTable& t) {
             AppLog("%s(), %u:  PGCI SRP table already allocated!\n", t.reader, __LINE__);
             return 1;
         }
+        const u64 unit_end = start + static_cast<u64>(lui.last_byte) + 1;
+        if (start < 8 + kSearchPointerBytes * static_cast<u64>(on_disc) || unit_end > IfoTableBytes()) {
+            AppLog("%s(), %u:  language unit %u outside the table\n", t.reader, __LINE__, i + 1);
+            return 1;
+        }
         if (lui.number_of_pgcs == 0) continue;
-        if (!unit_fits(start, lui.number_of_pgcs)) {
+        if (!unit_fits(start, lui.number_of_pgcs) ||
+            kSearchPointerBytes * (lui.number_of_pgcs + 1u) > static_cast<u64>(lui.last_byte) + 1) {
             AppLog("%s(), %u:  language unit %u outside the table\n", t.reader, __LINE__, i + 1);
             return 1;
         }
@@ -58,9 +80,43 @@ int ParsePgciUnitTable(const PgciUnitTable& t) {
         for (u32 n = 0; n < lui.number_of_pgcs; ++n) {
             const u64 p = start + kSearchPointerBytes * (n + 1);
             if (!TableBytes(srp[n].category, p, 4) || !TableU32(srp[n].start_byte, p + 4)) return 1;
+            if (srp[n].start_byte < kSearchPointerBytes * (lui.number_of_pgcs + 1u) ||
+                !PgcFitsTable(t.reader, start + srp[n].start_byte, unit_end))
+                return 1;
         }
     }
     return 0;
+}
+
+bool PgcFitsTable(const char* reader, u64 start, u64 end) {
+    const auto refuse = [&](const char* what) {
+        AppLog("%s: the PGC at byte %llu: %s", reader, static_cast<unsigned long long>(start), what);
+        return false;
+    };
+    if (start + kPgcGeneralBytes > end || end > IfoTableBytes()) return refuse("outside its table");
+    const u64 length = end - start;
+    u8 programs = 0, cells = 0;
+    u16 commands = 0, program_map = 0, playback = 0, positions = 0;
+    if (!TableU8(programs, start + 2) || !TableU8(cells, start + 3) || !TableU16(commands, start + 0xE4) ||
+        !TableU16(program_map, start + 0xE6) || !TableU16(playback, start + 0xE8) ||
+        !TableU16(positions, start + 0xEA))
+        return refuse("general part unreadable");
+    programs &= 0x7F;
+    if (programs > cells) return refuse("more programs than cells");
+    if (!part_fits(program_map, programs, length)) return refuse("program map outside the PGC");
+    if (!part_fits(playback, kCellPlaybackBytes * cells, length)) return refuse("cell playback outside the PGC");
+    if (!part_fits(positions, kCellPositionBytes * cells, length)) return refuse("cell positions outside the PGC");
+    if (commands != 0) {
+        u16 pre = 0, post = 0, cell = 0, last = 0;
+        if (!part_fits(commands, kCommandHeaderBytes, length) || !TableU16(pre, start + commands) ||
+            !TableU16(post, start + commands + 2) || !TableU16(cell, start + commands + 4) ||
+            !TableU16(last, start + commands + 6))
+            return refuse("command table outside the PGC");
+        const u64 listed = kCommandHeaderBytes + kCommandBytes * (static_cast<u64>(pre) + post + cell);
+        if (listed > static_cast<u64>(last) + 1 || commands + static_cast<u64>(last) + 1 > length)
+            return refuse("commands outside their table");
+    }
+    return true;
 }
 
 void ReleasePgciUnitTable(const PgciUnitTable& t) {

@@ -20,3 +20,10 @@ struct PgciUnitTable {
 int ParsePgciUnitTable(const PgciUnitTable& t);
 // Frees the units' arrays and clears the header, units and unit headers.
 void ReleasePgciUnitTable(const PgciUnitTable& t);
+
+// The PGC at byte `start` of the table in the window, inside a block of the
+// table that ends before byte `end`: its general part and every table its
+// offsets name (commands, program map, cell playback and cell positions) lie
+// whole inside the block. False (with a log line naming `reader`) otherwise,
+// so a damaged copy is refused when it is loaded, not when the PGC is played.
+bool PgcFitsTable(const char* reader, u64 start, u64 end);

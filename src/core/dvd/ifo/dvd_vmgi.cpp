@@ -62,6 +62,27 @@ int Parse_VMGI_MAT(u32 sector) {
          TableBytes(m.vmgm_audio_attr, b + 0x104, 8) && TableBytes(m.vmgm_subp_count, b + 0x154, 2) &&
          TableBytes(m.vmgm_subp_attr, b + 0x156, 6);
     if (!ok) return 1;
+    // The management table's own addresses, against the file's size: a table
+    // or the menu VOBs placed outside it would read other bytes of the disc.
+    const u32 sectors = IfoFileSectors();
+    const u64 bytes = static_cast<u64>(sectors) * 2048;
+    const char* wrong = nullptr;
+    if (m.vmgi_last_sector >= m.vmg_last_sector)
+        wrong = "last sectors";
+    else if (m.number_of_title_sets == 0 || m.number_of_title_sets > kMaxTitles)
+        wrong = "number of title sets";
+    else if (m.vmgi_mat_last_byte < 0x15B || m.vmgi_mat_last_byte >= bytes)
+        wrong = "end address";
+    else if (m.first_play_pgc != 0 && (m.first_play_pgc < 0x15C || m.first_play_pgc + 0xEC > bytes))
+        wrong = "first-play PGC";
+    else if (m.vmgm_vobs != 0 && (m.vmgm_vobs <= m.vmgi_last_sector || m.vmgm_vobs > m.vmg_last_sector))
+        wrong = "menu VOBs";
+    for (u32 i = 0; !wrong && i < 7; ++i)
+        if (!IfoTableSectorFits(*starts[i], i != 0)) wrong = "table address";
+    if (wrong) {
+        AppLog("Parse_VMGI_MAT: %s out of bounds", wrong);
+        return 1;
+    }
     if (ReaddirIsFSUsed() == 1) m.vmgm_vobs = video_ts.vobLba - video_ts.ifoLba;
     vmgi_mat = m;
     return 0;
@@ -71,6 +92,10 @@ int Parse_TT_SRPT(u32 sector, u32 vmgi_lba) {
     const u64 b = static_cast<u64>(sector) * 2048;
     u16 count = 0;
     if (!TableU16(count, b) || !TableU32(tt_srpti.last_byte, b + 4)) return 1;
+    if (count == 0 || 8 + 12 * static_cast<u64>(count) > IfoTableBytes()) {
+        AppLog("Parse_TT_SRPT: %u titles do not fit the table", count);
+        return 1;
+    }
     count = clamp_count("Parse_TT_SRPT", "number_of_titles", count, kMaxTitles);
     tt_srpti.number_of_titles = count;
     const bool file_system = ReaddirIsFSUsed() == 1;
@@ -82,6 +107,11 @@ int Parse_TT_SRPT(u32 sector, u32 vmgi_lba) {
             !TableU16(t.number_of_chapters, at + 2) || !TableBytes(t.parental_mask, at + 4, 2) ||
             !TableU8(t.title_set_number, at + 6) || !TableU8(t.vts_ttn, at + 7) || !TableU32(start, at + 8))
             return 1;
+        if (t.title_set_number == 0 || t.title_set_number > vmgi_mat.number_of_title_sets || t.vts_ttn == 0 ||
+            t.number_of_angles == 0 || t.number_of_angles > 9 || start == 0) {
+            AppLog("Parse_TT_SRPT: title %u names no title set of the disc", i + 1);
+            return 1;
+        }
         if (!file_system)
             t.title_set_start = start + vmgi_lba;
         else if (t.title_set_number >= 1 && t.title_set_number <= kVtsFiles)
@@ -99,6 +129,11 @@ int Parse_PTL_MAIT(u32) {
     clear_parental_tables();
     u16 countries = 0, title_sets = 0;
     if (!TableU16(countries, 0) || !TableU16(title_sets, 2) || !TableU32(ptl_maiti.last_byte, 4)) return 1;
+    if (countries == 0 || title_sets != vmgi_mat.number_of_title_sets ||
+        8 + 8 * static_cast<u64>(countries) > IfoTableBytes()) {
+        AppLog("Parse_PTL_MAIT: %u countries of %u title sets do not fit the disc", countries, title_sets);
+        return 1;
+    }
     const u16 kept_countries =
         clamp_count("Parse_PTL_MAIT", "number_of_countries", countries, kPtlSearchPointers);
     const u16 kept_sets =
@@ -125,11 +160,21 @@ int Parse_PTL_MAIT(u32) {
 int Parse_VTS_ATRT(u32) {
     u16 count = 0;
     if (!header(count, vts_atrti.last_byte)) return 1;
+    if (count != vmgi_mat.number_of_title_sets || 8 + 4 * static_cast<u64>(count) > IfoTableBytes()) {
+        AppLog("Parse_VTS_ATRT: %u title sets where the disc has %u", count, vmgi_mat.number_of_title_sets);
+        return 1;
+    }
     vts_atrti.number_of_title_sets = count > kMaxTitles ? kMaxTitles : count;
     for (u32 i = 0; i < vts_atrti.number_of_title_sets; ++i)
-        if (!TableU32(vts_atr_srp[i], 8 + 4 * i)) return 1;
+        if (!TableU32(vts_atr_srp[i], 8 + 4 * i) || vts_atr_srp[i] < 8 + 4u * count ||
+            vts_atr_srp[i] >= IfoTableBytes()) {
+            AppLog("Parse_VTS_ATRT: title set %u's attributes outside the table", i + 1);
+            return 1;
+        }
     return 0;
 }
+
+u32 vmgi_tables_lba = 0;
 
 void UnloadVMGI() { ReleasePgciUnitTable(kVmgmUnits); }
 
@@ -146,16 +191,31 @@ int fail(u32 line, const char* table) {
     return 1;
 }
 
-// The first sector (already in the window) and the tables behind it, read
-// from the file whose first sector is at `source` (the IFO or its backup);
-// title-set starts are counted from the IFO at `vmgi_lba`. 0 or 1.
-int load_tables(u32 source, u32 vmgi_lba) {
+// Every table of one copy (the IFO or its backup) whose first sector is at
+// `source` and whose directory length is `length` (0 unknown); title-set
+// starts are disc addresses counted from the IFO at `vmgi_lba`. 0 or 1.
+int load_copy(u32 source, u32 length, u32 vmgi_lba) {
+    vmgi_tables_lba = source;
+    IfoSetFileSectors(0);
+    if (!IfoReadSector(source)) {
+        AppLog("%s(): sector %u unreadable", "get_vmgi_ifo", source);
+        return 1;
+    }
     if (std::memcmp(lbuf, dvdvideo_vmg, sizeof dvdvideo_vmg) != 0) {
         AppLog("ERROR - vmg string invalid");
         return 1;
     }
+    u32 last_sector = 0;
+    if (!TableU32(last_sector, 0x1C)) return fail(__LINE__, "vmgi_mat");
+    const u32 sectors = IfoFileSectorsFrom(last_sector, length);
+    if (sectors == 0) {
+        AppLog("%s(): %u sectors claimed by a file of %u bytes", "get_vmgi_ifo", last_sector + 1, length);
+        return fail(__LINE__, "vmgi_mat");
+    }
+    IfoSetFileSectors(sectors);
     if (Parse_VMGI_MAT(0) != 0) return fail(__LINE__, "vmgi_mat");
-    parse_fp_pgci();  // it reads its own window
+    // The first-play PGC comes from this copy too (it reads its own window).
+    if (parse_fp_pgci() != 0) return fail(__LINE__, "first-play pgc");
     if (!IfoOpenTable(source, vmgi_mat.tt_srpt, 4) || Parse_TT_SRPT(0, vmgi_lba) != 0)
         return fail(__LINE__, "tt_srpt");
     if (vmgi_mat.vmgm_pgci_ut != 0 && !load_table(source, vmgi_mat.vmgm_pgci_ut, Parse_VMGM_PGCI_UT))
@@ -176,13 +236,23 @@ int load_tables(u32 source, u32 vmgi_lba) {
 int get_vmgi_ifo(u32 vmgi_lba, u32) {
     UnloadVMGI();
     sbuf = lbuf;
-    // The tables are located from the given LBA, also when the first sector
-    // came from the backup; when one of them fails, all of them are loaded
-    // once more from the backup file.
-    if (!IfoReadSector(vmgi_lba) && !IfoReadSector(video_ts.bupLba)) return 1;
-    if (load_tables(vmgi_lba, vmgi_lba) == 0) return 0;
-    if (video_ts.bupLba == vmgi_lba || video_ts.bupLba == 0) return 1;
-    AppLog("%s(): tables unreadable, loading them from VIDEO_TS.BUP", "get_vmgi_ifo");
-    if (!IfoReadSector(video_ts.bupLba)) return 1;
-    return load_tables(video_ts.bupLba, vmgi_lba);
+    // One copy serves every table: a table of the IFO that cannot be read or
+    // fails its checks makes the IFO unusable, and the backup is loaded whole,
+    // never a table of one copy beside a table of the other.
+    // The directory's lengths are the UDF File Entries'; the mounted file
+    // system's lookups give none.
+    const bool lengths = ReaddirIsFSUsed() != 1;
+    const u32 length = lengths && vmgi_lba == video_ts.ifoLba ? video_ts.ifoLength : 0;
+    int r = load_copy(vmgi_lba, length, vmgi_lba);
+    if (r != 0 && video_ts.bupLba != 0 && video_ts.bupLba != vmgi_lba) {
+        AppLog("%s(): VIDEO_TS.IFO unusable, loading the video manager from VIDEO_TS.BUP", "get_vmgi_ifo");
+        UnloadVMGI();
+        r = load_copy(video_ts.bupLba, lengths ? video_ts.bupLength : 0, vmgi_lba);
+    }
+    IfoSetFileSectors(0);
+    if (r != 0) {
+        vmgi_tables_lba = 0;
+        AppLog("%s(): neither VIDEO_TS.IFO nor VIDEO_TS.BUP is usable", "get_vmgi_ifo");
+    }
+    return r;
 }

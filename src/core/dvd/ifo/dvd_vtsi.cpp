@@ -82,6 +82,25 @@ int Parse_VTSI_MAT(u32 sector) {
     }
     ok = ok && TableBytes(m.vts_mu_audio_attr, b + 0x318, sizeof m.vts_mu_audio_attr);
     if (!ok) return 1;
+    // The management table's own addresses, against the file's size.
+    const u64 bytes = static_cast<u64>(IfoFileSectors()) * 2048;
+    const char* wrong = nullptr;
+    if (m.vtsi_last_sector >= m.vts_last_sector)
+        wrong = "last sectors";
+    else if (m.vtsi_mat_last_byte < 0x3D7 /* the last field read */ || (bytes != 0 && m.vtsi_mat_last_byte >= bytes))
+        wrong = "end address";
+    else if (m.vtstt_vobs <= m.vtsi_last_sector || m.vtstt_vobs > m.vts_last_sector)
+        wrong = "title VOBs";
+    else if (m.vtsm_vobs != 0 && (m.vtsm_vobs <= m.vtsi_last_sector || m.vtsm_vobs > m.vtstt_vobs))
+        wrong = "menu VOBs";
+    // Chapters, title PGCs, cell addresses and VOBU addresses every title set
+    // has; menus, time maps and the menus' address tables it may lack.
+    for (u32 i = 1; !wrong && i < 9; ++i)
+        if (!IfoTableSectorFits(*starts[i], i == 3 || i == 4 || i == 5 || i == 6)) wrong = "table address";
+    if (wrong) {
+        AppLog("Parse_VTSI_MAT: %s out of bounds", wrong);
+        return 1;
+    }
     if (ReaddirIsFSUsed() == 1) {
         const u32 n = title_set_at(cBfd.start_lba);
         m.vtsm_vobs = n ? vts_file[n - 1].vobLba - vts_file[n - 1].ifoLba : 0;
@@ -99,8 +118,64 @@ void UnloadVTSI() {
     vts_pgciti = {};
 }
 
+u32 vtsi_tables_lba = 0;
+
+namespace {
+
+// The directory's length of the file that starts at `lba` (0 unknown).
+u32 directory_length(u32 lba) {
+    if (ReaddirIsFSUsed() == 1) return 0;  // the mounted file system's lookups give none
+    for (const VTS_FILE_STRUCT& f : vts_file) {
+        if (f.ifoLba == lba && lba != 0) return f.ifoLength;
+        if (f.bupLba == lba && lba != 0) return f.bupLength;
+    }
+    return 0;
+}
+
+// Every chapter names a title PGC of the set and a program.
+bool chapters_name_title_pgcs() {
+    for (u32 t = 0; t < ptt_srpti.number_of_titles && t < kMaxTitles; ++t)
+        for (u32 c = 0; ptt_srp[t] && c < ttu_srp_num[t]; ++c)
+            if (ptt_srp[t][c].pgcn == 0 || ptt_srp[t][c].pgcn > vts_pgciti.number_of_pgcs ||
+                ptt_srp[t][c].pgn == 0) {
+                AppLog("Parse_VTS_PTT_SRPT: chapter %u of title %u names no PGC of the title set", c + 1, t + 1);
+                return false;
+            }
+    return true;
+}
+
+int load_tables(u32 vtsi_lba) {
+    u32 last_sector = 0;
+    if (!TableU32(last_sector, 0x1C)) return fail(__LINE__, "vtsi_mat");
+    const u32 length = directory_length(vtsi_lba);
+    const u32 sectors = IfoFileSectorsFrom(last_sector, length);
+    if (sectors == 0) {
+        AppLog("%s(): %u sectors claimed by a file of %u bytes", "get_vtsi_ifo", last_sector + 1, length);
+        return fail(__LINE__, "vtsi_mat");
+    }
+    IfoSetFileSectors(sectors);
+    if (Parse_VTSI_MAT(0) != 0) return fail(__LINE__, "vtsi_mat");
+    const VTSI_MAT& m = vtsi_mat;
+    if (!load_table(vtsi_lba, m.vts_ptt_srpt, 4, Parse_VTS_PTT_SRPT)) return fail(__LINE__, "vts_ptt_srpt");
+    if (!load_table(vtsi_lba, m.vts_pgcit, 4, Parse_VTS_PGCIT)) return fail(__LINE__, "vts_pgcit");
+    if (!chapters_name_title_pgcs()) return fail(__LINE__, "vts_ptt_srpt");
+    if (m.vtsm_pgci_ut != 0 && !load_table(vtsi_lba, m.vtsm_pgci_ut, 4, Parse_VTSM_PGCI_UT))
+        return fail(__LINE__, "vtsm_pgcit_ut");
+    if (m.vts_tmapt == 0)
+        vts_tmapti = {};
+    else if (!load_table(vtsi_lba, m.vts_tmapt, 4, Parse_VTS_TMAPT))
+        return fail(__LINE__, "vts_tmapt");
+    if (!load_table(vtsi_lba, m.vts_c_adt, 4, Parse_VTS_C_ADT)) return fail(__LINE__, "vts_c_adt");
+    if (!load_table(vtsi_lba, m.vts_vobu_admap, 0, Parse_VTS_VOBU_ADMAP))
+        return fail(__LINE__, "vts_vobu_admap");
+    return 0;
+}
+
+}  // namespace
+
 int get_vtsi_ifo(u32 vtsi_lba) {
     UnloadVTSI();
+    vtsi_tables_lba = 0;
     forget_pgci_window();
     sbuf = lbuf;
     u32 reads = 0;
@@ -117,31 +192,36 @@ int get_vtsi_ifo(u32 vtsi_lba) {
             return 1;
         }
     }
-    if (Parse_VTSI_MAT(0) != 0) return fail(__LINE__, "vtsi_mat");
-    const VTSI_MAT& m = vtsi_mat;
-    if (!load_table(vtsi_lba, m.vts_ptt_srpt, 4, Parse_VTS_PTT_SRPT)) return fail(__LINE__, "vts_ptt_srpt");
-    if (!load_table(vtsi_lba, m.vts_pgcit, 4, Parse_VTS_PGCIT)) return fail(__LINE__, "vts_pgcit");
-    if (m.vtsm_pgci_ut != 0 && !load_table(vtsi_lba, m.vtsm_pgci_ut, 4, Parse_VTSM_PGCI_UT))
-        return fail(__LINE__, "vtsm_pgcit_ut");
-    if (m.vts_tmapt == 0)
-        vts_tmapti = {};
-    else if (!load_table(vtsi_lba, m.vts_tmapt, 4, Parse_VTS_TMAPT))
-        return fail(__LINE__, "vts_tmapt");
-    if (!load_table(vtsi_lba, m.vts_c_adt, 4, Parse_VTS_C_ADT)) return fail(__LINE__, "vts_c_adt");
-    if (!load_table(vtsi_lba, m.vts_vobu_admap, 0, Parse_VTS_VOBU_ADMAP))
-        return fail(__LINE__, "vts_vobu_admap");
-    return 0;
+    IfoTakeSector(vtsi_lba);
+    const int r = load_tables(vtsi_lba);
+    IfoSetFileSectors(0);
+    if (r == 0) vtsi_tables_lba = vtsi_lba;
+    return r;
 }
 
 int load_vtsi_with_fallback() {
-    if (get_vtsi_ifo(next_vts_sa) == 0) return 0;
+    const u32 start = next_vts_sa;
+    if (get_vtsi_ifo(start) == 0) return 0;
     const u32 titles = tt_srpti.number_of_titles < kMaxTitles ? tt_srpti.number_of_titles : kMaxTitles;
-    u32 set = 0;
+    u32 set = title_set_at(start);
     for (u32 i = 0; i < titles && set == 0; ++i)
-        if (tt_srp[i].title_set_start == next_vts_sa) set = tt_srp[i].title_set_number;
+        if (tt_srp[i].title_set_start == start) set = tt_srp[i].title_set_number;
     if (set == 0 || set > kVtsFiles) return 1;
-    next_vts_sa = vts_file[set - 1].ifoLba;
-    if (get_vtsi_ifo(next_vts_sa) == 0) return 0;
-    next_vts_sa = vts_file[set - 1].bupLba;
-    return get_vtsi_ifo(next_vts_sa);
+    const VTS_FILE_STRUCT& f = vts_file[set - 1];
+    if (f.ifoLba != 0 && f.ifoLba != start && get_vtsi_ifo(f.ifoLba) == 0) {
+        next_vts_sa = f.ifoLba;
+        return 0;
+    }
+    // The backup serves every table; the VOBs stay where the IFO's addresses
+    // count them from, the IFO's first sector.
+    if (f.bupLba != 0 && f.bupLba != start) {
+        AppLog("%s(): VTS_%02u_0.IFO unusable, loading title set %u from VTS_%02u_0.BUP", "get_vtsi_ifo", set,
+               set, set);
+        if (get_vtsi_ifo(f.bupLba) == 0) {
+            if (f.ifoLba != 0) next_vts_sa = f.ifoLba;
+            return 0;
+        }
+    }
+    AppLog("%s(): neither VTS_%02u_0.IFO nor VTS_%02u_0.BUP is usable", "get_vtsi_ifo", set, set);
+    return 1;
 }

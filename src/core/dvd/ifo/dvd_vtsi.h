@@ -232,6 +232,14 @@ extern i32 vts_vobu_ad_size;  // index of the last entry; -1 empty
 
 // ---- operations --------------------------------------------------------------
 
+// The first sector of the copy the loaded video manager's or title set's
+// tables came from: the IFO's, or the backup's when the IFO was unusable (0
+// nothing loaded). Every later read of a table (a PGC, a time-map entry) goes
+// to that copy; addresses on the disc (the VOBs, the title-set starts) stay
+// counted from the IFO's first sector, as the tables give them.
+extern u32 vmgi_tables_lba;
+extern u32 vtsi_tables_lba;
+
 // 0 loaded, 1 failed. The second argument of get_vmgi_ifo is ignored.
 int get_vmgi_ifo(u32 vmgi_lba, u32 unused);
 int get_vtsi_ifo(u32 vtsi_lba);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/dvd/ifo/dvd_ifo_window.h"
+#include "core/dvd/ifo/dvd_pgci_ut.h"
 #include "core/dvd/ifo/dvd_vtsi.h"
 #include "os/os.h"
 #include "util/log.h"
@@ -45,12 +46,23 @@ int Parse_VTS_PTT_SRPT(u32) {
     u16 titles = 0;
     if (!TableU16(titles, 0) || !TableU32(ptt_srpti.last_byte, 4)) return 1;
     const u16 disc_titles = titles;
+    const u64 list_end = 8 + 4 * static_cast<u64>(titles);
+    if (titles == 0 || list_end > IfoTableBytes()) {
+        AppLog("Parse_VTS_PTT_SRPT: %u titles do not fit the table", titles);
+        return 1;
+    }
     titles = clamp_count("Parse_VTS_PTT_SRPT", "number_of_titles", titles, kMaxTitles);
     ptt_srpti.number_of_titles = titles;
     std::memset(ptt_srp, 0, sizeof ptt_srp);
     std::memset(ttu_srp_num, 0, sizeof ttu_srp_num);
-    for (u32 i = 0; i < titles; ++i)
+    for (u32 i = 0; i < titles; ++i) {
         if (!TableU32(ttu_srp[i], 8 + 4 * i)) return 1;
+        // A title's chapters follow the list and the previous title's.
+        if (ttu_srp[i] < list_end || ttu_srp[i] >= IfoTableBytes() || (i > 0 && ttu_srp[i] < ttu_srp[i - 1])) {
+            AppLog("Parse_VTS_PTT_SRPT: title %u's chapters outside the table", i + 1);
+            return 1;
+        }
+    }
     for (u32 i = 0; i < titles; ++i) {
         // A title's chapters run to the next title's start (read from the disc
         // also past the 99 kept), the last title's to the table's end; starts
@@ -97,7 +109,7 @@ int Parse_VTS_PGCIT(u32) {
     }
     u16 count = 0;
     if (!TableU16(count, 0) || !TableU32(vts_pgciti.last_byte, 4)) return 1;
-    if (8 + 8 * static_cast<u64>(count) > static_cast<u64>(cBfd.size) * 2048) {
+    if (count == 0 || 8 + 8 * static_cast<u64>(count) > IfoTableBytes()) {
         AppLog("%s(), %u:  %u PGCs do not fit the table\n", "Parse_VTS_PGCIT", __LINE__, count);
         return 1;
     }
@@ -108,26 +120,40 @@ int Parse_VTS_PGCIT(u32) {
         AppLog("%s(), %u:  Failed to allocate memory\n", "Parse_VTS_PGCIT", __LINE__);
         return 1;
     }
-    for (u32 i = 0; i < count; ++i)
+    for (u32 i = 0; i < count; ++i) {
         if (!TableBytes(vts_pgci_srp[i].category, 8 + 8 * i, 4) ||
             !TableU32(vts_pgci_srp[i].start_byte, 12 + 8 * i))
             return 1;
+        if (vts_pgci_srp[i].start_byte < 8 + 8u * count ||
+            !PgcFitsTable("Parse_VTS_PGCIT", vts_pgci_srp[i].start_byte, IfoTableBytes()))
+            return 1;
+    }
     return 0;
 }
 
 int Parse_VTS_TMAPT(u32) {
     u16 count = 0;
     if (!TableU16(count, 0) || !TableU32(vts_tmapti.last_byte, 4)) return 1;
+    const u64 list_end = 8 + 4 * static_cast<u64>(count);
+    if (list_end > IfoTableBytes()) {
+        AppLog("Parse_VTS_TMAPT: %u time maps do not fit the table", count);
+        return 1;
+    }
     count = clamp_count("Parse_VTS_TMAPT", "number_of_tmaps", count, kMaxTmaps);
     vts_tmapti.number_of_tmaps = count;
     for (u32 i = 0; i < count; ++i)
         if (!TableU32(vts_tmap_srp[i], 8 + 4 * i)) return 1;
-    for (u32 i = 0; i < count; ++i)
-        if (!TableU8(vts_tmap[i].time_unit, vts_tmap_srp[i]) ||
-            !TableU16(vts_tmap[i].number_of_entries, static_cast<u64>(vts_tmap_srp[i]) + 2)) {
+    for (u32 i = 0; i < count; ++i) {
+        const u64 at = vts_tmap_srp[i];
+        // The entries stay on the disc until a time search reads one: they
+        // must lie inside the table as well.
+        if (at < list_end || !TableU8(vts_tmap[i].time_unit, at) ||
+            !TableU16(vts_tmap[i].number_of_entries, at + 2) ||
+            at + 4 + 4 * static_cast<u64>(vts_tmap[i].number_of_entries) > IfoTableBytes()) {
             AppLog("Parse_VTS_TMAPT: time map %u outside the table", i + 1);
             return 1;
         }
+    }
     return 0;
 }
 
@@ -140,6 +166,10 @@ int Parse_VTS_C_ADT(u32) {
         if (!TableU16(c.vob_id, at) || !TableU8(c.cell_id, at + 2) || !TableU32(c.first_sector, at + 4) ||
             !TableU32(c.last_sector, at + 8))
             return 1;
+        if (c.vob_id == 0 || c.cell_id == 0 || c.first_sector > c.last_sector) {
+            AppLog("Parse_VTS_C_ADT: cell address %u names no cell", n + 1);
+            return 1;
+        }
     }
     // Entries past this title set's cells are cleared, so none of the title
     // set loaded before stays readable.
@@ -155,6 +185,11 @@ int Parse_VTS_VOBU_ADMAP(u32) {
          at + 4 <= static_cast<u64>(vts_vobu_admap_ea) + 1 && last + 1 < static_cast<i32>(kMaxVobuAddresses);
          at += 4) {
         if (!TableU32(vts_vobu_sa[last + 1], at)) return 1;
+        // The VOBUs follow each other on the disc.
+        if (last >= 0 && vts_vobu_sa[last + 1] <= vts_vobu_sa[last]) {
+            AppLog("Parse_VTS_VOBU_ADMAP: VOBU %d starts before the one ahead of it", last + 2);
+            return 1;
+        }
         ++last;
     }
     vts_vobu_ad_size = last;

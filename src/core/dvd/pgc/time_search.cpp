@@ -119,7 +119,7 @@ u32 start_sector(u32 cell, u32 t, u32 unit) {
     const C_PBI& c = c_pbi[cell - 1];
     if (unit == 0) return c.first_vobu_start;
     u32 sector = 0, following = 0;
-    if (next_pgcn == 0 || get_tmap_entry(&sector, &following, next_pgcn - 1u, t / unit, next_vts_sa) != 0)
+    if (next_pgcn == 0 || get_tmap_entry(&sector, &following, next_pgcn - 1u, t / unit, vtsi_tables_lba) != 0)
         return c.last_vobu_start;
     return clamp_to_cell(cell, sector);
 }

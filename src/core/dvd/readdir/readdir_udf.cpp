@@ -410,21 +410,36 @@ int ReaddirUdfListVideoTs(ReaddirWalk& walk, u32 partitionStart, VMG_FILE_STRUCT
     if (!vmg.found) return finish(kReaddirNoVideoTsFiles);
 
     // The listed File Entries are expected within count + 1 blocks of the
-    // lowest one, read 30 sectors at a time.
+    // lowest one, read 30 sectors at a time. A batch can run over sectors
+    // that are not File Entries (a damaged IFO lies between them), so a batch
+    // that fails is read again one listed entry at a time: only an entry that
+    // cannot be read itself fails the directory.
     u32 base = lowest;
+    const auto take = [&](Listing& e, std::span<const u8> entry) {
+        u32 length = 0;
+        u32 position = 0;
+        if (FileEntryExtent(entry, 0, length, position)) Store(e, position + partitionStart, length, vmg, vts);
+        e.name[0] = 0;
+    };
     for (i64 remaining = static_cast<i64>(count) + 1; remaining > 0; remaining -= kReaddirBatchSectors) {
-        if (ReadSectors(walk, partitionStart + base, kReaddirBatchSectors) != 0)
-            return finish(kReaddirReadError);
         const u32 served = static_cast<u32>(std::min<i64>(remaining, kReaddirBatchSectors));
-        for (u32 i = 0; i < count; ++i) {
-            Listing& e = listed[i];
-            if (e.name[0] == 0 || e.block < base || e.block - base >= served) continue;
-            u32 length = 0;
-            u32 position = 0;
-            if (FileEntryExtent(win.first(kReaddirBatchSectors * kDvdSectorBytes),
-                                static_cast<std::size_t>(e.block - base) * kDvdSectorBytes, length, position))
-                Store(e, position + partitionStart, length, vmg, vts);
-            e.name[0] = 0;
+        const auto serves = [&](const Listing& e) {
+            return e.name[0] != 0 && e.block >= base && e.block - base < served;
+        };
+        if (ReadSectors(walk, partitionStart + base, kReaddirBatchSectors) == 0) {
+            for (u32 i = 0; i < count; ++i)
+                if (serves(listed[i]))
+                    take(listed[i], win.subspan(static_cast<std::size_t>(listed[i].block - base) * kDvdSectorBytes,
+                                                kDvdSectorBytes));
+        } else {
+            for (u32 i = 0; i < count; ++i) {
+                if (!serves(listed[i])) continue;
+                if (ReadSectors(walk, partitionStart + listed[i].block, 1) != 0) {
+                    AppLog("read_directory: the File Entry of %.12s cannot be read", listed[i].name.data());
+                    return finish(kReaddirReadError);
+                }
+                take(listed[i], win.first(kDvdSectorBytes));
+            }
         }
         base += kReaddirBatchSectors;
     }

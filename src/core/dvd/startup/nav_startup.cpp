@@ -175,8 +175,10 @@ u8 init_nav() {
     const int vmgi = get_vmgi_ifo(video_ts.ifoLba, video_ts.ifoLength);
     read_in_progress = 0;
     if (vmgi != 0) {
-        Report(USR_EVENT_MEDIUM_FORMATS, kFormatNotRecognised, 0, __LINE__);
-        return kStartupFailed;
+        // Neither copy of the video manager could be used: the disc cannot be
+        // read, whatever it holds.
+        AppLog("init_nav: DISC_READ_ERROR - VIDEO_TS.IFO and VIDEO_TS.BUP unusable");
+        return kStartupReadError;
     }
 
     CheckParentalCountry();

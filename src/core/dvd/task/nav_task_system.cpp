@@ -128,12 +128,14 @@ void nav_nav_pack(const tagNAV_MSG&) {
     if (nv_pck_ready == 0) nv_pck_ready = 1;
     (void)proc_nvpck();
     const u32 elapsed = nav_read_nav_pack([] { return nvpck.pci.c_eltm; });
-    const bool valid = nv_pck_ready != 0 && nav_pack_abort == 0;
-    if (valid && wait_first_nvpck != 1 && during_search != 1 && adjust_nv_tmr != 1 && nav_pack_suspend != 1)
-        prev_eltm = elapsed;
-    update_timedisp(elapsed);
+    // A jump's reader reset drops the packs of what played before it, so the
+    // first pack to come is the chosen cell's own and its time counts at once:
+    // left for the next pack, the display kept the cell jumped from for a VOBU.
     during_search = 0;
     if (wait_first_nvpck) wait_first_nvpck = 0;
+    const bool valid = nv_pck_ready != 0 && nav_pack_abort == 0;
+    if (valid && adjust_nv_tmr != 1 && nav_pack_suspend != 1) prev_eltm = elapsed;
+    update_timedisp(elapsed);
 }
 
 void nav_read_error(const tagNAV_MSG& msg) {

@@ -41,14 +41,21 @@ bool CountsItsTime(const C_PBI& cell) {
 }
 
 void Compute(u32 cell_elapsed) {
-    const u64 e = time_to_bin(cell_elapsed);
+    u64 e = time_to_bin(cell_elapsed);
     const u32 now = next_cell.load();
+    u32 c = prev_cur_cell;
     if (NavPackCounts()) {
         time_info->title = get_sprm(4) & 0xFF;
         time_info->chapter = get_sprm(7) & 0xFF;
         prev_cur_cell = static_cast<u16>(now - 1);
+        c = prev_cur_cell;
+    } else if (during_search == 1 || wait_first_nvpck == 1) {
+        // A search (a chapter, a time, another PGC) has chosen its cell: the
+        // last pack's time is the cell, maybe the PGC, left behind, so until
+        // the chosen cell's first pack the time is that of its start.
+        e = 0;
+        c = now == 0 ? 0 : now - 1;
     }
-    u32 c = prev_cur_cell;
     bin_title_time = time_to_bin(pgc_gi.playback_time);
     bin_bound_time = 0;
     // Without a current program there is no chapter: the last one's length

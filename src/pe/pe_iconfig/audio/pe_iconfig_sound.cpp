@@ -290,7 +290,18 @@ void peiConfigSoundBufferDone(tagICONFIGUREHANDLE* handle, u32 id) {
 
 void peiConfigSoundEnded(tagICONFIGUREHANDLE* handle, u32 id) {
     if (!InTables(handle, id, __func__)) return;
-    handle->soundState[id] = PE_SOUND_STATE_OPEN;
+    {
+        std::lock_guard use(UseLock());
+        // With no use of ours open on the number the report is of a sound
+        // someone else played there (stream control's short silence plays on
+        // the platform directly): taken as ours it would leave a closed sound
+        // open, and the next close would wait for a closed report that never
+        // comes.
+        if (handle->soundOpens[id] == handle->soundClosesSeen[id] &&
+            handle->soundState[id] == PE_SOUND_STATE_CLOSED)
+            return;
+        handle->soundState[id] = PE_SOUND_STATE_OPEN;
+    }
     SendSoundEvent(*handle, PE_EVENT_SOUND_ENDED, id);
 }
 

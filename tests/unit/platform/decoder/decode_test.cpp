@@ -331,6 +331,35 @@ TEST_F(FreeDvdDecoder, PlungePresentsWhatIsBufferedAndDiscardDropsIt) {
     EXPECT_EQ(events.of(bdvd_decode_event_video_presentation_start).size(), starts + 1);
 }
 
+// At the end of a stream the engine ends the last clip with a break and
+// plunges the decoder: the two end the same clip, which is reported done
+// once, by its own id, however the plunge and the clip's last picture meet.
+TEST_F(FreeDvdDecoder, APlungeAtTheBreakOfTheLastClipReportsItsEndOnce) {
+    for (const bool plungeFirst : {true, false}) {
+        SCOPED_TRACE(plungeFirst ? "plunge with the post-clip record" : "plunge after the clip's end");
+        const u32 id = plungeFirst ? 21 : 22;
+        const size_t before = events.of(bdvd_decode_event_decode_done).size();
+        clip(bdvd_clip_info_video_pre, id);
+        if (plungeFirst) {
+            ASSERT_EQ(bdvd_decode_start(d, platform->window), bdvd_ok);
+        }
+        ASSERT_TRUE(feeder->feed(plungeFirst ? part(0, 200000) : part(200000, 400000), 2048 * 4));
+        ASSERT_TRUE(feeder->drain());
+        clip(bdvd_clip_info_video_post, id);
+        if (plungeFirst) {
+            ASSERT_EQ(bdvd_decode_flush(d, bdvd_decode_flush_video, bdvd_decode_flush_plunge), bdvd_ok);
+        } else {
+            ASSERT_TRUE(events.waitCount(bdvd_decode_event_decode_done, before + 1));
+            ASSERT_EQ(bdvd_decode_flush(d, bdvd_decode_flush_video, bdvd_decode_flush_plunge), bdvd_ok);
+        }
+        ASSERT_TRUE(events.waitCount(bdvd_decode_event_clip_complete, plungeFirst ? 1 : 2));
+        Idle(200);
+        const auto done = events.of(bdvd_decode_event_decode_done);
+        ASSERT_EQ(done.size(), before + 1);
+        EXPECT_EQ(done.back().data2, id);
+    }
+}
+
 TEST_F(DvdDecoder, PauseStopsTheClockAndFrameAdvanceShowsOnePicture) {
     ASSERT_EQ(bdvd_decode_start(d, platform->window), bdvd_ok);
     ASSERT_TRUE(feeder->feed(part(0, 300000), 2048 * 4));

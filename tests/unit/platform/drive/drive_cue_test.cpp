@@ -207,6 +207,28 @@ TEST_F(CueTest, CddaReadsReturnTheBinBytes) {
     EXPECT_EQ(LoaderSectorRead(h_, 0, buf.data(), 1), LOADER_READ_ERROR) << "audio has no 2048-byte data";
 }
 
+// A data read of an audio sector is refused, as a drive refuses it, but the
+// medium read fine: the log gives the drive's answer, not a read error. A
+// sector that cannot be read is still a read error on the same disc.
+TEST_F(CueTest, ADataReadOfAudioIsTheDrivesAnswerAndAnUnreadableSectorAReadError) {
+    ASSERT_EQ(DriveInsertDisc(AudioCd().c_str()), DRIVE_OK);
+    std::string buf(2560, '\0');
+    {
+        LogCapture log;
+        // The Video CD probe's question.
+        EXPECT_EQ(LoaderCDRead(h_, 150, 1, LOADER_CD_TYPE_MODE2_FORM1, 16, buf.data(), 2560),
+                  LOADER_READ_ERROR);
+        EXPECT_EQ(LoaderCDRead(h_, 20, 1, LOADER_CD_TYPE_MODE1, 16, buf.data(), 2560), LOADER_READ_ERROR);
+        EXPECT_TRUE(log.contains("LoaderCDRead: sector 150 is an audio sector")) << log.text();
+        EXPECT_EQ(log.errorLines(), std::vector<std::string>{}) << log.text();
+    }
+    ASSERT_EQ(DriveFailSectors(150, 1), DRIVE_OK);
+    LogCapture log;
+    EXPECT_EQ(LoaderCDRead(h_, 150, 1, LOADER_CD_TYPE_CDDA, 16, buf.data(), 2560), LOADER_READ_ERROR);
+    EXPECT_TRUE(log.contains("LoaderCDRead: read error, sector 150, 1 sectors")) << log.text();
+    DriveClearFaults();
+}
+
 TEST_F(CueTest, ModeTwoReadsWithFlagsSixteenAndOneHundredTwenty) {
     ASSERT_EQ(DriveInsertDisc(MixedCd().c_str()), DRIVE_OK);
     std::string buf(4 * 2352, '\0');

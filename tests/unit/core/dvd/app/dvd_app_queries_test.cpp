@@ -167,8 +167,8 @@ TEST(DvdAppLanguages, TwoLetterCodesMapToTheirThreeLetterForms) {
     EXPECT_EQ(DvdAppGetAudioLanguage(8), 0u);
     EXPECT_EQ(DvdAppGetAudioLanguage(0xFFFF), 0u);
     EXPECT_EQ(DvdAppGetSubtitleLanguage(40), 0u);
-    EXPECT_EQ(DvdAppGetNumberOfAudio(), 3u);
     pgc_domain = DOMAIN_TITLE;
+    EXPECT_EQ(DvdAppGetNumberOfAudio(), 3u);
     DVD_AUDIO_ATTRIBUTES attr{};
     EXPECT_EQ(DvdAppGetAudioAttributes(9, &attr), -1);
     EXPECT_EQ(DvdAppGetAudioAttributes(0, &attr), 0);
@@ -177,6 +177,59 @@ TEST(DvdAppLanguages, TwoLetterCodesMapToTheirThreeLetterForms) {
     pgc_domain = DOMAIN_FIRST_PLAY;
     pgc_gi = {};
     std::memset(&vtsi_mat, 0, sizeof vtsi_mat);
+}
+
+// The counts answer for the PGC that plays: a menu's streams are the menu
+// attributes' (the video manager's or the title set's), whatever title set
+// is loaded; first play has none.
+TEST(DvdAppQueries, StreamCountsAreTheDomainsThatPlays) {
+    fNavRunning = 1;
+    std::memset(&vtsi_mat, 0, sizeof vtsi_mat);
+    std::memset(&vmgi_mat, 0, sizeof vmgi_mat);
+    pgc_gi = {};
+    vtsi_mat.vts_audio_count[1] = 3;
+    vtsi_mat.vts_subp_count[1] = 4;
+    vtsi_mat.vtsm_audio_count[1] = 2;  // more than a menu holds: each is still counted when enabled
+    vtsi_mat.vtsm_subp_count[1] = 1;
+    vmgi_mat.vmgm_audio_count[1] = 1;
+    vmgi_mat.vmgm_subp_count[1] = 0;
+    for (u32 i = 0; i < 4; ++i) {
+        pgc_gi.audio_control[i][0] = 0x80;
+        pgc_gi.subp_control[i][0] = 0x80;
+    }
+    struct Case {
+        u16 domain;
+        u32 audio, subpictures;
+    };
+    const Case cases[] = {
+        {DOMAIN_FIRST_PLAY, 0, 0},
+        {DOMAIN_VMG_MENU, 1, 0},
+        {DOMAIN_VTS_MENU, 2, 1},
+        {DOMAIN_TITLE, 3, 4},
+    };
+    for (const Case& c : cases) {
+        pgc_domain = c.domain;
+        EXPECT_EQ(DvdAppGetNumberOfAudio(), c.audio) << "domain " << c.domain;
+        EXPECT_EQ(DvdAppGetNumberOfSubtitles(), c.subpictures) << "domain " << c.domain;
+    }
+    // Streams the PGC leaves disabled are not counted, in a menu as in a title.
+    pgc_gi.audio_control[0][0] = 0;
+    pgc_gi.subp_control[0][0] = 0;
+    pgc_domain = DOMAIN_VMG_MENU;
+    EXPECT_EQ(DvdAppGetNumberOfAudio(), 0u);
+    pgc_domain = DOMAIN_VTS_MENU;
+    EXPECT_EQ(DvdAppGetNumberOfAudio(), 1u);
+    EXPECT_EQ(DvdAppGetNumberOfSubtitles(), 0u);
+    // Counts above the tables stop at the tables' size.
+    vtsi_mat.vts_audio_count[1] = 0x3F;
+    for (auto& control : pgc_gi.audio_control) control[0] = 0x80;
+    pgc_domain = DOMAIN_TITLE;
+    EXPECT_EQ(DvdAppGetNumberOfAudio(), 8u);
+    fNavRunning = 0;
+    pgc_domain = DOMAIN_FIRST_PLAY;
+    pgc_gi = {};
+    std::memset(&vtsi_mat, 0, sizeof vtsi_mat);
+    std::memset(&vmgi_mat, 0, sizeof vmgi_mat);
 }
 
 class DvdAppOnDisc : public dvdnav_test::DvdNavDiscTest {};

@@ -10,6 +10,8 @@
 #include "fixtures/dvd_ifo.h"
 #include "fixtures/dvd_nav_disc.h"
 #include "fixtures/dvd_variants.h"
+#include "fixtures/media_files.h"
+#include "disc_damage.h"
 #include "recorders/log_capture.h"
 #include "oracles/outside_programs.h"
 
@@ -180,24 +182,30 @@ TEST_F(DvdNavDiscTest, NineMenuLanguageUnitsKeepEightAndFindTheFirstAfterNinePoi
     }
 }
 
-// The first sector or a table's sector of VIDEO_TS.IFO unreadable: the
-// backup file serves, with the title sets still counted from the IFO.
+// The first sector or a table's sector of VIDEO_TS.IFO unreadable: every
+// table comes from the backup file, the title sets still counted from the
+// IFO (their starts are disc addresses from its first sector).
 TEST_F(DvdNavDiscTest, UnreadableVideoManagerSectorsLoadFromItsBackup) {
     ASSERT_TRUE(disc.insert(Fixture("dvd.iso"), true));
     const u32 ifo = video_ts.ifoLba;
     const u32 titleSetStart = tt_srp[1].title_set_start;
     const VMGI_MAT mat = vmgi_mat;
+    EXPECT_EQ(vmgi_tables_lba, ifo);
     ASSERT_NE(mat.tt_srpt, 0u);
     for (const auto& [what, sector] : {std::pair{"first sector", 0u}, {"TT_SRPT", mat.tt_srpt}}) {
         DriveClearFaults();
         ASSERT_EQ(DriveFailSectors(ifo + sector, 1), DRIVE_OK) << what;
         ASSERT_EQ(get_vmgi_ifo(ifo, 0), 0) << what;
+        EXPECT_EQ(vmgi_tables_lba, video_ts.bupLba) << what;
         EXPECT_EQ(tt_srpti.number_of_titles, 3) << what;
         EXPECT_EQ(tt_srp[1].title_set_number, 2) << what;
         EXPECT_EQ(tt_srp[1].title_set_start, titleSetStart) << what;
-        // Both unreadable: the load fails.
+        // Both unreadable: the load fails, naming both files.
         ASSERT_EQ(DriveFailSectors(video_ts.bupLba + sector, 1), DRIVE_OK) << what;
+        LogCapture cap;
         EXPECT_EQ(get_vmgi_ifo(ifo, 0), 1) << what;
+        EXPECT_TRUE(cap.contains("get_vmgi_ifo(): neither VIDEO_TS.IFO nor VIDEO_TS.BUP is usable")) << what;
+        EXPECT_EQ(vmgi_tables_lba, 0u) << what;
     }
 }
 
@@ -211,11 +219,97 @@ TEST_F(DvdNavDiscTest, FailedTableReadFailsTheLoadAndTheFallBackTakesTheBackup) 
     vts_vobu_ad_size = -7;
     EXPECT_EQ(get_vtsi_ifo(ifo), 1);
     EXPECT_EQ(vts_pgci_srp, nullptr);
+    EXPECT_EQ(vtsi_tables_lba, 0u);
     next_vts_sa = ifo;
     EXPECT_EQ(load_vtsi_with_fallback(), 0);
-    EXPECT_EQ(next_vts_sa, vts_file[0].bupLba);
+    // The tables are the backup's; the VOBs are still counted from the IFO.
+    EXPECT_EQ(vtsi_tables_lba, vts_file[0].bupLba);
+    EXPECT_EQ(next_vts_sa, ifo);
     EXPECT_EQ(static_cast<u32>(vts_vobu_ad_size), lastVobu);
     EXPECT_NE(vts_pgci_srp, nullptr);
+}
+
+// Damaged copies of dvd.iso, each loaded as the navigator loads it: a table
+// that fails its bounds makes the whole IFO unusable, and every table then
+// comes from the backup, as libdvdread reads the undamaged disc.
+struct Damage {
+    const char* name;
+    const char* file;
+    void (*apply)(const std::string& copy, const std::string& file);
+};
+
+void RandomSector2(const std::string& copy, const std::string& file) {
+    fixturedamage::DamageSectors(copy, file, fixturedamage::Fill::Random, 7, 2, 1);
+}
+void ZeroedFile(const std::string& copy, const std::string& file) {
+    fixturedamage::DamageSectors(copy, file, fixturedamage::Fill::Zero);
+}
+void NoTitlePgcTable(const std::string& copy, const std::string& file) {
+    fixturedamage::PatchBytes(copy, file, 0xCC, {0, 0, 0, 0});
+}
+
+class DamagedIfoTest : public DvdNavDiscTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedIfoTest, IsRefusedAndTheBackupServesEveryTable) {
+    const Damage& d = GetParam();
+    const std::string original = Fixture("dvd.iso");
+    const media::TempDir dir;
+    const std::string copy = dir.path() + "/dvd.iso";
+    fixturedamage::CopyDisc(original, copy);
+    d.apply(copy, std::string("VIDEO_TS/") + d.file);
+    const bool manager = std::string(d.file).starts_with("VIDEO_TS");
+    LogCapture cap;
+    ASSERT_TRUE(disc.insert(copy, true));
+    const dvdifo::Vmg vmg = dvdifo::ReadVmg(original);
+    if (manager) {
+        EXPECT_TRUE(cap.contains("VIDEO_TS.IFO unusable, loading the video manager from VIDEO_TS.BUP"));
+        EXPECT_EQ(vmgi_tables_lba, video_ts.bupLba);
+    } else {
+        EXPECT_EQ(vmgi_tables_lba, video_ts.ifoLba);
+    }
+    ASSERT_EQ(tt_srpti.number_of_titles, vmg.titles.size());
+    for (size_t i = 0; i < vmg.titles.size(); ++i)
+        EXPECT_EQ(tt_srp[i].title_set_start, video_ts.ifoLba + vmg.titles[i].titleSetSector) << i;
+    ExpectUnits(vmgm_pgci_uti, vmgm_lu_srp, vmgm_lui, vmgm_pgci_srp, vmg.menuUnits, "vmgm");
+
+    const dvdifo::TitleSet set = dvdifo::ReadTitleSets(original).at(0);
+    next_vts_sa = tt_srp[0].title_set_start;
+    ASSERT_EQ(tt_srp[0].title_set_number, 1);
+    ASSERT_EQ(load_vtsi_with_fallback(), 0);
+    EXPECT_EQ(next_vts_sa, vts_file[0].ifoLba);
+    EXPECT_EQ(vtsi_tables_lba, manager ? vts_file[0].ifoLba : vts_file[0].bupLba);
+    if (!manager) {
+        EXPECT_TRUE(cap.contains("VTS_01_0.IFO unusable, loading title set 1 from VTS_01_0.BUP"));
+    }
+    ASSERT_EQ(vts_pgciti.number_of_pgcs, set.titlePointers.size());
+    ExpectPointers(vts_pgci_srp, set.titlePointers, "titles");
+    ASSERT_EQ(vts_vobu_ad_size + 1, static_cast<i32>(set.vobuMap.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, DamagedIfoTest,
+                         ::testing::Values(Damage{"ManagerSector2Random", "VIDEO_TS.IFO", RandomSector2},
+                                           Damage{"ManagerZeroed", "VIDEO_TS.IFO", ZeroedFile},
+                                           Damage{"TitleSetWithoutTitlePgcTable", "VTS_01_0.IFO", NoTitlePgcTable},
+                                           Damage{"TitleSetSector2Random", "VTS_01_0.IFO", RandomSector2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Both copies damaged: neither is taken, and the line names both files.
+TEST_F(DvdNavDiscTest, BothCopiesDamagedFailTheLoad) {
+    const media::TempDir dir;
+    const std::string copy = dir.path() + "/dvd.iso";
+    fixturedamage::CopyDisc(Fixture("dvd.iso"), copy);
+    RandomSector2(copy, "VIDEO_TS/VIDEO_TS.IFO");
+    RandomSector2(copy, "VIDEO_TS/VIDEO_TS.BUP");
+    NoTitlePgcTable(copy, "VIDEO_TS/VTS_02_0.IFO");
+    NoTitlePgcTable(copy, "VIDEO_TS/VTS_02_0.BUP");
+    ASSERT_TRUE(disc.insert(copy, false));
+    LogCapture cap;
+    EXPECT_EQ(get_vmgi_ifo(video_ts.ifoLba, 0), 1);
+    EXPECT_TRUE(cap.contains("get_vmgi_ifo(): neither VIDEO_TS.IFO nor VIDEO_TS.BUP is usable"));
+    next_vts_sa = vts_file[1].ifoLba;
+    EXPECT_EQ(load_vtsi_with_fallback(), 1);
+    EXPECT_TRUE(cap.contains("get_vtsi_ifo(): neither VTS_02_0.IFO nor VTS_02_0.BUP is usable"));
+    EXPECT_EQ(vtsi_tables_lba, 0u);
 }
 
 TEST_F(DvdNavDiscTest, WrongIdentifierIsReadSevenTimesAndNoTitleGivesNoFallBack) {
@@ -241,7 +335,8 @@ TEST_F(DvdNavDiscTest, UnreadableIdentifierEndsTheLoadAtOnce) {
     // Title play's fall-back ends on the backup.
     next_vts_sa = tt_srp[1].title_set_start;
     EXPECT_EQ(load_vtsi_with_fallback(), 0);
-    EXPECT_EQ(next_vts_sa, vts_file[1].bupLba);
+    EXPECT_EQ(next_vts_sa, vts_file[1].ifoLba);
+    EXPECT_EQ(vtsi_tables_lba, vts_file[1].bupLba);
     EXPECT_EQ(ptt_srpti.number_of_titles, 2);
 }
 

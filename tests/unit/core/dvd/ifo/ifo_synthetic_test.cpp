@@ -20,12 +20,26 @@ struct Ifo {
         for (int i = n - 1; i >= 0; --i, v >>= 8) b[at + i] = static_cast<u8>(v);
     }
     void sector(u32 s) { be(s * 2048ull + 2047, 0, 1); }
+    // The management table's sizes and the title VOBs' start, from the
+    // file's size as it ends up: the loader checks every table against them.
+    Ifo finished() const {
+        Ifo f = *this;
+        const u32 sectors = static_cast<u32>(f.b.size() / 2048);
+        f.be(0x0C, sectors + 100, 4);  // last sector of the title set
+        f.be(0x1C, sectors - 1, 4);    // last sector of the IFO
+        f.be(0x80, 0x7FF, 4);
+        f.be(0xC4, sectors, 4);
+        return f;
+    }
 };
 
 // Sectors of the tables in the synthetic IFO.
 constexpr u32 kPtt = 1, kPgcit = 2, kMenus = 3, kTmapt = 5, kCadt = 20, kVobu = 60;
 constexpr u32 kCells = 6000;       // 72,008 bytes: past the window
 constexpr u32 kVobus = 30001 + 5;  // past the 30,000 kept
+constexpr u32 kMenuPgc = 3600;     // byte of the menus' table
+
+u32 MenuUnitStart(u32 i) { return i + 1 == 8 ? 3000 : 200 + 100 * i; }
 
 Ifo Synthetic(bool menus, u32 menuUnits = 9) {
     Ifo f;
@@ -45,24 +59,27 @@ Ifo Synthetic(bool menus, u32 menuUnits = 9) {
     f.be(kPtt * 2048 + 8, 12, 4);
     f.be(kPtt * 2048 + 12, 1, 2), f.be(kPtt * 2048 + 15, 1, 1);
     f.be(kPtt * 2048 + 16, 1, 2), f.be(kPtt * 2048 + 19, 2, 1);
-    // PGCIT: one PGC.
-    f.be(kPgcit * 2048, 1, 2);
+    // PGCIT: three PGCs, all the one empty PGC after the pointers.
+    f.be(kPgcit * 2048, 3, 2);
     f.be(kPgcit * 2048 + 4, 2047, 4);
-    f.be(kPgcit * 2048 + 8, 0x81000000u, 4);
-    f.be(kPgcit * 2048 + 12, 0x10, 4);
-    // Menus: `menuUnits` units, unit i with i + 1 PGCs; the last unit starts
-    // past the first sector.
+    for (u32 n = 0; n < 3; ++n) {
+        f.be(kPgcit * 2048 + 8 + 8 * n, 0x81000000u, 4);
+        f.be(kPgcit * 2048 + 12 + 8 * n, 0x20, 4);
+    }
+    // Menus: `menuUnits` units, unit i with i + 1 PGCs; the eighth unit starts
+    // past the first sector. Every unit's PGCs are one empty PGC at
+    // kMenuPgc of the table.
     const size_t m = kMenus * 2048;
     f.be(m, menuUnits, 2);
     f.be(m + 4, 4095, 4);
     for (u32 i = 0; i < menuUnits; ++i) {
-        const u32 start = i + 1 == 8 ? 3000 : 200 + 100 * i;
+        const u32 start = MenuUnitStart(i);
         f.be(m + 8 + 8 * i, 'e' << 8 | 'n', 2);
         f.be(m + 8 + 8 * i + 3, 0x80, 1);
         f.be(m + 8 + 8 * i + 4, start, 4);
         f.be(m + start, i + 1, 2);
-        f.be(m + start + 4, 99, 4);
-        for (u32 p = 0; p <= i; ++p) f.be(m + start + 8 + 8 * p + 4, 0x1000 * (i + 1) + p, 4);
+        f.be(m + start + 4, 4095 - start, 4);
+        for (u32 p = 0; p <= i; ++p) f.be(m + start + 8 + 8 * p + 4, kMenuPgc - start, 4);
     }
     // Time maps: map 0 of 3 entries, map 1 of 2,049, map 2 of 2,048.
     const size_t t = kTmapt * 2048;
@@ -84,7 +101,7 @@ Ifo Synthetic(bool menus, u32 menuUnits = 9) {
     f.be(c + 4, 8 + 12 * kCells - 1, 4);
     for (u32 k = 0; k < kCells; ++k) {
         f.be(c + 8 + 12 * k, 1, 2);
-        f.be(c + 8 + 12 * k + 2, k % 256, 1);
+        f.be(c + 8 + 12 * k + 2, k % 255 + 1, 1);
         f.be(c + 8 + 12 * k + 4, 10 * k, 4);
         f.be(c + 8 + 12 * k + 8, 10 * k + 9, 4);
     }
@@ -102,7 +119,7 @@ protected:
         const fs::path tree = disc.temp().dir() + "/disc";
         fs::create_directories(tree);
         fs::copy(Fixture("dvd/VIDEO_TS"), tree / "VIDEO_TS", fs::copy_options::recursive);
-        TempRoot::Write((tree / "VIDEO_TS/VTS_01_0.IFO").string(), ifo.b);
+        TempRoot::Write((tree / "VIDEO_TS/VTS_01_0.IFO").string(), ifo.finished().b);
         return tree.string();
     }
 };
@@ -112,7 +129,7 @@ TEST_F(SyntheticIfoTest, LongTablesMoveTheWindowAndCountsAreClamped) {
     ASSERT_TRUE(disc.insert(Tree(Synthetic(true)), true));
     ASSERT_EQ(get_vtsi_ifo(vts_file[0].ifoLba), 0);
     for (u32 k : {0u, 5119u, 5120u, 5999u}) {  // entry 5120 is the first past the window
-        EXPECT_EQ(vts_cpi[k].cell_id, k % 256) << k;
+        EXPECT_EQ(vts_cpi[k].cell_id, k % 255 + 1) << k;
         EXPECT_EQ(vts_cpi[k].first_sector, 10 * k) << k;
         EXPECT_EQ(vts_cpi[k].last_sector, 10 * k + 9) << k;
     }
@@ -128,7 +145,8 @@ TEST_F(SyntheticIfoTest, LongTablesMoveTheWindowAndCountsAreClamped) {
     for (u32 i = 0; i < 8; ++i) {
         ASSERT_EQ(vtsm_lui[i].number_of_pgcs, i + 1) << i;
         ASSERT_NE(vtsm_pgci_srp[i], nullptr);
-        EXPECT_EQ(vtsm_pgci_srp[i][i].start_byte, 0x1000 * (i + 1) + i) << i;
+        EXPECT_EQ(vtsm_lu_srp[i].start_byte + vtsm_pgci_srp[i][i].start_byte, kMenuPgc) << i;
+        EXPECT_EQ(vtsm_lu_srp[i].start_byte, MenuUnitStart(i)) << i;
     }
     EXPECT_EQ(ttu_srp_num[0], 2);
     EXPECT_EQ(ptt_srp[0][1].pgn, 2);
@@ -149,7 +167,7 @@ TEST_F(SyntheticIfoTest, ChaptersPastTheBufferAreDroppedWithTheirCounts) {
         f.be(p + 8 + 4 * t, start, 4);
         for (u32 c = 0; c < chapters[t]; ++c) {
             f.be(p + start + 4 * c, t + 1, 2);
-            f.be(p + start + 4 * c + 3, c % 256, 1);
+            f.be(p + start + 4 * c + 3, c % 255 + 1, 1);
         }
         start += 4 * chapters[t];
     }
@@ -164,7 +182,7 @@ TEST_F(SyntheticIfoTest, ChaptersPastTheBufferAreDroppedWithTheirCounts) {
     EXPECT_EQ(ptt_srp[2], nullptr);
     ASSERT_NE(ptt_srp[1], nullptr);
     EXPECT_EQ(ptt_srp[1][998].pgcn, 2);
-    EXPECT_EQ(ptt_srp[1][998].pgn, 998 % 256);
+    EXPECT_EQ(ptt_srp[1][998].pgn, 998 % 255 + 1);
     EXPECT_EQ(&ptt_srp[1][998], &ptt_srp_buf[2998]);
     EXPECT_TRUE(cap.contains("Parse_VTS_PTT_SRPT: chapter buffer full, title 2 keeps 999 of 1500 chapters"));
 }

@@ -76,7 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
         Failing{"no_vmg_files", "VIDEO_TS.", "VIDEO_TX.", false, 255, 1, {{14, 0x20000000, 0}}},
         Failing{"no_video_ts", "VIDEO_TS", "VIDEO_XX", false, 255, 1, {{3, 2, 0}}},
         Failing{"read_error", "", "", true, 2, 4, {}},
-        Failing{"vmg_identifier", "DVDVIDEO-VMG", "DVDVIDEO-VMX", false, 255, 4, {{14, 0x20000000, 0}}}),
+        // Neither copy of the video manager is usable: a read error, as when
+        // the disc cannot be read.
+        Failing{"vmg_identifier", "DVDVIDEO-VMG", "DVDVIDEO-VMX", false, 2, 4, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A disc without an identifier must not find, overwrite or remove the

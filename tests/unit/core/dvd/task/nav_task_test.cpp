@@ -516,14 +516,21 @@ TEST_F(NavTaskTest, NavPackIsProcessedAndTimedUnlessAborted) {
     EXPECT_EQ(time_info->minutes * 60 + time_info->seconds, 62) << "the display follows the pack's time";
     EXPECT_EQ(nv_pck_ready, 1);
     EXPECT_EQ(during_search, 0);
-    EXPECT_EQ(prev_eltm, 0u) << "a pack right after a search does not count as the last valid time";
+    EXPECT_EQ(prev_eltm, 0x00010203u) << "the first pack after a search is the chosen cell's: it counts";
 
-    Run({Msg(NAV_MSG_NAV_PACK)}, [] { wait_first_nvpck = 1; });
-    EXPECT_EQ(prev_eltm, 0u);
+    Run({Msg(NAV_MSG_NAV_PACK)}, [] {
+        wait_first_nvpck = 1;
+        nvpck.pci.c_eltm = 0x00010303;
+    });
+    EXPECT_EQ(prev_eltm, 0x00010303u) << "so does the first pack of a new PGC";
     EXPECT_EQ(wait_first_nvpck, 0);
 
-    Run({Msg(NAV_MSG_NAV_PACK)});
-    EXPECT_EQ(prev_eltm, 0x00010203u);
+    Run({Msg(NAV_MSG_NAV_PACK)}, [] {
+        nav_pack_suspend = 1;
+        nvpck.pci.c_eltm = 0x00010403;
+    });
+    EXPECT_EQ(prev_eltm, 0x00010303u) << "a pack while the reader is held does not count";
+    nav_pack_suspend = 0;
 }
 
 class NavTaskResumeFile : public NavTaskTest {

@@ -124,13 +124,37 @@ TEST_F(TimeDisplay, RemainingTimesStopAtZero) {
     EXPECT_EQ(Shown(5, 6, Bcd(0, 0, 50)), 110u);
 }
 
-TEST_F(TimeDisplay, APackThatDoesNotCountKeepsTheLastCellAndTitle) {
-    EXPECT_EQ(Shown(5, 6, Bcd(0, 0, 12)), 72u);
+TEST_F(TimeDisplay, WhileAPackDoesNotCountTheLastCellStaysButASearchShowsItsChosenCell) {
+    // After cell 6 was counted 12 s in, next_cell says cell 2 while the packs
+    // do not count: a held reader keeps cell 6; a search (for a chapter, a
+    // time or another PGC) shows the start of the cell it chose, 10 s in.
+    struct Row {
+        const char* why;
+        std::atomic<u8>* flag;
+        u32 shown;
+    };
+    const Row rows[] = {
+        {"adjusting the navigation timer", &adjust_nv_tmr, 61},
+        {"reader held", &nav_pack_suspend, 61},
+        {"searching", &during_search, 10},
+        {"waiting for a new PGC's first pack", &wait_first_nvpck, 10},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        SetUp();
+        ASSERT_EQ(Shown(5, 6, Bcd(0, 0, 12)), 72u);
+        *row.flag = 1;
+        set_sprm(4, 3);
+        EXPECT_EQ(Shown(5, 2, Bcd(0, 0, 1)), row.shown);
+        EXPECT_EQ(time_info->title, 2) << "the title number is the last counted pack's";
+        EXPECT_EQ(prev_cur_cell, 5);
+        *row.flag = 0;
+    }
+    // A search before any cell was chosen shows the PGC's start.
+    SetUp();
     during_search = 1;
-    set_sprm(4, 3);
-    EXPECT_EQ(Shown(5, 2, Bcd(0, 0, 1)), 61u) << "cell 6 stays the current cell";
-    EXPECT_EQ(time_info->title, 2);
-    EXPECT_EQ(prev_cur_cell, 5);
+    EXPECT_EQ(Shown(5, 0, Bcd(0, 0, 5)), 0u);
+    during_search = 0;
 }
 
 TEST_F(TimeDisplay, TablesThatLieIndexNothingOutside) {

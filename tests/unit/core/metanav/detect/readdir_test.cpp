@@ -236,6 +236,36 @@ TEST_F(UdfWalkTest, UnreadableDirectoryOrEntriesFailWithTwo) {
     }
 }
 
+// A batch of File Entries that runs over an unreadable sector which holds no
+// listed entry (a damaged file's data between the entries) is read again one
+// listed entry at a time, so the directory is still read whole; an entry
+// that cannot be read itself still fails it.
+TEST_F(UdfWalkTest, FailedBatchIsReadAgainEntryByEntry) {
+    img.build();
+    img.failing = {UdfImage::kPartition + UdfImage::kFirstFileFe + 20};
+    ReaddirWalk w = img.walk(window, &inProgress);
+    vmg = {};
+    const int start = ReaddirUdfFindVideoTs(w, vmg, discId);
+    ASSERT_GE(start, 0);
+    img.reads = 0;
+    for (auto& v : vts) v = VTS_FILE_STRUCT{};
+    ASSERT_EQ(ReaddirUdfListVideoTs(w, static_cast<u32>(start), vmg, std::span(vts)), kReaddirOk);
+    const auto& f = img.files;
+    EXPECT_EQ(img.reads, 1u + 1u + 1u + f.size());  // entry, directory, the failed batch, each entry
+    EXPECT_EQ(vmg.ifoLba, Lba(f[0]));
+    EXPECT_EQ(vmg.bupLba, Lba(f[2]));
+    EXPECT_EQ(vmg.bupLength, f[2].length);
+    EXPECT_EQ(vts[0].ifoLba, Lba(f[3]));
+    EXPECT_EQ(vts[1].bupLba, Lba(f[8]));
+    EXPECT_EQ(vts[1].bupLength, f[8].length);
+    EXPECT_EQ(inProgress, 0);
+
+    img.failing.insert(UdfImage::kPartition + f[5].feBlock);
+    LogCapture cap;
+    EXPECT_EQ(list(), kReaddirReadError);
+    EXPECT_TRUE(cap.contains("read_directory: the File Entry of VTS_01_0.BUP cannot be read"));
+}
+
 TEST_F(UdfWalkTest, MalformedDirectoryEntryIsRefused) {
     img.build();
     img.le32(UdfImage::kPartition + UdfImage::kVideoTsFe, 168, 5000);

@@ -129,7 +129,9 @@ TEST(PeConvert, SamplingFrequency) {
                 {8, 96000, Log::None},
                 {9, 192000, Log::None},
                 {10, 8000, Log::None},
-                {11, 48000, Log::Value},
+                // 11, none given, is no unknown value.
+                {11, 48000, Log::None},
+                {12, 48000, Log::Value},
                 {-1, 48000, Log::Value}});
     CheckTable("bdvd2pe_audio_sampling_frequency",
                [](i64 v) { return i64{C::bdvd2pe_audio_sampling_frequency(static_cast<u32>(v))}; },

@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "recorders/log_capture.h"
 #include "pe/pe_app/pe_status.h"
@@ -288,11 +289,17 @@ TEST(PeAudioParams, AttributesCopied) {
     EXPECT_EQ(p.flag_a, 0);
     EXPECT_EQ(p.flag_b, 0);
 
-    // An unmapped frequency falls back to 48 kHz, with the conversion's log.
-    attr.samplingFrequency = 11;
+    // An unmapped frequency falls back to 48 kHz, with the conversion's log;
+    // none given (11, what a consumer taking its audio off passes) does too,
+    // without one.
+    attr.samplingFrequency = 12;
     LogCapture cap;
     EXPECT_EQ(call.run().sampling_frequency, 48000u);
-    EXPECT_TRUE(cap.contains("ERROR: Unknown value 11!"));
+    EXPECT_TRUE(cap.contains("ERROR: Unknown value 12!"));
+    cap.clear();
+    attr.samplingFrequency = 11;
+    EXPECT_EQ(call.run().sampling_frequency, 48000u);
+    EXPECT_EQ(cap.errorLines(), std::vector<std::string>{}) << cap.text();
 }
 
 TEST(PeAudioParams, DefaultsWithoutAttributes) {

@@ -432,6 +432,41 @@ TEST_F(SoundTest, ClosesOfSoundsOthersOpenedOnOurNumbers) {
     EXPECT_EQ(closed[0].words[1], 3u);
 }
 
+// Stream control's short silence plays on number 2 straight on the
+// platform: its end, stopped or played out, is no end of a sound of ours. The
+// number stays closed, nobody is told, and our next close of it does not wait
+// for a closed report that cannot come.
+TEST_F(SoundTest, TheEndOfASoundOthersPlayedOnANumberWeDoNotUseLeavesItClosed) {
+    const std::vector<u8> samples(5 * kBytesPerMs);
+    const bdvd_audio_sound_settings theirs{
+        samples.data(), static_cast<u32>(samples.size()), 16, 48000, 2, false, nullptr};
+    for (const bool stopped : {true, false}) {
+        SCOPED_TRACE(stopped ? "stopped" : "played out");
+        ASSERT_EQ(bdvd_audio_output_open_sound(&theirs, 2), bdvd_ok);
+        ASSERT_EQ(bdvd_audio_output_start_sound(2, 1, 0), bdvd_ok);
+        (void)OS_TaskDelayMsec(stopped ? 1 : 50);
+        if (stopped) {
+            ASSERT_EQ(bdvd_audio_output_stop_sound(2), bdvd_ok);
+        }
+        ASSERT_EQ(bdvd_audio_output_close_sound(2), bdvd_ok);
+        (void)OS_TaskDelayMsec(20);
+        EXPECT_EQ(h().soundState[2], PE_SOUND_STATE_CLOSED);
+        EXPECT_TRUE(events_.Of(PE_EVENT_SOUND_ENDED).empty());
+        LogCapture cap;
+        const u64 start = NowUs();
+        ASSERT_EQ(PEiConfigureAMCloseSound(pe(), 2), PE_SUCCESS);
+        EXPECT_LT(NowUs() - start, 10000u);
+        EXPECT_EQ(cap.errorLines(), std::vector<std::string>{}) << cap.text();
+    }
+    // Our own sound on the number still ends as ours.
+    const SoundConfig ours = Memory(samples, 0x40);
+    ASSERT_EQ(PEiConfigureAMOpenSound(pe(), &ours, 2), PE_SUCCESS);
+    ASSERT_EQ(PEiConfigureAMPlaySound(pe(), 2), PE_SUCCESS);
+    ASSERT_TRUE(WaitUntil([&] { return !events_.Of(PE_EVENT_SOUND_ENDED).empty(); }, 500));
+    EXPECT_EQ(h().soundState[2], PE_SOUND_STATE_OPEN);
+    EXPECT_EQ(events_.Of(PE_EVENT_SOUND_ENDED)[0].words[0], 0x40u);
+}
+
 TEST_F(SoundTest, ARepeatedClosedReportFindsNoSemaphore) {
     const SoundConfig config = Streamed(9);
     ASSERT_EQ(PEiConfigureAMOpenSound(pe(), &config, 9), PE_SUCCESS);

@@ -186,6 +186,8 @@ TEST_F(GraphicsIg, EventsWithoutTheirDataOrRefused) {
 
 // Through command 48 each IG command calls its own decoder operation (the
 // decoder's handle check names it), and the button commands pass the button.
+// Without a decoder there is no menu whose user time-out a key could restart:
+// that command succeeds without a call.
 TEST_F(GraphicsIg, EachIgCommandCallsItsDecoderOperation) {
     ASSERT_EQ(Configure(PE_ISTREAMCTRL_STREAM_TYPE_BDROM), PE_SUCCESS);
     ASSERT_EQ(h->hIGDecoder, nullptr);  // no graphics mode yet: the handle check answers
@@ -209,9 +211,15 @@ TEST_F(GraphicsIg, EachIgCommandCallsItsDecoderOperation) {
         "IGAnimateActivatedButton",
         "IGReset",
     };
+    constexpr u32 kResetUserTimeout = 13;
     for (u32 command = 0; command < 18; ++command) {
         SCOPED_TRACE(command);
         LogCapture log;
+        if (command == kResetUserTimeout) {
+            EXPECT_EQ(Send(48, command), PE_SUCCESS);
+            EXPECT_EQ(log.text(), "");
+            continue;
+        }
         EXPECT_EQ(Send(48, command, 0x10005, 3, 1), PE_FAILURE);
         EXPECT_TRUE(log.contains(std::string(operations[command]) + ": Invalid handle")) << log.text();
         // Command 11 activates only what it could select.
@@ -265,6 +273,13 @@ TEST_F(GraphicsIg, IgCommandsReachTheRunningDecoder) {
     EXPECT_EQ(Send(48, 18), PE_INVALID_PARAM);
     Settle();
     EXPECT_TRUE(TakeSeen().empty());
+    // With a decoder the user time-out's restart reaches it, menu or not.
+    {
+        LogCapture log;
+        EXPECT_EQ(Send(48, 13), PE_SUCCESS);
+        Settle();
+        EXPECT_TRUE(log.contains("IGRenderResetUserTimeout(): No Current ICS is valid")) << log.text();
+    }
     // Commands the decoder takes while running without a menu.
     EXPECT_EQ(Send(48, 15, 0, 0, 0), PE_SUCCESS);
     EXPECT_EQ(standin::graphics::Layer(bdvd_dfb_ext_layer_ig).level, -1) << "15 hides the plane";
