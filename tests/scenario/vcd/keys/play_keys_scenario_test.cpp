@@ -188,6 +188,9 @@ constexpr u32 kHostAb = 5;
 // A, and running back puts the position before it.
 TEST_F(PlayKeys, ASecondABPressAtOrBeforeACancelsUnlessPaused) {
     ASSERT_NO_FATAL_FAILURE(PlayFirstSequence());
+    // Point A far enough into the track that the run back below has
+    // pictures to pass before it reaches the start.
+    ASSERT_TRUE(WaitFor([&] { return vcd::ulCurrentPESector.load() > lsn_[2] + 120; }));
     const auto press = [&](const std::vector<Event>& expected, u32 repeatMode, const char* what,
                            u32 settle = 200) {
         const size_t from = EventCount();
