@@ -33,6 +33,16 @@ HostParse HostParseArguments(int argc, const char* const* argv, HostOptions& out
             out.times = true;
             continue;
         }
+        if (arg == "--drive-faults") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                error = "option '" + arg + "' needs a value";
+                return HostParse::kError;
+            }
+            HostDriveFault fault;
+            if (!HostParseDriveFault(argv[++i], fault, error)) return HostParse::kError;
+            out.driveFaults.push_back(std::move(fault));
+            continue;
+        }
         std::string* value = nullptr;
         if (arg == "--disc") value = &out.disc;
         if (arg == "--usb") value = &out.usb;
@@ -95,6 +105,10 @@ std::string HostUsage(const std::string& program) {
            "                to FILE as a RIFF WAV, its sizes completed at exit\n"
            "  --times       while a navigator runs, print a line of play times each second:\n"
            "                the chapter (track), its elapsed and remaining time, the disc's\n"
+           "  --drive-faults FAULT\n"
+           "                a fault of the virtual drive (repeatable), set once the disc is\n"
+           "                in, or FAULT@MS milliseconds later:\n" +
+           HostDriveFaultHelp() +
            "  -q, --quiet   hide the engine's log; only the host's lines are printed\n"
            "  -h, --help    this text\n"
            "\n"
@@ -117,5 +131,9 @@ std::string HostUsage(const std::string& program) {
            "  " +
            program +
            " --disc build/default/fixtures/cdda.cue --wav cd.wav --times start cdda play await STOPPED 20000 "
-           "quit\n";
+           "quit\n"
+           "  " +
+           program +
+           " --disc build/default/fixtures/dvd.iso --drive-faults file=VIDEO_TS/VTS_01_1.VOB@3000 start dvd "
+           "play await PLAYING wait 1000 select wait 8000 quit\n";
 }

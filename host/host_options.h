@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "host_faults.h"
+
 struct HostOptions {
     std::string disc;        // a disc image (ISO/UDF), a CUE sheet or a disc's directory tree
     std::string usb;         // a folder mounted as the stick in USB port a
     std::string root;        // the platform root; empty: a temporary folder
     std::string bdjScripts;  // a folder of the BD-J module's object scripts; empty: none
     std::string wav;         // a WAV file that receives what the sound played; empty: none
+    std::vector<HostDriveFault> driveFaults;  // --drive-faults, in their order
     bool quiet = false;
     bool times = false;                 // a line of play times each second while a navigator runs
     std::vector<std::string> commands;  // words after the options; empty: standard input

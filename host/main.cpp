@@ -2,11 +2,16 @@
 // host does: brings the engine up on the real clock, boots it to full power,
 // puts the disc or USB folder of the command line in, reports the formats,
 // and passes the commands of its arguments or standard input to the engine.
+#include <semaphore.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bdj/bdj_control.h"
@@ -15,6 +20,7 @@
 #include "host_boot.h"
 #include "host_commands.h"
 #include "host_events.h"
+#include "host_faults.h"
 #include "host_input.h"
 #include "host_names.h"
 #include "host_options.h"
@@ -29,12 +35,42 @@
 namespace {
 
 volatile std::sig_atomic_t g_stopRequested = 0;
+volatile std::sig_atomic_t g_terminated = 0;
+std::atomic<bool> g_down{false};
+sem_t g_terminateSem;
 
-void OnSignal(int) { g_stopRequested = 1; }
+// How long a SIGTERM leaves the shutdown before the process ends without it:
+// whatever the engine waits on, the host is gone within a second.
+constexpr std::chrono::milliseconds kTerminateGrace{900};
+
+void OnSignal(int signal) {
+    g_stopRequested = 1;
+    if (signal == SIGTERM) {
+        g_terminated = 1;
+        (void)sem_post(&g_terminateSem);  // async-signal-safe, unlike a condition variable
+    }
+}
 
 bool StopRequested() { return g_stopRequested != 0; }
 
+// Waits for a SIGTERM, then gives the ordinary shutdown its grace and ends
+// the process should it not be done by then (a start held by a stuck task,
+// a drive read that does not come back).
+void TerminateWatch() {
+    while (sem_wait(&g_terminateSem) != 0) {
+    }
+    const auto until = std::chrono::steady_clock::now() + kTerminateGrace;
+    while (!g_down.load() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (g_down.load()) return;
+    static const char kLine[] = "host terminated: the shutdown did not end within a second, exiting\n";
+    (void)!write(STDOUT_FILENO, kLine, sizeof kLine - 1);
+    _exit(1);
+}
+
 void InstallSignals() {
+    sem_init(&g_terminateSem, 0, 0);
+    std::thread(&TerminateWatch).detach();
     struct sigaction action {};
     action.sa_handler = &OnSignal;
     sigemptyset(&action.sa_mask);
@@ -137,6 +173,12 @@ int main(int argc, char** argv) {
         HostError(error);
         return 1;
     }
+    // Faults "at start" are in place before the engine first reads the disc.
+    HostDriveFaults faults;
+    if (!faults.Start(options.driveFaults, error)) {
+        HostError(error);
+        return 1;
+    }
     // Tapped before the engine comes up, so the file holds every sample played.
     HostWav wav;
     if (!options.wav.empty() && !wav.Open(options.wav, error)) {
@@ -190,7 +232,12 @@ int main(int argc, char** argv) {
         }
     }
 
-    HostPrint(StopRequested() ? "host interrupted, shutting down" : "host shutting down");
+    faults.Stop();
+    HostPrint(g_terminated   ? "host terminated, shutting down"
+              : StopRequested() ? "host interrupted, shutting down"
+                                : "host shutting down");
+    // A terminated host has not done what it was asked.
+    if (g_terminated) status = 1;
     // A standby in progress holds the command task: wake the box so the engine can stop.
     if (standin::powerdev::StandbyWaiting()) standin::powerdev::Wake(POWER_EVENT_TIMER);
     delete engine;
@@ -207,5 +254,6 @@ int main(int argc, char** argv) {
     cds::Scanner::Destroy();
     platform.Release();
     HostPrint("host down");
+    g_down.store(true);
     return status;
 }

@@ -4,12 +4,24 @@
 # dictionary, as many at once as there are cores (FUZZ_JOBS overrides). Any
 # crash fails the run (the finding is kept in build/fuzz/findings/), and so
 # does a build without targets.
+#
+# The stage's wall time is kept to FUZZ_ROUNDS (default 4) rounds of SECONDS:
+# when the targets need more rounds than that on this many jobs, each gets an
+# equal share of those rounds instead, so that a new target costs the others
+# a little time rather than CI a round (31 targets on 8 cores took 4 rounds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/fuzz-lib.sh
 seconds="${1:-20}"
 jobs="${FUZZ_JOBS:-$(nproc)}"
 fuzz_find_targets
+rounds=$(((${#FUZZ_TARGETS[@]} + jobs - 1) / jobs))
+most_rounds="${FUZZ_ROUNDS:-4}"
+if [ "$rounds" -gt "$most_rounds" ]; then
+  seconds=$((seconds * most_rounds / rounds))
+  [ "$seconds" -ge 1 ] || seconds=1
+fi
+echo "${#FUZZ_TARGETS[@]} targets, $jobs at once: ${seconds}s each"
 mkdir -p "$FUZZ_BUILD/logs"
 status="$FUZZ_BUILD/logs/status"
 : > "$status"

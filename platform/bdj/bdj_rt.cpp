@@ -207,7 +207,7 @@ bool ReadImage(const std::string& file, const std::string& folder, std::vector<u
         if (folder.empty()) return why = "no script folder for " + file, false;
         path = folder + "/" + file;
     }
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);  // a FIFO must not hold the open
     if (fd < 0) return why = "cannot open " + file, false;
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<u64>(st.st_size) > kMaxImageSize) {

@@ -1,4 +1,5 @@
 #include "disc.h"
+#include "os/os.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -66,7 +67,7 @@ int Disc::readSource(const Extent& e, u64 at, u8* out, size_t bytes) const {
     if (present == 0) return LOADER_SUCCESS;
     int fd = src.fd;
     const bool own = fd < 0;
-    if (own) fd = ::open(src.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (own) fd = OS_OpenHostFile(src.path.c_str(), 0);  // the file may have been swapped for a FIFO
     if (fd < 0) return LOADER_READ_ERROR;
     size_t done = 0;
     while (done < present) {

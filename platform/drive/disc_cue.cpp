@@ -9,11 +9,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 
 #include "disc.h"
+#include "os/os.h"
 
 namespace drive {
 
@@ -266,15 +266,24 @@ u8 SessionType(const Cue& cue, size_t last) {
 
 int OpenCueDisc(const std::string& path, std::unique_ptr<Disc>& out) {
     namespace fs = std::filesystem;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Sheet and BINs go through the bounded open: a FIFO in their place is
+    // a missing file, not an insertion that never ends.
+    const int sheet = OS_OpenHostFile(path.c_str(), 0);
+    if (sheet < 0) {
         DriveLog("cannot open CUE sheet %s: %s", path.c_str(), std::strerror(errno));
         return DRIVE_ERR_NOT_FOUND;
     }
     std::string text;
     text.resize(kMaxCueBytes + 1);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
+    size_t have = 0;
+    while (have < text.size()) {
+        const ssize_t n = ::read(sheet, text.data() + have, text.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        have += static_cast<size_t>(n);
+    }
+    ::close(sheet);
+    text.resize(have);
     if (text.size() > kMaxCueBytes) {
         DriveLog("CUE sheet %s is too large", path.c_str());
         return DRIVE_ERR_BAD_CUE;
@@ -294,7 +303,7 @@ int OpenCueDisc(const std::string& path, std::unique_ptr<Disc>& out) {
     std::vector<u64> fileBytes;
     for (const std::string& name : cue.files) {
         const fs::path p = fs::path(name).is_absolute() ? fs::path(name) : base / name;
-        const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = OS_OpenHostFile(p.c_str(), 0);
         struct stat st {};
         if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             DriveLog("CUE sheet %s names %s, which cannot be read", path.c_str(), p.c_str());

@@ -8,12 +8,20 @@
 #include <filesystem>
 
 #include "disc.h"
+#include "os/os.h"
 
 namespace drive {
 
 int OpenImageDisc(const std::string& path, std::unique_ptr<Disc>& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // The bounded open: a FIFO or a device given as an image must not hold
+    // the insertion for good.
+    const int fd = OS_OpenHostFile(path.c_str(), 0);
     if (fd < 0) {
+        struct stat there {};
+        if (::stat(path.c_str(), &there) == 0) {
+            DriveLog("%s is not an image file", path.c_str());
+            return DRIVE_ERR_NOT_A_DISC;
+        }
         DriveLog("cannot open image %s: %s", path.c_str(), std::strerror(errno));
         return DRIVE_ERR_NOT_FOUND;
     }

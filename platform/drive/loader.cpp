@@ -505,7 +505,10 @@ int LoaderGetTOC(LOADER_HANDLE h, u32 format, u32 index, u32 form, void* buffer,
             response[3] = static_cast<u8>(entries);
         }
     }
-    if (length > 0) std::memcpy(buffer, response.data(), std::min<size_t>(length, response.size()));
+    // A served answer may be empty: then nothing is copied and the caller's
+    // buffer stays as it was.
+    if (length > 0 && !response.empty())
+        std::memcpy(buffer, response.data(), std::min<size_t>(length, response.size()));
     return LOADER_SUCCESS;
 }
 

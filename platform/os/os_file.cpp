@@ -45,11 +45,11 @@ std::shared_ptr<File> FindFile(u32 id) {
     return Files().find(id);
 }
 
-int OpenFile(const char* path, u32* file) {
+int OpenFile(const char* path, u32* file, int kinds = 0) {
     if (!path || !file) return -1;
     *file = 0;
     const std::string hostPath = SysMappedPath(path);
-    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OS_OpenHostFile(hostPath.c_str(), kinds);
     if (fd < 0) return -1;
     auto f = std::make_shared<File>();
     f->fd = fd;
@@ -85,6 +85,16 @@ bool ReadEntry(DIR* dir, const std::string& hostPath, OS_DIRENTRY* entry) {
     return false;
 }
 
+const char* KindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISREG(mode)) return "a regular file";
+    return "of an unknown kind";
+}
+
 }  // namespace
 
 u32 LiveFiles() {
@@ -97,6 +107,34 @@ u32 LiveFiles() {
 using namespace os;
 
 extern "C" {
+
+int OS_OpenHostFile(const char* hostPath, int directory) {
+    if (!hostPath) return -1;
+    // Without O_NONBLOCK the open of a FIFO waits for a writer that never
+    // comes; the open of a socket fails by itself.
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (directory == 1 ? O_DIRECTORY : 0);
+    const int fd = ::open(hostPath, flags);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    const bool wanted = directory == 0   ? S_ISREG(st.st_mode)
+                        : directory == 1 ? S_ISDIR(st.st_mode)
+                                         : S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
+    if (!wanted) {
+        ::close(fd);
+        Log("OS_OpenHostFile: %s is %s, not a %s: taken as missing", hostPath, KindOf(st.st_mode),
+            directory == 0 ? "regular file" : directory == 1 ? "directory" : "regular file or directory");
+        errno = ENOENT;
+        return -1;
+    }
+    // Reads of the regular file (or directory) block as reads of any file do.
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl >= 0) (void)::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return fd;
+}
 
 int OS_FileOpen(const char* path, u32* file) { return OpenFile(path, file); }
 
@@ -112,8 +150,17 @@ int OS_FileRead(u32 id, void* buffer, u32 size, u32* got) {
         check = gReadFaultCheck;
     }
     if (check) {
+        // Only the bytes the file holds are read, so only their sectors can
+        // fail: a long read of a short file must not touch its neighbour's.
         const off_t at = ::lseek(f->fd, 0, SEEK_CUR);
-        if (at >= 0 && check(f->hostPath.c_str(), static_cast<u64>(at), size)) return OS_FILE_ERROR;
+        struct stat st {};
+        if (at >= 0 && ::fstat(f->fd, &st) == 0) {
+            const u64 left = static_cast<u64>(st.st_size) > static_cast<u64>(at)
+                                 ? static_cast<u64>(st.st_size) - static_cast<u64>(at)
+                                 : 0;
+            const u32 held = static_cast<u32>(std::min<u64>(size, left));
+            if (held > 0 && check(f->hostPath.c_str(), static_cast<u64>(at), held)) return OS_FILE_ERROR;
+        }
     }
     u32 total = 0;
     while (total < size) {
@@ -197,8 +244,13 @@ int OS_OpenDirectoryAndReadFirstEntry(const char* path, u32, u32* directory, OS_
     if (!path || !directory || !entry) return -1;
     *directory = 0;
     const std::string hostPath = SysMappedPath(path);
-    DIR* dir = ::opendir(hostPath.c_str());
-    if (!dir) return -1;
+    const int fd = OS_OpenHostFile(hostPath.c_str(), 1);
+    if (fd < 0) return -1;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return -1;
+    }
     if (!ReadEntry(dir, hostPath, entry)) {
         ::closedir(dir);
         return -1;
@@ -236,7 +288,9 @@ int OS_CloseDirectory(u32 id) {
     return ::closedir(d->dir) == 0 ? 0 : -1;
 }
 
-int OS_Open(const char* path, u32, u32* file) { return OpenFile(path, file); }
+// The warming open and the mount point's open for its ioctl: a directory is
+// asked for as often as a file.
+int OS_Open(const char* path, u32, u32* file) { return OpenFile(path, file, 2); }
 
 int OS_Close(u32 file) { return CloseFile(file); }
 

@@ -110,6 +110,29 @@ void JoinThread(Lock& lk, const std::shared_ptr<Task>& task) {
     task->ctx = nullptr;
 }
 
+// Waits for the task's end up to `ticks` (kForever: no bound), then joins its
+// thread; OS_TIMEOUT leaves the task running and its entry in place.
+int Join(u32 id, u64 ticks) {
+    Lock lk = Acquire();
+    ThreadCtx* self = Point(lk);
+    std::shared_ptr<Task> task = Tasks().find(id);
+    if (!task) return -1;
+    if (task->ctx == self && !task->ended) {
+        Log("OS_TaskJoin: task \"%s\" cannot join itself", task->name.c_str());
+        return -1;
+    }
+    const u64 deadline = ticks == kForever ? kForever : Now() + ticks;
+    while (!task->ended) {
+        if (deadline != kForever && Now() >= deadline) return OS_TIMEOUT;
+        task->joiners.push_back(self);
+        Block(lk, self, deadline, {"OS_TaskJoin", "task \"" + task->name + "\""});
+        Forget(task->joiners, self);
+    }
+    if (task->deleteWhenEnded) return 0;  // detached and reaped by its own end
+    JoinThread(lk, task);
+    return 0;
+}
+
 int Delay(u64 ticks) {
     Lock lk = Acquire();
     ThreadCtx* self = Point(lk);
@@ -138,24 +161,9 @@ u32 OS_TaskSpawnParam(const char* name, u32 priority, u32 stack, OS_TASK_ENTRY e
         reinterpret_cast<void*>(entry), argument);
 }
 
-int OS_TaskJoin(u32 id) {
-    Lock lk = Acquire();
-    ThreadCtx* self = Point(lk);
-    std::shared_ptr<Task> task = Tasks().find(id);
-    if (!task) return -1;
-    if (task->ctx == self && !task->ended) {
-        Log("OS_TaskJoin: task \"%s\" cannot join itself", task->name.c_str());
-        return -1;
-    }
-    while (!task->ended) {
-        task->joiners.push_back(self);
-        Block(lk, self, kForever, {"OS_TaskJoin", "task \"" + task->name + "\""});
-        Forget(task->joiners, self);
-    }
-    if (task->deleteWhenEnded) return 0;  // detached and reaped by its own end
-    JoinThread(lk, task);
-    return 0;
-}
+int OS_TaskJoin(u32 id) { return Join(id, kForever); }
+
+int OS_TaskJoinMsec(u32 id, u32 ms) { return Join(id, static_cast<u64>(ms) * 1000u); }
 
 int OS_TaskDelete(u32 id) {
     Lock lk = Acquire();

@@ -2,17 +2,50 @@
 // EP-map search on whatever loaded. The first byte steers: bit 7 splits the
 // rest into a main file and its BACKUP twin, bit 0 asks for the alternate EP
 // map, the other bits pick STC ids and times; the last bytes give targets.
+// The trick-play walk then runs over the EP map as loaded, for the range the
+// last in and out times set, at a speed, direction and application type the
+// targets' bytes pick: every read it asks for lies inside the range and is
+// not empty, and the walk ends within a few reads per fine entry.
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <span>
 
 #include "core/bdrom/clpinfodb/clpinfodb.h"
+#include "dr/dr_prefetch_bdrom/dr_bdrom_ep_walk.h"
 #include "quiet_log.h"
 
 namespace {
 
 bool Setup() { return ClpInfoMgrCreate() == 0; }
+
+void Check(bool holds) {
+    if (!holds) __builtin_trap();
+}
+
+void Walk(ClpInfo& ci, u32 pick, u32 spn) {
+    tagCOARSEINFO* coarse = nullptr;
+    tagFINEINFO* fine = nullptr;
+    unsigned nc = 0, nf = 0;
+    if (ci.ClpInfoGet_EPMapCoarse(nullptr, &coarse, &nc) != 0 || ci.ClpInfoGet_EPMapFine(nullptr, &fine, &nf) != 0)
+        return;
+    const BdromEpTables tables{coarse, nc, fine, nf, ci.ClpInfoGet_ciStart(), ci.ClpInfoGet_ciEnd(),
+                               ci.ClpInfoGet_fiStart(), ci.ClpInfoGet_fiEnd()};
+    // The range as a play item gives it: from the SPN the targets name to
+    // somewhat past it, or (bit 7) to the end of the clip.
+    const u64 first = u64{spn & 0xFFFFFF} * 192;
+    const u64 last = (pick & 0x80) ? u64{0xFFFFFFFF} * 192 : first + u64{(pick >> 8) & 0xFFFF} * 192 * 64;
+    const BdromTrickPlay play{first, last, (pick >> 24) & 0x3F ? u32{(pick >> 24) & 0x3F} << 20 : 0,
+                              (pick & 1) != 0, static_cast<u8>((pick >> 1) & 0x3F),
+                              static_cast<u8>((pick & 0x40) ? 2 : 1)};
+    const u64 most = 4 * u64{nf} + 4;
+    u64 reads = 0;
+    (void)BdromWalkEntryPoints(tables, play, [&](const BdromTrickRead& r) {
+        Check(r.start >= play.firstByte && r.end <= play.lastByte && r.start < r.end);
+        Check(++reads <= most);
+        return true;
+    });
+}
 
 u32 Word(std::span<const uint8_t> d, std::size_t from_end) {
     u32 v = 0;
@@ -39,6 +72,7 @@ void Exercise(ClpInfo& ci, u8 control, std::span<const uint8_t> d) {
         }
         (void)ci.ClpInfoSearch_CoarseAndFineForSPN(spn, &a, &b);
     }
+    Walk(ci, x ^ pts, spn);
     tagCOARSEINFO* coarse = nullptr;
     tagFINEINFO* fine = nullptr;
     unsigned nc = 0, nf = 0;

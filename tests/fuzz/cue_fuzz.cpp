@@ -1,5 +1,10 @@
 // The drive's CUE sheet reader on arbitrary sheets, next to a small BIN file
 // that sheets may name.
+//
+// Below 1,000 inputs a second (about 400 alone): the sheet reader fills a
+// 1 MiB buffer before it reads each sheet, and the fresh pages of that buffer
+// are two thirds of an input's time; the target itself only writes the sheet.
+// The reader's buffer is the place to win it back, not this target.
 #include <unistd.h>
 
 #include <cstdint>
@@ -9,13 +14,13 @@
 
 #include "drive/disc.h"
 #include "quiet_log.h"
+#include "scratch_folder.h"
 
 namespace {
 
 std::string Directory() {
     static const std::string dir = [] {
-        char tmpl[] = "/tmp/cue_fuzz_XXXXXX";
-        std::string d = mkdtemp(tmpl);
+        const std::string d = fuzz::ScratchFolder("cue_fuzz");
         if (FILE* bin = std::fopen((d + "/a.bin").c_str(), "wb")) {
             static const unsigned char sector[2352] = {};
             for (int i = 0; i < 8; ++i) std::fwrite(sector, 1, sizeof sector, bin);

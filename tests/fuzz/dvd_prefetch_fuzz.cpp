@@ -15,6 +15,11 @@
 //   2 first sector offset          5 angle number (mod 11: 0 and 10 are refused)
 //   3 last sector offset           6, 7 the angle request's first and last offset
 // Offsets count sectors from the file's first sector, modulo the cell's length.
+//
+// Below 1,000 inputs a second (250 to 370 alone): each input is a real play
+// of a cell, handed between the caller, the prefetch task and the drive, and
+// the hand-overs (futex waits and wakes) are most of the time. The world is
+// made once; a fresh prefetcher for each input is on purpose.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>

@@ -4,6 +4,12 @@
 // Input: byte 0 even replaces VIDEO_TS.IFO and loads the video manager, odd
 // replaces VTS_01_0.IFO and loads that title set (after the real video
 // manager); the rest is the file's bytes.
+//
+// Below 1,000 inputs a second (75 alone, profiled): each input is a new disc,
+// since the file's length is part of the input: the drive maps the tree
+// again and the directory read probes some 300 names (a fifth of the time);
+// a damaged menu table count then walks every unit through its bounds
+// checks (a third). Inserting once would fix the file's length.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -16,6 +22,7 @@
 #include "drive/drive_control.h"
 #include "drive/loader.h"
 #include "quiet_log.h"
+#include "scratch_folder.h"
 #include "sys/sys.h"
 
 namespace {
@@ -26,8 +33,7 @@ struct Rig {
     fs::path tree;
     LOADER_HANDLE loader = nullptr;
     Rig() {
-        char pattern[] = "/tmp/metanav_ifo_fuzz_XXXXXX";
-        const fs::path top = mkdtemp(pattern);
+        const fs::path top = fuzz::ScratchFolder("ifo_fuzz");
         tree = top / "disc";
         fs::create_directories(tree);
         // A root of its own: the drive's mount point is not shared with

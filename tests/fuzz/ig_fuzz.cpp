@@ -4,6 +4,12 @@
 // objects and compositions loaded. The fuzzer stands in for the render task:
 // it takes each display set handed over, checks that its model lies inside
 // the model's tables, and frees it; the stop then flushes what is left.
+//
+// Below 1,000 inputs a second (40 to 55 alone): every piece of the input,
+// down to one byte, is a message to the parse task (the stream's find, send
+// and release are a third of the time), and each input ends with a wait for
+// the parser to drain. The world is made once; feeding in small pieces is
+// what the target is for.
 #include <directfb.h>
 
 #include <algorithm>

@@ -455,14 +455,32 @@ for tree in "$fixtures"/dvd "$fixtures"/dvd_pal "$fixtures"/dvd_gprm; do
 done
 
 # resume_record_fuzz: resume files: none named, one byte short, and a title
-# record (title set 1, title 1, chapter 1, cell 1) whose start the fuzzer
-# moves onto the disc's.
+# record (title 1 with its title set, chapter 1, cell 1) whose title-set start
+# is the one the engine keeps for dvd.iso, so that the record passes the video
+# manager's check and fuzzing starts past it. The engine reads the disc's file
+# system, so a title set starts at its IFO's sector in the image's directory
+# (the title table's own sector count, relative to the video manager, is not
+# used): iso-info (libcdio-utils) gives it.
 mkdir -p "$work/resume_record_fuzz"
 head -c 176 /dev/zero > "$work/resume_record_fuzz/zero"
 head -c 175 /dev/zero > "$work/resume_record_fuzz/short"
-{ printf '\x00\x00\x00\x00\x01\x01\x00\x00\x00\x00\x00\x00\x01\x03\x01\x01'
-  printf '\x0f\x00\x3e\x00\x01\x00\x01\x00\x01\x00\x01\x00\x00\x04'
-  head -c 142 /dev/zero; printf '\x01\x00\x00\x00'; } > "$work/resume_record_fuzz/title1"
+[[ -f $fixtures/dvd/VIDEO_TS/VIDEO_TS.IFO && -f $fixtures/dvd.iso ]] ||
+  { echo "make_seeds: $fixtures/dvd is missing: build the 'fixtures' target" >&2; exit 1; }
+title1_vtsn=$(perl -e '
+  binmode STDIN; local $/; my $d = <STDIN>;
+  my $tt = unpack("N", substr($d, 0xC4, 4)) * 2048;
+  print unpack("C", substr($d, $tt + 8 + 6, 1));' < "$fixtures/dvd/VIDEO_TS/VIDEO_TS.IFO")
+title1_ifo=$(printf 'vts_%02d_0.ifo' "$title1_vtsn")
+title1_start=$(iso-info -l -i "$fixtures/dvd.iso" 2>/dev/null |
+  awk -v f="$title1_ifo" 'tolower($NF) == f { sub(/]/, "", $3); print $3 }')
+[[ $title1_start =~ ^[0-9]+$ ]] ||
+  { echo "make_seeds: iso-info (libcdio-utils) finds no $title1_ifo in $fixtures/dvd.iso" >&2; exit 1; }
+perl -e '
+  my ($vtsn, $start) = @ARGV;
+  binmode STDOUT;
+  print pack("V V V C4", 0, $start, 0, 1, 3, $vtsn, 1);
+  print "\x0f\x00\x3e\x00\x01\x00\x01\x00\x01\x00\x01\x00\x00\x04";
+  print "\0" x 142, "\x01\x00\x00\x00";' "$title1_vtsn" "$title1_start" > "$work/resume_record_fuzz/title1"
 
 # nav_cmd_fuzz: zero GPRMs, SPRMs with parental control off, angle, title 1
 # and button 1, a title-domain pick byte, then the command lists of every PGC
@@ -535,6 +553,109 @@ for disc in vcd svcd vcd_pbc; do
   psd_size=$((0x$(form1_sector "$bin" 150 | od -An -tx1 -j44 -N4 | tr -d ' ')))
   { for ((s = 184, left = psd_size; left > 0; ++s, left -= 2048)); do
       form1_sector "$bin" $s | head -c $((left < 2048 ? left : 2048)); done; } | seed vcd_psd_fuzz "$disc"
+done
+
+# kdb_file_fuzz: {1: mend the length and checksum}, then store files as the
+# settings store writes them: an empty one, and one with a string key, a
+# binary key and a key whose name has every level the host's settings use.
+mkdir -p "$work/kdb_file_fuzz"
+perl -e '
+  my ($dir) = @ARGV;
+  my @stores = ([], [[0, "system/metanav/language", "en"], [1, "user/metanav/resume", "\x00\x01\xff"],
+                     [0, "user/metanav/video/format/hdmi", "1080p60"]]);
+  for my $i (0 .. $#stores) {
+    my $records = join "", map { pack("C V/a* V/a*", @$_) } @{$stores[$i]};
+    open(my $f, ">", "$dir/store$i") or die;
+    binmode $f;
+    print $f "\x01MKDB", pack("V4", 1, scalar @{$stores[$i]}, length $records, 0), $records;
+  }' "$work/kdb_file_fuzz"
+
+# bdj_script_fuzz: {1: a script folder}, then scripts of every step kind as
+# the host's --bdj-scripts folders hold them (the BD-J stand-in's scripts
+# never come from a disc).
+mkdir -p "$work/bdj_script_fuzz"
+printf '\x00call PlayCtrlPlayPL 2 0x10\nwait 3\nsleep 40\ncallback 1 0\ncallback 0 0x8000FFFE wait\ncall PlayCtrlAMStop\n' \
+  > "$work/bdj_script_fuzz/calls"
+printf '\x01rt RT_DBGetTitleNumber\nrt RT_PlayFromSoundDB 1 0.75\nrt RT_PauseIA $ 1\nrt RT_SetIAPosition 3 -1\nrt RT_ParseLPCM /mnt/cdrom/BDMV/AUXDATA/sound.bdmv  # a player path\nrt RT_ParseLPCM beep.lpcm\nrt RT_PlaySound 1 1.0\nrt RT_FreeSoundBuffer 1\n' \
+  > "$work/bdj_script_fuzz/rt"
+
+# index_misauthored_fuzz: {flags, label length, label} then a managed-copy
+# manifest: a known disc's content ID, the shared test ID with the labels
+# that tell its discs apart, an unknown ID, and no manifest with each label.
+mkdir -p "$work/index_misauthored_fuzz"
+manifest() {
+  printf '<?xml version="1.0" encoding="UTF-8"?>\n<mcmf:mcmfManifest xmlns:mcmf="urn:BDA:bdmv;mcmf" contentID="0x%s">\n  <mcmf:uri>https://mcm.example.invalid/offer</mcmf:uri>\n</mcmf:mcmfManifest>\n' "$1"
+}
+misauthored_seed() {  # NAME FLAGS LABEL [CONTENT-ID]
+  { bytes "$2" ${#3}; printf '%s' "$3"; [[ -z ${4:-} ]] || manifest "$4"; } | seed index_misauthored_fuzz "$1"
+}
+misauthored_seed known 1 "" 8000000000000001BDFD000000000001
+misauthored_seed shared-gem 1 BDROM-GEM300 80000000FFFFFFFFFFFFFFFFFFFFFFFF
+misauthored_seed shared-jtd900 5 BDATESTING_DISC2 80000000FFFFFFFFFFFFFFFFFFFFFFFF
+misauthored_seed unknown 1 SOME_MOVIE 0123456789ABCDEF0123456789ABCDEF
+misauthored_seed label-only 4 BDATESTING ""
+misauthored_seed label-refused 2 BDROM-GEM300 ""
+
+# decode_packet_fuzz: {framing and ring size, bound PID, stream id}, then the
+# heads of the clips bound by their video and first audio PIDs, and of the
+# DVD's VOBs bound by the video and private stream ids.
+for m2ts in "$fixtures"/bdmv/*/BDMV/STREAM/*.m2ts; do
+  [[ -f $m2ts ]] || continue
+  name=$(basename "$(dirname "$(dirname "$(dirname "$m2ts")")")")-$(basename "$m2ts" .m2ts)
+  { bytes 0x10 0x10 0x11 0; head -c $((192 * 64)) "$m2ts"; } | seed decode_packet_fuzz "$name-video"
+  { bytes 0x04 0x11 0x00 0; head -c $((192 * 64)) "$m2ts"; } | seed decode_packet_fuzz "$name-audio"
+done
+for vob in "$fixtures"/dvd/VIDEO_TS/*.VOB; do
+  [[ -f $vob ]] || continue
+  name=dvd-$(basename "$vob" .VOB)
+  { bytes 0x0A 0 0 0xE0; head -c $((2048 * 6)) "$vob"; } | seed decode_packet_fuzz "$name-video"
+  { bytes 0x02 0 0 0xBD; head -c $((2048 * 6)) "$vob"; } | seed decode_packet_fuzz "$name-private"
+done
+
+# playctrl_read_file_fuzz: paths as applications hand them in (the target's
+# root holds these files and links).
+mkdir -p "$work/playctrl_read_file_fuzz"
+i=0
+for path in /mnt/cdrom/BDMV/index.bdmv /mnt/cdrom/BDMV/./STREAM/00001.m2ts /mnt/cdrom/BDMV/clip \
+            /mnt/cdrom/BDMV/storage/settings /mnt/bdd/BDMV/update.bin /mnt/bdd/BDMV/link \
+            /mnt/bdd/../cdrom/BDMV/index.bdmv /mnt/cdrom//BDMV/index.bdmv /mnt/pstor/settings /secret; do
+  printf '%s' "$path" > "$work/playctrl_read_file_fuzz/path$((i++))"
+done
+
+# medium_detect_fuzz: {media type - 1, layers, switches, TOC answer length
+# and bytes}, then two bits a name in the target's order (1 file, 2 folder,
+# 3 link): a BD-ROM, an AVCHD on a DVD, a BDAV recording, a VRM DVD-RAM, an
+# update disc with its BACKUP copies only, and an audio CD and a Video CD
+# by their TOC answers alone.
+mkdir -p "$work/medium_detect_fuzz"
+kinds() {  # KIND...: packed four to a byte
+  local byte=0 n=0 k
+  for k in "$@"; do
+    byte=$((byte | k << (2 * n)))
+    if ((++n == 4)); then bytes $byte; byte=0; n=0; fi
+  done
+  ((n == 0)) || bytes $byte
+}
+{ bytes 12 1 0 255; kinds 2 1 1 2 2 2 2 0 0 0 0 0; } | seed medium_detect_fuzz bdrom
+{ bytes 3 1 0 255; kinds 2 1 1 2 2 2 2 0 0 0 0 0; } | seed medium_detect_fuzz avchd-dvd
+{ bytes 14 2 0 255; kinds 0 0 0 0 0 0 0 0 0 0 0 0 2 1 2 2 2; } | seed medium_detect_fuzz bdav
+{ bytes 10 1 0 255; kinds 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 2 1; } | seed medium_detect_fuzz vrm
+{ bytes 12 1 0 255; kinds 2 0 0 0 0 2 2 2 1 1 2 2 0 0 0 0 0 0 0 0 1 1; } | seed medium_detect_fuzz backup-update
+{ bytes 0 1 0 15 0 13 1 1 0 0x10 0 0xA0 0 0 0 0 0 0 0; } | seed medium_detect_fuzz cdda
+{ bytes 0 1 0 15 0 13 1 1 0 0x14 0 0xA0 0 0 0 0 0 0x20 0; } | seed medium_detect_fuzz xa
+{ bytes 0 1 0 0; kinds 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 1; } | seed medium_detect_fuzz empty-toc-media
+
+# time_search_fuzz: {seconds, angle, first sector (two bytes)}, then the
+# title VOBs' own sectors from there (title 1 lies in VTS 1): the search
+# starts from the disc's real NAV packs, for each second of the title and
+# one past it.
+vts1_vob="$fixtures/dvd/VIDEO_TS/VTS_01_1.VOB"
+[[ -f $vts1_vob ]] || { echo "make_seeds: $vts1_vob is missing: build the 'fixtures' target" >&2; exit 1; }
+for first in 0 20 60 120; do
+  for second in 0 1 2 3 4; do
+    { bytes $second 1; be16 $first; dd if="$vts1_vob" bs=2048 skip=$first count=8 status=none; } |
+      seed time_search_fuzz "vts1-$first-$second"
+  done
 done
 
 # Trees that share a clip or a file give its seed once.

@@ -2,11 +2,16 @@
 // reader honours (bit 0 panasonic_3d_workaround, bit 1 disney_3d_workaround,
 // bit 2 SPOOF_SUBPATH_5, bit 3 SPOOF_SUBPATH_6, bits 4-7 the MISAUTHORED
 // number's choice); bytes 1-2 say where the rest is split between the main
-// file and the twin (0xFFFF: no twin).
+// file and the twin (0xFFFF: no twin). The PlayItem count that the titles'
+// chapter queries read without a load must be the one a load of the same
+// pair keeps: the count's own header reader takes the twin exactly where the
+// load does.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
+#include "core/bdrom/mvplaylistdb/mpls_internal.h"
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "quiet_log.h"
 #include "util/env.h"
@@ -104,10 +109,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (MPLSCreate() != 0) return 0;
     // The number picks the playlists that the disc workarounds look for.
     static constexpr unsigned long kPlaylists[] = {1, 2, 8, 705};
-    (void)MPLSLoadFromBytes(kPlaylists[data[0] & 3], main, twin);
+    const bool loaded = MPLSLoadFromBytes(kPlaylists[data[0] & 3], main, twin) == 0;
 
     u16 items = 0;
-    if (MPLSGetNumberOfPlayItems(&items) == 0)
+    const bool held = MPLSGetNumberOfPlayItems(&items) == 0;
+    BdmvFilePair pair = BdmvFilePair::fromBytes(main, twin.empty() ? std::nullopt : std::optional{twin});
+    u16 counted = 0;
+    const bool count = pair.open(BdmvTwinOpen::Eager) && mplsCountPlayItems(pair, counted) == DbResult::Ok;
+    // The workarounds change no PlayItem count (the SPOOF switches add SubPaths only).
+    if (loaded && (!held || !count || counted != items)) __builtin_trap();
+    if (held)
         for (u32 n = 0; n < items; ++n) {
             tagPLAYITEM_db* p = nullptr;
             if (MPLSGetPlayItem(static_cast<u16>(n), &p) != 0 || !p) continue;

@@ -25,6 +25,7 @@
 #include "drive/drive_control.h"
 #include "drive/loader.h"
 #include "quiet_log.h"
+#include "scratch_folder.h"
 #include "sys/sys.h"
 
 namespace {
@@ -36,8 +37,7 @@ struct Rig {
     Rig() {
         // A root of its own: the drive's mount point is not shared with
         // another run on the machine.
-        char pattern[] = "/tmp/metanav_nav_cmd_fuzz_XXXXXX";
-        if (const char* root = mkdtemp(pattern)) SysSetRootDir(root);
+        SysSetRootDir(fuzz::ScratchFolder("nav_cmd_fuzz").c_str());
         DriveSetTimings(0, 0, 0);
         LOADER_HANDLE loader = LoaderCreate(LOADER_BUS_TYPE_DEFAULT, 0);
         (void)LoaderStart(loader);

@@ -39,6 +39,7 @@
 #include "os/os.h"
 #include "pe/pe_consumer_dvd/pe_pack_check.h"
 #include "quiet_log.h"
+#include "scratch_folder.h"
 #include "sys/sys.h"
 
 namespace {
@@ -61,11 +62,7 @@ struct Title {
     Title() {
         OS_SetClock(OS_CLOCK_VIRTUAL);
         OS_ThreadAttach("fuzz");
-        char dir[] = "/tmp/metanav_nav_pack_proc_fuzz_XXXXXX";
-        Check(mkdtemp(dir) != nullptr);
-        folder = dir;
-        std::atexit([] { (void)system(("rm -rf '" + folder + "'").c_str()); });
-        SysSetRootDir(dir);
+        SysSetRootDir(fuzz::ScratchFolder("nav_pack_proc_fuzz").c_str());
         DriveSetTimings(0, 0, 0);
         Check(DriveInsertDisc((std::string(METANAV_FIXTURES_DIR) + "/dvd.iso").c_str()) == DRIVE_OK);
         tLoader = LoaderCreate(LOADER_BUS_TYPE_DEFAULT, 0);
@@ -93,7 +90,6 @@ struct Title {
         pgc_mode = PGC_MODE_SEQUENTIAL;
         nav_state = NAV_STATE_PLAY;
     }
-    static inline std::string folder;
 };
 
 void ChooseState(const u8* c, u32 first_sector) {

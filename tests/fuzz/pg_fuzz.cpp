@@ -2,18 +2,26 @@
 // is handed to PGAddData in (1 to 256 bytes), byte 1 the show mode. The time
 // stands at its end, so that nothing waits: every unit is parsed, its
 // objects decoded and its compositions drawn before the stop flushes.
+//
+// Below 1,000 inputs a second (65 to 240 alone): every piece goes through the
+// ring and the parse task's semaphores (with the yields of the waits), and
+// each input waits for the parser and for DirectFB to settle the heap
+// (settled_heap.h). The world is made once.
 #include <directfb.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <thread>
 
 #include "decoder/bdvd_graphics.h"
 #include "decoder/standin_graphics.h"
+#include "directfb_leaks.h"
 #include "os/os.h"
 #include "pg_decode/pg_info.h"
 #include "quiet_log.h"
+#include "settled_heap.h"
 
 namespace {
 
@@ -28,6 +36,7 @@ struct World {
     IDirectFB* dfb = nullptr;
     IDirectFBDisplayLayer* layer = nullptr;
     tag_PGInfo* pg = nullptr;
+    fuzz::SettledHeap heap;
 
     World() {
         OS_SetClock(OS_CLOCK_REAL);
@@ -51,24 +60,16 @@ void WaitForTheParser(tag_PGInfo* pg) {
     tag_PGPARSE* parser = pg->parsers[0];
     while ((parser->queue->NumFull() > 0 || !parser->waitingOnQueue) && !parser->dtsWaitPending &&
            !pg->renderWaitPending)
-        OS_TaskDelayMsec(1);
+        std::this_thread::yield();  // a sleep per look would cap the target at a few hundred inputs a second
 }
 
 }  // namespace
-
-// DirectFB keeps blocks past its own set-up (module lists, reactor tables).
-// The platform library names them for LeakSanitizer too, but clang links the
-// sanitizer runtime into the executable, whose own default then wins.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdirectfb-1.7.so\n"
-           "leak:libfusion-1.7.so\n"
-           "leak:libdirect-1.7.so\n";
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::SilenceLog();
     if (size < kHeader) return 0;
     World& w = TheWorld();
+    w.heap.begin();
     const u32 piece = static_cast<u32>(data[0]) + 1;
     Check(PGRun(w.pg, 0) == PG_STATUS_OK);
     Check(PGShowHide(w.pg, data[1] % 3) == PG_STATUS_OK);
@@ -81,5 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     WaitForTheParser(w.pg);
     Check(PGStop(w.pg) == PG_STATUS_OK);
+    w.heap.settle();
     return 0;
 }

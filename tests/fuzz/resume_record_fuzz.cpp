@@ -14,6 +14,7 @@
 #include "drive/drive_control.h"
 #include "drive/loader.h"
 #include "quiet_log.h"
+#include "scratch_folder.h"
 #include "sys/sys.h"
 
 namespace {
@@ -21,10 +22,7 @@ namespace {
 struct Rig {
     bool started = false;
     Rig() {
-        char pattern[] = "/tmp/metanav_resume_fuzz_XXXXXX";
-        const char* root = mkdtemp(pattern);
-        if (!root) return;
-        SysSetRootDir(root);
+        SysSetRootDir(fuzz::ScratchFolder("resume_record_fuzz").c_str());
         DriveSetTimings(0, 0, 0);
         tLoader = LoaderCreate(LOADER_BUS_TYPE_DEFAULT, 0);
         (void)LoaderStart(tLoader);

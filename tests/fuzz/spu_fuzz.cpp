@@ -13,6 +13,12 @@
 // time-stamped, or with the event flag, or an information block; a message
 // without payload after the first). Byte 1: the packet size, 1 + 29 x byte.
 // Bytes 2-3: the highlight rectangle. Then the unit.
+//
+// Below 1,000 inputs a second (270 to 320 alone): each input runs its
+// packets through the decoder task (with the yields of its waits), draws
+// into memory whose fresh pages are zero-filled (a fifth of the time) and
+// waits for DirectFB to settle the heap (settled_heap.h). The world is made
+// once.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +27,7 @@
 #include <vector>
 
 #include "directfb_leaks.h"
+#include "settled_heap.h"
 #include "os/os.h"
 #include "quiet_log.h"
 #include "spu/spu.h"
@@ -64,6 +71,7 @@ unsigned int Answer(void*, long long target, long long* now) {
 
 struct World {
     spudirect::Rig rig{kDepth, kLargestPacket};
+    fuzz::SettledHeap heap;
     // Ends every input: a time-stamped, complete unit, so that assembly never
     // waits for bytes that the input's unit declares and does not have.
     std::vector<u8> closing =
@@ -117,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::SilenceLog();
     if (size < kHeader + 1) return 0;
     World& w = TheWorld();
+    w.heap.begin();
     const u8 flags = data[0];
     syncClock = {static_cast<u8>(flags & 3), 0};
     const Fault fault = static_cast<Fault>(flags >> 5);
@@ -138,5 +147,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Check(w.rig.RunQueued(&CheckLineControl).other == 0);
     Check(w.rig.PoolBusyPercent() == 0);
+    w.heap.settle();
     return 0;
 }

@@ -1,6 +1,10 @@
 // The stand-in decoder's stream walker over arbitrary bytes: every framing,
 // fed in pieces the input itself chooses, into the PES assembler and every
 // picture and frame reader, as a playback channel would.
+//
+// Below 1,000 inputs a second (180 to 240 alone): the time is the readers'
+// own: every PES payload goes through all eight picture and frame readers
+// (three video, five audio codecs), which is what the target is for.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -66,6 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkInside(info->dss->palette, info);
     auto comp = std::make_unique<tag_TextSTCompInfo>();
     for (u32 i = 0; i < info->numberOfDialogs; ++i) {
+        // Dialogs are found by walking from the first: once one cannot be
+        // found, none after it can, and a damaged count of 65,535 would
+        // otherwise cost a walk and a log line for each.
+        u32 at = 0;
+        if (textstdecoderGetDPSOffset(info, i, &at) != 0 || at == kTextSTNoDialog) break;
         *comp = {};
         if (textstdecoderParseDPS(info, i, comp.get()) != 0) continue;
         checkInside(comp->palette, info);

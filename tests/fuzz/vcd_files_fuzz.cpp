@@ -7,8 +7,13 @@
 // by their bytes. The files are written below a temporary root and loaded
 // through get_vcd_info; the buffers and images are exactly their sizes, so
 // that a read past them is one the sanitizer sees.
+//
+// Below 1,000 inputs a second (550 to 700 alone): the loaders read files, so
+// each input writes its five files and removes the last input's through the
+// file system. The root, the folders and the buffers are made once.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +25,7 @@
 #include "core/vcd/disc/vcd_con.h"
 #include "drive/loader.h"
 #include "quiet_log.h"
+#include "scratch_folder.h"
 #include "sys/sys.h"
 
 namespace {
@@ -35,11 +41,9 @@ constexpr const char* kExts[] = {"vcd", "vcd", "svd", "svd"};
 
 const std::string& Root() {
     static const std::string root = [] {
-        char pattern[] = "/tmp/metanav_vcd_files_fuzz_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made) std::abort();
-        SysSetRootDir(made);
-        return std::string(made);
+        const std::string& made = fuzz::ScratchFolder("vcd_files_fuzz");
+        SysSetRootDir(made.c_str());
+        return made;
     }();
     return root;
 }
@@ -73,8 +77,17 @@ void LoadFiles(uint8_t flags, const uint8_t* data, size_t size) {
     const uint32_t which = flags & 3;
     const bool asGiven = flags & 8;
     const fs::path mount = fs::path(Root()) / "mnt/cdrom";
+    // The files an earlier input wrote go, and the folders of the other
+    // layouts: removing the whole tree and making it again cost more than
+    // the loads.
     std::error_code ec;
-    fs::remove_all(mount, ec);
+    for (size_t d = 0; d < std::size(kDirs); ++d)
+        for (const char* name : {"info.", "entries.", "lot.", "psd."})
+            fs::remove(mount / kDirs[d] / (std::string(name) + kExts[d]), ec);
+    fs::remove(mount / "svcd/tracks.svd", ec);
+    // Only the input's folder is there, as on a disc of that layout.
+    for (size_t d = 0; d < std::size(kDirs); ++d)
+        if (d != which) fs::remove(mount / kDirs[d], ec);
     fs::create_directories(mount / kDirs[which], ec);
     struct File {
         std::string path;
@@ -101,7 +114,12 @@ void LoadFiles(uint8_t flags, const uint8_t* data, size_t size) {
     std::memset(vcd::g_info_vcd, 0, sizeof vcd::g_info_vcd);
     std::memset(vcd::g_entry_vcd, 0, sizeof vcd::g_entry_vcd);
     std::memset(&vcd::g_tracks_svd, 0, sizeof vcd::g_tracks_svd);
-    std::vector<uint8_t> lot(vcd::kLotBytes, 0xFF), psd(vcd::kPsdBytes, 0xFF);
+    // Made once: a fresh half-megabyte buffer an input cost more than the
+    // load (the allocator maps and unmaps it), and refilled they still end
+    // exactly where the loader's buffers do.
+    static std::vector<uint8_t> lot(vcd::kLotBytes), psd(vcd::kPsdBytes);
+    std::fill(lot.begin(), lot.end(), 0xFF);
+    std::fill(psd.begin(), psd.end(), 0xFF);
     vcd::g_lot_addr = lot.data();
     vcd::g_psd_addr = psd.data();
     (void)vcd::get_vcd_info();

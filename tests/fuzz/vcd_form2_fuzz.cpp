@@ -15,6 +15,11 @@
 //   0 speed: the signed byte mod 9, minus 4 (-4 .. 4)
 //   1 bits 0-2: sectors per buffer - 1; bits 3-7: piece length - 1 of the
 //     start-code run (1 .. 32 bytes)
+//
+// Below 1,000 inputs a second (about 120 alone): the start-code cut takes a
+// pool payload for each piece of one to 32 bytes over up to 4 KiB, and the
+// pool's take and give (with its handle lookups) are most of the time. One
+// payload a piece is the point: start codes split between payloads.
 #include <cstdint>
 #include <cstring>
 #include <vector>

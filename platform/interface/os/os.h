@@ -87,6 +87,10 @@ u32 OS_TaskSpawnParam(const char* name, u32 priority, u32 stack, OS_TASK_ENTRY e
 /* Waits until the task has ended; 0, -1 for an unknown handle or a task that
  * joins itself. */
 int OS_TaskJoin(u32 task);
+/* As OS_TaskJoin, waiting at most `ms` milliseconds: OS_TIMEOUT when the task
+ * still runs then (it goes on, and its handle stays valid for another join or
+ * a delete). */
+int OS_TaskJoinMsec(u32 task, u32 ms);
 /* Frees an ended task's entry (joining its thread). For a task still running
  * it returns at once and the entry is freed when the task ends: join first to
  * know it has ended. */
@@ -182,6 +186,8 @@ int OS_DeleteMemPool(u32 pool);
 #define OS_SEEK_CUR 1
 #define OS_SEEK_END 2
 
+/* Every open of a file that comes from a disc folder, a USB medium or the
+ * network goes through the one below: 0 on success, -1 for a missing file. */
 int OS_FileOpen(const char* path, u32* file);
 int OS_FileOpenAV(const char* path, u32* file); /* for streaming */
 /* 0 when every byte asked for was read; OS_FILE_EOF when the end of the file
@@ -210,6 +216,14 @@ int OS_CloseDirectory(u32 directory);
  * caches); 0 on success. */
 int OS_Open(const char* path, u32 options, u32* file);
 int OS_Close(u32 file);
+
+/* The one open under the file calls above, for a host path (not mapped):
+ * opens for reading without blocking and answers a descriptor only for a
+ * regular file (directory 0), a directory (directory 1) or either (2, as
+ * OS_Open takes); anything else (a FIFO, a device, a socket) is closed again,
+ * logged, and answered as a missing file: -1. The descriptor blocks on reads
+ * as usual. */
+int OS_OpenHostFile(const char* hostPath, int directory);
 
 /* The drive stand-in answers OS_FileGetLBA through this hook. */
 typedef int (*OS_LBA_RESOLVER)(const char* hostPath, u32* lba);

@@ -40,6 +40,7 @@ inline constexpr Program kPrograms[] = {
     {"sox", "sox"},
     {"bd_list_titles", "libbluray-bin"},
     {"bd_info", "libbluray-bin"},
+    {"isoinfo", "genisoimage"},
 };
 
 // The Debian package of one of kPrograms.

@@ -3,12 +3,18 @@
 // it prints checked in order.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
+#include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -101,6 +107,14 @@ TEST_F(HostProgramTest, BadArgumentsExitTwoBeforeTheEngineStarts) {
         {{"set", "zoom", "17"}, "set zoom: 17 is out of range (0 to 15)"},  // the command's four bits
         {{"pin-check", "1"}, "pin-check: needs a directory (0 to 255) and a PIN"},
         {{"pin-check", "1", "0x1A"}, "pin-check: needs a directory (0 to 255) and a PIN (decimal digits)"},
+        {{"--drive-faults"}, "option '--drive-faults' needs a value"},
+        {{"--drive-faults", "scratch"}, "unknown drive fault 'scratch'"},
+        {{"--drive-faults", "sectors=12+0"}, "drive fault 'sectors=12+0' is not of the form"},
+        {{"--drive-faults", "sectors=0x10"}, "drive fault 'sectors=0x10' is not of the form"},
+        {{"--drive-faults", "toc=abc"}, "drive fault 'toc=abc' is not of the form"},
+        {{"--drive-faults", "toc-unreadable=1"}, "drive fault 'toc-unreadable=1' is not of the form"},
+        {{"--drive-faults", "file="}, "drive fault 'file=' is not of the form"},
+        {{"--drive-faults", "delay=5@soon"}, "the time after '@' is not a number of milliseconds"},
     };
     for (const auto& c : cases) {
         const HostRun run = RunHost(c.args);
@@ -374,6 +388,112 @@ TEST_F(HostProgramTest, DirectoryPinIsNeverShown) {
     EXPECT_EQ(run.err.find("4321"), std::string::npos) << run.dump();
 }
 
+// The drive's faults from the command line: a table of contents that lies or
+// fails changes what the engine finds, a file's sectors are found through the
+// disc's file table, and a file not on the disc ends the run before the engine.
+TEST_F(HostProgramTest, DriveFaultsChangeWhatTheEngineGetsFromTheDisc) {
+    const std::string cdda = std::string(METANAV_FIXTURES_DIR) + "/cdda.cue";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> lines;  // in this order
+    } cases[] = {
+        {{"--disc", cdda, "--drive-faults", "toc-unreadable", "formats", "quit"},
+         0,
+         {"drive fault toc-unreadable", "formats disc 0xffffffff"}},
+        // An answer of no bytes at all: no table, and nothing copied from it.
+        {{"--disc", cdda, "--drive-faults", "toc=", "formats", "quit"},
+         0,
+         {"drive fault toc=", "formats disc 0xffffffff"}},
+        // The faults come in their order; one later in the run still leaves the
+        // start's detection as it was.
+        {{"--disc", cdda, "--drive-faults", "no-subchannel", "--drive-faults", "toc-unreadable@60000", "formats",
+          "quit"},
+         0,
+         {"drive fault no-subchannel", "formats disc 0x00000080 audio-CD"}},
+        {{"--disc", kDvd, "--drive-faults", "file=VIDEO_TS/VIDEO_TS.IFO", "--drive-faults",
+          "file=/VIDEO_TS/VIDEO_TS.BUP", "formats", "quit"},
+         0,
+         {"drive fault file=VIDEO_TS/VIDEO_TS.IFO: sectors ", "drive fault file=/VIDEO_TS/VIDEO_TS.BUP: sectors ",
+          "formats disc"}},
+        {{"--disc", kDvd, "--drive-faults", "file=VIDEO_TS/NO_SUCH.IFO", "formats", "quit"}, 1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[3]);
+        const HostRun run = RunHost(c.args);
+        EXPECT_EQ(run.status, c.status) << run.dump();
+        EXPECT_TRUE(run.inOrder(c.lines)) << run.dump();
+        if (c.status == 1) {
+            EXPECT_NE(run.err.find("no file 'VIDEO_TS/NO_SUCH.IFO' on the disc"), std::string::npos) << run.dump();
+            EXPECT_EQ(run.find("host engine up"), -1) << run.dump();
+        }
+    }
+}
+
+// The IFO's sectors, as the host maps them, are the sectors the disc's file
+// table gives it: isoinfo, from the image itself, says where the file lies.
+TEST_F(HostProgramTest, AFileFaultCoversTheSectorsTheImagesFileTableGives) {
+    const HostRun run = RunHost({"-q", "--disc", kDvd, "--drive-faults", "file=VIDEO_TS/VIDEO_TS.IFO", "quit"});
+    ASSERT_EQ(run.status, 0) << run.dump();
+    const int at = run.find("drive fault file=VIDEO_TS/VIDEO_TS.IFO: sectors ");
+    ASSERT_GE(at, 0) << run.dump();
+    const std::string& line = run.lines[static_cast<size_t>(at)];
+    const std::string range = line.substr(line.rfind(' ') + 1);
+    ASSERT_EQ(outside::Missing("isoinfo"), "");
+    const std::string listing = outside::Run("isoinfo -i '" + kDvd + "' -l");
+    // "----------   0    0    0    12288 Jan  1 2026 [    281 00]  VIDEO_TS.IFO;1":
+    // the size is the fifth word, the extent's first sector the tenth.
+    u32 first = 0;
+    u64 bytes = 0;
+    for (const std::string& l : outside::Lines(listing)) {
+        if (l.find(" VIDEO_TS.IFO;1") == std::string::npos) continue;
+        std::istringstream words(l);
+        std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
+        ASSERT_GE(w.size(), 12u) << l;
+        bytes = std::stoull(w[4]);
+        first = static_cast<u32>(std::stoul(w[9]));
+    }
+    ASSERT_GT(first, 0u) << listing;
+    EXPECT_EQ(range, std::to_string(first) + "+" + std::to_string((bytes + 2047) / 2048)) << listing;
+}
+
+// SIGTERM ends the host within a second whatever it is doing: at rest it
+// shuts down in order; held by a drive whose reads take minutes it still
+// ends, with status 1 either way.
+TEST_F(HostProgramTest, SigtermEndsTheHostWithinASecondInEveryState) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        const char* sendAfter;  // the output that comes before the signal
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"at rest", {"-q", "--disc", kDvd}, "formats disc",
+         {"formats disc", "host terminated, shutting down", "host down"}},
+        {"held by the drive", {"-q", "--disc", kDvd, "--drive-faults", "delay=300000", "start", "dvd"},
+         "host engine up",
+         {"host terminated"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::chrono::steady_clock::time_point sentAt{};
+        bool sent = false;
+        const HostRun run = RunHost(c.args, "", true, [&](pid_t pid, const std::string& out) {
+            if (!sent && out.find(c.sendAfter) != std::string::npos) {
+                // Let the run settle into its state: the read, or the wait for input.
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                kill(pid, SIGTERM);
+                sentAt = std::chrono::steady_clock::now();
+                sent = true;
+            }
+        });
+        const auto took = std::chrono::steady_clock::now() - sentAt;
+        ASSERT_TRUE(sent) << run.dump();
+        EXPECT_EQ(run.status, 1) << run.dump();
+        EXPECT_LT(took, std::chrono::milliseconds(1500)) << "one second, and the test's own polling";
+        EXPECT_TRUE(run.inOrder(c.lines)) << run.dump();
+    }
+}
+
 TEST_F(HostProgramTest, CtrlCShutsDownCleanly) {
     // Standard input stays open: only the interrupt ends the run.
     bool sent = false;
@@ -567,6 +687,79 @@ TEST_F(HostProgramTest, AWavFileThatCannotBeWrittenEndsTheRunWithOne) {
                                  "/nonexistent-folder/cd.wav", "quit"});
     EXPECT_EQ(run.status, 1) << run.dump();
     EXPECT_NE(run.err.find("/nonexistent-folder/cd.wav"), std::string::npos) << run.dump();
+}
+
+}  // namespace
+
+namespace {
+
+// Hostile folders and sheets: a FIFO, a link to /dev/zero or a socket in the
+// place of a stream, a database or a BIN. The host never hangs on them: a
+// disc folder starts and ends in its error (or plays what is readable) and
+// shuts down; a CUE sheet whose BIN is no regular file is refused at once.
+enum class Odd { kFifo, kZero, kSocket };
+
+void MakeOdd(const std::string& path, Odd kind) {
+    std::filesystem::remove(path);
+    switch (kind) {
+        case Odd::kFifo:
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+            break;
+        case Odd::kZero:
+            std::filesystem::create_symlink("/dev/zero", path);
+            break;
+        case Odd::kSocket: {
+            const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+            ASSERT_GE(s, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            ASSERT_LT(path.size(), sizeof address.sun_path) << path;
+            std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+            ASSERT_EQ(bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
+            close(s);  // the socket file stays; nothing listens on it
+            break;
+        }
+    }
+}
+
+TEST_F(HostProgramTest, AFifoADevZeroLinkOrASocketInADiscNeverHoldsTheHost) {
+    const struct {
+        const char* disc;  // below the fixtures
+        const char* file;  // made odd, below the disc
+        const char* format;
+    } folders[] = {
+        {"bdmv/hdmv_demo", "BDMV/STREAM/00061.m2ts", "bd"},
+        {"bdmv/hdmv_demo", "BDMV/CLIPINF/00061.clpi", "bd"},
+        {"dvd", "VIDEO_TS/VTS_01_1.VOB", "dvd"},
+        {"dvd", "VIDEO_TS/VIDEO_TS.IFO", "dvd"},
+    };
+    for (const auto& f : folders)
+        for (const Odd kind : {Odd::kFifo, Odd::kZero, Odd::kSocket}) {
+            SCOPED_TRACE(std::string(f.disc) + " " + f.file + " kind " + std::to_string(static_cast<int>(kind)));
+            TempDir dir;
+            const std::string disc = dir.path + "/d";
+            std::filesystem::copy(std::string(METANAV_FIXTURES_DIR) + "/" + f.disc, disc,
+                                  std::filesystem::copy_options::recursive);
+            MakeOdd(disc + "/" + f.file, kind);
+            const auto began = std::chrono::steady_clock::now();
+            const HostRun run =
+                RunHost({"-q", "--disc", disc, "start", f.format, "wait", "1000", "stopnav", "quit"}, "", false, {},
+                        std::chrono::seconds(90));
+            EXPECT_NE(run.status, -1) << "killed at the time limit\n" << run.dump();
+            EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(60)) << run.dump();
+            EXPECT_GE(run.find("host down"), 0) << run.dump();
+        }
+    for (const Odd kind : {Odd::kFifo, Odd::kZero, Odd::kSocket}) {
+        SCOPED_TRACE("cdda.cue, kind " + std::to_string(static_cast<int>(kind)));
+        TempDir dir;
+        std::filesystem::copy(std::string(METANAV_FIXTURES_DIR) + "/cdda.cue", dir.path + "/cdda.cue");
+        MakeOdd(dir.path + "/cdda.bin", kind);
+        const HostRun run = RunHost({"-q", "--disc", dir.path + "/cdda.cue", "quit"}, "", false, {},
+                                    std::chrono::seconds(30));
+        EXPECT_EQ(run.status, 1) << run.dump();
+        EXPECT_NE(run.err.find("a file the CUE sheet names is missing or too short"), std::string::npos)
+            << run.dump();
+    }
 }
 
 }  // namespace

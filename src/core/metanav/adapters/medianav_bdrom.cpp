@@ -4,6 +4,7 @@
 #include "core/metanav/adapters/medianav_bdrom.h"
 
 #include <cstring>
+#include <memory>
 
 #include "core/bdrom/bdromapp/bdromapp.h"
 #include "os/os.h"
@@ -16,6 +17,9 @@ namespace {
 constexpr u32 kCacheTaskPriority = 128;
 constexpr u32 kCacheTaskStack = 4096;
 constexpr u32 kNoTask = 0xFFFFFFFF;
+// The cache task opens a handful of files once the application is up; a task
+// that takes longer than this is stuck on a file, not slow.
+constexpr u32 kCacheJoinMsec = 5000;
 constexpr u32 kSecondaryVideoWindow = 0;
 constexpr u32 kMainVideoWindow = 1;
 constexpr u32 kStopCommand = 7;
@@ -50,10 +54,14 @@ cMediaNav_BDROM::cMediaNav_BDROM(void* loader_, void* dr_, void* pe_, const char
         return;
     }
     if (PrecacheWanted() && opticalDisc_ == 1) {
+        auto* job = new std::shared_ptr<cMediaNav_BDROM_CacheFlags>(cache_);
         const u32 task = OS_TaskSpawnParam("bdNavCacheTask", kCacheTaskPriority, kCacheTaskStack,
-                                           &cMediaNav_BDROM_CacheTaskEntry, this);
-        // A task that could not be made does not exist: nothing to join later.
-        cacheTask_ = task == kNoTask ? 0 : task;
+                                           &cMediaNav_BDROM_CacheTaskEntry, job);
+        // A task that could not be made does not exist: nothing to join later,
+        // and its job is still ours.
+        const bool made = task != kNoTask && task != 0;
+        if (!made) delete job;
+        cacheTask_ = made ? task : 0;
     }
     AppLog("StartBDROMNav: SET Remote Color Key Order");
     (void)BDROMAppSetColorKeyOrder();
@@ -63,15 +71,17 @@ cMediaNav_BDROM::cMediaNav_BDROM(void* loader_, void* dr_, void* pe_, const char
         alive = 0;
         return;  // a running cache task is ended by the destructor
     }
-    cacheFinish_.store(true);
-    EndCacheTask();
+    cache_->finish.store(true);
+    // A start that waits on a task that never ends would hold the command
+    // task, and with it the host, for good: past the bound the start fails.
+    if (!EndCacheTask()) alive = 0;
 }
 
 cMediaNav_BDROM::~cMediaNav_BDROM() {
     unbound_ = 0;
     if (opticalDisc_ == 0) RestoreOpticalPath();
-    cacheStop_.store(true);
-    EndCacheTask();
+    cache_->stop.store(true);
+    (void)EndCacheTask();
     (void)BDROMAppUnInitialize();
     if (pe) {
         for (const u32 window : {kSecondaryVideoWindow, kMainVideoWindow})
@@ -81,11 +91,18 @@ cMediaNav_BDROM::~cMediaNav_BDROM() {
     (void)StreamShutdown();
 }
 
-void cMediaNav_BDROM::EndCacheTask() {
-    if (cacheTask_ == 0) return;
-    (void)OS_TaskJoin(cacheTask_);
+bool cMediaNav_BDROM::EndCacheTask() {
+    if (cacheTask_ == 0) return true;
+    const bool ended = OS_TaskJoinMsec(cacheTask_, kCacheJoinMsec) == 0;
+    if (!ended) {
+        cache_->stop.store(true);
+        AppLog("cMediaNav_BDROM: task \"%s\" did not end within %u ms; told to stop and left to end by itself",
+               "bdNavCacheTask", kCacheJoinMsec);
+    }
+    // A task still running is freed when it ends; it holds its own flags.
     (void)OS_TaskDelete(cacheTask_);
     cacheTask_ = 0;
+    return ended;
 }
 
 u32 cMediaNav_BDROM::NavStart() {

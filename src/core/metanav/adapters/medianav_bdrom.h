@@ -9,13 +9,23 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 #include "core/metanav/adapters/medianav.h"
 #include "core/metanav/adapters/medianav_factory.h"
 
-// The cache task's entry: runs the adapter's CacheTask and ends the task; a
-// null adapter only ends it.
-u32 cMediaNav_BDROM_CacheTaskEntry(void* adapter);
+// What the cache task shares with its adapter. The task holds its own
+// reference, so that a task that does not end in time can be left behind
+// without reaching into a deleted adapter.
+struct cMediaNav_BDROM_CacheFlags {
+    std::atomic<bool> stop{false};    // set by the destructor or a join that ran out
+    std::atomic<bool> finish{false};  // set once the application has initialised
+};
+
+// The cache task's entry: `job` is a heap-allocated
+// std::shared_ptr<cMediaNav_BDROM_CacheFlags> that the task takes over; it runs
+// the adapter's CacheTask and ends the task. A null job only ends it.
+u32 cMediaNav_BDROM_CacheTaskEntry(void* job);
 
 class cMediaNav_BDROM : public cMediaNav {
 public:
@@ -47,23 +57,24 @@ public:
     static constexpr const char* kPersistentStore = "/mnt/pstor";
 
 private:
-    friend u32 cMediaNav_BDROM_CacheTaskEntry(void* adapter);
+    friend u32 cMediaNav_BDROM_CacheTaskEntry(void* job);
 
     void BindToOpticalPath(const char* path);
     void RestoreOpticalPath();
     u32 StreamSetup();
     u32 StreamShutdown();
-    u32 CacheTask();
-    // Waits for the cache task to end and frees it, when one runs.
-    void EndCacheTask();
+    static u32 CacheTask(const cMediaNav_BDROM_CacheFlags& flags);
+    // Waits for the cache task to end and frees it, when one runs; false when
+    // it did not end within its bound (it is then told to stop, logged, and
+    // freed when it ends by itself).
+    bool EndCacheTask();
 
     // Written by NavStop's BDROMAppDiscEject, read by the stream calls; all on
     // the command task.
     u32 unbound_ = 0;
     // Read by the cache task without a lock; each written once before the
     // writer joins the task.
-    std::atomic<bool> cacheStop_{false};
-    std::atomic<bool> cacheFinish_{false};
+    std::shared_ptr<cMediaNav_BDROM_CacheFlags> cache_ = std::make_shared<cMediaNav_BDROM_CacheFlags>();
     u32 cacheTask_ = 0;  // 0 when none runs
     // 1: the content is the optical disc, played through the virtual file
     // system with BD-J; 0: "/mnt/cdrom" is bound to a folder.

@@ -4,6 +4,7 @@
 // opened its quota of files ("bdnav_precached_files", 0 when unset), when the
 // adapter goes, or when the listing ends.
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "core/metanav/adapters/medianav_bdrom.h"
@@ -20,13 +21,18 @@ int Quota() {
 
 }  // namespace
 
-u32 cMediaNav_BDROM_CacheTaskEntry(void* adapter) {
-    if (adapter) (void)static_cast<cMediaNav_BDROM*>(adapter)->CacheTask();
+u32 cMediaNav_BDROM_CacheTaskEntry(void* job) {
+    if (job) {
+        auto* handed = static_cast<std::shared_ptr<cMediaNav_BDROM_CacheFlags>*>(job);
+        const std::shared_ptr<cMediaNav_BDROM_CacheFlags> flags = std::move(*handed);
+        delete handed;
+        (void)cMediaNav_BDROM::CacheTask(*flags);
+    }
     OS_TaskExit();
     return 0;
 }
 
-u32 cMediaNav_BDROM::CacheTask() {
+u32 cMediaNav_BDROM::CacheTask(const cMediaNav_BDROM_CacheFlags& flags) {
     AppLog("%s(): Starting Task\n", "CacheTask");
     const int quota = Quota();
     u32 directory = 0;
@@ -39,8 +45,8 @@ u32 cMediaNav_BDROM::CacheTask() {
         u32 file = 0;
         if (OS_Open(path.c_str(), 0, &file) == 0) (void)OS_Close(file);
         ++count;  // failed opens count too
-        if (cacheFinish_.load() && count >= quota) break;
-        if (cacheStop_.load()) break;
+        if (flags.finish.load() && count >= quota) break;
+        if (flags.stop.load()) break;
         if (OS_ReadNextDirectoryEntry(directory, &entry) != 0) break;
     }
     if (opened) (void)OS_CloseDirectory(directory);

@@ -13,6 +13,7 @@
 #include "core/metanav/medium/medium.h"
 #include "core/metanav/engine/metanav.h"
 #include "core/metanav/engine/metanav_core_util.h"
+#include "os/os.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_app/pe_status.h"
 #include "pe/pe_iconfig/handle/pe_iconfig.h"
@@ -64,7 +65,7 @@ u32 BDLiveStorageClass(u32 device, u32 storageFlag) {
 
 void PrintVolumeLabel() {
     const std::string mount = SysMappedPath(kDiscMount);
-    const int fd = open(mount.c_str(), O_RDONLY);
+    const int fd = OS_OpenHostFile(mount.c_str(), 1);
     if (fd < 0) {
         AppLog("%s::%s() -- Error %d opening /mnt/cdrom for GETVOLIDENT\n", kMetaNavLogPath, "LocalStartNav",
                errno);

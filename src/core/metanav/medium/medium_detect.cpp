@@ -98,8 +98,12 @@ bool CdInfoIs(LOADER_HANDLE drive, std::initializer_list<const char*> ids) {
 tag_ZEBU_MEDIA_FORMAT DetectCdLayer(cMedium& m, LOADER_HANDLE drive) {
     tag_ZEBU_MEDIA_FORMAT f = MEDIA_FORMAT_NONE;
     u8 header[kTocHeaderBytes] = {};
-    (void)LoaderGetTOC(drive, LOADER_TOC_FORMAT_FULL, 0, LOADER_TOC_FORM_ENTRIES, header, sizeof header);
-    const u32 entries = header[3];
+    // A drive that fails the read or answers nothing (no data length) has no
+    // table of contents to walk: the disc is probed as one without.
+    const bool toc =
+        LoaderGetTOC(drive, LOADER_TOC_FORMAT_FULL, 0, LOADER_TOC_FORM_ENTRIES, header, sizeof header) == 0 &&
+        (header[0] != 0 || header[1] != 0);
+    const u32 entries = toc ? header[3] : 0;
     for (u32 i = 0; i < entries; ++i) {
         u8 entry[kTocEntryBytes] = {};
         (void)LoaderGetTOC(drive, LOADER_TOC_FORMAT_FULL, i, LOADER_TOC_FORM_ENTRIES, entry, sizeof entry);

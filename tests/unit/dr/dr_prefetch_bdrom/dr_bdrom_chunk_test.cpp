@@ -128,7 +128,9 @@ TEST_F(ChunkReader, ReadOutcomes) {
         u32 handle = 0;
         if (c.kind == OutcomeCase::kDirectory) {
             std::filesystem::create_directories(root_.host("/mnt/cdrom/BDMV/STREAM/00002.m2ts"));
-            ASSERT_EQ(OS_FileOpen("/mnt/cdrom/BDMV/STREAM/00002.m2ts", &handle), 0);
+            // The file calls open no directory; the warming open does, and
+            // its handle reads as a file that cannot be read.
+            ASSERT_EQ(OS_Open("/mnt/cdrom/BDMV/STREAM/00002.m2ts", 0, &handle), 0);
             handles_.push_back(handle);
         } else if (c.kind != OutcomeCase::kClosedHandle) {
             handle = Open(kClip, file);

@@ -109,3 +109,44 @@ TEST_F(FaultTest, UnreadableTableOfContents) {
 
 }  // namespace
 }  // namespace drive_test
+
+namespace drive_test {
+namespace {
+
+// A file read fails only on the sectors of bytes the file holds: a long read
+// of a one-sector file ends at its end and never reaches the next file.
+TEST_F(DriveTest, FileReadsFailOnlyOnTheSectorsOfTheirOwnBytes) {
+    const fs::path tree = dir_ / "twins";
+    WriteFile(tree / "a", Pattern(100, 1));       // sector 32 alone
+    WriteFile(tree / "b", Pattern(3 * 2048, 2));  // sectors 33 to 35
+    ASSERT_EQ(DriveInsertDisc(tree.c_str()), DRIVE_OK);
+    struct Case {
+        const char* file;
+        u32 badSector;
+        u64 at;
+        u32 size;
+        int expected;
+        u32 got;
+    };
+    for (const Case c : {Case{"a", 33, 0, 64 * 1024, OS_FILE_EOF, 100},  // its neighbour's sector
+                         Case{"a", 32, 0, 64 * 1024, OS_FILE_ERROR, 0},  // its own
+                         Case{"a", 33, 100, 64 * 1024, OS_FILE_EOF, 0},  // at its end: nothing to touch
+                         Case{"b", 35, 0, 2 * 2048, 0, 2 * 2048},        // stops short of the bad one
+                         Case{"b", 35, 2048, 64 * 1024, OS_FILE_ERROR, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.file << " with sector " << c.badSector << " bad, " << c.size
+                                        << " bytes at " << c.at);
+        DriveClearFaults();
+        ASSERT_EQ(DriveFailSectors(c.badSector, 1), DRIVE_OK);
+        u32 file = 0;
+        ASSERT_EQ(OS_FileOpen((std::string(DRIVE_MOUNT_POINT) + "/" + c.file).c_str(), &file), 0);
+        ASSERT_EQ(OS_FileSeek(file, OS_SEEK_SET, c.at), 0);
+        std::vector<u8> buffer(c.size);
+        u32 got = 12345;
+        EXPECT_EQ(OS_FileRead(file, buffer.data(), c.size, &got), c.expected);
+        EXPECT_EQ(got, c.got);
+        EXPECT_EQ(OS_FileClose(file), 0);
+    }
+}
+
+}  // namespace
+}  // namespace drive_test

@@ -222,11 +222,16 @@ TEST_F(TocTest, ServedResponseReplacesTheDiscsOwnForEveryIndexAndForm) {
     ASSERT_EQ(DriveInsertDisc(OneTrackCd().c_str()), DRIVE_OK);
     const std::vector<u8> ownToc = WholeToc(LOADER_TOC_FORMAT_FULL, 0, LOADER_TOC_FORM_MMC);
     const std::vector<u8> ownText = WholeToc(LOADER_TOC_FORMAT_CDTEXT, 0, LOADER_TOC_FORM_MMC);
-    // Deliberately damaged: a length beyond the bytes, no descriptors.
-    const std::vector<u8> served = {0x08, 0x00, 7, 3, 0xAA, 0xBB, 0xCC};
+    // An answer of no bytes at all, which leaves the caller's buffer
+    // untouched; and one deliberately damaged: a length beyond the bytes, no
+    // descriptors (the one still served below).
+    const u8 none = 0;
+    for (const std::vector<u8>& served : {std::vector<u8>{}, std::vector<u8>{0x08, 0x00, 7, 3, 0xAA, 0xBB, 0xCC}})
     for (u32 format : {LOADER_TOC_FORMAT_FULL, LOADER_TOC_FORMAT_CDTEXT}) {
-        SCOPED_TRACE(format);
-        ASSERT_EQ(DriveSetTocResponse(format, served.data(), static_cast<u32>(served.size())), DRIVE_OK);
+        SCOPED_TRACE(testing::Message() << "format " << format << ", " << served.size() << " bytes served");
+        ASSERT_EQ(DriveSetTocResponse(format, served.empty() ? &none : served.data(),
+                                      static_cast<u32>(served.size())),
+                  DRIVE_OK);
         struct Case {
             u32 index, form, length;
         };

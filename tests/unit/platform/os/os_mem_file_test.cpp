@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 
 #include <cstdio>
@@ -98,6 +102,75 @@ TEST_F(OsFiles, ReadsSeeksAndEndOfFileBelowTheRootDirectory) {
     EXPECT_EQ(OS_FileExists("/mnt/cdrom/BDMV/none", &exists), 0);
     EXPECT_EQ(exists, 0u);
     EXPECT_NE(OS_FileOpen("/mnt/cdrom/none", &f), 0);
+    leaks.expectNothingLeft();
+}
+
+// A FIFO, a device or a socket where a disc's file should be is a missing
+// file: the open neither waits for a writer nor hands out endless zeros.
+TEST_F(OsFiles, OnlyRegularFilesOpenAndOnlyDirectoriesListTheRestIsMissingWithALogLine) {
+    OsLeakCheck leaks;
+    namespace fs = std::filesystem;
+    const fs::path dir = root_ / "mnt/cdrom/odd";
+    fs::create_directories(dir);
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero");
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string sockPath = (dir / "sock").string();
+    ASSERT_LT(sockPath.size(), sizeof address.sun_path);
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", sockPath.c_str());
+    ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(sock, 1), 0);  // a listening socket, which a blocking open could wait on too
+    struct Case {
+        const char* path;
+        const char* logged;  // null: no line
+    };
+    for (const Case c : {Case{"/mnt/cdrom/odd/fifo", "is a FIFO, not a regular file: taken as missing"},
+                         Case{"/mnt/cdrom/odd/zero", "is a character device, not a regular file"},
+                         Case{"/mnt/cdrom/odd/sock", nullptr}}) {  // refused by open itself
+        SCOPED_TRACE(c.path);
+        LogCapture log;
+        const u64 before = OS_GetTicks64();
+        u32 f = 7;
+        EXPECT_EQ(OS_FileOpen(c.path, &f), -1);
+        EXPECT_EQ(f, 0u);
+        EXPECT_EQ(OS_FileOpenAV(c.path, &f), -1);
+        EXPECT_EQ(OS_Open(c.path, 0, &f), -1);
+        u32 d = 0;
+        OS_DIRENTRY entry{};
+        EXPECT_NE(OS_OpenDirectoryAndReadFirstEntry(c.path, 0, &d, &entry), 0) << "no directory either";
+        EXPECT_LT(OS_GetTicks64() - before, 100000u) << "the opens did not wait";
+        if (c.logged) {
+            EXPECT_TRUE(log.contains(c.logged)) << log.text();
+        }
+    }
+    close(sock);
+    // A directory is no file, and a file no directory.
+    {
+        LogCapture log;
+        u32 f = 0;
+        EXPECT_EQ(OS_FileOpen("/mnt/cdrom/BDMV", &f), -1);
+        EXPECT_TRUE(log.contains("is a directory, not a regular file")) << log.text();
+        u32 d = 0;
+        OS_DIRENTRY entry{};
+        EXPECT_NE(OS_OpenDirectoryAndReadFirstEntry("/mnt/cdrom/BDMV/index.bdmv", 0, &d, &entry), 0);
+        // The warming open takes either, as the mount point's ioctl needs.
+        ASSERT_EQ(OS_Open("/mnt/cdrom/BDMV", 0, &f), 0);
+        EXPECT_EQ(OS_Close(f), 0);
+    }
+    // The regular file beside them and the directory still open as they are.
+    u32 f = 0;
+    ASSERT_EQ(OS_FileOpen("/mnt/cdrom/BDMV/index.bdmv", &f), 0);
+    char buf[4];
+    EXPECT_EQ(OS_FileRead(f, buf, 4, nullptr), 0) << "reads block as usual";
+    EXPECT_EQ(OS_FileClose(f), 0);
+    u32 d = 0;
+    OS_DIRENTRY entry{};
+    ASSERT_EQ(OS_OpenDirectoryAndReadFirstEntry("/mnt/cdrom/BDMV", 0, &d, &entry), 0);
+    EXPECT_STREQ(entry.name, "index.bdmv");
+    EXPECT_EQ(OS_CloseDirectory(d), 0);
     leaks.expectNothingLeft();
 }
 

@@ -143,3 +143,36 @@ TEST(OsTask, ATaskCannotJoinItself) {
 }
 
 }  // namespace
+
+namespace {
+
+u32 WaitsForItsSemaphore(void* arg) {
+    (void)OS_SemTakeMsec(*static_cast<u32*>(arg), -1);
+    return 0;
+}
+
+// The bounded join gives up at its bound and leaves the task as it was: a
+// second join, bounded or not, still finds it, and a delete frees it.
+TEST(OsTask, TimedJoinGivesUpAtItsBoundAndTheTaskCanStillBeJoined) {
+    OsLeakCheck leaks;
+    u32 sem = OS_SemBCreateNamed(0, 0, "held");
+    ASSERT_NE(sem, 0u);
+    const u32 t = OS_TaskSpawnParam("stuck", 128, 0, WaitsForItsSemaphore, &sem, 0);
+    ASSERT_NE(t, OS_INVALID_HANDLE);
+    const u64 before = OS_GetTicks64();
+    EXPECT_EQ(OS_TaskJoinMsec(t, 500), OS_TIMEOUT);
+    const u64 waited = OS_GetTicks64() - before;
+    EXPECT_GE(waited, 500000u);
+    if (OS_GetClock() == OS_CLOCK_VIRTUAL) {
+        EXPECT_LT(waited, 501000u) << "the bound, not more";
+    }
+    EXPECT_EQ(OS_TaskJoinMsec(t, 0), OS_TIMEOUT) << "a zero bound only looks";
+    EXPECT_EQ(OS_SemGive(sem), 0);
+    EXPECT_EQ(OS_TaskJoinMsec(t, 500), 0);
+    EXPECT_EQ(OS_TaskDelete(t), 0);
+    EXPECT_EQ(OS_TaskJoinMsec(t, 500), -1) << "deleted";
+    EXPECT_EQ(OS_SemDelete(sem), 0);
+    leaks.expectNothingLeft();
+}
+
+}  // namespace

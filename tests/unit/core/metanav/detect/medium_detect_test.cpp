@@ -480,5 +480,36 @@ TEST_F(DetectTest, HybridLayerNeedsTheMediaData) {
     EXPECT_TRUE(cap.contains("AdjustHybridLayer() -- LoaderGetMediaData Failure"));
 }
 
+// A drive that answers no table of contents (nothing at all, a header of no
+// length, a failed read) leaves the audio CD with nothing to find: no bits
+// from a walk of garbage, and no copy from an answer that is not there.
+TEST_F(DetectTest, AnAudioCdWithoutATableOfContentsIsNothingFound) {
+    struct Case {
+        const char* name;
+        std::vector<u8> served;  // the whole answer of the full TOC; empty: none at all
+        bool unreadable;
+        u32 expected;
+    };
+    for (const Case& c : {Case{"the disc's own", {}, false, 0x80},
+                          Case{"an empty answer", {}, false, 0xFFFFFFFF},
+                          Case{"a header of no length", {0, 0, 1, 5}, false, 0xFFFFFFFF},
+                          Case{"an unreadable table", {}, true, 0xFFFFFFFF}}) {
+        SCOPED_TRACE(c.name);
+        DriveClearFaults();
+        ASSERT_EQ(DriveInsertDisc(Fixture("cdda.cue").c_str()), DRIVE_OK);
+        static const u8 kNone = 0;
+        if (std::string_view(c.name) != "the disc's own" && !c.unreadable) {
+            ASSERT_EQ(DriveSetTocResponse(LOADER_TOC_FORMAT_FULL, c.served.empty() ? &kNone : c.served.data(),
+                                          static_cast<u32>(c.served.size())),
+                      DRIVE_OK);
+        }
+        DriveSetTocUnreadable(c.unreadable ? 1 : 0);
+        medium_->records[MEDIUM_DISC].format = 0x12345678;
+        EXPECT_EQ(medium_->DetectMediaFormat(MEDIUM_DISC), 0);
+        EXPECT_EQ(medium_->records[MEDIUM_DISC].format, c.expected);
+    }
+    DriveClearFaults();
+}
+
 }  // namespace
 }  // namespace detect_test

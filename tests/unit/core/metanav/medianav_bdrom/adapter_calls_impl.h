@@ -137,6 +137,12 @@ int OS_TaskJoin(u32 task) {
     (void)adaptercalls::Take("OS_TaskJoin", adaptercalls::Hex(task), ignored);
     return real(task);
 }
+int OS_TaskJoinMsec(u32 task, u32 ms) {
+    static const auto real = NextSymbol<int (*)(u32, u32)>("OS_TaskJoinMsec");
+    i32 ignored = 0;
+    (void)adaptercalls::Take("OS_TaskJoinMsec", adaptercalls::Hex(task), ignored);
+    return real(task, ms);
+}
 int OS_TaskDelete(u32 task) {
     static const auto real = NextSymbol<int (*)(u32)>("OS_TaskDelete");
     i32 ignored = 0;

@@ -24,6 +24,7 @@
 namespace {
 
 std::atomic<bool> gHoldFirstOpen{false};
+std::atomic<u32> gStuckOpen{0};  // a semaphore the next open waits on, as on a file that never answers
 
 bool Joined() { return !adaptercalls::Starting("OS_TaskJoin").empty(); }
 
@@ -34,6 +35,7 @@ extern "C" int OS_Open(const char* path, u32 options, u32* file) {
     if (gHoldFirstOpen.exchange(false)) {
         EXPECT_TRUE(WaitUntil(Joined, 30000)) << "the task was never joined";
     }
+    if (const u32 sem = gStuckOpen.exchange(0)) (void)OS_SemTakeMsec(sem, OS_WAIT_FOREVER);
     return real(path, options, file);
 }
 
@@ -125,5 +127,55 @@ INSTANTIATE_TEST_SUITE_P(
                       CacheCase{"StoppedByTheDestruction", std::nullopt, "10", false, true, 1},
                       CacheCase{"NoStreamFolder", std::nullopt, "10", true, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A cache task stuck in an open must not hold the start for good: past the
+// join's bound the construction fails, the log names the task, and the task,
+// told to stop, ends by itself later without touching the deleted adapter.
+TEST(CacheTaskStuck, TheStartFailsAtTheJoinsBoundNamingTheTaskThatDidNotEnd) {
+    TempRoot root{"bdrom_cache_stuck"};
+    for (int i = 1; i <= 3; ++i)
+        TempRoot::Write(root.host(std::string(cMediaNav_BDROM::kPackageStreams) + "0000" + std::to_string(i) +
+                                  ".m2ts"),
+                        {0x47});
+    ASSERT_EQ(EnvUnset("bdnav_disable_precache"), 0);
+    ASSERT_EQ(EnvSet("bdnav_precached_files", "3"), 0);
+    navcalls::Record();
+    adaptercalls::Record();
+    LogCapture log;
+    const u32 sem = OS_SemBCreateNamed(0, 0, "a stuck open");
+    ASSERT_NE(sem, 0u);
+    gStuckOpen = sem;
+    int loader = 0, dr = 0, pe = 0;
+    OS_ACCOUNTING start{};
+    OS_GetAccounting(&start);
+    const u64 before = OS_GetTicks64();
+    auto* nav = new cMediaNav_BDROM(&loader, &dr, &pe, "/mnt/cdrom", 0x130240);
+    const u64 took = OS_GetTicks64() - before;
+    EXPECT_EQ(nav->IsAlive(), 0u);
+    EXPECT_TRUE(log.contains("cMediaNav_BDROM: task \"bdNavCacheTask\" did not end within 5000 ms")) << log.text();
+    EXPECT_GE(took, 5000000u);
+    if (OS_GetClock() == OS_CLOCK_VIRTUAL) {
+        EXPECT_LT(took, 5100000u) << "the bound, not more";
+    }
+    delete nav;
+    EXPECT_FALSE(log.contains("CacheTask: pre-cached")) << "still stuck";
+    EXPECT_EQ(adaptercalls::Starting("OS_TaskJoin").size(), 1u) << "the destruction does not wait again";
+    EXPECT_EQ(OS_SemGive(sem), 0);
+    // Told to stop, it ends after the open it was in.
+    EXPECT_TRUE(WaitUntil([&] { return log.contains("CacheTask: pre-cached 1 file opens"); }, 30000)) << log.text();
+    EXPECT_TRUE(WaitUntil([&] {
+        OS_ACCOUNTING a{};
+        OS_GetAccounting(&a);
+        return a.tasks == start.tasks;
+    }, 30000)) << "the task freed itself";
+    EXPECT_EQ(OS_SemDelete(sem), 0);
+    adaptercalls::PassThrough();
+    navcalls::PassThrough();
+    (void)EnvUnset("bdnav_precached_files");
+}
 
 }  // namespace

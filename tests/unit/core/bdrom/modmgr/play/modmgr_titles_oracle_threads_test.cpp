@@ -42,6 +42,10 @@ protected:
 
 TEST_F(TitlesOracle, EachTitleReportsTheKindBdInfoCountsItAs) {
     ASSERT_EQ(outside::Missing("bd_info"), "");
+    // The movie title's object plays on without ending its title: a title end
+    // of its own, on its way as the next title search comes, would end the
+    // next title before its kind is read.
+    SetBdjScript("call PlayCtrlPlayPLPlayItem 2 0\n");
     const auto oracle = BdInfo(Tree());
     ASSERT_EQ(oracle.count("HDMV titles"), 1u) << "bd_info gave no title counts";
 
@@ -69,6 +73,9 @@ TEST_F(TitlesOracle, EachTitleReportsTheKindBdInfoCountsItAs) {
         hdmv += (bits & kHdmvBit) != 0;
         bdj += (bits & kBdjBit) != 0;
     }
+    std::ostringstream kinds;
+    for (const auto& [title, bits] : info) kinds << "title " << title << ": " << std::hex << bits << std::dec << "\n";
+    SCOPED_TRACE(kinds.str() + Story());
     EXPECT_EQ(std::to_string(hdmv), oracle.at("HDMV titles"));
     EXPECT_EQ(std::to_string(bdj), oracle.at("BD-J titles"));
     EXPECT_EQ(hdmv + bdj, *count) << "every title counted";
