@@ -81,7 +81,12 @@ TEST_P(FastPlay, TheRateRecordChoosesTheEngineOrTheReaderAndPlayComesBack) {
     ASSERT_TRUE(track == 2 || track == 3) << "track " << track;
     const u32 first = lsn_[track];
     const u32 end = TrackEnd(lsn_, track);
-    ASSERT_EQ(Key(ZEBU_COMMAND_FWD_PLAY, r.speed), 0u);
+    // A skip at four times jumps 400 sectors past each picture it shows: on
+    // these tracks of about 300 sectors the jump after the first picture
+    // leaves the track, which then ends and the list goes on. What the key
+    // chose is read as soon as it is told, before that.
+    ASSERT_EQ(Key(ZEBU_COMMAND_FWD_PLAY, r.speed, r.readerSkips ? 0 : 200), 0u);
+    ASSERT_TRUE(WaitFor([&] { return !NavEvents(events).empty(); })) << "no answer to the key";
     EXPECT_EQ(NavEvents(events), (std::vector<Event>{{r.event, r.speed, 0}}));
     const std::vector<std::string> rates = keyscen::WatchStarting("SetRate");
     ASSERT_FALSE(rates.empty());
