@@ -298,6 +298,9 @@ public:
     virtual u32 bdvdPlaybackBufferReady(void* context, int sound);
     virtual u32 bdvdPacketReady(void* context);
     virtual u32 bdvdPacketOverflow(void* context);
+    // The data task waits: for a message, or for room in the playback or a
+    // buffer slot (it looks again shortly). Called every few milliseconds.
+    virtual void processWaiting() {}
 
     // ---- non-virtual members ---------------------------------------------------
     [[nodiscard]] u32 AttachInputStream(cStream* input, _tagPE_ISTREAMCTRL_INPUT inputNumber);

@@ -73,6 +73,7 @@ u32 cPEConsumer::dataProc() {
         }
         u8* raw = m_pInputStream->ReceiveMsg(static_cast<i32>(Ticks(10)));
         if (!raw) {
+            processWaiting();
             OS_TaskDelay(Ticks(50));
             continue;
         }
@@ -137,6 +138,7 @@ u32 cPEConsumer::SendPayloadToPlayback(cPayload* payload, int toSound) {
     u8* slot = nullptr;
     while (!(slot = buffers->GetMsg(static_cast<i32>(Ticks(10))))) {
         if (SendAbandoned_()) return PE_FAILURE;
+        processWaiting();
     }
     std::memset(slot, 0, buffers->msgSize_);
 
@@ -190,6 +192,7 @@ u32 cPEConsumer::SendPayloadToPlayback(cPayload* payload, int toSound) {
         OS_SemGive(m_bdvdMutex);
         if (result == bdvd_err_no_room || result == bdvd_err_full) {
             OS_SemTakeTrack(m_semProcessPayloadComplete, static_cast<i32>(Ticks(5)), __FILE__, __LINE__);
+            processWaiting();
         } else {
             // Tried again without limit, but not in a busy loop.
             if (!refusalLogged) {

@@ -77,11 +77,10 @@ i32 VcdAppStartNav(void) {
 }
 
 i32 VcdAppUnInitialize(void) {
-    if (void* reader = vcd::tDR.load()) {
+    void* const reader = vcd::tDR.load();
+    if (reader) {
         (void)DRStop(reader);
-        (void)DRDetachStream(reader, DR_STREAM_0);
         (void)DRDetachEventHandler(reader);
-        (void)DRReset(reader);
     }
     if (void* engine = vcd::tPE.load()) {
         (void)PEiStreamCtrlStop(engine, 0);
@@ -93,6 +92,13 @@ i32 VcdAppUnInitialize(void) {
     if (const u32 task = vcd::task_vcd.exchange(0)) {
         OS_TaskJoin(task);
         OS_TaskDelete(task);
+    }
+    // Given back only once the task has ended: a message it was still
+    // handling (an end of play that stops playback) would find the reader
+    // without its stream, and its stop fail.
+    if (reader) {
+        (void)DRDetachStream(reader, DR_STREAM_0);
+        (void)DRReset(reader);
     }
     // The host's queries must not answer from a navigator that is gone
     // (a location of the last disc before the next one started).

@@ -48,7 +48,12 @@ i32 DisplayModeFor(u8 mode) {
 extern "C" {
 
 void VcdAppSetPBCMode(u8 on) { vcd::g_pbc_on = on; }
-u8 VcdAppIsPBCOn(void) { return vcd::g_pbc_on; }
+// Once a disc is loaded, the control in force: a disc without lists plays
+// without it, whatever the setting.
+u8 VcdAppIsPBCOn(void) {
+    if (vcd::pbc_mode.load() == vcd::MODE_NOT_STARTED) return vcd::g_pbc_on;
+    return vcd::pbc_in_force() ? 1 : 0;
+}
 u8 VcdAppGetRandomMode(void) { return vcd::g_random_mode; }
 
 u32 VcdAppGetRepeatMode(void) {
@@ -64,8 +69,17 @@ u32 VcdAppGetRepeatMode(void) {
     }
 }
 
-u16 VcdAppGetNumberOfChapters(void) { return u16(vcd::g_track_last.load() - 1); }
-u16 VcdAppGetCurrentChapter(void) { return u16(vcd::g_track.load() - 1); }
+// Before the table of contents is read (no last track) there are no
+// chapters, and with no track playing (0xFF) there is no current one: 0, not
+// a count wrapped below 0.
+u16 VcdAppGetNumberOfChapters(void) {
+    const u8 last = vcd::g_track_last.load();
+    return last == 0 ? 0 : u16(last - 1);
+}
+u16 VcdAppGetCurrentChapter(void) {
+    const u8 track = vcd::g_track.load();
+    return track == 0 || track == vcd::kNoTrack ? 0 : u16(track - 1);
+}
 
 u8 VcdAppGetCurrentAudio(void) {
     const u32 sem = vcd::prm_sem.load();

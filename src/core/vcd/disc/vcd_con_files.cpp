@@ -208,7 +208,8 @@ i32 get_vcd_info() {
     }
     if (type == VCD_TYPE_HQVCD) VERSION_FLG = 2;
     if (info_version() != kVersion20 && VERSION_FLG == 1) return 0;
-    if (info_psd_size() == 0) return WithoutPlaybackControl();
+    // No lists to follow: a PSD whose highest list ID is 0 holds none.
+    if (info_psd_size() == 0 || info_max_list_id() == 0) return WithoutPlaybackControl();
     // Lists the LOT or a PSD the buffer cannot hold: the disc plays as one
     // without playback control rather than with lists cut short.
     if (info_max_list_id() > kLotEntries) {

@@ -1,6 +1,8 @@
 // The time display: the record the host's play-time query reads, refreshed by
 // the task after every message and by the query itself. The caller holds
 // time_sem.
+#include <algorithm>
+
 #include "core/vcd/pbc/pbc.h"
 #include "dr/dr_base/cd_address.h"
 
@@ -61,23 +63,34 @@ void update_timedisp_vcd() {
     const u32 position = Frames(play_position());
     bool moved = position > start && position < end;
 
+    // Elapsed and remaining are the two parts of one length, the track's or
+    // the disc's, counted from the same start, and halved as the whole is
+    // (on the discs of flag 2): they add up to the length shown. The disc
+    // counts from the data track only while its lists play (their segments
+    // lie there), else from the first MPEG track.
     const u32 lead_out = Frames(g_max_time.load());
+    const u32 disc_from = TrackStartFrames(pbc_in_force() ? 1 : 2);
+    const u32 disc_length = RoundedSeconds(Since(disc_from, lead_out + 1));
+    const u32 disc_elapsed = std::min(RoundedSeconds(Since(disc_from, position)), disc_length);
+    const u32 track_length = end >= start ? RoundedSeconds(end - start + 1) : 0;
+    const u32 track_elapsed = std::min(Elapsed(), track_length);
+    const auto shown = [svcd](u32 whole) { return svcd ? whole / 2 : whole; };
     u32 seconds = 0;
     switch (time_info.displayMode) {
         case DISPLAY_DISC_TOTAL:
-            seconds = RoundedSeconds(lead_out + 1);
+            seconds = shown(disc_length);
             break;
         case DISPLAY_DISC_ELAPSED:
-            seconds = RoundedSeconds(Since(TrackStartFrames(g_pbc_on.load() == 1 ? 1 : 2), position));
+            seconds = shown(disc_elapsed);
             break;
         case DISPLAY_DISC_REMAINING:
-            seconds = RoundedSeconds(Since(position, lead_out + 1));
+            seconds = shown(disc_length) - shown(disc_elapsed);
             break;
         case DISPLAY_TRACK_REMAINING:
-            seconds = Since(Elapsed(), end >= start ? RoundedSeconds(end - start + 1) : 0);
+            seconds = shown(track_length) - shown(track_elapsed);
             break;
         default:
-            seconds = Elapsed();
+            seconds = shown(track_elapsed);
             break;
     }
 
@@ -94,7 +107,6 @@ void update_timedisp_vcd() {
         time_info.seconds = u8(svcd ? sec / 2 + (m % 2 ? 30 : 0) : sec);
         moved = true;
     } else {
-        if (svcd) seconds /= 2;
         time_info.hours = u8(seconds / 3600);
         time_info.minutes = u8(seconds / 60 % 60);
         time_info.seconds = u8(seconds % 60);

@@ -10,7 +10,7 @@ namespace vcd {
 // Playback control in force: switched on and a PSD to follow. A disc taken
 // as playback-controlled without one plays its tracks, and its keys are
 // those of track play.
-inline bool pbc_is_on() { return g_pbc_on.load() == 1 && g_psd_read != 0; }
+inline bool pbc_is_on() { return pbc_in_force(); }
 
 // A-B state and repeat mode 0, status event 12 {0}.
 void key_clear_ab();

@@ -27,8 +27,11 @@ void key_restore_after_ab() {
     pbc_fe_playcd_req(0, 0, 1, start, g_ab_track_end);
 }
 
+// Without lists there is nothing to switch to: refused on every kind of disc
+// alike (a Super Video CD's TRACKS.SVD version would otherwise allow it).
 bool key_pbc_switch_allowed() {
     const u16 tracks = g_tracks_svd.version;
+    if (g_psd_read == 0) return false;
     return info_version() == kVersion20 || tracks == kVersionSvcd10 || tracks == kTracksSvdVersionHq;
 }
 

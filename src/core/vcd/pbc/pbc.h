@@ -161,6 +161,13 @@ extern std::atomic<u32> ulCurrentPESector;
 // BCD track << 24 | M << 16 | S << 8 | F of the absolute disc time.
 extern std::atomic<u32> pbc_play_time;
 extern std::atomic<u16> g_time;  // BCD minutes << 8 | seconds elapsed in the track
+// The sectors of what the reader was asked to play since the last request
+// that gave up the one before; a position outside them is of a stream given
+// up (first above last: none).
+extern std::atomic<u32> g_range_first;
+extern std::atomic<u32> g_range_last;
+// Playback control in force: on, and a PSD to follow.
+inline bool pbc_in_force() { return g_pbc_on.load() == 1 && g_psd_read != 0; }
 extern u8 s_msf[3];
 extern u8 e_msf[3];
 extern u8 a_msf[3];
@@ -286,6 +293,10 @@ void play_location(tagNAV_VCD_LOCATION* record);
 
 // 0, or 0xFFFF when the track or entry is not on the disc.
 u16 pbc_track_play(u16 track, u16 playing_time);
+// The play position (and the elapsed time in g_track) at a disc sector, as
+// a position report sets it; `disc_time` takes the disc's own time as the
+// elapsed time.
+void pbc_set_position(u32 sector, bool disc_time);
 u16 pbc_entry_play(u16 entry, u16 playing_time);
 u16 pbc_seg_play(u16 segment);
 // kind 0 keeps the streams, 1 audio CD track, 2 MPEG with `content`.

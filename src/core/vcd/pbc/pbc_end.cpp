@@ -11,6 +11,9 @@ namespace vcd {
 
 namespace {
 
+// The end of play in hand reported its chapter change already.
+bool chapter_reported = false;
+
 void back_to_normal_speed() {
     g_play_kind = KIND_NORMAL;
     (void)PEiStreamCtrlResume(tPE.load());
@@ -78,8 +81,10 @@ bool pending_jump(const SELECT_LIST& list) {
     }
     if (link == kNoLink) return false;
     (void)pbc_link_play(link);
-    if (key == KEY_NEXT || key == KEY_PREVIOUS)
+    if (key == KEY_NEXT || key == KEY_PREVIOUS) {
         send_status(EVENT_CHAPTER, key == KEY_NEXT ? 0 : 1, g_track - 1u);
+        chapter_reported = true;
+    }
     return true;
 }
 
@@ -208,10 +213,16 @@ void pbc_play_end() {
     // Playback control on a disc without a PSD (a Super Video CD is switched
     // on whatever it holds) has no list to go on with: its tracks follow in
     // order instead of the play stopping after the first.
-    if (g_pbc_on == 1 && g_psd_read != 0 && g_repeat_mode != REPEAT_AB)
+    const u8 before = g_track;
+    chapter_reported = false;
+    if (pbc_in_force() && g_repeat_mode != REPEAT_AB)
         list_item_end();
     else
         track_end();
+    // Moving on to another track by itself is a chapter change as a next
+    // key's is: a host that shows the track would otherwise keep the old one.
+    const u8 after = g_track;
+    if (after != before && after != kNoTrack && !chapter_reported) send_status(EVENT_CHAPTER, 0, after - 1u);
 }
 
 }  // namespace vcd

@@ -1,6 +1,8 @@
 // The reader requests: a BCD time range played from the disc reader, and the
 // restart at the current sector for trick play and back to normal speed.
 // A request the reader refuses ends playback: no end of play would follow.
+#include <algorithm>
+
 #include "core/vcd/pbc/pbc.h"
 #include "core/vcd/pbc/pbc_play_range.h"
 #include "dr/dr_base/dr.h"
@@ -52,6 +54,16 @@ bool request_range(u8 kind, u8 content, u8 queue, const u8* start, const u8* end
     params.speed = 1;
     params.trick = 0;
     if (!reader_play(params)) return false;
+    if (queue != 1) {
+        g_range_first = params.start;
+        g_range_last = params.end;
+        // The times show the new range from its request on, not the last
+        // position of the one given up until the first report comes.
+        pbc_set_position(params.start, false);
+    } else {
+        g_range_first = std::min(g_range_first.load(), params.start);
+        g_range_last = std::max(g_range_last.load(), params.end);
+    }
     g_lists_unplayed = 0;
     pbc_mode = MODE_PLAYING;
     return true;
@@ -84,6 +96,8 @@ void pbc_fe_playcd(u8 mode, u32 speed, u8 play_kind) {
     params.speed = backward ? static_cast<i16>(-multiple) : multiple;
     params.trick = backward || play_kind == KIND_FAST_SKIP ? 1 : 0;
     if (!reader_play(params)) return;
+    g_range_first = bcd_time_sector(start);
+    g_range_last = bcd_time_sector(end);
     _tagPE_ISTREAMCTRL_PLAYRATE rate{};
     checked("PEiStreamCtrlConfigPlayRateParam",
             PEiStreamCtrlConfigPlayRateParam(engine, speed, backward ? 1 : 0, &rate));

@@ -19,13 +19,21 @@ u32 frames_of(const u8* bcd_msf) {
 
 // The loop refreshes the time display after this message.
 void pbc_fe_msf_rcv(const VcdMessage& message) {
-    const u32 frames = u32(message.word2) + kCdPregapFrames;
+    const u32 sector = u32(message.word2);
+    // Reported while the stream given up still drained: the times would step
+    // back to it after the new range's start.
+    if (sector < g_range_first.load() || sector > g_range_last.load()) return;
+    pbc_set_position(sector, (message.word1 & 0xF) == kDiscTime);
+}
+
+void pbc_set_position(u32 sector, bool disc_time) {
+    const u32 frames = sector + kCdPregapFrames;
     const u8 m = CdBinToBcd(u8(std::min<u32>(frames / kCdFramesPerMinute, 0xFF)));
     const u8 s = CdBinToBcd(u8(frames % kCdFramesPerMinute / kCdFramesPerSecond));
     const u8 f = CdBinToBcd(u8(frames % kCdFramesPerSecond));
     if (!CdBcdValid(m) || !CdBcdValid(s) || !CdBcdValid(f)) return;  // beyond 99 minutes
     const u8 track = g_track;
-    if ((message.word1 & 0xF) == kDiscTime) {
+    if (disc_time) {
         g_time = u16(m << 8 | s);
     } else {
         u8 start[3];

@@ -46,6 +46,8 @@ void pbc_stop_com() {
     cdda_track = 0;
     pbc_play_time = 0;
     g_time = 0;
+    g_range_first = 1;
+    g_range_last = 0;
     g_track = kNoTrack;
     g_scene = 1;
     for (u8* msf : {s_msf, e_msf}) msf[0] = msf[1] = msf[2] = 0xFF;

@@ -63,6 +63,8 @@ void pbc_init() {
     ulPlaySpeed = 1000;
     pbc_play_time = 0;
     g_time = 0;
+    g_range_first = 1;
+    g_range_last = 0;
     for (u8* msf : {s_msf, e_msf, a_msf, b_msf}) reset_msf(msf);
     A_B_count = 0;
     g_repeat_mode = REPEAT_OFF;

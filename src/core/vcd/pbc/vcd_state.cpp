@@ -51,6 +51,8 @@ std::atomic<u32> ulPlaySpeed{1000};
 std::atomic<u32> ulCurrentPESector{0};
 std::atomic<u32> pbc_play_time{0};
 std::atomic<u16> g_time{0};
+std::atomic<u32> g_range_first{1};
+std::atomic<u32> g_range_last{0};
 u8 s_msf[3] = {0xFF, 0xFF, 0xFF};
 u8 e_msf[3] = {0xFF, 0xFF, 0xFF};
 u8 a_msf[3] = {0xFF, 0xFF, 0xFF};

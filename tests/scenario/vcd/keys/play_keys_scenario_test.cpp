@@ -81,7 +81,12 @@ TEST_P(FastPlay, TheRateRecordChoosesTheEngineOrTheReaderAndPlayComesBack) {
     ASSERT_TRUE(track == 2 || track == 3) << "track " << track;
     const u32 first = lsn_[track];
     const u32 end = TrackEnd(lsn_, track);
-    ASSERT_EQ(Key(ZEBU_COMMAND_FWD_PLAY, r.speed), 0u);
+    // A skip at four times jumps 400 sectors past each picture it shows: on
+    // these tracks of about 300 sectors the jump after the first picture
+    // leaves the track, which then ends and the list goes on. What the key
+    // chose is read as soon as it is told, before that.
+    ASSERT_EQ(Key(ZEBU_COMMAND_FWD_PLAY, r.speed, r.readerSkips ? 0 : 200), 0u);
+    ASSERT_TRUE(WaitFor([&] { return !NavEvents(events).empty(); })) << "no answer to the key";
     EXPECT_EQ(NavEvents(events), (std::vector<Event>{{r.event, r.speed, 0}}));
     const std::vector<std::string> rates = keyscen::WatchStarting("SetRate");
     ASSERT_FALSE(rates.empty());
@@ -139,7 +144,9 @@ TEST_F(PlayKeys, FastBackwardRunsFromThePictureToTheTrackStart) {
     const size_t from = PlayCount();
     ASSERT_EQ(Command(ZEBU_COMMAND_NUMBER, 1), 0u);
     ASSERT_TRUE(AwaitPlay(from));
-    ASSERT_TRUE(WaitFor([&] { return vcd::ulCurrentPESector.load() > lsn_[2] + 60; }));
+    // Two seconds into the track's three of pictures: the run back has
+    // pictures to show.
+    ASSERT_TRUE(WaitFor([&] { return vcd::ulCurrentPESector.load() > lsn_[2] + 150; }));
     const u32 at = vcd::ulCurrentPESector.load();
     const size_t events = EventCount();
     const size_t plays = PlayCount();
@@ -186,6 +193,9 @@ constexpr u32 kHostAb = 5;
 // A, and running back puts the position before it.
 TEST_F(PlayKeys, ASecondABPressAtOrBeforeACancelsUnlessPaused) {
     ASSERT_NO_FATAL_FAILURE(PlayFirstSequence());
+    // Point A far enough into the track that the run back below has
+    // pictures to pass before it reaches the start.
+    ASSERT_TRUE(WaitFor([&] { return vcd::ulCurrentPESector.load() > lsn_[2] + 120; }));
     const auto press = [&](const std::vector<Event>& expected, u32 repeatMode, const char* what,
                            u32 settle = 200) {
         const size_t from = EventCount();

@@ -58,6 +58,8 @@ TEST_F(Vcd11Scenario, PlaysItsTracksInOrderWithoutLookingForLists) {
     // The audio track plays behind the logo, and with the audio CD's own stream.
     EXPECT_TRUE(Saw({USR_EVENT_SPLASH_SCREEN, 3, 0})) << ::testing::PrintToString(Events());
     EXPECT_EQ(keyscen::WatchStarting("AddAudio").back(), "AddAudio 0");
+    // Each track came by itself, reported as a next key reports it.
+    EXPECT_TRUE(Saw({USR_EVENT_CHAPTER_CHANGE, 0, 2})) << ::testing::PrintToString(NavEvents());
     EXPECT_EQ(VcdAppGetCurrentChapter(), 3u) << "track 4";
 
     // Only INFO and ENTRIES are read: a 1.1 disc has no LOT or PSD to look for.
@@ -72,7 +74,12 @@ TEST_F(Vcd11Scenario, PlaysItsTracksInOrderWithoutLookingForLists) {
     const size_t events = EventCount();
     const size_t played = PlayCount();
     ASSERT_EQ(Key(keyscen::kPbc), 0u);
-    EXPECT_EQ(NavEvents(events), (std::vector<Event>{{USR_EVENT_PROHIBITED, 0, 0}}));
+    // (Track 4's own chapter change may come meanwhile.)
+    std::vector<Event> answered;
+    for (const Event& e : NavEvents(events))
+        if (e != Event{USR_EVENT_CHAPTER_CHANGE, 0, 3}) answered.push_back(e);
+    EXPECT_EQ(answered, (std::vector<Event>{{USR_EVENT_PROHIBITED, 0, 0}}));
+    EXPECT_TRUE(Saw({USR_EVENT_CHAPTER_CHANGE, 0, 3}));
     EXPECT_EQ(PlayCount(), played);
     EXPECT_EQ(VcdAppIsPBCOn(), 0u);
 }
@@ -120,10 +127,13 @@ TEST_F(Vcd11Scenario, RepeatTrackPlaysTheTrackAgainRepeatAllWrapsAndRepeatOffGoe
     EXPECT_EQ(VcdAppGetRepeatMode(), 2u);
     // The end of the last track wraps to the first video track.
     const size_t wrap = PlayCount();
+    const size_t wrapEvents = EventCount();
     ASSERT_EQ(Command(ZEBU_COMMAND_GOTO_CHAPTER, 4), 0u);
     ASSERT_TRUE(WaitFor([&] { return PlayCount() >= wrap + 2; }, 30000))
         << ::testing::PrintToString(Plays(wrap));
     EXPECT_EQ(PlayedTracks(wrap), (std::vector<u32>{5, 2}));
+    // The wrap to track 2 is a chapter change.
+    ASSERT_TRUE(AwaitEvent({USR_EVENT_CHAPTER_CHANGE, 0, 1}, wrapEvents));
 
     const size_t off = EventCount();
     ASSERT_EQ(Key(ZEBU_COMMAND_REPEAT, 0), 0u);

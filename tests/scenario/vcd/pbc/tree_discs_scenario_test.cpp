@@ -26,11 +26,11 @@ struct TreeCase {
 
 std::ostream& operator<<(std::ostream& os, const TreeCase& c) { return os << c.name; }
 
-// The disc's total time as the host's play-time query gives it (the lead-out
-// and its first frame, rounded to seconds), halved on the discs whose times
-// count double.
-u32 TotalSeconds(const VcdItems& d, bool halved) {
-    const u32 frames = d.trackLsn.back() + 150 + 1;
+// The disc's total time as the host's play-time query gives it (to the
+// lead-out and its first frame, rounded to seconds, from the data track with
+// lists, else from track 2), halved on the discs whose times count double.
+u32 TotalSeconds(const VcdItems& d, bool lists, bool halved) {
+    const u32 frames = d.trackLsn.back() + 1 - (lists ? 0 : d.trackLsn.at(1));
     const u32 seconds = frames / 75 + (frames % 75 >= 38 ? 1 : 0);
     return halved ? seconds / 2 : seconds;
 }
@@ -56,7 +56,7 @@ TEST_P(TreeDiscScenario, DetectionAndStartReportTheDiscAsItsFilesSay) {
     // display shows nothing).
     ASSERT_TRUE(WaitFor([] { return vcd::pbc_mode.load() != vcd::MODE_NOT_STARTED; }));
     EXPECT_EQ(VcdAppIsPBCOn(), c.pbcOn);
-    EXPECT_EQ(VcdAppGetPlayTime(4), TotalSeconds(disc, c.halved));
+    EXPECT_EQ(VcdAppGetPlayTime(4), TotalSeconds(disc, c.lists, c.halved));
     EXPECT_TRUE(HasEvent({2, 0, 0})) << "the start reports playing";
 
     if (c.lists) {
@@ -168,8 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  true,
                  6},
-        // A Super Video CD keeps playback control on without a PSD: its
-        // tracks still follow one another.
+        // A Super Video CD without a PSD plays without control, as every
+        // other kind does: its tracks follow one another.
         TreeCase{"SvcdPsdSize0",
                  "svcd.cue",
                  kSvcd,
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  4,
                  false,
-                 1,
+                 0,
                  true,
                  6}),
     [](const auto& info) { return std::string(info.param.name); });

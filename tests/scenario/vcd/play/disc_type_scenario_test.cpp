@@ -35,8 +35,9 @@ TEST_P(DiscTypeScenario, TimesAreHalvedAndSearchesDoubledOnTheDiscsOfFlagTwo) {
     ASSERT_TRUE(WaitFor(ListEnded));
     EXPECT_EQ(vcd::g_vcd_ver.load(), c.type);
     EXPECT_EQ(vcd::VERSION_FLG.load(), c.flag);
-    // The disc's length, from its start to the lead-out with both ends.
-    EXPECT_EQ(engine().GetPlayTime(4), RoundedSeconds(toc.tracks.back().lsn + 150 + 1) / halving);
+    // The disc's length while its lists play: from the data track's start
+    // (sector 0) to the lead-out, both ends included.
+    EXPECT_EQ(engine().GetPlayTime(4), RoundedSeconds(toc.tracks.back().lsn + 1) / halving);
 
     // The second selection plays the disc's last sequence, cd-info's track 3.
     const u32 second = disc.lids.at(1).ofs.at(1);

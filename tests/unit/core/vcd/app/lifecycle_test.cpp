@@ -15,8 +15,9 @@ protected:
         OS_MsgQDelete(vcd::queue_vcd.exchange(0));
     }
     static const Lines& Teardown() {
-        static const Lines lines = {"DRStop",  "DRDetachStream 0", "DRDetachEventHandler",
-                                    "DRReset", "Stop 0",           "PEDetachEvent"};
+        // The reader's stream is given back once the task has ended.
+        static const Lines lines = {"DRStop",        "DRDetachEventHandler", "Stop 0",
+                                    "PEDetachEvent", "DRDetachStream 0",     "DRReset"};
         return lines;
     }
     static void ExpectTornDown() {

@@ -120,12 +120,31 @@ TEST_F(AppTest, ChaptersTracksAndSettingsReadTheState) {
     vcd::g_track = 3;
     EXPECT_EQ(VcdAppGetNumberOfChapters(), 4);
     EXPECT_EQ(VcdAppGetCurrentChapter(), 2);
+    // No track and no table of contents yet: none, never a count below 0.
     vcd::g_track = vcd::kNoTrack;
-    EXPECT_EQ(VcdAppGetCurrentChapter(), 0xFE);
-    VcdAppSetPBCMode(0);
-    EXPECT_EQ(VcdAppIsPBCOn(), 0);
-    VcdAppSetPBCMode(1);
-    EXPECT_EQ(VcdAppIsPBCOn(), 1);
+    EXPECT_EQ(VcdAppGetCurrentChapter(), 0);
+    vcd::g_track_last = 0;
+    EXPECT_EQ(VcdAppGetNumberOfChapters(), 0);
+
+    // Before a disc the setting; with one, the control in force: none
+    // without lists, whatever the setting, which stays.
+    const u8 mode = vcd::pbc_mode;
+    struct PbcCase {
+        u8 mode, setting;
+        u32 psd;
+        u8 answer;
+    };
+    for (const PbcCase& c : {PbcCase{vcd::MODE_NOT_STARTED, 0, 0, 0}, PbcCase{vcd::MODE_NOT_STARTED, 1, 0, 1},
+                             PbcCase{vcd::MODE_NOT_STARTED, 0xFF, 0, 0xFF}, PbcCase{vcd::MODE_PLAYING, 1, 0, 0},
+                             PbcCase{vcd::MODE_PLAYING, 1, 112, 1}, PbcCase{vcd::MODE_STOPPED, 0, 112, 0}}) {
+        vcd::pbc_mode = c.mode;
+        vcd::g_psd_read = c.psd;
+        VcdAppSetPBCMode(c.setting);
+        EXPECT_EQ(VcdAppIsPBCOn(), c.answer) << int(c.mode) << " " << int(c.setting) << " " << c.psd;
+        EXPECT_EQ(vcd::g_pbc_on.load(), c.setting);
+    }
+    vcd::pbc_mode = mode;
+    vcd::g_psd_read = 0;
     vcd::g_random_mode = vcd::kRandomShuffle;
     EXPECT_EQ(VcdAppGetRandomMode(), vcd::kRandomShuffle);
     EXPECT_EQ(VcdAppGetTitleInfo(), 2048u);

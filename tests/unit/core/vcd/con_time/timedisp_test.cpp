@@ -15,6 +15,12 @@ std::string Shown() {
     return text;
 }
 
+u32 Frames(u32 combined) {
+    return CdBcdToBin(u8(combined >> 16)) * 4500u + CdBcdToBin(u8(combined >> 8)) * 75u + CdBcdToBin(u8(combined));
+}
+u32 MsfOf(u32 frames) { return Msf(frames / 4500, frames % 4500 / 75, frames % 75); }
+u8 Bcd(u32 value) { return CdBinToBcd(u8(value)); }
+
 // Track 2 (00:30:00 to 01:57:74, 6600 frames or 88 s) plays; 00:30 of it
 // shown as elapsed.
 class TimeDisplayTest : public TimeTest {
@@ -33,11 +39,14 @@ protected:
     }
 };
 
+// The disc counts from track 2 (00:30:00) to the lead-out, from track 1
+// (00:02:00) while lists play: 11251 frames (150 s) to 03:00:00, or 13351
+// (178 s).
 TEST_F(TimeDisplayTest, DisplayModesWhilePlaying) {
     struct Case {
         i32 display;
         u32 position;
-        u8 pbc_on, version_flag;
+        u8 lists, version_flag;
         u32 lead_out;
         const char* shown;
     };
@@ -45,25 +54,60 @@ TEST_F(TimeDisplayTest, DisplayModesWhilePlaying) {
     const Case cases[] = {
         {2, Msf(1, 0, 38), 0, 1, lead, "0:00:30"},  // the elapsed time as kept
         {2, Msf(1, 0, 38), 0, 2, lead, "0:00:15"}, {3, Msf(1, 0, 38), 0, 1, lead, "0:00:58"},  // 88 s - 30 s
-        {3, Msf(1, 0, 38), 0, 2, lead, "0:00:29"},  // SVCD: half of the remaining seconds
-        {4, Msf(1, 0, 38), 0, 1, lead, "0:03:00"},  // 13501 frames
-        {4, Msf(1, 0, 38), 0, 2, lead, "0:01:30"}, {4, Msf(1, 0, 38), 0, 1, Msf(75, 0, 0), "1:15:00"},
+        {3, Msf(1, 0, 38), 0, 2, lead, "0:00:29"},  // SVCD: half the length less half the elapsed
+        {4, Msf(1, 0, 38), 0, 1, lead, "0:02:30"},
+        {4, Msf(1, 0, 38), 0, 2, lead, "0:01:15"}, {4, Msf(1, 0, 38), 1, 1, lead, "0:02:58"},
+        {4, Msf(1, 0, 38), 0, 1, Msf(75, 0, 0), "1:14:30"},
         {5, Msf(1, 0, 38), 0, 1, lead, "0:00:31"},  // 2288 frames from track 2: 38 frames round up
         {5, Msf(1, 0, 37), 0, 1, lead, "0:00:30"},  // 37 frames do not
         {5, Msf(1, 0, 38), 1, 1, lead, "0:00:59"},  // with playback control from track 1
         {5, Msf(0, 20, 0), 0, 1, lead, "0:00:00"},  // before track 2
-        {6, Msf(1, 0, 38), 0, 1, lead, "0:02:00"},  // 8963 frames to the lead-out
-        {6, Msf(1, 0, 39), 0, 1, lead, "0:01:59"}, {6, Msf(1, 0, 39), 0, 2, lead, "0:00:59"},
+        {6, Msf(1, 0, 38), 0, 1, lead, "0:01:59"},  // 150 s less the 31 elapsed
+        {6, Msf(1, 0, 37), 0, 1, lead, "0:02:00"}, {6, Msf(1, 0, 38), 0, 2, lead, "0:01:00"},
         {0, Msf(1, 0, 38), 0, 1, lead, "0:00:30"}, {7, Msf(1, 0, 38), 0, 1, lead, "0:00:30"},
     };
     for (const Case& c : cases) {
         LoadToc({{Msf(0, 2, 0), kDataControl}, {Msf(0, 30, 0), kDataControl}, {Msf(2, 0, 0), kDataControl}},
                 c.lead_out);
-        vcd::g_pbc_on = c.pbc_on;
+        vcd::g_pbc_on = c.lists;
+        vcd::g_psd_read = c.lists;
         vcd::VERSION_FLG = c.version_flag;
         EXPECT_EQ(Refresh(c.display, c.position), c.shown)
             << "display " << c.display << " at " << Text(c.position) << " flag " << int(c.version_flag);
     }
+    vcd::g_psd_read = 0;
+}
+
+// Elapsed and remaining are parts of the length shown, halved or not, at
+// every position in the track and on the disc: the track's elapsed time is
+// held to its length, and the disc counts all three from one start.
+TEST_F(TimeDisplayTest, ElapsedAndRemainingAddUpToTheLengthShown) {
+    auto seconds = [](i32 display, u32 position) {
+        const std::string t = Refresh(display, position);
+        u32 h = 0, m = 0, s = 0;
+        std::sscanf(t.c_str(), "%u:%u:%u", &h, &m, &s);
+        return h * 3600 + m * 60 + s;
+    };
+    for (const u8 flag : {1, 2})
+        for (const u8 lists : {0, 1}) {
+            LoadToc({{Msf(0, 2, 0), kDataControl}, {Msf(0, 30, 0), kDataControl}, {Msf(2, 0, 0), kDataControl}},
+                    Msf(3, 0, 0));
+            vcd::g_pbc_on = lists;
+            vcd::g_psd_read = lists;
+            vcd::VERSION_FLG = flag;
+            const u32 disc = seconds(4, Msf(0, 30, 0));
+            const u32 track = (88 / (flag == 2 ? 2 : 1));
+            for (u32 frames = Frames(Msf(0, 30, 0)); frames <= Frames(Msf(2, 10, 0)); frames += 37) {
+                const u32 at = MsfOf(frames);
+                const u32 elapsed = (frames - Frames(Msf(0, 30, 0))) / 75;
+                vcd::g_time = u16(Bcd(elapsed / 60) << 8 | Bcd(elapsed % 60));
+                SCOPED_TRACE(::testing::Message() << "flag " << int(flag) << " lists " << int(lists) << " at "
+                                                  << Text(at));
+                EXPECT_EQ(seconds(5, at) + seconds(6, at), disc);
+                EXPECT_EQ(seconds(2, at) + seconds(3, at), track);
+            }
+        }
+    vcd::g_psd_read = 0;
 }
 
 TEST_F(TimeDisplayTest, NotStartedShowsNothingAndStoppedShowsTheDisc) {

@@ -149,15 +149,23 @@ TEST_F(KeyTest, PlaybackControlSwitchOnlyOnDiscsMadeForIt) {
     }
 }
 
+// Played without control on a disc with lists, the switch turns it on. A disc
+// without lists has nothing to switch to, whatever its version allows.
 TEST_F(KeyTest, PlaybackControlSwitchWhilePlayingRestartsThroughAPostedPlay) {
+    std::vector<SwitchCase> cases(std::begin(kSwitchCases), std::end(kSwitchCases));
+    const size_t withLists = cases.size();
+    for (const SwitchCase& c : kSwitchCases)
+        if (c.allowed) cases.push_back({c.info, c.tracksSvd, false});
     for (u8 mode : {vcd::MODE_PLAYING, vcd::MODE_LIST_END, vcd::MODE_HALTED}) {
-        for (const SwitchCase& c : kSwitchCases) {
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const SwitchCase& c = cases[i];
             SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(c.info) + " " +
-                         std::to_string(c.tracksSvd));
+                         std::to_string(c.tracksSvd) + (i < withLists ? " with lists" : " without lists"));
             ResetState();
             vcd::info_set_version(c.info);
             vcd::g_tracks_svd.version = c.tracksSvd;
             In(mode, mode == vcd::MODE_HALTED ? vcd::KIND_HALTED : vcd::KIND_NORMAL, 0);
+            vcd::g_psd_read = i < withLists ? vcd::kPsdBytes : 0;
             vcd::g_random_mode = vcd::kRandomShuffle;
             navcd::Clear();
             LogCapture log;

@@ -41,6 +41,9 @@ TEST_F(PbcTest, PositionsGiveTheDiscTimeAndTheElapsedTime) {
         {2, 4350, 0x02010000, 0x0100},
         {2, 4500 * 60 - 150 + 75 * 30, 0x02603000, 0x6030},
     };
+    // The reader plays the whole disc.
+    g_range_first = 0;
+    g_range_last = 0xFFFFFFFF;
     for (const Case& c : cases) {
         g_track = 2;
         pbc_fe_msf_rcv(VcdMessage{VCD_MSG_POSITION, c.kind, c.sector, 0});
@@ -51,6 +54,19 @@ TEST_F(PbcTest, PositionsGiveTheDiscTimeAndTheElapsedTime) {
     pbc_fe_msf_rcv(VcdMessage{VCD_MSG_POSITION, 1, 4500 * 100, 0});
     EXPECT_EQ(pbc_play_time, 0x02603000u);
     EXPECT_EQ(g_time, 0x6030);
+    // Outside the ranges asked for since the last request (a stream given up
+    // still draining), and after a stop: dropped.
+    g_range_first = 1000;
+    g_range_last = 2000;
+    for (uintptr_t sector : {999u, 2001u, 4350u}) {
+        pbc_fe_msf_rcv(VcdMessage{VCD_MSG_POSITION, 2, sector, 0});
+        EXPECT_EQ(pbc_play_time, 0x02603000u) << sector;
+    }
+    pbc_fe_msf_rcv(VcdMessage{VCD_MSG_POSITION, 2, 2000, 0});
+    EXPECT_EQ(pbc_play_time, 0x02002850u);
+    pbc_stop_com();
+    pbc_fe_msf_rcv(VcdMessage{VCD_MSG_POSITION, 2, 1500, 0});
+    EXPECT_EQ(pbc_play_time, 0u);
 }
 
 TEST_F(PbcTest, ADiscThatCannotBeReadDoesNotStart) {
@@ -73,6 +89,8 @@ TEST_F(PbcTest, MessagesAreDispatchedUntilTheExit) {
     pbc_end_flag = 1;
     pbc_run_message(VcdMessage{VCD_MSG_PLAY_END, 0, 0, 0});
     EXPECT_EQ(pbc_end_flag, 0) << "message 8 is the end of play";
+    g_range_first = 0;
+    g_range_last = 100;
     pbc_run_message(VcdMessage{VCD_MSG_POSITION, 1, 0, 0});
     EXPECT_EQ(pbc_play_time & 0xFFFFFF, 0x000200u) << "message 5 is a position";
     pbc_run_message(VcdMessage{VCD_MSG_EXIT, 0, 0, 0});
