@@ -147,12 +147,15 @@ u32 cPEConsumer_VCD::processData(cPEStreamMessage* message) {
             stamps_.Note(std::span<const u8>(payload->rd_ptr(), static_cast<size_t>(bytes)), position);
         if (!firstSector_) firstSector_ = position;
         // Before the stream's first picture shows, the screen is at its
-        // start; what no time stamp names is corrected by what is buffered.
+        // start, and while the picture shown is older than every stamp kept
+        // (the first pictures came in payloads without one) it has not
+        // passed the last position reported; what no time stamp names is
+        // corrected by what is buffered.
         const std::optional<u32> presented = PresentedSector_();
         if (presented)
             ReportPosition_(*presented);
-        else if (!stamps_.Empty() && !presenting_)
-            ReportPosition_(*firstSector_);
+        else if (!stamps_.Empty())
+            ReportPosition_(presenting_ ? lastReported_.value_or(*firstSector_) : *firstSector_);
         else
             ReportPosition_(PresentedPosition_(position));
     }

@@ -60,7 +60,11 @@ void update_timedisp_vcd() {
     u32 end = com_tno_time_bcdtobin(e);
     if (cd_max_tno_cdda.load() != cd_max_tno.load() && track == cd_max_tno_cdda.load())
         end = end > kAudioRunCut ? end - kAudioRunCut : 0;
-    const u32 position = Frames(play_position());
+    // A track just chosen has no position of its own until its first report
+    // or its request comes: the record still holds the last track's, which
+    // the new one's times must not show. It stands at its start.
+    const bool own_position = pbc_play_time.load() >> 24 == CdBinToBcd(track);
+    const u32 position = own_position ? Frames(play_position()) : start;
     bool moved = position > start && position < end;
 
     // Elapsed and remaining are the two parts of one length, the track's or
@@ -73,7 +77,7 @@ void update_timedisp_vcd() {
     const u32 disc_length = RoundedSeconds(Since(disc_from, lead_out + 1));
     const u32 disc_elapsed = std::min(RoundedSeconds(Since(disc_from, position)), disc_length);
     const u32 track_length = end >= start ? RoundedSeconds(end - start + 1) : 0;
-    const u32 track_elapsed = std::min(Elapsed(), track_length);
+    const u32 track_elapsed = own_position ? std::min(Elapsed(), track_length) : 0;
     const auto shown = [svcd](u32 whole) { return svcd ? whole / 2 : whole; };
     u32 seconds = 0;
     switch (time_info.displayMode) {

@@ -15,6 +15,7 @@ using namespace cdplay;
 std::atomic<bool> gStatusSet{false};
 std::atomic<bool> gStatusFails{false};
 std::atomic<u32> gFifoDepth{0};
+std::atomic<u32> gVideoPts{0};  // 45 kHz; 0 leaves the decoder's own
 
 }  // namespace
 
@@ -25,6 +26,7 @@ extern "C" bdvd_result bdvd_decode_get_status(bdvd_decode* decoder, bdvd_decode_
     if (gStatusFails.load()) return bdvd_err_failed;
     const bdvd_result result = next(decoder, status);
     status->video_fifo_depth = gFifoDepth.load();
+    if (gVideoPts.load()) status->video_pts = gVideoPts.load();
     return result;
 }
 
@@ -38,6 +40,7 @@ protected:
     void TearDown() override {
         gStatusSet = false;
         gStatusFails = false;
+        gVideoPts = 0;
         CdConsumerTest::TearDown();
     }
     // As the Video CD navigator selects: MPEG-1 video 0xE0 and the audio.
@@ -101,6 +104,51 @@ INSTANTIATE_TEST_SUITE_P(
         PositionCase{"more buffered than the position", false, false, 2000 * kVcdSectorBytes, 0, 0},
         PositionCase{"a failed status read", false, true, 5 * kVcdSectorBytes, 1000, 1000},
         PositionCase{"LPCM audio: raw positions", true, false, 5 * kVcdSectorBytes, 1000, 1000}));
+
+// One MPEG-1 pack holding a video packet stamped `pts90`, in a payload of
+// kBufferBytes.
+std::vector<u8> StampedPack(u64 pts90) {
+    std::vector<u8> b(kBufferBytes, 0);
+    const u8 pack[] = {0, 0, 1, 0xBA, 0x21, 0, 1, 0, 1, 0x80, 0, 1};
+    std::copy(std::begin(pack), std::end(pack), b.begin());
+    const u8 video[] = {0,
+                        0,
+                        1,
+                        0xE0,
+                        0,
+                        7,
+                        u8(0x21 | (pts90 >> 29 & 0x0E)),
+                        u8(pts90 >> 22),
+                        u8(pts90 >> 14 | 1),
+                        u8(pts90 >> 7),
+                        u8(pts90 << 1 | 1),
+                        0,
+                        0};
+    std::copy(std::begin(video), std::end(video), b.begin() + sizeof pack);
+    return b;
+}
+
+// A stream whose first payloads carry no stamp shows its first pictures
+// while the stamps kept all lie ahead of them: the position stays where it
+// was reported, not at the reading position less what is buffered (which is
+// ahead of the picture), and moves on once a stamp names the picture.
+TEST_F(VcdConsumer, APictureOlderThanEveryStampKeepsThePositionReported) {
+    ASSERT_NO_FATAL_FAILURE(StartVcd(false));
+    ASSERT_NO_FATAL_FAILURE(Run());
+    gStatusSet = true;
+    auto sendAndWait = [&](std::vector<u8> bytes, u32 position, bool begin, size_t reports) {
+        ASSERT_NO_FATAL_FAILURE(Send({std::move(bytes), position, begin}));
+        ASSERT_TRUE(WaitUntil([&] { return listener_.Positions().size() >= reports; }));
+    };
+    ASSERT_NO_FATAL_FAILURE(sendAndWait(std::vector<u8>(kBufferBytes, 0), 1000, true, 1));
+    gFifoDepth = 2 * kVcdSectorBytes;
+    gVideoPts = 40000;  // 80000 at 90 kHz: before the stamp below
+    ASSERT_NO_FATAL_FAILURE(sendAndWait(StampedPack(90000), 1008, false, 2));
+    gVideoPts = 45000;
+    ASSERT_NO_FATAL_FAILURE(sendAndWait(StampedPack(99000), 1016, false, 3));
+    ASSERT_TRUE(Drained());
+    EXPECT_EQ(listener_.Positions(), (std::vector<u32>{1000, 1000, 1008}));
+}
 
 TEST_F(VcdConsumer, LpcmAudioAsksNoDecodeDoneWhileMpegAudioDoes) {
     ASSERT_NO_FATAL_FAILURE(StartVcd(true));

@@ -110,6 +110,31 @@ TEST_F(TimeDisplayTest, ElapsedAndRemainingAddUpToTheLengthShown) {
     vcd::g_psd_read = 0;
 }
 
+// Between the choice of a track and its first position (the old stream is
+// still being stopped) the record holds the last track's position and
+// elapsed time: the new track's times start from its start.
+TEST_F(TimeDisplayTest, ATrackJustChosenShowsItsStartNotTheLastTracksPosition) {
+    LoadToc({{Msf(0, 2, 0), kDataControl}, {Msf(0, 30, 0), kDataControl}, {Msf(2, 0, 0), kDataControl}},
+            Msf(3, 0, 0));
+    vcd::g_pbc_on = 1;
+    vcd::g_psd_read = 1;
+    vcd::g_track = 1;
+    At(Msf(0, 5, 0));  // three seconds into a segment of the data track
+    vcd::g_time = 0x0003;
+    vcd::g_track = 2;
+    const std::pair<i32, const char*> shown[] = {
+        {2, "0:00:00"},  // the track's elapsed time
+        {3, "0:01:28"},  // all of it remains
+        {5, "0:00:28"},  // the disc's, from track 1 while lists play: track 2's start
+    };
+    for (const auto& [display, text] : shown) {
+        vcd::time_info.displayMode = display;
+        vcd::update_timedisp_vcd();
+        EXPECT_EQ(Shown(), text) << "display " << display;
+    }
+    vcd::g_psd_read = 0;
+}
+
 TEST_F(TimeDisplayTest, NotStartedShowsNothingAndStoppedShowsTheDisc) {
     struct Case {
         u8 mode, version_flag;
