@@ -5,13 +5,13 @@
  * transport-packet payload offsets and PSI header byte orders. Stateless; the
  * engine itself calls none of them (its demultiplexer parses incrementally).
  *
- * What the caller guarantees: every pointer passed points into a buffer that
- * holds the whole header read there (a pack record's 16 bytes, a PES header
- * up to its header data, a whole 188-byte transport packet, ...). None of
- * these calls checks bounds, except the searches, which take an end or a
- * length and read nothing at or past it. Returned positions may lie past the
- * caller's buffer when its bytes say so (a packet length, say); the caller
- * compares them with its end before reading there.
+ * Every reader takes the bytes it may read as a pointer and a length, and
+ * reads nothing at or past their end: a header that does not fit answers a
+ * null position (its record zeroed), MPG_NO_CLOCK for a clock, 0 for a word,
+ * and a byte swap leaves a buffer too short for it as it was. Returned
+ * positions may still lie past the caller's buffer when its bytes say so (a
+ * packet length, say); the caller compares them with its end before reading
+ * there.
  *
  * Records hold the header fields as plain copies, multi-byte fields in host
  * order. Clocks (SCR, PTS, DTS, PCR) are answered as the low 32 bits of their
@@ -92,9 +92,10 @@ typedef struct {
 
 /* ---- start codes ---------------------------------------------------------- */
 
-/* The big-endian 32-bit word at p (the two name the same reading). */
-u32 MpgShowStart(const u8* p);
-u32 MpgShowSyncCode(const u8* p);
+/* The big-endian 32-bit word at p (the two name the same reading); 0 when
+ * fewer than four bytes are given. */
+u32 MpgShowStart(const u8* p, u32 length);
+u32 MpgShowSyncCode(const u8* p, u32 length);
 /* p + 4 */
 const u8* MpgSkipStart(const u8* p);
 /* The first q at or after p with q[0..2] = 00 00 01 and at least four bytes
@@ -110,31 +111,33 @@ u32 MpgIsPes(u32 code);
 
 /* ---- program-stream packets ------------------------------------------------- */
 
-/* Copies the pack's 16 bytes; answers the position after the pack header and
- * its stuffing. */
-const u8* MpgReadPack(tagMPG_PACK* record, const u8* p);
+/* Copies the pack's 16 bytes (fewer when the bytes given end sooner, the rest
+ * 0); answers the position after the pack header and its stuffing, or null
+ * when they do not fit. */
+const u8* MpgReadPack(tagMPG_PACK* record, const u8* p, u32 length);
 u32 MpgGetPackStuffingLength(const tagMPG_PACK* record); /* 0 to 7 */
 u32 MpgGetPackSCR32(const tagMPG_PACK* record);
 /* Fills the record; answers p + 6 for padding and private stream 2 (no PES
  * header), else p + 9 + the header data length. */
-const u8* MpgReadPESHdr(tagMPG_PES_HDR* record, const u8* p);
+const u8* MpgReadPESHdr(tagMPG_PES_HDR* record, const u8* p, u32 length);
 /* The PES packet's PTS or DTS at p, or MPG_NO_CLOCK when its flags say it has
- * none (padding and private stream 2 have none). */
-u32 MpgGetPESPTS32(const u8* p);
-u32 MpgGetPESDTS32(const u8* p);
+ * none (padding and private stream 2 have none) or its bytes are not given.
+ * The low 32 bits of the 33-bit count. */
+u32 MpgGetPESPTS32(const u8* p, u32 length);
+u32 MpgGetPESDTS32(const u8* p, u32 length);
 /* The position after what starts at p with `code`: a pack header and its
  * stuffing; a system header (6 + its length) and any 3-byte stream entries
- * right after it; any other packet (6 + its length). */
-const u8* MpgSkipPacket(u32 code, const u8* p);
+ * right after it (those given); any other packet (6 + its length). */
+const u8* MpgSkipPacket(u32 code, const u8* p, u32 length);
 /* Fill their record from the start code at p; answer p + 12, p + 10, p + 8. */
-const u8* MpgReadSeqHdr(tagMPG_SEQ_HDR* record, const u8* p);
-const u8* MpgReadExtSeqHdr(tagMPG_SEQ_EXT* record, const u8* p);
-const u8* MpgReadGop(tagMPG_GOP* record, const u8* p);
+const u8* MpgReadSeqHdr(tagMPG_SEQ_HDR* record, const u8* p, u32 length);
+const u8* MpgReadExtSeqHdr(tagMPG_SEQ_EXT* record, const u8* p, u32 length);
+const u8* MpgReadGop(tagMPG_GOP* record, const u8* p, u32 length);
 /* From the first payload byte of a private-stream-1 packet; answers the
  * position of the sub-stream's data: p + 4, or p + 7 for LPCM. */
-const u8* MpgReadPS1Hdr(tagMPG_PS1_HDR* record, const u8* p);
+const u8* MpgReadPS1Hdr(tagMPG_PS1_HDR* record, const u8* p, u32 length);
 /* From the AC-3 sync word at p; answers p + 7. */
-const u8* MpgReadAC3Hdrs(tagMPG_AC3_SYNC_INFO* first, tagMPG_AC3_BSI* second, const u8* p);
+const u8* MpgReadAC3Hdrs(tagMPG_AC3_SYNC_INFO* first, tagMPG_AC3_BSI* second, const u8* p, u32 length);
 
 /* ---- transport stream --------------------------------------------------------- */
 
@@ -142,17 +145,17 @@ const u8* MpgReadAC3Hdrs(tagMPG_AC3_SYNC_INFO* first, tagMPG_AC3_BSI* second, co
  * control: packet + 4 without an adaptation field, after the field with one,
  * packet + 188 when there is no payload (or the field's length says it fills
  * the packet or more); a reserved control (00) is logged and answers packet. */
-const u8* MpgGetPayload(const u8* packet);
+const u8* MpgGetPayload(const u8* packet, u32 length);
 /* The PCR of the adaptation field at `field` (its length byte), or
  * MPG_NO_CLOCK when the field carries none. */
-u32 MpgGetPCR(const u8* field);
+u32 MpgGetPCR(const u8* field, u32 length);
 /* Byte orders of PSI headers, swapped in place. */
-void MpgConvertPSIHeader(u8* h);       /* bytes 1 and 2 */
-void MpgConvertPATHeader(u8* h);       /* bytes 0 and 1 */
-void MpgConvertPASNumber(u8* h);       /* bytes 0 and 1, 2 and 3 */
-void MpgConvertPMTHeader(u8* h);       /* bytes 0 and 1, 5 and 6, 7 and 8 */
-void MpgConvertPidDescriptor(u8* h);   /* bytes 1 and 2, 3 and 4 */
-void MpgConvertTransportHeader(u8* h); /* changes nothing */
+void MpgConvertPSIHeader(u8* h, u32 length);       /* bytes 1 and 2 */
+void MpgConvertPATHeader(u8* h, u32 length);       /* bytes 0 and 1 */
+void MpgConvertPASNumber(u8* h, u32 length);       /* bytes 0 and 1, 2 and 3 */
+void MpgConvertPMTHeader(u8* h, u32 length);       /* bytes 0 and 1, 5 and 6, 7 and 8 */
+void MpgConvertPidDescriptor(u8* h, u32 length);   /* bytes 1 and 2, 3 and 4 */
+void MpgConvertTransportHeader(u8* h, u32 length); /* changes nothing */
 
 #ifdef __cplusplus
 }

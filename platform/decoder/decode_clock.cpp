@@ -26,12 +26,12 @@ constexpr i64 kTimeBaseStep = 45000 / 2;
 // clock does not gate it.
 constexpr u64 kDefaultPictureUs = 33367;
 
-u32 Pts45(const Unit& u) { return static_cast<u32>(u.es.pts >> 1); }
+u32 Pts45(const Unit& u) { return Pts45kHz(u.es.pts); }
 
 // a before b in 33-bit time-stamp arithmetic.
 bool Earlier(u64 a, u64 b) {
-    const u64 d = (b - a) & kPtsMask;
-    return d != 0 && d < (kPtsMask >> 1);
+    const u64 d = (b - a) & kPesClockMask;
+    return d != 0 && d < (kPesClockMask >> 1);
 }
 
 struct Stepper {

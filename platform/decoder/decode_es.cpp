@@ -53,7 +53,7 @@ void EsScanner::stamp(EsUnit& unit, Claim claimed, u64 count, u64 num, u64 den) 
     if (den == 0) num = 0;
     if (claimed.valid) {
         anchor_valid_ = true;
-        anchor_ = claimed.pts & kPtsMask;
+        anchor_ = claimed.pts & kPesClockMask;
         since_ = 0;
         num_ = num;
         den_ = den;
@@ -61,7 +61,7 @@ void EsScanner::stamp(EsUnit& unit, Claim claimed, u64 count, u64 num, u64 den) 
         unit.pts = anchor_;
     } else if (anchor_valid_) {
         const u64 offset = num_ ? since_ * k90kHz * den_ / num_ : 0;
-        unit.pts = (anchor_ + offset) & kPtsMask;
+        unit.pts = (anchor_ + offset) & kPesClockMask;
         unit.pts_valid = true;
         if (num != num_ || den != den_) {  // a new rate times from here on
             anchor_ = unit.pts;

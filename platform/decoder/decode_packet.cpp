@@ -8,6 +8,7 @@
 
 #include "decode_internal.h"
 #include "os/os.h"
+#include "util/pes.h"
 
 using namespace standin::decode;
 
@@ -40,11 +41,10 @@ void bdvd_packet::transport(u16 pid, bool unit_start, std::span<const u8> payloa
     Assembly& a = assembling[pid];
     PacketRecord& r = C().packet_records[record_slot];
     if (unit_start) {
-        if (a.active && a.bytes.size() >= 6) {
-            const size_t stated = static_cast<size_t>(a.bytes[4]) << 8 | a.bytes[5];
+        if (a.active && a.bytes.size() >= PesView::kPrefixBytes) {
             // Only an unbounded packet ends at the next one; a bounded one
             // cut short is incomplete and not delivered.
-            if (stated == 0)
+            if (PesView(a.bytes).packetLength() == 0)
                 push(std::move(a.bytes));
             else
                 ++r.truncated;
@@ -66,16 +66,16 @@ void bdvd_packet::transport(u16 pid, bool unit_start, std::span<const u8> payloa
     } else {
         return;  // joined in the middle of a packet
     }
-    if (a.bytes.size() >= 3 && !(a.bytes[0] == 0 && a.bytes[1] == 0 && a.bytes[2] == 1)) {
+    if (a.bytes.size() >= 3 && !PesView(a.bytes).prefixOk()) {
         a.active = false;
         a.bytes.clear();
         ++r.truncated;
         return;
     }
-    if (a.bytes.size() < 6) return;
-    const size_t stated = static_cast<size_t>(a.bytes[4]) << 8 | a.bytes[5];
-    if (stated != 0 && a.bytes.size() >= 6 + stated) {
-        a.bytes.resize(6 + stated);
+    if (a.bytes.size() < PesView::kPrefixBytes) return;
+    const PesView pes(a.bytes);
+    if (pes.packetLength() != 0 && a.bytes.size() >= pes.packetBytes()) {
+        a.bytes.resize(pes.packetBytes());
         a.active = false;
         push(std::move(a.bytes));
         a.bytes = {};

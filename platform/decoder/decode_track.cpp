@@ -112,7 +112,7 @@ void Track::unitStart(const EsUnit& es) {
     u.es = es;
     // A stream that never gave a time stamp is timed from 0 by its durations.
     if (!u.es.pts_valid) {
-        u.es.pts = have_unit_pts_ ? (prev_pts_ + prev_duration_) & kPtsMask : 0;
+        u.es.pts = have_unit_pts_ ? (prev_pts_ + prev_duration_) & kPesClockMask : 0;
         u.es.pts_valid = true;
     }
     have_unit_pts_ = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "util/byte_reader.h"
+#include "util/pes.h"
 
 namespace standin::decode {
 
@@ -12,13 +13,6 @@ constexpr size_t kTsPacket = 188;
 constexpr size_t kSourcePacket = 192;
 constexpr u8 kTsSync = 0x47;
 constexpr u16 kNullPid = 0x1FFF;
-constexpr size_t kPesPrefixBytes = 6;  // start code, stream id, packet length
-
-u64 ReadTimeStamp(std::span<const u8> b) {
-    return (u64{static_cast<u8>(b[0] >> 1 & 7)} << 30 | u64{b[1]} << 22 |
-            u64{static_cast<u8>(b[2] >> 1)} << 15 | u64{b[3]} << 7 | u64{static_cast<u8>(b[4] >> 1)}) &
-           kPtsMask;
-}
 
 bool StartsWithPrefix(std::span<const u8> b, size_t at) {
     return b.size() - at >= 3 && b[at] == 0 && b[at + 1] == 0 && b[at + 2] == 1;
@@ -26,7 +20,7 @@ bool StartsWithPrefix(std::span<const u8> b, size_t at) {
 
 PesParse ParseMpeg1Header(std::span<const u8> bytes, PesHeader& h) {
     ByteReader in(bytes);
-    in.skip(kPesPrefixBytes);
+    in.skip(PesView::kPrefixBytes);
     // Up to 16 stuffing bytes, then an optional buffer-size field, then the time stamps.
     for (int i = 0; i <= 16 && in.ok() && in.peek() == 0xFF; ++i) in.skip(1);
     if (in.left() == 0) return PesParse::NeedMore;
@@ -35,16 +29,14 @@ PesParse ParseMpeg1Header(std::span<const u8> bytes, PesHeader& h) {
     if (in.left() == 0) return PesParse::NeedMore;
     const u8 marker = in.peek();
     if ((marker & 0xF0) == 0x20) {
-        const auto pts = in.bytes(5);
+        h.pts = ReadPesTimeStamp(in);
         if (!in.ok()) return PesParse::NeedMore;
         h.has_pts = true;
-        h.pts = ReadTimeStamp(pts);
     } else if ((marker & 0xF0) == 0x30) {
-        const auto both = in.bytes(10);
-        if (!in.ok()) return PesParse::NeedMore;
+        if (in.left() < 10) return PesParse::NeedMore;
+        h.pts = ReadPesTimeStamp(in);
+        h.dts = ReadPesTimeStamp(in);
         h.has_pts = h.has_dts = true;
-        h.pts = ReadTimeStamp(both.first(5));
-        h.dts = ReadTimeStamp(both.subspan(5));
     } else if (marker == 0x0F) {
         in.skip(1);
     } else {
@@ -56,48 +48,33 @@ PesParse ParseMpeg1Header(std::span<const u8> bytes, PesHeader& h) {
 
 }  // namespace
 
-bool PesIdHasNoOptionalHeader(u8 id) {
-    // program stream map, padding, private stream 2, ECM, EMM, directory,
-    // DSM-CC and H.222.1 type E carry their data right after the length.
-    return id == 0xBC || id == 0xBE || id == 0xBF || id == 0xF0 || id == 0xF1 || id == 0xFF || id == 0xF2 ||
-           id == 0xF8;
-}
-
 PesParse ParsePesHeader(std::span<const u8> bytes, PesHeader& out) {
+    const PesView pes(bytes);
     // A prefix that is already wrong is Bad however short the bytes are.
-    for (size_t i = 0; i < std::min<size_t>(bytes.size(), 3); ++i)
-        if (bytes[i] != (i == 2 ? 1 : 0)) return PesParse::Bad;
-    if (bytes.size() < kPesPrefixBytes) return PesParse::NeedMore;
+    if (!pes.prefixOk()) return PesParse::Bad;
+    if (bytes.size() < PesView::kPrefixBytes) return PesParse::NeedMore;
     PesHeader h;
-    h.stream_id = bytes[3];
+    h.stream_id = pes.streamId();
     if (h.stream_id < 0xBC) return PesParse::Bad;
-    h.packet_length = static_cast<u16>(bytes[4] << 8 | bytes[5]);
-    const size_t limit = h.packet_length ? kPesPrefixBytes + h.packet_length : SIZE_MAX;
-    if (PesIdHasNoOptionalHeader(h.stream_id)) {
-        h.header_bytes = kPesPrefixBytes;
+    h.packet_length = pes.packetLength();
+    if (!pes.hasOptionalHeader()) {
+        h.header_bytes = PesView::kPrefixBytes;
         out = h;
         return PesParse::Ok;
     }
-    if (bytes.size() < 7) return PesParse::NeedMore;
+    if (bytes.size() < PesView::kPrefixBytes + 1) return PesParse::NeedMore;
+    const size_t limit = h.packet_length ? pes.packetBytes() : SIZE_MAX;
     PesParse result = PesParse::Ok;
-    if ((bytes[6] & 0xC0) == 0x80) {
-        if (bytes.size() < 9) return limit < 9 ? PesParse::Bad : PesParse::NeedMore;
-        const u8 flags = bytes[7];
-        const u8 header_data = bytes[8];
-        h.header_bytes = 9u + header_data;
-        if (h.header_bytes > limit) return PesParse::Bad;
-        const u8 pts_dts = flags >> 6;
-        const size_t stamp_bytes = pts_dts == 3 ? 10 : pts_dts == 2 ? 5 : 0;
-        if (stamp_bytes > header_data) return PesParse::Bad;
-        if (bytes.size() < h.header_bytes) return PesParse::NeedMore;
-        if (stamp_bytes >= 5) {
-            h.has_pts = true;
-            h.pts = ReadTimeStamp(bytes.subspan(9, 5));
-        }
-        if (stamp_bytes == 10) {
-            h.has_dts = true;
-            h.dts = ReadTimeStamp(bytes.subspan(14, 5));
-        }
+    if (pes.isMpeg2Header()) {
+        if (bytes.size() < PesView::kFixedHeaderBytes)
+            return limit < PesView::kFixedHeaderBytes ? PesParse::Bad : PesParse::NeedMore;
+        h.header_bytes = static_cast<u32>(pes.headerBytes());
+        if (!pes.headerFitsPacket() || !pes.stampsFitHeader()) return PesParse::Bad;
+        if (!pes.complete()) return PesParse::NeedMore;
+        h.has_pts = pes.hasPts();
+        h.pts = pes.pts();
+        h.has_dts = pes.hasDts();
+        h.dts = pes.dts();
     } else {
         result = ParseMpeg1Header(bytes.first(std::min(bytes.size(), limit)), h);
         if (result == PesParse::NeedMore && bytes.size() >= limit) return PesParse::Bad;
@@ -248,15 +225,15 @@ size_t StreamWalker::walkProgram(std::span<const u8> b, WalkerSink& sink) {
             lose_sync(1);
             continue;
         }
-        if (left < kPesPrefixBytes) break;
-        const size_t length = kPesPrefixBytes + (static_cast<size_t>(b[pos + 4]) << 8 | b[pos + 5]);
+        if (left < PesView::kPrefixBytes) break;
+        const size_t length = PesView(b.subspan(pos, PesView::kPrefixBytes)).packetBytes();
         if (id == 0xBB) {  // system header
             if (left < length) break;
             pos += length;
             in_sync_ = true;
             continue;
         }
-        if (length == kPesPrefixBytes && !PesIdHasNoOptionalHeader(id)) {
+        if (length == PesView::kPrefixBytes && PesIdHasOptionalHeader(id)) {
             // A program-stream PES packet always states its length; 0 cannot
             // be followed, so look for the next start code.
             ++stats_.bad_packets;

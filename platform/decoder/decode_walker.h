@@ -12,10 +12,10 @@
 
 #include "decoder/bdvd.h"
 #include "os/os_types.h"
+#include "util/pes.h"
 
 namespace standin::decode {
 
-inline constexpr u64 kPtsMask = 0x1FFFFFFFFull;  // PTS and DTS are 33-bit 90 kHz counts
 
 struct PesHeader {
     u8 stream_id = 0;
@@ -33,9 +33,6 @@ enum class PesParse { Ok, NeedMore, Bad };
 // form of Video CD program streams). NeedMore: the bytes end inside the
 // header; Bad: no PES header, or one whose lengths contradict each other.
 PesParse ParsePesHeader(std::span<const u8> bytes, PesHeader& out);
-
-// Stream ids whose PES packets have no optional header (no time stamps).
-bool PesIdHasNoOptionalHeader(u8 stream_id);
 
 // In a program stream, the private stream 1 payload starts with a sub-stream
 // id; audio sub-streams add a few bytes of their own before the frames.

@@ -1,42 +1,39 @@
 // Pack, system and PES headers and the private-stream-1 sub-stream header, as
 // MPEG-2 program streams and DVD-Video lay them out.
+#include <algorithm>
 #include <cstring>
 #include <span>
 
 #include "mpg_headers.h"
-#include "mpg_headers_internal.h"
 #include "util/byte_reader.h"
+#include "util/pes.h"
 
 namespace {
 
-constexpr std::size_t kPackHeaderBytes = 14;   // to the stuffing-length byte, inclusive
-constexpr std::size_t kPacketPrefixBytes = 6;  // start code and packet length
-constexpr std::size_t kPesHeaderBytes = 9;     // up to the header data length, inclusive
-constexpr std::size_t kClockBytes = 5;
-constexpr u8 kPtsFlags = 0x80;  // of the second flags byte: '10' PTS only, '11' PTS and DTS
-constexpr u8 kDtsFlags = 0xC0;
+constexpr std::size_t kPackHeaderBytes = 14;  // to the stuffing-length byte, inclusive
 constexpr std::size_t kSubStreamHeaderBytes = 4;
 constexpr std::size_t kLpcmHeaderBytes = 3;
 
 bool HasNoPesHeader(u32 code) { return code == MPG_PADDING_STREAM_CODE || code == MPG_PRIVATE_STREAM_2_CODE; }
 
-u32 PacketLength(const u8* p) { return static_cast<u32>(p[4]) << 8 | p[5]; }
-
-// The PES clock at p + 9 + `at` when the second flags byte has all of `flags`.
-u32 PesClock(const u8* p, u8 flags, std::size_t at) {
-    if (HasNoPesHeader(MpgShowStart(p)) || (p[7] & flags) != flags) return MPG_NO_CLOCK;
-    BitReader in(std::span(p + kPesHeaderBytes + at, kClockBytes));
-    in.skip(4);  // '0010', '0011' or '0001'
-    return MpgReadSplitClock32(in);
-}
+PesView View(const u8* p, u32 length) { return PesView(std::span(p, p ? length : 0)); }
 
 }  // namespace
 
 extern "C" {
 
-const u8* MpgReadPack(tagMPG_PACK* record, const u8* p) {
-    std::memcpy(record->bytes, p, sizeof record->bytes);
-    return p + kPackHeaderBytes + MpgGetPackStuffingLength(record);
+// The record holds 16 bytes, two more than a pack header without stuffing: a
+// pack at the end of the bytes given is read with the rest of its record 0.
+const u8* MpgReadPack(tagMPG_PACK* record, const u8* p, u32 length) {
+    *record = {};
+    if (!p || length < kPackHeaderBytes) return nullptr;
+    std::memcpy(record->bytes, p, std::min<std::size_t>(length, sizeof record->bytes));
+    const std::size_t header = kPackHeaderBytes + MpgGetPackStuffingLength(record);
+    if (header > length) {
+        *record = {};
+        return nullptr;
+    }
+    return p + header;
 }
 
 u32 MpgGetPackStuffingLength(const tagMPG_PACK* record) { return record->bytes[13] & 0x07u; }
@@ -44,42 +41,61 @@ u32 MpgGetPackStuffingLength(const tagMPG_PACK* record) { return record->bytes[1
 u32 MpgGetPackSCR32(const tagMPG_PACK* record) {
     BitReader in(std::span(record->bytes).subspan(4, 5));
     in.skip(2);  // '01'
-    return MpgReadSplitClock32(in);
+    return PtsLow32(ReadMarkedClock33(in));
 }
 
-const u8* MpgReadPESHdr(tagMPG_PES_HDR* record, const u8* p) {
-    ByteReader in(std::span(p, kPacketPrefixBytes));
+const u8* MpgReadPESHdr(tagMPG_PES_HDR* record, const u8* p, u32 length) {
     *record = {};
-    record->startCode = in.be32();
-    record->packetLength = in.be16();
-    if (HasNoPesHeader(record->startCode)) return p + kPacketPrefixBytes;
-    record->flags1 = p[6];
-    record->flags2 = p[7];
-    record->headerDataLength = p[8];
-    return p + kPesHeaderBytes + record->headerDataLength;
+    const PesView pes = View(p, length);
+    const bool bare = HasNoPesHeader(pes.startCode());
+    if (length < (bare ? PesView::kPrefixBytes : PesView::kFixedHeaderBytes)) return nullptr;
+    record->startCode = pes.startCode();
+    record->packetLength = pes.packetLength();
+    if (bare) return p + PesView::kPrefixBytes;
+    record->flags1 = pes.flags1();
+    record->flags2 = pes.flags2();
+    record->headerDataLength = pes.headerDataLength();
+    return p + PesView::kFixedHeaderBytes + record->headerDataLength;
 }
 
-u32 MpgGetPESPTS32(const u8* p) { return PesClock(p, kPtsFlags, 0); }
+u32 MpgGetPESPTS32(const u8* p, u32 length) {
+    const PesView pes = View(p, length);
+    return !HasNoPesHeader(pes.startCode()) && pes.hasPts() ? PtsLow32(pes.pts()) : MPG_NO_CLOCK;
+}
 
-u32 MpgGetPESDTS32(const u8* p) { return PesClock(p, kDtsFlags, kClockBytes); }
+u32 MpgGetPESDTS32(const u8* p, u32 length) {
+    const PesView pes = View(p, length);
+    return !HasNoPesHeader(pes.startCode()) && pes.hasDts() ? PtsLow32(pes.dts()) : MPG_NO_CLOCK;
+}
 
-const u8* MpgSkipPacket(u32 code, const u8* p) {
-    if (code == MPG_PACK_START_CODE) return p + kPackHeaderBytes + (p[13] & 0x07u);
-    const u8* q = p + kPacketPrefixBytes + PacketLength(p);
-    if (code == MPG_SYSTEM_HEADER_CODE)
-        while (*q & 0x80) q += 3;
+const u8* MpgSkipPacket(u32 code, const u8* p, u32 length) {
+    if (!p) return nullptr;
+    if (code == MPG_PACK_START_CODE) {
+        if (length < kPackHeaderBytes) return nullptr;
+        return p + kPackHeaderBytes + (p[13] & 0x07u);
+    }
+    const PesView pes = View(p, length);
+    if (length < PesView::kPrefixBytes) return nullptr;
+    const u8* q = p + pes.packetBytes();
+    if (code == MPG_SYSTEM_HEADER_CODE) {
+        const u8* const end = p + length;
+        while (q < end && (*q & 0x80)) q += 3;
+    }
     return q;
 }
 
-const u8* MpgReadPS1Hdr(tagMPG_PS1_HDR* record, const u8* p) {
-    ByteReader in(std::span(p, kSubStreamHeaderBytes));
+const u8* MpgReadPS1Hdr(tagMPG_PS1_HDR* record, const u8* p, u32 length) {
     *record = {};
-    record->subStreamId = in.be8();
-    record->frameCount = in.be8();
-    record->firstAccessUnit = in.be16();
-    if ((record->subStreamId & 0xF0) != 0xA0) return p + kSubStreamHeaderBytes;
-    std::memcpy(record->lpcm, p + kSubStreamHeaderBytes, kLpcmHeaderBytes);
-    return p + kSubStreamHeaderBytes + kLpcmHeaderBytes;
+    ByteReader in(std::span(p, p ? length : 0));
+    tagMPG_PS1_HDR fresh{};
+    fresh.subStreamId = in.be8();
+    fresh.frameCount = in.be8();
+    fresh.firstAccessUnit = in.be16();
+    const bool lpcm = (fresh.subStreamId & 0xF0) == 0xA0;
+    if (lpcm) std::ranges::copy(in.bytes(kLpcmHeaderBytes), fresh.lpcm);
+    if (!in.ok()) return nullptr;
+    *record = fresh;
+    return p + kSubStreamHeaderBytes + (lpcm ? kLpcmHeaderBytes : 0);
 }
 
 }  // extern "C"

@@ -1,15 +1,18 @@
 // Start-code searches over a buffer with an end or a length.
 #include <cstddef>
+#include <span>
 
 #include "mpg_headers.h"
+#include "util/byte_reader.h"
 
 extern "C" {
 
-u32 MpgShowStart(const u8* p) {
-    return static_cast<u32>(p[0]) << 24 | static_cast<u32>(p[1]) << 16 | static_cast<u32>(p[2]) << 8 | p[3];
+u32 MpgShowStart(const u8* p, u32 length) {
+    ByteReader in(std::span(p, p ? length : 0));
+    return in.be32();
 }
 
-u32 MpgShowSyncCode(const u8* p) { return MpgShowStart(p); }
+u32 MpgShowSyncCode(const u8* p, u32 length) { return MpgShowStart(p, length); }
 
 const u8* MpgSkipStart(const u8* p) { return p + 4; }
 
@@ -27,7 +30,7 @@ const u8* MpgFindStartCode(const u8* p, u32 length, u32 code) {
     if (code == 0) return nullptr;
     const u8* const end = p + length;
     for (const u8* q = MpgFindStart(p, end); end - q >= 4; q = MpgFindStart(q + 1, end))
-        if (MpgShowStart(q) == code) return q;
+        if (MpgShowStart(q, 4) == code) return q;
     return p;
 }
 

@@ -3,7 +3,11 @@
 // so a state never reads past its buffer and a cut stream parses the same.
 #include "demux/ps_parser.h"
 
+#include <span>
+
+#include "util/byte_reader.h"
 #include "util/log.h"
+#include "util/pes.h"
 
 tDemuxCounters gDemuxCounters;
 
@@ -16,12 +20,11 @@ bool IsStartCodeId(u8 id) {
            (id >= 0xE0 && id <= 0xEF) || id == 0xFD;
 }
 
-// The low 32 bits of a 33-bit timestamp in its five marker-laced bytes.
-u32 Timestamp(const u8* b) {
-    const u64 value = (static_cast<u64>(b[0] & 0x0E) << 29) |
-                      (static_cast<u64>(b[1] << 8 | (b[2] & 0xFE)) << 14) |
-                      static_cast<u64>((b[3] << 8 | b[4]) >> 1);
-    return static_cast<u32>(value);
+// A stamp in its five marker-laced bytes, as the stream messages carry it:
+// the low 32 bits of the 90 kHz count.
+u32 Timestamp(std::span<const u8> stamp) {
+    ByteReader in(stamp);
+    return PtsLow32(ReadPesTimeStamp(in));
 }
 
 // Phases shared by the PES states: after the header comes the sub-stream.
@@ -296,7 +299,7 @@ bool cPSParser::TakeStamps2() {
             AppLog("MPEG2_ReadAndSkipPTSDTS: PTS-DTS error!");
             return false;
         }
-        dts_ = Timestamp(field_ + 5);
+        dts_ = Timestamp(std::span(field_).subspan(5));
         dtsValid_ = true;
     }
     pts_ = Timestamp(field_);
@@ -349,7 +352,7 @@ bool cPSParser::PesHeader1() {
                     ptsValid_ = true;
                 }
                 if (stampBytes_ == 10) {
-                    dts_ = Timestamp(field_ + 5);
+                    dts_ = Timestamp(std::span(field_).subspan(5));
                     dtsValid_ = true;
                 }
                 phase_ = kPhaseSubStream;

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pg_decode/pes_start_code.h"
+#include "util/pes.h"
+
+namespace {
+constexpr u8 kPrivateStream1 = 0xBD;  // the only stream the PG and IG inputs take
+}  // namespace
 
 PesHeaderStep PesAssembleHeader(PesHeaderAssembly& header, const u8*& data, u32& left) {
     while (true) {
@@ -22,17 +26,20 @@ PesHeaderStep PesAssembleHeader(PesHeaderAssembly& header, const u8*& data, u32&
 }
 
 bool PesReadHeader(const PesHeaderAssembly& header, PesHeaderFields* out) {
-    const u8* b = header.bytes;
+    // The view reads the whole buffer, which holds the longest header with
+    // zeros behind the bytes gathered: stamps that the flags announce beyond
+    // a short header data length read those zeros, as they always did.
+    const PesView pes(kPrivateStream1, header.bytes);
     PesHeaderFields f{};
-    f.packetLength = static_cast<u32>(b[0]) << 8 | b[1];
-    f.flags = b[2];
-    f.ptsDtsFlags = b[3] >> 6;
-    f.headerDataLength = b[4];
-    // The buffer holds the longest header, so both reads stay inside it.
-    if (f.ptsDtsFlags == 2 || f.ptsDtsFlags == 3) f.pts = PesTimeStamp(b + kPesFixedHeaderBytes);
-    if (f.ptsDtsFlags == 3) f.dts = PesTimeStamp(b + kPesFixedHeaderBytes + 5);
-    const bool fits = f.headerDataLength + 3 <= f.packetLength;
-    if (fits) f.payloadLeft = f.packetLength - f.headerDataLength - 3;
+    f.packetLength = pes.packetLength();
+    f.flags = pes.flags1();
+    f.ptsDtsFlags = pes.ptsDtsFlags();
+    f.headerDataLength = pes.headerDataLength();
+    if (pes.hasPts()) f.pts = Pts45kHz(pes.pts());
+    if (pes.hasDts()) f.dts = Pts45kHz(pes.dts());
+    // A graphics stream always states its packet length: 0 is no packet.
+    const bool fits = pes.packetLength() != 0 && pes.headerFitsPacket();
+    if (fits) f.payloadLeft = static_cast<u32>(pes.packetBytes() - pes.headerBytes());
     *out = f;
     return fits;
 }

@@ -33,8 +33,6 @@ bool ScanAlone(PesStartCodeCarry& carry, const u8*& data, u32& left) {
     return false;
 }
 
-u32 Be16(const u8* p) { return static_cast<u32>(p[0]) << 8 | p[1]; }
-
 }  // namespace
 
 bool PesScanForStartCode(PesStartCodeCarry& carry, const u8*& data, u32& left) {
@@ -62,6 +60,3 @@ bool PesScanForStartCode(PesStartCodeCarry& carry, const u8*& data, u32& left) {
     return ScanAlone(carry, data, left);
 }
 
-u32 PesTimeStamp(const u8* b) {
-    return static_cast<u32>(b[0] & 0x0E) << 28 | (Be16(b + 1) >> 1) << 14 | Be16(b + 3) >> 2;
-}

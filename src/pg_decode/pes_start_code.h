@@ -1,5 +1,5 @@
 // What the PG and IG inputs share of a PES stream cut into pieces of any
-// size: finding the private-stream-1 start code and reading a time stamp.
+// size: finding the private-stream-1 start code.
 #pragma once
 
 #include "util/types.h"
@@ -15,6 +15,3 @@ struct PesStartCodeCarry {
 // start code is found however it is split across calls, even over calls of
 // one or two bytes.
 bool PesScanForStartCode(PesStartCodeCarry& carry, const u8*& data, u32& left);
-
-// The 33-bit 90 kHz time stamp at `b` without its lowest bit (45 kHz).
-u32 PesTimeStamp(const u8* b);

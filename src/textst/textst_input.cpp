@@ -8,6 +8,7 @@
 #include "textst/textst.h"
 #include "textst/textst_module.h"
 #include "util/log.h"
+#include "util/pes.h"
 
 namespace {
 
@@ -15,7 +16,6 @@ constexpr u32 kSourcePacketBytes = 192;
 constexpr u8 kSyncByte = 0x47;
 constexpr u32 kTextSTPid = 0x1800;
 constexpr u32 kMaxAdaptationField = 183;  // the most a packet's payload area holds
-constexpr u32 kPesHeaderBytes = 6;
 constexpr u8 kPrivateStream2 = 0xBF;
 
 // The bytes carried from the last call followed by this call's data, read
@@ -115,7 +115,7 @@ int TextSTAddData(void* handle, const u8* data, u32 length) {
     }
     while (at < in.size()) {
         const u32 left = in.size() - at;
-        if (left < kPesHeaderBytes) {
+        if (left < PesView::kPrefixBytes) {
             // Perhaps the start of a header: the next call decides.
             for (u32 i = 0; i < left; ++i) info->headerCarry[i] = in.at(at + i);
             info->headerCarryBytes = static_cast<u8>(left);
@@ -125,7 +125,9 @@ int TextSTAddData(void* handle, const u8* data, u32 length) {
             ++at;
             continue;
         }
-        const u32 total = (static_cast<u32>(in.at(at + 4)) << 8 | in.at(at + 5)) + kPesHeaderBytes;
+        u8 prefix[PesView::kPrefixBytes];
+        for (u32 i = 0; i < sizeof prefix; ++i) prefix[i] = in.at(at + i);
+        const u32 total = static_cast<u32>(PesView(prefix).packetBytes());
         if (total < left) {
             if (!in.append(info, at, total)) return -1;
             at += total;

@@ -4,10 +4,11 @@
 #include "textst/textst_module.h"
 #include "util/byte_reader.h"
 #include "util/log.h"
+#include "util/pes.h"
 
 namespace {
 
-constexpr u32 kDescriptorEnd = 9;  // PES header and segment type and length
+constexpr u32 kDescriptorEnd = PesView::kPrefixBytes + 3;  // and the segment type and length
 
 // A dialog belongs to the clip when a time of it below 2^32 lies inside.
 bool InClip(const tag_TextSTInfo* info, const TextSTDPSHeader& h) {

@@ -4,10 +4,11 @@
 #include "textst/textst_segments_inline.h"
 #include "util/byte_reader.h"
 #include "util/log.h"
+#include "util/pes.h"
 
 namespace {
 
-constexpr std::size_t kDescriptorEnd = 9;  // PES header (6) and segment type and length (3)
+constexpr std::size_t kDescriptorEnd = PesView::kPrefixBytes + 3;  // and the segment type and length
 
 // The dialog's segment alone, positioned behind its descriptor, or a failed
 // reader when the segment is not inside the bytes or is no dialog.

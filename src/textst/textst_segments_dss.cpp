@@ -5,11 +5,11 @@
 #include "textst/textst_segments.h"
 #include "util/byte_reader.h"
 #include "util/log.h"
+#include "util/pes.h"
 
 namespace {
 
-constexpr std::size_t kPesHeaderBytes = 6;
-constexpr std::size_t kSegmentFieldsAt = 9;  // behind the PES header and the segment descriptor
+constexpr std::size_t kSegmentFieldsAt = PesView::kPrefixBytes + 3;  // behind the segment descriptor
 constexpr std::size_t kRegionStylesAt = 13;
 constexpr std::size_t kRegionStyleBytes = 29;
 constexpr std::size_t kUserStyleBytes = 15;
@@ -50,9 +50,9 @@ void readUserStyle(ByteReader& in, tag_TextSTUserStyle& u) {
 }  // namespace
 
 int textstReadDSS(std::span<const u8> bytes, tag_TextSTDSS& dss) {
+    const std::size_t pesEnd = PesView(bytes).packetBytes();
     ByteReader in{bytes};
-    in.skip(4);
-    const std::size_t pesEnd = kPesHeaderBytes + in.be16();
+    in.skip(PesView::kPrefixBytes);
     tag_TextSTDSS fresh{};
     fresh.segmentType = in.be8();
     fresh.segmentLength = in.be16();

@@ -207,6 +207,7 @@ for pes in "$fixtures"/bdmv/pg/*.pes; do
   name=$(basename "$pes" .pes)
   { bytes 255 0; head -c 60000 "$pes"; } | seed pg_fuzz "$name"
   { bytes 6 1; head -c 60000 "$pes"; } | seed pg_fuzz "$name-pieces"
+  head -c 4096 "$pes" | seed pes_view_fuzz "pg-$name"
 done
 
 for vob in "$fixtures"/dvd/VIDEO_TS/*.VOB "$fixtures"/dvd_pal/VIDEO_TS/*.VOB; do
@@ -219,6 +220,14 @@ for vob in "$fixtures"/dvd/VIDEO_TS/*.VOB "$fixtures"/dvd_pal/VIDEO_TS/*.VOB; do
     { bytes 0 0 1 $code 255; head -c $((2048 * 6)) "$vob"; } | seed mpg_headers_fuzz "$name-$code"
   done
   { bytes 0 0 1 0xB9 200; head -c $((2048 * 6)) "$vob"; } | seed mpg_headers_fuzz "$name-end-cut"
+  # The PES view: the first packets of a few packs, from behind the pack
+  # header (14 bytes, no stuffing in the authored discs), whole and cut.
+  for sector in 0 1 5; do
+    (($(size "$vob") >= (sector + 1) * 2048)) || continue
+    dd if="$vob" bs=2048 skip=$sector count=1 status=none | tail -c +15 | seed pes_view_fuzz "$name-$sector"
+    dd if="$vob" bs=2048 skip=$sector count=1 status=none | tail -c +15 | head -c 20 |
+      seed pes_view_fuzz "$name-$sector-cut"
+  done
 done
 
 # The program-stream parser (the layout in ps_parser_fuzz.cpp): 4 KiB of each

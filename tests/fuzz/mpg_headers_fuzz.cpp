@@ -3,15 +3,14 @@
 // and no earlier start code was passed over. The input is bytes 0-3 the code
 // sought (big-endian), byte 4 how much of the rest the length covers (in
 // 255ths), then the buffer, copied to an allocation of its own size so that a
-// read past it is caught. Then the header readers walk the same buffer from
-// each start code found, each called only where its fixed bytes (or, for a
-// skip, the packet its length names) lie inside the buffer, and a transport
-// packet's payload and PCR are read from each 188-byte slice: every answer
-// must point inside what was read, as each reader's contract says.
+// read past it is caught. Then every header reader is called at each start
+// code found with the length left to the buffer's end, and a transport
+// packet's payload and PCR are read from each 188-byte slice (the last one
+// cut short): a header that does not fit must answer null or no clock, and
+// every other answer must point inside what was read.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstddef>
 #include <vector>
 
 #include "mpg_headers.h"
@@ -25,49 +24,69 @@ void Check(bool holds) {
 
 bool PrefixAt(const u8* q) { return q[0] == 0 && q[1] == 0 && q[2] == 1; }
 
-// The program-stream and elementary-stream readers at the start code at q.
+// The program-stream and elementary-stream readers at the start code at q,
+// each given the bytes up to the buffer's end: a header that does not fit
+// answers null (or no clock), one that fits answers a position inside what it
+// read.
 void ReadHeaders(const u8* q, const u8* end) {
-    const std::size_t left = static_cast<std::size_t>(end - q);
-    const u32 code = MpgShowStart(q);
+    const u32 left = static_cast<u32>(end - q);
+    const u32 code = MpgShowStart(q, left);
     volatile u32 sink = 0;
-    if (code == MPG_PACK_START_CODE && left >= sizeof(tagMPG_PACK)) {
-        tagMPG_PACK pack;
-        const u8* after = MpgReadPack(&pack, q);
-        Check(MpgGetPackStuffingLength(&pack) <= 7 && after >= q + 14 && after <= q + 21);
+    tagMPG_PACK pack;
+    if (const u8* after = MpgReadPack(&pack, q, left)) {
+        Check(MpgGetPackStuffingLength(&pack) <= 7 && after >= q + 14 && after <= q + 21 && after <= end);
         sink = sink + MpgGetPackSCR32(&pack);
-        Check(MpgSkipPacket(code, q) == after);
-    } else if (left >= 9 && code > MPG_SYSTEM_HEADER_CODE && code <= 0x1FFu) {  // a PES stream id
-        tagMPG_PES_HDR pes;
-        const u8* after = MpgReadPESHdr(&pes, q);
+        if (code == MPG_PACK_START_CODE) Check(MpgSkipPacket(code, q, left) == after);
+    } else {
+        Check(left < 14 + 7);
+    }
+    tagMPG_PES_HDR pes;
+    const u8* after = MpgReadPESHdr(&pes, q, left);
+    const bool bare = code == MPG_PADDING_STREAM_CODE || code == MPG_PRIVATE_STREAM_2_CODE;
+    if (after) {
         Check(pes.startCode == code);
-        const bool bare = code == MPG_PADDING_STREAM_CODE || code == MPG_PRIVATE_STREAM_2_CODE;
         Check(after == q + (bare ? 6 : 9 + pes.headerDataLength));
-        // The clocks are read from the header data, when it holds them.
-        if (!bare && left >= 9 + 10u) sink = sink + MpgGetPESPTS32(q) + MpgGetPESDTS32(q);
-        if (left >= 6 + std::size_t{pes.packetLength}) Check(MpgSkipPacket(code, q) == q + 6 + pes.packetLength);
-        if (code == MPG_PRIVATE_STREAM_1_CODE && !bare && static_cast<std::size_t>(after - q) + 7 <= left) {
-            tagMPG_PS1_HDR ps1;
-            const u8* data = MpgReadPS1Hdr(&ps1, after);
-            Check(data == after + ((ps1.subStreamId & 0xF0) == 0xA0 ? 7 : 4));
-        }
+        if (left >= 6 + std::size_t{pes.packetLength} && code != MPG_PACK_START_CODE &&
+            code != MPG_SYSTEM_HEADER_CODE)
+            Check(MpgSkipPacket(code, q, left) == q + 6 + pes.packetLength);
+    } else {
+        Check(left < (bare ? 6u : 9u));
+    }
+    const u32 pts = MpgGetPESPTS32(q, left);
+    const u32 dts = MpgGetPESDTS32(q, left);
+    if (pts != MPG_NO_CLOCK || dts != MPG_NO_CLOCK) Check(!bare && left >= 9 + 5);
+    if (dts != MPG_NO_CLOCK) Check(left >= 9 + 10);
+    sink = sink + pts + dts;
+    if (after && after <= end) {
+        tagMPG_PS1_HDR ps1;
+        if (const u8* data = MpgReadPS1Hdr(&ps1, after, static_cast<u32>(end - after)))
+            Check(data == after + ((ps1.subStreamId & 0xF0) == 0xA0 ? 7 : 4) && data <= end);
     }
     tagMPG_SEQ_HDR seq;
     tagMPG_SEQ_EXT ext;
     tagMPG_GOP gop;
-    if (left >= 12) Check(MpgReadSeqHdr(&seq, q) == q + 12 && seq.startCode == code);
-    if (left >= 10) Check(MpgReadExtSeqHdr(&ext, q) == q + 10 && ext.startCode == code);
-    if (left >= 8) Check(MpgReadGop(&gop, q) == q + 8 && gop.startCode == code);
+    const u8* s = MpgReadSeqHdr(&seq, q, left);
+    Check(left >= 12 ? s == q + 12 && seq.startCode == code : s == nullptr);
+    const u8* x = MpgReadExtSeqHdr(&ext, q, left);
+    Check(left >= 10 ? x == q + 10 && ext.startCode == code : x == nullptr);
+    const u8* g = MpgReadGop(&gop, q, left);
+    Check(left >= 8 ? g == q + 8 && gop.startCode == code : g == nullptr);
 }
 
 void ReadTransport(const u8* p, const u8* end) {
     volatile u32 sink = 0;
-    for (const u8* packet = p; end - packet >= static_cast<std::ptrdiff_t>(MPG_TRANSPORT_PACKET_BYTES); packet += MPG_TRANSPORT_PACKET_BYTES) {
-        const u8* payload = MpgGetPayload(packet);
+    for (const u8* packet = p; end - packet >= 4; packet += MPG_TRANSPORT_PACKET_BYTES) {
+        const u32 left = static_cast<u32>(end - packet);
+        const u8* payload = MpgGetPayload(packet, left);
+        if (left < MPG_TRANSPORT_PACKET_BYTES) {
+            Check(payload == nullptr);
+            break;
+        }
         Check(payload >= packet && payload <= packet + MPG_TRANSPORT_PACKET_BYTES);
-        if ((packet[3] & 0x20) != 0) sink = sink + MpgGetPCR(packet + 4);
+        if ((packet[3] & 0x20) != 0) sink = sink + MpgGetPCR(packet + 4, MPG_TRANSPORT_PACKET_BYTES - 4);
         tagMPG_AC3_SYNC_INFO sync;
         tagMPG_AC3_BSI bsi;
-        Check(MpgReadAC3Hdrs(&sync, &bsi, packet) == packet + 7);
+        Check(MpgReadAC3Hdrs(&sync, &bsi, packet, left) == packet + 7);
     }
 }
 
@@ -76,7 +95,7 @@ void ReadTransport(const u8* p, const u8* end) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::SilenceLog();
     if (size < 5) return 0;
-    const u32 code = MpgShowStart(data);
+    const u32 code = MpgShowStart(data, static_cast<u32>(size));
     const size_t bytes = (size - 5) * data[4] / 255;
     std::vector<u8> copy(data + 5, data + 5 + bytes);
     const u8* p = copy.data();
@@ -101,11 +120,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     Check(found >= p && found <= end);
-    if (found != p || (end - p >= 4 && PrefixAt(p) && MpgShowStart(p) == code)) {
-        Check(end - found >= 4 && PrefixAt(found) && MpgShowStart(found) == code);
-        for (const u8* r = p; r < found; ++r) Check(!(PrefixAt(r) && MpgShowStart(r) == code));
+    if (found != p || (end - p >= 4 && PrefixAt(p) && MpgShowStart(p, 4) == code)) {
+        Check(end - found >= 4 && PrefixAt(found) && MpgShowStart(found, 4) == code);
+        for (const u8* r = p; r < found; ++r) Check(!(PrefixAt(r) && MpgShowStart(r, 4) == code));
     } else {
-        for (const u8* r = p; end - r >= 4; ++r) Check(!(PrefixAt(r) && MpgShowStart(r) == code));
+        for (const u8* r = p; end - r >= 4; ++r) Check(!(PrefixAt(r) && MpgShowStart(r, 4) == code));
     }
     return 0;
 }

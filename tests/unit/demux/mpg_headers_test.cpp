@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -73,34 +74,35 @@ std::vector<std::string> Walk(const Bytes& s) {
     const u8* const end = begin + s.size();
     char text[160];
     for (const u8* q = MpgFindStart(begin, end); end - q >= 4; q = MpgFindStart(q, end)) {
-        const u32 code = MpgShowStart(q);
+        const u32 left = static_cast<u32>(end - q);
+        const u32 code = MpgShowStart(q, left);
         const unsigned at = static_cast<unsigned>(q - begin);
         const u8* next = nullptr;
         if (code == MPG_PACK_START_CODE) {
             tagMPG_PACK pack;
-            next = MpgReadPack(&pack, q);
-            EXPECT_EQ(next, MpgSkipPacket(code, q));
+            next = MpgReadPack(&pack, q, left);
+            EXPECT_EQ(next, MpgSkipPacket(code, q, left));
             std::snprintf(text, sizeof text, "%08x pack scr=%u stuff=%u", at, MpgGetPackSCR32(&pack),
                           MpgGetPackStuffingLength(&pack));
         } else if (code == MPG_SYSTEM_HEADER_CODE) {
-            next = MpgSkipPacket(code, q);
+            next = MpgSkipPacket(code, q, left);
             std::snprintf(text, sizeof text, "%08x system size=%u", at, static_cast<unsigned>(next - q));
         } else if (code > MPG_PACK_START_CODE) {
-            next = MpgSkipPacket(code, q);
+            next = MpgSkipPacket(code, q, left);
             tagMPG_PES_HDR pes;
-            const u8* payload = MpgReadPESHdr(&pes, q);
+            const u8* payload = MpgReadPESHdr(&pes, q, left);
             EXPECT_EQ(pes.startCode, code);
             EXPECT_EQ(q + 6 + pes.packetLength, next);
             char id[16];
             std::snprintf(id, sizeof id, "%02x", code & 0xFF);
             if (code == MPG_PRIVATE_STREAM_1_CODE) {
                 tagMPG_PS1_HDR sub;
-                MpgReadPS1Hdr(&sub, payload);
+                EXPECT_NE(MpgReadPS1Hdr(&sub, payload, static_cast<u32>(end - payload)), nullptr);
                 std::snprintf(id, sizeof id, "bd[%02x]", sub.subStreamId);
             }
             std::string clocks;
-            if (const u32 pts = MpgGetPESPTS32(q); pts != MPG_NO_CLOCK) {
-                const u32 dts = MpgGetPESDTS32(q);
+            if (const u32 pts = MpgGetPESPTS32(q, left); pts != MPG_NO_CLOCK) {
+                const u32 dts = MpgGetPESDTS32(q, left);
                 clocks =
                     " pts=" + std::to_string(pts) + " dts=" + std::to_string(dts == MPG_NO_CLOCK ? 0 : dts);
             }
@@ -139,7 +141,8 @@ TEST(MpgHeadersTest, VideoAndAudioHeadersOfTheDvdFixture) {
     const u8* seq = FindIn(vob, 0, MPG_SEQUENCE_HEADER_CODE);
     ASSERT_NE(seq, vob.data());
     tagMPG_SEQ_HDR hdr;
-    const u8* ext = MpgReadSeqHdr(&hdr, seq);
+    const auto left = [&](const u8* at) { return static_cast<u32>(vob.data() + vob.size() - at); };
+    const u8* ext = MpgReadSeqHdr(&hdr, seq, left(seq));
     EXPECT_EQ(ext, seq + 12);
     EXPECT_EQ(hdr.startCode, MPG_SEQUENCE_HEADER_CODE);
     EXPECT_EQ(hdr.sizeAspectFrameRate >> 20, 720u);
@@ -150,14 +153,14 @@ TEST(MpgHeadersTest, VideoAndAudioHeadersOfTheDvdFixture) {
 
     const u8* se = FindIn(vob, static_cast<size_t>(ext - vob.data()), MPG_EXTENSION_CODE);
     tagMPG_SEQ_EXT sx;
-    EXPECT_EQ(MpgReadExtSeqHdr(&sx, se), se + 10);
+    EXPECT_EQ(MpgReadExtSeqHdr(&sx, se, left(se)), se + 10);
     EXPECT_EQ(sx.profileSizeBitRate >> 28, 1u) << "sequence extension";
     EXPECT_EQ(sx.profileSizeBitRate >> 17 & 3, 1u) << "4:2:0";
     EXPECT_EQ(sx.lowDelayFrameRate & 0x7F, 0u) << "frame rate extensions 0";
 
     const u8* g = FindIn(vob, static_cast<size_t>(ext - vob.data()), MPG_GOP_CODE);
     tagMPG_GOP gop;
-    EXPECT_EQ(MpgReadGop(&gop, g), g + 8);
+    EXPECT_EQ(MpgReadGop(&gop, g, left(g)), g + 8);
     EXPECT_EQ(gop.startCode, MPG_GOP_CODE);
     EXPECT_EQ(gop.timeCodeFlags >> 7 & 0x1FFFFFF, 1u << 12) << "time code 0:00:00.00 and its marker";
     EXPECT_EQ(gop.timeCodeFlags >> 6 & 1, 1u) << "closed";
@@ -168,12 +171,15 @@ TEST(MpgHeadersTest, VideoAndAudioHeadersOfTheDvdFixture) {
     for (size_t sector = 0; !found && sector < vob.size() / 2048; ++sector) {
         const u8* pack = vob.data() + sector * 2048;
         tagMPG_PACK pk;
-        const u8* q = MpgReadPack(&pk, pack);
-        if (MpgShowStart(q) != MPG_PRIVATE_STREAM_1_CODE) continue;
+        const u8* q = MpgReadPack(&pk, pack, 2048);
+        ASSERT_NE(q, nullptr);
+        const u32 rest = static_cast<u32>(pack + 2048 - q);
+        if (MpgShowStart(q, rest) != MPG_PRIVATE_STREAM_1_CODE) continue;
         tagMPG_PES_HDR pes;
         tagMPG_PS1_HDR sub;
-        const u8* header = MpgReadPESHdr(&pes, q);
-        const u8* data = MpgReadPS1Hdr(&sub, header);
+        const u8* header = MpgReadPESHdr(&pes, q, rest);
+        ASSERT_NE(header, nullptr);
+        const u8* data = MpgReadPS1Hdr(&sub, header, static_cast<u32>(pack + 2048 - header));
         if (sub.subStreamId != 0x80) continue;
         found = true;
         EXPECT_EQ(data, header + 4);
@@ -182,7 +188,7 @@ TEST(MpgHeadersTest, VideoAndAudioHeadersOfTheDvdFixture) {
         const u8* frame = header + 3 + sub.firstAccessUnit;  // counted from the pointer's last byte
         tagMPG_AC3_SYNC_INFO sync;
         tagMPG_AC3_BSI bsi;
-        EXPECT_EQ(MpgReadAC3Hdrs(&sync, &bsi, frame), frame + 7);
+        EXPECT_EQ(MpgReadAC3Hdrs(&sync, &bsi, frame, left(frame)), frame + 7);
         EXPECT_EQ(sync.syncWord, 0x0B77);
         EXPECT_EQ(sync.rateAndFrameSize >> 6, 0u) << "48 kHz";
         EXPECT_EQ((sync.rateAndFrameSize & 0x3F) >> 1, 10u) << "192 kbit/s";
@@ -217,8 +223,10 @@ TEST(MpgHeadersTest, LpcmSamplesStartAfterTheSevenByteHeader) {
     ASSERT_NE(q, s.data());
     tagMPG_PES_HDR pes;
     tagMPG_PS1_HDR sub;
-    const u8* header = MpgReadPESHdr(&pes, q);
-    const u8* samples = MpgReadPS1Hdr(&sub, header);
+    const auto left = [&](const u8* at) { return static_cast<u32>(s.data() + s.size() - at); };
+    const u8* header = MpgReadPESHdr(&pes, q, left(q));
+    ASSERT_NE(header, nullptr);
+    const u8* samples = MpgReadPS1Hdr(&sub, header, left(header));
     EXPECT_EQ(sub.subStreamId, 0xA0);
     EXPECT_EQ(sub.lpcm[1] >> 6, 0u) << "16-bit";
     EXPECT_EQ(sub.lpcm[1] & 0x7, 1u) << "two channels";
@@ -240,16 +248,18 @@ TEST(MpgHeadersTest, TransportPayloadsAndClocksMatchFfprobe) {
         const u8* p = ts.data() + at;
         ASSERT_EQ(p[0], 0x47);
         const unsigned pid = (p[1] & 0x1Fu) << 8 | p[2];
-        const u8* payload = MpgGetPayload(p);
+        const u8* payload = MpgGetPayload(p, MPG_TRANSPORT_PACKET_BYTES);
         ASSERT_GE(payload, p + 4);
         ASSERT_LE(payload, p + MPG_TRANSPORT_PACKET_BYTES);
         if (p[3] & 0x20) {
             EXPECT_EQ(payload, std::min(p + 5 + p[4], p + MPG_TRANSPORT_PACKET_BYTES));
-            if (const u32 pcr = MpgGetPCR(p + 4); pcr != MPG_NO_CLOCK) pendingPcr = pcr;
+            if (const u32 pcr = MpgGetPCR(p + 4, MPG_TRANSPORT_PACKET_BYTES - 4); pcr != MPG_NO_CLOCK)
+                pendingPcr = pcr;
         }
         if (!(p[1] & 0x40) || !probe.stream_of_id.count(pid)) continue;
-        ASSERT_EQ(MpgShowStart(payload) >> 8, 1u) << "PES start at packet " << at / 188;
-        const u32 t = MpgGetPESPTS32(payload);
+        const u32 inPacket = static_cast<u32>(p + MPG_TRANSPORT_PACKET_BYTES - payload);
+        ASSERT_EQ(MpgShowStart(payload, inPacket) >> 8, 1u) << "PES start at packet " << at / 188;
+        const u32 t = MpgGetPESPTS32(payload, inPacket);
         if (t == MPG_NO_CLOCK) continue;
         pts[pid].push_back(t);
         if (pendingPcr != MPG_NO_CLOCK) pcrThenPts.push_back({pendingPcr, t});
@@ -300,24 +310,27 @@ TEST(MpgHeadersTest, SkipPacketByCode) {
         {"padding", {0, 0, 1, 0xBE, 0, 2, 0xFF, 0xFF, 0, 0, 1}, 8},
         {"empty private stream 2", {0, 0, 1, 0xBF, 0, 0, 0, 0, 1}, 6},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(MpgSkipPacket(MpgShowStart(c.bytes.data()), c.bytes.data()) - c.bytes.data(), c.after)
+    for (const Case& c : cases) {
+        const u32 size = static_cast<u32>(c.bytes.size());
+        EXPECT_EQ(MpgSkipPacket(MpgShowStart(c.bytes.data(), size), c.bytes.data(), size) - c.bytes.data(), c.after)
             << c.what;
+    }
 }
 
 TEST(MpgHeadersTest, PesHeaderRecordAndClocksOfHandMadePackets) {
     // PTS 0x1'2345'6789 and DTS 0xABCD, laid out in their five bytes each.
     const Bytes both = {0,    0,    1,    0xE0, 0x01, 0x00, 0x81, 0xC0, 10,   0x39,
                         0x8D, 0x15, 0xCF, 0x13, 0x11, 0x00, 0x03, 0x57, 0x9B, 0xAA};
+    const u32 bothSize = static_cast<u32>(both.size());
     tagMPG_PES_HDR r;
-    EXPECT_EQ(MpgReadPESHdr(&r, both.data()), both.data() + 19);
+    EXPECT_EQ(MpgReadPESHdr(&r, both.data(), bothSize), both.data() + 19);
     EXPECT_EQ(r.startCode, 0x1E0u);
     EXPECT_EQ(r.packetLength, 0x100u);
     EXPECT_EQ(r.flags1, 0x81);
     EXPECT_EQ(r.flags2, 0xC0);
     EXPECT_EQ(r.headerDataLength, 10);
-    EXPECT_EQ(MpgGetPESPTS32(both.data()), 0x23456789u) << "low 32 bits of 33";
-    EXPECT_EQ(MpgGetPESDTS32(both.data()), 0xABCDu);
+    EXPECT_EQ(MpgGetPESPTS32(both.data(), bothSize), 0x23456789u) << "low 32 bits of 33";
+    EXPECT_EQ(MpgGetPESDTS32(both.data(), bothSize), 0xABCDu);
 
     struct Case {
         const char* what;
@@ -341,10 +354,11 @@ TEST(MpgHeadersTest, PesHeaderRecordAndClocksOfHandMadePackets) {
         {"padding", {0, 0, 1, 0xBE, 0, 3, 0xFF, 0xFF, 0xFF}, MPG_NO_CLOCK, MPG_NO_CLOCK, 6},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(MpgGetPESPTS32(c.bytes.data()), c.pts) << c.what;
-        EXPECT_EQ(MpgGetPESDTS32(c.bytes.data()), c.dts) << c.what;
+        const u32 size = static_cast<u32>(c.bytes.size());
+        EXPECT_EQ(MpgGetPESPTS32(c.bytes.data(), size), c.pts) << c.what;
+        EXPECT_EQ(MpgGetPESDTS32(c.bytes.data(), size), c.dts) << c.what;
         tagMPG_PES_HDR h;
-        EXPECT_EQ(MpgReadPESHdr(&h, c.bytes.data()) - c.bytes.data(), c.after) << c.what;
+        EXPECT_EQ(MpgReadPESHdr(&h, c.bytes.data(), size) - c.bytes.data(), c.after) << c.what;
         if (c.after == 6) {
             EXPECT_EQ(h.flags1 | h.flags2 | h.headerDataLength, 0) << c.what;
         }
@@ -375,7 +389,7 @@ TEST(MpgHeadersTest, PayloadByAdaptationFieldControl) {
         packet[3] = c.control;
         packet[4] = c.fieldLength;
         LogCapture log;
-        EXPECT_EQ(MpgGetPayload(packet.data()) - packet.data(), c.payload) << c.what;
+        EXPECT_EQ(MpgGetPayload(packet.data(), MPG_TRANSPORT_PACKET_BYTES) - packet.data(), c.payload) << c.what;
         EXPECT_EQ(log.contains("MpgGetPayload:A Field = 0\n"), c.logged) << c.what << ": " << log.text();
     }
 }
@@ -383,17 +397,17 @@ TEST(MpgHeadersTest, PayloadByAdaptationFieldControl) {
 TEST(MpgHeadersTest, PcrOfAnAdaptationField) {
     // PCR base 0x1'8000'0001, extension 0x1FF.
     const Bytes withPcr = {7, 0x10, 0xC0, 0x00, 0x00, 0x00, 0xFF, 0xFF};
-    EXPECT_EQ(MpgGetPCR(withPcr.data()), 0x80000001u);
+    EXPECT_EQ(MpgGetPCR(withPcr.data(), 8), 0x80000001u);
     const Bytes noFlag = {7, 0x00, 0xC0, 0, 0, 0, 0xFF, 0xFF};
-    EXPECT_EQ(MpgGetPCR(noFlag.data()), MPG_NO_CLOCK);
+    EXPECT_EQ(MpgGetPCR(noFlag.data(), 8), MPG_NO_CLOCK);
     const Bytes tooShort = {1, 0x10};
-    EXPECT_EQ(MpgGetPCR(tooShort.data()), MPG_NO_CLOCK);
+    EXPECT_EQ(MpgGetPCR(tooShort.data(), 2), MPG_NO_CLOCK);
 }
 
 TEST(MpgHeadersTest, PsiByteSwapsInPlace) {
     struct Case {
         const char* what;
-        void (*convert)(u8*);
+        void (*convert)(u8*, u32);
         Bytes expected;  // of bytes 0 to 9
     };
     const Case cases[] = {
@@ -406,18 +420,19 @@ TEST(MpgHeadersTest, PsiByteSwapsInPlace) {
     };
     for (const Case& c : cases) {
         Bytes h = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-        c.convert(h.data());
+        c.convert(h.data(), static_cast<u32>(h.size()));
         EXPECT_EQ(h, c.expected) << c.what;
     }
 }
 
 TEST(MpgHeadersTest, SmallReadersAndPackRecord) {
     const Bytes b = {0, 0, 1, 0xBA, 0x44, 0, 4, 0, 4, 1, 1, 0x89, 0xC3, 0xFA, 0xFF, 0xFF, 0xFF};
-    EXPECT_EQ(MpgShowStart(b.data()), 0x1BAu);
-    EXPECT_EQ(MpgShowSyncCode(b.data() + 1), 0x1BA44u);
+    const u32 size = static_cast<u32>(b.size());
+    EXPECT_EQ(MpgShowStart(b.data(), size), 0x1BAu);
+    EXPECT_EQ(MpgShowSyncCode(b.data() + 1, size - 1), 0x1BA44u);
     EXPECT_EQ(MpgSkipStart(b.data()), b.data() + 4);
     tagMPG_PACK pack;
-    EXPECT_EQ(MpgReadPack(&pack, b.data()), b.data() + 16) << "14 bytes and two of stuffing";
+    EXPECT_EQ(MpgReadPack(&pack, b.data(), size), b.data() + 16) << "14 bytes and two of stuffing";
     EXPECT_TRUE(std::equal(pack.bytes, pack.bytes + 16, b.begin()));
     EXPECT_EQ(MpgGetPackStuffingLength(&pack), 2u);
     // SCR base 0x1'C000'0001: bits 32 to 30 in the first byte, bit 0 in the fifth.
@@ -425,6 +440,122 @@ TEST(MpgHeadersTest, SmallReadersAndPackRecord) {
     const u8 scr[5] = {0x7C, 0x00, 0x04, 0x00, 0x0C};
     std::copy(scr, scr + 5, high.bytes + 4);
     EXPECT_EQ(MpgGetPackSCR32(&high), 0xC0000001u);
+}
+
+// Every reader given the bytes of its header reads it; given one byte less
+// it refuses (null, no clock, 0, or the bytes left as they were) and reads
+// nothing past the bytes given, each in an allocation of its exact size.
+TEST(MpgHeadersTest, EveryReaderRefusesAHeaderOneByteShort) {
+    constexpr i64 kNull = -1;
+    const auto at = [](const u8* p, const u8* q) { return q ? static_cast<i64>(q - p) : kNull; };
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::function<i64(u8*, u32)> read;
+        i64 whole, short_;
+    };
+    const Bytes pts = {0, 0, 1, 0xE0, 0, 8, 0x80, 0x80, 5, 0x21, 0, 1, 0, 0x03};
+    const Bytes both = {0, 0, 1, 0xE0, 0, 13, 0x80, 0xC0, 10, 0x31, 0, 1, 0, 0x03, 0x11, 0, 1, 0, 0x05};
+    Bytes transport(MPG_TRANSPORT_PACKET_BYTES, 0);
+    transport[0] = 0x47;
+    transport[3] = 0x10;
+    const Case cases[] = {
+        {"start code", {0, 0, 1, 0xBA}, [](u8* p, u32 n) { return i64{MpgShowStart(p, n)}; }, 0x1BA, 0},
+        {"pack with two stuffing bytes",
+         {0, 0, 1, 0xBA, 0x44, 0, 4, 0, 4, 1, 1, 0x89, 0xC3, 0xFA, 0xFF, 0xFF},
+         [&](u8* p, u32 n) {
+             tagMPG_PACK r;
+             return at(p, MpgReadPack(&r, p, n));
+         },
+         16, kNull},
+        {"PES header's fixed bytes",
+         Bytes(pts.begin(), pts.begin() + 9),
+         [&](u8* p, u32 n) {
+             tagMPG_PES_HDR r;
+             return at(p, MpgReadPESHdr(&r, p, n));
+         },
+         14, kNull},
+        {"padding prefix",
+         {0, 0, 1, 0xBE, 0, 2},
+         [&](u8* p, u32 n) {
+             tagMPG_PES_HDR r;
+             return at(p, MpgReadPESHdr(&r, p, n));
+         },
+         6, kNull},
+        {"PTS", pts, [](u8* p, u32 n) { return i64{MpgGetPESPTS32(p, n)}; }, 1, MPG_NO_CLOCK},
+        {"DTS", both, [](u8* p, u32 n) { return i64{MpgGetPESDTS32(p, n)}; }, 2, MPG_NO_CLOCK},
+        {"PTS before a cut DTS", Bytes(both.begin(), both.begin() + 15),
+         [](u8* p, u32 n) { return i64{MpgGetPESPTS32(p, n)}; }, 1, 1},
+        {"skip of a packet's prefix",
+         {0, 0, 1, 0xE0, 0, 5},
+         [&](u8* p, u32 n) { return at(p, MpgSkipPacket(0x1E0, p, n)); },
+         11, kNull},
+        {"skip of a pack header",
+         Bytes(14, 0),
+         [&](u8* p, u32 n) { return at(p, MpgSkipPacket(MPG_PACK_START_CODE, p, n)); },
+         14, kNull},
+        {"sequence header",
+         Bytes(12, 0),
+         [&](u8* p, u32 n) {
+             tagMPG_SEQ_HDR r;
+             return at(p, MpgReadSeqHdr(&r, p, n));
+         },
+         12, kNull},
+        {"sequence extension",
+         Bytes(10, 0),
+         [&](u8* p, u32 n) {
+             tagMPG_SEQ_EXT r;
+             return at(p, MpgReadExtSeqHdr(&r, p, n));
+         },
+         10, kNull},
+        {"GOP",
+         Bytes(8, 0),
+         [&](u8* p, u32 n) {
+             tagMPG_GOP r;
+             return at(p, MpgReadGop(&r, p, n));
+         },
+         8, kNull},
+        {"AC-3 sub-stream header",
+         {0x80, 1, 0, 1},
+         [&](u8* p, u32 n) {
+             tagMPG_PS1_HDR r;
+             return at(p, MpgReadPS1Hdr(&r, p, n));
+         },
+         4, kNull},
+        {"LPCM sub-stream header",
+         {0xA0, 1, 0, 4, 0, 0x01, 0x80},
+         [&](u8* p, u32 n) {
+             tagMPG_PS1_HDR r;
+             return at(p, MpgReadPS1Hdr(&r, p, n));
+         },
+         7, kNull},
+        {"AC-3 frame start",
+         {0x0B, 0x77, 0, 0, 0x14, 0x40, 0x40},
+         [&](u8* p, u32 n) {
+             tagMPG_AC3_SYNC_INFO a;
+             tagMPG_AC3_BSI b;
+             return at(p, MpgReadAC3Hdrs(&a, &b, p, n));
+         },
+         7, kNull},
+        {"transport payload", transport, [&](u8* p, u32 n) { return at(p, MpgGetPayload(p, n)); }, 4, kNull},
+        {"PCR", {7, 0x10, 0, 0, 0, 0x01, 0x7E, 0}, [](u8* p, u32 n) { return i64{MpgGetPCR(p, n)}; }, 2,
+         MPG_NO_CLOCK},
+        {"PMT header swap",
+         {0, 1, 2, 3, 4, 5, 6, 7, 8},
+         [](u8* p, u32 n) {
+             MpgConvertPMTHeader(p, n);
+             return i64{p[0]} << 8 | p[n - 1];
+         },
+         0x0107, 0x0007},
+    };
+    for (const Case& c : cases) {
+        for (const bool whole : {true, false}) {
+            const u32 n = static_cast<u32>(c.bytes.size()) - (whole ? 0 : 1);
+            std::unique_ptr<u8[]> exact(new u8[n ? n : 1]);
+            std::copy(c.bytes.begin(), c.bytes.begin() + n, exact.get());
+            EXPECT_EQ(c.read(exact.get(), n), whole ? c.whole : c.short_) << c.what << (whole ? "" : ", one short");
+        }
+    }
 }
 
 // The searches read nothing at or past their end; a start code needs its four
