@@ -5,9 +5,10 @@
 
 #include <algorithm>
 
+#include "util/pes.h"
+
 namespace {
 
-constexpr u64 kPtsMask = 0x1FFFFFFFFull;
 constexpr u8 kPackStart = 0xBA;
 constexpr u8 kEndCode = 0xB9;
 constexpr u8 kFirstVideo = 0xE0;
@@ -17,9 +18,10 @@ bool StartCodeAt(std::span<const u8> b, size_t at) {
     return at + 4 <= b.size() && b[at] == 0 && b[at + 1] == 0 && b[at + 2] == 1 && b[at + 3] >= kEndCode;
 }
 
+// The five bytes of a stamp at `at`; the callers checked that they are there.
 u64 Pts(std::span<const u8> b, size_t at) {
-    return (u64{b[at]} >> 1 & 7) << 30 | u64{b[at + 1]} << 22 | (u64{b[at + 2]} >> 1) << 15 |
-           u64{b[at + 3]} << 7 | b[at + 4] >> 1;
+    ByteReader in(b.subspan(at, 5));
+    return ReadPesTimeStamp(in);
 }
 
 // The PTS of the video packet whose header starts at `at` (MPEG-1 or MPEG-2
@@ -44,7 +46,7 @@ void VcdPresentedSectors::Clear() {
 }
 
 void VcdPresentedSectors::Add(u64 pts90, u32 sector) {
-    stamps_[next_] = {pts90 & kPtsMask, sector};
+    stamps_[next_] = {pts90 & kPesClockMask, sector};
     next_ = (next_ + 1) % kStamps;
     if (count_ < kStamps) ++count_;
 }
@@ -88,8 +90,8 @@ std::optional<u32> VcdPresentedSectors::SectorAt(u64 pts90) const {
         const Stamp& s = stamps_[i];
         // The distance back from the presented time, modulo the 33-bit wrap;
         // a stamp ahead of it lies in the upper half.
-        const u64 back = (pts90 - s.pts90) & kPtsMask;
-        if (back > kPtsMask / 2) continue;
+        const u64 back = (pts90 - s.pts90) & kPesClockMask;
+        if (back > kPesClockMask / 2) continue;
         if (!best || back < nearest) {
             best = s.sector;
             nearest = back;

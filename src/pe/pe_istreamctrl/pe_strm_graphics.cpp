@@ -124,7 +124,7 @@ namespace pe_strm {
 u32 ConfigurePlaneFromOutput(const tagISTREAMCTRLHANDLE* h, tag_PE_PRESENTATION_PLANE plane) {
     const tagICONFIGUREHANDLE* config = h->hPE ? h->hPE->hIConfigure : nullptr;
     if (!config) return peConfigGraphics(h->hPE, plane, false, false, nullptr, kNoOffsetId);
-    tag_PE_SS_CONFIG ss = config->ssConfig[plane];
+    tag_PE_SS_CONFIG ss = PeSsConfigOf(*config, plane);
     if (config->ssPlaneForce2D[plane]) ss.presentationType = 0;
     return peConfigGraphics(h->hPE, plane, false, config->ssMode != 0, &ss, config->metadataOffsetId[plane]);
 }

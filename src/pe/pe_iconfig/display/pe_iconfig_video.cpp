@@ -391,7 +391,7 @@ u32 PEiConfigureSetSSMode(void* pe, u8 mode, u8 flag) {
     }
     if (mode) {
         for (u32 plane = 0; plane < PE_PRESENTATION_PLANE_COUNT; ++plane) {
-            h->ssConfig[plane] = tag_PE_SS_CONFIG{1, 0, 0, 0};
+            PeSetSsConfig(*h, plane, tag_PE_SS_CONFIG{1, 0, 0, 0});
             h->ssPlaneForce2D[plane] = 1;
             h->metadataOffsetId[plane] = kNoOffsetId;
         }
@@ -400,9 +400,11 @@ u32 PEiConfigureSetSSMode(void* pe, u8 mode, u8 flag) {
     }
     const auto graphics = strm->GraphicsMode.load();
     if (graphics == 1 || graphics == 2) {
-        if (const u32 r = peConfigGraphics(pe, 1, true, mode != 0, &h->ssConfig[1], kNoOffsetId)) return r;
+        tag_PE_SS_CONFIG pg = PeSsConfigOf(*h, 1);
+        if (const u32 r = peConfigGraphics(pe, 1, true, mode != 0, &pg, kNoOffsetId)) return r;
         if (graphics == 1) {
-            if (const u32 r = peConfigGraphics(pe, 2, true, mode != 0, &h->ssConfig[2], kNoOffsetId)) return r;
+            tag_PE_SS_CONFIG ig = PeSsConfigOf(*h, 2);
+            if (const u32 r = peConfigGraphics(pe, 2, true, mode != 0, &ig, kNoOffsetId)) return r;
         }
     }
     h->ssMode = mode;

@@ -19,6 +19,7 @@
 #include <stdint.h>
 
 #include <atomic>
+#include <mutex>
 
 #include "decoder/bdvd_display.h"
 #include "util/types.h"
@@ -334,7 +335,11 @@ struct tagICONFIGUREHANDLE {
     _tagPE_ICONFIGURE_RECT pipWindowPosition;
     _tagPE_ICONFIGURE_RECT pipWindowClip;
     _IDirectFBSurface* graphicsMemorySurface;
+    // Written by playback control's engine task (a pop-up menu's stereo
+    // settings) while the host's and the stream control's threads read it:
+    // read and written whole, under ssConfigLock (PeSsConfigOf, PeSetSsConfig).
     tag_PE_SS_CONFIG ssConfig[PE_PRESENTATION_PLANE_COUNT];
+    mutable std::mutex ssConfigLock;
     u8 ssPlaneForce2D[PE_PRESENTATION_PLANE_COUNT];    // plane's stream added as 2D
     u8 metadataOffsetId[PE_PRESENTATION_PLANE_COUNT];  // 255 none
     u8 metadataOffsetIdLocked;
@@ -408,3 +413,13 @@ u32 PEiConfigureAMGetHDMIOutputConfig(void* pe, _tagPE_ICONFIGURE_AUDIO_DIGITAL_
 u32 PEiConfigureAMSetHDMIOutputConfig(void* pe, const _tagPE_ICONFIGURE_AUDIO_DIGITAL_OUTPUT_CONFIG* config);
 
 }  // extern "C"
+
+// A plane's stereoscopic configuration, taken and stored whole under its lock.
+inline tag_PE_SS_CONFIG PeSsConfigOf(const tagICONFIGUREHANDLE& h, u32 plane) {
+    std::lock_guard<std::mutex> lock(h.ssConfigLock);
+    return h.ssConfig[plane];
+}
+inline void PeSetSsConfig(tagICONFIGUREHANDLE& h, u32 plane, const tag_PE_SS_CONFIG& config) {
+    std::lock_guard<std::mutex> lock(h.ssConfigLock);
+    h.ssConfig[plane] = config;
+}

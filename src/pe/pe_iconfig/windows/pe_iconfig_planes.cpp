@@ -119,7 +119,7 @@ u32 PEiConfigureSetSSConfiguration(void* pe, tag_PE_PRESENTATION_PLANE plane,
             (void)bdvd_display_set(WexaDisplay, &display);
         }
     }
-    h->ssConfig[plane] = *config;
+    PeSetSsConfig(*h, plane, *config);
     return PE_SUCCESS;
 }
 
@@ -137,7 +137,7 @@ u32 PEiConfigureGetSSConfiguration(void* pe, tag_PE_PRESENTATION_PLANE plane, ta
         AppLog("%s(): Invalid plane specified\n", __func__);
         return PE_INVALID_PARAM;
     }
-    *config = h->ssConfig[plane];
+    *config = PeSsConfigOf(*h, plane);
     return PE_SUCCESS;
 }
 
