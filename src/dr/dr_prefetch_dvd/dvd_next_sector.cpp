@@ -107,7 +107,8 @@ void DRPrefetch_DVD::RepairMissingNext(tagDvdWalk& walk, int misauthored) {
     // (into the task's own scratch sector); it is optional, and a failure is
     // no error: the command ends at the region end.
     UnlockAngle();
-    const bool read = drReadSectorsQuiet(after, scratch_, 1) == 0 && NavHasDsiHeader(NavDsiPacket(DvdSector(scratch_)));
+    const bool read =
+        drReadSectorsQuiet(after, scratch_, 1) == 0 && NavHasDsiHeader(NavDsiPacket(DvdSector(scratch_)));
     LockAngle();
     if (!read) return;
     dsi_ = NavDecodeDsi(NavDsiPacket(DvdSector(scratch_)));

@@ -61,7 +61,8 @@ inline void ExpectNavPackFields(const NV_PCI& p, const NV_DSI& d, const dvdifo::
     EXPECT_EQ(std::vector<u32>(d.vobu_srch, d.vobu_srch + kVobuSearchEntries),
               std::vector<u32>(o.vobuSearch, o.vobuSearch + kVobuSearchEntries));
     for (u32 k = 0; k < kNavAudioStreams; ++k) EXPECT_EQ(d.a_synca[k], o.audioSync[k]) << "audio " << k;
-    for (u32 k = 0; k < kNavSubpictureStreams; ++k) EXPECT_EQ(d.sp_synca[k], o.subpictureSync[k]) << "sub-picture " << k;
+    for (u32 k = 0; k < kNavSubpictureStreams; ++k)
+        EXPECT_EQ(d.sp_synca[k], o.subpictureSync[k]) << "sub-picture " << k;
 }
 
 }  // namespace dvdtest

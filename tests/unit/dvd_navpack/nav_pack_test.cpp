@@ -2,12 +2,13 @@
 // NAV pack of dvd.iso, and on a sector whose every byte differs, so that a
 // field read from the wrong place shows; then recognition, and packets cut
 // short, which decode to zeros past their end and are never read beyond it.
+#include "dvd_navpack/nav_pack.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "dvd_navpack/nav_pack.h"
 #include "fixtures/dvd_ifo.h"
 #include "oracles/nav_pack_fields.h"
 
@@ -55,7 +56,9 @@ std::vector<u8> DistinctSector() {
     return sector;
 }
 
-TEST(NavPack, AgreesWithLibdvdreadOnADistinctByteAtEveryPlace) { ExpectSameAsLibdvdread(DistinctSector(), false); }
+TEST(NavPack, AgreesWithLibdvdreadOnADistinctByteAtEveryPlace) {
+    ExpectSameAsLibdvdread(DistinctSector(), false);
+}
 
 // A NAV pack has both packet headers; the prefetcher's walk knows one by its
 // DSI header alone; every pack starts with the pack start code.
@@ -94,8 +97,8 @@ TEST(NavPack, APacketCutShortDecodesToZerosFromItsFirstMissingField) {
     const NV_PCI fullPci = DecodePci(pciWhole);
     const NV_DSI fullDsi = NavDecodeDsi(dsiWhole);
     for (u32 field : {fullDsi.nv_pck_lbn, u32{fullDsi.vobu_c_idn}, u32{fullDsi.sml_agli[kAngles - 1].size},
-                      fullDsi.vobu_srch[kVobuSearchNext - 1], fullDsi.vobu_srch[kVobuSearchNext], fullPci.vobu_s_ptm,
-                      fullPci.vobu_e_ptm, fullPci.nsml_agli[0]})
+                      fullDsi.vobu_srch[kVobuSearchNext - 1], fullDsi.vobu_srch[kVobuSearchNext],
+                      fullPci.vobu_s_ptm, fullPci.vobu_e_ptm, fullPci.nsml_agli[0]})
         ASSERT_NE(field, 0u) << "a field the cuts look at reads 0 whole";
 
     for (std::size_t bytes : {std::size_t{0}, std::size_t{6}, kNavPacketDataStart + 0x1C,
@@ -108,9 +111,11 @@ TEST(NavPack, APacketCutShortDecodesToZerosFromItsFirstMissingField) {
         EXPECT_EQ(got.vobu_c_idn, generalPart ? fullDsi.vobu_c_idn : 0u);
         const bool searchUpToNext = bytes >= kNavPacketDataStart + 0xEA + 4 * kVobuSearchNext;
         EXPECT_EQ(got.sml_agli[kAngles - 1].size, searchUpToNext ? fullDsi.sml_agli[kAngles - 1].size : 0u);
-        EXPECT_EQ(got.vobu_srch[kVobuSearchNext - 1], searchUpToNext ? fullDsi.vobu_srch[kVobuSearchNext - 1] : 0u);
+        EXPECT_EQ(got.vobu_srch[kVobuSearchNext - 1],
+                  searchUpToNext ? fullDsi.vobu_srch[kVobuSearchNext - 1] : 0u);
         // Entry 20 is the first that does not fit the longest cut.
-        EXPECT_EQ(got.vobu_srch[kVobuSearchNext], bytes == dsiWhole.size() ? fullDsi.vobu_srch[kVobuSearchNext] : 0u);
+        EXPECT_EQ(got.vobu_srch[kVobuSearchNext],
+                  bytes == dsiWhole.size() ? fullDsi.vobu_srch[kVobuSearchNext] : 0u);
     }
 
     for (std::size_t bytes : {std::size_t{0}, kNavPacketDataStart + 0x10, pciWhole.size()}) {

@@ -32,7 +32,8 @@ ButtonLook button_look(const NV_PCI& pci, u32 index) {
     const u8* b = pci.btn_posi[std::min(index, kMaxButtons - 1)];
     // Colour number 1-3 names a colour entry; any other number uses the first.
     const u32 colour = (b[0] >> 6) - 1u;
-    ByteReader entry(std::span<const u8>(pci.btn_colit).subspan(8 * (colour < kColourEntries ? colour : 0), 8));
+    ByteReader entry(
+        std::span<const u8>(pci.btn_colit).subspan(8 * (colour < kColourEntries ? colour : 0), 8));
     const u32 selection = entry.be32();
     const u32 action = entry.be32();
     return {.x_start = static_cast<u16>((b[0] & 0x3F) << 4 | b[1] >> 4),

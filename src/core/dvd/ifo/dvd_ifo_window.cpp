@@ -117,7 +117,8 @@ int GetTable(TABLE_DESCRIPTOR* descriptor, u32 end_offset) {
         (void)abort_startup();
         return 1;
     }
-    const u32 last_byte = ByteReader(std::span<const u8>(lbuf, kDvdSectorBytes)).sub(end_offset & 0xFF, 4).be32();
+    const u32 last_byte =
+        ByteReader(std::span<const u8>(lbuf, kDvdSectorBytes)).sub(end_offset & 0xFF, 4).be32();
     cBfd.size = last_byte / kDvdSectorBytes + ((last_byte & 0x7FF) ? 1 : 0);
     descriptor->size = cBfd.size;
     table_end = std::min<u64>(static_cast<u64>(last_byte) + 1, static_cast<u64>(cBfd.size) * kDvdSectorBytes);
@@ -137,8 +138,10 @@ ByteReader TableSpan(u64 at, u32 length) {
     if (at + length > static_cast<u64>(cBfd.size) * kDvdSectorBytes || at + length > table_end)
         return none;  // beyond the table
     const u64 window_start = static_cast<u64>(cBfd.offset) * kDvdSectorBytes;
-    u64 position = at - window_start;
-    if (at < window_start) {
+    u64 position = 0;
+    if (at >= window_start) {
+        position = at - window_start;
+    } else {
         // Behind the window: start the window at the field's sector.
         const u64 offset = at / kDvdSectorBytes;
         if (!IfoReadWindow(static_cast<u32>(offset), window_sectors_for(static_cast<u32>(offset)))) {

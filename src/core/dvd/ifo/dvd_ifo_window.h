@@ -40,6 +40,19 @@ inline void TakeBytes(ByteReader& in, std::span<u8> out) {
     std::fill(out.begin(), out.end(), u8{0});
     std::copy(from.begin(), from.end(), out.begin());
 }
+// What both management tables (VMGI_MAT and VTSI_MAT) begin with, from a
+// reader at their first byte: the identifier, the last sector of the set and
+// of its information file, the version and the category bytes.
+inline void ReadMatHead(ByteReader& in, std::span<u8, 12> identifier, u32& last_sector, u32& info_last_sector,
+                        u16& version, std::span<u8, 4> category) {
+    TakeBytes(in, identifier);
+    in.seek(0x0C);
+    last_sector = in.be32();
+    in.seek(0x1C);
+    info_last_sector = in.be32();
+    version = in.be16();
+    TakeBytes(in, category);
+}
 
 // The sectors of the information file being loaded, from its management
 // table (and the directory's length when known): no table may reach past

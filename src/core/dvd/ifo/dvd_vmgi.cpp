@@ -49,13 +49,7 @@ int Parse_VMGI_MAT(u32 sector) {
     const u64 b = static_cast<u64>(sector) * 2048;
     VMGI_MAT m{};
     ByteReader in = TableSpan(b, kVmgiMatReadBytes);
-    TakeBytes(in, m.vmg_identifier);
-    in.seek(0x0C);
-    m.vmg_last_sector = in.be32();
-    in.seek(0x1C);
-    m.vmgi_last_sector = in.be32();
-    m.version = in.be16();
-    TakeBytes(in, m.vmg_category);
+    ReadMatHead(in, m.vmg_identifier, m.vmg_last_sector, m.vmgi_last_sector, m.version, m.vmg_category);
     m.number_of_volumes = in.be16();
     m.volume_number = in.be16();
     m.side = in.be8();

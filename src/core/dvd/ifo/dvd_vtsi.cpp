@@ -42,6 +42,19 @@ int fail(u32 line, const char* table) {
     return 1;
 }
 
+// A sub-picture stream's six attribute bytes, the menus' one and each title's
+// alike: coding and language type, the language code and the code extension,
+// each behind a byte of nobody's.
+VTS_SUBP_ATTR read_subp_attr(ByteReader& in) {
+    VTS_SUBP_ATTR s{};
+    s.attr = in.be8();
+    in.skip(1);
+    s.lang_code = in.be16();
+    in.skip(1);
+    s.code_extension = in.be8();
+    return s;
+}
+
 bool load_table(u32 vtsi_lba, u32 sector, u32 end_offset, int (*reader)(u32)) {
     return IfoOpenTable(vtsi_lba, sector, end_offset) && reader(0) == 0;
 }
@@ -52,13 +65,7 @@ int Parse_VTSI_MAT(u32 sector) {
     const u64 b = static_cast<u64>(sector) * 2048;
     VTSI_MAT m{};
     ByteReader in = TableSpan(b, kVtsiMatReadBytes);
-    TakeBytes(in, m.vts_identifier);
-    in.seek(0x0C);
-    m.vts_last_sector = in.be32();
-    in.seek(0x1C);
-    m.vtsi_last_sector = in.be32();
-    m.version = in.be16();
-    TakeBytes(in, m.vts_category);
+    ReadMatHead(in, m.vts_identifier, m.vts_last_sector, m.vtsi_last_sector, m.version, m.vts_category);
     in.seek(0x80);
     m.vtsi_mat_last_byte = in.be32();
     in.seek(0xC0);
@@ -72,11 +79,10 @@ int Parse_VTSI_MAT(u32 sector) {
     TakeBytes(in, m.vtsm_audio_attr);
     in.seek(0x154);
     TakeBytes(in, m.vtsm_subp_count);
-    m.vtsm_subp_attr = in.be8();
-    in.skip(1);
-    m.vtsm_subp_lang_code = in.be16();
-    in.skip(1);
-    m.vtsm_subp_code_extension = in.be8();
+    const VTS_SUBP_ATTR menu = read_subp_attr(in);
+    m.vtsm_subp_attr = menu.attr;
+    m.vtsm_subp_lang_code = menu.lang_code;
+    m.vtsm_subp_code_extension = menu.code_extension;
     in.seek(0x200);
     TakeBytes(in, m.vts_video_attr);
     TakeBytes(in, m.vts_audio_count);
@@ -90,13 +96,7 @@ int Parse_VTSI_MAT(u32 sector) {
     }
     in.seek(0x254);
     TakeBytes(in, m.vts_subp_count);
-    for (VTS_SUBP_ATTR& s : m.vts_subp_attr) {
-        s.attr = in.be8();
-        in.skip(1);
-        s.lang_code = in.be16();
-        in.skip(1);
-        s.code_extension = in.be8();
-    }
+    for (VTS_SUBP_ATTR& s : m.vts_subp_attr) s = read_subp_attr(in);
     in.seek(0x318);
     for (auto& attributes : m.vts_mu_audio_attr) TakeBytes(in, attributes);
     if (!in.ok()) return 1;
