@@ -49,6 +49,16 @@ public:
     }
     // What is left, without moving; empty after a failure.
     std::span<const u8> rest() const { return ok_ ? bytes_.subspan(pos_) : std::span<const u8>{}; }
+    // A reader of its own over the `length` bytes `offset` places from the
+    // start (a record of a table, a packet of a pack), without moving this
+    // one; a failed reader when they do not lie whole inside, or this one has
+    // failed already.
+    ByteReader sub(std::size_t offset, std::size_t length) const {
+        ByteReader part;
+        part.ok_ = ok_ && offset <= bytes_.size() && length <= bytes_.size() - offset;
+        if (part.ok_) part.bytes_ = bytes_.subspan(offset, length);
+        return part;
+    }
 
     std::size_t pos() const { return pos_; }
     std::size_t size() const { return bytes_.size(); }
@@ -77,3 +87,9 @@ private:
     std::size_t pos_ = 0;
     bool ok_ = true;
 };
+
+// A big-endian field `at` bytes into a record the caller holds whole (a
+// command, an entry already cut out of its table); 0 when it does not lie
+// inside the record.
+inline u16 Be16At(std::span<const u8> record, std::size_t at) { return ByteReader(record).sub(at, 2).be16(); }
+inline u32 Be32At(std::span<const u8> record, std::size_t at) { return ByteReader(record).sub(at, 4).be32(); }

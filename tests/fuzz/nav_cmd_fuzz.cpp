@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 
 #include "core/dvd/vm/dvd_cmd.h"
@@ -27,6 +28,7 @@
 #include "quiet_log.h"
 #include "scratch_folder.h"
 #include "sys/sys.h"
+#include "util/byte_reader.h"
 
 namespace {
 
@@ -53,16 +55,15 @@ struct Rig {
     }
 };
 
-u16 be16(const uint8_t* p) { return static_cast<u16>(p[0] << 8 | p[1]); }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::SilenceLog();
     static Rig rig;
     if (size < kHeader) return 0;
-    for (u32 g = 0; g < kGprmCount; ++g) set_gprm(g, 0, be16(data + 2 * g));
-    for (u32 s = 0; s < kSprmCount; ++s) sprm[s] = be16(data + kGprmCount * 2 + 2 * s);
+    ByteReader registers(std::span<const u8>(data, size));
+    for (u32 g = 0; g < kGprmCount; ++g) set_gprm(g, 0, registers.be16());
+    for (u32 s = 0; s < kSprmCount; ++s) sprm[s] = registers.be16();
     const u8 pick = data[kHeader - 1];
     rsm_info = {};
     next_vtsn = 0;

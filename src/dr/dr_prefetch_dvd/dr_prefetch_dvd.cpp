@@ -47,13 +47,13 @@ void DRPrefetch_DVD::ResetParams() {
 }
 
 i32 DRPrefetch_DVD::AngleChange(tagAngleCmd* command) {
-    if (!command || command->angle < 1 || command->angle > kDvdAngles) return -1;
+    if (!command || command->angle < 1 || command->angle > kAngles) return -1;
     LockAngle();
     const u32 skip = skipIndex_.load();
     if (skip >= kPreviousVobuSkip) {
         // The next backward jump must stay inside the target cell; an offset
         // larger than the NAV pack's sector would wrap around below sector 0.
-        const u32 entry = dsi_.search[skip] & kSearchOffsetMask;
+        const u32 entry = dsi_.vobu_srch[skip] & kSearchOffsetMask;
         if (entry == kNoSuchVobu || entry > navPackSector_ || navPackSector_ - entry < command->first) {
             UnlockAngle();
             return -1;
@@ -67,7 +67,7 @@ i32 DRPrefetch_DVD::AngleChange(tagAngleCmd* command) {
 i32 DRPrefetch_DVD::SetSpeed(tagSpeedCmd* command) {
     // The skip index indexes the 42 search entries: refused here too for
     // callers that bypass DRSetDVDSpeed.
-    if (!command || command->skip_vobu >= kDvdSearchEntries || command->read_until_ref > 3) return -1;
+    if (!command || command->skip_vobu >= kVobuSearchEntries || command->read_until_ref > 3) return -1;
     skipIndex_ = command->skip_vobu;
     readUntilReference_ = command->read_until_ref;
     return 0;

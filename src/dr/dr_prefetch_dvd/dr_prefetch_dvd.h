@@ -112,12 +112,12 @@ private:
 
     // dvd_info_messages.cpp
     // From the NAV pack's own DSI copy: sent without the angle semaphore.
-    void SendTimingInfo(const tagDvdWalk& walk, const tagDVD_DSI& dsi, const tagDVD_PCI_TIMES& times);
+    void SendTimingInfo(const tagDvdWalk& walk, const NV_DSI& dsi, const NV_PCI& pci);
 
     void LockAngle();
     void UnlockAngle();
 
-    tagDVD_DSI dsi_{};
+    NV_DSI dsi_{};
     tagAngleRequest angleRequest_{};
     u32 vobuCounter_ = 0;
     std::atomic<u32> skipIndex_{kNormalPlaySkip};

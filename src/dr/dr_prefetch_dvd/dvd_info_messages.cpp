@@ -16,12 +16,11 @@ constexpr u8 kTimingSecondCodeSeamless = 5;
 
 }  // namespace
 
-void DRPrefetch_DVD::SendTimingInfo(const tagDvdWalk& walk, const tagDVD_DSI& dsi,
-                                    const tagDVD_PCI_TIMES& times) {
+void DRPrefetch_DVD::SendTimingInfo(const tagDvdWalk& walk, const NV_DSI& dsi, const NV_PCI& pci) {
     u8 firstCode = kTimingFirstCode;
     const u8 secondCode = walk.flush ? kTimingSecondCodeFlush : kTimingSecondCodeSeamless;
-    u32 start = std::min(dsi.navPackScr / 2, times.vobuStartPtm / 2);
-    const u32 videoEnd = dsi.vobVideoEndPtm / 2;
+    u32 start = std::min(dsi.nv_pck_scr / 2, pci.vobu_s_ptm / 2);
+    const u32 videoEnd = dsi.vob_v_e_ptm / 2;
     u32 end = walk.command.lastCellFlag && videoEnd >= start ? videoEnd : kNoEndTime;
 
     const tagDvdWorkaroundCell* workaround =

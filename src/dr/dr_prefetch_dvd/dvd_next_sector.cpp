@@ -8,7 +8,7 @@
 
 namespace {
 
-u32 Entry(const tagDVD_DSI& dsi, u32 index) { return dsi.search[index] & kSearchOffsetMask; }
+u32 Entry(const NV_DSI& dsi, u32 index) { return dsi.vobu_srch[index] & kSearchOffsetMask; }
 
 }  // namespace
 
@@ -21,7 +21,7 @@ void DRPrefetch_DVD::ChooseNextSector(tagDvdWalk& walk) {
     const int misauthored = DvdMisauthoredValue();
     const bool normalPlay = skip == kNormalPlaySkip && readUntil == 0;
     if (!normalPlay || walk.sequenceEnd) {
-        walk.pictureKind = dsi_.secondReferenceEnd ? 1 : 3;
+        walk.pictureKind = dsi_.vobu_ref_ea[1] ? 1 : 3;
         walk.trick = true;
     }
     if (skip < kPreviousVobuSkip)
@@ -38,7 +38,7 @@ void DRPrefetch_DVD::ChooseNextSector(tagDvdWalk& walk) {
         }
     }
     if (skip == kNormalPlaySkip && !walk.hasNext && walk.regionEnd < walk.last &&
-        !(dsi_.seamlessCategory & kCategoryInterleaved))
+        !(dsi_.vob_sml_cat & kCategoryInterleaved))
         RepairMissingNext(walk, misauthored);
 }
 
@@ -56,7 +56,7 @@ void DRPrefetch_DVD::ForwardRule(tagDvdWalk& walk, u32 skip, int misauthored) {
     }
     if (!angleRequest_.pending) return;
     // The last VOBU of its interleaved unit names the next unit as its next VOBU.
-    if (Entry(dsi_, kNormalPlaySkip) == dsi_.nextInterleavedUnitStart)
+    if (Entry(dsi_, kNormalPlaySkip) == dsi_.nxt_ilvu_sa)
         (void)TryAngleJump(walk);
     else
         RequestCheck(walk);
@@ -70,7 +70,7 @@ void DRPrefetch_DVD::BackwardRule(tagDvdWalk& walk, u32 skip) {
         entry != kNoSuchVobu && DvdSectorBehind(navPackSector_, entry, walk.next) && walk.next < walk.floor;
     if (!angleRequest_.pending) return;
     const u16 angleBlock = kCategoryInterleaved | kCategoryAngleBlock;
-    if ((dsi_.seamlessCategory & angleBlock) == angleBlock)
+    if ((dsi_.vob_sml_cat & angleBlock) == angleBlock)
         (void)TryAngleJump(walk);
     else
         RequestCheck(walk);
@@ -78,7 +78,7 @@ void DRPrefetch_DVD::BackwardRule(tagDvdWalk& walk, u32 skip) {
 
 bool DRPrefetch_DVD::TryAngleJump(tagDvdWalk& walk) {
     const tagAngleRequest request = angleRequest_;
-    const u32 address = dsi_.angles[request.angle - 1].address;
+    const u32 address = dsi_.sml_agli[request.angle - 1].address;
     u32 target = 0;
     if (!DvdSectorAhead(navPackSector_, address, target) || target < request.first ||
         target >= request.last) {
@@ -107,10 +107,11 @@ void DRPrefetch_DVD::RepairMissingNext(tagDvdWalk& walk, int misauthored) {
     // (into the task's own scratch sector); it is optional, and a failure is
     // no error: the command ends at the region end.
     UnlockAngle();
-    const bool read = drReadSectorsQuiet(after, scratch_, 1) == 0 && DvdHasDsiHeader(scratch_);
+    const bool read =
+        drReadSectorsQuiet(after, scratch_, 1) == 0 && NavHasDsiHeader(NavDsiPacket(DvdSector(scratch_)));
     LockAngle();
     if (!read) return;
-    dsi_ = DvdDecodeDsi(scratch_);
+    dsi_ = NavDecodeDsi(NavDsiPacket(DvdSector(scratch_)));
     if (Entry(dsi_, kPreviousVobuSkip) == after - navPackSector_ ||
         misauthored == kMisauthoredBadSriWithoutPredecessor) {
         AppLog("\nBAD_SRI: ulNextSector rewrite!\n");

@@ -119,7 +119,7 @@ u32 DRPrefetch_DVD::ReadChunk(tagDvdWalk& walk, u8* into, u32 room) {
         chunk = std::min(chunk, walk.regionEnd - walk.current + 1);
 
     const i32 result = drReadSectorsAV(walk.current, into, chunk);
-    const bool packStart = result == 0 && DvdHasPackStart(into);
+    const bool packStart = result == 0 && NavHasPackStart(DvdSector(into));
     if (result == 0 && !packStart) AppLog("LoaderFileRead: bad data read from disk.");
     if (!packStart) {
         if (abort_) return 0;
@@ -149,7 +149,7 @@ void DRPrefetch_DVD::ScanForVobuStart(const u8* buffer, u32 sectors, u32& found,
         return;
     }
     for (u32 i = 0; i < sectors; ++i) {
-        if (DvdIsNavPack(buffer + i * kDvdSectorBytes)) {
+        if (NavIsNavPack(DvdSector(buffer + i * kDvdSectorBytes))) {
             found = 1;
             index = i;
             return;
@@ -181,7 +181,7 @@ u32 DRPrefetch_DVD::WalkChunk(tagDvdWalk& walk, const u8* chunk, u32 count) {
         const u8* sector = chunk + walked * kDvdSectorBytes;
         const u32 at = walk.current + walked;
         ++walked;
-        if (DvdHasDsiHeader(sector)) OnNavPack(walk, sector, at);
+        if (NavHasDsiHeader(NavDsiPacket(DvdSector(sector)))) OnNavPack(walk, sector, at);
         if (walk.regionValid && at == walk.regionEnd) {
             LockAngle();
             ChooseNextSector(walk);
@@ -200,19 +200,20 @@ void DRPrefetch_DVD::Advance(tagDvdWalk& walk, u32 sectors) {
 }
 
 void DRPrefetch_DVD::OnNavPack(tagDvdWalk& walk, const u8* sector, u32 at) {
-    const tagDVD_DSI dsi = DvdDecodeDsi(sector);
-    const tagDVD_PCI_TIMES times = DvdDecodePciTimes(sector);
-    const u32 ends[] = {dsi.vobuEnd, dsi.firstReferenceEnd, dsi.secondReferenceEnd, dsi.thirdReferenceEnd};
+    const NV_DSI dsi = NavDecodeDsi(NavDsiPacket(DvdSector(sector)));
+    NV_PCI pci{};
+    NavDecodePci(NavPciPacket(DvdSector(sector)), pci);
+    const u32 ends[] = {dsi.vobu_ea, dsi.vobu_ref_ea[0], dsi.vobu_ref_ea[1], dsi.vobu_ref_ea[2]};
     // AngleChange sees the DSI and the NAV pack sector of one VOBU together.
     LockAngle();
     dsi_ = dsi;
     navPackSector_ = at;
     UnlockAngle();
-    cellPosition_ = static_cast<u32>(dsi.vobNumber) << 16 | dsi.cellNumber;
+    cellPosition_ = static_cast<u32>(dsi.vobu_vob_idn) << 16 | dsi.vobu_c_idn;
     walk.regionValid = DvdSectorAhead(at, ends[readUntilReference_.load()], walk.regionEnd);
 
-    const u32 start = times.vobuStartPtm / 2;
-    const u32 end = times.vobuEndPtm / 2;
+    const u32 start = pci.vobu_s_ptm / 2;
+    const u32 end = pci.vobu_e_ptm / 2;
     u32 duration = end - start;
     if (end <= start || duration > kMaxVobuDuration) {
         AppLog("INVALID start or end ptm!: %lu -- %lu\n", static_cast<unsigned long>(start),
@@ -220,15 +221,15 @@ void DRPrefetch_DVD::OnNavPack(tagDvdWalk& walk, const u8* sector, u32 at) {
         duration = kDefaultVobuDuration;
     }
     // Overflows 32 bits from 47 sectors on.
-    const u64 rate = dsi.vobuEnd * kBytesPerSectorSecond / duration;
+    const u64 rate = dsi.vobu_ea * kBytesPerSectorSecond / duration;
     dataRate_ = static_cast<u32>(std::min<u64>(rate, 0xFFFFFFFFu));
-    walk.sequenceEnd = times.sequenceEndPtm != 0;
+    walk.sequenceEnd = pci.vobu_se_e_ptm != 0;
 
     // The sends wait for the consumer, so they go out without the angle
     // semaphore: an angle request must never wait on a stalled consumer.
     if (!walk.timingSent) {
         walk.timingSent = true;
-        SendTimingInfo(walk, dsi, times);
+        SendTimingInfo(walk, dsi, pci);
     }
     const u32 number = vobuCounter_++;
     (void)drSendVobuInfo(number, walk.command.cellFlag, walk.context);

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include "dvd_navpack/nav_pack.h"
 #include "util/byte_reader.h"
 
 namespace {
 
-constexpr std::array<u8, 7> kPciHeader{0x00, 0x00, 0x01, 0xBF, 0x03, 0xD4, 0x00};
-constexpr std::array<u8, 7> kDsiHeader{0x00, 0x00, 0x01, 0xBF, 0x03, 0xFA, 0x01};
 constexpr std::array<u8, 7> kRdiHeader{0x00, 0x00, 0x01, 0xBF, 0x07, 0xD4, 0x50};
 
 constexpr std::size_t kPciStartPtmAt = 19;
@@ -28,7 +27,7 @@ tNavPci NavReadPci(std::span<const u8> pciPart) {
     pci.vobuStartPtm = in.be32();
     pci.startPtmRead = in.ok();
     pci.vobuEndPtm = in.be32();
-    pci.valid = in.ok() && pciPart.size() == kNavPciPartBytes && HeaderIs(pciPart, kPciHeader);
+    pci.valid = in.ok() && pciPart.size() == kNavPciPartBytes && NavHasPciHeader(pciPart);
     if (!pci.valid) pci.vobuEndPtm = 0;
     return pci;
 }
@@ -39,7 +38,7 @@ tNavDsi NavReadDsi(std::span<const u8> dsiPart) {
     const u32 scr = in.be32();
     in.seek(kDsiFirstReferenceAt);
     const u32 firstReference = in.be32();
-    if (!in.ok() || dsiPart.size() < kNavDsiPartBytes || !HeaderIs(dsiPart, kDsiHeader)) return {};
+    if (!in.ok() || dsiPart.size() < kNavDsiPartBytes || !NavHasDsiHeader(dsiPart)) return {};
     return {true, scr, firstReference};
 }
 

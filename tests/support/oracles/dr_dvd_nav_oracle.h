@@ -1,12 +1,12 @@
 // libdvdread's reading of a NAV pack, the tests' independent view of what the
-// prefetcher decodes itself.
+// NAV-pack decoder reads.
 #pragma once
 
 #include <dvdread/nav_read.h>
 
 #include <vector>
 
-#include "dr/dr_prefetch_dvd/dvd_nav_pack.h"
+#include "dvd_navpack/nav_pack.h"
 
 namespace dvdtest {
 

@@ -170,6 +170,49 @@ TEST(ByteReader, RestViewsWhatIsLeftWithoutMoving) {
     EXPECT_TRUE(failed.rest().empty()) << "the bytes left are not handed out after a failure";
 }
 
+// A part is a reader of its own: bounded by its length, failing on its own,
+// leaving the reader it was cut from where it was; one that does not lie
+// whole inside (or is cut from a failed reader) fails at once.
+TEST(ByteReader, SubReadsAPartOrFailsWhole) {
+    struct Case {
+        const char* name;
+        std::size_t offset, length;
+        bool ok;
+        u32 first16;  // its first be16, 0 when it has none
+    };
+    for (const Case c : {Case{"inside", 2, 4, true, 0x4567}, Case{"up to the end", 8, 2, true, 0xFEDC},
+                         Case{"empty at the end", 10, 0, true, 0}, Case{"one past the end", 9, 2, false, 0},
+                         Case{"offset past the end", 11, 0, false, 0},
+                         Case{"length that would wrap", 2, static_cast<std::size_t>(-1), false, 0}}) {
+        SCOPED_TRACE(c.name);
+        ByteReader whole(kBytes);
+        whole.skip(5);
+        ByteReader part = whole.sub(c.offset, c.length);
+        EXPECT_EQ(part.ok(), c.ok);
+        EXPECT_EQ(part.size(), c.ok ? c.length : 0u);
+        EXPECT_EQ(part.be16(), c.first16);
+        EXPECT_EQ(whole.pos(), 5u) << "the reader cut from stays";
+        EXPECT_TRUE(whole.ok()) << "a part's failure is its own";
+    }
+    ByteReader part = ByteReader(kBytes).sub(2, 4);
+    EXPECT_EQ(part.be32(), 0x456789ABu);
+    EXPECT_EQ(part.be8(), 0) << "bounded by its length, not by the bytes behind it";
+    EXPECT_FALSE(part.ok());
+
+    ByteReader failed(kBytes);
+    failed.skip(11);
+    EXPECT_FALSE(failed.sub(0, 1).ok()) << "a part of a failed reader fails";
+}
+
+TEST(ByteReader, FieldsAtAPlaceOfARecord) {
+    EXPECT_EQ(Be16At(kBytes, 0), 0x0123);
+    EXPECT_EQ(Be16At(kBytes, 8), 0xFEDC);
+    EXPECT_EQ(Be16At(kBytes, 9), 0) << "one byte short";
+    EXPECT_EQ(Be32At(kBytes, 4), 0x89ABCDEFu);
+    EXPECT_EQ(Be32At(kBytes, 7), 0u);
+    EXPECT_EQ(Be32At(std::span(kBytes).first(3), 0), 0u);
+}
+
 TEST(ByteReader, HugeCountDoesNotWrap) {
     ByteReader r(kBytes);
     r.be8();

@@ -1,5 +1,6 @@
 // The button table of a PCI turned into what the engine draws.
 #include <algorithm>
+#include <span>
 
 #include "core/dvd/highlight/but_hl.h"
 #include "core/dvd/highlight/but_hl_internal.h"
@@ -9,6 +10,7 @@
 #include "core/dvd/task/nav_task_dispatch.h"
 #include "core/dvd/pgc/pgc_play.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
+#include "util/byte_reader.h"
 
 namespace but_hl_detail {
 
@@ -20,10 +22,6 @@ constexpr u32 kColourEntries = 3;
 
 u16 sent(u16 coordinate) { return coordinate == kRightEdge ? kKeepArea : coordinate; }
 
-u32 be32(const u8* p) {
-    return static_cast<u32>(p[0]) << 24 | static_cast<u32>(p[1]) << 16 | static_cast<u32>(p[2]) << 8 | p[3];
-}
-
 }  // namespace
 
 NV_PCI current_pci() {
@@ -34,13 +32,16 @@ ButtonLook button_look(const NV_PCI& pci, u32 index) {
     const u8* b = pci.btn_posi[std::min(index, kMaxButtons - 1)];
     // Colour number 1-3 names a colour entry; any other number uses the first.
     const u32 colour = (b[0] >> 6) - 1u;
-    const u8* entry = pci.btn_colit + 8 * (colour < kColourEntries ? colour : 0);
+    ByteReader entry(
+        std::span<const u8>(pci.btn_colit).subspan(8 * (colour < kColourEntries ? colour : 0), 8));
+    const u32 selection = entry.be32();
+    const u32 action = entry.be32();
     return {.x_start = static_cast<u16>((b[0] & 0x3F) << 4 | b[1] >> 4),
             .x_end = static_cast<u16>((b[1] & 0x03) << 8 | b[2]),
             .y_start = static_cast<u16>((b[3] & 0x3F) << 4 | b[4] >> 4),
             .y_end = static_cast<u16>((b[4] & 0x03) << 8 | b[5]),
-            .selection_colours = be32(entry),
-            .action_colours = be32(entry + 4),
+            .selection_colours = selection,
+            .action_colours = action,
             .auto_action = (b[3] & 0x40) != 0};
 }
 

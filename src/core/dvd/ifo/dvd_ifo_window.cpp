@@ -38,6 +38,32 @@ int read_into_window(u32 lba, u32 sectors) {
     return LoaderSectorRead(tLoader, lba, lbuf, sectors);
 }
 
+// The window's bytes of the field `length` bytes long `position` bytes after
+// the window's start, the window moved on first when the field ends beyond it.
+// The field's position in the window that holds it, or what store answers
+// for a failed read or a field outside the window.
+int window_field(u32 position, u32 length, std::span<const u8>& field) {
+    u64 at = position;
+    if (at + length > kWindowBytes) {
+        // The window moves on to the sector that holds the field's first byte,
+        // so the field lies whole in the new window.
+        const u64 sectors_on = at / kDvdSectorBytes;
+        const u64 offset = cBfd.offset + sectors_on;
+        if (offset > 0xFFFFFFFFu - kWindowSectors) return -1;
+        cBfd.offset = static_cast<u32>(offset);
+        const int r = read_into_window(cBfd.start_lba + cBfd.offset, window_sectors_for(cBfd.offset));
+        if (r != LOADER_SUCCESS) {
+            AppLog("store: LoaderSectorRead FAILED");
+            (void)abort_startup();
+            return r < 0 ? r : -2;
+        }
+        at -= sectors_on * kDvdSectorBytes;
+    }
+    ByteReader in = ByteReader(std::span<const u8>(sbuf, kWindowBytes)).sub(at, length);
+    field = in.bytes(length);
+    return in.ok() ? static_cast<int>(at) : -1;
+}
+
 }  // namespace
 
 u8 abort_startup() { return 255; }
@@ -73,32 +99,15 @@ int store(void* destination, u32 position, u32 length, u32 order) {
         AppLog("store: Invalid Endian value");
         return -1;
     }
-    u64 at = position;
-    if (at + length > kWindowBytes) {
-        // The window moves on to the sector that holds the field's first byte,
-        // so the field lies whole in the new window.
-        const u64 sectors_on = at / kDvdSectorBytes;
-        const u64 offset = cBfd.offset + sectors_on;
-        if (offset > 0xFFFFFFFFu - kWindowSectors) return -1;
-        cBfd.offset = static_cast<u32>(offset);
-        const int r = read_into_window(cBfd.start_lba + cBfd.offset, window_sectors_for(cBfd.offset));
-        if (r != LOADER_SUCCESS) {
-            AppLog("store: LoaderSectorRead FAILED");
-            (void)abort_startup();
-            return r < 0 ? r : -2;
-        }
-        at -= sectors_on * kDvdSectorBytes;
-    }
-    ByteReader in(std::span<const u8>(sbuf, kWindowBytes));
-    in.seek(at);
-    const std::span<const u8> field = in.bytes(length);
-    if (!in.ok()) return -1;
+    std::span<const u8> field;
+    const int at = window_field(position, length, field);
+    if (at < 0) return at;
     auto* out = static_cast<u8*>(destination);
     if (order == 1)
         std::memcpy(out, field.data(), length);
     else
         std::reverse_copy(field.begin(), field.end(), out);
-    return static_cast<int>(at);
+    return at;
 }
 
 int GetTable(TABLE_DESCRIPTOR* descriptor, u32 end_offset) {
@@ -108,9 +117,8 @@ int GetTable(TABLE_DESCRIPTOR* descriptor, u32 end_offset) {
         (void)abort_startup();
         return 1;
     }
-    ByteReader in(std::span<const u8>(lbuf, kDvdSectorBytes));
-    in.seek(end_offset & 0xFF);
-    const u32 last_byte = in.be32();
+    const u32 last_byte =
+        ByteReader(std::span<const u8>(lbuf, kDvdSectorBytes)).sub(end_offset & 0xFF, 4).be32();
     cBfd.size = last_byte / kDvdSectorBytes + ((last_byte & 0x7FF) ? 1 : 0);
     descriptor->size = cBfd.size;
     table_end = std::min<u64>(static_cast<u64>(last_byte) + 1, static_cast<u64>(cBfd.size) * kDvdSectorBytes);
@@ -124,38 +132,46 @@ int GetTable(TABLE_DESCRIPTOR* descriptor, u32 end_offset) {
     return 0;
 }
 
-bool TableBytes(void* destination, u64 at, u32 length) {
+ByteReader TableSpan(u64 at, u32 length) {
+    const ByteReader none = ByteReader{}.sub(0, 1);  // reads nothing, fails at once
+    if (length == 0 || length > kWindowBytes - kDvdSectorBytes) return none;
     if (at + length > static_cast<u64>(cBfd.size) * kDvdSectorBytes || at + length > table_end)
-        return false;  // beyond the table
+        return none;  // beyond the table
     const u64 window_start = static_cast<u64>(cBfd.offset) * kDvdSectorBytes;
-    if (at < window_start) {
+    u64 position = 0;
+    if (at >= window_start) {
+        position = at - window_start;
+    } else {
         // Behind the window: start the window at the field's sector.
         const u64 offset = at / kDvdSectorBytes;
         if (!IfoReadWindow(static_cast<u32>(offset), window_sectors_for(static_cast<u32>(offset)))) {
             AppLog("store: LoaderSectorRead FAILED");
-            return false;
+            return none;
         }
-        return store(destination, static_cast<u32>(at - offset * kDvdSectorBytes), length, 1) >= 0;
+        position = at - offset * kDvdSectorBytes;
     }
-    const u64 position = at - window_start;
-    if (position > 0xFFFFFFFFu - kWindowBytes) return false;
-    return store(destination, static_cast<u32>(position), length, 1) >= 0;
+    if (position > 0xFFFFFFFFu - kWindowBytes) return none;
+    std::span<const u8> field;
+    if (window_field(static_cast<u32>(position), length, field) < 0) return none;
+    return ByteReader(field);
 }
 
-bool TableU8(u8& out, u64 at) { return TableBytes(&out, at, 1); }
-
-bool TableU16(u16& out, u64 at) {
-    u8 b[2];
-    if (!TableBytes(b, at, 2)) return false;
-    out = ByteReader(b).be16();
+bool TableHeader(u16& count, u32& last_byte, u64 at) {
+    ByteReader in = TableSpan(at, 8);
+    const u16 c = in.be16();
+    in.skip(2);
+    const u32 last = in.be32();
+    if (!in.ok()) return false;
+    count = c;
+    last_byte = last;
     return true;
 }
 
 bool TableU32(u32& out, u64 at) {
-    u8 b[4];
-    if (!TableBytes(b, at, 4)) return false;
-    out = ByteReader(b).be32();
-    return true;
+    ByteReader in = TableSpan(at, 4);
+    const u32 value = in.be32();
+    if (in.ok()) out = value;
+    return in.ok();
 }
 
 void IfoSetFileSectors(u32 sectors) { file_sectors = sectors; }

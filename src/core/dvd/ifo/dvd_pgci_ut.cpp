@@ -30,7 +30,7 @@ bool unit_fits(u64 start, u64 pgcs) {
 
 int ParsePgciUnitTable(const PgciUnitTable& t) {
     u16 on_disc = 0;
-    if (!TableU16(on_disc, 0) || !TableU32(t.header.last_byte, 4)) return 1;
+    if (!TableHeader(on_disc, t.header.last_byte)) return 1;
     if (on_disc == 0 || 8 + kSearchPointerBytes * static_cast<u64>(on_disc) > IfoTableBytes()) {
         AppLog("%s: %s=%u does not fit the table", t.reader, t.count_name, on_disc);
         return 1;
@@ -43,16 +43,18 @@ int ParsePgciUnitTable(const PgciUnitTable& t) {
     t.header.number_of_lang_units = kept;
     for (u32 i = 0; i < kept; ++i) {
         LU_SRP& lu = t.units[i];
-        const u64 at = 8 + kSearchPointerBytes * i;
-        if (!TableBytes(lu.lang_code, at, 2) || !TableU8(lu.menu_existence, at + 3) ||
-            !TableU32(lu.start_byte, at + 4))
-            return 1;
+        ByteReader pointer = TableSpan(8 + kSearchPointerBytes * i, kSearchPointerBytes);
+        TakeBytes(pointer, lu.lang_code);
+        pointer.skip(1);
+        lu.menu_existence = pointer.be8();
+        lu.start_byte = pointer.be32();
+        if (!pointer.ok()) return 1;
         // The start kept is the one read from, so the PGCs are found where
         // their unit's header was.
         if (i == 0 && t.first_unit_after_pointers) lu.start_byte = kSearchPointerBytes * (on_disc + 1u);
         const u64 start = lu.start_byte;
         LUI& lui = t.unit_headers[i];
-        if (!TableU16(lui.number_of_pgcs, start) || !TableU32(lui.last_byte, start + 4)) {
+        if (!TableHeader(lui.number_of_pgcs, lui.last_byte, start)) {
             AppLog("%s(), %u:  language unit %u outside the table\n", t.reader, __LINE__, i + 1);
             return 1;
         }
@@ -78,8 +80,10 @@ int ParsePgciUnitTable(const PgciUnitTable& t) {
         }
         t.pointers[i] = srp;
         for (u32 n = 0; n < lui.number_of_pgcs; ++n) {
-            const u64 p = start + kSearchPointerBytes * (n + 1);
-            if (!TableBytes(srp[n].category, p, 4) || !TableU32(srp[n].start_byte, p + 4)) return 1;
+            ByteReader pgc = TableSpan(start + kSearchPointerBytes * (n + 1), kSearchPointerBytes);
+            TakeBytes(pgc, srp[n].category);
+            srp[n].start_byte = pgc.be32();
+            if (!pgc.ok()) return 1;
             if (srp[n].start_byte < kSearchPointerBytes * (lui.number_of_pgcs + 1u) ||
                 !PgcFitsTable(t.reader, start + srp[n].start_byte, unit_end))
                 return 1;
@@ -95,23 +99,29 @@ bool PgcFitsTable(const char* reader, u64 start, u64 end) {
     };
     if (start + kPgcGeneralBytes > end || end > IfoTableBytes()) return refuse("outside its table");
     const u64 length = end - start;
-    u8 programs = 0, cells = 0;
-    u16 commands = 0, program_map = 0, playback = 0, positions = 0;
-    if (!TableU8(programs, start + 2) || !TableU8(cells, start + 3) || !TableU16(commands, start + 0xE4) ||
-        !TableU16(program_map, start + 0xE6) || !TableU16(playback, start + 0xE8) ||
-        !TableU16(positions, start + 0xEA))
-        return refuse("general part unreadable");
+    ByteReader general = TableSpan(start, kPgcGeneralBytes);
+    general.seek(2);
+    u8 programs = general.be8();
+    const u8 cells = general.be8();
+    general.seek(0xE4);
+    const u16 commands = general.be16();
+    const u16 program_map = general.be16();
+    const u16 playback = general.be16();
+    const u16 positions = general.be16();
+    if (!general.ok()) return refuse("general part unreadable");
     programs &= 0x7F;
     if (programs > cells) return refuse("more programs than cells");
     if (!part_fits(program_map, programs, length)) return refuse("program map outside the PGC");
     if (!part_fits(playback, kCellPlaybackBytes * cells, length)) return refuse("cell playback outside the PGC");
     if (!part_fits(positions, kCellPositionBytes * cells, length)) return refuse("cell positions outside the PGC");
     if (commands != 0) {
-        u16 pre = 0, post = 0, cell = 0, last = 0;
-        if (!part_fits(commands, kCommandHeaderBytes, length) || !TableU16(pre, start + commands) ||
-            !TableU16(post, start + commands + 2) || !TableU16(cell, start + commands + 4) ||
-            !TableU16(last, start + commands + 6))
-            return refuse("command table outside the PGC");
+        if (!part_fits(commands, kCommandHeaderBytes, length)) return refuse("command table outside the PGC");
+        ByteReader header = TableSpan(start + commands, kCommandHeaderBytes);
+        const u16 pre = header.be16();
+        const u16 post = header.be16();
+        const u16 cell = header.be16();
+        const u16 last = header.be16();
+        if (!header.ok()) return refuse("command table outside the PGC");
         const u64 listed = kCommandHeaderBytes + kCommandBytes * (static_cast<u64>(pre) + post + cell);
         if (listed > static_cast<u64>(last) + 1 || commands + static_cast<u64>(last) + 1 > length)
             return refuse("commands outside their table");

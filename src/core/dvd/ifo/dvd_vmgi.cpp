@@ -1,6 +1,7 @@
 // The video manager (VIDEO_TS.IFO): its management table, title search
 // pointers, menu language units, parental masks and title-set attribute
 // pointers.
+#include <algorithm>
 #include <cstring>
 
 #include "core/dvd/ifo/dvd_ifo_window.h"
@@ -25,11 +26,10 @@ u32 vts_atr_srp[kMaxTitles];
 
 namespace {
 
+constexpr u32 kVmgiMatReadBytes = 0x15C;  // up to the last field kept: the menus' sub-picture attributes
+
 const PgciUnitTable kVmgmUnits{"Parse_VMGM_PGCI_UT", "vmgm_lu_n", true,         vmgm_pgci_uti,
                                vmgm_lu_srp,          vmgm_lui,    vmgm_pgci_srp};
-
-// The table's header: a u16 count at offset 0 and the u32 last byte at 4.
-bool header(u16& count, u32& last_byte) { return TableU16(count, 0) && TableU32(last_byte, 4); }
 
 u16 clamp_count(const char* reader, const char* what, u16 count, u16 limit) {
     if (count <= limit) return count;
@@ -48,20 +48,31 @@ void clear_parental_tables() {
 int Parse_VMGI_MAT(u32 sector) {
     const u64 b = static_cast<u64>(sector) * 2048;
     VMGI_MAT m{};
-    bool ok = TableBytes(m.vmg_identifier, b, 12) && TableU32(m.vmg_last_sector, b + 0x0C) &&
-              TableU32(m.vmgi_last_sector, b + 0x1C) && TableU16(m.version, b + 0x20) &&
-              TableBytes(m.vmg_category, b + 0x22, 4) && TableU16(m.number_of_volumes, b + 0x26) &&
-              TableU16(m.volume_number, b + 0x28) && TableU8(m.side, b + 0x2A) &&
-              TableU16(m.number_of_title_sets, b + 0x3E) && TableBytes(m.provider_identifier, b + 0x40, 32) &&
-              TableBytes(m.vmg_pos_code, b + 0x60, 8) && TableU32(m.vmgi_mat_last_byte, b + 0x80) &&
-              TableU32(m.first_play_pgc, b + 0x84) && TableU32(m.vmgm_vobs, b + 0xC0);
+    ByteReader in = TableSpan(b, kVmgiMatReadBytes);
+    ReadMatHead(in, m.vmg_identifier, m.vmg_last_sector, m.vmgi_last_sector, m.version, m.vmg_category);
+    m.number_of_volumes = in.be16();
+    m.volume_number = in.be16();
+    m.side = in.be8();
+    in.seek(0x3E);
+    m.number_of_title_sets = in.be16();
+    TakeBytes(in, m.provider_identifier);
+    TakeBytes(in, m.vmg_pos_code);
+    in.seek(0x80);
+    m.vmgi_mat_last_byte = in.be32();
+    m.first_play_pgc = in.be32();
+    in.seek(0xC0);
+    m.vmgm_vobs = in.be32();
     u32* const starts[] = {&m.tt_srpt,  &m.vmgm_pgci_ut, &m.ptl_mait,       &m.vts_atrt,
                            &m.txtdt_mg, &m.vmgm_c_adt,   &m.vmgm_vobu_admap};
-    for (u32 i = 0; ok && i < 7; ++i) ok = TableU32(*starts[i], b + 0xC4 + 4 * i);
-    ok = ok && TableBytes(m.vmgm_video_attr, b + 0x100, 2) && TableBytes(m.vmgm_audio_count, b + 0x102, 2) &&
-         TableBytes(m.vmgm_audio_attr, b + 0x104, 8) && TableBytes(m.vmgm_subp_count, b + 0x154, 2) &&
-         TableBytes(m.vmgm_subp_attr, b + 0x156, 6);
-    if (!ok) return 1;
+    for (u32* start : starts) *start = in.be32();
+    in.seek(0x100);
+    TakeBytes(in, m.vmgm_video_attr);
+    TakeBytes(in, m.vmgm_audio_count);
+    TakeBytes(in, m.vmgm_audio_attr);
+    in.seek(0x154);
+    TakeBytes(in, m.vmgm_subp_count);
+    TakeBytes(in, m.vmgm_subp_attr);
+    if (!in.ok()) return 1;
     // The management table's own addresses, against the file's size: a table
     // or the menu VOBs placed outside it would read other bytes of the disc.
     const u32 sectors = IfoFileSectors();
@@ -91,7 +102,7 @@ int Parse_VMGI_MAT(u32 sector) {
 int Parse_TT_SRPT(u32 sector, u32 vmgi_lba) {
     const u64 b = static_cast<u64>(sector) * 2048;
     u16 count = 0;
-    if (!TableU16(count, b) || !TableU32(tt_srpti.last_byte, b + 4)) return 1;
+    if (!TableHeader(count, tt_srpti.last_byte, b)) return 1;
     if (count == 0 || 8 + 12 * static_cast<u64>(count) > IfoTableBytes()) {
         AppLog("Parse_TT_SRPT: %u titles do not fit the table", count);
         return 1;
@@ -101,12 +112,17 @@ int Parse_TT_SRPT(u32 sector, u32 vmgi_lba) {
     const bool file_system = ReaddirIsFSUsed() == 1;
     for (u32 i = 0; i < count; ++i) {
         TT_SRP& t = tt_srp[i];
-        const u64 at = b + 8 + 12 * i;
-        u32 start = 0;
-        if (!TableU8(t.playback_type, at) || !TableU8(t.number_of_angles, at + 1) ||
-            !TableU16(t.number_of_chapters, at + 2) || !TableBytes(t.parental_mask, at + 4, 2) ||
-            !TableU8(t.title_set_number, at + 6) || !TableU8(t.vts_ttn, at + 7) || !TableU32(start, at + 8))
-            return 1;
+        ByteReader in = TableSpan(b + 8 + 12 * i, 12);
+        TT_SRP read = t;
+        read.playback_type = in.be8();
+        read.number_of_angles = in.be8();
+        read.number_of_chapters = in.be16();
+        TakeBytes(in, read.parental_mask);
+        read.title_set_number = in.be8();
+        read.vts_ttn = in.be8();
+        const u32 start = in.be32();
+        if (!in.ok()) return 1;
+        t = read;
         if (t.title_set_number == 0 || t.title_set_number > vmgi_mat.number_of_title_sets || t.vts_ttn == 0 ||
             t.number_of_angles == 0 || t.number_of_angles > 9 || start == 0) {
             AppLog("Parse_TT_SRPT: title %u names no title set of the disc", i + 1);
@@ -127,8 +143,12 @@ int Parse_VMGM_PGCI_UT(u32) { return ParsePgciUnitTable(kVmgmUnits); }
 
 int Parse_PTL_MAIT(u32) {
     clear_parental_tables();
-    u16 countries = 0, title_sets = 0;
-    if (!TableU16(countries, 0) || !TableU16(title_sets, 2) || !TableU32(ptl_maiti.last_byte, 4)) return 1;
+    ByteReader head = TableSpan(0, 8);
+    const u16 countries = head.be16();
+    const u16 title_sets = head.be16();
+    const u32 last_byte = head.be32();
+    if (!head.ok()) return 1;
+    ptl_maiti.last_byte = last_byte;
     if (countries == 0 || title_sets != vmgi_mat.number_of_title_sets ||
         8 + 8 * static_cast<u64>(countries) > IfoTableBytes()) {
         AppLog("Parse_PTL_MAIT: %u countries of %u title sets do not fit the disc", countries, title_sets);
@@ -142,16 +162,23 @@ int Parse_PTL_MAIT(u32) {
     ptl_maiti.number_of_title_sets = kept_sets;
     const u64 row = (static_cast<u64>(title_sets) + 1) * 2;  // one level's masks as on the disc
     for (u32 c = 0; c < kept_countries; ++c) {
-        const u64 at = 8 + 8 * c;
-        if (!TableU16(ptl_mai_srp[c].country_code, at) || !TableU16(ptl_mai_srp[c].start_byte, at + 4))
-            return 1;
+        // The country code, two bytes of nobody's, then where its masks start.
+        ByteReader srp = TableSpan(8 + 8 * c, 6);
+        const u16 country = srp.be16();
+        srp.skip(2);
+        const u16 masks = srp.be16();
+        if (!srp.ok()) return 1;
+        ptl_mai_srp[c] = {country, masks};
         for (u32 level = kPtlLevels; level >= 1; --level) {
             const u64 level_at = ptl_mai_srp[c].start_byte + row * (kPtlLevels - level);
-            for (u32 ts = 0; ts <= kept_sets; ++ts)
-                if (!TableU16(ptl_lvli[c][level - 1][ts], level_at + 2 * ts)) {
-                    AppLog("Parse_PTL_MAIT: masks of country %u outside the table", c + 1);
-                    return 1;
-                }
+            ByteReader in = TableSpan(level_at, 2 * (kept_sets + 1u));
+            u16 kept[kPtlTitleSets];
+            for (u32 ts = 0; ts <= kept_sets; ++ts) kept[ts] = in.be16();
+            if (!in.ok()) {
+                AppLog("Parse_PTL_MAIT: masks of country %u outside the table", c + 1);
+                return 1;
+            }
+            std::copy(kept, kept + kept_sets + 1, ptl_lvli[c][level - 1]);
         }
     }
     return 0;
@@ -159,7 +186,7 @@ int Parse_PTL_MAIT(u32) {
 
 int Parse_VTS_ATRT(u32) {
     u16 count = 0;
-    if (!header(count, vts_atrti.last_byte)) return 1;
+    if (!TableHeader(count, vts_atrti.last_byte)) return 1;
     if (count != vmgi_mat.number_of_title_sets || 8 + 4 * static_cast<u64>(count) > IfoTableBytes()) {
         AppLog("Parse_VTS_ATRT: %u title sets where the disc has %u", count, vmgi_mat.number_of_title_sets);
         return 1;

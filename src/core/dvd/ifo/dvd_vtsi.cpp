@@ -23,6 +23,9 @@ namespace {
 constexpr char kVtsIdentifier[12] = {'D', 'V', 'D', 'V', 'I', 'D', 'E', 'O', '-', 'V', 'T', 'S'};
 constexpr u32 kIdentifierReads = 7;
 
+// Up to the last field kept: the multichannel attributes of the eight audio streams.
+constexpr u32 kVtsiMatReadBytes = 0x3D8;
+
 const PgciUnitTable kVtsmUnits{"Parse_VTSM_PGCI_UT", "vtsm_lu_n", false,        vtsm_pgci_uti,
                                vtsm_lu_srp,          vtsm_lui,    vtsm_pgci_srp};
 
@@ -39,6 +42,19 @@ int fail(u32 line, const char* table) {
     return 1;
 }
 
+// A sub-picture stream's six attribute bytes, the menus' one and each title's
+// alike: coding and language type, the language code and the code extension,
+// each behind a byte of nobody's.
+VTS_SUBP_ATTR read_subp_attr(ByteReader& in) {
+    VTS_SUBP_ATTR s{};
+    s.attr = in.be8();
+    in.skip(1);
+    s.lang_code = in.be16();
+    in.skip(1);
+    s.code_extension = in.be8();
+    return s;
+}
+
 bool load_table(u32 vtsi_lba, u32 sector, u32 end_offset, int (*reader)(u32)) {
     return IfoOpenTable(vtsi_lba, sector, end_offset) && reader(0) == 0;
 }
@@ -48,19 +64,42 @@ bool load_table(u32 vtsi_lba, u32 sector, u32 end_offset, int (*reader)(u32)) {
 int Parse_VTSI_MAT(u32 sector) {
     const u64 b = static_cast<u64>(sector) * 2048;
     VTSI_MAT m{};
-    bool ok = TableBytes(m.vts_identifier, b, 12) && TableU32(m.vts_last_sector, b + 0x0C) &&
-              TableU32(m.vtsi_last_sector, b + 0x1C) && TableU16(m.version, b + 0x20) &&
-              TableBytes(m.vts_category, b + 0x22, 4) && TableU32(m.vtsi_mat_last_byte, b + 0x80) &&
-              TableU32(m.vtsm_vobs, b + 0xC0);
+    ByteReader in = TableSpan(b, kVtsiMatReadBytes);
+    ReadMatHead(in, m.vts_identifier, m.vts_last_sector, m.vtsi_last_sector, m.version, m.vts_category);
+    in.seek(0x80);
+    m.vtsi_mat_last_byte = in.be32();
+    in.seek(0xC0);
+    m.vtsm_vobs = in.be32();
     u32* const starts[] = {&m.vtstt_vobs, &m.vts_ptt_srpt,    &m.vts_pgcit, &m.vtsm_pgci_ut,  &m.vts_tmapt,
                            &m.vtsm_c_adt, &m.vtsm_vobu_admap, &m.vts_c_adt, &m.vts_vobu_admap};
-    for (u32 i = 0; ok && i < 9; ++i) ok = TableU32(*starts[i], b + 0xC4 + 4 * i);
-    ok = ok && TableBytes(m.vtsm_video_attr, b + 0x100, 2) && TableBytes(m.vtsm_audio_count, b + 0x102, 2) &&
-         TableBytes(m.vtsm_audio_attr, b + 0x104, 2) && TableBytes(m.vtsm_subp_count, b + 0x154, 2) &&
-         TableU8(m.vtsm_subp_attr, b + 0x156) && TableU16(m.vtsm_subp_lang_code, b + 0x158) &&
-         TableU8(m.vtsm_subp_code_extension, b + 0x15B) && TableBytes(m.vts_video_attr, b + 0x200, 2) &&
-         TableBytes(m.vts_audio_count, b + 0x202, 2) && TableBytes(m.vts_subp_count, b + 0x254, 2);
-    if (!ok) return 1;
+    for (u32* start : starts) *start = in.be32();
+    in.seek(0x100);
+    TakeBytes(in, m.vtsm_video_attr);
+    TakeBytes(in, m.vtsm_audio_count);
+    TakeBytes(in, m.vtsm_audio_attr);
+    in.seek(0x154);
+    TakeBytes(in, m.vtsm_subp_count);
+    const VTS_SUBP_ATTR menu = read_subp_attr(in);
+    m.vtsm_subp_attr = menu.attr;
+    m.vtsm_subp_lang_code = menu.lang_code;
+    m.vtsm_subp_code_extension = menu.code_extension;
+    in.seek(0x200);
+    TakeBytes(in, m.vts_video_attr);
+    TakeBytes(in, m.vts_audio_count);
+    for (VTS_AUDIO_ATTR& a : m.vts_audio_attr) {
+        TakeBytes(in, a.attr);
+        a.lang_code = in.be16();
+        in.skip(1);
+        a.code_extension = in.be8();
+        in.skip(1);
+        a.application_info = in.be8();
+    }
+    in.seek(0x254);
+    TakeBytes(in, m.vts_subp_count);
+    for (VTS_SUBP_ATTR& s : m.vts_subp_attr) s = read_subp_attr(in);
+    in.seek(0x318);
+    for (auto& attributes : m.vts_mu_audio_attr) TakeBytes(in, attributes);
+    if (!in.ok()) return 1;
     if (m.vts_audio_count[1] > kMaxVtsAudio) {
         AppLog("Parse_VTSI_MAT: vts_audio_n=%u, clamping to %u", m.vts_audio_count[1], kMaxVtsAudio);
         m.vts_audio_count[1] = kMaxVtsAudio;
@@ -69,19 +108,6 @@ int Parse_VTSI_MAT(u32 sector) {
         AppLog("Parse_VTSI_MAT: vts_subp_n=%u, clamping to %u", m.vts_subp_count[1], kMaxVtsSubpictures);
         m.vts_subp_count[1] = kMaxVtsSubpictures;
     }
-    for (u32 i = 0; ok && i < kMaxVtsAudio; ++i) {
-        VTS_AUDIO_ATTR& a = m.vts_audio_attr[i];
-        const u64 at = b + 0x204 + 8 * i;
-        ok = TableBytes(a.attr, at, 2) && TableU16(a.lang_code, at + 2) &&
-             TableU8(a.code_extension, at + 5) && TableU8(a.application_info, at + 7);
-    }
-    for (u32 i = 0; ok && i < kMaxVtsSubpictures; ++i) {
-        VTS_SUBP_ATTR& s = m.vts_subp_attr[i];
-        const u64 at = b + 0x256 + 6 * i;
-        ok = TableU8(s.attr, at) && TableU16(s.lang_code, at + 2) && TableU8(s.code_extension, at + 5);
-    }
-    ok = ok && TableBytes(m.vts_mu_audio_attr, b + 0x318, sizeof m.vts_mu_audio_attr);
-    if (!ok) return 1;
     // The management table's own addresses, against the file's size.
     const u64 bytes = static_cast<u64>(IfoFileSectors()) * 2048;
     const char* wrong = nullptr;

@@ -44,7 +44,7 @@ u16 clamp_count(const char* reader, const char* what, u16 count, u32 limit) {
 
 int Parse_VTS_PTT_SRPT(u32) {
     u16 titles = 0;
-    if (!TableU16(titles, 0) || !TableU32(ptt_srpti.last_byte, 4)) return 1;
+    if (!TableHeader(titles, ptt_srpti.last_byte)) return 1;
     const u16 disc_titles = titles;
     const u64 list_end = 8 + 4 * static_cast<u64>(titles);
     if (titles == 0 || list_end > IfoTableBytes()) {
@@ -89,11 +89,15 @@ int Parse_VTS_PTT_SRPT(u32) {
                 ttu_srp_num[i] = static_cast<u16>(c);
                 break;
             }
-            PTT_SRP& e = ptt_srp_buf[next];
-            if (!TableU16(e.pgcn, at) || !TableU8(e.pgn, at + 3)) {
+            ByteReader in = TableSpan(at, kPttEntryBytes);
+            const u16 pgcn = in.be16();
+            in.skip(1);
+            const u8 pgn = in.be8();
+            if (!in.ok()) {
                 AppLog("Parse_VTS_PTT_SRPT: chapters of title %u outside the table", i + 1);
                 return 1;
             }
+            ptt_srp_buf[next] = {pgcn, pgn};
             if (c == 0) ptt_srp[i] = &ptt_srp_buf[next];
             ++next;
         }
@@ -108,7 +112,7 @@ int Parse_VTS_PGCIT(u32) {
         return 1;
     }
     u16 count = 0;
-    if (!TableU16(count, 0) || !TableU32(vts_pgciti.last_byte, 4)) return 1;
+    if (!TableHeader(count, vts_pgciti.last_byte)) return 1;
     if (count == 0 || 8 + 8 * static_cast<u64>(count) > IfoTableBytes()) {
         AppLog("%s(), %u:  %u PGCs do not fit the table\n", "Parse_VTS_PGCIT", __LINE__, count);
         return 1;
@@ -121,9 +125,10 @@ int Parse_VTS_PGCIT(u32) {
         return 1;
     }
     for (u32 i = 0; i < count; ++i) {
-        if (!TableBytes(vts_pgci_srp[i].category, 8 + 8 * i, 4) ||
-            !TableU32(vts_pgci_srp[i].start_byte, 12 + 8 * i))
-            return 1;
+        ByteReader in = TableSpan(8 + 8 * i, 8);
+        TakeBytes(in, vts_pgci_srp[i].category);
+        vts_pgci_srp[i].start_byte = in.be32();
+        if (!in.ok()) return 1;
         if (vts_pgci_srp[i].start_byte < 8 + 8u * count ||
             !PgcFitsTable("Parse_VTS_PGCIT", vts_pgci_srp[i].start_byte, IfoTableBytes()))
             return 1;
@@ -133,7 +138,7 @@ int Parse_VTS_PGCIT(u32) {
 
 int Parse_VTS_TMAPT(u32) {
     u16 count = 0;
-    if (!TableU16(count, 0) || !TableU32(vts_tmapti.last_byte, 4)) return 1;
+    if (!TableHeader(count, vts_tmapti.last_byte)) return 1;
     const u64 list_end = 8 + 4 * static_cast<u64>(count);
     if (list_end > IfoTableBytes()) {
         AppLog("Parse_VTS_TMAPT: %u time maps do not fit the table", count);
@@ -147,9 +152,16 @@ int Parse_VTS_TMAPT(u32) {
         const u64 at = vts_tmap_srp[i];
         // The entries stay on the disc until a time search reads one: they
         // must lie inside the table as well.
-        if (at < list_end || !TableU8(vts_tmap[i].time_unit, at) ||
-            !TableU16(vts_tmap[i].number_of_entries, at + 2) ||
-            at + 4 + 4 * static_cast<u64>(vts_tmap[i].number_of_entries) > IfoTableBytes()) {
+        bool read = false;
+        if (at >= list_end) {
+            ByteReader in = TableSpan(at, 4);
+            const u8 unit = in.be8();
+            in.skip(1);
+            const u16 entries = in.be16();
+            read = in.ok();
+            if (read) vts_tmap[i] = {unit, entries};
+        }
+        if (!read || at + 4 + 4 * static_cast<u64>(vts_tmap[i].number_of_entries) > IfoTableBytes()) {
             AppLog("Parse_VTS_TMAPT: time map %u outside the table", i + 1);
             return 1;
         }
@@ -158,14 +170,19 @@ int Parse_VTS_TMAPT(u32) {
 }
 
 int Parse_VTS_C_ADT(u32) {
-    if (!TableU16(vts_c_adti.number_of_vob_ids, 0) || !TableU32(vts_c_adti.last_byte, 4)) return 1;
+    if (!TableHeader(vts_c_adti.number_of_vob_ids, vts_c_adti.last_byte)) return 1;
     u32 n = 0;
     for (u64 at = 8; at + 12 <= static_cast<u64>(vts_c_adti.last_byte) + 1 && n < kMaxCellAddresses;
          at += 12, ++n) {
         CELL_ADR& c = vts_cpi[n];
-        if (!TableU16(c.vob_id, at) || !TableU8(c.cell_id, at + 2) || !TableU32(c.first_sector, at + 4) ||
-            !TableU32(c.last_sector, at + 8))
-            return 1;
+        ByteReader in = TableSpan(at, 12);
+        const u16 vob_id = in.be16();
+        const u8 cell_id = in.be8();
+        in.skip(1);
+        const u32 first = in.be32();
+        const u32 last = in.be32();
+        if (!in.ok()) return 1;
+        c = {vob_id, cell_id, first, last};
         if (c.vob_id == 0 || c.cell_id == 0 || c.first_sector > c.last_sector) {
             AppLog("Parse_VTS_C_ADT: cell address %u names no cell", n + 1);
             return 1;

@@ -1,74 +1,12 @@
-// The NAV pack of the VOBU being presented: its PCI and DSI fields, parsed
-// by the presentation engine's callback into one record that the navigation
-// task's per-VOBU step reads.
+// The NAV pack of the VOBU being presented: its PCI and DSI fields (decoded
+// by dvd_navpack), parsed by the presentation engine's callback into one
+// record that the navigation task's per-VOBU step reads.
 #pragma once
 
 #include <atomic>
 
+#include "dvd_navpack/nav_pack.h"
 #include "util/types.h"
-
-constexpr u32 kMaxButtons = 36;
-constexpr u32 kAngles = 9;
-constexpr u32 kVobuSearchEntries = 42;
-constexpr u32 kVobuSearchNext = 20;  // entry of the next VOBU
-constexpr u32 kVobuSearchPrev = 21;
-constexpr u32 kPciPacketStart = 0x26;  // within the NAV pack's sector
-constexpr u32 kDsiPacketStart = 0x400;
-
-struct NV_PCI {
-    u32 nv_pck_lbn;
-    u8 vobu_uop_ctl[4];
-    u32 vobu_s_ptm;
-    u32 vobu_e_ptm;
-    u32 vobu_se_e_ptm;
-    u32 c_eltm;
-    u32 nsml_agli[kAngles];
-    u8 hli_ss;  // 0 none, 1 new, 2 same as before, 3 same with new commands
-    u32 hli_s_ptm;
-    u32 hli_e_ptm;
-    u32 btn_sl_e_ptm;
-    u8 btngr_ns;
-    u8 btngr1_dsp_ty;
-    u8 btngr2_dsp_ty;
-    u8 btngr3_dsp_ty;
-    u8 btn_ofn;
-    u8 btn_ns;
-    u8 nsl_btn_ns;
-    u8 fosl_btnn;
-    u8 foac_btnn;
-    u8 btn_colit[24];
-    u8 btn_posi[kMaxButtons][6];
-    u8 btn_neighbour[kMaxButtons][4];  // upper, lower, left, right
-    u8 btn_cmd[kMaxButtons][8];
-};
-
-struct NV_SML_AGL {
-    u32 address;
-    u16 size;
-};
-
-struct NV_DSI {
-    u32 nv_pck_scr;
-    u32 nv_pck_lbn;
-    u32 vobu_ea;
-    u32 vobu_ref_ea[3];
-    u16 vobu_vob_idn;
-    u8 vobu_c_idn;
-    u16 vob_sml_cat;
-    u32 ilvu_ea;
-    u32 nxt_ilvu_sa;
-    u16 nxt_ilvu_size;
-    u32 vob_v_s_ptm;
-    u32 vob_v_e_ptm;
-    u32 a_stp_ptm1[8];
-    u32 a_stp_ptm2[8];
-    u32 a_gap_len1[8];
-    u32 a_gap_len2[8];
-    NV_SML_AGL sml_agli[kAngles];
-    u32 vobu_srch[kVobuSearchEntries];
-    u16 a_synca[8];
-    u32 sp_synca[32];
-};
 
 struct NVPCK {
     NV_PCI pci;

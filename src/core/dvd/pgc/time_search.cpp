@@ -21,8 +21,8 @@
 #include "core/dvd/trickmode/trickmode.h"
 #include "dr/dr_base/dr.h"
 #include "drive/loader.h"
+#include "dvd_navpack/nav_pack.h"
 #include "usrapi/usrapi.h"
-#include "util/byte_reader.h"
 #include "util/log.h"
 
 using namespace nav_cell;
@@ -31,12 +31,6 @@ namespace {
 
 constexpr const char* kFile = "src/core/dvd/pgc_play";
 constexpr i64 kUnitsPerSecond = 150;
-// Where the fields lie in a NAV pack's sector.
-constexpr std::size_t kPciLbn = 45;
-constexpr std::size_t kPciCellElapsed = 69;
-constexpr std::size_t kPciAngles = 105;
-constexpr std::size_t kDsiAngles = 1211;
-constexpr std::size_t kDsiVobuSearch = 1265;
 constexpr u32 kSearchOffset = 0x3FFFFFFF;
 // A refinement that has not settled after this many steps is on a disc whose
 // tables contradict each other.
@@ -77,24 +71,26 @@ public:
         const u64 lba = static_cast<u64>(base_) + relative;
         ok_ = lba <= 0xFFFFFFFFu &&
               LoaderSectorRead(tLoader, static_cast<u32>(lba), sector_.data(), 1) == LOADER_SUCCESS;
+        // The fields are those of what the buffer holds after the read, as
+        // the search goes on from them whatever the read answered.
+        pci_ = {};
+        NavDecodePci(NavPciPacket(sector_), pci_);
+        dsi_ = NavDecodeDsi(NavDsiPacket(sector_));
         // A sector that is not this NAV pack (its own address disagrees) is no VOBU.
-        ok_ = ok_ && be32(kPciLbn) == relative;
+        ok_ = ok_ && pci_.nv_pck_lbn == relative;
         return ok_;
     }
-    u32 cell_elapsed() const { return be32(kPciCellElapsed); }
-    u32 pci_angle(u32 a) const { return be32(kPciAngles + 4 * (a - 1)); }
-    u32 dsi_angle(u32 a) const { return be32(kDsiAngles + 6 * (a - 1)); }
-    u32 search(u32 k) const { return be32(kDsiVobuSearch + 4 * k); }
+    u32 cell_elapsed() const { return pci_.c_eltm; }
+    u32 pci_angle(u32 a) const { return a >= 1 && a <= kAngles ? pci_.nsml_agli[a - 1] : 0; }
+    u32 dsi_angle(u32 a) const { return a >= 1 && a <= kAngles ? dsi_.sml_agli[a - 1].address : 0; }
+    u32 search(u32 k) const { return k < kVobuSearchEntries ? dsi_.vobu_srch[k] : 0; }
 
 private:
-    u32 be32(std::size_t at) const {
-        ByteReader in{std::span<const u8>(sector_)};
-        in.seek(at);
-        return in.be32();
-    }
     u32 base_;
     bool ok_ = false;
     std::array<u8, kDvdSectorBytes> sector_{};
+    NV_PCI pci_{};
+    NV_DSI dsi_{};
 };
 
 // The counted cell (outside blocks, or first of its block) holding time t

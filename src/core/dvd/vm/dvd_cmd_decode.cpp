@@ -46,17 +46,17 @@ u32 condition(const u8* b, const Fields& f) {
         case 0:
         case 1:
             if (f.t == 1 && f.i) return compare_cmd(f.ci, f.c, b[6], b[7]);
-            return compare_cmd(f.ci, f.c, b[3], be16(b + 4));
+            return compare_cmd(f.ci, f.c, b[3], Be16At(command_bytes(b), 4));
         case 2:
             return compare_cmd(f.ci, f.c, b[6], b[7]);
         case 3:
-            return compare_cmd(f.ci, f.c, b[2], be16(b + 6));
+            return compare_cmd(f.ci, f.c, b[2], Be16At(command_bytes(b), 6));
         case 4:
-            return compare_cmd(f.ci, f.c, f.o, be16(b + 4));
+            return compare_cmd(f.ci, f.c, f.o, Be16At(command_bytes(b), 4));
         case 5:
         case 6:
             if (f.i) return compare_cmd(f.ci, f.c, b[4], b[5]);
-            return compare_cmd(f.ci, f.c, b[3], be16(b + 4));
+            return compare_cmd(f.ci, f.c, b[3], Be16At(command_bytes(b), 4));
         default:
             return 0;
     }
@@ -66,10 +66,10 @@ u32 condition(const u8* b, const Fields& f) {
 void set_operands(const u8* b, const Fields& f, u32* destination, u16* source) {
     if (f.t == 3) {
         *destination = b[3] & 0xF;
-        *source = be16(b + 4);
+        *source = Be16At(command_bytes(b), 4);
     } else {
         *destination = f.o;
-        *source = f.t == 4 || f.i ? be16(b + 2) : b[2];
+        *source = f.t == 4 || f.i ? Be16At(command_bytes(b), 2) : b[2];
     }
 }
 
@@ -241,7 +241,7 @@ void set_cmd(u32 i, u32 s, u32 gprm_number, u16 value) {
 
 u32 set_system_cmd(u32 i, u32 s, const u8* bytes) {
     const u8 b3 = bytes[1], b4 = bytes[2], b5 = bytes[3];
-    const u16 immediate = be16(bytes);
+    const u16 immediate = Be16At(branch_bytes(bytes), 0);
     switch (s) {
         case 1: {
             u32 changed = 0;

@@ -2,14 +2,21 @@
 // tables, each checked before it indexes, and the loading of a target PGC.
 #pragma once
 
+#include <span>
+
+#include "core/dvd/ifo/dvd_pgci.h"
 #include "core/dvd/ifo/dvd_vtsi.h"
+#include "util/byte_reader.h"
 #include "util/types.h"
 
 namespace dvd_cmd_detail {
 
 inline constexpr const char* kSourcePath = "src/core/dvd/dvd_cmd";
 
-inline u16 be16(const u8* p) { return static_cast<u16>(p[0] << 8 | p[1]); }
+// A command's eight bytes, and the six after its two type bytes that the
+// branch operations take their operands from.
+inline std::span<const u8> command_bytes(const u8* command) { return {command, kCommandBytes}; }
+inline std::span<const u8> branch_bytes(const u8* branch) { return {branch, kCommandBytes - 2}; }
 
 // Programs of the loaded PGC (the low 7 bits, at most the program map's room).
 u32 number_of_programs();

@@ -129,7 +129,7 @@ u16 jump_cmd(u32 o, const u8* bytes) {
             break;
         }
         case kJumpVtsChapter:
-            r = jump_vts_ptt(b5 & 0x7F, be16(bytes));
+            r = jump_vts_ptt(b5 & 0x7F, Be16At(branch_bytes(bytes), 0));
             break;
         case kJumpSystem:
             r = jump_ss(b5 >> 6, b5 & 0xF, b3 & 0x7F, b4 & 0x7F, static_cast<u16>((b2 & 0x7F) << 8 | b3));

@@ -68,7 +68,7 @@ u16 link_cmd(u32 o, const u8* bytes) {
             r = link_sins_cmd(bytes);
             break;
         case kLinkPgcn:
-            r = enter_pgc(be16(bytes + 4) & 0x7FFF, NAV_RESULT_NEW_PGC);
+            r = enter_pgc(Be16At(branch_bytes(bytes), 4) & 0x7FFF, NAV_RESULT_NEW_PGC);
             if (r == NAV_RESULT_ERROR) log_path_error(__LINE__);
             return r;
         case kLinkPttn:

@@ -68,7 +68,7 @@ public:
         const std::vector<u8> bytes = sectors(first, last);
         std::vector<u32> out;
         for (u32 i = 0; i <= last - first; ++i)
-            if (DvdIsNavPack(bytes.data() + static_cast<size_t>(i) * kDvdSectorBytes))
+            if (NavIsNavPack(DvdSector(bytes.data() + static_cast<size_t>(i) * kDvdSectorBytes)))
                 out.push_back(first + i);
         return out;
     }

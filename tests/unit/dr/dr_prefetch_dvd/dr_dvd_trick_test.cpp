@@ -42,7 +42,7 @@ std::vector<Piece> Scan(Image& image, u32 start, u32 first, u32 last, u32 skip, 
     std::vector<Piece> out;
     for (u32 n = start; n >= first && n <= last && out.size() < 100;) {
         const std::vector<u8> sector = image.sector(n);
-        if (!DvdIsNavPack(sector.data())) {
+        if (!NavIsNavPack(sector)) {
             ADD_FAILURE() << "the scan lands on " << n << ", no NAV pack: choose another case";
             break;
         }

@@ -7,6 +7,7 @@
 
 #include "core/dvd/navpack/parstask.h"
 #include "fixtures/dvd_ifo.h"
+#include "oracles/nav_pack_fields.h"
 #include "recorders/log_capture.h"
 
 namespace {
@@ -27,45 +28,7 @@ TEST(NavPackParse, EveryFieldOfDvdIsoNavPacksMatchesLibdvdread) {
             SCOPED_TRACE("title set " + std::to_string(set) + ", VOBU " + std::to_string(n));
             const dvdifo::NavPackFields& o = packs[n].fields;
             ASSERT_EQ(parse_nvpck(Pci(packs[n].sector), Dsi(packs[n].sector)), 0);
-            const NV_PCI& p = nvpck.pci;
-            const NV_DSI& d = nvpck.dsi;
-            EXPECT_EQ(p.nv_pck_lbn, o.pciLbn);
-            EXPECT_EQ(p.vobu_s_ptm, o.vobuStartPtm);
-            EXPECT_EQ(p.vobu_e_ptm, o.vobuEndPtm);
-            EXPECT_EQ(p.vobu_se_e_ptm, o.vobuSeqEndPtm);
-            EXPECT_EQ(p.c_eltm, o.cellElapsed);
-            for (u32 i = 0; i < kAngles; ++i) EXPECT_EQ(p.nsml_agli[i], o.nsmlAgli[i]);
-            EXPECT_EQ(p.hli_ss, o.hliSs);
-            if (p.hli_ss != 0) {
-                EXPECT_EQ(p.hli_s_ptm, o.hliStartPtm);
-                EXPECT_EQ(p.hli_e_ptm, o.hliEndPtm);
-                EXPECT_EQ(p.btn_sl_e_ptm, o.buttonSelectEndPtm);
-                EXPECT_EQ(p.btngr_ns, o.buttonGroups);
-                EXPECT_EQ(p.btn_ns, o.buttons);
-                EXPECT_EQ(p.nsl_btn_ns, o.numericButtons);
-                EXPECT_EQ(p.fosl_btnn, o.forcedSelect);
-                EXPECT_EQ(p.foac_btnn, o.forcedActivate);
-            }
-            EXPECT_EQ(d.nv_pck_scr, o.dsiScr);
-            EXPECT_EQ(d.nv_pck_lbn, o.dsiLbn);
-            EXPECT_EQ(d.vobu_ea, o.vobuEnd);
-            for (u32 i = 0; i < 3; ++i) EXPECT_EQ(d.vobu_ref_ea[i], o.referenceEnds[i]);
-            EXPECT_EQ(d.vobu_vob_idn, o.vobId);
-            EXPECT_EQ(d.vobu_c_idn, o.cellId);
-            EXPECT_EQ(d.vob_sml_cat, o.seamlessCategory);
-            EXPECT_EQ(d.ilvu_ea, o.ilvuEnd);
-            EXPECT_EQ(d.nxt_ilvu_sa, o.nextIlvuStart);
-            EXPECT_EQ(d.nxt_ilvu_size, o.nextIlvuSize);
-            EXPECT_EQ(d.vob_v_s_ptm, o.vobVideoStartPtm);
-            EXPECT_EQ(d.vob_v_e_ptm, o.vobVideoEndPtm);
-            for (u32 j = 0; j < kAngles; ++j) {
-                EXPECT_EQ(d.sml_agli[j].address, o.angleAddress[j]);
-                EXPECT_EQ(d.sml_agli[j].size, o.angleSize[j]);
-            }
-            for (u32 k = 0; k < kVobuSearchEntries; ++k)
-                EXPECT_EQ(d.vobu_srch[k], o.vobuSearch[k]) << "entry " << k;
-            for (u32 k = 0; k < 8; ++k) EXPECT_EQ(d.a_synca[k], o.audioSync[k]);
-            for (u32 k = 0; k < 32; ++k) EXPECT_EQ(d.sp_synca[k], o.subpictureSync[k]);
+            dvdtest::ExpectNavPackFields(nvpck.pci, nvpck.dsi, o);
         }
     }
 }
