@@ -117,7 +117,9 @@ struct tagISTREAMCTRLHANDLE {
     u8* pBufferStreamMemory[PE_ISTREAMCTRL_INPUT_COUNT];
     u32 hEventQueue[PE_ISTREAMCTRL_INPUT_COUNT];  // platform event queues (OS queues)
     u32 semPayloadComplete[PE_ISTREAMCTRL_INPUT_COUNT];
-    void* hSPUDecoder;
+    // Created and deleted on the command task while the DVD navigator's task
+    // shows, hides and restyles the sub-pictures through it.
+    std::atomic<void*> hSPUDecoder;
     void* hDSTDecoder;
     // The decoder-event task time-stamps these four while the command task
     // creates and deletes them (our addition): the command task changes them

@@ -197,7 +197,7 @@ u32 AddSubpicPS(Handle& h, const Command& c) {
     int active = 0;
     (void)consumer->DemuxGetSubpicPS(&id, &sub, &active);
     if (active && static_cast<u32>(id) == U(c.a1)) return 0;  // already the selected stream
-    return consumer->DemuxAddSubpicPS(I(c.a1), I(c.a2), h.hSPUDecoder);
+    return consumer->DemuxAddSubpicPS(I(c.a1), I(c.a2), h.hSPUDecoder.load());
 }
 
 u32 AddStereoGraphics(Handle& h, const Command& c) {

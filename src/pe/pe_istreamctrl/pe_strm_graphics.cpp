@@ -36,7 +36,9 @@ u32 CreateSpu(tagISTREAMCTRLHANDLE& h, tag_SPU_MODE spuMode) {
     // had a stream bound) serves again: a second one would share the
     // renderer's module-wide layer and surfaces with it.
     if (h.GraphicsMode != kNoGraphics || h.hSPUDecoder) return PE_SUCCESS;
-    if (SPUCreate(&h.hSPUDecoder, spuMode) != 0) return Failed("failed to create spu decoder!");
+    void* spu = nullptr;
+    if (SPUCreate(&spu, spuMode) != 0) return Failed("failed to create spu decoder!");
+    h.hSPUDecoder = spu;
     return PE_SUCCESS;
 }
 
@@ -98,7 +100,7 @@ void DeleteAllDecoders(tagISTREAMCTRLHANDLE& h, _tagPE_ISTEAMCTRL_GRAPHICS_MODE 
     // so that a later switch to no graphics, once the consumer has detached,
     // deletes it.
     if (h.hSPUDecoder) {
-        if (const int rc = SPUDelete(h.hSPUDecoder); rc == 0)
+        if (const int rc = SPUDelete(h.hSPUDecoder.load()); rc == 0)
             h.hSPUDecoder = nullptr;
         else
             AppLog("peiStrmSetGraphicsMode -- spu decoder not deleted (%d), kept", rc);

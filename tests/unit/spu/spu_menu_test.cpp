@@ -125,7 +125,7 @@ protected:
         pe_ = env_.pe();
         ASSERT_EQ(PEiStreamCtrlConfigure(pe_, PE_ISTREAMCTRL_STREAM_TYPE_DVD, 1), PE_SUCCESS);
         ASSERT_EQ(PEiStreamCtrlSetGraphicsMode(pe_, 0), PE_SUCCESS);
-        spu_ = static_cast<tagPEHANDLE*>(pe_)->hIStreamCtrl.load()->hSPUDecoder;
+        spu_ = static_cast<tagPEHANDLE*>(pe_)->hIStreamCtrl.load()->hSPUDecoder.load();
         ASSERT_NE(spu_, nullptr) << "graphics mode 0 made no sub-picture decoder";
 
         // The palette of the menu's program chain, as a DVD navigator loads it.

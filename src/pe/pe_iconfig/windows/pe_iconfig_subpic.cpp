@@ -82,7 +82,7 @@ u32 ChangeVisibility(void* pe, Visibility v) {
     const SubtitleDecoder decoder = DecoderFor(s->StreamType.load());
     switch (decoder) {
         case SubtitleDecoder::Spu:
-            return FromZero(SpuRequest(s->hSPUDecoder, v));
+            return FromZero(SpuRequest(s->hSPUDecoder.load(), v));
         case SubtitleDecoder::Mst:
             return FromStatusWord(MSTShowHide(s->hMSTDecoder, static_cast<u32>(v)));
         case SubtitleDecoder::BdavGraphics:
@@ -107,7 +107,7 @@ u32 SubPictureStream(void* pe, void** spu) {
     if (!pe) return PE_INVALID_HANDLE;
     const tagISTREAMCTRLHANDLE* s = StreamCtrlOf(pe);
     if (!s || DecoderFor(s->StreamType.load()) != SubtitleDecoder::Spu) return PE_INVALID_STATE;
-    *spu = s->hSPUDecoder;
+    *spu = s->hSPUDecoder.load();
     return PE_SUCCESS;
 }
 
@@ -160,7 +160,7 @@ u32 PEiConfigureGetSubPicState(void* pe, u32* state) {
     }
     // Asked whatever the stream type: only the sub-picture decoder knows of highlights.
     unsigned int status = 0;
-    if (SPUGetStatus(streamCtrl->hSPUDecoder, &status) != 0) {
+    if (SPUGetStatus(streamCtrl->hSPUDecoder.load(), &status) != 0) {
         AppLog("PEiConfigureGetSubPicState: Unable to get status from the SPU!");
         return PE_FAILURE;
     }

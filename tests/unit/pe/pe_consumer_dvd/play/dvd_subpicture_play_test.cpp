@@ -200,7 +200,7 @@ protected:
     // The navigator turns the sub-pictures on, as for a chosen subtitle stream.
     void ShowSubpictures() { ASSERT_EQ(PEiConfigureShowSubPic(pe_), PE_SUCCESS); }
     cPEConsumer* Consumer() const { return engine_->Control()->consumer[PE_ISTREAMCTRL_INPUT_MAIN]; }
-    void* Decoder() const { return engine_->Control()->hSPUDecoder; }
+    void* Decoder() const { return engine_->Control()->hSPUDecoder.load(); }
     void TearDown() override {
         calls_.Remove();
         DvdPlayTest::TearDown();

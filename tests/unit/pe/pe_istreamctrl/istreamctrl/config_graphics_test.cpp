@@ -115,7 +115,7 @@ TEST_F(ConfigGraphics, SwitchesWithNothingToMakeOnlyRecordTheMode) {
         EXPECT_EQ(h->GraphicsMode.load(), r.to);
         EXPECT_FALSE(log.contains("Create")) << log.text();
         EXPECT_FALSE(log.contains("peConfigGraphics")) << log.text();
-        EXPECT_EQ(h->hSPUDecoder, nullptr);
+        EXPECT_EQ(h->hSPUDecoder.load(), nullptr);
         EXPECT_EQ(h->hDSTDecoder, nullptr);
         ASSERT_EQ(Send(2), PE_SUCCESS);
     }
@@ -159,7 +159,7 @@ TEST_F(ConfigGraphics, NoGraphicsIsStoredAndFindsNothingToDelete) {
     }
     // Without a media-container subtitle decoder the main consumer is not told.
     EXPECT_TRUE(TheJournal().Matching("SetGraphicsDecoder").empty());
-    EXPECT_EQ(h->hSPUDecoder, nullptr);
+    EXPECT_EQ(h->hSPUDecoder.load(), nullptr);
     EXPECT_EQ(h->hPGDecoder, nullptr);
     EXPECT_EQ(h->pPGLayer, nullptr);
 }

@@ -15,7 +15,7 @@ protected:
     // The decoder's status word; fails the test when it cannot be read.
     unsigned int Status() const {
         unsigned int status = 0;
-        EXPECT_EQ(SPUGetStatus(h->hSPUDecoder, &status), 0);
+        EXPECT_EQ(SPUGetStatus(h->hSPUDecoder.load(), &status), 0);
         return status;
     }
     u32 SubPicState() {
@@ -59,15 +59,15 @@ TEST_F(GraphicsSpu, ModeSwitchesCreateKeepAndDeleteTheDecoder) {
         EXPECT_EQ(Send(3, static_cast<uintptr_t>(s.mode)), s.result);
         pe_->hIConfigure = &config_;
         EXPECT_EQ(h->GraphicsMode.load(), s.modeAfter);
-        EXPECT_EQ(h->hSPUDecoder != nullptr, s.decoder);
+        EXPECT_EQ(h->hSPUDecoder.load() != nullptr, s.decoder);
         if (s.same) {
-            EXPECT_EQ(h->hSPUDecoder, before);
+            EXPECT_EQ(h->hSPUDecoder.load(), before);
         }
         if (s.decoder) {
             EXPECT_EQ(Status() & SPU_STATUS_STATE_MASK, SPU_STATE_CREATED);
         }
         EXPECT_EQ(h->hDSTDecoder, nullptr);
-        before = h->hSPUDecoder;
+        before = h->hSPUDecoder.load();
     }
 }
 
@@ -78,7 +78,7 @@ TEST_F(GraphicsSpu, ModeSwitchesCreateKeepAndDeleteTheDecoder) {
 TEST_F(GraphicsSpu, ADecoderWithAStreamBoundIsKeptUntilItCanBeDeleted) {
     ASSERT_EQ(Configure(PE_ISTREAMCTRL_STREAM_TYPE_DVD), PE_SUCCESS);
     ASSERT_EQ(Send(3, 0), PE_SUCCESS);
-    void* const spu = h->hSPUDecoder;
+    void* const spu = h->hSPUDecoder.load();
     ASSERT_NE(spu, nullptr);
     SpuStreamRig rig;
     ASSERT_EQ(SPUAttachInputStream(spu, rig.stream), 0);
@@ -94,31 +94,31 @@ TEST_F(GraphicsSpu, ADecoderWithAStreamBoundIsKeptUntilItCanBeDeleted) {
             << log.text();
     }
     EXPECT_EQ(h->GraphicsMode.load(), 0);
-    EXPECT_EQ(h->hSPUDecoder, spu);
+    EXPECT_EQ(h->hSPUDecoder.load(), spu);
     EXPECT_EQ(Send(3, 10), PE_SUCCESS);
-    EXPECT_EQ(h->hSPUDecoder, spu);
+    EXPECT_EQ(h->hSPUDecoder.load(), spu);
     {
         LogCapture log;
         EXPECT_EQ(Send(3, 0), PE_SUCCESS);
         EXPECT_FALSE(log.contains("SPU Software RLE Decode")) << "a second decoder was created";
     }
-    EXPECT_EQ(h->hSPUDecoder, spu);
+    EXPECT_EQ(h->hSPUDecoder.load(), spu);
     EXPECT_EQ(Status() & SPU_STATUS_STATE_MASK, SPU_STATE_CREATED);  // the stream bound, no clock yet
 
     ASSERT_EQ(SPUDetachInputStream(spu), 0);
     EXPECT_EQ(Send(3, 10), PE_SUCCESS);
-    EXPECT_EQ(h->hSPUDecoder, nullptr);
+    EXPECT_EQ(h->hSPUDecoder.load(), nullptr);
     // The fixture's leak check sees that the decoder's task and semaphore went.
 }
 
 TEST_F(GraphicsSpu, NoSwitchWhileTheEngineIsNotConfigured) {
     ASSERT_EQ(Configure(PE_ISTREAMCTRL_STREAM_TYPE_DVD), PE_SUCCESS);
     ASSERT_EQ(Send(3, 0), PE_SUCCESS);
-    void* const spu = h->hSPUDecoder;
+    void* const spu = h->hSPUDecoder.load();
     h->EngineState = PE_ENGINE_STATE_NOT_CONFIGURED;
     EXPECT_EQ(Send(3, 10), PE_INVALID_STATE);
     h->EngineState = PE_ENGINE_STATE_CONFIGURED;
-    EXPECT_EQ(h->hSPUDecoder, spu);
+    EXPECT_EQ(h->hSPUDecoder.load(), spu);
     EXPECT_EQ(h->GraphicsMode.load(), 0);
     // The reset goes to no graphics: the fixture's leak check sees the decoder go.
 }
@@ -162,7 +162,7 @@ TEST_F(GraphicsSpu, DvdButtonFormsReachTheDecoder) {
 // the area and restore forms still answer 0, only the off form fails.
 TEST_F(GraphicsSpu, ButtonsWithoutADecoder) {
     ASSERT_EQ(Configure(PE_ISTREAMCTRL_STREAM_TYPE_DVD), PE_SUCCESS);
-    ASSERT_EQ(h->hSPUDecoder, nullptr);
+    ASSERT_EQ(h->hSPUDecoder.load(), nullptr);
     EXPECT_EQ(Button(46, 1, 0, 1, 2, 3, 4), PE_SUCCESS);
     EXPECT_EQ(Button(46, 2), PE_SUCCESS);
     EXPECT_EQ(Button(46, 0), PE_FAILURE);
