@@ -5,6 +5,7 @@
 #include "core/bdrom/hdmvmod/hdmvmod_internal.h"
 #include "core/bdrom/hdmvmod/navcmd_semaphore.h"
 #include "core/bdrom/playctrl/api/playctrl.h"
+#include "message/task_loop.h"
 #include "os/os.h"
 #include "util/log.h"
 
@@ -181,14 +182,14 @@ u32 HdmvModTask(void* argument) {
     // Kept for the task's life: every processor call may overwrite it, and
     // the evaluation passes on whatever it holds.
     u32 parameter = 0;
-    for (;;) {
-        tagHDMVMOD_MSG msg{};
-        if (OS_MsgQReceive(handle->queue, &msg, sizeof msg, OS_WAIT_FOREVER) != 0) {
-            AppLog("HdmvModTask: Failure receiving message!");
-            return 0;
-        }
-        const bool goOn = Handle(handle, msg, &parameter);
-        if (msg.semaphore) (void)OS_SemGive(static_cast<u32>(msg.semaphore));
-        if (!goOn) return 0;
-    }
+    TaskLoop<tagHDMVMOD_MSG> loop(
+        handle->queue,
+        {.name = "HdmvModTask",
+         .onFailure = ReceiveFailure::End,
+         .logFailure = [](int) { AppLog("HdmvModTask: Failure receiving message!"); }},
+        [](const tagHDMVMOD_MSG& msg) { return static_cast<u32>(msg.semaphore); });
+    (void)loop.Run([handle, &parameter](const tagHDMVMOD_MSG& msg) {
+        return Handle(handle, msg, &parameter) ? LoopStep::Next : LoopStep::End;
+    });
+    return 0;
 }

@@ -10,6 +10,7 @@
 #include "core/bdrom/playctrl/engine/pbc_handle.h"
 #include "core/bdrom/playctrl/api/playctrl.h"
 #include "core/bdrom/playctrl/audiomix/playctrl_audio_mixing.h"
+#include "message/task_loop.h"
 #include "os/os.h"
 #include "pe/pe_iconfig/display/pe_iconfig_video.h"
 #include "pe/pe_iconfig/windows/pe_iconfig_windows.h"
@@ -120,6 +121,23 @@ void HandleBDJEvent(tagMODMGR_HANDLE* handle, u32 code, u32 parameter) {
     }
 }
 
+// Only the senders that wait put a semaphore in; the quit's sender joins
+// instead.
+u32 WaitingSender(const tagMODMGR_MSG& msg) { return static_cast<u32>(msg.semaphore); }
+
+void DropUnrun(const tagMODMGR_MSG& msg) {
+    if (msg.type == MODMGR_MSGTYPE_VFS) modmgr::DropVFSEvent(static_cast<u32>(msg.code), msg.param);
+}
+
+TaskLoop<tagMODMGR_MSG> Loop(const tagMODMGR_HANDLE* handle) {
+    return {handle->queue,
+            {.name = "ModMgrTask",
+             .onFailure = ReceiveFailure::End,
+             .logFailure = [](int) { AppLog("ModMgrTask: Failure receiving message!"); }},
+            WaitingSender,
+            DropUnrun};
+}
+
 // From here on every post is refused. Messages already behind the quit are
 // not carried out (a file-system notice's record is freed), but a sender
 // waiting for one is let go: the host's
@@ -131,11 +149,7 @@ void StopPosting(tagMODMGR_HANDLE* handle) {
     (void)OS_SemTakeTrack(handle->postLock, OS_WAIT_FOREVER, __FILE__, __LINE__);
     handle->quitting = 1;
     (void)OS_SemGive(handle->postLock);
-    tagMODMGR_MSG msg{};
-    while (OS_MsgQReceive(handle->queue, &msg, sizeof msg, OS_NO_WAIT) == 0) {
-        if (msg.type == MODMGR_MSGTYPE_VFS) modmgr::DropVFSEvent(static_cast<u32>(msg.code), msg.param);
-        if (msg.semaphore) (void)OS_SemGive(static_cast<u32>(msg.semaphore));
-    }
+    (void)Loop(handle).Drain();
 }
 
 // Releases what the module manager drives; the handle itself goes in
@@ -206,18 +220,8 @@ bool Handle(tagMODMGR_HANDLE* handle, const tagMODMGR_MSG& msg) {
 
 u32 ModMgrTask() {
     tagMODMGR_HANDLE* handle = modmgr::Read(hModMgr);
-    for (;;) {
-        tagMODMGR_MSG msg{};
-        if (OS_MsgQReceive(handle->queue, &msg, sizeof msg, OS_WAIT_FOREVER) != 0) {
-            AppLog("ModMgrTask: Failure receiving message!");
-            break;
-        }
-        const bool goOn = Handle(handle, msg);
-        // Only the senders that wait put a semaphore in; the quit's sender
-        // joins instead.
-        if (goOn && msg.semaphore) (void)OS_SemGive(static_cast<u32>(msg.semaphore));
-        if (!goOn) break;
-    }
+    (void)Loop(handle).Run(
+        [handle](const tagMODMGR_MSG& msg) { return Handle(handle, msg) ? LoopStep::Next : LoopStep::End; });
     OS_TaskExit();
     return 0;
 }
