@@ -7,7 +7,7 @@
 #pragma once
 
 #include <cstddef>
-#include <span>
+#include <optional>
 #include <type_traits>
 
 #include "os/os.h"
@@ -54,8 +54,8 @@ struct TaskLoopPolicy {
 // receive.
 struct ReceiveStep {
     i32 wait = OS_WAIT_FOREVER;
-    ReceiveFailure onFailure = ReceiveFailure::End;
-    bool stop = false;  // end the loop instead of receiving (a flag set from outside)
+    std::optional<ReceiveFailure> onFailure = std::nullopt;  // none: the policy's
+    bool stop = false;                        // end the loop instead of receiving (a flag set from outside)
 };
 
 // The reply convention: a sender puts a binary semaphore of its own in its
@@ -120,13 +120,15 @@ public:
     // ends, whatever is still queued is drained when its senders may wait.
     template <class Handle>
     LoopEnd Run(Handle&& handle) {
-        const ReceiveFailure onFailure = policy_.onFailure;
-        return Run(handle, [onFailure] { return ReceiveStep{OS_WAIT_FOREVER, onFailure}; },
-                   [] { return LoopStep::Next; });
+        return Run(handle, [] { return ReceiveStep{}; });
     }
 
-    // As Run, with the wait of each receive from `next()`; `onTimeout()` runs
-    // when a bounded wait ran out and says whether to go on.
+    // As Run, with each receive's step from `next()`; `onTimeout()` runs when
+    // a bounded wait ran out and says whether to go on.
+    template <class Handle, class Next>
+    LoopEnd Run(Handle&& handle, Next&& next) {
+        return Run(handle, next, [] { return LoopStep::Next; });
+    }
     template <class Handle, class Next, class OnTimeout>
     LoopEnd Run(Handle&& handle, Next&& next, OnTimeout&& onTimeout) {
         const LoopEnd end = Loop(handle, next, onTimeout);
@@ -169,7 +171,7 @@ private:
                 continue;
             }
             if (status != OS_OK) {
-                if (task_loop_detail::Failed(policy_, step.onFailure, status, inARow))
+                if (task_loop_detail::Failed(policy_, step.onFailure.value_or(policy_.onFailure), status, inARow))
                     return inARow >= policy_.failureLimit ? LoopEnd::BrokenQueue : LoopEnd::Queue;
                 continue;
             }

@@ -100,9 +100,8 @@ u32 TextSTPresCtrlTask(void* argument) {
                 OS_SemGive(ctrl->suspendAckSem);
                 OS_SemTakeTrack(ctrl->resumeSem, OS_WAIT_FOREVER, __FILE__, __LINE__);
             }
-            return ReceiveStep{.onFailure = ReceiveFailure::End, .stop = ctrl->quit != 0};
-        },
-        [] { return LoopStep::Next; });
+            return ReceiveStep{.stop = ctrl->quit != 0};
+        });
     if (end != LoopEnd::Handler) ctrl->quit = 1;
     return 0;
 }

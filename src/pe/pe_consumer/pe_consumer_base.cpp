@@ -284,8 +284,7 @@ u32 cPEConsumer::peConsumerBdvdEventTask(void* consumer) {
             return LoopStep::Next;
         },
         // A queue that keeps failing must not keep the task from ending.
-        [self] { return ReceiveStep{.onFailure = ReceiveFailure::Retry, .stop = self->m_bExitTasks.load() == 1}; },
-        [] { return LoopStep::Next; });
+        [self] { return ReceiveStep{.stop = self->m_bExitTasks.load() == 1}; });
     OS_TaskExit();
     return 0;
 }

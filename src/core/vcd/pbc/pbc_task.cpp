@@ -133,8 +133,7 @@ u32 pbc_main(void*) {
                                .logFailure = [](int) { AppLog("pbc_main: OS_MsgQReceive FAILED"); },
                                .retryMsec = 50});
     (void)loop.Run([](const VcdMessage& message) { pbc_run_message(message); },
-                   [] { return ReceiveStep{.onFailure = ReceiveFailure::Retry, .stop = fKillVCDTask != 0}; },
-                   [] { return LoopStep::Next; });
+                   [] { return ReceiveStep{.stop = fKillVCDTask != 0}; });
     if (apause_timer != 0) {
         (void)OS_TimerStop(apause_timer);
         (void)OS_TimerDelete(apause_timer);

@@ -183,45 +183,64 @@ void Quit(tagMODMGR_HANDLE* handle) {
         AppLog("%s: Failed to set SS output mode\n", "ModMgrTask");
 }
 
-// One message; false when the task is to end.
-bool Handle(tagMODMGR_HANDLE* handle, const tagMODMGR_MSG& msg) {
-    const auto code = static_cast<u32>(msg.code);
-    switch (msg.type) {
-        case MODMGR_MSGTYPE_QUIT:
-            Quit(handle);
-            return false;
-        case MODMGR_MSGTYPE_USER:
-            if (EventMgrProcessCmd(handle, code, msg.param) != 0)
-                AppLog("ModMgrTask: failed to process user event!");
-            break;
-        case MODMGR_MSGTYPE_HDMV:
-            HandleHdmvEvent(handle, code, static_cast<u32>(msg.param));
-            break;
-        case MODMGR_MSGTYPE_BDJ:
-            HandleBDJEvent(handle, code, static_cast<u32>(msg.param));
-            break;
-        case MODMGR_MSGTYPE_VFS:
-            modmgr::HandleVFSEvent(code, msg.param);
-            break;
-        case MODMGR_MSGTYPE_DISC_INSERTED:
-            modmgr::HandleDiscInserted(code);
-            break;
-        case MODMGR_MSGTYPE_DISC_EJECTED:
-            modmgr::HandleDiscEjected(msg.param);
-            break;
-        default:
-            AppLog("ModMgrTask: Invalid message type!");
-            break;
+// The task's messages, by type.
+using Handler = LoopStep (*)(tagMODMGR_HANDLE*, const tagMODMGR_MSG&);
+
+u32 CodeOf(const tagMODMGR_MSG& msg) { return static_cast<u32>(msg.code); }
+
+constexpr HandlerRow<uintptr_t, Handler> kMessages[] = {
+    {MODMGR_MSGTYPE_QUIT,
+     [](tagMODMGR_HANDLE* handle, const tagMODMGR_MSG&) {
+         Quit(handle);
+         return LoopStep::End;
+     }},
+    {MODMGR_MSGTYPE_USER,
+     [](tagMODMGR_HANDLE* handle, const tagMODMGR_MSG& msg) {
+         if (EventMgrProcessCmd(handle, CodeOf(msg), msg.param) != 0)
+             AppLog("ModMgrTask: failed to process user event!");
+         return LoopStep::Next;
+     }},
+    {MODMGR_MSGTYPE_HDMV,
+     [](tagMODMGR_HANDLE* handle, const tagMODMGR_MSG& msg) {
+         HandleHdmvEvent(handle, CodeOf(msg), static_cast<u32>(msg.param));
+         return LoopStep::Next;
+     }},
+    {MODMGR_MSGTYPE_BDJ,
+     [](tagMODMGR_HANDLE* handle, const tagMODMGR_MSG& msg) {
+         HandleBDJEvent(handle, CodeOf(msg), static_cast<u32>(msg.param));
+         return LoopStep::Next;
+     }},
+    {MODMGR_MSGTYPE_VFS,
+     [](tagMODMGR_HANDLE*, const tagMODMGR_MSG& msg) {
+         modmgr::HandleVFSEvent(CodeOf(msg), msg.param);
+         return LoopStep::Next;
+     }},
+    {MODMGR_MSGTYPE_DISC_INSERTED,
+     [](tagMODMGR_HANDLE*, const tagMODMGR_MSG& msg) {
+         modmgr::HandleDiscInserted(CodeOf(msg));
+         return LoopStep::Next;
+     }},
+    {MODMGR_MSGTYPE_DISC_EJECTED,
+     [](tagMODMGR_HANDLE*, const tagMODMGR_MSG& msg) {
+         modmgr::HandleDiscEjected(msg.param);
+         return LoopStep::Next;
+     }},
+};
+
+LoopStep Handle(tagMODMGR_HANDLE* handle, const tagMODMGR_MSG& msg) {
+    const Handler* handler = FindHandler(kMessages, msg.type);
+    if (!handler) {
+        AppLog("ModMgrTask: Invalid message type!");
+        return LoopStep::Next;
     }
-    return true;
+    return (*handler)(handle, msg);
 }
 
 }  // namespace
 
 u32 ModMgrTask() {
     tagMODMGR_HANDLE* handle = modmgr::Read(hModMgr);
-    (void)Loop(handle).Run(
-        [handle](const tagMODMGR_MSG& msg) { return Handle(handle, msg) ? LoopStep::Next : LoopStep::End; });
+    (void)Loop(handle).Run([handle](const tagMODMGR_MSG& msg) { return Handle(handle, msg); });
     OS_TaskExit();
     return 0;
 }

@@ -105,9 +105,8 @@ u32 PbcEngineTask(void* argument) {
         // a stream message keeps it for the whole of its run.
         [handle] {
             (void)OS_SemTakeTrack(handle->abortSafe, OS_WAIT_FOREVER, __FILE__, __LINE__);
-            return ReceiveStep{OS_WAIT_FOREVER, ReceiveFailure::End};
-        },
-        [] { return LoopStep::Next; });
+            return ReceiveStep{};
+        });
     if (end != LoopEnd::Handler) (void)OS_SemGive(handle->abortSafe);
     pbcEngineCloseButtonSound(handle);
     return 0;
