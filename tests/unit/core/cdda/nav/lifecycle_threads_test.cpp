@@ -156,6 +156,38 @@ TEST_F(NavTaskTest, TheTeardownWaitsForRoomForItsEndMessage) {
     ExpectTornDown();
 }
 
+// The engine's end of stream, with the reader's queue not yet empty, posts a
+// stop that waits (a second at most) for room in the task's full queue while
+// the navigator is torn down: the sender, the task and the teardown all
+// return.
+TEST_F(NavTaskTest, StoppingWhileTheEnginesStopWaitsForRoomReturnsTheSenderAndTheTeardown) {
+    ASSERT_EQ(Start(), 0);
+    ASSERT_TRUE(WaitUntil([] { return CddaAppGetState() == CDDA_STATE_PLAYING; }));
+    navcd::Gate("Pause");
+    ASSERT_EQ(CddaAppCommandHandler(ZEBU_COMMAND_PAUSE_ON, 0), 0);
+    ASSERT_TRUE(WaitUntil([] { return navcd::AtGate(); }));
+    ASSERT_EQ(CddaAppCommandHandler(ZEBU_COMMAND_NEXT_CHAPTER, 0), 0);
+    ASSERT_EQ(CddaAppCommandHandler(ZEBU_COMMAND_STOP, 0), 0);
+    navcd::AnswerQueues(2);
+    std::atomic<bool> sent{false};
+    std::atomic<bool> torn{false};
+    AttachedThread engine("engine", [&] {
+        cddaPEEventCallback(navcd::Engine(), PE_EVENT_END_OF_STREAM, nullptr);
+        sent = true;
+    });
+    OS_TaskDelayMsec(20);
+    EXPECT_FALSE(sent) << "the engine's stop waits for room";
+    AttachedThread host("uninit", [&] {
+        CddaAppUnInitialize();
+        torn = true;
+    });
+    OS_TaskDelayMsec(20);
+    navcd::OpenGate();
+    ASSERT_TRUE(WaitUntil([&] { return sent.load() && torn.load(); }));
+    navcd::AnswerQueues(0);
+    ExpectTornDown();
+}
+
 // Host threads command and query while the engine reports positions and
 // range ends; then the teardown races further events.
 TEST_F(NavTaskTest, CommandsQueriesAndEventsFromOtherThreads) {
