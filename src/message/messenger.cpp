@@ -1,7 +1,6 @@
 #include "message/messenger.h"
 
 #include "message/task_loop.h"
-
 #include "os/os.h"
 #include "util/log.h"
 

@@ -47,7 +47,8 @@ i32 TaskReplyWait(u32 semaphore) {
     return result;
 }
 
-bool task_loop_detail::Failed(const TaskLoopPolicy& policy, ReceiveFailure onFailure, int status, u32& inARow) {
+bool task_loop_detail::Failed(const TaskLoopPolicy& policy, ReceiveFailure onFailure, int status,
+                              u32& inARow) {
     if (policy.logFailure) policy.logFailure(status);
     ++inARow;
     if (inARow >= policy.failureLimit) {

@@ -55,7 +55,7 @@ struct TaskLoopPolicy {
 struct ReceiveStep {
     i32 wait = OS_WAIT_FOREVER;
     std::optional<ReceiveFailure> onFailure = std::nullopt;  // none: the policy's
-    bool stop = false;                        // end the loop instead of receiving (a flag set from outside)
+    bool stop = false;  // end the loop instead of receiving (a flag set from outside)
 };
 
 // The reply convention: a sender puts a binary semaphore of its own in its
@@ -171,7 +171,8 @@ private:
                 continue;
             }
             if (status != OS_OK) {
-                if (task_loop_detail::Failed(policy_, step.onFailure.value_or(policy_.onFailure), status, inARow))
+                if (task_loop_detail::Failed(policy_, step.onFailure.value_or(policy_.onFailure), status,
+                                             inARow))
                     return inARow >= policy_.failureLimit ? LoopEnd::BrokenQueue : LoopEnd::Queue;
                 continue;
             }

@@ -83,9 +83,10 @@ void Show(tag_TextSTPresCtrlInfo* ctrl, tag_TextSTCompInfo* comp) {
 u32 TextSTPresCtrlTask(void* argument) {
     auto* ctrl = static_cast<tag_TextSTPresCtrlInfo*>(argument);
     TaskLoop<tag_TextSTCompInfo*> loop(
-        ctrl->compQueue, {.name = "TextSTPresCtrlTask",
-                          .onFailure = ReceiveFailure::End,
-                          .logFailure = [](int) { AppLog("TextSTPresCtrlTask: Failure receiving message!"); }});
+        ctrl->compQueue,
+        {.name = "TextSTPresCtrlTask", .onFailure = ReceiveFailure::End, .logFailure = [](int) {
+             AppLog("TextSTPresCtrlTask: Failure receiving message!");
+         }});
     const LoopEnd end = loop.Run(
         [ctrl](tag_TextSTCompInfo* comp) {
             if (!comp) return;

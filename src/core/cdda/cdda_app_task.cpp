@@ -29,14 +29,19 @@ void cddaLoadTrackSectors() {
     c.trackEnd = cddaTrackEndSector(track);
 }
 
+namespace {
+
+void LogReceiveFailure(int status) {
+    AppLog("%s(): ERROR (0x%X): OS_MsgQReceive.\n", "cddaAppTask", unsigned(status));
+}
+
+}  // namespace
+
 u32 cddaAppTask(void*) {
-    TaskLoop<tagCDDAAPPMESSAGE> loop(
-        CddaAppControl.queue,
-        {.name = "cddaAppTask",
-         .onFailure = ReceiveFailure::Retry,
-         .logFailure =
-             [](int status) { AppLog("%s(): ERROR (0x%X): OS_MsgQReceive.\n", "cddaAppTask", unsigned(status)); },
-         .retryMsec = 50});
+    TaskLoop<tagCDDAAPPMESSAGE> loop(CddaAppControl.queue, {.name = "cddaAppTask",
+                                                            .onFailure = ReceiveFailure::Retry,
+                                                            .logFailure = LogReceiveFailure,
+                                                            .retryMsec = 50});
     (void)loop.Run([](const tagCDDAAPPMESSAGE& message) {
         if (message.command == CDDA_CMD_END) return LoopStep::End;
         cddaRunMessage(message);

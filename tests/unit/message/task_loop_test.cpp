@@ -22,7 +22,9 @@ struct Msg {
 
 u32 SemaphoreOf(const Msg& m) { return m.semaphore; }
 
-void Post(u32 queue, Msg m) { ASSERT_EQ(OS_MsgQSend(queue, &m, sizeof m, OS_NO_WAIT, OS_MSG_PRI_NORMAL), OS_OK); }
+void Post(u32 queue, Msg m) {
+    ASSERT_EQ(OS_MsgQSend(queue, &m, sizeof m, OS_NO_WAIT, OS_MSG_PRI_NORMAL), OS_OK);
+}
 
 // A task running one loop over its own queue; the handler keeps what it saw.
 class LoopTask {
@@ -98,7 +100,8 @@ public:
 private:
     static u32 Body(void* self) {
         auto* s = static_cast<WaitingSender*>(self);
-        if (OS_MsgQSend(s->queue_, &s->msg_, sizeof s->msg_, OS_WAIT_FOREVER, OS_MSG_PRI_NORMAL) != OS_OK) return 0;
+        if (OS_MsgQSend(s->queue_, &s->msg_, sizeof s->msg_, OS_WAIT_FOREVER, OS_MSG_PRI_NORMAL) != OS_OK)
+            return 0;
         s->result_ = TaskReplyWait(s->msg_.semaphore);
         return 0;
     }
@@ -183,8 +186,11 @@ TEST_F(TaskLoopTest, ABrokenQueueEndsTheLoopUnderEveryPolicyAndTheJoinReturns) {
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.onFailure));
         LogCapture log;
-        LoopTask t({.name = "TestLoop", .onFailure = c.onFailure, .logFailure = LogReceiveFailure,
-                    .retryMsec = c.retryMsec, .failureLimit = 5});
+        LoopTask t({.name = "TestLoop",
+                    .onFailure = c.onFailure,
+                    .logFailure = LogReceiveFailure,
+                    .retryMsec = c.retryMsec,
+                    .failureLimit = 5});
         const u32 queue = t.queue;
         const u64 before = OS_GetTicks64();
         t.start();
@@ -194,9 +200,11 @@ TEST_F(TaskLoopTest, ABrokenQueueEndsTheLoopUnderEveryPolicyAndTheJoinReturns) {
         t.join();
         EXPECT_EQ(t.end, c.end);
         EXPECT_EQ(log.count("TestLoop: receive FAILED"), c.failuresLogged);
-        EXPECT_EQ(log.contains("TestLoop: queue failed 5 times in a row, task ends"), c.end == LoopEnd::BrokenQueue);
+        EXPECT_EQ(log.contains("TestLoop: queue failed 5 times in a row, task ends"),
+                  c.end == LoopEnd::BrokenQueue);
         if (c.onFailure == ReceiveFailure::Retry) {
-            EXPECT_GE(OS_GetTicks64() - before, u64{4} * 100 * OS_GetTickRate() / 1000) << "pauses between tries";
+            EXPECT_GE(OS_GetTicks64() - before, u64{4} * 100 * OS_GetTickRate() / 1000)
+                << "pauses between tries";
         }
     }
 }
@@ -208,12 +216,15 @@ TEST_F(TaskLoopTest, TimeoutHandlerFiresOnTheVirtualClock) {
     std::vector<u32> seen;
     const u64 start = OS_GetTicks64();
     TaskLoop<Msg> loop(queue, {});
-    const LoopEnd end = loop.Run([&](const Msg& m) { seen.push_back(m.value); },
-                                 [] { return ReceiveStep{static_cast<i32>(OS_GetTickRate() / 10), ReceiveFailure::End}; },
-                                 [&] {
-                                     fired.push_back((OS_GetTicks64() - start) * 1000 / OS_GetTickRate());
-                                     return fired.size() == 3 ? LoopStep::End : LoopStep::Next;
-                                 });
+    const LoopEnd end =
+        loop.Run([&](const Msg& m) { seen.push_back(m.value); },
+                 [] {
+                     return ReceiveStep{static_cast<i32>(OS_GetTickRate() / 10), ReceiveFailure::End};
+                 },
+                 [&] {
+                     fired.push_back((OS_GetTicks64() - start) * 1000 / OS_GetTickRate());
+                     return fired.size() == 3 ? LoopStep::End : LoopStep::Next;
+                 });
     OS_MsgQDelete(queue);
     EXPECT_EQ(end, LoopEnd::Handler);
     EXPECT_EQ(seen, std::vector<u32>{1});

@@ -63,7 +63,8 @@ TEST(TaskLoopThreads, EverySenderReadsTheAnswerToItsOwnMessage) {
     std::vector<SenderArg> args;
     for (u32 s = 0; s < kSenders; ++s) args.push_back({&shared, 1 + s * kEach});
     std::vector<u32> senders;
-    for (SenderArg& a : args) senders.push_back(OS_TaskSpawnParam("TestSender", 128, 16384, SenderBody, &a, 0));
+    for (SenderArg& a : args)
+        senders.push_back(OS_TaskSpawnParam("TestSender", 128, 16384, SenderBody, &a, 0));
     for (u32 t : senders) {
         EXPECT_EQ(OS_TaskJoin(t), 0);
         OS_TaskDelete(t);

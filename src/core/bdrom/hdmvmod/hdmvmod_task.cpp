@@ -128,8 +128,7 @@ constexpr HandlerRow<uintptr_t, Handler> kMessages[] = {
     {HDMVMOD_MSGTYPE_RESUME_MOBJ,
      [](tagHDMVMOD_HANDLE* handle, const tagHDMVMOD_MSG& msg, u32* parameter) {
          RunObjectProgram(handle, msg, [&](const tagMVOBJ_NAV_COMMAND* commands, u32 count) {
-             Evaluate(handle,
-                      CmdProcResumeMovieProgram(commands, count, static_cast<u32>(msg.p2), parameter),
+             Evaluate(handle, CmdProcResumeMovieProgram(commands, count, static_cast<u32>(msg.p2), parameter),
                       parameter);
          });
          return LoopStep::Next;
@@ -158,7 +157,8 @@ constexpr HandlerRow<uintptr_t, Handler> kMessages[] = {
      }},
     {HDMVMOD_MSGTYPE_SET_TITLE_REPEAT,
      [](tagHDMVMOD_HANDLE*, const tagHDMVMOD_MSG& msg, u32*) {
-         if (CmdProcSetRepeat(static_cast<u32>(msg.p1)) != 0) AppLog("HdmvModTask: CmdProcSetRepeat() FAILED!");
+         if (CmdProcSetRepeat(static_cast<u32>(msg.p1)) != 0)
+             AppLog("HdmvModTask: CmdProcSetRepeat() FAILED!");
          return LoopStep::Next;
      }},
 };
@@ -220,6 +220,7 @@ u32 HdmvModTask(void* argument) {
          .onFailure = ReceiveFailure::End,
          .logFailure = [](int) { AppLog("HdmvModTask: Failure receiving message!"); }},
         [](const tagHDMVMOD_MSG& msg) { return static_cast<u32>(msg.semaphore); });
-    (void)loop.Run([handle, &parameter](const tagHDMVMOD_MSG& msg) { return Handle(handle, msg, &parameter); });
+    (void)loop.Run(
+        [handle, &parameter](const tagHDMVMOD_MSG& msg) { return Handle(handle, msg, &parameter); });
     return 0;
 }

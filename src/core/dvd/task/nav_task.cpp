@@ -6,17 +6,17 @@
 
 #include "core/dvd/app/dvd_app.h"
 #include "core/dvd/ifo/dvd_pgci.h"
-#include "core/dvd/vm/dvd_regs.h"
-#include "core/dvd/uop/nav_keys.h"
-#include "core/dvd/task/nav_task_dispatch.h"
-#include "core/dvd/uop/nav_uop.h"
 #include "core/dvd/navpack/parstask.h"
 #include "core/dvd/pgc/pgc_play.h"
 #include "core/dvd/readdir/readdir.h"
+#include "core/dvd/task/nav_task_dispatch.h"
+#include "core/dvd/uop/nav_keys.h"
+#include "core/dvd/uop/nav_uop.h"
+#include "core/dvd/vm/dvd_regs.h"
 #include "message/task_loop.h"
 #include "os/os.h"
-#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_iconfig/display/pe_iconfig_video.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "util/log.h"
 
 std::atomic<u32> nav_state{NAV_STATE_IDLE};
@@ -226,8 +226,9 @@ void nav_task() {
     const i32 exitWait = static_cast<i32>(OS_GetTickRate());
     // A failed receive is logged and the task goes on; a queue that keeps
     // failing still ends it, after the loop's bound.
-    TaskLoop<tagNAV_MSG> loop(queue_nav,
-                              {.name = "nav_task", .onFailure = ReceiveFailure::GoOn, .logFailure = nav_log_receive_failed});
+    TaskLoop<tagNAV_MSG> loop(
+        queue_nav,
+        {.name = "nav_task", .onFailure = ReceiveFailure::GoOn, .logFailure = nav_log_receive_failed});
     (void)loop.Run(
         [&loop](const tagNAV_MSG& msg) {
             if (fKillNavTasks == 0) {

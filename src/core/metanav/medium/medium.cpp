@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/metanav/medium/medium_internal.h"
 #include "core/metanav/engine/metanav_core_util.h"
+#include "core/metanav/medium/medium_internal.h"
 #include "message/task_loop.h"
 #include "ntfy/ntfy.h"
 #include "os/os.h"

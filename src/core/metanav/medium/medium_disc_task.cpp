@@ -5,10 +5,10 @@
 #include <cstring>
 #include <mutex>
 
-#include "core/metanav/medium/medium.h"
-#include "core/metanav/medium/medium_internal.h"
 #include "core/metanav/engine/metanav.h"
 #include "core/metanav/engine/timing_profiling.h"
+#include "core/metanav/medium/medium.h"
+#include "core/metanav/medium/medium_internal.h"
 #include "dr/dr_base/dr.h"
 #include "message/task_loop.h"
 #include "os/os.h"

@@ -8,10 +8,10 @@
 
 #include "core/bdrom/indexdb/indexdb.h"
 #include "core/bdrom/modmgr/manager/modmgr_internal.h"
-#include "message/task_loop.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
 #include "core/bdrom/playctrl/api/playctrl.h"
 #include "core/bdrom/sounddb/sounddb.h"
+#include "message/task_loop.h"
 #include "os/os.h"
 #include "pe/pe_iconfig/windows/pe_iconfig_windows.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"

@@ -3,8 +3,8 @@
 // carried out), and the callbacks of the HDMV module and the BD-J module.
 #include "core/bdrom/modmgr/eventmgr/eventmgr.h"
 #include "core/bdrom/modmgr/manager/modmgr_internal.h"
-#include "message/task_loop.h"
 #include "core/bdrom/playctrl/api/playctrl_settings.h"
+#include "message/task_loop.h"
 #include "os/os.h"
 #include "util/log.h"
 

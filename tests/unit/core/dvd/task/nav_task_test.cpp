@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "core/dvd/vm/dvd_cmd.h"
-#include "core/dvd/vm/dvd_regs.h"
+#include "core/dvd/readdir/readdir.h"
 #include "core/dvd/startup/nav_startup.h"
 #include "core/dvd/uop/nav_uop.h"
-#include "core/dvd/readdir/readdir.h"
+#include "core/dvd/vm/dvd_cmd.h"
+#include "core/dvd/vm/dvd_regs.h"
+#include "message/task_loop.h"
 #include "nav_task_rig.h"
 #include "reader_status_doubles.h"
-#include "sys/sys.h"
 #include "runtime/temp_root.h"
-#include "message/task_loop.h"
+#include "sys/sys.h"
 
 namespace {
 

@@ -99,7 +99,8 @@ TEST_F(TaskTest, StoppingWhileASenderWaitsForRoomReturnsTheSenderAndTheTearDown)
     ASSERT_EQ(OS_SemTakeMsec(vcd::time_sem.load(), 0), OS_OK);
     ASSERT_EQ(VcdAppStartNav(), 0);
     const u32 queue = vcd::queue_vcd;
-    while (OS_MsgQNumMsgs(queue) < static_cast<int>(vcd::kQueueDepth)) ASSERT_EQ(vcd::post_key(vcd::KEY_PLAY), 0);
+    while (OS_MsgQNumMsgs(queue) < static_cast<int>(vcd::kQueueDepth))
+        ASSERT_EQ(vcd::post_key(vcd::KEY_PLAY), 0);
     sender_returned = false;
     sender_posted = -2;
     const u32 sender = OS_TaskSpawnParam("TestSender", 128, 8192, WaitingSender, nullptr, 0);
@@ -114,7 +115,8 @@ TEST_F(TaskTest, StoppingWhileASenderWaitsForRoomReturnsTheSenderAndTheTearDown)
     EXPECT_EQ(OS_TaskJoinMsec(sender, 10000), OS_OK) << "the sender hangs";
     OS_TaskDelete(sender);
     EXPECT_TRUE(sender_returned);
-    EXPECT_TRUE(log.contains("OS_MsgQSend FAILED!, src/core/vcd/vcd_app, ")) << "the queue was full at the stop";
+    EXPECT_TRUE(log.contains("OS_MsgQSend FAILED!, src/core/vcd/vcd_app, "))
+        << "the queue was full at the stop";
     EXPECT_EQ(vcd::queue_vcd, 0u);
     EXPECT_EQ(vcd::task_vcd, 0u);
     leaks.expectNothingLeft();
