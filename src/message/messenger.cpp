@@ -1,5 +1,6 @@
 #include "message/messenger.h"
 
+#include "message/task_loop.h"
 #include "os/os.h"
 #include "util/log.h"
 
@@ -19,16 +20,14 @@ MessengerBase<Holder>::MessageCarrierAsync::~MessageCarrierAsync() {
 template <class Holder>
 int MessengerBase<Holder>::TaskCaller(void* messenger) {
     auto* self = static_cast<MessengerBase*>(messenger);
-    MessageCarrier* entry = nullptr;
-    // A failed receive leaves the entry null, which ends the task like the
-    // null entry does.
-    (void)OS_MsgQReceive(self->queue_, &entry, kMessengerEntrySize, OS_WAIT_FOREVER);
-    while (entry) {
+    // A failed receive ends the task as the null entry does.
+    TaskLoop<MessageCarrier*> loop(self->queue_, {.name = "Messenger", .onFailure = ReceiveFailure::End});
+    (void)loop.Run([self](MessageCarrier* entry) {
+        if (!entry) return LoopStep::End;
         self->Deliver(*entry->holder);
         delete entry;
-        entry = nullptr;
-        (void)OS_MsgQReceive(self->queue_, &entry, kMessengerEntrySize, OS_WAIT_FOREVER);
-    }
+        return LoopStep::Next;
+    });
     OS_TaskExit();
     return 0;
 }

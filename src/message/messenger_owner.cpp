@@ -1,4 +1,5 @@
 #include "message/messenger.h"
+#include "message/task_loop.h"
 #include "os/os.h"
 #include "util/log.h"
 
@@ -51,8 +52,8 @@ void MessengerStop(Messenger* messenger) {
         // Entries behind the end order never run. Freeing their carriers drops
         // their messages and wakes a synchronous sender, which would otherwise
         // wait for ever.
-        Messenger::MessageCarrier* left = nullptr;
-        while (OS_MsgQReceive(messenger->queue_, &left, kMessengerEntrySize, OS_NO_WAIT) == 0) delete left;
+        TaskLoop<Messenger::MessageCarrier*> loop(messenger->queue_, {.name = "Messenger"});
+        (void)loop.Drain([](Messenger::MessageCarrier* left) { delete left; });
         OS_MsgQDelete(messenger->queue_);
     }
     delete messenger;

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "message/task_loop.h"
 #include "os/os.h"
 #include "textst/textst_presctrl_state.h"
 #include "util/log.h"
@@ -112,9 +113,10 @@ int TextSTPresCtrlAddDPS(tag_TextSTCompInfo* comp) {
 }
 
 void textstpresctrlDrainQueue(tag_TextSTPresCtrlInfo* ctrl) {
-    tag_TextSTCompInfo* comp = nullptr;
-    while (OS_MsgQReceive(ctrl->compQueue, &comp, sizeof comp, OS_NO_WAIT) == OS_OK)
+    TaskLoop<tag_TextSTCompInfo*> loop(ctrl->compQueue, {.name = "TextSTPresCtrlTask"});
+    (void)loop.Drain([ctrl](tag_TextSTCompInfo* comp) {
         if (comp) (void)textstpresctrlRelease(ctrl->info, comp);
+    });
 }
 
 int TextSTPresCtrlFlushCompQ() {

@@ -2,6 +2,7 @@
 // publishes the start time of each, waits until the module's time stamp
 // says it has come, then shows it (or, for a palette update, changes the
 // colours of the dialog on screen) and makes it the shown composition.
+#include "message/task_loop.h"
 #include "os/os.h"
 #include "textst/textst_presctrl.h"
 #include "textst/textst_presctrl_state.h"
@@ -81,23 +82,27 @@ void Show(tag_TextSTPresCtrlInfo* ctrl, tag_TextSTCompInfo* comp) {
 
 u32 TextSTPresCtrlTask(void* argument) {
     auto* ctrl = static_cast<tag_TextSTPresCtrlInfo*>(argument);
-    while (!ctrl->quit) {
-        if (ctrl->suspend) {
-            OS_SemGive(ctrl->suspendAckSem);
-            OS_SemTakeTrack(ctrl->resumeSem, OS_WAIT_FOREVER, __FILE__, __LINE__);
-            continue;
-        }
-        tag_TextSTCompInfo* comp = nullptr;
-        if (OS_MsgQReceive(ctrl->compQueue, &comp, sizeof comp, OS_WAIT_FOREVER) != OS_OK) {
-            AppLog("TextSTPresCtrlTask: Failure receiving message!");
-            ctrl->quit = 1;
-            break;
-        }
-        if (!comp) continue;
-        if (comp->paletteUpdate == 1 && !comp->firstAfterStart)
-            UpdatePalette(ctrl, comp);
-        else
-            Show(ctrl, comp);
-    }
+    TaskLoop<tag_TextSTCompInfo*> loop(
+        ctrl->compQueue,
+        {.name = "TextSTPresCtrlTask", .onFailure = ReceiveFailure::End, .logFailure = [](int) {
+             AppLog("TextSTPresCtrlTask: Failure receiving message!");
+         }});
+    const LoopEnd end = loop.Run(
+        [ctrl](tag_TextSTCompInfo* comp) {
+            if (!comp) return;
+            if (comp->paletteUpdate == 1 && !comp->firstAfterStart)
+                UpdatePalette(ctrl, comp);
+            else
+                Show(ctrl, comp);
+        },
+        // A suspend is answered between compositions, before the next wait.
+        [ctrl] {
+            while (!ctrl->quit && ctrl->suspend) {
+                OS_SemGive(ctrl->suspendAckSem);
+                OS_SemTakeTrack(ctrl->resumeSem, OS_WAIT_FOREVER, __FILE__, __LINE__);
+            }
+            return ReceiveStep{.stop = ctrl->quit != 0};
+        });
+    if (end != LoopEnd::Handler) ctrl->quit = 1;
     return 0;
 }

@@ -2,6 +2,7 @@
 // to the command handling; also the posting, status-event and track-sector
 // helpers that the commands and the event handling share.
 #include "core/cdda/cdda_app_nav.h"
+#include "message/task_loop.h"
 #include "os/os.h"
 #include "usrapi/usrapi.h"
 #include "util/log.h"
@@ -28,16 +29,23 @@ void cddaLoadTrackSectors() {
     c.trackEnd = cddaTrackEndSector(track);
 }
 
+namespace {
+
+void LogReceiveFailure(int status) {
+    AppLog("%s(): ERROR (0x%X): OS_MsgQReceive.\n", "cddaAppTask", unsigned(status));
+}
+
+}  // namespace
+
 u32 cddaAppTask(void*) {
-    for (;;) {
-        tagCDDAAPPMESSAGE message{};
-        const int result = OS_MsgQReceive(CddaAppControl.queue, &message, sizeof message, OS_WAIT_FOREVER);
-        if (result != 0) {
-            AppLog("%s(): ERROR (0x%X): OS_MsgQReceive.\n", __func__, unsigned(result));
-            OS_TaskDelay(OS_GetTickRate() / 20);
-            continue;
-        }
-        if (message.command == CDDA_CMD_END) return 0;
+    TaskLoop<tagCDDAAPPMESSAGE> loop(CddaAppControl.queue, {.name = "cddaAppTask",
+                                                            .onFailure = ReceiveFailure::Retry,
+                                                            .logFailure = LogReceiveFailure,
+                                                            .retryMsec = 50});
+    (void)loop.Run([](const tagCDDAAPPMESSAGE& message) {
+        if (message.command == CDDA_CMD_END) return LoopStep::End;
         cddaRunMessage(message);
-    }
+        return LoopStep::Next;
+    });
+    return 0;
 }

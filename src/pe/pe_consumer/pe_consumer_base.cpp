@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "message/task_loop.h"
 #include "pe/pe_consumer/cPEConsumer.h"
 #include "util/log.h"
 
@@ -251,33 +252,39 @@ u32 cPEConsumer::peConsumerDataProcCaller(void* consumer) {
 
 u32 cPEConsumer::peConsumerBdvdEventTask(void* consumer) {
     auto* self = static_cast<cPEConsumer*>(consumer);
-    while (self) {
-        tagPE_CONSUMER_BDVD_EVENT message{};
-        if (OS_MsgQReceive(self->m_hBdvdEventQueue, &message, sizeof message, OS_WAIT_FOREVER) != 0) {
-            AppLog("cPEConsumer::bdvdEventTask() - MSQ QUEUE ERROR!");
-            OS_TaskDelay(OS_GetTickRate() / 10);
-            // A queue that keeps failing must not keep the task from ending.
-            if (self->m_bExitTasks.load() == 1) break;
-            continue;
-        }
-        if (self->m_bExitTasks.load() == 1) break;
-        switch (message.code) {
-            case PE_CONSUMER_EVENT_BUFFER_READY:
-                self->bdvdPlaybackBufferReady(message.argument, 0);
-                break;
-            case PE_CONSUMER_EVENT_SOUND_BUFFER_READY:
-                self->bdvdPlaybackBufferReady(message.argument, 1);
-                break;
-            case PE_CONSUMER_EVENT_PACKET_READY:
-                self->bdvdPacketReady(message.argument);
-                break;
-            case PE_CONSUMER_EVENT_PACKET_OVERFLOW:
-                self->bdvdPacketOverflow(message.argument);
-                break;
-            default:
-                break;
-        }
+    if (!self) {
+        OS_TaskExit();
+        return 0;
     }
+    TaskLoop<tagPE_CONSUMER_BDVD_EVENT> loop(
+        self->m_hBdvdEventQueue,
+        {.name = "cPEConsumer::bdvdEventTask()",
+         .onFailure = ReceiveFailure::Retry,
+         .logFailure = [](int) { AppLog("cPEConsumer::bdvdEventTask() - MSQ QUEUE ERROR!"); },
+         .retryMsec = 100});
+    (void)loop.Run(
+        [self](const tagPE_CONSUMER_BDVD_EVENT& message) {
+            if (self->m_bExitTasks.load() == 1) return LoopStep::End;
+            switch (message.code) {
+                case PE_CONSUMER_EVENT_BUFFER_READY:
+                    self->bdvdPlaybackBufferReady(message.argument, 0);
+                    break;
+                case PE_CONSUMER_EVENT_SOUND_BUFFER_READY:
+                    self->bdvdPlaybackBufferReady(message.argument, 1);
+                    break;
+                case PE_CONSUMER_EVENT_PACKET_READY:
+                    self->bdvdPacketReady(message.argument);
+                    break;
+                case PE_CONSUMER_EVENT_PACKET_OVERFLOW:
+                    self->bdvdPacketOverflow(message.argument);
+                    break;
+                default:
+                    break;
+            }
+            return LoopStep::Next;
+        },
+        // A queue that keeps failing must not keep the task from ending.
+        [self] { return ReceiveStep{.stop = self->m_bExitTasks.load() == 1}; });
     OS_TaskExit();
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "core/bdrom/hdmvmod/cmdproc.h"
 #include "core/bdrom/hdmvmod/hdmvmod_internal.h"
+#include "message/task_loop.h"
 #include "os/os.h"
 #include "util/log.h"
 
@@ -67,7 +68,8 @@ i32 PostAndWait(const char* name, uintptr_t type, uintptr_t p4) {
     msg.semaphore = handle->semaphore;
     msg.result = reinterpret_cast<uintptr_t>(&result);
     if (Post(name, handle, msg, OS_WAIT_FOREVER) != 0) return -1;
-    (void)OS_SemTakeTrack(handle->semaphore, OS_WAIT_FOREVER, __FILE__, __LINE__);
+    // A request still queued when the module quits never ran.
+    if (TaskReplyWait(handle->semaphore) == kTaskReplyStopped) return kTaskReplyStopped;
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "core/bdrom/hdmvmod/hdmvmod_internal.h"
 #include "core/bdrom/hdmvmod/navcmd_semaphore.h"
 #include "core/bdrom/playctrl/api/playctrl.h"
+#include "message/task_loop.h"
 #include "os/os.h"
 #include "util/log.h"
 
@@ -77,66 +78,98 @@ void NavTimerExpired(tagHDMVMOD_HANDLE* handle) {
     handle->callback(handle->context, HDMVMOD_EVENT_JUMP_OBJECT, id);
 }
 
-// One message's action; false when the task is to end.
-bool Handle(tagHDMVMOD_HANDLE* handle, const tagHDMVMOD_MSG& msg, u32* parameter) {
+// What a movie-object message runs once its object's program is found.
+template <class Run>
+void RunObjectProgram(tagHDMVMOD_HANDLE* handle, const tagHDMVMOD_MSG& msg, Run run) {
     const tagMVOBJ_NAV_COMMAND* commands = nullptr;
     u32 count = 0;
-    auto* result = reinterpret_cast<i32*>(msg.result);
-    switch (msg.type) {
-        case HDMVMOD_MSGTYPE_QUIT:
-            return false;
-        case HDMVMOD_MSGTYPE_PROCESS_MOBJ:
-            if (!ObjectProgram(static_cast<u32>(msg.p1), &commands, &count)) break;
-            hdmvmodSetBusy(handle, 1);
-            Evaluate(handle, CmdProcProcessMovieProgram(commands, count, parameter), parameter);
-            break;
-        case HDMVMOD_MSGTYPE_TERMINATE_MOBJ:
-            if (!result) {
-                AppLog("HdmvModTask: Unexpected NULL pointer!");
-                break;
-            }
-            hdmvmodSetBusy(handle, 0);
-            *result = CmdProcTerminateMovieProgram();
-            DropQueued(handle);
-            if (!msg.semaphore) AppLog("HdmvModTask: Unexpected invalid sem ID!");
-            break;
-        case HDMVMOD_MSGTYPE_SUSPEND_MOBJ:
-            if (!result || !msg.p4) {
-                AppLog("HdmvModTask: Unexpected NULL pointer!");
-                break;
-            }
-            hdmvmodSetBusy(handle, 0);
-            *result = CmdProcSuspendMovieProgram(reinterpret_cast<u32*>(msg.p4));
-            break;
-        case HDMVMOD_MSGTYPE_RESUME_MOBJ:
-            if (!ObjectProgram(static_cast<u32>(msg.p1), &commands, &count)) break;
-            hdmvmodSetBusy(handle, 1);
-            Evaluate(handle, CmdProcResumeMovieProgram(commands, count, static_cast<u32>(msg.p2), parameter),
-                     parameter);
-            break;
-        case HDMVMOD_MSGTYPE_LOAD_MOBJ:
-            if (!ObjectProgram(static_cast<u32>(msg.p1), &commands, &count)) break;
-            hdmvmodSetBusy(handle, 1);
-            Evaluate(handle, CmdProcLoadMovieProgram(commands, count, static_cast<u32>(msg.p2)), parameter);
-            break;
-        case HDMVMOD_MSGTYPE_PROCESS_BOBJ:
-            RunButtonProgram(handle, msg, parameter);
-            break;
-        case HDMVMOD_MSGTYPE_PLAYBACK_COMPLETE:
-            Evaluate(handle, CmdProcPlaybackComplete(parameter), parameter);
-            break;
-        case HDMVMOD_MSGTYPE_NV_TIMER_EXPIRE:
-            NavTimerExpired(handle);
-            break;
-        case HDMVMOD_MSGTYPE_SET_TITLE_REPEAT:
-            if (CmdProcSetRepeat(static_cast<u32>(msg.p1)) != 0)
-                AppLog("HdmvModTask: CmdProcSetRepeat() FAILED!");
-            break;
-        default:
-            AppLog("HdmvModTask: Invalid message type!");
-            break;
+    if (!ObjectProgram(static_cast<u32>(msg.p1), &commands, &count)) return;
+    hdmvmodSetBusy(handle, 1);
+    run(commands, count);
+}
+
+// The task's messages, by type. `parameter` is the task's own word (see
+// HdmvModTask).
+using Handler = LoopStep (*)(tagHDMVMOD_HANDLE*, const tagHDMVMOD_MSG&, u32* parameter);
+
+constexpr HandlerRow<uintptr_t, Handler> kMessages[] = {
+    {HDMVMOD_MSGTYPE_QUIT, [](tagHDMVMOD_HANDLE*, const tagHDMVMOD_MSG&, u32*) { return LoopStep::End; }},
+    {HDMVMOD_MSGTYPE_PROCESS_MOBJ,
+     [](tagHDMVMOD_HANDLE* handle, const tagHDMVMOD_MSG& msg, u32* parameter) {
+         RunObjectProgram(handle, msg, [&](const tagMVOBJ_NAV_COMMAND* commands, u32 count) {
+             Evaluate(handle, CmdProcProcessMovieProgram(commands, count, parameter), parameter);
+         });
+         return LoopStep::Next;
+     }},
+    {HDMVMOD_MSGTYPE_TERMINATE_MOBJ,
+     [](tagHDMVMOD_HANDLE* handle, const tagHDMVMOD_MSG& msg, u32*) {
+         auto* result = reinterpret_cast<i32*>(msg.result);
+         if (!result) {
+             AppLog("HdmvModTask: Unexpected NULL pointer!");
+             return LoopStep::Next;
+         }
+         hdmvmodSetBusy(handle, 0);
+         *result = CmdProcTerminateMovieProgram();
+         DropQueued(handle);
+         if (!msg.semaphore) AppLog("HdmvModTask: Unexpected invalid sem ID!");
+         return LoopStep::Next;
+     }},
+    {HDMVMOD_MSGTYPE_SUSPEND_MOBJ,
+     [](tagHDMVMOD_HANDLE* handle, const tagHDMVMOD_MSG& msg, u32*) {
+         auto* result = reinterpret_cast<i32*>(msg.result);
+         if (!result || !msg.p4) {
+             AppLog("HdmvModTask: Unexpected NULL pointer!");
+             return LoopStep::Next;
+         }
+         hdmvmodSetBusy(handle, 0);
+         *result = CmdProcSuspendMovieProgram(reinterpret_cast<u32*>(msg.p4));
+         return LoopStep::Next;
+     }},
+    {HDMVMOD_MSGTYPE_RESUME_MOBJ,
+     [](tagHDMVMOD_HANDLE* handle, const tagHDMVMOD_MSG& msg, u32* parameter) {
+         RunObjectProgram(handle, msg, [&](const tagMVOBJ_NAV_COMMAND* commands, u32 count) {
+             Evaluate(handle, CmdProcResumeMovieProgram(commands, count, static_cast<u32>(msg.p2), parameter),
+                      parameter);
+         });
+         return LoopStep::Next;
+     }},
+    {HDMVMOD_MSGTYPE_LOAD_MOBJ,
+     [](tagHDMVMOD_HANDLE* handle, const tagHDMVMOD_MSG& msg, u32* parameter) {
+         RunObjectProgram(handle, msg, [&](const tagMVOBJ_NAV_COMMAND* commands, u32 count) {
+             Evaluate(handle, CmdProcLoadMovieProgram(commands, count, static_cast<u32>(msg.p2)), parameter);
+         });
+         return LoopStep::Next;
+     }},
+    {HDMVMOD_MSGTYPE_PROCESS_BOBJ,
+     [](tagHDMVMOD_HANDLE* handle, const tagHDMVMOD_MSG& msg, u32* parameter) {
+         RunButtonProgram(handle, msg, parameter);
+         return LoopStep::Next;
+     }},
+    {HDMVMOD_MSGTYPE_PLAYBACK_COMPLETE,
+     [](tagHDMVMOD_HANDLE* handle, const tagHDMVMOD_MSG&, u32* parameter) {
+         Evaluate(handle, CmdProcPlaybackComplete(parameter), parameter);
+         return LoopStep::Next;
+     }},
+    {HDMVMOD_MSGTYPE_NV_TIMER_EXPIRE,
+     [](tagHDMVMOD_HANDLE* handle, const tagHDMVMOD_MSG&, u32*) {
+         NavTimerExpired(handle);
+         return LoopStep::Next;
+     }},
+    {HDMVMOD_MSGTYPE_SET_TITLE_REPEAT,
+     [](tagHDMVMOD_HANDLE*, const tagHDMVMOD_MSG& msg, u32*) {
+         if (CmdProcSetRepeat(static_cast<u32>(msg.p1)) != 0)
+             AppLog("HdmvModTask: CmdProcSetRepeat() FAILED!");
+         return LoopStep::Next;
+     }},
+};
+
+LoopStep Handle(tagHDMVMOD_HANDLE* handle, const tagHDMVMOD_MSG& msg, u32* parameter) {
+    const Handler* handler = FindHandler(kMessages, msg.type);
+    if (!handler) {
+        AppLog("HdmvModTask: Invalid message type!");
+        return LoopStep::Next;
     }
-    return true;
+    return (*handler)(handle, msg, parameter);
 }
 
 }  // namespace
@@ -181,14 +214,13 @@ u32 HdmvModTask(void* argument) {
     // Kept for the task's life: every processor call may overwrite it, and
     // the evaluation passes on whatever it holds.
     u32 parameter = 0;
-    for (;;) {
-        tagHDMVMOD_MSG msg{};
-        if (OS_MsgQReceive(handle->queue, &msg, sizeof msg, OS_WAIT_FOREVER) != 0) {
-            AppLog("HdmvModTask: Failure receiving message!");
-            return 0;
-        }
-        const bool goOn = Handle(handle, msg, &parameter);
-        if (msg.semaphore) (void)OS_SemGive(static_cast<u32>(msg.semaphore));
-        if (!goOn) return 0;
-    }
+    TaskLoop<tagHDMVMOD_MSG> loop(
+        handle->queue,
+        {.name = "HdmvModTask",
+         .onFailure = ReceiveFailure::End,
+         .logFailure = [](int) { AppLog("HdmvModTask: Failure receiving message!"); }},
+        [](const tagHDMVMOD_MSG& msg) { return static_cast<u32>(msg.semaphore); });
+    (void)loop.Run(
+        [handle, &parameter](const tagHDMVMOD_MSG& msg) { return Handle(handle, msg, &parameter); });
+    return 0;
 }

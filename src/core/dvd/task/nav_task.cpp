@@ -6,16 +6,17 @@
 
 #include "core/dvd/app/dvd_app.h"
 #include "core/dvd/ifo/dvd_pgci.h"
-#include "core/dvd/vm/dvd_regs.h"
-#include "core/dvd/uop/nav_keys.h"
-#include "core/dvd/task/nav_task_dispatch.h"
-#include "core/dvd/uop/nav_uop.h"
 #include "core/dvd/navpack/parstask.h"
 #include "core/dvd/pgc/pgc_play.h"
 #include "core/dvd/readdir/readdir.h"
+#include "core/dvd/task/nav_task_dispatch.h"
+#include "core/dvd/uop/nav_keys.h"
+#include "core/dvd/uop/nav_uop.h"
+#include "core/dvd/vm/dvd_regs.h"
+#include "message/task_loop.h"
 #include "os/os.h"
-#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_iconfig/display/pe_iconfig_video.h"
+#include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "util/log.h"
 
 std::atomic<u32> nav_state{NAV_STATE_IDLE};
@@ -203,39 +204,53 @@ void nav_shutdown_message(const tagNAV_MSG& msg) {
     if (msg.id == NAV_MSG_STANDBY && nav_passes_filters(msg)) nav_standby(msg);
 }
 
-void nav_shutdown(const tagNAV_MSG& exit) {
-    tagNAV_MSG left{};
-    while (OS_MsgQReceive(queue_nav, &left, sizeof left, OS_NO_WAIT) == OS_OK) nav_shutdown_message(left);
+void nav_shutdown(TaskLoop<tagNAV_MSG>& loop, const tagNAV_MSG& exit) {
+    (void)loop.Drain(nav_shutdown_message);
     nav_task_exit(exit);
 }
+
+void nav_dispatch(const tagNAV_MSG& msg) {
+    if (nav_handled_at_once(msg) || !nav_passes_filters(msg)) return;
+    if (msg.id < kNavHandlers.size())
+        kNavHandlers[msg.id](msg);
+    else
+        uop_prohibited_msg(0);
+}
+
+void nav_log_receive_failed(int) { AppLog("nav_task() -- OS_MsgQReceive FAILED"); }
 
 }  // namespace
 
 void nav_task() {
     nav_task_start();
-    tagNAV_MSG msg{};
     const i32 exitWait = static_cast<i32>(OS_GetTickRate());
-    for (;;) {
-        const bool ending = fKillNavTasks != 0;
-        if (OS_MsgQReceive(queue_nav, &msg, sizeof msg, ending ? exitWait : OS_WAIT_FOREVER) != OS_OK) {
-            AppLog("nav_task() -- OS_MsgQReceive FAILED");
-            if (ending) break;
-            continue;
-        }
-        if (fKillNavTasks != 0) {
+    // A failed receive is logged and the task goes on; a queue that keeps
+    // failing still ends it, after the loop's bound.
+    TaskLoop<tagNAV_MSG> loop(
+        queue_nav,
+        {.name = "nav_task", .onFailure = ReceiveFailure::GoOn, .logFailure = nav_log_receive_failed});
+    (void)loop.Run(
+        [&loop](const tagNAV_MSG& msg) {
+            if (fKillNavTasks == 0) {
+                nav_dispatch(msg);
+                return LoopStep::Next;
+            }
             if (msg.id != NAV_TASK_EXIT) {
                 nav_shutdown_message(msg);
-                continue;
+                return LoopStep::Next;
             }
-            nav_shutdown(msg);
-            break;
-        }
-        if (nav_handled_at_once(msg) || !nav_passes_filters(msg)) continue;
-        if (msg.id < kNavHandlers.size())
-            kNavHandlers[msg.id](msg);
-        else
-            uop_prohibited_msg(0);
-    }
+            nav_shutdown(loop, msg);
+            return LoopStep::End;
+        },
+        [exitWait] {
+            const bool ending = fKillNavTasks != 0;
+            return ReceiveStep{ending ? exitWait : OS_WAIT_FOREVER,
+                               ending ? ReceiveFailure::End : ReceiveFailure::GoOn};
+        },
+        [] {
+            nav_log_receive_failed(OS_TIMEOUT);
+            return LoopStep::End;
+        });
     OS_TaskExit();
 }
 

@@ -3,6 +3,7 @@
 // semaphore of their own until the task has handled it.
 #include "core/metanav/engine/metanav.h"
 #include "core/metanav/engine/metanav_core_util.h"
+#include "message/task_loop.h"
 #include "os/os.h"
 #include "usrapi/usrapi.h"
 #include "util/log.h"
@@ -70,20 +71,23 @@ u32 cMetaNav::SendLocalCommand(tagSIMPLECMD command, int wait, u32 p1, u32 p2, u
         if (record.semaphore) OS_SemDelete(record.semaphore);
         return 1;
     }
+    i32 reply = kTaskReplyDone;
     if (record.semaphore) {
-        (void)OS_SemTakeTrack(record.semaphore, OS_WAIT_FOREVER, __FILE__, __LINE__);
+        reply = TaskReplyWait(record.semaphore);
         OS_SemDelete(record.semaphore);
     }
-    return 0;
+    return reply == kTaskReplyStopped ? 1 : 0;
 }
 
 i32 cMetaNav::SimpleCmdTask() {
-    tagSIMPLECMD_RECORD record{};
     bool received = false;
     bool lastFailed = false;
-    const u32 queue = m_hCmdQueue.load();
-    for (;;) {
-        if (OS_MsgQReceive(queue, &record, sizeof record, OS_WAIT_FOREVER) != 0) break;
+    // A failed receive ends the task. A waiter is never left behind, not even
+    // by the exit record.
+    TaskLoop<tagSIMPLECMD_RECORD> loop(m_hCmdQueue.load(),
+                                       {.name = "SimpleCmdTask", .onFailure = ReceiveFailure::End},
+                                       [](const tagSIMPLECMD_RECORD& record) { return record.semaphore; });
+    (void)loop.Run([this, &received, &lastFailed](const tagSIMPLECMD_RECORD& record) {
         received = true;
         bool failed = false;
         switch (record.command) {
@@ -114,10 +118,8 @@ i32 cMetaNav::SimpleCmdTask() {
                 break;
         }
         lastFailed = failed;
-        // A waiter is never left behind, not even by the exit record.
-        if (record.semaphore) OS_SemGive(record.semaphore);
-        if (record.command == SIMPLECMD_EXIT) break;
-    }
+        return record.command == SIMPLECMD_EXIT ? LoopStep::End : LoopStep::Next;
+    });
     if (lastFailed || !received) {
         AppLog("%s::%s() -- ERROR\n", kMetaNavLogPath, "SimpleCmdTask");
         return -1;

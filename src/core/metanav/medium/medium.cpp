@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/metanav/medium/medium_internal.h"
 #include "core/metanav/engine/metanav_core_util.h"
+#include "core/metanav/medium/medium_internal.h"
+#include "message/task_loop.h"
 #include "ntfy/ntfy.h"
 #include "os/os.h"
 #include "usrapi/usrapi.h"
@@ -169,11 +170,12 @@ u32 cMedium::SendCommand(tagDISCMSG_CODE code) {
         if (msg.semaphore) OS_SemDelete(msg.semaphore);
         return 1;
     }
+    i32 reply = kTaskReplyDone;
     if (msg.semaphore) {
-        OS_SemTakeTrack(msg.semaphore, OS_WAIT_FOREVER, __FILE__, __LINE__);
+        reply = TaskReplyWait(msg.semaphore);
         OS_SemDelete(msg.semaphore);
     }
-    return 0;
+    return reply == kTaskReplyStopped ? 1 : 0;
 }
 
 ZEBU_MEDIUM_INFO cMedium::GetMediumInfo(ZEBU_MEDIUM_TYPE medium) const {

@@ -5,11 +5,12 @@
 #include <cstring>
 #include <mutex>
 
-#include "core/metanav/medium/medium.h"
-#include "core/metanav/medium/medium_internal.h"
 #include "core/metanav/engine/metanav.h"
 #include "core/metanav/engine/timing_profiling.h"
+#include "core/metanav/medium/medium.h"
+#include "core/metanav/medium/medium_internal.h"
 #include "dr/dr_base/dr.h"
+#include "message/task_loop.h"
 #include "os/os.h"
 #include "sys/sys.h"
 #include "usrapi/usrapi.h"
@@ -27,10 +28,6 @@ constexpr u32 kWatchdogMsec = 30000;
 
 LOADER_HANDLE Drive(cMetaNav* owner) { return owner->Loader(); }
 
-void Give(const tagDISCMSG& msg) {
-    if (msg.semaphore) OS_SemGive(msg.semaphore);
-}
-
 // Stamps a first-disc time of the start-up profile; only in a start-up
 // without a disc, where the profile measures how long the first disc took.
 // The host makes the profile at start-up; a process without one has nothing
@@ -44,24 +41,19 @@ void StampFirstDisc(timeval cTimingProfiling::*stamp) {
 }  // namespace
 
 void cMedium::DiscTask() {
-    for (;;) {
-        tagDISCMSG msg{};
-        if (OS_MsgQReceive(commandQueue, &msg, sizeof msg, OS_WAIT_FOREVER) != 0) return;
+    // A failed receive ends the task; the destructor joins it.
+    TaskLoop<tagDISCMSG> loop(commandQueue, {.name = "DiscTask", .onFailure = ReceiveFailure::End},
+                              [](const tagDISCMSG& msg) { return msg.semaphore; });
+    (void)loop.Run([this](const tagDISCMSG& msg) {
         if (msg.code >= kDiscMsgCodes) {
             AppLog("%s() -- Invalid message\n", "DiscTask");
-            return;
+            return LoopStep::End;
         }
-        if (driveUnattached_ && msg.code != DISCMSG_EXIT) {
-            Give(msg);
-            continue;
-        }
-        if (!MediumIsInValidStatedTable[msg.code][discState.load()]) {
-            Give(msg);
-            continue;
-        }
-        if (!RunDiscMessage(msg)) return;  // exit: the destructor joins, nobody waits on a semaphore
-        Give(msg);
-    }
+        // Refused messages still let their sender go.
+        if (driveUnattached_ && msg.code != DISCMSG_EXIT) return LoopStep::Next;
+        if (!MediumIsInValidStatedTable[msg.code][discState.load()]) return LoopStep::Next;
+        return RunDiscMessage(msg) ? LoopStep::Next : LoopStep::End;
+    });
 }
 
 bool cMedium::RunDiscMessage(const tagDISCMSG& msg) {

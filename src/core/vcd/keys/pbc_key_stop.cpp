@@ -1,5 +1,6 @@
 // The keys while stopped (mode 1).
 #include "core/vcd/keys/pbc_key_common.h"
+#include "message/task_loop.h"
 #include "os/os.h"
 
 namespace vcd {
@@ -26,10 +27,10 @@ void play_key() {
 // Empties the task's queue; a location key dropped so gives its slot back
 // (the exit message needs none: the task also ends on fKillVCDTask).
 void drop_queued_messages() {
-    VcdMessage message{};
-    while (OS_MsgQReceive(queue_vcd.load(), &message, sizeof message, OS_NO_WAIT) == 0)
+    (void)TaskLoop<VcdMessage>(queue_vcd.load(), {.name = "pbc_main"}).Drain([](const VcdMessage& message) {
         if (message.id == VCD_MSG_KEY && message.word1 == KEY_LOCATION)
             location_slot_release(reinterpret_cast<tagNAV_VCD_LOCATION*>(message.word2));
+    });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "core/vcd/pbc/pbc_lists_internal.h"
+#include "message/task_loop.h"
 #include "os/os.h"
 #include "util/log.h"
 
@@ -127,16 +128,14 @@ void pbc_run_message(const VcdMessage& message) {
 u32 pbc_main(void*) {
     fKillVCDTask = 0;
     pbc_init();
-    while (fKillVCDTask == 0) {
-        VcdMessage message{};
-        if (OS_MsgQReceive(queue_vcd, &message, sizeof message, OS_WAIT_FOREVER) != 0) {
-            // Retried, without spinning while the queue stays unusable.
-            AppLog("pbc_main: OS_MsgQReceive FAILED");
-            (void)OS_TaskDelay(OS_GetTickRate() / 20);
-            continue;
-        }
-        pbc_run_message(message);
-    }
+    // Retried, without spinning while the queue stays unusable.
+    TaskLoop<VcdMessage> loop(queue_vcd,
+                              {.name = "pbc_main",
+                               .onFailure = ReceiveFailure::Retry,
+                               .logFailure = [](int) { AppLog("pbc_main: OS_MsgQReceive FAILED"); },
+                               .retryMsec = 50});
+    (void)loop.Run([](const VcdMessage& message) { pbc_run_message(message); },
+                   [] { return ReceiveStep{.stop = fKillVCDTask != 0}; });
     if (apause_timer != 0) {
         (void)OS_TimerStop(apause_timer);
         (void)OS_TimerDelete(apause_timer);

@@ -11,6 +11,7 @@
 #include "core/bdrom/movieobjdb/movieobjdb.h"
 #include "core/bdrom/playctrl/api/playctrl.h"
 #include "core/bdrom/sounddb/sounddb.h"
+#include "message/task_loop.h"
 #include "os/os.h"
 #include "pe/pe_iconfig/windows/pe_iconfig_windows.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
@@ -51,8 +52,8 @@ i32 SendAndWait(const char* caller, tagMODMGR_HANDLE* handle, u32 type, uintptr_
         return kNoSemaphore;
     }
     const tagMODMGR_MSG msg{type, code, parameter, semaphore};
-    const i32 result = modmgr::Send(caller, handle, msg);
-    if (result == 0) (void)OS_SemTakeTrack(semaphore, OS_WAIT_FOREVER, __FILE__, __LINE__);
+    i32 result = modmgr::Send(caller, handle, msg);
+    if (result == 0 && TaskReplyWait(semaphore) == kTaskReplyStopped) result = kTaskReplyStopped;
     (void)OS_SemDelete(semaphore);
     return result;
 }

@@ -4,6 +4,7 @@
 #include "core/bdrom/modmgr/eventmgr/eventmgr.h"
 #include "core/bdrom/modmgr/manager/modmgr_internal.h"
 #include "core/bdrom/playctrl/api/playctrl_settings.h"
+#include "message/task_loop.h"
 #include "os/os.h"
 #include "util/log.h"
 
@@ -58,11 +59,12 @@ i32 Post(const char* caller, u32 type, u32 code, uintptr_t parameter, bool wait)
         if (semaphore) (void)OS_SemDelete(semaphore);
         return -1;
     }
+    i32 reply = kTaskReplyDone;
     if (semaphore) {
-        (void)OS_SemTakeTrack(semaphore, OS_WAIT_FOREVER, __FILE__, __LINE__);
+        reply = TaskReplyWait(semaphore);
         (void)OS_SemDelete(semaphore);
     }
-    return 0;
+    return reply == kTaskReplyStopped ? kTaskReplyStopped : 0;
 }
 
 // Play, play location, stop, pause and the trick plays: the host goes on

@@ -7,9 +7,10 @@
 #include "core/bdrom/hdmvmod/hdmvmod.h"
 #include "core/bdrom/modmgr/eventmgr/eventmgr.h"
 #include "core/bdrom/modmgr/manager/modmgr_internal.h"
-#include "core/bdrom/playctrl/engine/pbc_handle.h"
 #include "core/bdrom/playctrl/api/playctrl.h"
 #include "core/bdrom/playctrl/audiomix/playctrl_audio_mixing.h"
+#include "core/bdrom/playctrl/engine/pbc_handle.h"
+#include "message/task_loop.h"
 #include "os/os.h"
 #include "pe/pe_iconfig/display/pe_iconfig_video.h"
 #include "pe/pe_iconfig/windows/pe_iconfig_windows.h"
@@ -120,6 +121,23 @@ void HandleBDJEvent(tagMODMGR_HANDLE* handle, u32 code, u32 parameter) {
     }
 }
 
+// Only the senders that wait put a semaphore in; the quit's sender joins
+// instead.
+u32 WaitingSender(const tagMODMGR_MSG& msg) { return static_cast<u32>(msg.semaphore); }
+
+void DropUnrun(const tagMODMGR_MSG& msg) {
+    if (msg.type == MODMGR_MSGTYPE_VFS) modmgr::DropVFSEvent(static_cast<u32>(msg.code), msg.param);
+}
+
+TaskLoop<tagMODMGR_MSG> Loop(const tagMODMGR_HANDLE* handle) {
+    return {handle->queue,
+            {.name = "ModMgrTask",
+             .onFailure = ReceiveFailure::End,
+             .logFailure = [](int) { AppLog("ModMgrTask: Failure receiving message!"); }},
+            WaitingSender,
+            DropUnrun};
+}
+
 // From here on every post is refused. Messages already behind the quit are
 // not carried out (a file-system notice's record is freed), but a sender
 // waiting for one is let go: the host's
@@ -131,11 +149,7 @@ void StopPosting(tagMODMGR_HANDLE* handle) {
     (void)OS_SemTakeTrack(handle->postLock, OS_WAIT_FOREVER, __FILE__, __LINE__);
     handle->quitting = 1;
     (void)OS_SemGive(handle->postLock);
-    tagMODMGR_MSG msg{};
-    while (OS_MsgQReceive(handle->queue, &msg, sizeof msg, OS_NO_WAIT) == 0) {
-        if (msg.type == MODMGR_MSGTYPE_VFS) modmgr::DropVFSEvent(static_cast<u32>(msg.code), msg.param);
-        if (msg.semaphore) (void)OS_SemGive(static_cast<u32>(msg.semaphore));
-    }
+    (void)Loop(handle).Drain();
 }
 
 // Releases what the module manager drives; the handle itself goes in
@@ -169,55 +183,64 @@ void Quit(tagMODMGR_HANDLE* handle) {
         AppLog("%s: Failed to set SS output mode\n", "ModMgrTask");
 }
 
-// One message; false when the task is to end.
-bool Handle(tagMODMGR_HANDLE* handle, const tagMODMGR_MSG& msg) {
-    const auto code = static_cast<u32>(msg.code);
-    switch (msg.type) {
-        case MODMGR_MSGTYPE_QUIT:
-            Quit(handle);
-            return false;
-        case MODMGR_MSGTYPE_USER:
-            if (EventMgrProcessCmd(handle, code, msg.param) != 0)
-                AppLog("ModMgrTask: failed to process user event!");
-            break;
-        case MODMGR_MSGTYPE_HDMV:
-            HandleHdmvEvent(handle, code, static_cast<u32>(msg.param));
-            break;
-        case MODMGR_MSGTYPE_BDJ:
-            HandleBDJEvent(handle, code, static_cast<u32>(msg.param));
-            break;
-        case MODMGR_MSGTYPE_VFS:
-            modmgr::HandleVFSEvent(code, msg.param);
-            break;
-        case MODMGR_MSGTYPE_DISC_INSERTED:
-            modmgr::HandleDiscInserted(code);
-            break;
-        case MODMGR_MSGTYPE_DISC_EJECTED:
-            modmgr::HandleDiscEjected(msg.param);
-            break;
-        default:
-            AppLog("ModMgrTask: Invalid message type!");
-            break;
+// The task's messages, by type.
+using Handler = LoopStep (*)(tagMODMGR_HANDLE*, const tagMODMGR_MSG&);
+
+u32 CodeOf(const tagMODMGR_MSG& msg) { return static_cast<u32>(msg.code); }
+
+constexpr HandlerRow<uintptr_t, Handler> kMessages[] = {
+    {MODMGR_MSGTYPE_QUIT,
+     [](tagMODMGR_HANDLE* handle, const tagMODMGR_MSG&) {
+         Quit(handle);
+         return LoopStep::End;
+     }},
+    {MODMGR_MSGTYPE_USER,
+     [](tagMODMGR_HANDLE* handle, const tagMODMGR_MSG& msg) {
+         if (EventMgrProcessCmd(handle, CodeOf(msg), msg.param) != 0)
+             AppLog("ModMgrTask: failed to process user event!");
+         return LoopStep::Next;
+     }},
+    {MODMGR_MSGTYPE_HDMV,
+     [](tagMODMGR_HANDLE* handle, const tagMODMGR_MSG& msg) {
+         HandleHdmvEvent(handle, CodeOf(msg), static_cast<u32>(msg.param));
+         return LoopStep::Next;
+     }},
+    {MODMGR_MSGTYPE_BDJ,
+     [](tagMODMGR_HANDLE* handle, const tagMODMGR_MSG& msg) {
+         HandleBDJEvent(handle, CodeOf(msg), static_cast<u32>(msg.param));
+         return LoopStep::Next;
+     }},
+    {MODMGR_MSGTYPE_VFS,
+     [](tagMODMGR_HANDLE*, const tagMODMGR_MSG& msg) {
+         modmgr::HandleVFSEvent(CodeOf(msg), msg.param);
+         return LoopStep::Next;
+     }},
+    {MODMGR_MSGTYPE_DISC_INSERTED,
+     [](tagMODMGR_HANDLE*, const tagMODMGR_MSG& msg) {
+         modmgr::HandleDiscInserted(CodeOf(msg));
+         return LoopStep::Next;
+     }},
+    {MODMGR_MSGTYPE_DISC_EJECTED,
+     [](tagMODMGR_HANDLE*, const tagMODMGR_MSG& msg) {
+         modmgr::HandleDiscEjected(msg.param);
+         return LoopStep::Next;
+     }},
+};
+
+LoopStep Handle(tagMODMGR_HANDLE* handle, const tagMODMGR_MSG& msg) {
+    const Handler* handler = FindHandler(kMessages, msg.type);
+    if (!handler) {
+        AppLog("ModMgrTask: Invalid message type!");
+        return LoopStep::Next;
     }
-    return true;
+    return (*handler)(handle, msg);
 }
 
 }  // namespace
 
 u32 ModMgrTask() {
     tagMODMGR_HANDLE* handle = modmgr::Read(hModMgr);
-    for (;;) {
-        tagMODMGR_MSG msg{};
-        if (OS_MsgQReceive(handle->queue, &msg, sizeof msg, OS_WAIT_FOREVER) != 0) {
-            AppLog("ModMgrTask: Failure receiving message!");
-            break;
-        }
-        const bool goOn = Handle(handle, msg);
-        // Only the senders that wait put a semaphore in; the quit's sender
-        // joins instead.
-        if (goOn && msg.semaphore) (void)OS_SemGive(static_cast<u32>(msg.semaphore));
-        if (!goOn) break;
-    }
+    (void)Loop(handle).Run([handle](const tagMODMGR_MSG& msg) { return Handle(handle, msg); });
     OS_TaskExit();
     return 0;
 }

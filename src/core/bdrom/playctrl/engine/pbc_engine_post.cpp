@@ -2,6 +2,7 @@
 // result, the task's and callbacks' own posts, and the dropping of queued
 // messages when a restart makes them meaningless.
 #include "core/bdrom/playctrl/engine/pbc_engine_internal.h"
+#include "message/task_loop.h"
 #include "os/os.h"
 #include "util/log.h"
 
@@ -82,9 +83,9 @@ int PbcEngineProcessCmd(tagPBC_HANDLE* handle, u32 code, PbcParam p1, PbcParam p
         return -1;
     }
     if (!wait) return 0;
-    (void)OS_SemTakeTrack(reply.semaphore, OS_WAIT_FOREVER, __FILE__, __LINE__);
+    const i32 answer = TaskReplyWait(reply.semaphore);
     ReleaseReply(engine, reply);
-    return result;
+    return answer == kTaskReplyStopped ? kTaskReplyStopped : result;
 }
 
 int pbcEngineSendMessage(PBCENGINE_MSGTYPE type, tagPBC_HANDLE* handle, uintptr_t code, PbcParam p1,

@@ -2,6 +2,7 @@
 // callers, and re-posts stream messages that are not due yet.
 #include "core/bdrom/playctrl/engine/pbc_engine_internal.h"
 #include "core/bdrom/playctrl/ig/pbc_ig.h"
+#include "message/task_loop.h"
 #include "os/os.h"
 #include "util/log.h"
 
@@ -86,21 +87,27 @@ int RunMessage(PbcEngine* engine, tagPBC_HANDLE* handle, const tagPBCENGINE_MSG&
 u32 PbcEngineTask(void* argument) {
     auto* handle = static_cast<tagPBC_HANDLE*>(argument);
     PbcEngine* engine = pbcEngineGet();
-    for (;;) {
-        (void)OS_SemTakeTrack(handle->abortSafe, OS_WAIT_FOREVER, __FILE__, __LINE__);
-        tagPBCENGINE_MSG msg{};
-        if (OS_MsgQReceive(engine->queue, &msg, sizeof msg, OS_WAIT_FOREVER) != 0) {
-            AppLog("PbcEngineTask: Failure receiving message!");
-            (void)OS_SemGive(handle->abortSafe);
-            break;
-        }
-        if (msg.type != PBCENGINE_MSGTYPE_BEG_STREAM && msg.type != PBCENGINE_MSGTYPE_END_STREAM)
-            (void)OS_SemGive(handle->abortSafe);
-        const int result = RunMessage(engine, handle, msg);
-        if (msg.result) *msg.result = result;
-        if (msg.replySemaphore) (void)OS_SemGive(msg.replySemaphore);
-        if (msg.type == PBCENGINE_MSGTYPE_QUIT) break;
-    }
+    TaskLoop<tagPBCENGINE_MSG> loop(
+        engine->queue,
+        {.name = "PbcEngineTask",
+         .onFailure = ReceiveFailure::End,
+         .logFailure = [](int) { AppLog("PbcEngineTask: Failure receiving message!"); }},
+        [](const tagPBCENGINE_MSG& msg) { return msg.replySemaphore; });
+    const LoopEnd end = loop.Run(
+        [engine, handle](const tagPBCENGINE_MSG& msg) {
+            if (msg.type != PBCENGINE_MSGTYPE_BEG_STREAM && msg.type != PBCENGINE_MSGTYPE_END_STREAM)
+                (void)OS_SemGive(handle->abortSafe);
+            const int result = RunMessage(engine, handle, msg);
+            if (msg.result) *msg.result = result;
+            return msg.type == PBCENGINE_MSGTYPE_QUIT ? LoopStep::End : LoopStep::Next;
+        },
+        // An abort waits on abortSafe for the task to be between messages, and
+        // a stream message keeps it for the whole of its run.
+        [handle] {
+            (void)OS_SemTakeTrack(handle->abortSafe, OS_WAIT_FOREVER, __FILE__, __LINE__);
+            return ReceiveStep{};
+        });
+    if (end != LoopEnd::Handler) (void)OS_SemGive(handle->abortSafe);
     pbcEngineCloseButtonSound(handle);
     return 0;
 }

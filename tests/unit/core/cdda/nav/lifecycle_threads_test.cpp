@@ -34,6 +34,17 @@ protected:
         EXPECT_EQ(CddaAppControl.mutex, 0u);
         EXPECT_EQ(CddaAppGetState(), CDDA_STATE_NOT_STARTED);
     }
+    // Playing, with the task held inside a pause (until navcd::OpenGate) and
+    // its two-deep queue full.
+    void HoldTheTaskWithItsQueueFull() {
+        ASSERT_EQ(Start(), 0);
+        ASSERT_TRUE(WaitUntil([] { return CddaAppGetState() == CDDA_STATE_PLAYING; }));
+        navcd::Gate("Pause");
+        ASSERT_EQ(CddaAppCommandHandler(ZEBU_COMMAND_PAUSE_ON, 0), 0);
+        ASSERT_TRUE(WaitUntil([] { return navcd::AtGate(); }));
+        ASSERT_EQ(CddaAppCommandHandler(ZEBU_COMMAND_NEXT_CHAPTER, 0), 0);
+        ASSERT_EQ(CddaAppCommandHandler(ZEBU_COMMAND_STOP, 0), 0);
+    }
     static const Lines& Teardown() {
         static const Lines lines = {"DRStop",        "DRDetachStream 0", "DRReset",    "DRDetachEventHandler",
                                     "PEDetachEvent", "Stop 0",           "RemoveAudio"};
@@ -136,13 +147,8 @@ TEST_F(NavTaskTest, AnUnplayableTocFailsTheStart) {
 // The teardown's end message finds the queue full while the task is busy: it
 // waits for room instead of being lost, so the join returns.
 TEST_F(NavTaskTest, TheTeardownWaitsForRoomForItsEndMessage) {
-    ASSERT_EQ(Start(), 0);
-    ASSERT_TRUE(WaitUntil([] { return CddaAppGetState() == CDDA_STATE_PLAYING; }));
-    navcd::Gate("Pause");
-    ASSERT_EQ(CddaAppCommandHandler(ZEBU_COMMAND_PAUSE_ON, 0), 0);
-    ASSERT_TRUE(WaitUntil([] { return navcd::AtGate(); }));
-    ASSERT_EQ(CddaAppCommandHandler(ZEBU_COMMAND_NEXT_CHAPTER, 0), 0);
-    ASSERT_EQ(CddaAppCommandHandler(ZEBU_COMMAND_STOP, 0), 0);
+    HoldTheTaskWithItsQueueFull();
+    if (HasFatalFailure()) return;
     std::atomic<bool> done{false};
     AttachedThread host("uninit", [&] {
         CddaAppUnInitialize();
@@ -153,6 +159,33 @@ TEST_F(NavTaskTest, TheTeardownWaitsForRoomForItsEndMessage) {
     EXPECT_FALSE(done);
     navcd::OpenGate();
     ASSERT_TRUE(WaitUntil([&] { return done.load(); }));
+    ExpectTornDown();
+}
+
+// The engine's end of stream, with the reader's queue not yet empty, posts a
+// stop that waits (a second at most) for room in the task's full queue while
+// the navigator is torn down: the sender, the task and the teardown all
+// return.
+TEST_F(NavTaskTest, StoppingWhileTheEnginesStopWaitsForRoomReturnsTheSenderAndTheTeardown) {
+    HoldTheTaskWithItsQueueFull();
+    if (HasFatalFailure()) return;
+    navcd::AnswerQueues(2);
+    std::atomic<bool> sent{false};
+    std::atomic<bool> torn{false};
+    AttachedThread engine("engine", [&] {
+        cddaPEEventCallback(navcd::Engine(), PE_EVENT_END_OF_STREAM, nullptr);
+        sent = true;
+    });
+    OS_TaskDelayMsec(20);
+    EXPECT_FALSE(sent) << "the engine's stop waits for room";
+    AttachedThread host("uninit", [&] {
+        CddaAppUnInitialize();
+        torn = true;
+    });
+    OS_TaskDelayMsec(20);
+    navcd::OpenGate();
+    ASSERT_TRUE(WaitUntil([&] { return sent.load() && torn.load(); }));
+    navcd::AnswerQueues(0);
     ExpectTornDown();
 }
 

@@ -12,15 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "core/dvd/vm/dvd_cmd.h"
-#include "core/dvd/vm/dvd_regs.h"
+#include "core/dvd/readdir/readdir.h"
 #include "core/dvd/startup/nav_startup.h"
 #include "core/dvd/uop/nav_uop.h"
-#include "core/dvd/readdir/readdir.h"
+#include "core/dvd/vm/dvd_cmd.h"
+#include "core/dvd/vm/dvd_regs.h"
+#include "message/task_loop.h"
 #include "nav_task_rig.h"
 #include "reader_status_doubles.h"
-#include "sys/sys.h"
 #include "runtime/temp_root.h"
+#include "sys/sys.h"
 
 namespace {
 
@@ -760,6 +761,62 @@ TEST_F(NavTaskHeldInReadError, AClearOfTheErrorCountWhileARetryIsUnderWayWins) {
     clear_at_send = false;
     EXPECT_EQ(rsm_nv_pck_lbn, 300u) << "the retry still resumes at the address it chose";
     EXPECT_EQ(disc_error_count, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A queue that fails every receive (deleted under the task) once made the
+// task spin on its "go on" rule; now it gives up after the loop's bound.
+TEST_F(NavTaskTest, AQueueThatKeepsFailingEndsTheTaskInsteadOfSpinning) {
+    fKillNavTasks = 0;
+    const u32 task = OS_TaskSpawnParam("NavTask", 128, 8192, nav_task);
+    ASSERT_NE(task, static_cast<u32>(-1));
+    OS_TaskDelayMsec(10);
+    log_.clear();
+    OS_MsgQDelete(queue_nav.exchange(0));
+    EXPECT_EQ(OS_TaskJoinMsec(task, 10000), OS_OK) << "the task still spins";
+    OS_TaskDelete(task);
+    EXPECT_EQ(log_.count("nav_task() -- OS_MsgQReceive FAILED"), kReceiveFailureLimit);
+    EXPECT_TRUE(log_.contains("nav_task: queue failed 100 times in a row, task ends"));
+    queue_nav = OS_MsgQCreate(kNavQueueDepth, sizeof(tagNAV_MSG), 0);
+}
+
+std::atomic<bool> start_returned{false};
+std::atomic<int> start_posted{-2};
+
+u32 StartNavSender(void*) {
+    start_posted = DvdAppStartNav();
+    start_returned = true;
+    return 0;
+}
+
+// The navigator stops while a sender waits for room in its full queue: the
+// shutdown drops what is queued, so the sender's post goes through instead of
+// hanging, and the task, with no exit able to reach it, ends after its
+// bounded wait.
+TEST_F(NavTaskHeldInReadError, StoppingWhileASenderWaitsForRoomReturnsBothTheSenderAndTheJoin) {
+    startHeld(0);
+    while (OS_MsgQNumMsgs(queue_nav) < static_cast<int>(kNavQueueDepth)) post(Msg(NAV_MSG_NEXT_CHAPTER));
+    start_returned = false;
+    start_posted = -2;
+    const u32 sender = OS_TaskSpawnParam("TestSender", 128, 8192, StartNavSender, nullptr, 0);
+    OS_TaskDelayMsec(20);
+    EXPECT_FALSE(start_returned) << "the sender waits for room";
+    fKillNavTasks = 1;
+    const tagNAV_MSG exit = Msg(NAV_TASK_EXIT);
+    EXPECT_NE(OS_MsgQSend(queue_nav, &exit, sizeof exit, OS_NO_WAIT, OS_MSG_PRI_URGENT), OS_OK);
+    OS_SemGive(nvpck_sem.load());
+    EXPECT_EQ(OS_TaskJoinMsec(task_, 10000), OS_OK);
+    OS_TaskDelete(task_);
+    EXPECT_EQ(OS_TaskJoinMsec(sender, 10000), OS_OK);
+    OS_TaskDelete(sender);
+    fKillNavTasks = 0;
+    EXPECT_TRUE(start_returned);
+    EXPECT_EQ(start_posted, OS_OK);
+    EXPECT_FALSE(called("nav_next_chapter")) << "nothing queued ran once the stop began";
+    EXPECT_EQ(log_.count("nav_task() -- OS_MsgQReceive FAILED"), 1u) << "the exit wait ran out once";
 }
 
 }  // namespace

@@ -78,5 +78,49 @@ TEST_F(TaskTest, TheEndMessageReachesATaskWhoseQueueWasFull) {
     for (u32 i = 0; i < vcd::kQueueDepth; ++i) EXPECT_NE(vcd::location_slot_take(&host), nullptr);
 }
 
+std::atomic<bool> sender_returned{false};
+std::atomic<i32> sender_posted{-2};
+
+u32 WaitingSender(void*) {
+    sender_posted = vcd::post_message(vcd::VCD_MSG_KEY, vcd::KEY_PLAY, 0, 0, OS_WAIT_FOREVER);
+    sender_returned = true;
+    return 0;
+}
+
+u32 TearDownTask(void*) { return static_cast<u32>(VcdAppUnInitialize()); }
+
+// The real "VCDTask" is held before its first message (the test keeps the
+// time semaphore its start takes) with its queue full and a sender waiting
+// for room: the tear-down neither leaves the sender waiting nor hangs in its
+// join.
+TEST_F(TaskTest, StoppingWhileASenderWaitsForRoomReturnsTheSenderAndTheTearDown) {
+    OsLeakCheck leaks;
+    ASSERT_EQ(VcdAppInitialize(&loader_, navcd::Reader(), navcd::Engine()), 0);
+    ASSERT_EQ(OS_SemTakeMsec(vcd::time_sem.load(), 0), OS_OK);
+    ASSERT_EQ(VcdAppStartNav(), 0);
+    const u32 queue = vcd::queue_vcd;
+    while (OS_MsgQNumMsgs(queue) < static_cast<int>(vcd::kQueueDepth))
+        ASSERT_EQ(vcd::post_key(vcd::KEY_PLAY), 0);
+    sender_returned = false;
+    sender_posted = -2;
+    const u32 sender = OS_TaskSpawnParam("TestSender", 128, 8192, WaitingSender, nullptr, 0);
+    OS_TaskDelayMsec(20);
+    EXPECT_FALSE(sender_returned) << "the sender waits for room";
+    LogCapture log;
+    const u32 teardown = OS_TaskSpawnParam("TestTearDown", 128, 8192, TearDownTask, nullptr, 0);
+    OS_TaskDelayMsec(20);
+    OS_SemGive(vcd::time_sem.load());
+    EXPECT_EQ(OS_TaskJoinMsec(teardown, 10000), OS_OK) << "the tear-down hangs";
+    OS_TaskDelete(teardown);
+    EXPECT_EQ(OS_TaskJoinMsec(sender, 10000), OS_OK) << "the sender hangs";
+    OS_TaskDelete(sender);
+    EXPECT_TRUE(sender_returned);
+    EXPECT_TRUE(log.contains("OS_MsgQSend FAILED!, src/core/vcd/vcd_app, "))
+        << "the queue was full at the stop";
+    EXPECT_EQ(vcd::queue_vcd, 0u);
+    EXPECT_EQ(vcd::task_vcd, 0u);
+    leaks.expectNothingLeft();
+}
+
 }  // namespace
 }  // namespace vcd_app_test

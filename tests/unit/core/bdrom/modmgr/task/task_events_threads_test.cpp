@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "bdj/bdj_control.h"
+#include "message/task_loop.h"
 #include "os/os.h"
 #include "runtime/attached_thread.h"
 #include "runtime/wait_until.h"
@@ -88,7 +89,7 @@ TEST_F(TaskEvents, PlayStopPauseAndTrickPlaysWaitForTheTaskOtherUserEventsDoNot)
     }
 }
 
-TEST_F(TaskEvents, ASenderWaitingBehindTheQuitIsLetGoAndItsEventNotCarriedOut) {
+TEST_F(TaskEvents, ASenderWaitingBehindTheQuitIsLetGoWithStoppedAndItsEventNotCarriedOut) {
     taskdoubles::HoldEvents(true);
     ASSERT_EQ(ModMgrAddUserEvent(MODMGR_MOVE_LEFT_SELECTED_BUTTON, 0), 0);
     ASSERT_TRUE(Noted("EventMgrProcessCmd 19"));
@@ -99,7 +100,7 @@ TEST_F(TaskEvents, ASenderWaitingBehindTheQuitIsLetGoAndItsEventNotCarriedOut) {
         ReleaseOnExit releaseLead;
         ASSERT_TRUE(WaitUntil([&] { return OS_MsgQNumMsgs(queue) == 1; })) << "the quit is queued";
         AttachedThread host("host", [&] {
-            EXPECT_EQ(ModMgrAddUserEvent(MODMGR_STOP, 0), 0);
+            EXPECT_EQ(ModMgrAddUserEvent(MODMGR_STOP, 0), kTaskReplyStopped);
             stopped = true;
         });
         ReleaseOnExit releaseHost;
