@@ -26,7 +26,7 @@
 #include "core/dvd/vm/dvd_regs.h"
 #include "core/dvd/task/nav_task.h"
 #include "core/dvd/navpack/parstask.h"
-#include "core/metanav/engine/timing_profiling.h"
+#include "util/timing_profiling.h"
 #include "decoder/standin_graphics.h"
 #include "drive/drive_control.h"
 #include "fixtures/dvd_ifo.h"

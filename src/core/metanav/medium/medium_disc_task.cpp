@@ -5,15 +5,15 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/metanav/engine/metanav.h"
 #include "core/metanav/medium/medium.h"
 #include "core/metanav/medium/medium_internal.h"
-#include "core/metanav/engine/metanav.h"
-#include "core/metanav/engine/timing_profiling.h"
 #include "dr/dr_base/dr.h"
 #include "os/os.h"
 #include "sys/sys.h"
 #include "usrapi/usrapi.h"
 #include "util/log.h"
+#include "util/timing_profiling.h"
 
 using medium::kFile;
 using medium::SendStatus;

@@ -21,7 +21,7 @@
 
 #include "oracles/cd_info_oracle.h"
 #include "core/metanav/engine/metanav.h"
-#include "core/metanav/engine/timing_profiling.h"
+#include "util/timing_profiling.h"
 #include "core/vcd/pbc/pbc.h"
 #include "core/vcd/app/vcd_app.h"
 #include "drive/drive_control.h"

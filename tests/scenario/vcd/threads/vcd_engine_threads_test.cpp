@@ -15,7 +15,7 @@
 
 #include "runtime/attached_thread.h"
 #include "core/metanav/engine/metanav.h"
-#include "core/metanav/engine/timing_profiling.h"
+#include "util/timing_profiling.h"
 #include "core/vcd/pbc/pbc.h"
 #include "core/vcd/app/vcd_app.h"
 #include "decoder/standin_decode.h"

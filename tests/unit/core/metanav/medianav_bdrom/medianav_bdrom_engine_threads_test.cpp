@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/metanav/engine/metanav.h"
-#include "core/metanav/engine/timing_profiling.h"
+#include "util/timing_profiling.h"
 #include "bdj/bdj_control.h"
 #include "core/bdrom/bdromapp/bdromapp.h"
 #include "drive/drive_control.h"
