@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "util/types.h"
+#include "zebu_types.h"
 
 // Host command code, 0 to 72. Codes without a name of their own are passed to
 // the active navigator as numbers.
@@ -94,9 +95,6 @@ static_assert(offsetof(ZEBU_MEDIUM_INFO, format) == 104);
 struct tag_METANAV_INIT_STRUCT {
     u32 param;
 };
-
-// The host's video-format enumeration (0 to 22).
-typedef u32 ZEBU_VIDEO_FORMAT;
 
 // Filled by GetBDLiveStorageInfo. The path is cut to fit, always terminated.
 struct ZEBU_BDLIVE_STORAGE_INFO {
