@@ -71,7 +71,7 @@ TEST_F(Vcd11Scenario, PlaysItsTracksInOrderWithoutLookingForLists) {
     // The playback-control key is refused and changes nothing.
     const size_t events = EventCount();
     const size_t played = PlayCount();
-    ASSERT_EQ(Key(keyscen::kPbc), 0u);
+    ASSERT_EQ(Key(ZEBU_COMMAND_MENU), 0u);
     EXPECT_EQ(NavEvents(events), (std::vector<Event>{{USR_EVENT_PROHIBITED, 0, 0}}));
     EXPECT_EQ(PlayCount(), played);
     EXPECT_EQ(VcdAppIsPBCOn(), 0u);
