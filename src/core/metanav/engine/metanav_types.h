@@ -26,7 +26,7 @@ enum ZEBU_COMMAND : u32 {
     ZEBU_COMMAND_FWD_PLAY = 12,  // the parameter is the rate, 1000 normal speed
     ZEBU_COMMAND_BWD_PLAY = 13,
     // DVD, Video CD and the recorder and file navigators step one frame;
-    // BD-ROM plays forward at rate 1.
+    // BD-ROM asks for forward play with 1 as its parameter.
     ZEBU_COMMAND_PAUSE_TOGGLE = 14,
     ZEBU_COMMAND_STEP_BACKWARD = 15,
     ZEBU_COMMAND_REPEAT = 16,  // the parameter is the repeat mode
