@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <string>
 
+#include "bdmv/clpinfodb/clpinfodb.h"
 #include "bench_drive.h"
-#include "core/bdrom/clpinfodb/clpinfodb.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "drive/drive_control.h"

@@ -18,17 +18,17 @@
 #include <filesystem>
 #include <string>
 
+#include "bdmv/clpinfodb/clpinfodb.h"
 #include "bdrom_engine_input.h"
 #include "bench_drive.h"
 #include "bench_main.h"
 #include "bench_pair.h"
 #include "bench_reader.h"
-#include "core/bdrom/clpinfodb/clpinfodb.h"
 #include "dr/dr_base/dr.h"
 #include "drive/drive_control.h"
 #include "drive/loader.h"
-#include "os/os.h"
 #include "oracles/outside_programs.h"
+#include "os/os.h"
 
 namespace {
 

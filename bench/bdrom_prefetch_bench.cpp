@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "bdmv/clpinfodb/clpinfodb.h"
 #include "bench_drive.h"
 #include "bench_main.h"
 #include "bench_pair.h"
 #include "bench_reader.h"
-#include "core/bdrom/clpinfodb/clpinfodb.h"
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "dr/dr_base/dr.h"
-#include "os/os.h"
 #include "oracles/outside_programs.h"
+#include "os/os.h"
 
 namespace {
 

@@ -86,7 +86,6 @@ bool Poll(Done done, Clock::duration limit, u32 everyMsec = 1) {
 
 constexpr auto kDetection = std::chrono::seconds(60);
 constexpr auto kNavigatorStep = std::chrono::seconds(10);
-constexpr u32 kMenuSelect = 17;
 constexpr u32 kTitleLook = 20;  // ms
 
 }  // namespace
@@ -140,7 +139,7 @@ std::string NavRig::EnterTitle1() {
                 },
                 kNavigatorStep))
             return "the menu did not show button 1 highlighted";
-        if (engine_->CommandHandler(static_cast<ZEBU_COMMAND>(kMenuSelect), 0) != 0) continue;
+        if (engine_->CommandHandler(ZEBU_COMMAND_ACTIVATE, 0) != 0) continue;
         (void)Poll([] { return InTitle(); }, std::chrono::seconds(2));
     }
     if (!InTitle() || engine_->GetCurrentTitle() != 1) return "the menu's enter did not start title 1";

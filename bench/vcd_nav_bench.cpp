@@ -132,8 +132,6 @@ BENCHMARK_CAPTURE(BM_VcdDiscFilesAndLists, svcd, "svcd.cue")->Unit(benchmark::kM
 // choice 3 is list ID 4 again.
 constexpr u16 kFirstLid = 1;
 constexpr u16 kSelectionLid = 4;
-constexpr u32 kNumberKey = 22;
-constexpr u32 kReturnKey = 46;
 constexpr auto kStep = std::chrono::seconds(10);
 
 template <class Done>
@@ -244,13 +242,14 @@ void BM_VcdNumberToFirstRead(benchmark::State& state) {
     for (auto _ : state) {
         // Back at list ID 1, on to the selection list that jumps at once; its
         // segment being read, the number is taken there.
-        if (!Poll([] { return vcd::g_scene.load() == kFirstLid; }, kStep) || !rig.Press(kNumberKey, 3) ||
+        if (!Poll([] { return vcd::g_scene.load() == kFirstLid; }, kStep) ||
+            !rig.Press(ZEBU_COMMAND_NUMBER, 3) ||
             !Poll([] { return vcd::g_scene.load() == kSelectionLid && !InTrack2(LastRead()); }, kStep)) {
             state.SkipWithError("the navigator did not come back to the selection list");
             break;
         }
         Clock::time_point given;
-        if (!rig.Press(kNumberKey, 1, &given)) {
+        if (!rig.Press(ZEBU_COMMAND_NUMBER, 1, &given)) {
             state.SkipWithError("the engine refused the number key");
             break;
         }
@@ -261,7 +260,8 @@ void BM_VcdNumberToFirstRead(benchmark::State& state) {
         const double took = std::chrono::duration<double, std::milli>(Clock::now() - given).count();
         state.SetIterationTime(took / 1000);
         msec.push_back(took);
-        if (!Poll([] { return vcd::g_scene.load() != kSelectionLid; }, kStep) || !rig.Press(kReturnKey, 0)) {
+        if (!Poll([] { return vcd::g_scene.load() != kSelectionLid; }, kStep) ||
+            !rig.Press(ZEBU_COMMAND_RESUME, 0)) {
             state.SkipWithError("the play list did not start or took no return");
             break;
         }

@@ -67,29 +67,12 @@ struct Row {
     const char* help;
 };
 
-// The command codes the DVD-Video navigator gives these meanings.
-constexpr u32 kAudioStream = 23;
-constexpr u32 kTitleMenu = 25;
-constexpr u32 kSubtitleStream = 41;
-// The codes the BD-ROM navigator gives these meanings.
-constexpr u32 kAngle = 26;
-constexpr u32 kSubtitleDisplay = 40;
-constexpr u32 kTextSubtitleStyle = 43;
-constexpr u32 kPopUp = 51;
-constexpr u32 kNumberKey = 52;
-constexpr u32 kColourKey = 54;
-// The codes the Video CD navigator gives these meanings.
-constexpr u32 kVcdNumber = ZEBU_COMMAND_NUMBER;
-constexpr u32 kVcdPbc = 24;
-constexpr u32 kVcdStep = 14;
-constexpr u32 kVcdReturn = 46;
-
 constexpr std::array<Row, 57> kCommands{{
     {"play", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PLAY,
      "play (with nothing navigating: close the tray)"},
     {"stop", Arg::kNone, Action::kEngine, ZEBU_COMMAND_STOP, "stop playback"},
-    {"pause", Arg::kNone, Action::kEngine, 14, "pause toggle"},
-    {"step", Arg::kNone, Action::kEngine, kVcdStep, "frame step (a Video CD)"},
+    {"pause", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PAUSE_TOGGLE, "pause toggle"},
+    {"step", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PAUSE_TOGGLE, "frame step (a Video CD)"},
     {"pause-on", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PAUSE_ON, "pause (an audio CD: pause toggle)"},
     {"pause-off", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PAUSE_OFF, "resume from a pause"},
     {"restart", Arg::kNone, Action::kEngine, ZEBU_COMMAND_RESTART_CHAPTER,
@@ -104,29 +87,31 @@ constexpr std::array<Row, 57> kCommands{{
     {"next", Arg::kNone, Action::kEngine, ZEBU_COMMAND_NEXT_CHAPTER, "next chapter"},
     {"prev", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PREV_CHAPTER, "previous chapter"},
     {"eject", Arg::kNone, Action::kEngine, ZEBU_COMMAND_EJECT, "open the tray, or close it when open"},
-    {"up", Arg::kNone, Action::kEngine, 18, "menu: selection up"},
-    {"down", Arg::kNone, Action::kEngine, 19, "menu: selection down"},
-    {"left", Arg::kNone, Action::kEngine, 20, "menu: selection left"},
-    {"right", Arg::kNone, Action::kEngine, 21, "menu: selection right"},
-    {"select", Arg::kNone, Action::kEngine, 17, "menu: activate the selected button"},
-    {"menu", Arg::kNone, Action::kEngine, 24, "menu call"},
-    {"title-menu", Arg::kNone, Action::kEngine, kTitleMenu, "title menu"},
-    {"return", Arg::kNone, Action::kEngine, kVcdReturn, "return: follow the return link (a Video CD)"},
-    {"pbc", Arg::kNone, Action::kEngine, kVcdPbc, "playback control on or off (a Video CD)"},
+    {"up", Arg::kNone, Action::kEngine, ZEBU_COMMAND_UP, "menu: selection up"},
+    {"down", Arg::kNone, Action::kEngine, ZEBU_COMMAND_DOWN, "menu: selection down"},
+    {"left", Arg::kNone, Action::kEngine, ZEBU_COMMAND_LEFT, "menu: selection left"},
+    {"right", Arg::kNone, Action::kEngine, ZEBU_COMMAND_RIGHT, "menu: selection right"},
+    {"select", Arg::kNone, Action::kEngine, ZEBU_COMMAND_ACTIVATE, "menu: activate the selected button"},
+    {"menu", Arg::kNone, Action::kEngine, ZEBU_COMMAND_MENU, "menu call"},
+    {"title-menu", Arg::kNone, Action::kEngine, ZEBU_COMMAND_TITLE_MENU, "title menu"},
+    {"return", Arg::kNone, Action::kEngine, ZEBU_COMMAND_RESUME,
+     "return: follow the return link (a Video CD)"},
+    {"pbc", Arg::kNone, Action::kEngine, ZEBU_COMMAND_MENU, "playback control on or off (a Video CD)"},
     {"chapter", Arg::kNumber, Action::kEngine, ZEBU_COMMAND_GOTO_CHAPTER,
      "chapter N: go to chapter N (an audio CD's track N)"},
     {"time", Arg::kNumber, Action::kEngine, ZEBU_COMMAND_GOTO_TIME, "time S: go to S seconds into the title"},
-    {"audio", Arg::kNumber, Action::kEngine, kAudioStream, "audio N: audio stream N (from 1)"},
-    {"subtitle", Arg::kNumber, Action::kEngine, kSubtitleStream, "subtitle N: subtitle stream N (from 1)"},
-    {"subtitle-display", Arg::kSwitch, Action::kEngine, kSubtitleDisplay,
+    {"audio", Arg::kNumber, Action::kEngine, ZEBU_COMMAND_AUDIO_STREAM, "audio N: audio stream N (from 1)"},
+    {"subtitle", Arg::kNumber, Action::kEngine, ZEBU_COMMAND_SUBTITLE_STREAM,
+     "subtitle N: subtitle stream N (from 1)"},
+    {"subtitle-display", Arg::kSwitch, Action::kEngine, ZEBU_COMMAND_SUBTITLE_DISPLAY,
      "subtitle-display on|off: show or hide the subtitles"},
-    {"text-style", Arg::kNumber, Action::kEngine, kTextSubtitleStyle,
+    {"text-style", Arg::kNumber, Action::kEngine, ZEBU_COMMAND_TEXT_SUBTITLE_STYLE,
      "text-style N: text-subtitle style N (BD-ROM)"},
-    {"angle", Arg::kNumber, Action::kEngine, kAngle, "angle N: angle N (from 1)"},
-    {"popup", Arg::kSwitch, Action::kEngine, kPopUp, "popup on|off: the pop-up menu (BD-ROM)"},
-    {"number", Arg::kNumber, Action::kNumberByFormat, kNumberKey,
+    {"angle", Arg::kNumber, Action::kEngine, ZEBU_COMMAND_ANGLE, "angle N: angle N (from 1)"},
+    {"popup", Arg::kSwitch, Action::kEngine, ZEBU_COMMAND_POPUP, "popup on|off: the pop-up menu (BD-ROM)"},
+    {"number", Arg::kNumber, Action::kNumberByFormat, ZEBU_COMMAND_BUTTON_NUMBER,
      "number N: number key N: a Video CD's selection N, or selects and activates button N (BD-ROM)"},
-    {"colour", Arg::kColour, Action::kEngine, kColourKey,
+    {"colour", Arg::kColour, Action::kEngine, ZEBU_COMMAND_COLOUR_KEY,
      "colour KEY: colour key red, green, yellow or blue (BD-ROM)"},
     {"mute", Arg::kNone, Action::kEngine, ZEBU_COMMAND_MUTE, "mute toggle"},
     {"power", Arg::kNone, Action::kEngine, ZEBU_COMMAND_POWER_TOGGLE, "power toggle (full power <-> off)"},
@@ -514,7 +499,7 @@ HostResult HostRunCommand(const HostCommand& c, HostSession& s) {
             // A Video CD's navigator takes its numbers as selections, every other as a button.
             const u32 format = engine.m_ActiveFormat.load();
             const bool videoCd = format == MEDIA_FORMAT_VCD || format == MEDIA_FORMAT_SVCD;
-            return send(videoCd ? kVcdNumber : row.code, c.arg);
+            return send(videoCd ? ZEBU_COMMAND_NUMBER : row.code, c.arg);
         }
         case Action::kStandby:
             return standby(0);

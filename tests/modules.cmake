@@ -12,8 +12,8 @@
 # module binary.
 
 # ---- engine: BD-ROM
-metanav_test_module(unit/core/bdrom/bdmv_common)
-metanav_test_module(unit/core/bdrom/clpinfodb)
+metanav_test_module(unit/bdmv/bdmv_common)
+metanav_test_module(unit/bdmv/clpinfodb)
 metanav_test_module(unit/core/bdrom/indexdb)
 metanav_test_module(unit/core/bdrom/movieobjdb)
 metanav_test_module(unit/core/bdrom/mvplaylistdb)

@@ -315,6 +315,11 @@ struct _IDirectFB* bdvd_dfb_ext_open(u32 mode) {
     return dfb;
 }
 
+struct _IDirectFB* bdvd_dfb_ext_get(void) {
+    Guard g;
+    return S().dfb;
+}
+
 void bdvd_dfb_ext_close(void) {
     {
         Guard g;

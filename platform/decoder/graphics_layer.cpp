@@ -573,6 +573,12 @@ bdvd_result bdvd_dfb_ext_layer_close(bdvd_dfb_ext_layer* layer) {
     return bdvd_ok;
 }
 
+bdvd_dfb_ext_layer* bdvd_dfb_ext_layer_find(bdvd_dfb_ext_layer_kind kind) {
+    Guard g;
+    State& s = S();
+    return KnownKind(kind) ? s.layers[Slot(kind)].get() : nullptr;
+}
+
 bdvd_result bdvd_dfb_ext_layer_get(bdvd_dfb_ext_layer* layer, bdvd_dfb_ext_layer_info* info) {
     Guard g;
     if (!Open(S(), layer) || !info) {

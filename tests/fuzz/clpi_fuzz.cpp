@@ -11,7 +11,7 @@
 #include <optional>
 #include <span>
 
-#include "core/bdrom/clpinfodb/clpinfodb.h"
+#include "bdmv/clpinfodb/clpinfodb.h"
 #include "dr/dr_prefetch_bdrom/dr_bdrom_ep_walk.h"
 #include "quiet_log.h"
 

@@ -41,7 +41,12 @@ typedef struct bdvd_dfb_ext_layer_info {
 /* mode: the engine passes 12 in its 256 MB memory mode, else 256. */
 struct _IDirectFB* bdvd_dfb_ext_open(u32 mode);
 void bdvd_dfb_ext_close(void);
+/* The interface bdvd_dfb_ext_open handed out, while DirectFB is open; else null. */
+struct _IDirectFB* bdvd_dfb_ext_get(void);
 bdvd_dfb_ext_layer* bdvd_dfb_ext_layer_open(bdvd_dfb_ext_layer_kind kind);
+/* The open layer of a kind, as bdvd_dfb_ext_layer_open handed it out; null
+ * when none is open. */
+bdvd_dfb_ext_layer* bdvd_dfb_ext_layer_find(bdvd_dfb_ext_layer_kind kind);
 bdvd_result bdvd_dfb_ext_layer_close(bdvd_dfb_ext_layer* layer);
 bdvd_result bdvd_dfb_ext_layer_get(bdvd_dfb_ext_layer* layer, bdvd_dfb_ext_layer_info* info);
 /* Holds the layer's presentation while a composition is drawn; the engine passes 0, 0. */

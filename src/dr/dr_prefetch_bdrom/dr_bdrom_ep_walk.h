@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "core/bdrom/clpinfodb/clpinfodb.h"
+#include "bdmv/clpinfodb/clpinfodb.h"
 #include "util/types.h"
 
 // The main clip's EP tables and the indexes of its range, as the clip

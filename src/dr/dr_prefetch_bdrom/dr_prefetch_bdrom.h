@@ -13,7 +13,7 @@
 
 #include <atomic>
 
-#include "core/bdrom/clpinfodb/clpinfodb.h"
+#include "bdmv/clpinfodb/clpinfodb.h"
 #include "dr/dr_base/dr_prefetch.h"
 
 // One clip file of a command, built on the task's stack for that command.

@@ -9,10 +9,10 @@
 // rather than locked.
 #include <cstdlib>
 
-#include "core/metanav/engine/timing_profiling.h"
 #include "pe/pe_consumer/cPEConsumer.h"
 #include "util/env.h"
 #include "util/log.h"
+#include "util/timing_profiling.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 
 #include "decoder/bdvd_graphics.h"
 #include "os/os.h"
-#include "pe/pe_app/pe_app.h"
 #include "spu/spu_render/spu_render_internal.h"
 #include "util/log.h"
 
@@ -59,8 +58,8 @@ void ReleaseAll() {
 }
 
 // The DirectFB half of set-up; false at the first failed call.
-bool SetUpLayer(u32 layerId) {
-    if (!SPU_DFB(pDfb->GetDisplayLayer(pDfb, layerId, &WexaSPLayer))) return false;
+bool SetUpLayer(IDirectFB* dfb, u32 layerId) {
+    if (!SPU_DFB(dfb->GetDisplayLayer(dfb, layerId, &WexaSPLayer))) return false;
     if (!SPU_DFB(WexaSPLayer->SetCooperativeLevel(WexaSPLayer, DLSCL_ADMINISTRATIVE))) return false;
     if (!SPU_DFB(WexaSPLayer->SetBackgroundColor(WexaSPLayer, 0, 0, 0, 0))) return false;
     if (!SPU_DFB(WexaSPLayer->SetBackgroundMode(WexaSPLayer, DLBM_COLOR))) return false;
@@ -78,16 +77,16 @@ bool SetUpLayer(u32 layerId) {
     if (!SPU_DFB(WexaSPSurface->SetColor(WexaSPSurface, 0, 0, 0, 0))) return false;
     if (!SPU_DFB(WexaSPSurface->FillRectangle(WexaSPSurface, 0, 0, width, height))) return false;
     if (!SPU_DFB(WexaSPLayer->SetLevel(WexaSPLayer, 1))) return false;
-    if (!SPU_DFB(bdvd_dfb_ext_create_surface_manager(pDfb, kSurfaceBytes, kSurfaceBytes,
+    if (!SPU_DFB(bdvd_dfb_ext_create_surface_manager(dfb, kSurfaceBytes, kSurfaceBytes,
                                                      DSMT_SURFACEMANAGER_FIRSTFIT, &SPURLESurfaceManager)))
         return false;
     DFBPaletteDescription palette{};
     palette.flags = static_cast<DFBPaletteDescriptionFlags>(DPDESC_SIZE | DPDESC_ENTRIES);
     palette.size = kPaletteEntries;
     palette.entries = SPUPalCols;
-    if (!SPU_DFB(pDfb->CreatePalette(pDfb, &palette, &SPUPalette))) return false;
+    if (!SPU_DFB(dfb->CreatePalette(dfb, &palette, &SPUPalette))) return false;
     palette.entries = HLIPalCols;
-    return SPU_DFB(pDfb->CreatePalette(pDfb, &palette, &HLIPalette));
+    return SPU_DFB(dfb->CreatePalette(dfb, &palette, &HLIPalette));
 }
 
 }  // namespace
@@ -121,12 +120,15 @@ extern "C" {
 
 int SPURenderHwInit(_tagSPU_DECODER* d) {
     (void)d;  // the record is not needed to set up
-    if (!pDfb) {
+    // The display and its sub-picture layer are the ones the presentation
+    // engine opened; the platform hands out what is open.
+    IDirectFB* const dfb = bdvd_dfb_ext_get();
+    if (!dfb) {
         AppLogBare("ERROR: Subpic surface not created!");
         return -1;
     }
     bdvd_dfb_ext_layer_info info{};
-    if (bdvd_dfb_ext_layer_get(dfb_spu_graphics_layer, &info) != bdvd_ok) {
+    if (bdvd_dfb_ext_layer_get(bdvd_dfb_ext_layer_find(bdvd_dfb_ext_layer_subpicture), &info) != bdvd_ok) {
         AppLog("%s <%d>:\n\tbdvd_dfb_ext_layer_get(dfb_spu_graphics_layer, &info) failed\n", kSourcePath,
                __LINE__);
         return -1;
@@ -142,7 +144,7 @@ int SPURenderHwInit(_tagSPU_DECODER* d) {
         ReleaseAll();
         return -1;
     }
-    if (!SetUpLayer(info.layer_id)) {
+    if (!SetUpLayer(dfb, info.layer_id)) {
         ReleaseAll();
         return -1;
     }

@@ -25,9 +25,6 @@ constexpr u32 kTitleElapsed = 2;
 constexpr u32 kPsrButton = 10;
 constexpr u32 kNoButton = 0xFFFF;
 // The host's key codes on a BD-ROM disc.
-constexpr u32 kSelect = 17;
-constexpr u32 kDown = 19;
-constexpr u32 kSubtitleDisplay = 40;
 
 // Lines that are no error by their words but tell of calls made in the
 // wrong order.
@@ -70,12 +67,12 @@ TEST_F(BdromCleanRun, TheReadmeCommandOnTheDemoDiscLogsNoError) {
     // await-title top-menu, await-button 1, down, await-button 2, select
     ASSERT_TRUE(WaitFor([&] { return TitleIs(kTopMenu); })) << engine().GetCurrentTitle();
     ASSERT_TRUE(WaitFor([&] { return ButtonIs(1); }));
-    ASSERT_EQ(Command(kDown), 0u);
+    ASSERT_EQ(Command(ZEBU_COMMAND_DOWN), 0u);
     ASSERT_TRUE(WaitFor([&] { return ButtonIs(2); }));
-    ASSERT_EQ(Command(kSelect), 0u);
+    ASSERT_EQ(Command(ZEBU_COMMAND_ACTIVATE), 0u);
     // await-title 1, subtitle-display on, await-chapter 2, await-time 3
     ASSERT_TRUE(WaitFor([&] { return TitleIs(1); })) << engine().GetCurrentTitle();
-    ASSERT_EQ(Command(kSubtitleDisplay, 1), 0u);
+    ASSERT_EQ(Command(ZEBU_COMMAND_SUBTITLE_DISPLAY, 1), 0u);
     ASSERT_TRUE(WaitFor([&] { return ChapterIs(2); })) << engine().GetCurrentChapter();
     ASSERT_TRUE(WaitFor([&] { return PlayedSeconds(3); }));
     // next, await-chapter 3, await-time 9

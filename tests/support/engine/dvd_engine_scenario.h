@@ -8,7 +8,7 @@
 //   TEST_F(MyScenario, X) {
 //       ASSERT_TRUE(InsertAndStart("dvd.iso"));
 //       ASSERT_TRUE(WaitFor([&] { return HighlightedButton() == 1; }));
-//       Command(21);  // right
+//       Command(ZEBU_COMMAND_RIGHT);
 //   }
 //
 // A binary that uses it includes nav_engine_calls_impl.h in exactly one of
@@ -23,18 +23,18 @@
 #include <string>
 #include <vector>
 
-#include "core/dvd/vm/dvd_regs.h"
-#include "core/dvd/task/nav_task.h"
 #include "core/dvd/navpack/parstask.h"
-#include "core/metanav/engine/timing_profiling.h"
+#include "core/dvd/task/nav_task.h"
+#include "core/dvd/vm/dvd_regs.h"
 #include "decoder/standin_graphics.h"
-#include "drive/drive_control.h"
-#include "fixtures/dvd_ifo.h"
-#include "engine/engine_scenario.h"
 #include "doubles/nav_engine_calls.h"
-#include "oracles/outside_programs.h"
+#include "drive/drive_control.h"
+#include "engine/engine_scenario.h"
+#include "fixtures/dvd_ifo.h"
 #include "fixtures/png_file.h"
+#include "oracles/outside_programs.h"
 #include "runtime/wait_until.h"
+#include "util/timing_profiling.h"
 
 namespace dvdscen {
 
@@ -96,29 +96,6 @@ inline std::ostream& operator<<(std::ostream& os, const Box& b) {
     if (b.empty) return os << "(nothing)";
     return os << "x " << b.x0 << ".." << b.x1 << ", y " << b.y0 << ".." << b.y1;
 }
-
-// The host's commands the scenarios give.
-enum HostCommand : u32 {
-    kPowerToggle = ZEBU_COMMAND_POWER_TOGGLE,
-    kPauseOn = ZEBU_COMMAND_PAUSE_ON,
-    kPlay = ZEBU_COMMAND_PLAY,
-    kStop = ZEBU_COMMAND_STOP,
-    kNextChapter = ZEBU_COMMAND_NEXT_CHAPTER,
-    kStepForward = 14,
-    kPrevChapter = ZEBU_COMMAND_PREV_CHAPTER,
-    kSelect = 17,
-    kUp = 18,
-    kDown = 19,
-    kLeft = 20,
-    kRight = 21,
-    kAudioStream = 23,
-    kMenu = 24,
-    kTitleMenu = 25,
-    kGotoChapter = ZEBU_COMMAND_GOTO_CHAPTER,
-    kGotoTime = ZEBU_COMMAND_GOTO_TIME,
-    kSubtitleDisplay = 40,
-    kSubtitleStream = 41,
-};
 
 class DvdEngineScenario : public scenario::EngineScenario {
 protected:
@@ -218,7 +195,7 @@ protected:
         // The menu is up once its first highlight went to the engine.
         EXPECT_TRUE(WaitFor([] { return !navcalls::Named("PEiStreamCtrlSendDVDButtonCmd").empty(); }));
         EXPECT_EQ(HighlightedButton(), 1u);
-        EXPECT_EQ(Command(kSelect), 0u);
+        EXPECT_EQ(Command(ZEBU_COMMAND_ACTIVATE), 0u);
         if (!WaitFor([&] { return engine().GetCurrentTitle() == 1 && pgc_domain.load() == 3; })) {
             ADD_FAILURE() << "title 1 does not start: " << ::testing::PrintToString(Events());
             return cells;

@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "core/metanav/engine/metanav.h"
-#include "core/metanav/engine/timing_profiling.h"
 #include "drive/drive_control.h"
 #include "engine/metanav_env.h"
 #include "runtime/wait_until.h"
+#include "util/timing_profiling.h"
 
 namespace scenario {
 

@@ -12,11 +12,11 @@
 #include <optional>
 #include <string>
 
+#include "bdmv/clpinfodb/clpinfodb.h"
 #include "cStream.h"
-#include "core/bdrom/clpinfodb/clpinfodb.h"
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
-#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "core/bdrom/playctrl/api/playctrl.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "dr/dr_base/dr.h"
 #include "drive/loader.h"
 #include "os/os.h"

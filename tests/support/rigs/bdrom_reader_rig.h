@@ -33,8 +33,8 @@
 #include <string>
 #include <vector>
 
+#include "bdmv/clpinfodb/clpinfodb.h"
 #include "cPEStreamMessage.h"
-#include "core/bdrom/clpinfodb/clpinfodb.h"
 #include "dr/dr_base/dr.h"
 #include "dr/dr_prefetch_bdrom/dr_prefetch_bdrom.h"
 #include "drive/drive_control.h"
@@ -42,8 +42,8 @@
 #include "recorders/kept_messages.h"
 #include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"
-#include "runtime/temp_root.h"
 #include "rigs/virtual_loader.h"
+#include "runtime/temp_root.h"
 #include "runtime/wait_until.h"
 #include "unit/dr/dr_base/reader/dr_test_support.h"
 

@@ -125,40 +125,40 @@ struct WordCase {
 
 TEST_F(HostWords, EachNavigationWordSendsItsCodeAndNumber) {
     const WordCase cases[] = {
-        {{"title-menu"}, {25, 0}},
-        {{"menu"}, {24, 0}},
-        {{"chapter", "3"}, {29, 3}},
-        {{"time", "3725"}, {31, 3725}},
-        {{"time", "0x10"}, {31, 16}},
-        {{"audio", "2"}, {23, 2}},
-        {{"subtitle", "1"}, {41, 1}},
-        {{"next"}, {9, 0}},
-        {{"cmd", "41", "2"}, {41, 2}},
+        {{"title-menu"}, {ZEBU_COMMAND_TITLE_MENU, 0}},
+        {{"menu"}, {ZEBU_COMMAND_MENU, 0}},
+        {{"chapter", "3"}, {ZEBU_COMMAND_GOTO_CHAPTER, 3}},
+        {{"time", "3725"}, {ZEBU_COMMAND_GOTO_TIME, 3725}},
+        {{"time", "0x10"}, {ZEBU_COMMAND_GOTO_TIME, 16}},
+        {{"audio", "2"}, {ZEBU_COMMAND_AUDIO_STREAM, 2}},
+        {{"subtitle", "1"}, {ZEBU_COMMAND_SUBTITLE_STREAM, 1}},
+        {{"next"}, {ZEBU_COMMAND_NEXT_CHAPTER, 0}},
+        {{"cmd", "41", "2"}, {ZEBU_COMMAND_SUBTITLE_STREAM, 2}},
         // The BD-ROM keys: a switch is 1 or 0, a colour key its number in the order red, green, yellow, blue.
-        {{"popup", "on"}, {51, 1}},
-        {{"popup", "off"}, {51, 0}},
-        {{"number", "7"}, {52, 7}},
-        {{"colour", "red"}, {54, 0}},
-        {{"colour", "green"}, {54, 1}},
-        {{"colour", "yellow"}, {54, 2}},
-        {{"colour", "blue"}, {54, 3}},
-        {{"angle", "2"}, {26, 2}},
-        {{"subtitle-display", "on"}, {40, 1}},
-        {{"subtitle-display", "off"}, {40, 0}},
-        {{"text-style", "3"}, {43, 3}},
+        {{"popup", "on"}, {ZEBU_COMMAND_POPUP, 1}},
+        {{"popup", "off"}, {ZEBU_COMMAND_POPUP, 0}},
+        {{"number", "7"}, {ZEBU_COMMAND_BUTTON_NUMBER, 7}},
+        {{"colour", "red"}, {ZEBU_COMMAND_COLOUR_KEY, 0}},
+        {{"colour", "green"}, {ZEBU_COMMAND_COLOUR_KEY, 1}},
+        {{"colour", "yellow"}, {ZEBU_COMMAND_COLOUR_KEY, 2}},
+        {{"colour", "blue"}, {ZEBU_COMMAND_COLOUR_KEY, 3}},
+        {{"angle", "2"}, {ZEBU_COMMAND_ANGLE, 2}},
+        {{"subtitle-display", "on"}, {ZEBU_COMMAND_SUBTITLE_DISPLAY, 1}},
+        {{"subtitle-display", "off"}, {ZEBU_COMMAND_SUBTITLE_DISPLAY, 0}},
+        {{"text-style", "3"}, {ZEBU_COMMAND_TEXT_SUBTITLE_STYLE, 3}},
         // The audio CD's words.
-        {{"pause-on"}, {3, 0}},
-        {{"pause-off"}, {4, 0}},
-        {{"pause"}, {14, 0}},
-        {{"restart"}, {11, 0}},
-        {{"forward", "4000"}, {12, 4000}},
-        {{"backward", "2000"}, {13, 2000}},
-        {{"repeat", "4"}, {16, 4}},
-        {{"random"}, {53, 0}},
+        {{"pause-on"}, {ZEBU_COMMAND_PAUSE_ON, 0}},
+        {{"pause-off"}, {ZEBU_COMMAND_PAUSE_OFF, 0}},
+        {{"pause"}, {ZEBU_COMMAND_PAUSE_TOGGLE, 0}},
+        {{"restart"}, {ZEBU_COMMAND_RESTART_CHAPTER, 0}},
+        {{"forward", "4000"}, {ZEBU_COMMAND_FWD_PLAY, 4000}},
+        {{"backward", "2000"}, {ZEBU_COMMAND_BWD_PLAY, 2000}},
+        {{"repeat", "4"}, {ZEBU_COMMAND_REPEAT, 4}},
+        {{"random"}, {ZEBU_COMMAND_RANDOM, 0}},
         // The Video CD's words; `pause` and `step` are one code, the navigator's frame step.
-        {{"return"}, {46, 0}},
-        {{"pbc"}, {24, 0}},
-        {{"step"}, {14, 0}},
+        {{"return"}, {ZEBU_COMMAND_RESUME, 0}},
+        {{"pbc"}, {ZEBU_COMMAND_MENU, 0}},
+        {{"step"}, {ZEBU_COMMAND_PAUSE_TOGGLE, 0}},
     };
     for (const auto& c : cases) {
         {
@@ -210,15 +210,18 @@ TEST_F(HostWords, WordsWithoutTheirArgumentsAreRefusedAsTyped) {
     EXPECT_TRUE(SentNow().empty());
 }
 
-// A Video CD takes a number as a selection (22); every other navigator's
-// number key is the BD-ROM's (52), with nothing navigating too.
+// A Video CD takes a number as a selection (ZEBU_COMMAND_NUMBER); every other navigator's
+// number key is the BD-ROM's button number, with nothing navigating too.
 TEST_F(HostWords, TheNumberKeysCodeFollowsTheActiveFormat) {
     struct Row {
         u32 format;
         u32 code;
     };
-    for (const Row r : {Row{MEDIA_FORMAT_VCD, 22}, Row{MEDIA_FORMAT_SVCD, 22}, Row{MEDIA_FORMAT_BDROM, 52},
-                        Row{MEDIA_FORMAT_DVD_V, 52}, Row{MEDIA_FORMAT_NONE, 52}}) {
+    for (const Row r :
+         {Row{MEDIA_FORMAT_VCD, ZEBU_COMMAND_NUMBER}, Row{MEDIA_FORMAT_SVCD, ZEBU_COMMAND_NUMBER},
+          Row{MEDIA_FORMAT_BDROM, ZEBU_COMMAND_BUTTON_NUMBER},
+          Row{MEDIA_FORMAT_DVD_V, ZEBU_COMMAND_BUTTON_NUMBER},
+          Row{MEDIA_FORMAT_NONE, ZEBU_COMMAND_BUTTON_NUMBER}}) {
         {
             std::lock_guard lock(gSentLock);
             gSent.clear();
@@ -308,7 +311,7 @@ TEST_F(HostWords, LocationSavePrintsAndKeepsTheRecordAndAFailureKeepsTheOneBefor
 TEST_F(HostWords, ACommandFindingTheQueueFullIsGivenAgain) {
     gRefusals = 3;
     EXPECT_EQ(Run({"audio", "2"}), std::vector<HostResult>{HostResult::kDone});
-    EXPECT_EQ(SentNow(), (std::vector<Sent>{{23, 2}}));
+    EXPECT_EQ(SentNow(), (std::vector<Sent>{{ZEBU_COMMAND_AUDIO_STREAM, 2}}));
     // An engine that never takes it: the word fails after a while.
     gRefusals = 1 << 30;
     EXPECT_EQ(Run({"next"}), std::vector<HostResult>{HostResult::kFailed});

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/metanav/engine/metanav_types.h"
 #include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"
 
@@ -195,7 +196,9 @@ TEST_F(UsrApiTest, HelpersSendTheirRecords) {
         {"splash on", UsrSendSplashScreenEvent(1), {USR_EVENT_SPLASH_SCREEN, 1, 0, 0}},
         {"splash off", UsrSendSplashScreenEvent(0), {USR_EVENT_SPLASH_SCREEN, 0, 0, 0}},
         {"repeat", UsrSendRepeatEvent(4), {USR_EVENT_REPEAT, 4, 0, 0}},
-        {"prohibited", UsrSendProhibitedEvent(3, 29), {USR_EVENT_PROHIBITED, 3, 29, 0}},
+        {"prohibited",
+         UsrSendProhibitedEvent(3, ZEBU_COMMAND_GOTO_CHAPTER),
+         {USR_EVENT_PROHIBITED, 3, ZEBU_COMMAND_GOTO_CHAPTER, 0}},
     };
     ASSERT_EQ(gJournal.size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {

@@ -2,15 +2,15 @@
 // databases, the module manager, the capability registers and the initial
 // output mode, made in a fixed order and all deleted again when any step
 // fails.
+#include "bdmv/clpinfodb/clpinfodb.h"
 #include "core/bdrom/bdromapp/bdromapp.h"
 #include "core/bdrom/bdromapp/bdromapp_internal.h"
-#include "core/bdrom/clpinfodb/clpinfodb.h"
 #include "core/bdrom/indexdb/indexdb.h"
 #include "core/bdrom/modmgr/manager/modmgr.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
-#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "core/bdrom/playctrl/api/playctrl_settings.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "core/bdrom/sounddb/sounddb.h"
 #include "util/log.h"
 

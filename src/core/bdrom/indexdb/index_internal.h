@@ -6,7 +6,7 @@
 
 #include <span>
 
-#include "core/bdrom/bdmv_common/bdmv_common.h"
+#include "bdmv/bdmv_common/bdmv_common.h"
 #include "core/bdrom/indexdb/indexdb.h"
 #include "util/types.h"
 

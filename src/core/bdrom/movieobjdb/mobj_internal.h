@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "core/bdrom/bdmv_common/bdmv_common.h"
+#include "bdmv/bdmv_common/bdmv_common.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
 #include "util/types.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <span>
 
-#include "core/bdrom/bdmv_common/bdmv_common.h"
+#include "bdmv/bdmv_common/bdmv_common.h"
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "util/byte_reader.h"
 #include "util/types.h"

@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "core/bdrom/bdmv_common/bdmv_common.h"
+#include "bdmv/bdmv_common/bdmv_common.h"
 #include "core/bdrom/sounddb/sounddb.h"
 #include "util/types.h"
 

@@ -46,7 +46,7 @@ extern "C" {
 int DvdAppInitialize(LOADER_HANDLE loader, void* dr, void* pe);
 int DvdAppUnInitialize(void);
 int DvdAppStartNav(void);
-// The parameter is pointer-sized: command 6 carries a play-location record.
+// The parameter is pointer-sized: ZEBU_COMMAND_PLAY_LOCATION carries a play-location record.
 int DvdAppCommandHandler(ZEBU_COMMAND command, uintptr_t parameter);
 
 u32 DvdAppGetLocationHandleSize(void);

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr u32 kFirstRefusedCommand = 53;
+constexpr u32 kFirstRefusedCommand = ZEBU_COMMAND_RANDOM;  // the table stops below it
 constexpr uintptr_t kNormalRate = 1000;
 
 using MessageOf = u32 (*)(uintptr_t parameter);
@@ -40,50 +40,50 @@ struct HostCommand {
 };
 
 constexpr std::array kHostCommands{
-    HostCommand{0, Always<NAV_MSG_STANDBY>},
-    HostCommand{3, Always<NAV_MSG_PAUSE>},
-    HostCommand{4, Always<NAV_MSG_PAUSE>},
-    HostCommand{5, Always<NAV_MSG_PLAY>, Parameter, true},
-    HostCommand{6, Always<NAV_MSG_PLAY_LOCATION>, Parameter, true},
-    HostCommand{7, Always<NAV_MSG_STOP>},
-    HostCommand{9, Always<NAV_MSG_NEXT_CHAPTER>},
-    HostCommand{10, Always<NAV_MSG_PREV_CHAPTER>},
-    HostCommand{11, Always<NAV_MSG_RESTART_CHAPTER>},
-    HostCommand{12,
+    HostCommand{ZEBU_COMMAND_POWER_TOGGLE, Always<NAV_MSG_STANDBY>},
+    HostCommand{ZEBU_COMMAND_PAUSE_ON, Always<NAV_MSG_PAUSE>},
+    HostCommand{ZEBU_COMMAND_PAUSE_OFF, Always<NAV_MSG_PAUSE>},
+    HostCommand{ZEBU_COMMAND_PLAY, Always<NAV_MSG_PLAY>, Parameter, true},
+    HostCommand{ZEBU_COMMAND_PLAY_LOCATION, Always<NAV_MSG_PLAY_LOCATION>, Parameter, true},
+    HostCommand{ZEBU_COMMAND_STOP, Always<NAV_MSG_STOP>},
+    HostCommand{ZEBU_COMMAND_NEXT_CHAPTER, Always<NAV_MSG_NEXT_CHAPTER>},
+    HostCommand{ZEBU_COMMAND_PREV_CHAPTER, Always<NAV_MSG_PREV_CHAPTER>},
+    HostCommand{ZEBU_COMMAND_RESTART_CHAPTER, Always<NAV_MSG_RESTART_CHAPTER>},
+    HostCommand{ZEBU_COMMAND_FWD_PLAY,
                 [](uintptr_t rate) -> u32 {
                     if (rate == kNormalRate) return NAV_MSG_PLAY;
                     return rate < kNormalRate ? NAV_MSG_SLOW_FORWARD : NAV_MSG_FAST_FORWARD;
                 }},
-    HostCommand{13,
+    HostCommand{ZEBU_COMMAND_BWD_PLAY,
                 [](uintptr_t rate) -> u32 {
                     return rate < kNormalRate ? NAV_MSG_SLOW_BACKWARD : NAV_MSG_FAST_BACKWARD;
                 }},
-    HostCommand{14, Always<NAV_MSG_STEP_FORWARD>},
-    HostCommand{15, Always<NAV_MSG_STEP_BACKWARD>},
+    HostCommand{ZEBU_COMMAND_PAUSE_TOGGLE, Always<NAV_MSG_STEP_FORWARD>},
+    HostCommand{ZEBU_COMMAND_STEP_BACKWARD, Always<NAV_MSG_STEP_BACKWARD>},
     HostCommand{
-        16,
+        ZEBU_COMMAND_REPEAT,
         [](uintptr_t mode) -> u32 { return mode == 5 || mode == 6 ? NAV_MSG_AB_REPEAT : NAV_MSG_REPEAT; }},
-    HostCommand{17, Always<NAV_MSG_ENTER>},
-    HostCommand{18, Always<NAV_MSG_UP>},
-    HostCommand{19, Always<NAV_MSG_DOWN>},
-    HostCommand{20, Always<NAV_MSG_LEFT>},
-    HostCommand{21, Always<NAV_MSG_RIGHT>},
-    HostCommand{23, Always<NAV_MSG_AUDIO_STREAM>, ParameterMinusOne},
-    HostCommand{24, Always<NAV_MSG_ROOT_MENU>, Fixed<2>},
-    HostCommand{25, Always<NAV_MSG_TITLE_MENU>, Fixed<1>},
-    HostCommand{26, Always<NAV_MSG_ANGLE>},
-    HostCommand{28, Always<NAV_MSG_STEP_FORWARD>},
-    HostCommand{29, Always<NAV_MSG_CHAPTER_PLAY>},
-    HostCommand{30, Always<NAV_MSG_TITLE_PLAY>},
-    HostCommand{31, Always<NAV_MSG_TIME_SEARCH>},
-    HostCommand{40, Always<NAV_MSG_SUBPICTURE_DISPLAY>},
-    HostCommand{41, Always<NAV_MSG_SUBPICTURE_STREAM>, ParameterMinusOne, false,
+    HostCommand{ZEBU_COMMAND_ACTIVATE, Always<NAV_MSG_ENTER>},
+    HostCommand{ZEBU_COMMAND_UP, Always<NAV_MSG_UP>},
+    HostCommand{ZEBU_COMMAND_DOWN, Always<NAV_MSG_DOWN>},
+    HostCommand{ZEBU_COMMAND_LEFT, Always<NAV_MSG_LEFT>},
+    HostCommand{ZEBU_COMMAND_RIGHT, Always<NAV_MSG_RIGHT>},
+    HostCommand{ZEBU_COMMAND_AUDIO_STREAM, Always<NAV_MSG_AUDIO_STREAM>, ParameterMinusOne},
+    HostCommand{ZEBU_COMMAND_MENU, Always<NAV_MSG_ROOT_MENU>, Fixed<2>},
+    HostCommand{ZEBU_COMMAND_TITLE_MENU, Always<NAV_MSG_TITLE_MENU>, Fixed<1>},
+    HostCommand{ZEBU_COMMAND_ANGLE, Always<NAV_MSG_ANGLE>},
+    HostCommand{ZEBU_COMMAND_STEP_FORWARD, Always<NAV_MSG_STEP_FORWARD>},
+    HostCommand{ZEBU_COMMAND_GOTO_CHAPTER, Always<NAV_MSG_CHAPTER_PLAY>},
+    HostCommand{ZEBU_COMMAND_GOTO_TITLE, Always<NAV_MSG_TITLE_PLAY>},
+    HostCommand{ZEBU_COMMAND_GOTO_TIME, Always<NAV_MSG_TIME_SEARCH>},
+    HostCommand{ZEBU_COMMAND_SUBTITLE_DISPLAY, Always<NAV_MSG_SUBPICTURE_DISPLAY>},
+    HostCommand{ZEBU_COMMAND_SUBTITLE_STREAM, Always<NAV_MSG_SUBPICTURE_STREAM>, ParameterMinusOne, false,
                 "DvdAppCommandHandler: Invalid subtitle stream number!"},
-    HostCommand{44, Always<NAV_MSG_PARENTAL_ANSWER>},
-    HostCommand{45, Always<NAV_MSG_ZOOM>},
-    HostCommand{46, Always<NAV_MSG_GO_UP>},
-    HostCommand{50, Always<NAV_MSG_STILL_OFF>},
-    HostCommand{52, Always<NAV_MSG_BUTTON_NUMBER>},
+    HostCommand{ZEBU_COMMAND_PARENTAL_ANSWER, Always<NAV_MSG_PARENTAL_ANSWER>},
+    HostCommand{ZEBU_COMMAND_ZOOM, Always<NAV_MSG_ZOOM>},
+    HostCommand{ZEBU_COMMAND_RESUME, Always<NAV_MSG_GO_UP>},
+    HostCommand{ZEBU_COMMAND_STILL_OFF, Always<NAV_MSG_STILL_OFF>},
+    HostCommand{ZEBU_COMMAND_BUTTON_NUMBER, Always<NAV_MSG_BUTTON_NUMBER>},
 };
 
 void RefreshVideoOutput() {

@@ -22,7 +22,7 @@ constexpr u32 kNoTask = 0xFFFFFFFF;
 constexpr u32 kCacheJoinMsec = 5000;
 constexpr u32 kSecondaryVideoWindow = 0;
 constexpr u32 kMainVideoWindow = 1;
-constexpr u32 kStopCommand = 7;
+constexpr u32 kStopCommand = ZEBU_COMMAND_STOP;
 constexpr uintptr_t kStopForEject = 2;
 
 // Pre-caching is on unless the variable says otherwise: only "n" keeps it on.

@@ -35,7 +35,7 @@ private:
     // take over the first one's queue.
     u32 StartOnce();
 
-    // The engine resumes a saved location with command 6 instead of NavStart.
+    // The engine resumes a saved location with ZEBU_COMMAND_PLAY_LOCATION instead of NavStart.
     std::atomic<bool> started_{false};
     // The reader was set up for Video CD here and no navigator took it over:
     // the destructor gives it back as it found it.

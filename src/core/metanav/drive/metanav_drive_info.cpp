@@ -6,12 +6,12 @@
 
 #include "core/metanav/engine/metanav.h"
 #include "core/metanav/engine/metanav_core_util.h"
-#include "core/metanav/engine/timing_profiling.h"
 #include "drive/loader.h"
 #include "ident/ident.h"
 #include "os/os.h"
 #include "pe/pe_iconfig/handle/pe_iconfig_misc.h"
 #include "util/log.h"
+#include "util/timing_profiling.h"
 
 namespace {
 

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/metanav/medium/medium.h"
+#include "core/bdav/bdav_app.h"
 #include "core/metanav/engine/metanav.h"
 #include "core/metanav/engine/metanav_core_util.h"
+#include "core/metanav/medium/medium.h"
 #include "dr/dr_base/dr.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_app.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_audio_tasks.h"
 #include "power/power_device.h"
 #include "sys/sys.h"
 #include "usrapi/usrapi.h"
@@ -53,6 +55,7 @@ u32 cMetaNav::Initialize(tag_METANAV_INIT_STRUCT init) {
         AppLog("%s::%s() --  COULD NOT CREATE QUEUES\n", kMetaNavLogPath, fn);
         goto unwind;
     }
+    PEiConfigureSetBdavAudioListener(BDAVAppSetPrimaryAudioAttributes);
     (void)PECreate(&m_PE, kPlatformInitValue);
     if (!m_PE) {
         AppLog("%s::%s() -- PECreate returned a NULL pointer!\n", kMetaNavLogPath, fn);

@@ -6,7 +6,6 @@
 #include <mutex>
 
 #include "core/metanav/engine/metanav.h"
-#include "core/metanav/engine/timing_profiling.h"
 #include "core/metanav/medium/medium.h"
 #include "core/metanav/medium/medium_internal.h"
 #include "dr/dr_base/dr.h"
@@ -15,6 +14,7 @@
 #include "sys/sys.h"
 #include "usrapi/usrapi.h"
 #include "util/log.h"
+#include "util/timing_profiling.h"
 
 using medium::kFile;
 using medium::SendStatus;

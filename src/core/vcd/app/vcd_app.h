@@ -19,7 +19,7 @@ i32 VcdAppInitialize(void* loader, void* reader, void* engine);
 // Queue and "VCDTask", then the start message: 0, or -1 when no task could be made.
 i32 VcdAppStartNav(void);
 i32 VcdAppUnInitialize(void);
-// 0 always. parameter: a number, a speed, or for command 6 the host's
+// 0 always. parameter: a number, a speed, or for ZEBU_COMMAND_PLAY_LOCATION the host's
 // location record (copied before the call returns).
 i32 VcdAppCommandHandler(ZEBU_COMMAND command, uintptr_t parameter);
 

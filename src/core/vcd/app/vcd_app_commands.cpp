@@ -25,64 +25,64 @@ extern "C" i32 VcdAppCommandHandler(ZEBU_COMMAND command, uintptr_t parameter) {
     using namespace vcd;
     const u32 word = u32(parameter);
     switch (u32(command)) {
-        case 3:
-        case 4:
+        case ZEBU_COMMAND_PAUSE_ON:
+        case ZEBU_COMMAND_PAUSE_OFF:
             (void)post_key(ulPlaySpeed.load() != 0 ? KEY_PAUSE : KEY_RESUME);
             break;
-        case 5:
+        case ZEBU_COMMAND_PLAY:
             (void)post_key(KEY_PLAY);
             break;
-        case 6:
+        case ZEBU_COMMAND_PLAY_LOCATION:
             PostLocation(parameter);
             break;
-        case 7:
+        case ZEBU_COMMAND_STOP:
             (void)post_key(KEY_STOP);
             break;
-        case 9:
+        case ZEBU_COMMAND_NEXT_CHAPTER:
             pbc_end_flag = 0;
             (void)post_key(KEY_NEXT, 0);
             break;
-        case 10:
+        case ZEBU_COMMAND_PREV_CHAPTER:
             (void)post_key(KEY_PREVIOUS, kPreviousTrack);
             break;
-        case 11:
+        case ZEBU_COMMAND_RESTART_CHAPTER:
             (void)post_key(KEY_PREVIOUS, kRestartTrack);
             break;
-        case 12:
+        case ZEBU_COMMAND_FWD_PLAY:
             (void)post_key(KEY_FORWARD, word);
             break;
-        case 13:
+        case ZEBU_COMMAND_BWD_PLAY:
             (void)post_key(KEY_BACKWARD, word);
             break;
-        case 14:
+        case ZEBU_COMMAND_PAUSE_TOGGLE:
             (void)post_key(KEY_STEP);
             break;
-        case 16:
+        case ZEBU_COMMAND_REPEAT:
             (void)post_key(word == kHostRepeatAbPointA || word == kHostRepeatAbBoth ? KEY_A_B : KEY_REPEAT,
                            word);
             break;
-        case 22:
+        case ZEBU_COMMAND_NUMBER:
             AppLog("\n\nprocessIrRemoteKeys: ZEBU_COMMAND_NUMBER %u\n", word);
             (void)post_key(KEY_NUMBER, word);
             break;
-        case 23:
+        case ZEBU_COMMAND_AUDIO_STREAM:
             (void)post_key(KEY_AUDIO, word);
             break;
-        case 24:
-        case 25:
+        case ZEBU_COMMAND_MENU:
+        case ZEBU_COMMAND_TITLE_MENU:
             (void)post_key(KEY_PBC);
             break;
-        case 29:
-        case 30:
+        case ZEBU_COMMAND_GOTO_CHAPTER:
+        case ZEBU_COMMAND_GOTO_TITLE:
             (void)post_key(KEY_TRACK, word);
             break;
-        case 31:
+        case ZEBU_COMMAND_GOTO_TIME:
             (void)post_key(KEY_TIME_SEARCH, word);
             break;
-        case 46:
+        case ZEBU_COMMAND_RESUME:
             (void)post_key(KEY_RETURN);
             break;
-        case 53:
+        case ZEBU_COMMAND_RANDOM:
             (void)post_key(KEY_RANDOM, word);
             break;
         default:

@@ -6,17 +6,16 @@
 #include <cstring>
 
 #include "cStream.h"
-#include "core/bdav/bdav_app.h"
 #include "decoder/bdvd_audio.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_app/pe_events.h"
 #include "pe/pe_app/pe_status.h"
 #include "pe/pe_consumer/cPEConsumer.h"
-#include "pe/pe_iconfig/hdmi/pe_iconfig_hdmi_audio.h"
-#include "pe/pe_iconfig/handle/pe_iconfig_internal.h"
 #include "pe/pe_iconfig/audio/pe_iconfig_sound.h"
+#include "pe/pe_iconfig/handle/pe_iconfig_internal.h"
 #include "pe/pe_iconfig/handle/pe_iconfig_switches.h"
+#include "pe/pe_iconfig/hdmi/pe_iconfig_hdmi_audio.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "util/log.h"
@@ -256,6 +255,8 @@ constexpr ChannelText kChannelTexts[] = {
 };
 constexpr u32 kStartClass = PE_ISTREAMCTRL_AUDIO_CHANNELS_STEREO;
 
+std::atomic<PeBdavAudioListener> bdavAudioListener{nullptr};
+
 bool BdavPlaying(const tagISTREAMCTRLHANDLE* sc) {
     return sc && sc->StreamType.load(std::memory_order_relaxed) == PE_ISTREAMCTRL_STREAM_TYPE_BDAV &&
            sc->EngineState.load(std::memory_order_relaxed) == PE_ENGINE_STATE_RUNNING;
@@ -365,14 +366,16 @@ void peiConfigAudioOutputAudioPollingTask(tagICONFIGUREHANDLE* handle) {
                 break;
             }
             currentBdavAudioChannels = channels;
-            if (channelClass != previousClass)
-                (void)BDAVAppSetPrimaryAudioAttributes(
-                    static_cast<_tagPE_ISTREAMCTRL_AUDIO_CHANNELS>(channels));
+            const PeBdavAudioListener tell = bdavAudioListener.load();
+            if (channelClass != previousClass && tell)
+                (void)tell(static_cast<_tagPE_ISTREAMCTRL_AUDIO_CHANNELS>(channels));
             previousClass = channelClass;
         }
         (void)OS_TaskDelayMsec(kPeAudioPollingMsec);
     }
 }
+
+void PEiConfigureSetBdavAudioListener(PeBdavAudioListener listener) { bdavAudioListener = listener; }
 
 u32 PEiConfigureGetCurrentBdavAudioChannels(u32* channels) {
     if (!channels) {

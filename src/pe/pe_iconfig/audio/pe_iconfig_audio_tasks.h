@@ -21,6 +21,7 @@
 #include <atomic>
 
 #include "decoder/bdvd_audio.h"
+#include "pe/pe_consumer/pe_types.h"
 #include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "util/types.h"
 
@@ -52,5 +53,12 @@ void peiConfigAudioOutputActionProcessingTask(tagICONFIGUREHANDLE* handle);
 void peiConfigAudioOutputAudioPollingTask(tagICONFIGUREHANDLE* handle);
 // *channels = currentBdavAudioChannels; 0 (PE_NULL_POINTER for null).
 u32 PEiConfigureGetCurrentBdavAudioChannels(u32* channels);
+
+// Who is told when the BDAV primary audio moves between 5.1 and the other
+// layouts: the BDAV application, which the engine object registers before it
+// creates the presentation engine. The output configuration knows no
+// navigator, so it calls whoever is registered; with none, nobody is told.
+typedef int (*PeBdavAudioListener)(_tagPE_ISTREAMCTRL_AUDIO_CHANNELS channels);
+void PEiConfigureSetBdavAudioListener(PeBdavAudioListener listener);
 
 }  // extern "C"

@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-#include "core/metanav/engine/metanav_types.h"
 #include "util/types.h"
+#include "zebu_types.h"
 
 inline constexpr const char* kPeBootRecordPartition = "rawnvr";
 inline constexpr std::size_t kPeBootRecordSize = 36;

@@ -58,7 +58,7 @@ TEST_P(BackupScenario, PlaysFromTheBackup) {
     // The menu is up once its first highlight went to the engine.
     ASSERT_TRUE(WaitFor([] { return !navcalls::Named("PEiStreamCtrlSendDVDButtonCmd").empty(); }))
         << ::testing::PrintToString(Events());
-    ASSERT_EQ(Command(dvdscen::kSelect), 0u);
+    ASSERT_EQ(Command(ZEBU_COMMAND_ACTIVATE), 0u);
     ASSERT_TRUE(WaitFor([&] { return engine().GetCurrentTitle() == 1 && pgc_domain.load() == 3; }))
         << ::testing::PrintToString(Events());
     const std::vector<dvdifo::Cell> cells = dvdscen::TitleCells("dvd.iso", 1);

@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace dvdscen;  // the host commands
+using namespace dvdscen;
 
 // The navigator's title information: one bit per domain.
 constexpr u32 kVmgMenu = 256;
@@ -57,7 +57,7 @@ TEST_F(DomainScenario, StreamCountsAreThoseOfTheMenuOrTitleThatPlays) {
     EXPECT_EQ(engine().GetTitleInfo(), kVmgMenu);
     // No title set is loaded yet: the menu's streams are the video manager's.
     EXPECT_EQ(Counted(), (Streams{1, 1}));
-    ASSERT_EQ(Command(kSelect), 0u);
+    ASSERT_EQ(Command(ZEBU_COMMAND_ACTIVATE), 0u);
     ASSERT_TRUE(
         WaitFor([&] { return engine().GetTitleInfo() == kTitle && engine().GetCurrentTitle() == 1; }));
     EXPECT_EQ(Counted(), (Streams{2, 1}));
@@ -75,7 +75,7 @@ TEST_F(DomainScenario, ThePlayTimeStartsAgainWithAChosenChapterAndANewChain) {
     // second left behind nor 0 while its first NAV pack is awaited.
     ASSERT_TRUE(WaitFor([&] { return engine().GetPlayTime(kTitleElapsed) >= 1; }));
     ASSERT_TRUE(WaitFor(TakesSkips));
-    ASSERT_EQ(Command(kGotoChapter, 3), 0u);
+    ASSERT_EQ(Command(ZEBU_COMMAND_GOTO_CHAPTER, 3), 0u);
     const std::vector<u32> chapter = TimesFrom([&] { return engine().GetCurrentChapter() == 3; }, 600);
     ASSERT_FALSE(chapter.empty()) << "chapter 3 does not play";
     EXPECT_EQ(Distinct(chapter), std::vector<u32>{3}) << "title times in chapter 3";

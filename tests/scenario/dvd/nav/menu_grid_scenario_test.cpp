@@ -22,7 +22,7 @@ namespace {
 
 using dvdscen::Box;
 using dvdvariants::MenuButton;
-using namespace dvdscen;  // the host commands
+using namespace dvdscen;
 
 constexpr i64 kTickUs = 25000;  // the command timer's period
 
@@ -32,11 +32,11 @@ Box Area(const MenuButton& b) { return {b.x0, b.x1 - 1, b.y0, b.y1 - 1, false}; 
 
 u32 Neighbour(const MenuButton& b, u32 key) {
     switch (key) {
-        case kUp:
+        case ZEBU_COMMAND_UP:
             return b.up;
-        case kDown:
+        case ZEBU_COMMAND_DOWN:
             return b.down;
-        case kLeft:
+        case ZEBU_COMMAND_LEFT:
             return b.left;
         default:
             return b.right;
@@ -60,7 +60,7 @@ protected:
             const u32 at = open.front();
             open.pop_front();
             if (at == to) return path[at];
-            for (u32 key : {kUp, kDown, kLeft, kRight}) {
+            for (u32 key : {ZEBU_COMMAND_UP, ZEBU_COMMAND_DOWN, ZEBU_COMMAND_LEFT, ZEBU_COMMAND_RIGHT}) {
                 const u32 next = Neighbour(ButtonOf(at), key);
                 if (next == 0 || path.count(next) != 0 || ButtonOf(next).autoAction) continue;
                 path[next] = path[at];
@@ -91,8 +91,10 @@ TEST_F(MenuGridScenario, ArrowsFollowTheAuthoredNeighbours) {
     ASSERT_TRUE(InsertAndStart("dvd_menu2.iso"));
     ASSERT_TRUE(ShowsButton(1, Area(ButtonOf(1))));
     // Every arrow of the grid that leads to a grid button, each once.
-    const u32 keys[] = {kRight, kDown, kLeft,  kUp,    kDown,  kRight, kUp,
-                        kLeft,  kLeft, kRight, kRight, kRight, kLeft};
+    const u32 keys[] = {ZEBU_COMMAND_RIGHT, ZEBU_COMMAND_DOWN,  ZEBU_COMMAND_LEFT,  ZEBU_COMMAND_UP,
+                        ZEBU_COMMAND_DOWN,  ZEBU_COMMAND_RIGHT, ZEBU_COMMAND_UP,    ZEBU_COMMAND_LEFT,
+                        ZEBU_COMMAND_LEFT,  ZEBU_COMMAND_RIGHT, ZEBU_COMMAND_RIGHT, ZEBU_COMMAND_RIGHT,
+                        ZEBU_COMMAND_LEFT};
     u32 at = 1;
     for (u32 key : keys) {
         const u32 next = Neighbour(ButtonOf(at), key);
@@ -115,7 +117,7 @@ TEST_F(MenuGridScenario, SelectingTheAutoActionButtonRunsItsCommand) {
             autoButton = b.number;
             continue;
         }
-        for (u32 key : {kUp, kDown, kLeft, kRight})
+        for (u32 key : {ZEBU_COMMAND_UP, ZEBU_COMMAND_DOWN, ZEBU_COMMAND_LEFT, ZEBU_COMMAND_RIGHT})
             if (ButtonOf(Neighbour(b, key)).autoAction) ways.push_back({b.number, key});
     }
     ASSERT_NE(autoButton, 0u);
@@ -149,7 +151,7 @@ TEST_F(MenuGridScenario, EnterOnEachButtonPlaysTheTitleItNames) {
         for (u32 key : KeysBetween(HighlightedButton(), b.number)) ASSERT_EQ(Command(key), 0u);
         ASSERT_TRUE(ShowsButton(b.number, Area(b)));
         const size_t requests = PlayRequests().size();
-        ASSERT_EQ(Command(kSelect), 0u);
+        ASSERT_EQ(Command(ZEBU_COMMAND_ACTIVATE), 0u);
         EXPECT_TRUE(PlaysTitle(b.title, requests)) << "button " << b.number;
         EXPECT_EQ(engine().GetCurrentChapter(), 1u);
     }

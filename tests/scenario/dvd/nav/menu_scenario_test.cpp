@@ -19,7 +19,7 @@ namespace {
 
 using dvdscen::Box;
 using dvdscen::Event;
-using namespace dvdscen;  // the host commands
+using namespace dvdscen;
 
 // The buttons of a spumux script in their order, as inclusive pixel boxes
 // (spumux's x1 and y1 are the first column and row outside the button).
@@ -65,8 +65,9 @@ TEST_F(MenuScenario, ArrowsFollowSpumuxsNeighbours) {
     const struct {
         u32 key;
         u32 button;
-    } moves[] = {{kRight, 2}, {kRight, 3}, {kRight, 3}, {kUp, 3},
-                 {kLeft, 2},  {kDown, 2},  {kLeft, 1},  {kLeft, 1}};
+    } moves[] = {{ZEBU_COMMAND_RIGHT, 2}, {ZEBU_COMMAND_RIGHT, 3}, {ZEBU_COMMAND_RIGHT, 3},
+                 {ZEBU_COMMAND_UP, 3},    {ZEBU_COMMAND_LEFT, 2},  {ZEBU_COMMAND_DOWN, 2},
+                 {ZEBU_COMMAND_LEFT, 1},  {ZEBU_COMMAND_LEFT, 1}};
     for (const auto& m : moves) {
         ASSERT_EQ(Command(m.key), 0u);
         EXPECT_TRUE(ShowsButton(m.button, buttons[m.button - 1])) << "key " << m.key;
@@ -79,10 +80,10 @@ TEST_F(MenuScenario, EnterPlaysTheTitleTheButtonNamesFromItsFirstCell) {
     ASSERT_TRUE(InsertAndStart("dvd.iso"));
     ASSERT_TRUE(ShowsButton(1, ScriptButtons("menu_spu.xml")[0]));
     // menu_spu.xml's b2 jumps to title 2 (title set 2's first PGC).
-    ASSERT_EQ(Command(kRight), 0u);
+    ASSERT_EQ(Command(ZEBU_COMMAND_RIGHT), 0u);
     ASSERT_TRUE(WaitFor([] { return HighlightedButton() == 2; }));
     const size_t requestsBefore = PlayRequests().size();
-    ASSERT_EQ(Command(kSelect), 0u);
+    ASSERT_EQ(Command(ZEBU_COMMAND_ACTIVATE), 0u);
     ASSERT_TRUE(
         WaitFor([&] { return engine().GetCurrentTitle() == 2 && PlayRequests().size() > requestsBefore; }));
     const auto& set = sets[vmg.titles[1].titleSet - 1];

@@ -6,7 +6,7 @@
 
 namespace {
 
-using namespace dvdscen;  // the host commands
+using namespace dvdscen;
 
 class MenuStartThreads : public DvdEngineScenario {};
 
@@ -20,11 +20,11 @@ TEST_F(MenuStartThreads, TheMenuStartsMovesAndPlaysTitle1) {
     ASSERT_EQ(HighlightedButton(), 1u);
     // The plane is read while the engine draws it.
     (void)SubpicturePlaneBox("menu");
-    ASSERT_EQ(Command(kRight), 0u);
+    ASSERT_EQ(Command(ZEBU_COMMAND_RIGHT), 0u);
     ASSERT_TRUE(WaitFor([] { return HighlightedButton() == 2; }));
-    ASSERT_EQ(Command(kLeft), 0u);
+    ASSERT_EQ(Command(ZEBU_COMMAND_LEFT), 0u);
     ASSERT_TRUE(WaitFor([] { return HighlightedButton() == 1; }));
-    ASSERT_EQ(Command(kSelect), 0u);
+    ASSERT_EQ(Command(ZEBU_COMMAND_ACTIVATE), 0u);
     ASSERT_TRUE(
         WaitFor([&] { return engine().GetCurrentTitle() == 1 && pgc_domain.load() == DOMAIN_TITLE; }));
     ASSERT_TRUE(WaitFor([&] { return engine().GetPlayTime(2) >= 1; }));

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace dvdscen;  // the host commands
+using namespace dvdscen;
 
 class ReadmeRunScenario : public dvdscen::DvdEngineScenario {
 protected:
@@ -42,20 +42,20 @@ protected:
 TEST_F(ReadmeRunScenario, TheMenuAndTitle1PlayThroughWithoutAnErrorLine) {
     // start dvd play await PLAYING
     ASSERT_TRUE(InsertAndStart("dvd.iso"));
-    Give(kPlay);
+    Give(ZEBU_COMMAND_PLAY);
     ASSERT_TRUE(Await(USR_EVENT_PLAYING));
     // wait 1000 right wait 500 left wait 500 png subpicture ...
     Run(1000);
-    Give(kRight);
+    Give(ZEBU_COMMAND_RIGHT);
     Run(500);
-    Give(kLeft);
+    Give(ZEBU_COMMAND_LEFT);
     Run(500);
     EXPECT_FALSE(SubpicturePlaneBox("dvd_menu").empty) << "the menu's highlight is not on the plane";
     EXPECT_EQ(HighlightedButton(), 1u);
     // select await AUDIO_FORMAT subtitle 1 await SUBPICTURE_ON
-    Give(kSelect);
+    Give(ZEBU_COMMAND_ACTIVATE);
     ASSERT_TRUE(Await(USR_EVENT_AUDIO_FORMAT));
-    Give(kSubtitleStream, 1);
+    Give(ZEBU_COMMAND_SUBTITLE_STREAM, 1);
     ASSERT_TRUE(Await(USR_EVENT_SUBPICTURE_ON));
     // await-time 2 wait 1200 png subpicture ...
     ASSERT_TRUE(WaitFor([&] { return engine().GetPlayTime(2) >= 2; }, 10000));

@@ -14,7 +14,7 @@
 namespace {
 
 using dvdscen::Event;
-using namespace dvdscen;  // the host commands
+using namespace dvdscen;
 
 u32 FromBcd(u32 byte) { return (byte >> 4) * 10 + (byte & 0xF); }
 
@@ -55,7 +55,7 @@ TEST_F(SearchScenario, GoToChapterLandsOnTheChaptersFirstCell) {
         SCOPED_TRACE("chapter " + std::to_string(chapter));
         const size_t from = EventCount();
         Request first;
-        ASSERT_TRUE(Searches(kGotoChapter, chapter, &first));
+        ASSERT_TRUE(Searches(ZEBU_COMMAND_GOTO_CHAPTER, chapter, &first));
         const dvdifo::Cell& cell = cells_[chapterCells[chapter - 1] - 1];
         EXPECT_EQ(first, (Request{cell.first, cell.last, cell.lastVobuStart}));
         EXPECT_TRUE(WaitFor([&] { return engine().GetCurrentChapter() == chapter; }));
@@ -70,7 +70,7 @@ TEST_F(SearchScenario, GoToChapterLandsOnTheChaptersFirstCell) {
         ASSERT_TRUE(WaitFor(TakesSkips));
         const size_t from = EventCount();
         const size_t requests = PlayRequests().size();
-        ASSERT_EQ(Command(kGotoChapter, chapter), 0u);
+        ASSERT_EQ(Command(ZEBU_COMMAND_GOTO_CHAPTER, chapter), 0u);
         EXPECT_TRUE(WaitForEvent({USR_EVENT_PROHIBITED, 0, 0}, from))
             << ::testing::PrintToString(Events(from));
         EXPECT_EQ(PlayRequests().size(), requests);
@@ -102,7 +102,7 @@ TEST_F(SearchScenario, GoToTimeLandsOnTheVobuOfTheRefinement) {
         ASSERT_NE(cell, 0u);
         const i64 target = 150 * i64{seconds} - before;
         Request first;
-        ASSERT_TRUE(Searches(kGotoTime, seconds, &first));
+        ASSERT_TRUE(Searches(ZEBU_COMMAND_GOTO_TIME, seconds, &first));
         const dvdifo::Cell& want = cells_[cell - 1];
         EXPECT_EQ(first.first, want.first);
         EXPECT_EQ(first.last, want.last);

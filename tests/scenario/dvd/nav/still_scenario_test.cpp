@@ -18,7 +18,7 @@
 namespace {
 
 using dvdscen::Event;
-using namespace dvdscen;  // the host commands
+using namespace dvdscen;
 
 constexpr i64 kTickUs = 25000;  // the command timer's period
 
@@ -29,7 +29,7 @@ protected:
         ASSERT_TRUE(InsertAndStart(fixture));
         ASSERT_TRUE(WaitFor([] { return !navcalls::Named("PEiStreamCtrlSendDVDButtonCmd").empty(); }));
         for (u32 key : keys) ASSERT_EQ(Command(key), 0u);
-        ASSERT_EQ(Command(kSelect), 0u);
+        ASSERT_EQ(Command(ZEBU_COMMAND_ACTIVATE), 0u);
         ASSERT_TRUE(WaitFor([&] { return engine().GetCurrentTitle() == title && pgc_domain.load() == 3; }))
             << ::testing::PrintToString(Events());
     }
@@ -64,7 +64,7 @@ TEST_F(StillScenario, CellStillHoldsItsSecondsThenThePostCommandsPlayTheNextTitl
     const u32 seconds = chain.cells[1].still;
     ASSERT_EQ(seconds, 2u) << "dvd.iso's title 2 cell 2 is authored with pause=\"2\"";
     // menu_spu.xml's b2 jumps to title 2.
-    ASSERT_NO_FATAL_FAILURE(PlayFromMenu("dvd.iso", {kRight}, 2));
+    ASSERT_NO_FATAL_FAILURE(PlayFromMenu("dvd.iso", {ZEBU_COMMAND_RIGHT}, 2));
     const size_t from = EventCount();
     const u64 began = TimeWhen([&] { return !EventsOf({USR_EVENT_CELL_STILL}, from).empty(); });
     ASSERT_NE(began, 0u) << ::testing::PrintToString(Events(from));
@@ -102,7 +102,7 @@ TEST_F(StillScenario, PgcStillHoldsItsSecondsThenThePostCommandsCallTheMenu) {
     // The grid's button that jumps to the still title is right of button 1.
     ASSERT_EQ(menu.buttons.at(0).right, title);
     ASSERT_EQ(menu.buttons.at(title - 1).title, title);
-    ASSERT_NO_FATAL_FAILURE(PlayFromMenu("dvd_menu2.iso", {kRight}, title));
+    ASSERT_NO_FATAL_FAILURE(PlayFromMenu("dvd_menu2.iso", {ZEBU_COMMAND_RIGHT}, title));
     const size_t from = EventCount();
     const u64 began = TimeWhen([] { return pgc_still_expire.load() != kDeadlineDisarmed; });
     ASSERT_NE(began, 0u) << ::testing::PrintToString(Events(from));

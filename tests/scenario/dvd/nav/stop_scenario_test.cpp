@@ -17,7 +17,7 @@
 namespace {
 
 using dvdscen::Event;
-using namespace dvdscen;  // the host commands
+using namespace dvdscen;
 
 constexpr u32 kStopStoringTheLocation = 2;
 
@@ -51,7 +51,8 @@ protected:
     }
     ::testing::AssertionResult Stops(uintptr_t how, u32 parameter = 0) {
         const size_t from = EventCount();
-        if (Command(kStop, parameter) != 0) return ::testing::AssertionFailure() << "STOP refused";
+        if (Command(ZEBU_COMMAND_STOP, parameter) != 0)
+            return ::testing::AssertionFailure() << "STOP refused";
         if (!WaitForEvent({USR_EVENT_STOPPED, how, 0}, from))
             return ::testing::AssertionFailure()
                    << "no stop {3, " << how << "}" << ::testing::PrintToString(Events(from));
@@ -82,7 +83,7 @@ TEST_F(StopScenario, StopThenPlayResumesAtTheStoredNavPackAndASecondStopIsFull) 
     // PLAY: the reader's first request plays the stored cell from that NAV pack.
     const size_t requests = PlayRequests().size();
     const size_t from = EventCount();
-    ASSERT_EQ(Command(kPlay), 0u);
+    ASSERT_EQ(Command(ZEBU_COMMAND_PLAY), 0u);
     ASSERT_TRUE(WaitFor([&] { return PlayRequests().size() > requests; }));
     EXPECT_EQ(PlayRequests(requests).front(), (Request{cell.first, cell.last, storedPack}));
     ASSERT_TRUE(WaitForEvent({USR_EVENT_PLAYING, 0, 0}, from));
@@ -96,7 +97,7 @@ TEST_F(StopScenario, StopThenPlayResumesAtTheStoredNavPackAndASecondStopIsFull) 
     ASSERT_GE(stoodAt, 1u) << "seconds into the title";
     ASSERT_TRUE(Stops(0));
     const size_t held = PlayRequests().size();
-    ASSERT_EQ(Command(kPlay), 0u);
+    ASSERT_EQ(Command(ZEBU_COMMAND_PLAY), 0u);
     Run(300);
     EXPECT_GE(engine().GetPlayTime(2), stoodAt);
     for (const Request& r : PlayRequests(held)) EXPECT_GT(r.first, cell.last) << "a cell played again";
@@ -109,7 +110,7 @@ TEST_F(StopScenario, StopThenPlayResumesAtTheStoredNavPackAndASecondStopIsFull) 
     // no longer idle) plays title 1 from its first cell: {2, 0}.
     const size_t restart = PlayRequests().size();
     const size_t restartEvents = EventCount();
-    ASSERT_EQ(Command(kPlay), 0u);
+    ASSERT_EQ(Command(ZEBU_COMMAND_PLAY), 0u);
     ASSERT_TRUE(WaitFor([&] { return PlayRequests().size() > restart; }));
     EXPECT_EQ(PlayRequests(restart).front().first, cells_[0].first);
     EXPECT_TRUE(WaitForEvent({USR_EVENT_PLAYING, 0, 0}, restartEvents));
@@ -130,14 +131,14 @@ TEST_P(ResumeFileScenario, IsKeptOnlyAcrossAStandby) {
     // A stored stop leaves a file, so that its removal shows.
     ASSERT_TRUE(Stops(0, kStopStoringTheLocation));
     ASSERT_TRUE(ResumeFileExists()) << ResumeFile();
-    ASSERT_EQ(Command(kPlay), 0u);
+    ASSERT_EQ(Command(ZEBU_COMMAND_PLAY), 0u);
     ASSERT_TRUE(WaitFor([] { return nav_state.load() == NAV_STATE_PLAY; }));
     Run(500);
     if (GetParam().standby) {
         // The file that shows must be the standby's own.
         ASSERT_EQ(std::remove(ResumeFile().c_str()), 0);
         // At full power the power key puts the player into standby.
-        ASSERT_EQ(Command(kPowerToggle), 0u);
+        ASSERT_EQ(Command(ZEBU_COMMAND_POWER_TOGGLE), 0u);
         // The power-down ends navigation and deletes the adapter on the
         // engine's task.
         ASSERT_TRUE(WaitFor([&] { return engine().m_MediaNav.load() == nullptr; }));
@@ -168,7 +169,7 @@ class PauseScenario : public StopScenario, public ::testing::WithParamInterface<
 TEST_P(PauseScenario, TheEndOfNavigationLeavesNothing) {
     ASSERT_NO_FATAL_FAILURE(PlayTitle1());
     const size_t from = EventCount();
-    ASSERT_EQ(Command(kPauseOn), 0u);
+    ASSERT_EQ(Command(ZEBU_COMMAND_PAUSE_ON), 0u);
     ASSERT_TRUE(WaitForEvent({USR_EVENT_PAUSED, 0, 0}, from)) << ::testing::PrintToString(Events(from));
     Run(500);
     for (u32 command : GetParam().commands) {
@@ -179,8 +180,9 @@ TEST_P(PauseScenario, TheEndOfNavigationLeavesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pauses, PauseScenario,
-                         ::testing::Values(AfterPause{"Held", {}}, AfterPause{"Stepped", {kStepForward}},
-                                           AfterPause{"Played", {kPlay}}),
+                         ::testing::Values(AfterPause{"Held", {}},
+                                           AfterPause{"Stepped", {ZEBU_COMMAND_PAUSE_TOGGLE}},
+                                           AfterPause{"Played", {ZEBU_COMMAND_PLAY}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

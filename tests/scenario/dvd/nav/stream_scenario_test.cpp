@@ -18,7 +18,7 @@ namespace {
 
 using dvdscen::Box;
 using dvdscen::Event;
-using namespace dvdscen;  // the host commands
+using namespace dvdscen;
 
 u16 TwoLetters(const char* code) { return static_cast<u16>(code[0] << 8 | code[1]); }
 
@@ -78,7 +78,7 @@ protected:
     void Replay() {
         ASSERT_TRUE(WaitFor(TakesSkips));
         const size_t requests = PlayRequests().size();
-        ASSERT_EQ(Command(kGotoChapter, 1), 0u);
+        ASSERT_EQ(Command(ZEBU_COMMAND_GOTO_CHAPTER, 1), 0u);
         ASSERT_TRUE(WaitFor([&] { return RequestedFrom(cells_[0].first, requests); }));
     }
     ::testing::AssertionResult Reports(u32 command, u32 parameter, uintptr_t event) {
@@ -106,18 +106,18 @@ TEST_F(SubpictureScenario, OnOffAndStreamChangeShowAndRemoveTheSubtitles) {
 
     // On at the title's start: both subtitles show in turn, and again
     // when chapter 1 plays once more.
-    ASSERT_TRUE(Reports(kSubtitleDisplay, 1, USR_EVENT_SUBPICTURE_ON));
+    ASSERT_TRUE(Reports(ZEBU_COMMAND_SUBTITLE_DISPLAY, 1, USR_EVENT_SUBPICTURE_ON));
     EXPECT_TRUE(Shows(first, 1500));
     EXPECT_TRUE(Shows(second, 2000));
     ASSERT_NO_FATAL_FAILURE(Replay());
     EXPECT_TRUE(Shows(first, 1500));
     // Off while the first shows: it goes, and chapter 1 again shows nothing.
-    ASSERT_TRUE(Reports(kSubtitleDisplay, 0, USR_EVENT_SUBPICTURE_OFF));
+    ASSERT_TRUE(Reports(ZEBU_COMMAND_SUBTITLE_DISPLAY, 0, USR_EVENT_SUBPICTURE_OFF));
     EXPECT_TRUE(StaysEmpty(500));
     ASSERT_NO_FATAL_FAILURE(Replay());
     EXPECT_TRUE(StaysEmpty(1500));
     // Choosing the title's (only) stream switches the subtitles on again.
-    ASSERT_TRUE(Reports(kSubtitleStream, 1, USR_EVENT_SUBPICTURE_ON));
+    ASSERT_TRUE(Reports(ZEBU_COMMAND_SUBTITLE_STREAM, 1, USR_EVENT_SUBPICTURE_ON));
     ASSERT_NO_FATAL_FAILURE(Replay());
     EXPECT_TRUE(Shows(first, 1500));
     EXPECT_EQ(pgc_domain.load(), 3u) << "all of it within title 1";
@@ -134,7 +134,7 @@ TEST_F(SubpictureScenario, TheSecondSubtitleStaysUntilTheLastPictureOfItsCell) {
     ASSERT_NE(cell2End, 0u);
     cells_ = PlayTitle1FromMenu();
     ASSERT_EQ(cells_.size(), 3u);
-    ASSERT_TRUE(Reports(kSubtitleDisplay, 1, USR_EVENT_SUBPICTURE_ON));
+    ASSERT_TRUE(Reports(ZEBU_COMMAND_SUBTITLE_DISPLAY, 1, USR_EVENT_SUBPICTURE_ON));
     ASSERT_TRUE(Shows(second, 3500));
     u32 shown = 0;
     while (SubpicturePlaneBox("title") == second && shown < 3000) {

@@ -15,7 +15,7 @@
 namespace {
 
 using dvdscen::Event;
-using namespace dvdscen;  // the host commands
+using namespace dvdscen;
 
 class TitleScenario : public dvdscen::DvdEngineScenario {
 protected:
@@ -35,7 +35,10 @@ TEST_F(TitleScenario, ChapterSkipsLandOnLsdvdsChapterCells) {
         u32 command;
         u32 direction;
         u32 chapter;
-    } skips[] = {{kNextChapter, 0, 2}, {kNextChapter, 0, 3}, {kPrevChapter, 1, 2}, {kPrevChapter, 1, 1}};
+    } skips[] = {{ZEBU_COMMAND_NEXT_CHAPTER, 0, 2},
+                 {ZEBU_COMMAND_NEXT_CHAPTER, 0, 3},
+                 {ZEBU_COMMAND_PREV_CHAPTER, 1, 2},
+                 {ZEBU_COMMAND_PREV_CHAPTER, 1, 1}};
     for (const auto& s : skips) {
         ASSERT_TRUE(WaitFor(TakesSkips)) << "chapter " << s.chapter;
         const size_t from = EventCount();
@@ -59,7 +62,7 @@ TEST_F(TitleScenario, AudioStreamCommandMovesTheDecoderToTheSecondSubStream) {
     ASSERT_NO_FATAL_FAILURE(PlayTitle1());
     ASSERT_TRUE(WaitFor([] { return standin::decode::Decoder(1).audio.sub_stream_id == 0x80; }));
     EXPECT_EQ(engine().GetSelectedAudioStream(), 1u);
-    ASSERT_EQ(Command(kAudioStream, 2), 0u);
+    ASSERT_EQ(Command(ZEBU_COMMAND_AUDIO_STREAM, 2), 0u);
     EXPECT_TRUE(WaitFor([] { return standin::decode::Decoder(1).audio.sub_stream_id == 0x81; }))
         << "the decoder plays sub-stream " << std::hex << +standin::decode::Decoder(1).audio.sub_stream_id;
     EXPECT_TRUE(WaitFor([&] { return engine().GetSelectedAudioStream() == 2; }));

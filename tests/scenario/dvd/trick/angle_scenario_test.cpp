@@ -16,7 +16,6 @@ namespace {
 
 using dvdscen::Event;
 
-constexpr u32 kAngleCommand = 26;
 constexpr u32 kNoAngleEntry = 0x7FFFFFFF;
 constexpr u32 kEntryBackward = 0x80000000;
 
@@ -96,7 +95,7 @@ TEST_P(AngleScenario, TheAngleCommandChangesToTheOtherAnglesUnits) {
     }));
 
     const size_t at = EventCount();
-    ASSERT_EQ(Command(kAngleCommand, 2), 0u);
+    ASSERT_EQ(Command(ZEBU_COMMAND_ANGLE, 2), 0u);
     ASSERT_TRUE(WaitFor([] { return get_sprm(3) == 2; })) << ::testing::PrintToString(Events(at));
     EXPECT_EQ(engine().GetCurrentAngle(), 2u);
     // The block plays to its end on angle 2.

@@ -44,7 +44,7 @@ TEST_P(ParentalScenario, TitleOneIsRefusedBelowTheCountrysThreshold) {
     ASSERT_EQ(engine().SetParentalControlOnOff(1), 0u);
     ASSERT_EQ(HighlightedButton(), 1u);
     const size_t at = EventCount();
-    ASSERT_EQ(Command(dvdscen::kSelect), 0u);
+    ASSERT_EQ(Command(ZEBU_COMMAND_ACTIVATE), 0u);
 
     if (c.refused) {
         ASSERT_TRUE(AwaitEvent(USR_EVENT_STOPPED, 1, at)) << ::testing::PrintToString(Events(at));

@@ -18,7 +18,6 @@ namespace {
 
 using dvdscen::Event;
 
-constexpr u32 kTitlePlay = 30;
 constexpr u32 kNoSearch = 0x3FFFFFFF;
 constexpr u32 kReadErrorWord = 19;
 constexpr u32 kResumeMode = 2;
@@ -58,7 +57,7 @@ TEST_F(ReadErrorScenario, ResumesAheadOfTheErrorThenPlaysTheNextProgram) {
     DriveClearReadLog();
     const size_t at = EventCount();
     const size_t requests = PlayRequests().size();
-    ASSERT_EQ(Command(kTitlePlay, 1), 0u);
+    ASSERT_EQ(Command(ZEBU_COMMAND_GOTO_TITLE, 1), 0u);
 
     // The next program, cell 3, is asked for and read.
     ASSERT_TRUE(WaitFor([&] {

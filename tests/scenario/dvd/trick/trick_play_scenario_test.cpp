@@ -16,14 +16,6 @@ namespace {
 
 using dvdscen::Event;
 
-constexpr u32 kForwardPlay = 12;
-constexpr u32 kBackwardPlay = 13;
-constexpr u32 kPauseOn = 3;
-constexpr u32 kStepForward = 14;
-constexpr u32 kRepeat = 16;
-constexpr u32 kGotoChapter = 29;
-constexpr u32 kTitlePlay = 30;
-
 constexpr u32 kSearchOffset = 0x3FFFFFFF;
 
 // Title 1's cells and NAV packs as libdvdread reads them, in absolute sectors.
@@ -67,12 +59,12 @@ protected:
     // Title 1 from its start (or chapter `chapter`), its first NAV packs seen.
     void PlayTitle1(u32 chapter = 1) {
         const size_t at = EventCount();
-        ASSERT_EQ(0u, Command(kTitlePlay, 1));
+        ASSERT_EQ(0u, Command(ZEBU_COMMAND_GOTO_TITLE, 1));
         ASSERT_TRUE(AwaitEvent(USR_EVENT_PLAYING, 0, at));
         Run(1000);
         if (chapter > 1) {
             const size_t jump = EventCount();
-            ASSERT_EQ(0u, Command(kGotoChapter, chapter));
+            ASSERT_EQ(0u, Command(ZEBU_COMMAND_GOTO_CHAPTER, chapter));
             ASSERT_TRUE(AwaitEvent(USR_EVENT_PLAYING, 0, jump, 3000)) << EventsText(at);
             Run(500);
             ASSERT_EQ(engine().GetCurrentChapter(), chapter);
@@ -112,7 +104,7 @@ TEST_P(TrickPlayScan, ReadsTheVobusTheSearchPointersGive) {
     PlayTitle1(c.backward ? 2 : 1);
     const size_t at = EventCount();
     DriveClearReadLog();
-    ASSERT_EQ(0u, Command(c.backward ? kBackwardPlay : kForwardPlay, c.rate));
+    ASSERT_EQ(0u, Command(c.backward ? ZEBU_COMMAND_BWD_PLAY : ZEBU_COMMAND_FWD_PLAY, c.rate));
     const u32 event = c.backward ? (c.rate < 1000 ? USR_EVENT_SLOW_BACKWARD : USR_EVENT_FAST_BACKWARD)
                                  : (c.rate < 1000 ? USR_EVENT_SLOW_FORWARD : USR_EVENT_FAST_FORWARD);
     ASSERT_TRUE(AwaitEvent(event, c.rate, at)) << EventsText(at);
@@ -166,12 +158,12 @@ INSTANTIATE_TEST_SUITE_P(Rates, TrickPlayScan,
 TEST_F(TrickPlayScenario, PauseStepAndPlay) {
     PlayTitle1();
     const size_t at = EventCount();
-    ASSERT_EQ(0u, Command(kPauseOn));
+    ASSERT_EQ(0u, Command(ZEBU_COMMAND_PAUSE_ON));
     ASSERT_TRUE(AwaitEvent(USR_EVENT_PAUSED, std::nullopt, at)) << EventsText(at);
     const u32 paused = engine().GetPlayTime(2);
     Run(1500);
     EXPECT_EQ(engine().GetPlayTime(2), paused) << "the time stands while paused";
-    ASSERT_EQ(0u, Command(kStepForward));
+    ASSERT_EQ(0u, Command(ZEBU_COMMAND_PAUSE_TOGGLE));
     ASSERT_TRUE(AwaitEvent(USR_EVENT_STEP_FORWARD, 0, at)) << EventsText(at);
     ASSERT_EQ(0u, Command(ZEBU_COMMAND_PLAY));
     ASSERT_TRUE(AwaitEvent(USR_EVENT_PLAYING, 0, at)) << EventsText(at);
@@ -186,11 +178,11 @@ TEST_F(TrickPlayScenario, PauseStepAndPlay) {
 TEST_F(TrickPlayScenario, ABRepeatReturnsToA) {
     PlayTitle1();
     const size_t at = EventCount();
-    ASSERT_EQ(0u, Command(kRepeat, 5));
+    ASSERT_EQ(0u, Command(ZEBU_COMMAND_REPEAT, 5));
     ASSERT_TRUE(AwaitEvent(USR_EVENT_REPEAT, 5, at)) << EventsText(at);
     Run(1200);
     DriveClearReadLog();
-    ASSERT_EQ(0u, Command(kRepeat, 6));
+    ASSERT_EQ(0u, Command(ZEBU_COMMAND_REPEAT, 6));
     ASSERT_TRUE(AwaitEvent(USR_EVENT_REPEAT, 6, at)) << EventsText(at);
     // B's VOBU plays to its last picture before the reader goes back.
     Run(5000);
@@ -212,7 +204,7 @@ TEST_F(TrickPlayScenario, ABRepeatReturnsToA) {
 TEST_F(TrickPlayScenario, TitleRepeatPlaysTheTitleAgain) {
     PlayTitle1();
     const size_t at = EventCount();
-    ASSERT_EQ(0u, Command(kRepeat, 2));
+    ASSERT_EQ(0u, Command(ZEBU_COMMAND_REPEAT, 2));
     ASSERT_TRUE(AwaitEvent(USR_EVENT_REPEAT, 2, at)) << EventsText(at);
     DriveClearReadLog();
     Run(8000);  // two runs of the 4-second title
@@ -222,7 +214,7 @@ TEST_F(TrickPlayScenario, TitleRepeatPlaysTheTitleAgain) {
     EXPECT_TRUE(std::ranges::find(visited, first.first) != visited.end())
         << "the title's first VOBU was read again";
 
-    ASSERT_EQ(0u, Command(kRepeat, 0));
+    ASSERT_EQ(0u, Command(ZEBU_COMMAND_REPEAT, 0));
     ASSERT_TRUE(AwaitEvent(USR_EVENT_REPEAT, 0, at)) << EventsText(at);
     EXPECT_TRUE(InOrder({{USR_EVENT_REPEAT, 2, 0}, {USR_EVENT_REPEAT, 0, 0}}, at));
 }
@@ -232,7 +224,7 @@ TEST_F(TrickPlayScenario, TitleRepeatPlaysTheTitleAgain) {
 TEST_F(TrickPlayScenario, ChapterRepeatPlaysTheChapterAgain) {
     PlayTitle1(2);
     const size_t at = EventCount();
-    ASSERT_EQ(0u, Command(kRepeat, 4));
+    ASSERT_EQ(0u, Command(ZEBU_COMMAND_REPEAT, 4));
     ASSERT_TRUE(AwaitEvent(USR_EVENT_REPEAT, 4, at)) << EventsText(at);
     for (int i = 0; i < 8; ++i) {
         Run(500);

@@ -19,17 +19,17 @@
 #include <string>
 #include <vector>
 
-#include "oracles/cd_info_oracle.h"
 #include "core/metanav/engine/metanav.h"
-#include "core/metanav/engine/timing_profiling.h"
-#include "core/vcd/pbc/pbc.h"
 #include "core/vcd/app/vcd_app.h"
+#include "core/vcd/pbc/pbc.h"
 #include "drive/drive_control.h"
-#include "engine_watch.h"
 #include "engine/engine_scenario.h"
+#include "engine_watch.h"
+#include "oracles/cd_info_oracle.h"
 #include "oracles/outside_programs.h"
-#include "usrapi/usrapi.h"
 #include "runtime/wait_until.h"
+#include "usrapi/usrapi.h"
+#include "util/timing_profiling.h"
 
 namespace keyscen {
 
@@ -40,13 +40,6 @@ inline std::ostream& operator<<(std::ostream& os, const ReaderPlay& p) {
     return os << "DRPlay{mode " << p.mode << ", " << p.start << ".." << p.end << ", kind " << p.kind
               << ", speed " << p.speed << ", trick " << p.trick << "}";
 }
-
-// Host commands the engine has no name for.
-enum : u32 {
-    kStep = 14,
-    kAudioStream = 23,
-    kPbc = 24,
-};
 
 class VcdKeyScenario : public scenario::EngineScenario {
 protected:

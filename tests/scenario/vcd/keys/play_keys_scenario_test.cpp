@@ -161,7 +161,7 @@ TEST_F(PlayKeys, FastBackwardRunsFromThePictureToTheTrackStart) {
 TEST_F(PlayKeys, StepPausesFirstThenStepsAFrameAndPauseTogglesBack) {
     ASSERT_NO_FATAL_FAILURE(PlayFirstSequence());
     const size_t events = EventCount();
-    ASSERT_EQ(Key(keyscen::kStep), 0u);
+    ASSERT_EQ(Key(ZEBU_COMMAND_PAUSE_TOGGLE), 0u);
     EXPECT_EQ(NavEvents(events), (std::vector<Event>{{USR_EVENT_STEP_FORWARD, 0, 0}}));
     EXPECT_TRUE(keyscen::WatchStarting("Step").empty()) << "the first press only pauses";
     EXPECT_EQ(VcdAppGetPlayState(), kPlayStatePaused);
@@ -170,7 +170,7 @@ TEST_F(PlayKeys, StepPausesFirstThenStepsAFrameAndPauseTogglesBack) {
     EXPECT_EQ(vcd::ulCurrentPESector.load(), stood) << "the picture goes on while paused";
 
     const size_t second = EventCount();
-    ASSERT_EQ(Key(keyscen::kStep), 0u);
+    ASSERT_EQ(Key(ZEBU_COMMAND_PAUSE_TOGGLE), 0u);
     EXPECT_EQ(NavEvents(second), (std::vector<Event>{{USR_EVENT_STEP_FORWARD, 0, 0}}));
     EXPECT_EQ(keyscen::WatchStarting("Step").size(), 1u);
 
@@ -264,7 +264,7 @@ TEST_F(PlayKeys, AudioChannelsChooseTheStreamAndTheDualMonoMode) {
     for (const Step& s : steps) {
         const size_t added = keyscen::WatchStarting("AddAudio").size();
         const size_t modes = keyscen::WatchStarting("DualMono").size();
-        ASSERT_EQ(Key(keyscen::kAudioStream, s.channel), 0u);
+        ASSERT_EQ(Key(ZEBU_COMMAND_AUDIO_STREAM, s.channel), 0u);
         const std::vector<std::string> adds = keyscen::WatchStarting("AddAudio");
         EXPECT_EQ(std::vector<std::string>(adds.begin() + static_cast<std::ptrdiff_t>(added), adds.end()),
                   s.addedStream ? std::vector<std::string>{s.addedStream} : std::vector<std::string>{})
@@ -277,7 +277,7 @@ TEST_F(PlayKeys, AudioChannelsChooseTheStreamAndTheDualMonoMode) {
     }
     // The same channel again changes nothing.
     const size_t lines = keyscen::WatchLines().size();
-    ASSERT_EQ(Key(keyscen::kAudioStream, 1), 0u);
+    ASSERT_EQ(Key(ZEBU_COMMAND_AUDIO_STREAM, 1), 0u);
     EXPECT_EQ(keyscen::WatchLines().size(), lines) << keyscen::WatchLines().back();
 }
 

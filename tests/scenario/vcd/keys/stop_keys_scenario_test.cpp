@@ -134,7 +134,7 @@ TEST_F(StopKeys, ThePbcKeyPlaysTrackByTrackAndBackWithTheLists) {
     ASSERT_NO_FATAL_FAILURE(PlayFirstSequence());
     EXPECT_EQ(VcdAppIsPBCOn(), 1u);
     const size_t off = PlayCount();
-    ASSERT_EQ(Key(keyscen::kPbc, 0, 500), 0u);
+    ASSERT_EQ(Key(ZEBU_COMMAND_MENU, 0, 500), 0u);
     EXPECT_EQ(VcdAppIsPBCOn(), 0u);
     // Without lists the disc starts at its first video track.
     ASSERT_TRUE(AwaitPlay(off));
@@ -146,7 +146,7 @@ TEST_F(StopKeys, ThePbcKeyPlaysTrackByTrackAndBackWithTheLists) {
     EXPECT_EQ(Plays(track).front().start, lsn_[3]);
 
     const size_t on = PlayCount();
-    ASSERT_EQ(Key(keyscen::kPbc, 0, 500), 0u);
+    ASSERT_EQ(Key(ZEBU_COMMAND_MENU, 0, 500), 0u);
     EXPECT_EQ(VcdAppIsPBCOn(), 1u);
     ASSERT_TRUE(AwaitPlay(on));
     EXPECT_EQ(Plays(on).back().start, kMenuSegment) << "list 1 again";
@@ -155,7 +155,7 @@ TEST_F(StopKeys, ThePbcKeyPlaysTrackByTrackAndBackWithTheLists) {
     ASSERT_EQ(Key(ZEBU_COMMAND_STOP), 0u);
     ASSERT_EQ(Key(ZEBU_COMMAND_STOP), 0u);
     const size_t stopped = PlayCount();
-    ASSERT_EQ(Key(keyscen::kPbc, 0, 500), 0u);
+    ASSERT_EQ(Key(ZEBU_COMMAND_MENU, 0, 500), 0u);
     EXPECT_EQ(VcdAppIsPBCOn(), 0u);
     EXPECT_EQ(PlayCount(), stopped);
     ASSERT_EQ(Command(ZEBU_COMMAND_PLAY), 0u);

@@ -73,7 +73,7 @@ TEST_F(Vcd11Scenario, PlaysItsTracksInOrderWithoutLookingForLists) {
     // The playback-control key is refused and changes nothing.
     const size_t events = EventCount();
     const size_t played = PlayCount();
-    ASSERT_EQ(Key(keyscen::kPbc), 0u);
+    ASSERT_EQ(Key(ZEBU_COMMAND_MENU), 0u);
     // (Track 4's own chapter change may come meanwhile.)
     std::vector<Event> answered;
     for (const Event& e : NavEvents(events))

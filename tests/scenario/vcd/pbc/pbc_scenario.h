@@ -21,15 +21,15 @@
 
 #include "cd_plays.h"
 #include "core/metanav/engine/metanav.h"
-#include "core/metanav/engine/timing_profiling.h"
-#include "core/vcd/pbc/pbc.h"
 #include "core/vcd/app/vcd_app.h"
 #include "core/vcd/disc/vcd_con.h"
+#include "core/vcd/pbc/pbc.h"
+#include "doubles/nav_engine_calls.h"
 #include "drive/drive_control.h"
 #include "engine/engine_scenario.h"
-#include "doubles/nav_engine_calls.h"
-#include "sys/sys_mount.h"
 #include "runtime/wait_until.h"
+#include "sys/sys_mount.h"
+#include "util/timing_profiling.h"
 
 namespace pbcscen {
 

@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "oracles/cd_info_oracle.h"
 #include "core/metanav/engine/metanav.h"
-#include "core/metanav/engine/timing_profiling.h"
-#include "core/vcd/pbc/pbc.h"
 #include "core/vcd/app/vcd_app.h"
+#include "core/vcd/pbc/pbc.h"
 #include "drive/drive_control.h"
 #include "engine/engine_scenario.h"
+#include "oracles/cd_info_oracle.h"
 #include "oracles/outside_programs.h"
 #include "runtime/wait_until.h"
+#include "util/timing_profiling.h"
 
 namespace vcdscen {
 
@@ -175,7 +175,7 @@ enum HostCommand : u32 {
     kPrev = ZEBU_COMMAND_PREV_CHAPTER,
     kNumber = ZEBU_COMMAND_NUMBER,
     kGotoTime = ZEBU_COMMAND_GOTO_TIME,
-    kReturn = 46,
+    kReturn = ZEBU_COMMAND_RESUME,
 };
 
 class VcdEngineScenario : public scenario::EngineScenario {

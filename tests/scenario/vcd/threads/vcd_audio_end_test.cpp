@@ -7,11 +7,11 @@
 #include <string>
 
 #include "core/metanav/engine/metanav.h"
-#include "core/metanav/engine/timing_profiling.h"
 #include "drive/drive_control.h"
 #include "engine/metanav_env.h"
-#include "usrapi/usrapi.h"
 #include "runtime/wait_until.h"
+#include "usrapi/usrapi.h"
+#include "util/timing_profiling.h"
 
 namespace {
 

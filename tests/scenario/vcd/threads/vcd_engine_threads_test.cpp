@@ -13,17 +13,17 @@
 #include <tuple>
 #include <vector>
 
-#include "runtime/attached_thread.h"
 #include "core/metanav/engine/metanav.h"
-#include "core/metanav/engine/timing_profiling.h"
-#include "core/vcd/pbc/pbc.h"
 #include "core/vcd/app/vcd_app.h"
+#include "core/vcd/pbc/pbc.h"
 #include "decoder/standin_decode.h"
 #include "drive/drive_control.h"
 #include "engine/metanav_env.h"
 #include "os/os.h"
-#include "usrapi/usrapi.h"
+#include "runtime/attached_thread.h"
 #include "runtime/wait_until.h"
+#include "usrapi/usrapi.h"
+#include "util/timing_profiling.h"
 
 namespace {
 
@@ -155,12 +155,9 @@ protected:
 
 // Keys of a host that never stops the play: pause and resume (one key that
 // toggles), the audio channel, the next track, the step and a repeat cleared.
-constexpr u32 kKeys[][2] = {{ZEBU_COMMAND_PAUSE_ON, 0},
-                            {23, 2},
-                            {ZEBU_COMMAND_PAUSE_OFF, 0},
-                            {23, 1},
-                            {14, 0},
-                            {ZEBU_COMMAND_PLAY, 0},
+constexpr u32 kKeys[][2] = {{ZEBU_COMMAND_PAUSE_ON, 0},     {ZEBU_COMMAND_AUDIO_STREAM, 2},
+                            {ZEBU_COMMAND_PAUSE_OFF, 0},    {ZEBU_COMMAND_AUDIO_STREAM, 1},
+                            {ZEBU_COMMAND_PAUSE_TOGGLE, 0}, {ZEBU_COMMAND_PLAY, 0},
                             {ZEBU_COMMAND_REPEAT, 0}};
 
 struct PlayedDisc {

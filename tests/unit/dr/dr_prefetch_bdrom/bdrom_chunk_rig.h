@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "core/bdrom/clpinfodb/clpinfodb.h"
+#include "bdmv/clpinfodb/clpinfodb.h"
 #include "dr/dr_prefetch_bdrom/dr_prefetch_bdrom.h"
-#include "runtime/temp_root.h"
 #include "fixtures/clpi_writer.h"
+#include "runtime/temp_root.h"
 #include "unit/dr/dr_base/reader/dr_test_support.h"
 
 namespace bdchunk {

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "core/bdrom/clpinfodb/clpinfodb.h"
+#include "bdmv/clpinfodb/clpinfodb.h"
 #include "dr/dr_prefetch_bdrom/dr_bdrom_ep_walk.h"
 #include "drive/drive_control.h"
 #include "oracles/ffprobe_key_frames.h"
-#include "recorders/log_capture.h"
 #include "oracles/outside_programs.h"
-#include "sys/sys.h"
+#include "recorders/log_capture.h"
 #include "runtime/temp_root.h"
+#include "sys/sys.h"
 
 namespace {
 

@@ -21,7 +21,6 @@
 #include "cPEStreamMessage.h"
 #include "cPayload.h"
 #include "cStream.h"
-#include "core/metanav/engine/timing_profiling.h"
 #include "decoder/bdvd.h"
 #include "decoder/bdvd_decode.h"
 #include "decoder/bdvd_display.h"
@@ -34,6 +33,7 @@
 #include "recorders/os_leak_check.h"
 #include "textst/textst.h"
 #include "unit/pe/pe_consumer/consumer/consumer_fixture.h"
+#include "util/timing_profiling.h"
 
 namespace bdromrig {
 

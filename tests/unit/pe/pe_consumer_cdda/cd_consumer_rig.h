@@ -17,7 +17,6 @@
 
 #include "cPEStreamMessage.h"
 #include "cPayload.h"
-#include "core/metanav/engine/timing_profiling.h"
 #include "decoder/standin_audio.h"
 #include "decoder/standin_decode.h"
 #include "dr/dr_base/dr.h"
@@ -28,9 +27,10 @@
 #include "pe/pe_consumer_vcd/cPEConsumer_VCD.h"
 #include "recorders/os_leak_check.h"
 #include "rigs/pe_play_harness.h"
-#include "runtime/temp_root.h"
 #include "rigs/virtual_loader.h"
+#include "runtime/temp_root.h"
 #include "runtime/wait_until.h"
+#include "util/timing_profiling.h"
 
 namespace cdplay {
 

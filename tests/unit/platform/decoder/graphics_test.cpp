@@ -1153,6 +1153,25 @@ TEST_F(GraphicsTest, VideoStatusModesAndLayerLocksAreRecorded) {
     }
 }
 
+// What a renderer below the presentation engine is handed: the interface and
+// the layer of each kind that are open now, nothing once they are closed.
+TEST_F(GraphicsTest, OpenInterfaceAndLayersAreHandedOutUntilClosed) {
+    EXPECT_EQ(bdvd_dfb_ext_get(), dfb_);
+    for (const bdvd_dfb_ext_layer_kind kind :
+         {bdvd_dfb_ext_layer_subpicture, bdvd_dfb_ext_layer_pg, bdvd_dfb_ext_layer_ig}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        EXPECT_EQ(bdvd_dfb_ext_layer_find(kind), nullptr);
+        bdvd_dfb_ext_layer* layer = bdvd_dfb_ext_layer_open(kind);
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(bdvd_dfb_ext_layer_find(kind), layer);
+        ASSERT_EQ(bdvd_dfb_ext_layer_close(layer), bdvd_ok);
+        EXPECT_EQ(bdvd_dfb_ext_layer_find(kind), nullptr);
+    }
+    EXPECT_EQ(bdvd_dfb_ext_layer_find(static_cast<bdvd_dfb_ext_layer_kind>(6)), nullptr);
+    bdvd_dfb_ext_close();
+    EXPECT_EQ(bdvd_dfb_ext_get(), nullptr);
+}
+
 // ---- shut-down ------------------------------------------------------------------------------
 
 TEST_F(GraphicsTest, CloseWithSurfacesHeldLogsThemAndLeavesThemDead) {

@@ -1,7 +1,7 @@
 // Routing of a user event on "ModMgrTask": in a BD-J title the keys the
 // application holds (by its key-interest table, or by code) go to the BD-J
 // module as key events; everything else becomes a user operation.
-#include "core/bdrom/bdmv_common/bdmv_common.h"
+#include "bdmv/bdmv_common/bdmv_common.h"
 #include "core/bdrom/hdmvmod/navcmd_semaphore.h"
 #include "core/bdrom/modmgr/eventmgr/eventmgr.h"
 #include "core/bdrom/playctrl/api/playctrl.h"

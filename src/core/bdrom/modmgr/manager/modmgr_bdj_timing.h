@@ -4,10 +4,10 @@
 
 #include <sys/time.h>
 
-#include "core/metanav/engine/timing_profiling.h"
 #include "os/os.h"
 #include "sys/sys.h"
 #include "util/log.h"
+#include "util/timing_profiling.h"
 
 namespace modmgr {
 

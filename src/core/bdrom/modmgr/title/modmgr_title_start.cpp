@@ -4,15 +4,15 @@
 #include <cstddef>
 #include <cstring>
 
-#include "core/bdrom/bdmv_common/bdmv_common.h"
+#include "bdmv/bdmv_common/bdmv_common.h"
 #include "core/bdrom/hdmvmod/navcmd_semaphore.h"
 #include "core/bdrom/modmgr/title/modmgr_title.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
-#include "core/bdrom/playctrl/engine/pbc_handle.h"
-#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "core/bdrom/playctrl/api/playctrl.h"
-#include "core/bdrom/playctrl/queries/playctrl_queries.h"
 #include "core/bdrom/playctrl/api/playctrl_settings.h"
+#include "core/bdrom/playctrl/engine/pbc_handle.h"
+#include "core/bdrom/playctrl/queries/playctrl_queries.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "pe/pe_iconfig/handle/pe_iconfig.h"
 #include "pe/pe_iconfig/windows/pe_iconfig_subpic.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"

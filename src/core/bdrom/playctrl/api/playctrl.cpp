@@ -6,10 +6,10 @@
 #include <mutex>
 #include <new>
 
-#include "core/bdrom/clpinfodb/clpinfodb.h"
+#include "bdmv/clpinfodb/clpinfodb.h"
+#include "core/bdrom/playctrl/api/playctrl_caller.h"
 #include "core/bdrom/playctrl/engine/pbc_engine.h"
 #include "core/bdrom/playctrl/registers/pbc_registers.h"
-#include "core/bdrom/playctrl/api/playctrl_caller.h"
 #include "dr/dr_base/dr.h"
 #include "os/os.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"

@@ -15,7 +15,7 @@
 // - Output positions and sizes are the engine rectangle's signed words.
 #include <cstring>
 
-#include "core/bdrom/clpinfodb/clpinfodb.h"
+#include "bdmv/clpinfodb/clpinfodb.h"
 #include "core/bdrom/playctrl/playlist/pbc_clip_name.h"
 #include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/registers/pbc_registers.h"

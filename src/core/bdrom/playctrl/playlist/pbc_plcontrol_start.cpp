@@ -2,17 +2,17 @@
 // clip information, video) and its first play item started.
 #include <cstdlib>
 
-#include "core/bdrom/clpinfodb/clpinfodb.h"
+#include "bdmv/clpinfodb/clpinfodb.h"
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
+#include "core/bdrom/playctrl/api/playctrl_caller.h"
+#include "core/bdrom/playctrl/api/playctrl_events.h"
+#include "core/bdrom/playctrl/engine/pbc_status_event.h"
 #include "core/bdrom/playctrl/playlist/pbc_clip_name.h"
 #include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/playlist/pbc_plcontrol_marks.h"
 #include "core/bdrom/playctrl/playlist/pbc_plcontrol_scan.h"
-#include "core/bdrom/playctrl/registers/pbc_registers.h"
-#include "core/bdrom/playctrl/engine/pbc_status_event.h"
-#include "core/bdrom/playctrl/api/playctrl_caller.h"
-#include "core/bdrom/playctrl/api/playctrl_events.h"
 #include "core/bdrom/playctrl/queries/playctrl_queries.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "dr/dr_base/dr.h"
 #include "os/os.h"
 #include "pe/pe_iconfig/windows/pe_iconfig_windows.h"

@@ -3,9 +3,9 @@
 // the engine task, so it is bound and read under clipInfoMutex.
 #pragma once
 
-#include "core/bdrom/clpinfodb/clpinfodb.h"
-#include "core/bdrom/playctrl/playlist/pbc_clip_name.h"
+#include "bdmv/clpinfodb/clpinfodb.h"
 #include "core/bdrom/playctrl/engine/pbc_handle.h"
+#include "core/bdrom/playctrl/playlist/pbc_clip_name.h"
 #include "os/os.h"
 #include "util/log.h"
 

@@ -2,12 +2,12 @@
 // the source aspect ratio from the clip's program info, the source video
 // format from the play item's video entry (or the fixed format of old
 // content), the video window, and the primary video itself.
-#include "core/bdrom/clpinfodb/clpinfodb.h"
+#include "bdmv/clpinfodb/clpinfodb.h"
+#include "core/bdrom/playctrl/api/playctrl_events.h"
+#include "core/bdrom/playctrl/engine/pbc_status_event.h"
 #include "core/bdrom/playctrl/playlist/pbc_clip_name.h"
 #include "core/bdrom/playctrl/streamconfig/pbc_config_internal.h"
-#include "core/bdrom/playctrl/engine/pbc_status_event.h"
 #include "core/bdrom/playctrl/streamselect/pbc_stn_internal.h"
-#include "core/bdrom/playctrl/api/playctrl_events.h"
 #include "os/os.h"
 #include "pe/pe_iconfig/display/pe_iconfig_video.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "core/bdrom/clpinfodb/clpinfodb.h"
+#include "bdmv/clpinfodb/clpinfodb.h"
 #include "core/bdrom/hdmvmod/navcmd.h"
 #include "core/bdrom/indexdb/indexdb.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"

@@ -45,7 +45,7 @@ TEST_F(MetaNavCommandTask, FullQueueRefusesAsynchronousCommands) {
     OS_TaskDelete(host);
     EXPECT_EQ(standby.result.load(), 0u);
     ASSERT_EQ(DrainCommandTask(*engine()), 0u);
-    EXPECT_EQ(record->Commands(), (std::vector<std::pair<u32, u32>>{{3, 0}}));
+    EXPECT_EQ(record->Commands(), (std::vector<std::pair<u32, u32>>{{ZEBU_COMMAND_PAUSE_ON, 0}}));
 }
 
 TEST_F(MetaNavCommandTask, UnknownLocalCommandStillReleasesItsWaiter) {

@@ -29,7 +29,10 @@ TEST_F(MetaNavCommands, CodesOutsideTheTableAreRefusedAndNotPosted) {
 // parameter, in the order sent; the kept ones never do.
 TEST_F(MetaNavCommands, NavigatorGetsEveryCodeTheEngineDoesNotKeep) {
     auto record = RecordingNav::Install(*engine());
-    const std::vector<u32> kept = {0, 1, 2, 5, 8, 45, 49, 67, 68};
+    const std::vector<u32> kept = {
+        ZEBU_COMMAND_POWER_TOGGLE,  ZEBU_COMMAND_STANDBY, ZEBU_COMMAND_DARK, ZEBU_COMMAND_PLAY,
+        ZEBU_COMMAND_EJECT,         ZEBU_COMMAND_ZOOM,    ZEBU_COMMAND_MUTE, ZEBU_COMMAND_TEMP_ERASED_CELLS,
+        ZEBU_COMMAND_ORIGINAL_AUDIO};
     std::vector<std::pair<u32, u32>> expected;
     for (u32 code = 0; code <= kZebuCommandLast; ++code) {
         if (std::find(kept.begin(), kept.end(), code) != kept.end()) continue;
@@ -42,8 +45,9 @@ TEST_F(MetaNavCommands, NavigatorGetsEveryCodeTheEngineDoesNotKeep) {
 
 TEST_F(MetaNavCommands, EngineCodesAreNotPassedOn) {
     auto record = RecordingNav::Install(*engine());
-    for (u32 code : {45u, 49u, 67u, 68u}) {
-        EXPECT_EQ(engine()->CommandHandler(static_cast<ZEBU_COMMAND>(code), 0), 0u) << code;
+    for (ZEBU_COMMAND code : {ZEBU_COMMAND_ZOOM, ZEBU_COMMAND_MUTE, ZEBU_COMMAND_TEMP_ERASED_CELLS,
+                              ZEBU_COMMAND_ORIGINAL_AUDIO}) {
+        EXPECT_EQ(engine()->CommandHandler(code, 0), 0u) << code;
         ASSERT_EQ(DrainCommandTask(*engine()), 0u);
         EXPECT_FALSE(record->Saw(code)) << code;
     }
@@ -80,17 +84,18 @@ TEST_F(MetaNavCommands, MuteTogglesAllOutputsAndReportsTheNewState) {
 // Play and eject wake a drowsy player: a synchronous power toggle, with 8 as
 // its parameter for an eject; neither then reaches the navigator.
 TEST_F(MetaNavCommands, PlayAndEjectWhileDrowsyOnlyPowerUp) {
-    for (u32 code : {5u, 8u}) {
+    for (ZEBU_COMMAND code : {ZEBU_COMMAND_PLAY, ZEBU_COMMAND_EJECT}) {
         auto record = RecordingNav::Install(*engine());
         engine()->m_PowerState = 4;
         standin::powerdev::ClearRequests();
-        EXPECT_EQ(engine()->CommandHandler(static_cast<ZEBU_COMMAND>(code), 0), 0u) << code;
+        EXPECT_EQ(engine()->CommandHandler(code, 0), 0u) << code;
         // Synchronous: the power-up has run when the call returns.
         EXPECT_EQ(engine()->m_PowerState.load(), 1u) << code;
         const auto requests = standin::powerdev::Requests();
         ASSERT_FALSE(requests.empty()) << code;
         EXPECT_EQ(requests.front().request, POWER_GO_ACTIVE) << code;
-        EXPECT_EQ(requests.front().argument, code == 8 ? POWER_ACTIVE_FOR_EJECT : 0u) << code;
+        EXPECT_EQ(requests.front().argument, code == ZEBU_COMMAND_EJECT ? POWER_ACTIVE_FOR_EJECT : 0u)
+            << code;
         ASSERT_EQ(DrainCommandTask(*engine()), 0u);
         EXPECT_FALSE(record->Saw(code)) << code;
         // The next start of this loop installs a fresh adapter over a stopped engine.
@@ -104,7 +109,7 @@ TEST_F(MetaNavCommands, PlayWhileNavigatingReachesTheNavigator) {
     engine()->m_PowerState = 1;
     EXPECT_EQ(engine()->CommandHandler(ZEBU_COMMAND_PLAY, 7), 0u);
     ASSERT_EQ(DrainCommandTask(*engine()), 0u);
-    EXPECT_EQ(record->Commands(), (std::vector<std::pair<u32, u32>>{{5, 7}}));
+    EXPECT_EQ(record->Commands(), (std::vector<std::pair<u32, u32>>{{ZEBU_COMMAND_PLAY, 7}}));
 }
 
 TEST_F(MetaNavCommands, SynchronousPowerCommandsReturnAfterTheTaskRanThem) {

@@ -213,7 +213,7 @@ TEST_F(MetaNavPower, PowerDownStopsNavigationAndBringsBDLiveStorageHome) {
     ASSERT_EQ(DrainCommandTask(*engine()), 0u);
     EXPECT_EQ(engine()->m_PowerState.load(), 2u);
     // A DVD navigator hears of the power toggle before it is stopped.
-    EXPECT_EQ(record->Commands(), (std::vector<std::pair<u32, u32>>{{0, 5}}));
+    EXPECT_EQ(record->Commands(), (std::vector<std::pair<u32, u32>>{{ZEBU_COMMAND_POWER_TOGGLE, 5}}));
     EXPECT_EQ(engine()->m_MediaNav.load(), nullptr);
     EXPECT_EQ(record->deleted, 1);
     EXPECT_EQ(engine()->m_BDLiveDevice.load(), static_cast<u32>(MEDIUM_INTERNAL));

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "core/metanav/engine/metanav.h"
-#include "core/metanav/engine/timing_profiling.h"
 #include "bdj/bdj_control.h"
 #include "core/bdrom/bdromapp/bdromapp.h"
+#include "core/metanav/engine/metanav.h"
 #include "drive/drive_control.h"
 #include "engine/metanav_env.h"
-#include "vfs/vfs_control.h"
 #include "runtime/wait_until.h"
+#include "util/timing_profiling.h"
+#include "vfs/vfs_control.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ TEST(BdromAdapterEngine, ADiscUnboundApplicationKeepsTheAdapterAndTheNextStartIn
     ASSERT_EQ(engine.StartNav(MEDIA_FORMAT_BDROM, nullptr, MEDIUM_DISC, 1, 0), 0u);
     // First Playback jumps to title 1; the host then asks for the BD-J movie title.
     ASSERT_TRUE(WaitUntil([&] { return engine.GetCurrentTitle() == 1; }, 30000)) << engine.GetCurrentTitle();
-    ASSERT_EQ(engine.CommandHandler(static_cast<ZEBU_COMMAND>(30), 3), 0u);
+    ASSERT_EQ(engine.CommandHandler(ZEBU_COMMAND_GOTO_TITLE, 3), 0u);
     ASSERT_TRUE(WaitUntil([] { return standin::bdj::LoadedPath().find("00005.bdjo") != std::string::npos; }, 30000));
     ASSERT_TRUE(WaitUntil([&] { return engine.GetCurrentTitle() == 3; }, 30000)) << engine.GetCurrentTitle();
     // The application has started its playlist before the disc goes.

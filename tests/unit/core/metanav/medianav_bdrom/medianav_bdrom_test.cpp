@@ -459,10 +459,10 @@ TEST_F(BdromAdapter, CommandsReachTheApplicationUnfilteredWithPointerWideParamet
     adaptercalls::Clear();
     static u8 location[16];
     const auto pointer = reinterpret_cast<uintptr_t>(location);
-    EXPECT_EQ(nav->NavCommandHandler(static_cast<ZEBU_COMMAND>(6), pointer), 0u);
-    EXPECT_EQ(nav->NavCommandHandler(static_cast<ZEBU_COMMAND>(0), 0), 0u);
+    EXPECT_EQ(nav->NavCommandHandler(ZEBU_COMMAND_PLAY_LOCATION, pointer), 0u);
+    EXPECT_EQ(nav->NavCommandHandler(ZEBU_COMMAND_POWER_TOGGLE, 0), 0u);
     adaptercalls::Answer("BDROMAppCommandHandler", -1);
-    EXPECT_EQ(nav->NavCommandHandler(static_cast<ZEBU_COMMAND>(9), 1), 1u);
+    EXPECT_EQ(nav->NavCommandHandler(ZEBU_COMMAND_NEXT_CHAPTER, 1), 1u);
     EXPECT_TRUE(log_.contains("cMetaNav::CommandHandler: Failure sending BDROM command"));
     char hex[32];
     std::snprintf(hex, sizeof hex, "0x%lx", static_cast<unsigned long>(pointer));

@@ -158,7 +158,8 @@ TEST_F(CddaAdapter, CommandsPassToTheNavigatorAndAFailureIsOne) {
     navcalls::Answer("CddaAppCommandHandler", -1);
     EXPECT_EQ(nav->NavCommandHandler(ZEBU_COMMAND_FWD_PLAY, 4000), 1u);
     EXPECT_EQ(navcalls::Calls(),
-              (std::vector<Call>{{"CddaAppCommandHandler", {29, 3}}, {"CddaAppCommandHandler", {12, 4000}}}));
+              (std::vector<Call>{{"CddaAppCommandHandler", {ZEBU_COMMAND_GOTO_CHAPTER, 3}},
+                                 {"CddaAppCommandHandler", {ZEBU_COMMAND_FWD_PLAY, 4000}}}));
     EXPECT_EQ(log_.count("cMetaNav::CommandHandler: Failure sending CDDA command"), 1u);
     delete nav;
 }

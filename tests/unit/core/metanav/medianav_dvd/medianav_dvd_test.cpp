@@ -242,16 +242,17 @@ INSTANTIATE_TEST_SUITE_P(Flags, DvdAutoPlay,
 TEST_F(DvdAdapter, CommandsGoToTheNavigatorUnchangedAndItsRefusalIsAFailure) {
     cMediaNav_DVD* nav = Build();
     navcalls::Clear();
-    const uintptr_t location = reinterpret_cast<uintptr_t>(&location);  // command 6 carries an address
+    const uintptr_t location = reinterpret_cast<uintptr_t>(&location);  // a play location carries an address
     EXPECT_EQ(nav->NavCommandHandler(ZEBU_COMMAND_PLAY_LOCATION, location), 0u);
-    EXPECT_EQ(nav->NavCommandHandler(static_cast<ZEBU_COMMAND>(70), 3), 0u);  // the navigator decides
+    EXPECT_EQ(nav->NavCommandHandler(ZEBU_COMMAND_MEDIA_DIALOG_REFUSE, 3), 0u);  // the navigator decides
     EXPECT_FALSE(log_.contains("Failure sending DVD command"));
     navcalls::Answer("DvdAppCommandHandler", -1);
     EXPECT_EQ(nav->NavCommandHandler(ZEBU_COMMAND_NEXT_CHAPTER, 0), 1u);
     EXPECT_TRUE(log_.contains("cMetaNav::CommandHandler: Failure sending DVD command"));
-    EXPECT_EQ(navcalls::Calls(), (std::vector<Call>{{"DvdAppCommandHandler", {6, location}},
-                                                    {"DvdAppCommandHandler", {70, 3}},
-                                                    {"DvdAppCommandHandler", {9, 0}}}));
+    EXPECT_EQ(navcalls::Calls(),
+              (std::vector<Call>{{"DvdAppCommandHandler", {ZEBU_COMMAND_PLAY_LOCATION, location}},
+                                 {"DvdAppCommandHandler", {ZEBU_COMMAND_MEDIA_DIALOG_REFUSE, 3}},
+                                 {"DvdAppCommandHandler", {ZEBU_COMMAND_NEXT_CHAPTER, 0}}}));
     navcalls::Clear();
     EXPECT_EQ(nav->NavStop(), 0u);
     EXPECT_EQ(navcalls::Names(), Names{"DvdAppUnInitialize"});

@@ -210,15 +210,16 @@ TEST_F(VcdAdapter, CommandsPassToTheNavigatorWithTheirWholeParameterAndAFailureI
     EXPECT_EQ(nav->NavCommandHandler(ZEBU_COMMAND_NUMBER, 2), 0u);
     EXPECT_EQ(nav->NavCommandHandler(ZEBU_COMMAND_PLAY_LOCATION, address), 0u);
     navcalls::Answer("VcdAppCommandHandler", -1);
-    EXPECT_EQ(nav->NavCommandHandler(static_cast<ZEBU_COMMAND>(46), 0), 1u);
+    EXPECT_EQ(nav->NavCommandHandler(ZEBU_COMMAND_RESUME, 0), 1u);
     // A started navigator is not started again by a location.
-    EXPECT_EQ(navcalls::Calls(), (std::vector<Call>{{"VcdAppCommandHandler", {22, 2}},
-                                                    {"VcdAppCommandHandler", {6, address}},
-                                                    {"VcdAppCommandHandler", {46, 0}}}));
+    EXPECT_EQ(navcalls::Calls(),
+              (std::vector<Call>{{"VcdAppCommandHandler", {ZEBU_COMMAND_NUMBER, 2}},
+                                 {"VcdAppCommandHandler", {ZEBU_COMMAND_PLAY_LOCATION, address}},
+                                 {"VcdAppCommandHandler", {ZEBU_COMMAND_RESUME, 0}}}));
     EXPECT_EQ(log_.count("cMetaNav::CommandHandler: Failure sending VCD command"), 1u) << log_.text();
 }
 
-// The engine resumes a saved location with command 6 and no NavStart: the
+// The engine resumes a saved location with the play-location command and no NavStart: the
 // adapter starts the task first, once, so that the location's key finds it.
 TEST_F(VcdAdapter, ALocationBeforeAnyStartStartsTheNavigatorOnce) {
     std::unique_ptr<cMediaNav_VCD> nav(Built());
@@ -228,9 +229,10 @@ TEST_F(VcdAdapter, ALocationBeforeAnyStartStartsTheNavigatorOnce) {
     EXPECT_EQ(nav->NavCommandHandler(ZEBU_COMMAND_PLAY_LOCATION, address), 0u);
     EXPECT_EQ(nav->NavCommandHandler(ZEBU_COMMAND_PLAY_LOCATION, address), 0u);
     EXPECT_EQ(nav->NavStart(), 0u);
-    EXPECT_EQ(navcalls::Calls(), (std::vector<Call>{{"VcdAppStartNav", {}},
-                                                    {"VcdAppCommandHandler", {6, address}},
-                                                    {"VcdAppCommandHandler", {6, address}}}));
+    EXPECT_EQ(navcalls::Calls(),
+              (std::vector<Call>{{"VcdAppStartNav", {}},
+                                 {"VcdAppCommandHandler", {ZEBU_COMMAND_PLAY_LOCATION, address}},
+                                 {"VcdAppCommandHandler", {ZEBU_COMMAND_PLAY_LOCATION, address}}}));
 }
 
 TEST_F(VcdAdapter, OtherCommandsBeforeTheStartStartNothing) {

@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "core/metanav/engine/timing_profiling.h"
-#include "recorders/log_capture.h"
 #include "medium_fixture.h"
+#include "recorders/log_capture.h"
 #include "sys/sys_reboot.h"
+#include "util/timing_profiling.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <string>
 
 #include "core/metanav/engine/metanav.h"
-#include "core/metanav/engine/timing_profiling.h"
 #include "decoder/standin_power.h"
 #include "drive/drive_control.h"
 #include "ident/ident.h"
-#include "recorders/log_capture.h"
 #include "os/os.h"
+#include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"
-#include "sys/sys.h"
 #include "runtime/temp_root.h"
+#include "sys/sys.h"
+#include "util/timing_profiling.h"
 
 namespace {
 

@@ -18,43 +18,43 @@ struct CommandCase {
 TEST_F(AppTest, EachHostCommandQueuesItsKey) {
     using namespace vcd;
     const CommandCase cases[] = {
-        {5, 9, {Key(KEY_PLAY)}},
-        {7, 0, {Key(KEY_STOP)}},
-        {9, 4, {Key(KEY_NEXT, 0)}},
-        {10, 0, {Key(KEY_PREVIOUS, 1)}},
-        {11, 0, {Key(KEY_PREVIOUS, 0)}},
-        {12, 2000, {Key(KEY_FORWARD, 2000)}},
-        {13, 4000, {Key(KEY_BACKWARD, 4000)}},
-        {14, 0, {Key(KEY_STEP)}},
-        {16, 0, {Key(KEY_REPEAT, 0)}},
-        {16, 2, {Key(KEY_REPEAT, 2)}},
-        {16, 4, {Key(KEY_REPEAT, 4)}},
-        {16, 5, {Key(KEY_A_B, 5)}},
-        {16, 6, {Key(KEY_A_B, 6)}},
-        {22, 3, {Key(KEY_NUMBER, 3)}},
-        {23, 2, {Key(KEY_AUDIO, 2)}},
-        {24, 0, {Key(KEY_PBC)}},
-        {25, 0, {Key(KEY_PBC)}},
-        {29, 4, {Key(KEY_TRACK, 4)}},
-        {30, 1, {Key(KEY_TRACK, 1)}},
-        {31, 60, {Key(KEY_TIME_SEARCH, 60)}},
-        {46, 0, {Key(KEY_RETURN)}},
-        {53, 2, {Key(KEY_RANDOM, 2)}},
+        {ZEBU_COMMAND_PLAY, 9, {Key(KEY_PLAY)}},
+        {ZEBU_COMMAND_STOP, 0, {Key(KEY_STOP)}},
+        {ZEBU_COMMAND_NEXT_CHAPTER, 4, {Key(KEY_NEXT, 0)}},
+        {ZEBU_COMMAND_PREV_CHAPTER, 0, {Key(KEY_PREVIOUS, 1)}},
+        {ZEBU_COMMAND_RESTART_CHAPTER, 0, {Key(KEY_PREVIOUS, 0)}},
+        {ZEBU_COMMAND_FWD_PLAY, 2000, {Key(KEY_FORWARD, 2000)}},
+        {ZEBU_COMMAND_BWD_PLAY, 4000, {Key(KEY_BACKWARD, 4000)}},
+        {ZEBU_COMMAND_PAUSE_TOGGLE, 0, {Key(KEY_STEP)}},
+        {ZEBU_COMMAND_REPEAT, 0, {Key(KEY_REPEAT, 0)}},
+        {ZEBU_COMMAND_REPEAT, 2, {Key(KEY_REPEAT, 2)}},
+        {ZEBU_COMMAND_REPEAT, 4, {Key(KEY_REPEAT, 4)}},
+        {ZEBU_COMMAND_REPEAT, 5, {Key(KEY_A_B, 5)}},
+        {ZEBU_COMMAND_REPEAT, 6, {Key(KEY_A_B, 6)}},
+        {ZEBU_COMMAND_NUMBER, 3, {Key(KEY_NUMBER, 3)}},
+        {ZEBU_COMMAND_AUDIO_STREAM, 2, {Key(KEY_AUDIO, 2)}},
+        {ZEBU_COMMAND_MENU, 0, {Key(KEY_PBC)}},
+        {ZEBU_COMMAND_TITLE_MENU, 0, {Key(KEY_PBC)}},
+        {ZEBU_COMMAND_GOTO_CHAPTER, 4, {Key(KEY_TRACK, 4)}},
+        {ZEBU_COMMAND_GOTO_TITLE, 1, {Key(KEY_TRACK, 1)}},
+        {ZEBU_COMMAND_GOTO_TIME, 60, {Key(KEY_TIME_SEARCH, 60)}},
+        {ZEBU_COMMAND_RESUME, 0, {Key(KEY_RETURN)}},
+        {ZEBU_COMMAND_RANDOM, 2, {Key(KEY_RANDOM, 2)}},
         // Outside 3 to 53, and the commands without a key.
-        {0, 0, {}},
-        {2, 0, {}},
-        {8, 0, {}},
-        {15, 0, {}},
-        {17, 0, {}},
-        {21, 0, {}},
-        {26, 0, {}},
-        {28, 0, {}},
-        {32, 0, {}},
-        {45, 0, {}},
-        {47, 0, {}},
-        {52, 0, {}},
-        {54, 0, {}},
-        {72, 0, {}},
+        {ZEBU_COMMAND_POWER_TOGGLE, 0, {}},
+        {ZEBU_COMMAND_DARK, 0, {}},
+        {ZEBU_COMMAND_EJECT, 0, {}},
+        {ZEBU_COMMAND_STEP_BACKWARD, 0, {}},
+        {ZEBU_COMMAND_ACTIVATE, 0, {}},
+        {ZEBU_COMMAND_RIGHT, 0, {}},
+        {ZEBU_COMMAND_ANGLE, 0, {}},
+        {ZEBU_COMMAND_STEP_FORWARD, 0, {}},
+        {ZEBU_COMMAND_PLAY_PROGRAM, 0, {}},
+        {ZEBU_COMMAND_ZOOM, 0, {}},
+        {ZEBU_COMMAND_RESERVED_47, 0, {}},
+        {ZEBU_COMMAND_BUTTON_NUMBER, 0, {}},
+        {ZEBU_COMMAND_COLOUR_KEY, 0, {}},
+        {ZEBU_COMMAND_HDMI_HOTPLUG, 0, {}},
     };
     for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.command);
@@ -65,12 +65,12 @@ TEST_F(AppTest, EachHostCommandQueuesItsKey) {
 
 TEST_F(AppTest, PauseOnAndOffBothToggleBySpeed) {
     using namespace vcd;
-    for (u32 command : {3u, 4u}) {
+    for (ZEBU_COMMAND command : {ZEBU_COMMAND_PAUSE_ON, ZEBU_COMMAND_PAUSE_OFF}) {
         SCOPED_TRACE(command);
         ulPlaySpeed = 1000;
-        EXPECT_EQ(VcdAppCommandHandler(ZEBU_COMMAND(command), 0), 0);
+        EXPECT_EQ(VcdAppCommandHandler(command, 0), 0);
         ulPlaySpeed = 0;
-        EXPECT_EQ(VcdAppCommandHandler(ZEBU_COMMAND(command), 0), 0);
+        EXPECT_EQ(VcdAppCommandHandler(command, 0), 0);
         EXPECT_EQ(Queued(), (Lines{Key(KEY_PAUSE), Key(KEY_RESUME)}));
     }
 }

@@ -24,7 +24,6 @@
 #include "cPEStreamMessage.h"
 #include "cPayload.h"
 #include "cStream.h"
-#include "core/metanav/engine/timing_profiling.h"
 #include "decoder/bdvd.h"
 #include "decoder/bdvd_decode.h"
 #include "decoder/bdvd_display.h"
@@ -33,6 +32,7 @@
 #include "os/os.h"
 #include "pe/pe_consumer/cPEConsumer.h"
 #include "recorders/os_leak_check.h"
+#include "util/timing_profiling.h"
 
 namespace pectest {
 

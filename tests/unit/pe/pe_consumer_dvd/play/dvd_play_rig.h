@@ -18,20 +18,20 @@
 #include <string>
 #include <vector>
 
-#include "core/metanav/engine/timing_profiling.h"
 #include "decoder/standin_decode.h"
 #include "dr/dr_base/dr.h"
 #include "drive/drive_control.h"
 #include "drive/loader.h"
-#include "os/os.h"
-#include "oracles/dr_dvd_nav_oracle.h"
 #include "fixtures/dvd_ifo.h"
 #include "fixtures/media_files.h"
+#include "oracles/dr_dvd_nav_oracle.h"
+#include "os/os.h"
 #include "recorders/os_leak_check.h"
 #include "rigs/pe_play_harness.h"
-#include "runtime/temp_root.h"
 #include "rigs/virtual_loader.h"
+#include "runtime/temp_root.h"
 #include "runtime/wait_until.h"
+#include "util/timing_profiling.h"
 
 namespace dvdplay {
 

@@ -16,10 +16,10 @@
 #include "cPEStreamMessage.h"
 #include "cPayload.h"
 #include "cStream.h"
-#include "core/metanav/engine/timing_profiling.h"
 #include "decoder/bdvd.h"
 #include "decoder/standin_decode.h"
 #include "dr/dr_base/dr.h"
+#include "fixtures/rdi_stream.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_consumer/cPEConsumer.h"
@@ -27,8 +27,8 @@
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "rigs/pe_config_env.h"
-#include "fixtures/rdi_stream.h"
 #include "runtime/wait_until.h"
+#include "util/timing_profiling.h"
 
 namespace vrplay {
 

@@ -7,7 +7,6 @@
 #include <mutex>
 #include <thread>
 
-#include "core/bdav/bdav_app.h"
 #include "decoder/bdvd_audio.h"
 #include "doubles/next_symbol.h"
 
@@ -99,7 +98,7 @@ extern "C" bdvd_result bdvd_audio_output_start_sound(u32 sound, u32 repeat, u32 
     return audio_doubles::Take(audio_doubles::g_failStart) ? bdvd_err_failed : real(sound, repeat, reserved);
 }
 
-extern "C" int BDAVAppSetPrimaryAudioAttributes(_tagPE_ISTREAMCTRL_AUDIO_CHANNELS channels) {
+int audio_doubles::RecordBdavLayout(i32 channels) {
     std::lock_guard lock(audio_doubles::g_lock);
     audio_doubles::g_bdav.push_back(static_cast<u32>(channels));
     return 0;

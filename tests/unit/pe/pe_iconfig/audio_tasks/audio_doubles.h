@@ -8,7 +8,6 @@
 // - bdvd_audio_output_open_sound and bdvd_audio_output_start_sound can be
 //   made to refuse their next call, bdvd_audio_output_get_config its next
 //   call from the thread that asks.
-// - BDAVAppSetPrimaryAudioAttributes records its calls and answers 0.
 #pragma once
 
 #include <optional>
@@ -30,7 +29,9 @@ void FailNextSoundOpen();
 void FailNextSoundStart();
 void FailNextConfigReadHere();
 
-// The layouts passed to BDAVAppSetPrimaryAudioAttributes, in order.
+// The BDAV audio listener the polling tests register: records the layouts
+// it is told, in order, and answers 0.
+int RecordBdavLayout(i32 channels);
 std::vector<u32> BdavCalls();
 void ClearBdavCalls();
 

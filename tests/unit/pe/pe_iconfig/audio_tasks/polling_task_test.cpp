@@ -26,9 +26,11 @@ protected:
     }
     void SetUp() override {
         audio_doubles::ClearBdavCalls();
+        PEiConfigureSetBdavAudioListener(audio_doubles::RecordBdavLayout);
         PeConfigTest::SetUp();
     }
     void TearDown() override {
+        PEiConfigureSetBdavAudioListener(nullptr);
         audio_doubles::DisarmStatus();
         PeConfigTest::TearDown();
     }

@@ -9,11 +9,11 @@
 #include <mutex>
 #include <vector>
 
-#include "core/metanav/engine/timing_profiling.h"
 #include "core_fixture.h"
 #include "pe/pe_iconfig/display/pe_iconfig_display.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
 #include "rigs/pe_play_harness.h"
+#include "util/timing_profiling.h"
 
 namespace {
 

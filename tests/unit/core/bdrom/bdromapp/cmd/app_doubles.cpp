@@ -5,14 +5,14 @@
 #include <memory>
 #include <mutex>
 
-#include "core/bdrom/clpinfodb/clpinfodb.h"
+#include "bdmv/clpinfodb/clpinfodb.h"
 #include "core/bdrom/indexdb/indexdb.h"
 #include "core/bdrom/modmgr/manager/modmgr.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "core/bdrom/sounddb/sounddb.h"
-#include "rigs/modmgr_handle_fixture.h"
 #include "doubles/next_symbol.h"
+#include "rigs/modmgr_handle_fixture.h"
 #include "rigs/playctrl_handle_fixture.h"
 
 namespace appdoubles {

@@ -9,13 +9,13 @@
 #include "core/bdrom/bdromapp/bdromapp.h"
 #include "core/bdrom/bdromapp/bdromapp_internal.h"
 #include "core/bdrom/modmgr/manager/modmgr.h"
+#include "core/metanav/engine/metanav_types.h"
 #include "unit/core/bdrom/playctrl/playlist/playlist_rig.h"
 #include "vfs/vfs_control.h"
 
 namespace {
 
 constexpr u32 kPsrTitle = 4, kPsrChapter = 5;
-constexpr u32 kNextChapter = 9, kStop = 7;
 
 u32 PsrNow(u32 n) {
     u32 value = 0xDEADBEEF;
@@ -63,20 +63,20 @@ TEST_F(AppOnDisc, CommandsDriveTheDiscAndTheStackIsBuiltAgainAfterTeardown) {
     ASSERT_EQ(BDROMAppStartNav(), 0);
     // First Playback plays its intro, then jumps to title 1.
     ASSERT_TRUE(WaitUntil([] { return PsrNow(kPsrTitle) == 1 && PsrNow(kPsrChapter) == 1; })) << Story();
-    ASSERT_EQ(BDROMAppCommandHandler(kNextChapter, 0), 0);
+    ASSERT_EQ(BDROMAppCommandHandler(ZEBU_COMMAND_NEXT_CHAPTER, 0), 0);
     ASSERT_TRUE(WaitUntil([] { return PsrNow(kPsrChapter) == 2; })) << Story();
 
     // The first stop leaves a resume point, the second ends the title; a
     // third finds no title and is not posted.
-    ASSERT_EQ(BDROMAppCommandHandler(kStop, 0), 0);
-    ASSERT_EQ(BDROMAppCommandHandler(kStop, 0), 0);
+    ASSERT_EQ(BDROMAppCommandHandler(ZEBU_COMMAND_STOP, 0), 0);
+    ASSERT_EQ(BDROMAppCommandHandler(ZEBU_COMMAND_STOP, 0), 0);
     EXPECT_EQ(ModMgrGetState(), static_cast<u32>(MODMGR_STATE_NO_TITLE));
     ASSERT_TRUE(WaitUntil([&] { return Stops() == 2; })) << Story();
-    EXPECT_EQ(BDROMAppCommandHandler(kStop, 0), 0);
+    EXPECT_EQ(BDROMAppCommandHandler(ZEBU_COMMAND_STOP, 0), 0);
     EXPECT_EQ(Stops(), 2u);
 
     ASSERT_EQ(BDROMAppUnInitialize(), 0);
-    EXPECT_EQ(BDROMAppCommandHandler(5, 0), -1);
+    EXPECT_EQ(BDROMAppCommandHandler(ZEBU_COMMAND_PLAY, 0), -1);
     ASSERT_EQ(Init(), 0) << log_.text();
     ASSERT_EQ(BDROMAppStartNav(), 0);
     ASSERT_TRUE(WaitUntil([] { return PsrNow(kPsrTitle) == 1; })) << Story();

@@ -9,6 +9,7 @@
 #include "core/bdrom/bdromapp/bdromapp.h"
 #include "core/bdrom/bdromapp/bdromapp_internal.h"
 #include "core/bdrom/modmgr/manager/modmgr.h"
+#include "core/metanav/engine/metanav_types.h"
 #include "status_events.h"
 #include "recorders/log_capture.h"
 #include "rigs/modmgr_handle_fixture.h"
@@ -32,50 +33,50 @@ protected:
 // Host code -> module-manager event, as the host's remote and the event
 // names pair them; every code from 0 to 80 not listed is refused.
 const std::pair<u32, u32> kEvents[] = {
-    {3, MODMGR_PAUSE_ON},
-    {4, MODMGR_PAUSE_OFF},
-    {5, MODMGR_PLAY},
-    {6, MODMGR_PLAY_LOCATION},
-    {7, MODMGR_STOP},
-    {9, MODMGR_SKIP_TO_NEXT_POINT},
-    {10, MODMGR_SKIP_TO_PREV_POINT},
-    {11, MODMGR_RESTART_POINT},
-    {12, MODMGR_FORWARD_PLAY},
-    {13, MODMGR_BACKWARD_PLAY},
-    {16, MODMGR_REPEAT},
-    {17, MODMGR_ACTIVATE_BUTTON},
-    {18, MODMGR_MOVE_UP_SELECTED_BUTTON},
-    {19, MODMGR_MOVE_DOWN_SELECTED_BUTTON},
-    {20, MODMGR_MOVE_LEFT_SELECTED_BUTTON},
-    {21, MODMGR_MOVE_RIGHT_SELECTED_BUTTON},
-    {23, MODMGR_PRIMARY_AUDIO_CHANGE},
-    {24, MODMGR_MENU_CALL},
-    {26, MODMGR_ANGLE_CHANGE},
-    {29, MODMGR_CHAPTER_SEARCH},
-    {30, MODMGR_TITLE_SEARCH},
-    {31, MODMGR_TIME_SEARCH},
-    {40, MODMGR_PG_TEXTST_ENABLE},
-    {41, MODMGR_PG_TEXTST_CHANGE},
-    {42, MODMGR_PIP_PG_TEXTST_CHANGE},
-    {43, MODMGR_TEXT_SUBTITLE_STYLE_CHANGE},
-    {46, MODMGR_RESUME},
-    {50, MODMGR_STILL_OFF},
-    {51, MODMGR_POPUP_ON},
-    {52, MODMGR_SELECT_AND_ACTIVATE_BUTTON},
-    {54, MODMGR_COLOUR_KEY},
-    {55, MODMGR_COLOUR_KEY_RELEASE},
-    {56, MODMGR_UP_RELEASE},
-    {57, MODMGR_DOWN_RELEASE},
-    {58, MODMGR_LEFT_RELEASE},
-    {59, MODMGR_RIGHT_RELEASE},
-    {60, MODMGR_ACTIVATE_RELEASE},
-    {61, MODMGR_POPUP_RELEASE},
-    {62, MODMGR_SECONDARY_AUDIO_CHANGE},
-    {63, MODMGR_SECONDARY_AUDIO_ENABLE},
-    {64, MODMGR_SECONDARY_VIDEO_CHANGE},
-    {65, MODMGR_SECONDARY_VIDEO_ENABLE},
+    {ZEBU_COMMAND_PAUSE_ON, MODMGR_PAUSE_ON},
+    {ZEBU_COMMAND_PAUSE_OFF, MODMGR_PAUSE_OFF},
+    {ZEBU_COMMAND_PLAY, MODMGR_PLAY},
+    {ZEBU_COMMAND_PLAY_LOCATION, MODMGR_PLAY_LOCATION},
+    {ZEBU_COMMAND_STOP, MODMGR_STOP},
+    {ZEBU_COMMAND_NEXT_CHAPTER, MODMGR_SKIP_TO_NEXT_POINT},
+    {ZEBU_COMMAND_PREV_CHAPTER, MODMGR_SKIP_TO_PREV_POINT},
+    {ZEBU_COMMAND_RESTART_CHAPTER, MODMGR_RESTART_POINT},
+    {ZEBU_COMMAND_FWD_PLAY, MODMGR_FORWARD_PLAY},
+    {ZEBU_COMMAND_BWD_PLAY, MODMGR_BACKWARD_PLAY},
+    {ZEBU_COMMAND_REPEAT, MODMGR_REPEAT},
+    {ZEBU_COMMAND_ACTIVATE, MODMGR_ACTIVATE_BUTTON},
+    {ZEBU_COMMAND_UP, MODMGR_MOVE_UP_SELECTED_BUTTON},
+    {ZEBU_COMMAND_DOWN, MODMGR_MOVE_DOWN_SELECTED_BUTTON},
+    {ZEBU_COMMAND_LEFT, MODMGR_MOVE_LEFT_SELECTED_BUTTON},
+    {ZEBU_COMMAND_RIGHT, MODMGR_MOVE_RIGHT_SELECTED_BUTTON},
+    {ZEBU_COMMAND_AUDIO_STREAM, MODMGR_PRIMARY_AUDIO_CHANGE},
+    {ZEBU_COMMAND_MENU, MODMGR_MENU_CALL},
+    {ZEBU_COMMAND_ANGLE, MODMGR_ANGLE_CHANGE},
+    {ZEBU_COMMAND_GOTO_CHAPTER, MODMGR_CHAPTER_SEARCH},
+    {ZEBU_COMMAND_GOTO_TITLE, MODMGR_TITLE_SEARCH},
+    {ZEBU_COMMAND_GOTO_TIME, MODMGR_TIME_SEARCH},
+    {ZEBU_COMMAND_SUBTITLE_DISPLAY, MODMGR_PG_TEXTST_ENABLE},
+    {ZEBU_COMMAND_SUBTITLE_STREAM, MODMGR_PG_TEXTST_CHANGE},
+    {ZEBU_COMMAND_PIP_SUBTITLE_STREAM, MODMGR_PIP_PG_TEXTST_CHANGE},
+    {ZEBU_COMMAND_TEXT_SUBTITLE_STYLE, MODMGR_TEXT_SUBTITLE_STYLE_CHANGE},
+    {ZEBU_COMMAND_RESUME, MODMGR_RESUME},
+    {ZEBU_COMMAND_STILL_OFF, MODMGR_STILL_OFF},
+    {ZEBU_COMMAND_POPUP, MODMGR_POPUP_ON},
+    {ZEBU_COMMAND_BUTTON_NUMBER, MODMGR_SELECT_AND_ACTIVATE_BUTTON},
+    {ZEBU_COMMAND_COLOUR_KEY, MODMGR_COLOUR_KEY},
+    {ZEBU_COMMAND_COLOUR_KEY_RELEASE, MODMGR_COLOUR_KEY_RELEASE},
+    {ZEBU_COMMAND_UP_RELEASE, MODMGR_UP_RELEASE},
+    {ZEBU_COMMAND_DOWN_RELEASE, MODMGR_DOWN_RELEASE},
+    {ZEBU_COMMAND_LEFT_RELEASE, MODMGR_LEFT_RELEASE},
+    {ZEBU_COMMAND_RIGHT_RELEASE, MODMGR_RIGHT_RELEASE},
+    {ZEBU_COMMAND_ACTIVATE_RELEASE, MODMGR_ACTIVATE_RELEASE},
+    {ZEBU_COMMAND_POPUP_RELEASE, MODMGR_POPUP_RELEASE},
+    {ZEBU_COMMAND_SECONDARY_AUDIO_STREAM, MODMGR_SECONDARY_AUDIO_CHANGE},
+    {ZEBU_COMMAND_SECONDARY_AUDIO_ENABLE, MODMGR_SECONDARY_AUDIO_ENABLE},
+    {ZEBU_COMMAND_SECONDARY_VIDEO_STREAM, MODMGR_SECONDARY_VIDEO_CHANGE},
+    {ZEBU_COMMAND_SECONDARY_VIDEO_ENABLE, MODMGR_SECONDARY_VIDEO_ENABLE},
 };
-constexpr u32 kHotPlug = 72;
+constexpr u32 kHotPlug = ZEBU_COMMAND_HDMI_HOTPLUG;
 
 std::optional<u32> EventOf(u32 code) {
     for (const auto& [c, event] : kEvents)
@@ -90,7 +91,7 @@ std::string Post(u32 event, uintptr_t argument) {
 TEST_F(Commands, EachCodePostsItsEventWithTheParameterOrIsProhibited) {
     constexpr uintptr_t kParameter = 2;  // non-zero: the pop-up code turns it on
     for (u32 code = 0; code <= 80; ++code) {
-        if (code == kHotPlug || code == 14) continue;  // their own tests
+        if (code == kHotPlug || code == ZEBU_COMMAND_PAUSE_TOGGLE) continue;  // their own tests
         appdoubles::Reset();
         status_.Clear();
         EXPECT_EQ(BDROMAppCommandHandler(code, kParameter), 0) << code;
@@ -113,10 +114,12 @@ TEST_F(Commands, ArgumentRules) {
         uintptr_t parameter;
         std::string post;
     } cases[] = {
-        {14, 5, Post(MODMGR_FORWARD_PLAY, 1)},  // normal speed whatever was sent
-        {14, 0, Post(MODMGR_FORWARD_PLAY, 1)}, {51, 0, Post(MODMGR_POPUP_OFF, 0)},
-        {51, 2, Post(MODMGR_POPUP_ON, 2)},     {12, 4000, Post(MODMGR_FORWARD_PLAY, 4000)},
-        {54, 3, Post(MODMGR_COLOUR_KEY, 3)},
+        {ZEBU_COMMAND_PAUSE_TOGGLE, 5, Post(MODMGR_FORWARD_PLAY, 1)},  // normal speed whatever was sent
+        {ZEBU_COMMAND_PAUSE_TOGGLE, 0, Post(MODMGR_FORWARD_PLAY, 1)},
+        {ZEBU_COMMAND_POPUP, 0, Post(MODMGR_POPUP_OFF, 0)},
+        {ZEBU_COMMAND_POPUP, 2, Post(MODMGR_POPUP_ON, 2)},
+        {ZEBU_COMMAND_FWD_PLAY, 4000, Post(MODMGR_FORWARD_PLAY, 4000)},
+        {ZEBU_COMMAND_COLOUR_KEY, 3, Post(MODMGR_COLOUR_KEY, 3)},
     };
     for (const auto& c : cases) {
         appdoubles::Reset();
@@ -131,25 +134,25 @@ TEST_F(Commands, PlayLocationCarriesTheHostsBlockUnchanged) {
     const uintptr_t pointers[] = {reinterpret_cast<uintptr_t>(block), uintptr_t{0x00007F1234567890}};
     for (const uintptr_t pointer : pointers) {
         appdoubles::Reset();
-        EXPECT_EQ(BDROMAppCommandHandler(6, pointer), 0);
+        EXPECT_EQ(BDROMAppCommandHandler(ZEBU_COMMAND_PLAY_LOCATION, pointer), 0);
         EXPECT_EQ(appdoubles::PostedParameters(), std::vector<uintptr_t>{pointer});
     }
 }
 
 TEST_F(Commands, StopWithoutATitlePostsNothing) {
     mm_->state = MODMGR_STATE_NO_TITLE;
-    EXPECT_EQ(BDROMAppCommandHandler(7, 2), 0);
+    EXPECT_EQ(BDROMAppCommandHandler(ZEBU_COMMAND_STOP, 2), 0);
     EXPECT_TRUE(Posts().empty());
     EXPECT_TRUE(Prohibited().empty());
     mm_->state = MODMGR_STATE_STOPPED;
-    EXPECT_EQ(BDROMAppCommandHandler(7, 2), 0);
+    EXPECT_EQ(BDROMAppCommandHandler(ZEBU_COMMAND_STOP, 2), 0);
     EXPECT_EQ(Posts(), std::vector<std::string>{Post(MODMGR_STOP, 2)});
 }
 
 TEST_F(Commands, FailedPostIsReported) {
     appdoubles::Fail("ModMgrAddUserEvent");
     LogCapture log;
-    EXPECT_EQ(BDROMAppCommandHandler(9, 0), -1);
+    EXPECT_EQ(BDROMAppCommandHandler(ZEBU_COMMAND_NEXT_CHAPTER, 0), -1);
     EXPECT_TRUE(log.contains("BDROMAppCommandHandler: Failed to send user event to mod mgr")) << log.text();
 }
 
@@ -176,8 +179,8 @@ TEST(CommandsNotInitialised, EveryEntryRefusesWithItsLine) {
     appdoubles::Reset();
     LogCapture log;
     u32 unbound = 7;
-    EXPECT_EQ(BDROMAppCommandHandler(5, 0), -1);
-    EXPECT_EQ(BDROMAppCommandHandler(2, 0), -1);  // not even the refusal
+    EXPECT_EQ(BDROMAppCommandHandler(ZEBU_COMMAND_PLAY, 0), -1);
+    EXPECT_EQ(BDROMAppCommandHandler(ZEBU_COMMAND_DARK, 0), -1);  // not even the refusal
     EXPECT_EQ(BDROMAppStartNav(), -1);
     EXPECT_EQ(BDROMAppDiscInsert(), -1);
     EXPECT_EQ(BDROMAppDiscEject(&unbound), -1);

@@ -7,6 +7,7 @@
 #include "app_doubles.h"
 #include "core/bdrom/bdromapp/bdromapp.h"
 #include "core/bdrom/bdromapp/bdromapp_internal.h"
+#include "core/metanav/engine/metanav_types.h"
 #include "status_events.h"
 #include "recorders/log_capture.h"
 #include "rigs/modmgr_handle_fixture.h"
@@ -15,7 +16,6 @@
 namespace {
 
 int gEngine;
-constexpr u32 kHotPlug = 72;
 constexpr u32 kPaused = 3;
 
 const std::vector<std::string> kActions = {
@@ -61,7 +61,7 @@ TEST_F(HotPlug, ModeThatStillFitsRewritesOnlyPsr23) {
         appdoubles::SetOutputMode(c.mode);
         appdoubles::Set3DEnabled(c.enabled3D);
         Display(c.stereoDisplay);
-        EXPECT_EQ(BDROMAppCommandHandler(kHotPlug, 0), 0);
+        EXPECT_EQ(BDROMAppCommandHandler(ZEBU_COMMAND_HDMI_HOTPLUG, 0), 0);
         EXPECT_EQ(Psr(23), c.stereoDisplay ? 0x6407u : 0x6408u);
         EXPECT_TRUE(Actions().empty()) << c.mode << " " << c.stereoDisplay << " " << c.enabled3D;
     }
@@ -71,7 +71,7 @@ TEST_F(HotPlug, ModeThatStillFitsRewritesOnlyPsr23) {
 TEST_F(HotPlug, StereoTitleOnADisplayThatLost3DGoesTo2D) {
     appdoubles::SetOutputMode(1);
     Display(false);
-    EXPECT_EQ(BDROMAppCommandHandler(kHotPlug, 0), 0);
+    EXPECT_EQ(BDROMAppCommandHandler(ZEBU_COMMAND_HDMI_HOTPLUG, 0), 0);
     const std::vector<std::string> order = {"PlayCtrlHold()", "PlayCtrlSetOutputMode(0, 0)",
                                             "PlayCtrlConfigVideo()", "PlayCtrlContinue()",
                                             "PEiStreamCtrlRun()"};
@@ -82,7 +82,7 @@ TEST_F(HotPlug, StereoTitleOnADisplayThatLost3DGoesTo2D) {
 TEST_F(HotPlug, FlatTitleOnADisplayThatGained3DGoesStereo) {
     appdoubles::SetOutputMode(0);
     Display(true);
-    EXPECT_EQ(BDROMAppCommandHandler(kHotPlug, 0), 0);
+    EXPECT_EQ(BDROMAppCommandHandler(ZEBU_COMMAND_HDMI_HOTPLUG, 0), 0);
     const std::vector<std::string> order = {"PlayCtrlForwardPlay(1000)",   "PlayCtrlHold()",
                                             "PlayCtrlSetOutputMode(1, 0)", "PlayCtrlConfigVideo()",
                                             "PlayCtrlContinue()",          "PEiStreamCtrlRun()"};
@@ -93,7 +93,7 @@ TEST_F(HotPlug, PausedPlaybackIsSwitchedThenPausedAgainBehindTheSplash) {
     appdoubles::SetOutputMode(1);
     appdoubles::SetPlayState(kPaused);
     Display(false);
-    EXPECT_EQ(BDROMAppCommandHandler(kHotPlug, 0), 0);
+    EXPECT_EQ(BDROMAppCommandHandler(ZEBU_COMMAND_HDMI_HOTPLUG, 0), 0);
     const std::vector<std::string> order = {"PlayCtrlPauseOff()",
                                             "PlayCtrlHold()",
                                             "PlayCtrlSetOutputMode(0, 0)",
@@ -134,7 +134,7 @@ TEST_F(HotPlug, EachFailingStepStopsTheSwitchWithItsLine) {
         Display(s.mode == 0);
         appdoubles::Fail(s.call);
         LogCapture log;
-        EXPECT_EQ(BDROMAppCommandHandler(kHotPlug, 0), -1) << s.call;
+        EXPECT_EQ(BDROMAppCommandHandler(ZEBU_COMMAND_HDMI_HOTPLUG, 0), -1) << s.call;
         EXPECT_TRUE(log.contains(std::string("bdromappHDMIHotplugAction: ") + s.line))
             << s.call << log.text();
         EXPECT_TRUE(log.contains("BDROMAppCommandHandler: Failed to switch between 3d and 2d")) << log.text();
@@ -149,7 +149,7 @@ TEST_F(HotPlug, EachFailingStepStopsTheSwitchWithItsLine) {
 TEST_F(HotPlug, DisplayThatCannotBeReadFailsTheCommand) {
     appdoubles::Fail("PEiConfigureGetDisplay3DCapability");
     LogCapture log;
-    EXPECT_EQ(BDROMAppCommandHandler(kHotPlug, 0), -1);
+    EXPECT_EQ(BDROMAppCommandHandler(ZEBU_COMMAND_HDMI_HOTPLUG, 0), -1);
     EXPECT_TRUE(log.contains("BDROMAppCommandHandler: Failed to load display capabilities")) << log.text();
     EXPECT_EQ(Psr(23), 0x1234u);
     EXPECT_TRUE(appdoubles::CallsOf({"PlayCtrl"}).empty());

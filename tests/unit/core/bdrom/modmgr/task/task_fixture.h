@@ -16,13 +16,13 @@
 #include "core/bdrom/modmgr/manager/modmgr_internal.h"
 #include "core/bdrom/movieobjdb/movieobjdb.h"
 #include "core/bdrom/sounddb/sounddb.h"
-#include "core/metanav/engine/timing_profiling.h"
 #include "drive/drive_control.h"
 #include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"
 #include "runtime/temp_root.h"
 #include "task_doubles.h"
 #include "usrapi/usrapi.h"
+#include "util/timing_profiling.h"
 #include "vfs/vfs_control.h"
 
 namespace tasktest {

@@ -2,12 +2,12 @@
 // the source aspect ratio from the clip's program info, the source video
 // format from the play item (or old content's fixed one), the events and
 // host status events that report them, and the primary video.
+#include "bdmv/clpinfodb/clpinfodb.h"
 #include "config_fixture.h"
-#include "core/bdrom/clpinfodb/clpinfodb.h"
 #include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
+#include "fixtures/clpi_writer.h"
 #include "fixtures/media_files.h"
 #include "os/os.h"
-#include "fixtures/clpi_writer.h"
 
 namespace {
 

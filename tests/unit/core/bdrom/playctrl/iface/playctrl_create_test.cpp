@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "core/bdrom/clpinfodb/clpinfodb.h"
+#include "bdmv/clpinfodb/clpinfodb.h"
 #include "core/bdrom/playctrl/api/playctrl.h"
+#include "doubles/os_faults.h"
 #include "engine_double.h"
 #include "recorders/log_capture.h"
-#include "doubles/os_faults.h"
 #include "recorders/os_leak_check.h"
 #include "util/env.h"
 

@@ -11,10 +11,10 @@
 #include <new>
 #include <string>
 
-#include "core/bdrom/clpinfodb/clpinfodb.h"
+#include "bdmv/clpinfodb/clpinfodb.h"
 #include "core/bdrom/playctrl/queries/playctrl_queries.h"
-#include "location_fixture.h"
 #include "fixtures/clpi_writer.h"
+#include "location_fixture.h"
 
 namespace {
 

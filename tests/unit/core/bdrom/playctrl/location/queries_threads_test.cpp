@@ -8,15 +8,15 @@
 #include <new>
 #include <vector>
 
-#include "core/bdrom/clpinfodb/clpinfodb.h"
+#include "bdmv/clpinfodb/clpinfodb.h"
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/queries/playctrl_queries.h"
-#include "runtime/attached_thread.h"
-#include "recorders/log_capture.h"
-#include "rigs/playctrl_handle_fixture.h"
 #include "fixtures/clpi_writer.h"
 #include "fixtures/mpls_fixture.h"
+#include "recorders/log_capture.h"
+#include "rigs/playctrl_handle_fixture.h"
+#include "runtime/attached_thread.h"
 
 namespace {
 

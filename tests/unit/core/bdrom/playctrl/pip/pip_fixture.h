@@ -10,13 +10,13 @@
 #include <iterator>
 #include <string>
 
-#include "core/bdrom/clpinfodb/clpinfodb.h"
+#include "bdmv/clpinfodb/clpinfodb.h"
 #include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/registers/pbc_registers.h"
-#include "recorders/log_capture.h"
-#include "pip_doubles.h"
-#include "rigs/playctrl_handle_fixture.h"
 #include "fixtures/mpls_fixture.h"
+#include "pip_doubles.h"
+#include "recorders/log_capture.h"
+#include "rigs/playctrl_handle_fixture.h"
 
 namespace pipfix {
 

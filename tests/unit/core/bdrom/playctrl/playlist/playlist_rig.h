@@ -26,13 +26,12 @@
 #include <string>
 #include <vector>
 
-#include "core/bdrom/clpinfodb/clpinfodb.h"
+#include "bdmv/clpinfodb/clpinfodb.h"
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
-#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "core/bdrom/playctrl/api/playctrl.h"
 #include "core/bdrom/playctrl/api/playctrl_events.h"
 #include "core/bdrom/playctrl/api/playctrl_settings.h"
-#include "core/metanav/engine/timing_profiling.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "decoder/standin_decode.h"
 #include "dr/dr_base/dr.h"
 #include "drive/drive_control.h"
@@ -41,15 +40,16 @@
 #include "os/os.h"
 #include "pe/pe_app/pe_events.h"
 #include "pe/pe_consumer/cPEConsumer.h"
-#include "rigs/bdrom_player.h"
 #include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"
+#include "rigs/bdrom_player.h"
 #include "rigs/pe_play_harness.h"
-#include "runtime/temp_root.h"
 #include "rigs/virtual_loader.h"
+#include "runtime/temp_root.h"
 #include "runtime/wait_until.h"
 #include "unit/dr/dr_base/reader/dr_test_support.h"
 #include "usrapi/usrapi.h"
+#include "util/timing_profiling.h"
 
 namespace pbcplay {
 

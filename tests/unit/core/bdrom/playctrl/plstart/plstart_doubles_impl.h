@@ -8,21 +8,21 @@
 #include <cstdio>
 #include <mutex>
 
-#include "recorders/call_lines.h"
-#include "core/bdrom/clpinfodb/clpinfodb.h"
+#include "bdmv/clpinfodb/clpinfodb.h"
 #include "core/bdrom/playctrl/engine/pbc_engine.h"
 #include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
-#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "core/bdrom/playctrl/queries/playctrl_queries.h"
-#include "dr/dr_base/dr.h"
+#include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "doubles/next_symbol.h"
+#include "dr/dr_base/dr.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_app.h"
-#include "pe/pe_iconfig/windows/pe_iconfig_planes.h"
 #include "pe/pe_iconfig/display/pe_iconfig_video.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_planes.h"
 #include "pe/pe_iconfig/windows/pe_iconfig_windows.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "plstart_doubles.h"
+#include "recorders/call_lines.h"
 #include "usrapi/usrapi.h"
 
 namespace plstart {

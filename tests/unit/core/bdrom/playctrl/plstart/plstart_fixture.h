@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/bdrom/clpinfodb/clpinfodb.h"
+#include "bdmv/clpinfodb/clpinfodb.h"
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "drive/drive_control.h"
 #include "os/os.h"

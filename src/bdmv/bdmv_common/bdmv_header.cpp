@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "core/bdrom/bdmv_common/bdmv_common.h"
+#include "bdmv/bdmv_common/bdmv_common.h"
 #include "util/log.h"
 
 DbResult bdmvParseHeader(ByteReader& in, std::string_view type, BdmvHeader& out,

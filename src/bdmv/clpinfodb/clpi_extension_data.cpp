@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "core/bdrom/clpinfodb/clpi_internal.h"
+#include "bdmv/clpinfodb/clpi_internal.h"
 #include "util/env.h"
 #include "util/log.h"
 

@@ -1,4 +1,4 @@
-#include "core/metanav/engine/timing_profiling.h"
+#include "util/timing_profiling.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <type_traits>
 
-#include "core/bdrom/bdmv_common/bdmv_common.h"
-#include "core/bdrom/clpinfodb/clpinfodb.h"
+#include "bdmv/bdmv_common/bdmv_common.h"
+#include "bdmv/clpinfodb/clpinfodb.h"
 #include "util/byte_reader.h"
 
 inline constexpr u32 kClpiMaxClips = 1254;

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "core/bdrom/clpinfodb/clpi_internal.h"
+#include "bdmv/clpinfodb/clpi_internal.h"
 #include "util/log.h"
 
 namespace {

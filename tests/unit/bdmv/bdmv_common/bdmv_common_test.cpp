@@ -1,4 +1,4 @@
-#include "core/bdrom/bdmv_common/bdmv_common.h"
+#include "bdmv/bdmv_common/bdmv_common.h"
 
 #include <gtest/gtest.h>
 
@@ -303,8 +303,8 @@ TEST(BdmvHeaderStep, AHeaderFromTheTwinLeavesEveryLaterStepToTheTwin) {
 }
 
 TEST(BdmvShared, SourcePathAndWorkaroundNumber) {
-    EXPECT_STREQ(bdmvSourcePath("/work/x/src/core/bdrom/clpinfodb/clpi_cpi.cpp"),
-                 "src/core/bdrom/clpinfodb/clpi_cpi.cpp");
+    EXPECT_STREQ(bdmvSourcePath("/work/x/src/bdmv/clpinfodb/clpi_cpi.cpp"),
+                 "src/bdmv/clpinfodb/clpi_cpi.cpp");
     EXPECT_STREQ(bdmvSourcePath("plain.cpp"), "plain.cpp");
 
     ASSERT_EQ(EnvUnset("MISAUTHORED"), 0);
@@ -316,14 +316,14 @@ TEST(BdmvShared, SourcePathAndWorkaroundNumber) {
     ASSERT_EQ(EnvUnset("MISAUTHORED"), 0);
 
     LogCapture cap;
-    bdmvLogSeekFailed("src/core/bdrom/clpinfodb/clpi_cpi.cpp", 12);
+    bdmvLogSeekFailed("src/bdmv/clpinfodb/clpi_cpi.cpp", 12);
     bdmvLogReadFailed("clpinfoLoadClipInfo", 34);
     bdmvLogAllocFailed("clpinfoLoadCPI", 56);
-    bdmvLogFailedToRead("src/core/bdrom/clpinfodb/clpi_cpi.cpp", 78);
-    EXPECT_TRUE(cap.contains("src/core/bdrom/clpinfodb/clpi_cpi.cpp: 12:  Failed to seek in file!\n"));
+    bdmvLogFailedToRead("src/bdmv/clpinfodb/clpi_cpi.cpp", 78);
+    EXPECT_TRUE(cap.contains("src/bdmv/clpinfodb/clpi_cpi.cpp: 12:  Failed to seek in file!\n"));
     EXPECT_TRUE(cap.contains("clpinfoLoadClipInfo:34  Read Failed!\n"));
     EXPECT_TRUE(cap.contains("clpinfoLoadCPI:56  Buffer allocation failed!\n"));
-    EXPECT_TRUE(cap.contains("src/core/bdrom/clpinfodb/clpi_cpi.cpp: 78:  Failed to read\n"));
+    EXPECT_TRUE(cap.contains("src/bdmv/clpinfodb/clpi_cpi.cpp: 78:  Failed to read\n"));
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "bdmv/clpinfodb/clpinfodb.h"
 #include "fixtures/clpi_writer.h"
-#include "core/bdrom/clpinfodb/clpinfodb.h"
 #include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"
 #include "util/env.h"

@@ -1,6 +1,6 @@
 #include <type_traits>
 
-#include "core/bdrom/clpinfodb/clpi_internal.h"
+#include "bdmv/clpinfodb/clpi_internal.h"
 #include "util/log.h"
 
 // Owners clear the handles that hold an object instead of constructing it.

@@ -1,4 +1,4 @@
-#include "core/bdrom/clpinfodb/clpi_internal.h"
+#include "bdmv/clpinfodb/clpi_internal.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core/bdrom/clpinfodb/clpi_internal.h"
+#include "bdmv/clpinfodb/clpi_internal.h"
 #include "util/log.h"
 
 namespace {

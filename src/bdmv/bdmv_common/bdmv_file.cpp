@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/bdrom/bdmv_common/bdmv_common.h"
+#include "bdmv/bdmv_common/bdmv_common.h"
 #include "os/os.h"
 #include "util/log.h"
 

@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "core/bdrom/bdmv_common/bdmv_common.h"
+#include "bdmv/bdmv_common/bdmv_common.h"
 #include "util/env.h"
 #include "util/log.h"
 

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/bdrom/clpinfodb/clpi_internal.h"
+#include "bdmv/clpinfodb/clpi_internal.h"
 #include "os/os.h"
 #include "util/log.h"
 
