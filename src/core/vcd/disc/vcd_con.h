@@ -73,7 +73,8 @@ extern u8 g_entry_vcd[kImageBytes];
 extern TracksSvd g_tracks_svd;
 extern u8* g_lot_addr;  // kLotBytes, made at task start
 extern u8* g_psd_addr;  // kPsdBytes, made at task start
-extern u32 g_psd_read;  // bytes of the PSD as read (0 when none)
+// Bytes of the PSD as read (0 when none); the host's time query reads it.
+extern std::atomic<u32> g_psd_read;
 extern u8 g_toc_info[kTocEntries][kTocEntryBytes];
 extern std::atomic<u8> cd_max_tno;
 extern std::atomic<u8> cd_max_tno_cdda;

@@ -167,7 +167,7 @@ extern std::atomic<u16> g_time;  // BCD minutes << 8 | seconds elapsed in the tr
 extern std::atomic<u32> g_range_first;
 extern std::atomic<u32> g_range_last;
 // Playback control in force: on, and a PSD to follow.
-inline bool pbc_in_force() { return g_pbc_on.load() == 1 && g_psd_read != 0; }
+inline bool pbc_in_force() { return g_pbc_on.load() == 1 && g_psd_read.load() != 0; }
 extern u8 s_msf[3];
 extern u8 e_msf[3];
 extern u8 a_msf[3];

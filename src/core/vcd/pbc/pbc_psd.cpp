@@ -12,7 +12,7 @@ namespace vcd {
 
 namespace {
 
-u32 psd_extent() { return g_psd_addr ? std::min(g_psd_read, kPsdBytes) : 0; }
+u32 psd_extent() { return g_psd_addr ? std::min(g_psd_read.load(), kPsdBytes) : 0; }
 
 // A table of big-endian words as far as the PSD goes; the rest reads as no link.
 template <std::size_t N>

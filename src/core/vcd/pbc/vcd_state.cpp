@@ -12,7 +12,7 @@ u8 g_entry_vcd[kImageBytes];
 TracksSvd g_tracks_svd;
 u8* g_lot_addr = nullptr;
 u8* g_psd_addr = nullptr;
-u32 g_psd_read = 0;
+std::atomic<u32> g_psd_read{0};
 u8 g_toc_info[kTocEntries][kTocEntryBytes];
 std::atomic<u8> cd_max_tno{0};
 std::atomic<u8> cd_max_tno_cdda{0};

@@ -107,7 +107,7 @@ TEST_F(VcdFilesTest, TheFixturesDiscFilesAgreeWithVcdInfo) {
             std::memcpy(&got, vcd::g_lot_addr + 2 * lid, sizeof got);
             EXPECT_EQ(got, word) << lid;
         }
-        EXPECT_EQ(vcd::g_psd_read, o.psdSize);
+        EXPECT_EQ(vcd::g_psd_read.load(), o.psdSize);
         const std::string psd = drive_test::ReadFile(mount() / c.dir);
         ASSERT_EQ(psd.size(), o.psdSize);
         EXPECT_EQ(std::memcmp(vcd::g_psd_addr, psd.data(), psd.size()), 0);

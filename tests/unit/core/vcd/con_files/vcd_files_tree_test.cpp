@@ -247,9 +247,9 @@ TEST_F(VcdFilesTest, DirectoryDiscsGiveTypeFlagAndPlaybackControl) {
             EXPECT_TRUE(log.contains(c.logged)) << log.text();
         }
         // The PSD is kept only with playback control, and then whole.
-        EXPECT_EQ(vcd::g_psd_read, c.result == 1 ? vcd::info_psd_size() : 0u);
+        EXPECT_EQ(vcd::g_psd_read.load(), c.result == 1 ? vcd::info_psd_size() : 0u);
         if (c.result == 1) {
-            EXPECT_GT(vcd::g_psd_read, 0u);
+            EXPECT_GT(vcd::g_psd_read.load(), 0u);
         }
         const bool lotRead = std::any_of(lot_.begin(), lot_.end(), [](u8 b) { return b != 0xAA; });
         EXPECT_EQ(lotRead, c.opensLot);
