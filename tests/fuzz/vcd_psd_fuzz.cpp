@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/vcd/pbc/pbc.h"
+#include "message/task_loop.h"
 #include "os/os.h"
 #include "quiet_log.h"
 
@@ -48,7 +49,8 @@ void CheckCurrent(const std::vector<u8>& psd) {
 }
 
 void StartLists(const std::vector<u8>& psd) {
-    vcd::VcdMessage message;
+    // The messages a list posts for its task, which does not run here.
+    TaskLoop<vcd::VcdMessage> posted(vcd::queue_vcd, TaskLoopPolicy{.name = "VCDTask"});
     for (size_t at = 0; at < psd.size(); ++at) {
         if (at != 0 && psd[at] != vcd::kPlayListType && psd[at] != vcd::kSelectListType) continue;
         // What the task's start leaves for the first list.
@@ -60,8 +62,7 @@ void StartLists(const std::vector<u8>& psd) {
         vcd::g_current_psd = vcd::g_psd_addr;
         (void)vcd::pbc_list_play(u32(at));
         CheckCurrent(psd);
-        while (OS_MsgQReceive(vcd::queue_vcd, &message, sizeof message, OS_NO_WAIT) == 0) {
-        }
+        (void)posted.Drain();
     }
     vcd::g_pbc_on = 0xFF;
 }
