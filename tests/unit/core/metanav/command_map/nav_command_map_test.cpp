@@ -89,7 +89,8 @@ protected:
         switch (format) {
             case Format::DVD: {
                 tagNAV_MSG m{};
-                while (OS_MsgQReceive(queue_nav, &m, sizeof m, OS_NO_WAIT) == 0) out.push_back(Words(m.id, m.p1));
+                while (OS_MsgQReceive(queue_nav, &m, sizeof m, OS_NO_WAIT) == 0)
+                    out.push_back(Words(m.id, m.p1));
                 break;
             }
             case Format::BD: {
@@ -126,7 +127,9 @@ protected:
 };
 
 // One queued message as Posted() shows it.
-std::string Cd(u32 command, u32 track, i32 speed) { return Words(command, track) + " " + std::to_string(speed); }
+std::string Cd(u32 command, u32 track, i32 speed) {
+    return Words(command, track) + " " + std::to_string(speed);
+}
 
 struct Case {
     Format format;
