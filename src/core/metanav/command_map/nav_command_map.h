@@ -28,21 +28,28 @@ constexpr RateStep RateStepOf(uintptr_t rate) {
     return rate < kNormalRate ? RateStep::Slow : RateStep::Fast;
 }
 
-// The host's repeat modes: 0 off, 1 or 2 everything, 4 the track or chapter,
-// 5 (point A) or 6 (points A and B) the A-B repeat; 3 and above 6 mean
-// nothing that every navigator shares.
+// The host's repeat modes, as the repeat command carries them and the
+// navigators' repeat-mode queries answer them. 1 asks for everything as 2
+// does; 3 and above 6 mean nothing that every navigator shares.
+inline constexpr u32 kHostRepeatOff = 0;
+inline constexpr u32 kHostRepeatAllToo = 1;
+inline constexpr u32 kHostRepeatAll = 2;
+inline constexpr u32 kHostRepeatTrack = 4;     // the track or chapter
+inline constexpr u32 kHostRepeatAbPointA = 5;  // point A set, B still to come
+inline constexpr u32 kHostRepeatAbBoth = 6;
+
 enum class RepeatMode : u8 { Off, All, Track, AbPoints, Other };
 constexpr RepeatMode RepeatModeOf(uintptr_t mode) {
     switch (mode) {
-        case 0:
+        case kHostRepeatOff:
             return RepeatMode::Off;
-        case 1:
-        case 2:
+        case kHostRepeatAllToo:
+        case kHostRepeatAll:
             return RepeatMode::All;
-        case 4:
+        case kHostRepeatTrack:
             return RepeatMode::Track;
-        case 5:
-        case 6:
+        case kHostRepeatAbPointA:
+        case kHostRepeatAbBoth:
             return RepeatMode::AbPoints;
         default:
             return RepeatMode::Other;
