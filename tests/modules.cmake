@@ -45,9 +45,10 @@ metanav_test_module(unit/core/cdda ISOLATE toc)
 metanav_test_module(unit/core/dvd ISOLATE app pgc startup task timers)
 # The adapters' folders stand in for the navigator each one drives (DVD,
 # BD-ROM, CD, Video CD) and the reader; core and nav for the engine object's
-# presentation-engine and adapter calls.
+# presentation-engine and adapter calls; command_map the four navigators'
+# command handlers side by side, with no double in their way.
 metanav_test_module(unit/core/metanav
-  ISOLATE core nav medianav_bdrom medianav_cdda medianav_dvd medianav_vcd)
+  ISOLATE command_map core nav medianav_bdrom medianav_cdda medianav_dvd medianav_vcd)
 # app: the OS layer's creation calls fail on demand besides the navigator's calls.
 metanav_test_module(unit/core/vcd ISOLATE app)
 

@@ -1,6 +1,7 @@
 // The audio CD navigator's state as the host asks for it, read from the
 // module record on the caller's thread without a lock.
 #include "core/cdda/cdda_app_internal.h"
+#include "core/metanav/command_map/nav_command_map.h"
 
 extern "C" {
 
@@ -14,15 +15,16 @@ i32 CddaAppGetPlayRate(void) {
 u32 CddaAppGetRepeatMode(void) {
     switch (CddaAppControl.repeatMode.load()) {
         case CDDA_REPEAT_TRACK:
-            return 4;
+            return navcmd::kHostRepeatTrack;
         case CDDA_REPEAT_ALL:
-            return 2;
+            return navcmd::kHostRepeatAll;
         case CDDA_REPEAT_AB: {
             const u8 ab = CddaAppControl.abState;
-            return ab == 1 ? 5 : ab == 2 ? 6 : 0;
+            if (ab == 1) return navcmd::kHostRepeatAbPointA;
+            return ab == 2 ? navcmd::kHostRepeatAbBoth : navcmd::kHostRepeatOff;
         }
         default:
-            return 0;
+            return navcmd::kHostRepeatOff;
     }
 }
 

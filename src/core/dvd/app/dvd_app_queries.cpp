@@ -12,6 +12,7 @@
 #include "core/dvd/streams/hw_init.h"
 #include "core/dvd/startup/nav_startup.h"
 #include "core/dvd/task/nav_task.h"
+#include "core/metanav/command_map/nav_command_map.h"
 #include "core/dvd/navpack/parstask.h"
 #include "core/dvd/pgc/pgc_play.h"
 #include "core/dvd/trickmode/trickmode.h"
@@ -54,13 +55,13 @@ u32 DvdAppGetLocationHandleSize(void) { return kLocationBytes; }
 u32 DvdAppGetRepeatMode(void) {
     switch (repeat_mode.load()) {
         case 2:
-            return 2;
+            return navcmd::kHostRepeatAll;
         case 3:
-            return 4;
+            return navcmd::kHostRepeatTrack;
         case 4:
-            return A_B_count.load() == 1 ? 5 : 6;
+            return A_B_count.load() == 1 ? navcmd::kHostRepeatAbPointA : navcmd::kHostRepeatAbBoth;
         default:
-            return 0;
+            return navcmd::kHostRepeatOff;
     }
 }
 

@@ -1,6 +1,9 @@
 // Host commands turned into key messages for "VCDTask". The caller never
 // waits: a key that finds the queue full is lost, and the answer is 0 either
-// way.
+// way; a command without a key is dropped without a word to the host.
+#include <array>
+
+#include "core/metanav/command_map/nav_command_map.h"
 #include "core/vcd/app/vcd_app.h"
 #include "util/log.h"
 
@@ -9,8 +12,21 @@ namespace {
 
 constexpr u32 kPreviousTrack = 1;
 constexpr u32 kRestartTrack = 0;
-constexpr u32 kHostRepeatAbPointA = 5;
-constexpr u32 kHostRepeatAbBoth = 6;
+
+using PostKey = void (*)(uintptr_t parameter);
+using Row = navcmd::NavCommand<PostKey>;
+
+template <u32 Key>
+void Plain(uintptr_t) {
+    (void)post_key(Key);
+}
+// The key with the host's word, cut to 32 bits.
+template <u32 Key>
+void WithWord(uintptr_t parameter) {
+    (void)post_key(Key, u32(parameter));
+}
+
+void PauseOrResume(uintptr_t) { (void)post_key(ulPlaySpeed.load() != 0 ? KEY_PAUSE : KEY_RESUME); }
 
 // The record is copied now; a key that cannot be queued gives its slot back.
 void PostLocation(uintptr_t host) {
@@ -18,75 +34,52 @@ void PostLocation(uintptr_t host) {
     if (post_key(KEY_LOCATION, reinterpret_cast<uintptr_t>(slot)) != 0) location_slot_release(slot);
 }
 
+constexpr std::array kHostCommands{
+    Row{ZEBU_COMMAND_PAUSE_ON, PauseOrResume},
+    Row{ZEBU_COMMAND_PAUSE_OFF, PauseOrResume},
+    Row{ZEBU_COMMAND_PLAY, Plain<KEY_PLAY>},
+    Row{ZEBU_COMMAND_PLAY_LOCATION, PostLocation},
+    Row{ZEBU_COMMAND_STOP, Plain<KEY_STOP>},
+    Row{ZEBU_COMMAND_NEXT_CHAPTER,
+        [](uintptr_t) {
+            pbc_end_flag = 0;
+            (void)post_key(KEY_NEXT, 0);
+        }},
+    Row{ZEBU_COMMAND_PREV_CHAPTER, [](uintptr_t) { (void)post_key(KEY_PREVIOUS, kPreviousTrack); }},
+    Row{ZEBU_COMMAND_RESTART_CHAPTER, [](uintptr_t) { (void)post_key(KEY_PREVIOUS, kRestartTrack); }},
+    Row{ZEBU_COMMAND_FWD_PLAY, WithWord<KEY_FORWARD>},
+    Row{ZEBU_COMMAND_BWD_PLAY, WithWord<KEY_BACKWARD>},
+    Row{ZEBU_COMMAND_PAUSE_TOGGLE, Plain<KEY_STEP>},
+    Row{ZEBU_COMMAND_REPEAT,
+        [](uintptr_t mode) {
+            const bool ab = navcmd::RepeatModeOf(mode) == navcmd::RepeatMode::AbPoints;
+            (void)post_key(ab ? KEY_A_B : KEY_REPEAT, u32(mode));
+        }},
+    Row{ZEBU_COMMAND_NUMBER,
+        [](uintptr_t number) {
+            AppLog("\n\nprocessIrRemoteKeys: ZEBU_COMMAND_NUMBER %u\n", u32(number));
+            (void)post_key(KEY_NUMBER, u32(number));
+        }},
+    Row{ZEBU_COMMAND_AUDIO_STREAM, WithWord<KEY_AUDIO>},
+    Row{ZEBU_COMMAND_MENU, Plain<KEY_PBC>},
+    Row{ZEBU_COMMAND_TITLE_MENU, Plain<KEY_PBC>},
+    Row{ZEBU_COMMAND_GOTO_CHAPTER, WithWord<KEY_TRACK>},
+    Row{ZEBU_COMMAND_GOTO_TITLE, WithWord<KEY_TRACK>},
+    Row{ZEBU_COMMAND_GOTO_TIME, WithWord<KEY_TIME_SEARCH>},
+    Row{ZEBU_COMMAND_RESUME, Plain<KEY_RETURN>},
+    Row{ZEBU_COMMAND_RANDOM, WithWord<KEY_RANDOM>},
+};
+static_assert(navcmd::EachCommandOnce<PostKey>(kHostCommands));
+
+constexpr navcmd::NavCommandMap<PostKey> kCommandMap{kHostCommands, navcmd::kSilentlyDropped};
+
 }  // namespace
 }  // namespace vcd
 
 extern "C" i32 VcdAppCommandHandler(ZEBU_COMMAND command, uintptr_t parameter) {
-    using namespace vcd;
-    const u32 word = u32(parameter);
-    switch (u32(command)) {
-        case ZEBU_COMMAND_PAUSE_ON:
-        case ZEBU_COMMAND_PAUSE_OFF:
-            (void)post_key(ulPlaySpeed.load() != 0 ? KEY_PAUSE : KEY_RESUME);
-            break;
-        case ZEBU_COMMAND_PLAY:
-            (void)post_key(KEY_PLAY);
-            break;
-        case ZEBU_COMMAND_PLAY_LOCATION:
-            PostLocation(parameter);
-            break;
-        case ZEBU_COMMAND_STOP:
-            (void)post_key(KEY_STOP);
-            break;
-        case ZEBU_COMMAND_NEXT_CHAPTER:
-            pbc_end_flag = 0;
-            (void)post_key(KEY_NEXT, 0);
-            break;
-        case ZEBU_COMMAND_PREV_CHAPTER:
-            (void)post_key(KEY_PREVIOUS, kPreviousTrack);
-            break;
-        case ZEBU_COMMAND_RESTART_CHAPTER:
-            (void)post_key(KEY_PREVIOUS, kRestartTrack);
-            break;
-        case ZEBU_COMMAND_FWD_PLAY:
-            (void)post_key(KEY_FORWARD, word);
-            break;
-        case ZEBU_COMMAND_BWD_PLAY:
-            (void)post_key(KEY_BACKWARD, word);
-            break;
-        case ZEBU_COMMAND_PAUSE_TOGGLE:
-            (void)post_key(KEY_STEP);
-            break;
-        case ZEBU_COMMAND_REPEAT:
-            (void)post_key(word == kHostRepeatAbPointA || word == kHostRepeatAbBoth ? KEY_A_B : KEY_REPEAT,
-                           word);
-            break;
-        case ZEBU_COMMAND_NUMBER:
-            AppLog("\n\nprocessIrRemoteKeys: ZEBU_COMMAND_NUMBER %u\n", word);
-            (void)post_key(KEY_NUMBER, word);
-            break;
-        case ZEBU_COMMAND_AUDIO_STREAM:
-            (void)post_key(KEY_AUDIO, word);
-            break;
-        case ZEBU_COMMAND_MENU:
-        case ZEBU_COMMAND_TITLE_MENU:
-            (void)post_key(KEY_PBC);
-            break;
-        case ZEBU_COMMAND_GOTO_CHAPTER:
-        case ZEBU_COMMAND_GOTO_TITLE:
-            (void)post_key(KEY_TRACK, word);
-            break;
-        case ZEBU_COMMAND_GOTO_TIME:
-            (void)post_key(KEY_TIME_SEARCH, word);
-            break;
-        case ZEBU_COMMAND_RESUME:
-            (void)post_key(KEY_RETURN);
-            break;
-        case ZEBU_COMMAND_RANDOM:
-            (void)post_key(KEY_RANDOM, word);
-            break;
-        default:
-            break;
-    }
-    return 0;
+    return navcmd::NavCommandDispatch(vcd::kCommandMap, command, parameter,
+                                      [](vcd::PostKey post, uintptr_t p) {
+                                          post(p);
+                                          return 0;
+                                      });
 }

@@ -2,6 +2,7 @@
 // and the settings the navigator accepts and ignores.
 #include <iterator>
 
+#include "core/metanav/command_map/nav_command_map.h"
 #include "core/vcd/app/vcd_app.h"
 #include "core/vcd/app/vcd_app_internal.h"
 #include "os/os.h"
@@ -14,15 +15,6 @@ constexpr u32 kTitleInfoBytes = 2048;
 constexpr u32 kAudioChannelsVcd = 3;
 constexpr u32 kAudioChannelsOther = 6;
 constexpr u32 kBackward = 1;
-
-// Host repeat values.
-enum : u32 {
-    HOST_REPEAT_OFF = 0,
-    HOST_REPEAT_ALL = 2,
-    HOST_REPEAT_TRACK = 4,
-    HOST_AB_POINT_A = 5,
-    HOST_AB_BOTH = 6
-};
 
 // Host play states.
 enum : u32 {
@@ -59,13 +51,13 @@ u8 VcdAppGetRandomMode(void) { return vcd::g_random_mode; }
 u32 VcdAppGetRepeatMode(void) {
     switch (vcd::g_repeat_mode.load()) {
         case vcd::REPEAT_TRACK:
-            return HOST_REPEAT_TRACK;
+            return navcmd::kHostRepeatTrack;
         case vcd::REPEAT_AB:
-            return vcd::A_B_count.load() == 1 ? HOST_AB_POINT_A : HOST_AB_BOTH;
+            return vcd::A_B_count.load() == 1 ? navcmd::kHostRepeatAbPointA : navcmd::kHostRepeatAbBoth;
         case vcd::REPEAT_ALL:
-            return HOST_REPEAT_ALL;
+            return navcmd::kHostRepeatAll;
         default:
-            return HOST_REPEAT_OFF;
+            return navcmd::kHostRepeatOff;
     }
 }
 
