@@ -35,11 +35,6 @@ void ClearSlots() {
 
 void GiveLock() { OS_SemGive(gLock.load(std::memory_order_acquire)); }
 
-i32 Send(u32 type, uintptr_t p1, uintptr_t p2) {
-    ZEBU_STATUS_EVENT event{type, p1, p2, 0};
-    return UsrEventHandler(&event);
-}
-
 }  // namespace
 
 extern "C" {
@@ -137,10 +132,19 @@ i32 UsrEventHandler(ZEBU_STATUS_EVENT* event) {
     return 0;
 }
 
-i32 UsrSendSplashScreenEvent(u32 on) { return Send(USR_EVENT_SPLASH_SCREEN, on, 0); }
+// A test double that stands in for UsrEventHandler sees every event, as the
+// call goes through the library's exported symbol.
+i32 UsrSendStatusEvent(u32 type, uintptr_t p1, uintptr_t p2, uintptr_t p3) {
+    ZEBU_STATUS_EVENT event{type, p1, p2, p3};
+    return UsrEventHandler(&event);
+}
 
-i32 UsrSendRepeatEvent(u32 mode) { return Send(USR_EVENT_REPEAT, mode, 0); }
+i32 UsrSendSplashScreenEvent(u32 on) { return UsrSendStatusEvent(USR_EVENT_SPLASH_SCREEN, on, 0, 0); }
 
-i32 UsrSendProhibitedEvent(u32 reason, u32 detail) { return Send(USR_EVENT_PROHIBITED, reason, detail); }
+i32 UsrSendRepeatEvent(u32 mode) { return UsrSendStatusEvent(USR_EVENT_REPEAT, mode, 0, 0); }
+
+i32 UsrSendProhibitedEvent(u32 reason, u32 detail) {
+    return UsrSendStatusEvent(USR_EVENT_PROHIBITED, reason, detail, 0);
+}
 
 }  // extern "C"

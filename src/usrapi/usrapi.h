@@ -34,7 +34,9 @@ typedef enum {
     USR_EVENT_MEDIUM_FORMATS = 14,  // p1 format bits, p2 medium; 0xFFFFFFFF when a start failed
     USR_EVENT_DISC_LOADING = 15,    // the tray has closed
     USR_EVENT_NAV_STARTING = 16,
-    USR_EVENT_AUDIO_FORMAT = 17,  // from the DVD-Video navigator: p1 the audio coding
+    USR_EVENT_CLIP_LOADING_STARTED = 15,  // from the BD-ROM navigator: the host shows a wait
+    USR_EVENT_CLIP_LOADING_ENDED = 16,    // ... and takes it down
+    USR_EVENT_AUDIO_FORMAT = 17,          // from the DVD-Video navigator: p1 the audio coding
     USR_EVENT_SEARCH_DONE = 18,
     USR_EVENT_SUBPICTURE_ON = 19,
     USR_EVENT_SUBPICTURE_OFF = 20,
@@ -69,8 +71,9 @@ typedef enum {
     USR_EVENT_SECONDARY_AUDIO_AVAILABLE = 72,
     USR_EVENT_SECONDARY_AUDIO_UNAVAILABLE = 73,
     USR_EVENT_RANDOM = 75,
-    USR_EVENT_STEREO_OUTPUT = 79,  // from the BD-ROM navigator: the output mode became stereoscopic
-    USR_EVENT_FLAT_OUTPUT = 80,    // ... or flat
+    USR_EVENT_STEREO_OUTPUT = 79,         // from the BD-ROM navigator: the output mode became stereoscopic
+    USR_EVENT_FLAT_OUTPUT = 80,           // ... or flat
+    USR_EVENT_STEREOSCOPIC_CONTENT = 81,  // from the BD-ROM navigator: the disc carries stereoscopic content
     USR_EVENT_FILE_UNPLAYABLE = 85,
     USR_EVENT_FILE_WITHOUT_AUDIO = 86,
     USR_EVENT_FILE_UNPLAYABLE_87 = 87,
@@ -110,10 +113,24 @@ i32 UsrRemoveCallback(UsrStatusCallback fn);
 
 i32 UsrEventHandler(ZEBU_STATUS_EVENT* event);
 
+// How every module sends a status event: its type and the parameters the type
+// states (0 for those it leaves unused), handed to UsrEventHandler, whose
+// result and refusals (and their log lines) it keeps. Modules call this, not
+// UsrEventHandler, so that one function is the engine's way out to the host.
+i32 UsrSendStatusEvent(u32 type, uintptr_t p1, uintptr_t p2, uintptr_t p3);
+
 i32 UsrSendSplashScreenEvent(u32 on);
 i32 UsrSendRepeatEvent(u32 mode);
 i32 UsrSendProhibitedEvent(u32 reason, u32 detail);
 
 #ifdef __cplusplus
+}
+
+// Parameters an event leaves unused may be left out.
+i32 UsrSendStatusEvent(u32 type, uintptr_t p1 = 0, uintptr_t p2 = 0, uintptr_t p3 = 0);
+
+// For a module that builds the record before it knows whether to send it.
+inline i32 UsrSendStatusEvent(const ZEBU_STATUS_EVENT& event) {
+    return UsrSendStatusEvent(event.type, event.p1, event.p2, event.p3);
 }
 #endif

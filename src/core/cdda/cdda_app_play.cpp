@@ -11,20 +11,6 @@ namespace {
 
 constexpr const char* kTask = "cddaAppTask";
 
-// Host status event types.
-enum : u32 {
-    kEventPaused = 1,
-    kEventPlaying = 2,
-    kEventStopped = 3,
-    kEventFastForward = 8,
-    kEventFastBackward = 9,
-    kEventTrackChanged = 10,
-    kEventRepeat = 12,
-    kEventAB = 13,
-    kEventRandom = 75,
-    kEventTrackStarted = 93,
-};
-
 tagCDDAAPPCONTROL& C() { return CddaAppControl; }
 void* Reader() { return CddaAppControl.reader.load(); }
 void* Engine() { return CddaAppControl.engine.load(); }
@@ -83,7 +69,7 @@ bool PlayCurrentTrack(u8 queued) {
 // plays, so the navigator says it stopped.
 void FailedToPlay(u32 stateBefore) {
     C().playState = CDDA_STATE_STOPPED;
-    if (stateBefore != CDDA_STATE_STOPPED) cddaSendStatus(kEventStopped, 1);
+    if (stateBefore != CDDA_STATE_STOPPED) cddaSendStatus(USR_EVENT_STOPPED, 1);
 }
 
 void Play(const tagCDDAAPPMESSAGE& m) {
@@ -95,8 +81,8 @@ void Play(const tagCDDAAPPMESSAGE& m) {
             c.ulCurrentPETime = 0;
             if (!PlayCurrentTrack(m.queued)) return;
             c.playState = CDDA_STATE_PLAYING;
-            cddaSendStatus(kEventPlaying);
-            cddaSendStatus(kEventTrackStarted);
+            cddaSendStatus(USR_EVENT_PLAYING);
+            cddaSendStatus(USR_EVENT_TRACK_STARTED);
             return;
         case CDDA_STATE_PAUSED:
         case CDDA_STATE_FAST_FORWARD:
@@ -107,7 +93,7 @@ void Play(const tagCDDAAPPMESSAGE& m) {
             NormalRate();
             if (!Run()) return;
             c.playState = CDDA_STATE_PLAYING;
-            cddaSendStatus(kEventPlaying);
+            cddaSendStatus(USR_EVENT_PLAYING);
             return;
         }
         default:
@@ -122,12 +108,12 @@ void PauseToggle() {
     if (state == CDDA_STATE_PAUSED) {
         if (!Checked("PEiStreamCtrlResume", PEiStreamCtrlResume(Engine()))) return;
         c.playState = CDDA_STATE_PLAYING;
-        cddaSendStatus(kEventPlaying);
+        cddaSendStatus(USR_EVENT_PLAYING);
     } else if (state == CDDA_STATE_PLAYING || state == CDDA_STATE_FAST_FORWARD ||
                state == CDDA_STATE_FAST_BACKWARD) {
         if (!Checked("PEiStreamCtrlPause", PEiStreamCtrlPause(Engine()))) return;
         c.playState = CDDA_STATE_PAUSED;
-        cddaSendStatus(kEventPaused);
+        cddaSendStatus(USR_EVENT_PAUSED);
     }
 }
 
@@ -140,7 +126,7 @@ void Stop() {
     c.currentTrack = c.toc.firstTrack;
     cddaLoadTrackSectors();
     c.playState = CDDA_STATE_STOPPED;
-    cddaSendStatus(kEventStopped, 1);
+    cddaSendStatus(USR_EVENT_STOPPED, 1);
 }
 
 // Next and previous end alike: the new track plays, or the navigator stops.
@@ -151,7 +137,7 @@ void PlayChangedTrack(const tagCDDAAPPMESSAGE& m, u32 stateBefore, u32 direction
         return;
     }
     c.playState = CDDA_STATE_PLAYING;
-    cddaSendStatus(kEventTrackChanged, direction, c.currentTrack);
+    cddaSendStatus(USR_EVENT_CHAPTER_CHANGE, direction, c.currentTrack);
 }
 
 void Next(const tagCDDAAPPMESSAGE& m) {
@@ -213,7 +199,7 @@ void FastPlay(const tagCDDAAPPMESSAGE& m, bool backward) {
     }
     Run();
     c.playState = backward ? CDDA_STATE_FAST_BACKWARD : CDDA_STATE_FAST_FORWARD;
-    cddaSendStatus(backward ? kEventFastBackward : kEventFastForward,
+    cddaSendStatus(backward ? USR_EVENT_FAST_BACKWARD : USR_EVENT_FAST_FORWARD,
                    u32(backward ? speed * -1000 : speed * 1000));
 }
 
@@ -234,8 +220,8 @@ void PlayTrack(const tagCDDAAPPMESSAGE& m) {
         return;
     }
     c.playState = CDDA_STATE_PLAYING;
-    cddaSendStatus(kEventPlaying);
-    cddaSendStatus(kEventTrackStarted);
+    cddaSendStatus(USR_EVENT_PLAYING);
+    cddaSendStatus(USR_EVENT_TRACK_STARTED);
 }
 
 void AB(const tagCDDAAPPMESSAGE& m) {
@@ -245,7 +231,7 @@ void AB(const tagCDDAAPPMESSAGE& m) {
         c.aTrack = c.currentTrack.load();
         c.abState = 1;
         c.repeatMode = CDDA_REPEAT_AB;
-        cddaSendStatus(kEventAB, 1);
+        cddaSendStatus(USR_EVENT_REPEAT_AB, 1);
         return;
     }
     if (c.ulCurrentPETime < c.ulRepeatATime) {
@@ -261,7 +247,7 @@ void AB(const tagCDDAAPPMESSAGE& m) {
     ReaderPlay(c.ulRepeatATime, c.repeatBTime, m.queued);
     NormalRate();
     Run();
-    if (settingB) cddaSendStatus(kEventAB, 2);
+    if (settingB) cddaSendStatus(USR_EVENT_REPEAT_AB, 2);
     c.ulCurrentPETime = c.ulRepeatATime.load();
     c.currentTrack = c.aTrack.load();
     cddaLoadTrackSectors();
@@ -271,7 +257,7 @@ void AB(const tagCDDAAPPMESSAGE& m) {
 void Repeat(u32 mode, u32 hostValue) {
     C().repeatMode = mode;
     C().abState = 0;
-    cddaSendStatus(kEventRepeat, hostValue);
+    cddaSendStatus(USR_EVENT_REPEAT, hostValue);
 }
 
 void RepeatOff(const tagCDDAAPPMESSAGE& m) {
@@ -289,13 +275,13 @@ void RandomToggle() {
     tagCDDAAPPCONTROL& c = C();
     if (c.randomFlag) {
         c.randomFlag = 0;
-        cddaSendStatus(kEventRandom, 0);
+        cddaSendStatus(USR_EVENT_RANDOM, 0);
         return;
     }
     cddaShuffleFill(c.toc.firstTrack, c.toc.lastTrack, cddaShuffleSeed());
     c.abState = 0;
     c.randomFlag = 1;
-    cddaSendStatus(kEventRandom, 1);
+    cddaSendStatus(USR_EVENT_RANDOM, 1);
 }
 
 // The engine finished a prefill: playback goes on at normal rate. Skipped

@@ -15,11 +15,7 @@ int cddaPost(const char* function, const tagCDDAAPPMESSAGE& message, i32 timeout
 }
 
 void cddaSendStatus(u32 type, uintptr_t p1, uintptr_t p2) {
-    ZEBU_STATUS_EVENT event{};
-    event.type = type;
-    event.p1 = p1;
-    event.p2 = p2;
-    if (UsrEventHandler(&event) != 0) AppLog("%s(): Failed to send status event!\n", __func__);
+    if (UsrSendStatusEvent(type, p1, p2, 0) != 0) AppLog("%s(): Failed to send status event!\n", __func__);
 }
 
 void cddaLoadTrackSectors() {

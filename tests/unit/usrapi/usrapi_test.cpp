@@ -159,6 +159,8 @@ TEST_F(UsrApiTest, RefusedWhileNotInitialised) {
          "UsrEventHandler: USRAPI not initialized!"},
         {"splash", [](ZEBU_STATUS_EVENT*) { return UsrSendSplashScreenEvent(1); },
          "UsrEventHandler: USRAPI not initialized!"},
+        {"status", [](ZEBU_STATUS_EVENT*) { return UsrSendStatusEvent(USR_EVENT_PLAYING, 0, 0, 0); },
+         "UsrEventHandler: USRAPI not initialized!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,6 +212,62 @@ TEST_F(UsrApiTest, HelpersSendTheirRecords) {
         EXPECT_EQ(got.p2, cases[i].want.p2);
         EXPECT_EQ(got.p3, cases[i].want.p3);
     }
+}
+
+// Every type the registry takes goes out as sent, to both slots in order, and
+// the callbacks' own results do not become the sender's.
+TEST_F(UsrApiTest, SenderDeliversEveryTypeWithItsParametersToEachCallback) {
+    ASSERT_EQ(UsrRegisterCallback(CallbackB, &kB), 0);  // answers 1
+    ASSERT_EQ(UsrRegisterCallback(CallbackC, &kC), 0);  // answers -1
+    LogCapture cap;
+    for (u32 type = 0; type < USR_EVENT_TYPE_LIMIT; ++type) {
+        SCOPED_TRACE(type);
+        gJournal.clear();
+        const uintptr_t p1 = type + 1000, p2 = type + 2000, p3 = UINTPTR_MAX - type;
+        ASSERT_EQ(UsrSendStatusEvent(type, p1, p2, p3), 0);
+        ASSERT_EQ(Order(), "BC");
+        for (const Delivery& d : gJournal) {
+            EXPECT_EQ(d.event.type, type);
+            EXPECT_EQ(d.event.p1, p1);
+            EXPECT_EQ(d.event.p2, p2);
+            EXPECT_EQ(d.event.p3, p3);
+        }
+    }
+    EXPECT_EQ(cap.text(), "");
+}
+
+TEST_F(UsrApiTest, SenderRefusesTypesPastTheTable) {
+    ASSERT_EQ(UsrRegisterCallback(CallbackA, &kA), 0);
+    struct Case {
+        const char* name;
+        i32 (*send)();
+    };
+    const Case cases[] = {
+        {"first past", [] { return UsrSendStatusEvent(USR_EVENT_TYPE_LIMIT, 1, 2, 3); }},
+        {"largest", [] { return UsrSendStatusEvent(0xFFFFFFFFu, 0, 0, 0); }},
+        {"record",
+         [] {
+             return UsrSendStatusEvent(ZEBU_STATUS_EVENT{USR_EVENT_TYPE_LIMIT, 1, 2, 3});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture cap;
+        EXPECT_EQ(c.send(), -1);
+        EXPECT_TRUE(cap.contains("UsrEventHandler: Invalid status event type!")) << cap.text();
+        EXPECT_TRUE(gJournal.empty());
+    }
+}
+
+TEST_F(UsrApiTest, SenderTakesABuiltRecordWhole) {
+    ASSERT_EQ(UsrRegisterCallback(CallbackA, &kA), 0);
+    ASSERT_EQ(UsrSendStatusEvent(ZEBU_STATUS_EVENT{USR_EVENT_ZOOM_ON, 3, 1, 9}), 0);
+    ASSERT_EQ(gJournal.size(), 1u);
+    const ZEBU_STATUS_EVENT& got = gJournal[0].event;
+    EXPECT_EQ(got.type, USR_EVENT_ZOOM_ON);
+    EXPECT_EQ(got.p1, 3u);
+    EXPECT_EQ(got.p2, 1u);
+    EXPECT_EQ(got.p3, 9u);
 }
 
 TEST_F(UsrApiTest, PointerParameterReachesCallbackWhole) {

@@ -7,15 +7,16 @@
 #include "core/dvd/app/dvd_app.h"
 #include "core/dvd/app/dvd_app_shared.h"
 #include "core/dvd/ifo/dvd_pgci.h"
-#include "core/dvd/streams/hw_init.h"
-#include "core/dvd/task/nav_task.h"
 #include "core/dvd/navpack/parstask.h"
 #include "core/dvd/pgc/pgc_play.h"
+#include "core/dvd/streams/hw_init.h"
+#include "core/dvd/task/nav_task.h"
 #include "core/dvd/trickmode/trickmode.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_events.h"
 #include "pe/pe_consumer/cPEConsumer.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
+#include "usrapi/usrapi.h"
 #include "util/log.h"
 
 namespace {
@@ -89,7 +90,7 @@ bool SeamlessStcBreakFollows() {
 u32 OnNavPack(const tagPE_CONSUMER_EVENT_NAV_PACK* pack) {
     if (clear_search.load() == 1) {
         prev_ptt_count = 0;
-        DvdAppReport(18, playback_mode != 0 ? 1 : 0, __LINE__);
+        DvdAppReport(USR_EVENT_SEARCH_DONE, playback_mode != 0 ? 1 : 0, __LINE__);
         clear_search = 0;
         skip_flag = 0;
     }
@@ -121,7 +122,7 @@ extern "C" u32 dvdDREventCallback(void*, _tagDR_EVENT_CODE code, void*) {
     switch (code) {
         case DR_EVENT_ERROR:
             if (!Post(NAV_MSG_READ_ERROR, kReadErrorWord, 0, OS_NO_WAIT)) LogPostFailure(__LINE__);
-            DvdAppReport(54, kReadErrorWord, __LINE__);
+            DvdAppReport(USR_EVENT_READ_ERROR, kReadErrorWord, __LINE__);
             return 0;
         case DR_EVENT_NONE:
         case DR_EVENT_COMMAND_TAKEN:

@@ -44,8 +44,8 @@ bool DvdAppRunning(const char* query) {
 }
 
 void DvdAppReport(u32 type, uintptr_t p1, int line) {
-    ZEBU_STATUS_EVENT event{type, p1, 0, 0};
-    if (UsrEventHandler(&event) != 0) AppLog("\nUsrEventHandler FAILURE, %s, %d\n\n", kDvdAppFile, line);
+    if (UsrSendStatusEvent(type, p1, 0, 0) != 0)
+        AppLog("\nUsrEventHandler FAILURE, %s, %d\n\n", kDvdAppFile, line);
 }
 
 extern "C" {

@@ -40,8 +40,6 @@ namespace {
 constexpr u32 kWindowBytes = kPgciWindowSectors * kDvdSectorBytes;
 constexpr u8 kReadAbort = 255;
 constexpr u32 kSprmParental = 13;
-constexpr u32 kEventParentalRefused = 35;
-constexpr u32 kEventStopped = 3;
 
 u32 window_bytes = 0;
 
@@ -207,8 +205,8 @@ int parse_parts(u32 base) {
 }
 
 void send_status(u32 type, uintptr_t p1, int line) {
-    ZEBU_STATUS_EVENT event{type, p1, 0, 0};
-    if (UsrEventHandler(&event) != 0) AppLog("\nUsrEventHandler FAILURE, %s, %d\n\n", kPgciLogPath, line);
+    if (UsrSendStatusEvent(type, p1, 0, 0) != 0)
+        AppLog("\nUsrEventHandler FAILURE, %s, %d\n\n", kPgciLogPath, line);
 }
 
 void stop_for_parental() {
@@ -218,8 +216,8 @@ void stop_for_parental() {
     pgc_domain = DOMAIN_FIRST_PLAY;
     if (DRStop(tDR) != 0) AppLog("%s: DRStop failed", kPgciLogPath);
     logo_display();
-    send_status(kEventParentalRefused, 0, __LINE__);
-    send_status(kEventStopped, 1, __LINE__);
+    send_status(USR_EVENT_PARENTAL_REFUSED, 0, __LINE__);
+    send_status(USR_EVENT_STOPPED, 1, __LINE__);
 }
 
 }  // namespace

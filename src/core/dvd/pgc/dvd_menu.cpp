@@ -46,8 +46,7 @@ int load_menu_title_set(u8 vtsn, u16 vts_ttn) {
     next_vts_sa = title_srp(ttn)->title_set_start;
     if (load_vtsi_with_fallback() != 0) {
         next_pgcn = 0;
-        ZEBU_STATUS_EVENT event{14, 0x10000000, 0, 0};
-        if (UsrEventHandler(&event) != 0)
+        if (UsrSendStatusEvent(USR_EVENT_MEDIUM_FORMATS, 0x10000000, 0, 0) != 0)
             AppLog("\nUsrEventHandler FAILURE, %s, %d\n\n", kMenuPath, __LINE__);
         return 1;
     }

@@ -56,7 +56,7 @@ bool cell_still(u32 cell, u16 mode) {
     const u8 still = c_pbi[cell - 1].still_time;
     if (still == 0 || scanning()) return false;
     if (mode == kModePgcEnd && (repeat_mode == 2 || repeat_mode == 3)) return false;
-    report(kEventCellStill, 0, kFile, __LINE__);
+    report(USR_EVENT_CELL_STILL, 0, kFile, __LINE__);
     nav_state = NAV_STATE_STILL;
     adjust_nv_tmr = 0;
     if (still != kInfiniteStill) {

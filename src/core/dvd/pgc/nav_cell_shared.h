@@ -11,7 +11,6 @@ namespace nav_cell {
 
 constexpr u32 kNone = 0xFFFFFFFF;                // ptt_v1, tt_v1, vts_tt_v1
 constexpr u32 kNoAngleDestination = 0x7FFFFFFF;  // low 31 bits of an angle destination
-constexpr u32 kEventCellStill = 57;
 
 // Cells of the loaded PGC (at most the table's room).
 u32 cells();

@@ -18,7 +18,6 @@ namespace {
 
 constexpr u32 kSprmAudio = 1;
 constexpr u32 kSprmSubpicture = 2;
-constexpr u32 kAudioFormatEvent = 17;
 constexpr u32 kSampling48k = 7;
 constexpr u32 kSampling96k = 8;
 constexpr u32 kSamplingOther = 6;
@@ -79,9 +78,9 @@ void get_audio_attributes(_tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES* attributes) {
 }
 
 void update_osd_audio(u32, const u8* attributes) {
-    ZEBU_STATUS_EVENT event{kAudioFormatEvent, attributes ? AudioFormatOf(AudioCodingOf(attributes)) : 14u, 0,
-                            0};
-    if (UsrEventHandler(&event) != 0) AppLog("update_osd_audio: failure sending status event!");
+    const u32 format = attributes ? AudioFormatOf(AudioCodingOf(attributes)) : 14u;
+    if (UsrSendStatusEvent(USR_EVENT_AUDIO_FORMAT, format, 0, 0) != 0)
+        AppLog("update_osd_audio: failure sending status event!");
 }
 
 u32 audio_stream_change(u32 n) {

@@ -3,5 +3,5 @@
 #include "util/log.h"
 
 void NavReport(ZEBU_STATUS_EVENT event, const char* file, int line) {
-    if (UsrEventHandler(&event) != 0) AppLog("\nUsrEventHandler FAILURE, %s, %d\n\n", file, line);
+    if (UsrSendStatusEvent(event) != 0) AppLog("\nUsrEventHandler FAILURE, %s, %d\n\n", file, line);
 }

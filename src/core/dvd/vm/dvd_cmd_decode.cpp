@@ -317,8 +317,7 @@ u16 goto_cmd(u32 o, const u8* bytes) {
             // Command lines count from 1: line 0 is no target to resume at.
             if (b7 == 0) break;
             settmppml_on = 1;
-            ZEBU_STATUS_EVENT event{34, static_cast<uintptr_t>(b6 & 15), 0, 0};
-            if (UsrEventHandler(&event) != 0)
+            if (UsrSendStatusEvent(USR_EVENT_TEMP_PARENTAL_LEVEL, static_cast<uintptr_t>(b6 & 15), 0, 0) != 0)
                 AppLog("\nUsrEventHandler FAILURE, %s, %d\n\n", kSourcePath, __LINE__);
             suspending_nav_cmd = static_cast<u16>(NAV_RESULT_GOTO + b7);
             temp_pml = b6 & 15;

@@ -84,8 +84,8 @@ u32 cMediaNav_CDDA::NavCommandHandler(ZEBU_COMMAND command, uintptr_t parameter)
 u32 cMediaNav_CDDA::NavSet(_tagNAVSET id, u32 value, void*) {
     if (id == NAVSET_VIDEO_FORMAT) {
         // The host learns that a video format is set up: an audio CD shows none.
-        ZEBU_STATUS_EVENT event{USR_EVENT_SPLASH_SCREEN, 1, 1, 0};
-        if (UsrEventHandler(&event) != 0) AppLog("cMediaNav_CDDA::NavSet() -- Unable to send response");
+        if (UsrSendStatusEvent(USR_EVENT_SPLASH_SCREEN, 1, 1, 0) != 0)
+            AppLog("cMediaNav_CDDA::NavSet() -- Unable to send response");
         return 0;
     }
     // The flag is kept, yet the navigator takes no setting: the stub line and 1 as for any id.

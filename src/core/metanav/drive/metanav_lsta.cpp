@@ -106,7 +106,6 @@ void metanavLstAppCallback(u32 kind, u32 p1, u32 p2, u32 p3) {
         default:
             break;
     }
-    ZEBU_STATUS_EVENT event{type, p1, p2, p3};
-    if (UsrEventHandler(&event) != 0)
+    if (UsrSendStatusEvent(type, p1, p2, p3) != 0)
         AppLog("%s::%s() -- Unable to send LST event\n", kMetaNavLogPath, "metanavLstAppCallback");
 }

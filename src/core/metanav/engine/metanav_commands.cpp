@@ -34,7 +34,7 @@ void ToggleMute(cMetaNav& e, uintptr_t) {
     (void)PEiConfigureAMGetMute(cMetaNav::m_PE, kAllOutputs, &muted);
     const u32 now = muted ? 0 : 1;
     (void)PEiConfigureAMSetMute(cMetaNav::m_PE, kAllOutputs, static_cast<int>(now));
-    (void)MetaNavSendStatus(USR_EVENT_MUTE, now);
+    (void)UsrSendStatusEvent(USR_EVENT_MUTE, now);
     (void)e;
 }
 

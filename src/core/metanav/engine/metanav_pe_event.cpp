@@ -28,7 +28,7 @@ u32 metanavPEEventCallback(void* context, u64 event, void* data) {
                 AppLog("%s -- Could not send HDMI Hotplug event, USR is not up yet!\n", fn);
                 return 0;
             }
-            if (MetaNavSendStatus(USR_EVENT_HDMI_HOTPLUG, words[0]) != 0)
+            if (UsrSendStatusEvent(USR_EVENT_HDMI_HOTPLUG, words[0]) != 0)
                 AppLog("%s -- Could not send HDMI Hotplug event to USR!\n", fn);
             return 0;
         case PE_EVENT_DISP_STATUS_CHG: {
@@ -45,7 +45,7 @@ u32 metanavPEEventCallback(void* context, u64 event, void* data) {
                 AppLog("%s -- Could not send event, USR is not up yet!\n", fn);
                 return 0;
             }
-            if (MetaNavSendStatus(USR_EVENT_DISPLAY_CHANGED, change) != 0) {
+            if (UsrSendStatusEvent(USR_EVENT_DISPLAY_CHANGED, change) != 0) {
                 AppLog("%s: UsrEventHandler failed\n", fn);
                 return 1;
             }

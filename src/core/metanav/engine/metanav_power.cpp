@@ -84,7 +84,7 @@ void cMetaNav::PowerToggle(u32 parameter) {
             if (bdLive >= MEDIUM_USB_A && bdLive <= MEDIUM_MEMORY_CARD)
                 (void)LocalSetBDLiveStorageDevice(MEDIUM_INTERNAL, 1);
             (void)PEiConfigureSetVideoOutput(m_PE, kVideoOutputOff);
-            (void)MetaNavSendStatus(USR_EVENT_POWER_OFF);
+            (void)UsrSendStatusEvent(USR_EVENT_POWER_OFF);
             break;
         }
         case kStateDrowsy: {
@@ -107,13 +107,13 @@ void cMetaNav::PowerToggle(u32 parameter) {
             if (MetaNavPowerRequest(m_PowerFd, record) != 0)
                 AppLog("%s::%s() -- Cannot send SET_MASK ioctl!\n", kMetaNavLogPath, fn);
             (void)UsrSendSplashScreenEvent(1);
-            (void)MetaNavSendStatus(USR_EVENT_POWERED_UP);
+            (void)UsrSendStatusEvent(USR_EVENT_POWERED_UP);
             Progress("Powered Up");
             break;
         }
         case kStateInitial:
             m_PowerState = kStateOff;
-            (void)MetaNavSendStatus(USR_EVENT_POWER_OFF);
+            (void)UsrSendStatusEvent(USR_EVENT_POWER_OFF);
             break;
         default:
             AppLog("%s::%s() -- Invalid Standby State!\n", kMetaNavLogPath, fn);
@@ -146,7 +146,7 @@ void cMetaNav::Standby() {
         AppLog("%s::%s() -- Woken up by HDMI (event.events is 0x%08x)!\n", kMetaNavLogPath, fn,
                record.events);
         m_WakeReasons |= kWakeReasonHdmi;
-        (void)MetaNavSendStatus(USR_EVENT_WOKEN_BY_HDMI);
+        (void)UsrSendStatusEvent(USR_EVENT_WOKEN_BY_HDMI);
     }
     if (record.events & POWER_EVENT_UPG) {
         AppLog("%s::%s() -- Woken up by UPG (event.events is 0x%08x)!\n", kMetaNavLogPath, fn, record.events);
@@ -155,7 +155,7 @@ void cMetaNav::Standby() {
     if (record.events & POWER_EVENT_TIMER) {
         AppLog("%s::%s() -- Woken up by timer!\n", kMetaNavLogPath, fn);
         m_WakeReasons |= kWakeReasonTimer;
-        (void)MetaNavSendStatus(USR_EVENT_WOKEN_BY_TIMER);
+        (void)UsrSendStatusEvent(USR_EVENT_WOKEN_BY_TIMER);
     }
 }
 
@@ -171,5 +171,5 @@ void cMetaNav::Dark() {
     }
     (void)PEiConfigureEnableDisableInterrupts(m_PE, 0);
     m_PowerState = kStateDark;
-    (void)MetaNavSendStatus(USR_EVENT_DARK);
+    (void)UsrSendStatusEvent(USR_EVENT_DARK);
 }

@@ -228,7 +228,7 @@ u32 cMetaNav::LocalStartNav(tag_ZEBU_MEDIA_FORMAT format, void* location, ZEBU_M
 
     if (medium == MEDIUM_DISC) {
         if (m_pMedium) (void)m_pMedium->AdjustHybridLayer(format);
-        (void)MetaNavSendStatus(USR_EVENT_NAV_STARTING);
+        (void)UsrSendStatusEvent(USR_EVENT_NAV_STARTING);
         if (F == MEDIA_FORMAT_DVD_A || F == MEDIA_FORMAT_DVD_V || F == MEDIA_FORMAT_BDROM ||
             F == MEDIA_FORMAT_BDAV)
             PrintVolumeLabel();
@@ -280,7 +280,7 @@ u32 cMetaNav::LocalStartNav(tag_ZEBU_MEDIA_FORMAT format, void* location, ZEBU_M
         AppLogBare("MEDIA_FORMAT_UNKNOWN:delete m_MediaNav\n");
         m_ActiveFormat = MEDIA_FORMAT_NOTHING_FOUND;
         m_ActiveMedium = MEDIUM_NONE;
-        if (MetaNavSendStatus(USR_EVENT_MEDIUM_FORMATS, MEDIA_FORMAT_NOTHING_FOUND, medium) != 0)
+        if (UsrSendStatusEvent(USR_EVENT_MEDIUM_FORMATS, MEDIA_FORMAT_NOTHING_FOUND, medium) != 0)
             AppLog("%s::%s() -- Unable to send response\n", kMetaNavLogPath, "LocalStartNav");
         return 1;
     }

@@ -26,12 +26,6 @@ const u32 cMedium::MediumIsInValidStatedTable[kDiscMsgCodes][kDiscStates] = {
     {0, 0, 0, 0, 0, 0, 0, 1},  // power up
 };
 
-namespace medium {
-
-void SendStatus(u32 type, uintptr_t p1, uintptr_t p2) { (void)MetaNavSendStatus(type, p1, p2); }
-
-}  // namespace medium
-
 namespace {
 
 constexpr const char* kMediumPaths[kMediumSlots] = {"/mnt/cdrom", "", "", "", "", "", "", "/mnt/pstor"};

@@ -17,7 +17,6 @@
 #include "util/timing_profiling.h"
 
 using medium::kFile;
-using medium::SendStatus;
 
 namespace {
 
@@ -120,7 +119,7 @@ void cMedium::CreateDrive() {
         }
         if (!owner->m_hLoader) {
             discState = DISC_STATE_DRIVE_OFF;
-            SendStatus(USR_EVENT_MEDIUM_FORMATS, 0, 0);
+            UsrSendStatusEvent(USR_EVENT_MEDIUM_FORMATS, 0, 0);
             return;
         }
     }
@@ -134,7 +133,7 @@ void cMedium::CreateDrive() {
         case LOADER_TRAY_OPENING:
             discState = DISC_STATE_TRAY_OPEN;
             tickCounter = 0;
-            SendStatus(USR_EVENT_TRAY_OPEN, 0, 0);
+            UsrSendStatusEvent(USR_EVENT_TRAY_OPEN, 0, 0);
             break;
         default:
             AppLog("%s() -- LoaderGetStatus Failed, assuming Closed\n", "DiscTask");
@@ -157,13 +156,13 @@ void cMedium::OpenTray() {
     discState = DISC_STATE_TRAY_OPENING;
     tickCounter = 0;
     OS_TimerSetRepeatMsec(pollTimer, kPollMsec);
-    SendStatus(USR_EVENT_TRAY_OPEN, 0, 0);
+    UsrSendStatusEvent(USR_EVENT_TRAY_OPEN, 0, 0);
 }
 
 void cMedium::CloseTray() {
     OS_TimerStop(pollTimer);
     LoaderCloseTray(Drive(owner));
-    SendStatus(USR_EVENT_TRAY_CLOSING, 0, 0);
+    UsrSendStatusEvent(USR_EVENT_TRAY_CLOSING, 0, 0);
     // The state goes before the timer is armed so that the first tick sees it.
     discState = DISC_STATE_TRAY_CLOSING;
     tickCounter = 0;
@@ -174,8 +173,8 @@ void cMedium::CloseTray() {
 void cMedium::DiscReady() {
     OS_TimerStop(pollTimer);
     const i32 detected = DetectMediaFormat(MEDIUM_DISC);
-    SendStatus(USR_EVENT_MEDIUM_FORMATS, detected ? MEDIA_FORMAT_UNKNOWN : GetMediumInfo(MEDIUM_DISC).format,
-               0);
+    UsrSendStatusEvent(USR_EVENT_MEDIUM_FORMATS,
+                       detected ? MEDIA_FORMAT_UNKNOWN : GetMediumInfo(MEDIUM_DISC).format, 0);
     discState = DISC_STATE_READY;
     AppLog("%s: Disc Ready\n", "DiscTask");
     StampFirstDisc(&cTimingProfiling::firstDiscReady_);
@@ -215,5 +214,5 @@ void cMedium::PowerDown() {
                 forgotten[count++] = i;
         }
     }
-    for (u32 k = 0; k < count; ++k) SendStatus(USR_EVENT_MEDIUM_REMOVED, forgotten[k], 0);
+    for (u32 k = 0; k < count; ++k) UsrSendStatusEvent(USR_EVENT_MEDIUM_REMOVED, forgotten[k], 0);
 }

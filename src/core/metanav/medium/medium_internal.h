@@ -10,9 +10,6 @@ namespace medium {
 
 inline constexpr const char* kFile = "src/core/metanav/medium";
 
-// Status event {type, p1, p2, 0} to the host.
-void SendStatus(u32 type, uintptr_t p1, uintptr_t p2);
-
 // The empty notice is how a medium object ends its USB task; when that task
 // had already ended (the host sent one, or a receive failed), the notice is
 // still queued and would end the next object's task at once. Called before a

@@ -57,7 +57,7 @@ i32 cMedium::LoaderReadyTimer() {
                 u32 expected = DISC_STATE_TRAY_CLOSING;
                 if (discState.compare_exchange_strong(expected, DISC_STATE_LOADING)) {
                     tickCounter = 1;
-                    medium::SendStatus(USR_EVENT_DISC_LOADING, 0, 0);
+                    UsrSendStatusEvent(USR_EVENT_DISC_LOADING, 0, 0);
                 }
                 return 0;
             }

@@ -11,8 +11,6 @@
 #include "usrapi/usrapi.h"
 #include "util/log.h"
 
-using medium::SendStatus;
-
 namespace {
 
 constexpr u32 kNoticeMount = 1;
@@ -55,8 +53,8 @@ void cMedium::USBTask() {
             AppLog("%s(): WiFi[%s] %s\n", "USBTask", last, up ? "INSERTED" : "REMOVED");
             // The name lives in the notice, which is freed only after the
             // callbacks have returned.
-            SendStatus(up ? USR_EVENT_WIFI_APPEARED : USR_EVENT_WIFI_DISAPPEARED,
-                       reinterpret_cast<uintptr_t>(last), std::strlen(last) + 1);
+            UsrSendStatusEvent(up ? USR_EVENT_WIFI_APPEARED : USR_EVENT_WIFI_DISAPPEARED,
+                               reinterpret_cast<uintptr_t>(last), std::strlen(last) + 1);
         } else {
             AppLog("%s(): -- Received unknown notice type %u\n", "USBTask", type);
         }
@@ -79,7 +77,7 @@ void cMedium::OnMount(const char* device, const char* path) {
         mountingSlot_ = medium;
         mountForgotten_ = false;
     }
-    SendStatus(USR_EVENT_MEDIUM_MOUNTED, medium, 0);
+    UsrSendStatusEvent(USR_EVENT_MEDIUM_MOUNTED, medium, 0);
     const i32 detected = DetectMediaFormat(medium);
 
     // A power-down while the medium was examined has forgotten it: what was
@@ -96,7 +94,7 @@ void cMedium::OnMount(const char* device, const char* path) {
             r.format = 0;
     }
     if (present) {
-        SendStatus(USR_EVENT_MEDIUM_FORMATS, detected ? MEDIA_FORMAT_UNKNOWN : format, medium);
+        UsrSendStatusEvent(USR_EVENT_MEDIUM_FORMATS, detected ? MEDIA_FORMAT_UNKNOWN : format, medium);
     } else {
         AppLog("%s(): -- medium %u was forgotten while it was examined\n", "USBTask",
                static_cast<u32>(medium));
@@ -108,7 +106,7 @@ void cMedium::OnMount(const char* device, const char* path) {
         mountingSlot_ = MEDIUM_NONE;
         mountForgotten_ = false;
     }
-    if (forgotten) SendStatus(USR_EVENT_MEDIUM_REMOVED, medium, 0);
+    if (forgotten) UsrSendStatusEvent(USR_EVENT_MEDIUM_REMOVED, medium, 0);
 }
 
 void cMedium::OnUnmount(const char* path) {
@@ -127,7 +125,7 @@ void cMedium::OnUnmount(const char* path) {
     }
     if (owner->NotifyMediumStateChange(medium) != 0)
         AppLog("%s: NotifyMediumStateChange failed\n", "USBTask");
-    SendStatus(USR_EVENT_MEDIUM_REMOVED, medium, 0);
+    UsrSendStatusEvent(USR_EVENT_MEDIUM_REMOVED, medium, 0);
 }
 
 namespace medium {

@@ -92,7 +92,7 @@ u32 cMetaNav::ProcessZoom(tagZEBU_ZOOM_LEVEL level, tagZEBU_ZOOM_DIRECTION direc
         AppLog("cMetaNav::ProcessCommands -- ZEBU_COMMAND_ZOOM FAIL!");
         return 1;
     }
-    (void)MetaNavSendStatus(USR_EVENT_ZOOM_ON, level, previous);
+    (void)UsrSendStatusEvent(USR_EVENT_ZOOM_ON, level, previous);
     m_ZoomLevel = level;
     return 0;
 }

@@ -68,7 +68,7 @@ void pbc_auto_pause() {
     if (wait == 0) return;
     g_play_kind = KIND_PAUSED;
     (void)PEiStreamCtrlPause(tPE);
-    send_status(EVENT_PAUSED);
+    send_status(USR_EVENT_PAUSED);
     if (wait != kWaitForever) pbc_waite_time_req(1, wait);
 }
 

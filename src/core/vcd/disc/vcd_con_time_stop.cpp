@@ -15,7 +15,7 @@ u32 pbc_apause() {
 void stop_on_error() {
     logo_display();
     pbc_stop_com();
-    send_status(EVENT_STOPPED, 2);
+    send_status(USR_EVENT_STOPPED, 2);
 }
 
 }  // namespace vcd

@@ -57,7 +57,7 @@ void timesearch_disc_time(i32 mode, u32 seconds) {
     if (g_repeat_mode.load() == REPEAT_AB) key_clear_ab();
     if (cd_max_tno_cdda.load() != cd_max_tno.load() && track == cd_max_tno_cdda.load())
         split_msf(msf_modify(combine_msf(e_msf), 375, 1), e_msf);
-    send_status(EVENT_PLAYING);
+    send_status(USR_EVENT_PLAYING);
     s_msf[0] = time[0];
     s_msf[1] = time[1];
     s_msf[2] = time[2];
@@ -100,7 +100,7 @@ void play_location(tagNAV_VCD_LOCATION* record) {
         return;
     }
     if (pbc_mode.load() != MODE_STOPPED) {
-        send_status(EVENT_STOPPED, 1);
+        send_status(USR_EVENT_STOPPED, 1);
         pbc_stop_com();
     }
     pbc_mode = record->mode;

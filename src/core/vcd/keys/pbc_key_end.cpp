@@ -12,7 +12,7 @@ void halt() {
     g_play_kind = KIND_HALTED;
     (void)PEiConfigureSetVideoPlaneVisible(tPE.load(), 1, 0);
     (void)PEiStreamCtrlPause(tPE.load());
-    send_status(EVENT_STOPPED, 0);
+    send_status(USR_EVENT_STOPPED, 0);
     pbc_mode = MODE_HALTED;
     pbc_waite_time_req(0, 0);
     (void)UsrSendSplashScreenEvent(3);
@@ -37,7 +37,8 @@ void next_key() {
         (void)key_play_list_item(list, g_list_item + 1u);
         return;
     }
-    if (link_after_wait(pbc_next_check())) send_status(EVENT_CHAPTER, 0, uintptr_t(g_track.load()) - 1);
+    if (link_after_wait(pbc_next_check()))
+        send_status(USR_EVENT_CHAPTER_CHANGE, 0, uintptr_t(g_track.load()) - 1);
 }
 
 void previous_key() {
@@ -49,7 +50,8 @@ void previous_key() {
         (void)key_play_list_item(list, g_list_item - 1u);
         return;
     }
-    if (link_after_wait(pbc_prev_check())) send_status(EVENT_CHAPTER, 1, uintptr_t(g_track.load()) - 1);
+    if (link_after_wait(pbc_prev_check()))
+        send_status(USR_EVENT_CHAPTER_CHANGE, 1, uintptr_t(g_track.load()) - 1);
 }
 
 void return_key() {
@@ -58,10 +60,10 @@ void return_key() {
         uop_prohibited_msg();
         return;
     }
-    send_status(EVENT_RETURN);
+    send_status(USR_EVENT_RETURN);
     pbc_waite_time_req(0, 0);
     key_clear_repeat();
-    if (g_play_kind.load() != KIND_NORMAL) send_status(EVENT_PLAYING);
+    if (g_play_kind.load() != KIND_NORMAL) send_status(USR_EVENT_PLAYING);
     (void)pbc_link_play(link);
 }
 
@@ -72,7 +74,7 @@ void pbc_key_proc_end(tagNAV_COMMAND key, uintptr_t parameter, uintptr_t) {
         case KEY_PLAY: {
             const u16 link = pbc_default_check();
             if (link == kNoLink) return;
-            send_status(EVENT_PLAYING);
+            send_status(USR_EVENT_PLAYING);
             pbc_waite_time_req(0, 0);
             (void)pbc_link_play(link);
             return;
@@ -85,7 +87,7 @@ void pbc_key_proc_end(tagNAV_COMMAND key, uintptr_t parameter, uintptr_t) {
                 uop_prohibited_msg();
                 return;
             }
-            send_status(EVENT_PLAYING);
+            send_status(USR_EVENT_PLAYING);
             g_track = u8(parameter + 1);
             (void)pbc_track_play(u16(parameter + 1), 0);
             return;
@@ -105,7 +107,7 @@ void pbc_key_proc_end(tagNAV_COMMAND key, uintptr_t parameter, uintptr_t) {
             }
             pbc_stop_com();
             key_flip_pbc();
-            send_status(EVENT_RETURN);
+            send_status(USR_EVENT_RETURN);
             (void)post_key(KEY_PLAY);
             return;
         case KEY_NUMBER:

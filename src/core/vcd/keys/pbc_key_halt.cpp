@@ -10,7 +10,7 @@ namespace {
 
 void resume() {
     g_play_kind = KIND_NORMAL;
-    send_status(EVENT_PLAYING);
+    send_status(USR_EVENT_PLAYING);
     (void)PEiStreamCtrlResume(tPE.load());
     (void)PEiConfigureSetVideoPlaneVisible(tPE.load(), 1, 1);
     ulPlaySpeed = 1000;
@@ -44,7 +44,7 @@ void next_key() {
     if (!(key_current_play_list(list) && key_play_list_item(list, g_list_item + 1u)) &&
         !key_link_play(pbc_next_check()))
         return;
-    send_status(EVENT_CHAPTER, 0, uintptr_t(g_track.load()) - 1);
+    send_status(USR_EVENT_CHAPTER_CHANGE, 0, uintptr_t(g_track.load()) - 1);
 }
 
 void previous_key(uintptr_t step) {
@@ -58,16 +58,16 @@ void previous_key(uintptr_t step) {
     if (!(key_current_play_list(list) && g_list_item > 0 && key_play_list_item(list, g_list_item - 1u)) &&
         !key_link_play(pbc_prev_check()))
         return;
-    send_status(EVENT_CHAPTER, 1, uintptr_t(g_track.load()) - 1);
+    send_status(USR_EVENT_CHAPTER_CHANGE, 1, uintptr_t(g_track.load()) - 1);
 }
 
 void return_key() {
     const u16 link = pbc_is_on() ? pbc_ret_check() : kNoLink;
     if (refused_unless(link != kNoLink)) return;
-    send_status(EVENT_RETURN);
+    send_status(USR_EVENT_RETURN);
     pbc_waite_time_req(0, 0);
     key_clear_repeat();
-    if (g_play_kind.load() != KIND_NORMAL) send_status(EVENT_PLAYING);
+    if (g_play_kind.load() != KIND_NORMAL) send_status(USR_EVENT_PLAYING);
     (void)pbc_link_play(link);
 }
 
@@ -78,7 +78,7 @@ void pbc_key() {
     key_clear_repeat();
     (void)post_key(KEY_PLAY);
     key_flip_pbc();
-    send_status(EVENT_RETURN);
+    send_status(USR_EVENT_RETURN);
 }
 
 }  // namespace
@@ -110,14 +110,14 @@ void pbc_key_proc_halt(tagNAV_COMMAND key, uintptr_t parameter, uintptr_t) {
     switch (key) {
         case KEY_STOP:
             g_random_mode = 0;
-            send_status(EVENT_STOPPED, 1);
+            send_status(USR_EVENT_STOPPED, 1);
             logo_display();
             pbc_stop_com();
             return;
         case KEY_TRACK:
             if (refused_unless(parameter != 0 && parameter < g_track_last.load() && !pbc_is_on())) return;
             g_track = u8(parameter + 1);
-            send_status(EVENT_PLAYING);
+            send_status(USR_EVENT_PLAYING);
             (void)pbc_track_play(u16(parameter + 1), 0);
             return;
         case KEY_TIME_SEARCH:
@@ -127,7 +127,7 @@ void pbc_key_proc_halt(tagNAV_COMMAND key, uintptr_t parameter, uintptr_t) {
         case KEY_RANDOM:
             if (refused_unless(!pbc_is_on())) return;
             pbc_shuffle();
-            send_status(EVENT_RANDOM, g_random_mode.load());
+            send_status(USR_EVENT_RANDOM, g_random_mode.load());
             return;
         case KEY_REPEAT:
             key_set_repeat(parameter);

@@ -16,7 +16,7 @@ constexpr const char* kSourceFile = "src/core/vcd/pbc_key_play.cpp";
 
 void play_normal_speed() {
     g_play_kind = KIND_NORMAL;
-    send_status(EVENT_PLAYING);
+    send_status(USR_EVENT_PLAYING);
 }
 
 void fast_forward(u32 speed) {
@@ -31,11 +31,13 @@ void fast_forward(u32 speed) {
         // The engine cannot play this rate alone: the reader skips.
         g_play_kind = KIND_FAST_SKIP;
         pbc_fe_playcd(0, speed, KIND_FAST_SKIP);
-        send_status(EVENT_FAST_FORWARD, speed);
+        send_status(USR_EVENT_FAST_FORWARD, speed);
         return;
     }
     const u8 kind = speed == 1000 ? KIND_NORMAL : speed < 1000 ? KIND_SLOW : KIND_FAST_RATE;
-    const u32 event = speed == 1000 ? EVENT_PLAYING : speed < 1000 ? EVENT_SLOW : EVENT_FAST_FORWARD;
+    const u32 event = speed == 1000  ? USR_EVENT_PLAYING
+                      : speed < 1000 ? USR_EVENT_SLOW_FORWARD
+                                     : USR_EVENT_FAST_FORWARD;
     const u8 previous = g_play_kind.exchange(kind);
     if (previous == KIND_FAST_SKIP || previous == KIND_BACKWARD)
         pbc_fe_playcd(0, speed, kind);
@@ -61,7 +63,7 @@ void halt() {
     (void)PEiStreamCtrlPause(tPE.load());
     (void)PEiConfigureSetVideoPlaneVisible(tPE.load(), 1, 0);
     pbc_mode = MODE_HALTED;
-    send_status(EVENT_STOPPED, 0);
+    send_status(USR_EVENT_STOPPED, 0);
     (void)UsrSendSplashScreenEvent(3);
 }
 
@@ -78,7 +80,7 @@ void track_key(uintptr_t chapter) {
     g_track_prev = 0;
     const u8 repeat = g_repeat_mode.load();
     if (repeat == REPEAT_AB || repeat == REPEAT_TRACK) key_clear_ab();
-    send_status(EVENT_PLAYING);
+    send_status(USR_EVENT_PLAYING);
     g_track = u8(chapter + 1);
     (void)pbc_track_play(u16(chapter + 1), 0);
 }
@@ -110,7 +112,7 @@ void ab_key() {
             g_repeat_mode = REPEAT_AB;
             key_track_times(start, g_ab_track_end);
             split_msf(g_ab_point_a, a_msf);
-            send_status(EVENT_AB, 1);
+            send_status(USR_EVENT_REPEAT_AB, 1);
             return;
         case 1:
             g_ab_point_b = play_position();
@@ -118,7 +120,7 @@ void ab_key() {
                 if (g_play_kind.load() == KIND_PAUSED) return;
                 A_B_count = 0;
                 g_repeat_mode = REPEAT_OFF;
-                send_status(EVENT_REPEAT, 0);
+                send_status(USR_EVENT_REPEAT, 0);
                 return;
             }
             A_B_count = 2;
@@ -127,8 +129,8 @@ void ab_key() {
             g_repeat_mode = REPEAT_AB;
             split_msf(g_ab_point_a, a_msf);
             split_msf(g_ab_point_b, b_msf);
-            if (g_play_kind.load() != KIND_NORMAL) send_status(EVENT_PLAYING);
-            send_status(EVENT_AB, 2);
+            if (g_play_kind.load() != KIND_NORMAL) send_status(USR_EVENT_PLAYING);
+            send_status(USR_EVENT_REPEAT_AB, 2);
             g_play_kind = KIND_NORMAL;
             pbc_fe_playcd_req(0, 0, 0, a_msf, b_msf);
             return;
@@ -167,7 +169,7 @@ void next_key() {
     if (!(key_current_play_list(list) && key_play_list_item(list, g_list_item + 1u)) &&
         !key_link_play(pbc_next_check()))
         return;
-    send_status(EVENT_CHAPTER, 0, uintptr_t(g_track.load()) - 1);
+    send_status(USR_EVENT_CHAPTER_CHANGE, 0, uintptr_t(g_track.load()) - 1);
 }
 
 void previous_key(uintptr_t step) {
@@ -186,7 +188,7 @@ void previous_key(uintptr_t step) {
     if (!(key_current_play_list(list) && g_list_item > 0 && key_play_list_item(list, g_list_item - 1u)) &&
         !key_link_play(pbc_prev_check()))
         return;
-    send_status(EVENT_CHAPTER, 1, uintptr_t(g_track.load()) - 1);
+    send_status(USR_EVENT_CHAPTER_CHANGE, 1, uintptr_t(g_track.load()) - 1);
 }
 
 void return_key() {
@@ -205,7 +207,7 @@ void return_key() {
         return;
     }
     key_clear_repeat();
-    if (g_play_kind.load() != KIND_NORMAL) send_status(EVENT_PLAYING);
+    if (g_play_kind.load() != KIND_NORMAL) send_status(USR_EVENT_PLAYING);
     (void)pbc_link_play(link);
 }
 
@@ -235,7 +237,7 @@ void pbc_key_proc_play_play() {
                 uop_prohibited_msg();
                 return;
             }
-            send_status(EVENT_PLAYING);
+            send_status(USR_EVENT_PLAYING);
             (void)pbc_link_play(link);
             return;
         }
@@ -278,27 +280,27 @@ void pbc_key_proc_play(tagNAV_COMMAND key, uintptr_t parameter, uintptr_t) {
             g_play_kind = KIND_BACKWARD;
             ulPlaySpeed = u32(parameter);
             pbc_fe_playcd(0, u32(parameter), KIND_BACKWARD);
-            send_status(EVENT_FAST_BACKWARD, u32(parameter));
+            send_status(USR_EVENT_FAST_BACKWARD, u32(parameter));
             return;
         case KEY_STOP:
             halt();
             return;
         case KEY_PAUSE:
             pause_now();
-            send_status(EVENT_PAUSED);
+            send_status(USR_EVENT_PAUSED);
             return;
         case KEY_RESUME:
             g_play_kind = KIND_NORMAL;
             (void)PEiStreamCtrlResume(tPE.load());
             ulPlaySpeed = 1000;
-            send_status(EVENT_PLAYING);
+            send_status(USR_EVENT_PLAYING);
             return;
         case KEY_STEP:
             if (ulPlaySpeed.load() != 0)
                 pause_now();
             else
                 (void)PEiStreamCtrlStep(tPE.load());
-            send_status(EVENT_STEP);
+            send_status(USR_EVENT_STEP_FORWARD);
             return;
         case KEY_TRACK:
             track_key(parameter);
@@ -315,7 +317,7 @@ void pbc_key_proc_play(tagNAV_COMMAND key, uintptr_t parameter, uintptr_t) {
                 return;
             }
             pbc_shuffle();
-            send_status(EVENT_RANDOM, g_random_mode.load());
+            send_status(USR_EVENT_RANDOM, g_random_mode.load());
             return;
         case KEY_REPEAT:
             repeat_key(parameter);

@@ -7,7 +7,7 @@ namespace vcd {
 void key_clear_ab() {
     A_B_count = 0;
     g_repeat_mode = REPEAT_OFF;
-    send_status(EVENT_REPEAT, 0);
+    send_status(USR_EVENT_REPEAT, 0);
 }
 
 void key_clear_repeat() {
@@ -67,7 +67,7 @@ bool key_play_list_item(const PLAY_LIST& list, u32 index) {
 namespace {
 
 void play_track_of_order(u8 track, u32 direction) {
-    send_status(EVENT_CHAPTER, direction, uintptr_t(track) - 1);
+    send_status(USR_EVENT_CHAPTER_CHANGE, direction, uintptr_t(track) - 1);
     g_track = track;
     (void)pbc_track_play(track, 0);
     const TimeLock lock;
@@ -108,11 +108,11 @@ void key_set_repeat(uintptr_t parameter) {
             break;
         default:
             // The host sends no other value; it is answered as "off" without changing anything.
-            send_status(EVENT_REPEAT, 0);
+            send_status(USR_EVENT_REPEAT, 0);
             return;
     }
     g_repeat_mode = mode;
-    send_status(EVENT_REPEAT, shown);
+    send_status(USR_EVENT_REPEAT, shown);
 }
 
 void key_track_times(u8* start, u8* end) { (void)com_tno_time_get(com_bintobcd(g_track.load()), start, end); }

@@ -7,7 +7,7 @@ namespace vcd {
 namespace {
 
 void play_key() {
-    send_status(EVENT_PLAYING);
+    send_status(USR_EVENT_PLAYING);
     pbc_mode = MODE_PLAYING;
     if (!pbc_is_on()) {
         // With random on this draws a new shuffle order and starts its first
@@ -45,7 +45,7 @@ void pbc_key_proc_stop(tagNAV_COMMAND key, uintptr_t parameter, uintptr_t) {
             return;
         case KEY_TRACK:
             if (parameter == 0 || parameter >= g_track_last.load()) break;
-            send_status(EVENT_PLAYING);
+            send_status(USR_EVENT_PLAYING);
             g_track = u8(parameter + 1);
             g_pbc_on = 0;
             (void)pbc_track_play(u16(parameter + 1), 0);
@@ -53,7 +53,7 @@ void pbc_key_proc_stop(tagNAV_COMMAND key, uintptr_t parameter, uintptr_t) {
         case KEY_RANDOM:
             if (pbc_is_on()) break;
             pbc_shuffle();
-            send_status(EVENT_RANDOM, g_random_mode.load());
+            send_status(USR_EVENT_RANDOM, g_random_mode.load());
             return;
         case KEY_PBC:
             if (!key_pbc_switch_allowed()) break;

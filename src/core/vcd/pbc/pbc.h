@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "core/vcd/disc/vcd_con.h"
+#include "usrapi/usrapi.h"
 #include "util/types.h"
 
 namespace vcd {
@@ -113,23 +114,6 @@ inline constexpr u8 kNoTrack = 0xFF;
 inline constexpr u16 kNoLink = 0xFFFF;
 inline constexpr u32 kWaitForever = 0xFFFFFFFF;
 inline constexpr u32 kShuffleEntries = 32;
-
-// Status events the navigator sends.
-enum : u32 {
-    EVENT_PROHIBITED = 0,
-    EVENT_PAUSED = 1,
-    EVENT_PLAYING = 2,
-    EVENT_STOPPED = 3,  // p1 0 halted, 1 stopped, 2 came to its end
-    EVENT_SLOW = 6,
-    EVENT_FAST_FORWARD = 8,
-    EVENT_FAST_BACKWARD = 9,
-    EVENT_CHAPTER = 10,  // p1 0 next, 1 previous; p2 track - 1
-    EVENT_STEP = 11,
-    EVENT_REPEAT = 12,  // p1 0 off, 1 repeat all, 4 repeat track
-    EVENT_AB = 13,      // p1 1 point A, 2 point B
-    EVENT_RETURN = 59,
-    EVENT_RANDOM = 75,
-};
 
 extern std::atomic<u32> queue_vcd;
 extern std::atomic<u32> task_vcd;
@@ -263,7 +247,11 @@ u16 pbc_default_check();
 u8 pbc_loop_jump_chk();
 u16 pbc_get_selection_no();
 void uop_prohibited_msg();
-// Status event {type, p1, p2, 0}; a failed send logs the caller's file and line.
+// Status event {type, p1, p2, 0} (a USR_EVENT_TYPE); a failed send logs the
+// caller's file and line. What this navigator puts in p1 and p2: stopped, p1 0
+// halted, 1 stopped, 2 came to its end; chapter, p1 0 next, 1 previous, p2 the
+// track - 1; repeat, p1 0 off, 1 repeat all, 4 repeat track; A-B, p1 1 point
+// A, 2 point B.
 // (The builtins, not std::source_location, which the fuzzing build's clang lacks.)
 void send_status(u32 type, uintptr_t p1 = 0, uintptr_t p2 = 0, const char* file = __builtin_FILE(),
                  int line = __builtin_LINE());

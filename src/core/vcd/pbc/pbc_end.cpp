@@ -18,7 +18,7 @@ void back_to_normal_speed() {
     g_play_kind = KIND_NORMAL;
     (void)PEiStreamCtrlResume(tPE.load());
     ulPlaySpeed = 1000;
-    send_status(EVENT_PLAYING);
+    send_status(USR_EVENT_PLAYING);
 }
 
 // Requests a whole track again, keeping the streams.
@@ -33,7 +33,7 @@ void request_track(u8 track) {
 }
 
 void end_playback() {
-    send_status(EVENT_STOPPED, 2);
+    send_status(USR_EVENT_STOPPED, 2);
     logo_display();
     pbc_stop_com();
 }
@@ -82,7 +82,7 @@ bool pending_jump(const SELECT_LIST& list) {
     if (link == kNoLink) return false;
     (void)pbc_link_play(link);
     if (key == KEY_NEXT || key == KEY_PREVIOUS) {
-        send_status(EVENT_CHAPTER, key == KEY_NEXT ? 0 : 1, g_track - 1u);
+        send_status(USR_EVENT_CHAPTER_CHANGE, key == KEY_NEXT ? 0 : 1, g_track - 1u);
         chapter_reported = true;
     }
     return true;
@@ -138,7 +138,7 @@ void list_item_end() {
         request_track(g_track);
         return;
     }
-    if (kind == KIND_PAUSED || kind == KIND_SLOW) send_status(EVENT_PLAYING);
+    if (kind == KIND_PAUSED || kind == KIND_SLOW) send_status(USR_EVENT_PLAYING);
     if (g_repeat_mode == REPEAT_TRACK) {
         pbc_end_flag = 0;
         if (g_track >= 2 && g_track <= 254)
@@ -203,7 +203,7 @@ void pbc_play_end() {
     if (A_B_count == 1) {
         A_B_count = 0;
         g_repeat_mode = REPEAT_OFF;
-        send_status(EVENT_REPEAT, 0);
+        send_status(USR_EVENT_REPEAT, 0);
     }
     const u8 mode = pbc_mode;
     if (mode != MODE_PLAYING && mode != MODE_LIST_END && mode != MODE_HALTED) {
@@ -222,7 +222,8 @@ void pbc_play_end() {
     // Moving on to another track by itself is a chapter change as a next
     // key's is: a host that shows the track would otherwise keep the old one.
     const u8 after = g_track;
-    if (after != before && after != kNoTrack && !chapter_reported) send_status(EVENT_CHAPTER, 0, after - 1u);
+    if (after != before && after != kNoTrack && !chapter_reported)
+        send_status(USR_EVENT_CHAPTER_CHANGE, 0, after - 1u);
 }
 
 }  // namespace vcd

@@ -45,7 +45,7 @@ u32 pbc_list_play(u32 byte_offset) {
         g_current_psd = g_psd_addr;
         logo_display();
         pbc_stop_com();
-        send_status(EVENT_STOPPED, 2);
+        send_status(USR_EVENT_STOPPED, 2);
         pbc_waite_time_req(0, 0);
         return 0;
     }

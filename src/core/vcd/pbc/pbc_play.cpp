@@ -60,7 +60,7 @@ u16 pbc_track_play(u16 track, u16 playing_time) {
     cdda_track = data ? 0 : 1;
     if (!data) (void)UsrSendSplashScreenEvent(3);
     if (!request_range(data ? 2 : 1, 0, 0, s_msf, e_msf)) return 0;
-    if (g_play_kind != KIND_NORMAL) send_status(EVENT_PLAYING);
+    if (g_play_kind != KIND_NORMAL) send_status(USR_EVENT_PLAYING);
     began_playing();
     return 0;
 }

@@ -40,7 +40,7 @@ void pbc_start_vcd() {
         stop_on_error();
         return;
     }
-    send_status(EVENT_PLAYING);
+    send_status(USR_EVENT_PLAYING);
     const u8 first = first_video_track();
     g_track = first;
     decide_playback_control();

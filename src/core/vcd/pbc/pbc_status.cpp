@@ -15,10 +15,9 @@ i32 post_message(uintptr_t id, uintptr_t word1, uintptr_t word2, uintptr_t word3
 }
 
 void send_status(u32 type, uintptr_t p1, uintptr_t p2, const char* file, int line) {
-    ZEBU_STATUS_EVENT event{type, p1, p2, 0};
-    if (UsrEventHandler(&event) != 0) AppLog("\nUsrEventHandler FAILURE, %s, %d\n\n", file, line);
+    if (UsrSendStatusEvent(type, p1, p2, 0) != 0) AppLog("\nUsrEventHandler FAILURE, %s, %d\n\n", file, line);
 }
 
-void uop_prohibited_msg() { send_status(EVENT_PROHIBITED, 0); }
+void uop_prohibited_msg() { send_status(USR_EVENT_PROHIBITED, 0); }
 
 }  // namespace vcd

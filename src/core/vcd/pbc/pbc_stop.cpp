@@ -28,7 +28,7 @@ bool stop_engine_on_stream() {
 
 void clear_repeat() {
     g_repeat_mode = REPEAT_OFF;
-    send_status(EVENT_REPEAT, 0);
+    send_status(USR_EVENT_REPEAT, 0);
 }
 
 }  // namespace

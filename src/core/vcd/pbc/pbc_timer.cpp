@@ -48,7 +48,7 @@ void pbc_timeout_proc() {
         g_play_kind = KIND_NORMAL;
         ulPlaySpeed = 1000;
         (void)PEiStreamCtrlResume(tPE.load());
-        send_status(EVENT_PLAYING);
+        send_status(USR_EVENT_PLAYING);
     }
 }
 

@@ -284,7 +284,7 @@ i32 eventmgrGenerateUO(tagMODMGR_HANDLE* handle, u32 code, uintptr_t parameter) 
         AppLog("eventmgrGenerateUO: failed to process UO %d!", static_cast<int>(code));
         return -1;
     }
-    if (outcome.event.type != kNoStatusEvent && UsrEventHandler(&outcome.event) != 0) {
+    if (outcome.event.type != kNoStatusEvent && UsrSendStatusEvent(outcome.event) != 0) {
         AppLog("eventmgrGenerateUO: failed to send status event!");
         return -1;
     }

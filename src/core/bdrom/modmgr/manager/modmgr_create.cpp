@@ -19,7 +19,6 @@ namespace {
 
 constexpr u32 kTaskPriority = 128;
 constexpr u32 kTaskStack = 0x10000;
-constexpr u32 kStereoscopicContentEvent = 81;
 
 // Everything after the handle; a failure is logged here and undone by the
 // caller through ModMgrDelete.
@@ -74,10 +73,7 @@ int Build(tagMODMGR_HANDLE* handle, void* drHandle) {
         AppLog("%s: Failed to get BDMV app info!\n", "ModMgrCreate");
         return -1;
     }
-    if (appInfo->SS_content_exist_flag) {
-        ZEBU_STATUS_EVENT event{kStereoscopicContentEvent, 0, 0, 0};
-        (void)UsrEventHandler(&event);
-    }
+    if (appInfo->SS_content_exist_flag) (void)UsrSendStatusEvent(USR_EVENT_STEREOSCOPIC_CONTENT, 0, 0, 0);
     return 0;
 }
 

@@ -33,8 +33,8 @@ void TransitionFailed(const tagMODMGR_HANDLE* handle) {
     AppLog("ModMgrTask: failed to transition to movie object!");
     if (modmgr::Read(handle->state) == MODMGR_STATE_NO_TITLE) return;
     if (modmgr::PlayCtrlStateUnderSemaphore() != PBC_STATE_STOPPED) {
-        ZEBU_STATUS_EVENT prohibited{USR_EVENT_PROHIBITED, 0, 0, 0};
-        if (UsrEventHandler(&prohibited) != 0) AppLog("ModMgrTask: failed to send prohibited status event!");
+        if (UsrSendStatusEvent(USR_EVENT_PROHIBITED, 0, 0, 0) != 0)
+            AppLog("ModMgrTask: failed to send prohibited status event!");
         return;
     }
     if (HdmvModGetState() == 1) (void)HdmvModTerminateMobj();

@@ -20,8 +20,6 @@ namespace {
 
 constexpr u32 kEventCount = 40;
 constexpr u32 kMainVideoWindow = 1;
-constexpr u32 kStatusDecoderEnd = 94;
-constexpr u32 kStatusStereoOutput = 79, kStatusFlatOutput = 80;
 
 // What a row does beyond its BD-J system event.
 enum class Row : u8 {
@@ -218,19 +216,10 @@ void DecoderEnd(const tagMODMGR_HANDLE& h) {
     msg.param = 2;  // full stop
     if (OS_MsgQSend(h.queue, &msg, sizeof msg, OS_NO_WAIT, OS_MSG_PRI_NORMAL) != 0)
         AppLog("ModMgrPlayctrlCallback: Failure sending message!");
-    modmgr::SendStatusEvent(kStatusDecoderEnd, 0);
+    UsrSendStatusEvent(USR_EVENT_DECODE_FAILED, 0);
 }
 
 }  // namespace
-
-namespace modmgr {
-
-void SendStatusEvent(u32 type, uintptr_t p1) {
-    ZEBU_STATUS_EVENT event{type, p1, 0, 0};
-    (void)UsrEventHandler(&event);
-}
-
-}  // namespace modmgr
 
 extern "C" void ModMgrPlayctrlCallback(void*, u32 event, void* data) {
     const tagMODMGR_HANDLE* h = modmgr::Read(hModMgr);
@@ -260,7 +249,7 @@ extern "C" void ModMgrPlayctrlCallback(void*, u32 event, void* data) {
             DecoderEnd(*h);
             break;
         case Row::OutputMode:
-            modmgr::SendStatusEvent(Word(data, 0) == 1 ? kStatusStereoOutput : kStatusFlatOutput, 0);
+            UsrSendStatusEvent(Word(data, 0) == 1 ? USR_EVENT_STEREO_OUTPUT : USR_EVENT_FLAT_OUTPUT, 0);
             ForBDJTitle(*h, titleType, entry, data);
             break;
         case Row::BDJ:

@@ -1,6 +1,5 @@
 // What the playback-control callback's files share: the button commands of
-// an interactive-graphics activation, the title-kind status event and the
-// one-line status events they send.
+// an interactive-graphics activation and the title-kind status event.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +9,6 @@
 #include "util/types.h"
 
 namespace modmgr {
-
-// Status event {type, p1, 0, 0} to the host.
-void SendStatusEvent(u32 type, uintptr_t p1);
 
 // Event 2: the activated button's commands, handed to the HDMV module while
 // a movie program runs; every activation the module does not take goes back

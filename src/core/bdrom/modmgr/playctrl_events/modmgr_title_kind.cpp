@@ -9,8 +9,8 @@
 namespace modmgr {
 
 void SendTitleKind(u32 titleType, const u8* applicationType) {
-    SendStatusEvent(USR_EVENT_TITLE_KIND,
-                    TitleKindFlags(titleType, applicationType ? *applicationType : 0, ModMgrGetTitle()));
+    UsrSendStatusEvent(USR_EVENT_TITLE_KIND,
+                       TitleKindFlags(titleType, applicationType ? *applicationType : 0, ModMgrGetTitle()));
 }
 
 }  // namespace modmgr

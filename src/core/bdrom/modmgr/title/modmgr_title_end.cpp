@@ -32,10 +32,7 @@ i32 ModMgrTerminate(u32 notifyHost) {
     if (PEiStreamCtrlSetGraphicsMode(h->peHandle, 10) != 0)
         AppLog("ModMgrTerminate: Failed to set graphics mode!");
     (void)UsrSendSplashScreenEvent(4);
-    if (notifyHost == 1) {
-        ZEBU_STATUS_EVENT noResume{.type = USR_EVENT_STOPPED, .p1 = 1, .p2 = 0, .p3 = 0};
-        (void)UsrEventHandler(&noResume);
-    }
+    if (notifyHost == 1) (void)UsrSendStatusEvent(USR_EVENT_STOPPED, 1, 0, 0);  // p1 1: no resume
     (void)PEiStreamCtrlStop(h->peHandle, 0);
     NS_VFS::SetTitleNumber(static_cast<int>(h->current.titleNumber));
     return 0;

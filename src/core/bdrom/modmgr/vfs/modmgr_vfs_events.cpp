@@ -112,8 +112,7 @@ void ModMgrVFSLocalStorageChange(u32 kind, u32 parameter, u32) {
     // package whose storage changed under it.
     if (NS_VFS::GetBDProfile() >= static_cast<int>(kProfileWithLocalStorage) &&
         modmgr::Read(h->state) != MODMGR_STATE_NO_TITLE) {
-        ZEBU_STATUS_EVENT noResume{USR_EVENT_STOPPED, 1, 0, 0};
-        if (UsrEventHandler(&noResume) != 0)
+        if (UsrSendStatusEvent(USR_EVENT_STOPPED, 1, 0, 0) != 0)
             AppLog("ModMgrVFSLocalStorageChange: failed to send 'no resume' status event!");
         (void)ModMgrUOPStop(kFullStop);
     }

@@ -7,7 +7,7 @@
 //   so that a time near the end of the 32-bit range cannot wrap below it.
 #include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/registers/pbc_registers.h"
-#include "core/bdrom/playctrl/engine/pbc_status_event.h"
+#include "usrapi/usrapi.h"
 #include "core/bdrom/playctrl/api/playctrl_settings.h"
 #include "util/log.h"
 
@@ -22,13 +22,6 @@ enum : u32 {
     kUoSecondaryVideoChange = 29,
     kUoSecondaryAudioOnOff = 30,
     kUoSecondaryAudioChange = 31,
-};
-
-enum : u32 {
-    kStatusSecondaryVideoAvailable = 70,
-    kStatusSecondaryVideoUnavailable = 71,
-    kStatusSecondaryAudioAvailable = 72,
-    kStatusSecondaryAudioUnavailable = 73,
 };
 
 bool Masked(u64 mask, u32 uo) { return (mask >> (63 - uo) & 1) != 0; }
@@ -65,7 +58,7 @@ u32 Available(tagPBC_HANDLE* h, const Kind& k, u64 mask, u32 indicator, u16 item
 
 void Report(u32* indicator, u32 now, u32 available, u32 unavailable) {
     if (now == *indicator) return;
-    PbcSendStatusEvent(now ? available : unavailable);
+    UsrSendStatusEvent(now ? available : unavailable);
     *indicator = now;
 }
 
@@ -110,8 +103,8 @@ void pbcplctrlNotifySecondaryAudioVideo(tagPBC_HANDLE* handle, u16 playItem, u32
         Available(handle, video, mask, handle->secondaryVideoIndicator, playItem, time, psr14);
     const u32 audioNow =
         Available(handle, audio, mask, handle->secondaryAudioIndicator, playItem, time, psr14);
-    Report(&handle->secondaryVideoIndicator, videoNow, kStatusSecondaryVideoAvailable,
-           kStatusSecondaryVideoUnavailable);
-    Report(&handle->secondaryAudioIndicator, audioNow, kStatusSecondaryAudioAvailable,
-           kStatusSecondaryAudioUnavailable);
+    Report(&handle->secondaryVideoIndicator, videoNow, USR_EVENT_SECONDARY_VIDEO_AVAILABLE,
+           USR_EVENT_SECONDARY_VIDEO_UNAVAILABLE);
+    Report(&handle->secondaryAudioIndicator, audioNow, USR_EVENT_SECONDARY_AUDIO_AVAILABLE,
+           USR_EVENT_SECONDARY_AUDIO_UNAVAILABLE);
 }

@@ -33,8 +33,6 @@ constexpr u8 kSubPathSlideshowAudio = 2;
 constexpr u8 kDependentViewOnSubPath = 2;  // stream entry type: a sub path's clip
 constexpr u32 kNoOffsetId = 255;
 constexpr u32 kAngleChangeUo = 23;
-constexpr u32 kStatusAngleIndicatorOn = 43;
-constexpr u32 kStatusAngleIndicatorOff = 44;
 constexpr u32 kNormalRate = 1000;
 
 void Raise(tagPBC_HANDLE* handle, PLAYCTRL_EVENT event, u32 value) { (void)PbcRaiseEvent(handle, event, &value); }
@@ -89,10 +87,10 @@ void CheckAngle(tagPBC_HANDLE* handle, const tagPLAYITEM_db* item) {
     if (PlayCtrlGetUOPMaskTable(&mask) != 0) return;
     const bool changeAllowed = !(mask >> (63 - kAngleChangeUo) & 1);
     if (item->is_multi_angle && changeAllowed) {
-        PbcSendStatusEvent(kStatusAngleIndicatorOn, 0);
+        UsrSendStatusEvent(USR_EVENT_ANGLE_AVAILABLE, 0);
         handle->angleIndicatorShown = 1;
     } else if (handle->angleIndicatorShown) {
-        PbcSendStatusEvent(kStatusAngleIndicatorOff, 0);
+        UsrSendStatusEvent(USR_EVENT_ANGLE_UNAVAILABLE, 0);
         handle->angleIndicatorShown = 0;
     }
 }

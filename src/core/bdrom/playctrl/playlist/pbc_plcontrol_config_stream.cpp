@@ -44,12 +44,12 @@ void ConfigAsynchronous(tagPBC_HANDLE* handle, u32 kind, u16 playItem, u32 numbe
     if (!readable) AppLog("%s: Failed to get playitem number!\n", kFn);
     if (!readable ||
         !pbcPLCtrlIsSameClip(handle, kind, playItem, number, static_cast<u16>(previousItem), previous)) {
-        if (q == PBC_DR_STREAM_IG) PbcSendStatusEvent(kPbcStatusLoadingStart, 1);
+        if (q == PBC_DR_STREAM_IG) UsrSendStatusEvent(USR_EVENT_CLIP_LOADING_STARTED, 1);
         if (DRQueueControl(handle->drHandle, static_cast<_tagDR_STREAM>(q), DR_QUEUE_ENABLE) != 0)
             AppLog("%s: DRQueueControl() FAILED!\n", kFn);
         if (PbcPLCtrlPlaySubPlayitem(handle, playItem, 0, 1, kind, number, 1) != 0)
             AppLog("%s: Failed to play subplayitem!\n", kFn);
-        if (q == PBC_DR_STREAM_IG) PbcSendStatusEvent(kPbcStatusLoadingEnd, 1);
+        if (q == PBC_DR_STREAM_IG) UsrSendStatusEvent(USR_EVENT_CLIP_LOADING_ENDED, 1);
     }
     if (q == PBC_DR_STREAM_TEXTST) NotifyTextSubtitleTime(handle);
     if (kind == PBC_KIND_PG_TEXTST) handle->activeSubtitleStream = number;

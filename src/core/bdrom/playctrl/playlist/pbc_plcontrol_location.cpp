@@ -11,7 +11,7 @@
 #include "core/bdrom/playctrl/engine/pbc_engine.h"
 #include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/registers/pbc_registers.h"
-#include "core/bdrom/playctrl/engine/pbc_status_event.h"
+#include "usrapi/usrapi.h"
 #include "core/bdrom/playctrl/api/playctrl_caller.h"
 #include "core/bdrom/playctrl/api/playctrl_events.h"
 #include "core/bdrom/playctrl/queries/playctrl_queries.h"
@@ -145,7 +145,7 @@ void PbcPLCtrlNotifyPlayRateChange(tagPBC_HANDLE* handle, u32 rate) {
         return;
     }
     if (rate == g_lastNotifiedRate.load()) return;
-    PbcSendStatusEvent(USR_EVENT_PLAYING);
+    UsrSendStatusEvent(USR_EVENT_PLAYING);
     g_lastNotifiedRate = kNormalRate;
     u32 data = handle->playRate.load();
     (void)PbcRaiseEvent(handle, PLAYCTRL_EVENT_RATE_CHANGE, &data);

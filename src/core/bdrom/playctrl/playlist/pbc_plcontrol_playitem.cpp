@@ -7,7 +7,7 @@
 #include "core/bdrom/playctrl/engine/pbc_commands.h"
 #include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/registers/pbc_registers.h"
-#include "core/bdrom/playctrl/engine/pbc_status_event.h"
+#include "usrapi/usrapi.h"
 #include "core/bdrom/playctrl/streamselect/pbc_stn_select.h"
 #include "core/bdrom/playctrl/playlist/pbc_stream_entries.h"
 #include "core/bdrom/playctrl/playlist/pbc_stream_ring.h"
@@ -123,7 +123,7 @@ bool StartInteractiveGraphics(tagPBC_HANDLE* handle, u16 previousItem, u16 item,
             .command = kIgCommandReuse, .argument = 0, .argument2 = 0, .flag = 0};
         return PEiStreamCtrlSendIGCmd(handle->peHandle, &command) == 0;
     }
-    PbcSendStatusEvent(kPbcStatusLoadingStart, 1);
+    UsrSendStatusEvent(USR_EVENT_CLIP_LOADING_STARTED, 1);
     EnableReaderStream(handle, PBC_DR_STREAM_IG);
     StartSubPlayItem(handle, item, PBC_KIND_IG, ig);
     handle->igReloadPending = 0;

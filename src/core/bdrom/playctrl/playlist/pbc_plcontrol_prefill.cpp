@@ -19,7 +19,7 @@ int PbcPLCtrlPrefillComplete(tagPBC_HANDLE* handle, u32 input) {
     if (handle->stillCountdown != 0) return 0;
     for (const auto& pending : handle->prefillPending)
         if (pending == 1) return 0;
-    PbcSendStatusEvent(kPbcStatusLoadingEnd, 1);
+    UsrSendStatusEvent(USR_EVENT_CLIP_LOADING_ENDED, 1);
     if (PEiStreamCtrlRun(handle->peHandle) != 0) {
         AppLog("PbcPLCtrlPrefillComplete: PEiStreamCtrlRun() FAILED!");
         return -1;

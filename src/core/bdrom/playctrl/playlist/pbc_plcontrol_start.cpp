@@ -6,7 +6,7 @@
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "core/bdrom/playctrl/api/playctrl_caller.h"
 #include "core/bdrom/playctrl/api/playctrl_events.h"
-#include "core/bdrom/playctrl/engine/pbc_status_event.h"
+#include "usrapi/usrapi.h"
 #include "core/bdrom/playctrl/playlist/pbc_clip_name.h"
 #include "core/bdrom/playctrl/playlist/pbc_plcontrol.h"
 #include "core/bdrom/playctrl/playlist/pbc_plcontrol_marks.h"
@@ -126,9 +126,9 @@ bool LoadClipInformation(tagPBC_HANDLE* handle) {
 bool SetUpNewPlaylist(tagPBC_HANDLE* handle, u32 playlist, u16 playItem) {
     (void)PEiStreamCtrlStop(handle->peHandle, 1);
     const bool many = pbcPLCtrlGetNumberOfClips() >= kManyClips;
-    if (many) PbcSendStatusEvent(kPbcStatusLoadingStart, 1);
+    if (many) UsrSendStatusEvent(USR_EVENT_CLIP_LOADING_STARTED, 1);
     if (!LoadClipInformation(handle)) return false;
-    if (many) PbcSendStatusEvent(kPbcStatusLoadingEnd, 1);
+    if (many) UsrSendStatusEvent(USR_EVENT_CLIP_LOADING_ENDED, 1);
     if (pbcplctrlConfigVideo(handle, playlist, playItem, 0) != 0) {
         AppLog("PbcPLCtrlStartPL: pbcplctrlConfigVideo() FAILED!");
         return false;

@@ -7,8 +7,7 @@
 #include "core/bdrom/mvplaylistdb/mvplaylistdb.h"
 #include "core/bdrom/playctrl/engine/pbc_commands.h"
 #include "core/bdrom/playctrl/engine/pbc_handle.h"
-#include "core/bdrom/playctrl/engine/pbc_status_event.h"
-
+#include "usrapi/usrapi.h"
 
 // The playlist ends on an error (PLAYCTRL_EVENT 4).
 inline void pbcplctrlFailPlaylist(tagPBC_HANDLE* handle) { (void)PbcPLCtrlPlaylistComplete(handle, 4, 0, 0); }

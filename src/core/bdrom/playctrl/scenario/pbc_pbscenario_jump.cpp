@@ -4,14 +4,13 @@
 #include "core/bdrom/playctrl/engine/pbc_commands.h"
 #include "core/bdrom/playctrl/scenario/pbc_pbscenario.h"
 #include "core/bdrom/playctrl/registers/pbc_registers.h"
-#include "core/bdrom/playctrl/engine/pbc_status_event.h"
+#include "usrapi/usrapi.h"
 #include "util/log.h"
 
 namespace {
 
 constexpr u32 kRepeatAB = 6;
 constexpr u32 kRepeatAOnly = 5;
-constexpr u32 kStatusRepeatB = 13;
 
 // The item and item time at `ticks` into the playlist; -1 at or past its end.
 int ItemAtPlaylistTime(u32 ticks, PbcScenarioTarget* target, const tagPLAYITEM_db** found) {
@@ -114,7 +113,7 @@ int PbcPbScenarioLinkMark(tagPBC_HANDLE* handle, PbcParam mark, PbcParam markKin
         handle->repeatBItem = item;
         handle->repeatBTime = time;
         handle->repeatMode = kRepeatAB;
-        PbcSendStatusEvent(kStatusRepeatB);
+        UsrSendStatusEvent(USR_EVENT_REPEAT_AB);
     }
     return pbcpbscenarioLink(handle, handle->repeatAItem, handle->repeatATime, 0, 1, 0);
 }

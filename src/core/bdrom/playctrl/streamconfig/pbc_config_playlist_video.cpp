@@ -4,7 +4,7 @@
 // content), the video window, and the primary video itself.
 #include "bdmv/clpinfodb/clpinfodb.h"
 #include "core/bdrom/playctrl/api/playctrl_events.h"
-#include "core/bdrom/playctrl/engine/pbc_status_event.h"
+#include "usrapi/usrapi.h"
 #include "core/bdrom/playctrl/playlist/pbc_clip_name.h"
 #include "core/bdrom/playctrl/streamconfig/pbc_config_internal.h"
 #include "core/bdrom/playctrl/streamselect/pbc_stn_internal.h"
@@ -64,7 +64,7 @@ int pbcplctrlConfigVideo(tagPBC_HANDLE* handle, u32, u16 playItem, u32 index) {
     const u32 display = handle->displayAspectRatio;
     if (display <= 4 && PEiConfigureSetAspectRatio(handle->peHandle, display <= 1 ? 1 : display, 1) != 0)
         AppLog("%s() -- SetAspectRatio FAILED", kFn);
-    PbcSendStatusEvent(kPbcStatusVideoSetup, display);
+    UsrSendStatusEvent(USR_EVENT_VIDEO_SETUP, display);
 
     u32 clip = 0;
     if (!PbcClipNumber(item->Clip_Information_file_name, &clip)) {
@@ -95,7 +95,7 @@ int pbcplctrlConfigVideo(tagPBC_HANDLE* handle, u32, u16 playItem, u32 index) {
         const tagSTREAM_ATTRIBUTES_db& video = table.primary_video[index].stream_attributes;
         const pbccfg::SourceFormat format =
             pbccfg::SourceFormatOf(video.attr.video.video_format, video.attr.video.frame_rate);
-        PbcSendStatusEvent(kPbcStatusVideoSetup, format.code);
+        UsrSendStatusEvent(USR_EVENT_VIDEO_SETUP, format.code);
         (void)PEiStreamCtrlSetVideoSrcFormat(handle->peHandle, format.engine);
         handle->sourceVideoFormat = format.code;
     }
