@@ -24,6 +24,7 @@
 #include "oracles/outside_programs.h"
 #include "pg_decode/pg_decode.h"
 #include "pg_decode/pg_info.h"
+#include "util/pes.h"
 
 namespace {
 
@@ -34,11 +35,8 @@ constexpr u32 kCopies = 50;
 // set of the series (5 s) and a second more.
 constexpr u64 kCopyPeriod = 7 * 90000;
 
-// The 33-bit time stamp of a PES header at `p`, and written back with its prefix.
-u64 ReadStamp(const u8* p) {
-    return (u64{p[0]} >> 1 & 7) << 30 | u64{p[1]} << 22 | u64{p[2]} >> 1 << 15 | u64{p[3]} << 7 |
-           u64{p[4]} >> 1;
-}
+// A 33-bit time stamp written into the five bytes of a PES header at `p`,
+// keeping its prefix.
 void WriteStamp(u8* p, u64 v) {
     p[0] = static_cast<u8>((p[0] & 0xF0) | (v >> 29 & 0x0E) | 1);
     p[1] = static_cast<u8>(v >> 22);
@@ -46,7 +44,6 @@ void WriteStamp(u8* p, u64 v) {
     p[3] = static_cast<u8>(v >> 7);
     p[4] = static_cast<u8>((v << 1 & 0xFE) | 1);
 }
-u32 Be32(const u8* p) { return u32{p[0]} << 24 | u32{p[1]} << 16 | u32{p[2]} << 8 | p[3]; }
 void PutBe32(u8* p, u32 v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<u8>(v >> (24 - 8 * i));
 }
@@ -55,11 +52,11 @@ void PutBe32(u8* p, u32 v) {
 bool ShiftPes(std::vector<u8>& pes, u64 delta) {
     for (size_t at = 0; at + 9 <= pes.size();) {
         u8* p = pes.data() + at;
-        const size_t length = 6 + (size_t{p[4]} << 8 | p[5]);
-        if (p[0] != 0 || p[1] != 0 || p[2] != 1 || at + length > pes.size()) return false;
-        if (p[7] & 0x80) WriteStamp(p + 9, ReadStamp(p + 9) + delta);
-        if ((p[7] & 0xC0) == 0xC0) WriteStamp(p + 14, ReadStamp(p + 14) + delta);
-        at += length;
+        const PesView header(std::span<const u8>(pes).subspan(at));
+        if (!header.prefixOk() || at + header.packetBytes() > pes.size()) return false;
+        if (header.hasPts()) WriteStamp(p + 9, header.pts() + delta);
+        if (header.hasDts()) WriteStamp(p + 14, header.dts() + delta);
+        at += header.packetBytes();
     }
     return true;
 }
@@ -71,8 +68,8 @@ int ShiftSup(std::vector<u8>& sup, u64 delta) {
     for (size_t at = 0; at + 13 <= sup.size();) {
         u8* p = sup.data() + at;
         if (p[0] != 'P' || p[1] != 'G') return -1;
-        PutBe32(p + 2, static_cast<u32>(Be32(p + 2) + delta));
-        PutBe32(p + 6, static_cast<u32>(Be32(p + 6) + delta));
+        PutBe32(p + 2, static_cast<u32>(Be32At(sup, at + 2) + delta));
+        PutBe32(p + 6, static_cast<u32>(Be32At(sup, at + 6) + delta));
         sets += p[10] == kPgSegmentComposition ? 1 : 0;
         at += 13 + (size_t{p[11]} << 8 | p[12]);
     }
