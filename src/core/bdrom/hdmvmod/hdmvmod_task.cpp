@@ -34,16 +34,25 @@ bool ObjectProgram(u32 id, const tagMVOBJ_NAV_COMMAND** commands, u32* count) {
     return true;
 }
 
+TaskLoop<tagHDMVMOD_MSG> Loop(const tagHDMVMOD_HANDLE* handle) {
+    return TaskLoop<tagHDMVMOD_MSG>(
+        handle->queue,
+        {.name = "HdmvModTask",
+         .onFailure = ReceiveFailure::End,
+         .logFailure = [](int) { AppLog("HdmvModTask: Failure receiving message!"); }},
+        [](const tagHDMVMOD_MSG& msg) { return static_cast<u32>(msg.semaphore); });
+}
+
 // A dropped button program still ends its button's activation, or the
 // interactive-graphics decoder keeps the button activated and playback
-// control its activation record.
+// control its activation record. A dropped request's waiter is told it never
+// ran.
 void DropQueued(tagHDMVMOD_HANDLE* handle) {
-    tagHDMVMOD_MSG dropped{};
-    while (OS_MsgQRemove(handle->queue, &dropped, sizeof dropped) == 0) {
-        if (dropped.type != HDMVMOD_MSGTYPE_PROCESS_BOBJ) continue;
+    (void)Loop(handle).Drain([handle](const tagHDMVMOD_MSG& dropped) {
+        if (dropped.type != HDMVMOD_MSGTYPE_PROCESS_BOBJ) return;
         if (dropped.p1) (void)OS_MemPoolFree(handle->pool, reinterpret_cast<void*>(dropped.p1));
         CompleteActivation(dropped.p4);
-    }
+    });
 }
 
 void RunButtonProgram(tagHDMVMOD_HANDLE* handle, const tagHDMVMOD_MSG& msg, u32* parameter) {
@@ -214,13 +223,7 @@ u32 HdmvModTask(void* argument) {
     // Kept for the task's life: every processor call may overwrite it, and
     // the evaluation passes on whatever it holds.
     u32 parameter = 0;
-    TaskLoop<tagHDMVMOD_MSG> loop(
-        handle->queue,
-        {.name = "HdmvModTask",
-         .onFailure = ReceiveFailure::End,
-         .logFailure = [](int) { AppLog("HdmvModTask: Failure receiving message!"); }},
-        [](const tagHDMVMOD_MSG& msg) { return static_cast<u32>(msg.semaphore); });
-    (void)loop.Run(
+    (void)Loop(handle).Run(
         [handle, &parameter](const tagHDMVMOD_MSG& msg) { return Handle(handle, msg, &parameter); });
     return 0;
 }

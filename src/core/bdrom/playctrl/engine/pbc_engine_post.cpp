@@ -114,15 +114,16 @@ int PbcEngineClearCmdQueue(tagPBC_HANDLE* handle) {
         return -1;
     }
     if (handle) handle->abortPending = 0;
-    for (u32 n = 0; n < kPbcEngineQueueDepth; ++n) {
-        tagPBCENGINE_MSG msg{};
-        if (OS_MsgQRemove(engine->queue, &msg, sizeof msg) != 0) break;
-        if (!msg.result && !msg.replySemaphore) continue;
+    // The loop is not stopping, so a dropped command's caller is answered
+    // with the -1 of a failed command rather than the loop's "stopped".
+    TaskLoop<tagPBCENGINE_MSG> queued(engine->queue, {.name = "PbcEngineTask"});
+    (void)queued.Drain([](const tagPBCENGINE_MSG& msg) {
+        if (!msg.result && !msg.replySemaphore) return;
         // The command never ran: its caller must not take it for a success.
         AppLog("PbcEngineClearCmdQueue: dropped message type %lu code %lu, its caller gets -1",
                static_cast<unsigned long>(msg.type), static_cast<unsigned long>(msg.code));
         if (msg.result) *msg.result = -1;
-        if (msg.replySemaphore) (void)OS_SemGive(msg.replySemaphore);
-    }
+        TaskReplyGive(msg.replySemaphore, kTaskReplyDone);
+    });
     return 0;
 }
