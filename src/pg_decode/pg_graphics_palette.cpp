@@ -1,8 +1,8 @@
 // The decoder's eight palettes and their DirectFB palettes.
 #include <cstring>
 
+#include "bd_graphics/bdg_colour.h"
 #include "pg_decode/pg_info.h"
-#include "pg_decode/pg_rle.h"
 #include "util/log.h"
 
 u32 PGGraphicsCreateAllPalettes(tag_PGInfo* info) {
@@ -47,11 +47,7 @@ u32 PGGraphicsSetPaletteColors(tag_PGInfo* info, u32 paletteId, const u8* entrie
                                u32 space) {
     tag_Palette& palette = info->palettes[paletteId];
     if (zeroFirst) std::memset(palette.entries, 0, sizeof palette.entries);
-    for (u32 i = 0; i < count; ++i) {
-        const u8* e = entries + i * 5;
-        const u32 argb = space == 1 ? MakeARGBfromYCrCb709(e[1], e[2], e[3], e[4])
-                                    : MakeARGBfromYCrCb601(e[1], e[2], e[3], e[4]);
-        std::memcpy(palette.entries[e[0]], &argb, sizeof argb);
-    }
+    BdgLoadPaletteEntries(space == 1 ? kBdgGraphicsBt709 : kBdgGraphicsBt601,
+                          {entries, std::size_t{count} * kBdgPaletteEntryBytes}, palette.entries);
     return PG_STATUS_OK;
 }

@@ -11,14 +11,14 @@
 
 #include <atomic>
 
+#include "bd_graphics/bdg_composition_object.h"
+#include "bd_graphics/bdg_palette.h"
+#include "bd_graphics/bdg_pes_input.h"
+#include "bd_graphics/bdg_ring.h"
 #include "cStream.h"
 #include "decoder/bdvd_graphics.h"
 #include "os/os.h"
-#include "pg_decode/pes_header.h"
-#include "pg_decode/pes_start_code.h"
-#include "pg_decode/pg_composition_object.h"
 #include "pg_decode/pg_decode.h"
-#include "pg_decode/pg_palette.h"
 #include "util/types.h"
 
 constexpr u32 kPgPaletteCount = 8;
@@ -109,29 +109,17 @@ struct PGParseMessage {
 constexpr u32 kPgObjectHeaderBytes = 14;
 constexpr u32 kPgFragmentHeaderBytes = 7;
 
-// What is known of the PES packet being read; cleared as one block at each
-// start code.
-struct PGPesState {
-    PesHeaderAssembly header;
-    u8 headerAssembled;
-    PesHeaderFields fields;
-    u32 payloadLeft;
-    PesStartCodeCarry carry;
-    u32 segmentHeaderToCollect;
-    u8 segmentHeader[kPgObjectHeaderBytes];
-    u32 segmentHeaderCount;
-};
+static_assert(kPgObjectHeaderBytes <= kBdgLookAheadBytes);
 
 struct PGInputState {
     u32 writeOffset;  // 1 after PGRun and after every wrap: offset 0 is never written
     u32 unitStart;
     // The end of the room reserved for the open unit: no write passes it.
     u32 unitLimit;
-    u8 inPes;
     u8 objectContinuation;
     u8 unitStartRecorded;
     u8 sequenceFlags;
-    PGPesState pes;
+    BdgPesInput pes;  // cleared as one block at each start code
 };
 
 struct tag_PGPARSE {
@@ -222,10 +210,6 @@ inline bool PGRunning(const tag_PGInfo* info) { return info->state == PG_STATE_R
 // The decoder's locks are taken without a time-out.
 inline void PGTakeLock(u32 semaphore) { OS_SemTakeTrack(semaphore, OS_WAIT_FOREVER, __FILE__, __LINE__); }
 
-// Big-endian fields of the PES headers and the segments.
-inline u32 PGBe16(const u8* p) { return static_cast<u32>(p[0]) << 8 | p[1]; }
-inline u32 PGBe24(const u8* p) { return static_cast<u32>(p[0]) << 16 | PGBe16(p + 1); }
-
 // Parsers (pg_api_parser.cpp).
 [[nodiscard]] u32 PGCreateParser(tag_PGInfo* info, u8 view);
 void PGDeleteParser(tag_PGInfo* info, u8 view);
@@ -266,8 +250,7 @@ void PGWaitForDTS(tag_PGInfo* info, u32 time, u32 view);
 void PGWaitForPTS(tag_PGInfo* info, u32 time);
 
 // Input stage (pg_parse_input.cpp, pg_parse_ring.cpp).
-enum class PGRoom { Ready, Stopped, TooLarge };
-[[nodiscard]] PGRoom PGWaitForBufferSpace(tag_PGInfo* info, u32 bytes, u32 view);
+[[nodiscard]] BdgRoom PGWaitForBufferSpace(tag_PGInfo* info, u32 bytes, u32 view);
 u32 PGAddToParseQ(tag_PGInfo* info, u32 unitStart, u32 unitLength, u32 dts, u32 pts, u8 ptsDtsFlags,
                   u8 assembled, u32 view);
 // Copies into the ring at the write offset (through the platform in hardware mode).

@@ -5,6 +5,7 @@
 
 #include "os/os.h"
 #include "pg_decode/pg_info.h"
+#include "util/byte_reader.h"
 #include "util/log.h"
 
 namespace {
@@ -67,12 +68,12 @@ void ReadObjects(tag_PresentationCompositionSegment* pcs, const u8* segment, u32
     u32 at = kPgSegmentHeaderBytes + kCompositionFixedBytes;
     pcs->objectCount = 0;
     for (u32 i = 0; i < count; ++i) {
-        const u8* o = segment + at;
-        if (end - at < kObjectBytes || ((o[3] & kCropped) && end - at < kCroppedObjectBytes)) {
+        const std::span<const u8> o{segment + at, end - at};
+        if (o.size() < kObjectBytes || ((o[3] & kCropped) && o.size() < kCroppedObjectBytes)) {
             AppLog("PGParse: composition object %d runs past its segment\n", static_cast<int>(i));
             return;
         }
-        const u32 objectId = PGBe16(o);
+        const u32 objectId = Be16At(o, 0);
         if (objectId >= kPgObjectSlots) {
             AppLogBare("Invalid Composition Object, referencing ObjectId %d\n", static_cast<int>(objectId));
             return;
@@ -86,13 +87,13 @@ void ReadObjects(tag_PresentationCompositionSegment* pcs, const u8* segment, u32
         c.windowId = o[2];
         c.cropped = (o[3] & kCropped) ? 1 : 0;
         c.forced = (o[3] & kForced) ? 1 : 0;
-        c.x = static_cast<u16>(PGBe16(o + 4));
-        c.y = static_cast<u16>(PGBe16(o + 6));
+        c.x = Be16At(o, 4);
+        c.y = Be16At(o, 6);
         if (c.cropped) {
-            c.cropX = static_cast<u16>(PGBe16(o + 8));
-            c.cropY = static_cast<u16>(PGBe16(o + 10));
-            c.cropWidth = static_cast<u16>(PGBe16(o + 12));
-            c.cropHeight = static_cast<u16>(PGBe16(o + 14));
+            c.cropX = Be16At(o, 8);
+            c.cropY = Be16At(o, 10);
+            c.cropWidth = Be16At(o, 12);
+            c.cropHeight = Be16At(o, 14);
         }
         if (c.forced) pcs->forced = 1;
         pcs->objectCount = static_cast<u8>(i + 1);
@@ -128,9 +129,9 @@ u32 PGParse(tag_PGInfo* info, const u8* segment, u32 length, u32 pts, u8 ptsDtsF
         return PG_STATUS_FAILURE;
     }
     auto* pcs = new (memory) tag_PresentationCompositionSegment{};
-    const u8* f = segment + kPgSegmentHeaderBytes;
-    pcs->videoWidth = static_cast<u16>(PGBe16(f));
-    pcs->videoHeight = static_cast<u16>(PGBe16(f + 2));
+    const std::span<const u8> f{segment + kPgSegmentHeaderBytes, length};
+    pcs->videoWidth = Be16At(f, 0);
+    pcs->videoHeight = Be16At(f, 2);
     pcs->compositionState = f[7] >> 6;
     if (!parser->epochStarted) {
         if (pcs->compositionState == 0) {

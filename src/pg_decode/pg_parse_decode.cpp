@@ -2,6 +2,7 @@
 // lengths only while they stay inside the unit; the read offset always ends
 // at the unit's end, so that the feeder never waits for room the parser gave
 // up.
+#include "bd_graphics/bdg_segment.h"
 #include "pg_decode/pg_info.h"
 #include "util/log.h"
 
@@ -23,16 +24,18 @@ u32 PGDecodeData(tag_PGInfo* info, PGParseMessage* message, u32 view) {
     u32 at = 0;
     while (at < length && PGRunning(info)) {
         const u8* segment = unit + at;
-        if (length - at < kPgSegmentHeaderBytes) {
+        // A joined object is the whole unit; its header's length is the first fragment's.
+        BdgSegment s;
+        const BdgSegmentRead read = BdgReadSegment({segment, length - at}, message->assembled, s);
+        if (read == BdgSegmentRead::Short) {
             AppLog("PGDecodeData: %d bytes after the last segment are not a segment\n",
                    static_cast<int>(length - at));
             result = PG_STATUS_FAILURE;
             break;
         }
-        const u8 type = segment[0];
-        // A joined object is the whole unit; its header's length is the first fragment's.
-        const u32 segmentLength = message->assembled ? length - kPgSegmentHeaderBytes : PGBe16(segment + 1);
-        if (segmentLength > length - at - kPgSegmentHeaderBytes) {
+        const u8 type = s.type;
+        const u32 segmentLength = s.length;
+        if (read == BdgSegmentRead::PastEnd) {
             AppLog("PGDecodeData: segment 0x%x of %d bytes runs past its unit of %d bytes\n", type,
                    static_cast<int>(segmentLength), static_cast<int>(length));
             result = PG_STATUS_FAILURE;

@@ -1,6 +1,6 @@
-// PES input of a view: finds the packets in pieces of any size, assembles
-// their headers, copies their payloads into the ring as units and posts one
-// parse message per unit. An object too large for one packet is joined from
+// PES input of a view: the shared assembler finds the packets in pieces of
+// any size and reads their headers; here their payloads go into the ring as
+// units, one parse message per unit. An object too large for one packet is joined from
 // its fragments into one unit.
 //
 // Every write stays inside the room reserved for its unit. Input that would
@@ -12,6 +12,7 @@
 
 #include "os/os.h"
 #include "pg_decode/pg_info.h"
+#include "util/byte_reader.h"
 #include "util/log.h"
 
 namespace {
@@ -22,125 +23,65 @@ constexpr u8 kLastFragment = 0x40;
 // An object's unit holds its 14 header bytes and data length - 4 bytes of code.
 constexpr u32 kObjectUnitExtra = 10;
 
-// Where the feeder is in the data of one call.
-struct Cursor {
-    const u8* data;
-    u32 left;
-    void advance(u32 n) {
-        data += n;
-        left -= n;
-    }
-};
-
-enum class Step { Continue, NeedMore, Done };
-
 void Reset(tag_PGInfo* info, PGInputState& in) {
     info->currentTime = 0;
-    in.inPes = 0;
     in.objectContinuation = 0;
     in.sequenceFlags = 0;
     if (in.unitStartRecorded) in.writeOffset = in.unitStart;
     in.unitStartRecorded = 0;
     in.unitStart = 1;
     in.unitLimit = 0;
-    in.pes = PGPesState{};
+    in.pes = BdgPesInput{};
 }
 
+// The decoder's meaning of the packets the shared assembler finds: a bounded
+// packet is one unit of segments; a full-length one, or one continuing an
+// object, carries an object fragment whose header is looked at first.
 class Feeder {
 public:
-    Feeder(tag_PGInfo* info, u32 view, Cursor c)
-        : info_(info), view_(view), parser_(info->parsers[view]), in_(parser_->input), c_(c) {}
+    Feeder(tag_PGInfo* info, u32 view)
+        : info_(info), view_(view), parser_(info->parsers[view]), in_(parser_->input) {}
 
-    u32 run() {
-        while (true) {
-            Step step = Step::Continue;
-            if (!in_.inPes) {
-                step = scan();
-            } else if (!in_.pes.headerAssembled) {
-                step = assembleHeader();
-            } else if (in_.pes.segmentHeaderToCollect) {
-                step = collectSegmentHeader();
-            } else {
-                step = copyPayload();
-            }
-            if (step == Step::NeedMore) return PG_STATUS_OK;
-            if (step == Step::Done) return result_;
-        }
+    u32 run(BdgCursor c) {
+        (void)BdgFeed(in_.pes, c, *this);
+        return result_;
     }
 
-private:
-    Step finish(u32 result) {
-        result_ = result;
-        return Step::Done;
-    }
+    BdgStep onStartCode() { return BdgStep::Continue; }
 
-    // Drops the open unit and goes on at the next start code in the data.
-    Step refuse(const char* why) {
-        AppLog("PGAddData: %s, dropped", why);
+    BdgStep onHeaderBroken() {
+        AppLog("\nExited Assemble PES header incorrectly");
+        AppLog("pg error adddata");
         Reset(info_, in_);
-        return Step::Continue;
+        return finish(PG_STATUS_FAILURE);
     }
 
-    Step scan() {
-        if (c_.left == 0) return Step::NeedMore;
-        if (!PesScanForStartCode(in_.pes.carry, c_.data, c_.left)) return Step::NeedMore;
-        in_.pes = PGPesState{};
-        in_.inPes = 1;
-        in_.pes.header.needed = kPesFixedHeaderBytes;
-        return Step::Continue;
-    }
-
-    Step assembleHeader() {
-        switch (PesAssembleHeader(in_.pes.header, c_.data, c_.left)) {
-            case PesHeaderStep::NeedMore:
-                return Step::NeedMore;
-            case PesHeaderStep::Broken:
-                AppLog("\nExited Assemble PES header incorrectly");
-                AppLog("pg error adddata");
-                Reset(info_, in_);
-                return finish(PG_STATUS_FAILURE);
-            case PesHeaderStep::Complete:
-                break;
-        }
-        return headerComplete();
-    }
-
-    Step headerComplete() {
-        PGPesState& pes = in_.pes;
-        pes.headerAssembled = 1;
-        if (!PesReadHeader(pes.header, &pes.fields)) return refuse("PES header longer than its packet");
-        pes.payloadLeft = pes.fields.payloadLeft;
+    BdgStep onHeader(bool fits) {
+        BdgPesInput& pes = in_.pes;
+        if (!fits) return refuse("PES header longer than its packet");
+        u32 lookAhead = 0;
         if (in_.objectContinuation) {
-            pes.segmentHeaderToCollect = kPgFragmentHeaderBytes;
+            lookAhead = kPgFragmentHeaderBytes;
         } else if (pes.fields.packetLength == kFullPacketLength) {
-            pes.segmentHeaderToCollect = kPgObjectHeaderBytes;
+            lookAhead = kPgObjectHeaderBytes;
         } else {
             switch (PGWaitForBufferSpace(info_, pes.fields.packetLength, view_)) {
-                case PGRoom::Stopped:
+                case BdgRoom::Stopped:
                     return finish(PG_STATUS_FAILURE);
-                case PGRoom::TooLarge:
+                case BdgRoom::TooLarge:
                     return refuse("PES packet larger than the parse buffer");
-                case PGRoom::Ready:
+                case BdgRoom::Ready:
                     break;
             }
             in_.unitLimit = in_.writeOffset + pes.fields.packetLength;
         }
-        if (pes.segmentHeaderToCollect > pes.payloadLeft)
-            return refuse("object fragment shorter than its header");
-        return Step::Continue;
+        if (lookAhead > pes.payloadLeft) return refuse("object fragment shorter than its header");
+        pes.expectLookAhead(lookAhead);
+        return BdgStep::Continue;
     }
 
-    Step collectSegmentHeader() {
-        PGPesState& pes = in_.pes;
-        if (c_.left == 0) return Step::NeedMore;
-        const u32 n = std::min(pes.segmentHeaderToCollect, c_.left);
-        std::memcpy(pes.segmentHeader + pes.segmentHeaderCount, c_.data, n);
-        c_.advance(n);
-        pes.segmentHeaderCount += n;
-        pes.segmentHeaderToCollect -= n;
-        pes.payloadLeft -= n;
-        if (pes.segmentHeaderToCollect) return Step::NeedMore;
-        const u8* h = pes.segmentHeader;
+    BdgStep onLookAhead() {
+        const u8* h = in_.pes.lookAhead;
         if (h[0] != kPgSegmentObject) {
             AppLog("PGAddData: segment 0x%x in a full or continued packet, rest of the data dropped", h[0]);
             Reset(info_, in_);
@@ -151,16 +92,16 @@ private:
         if (first && in_.objectContinuation) return refuse("first fragment of an object while one is open");
         if (!first && !in_.objectContinuation) return refuse("object fragment without its first fragment");
         in_.sequenceFlags = flags;
-        if (!first) return Step::Continue;
-        const u32 dataLength = static_cast<u32>(h[7]) << 16 | PGBe16(h + 8);
+        if (!first) return BdgStep::Continue;
+        const u32 dataLength = ByteReader({h, kPgObjectHeaderBytes}).sub(7, 3).be24();
         const u32 reserve = dataLength + kObjectUnitExtra;
         if (reserve < kPgObjectHeaderBytes) return refuse("object shorter than its header");
         switch (PGWaitForBufferSpace(info_, reserve, view_)) {
-            case PGRoom::Stopped:
+            case BdgRoom::Stopped:
                 return finish(PG_STATUS_FAILURE);
-            case PGRoom::TooLarge:
+            case BdgRoom::TooLarge:
                 return refuse("object larger than the parse buffer");
-            case PGRoom::Ready:
+            case BdgRoom::Ready:
                 break;
         }
         in_.unitStart = in_.writeOffset;
@@ -168,32 +109,22 @@ private:
         in_.unitLimit = in_.writeOffset + reserve;
         PGRingWrite(info_, parser_, h, kPgObjectHeaderBytes);
         in_.objectContinuation = 1;
-        return Step::Continue;
+        return BdgStep::Continue;
     }
 
-    Step copyPayload() {
-        PGPesState& pes = in_.pes;
-        const u32 n = std::min(pes.payloadLeft, c_.left);
-        if (n) {
-            if (n > in_.unitLimit - in_.writeOffset)
-                return refuse("unit larger than the room reserved for it");
-            if (!in_.unitStartRecorded) {
-                in_.unitStart = in_.writeOffset;
-                in_.unitStartRecorded = 1;
-            }
-            PGRingWrite(info_, parser_, c_.data, n);
-            c_.advance(n);
-            pes.payloadLeft -= n;
+    BdgStep onData(const u8* data, u32 n) {
+        if (n > in_.unitLimit - in_.writeOffset) return refuse("unit larger than the room reserved for it");
+        if (!in_.unitStartRecorded) {
+            in_.unitStart = in_.writeOffset;
+            in_.unitStartRecorded = 1;
         }
-        if (pes.payloadLeft) return Step::NeedMore;
-        endOfPayload();
-        return Step::Continue;
+        PGRingWrite(info_, parser_, data, n);
+        return BdgStep::Continue;
     }
 
-    void endOfPayload() {
-        const PGPesState& pes = in_.pes;
+    void onPacketEnd() {
+        const BdgPesInput& pes = in_.pes;
         const bool object = in_.objectContinuation;
-        in_.inPes = 0;
         if (object && !(in_.sequenceFlags & kLastFragment)) return;  // the unit stays open
         // A packet without payload leaves no unit to post.
         if (in_.unitStartRecorded)
@@ -204,11 +135,23 @@ private:
         in_.unitLimit = 0;
     }
 
+private:
+    BdgStep finish(u32 result) {
+        result_ = result;
+        return BdgStep::Done;
+    }
+
+    // Drops the open unit and goes on at the next start code in the data.
+    BdgStep refuse(const char* why) {
+        AppLog("PGAddData: %s, dropped", why);
+        Reset(info_, in_);
+        return BdgStep::Continue;
+    }
+
     tag_PGInfo* info_;
     u32 view_;
     tag_PGPARSE* parser_;
     PGInputState& in_;
-    Cursor c_;
     u32 result_ = PG_STATUS_OK;
 };
 
@@ -226,7 +169,7 @@ extern "C" u32 PGAddData(tag_PGInfo* info, const u8* data, u32 length, u32 view)
     if (info->state != PG_STATE_RUNNING) {
         result = PG_STATUS_NOT_RUNNING;
     } else if (length != 0 && data) {
-        result = Feeder(info, view ? 1 : 0, Cursor{data, length}).run();
+        result = Feeder(info, view ? 1 : 0).run(BdgCursor{data, length});
     }
     if (info->profile.enabled) info->profile.addDataTicks += OS_TickDiff(OS_GetTicks(), start);
     OS_SemGive(info->stateLock);

@@ -6,10 +6,11 @@
 // only while no task draws it.
 #include <directfb.h>
 
+#include "bd_graphics/bdg_object_surface.h"
 #include "os/os.h"
-#include "pg_decode/graphics_object_surface.h"
 #include "pg_decode/pg_info.h"
 #include "pg_decode/pg_rle.h"
+#include "util/byte_reader.h"
 #include "util/log.h"
 
 namespace {
@@ -88,8 +89,8 @@ u32 DecodeInSoftware(tag_PGInfo* info, tag_ObjectDefinitionSegment& slot, u32 ob
 
 u32 Load(tag_PGInfo* info, const u8* segment, u32 length, u32 view) {
     tag_PGPARSE* parser = info->parsers[view];
-    const u8* f = segment + kPgSegmentHeaderBytes;
-    const u32 objectId = PGBe16(f);
+    const std::span<const u8> f{segment + kPgSegmentHeaderBytes, length};
+    const u32 objectId = Be16At(f, 0);
     if (objectId >= kPgObjectSlots) {
         AppLog("PGLoadObject: ObjectID to large %d\n", static_cast<int>(objectId));
         return PG_STATUS_FAILURE;
@@ -97,9 +98,9 @@ u32 Load(tag_PGInfo* info, const u8* segment, u32 length, u32 view) {
     tag_ObjectDefinitionSegment& slot = parser->objects[objectId];
     const u8 version = f[2];
     if (slot.loaded && version < static_cast<u8>(slot.version + 1)) return PG_STATUS_OK;
-    const u32 dataLength = PGBe24(f + kBeforeDataLength);
-    const u16 width = static_cast<u16>(PGBe16(f + 7));
-    const u16 height = static_cast<u16>(PGBe16(f + 9));
+    const u32 dataLength = ByteReader(f).sub(kBeforeDataLength, 3).be24();
+    const u16 width = Be16At(f, 7);
+    const u16 height = Be16At(f, 9);
     // A refused object leaves its slot free: its old bitmap no longer matches what was stored.
     if (static_cast<u32>(width) * height > kMaxPixels) {
         AppLog("The Image Size is too large");

@@ -10,50 +10,23 @@ namespace {
 
 constexpr u32 kPollMsec = 20;
 
-// Polls until `ready` holds; false when the decoder left the running state first.
-template <class Ready>
-bool WaitUntil(const tag_PGInfo* info, Ready ready) {
-    while (!ready()) {
-        if (!PGRunning(info)) return false;
-        OS_TaskDelayMsec(kPollMsec);
-    }
-    return PGRunning(info);
+BdgRing RingOf(tag_PGPARSE* parser) {
+    return {parser->parseBuffer, parser->parseBufferSize, parser->input.writeOffset, parser->readOffset};
 }
 
 }  // namespace
 
-PGRoom PGWaitForBufferSpace(tag_PGInfo* info, u32 bytes, u32 view) {
-    tag_PGPARSE* parser = info->parsers[view];
-    const u32 size = parser->parseBufferSize;
-    // A unit has to fit between offset 1 and the end, or it would wait for ever.
-    if (bytes >= size - 1) return PGRoom::TooLarge;
-    const u32 w = parser->input.writeOffset;
-    const auto& r = parser->readOffset;
-    if (w + bytes < size) {
-        if (r <= w) return PGRunning(info) ? PGRoom::Ready : PGRoom::Stopped;
-        // The parser is still on the previous lap. It may also catch up with
-        // the writer (r == w) after the last unit before the end: waiting for
-        // r < w alone would then wait for ever.
-        return WaitUntil(info, [&] { return r > w + bytes || r <= w; }) ? PGRoom::Ready : PGRoom::Stopped;
-    }
-    if (r > w) {
-        const u32 atEntry = r;
-        if (!WaitUntil(info, [&] { return r < atEntry; })) return PGRoom::Stopped;
-    }
-    if (!WaitUntil(info, [&] { return r > bytes + 1 || r == w; })) return PGRoom::Stopped;
-    parser->input.writeOffset = 1;
-    return PGRoom::Ready;
+BdgRoom PGWaitForBufferSpace(tag_PGInfo* info, u32 bytes, u32 view) {
+    return BdgWaitForRoom(
+        RingOf(info->parsers[view]), bytes, [info] { return PGRunning(info); },
+        [] { OS_TaskDelayMsec(kPollMsec); });
 }
 
 void PGRingWrite(tag_PGInfo* info, tag_PGPARSE* parser, const u8* data, u32 count) {
-    u8* to = parser->parseBuffer + parser->input.writeOffset;
-    if (info->hwRle) {
-        if (bdvd_graphics_memcpy(to, data, count) != 0)
-            AppLog("PGAddData: Failed to copy into the parse buffer");
-    } else {
-        std::memcpy(to, data, count);
-    }
-    parser->input.writeOffset += count;
+    // Software decoding reads the ring with the CPU; the hardware channel
+    // reads it from video memory, written through the platform.
+    if (!BdgRingWrite(RingOf(parser), data, count, info->hwRle))
+        AppLog("PGAddData: Failed to copy into the parse buffer");
 }
 
 u32 PGAddToParseQ(tag_PGInfo* info, u32 unitStart, u32 unitLength, u32 dts, u32 pts, u8 ptsDtsFlags,

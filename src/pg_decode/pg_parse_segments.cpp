@@ -2,6 +2,7 @@
 // the composition over for display at its presentation time.
 #include "os/os.h"
 #include "pg_decode/pg_info.h"
+#include "util/byte_reader.h"
 #include "util/log.h"
 
 namespace {
@@ -89,13 +90,12 @@ void PGDecodeWindows(tag_PGInfo* info, const PGParseMessage* message, const u8* 
             AppLog("PGDecodeWindows: window %d runs past its segment\n", static_cast<int>(i));
             return;
         }
-        const u8* w = segment + kPgSegmentHeaderBytes + 1 + i * kWindowBytes;
+        const std::span<const u8> w{segment + kPgSegmentHeaderBytes + 1 + i * kWindowBytes, kWindowBytes};
         if (w[0] != i) {
             AppLog("Window ID not in order, invalid window");
             return;
         }
-        parser->windows[i] = PGWindow{static_cast<u16>(PGBe16(w + 1)), static_cast<u16>(PGBe16(w + 3)),
-                                      static_cast<u16>(PGBe16(w + 5)), static_cast<u16>(PGBe16(w + 7))};
+        parser->windows[i] = PGWindow{Be16At(w, 1), Be16At(w, 3), Be16At(w, 5), Be16At(w, 7)};
     }
 }
 

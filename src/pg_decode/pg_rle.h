@@ -1,7 +1,5 @@
-// The run-length decoder and palette colour conversion of the PG decoder.
-// The IG decoder's copies (IGRLEDecode, IGMakeARGBfromYCrCb601/709, declared
-// in ig_decode/api/ig_decode.h) are the same code: only the function name in the
-// mismatch log line differs.
+// The shared run-length decoder and palette colour conversion
+// (bd_graphics/bdg_rle.h, bdg_colour.h) under the PG decoder's names.
 #pragma once
 
 #include "util/types.h"

@@ -16,13 +16,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bd_graphics_input.h"
 #include "decoder/bdvd_graphics.h"
 #include "decoder/standin_graphics.h"
 #include "directfb_leaks.h"
 #include "ig_decode/render/ig_render.h"
-#include "rigs/ig_render_task_end.h"
 #include "os/os.h"
 #include "quiet_log.h"
+#include "rigs/ig_render_task_end.h"
 
 namespace {
 
@@ -33,18 +34,14 @@ void Check(bool ok) {
 }
 
 struct World {
-    IDirectFB* dfb = nullptr;
-    IDirectFBDisplayLayer* layer = nullptr;
     tag_IGInfo* ig = nullptr;
 
     World() {
         OS_SetClock(OS_CLOCK_REAL);
         OS_ThreadAttach("fuzz");
-        dfb = bdvd_dfb_ext_open(256);
-        bdvd_dfb_ext_layer* extLayer = dfb ? bdvd_dfb_ext_layer_open(bdvd_dfb_ext_layer_ig) : nullptr;
-        Check(extLayer && dfb->GetDisplayLayer(dfb, standin::graphics::kIgLayerId, &layer) == DFB_OK);
-        layer->SetCooperativeLevel(layer, DLSCL_ADMINISTRATIVE);
-        Check(IGCreate(&ig, 1920, 1080, dfb, layer, false) == IG_STATUS_OK);
+        const fuzz::GraphicsLayer g =
+            fuzz::OpenGraphicsLayer(bdvd_dfb_ext_layer_ig, standin::graphics::kIgLayerId);
+        Check(IGCreate(&ig, 1920, 1080, g.dfb, g.layer, false) == IG_STATUS_OK);
         // The fuzzer takes the display sets in the render task's place.
         IgEndRenderTask(ig);
     }
@@ -108,10 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const u32 piece = static_cast<u32>(data[0]) + 1;
     Check(IGRun(w.ig, false) == IG_STATUS_OK);
     Check(IGSynchronize(w.ig, 1) == IG_STATUS_OK);
-    for (size_t at = kHeader; at < size; at += piece) {
-        const u32 n = static_cast<u32>(std::min<size_t>(piece, size - at));
-        (void)IGAddData(w.ig, data + at, n, false);
-    }
+    fuzz::FeedInPieces(data, size, kHeader, piece, [&](const u8* bytes, u32 n) {
+        (void)IGAddData(w.ig, bytes, n, false);
+        return true;
+    });
     WaitForTheParser(w.ig);
     Check(IGStop(w.ig) == IG_STATUS_OK);
     return 0;

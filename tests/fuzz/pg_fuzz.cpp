@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "bd_graphics_input.h"
 #include "decoder/bdvd_graphics.h"
 #include "decoder/standin_graphics.h"
 #include "directfb_leaks.h"
@@ -33,19 +34,15 @@ void Check(bool ok) {
 }
 
 struct World {
-    IDirectFB* dfb = nullptr;
-    IDirectFBDisplayLayer* layer = nullptr;
     tag_PGInfo* pg = nullptr;
     fuzz::SettledHeap heap;
 
     World() {
         OS_SetClock(OS_CLOCK_REAL);
         OS_ThreadAttach("fuzz");
-        dfb = bdvd_dfb_ext_open(256);
-        bdvd_dfb_ext_layer* extLayer = dfb ? bdvd_dfb_ext_layer_open(bdvd_dfb_ext_layer_pg) : nullptr;
-        Check(extLayer && dfb->GetDisplayLayer(dfb, standin::graphics::kPgLayerId, &layer) == DFB_OK);
-        layer->SetCooperativeLevel(layer, DLSCL_ADMINISTRATIVE);
-        Check(PGCreate(&pg, 1920, 1080, dfb, layer, 0, extLayer, 0) == PG_STATUS_OK);
+        const fuzz::GraphicsLayer g =
+            fuzz::OpenGraphicsLayer(bdvd_dfb_ext_layer_pg, standin::graphics::kPgLayerId);
+        Check(PGCreate(&pg, 1920, 1080, g.dfb, g.layer, 0, g.ext, 0) == PG_STATUS_OK);
     }
 };
 
@@ -74,12 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(PGRun(w.pg, 0) == PG_STATUS_OK);
     Check(PGShowHide(w.pg, data[1] % 3) == PG_STATUS_OK);
     Check(PGUpdateTimeStamp(w.pg, kLatest, 0) == PG_STATUS_OK);
-    for (size_t at = kHeader; at < size; at += piece) {
-        const u32 n = static_cast<u32>(std::min<size_t>(piece, size - at));
-        (void)PGAddData(w.pg, data + at, n, 0);
+    fuzz::FeedInPieces(data, size, kHeader, piece, [&](const u8* bytes, u32 n) {
+        (void)PGAddData(w.pg, bytes, n, 0);
         // A unit may have set the time back to 0 (a reassembly error).
         Check(PGUpdateTimeStamp(w.pg, kLatest, 0) == PG_STATUS_OK);
-    }
+        return true;
+    });
     WaitForTheParser(w.pg);
     Check(PGStop(w.pg) == PG_STATUS_OK);
     w.heap.settle();

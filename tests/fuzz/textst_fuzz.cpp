@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "bd_graphics_input.h"
 #include "decoder/bdvd_graphics.h"
 #include "decoder/standin_graphics.h"
 #include "directfb_leaks.h"
@@ -28,13 +29,10 @@ namespace {
 // controller tasks, which stay idle because the module is never run.
 tag_TextSTInfo* Module() {
     static tag_TextSTInfo* module = [] {
-        IDirectFB* dfb = bdvd_dfb_ext_open(256);
-        if (!dfb || !bdvd_dfb_ext_layer_open(bdvd_dfb_ext_layer_pg)) __builtin_trap();
-        IDirectFBDisplayLayer* layer = nullptr;
-        if (dfb->GetDisplayLayer(dfb, standin::graphics::kPgLayerId, &layer) != DFB_OK) __builtin_trap();
-        layer->SetCooperativeLevel(layer, DLSCL_ADMINISTRATIVE);
+        const fuzz::GraphicsLayer g =
+            fuzz::OpenGraphicsLayer(bdvd_dfb_ext_layer_pg, standin::graphics::kPgLayerId);
         void* handle = nullptr;
-        if (TextSTCreate(&handle, 1920, 1080, dfb, layer, 0, 0) != 0) __builtin_trap();
+        if (TextSTCreate(&handle, 1920, 1080, g.dfb, g.layer, 0, 0) != 0) __builtin_trap();
         return static_cast<tag_TextSTInfo*>(handle);
     }();
     return module;
@@ -57,10 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (TextSTSetEncoding(info, data[0] % 8) != 0) (void)TextSTSetEncoding(info, 0);
     const bool pes = data[1] & 1;
     const std::size_t piece = ((data[1] >> 1) + 1u) * (pes ? 1 : 192);
-    for (std::size_t at = 2; at < size; at += piece) {
-        const u32 n = static_cast<u32>(std::min(piece, size - at));
-        if ((pes ? TextSTAddData(info, data + at, n) : TextSTAddDataTS(info, data + at, n)) != 0) break;
-    }
+    fuzz::FeedInPieces(data, size, 2, piece, [&](const u8* bytes, u32 n) {
+        return (pes ? TextSTAddData(info, bytes, n) : TextSTAddDataTS(info, bytes, n)) == 0;
+    });
     if (info->collectedBytes > kTextSTBufferBytes) __builtin_trap();
     if (info->collectedBytes == 0 || TextSTLoad(info) != 0) return 0;
     checkInside(info->dss->palette, info);

@@ -100,9 +100,8 @@ u32 IGIsPopupOn(tag_IGInfo* decoder);
 u32 IGGetStreamAndUIModel(tag_IGInfo* decoder, u8* model);
 u32 IGSetColorSpace(tag_IGInfo* decoder, u32 space);
 
-// The PG decoder's run-length decoder and colour conversions under the IG
-// names (pg_decode/pg_rle.h), defined by the same code; the mismatch log line
-// names IGRLEDecode.
+// The shared run-length decoder and colour conversions (bd_graphics) under
+// the IG names; the mismatch log line names IGRLEDecode.
 u32 IGRLEDecode(const u8* source, u32 length, u8* destination, u32 expected, u32 pitch, u32 width,
                 u32 height);
 u32 IGMakeARGBfromYCrCb601(u8 y, u8 cr, u8 cb, u8 t);

@@ -11,15 +11,15 @@
 
 #include <atomic>
 
+#include "bd_graphics/bdg_palette.h"
+#include "bd_graphics/bdg_pes_input.h"
+#include "bd_graphics/bdg_ring.h"
 #include "cStream.h"
 #include "decoder/bdvd_graphics.h"
 #include "ig_decode/api/ig_decode.h"
 #include "ig_decode/model/ig_model.h"
 #include "message/messenger.h"
 #include "os/os.h"
-#include "pg_decode/pes_header.h"
-#include "pg_decode/pes_start_code.h"
-#include "pg_decode/pg_palette.h"
 #include "util/types.h"
 
 constexpr u32 kIgPaletteCount = 256;
@@ -103,33 +103,21 @@ struct IGRenderMessage {
 };
 
 constexpr u32 kIgLookAheadBytes = 15;
+static_assert(kIgLookAheadBytes <= kBdgLookAheadBytes);
 
 // What is known of the PES packet being read; cleared as one block at each
 // start code.
-struct IGPesState {
-    PesHeaderAssembly header;
-    u8 headerDone;
-    PesHeaderFields fields;
-    u32 payloadLeft;
-    u8 payloadStarted;  // the first data of the packet has been looked at
-};
-
 // The feeder's side of a view, under the State lock.
 struct IGInputState {
     u32 writeOffset;   // 1 after IGRun and after every wrap: offset 0 is never written
     u32 segmentStart;  // 1 after IGRun
     // The end of the room reserved for the open segment: no write passes it.
     u32 segmentLimit;
-    u8 inPes;
     u8 pending;  // a segment continues in the next PES packet
     u8 startRecorded;
     u8 sequenceFlags;  // bit 7 first in sequence, bit 6 last
-    IGPesState pes;
-    PesStartCodeCarry carry;
-    u32 lookAheadNeeded;  // 0, 7, 12 or 15
-    u32 lookAheadCount;
-    u8 lookAhead[kIgLookAheadBytes];
     u8 segmentType;
+    BdgPesInput pes;  // the look-ahead holds 0, 7, 12 or 15 bytes
     // The time stamps of the packet that started the open unit.
     u32 unitPts;
     u32 unitDts;
@@ -242,8 +230,7 @@ u32 IGFreeParseBuffer(tag_IGInfo* info, bool dependent);
 void IGSendEmptyMessageToStream(cStream* queue);
 
 // Input stage (ig_parse_input.cpp, ig_parse_ring.cpp).
-enum class IGRoom { Ready, Stopped, TooLarge };
-[[nodiscard]] IGRoom IGWaitForBufferSpace(tag_IGInfo* info, tag_IGPARSE* parser, u32 bytes);
+[[nodiscard]] BdgRoom IGWaitForBufferSpace(tag_IGInfo* info, tag_IGPARSE* parser, u32 bytes);
 // Copies into the ring at the write offset, through the platform (video memory).
 void IGRingWrite(tag_IGPARSE* parser, const u8* data, u32 count);
 u32 IGAddParseMessage(tag_IGInfo* info, u32 offset, u32 count, u32 dts, u32 pts, u8 ptsDtsFlags,

@@ -9,7 +9,7 @@
 
 #include <span>
 
-#include "pg_decode/pg_composition_object.h"
+#include "bd_graphics/bdg_composition_object.h"
 #include "util/byte_reader.h"
 #include "util/types.h"
 

@@ -6,9 +6,9 @@
 //
 // The record and its surface change under the Blit lock: nothing draws an
 // object while it is decoded.
+#include "bd_graphics/bdg_object_surface.h"
 #include "ig_decode/render/ig_render.h"
 #include "os/os.h"
-#include "pg_decode/graphics_object_surface.h"
 #include "util/log.h"
 
 namespace {

@@ -11,43 +11,21 @@ namespace {
 
 bool Running(const tag_IGInfo* info) { return info->state == IG_STATE_RUNNING; }
 
-// Polls until `ready` holds; false when the decoder left the running state first.
-template <class Ready>
-bool WaitUntil(const tag_IGInfo* info, Ready ready) {
-    while (!ready()) {
-        if (!Running(info)) return false;
-        OS_TaskDelay(OS_GetTickRate() / 50);
-    }
-    return Running(info);
+BdgRing RingOf(tag_IGPARSE* parser) {
+    return {parser->ring, kIgRingBytes, parser->input.writeOffset, parser->readOffset};
 }
 
 }  // namespace
 
-IGRoom IGWaitForBufferSpace(tag_IGInfo* info, tag_IGPARSE* parser, u32 bytes) {
-    // Room has to fit between offset 1 and the end, or it would wait for ever.
-    if (bytes >= kIgRingBytes - 1) return IGRoom::TooLarge;
-    const u32 w = parser->input.writeOffset;
-    const auto& r = parser->readOffset;
-    if (w + bytes < kIgRingBytes) {
-        if (r <= w) return Running(info) ? IGRoom::Ready : IGRoom::Stopped;
-        // The reader is still on the previous lap; it may also catch up with
-        // the writer (r == w), which a wait for r < w alone would miss.
-        return WaitUntil(info, [&] { return r > w + bytes || r <= w; }) ? IGRoom::Ready : IGRoom::Stopped;
-    }
-    if (r > w) {
-        const u32 atEntry = r;
-        if (!WaitUntil(info, [&] { return r < atEntry; })) return IGRoom::Stopped;
-    }
-    if (!WaitUntil(info, [&] { return r > bytes + 1 || r == w; })) return IGRoom::Stopped;
-    // Writing restarts at offset 1, never 0.
-    parser->input.writeOffset = 1;
-    return IGRoom::Ready;
+BdgRoom IGWaitForBufferSpace(tag_IGInfo* info, tag_IGPARSE* parser, u32 bytes) {
+    return BdgWaitForRoom(
+        RingOf(parser), bytes, [info] { return Running(info); }, [] { OS_TaskDelay(OS_GetTickRate() / 50); });
 }
 
+// The ring is in video memory: always written through the platform.
 void IGRingWrite(tag_IGPARSE* parser, const u8* data, u32 count) {
-    if (bdvd_graphics_memcpy(parser->ring + parser->input.writeOffset, data, count) != 0)
+    if (!BdgRingWrite(RingOf(parser), data, count, true))
         AppLog("IGAddData(): Failed to copy into the parse buffer");
-    parser->input.writeOffset += count;
 }
 
 u32 IGAddParseMessage(tag_IGInfo* info, u32 offset, u32 count, u32 dts, u32 pts, u8 ptsDtsFlags,

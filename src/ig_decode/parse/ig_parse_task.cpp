@@ -2,13 +2,12 @@
 // walks their segments (each waits for its decoding time stamp) and hands
 // each to its loader; the end segment hands the display set to the render
 // task. The end of its loop comes with the decoder's deletion.
+#include "bd_graphics/bdg_segment.h"
 #include "ig_decode/render/ig_render.h"
 #include "os/os.h"
 #include "util/log.h"
 
 namespace {
-
-constexpr u32 kSegmentHeaderBytes = 3;
 
 bool Stopping(const tag_IGInfo* info) {
     return info->taskControl == IG_TASKS_STOPPED || info->taskControl == IG_TASKS_END;
@@ -43,17 +42,21 @@ void EndOfDisplaySet(tag_IGInfo* info, tag_IGPARSE* parser) {
 // The segments of one unit, while each lies inside it.
 void DecodeData(tag_IGInfo* info, tag_IGPARSE* parser, const IGParseMessage& message) {
     const bool dependent = parser->view == 1;
-    const u8* at = message.data;
-    const u8* end = message.data + message.count;
-    while (end - at >= static_cast<std::ptrdiff_t>(kSegmentHeaderBytes) && !Stopping(info)) {
-        const u8 type = at[0];
-        const u8* body = at + kSegmentHeaderBytes;
+    const std::span<const u8> unit{message.data, message.count};
+    std::size_t at = 0;
+    BdgSegment s;
+    // Bytes too few for a segment header after the last segment are left.
+    while (!Stopping(info)) {
         // A joined segment's own length counts only its first part.
-        const u32 length = message.reassembled ? static_cast<u32>(end - body) : (u32{at[1]} << 8 | at[2]);
-        if (length > static_cast<u32>(end - body)) {
+        const BdgSegmentRead read = BdgReadSegment(unit.subspan(at), message.reassembled, s);
+        if (read == BdgSegmentRead::Short) return;
+        const u8 type = s.type;
+        const u32 length = s.length;
+        if (read == BdgSegmentRead::PastEnd) {
             AppLog("IGDecodeData(): segment 0x%x of %u bytes runs past its data, skipped\n", type, length);
             return;
         }
+        const u8* body = s.body.data();
         if (!KnownType(type)) {
             AppLog("IGDecodeData(): unsupported type of segment, 0x%x\n", type);
             AppLog("IGDecodeData(): errout");
@@ -71,7 +74,7 @@ void DecodeData(tag_IGInfo* info, tag_IGPARSE* parser, const IGParseMessage& mes
             EndOfDisplaySet(info, parser);
         }
         if (message.reassembled) return;
-        at = body + length;
+        at += kBdgSegmentHeaderBytes + length;
     }
 }
 

@@ -3,23 +3,15 @@
 // looks ahead at.
 #pragma once
 
-#include <vector>
-
+#include "fixtures/bd_pes_writer.h"
 #include "util/types.h"
 
 namespace igpes {
 
-using Bytes = std::vector<u8>;
-
-inline void Append(Bytes& to, const Bytes& from) { to.insert(to.end(), from.begin(), from.end()); }
-
-// The 5 bytes of a time stamp (45 kHz value) with the given prefix nibble.
-inline Bytes Stamp(u32 time45, u8 prefix) {
-    const u64 v = static_cast<u64>(time45) << 1;
-    return {static_cast<u8>(prefix << 4 | ((v >> 29) & 0x0E) | 1), static_cast<u8>(v >> 22),
-            static_cast<u8>(((v >> 14) & 0xFE) | 1), static_cast<u8>(v >> 7),
-            static_cast<u8>(((v << 1) & 0xFE) | 1)};
-}
+using bdpes::Append;
+using bdpes::Bytes;
+using bdpes::Segment;
+using bdpes::Stamp;
 
 struct Header {
     int pts = -1;  // 45 kHz; -1 none
@@ -40,29 +32,11 @@ inline Bytes HeaderData(const Header& h) {
 inline u32 UnboundedPayload(const Header& h) { return 0xFFFF - 3 - static_cast<u32>(HeaderData(h).size()); }
 
 inline Bytes Packet(const Bytes& payload, const Header& h = {}) {
-    const Bytes data = HeaderData(h);
-    const u32 length = h.unbounded ? 0xFFFF : static_cast<u32>(3 + data.size() + payload.size());
-    const u8 flags = h.pts < 0 ? 0 : h.dts >= 0 ? 0xC0 : 0x80;
-    const u8 hdl =
-        h.headerDataLength >= 0 ? static_cast<u8>(h.headerDataLength) : static_cast<u8>(data.size());
-    Bytes p = {0x00,
-               0x00,
-               0x01,
-               0xBD,
-               static_cast<u8>(length >> 8),
-               static_cast<u8>(length),
-               static_cast<u8>(h.aligned ? 0x84 : 0x80),
-               flags,
-               hdl};
-    Append(p, data);
-    Append(p, payload);
-    return p;
-}
-
-inline Bytes Segment(u8 type, const Bytes& body) {
-    Bytes s = {type, static_cast<u8>(body.size() >> 8), static_cast<u8>(body.size())};
-    Append(s, body);
-    return s;
+    return bdpes::Packet(payload, {.flags1 = static_cast<u8>(h.aligned ? 0x84 : 0x80),
+                                   .pts = h.pts,
+                                   .dts = h.dts,
+                                   .headerDataLength = h.headerDataLength,
+                                   .packetLength = h.unbounded ? 0xFFFF : -1});
 }
 
 // The first 14 bytes of an object (length counts from the width) and the 7

@@ -9,10 +9,11 @@
 
 #include <vector>
 
-#include "rigs/graphics_layer_rig.h"
-#include "recorders/log_capture.h"
+#include "fixtures/bd_pes_writer.h"
 #include "os/os.h"
 #include "pg_decode/pg_info.h"
+#include "recorders/log_capture.h"
+#include "rigs/graphics_layer_rig.h"
 
 class PgRig : public GraphicsLayerRig {
 public:
@@ -76,17 +77,10 @@ inline std::vector<Unit> TakeUnits(tag_PGPARSE* parser, bool read = true) {
 // PES packets of stream 0xBD built from PG segments.
 namespace pes {
 
-using Bytes = std::vector<u8>;
-
-inline void Append(Bytes& to, const Bytes& from) { to.insert(to.end(), from.begin(), from.end()); }
-
-// The 5 bytes of a time stamp (45 kHz value) with the given prefix nibble.
-inline Bytes Stamp(u32 time45, u8 prefix) {
-    const u64 v = static_cast<u64>(time45) << 1;
-    return {static_cast<u8>(prefix << 4 | ((v >> 29) & 0x0E) | 1), static_cast<u8>(v >> 22),
-            static_cast<u8>(((v >> 14) & 0xFE) | 1), static_cast<u8>(v >> 7),
-            static_cast<u8>(((v << 1) & 0xFE) | 1)};
-}
+using bdpes::Append;
+using bdpes::Bytes;
+using bdpes::Segment;
+using bdpes::Stamp;
 
 struct Header {
     int pts = -1;  // 45 kHz; -1 none
@@ -96,34 +90,8 @@ struct Header {
 };
 
 inline Bytes Packet(const Bytes& payload, const Header& h = {}) {
-    Bytes data;
-    u8 flags = 0;
-    if (h.pts >= 0) {
-        flags = h.dts >= 0 ? 0xC0 : 0x80;
-        Append(data, Stamp(static_cast<u32>(h.pts), h.dts >= 0 ? 3 : 2));
-        if (h.dts >= 0) Append(data, Stamp(static_cast<u32>(h.dts), 1));
-    }
-    data.insert(data.end(), h.stuffing, 0xFF);
-    const u32 length = h.lengthOverride >= 0 ? static_cast<u32>(h.lengthOverride)
-                                             : static_cast<u32>(3 + data.size() + payload.size());
-    Bytes p = {0x00,
-               0x00,
-               0x01,
-               0xBD,
-               static_cast<u8>(length >> 8),
-               static_cast<u8>(length),
-               0x81,
-               flags,
-               static_cast<u8>(data.size())};
-    Append(p, data);
-    Append(p, payload);
-    return p;
-}
-
-inline Bytes Segment(u8 type, const Bytes& body) {
-    Bytes s = {type, static_cast<u8>(body.size() >> 8), static_cast<u8>(body.size())};
-    Append(s, body);
-    return s;
+    return bdpes::Packet(
+        payload, {.pts = h.pts, .dts = h.dts, .stuffing = h.stuffing, .packetLength = h.lengthOverride});
 }
 
 // The 14 header bytes of an object and its fragments' 7.

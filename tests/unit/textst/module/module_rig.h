@@ -12,8 +12,9 @@
 
 #include "decoder/bdvd_graphics.h"
 #include "decoder/standin_graphics.h"
-#include "recorders/os_leak_check.h"
+#include "fixtures/bd_pes_writer.h"
 #include "parts_double.h"
+#include "recorders/os_leak_check.h"
 #include "textst/textst.h"
 #include "textst/textst_info.h"
 
@@ -80,7 +81,7 @@ inline Bytes Be16(std::size_t v) { return {static_cast<u8>(v >> 8), static_cast<
 inline Bytes Be32(u32 v) {
     return {static_cast<u8>(v >> 24), static_cast<u8>(v >> 16), static_cast<u8>(v >> 8), static_cast<u8>(v)};
 }
-inline Bytes Pes(const Bytes& payload) { return Bytes{0, 0, 1, 0xBF} + Be16(payload.size()) + payload; }
+inline Bytes Pes(const Bytes& payload) { return bdpes::ShortPacket(0xBF, payload); }
 
 // The first packet: `styles` region styles with `users` user styles each,
 // a palette of one entry, then the dialog count.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/bd_pes_writer.h"
 #include "recorders/log_capture.h"
 
 namespace {
@@ -25,7 +26,7 @@ Bytes Be32(u32 v) {
     return {static_cast<u8>(v >> 24), static_cast<u8>(v >> 16), static_cast<u8>(v >> 8), static_cast<u8>(v)};
 }
 Bytes Text(const std::string& s) { return {s.begin(), s.end()}; }
-Bytes Pes(const Bytes& payload) { return Bytes{0, 0, 1, 0xBF} + Be16(payload.size()) + payload; }
+Bytes Pes(const Bytes& payload) { return bdpes::ShortPacket(0xBF, payload); }
 Bytes Item(u8 type, const Bytes& data) { return Bytes{0x1B, type, static_cast<u8>(data.size())} + data; }
 Bytes Region(u8 flags, u8 style, const Bytes& items) {
     return Bytes{flags, style} + Be16(items.size()) + items;

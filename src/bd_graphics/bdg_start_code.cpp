@@ -1,4 +1,4 @@
-#include "pg_decode/pes_start_code.h"
+#include "bd_graphics/bdg_start_code.h"
 
 #include <algorithm>
 #include <cstring>
@@ -59,4 +59,3 @@ bool PesScanForStartCode(PesStartCodeCarry& carry, const u8*& data, u32& left) {
     carry.count = 0;
     return ScanAlone(carry, data, left);
 }
-

@@ -1,4 +1,4 @@
-#include "pg_decode/pes_header.h"
+#include "bd_graphics/bdg_pes_header.h"
 
 #include <algorithm>
 #include <cstring>
