@@ -105,9 +105,12 @@ int SPUAttachInputStream(void* handle, cStream* input) {
     if (d->input) return -1;
     d->input = input;
     d->exitFlag = 0;
+    d->idleWake = OS_SemBCreateNamed(0, 0, "spu_app idle");
     const u32 task = OS_TaskSpawnParam("spu_app", kTaskPriority, kTaskStack, &SPUTask, d, 0u);
     if (task == 0 || task == OS_INVALID_HANDLE) {
         AppLogBare("SPUCreate: OS_TaskSpawnParam() failed");
+        if (d->idleWake) OS_SemDelete(d->idleWake);
+        d->idleWake = 0;
         d->input = nullptr;
         return -1;
     }
@@ -123,9 +126,12 @@ int SPUDetachInputStream(void* handle) {
     d->exitFlag = 1;
     d->state = SPU_STATE_FLUSHING;
     SPUPostWakeUp(d->input);
+    if (d->idleWake) OS_SemGive(d->idleWake);
     OS_TaskJoin(d->task);
     OS_TaskDelete(d->task);
     d->task = 0;
+    if (d->idleWake) OS_SemDelete(d->idleWake);
+    d->idleWake = 0;
     d->state = SPU_STATE_CREATED;
     d->input = nullptr;
     return 0;

@@ -80,6 +80,10 @@ struct _tagSPU_DECODER {
     u32 shownArea[4];  // the area last drawn or to be erased
     tagSPU_LINE_CONTROL lineControl[kSpuLineControlEntries];
     u32 sem;  // "spusem"
+    // Given by the detach once the exit flag is set, so that a task idling
+    // in its one-second look (state below 4) ends at once instead of at the
+    // end of that second; exists while the task does.
+    u32 idleWake;
 };
 
 extern "C" {

@@ -48,7 +48,12 @@ u32 SPUTask(void* decoder) {
     while (!d->exitFlag.load()) {
         const u32 state = d->state.load();
         if (state < SPU_STATE_STOPPING) {
-            (void)OS_TaskDelay(OS_GetTickRate());
+            // One second between looks at the state, cut short only by the
+            // detach: a shutdown does not wait out the rest of the second.
+            if (d->idleWake)
+                (void)OS_SemTakeTrack(d->idleWake, static_cast<i32>(OS_GetTickRate()), __FILE__, __LINE__);
+            else
+                (void)OS_TaskDelay(OS_GetTickRate());
         } else if (state == SPU_STATE_RUNNING) {
             if (SPUDecoderGetNextSPU(d) == 0 && SPUDecoderDecodeSPU(d) != 0)
                 AppLogBare("SPDecoderProcessData() - Could not decode SPU");

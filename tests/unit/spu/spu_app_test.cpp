@@ -71,6 +71,24 @@ TEST(SpuApi, StatusThroughTheLifeCycle) {
     EXPECT_EQ(rig.Status(), 0x2u | 0x20) << "the callback stays bound across detach";
 }
 
+// On the virtual clock: the task looks at its state once a second while it
+// is not started or stopped, and a detach that waited for that second to run
+// out would take up to a second.
+TEST(SpuApi, ADetachEndsTheIdleTaskAtOnce) {
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped" : "never started");
+        SpuDecoderRig rig(stopped ? Bind::kRunning : Bind::kStreamAndClock);
+        if (stopped) {
+            ASSERT_EQ(SPUStop(rig.handle), 0);
+            ASSERT_TRUE(rig.StateBecomes(SPU_STATE_STOPPED));
+        }
+        (void)OS_TaskDelayMsec(100);  // well inside the task's second
+        const u32 before = OS_GetTicks();
+        ASSERT_EQ(SPUDetachInputStream(rig.handle), 0);
+        EXPECT_LT(OS_GetTicks() - before, OS_GetTickRate() / 10);
+    }
+}
+
 // A flush while running goes through the task: it drains, clears and runs on.
 TEST(SpuApi, FlushWhileRunning) {
     SpuDecoderRig rig;

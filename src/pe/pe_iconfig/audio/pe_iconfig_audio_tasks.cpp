@@ -371,7 +371,11 @@ void peiConfigAudioOutputAudioPollingTask(tagICONFIGUREHANDLE* handle) {
                 (void)tell(static_cast<_tagPE_ISTREAMCTRL_AUDIO_CHANNELS>(channels));
             previousClass = channelClass;
         }
-        (void)OS_TaskDelayMsec(kPeAudioPollingMsec);
+        // The pause between looks; the deletion cuts it short so that it is not waited out.
+        if (handle->audioPollingWake != 0 && handle->audioPollingWake != OS_INVALID_HANDLE)
+            (void)OS_SemTakeMsec(handle->audioPollingWake, static_cast<i32>(kPeAudioPollingMsec));
+        else
+            (void)OS_TaskDelayMsec(kPeAudioPollingMsec);
     }
 }
 

@@ -265,6 +265,7 @@ struct tagICONFIGUREHANDLE {
     cStream* audioActionQueue;  // "PE_ICONFIG_AUDI"
     void* audioActionQueueBlock;
     u32 audioPollingTask;
+    u32 audioPollingWake;  // given by the deletion: the polling task's pause ends with it
     u32 unmuteTimer;
     u32 clearRectSem;
     u32 planeConfigMutex;

@@ -317,6 +317,7 @@ tagICONFIGUREHANDLE* localPECreateiConfigure(void* pe) {
         AppLog("%s(%d): Error spawning PE audio output action processing task\n", kSourcePath, __LINE__);
         return Fail(h, nullptr);
     }
+    h->audioPollingWake = OS_SemBCreateNamed(0, 0, "PEiConfigAudioPollingWake");
     h->audioPollingTask = Spawn("PEiConfigAudioOutputAudioPollingTask", kAudioPollingTaskPriority,
                                 kAudioPollingTaskStack, AudioPollingTaskEntry, h);
     if (!h->audioPollingTask) {
@@ -351,11 +352,13 @@ u32 localPEDeleteiConfigure(tagICONFIGUREHANDLE* h) {
         EndTask(h->audioActionTask);
     }
 
-    // The polling task has no queue: it sees the flag at its next wake-up.
+    // The polling task has no queue: the flag ends its loop, the semaphore its pause.
     if (h->audioPollingTask) {
         h->exitFlag = 1;
+        if (Made(h->audioPollingWake)) (void)OS_SemGive(h->audioPollingWake);
         EndTask(h->audioPollingTask);
     }
+    DeleteSem(h->audioPollingWake);
 
     // No task can install a callback any more.
     WithdrawHdmiCallbacks(h);

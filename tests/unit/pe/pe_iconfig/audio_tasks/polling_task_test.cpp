@@ -115,4 +115,13 @@ TEST_F(PollingTaskTest, TheLastLayoutOutlivesTheConfiguration) {
     EXPECT_EQ(PEiConfigureGetCurrentBdavAudioChannels(nullptr), PE_NULL_POINTER);
 }
 
+// On the virtual clock: a deletion that waited for the pause to run out
+// would take the rest of it.
+TEST_F(PollingTaskTest, TheDeletionEndsThePauseInsteadOfWaitingItOut) {
+    (void)OS_TaskDelayMsec(kPeAudioPollingMsec / 3);
+    const u32 before = OS_GetTicks();
+    ASSERT_EQ(PEDeleteiConfigure(pe()), PE_SUCCESS);
+    EXPECT_LT(OS_GetTicks() - before, kPeAudioPollingMsec * 1000u / 10);
+}
+
 }  // namespace
