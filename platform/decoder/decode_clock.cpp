@@ -216,6 +216,7 @@ struct Stepper {
             }
         }
         completeClips(t);
+        t.parked = wait == kForever;
         return wait;
     }
 

@@ -131,6 +131,10 @@ public:
     bool draining = false;  // plunge: present all that is buffered
     u64 ended_clip = 0;     // the ended clip whose end a decode done reported
     StreamRecord* feed = nullptr;
+    // Its decoder's last step found nothing to present until more data (or
+    // a call) comes, rather than a unit waiting for the clock: only then can
+    // new data change what the step does.
+    bool parked = true;
 
     // What is being presented.
     bool presented_any = false;

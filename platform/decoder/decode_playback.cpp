@@ -95,19 +95,35 @@ public:
     std::vector<bdvd_packet*> packets;
 };
 
-void ApplyMarks(Track& t, u64 upto) {
+bool ApplyMarks(Track& t, u64 upto) {
+    bool applied = false;
     while (!t.marks.empty() && t.marks.front().after <= upto) {
         t.applyMark(t.marks.front().record);
         t.marks.pop_front();
+        applied = true;
     }
+    return applied;
 }
 
-void ApplyMarksOf(Core& c, bdvd_playback_index index, u64 upto) {
+// Whether a clip record was applied.
+bool ApplyMarksOf(Core& c, bdvd_playback_index index, u64 upto) {
+    bool applied = false;
     for (bdvd_decode* d : c.decoders) {
         if (!d) continue;
         for (Track* t : {&d->video, &d->audio})
-            if (t->index == index) ApplyMarks(*t, upto);
+            if (t->index == index) applied = ApplyMarks(*t, upto) || applied;
     }
+    return applied;
+}
+
+// A decoder whose tracks fed from `index` all wait for the clock presents
+// the same units at the same times with the new data as without it: only a
+// parked track or a clip record makes its task's step come out otherwise.
+bool StepChanged(const bdvd_decode& d, bdvd_playback_index index, bool marked) {
+    if (marked) return true;
+    for (const Track* t : {&d.video, &d.audio})
+        if (t->selected && t->index == index && t->parked) return true;
+    return false;
 }
 
 // The channels whose task is inside the buffer-done callback, each with the
@@ -198,7 +214,7 @@ u32 PlaybackTaskEntry(void* argument) {
                     break;
                 }
                 p->starved = false;
-                ApplyMarksOf(c, p->index, b.seq - 1);
+                bool marked = ApplyMarksOf(c, p->index, b.seq - 1);
                 p->walker.feed(std::span<const u8>(b.data, b.size), route);
                 p->queue.pop_front();
                 p->processed = b.seq;
@@ -211,8 +227,9 @@ u32 PlaybackTaskEntry(void* argument) {
                 r.walker = p->walker.stats();
                 notify = true;
                 // Clip records given after this buffer and before the next.
-                if (p->queue.empty()) ApplyMarksOf(c, p->index, p->submitted);
-                for (bdvd_decode* d : route.decoders) g.give(d->wake);
+                if (p->queue.empty()) marked = ApplyMarksOf(c, p->index, p->submitted) || marked;
+                for (bdvd_decode* d : route.decoders)
+                    if (StepChanged(*d, p->index, marked)) g.give(d->wake);
                 for (bdvd_packet* k : route.packets) g.give(k->wake);
             }
             // A flush's notice given while stopped waits for the next start.
