@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -47,8 +48,15 @@ void Fail(benchmark::State& state, const std::string& why) {
     state.SkipWithError(why.c_str());
 }
 
+// bdrom_play/, or the tree named by METANAV_BENCH_BDMV whose clip 00031 is
+// a long one: the data path's rate, not its cost per play.
+std::string Tree() {
+    if (const char* chosen = std::getenv("METANAV_BENCH_BDMV")) return chosen;
+    return std::string(METANAV_FIXTURES_DIR) + "/bdmv/bdrom_play";
+}
+
 struct Setup {
-    std::string tree = std::string(METANAV_FIXTURES_DIR) + "/bdmv/bdrom_play";
+    std::string tree = Tree();
     std::string clip = tree + "/BDMV/STREAM/" + kClipName + ".m2ts";
     fs::path dir;
     LOADER_HANDLE drive = nullptr;
@@ -109,7 +117,9 @@ bool PlayClip(Setup& s) {
     const auto deadline = std::chrono::steady_clock::now() + kClipEnd;
     while (s.engine.ends == ends) {
         if (std::chrono::steady_clock::now() > deadline) return false;
-        OS_TaskDelay(OS_GetTickRate() / 10000);
+        // Looks once a millisecond: finer, the looks themselves took the
+        // cores the engine is measured on.
+        OS_TaskDelayMsec(1);
     }
     return true;
 }

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -71,7 +72,10 @@ bool WaitFor(Done done, std::chrono::steady_clock::duration limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
-        OS_TaskDelay(OS_GetTickRate() / 10000);
+        // A millisecond's look costs the timing nothing; a finer one woke
+        // this thread ten thousand times a second on the cores the engine
+        // is measured on.
+        OS_TaskDelayMsec(1);
     }
     return true;
 }
@@ -84,8 +88,16 @@ void Fail(benchmark::State& state, const std::string& why) {
     state.SkipWithError(why.c_str());
 }
 
+// The free-running title comes from dvd.iso, or from the image named by
+// METANAV_BENCH_DVD (a large title shows the data path's rate, not its
+// fixed cost per title).
+std::string FreeRunImage() {
+    if (const char* chosen = std::getenv("METANAV_BENCH_DVD")) return chosen;
+    return std::string(METANAV_FIXTURES_DIR) + "/dvd.iso";
+}
+
 struct Setup {
-    std::string image = std::string(METANAV_FIXTURES_DIR) + "/dvd.iso";
+    std::string image = FreeRunImage();
     fs::path dir;
     std::string vob;        // the title's sectors as one file
     dvdbench::Title title;  // the title with the most sectors

@@ -216,6 +216,7 @@ struct Stepper {
             }
         }
         completeClips(t);
+        t.parked = wait == kForever;
         return wait;
     }
 
@@ -261,10 +262,12 @@ u32 DecoderTaskEntry(void* argument) {
             if (d->quit) break;
             Stepper s{*d, now, events};
             wait = s.step();
-            // Room in the decoder's buffers lets its playbacks read on.
-            if (s.presented)
-                for (bdvd_playback* p : C().playbacks)
-                    if (p->index == d->video.index || p->index == d->audio.index) g.give(p->wake);
+            // Room in the decoder's buffers lets a playback that waits for
+            // it read on; one that does not wait needs no wake-up.
+            for (bdvd_playback* p : C().playbacks)
+                if ((p->index == d->video.index || p->index == d->audio.index) && p->starved &&
+                    RoomFor(C(), *p))
+                    g.give(p->wake);
         }
         for (const PendingEvent& e : events) {
             if (d->closing) break;

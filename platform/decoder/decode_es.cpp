@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "decode_walker.h"
 #include "util/bit_reader.h"
+#include "util/byte_reader.h"
 
 namespace standin::decode {
 
@@ -76,6 +78,35 @@ void EsScanner::stamp(EsUnit& unit, Claim claimed, u64 count, u64 num, u64 den) 
 
 namespace {
 
+// The index of the first 0x01 at or after `from` that ends a start code
+// prefix 00 00 01, its zeros taken from `bytes` or, before `from`, from the
+// last bytes shifted into `window`; the size of `bytes` when there is none.
+// The scanners read every byte of every picture, so the search runs on
+// memchr rather than a byte at a time.
+size_t FindCodePrefix(std::span<const u8> bytes, size_t from, u32 window) {
+    const u8* base = bytes.data();
+    const size_t n = bytes.size();
+    for (size_t at = from; at < n;) {
+        const void* hit = std::memchr(base + at, 0x01, n - at);
+        if (!hit) return n;
+        const size_t p = static_cast<size_t>(static_cast<const u8*>(hit) - base);
+        const u8 one = p >= from + 1 ? base[p - 1] : static_cast<u8>(window);
+        const u8 two = p >= from + 2 ? base[p - 2] : p == from + 1 ? static_cast<u8>(window)
+                                                                    : static_cast<u8>(window >> 8);
+        if (one == 0 && two == 0) return p;
+        at = p + 1;
+    }
+    return n;
+}
+
+// `window` with `bytes` shifted in, as a byte-by-byte scan leaves it.
+u32 ShiftIn(u32 window, std::span<const u8> bytes) {
+    const size_t n = bytes.size();
+    if (n >= 4) return Be32At(bytes, n - 4);
+    for (const u8 b : bytes) window = window << 8 | b;
+    return window;
+}
+
 // ---- MPEG-1 and MPEG-2 video ------------------------------------------------
 
 class MpegVideoScanner : public EsScanner {
@@ -90,7 +121,19 @@ public:
     }
 
     void data(std::span<const u8> bytes, EsSink& sink) override {
-        for (const u8 b : bytes) {
+        const size_t n = bytes.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (need_ == 0 && (window_ & 0xFFFFFFu) != 0x000001u) {
+                // Between headers only the next start code matters: the
+                // bytes before the one that completes it pass in one step.
+                const size_t p = FindCodePrefix(bytes, i, window_);
+                const size_t k = p < n ? p + 1 : n;
+                run_ += static_cast<u32>(k - i);
+                window_ = ShiftIn(window_, bytes.subspan(i, k - i));
+                i = k;
+                if (i == n) break;
+            }
+            const u8 b = bytes[i];
             ++run_;
             if (need_ > 0) {
                 header_[got_++] = b;
@@ -171,7 +214,18 @@ public:
     }
 
     void data(std::span<const u8> bytes, EsSink& sink) override {
-        for (const u8 b : bytes) {
+        const size_t n = bytes.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (!expect_header_ && !collecting_) {
+                // Outside a NAL header or a collected NAL: on to the byte
+                // that ends the next start code prefix.
+                const size_t p = FindCodePrefix(bytes, i, window_);
+                run_ += static_cast<u32>(p - i);
+                window_ = ShiftIn(window_, bytes.subspan(i, p - i));
+                i = p;
+                if (i == n) break;
+            }
+            const u8 b = bytes[i];
             ++run_;
             if (expect_header_) {
                 expect_header_ = false;

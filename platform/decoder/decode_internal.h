@@ -10,6 +10,7 @@
 // and makes them after it has unlocked.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <deque>
@@ -56,7 +57,11 @@ public:
     void log(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // A call-log line (inspection).
     void call(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void give(u32 semaphore) { gives_.push_back(semaphore); }
+    // The area's semaphores are binary: a second give in one section adds
+    // nothing but an OS call.
+    void give(u32 semaphore) {
+        if (std::find(gives_.begin(), gives_.end(), semaphore) == gives_.end()) gives_.push_back(semaphore);
+    }
     // Unlocks, then writes the log lines and gives the semaphores.
     void release();
 
@@ -126,6 +131,10 @@ public:
     bool draining = false;  // plunge: present all that is buffered
     u64 ended_clip = 0;     // the ended clip whose end a decode done reported
     StreamRecord* feed = nullptr;
+    // Its decoder's last step found nothing to present until more data (or
+    // a call) comes, rather than a unit waiting for the clock: only then can
+    // new data change what the step does.
+    bool parked = true;
 
     // What is being presented.
     bool presented_any = false;
@@ -231,6 +240,8 @@ struct bdvd_playback {
     u64 processed = 0;  // buffers read or dropped, by sequence
     u32 done_since_check = 0;
     bool notice_pending = false;
+    // It found a decoder buffer full and waits for room to be made.
+    bool starved = false;
     standin::decode::PlaybackRecord* record = nullptr;
 
     u32 task = 0;
@@ -386,6 +397,9 @@ void ResumeClock(bdvd_decode& d, u64 now);
 
 // Playback and packet tasks.
 u32 PlaybackTaskEntry(void* playback);
+// Whether a playback may read its next buffer now that its decoders have
+// presented: a full one waits for room for a few buffers (decode_playback.cpp).
+bool RoomFor(Core& c, const bdvd_playback& p);
 u32 PacketTaskEntry(void* packet);
 
 // A clip record given now: applied at once when the playback has read every

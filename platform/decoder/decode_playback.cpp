@@ -18,6 +18,11 @@ namespace {
 
 // Keeps the units of a track bounded when its stream has tiny units.
 constexpr size_t kMaxPendingUnits = 20000;
+// A playback that found a decoder buffer full reads on once this much has
+// been presented from it, a few buffers' worth at a time, rather than once
+// per picture; the decoders' buffers hold seconds, so nothing runs short.
+constexpr u64 kResumeBytes = 256u << 10;
+constexpr size_t kResumeUnits = 64;
 
 // Where the data of one playback goes, found afresh for every buffer.
 class Route : public WalkerSink {
@@ -74,10 +79,12 @@ public:
         t->pesEnd(true);
     }
 
-    bool room() const {
+    // Room for one more buffer in every decoder buffer fed, with `bytes` and
+    // `units` to spare.
+    bool room(u64 bytes, size_t units) const {
         for (const Track* t : tracks) {
             const u64 size = t->video() ? kVideoFifoSize : kAudioFifoSize;
-            if (t->fifo_bytes >= size || t->pending.size() >= kMaxPendingUnits) return false;
+            if (t->fifo_bytes + bytes >= size || t->pending.size() + units >= kMaxPendingUnits) return false;
         }
         return true;
     }
@@ -88,19 +95,35 @@ public:
     std::vector<bdvd_packet*> packets;
 };
 
-void ApplyMarks(Track& t, u64 upto) {
+bool ApplyMarks(Track& t, u64 upto) {
+    bool applied = false;
     while (!t.marks.empty() && t.marks.front().after <= upto) {
         t.applyMark(t.marks.front().record);
         t.marks.pop_front();
+        applied = true;
     }
+    return applied;
 }
 
-void ApplyMarksOf(Core& c, bdvd_playback_index index, u64 upto) {
+// Whether a clip record was applied.
+bool ApplyMarksOf(Core& c, bdvd_playback_index index, u64 upto) {
+    bool applied = false;
     for (bdvd_decode* d : c.decoders) {
         if (!d) continue;
         for (Track* t : {&d->video, &d->audio})
-            if (t->index == index) ApplyMarks(*t, upto);
+            if (t->index == index) applied = ApplyMarks(*t, upto) || applied;
     }
+    return applied;
+}
+
+// A decoder whose tracks fed from `index` all wait for the clock presents
+// the same units at the same times with the new data as without it: only a
+// parked track or a clip record makes its task's step come out otherwise.
+bool StepChanged(const bdvd_decode& d, bdvd_playback_index index, bool marked) {
+    if (marked) return true;
+    for (const Track* t : {&d.video, &d.audio})
+        if (t->selected && t->index == index && t->parked) return true;
+    return false;
 }
 
 // The channels whose task is inside the buffer-done callback, each with the
@@ -164,39 +187,50 @@ void QueueClipRecord(Track& t, const bdvd_clip_info& r) {
     t.marks.push_back({p->submitted, r});
 }
 
+bool RoomFor(Core& c, const bdvd_playback& p) {
+    Route route(c, p.index);
+    return route.room(p.starved ? kResumeBytes : 0, p.starved ? kResumeUnits : 0);
+}
+
 u32 PlaybackTaskEntry(void* argument) {
     auto* p = static_cast<bdvd_playback*>(argument);
     for (;;) {
         bool notify = false;
-        bool worked = false;
         bdvd_playback_callback callback{};
         {
             Guard g;
             if (p->quit) break;
             Core& c = C();
-            if (p->started && !p->queue.empty()) {
+            // Every buffer there is room for in one turn, with one notice for
+            // them all: the engine counts the finished buffers when it looks.
+            while (p->started && !p->queue.empty()) {
                 const bdvd_playback::Buffer b = p->queue.front();
                 const auto hold = c.controls.holds.find(p->index);
                 const bool held = hold != c.controls.holds.end() && hold->second == b.seq;
+                if (held) break;
                 Route route(c, p->index);
-                if (!held && route.room()) {
-                    ApplyMarksOf(c, p->index, b.seq - 1);
-                    p->walker.feed(std::span<const u8>(b.data, b.size), route);
-                    p->queue.pop_front();
-                    p->processed = b.seq;
-                    ++p->done_since_check;
-                    PlaybackRecord& r = *p->record;
-                    ++r.finished;
-                    r.bytes += b.size;
-                    r.digest = DigestBytes(r.digest, std::span<const u8>(b.data, b.size));
-                    r.in_flight = static_cast<u32>(p->queue.size());
-                    r.walker = p->walker.stats();
-                    notify = worked = true;
-                    // Clip records given after this buffer and before the next.
-                    if (p->queue.empty()) ApplyMarksOf(c, p->index, p->submitted);
-                    for (bdvd_decode* d : route.decoders) g.give(d->wake);
-                    for (bdvd_packet* k : route.packets) g.give(k->wake);
+                if (!route.room(p->starved ? kResumeBytes : 0, p->starved ? kResumeUnits : 0)) {
+                    p->starved = true;
+                    break;
                 }
+                p->starved = false;
+                bool marked = ApplyMarksOf(c, p->index, b.seq - 1);
+                p->walker.feed(std::span<const u8>(b.data, b.size), route);
+                p->queue.pop_front();
+                p->processed = b.seq;
+                ++p->done_since_check;
+                PlaybackRecord& r = *p->record;
+                ++r.finished;
+                r.bytes += b.size;
+                r.digest = DigestBytes(r.digest, std::span<const u8>(b.data, b.size));
+                r.in_flight = static_cast<u32>(p->queue.size());
+                r.walker = p->walker.stats();
+                notify = true;
+                // Clip records given after this buffer and before the next.
+                if (p->queue.empty()) marked = ApplyMarksOf(c, p->index, p->submitted) || marked;
+                for (bdvd_decode* d : route.decoders)
+                    if (StepChanged(*d, p->index, marked)) g.give(d->wake);
+                for (bdvd_packet* k : route.packets) g.give(k->wake);
             }
             // A flush's notice given while stopped waits for the next start.
             if (p->notice_pending && p->started) {
@@ -216,7 +250,10 @@ u32 PlaybackTaskEntry(void* argument) {
             for (u32 waiter : it->second) g.give(waiter);
             InCallback().erase(it);
         }
-        if (!worked) OS_SemTakeTrack(p->wake, OS_WAIT_FOREVER, __FILE__, __LINE__);
+        // What the turn left (an empty queue, a full decoder, a held
+        // buffer, a stop) ends with a wake-up: a buffer added, room made, a
+        // hold released, a start. One given during the turn is still set.
+        OS_SemTakeTrack(p->wake, OS_WAIT_FOREVER, __FILE__, __LINE__);
     }
     return 0;
 }
@@ -393,6 +430,7 @@ bdvd_result bdvd_playback_flush(bdvd_playback* p) {
     p->processed = p->submitted;
     p->done_since_check += dropped;
     p->walker.reset();
+    p->starved = false;
     PlaybackRecord& r = *p->record;
     r.flushed += dropped;
     ++r.flush_calls;

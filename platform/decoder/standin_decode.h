@@ -5,6 +5,8 @@
 // Not part of the platform contract.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <vector>
@@ -177,11 +179,27 @@ void SetVideoMemModeSupport(bdvd_video_mem_mode mode, bool supported, u32 extra_
 
 // ---- playback channels -------------------------------------------------------
 
-// A running 64-bit FNV-1a digest, so that a test can tell the bytes a
-// playback read from the bytes it should have read without keeping them.
+// A running 64-bit digest, so that a test can tell the bytes a playback
+// read from the bytes it should have read without keeping them: each byte
+// turns d into d * kDigestFactor + byte (mod 2^64), so the bytes may come in
+// pieces of any size. Eight bytes are folded at a time with the factor's
+// powers, which keeps the multiplications apart: the playback digests every
+// byte it reads, and a byte-serial chain cost more than reading the stream.
 inline constexpr u64 kDigestStart = 0xCBF29CE484222325ull;
+inline constexpr u64 kDigestFactor = 0x100000001B3ull;
 inline u64 DigestBytes(u64 digest, std::span<const u8> bytes) {
-    for (const u8 b : bytes) digest = (digest ^ b) * 0x100000001B3ull;
+    constexpr auto kPow = [] {
+        std::array<u64, 9> p{1};
+        for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * kDigestFactor;
+        return p;
+    }();
+    const u8* b = bytes.data();
+    const size_t n = bytes.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        digest = digest * kPow[8] + b[i] * kPow[7] + b[i + 1] * kPow[6] + b[i + 2] * kPow[5] +
+                 b[i + 3] * kPow[4] + b[i + 4] * kPow[3] + b[i + 5] * kPow[2] + b[i + 6] * kPow[1] + b[i + 7];
+    for (; i < n; ++i) digest = digest * kDigestFactor + b[i];
     return digest;
 }
 

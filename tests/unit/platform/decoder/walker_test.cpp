@@ -475,6 +475,92 @@ TEST(StreamWalker, FfmpegM2tsReadsTheSameWhateverTheBufferSize) {
     EXPECT_GT(wrong.stats().resyncs, 0u);
 }
 
+// The units a scanner found and the bytes it handed on.
+struct UnitTrace : EsSink {
+    struct Seen {
+        PictureType picture;
+        bool pts_valid;
+        u64 pts;
+        u32 duration;
+        u32 width;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    u64 bytes = 0;  // given to the units, and before the first one
+    u64 fed = 0;    // given to the scanner
+    void unitStart(const EsUnit& u) override {
+        seen.push_back({u.picture, u.pts_valid, u.pts, u.duration, u.sequence.width});
+    }
+    void unitBytes(u32 n) override { bytes += n; }
+};
+
+// The video stream of a real file as the decoder's scanner sees it: PES
+// packets of one stream, each given to the scanner in pieces of `piece`
+// bytes (0: whole).
+UnitTrace ScanVideo(const std::vector<u8>& file, Framing framing, u16 pid, bdvd_video_codec_e codec, size_t piece) {
+    struct Video : WalkerSink, PesSink {
+        u16 pid = 0;
+        size_t piece = 0;
+        PesAssembler a;
+        std::unique_ptr<EsScanner> s;
+        UnitTrace t;
+        void transportPayload(u16 p, bool start, std::span<const u8> b) override {
+            if (p == pid) a.transport(start, b, *this);
+        }
+        void programPes(const PesHeader& h, std::span<const u8> packet) override {
+            if (h.stream_id != 0xE0) return;
+            pesStart(h);
+            pesPayload(packet.subspan(h.header_bytes));
+        }
+        void elementary(std::span<const u8>) override {}
+        void pesStart(const PesHeader& h) override { s->pesStart(h.has_pts, h.pts); }
+        void pesPayload(std::span<const u8> b) override {
+            t.fed += b.size();
+            const size_t step = piece ? piece : std::max<size_t>(b.size(), 1);
+            for (size_t at = 0; at < b.size(); at += step) s->data(b.subspan(at, std::min(step, b.size() - at)), t);
+        }
+        void pesEnd(bool) override {}
+    } v;
+    v.pid = pid;
+    v.piece = piece;
+    v.s = MakeVideoScanner(codec);
+    StreamWalker w(framing);
+    w.feed(file, v);
+    v.a.reset(v);
+    return v.t;
+}
+
+// The scanners skip from one start code to the next: whatever the pieces,
+// and wherever they cut a start code, they find the same pictures as when
+// every packet comes whole, and every byte counts once. (Which unit a
+// picture header's own bytes count for depends on where a piece ends.)
+TEST(EsScanner, VideoPicturesDoNotDependOnHowThePayloadIsCut) {
+    const struct {
+        const char* what;
+        std::string path;
+        Framing framing;
+        u16 pid;
+        bdvd_video_codec_e codec;
+    } streams[] = {
+        {"MPEG-2 in the DVD title", media::VobPath(), Framing::Program, 0, bdvd_video_codec_mpeg2},
+        {"AVC in ffmpeg's m2ts", media::M2tsPath(), Framing::SourcePackets, 0x1011, bdvd_video_codec_avc},
+    };
+    for (const auto& c : streams) {
+        SCOPED_TRACE(c.what);
+        const auto file = media::ReadFile(c.path);
+        const UnitTrace whole = ScanVideo(file, c.framing, c.pid, c.codec, 0);
+        ASSERT_GT(whole.seen.size(), 10u);
+        EXPECT_GT(whole.seen.front().width, 0u);
+        EXPECT_EQ(whole.bytes, whole.fed);
+        for (const size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{4093}}) {
+            const UnitTrace cut = ScanVideo(file, c.framing, c.pid, c.codec, piece);
+            EXPECT_TRUE(cut.seen == whole.seen) << "pieces of " << piece << ": " << cut.seen.size() << " units, "
+                                                << whole.seen.size() << " whole";
+            EXPECT_GE(cut.bytes, cut.fed) << "pieces of " << piece;
+        }
+    }
+}
+
 // Bits, most significant first, with the Exp-Golomb codes of video headers.
 struct Bits {
     std::vector<u8> bytes;
