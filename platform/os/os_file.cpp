@@ -144,6 +144,7 @@ int OS_FileRead(u32 id, void* buffer, u32 size, u32* got) {
     if (got) *got = 0;
     std::shared_ptr<File> f = FindFile(id);
     if (!f || !buffer) return -1;
+    Order();
     const OS_READ_FAULT_CHECK check = gReadFaultCheck.load();
     if (check) {
         // Only the bytes the file holds are read, so only their sectors can
@@ -218,15 +219,18 @@ int OS_FileExists(const char* path, u32* exists) {
 int OS_FileGetLBA(u32 id, u32* lba) {
     std::shared_ptr<File> f = FindFile(id);
     if (!f || !lba) return -1;
+    Order();
     const OS_LBA_RESOLVER resolver = gLbaResolver.load();
     return resolver ? resolver(f->hostPath.c_str(), lba) : -1;
 }
 
 void OS_SetLbaResolver(OS_LBA_RESOLVER resolver) {
+    Order();
     gLbaResolver = resolver;
 }
 
 void OS_SetReadFaultCheck(OS_READ_FAULT_CHECK check) {
+    Order();
     gReadFaultCheck = check;
 }
 

@@ -105,6 +105,7 @@ Entered<T> EnterObject(const HandleTable<T>& table, u32 id) {
         e.object = table.find(id);
         return e;
     }
+    Order();
     e.self = Self(e.lk);
     for (int look = 0; look < 2; ++look) {
         e.object = table.findCached(id);

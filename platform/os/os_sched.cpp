@@ -21,6 +21,7 @@ struct Global {
     // last, inside any other lock of the layer, and never held across a wait.
     std::mutex reg;
     std::atomic<int> clock{-1};  // -1 until chosen or first used
+    std::atomic<u64> order{0};
     SteadyClock::time_point start = SteadyClock::now();
     std::atomic<u64> virtualNow{0};
     // Virtual clock: the thread holding the turn, and the ready threads in order.
@@ -193,8 +194,13 @@ bool IsVirtual() { return ChosenClock() == OS_CLOCK_VIRTUAL; }
 
 std::mutex& MutexOf(std::mutex& own) { return IsVirtual() ? G().m : own; }
 
+void Order() { G().order.fetch_add(1, std::memory_order_acq_rel); }
+
 ThreadCtx* Enter(Lock& lk) {
-    if (!IsVirtual()) return Self(lk);
+    if (!IsVirtual()) {
+        Order();
+        return Self(lk);
+    }
     lk = Acquire();
     return Point(lk);
 }
@@ -204,6 +210,7 @@ ThreadCtx* EnterOn(std::mutex& own, Lock& lk) {
         lk = Acquire();
         return Point(lk);
     }
+    Order();
     ThreadCtx* self = Self(lk);
     lk = Lock(own);
     return self;
@@ -265,6 +272,7 @@ bool Block(Lock& lk, ThreadCtx* self, u64 deadline, const WaitInfo& where) {
             }
         }
         self->state = ThreadCtx::State::Running;
+        Order();
     }
     ClearWait(self);
     return self->woken;

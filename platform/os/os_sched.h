@@ -56,6 +56,13 @@ using Lock = std::unique_lock<std::mutex>;
 // real clock only the layer's settings.
 Lock Acquire();
 bool IsVirtual();
+// On the real clock, a step in the one order of all the layer's calls: every
+// call makes one at its entry and after each wait. With one lock for the whole
+// layer every call happened before every later one, and the engine's tasks
+// count on that for the memory they share outside the layer (written before
+// one call, read after another, on no common object); an atomic counter keeps
+// that order without a lock that the calls would wait for.
+void Order();
 // The mutex that guards an object: its own on the real clock, the layer's on
 // the virtual clock.
 std::mutex& MutexOf(std::mutex& own);

@@ -42,6 +42,7 @@ thread_local Task* tTask = nullptr;
 struct TaskEnd {
     std::shared_ptr<Task> task;
     ~TaskEnd() {
+        if (!IsVirtual()) Order();
         Lock lk(MutexOf(task->mutex));
         task->ended = true;
         WakeAll(task->joiners);

@@ -66,7 +66,9 @@ void FireDue(Lock& lk, const std::shared_ptr<Timer>& t) {
     void* fn = t->fn;
     void* context = t->context;
     lk.unlock();
+    if (!IsVirtual()) Order();
     invoke(fn, context);
+    if (!IsVirtual()) Order();
     lk.lock();
     t->running = false;
     WakeAll(t->deleteWaiters);
