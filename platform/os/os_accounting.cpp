@@ -1,8 +1,10 @@
 #include "os/os.h"
 #include "os_internal.h"
+#include "os_sched.h"
 
 extern "C" void OS_GetAccounting(OS_ACCOUNTING* out) {
     if (!out) return;
+    os::Order();
     *out = {};
     out->tasks = os::LiveTasks();
     out->queues = os::LiveQueues();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -35,13 +36,13 @@ HandleTable<Directory>& Directories() {
     return *t;
 }
 
-OS_LBA_RESOLVER gLbaResolver = nullptr;
-OS_READ_FAULT_CHECK gReadFaultCheck = nullptr;
+std::atomic<OS_LBA_RESOLVER> gLbaResolver{nullptr};
+std::atomic<OS_READ_FAULT_CHECK> gReadFaultCheck{nullptr};
 
-// File calls do I/O outside the layer's lock: the lock only guards the tables.
+// File calls do their I/O under no lock: the tables guard themselves.
 std::shared_ptr<File> FindFile(u32 id) {
-    Lock lk = Acquire();
-    Point(lk);
+    Lock lk;
+    Enter(lk);
     return Files().find(id);
 }
 
@@ -54,8 +55,8 @@ int OpenFile(const char* path, u32* file, int kinds = 0) {
     auto f = std::make_shared<File>();
     f->fd = fd;
     f->hostPath = hostPath;
-    Lock lk = Acquire();
-    Point(lk);
+    Lock lk;
+    Enter(lk);
     *file = Files().add(f);
     return 0;
 }
@@ -63,8 +64,8 @@ int OpenFile(const char* path, u32* file, int kinds = 0) {
 int CloseFile(u32 id) {
     std::shared_ptr<File> f;
     {
-        Lock lk = Acquire();
-        Point(lk);
+        Lock lk;
+        Enter(lk);
         f = Files().find(id);
         if (!f) return -1;
         Files().remove(id);
@@ -98,7 +99,6 @@ const char* KindOf(mode_t mode) {
 }  // namespace
 
 u32 LiveFiles() {
-    Lock lk = Acquire();
     return Files().size() + Directories().size();
 }
 
@@ -144,11 +144,8 @@ int OS_FileRead(u32 id, void* buffer, u32 size, u32* got) {
     if (got) *got = 0;
     std::shared_ptr<File> f = FindFile(id);
     if (!f || !buffer) return -1;
-    OS_READ_FAULT_CHECK check;
-    {
-        Lock lk = Acquire();
-        check = gReadFaultCheck;
-    }
+    Order();
+    const OS_READ_FAULT_CHECK check = gReadFaultCheck.load();
     if (check) {
         // Only the bytes the file holds are read, so only their sectors can
         // fail: a long read of a short file must not touch its neighbour's.
@@ -199,8 +196,8 @@ int OS_FileClose(u32 id) { return CloseFile(id); }
 int OS_FileSize(const char* path, u64* size) {
     if (!path || !size) return -1;
     {
-        Lock lk = Acquire();
-        Point(lk);
+        Lock lk;
+        Enter(lk);
     }
     struct stat st {};
     if (::stat(SysMappedPath(path).c_str(), &st) != 0) return -1;
@@ -211,8 +208,8 @@ int OS_FileSize(const char* path, u64* size) {
 int OS_FileExists(const char* path, u32* exists) {
     if (!path || !exists) return -1;
     {
-        Lock lk = Acquire();
-        Point(lk);
+        Lock lk;
+        Enter(lk);
     }
     struct stat st {};
     *exists = ::stat(SysMappedPath(path).c_str(), &st) == 0 ? 1 : 0;
@@ -222,21 +219,18 @@ int OS_FileExists(const char* path, u32* exists) {
 int OS_FileGetLBA(u32 id, u32* lba) {
     std::shared_ptr<File> f = FindFile(id);
     if (!f || !lba) return -1;
-    OS_LBA_RESOLVER resolver;
-    {
-        Lock lk = Acquire();
-        resolver = gLbaResolver;
-    }
+    Order();
+    const OS_LBA_RESOLVER resolver = gLbaResolver.load();
     return resolver ? resolver(f->hostPath.c_str(), lba) : -1;
 }
 
 void OS_SetLbaResolver(OS_LBA_RESOLVER resolver) {
-    Lock lk = Acquire();
+    Order();
     gLbaResolver = resolver;
 }
 
 void OS_SetReadFaultCheck(OS_READ_FAULT_CHECK check) {
-    Lock lk = Acquire();
+    Order();
     gReadFaultCheck = check;
 }
 
@@ -258,8 +252,8 @@ int OS_OpenDirectoryAndReadFirstEntry(const char* path, u32, u32* directory, OS_
     auto d = std::make_shared<Directory>();
     d->dir = dir;
     d->hostPath = hostPath;
-    Lock lk = Acquire();
-    Point(lk);
+    Lock lk;
+    Enter(lk);
     *directory = Directories().add(d);
     return 0;
 }
@@ -268,8 +262,8 @@ int OS_ReadNextDirectoryEntry(u32 id, OS_DIRENTRY* entry) {
     if (!entry) return -1;
     std::shared_ptr<Directory> d;
     {
-        Lock lk = Acquire();
-        Point(lk);
+        Lock lk;
+        Enter(lk);
         d = Directories().find(id);
     }
     if (!d) return -1;
@@ -279,8 +273,8 @@ int OS_ReadNextDirectoryEntry(u32 id, OS_DIRENTRY* entry) {
 int OS_CloseDirectory(u32 id) {
     std::shared_ptr<Directory> d;
     {
-        Lock lk = Acquire();
-        Point(lk);
+        Lock lk;
+        Enter(lk);
         d = Directories().find(id);
         if (!d) return -1;
         Directories().remove(id);

@@ -8,6 +8,7 @@ namespace {
 
 // The scheduler lock of the host OS: one recursive lock for the process.
 struct TaskLock {
+    std::mutex mutex;
     ThreadCtx* owner = nullptr;
     u32 depth = 0;
     std::vector<ThreadCtx*> waiters;
@@ -26,9 +27,9 @@ using namespace os;
 extern "C" {
 
 int OS_TaskLock(void) {
-    Lock lk = Acquire();
-    ThreadCtx* self = Point(lk);
     TaskLock& l = TheLock();
+    Lock lk;
+    ThreadCtx* self = EnterOn(l.mutex, lk);
     while (l.owner && l.owner != self) {
         l.waiters.push_back(self);
         Block(lk, self, kForever, {"OS_TaskLock", "the task lock"});
@@ -40,9 +41,9 @@ int OS_TaskLock(void) {
 }
 
 int OS_TaskUnlock(void) {
-    Lock lk = Acquire();
-    ThreadCtx* self = Point(lk);
     TaskLock& l = TheLock();
+    Lock lk;
+    ThreadCtx* self = EnterOn(l.mutex, lk);
     if (l.owner != self) return -1;
     if (--l.depth == 0) {
         l.owner = nullptr;

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -18,10 +19,21 @@ struct alignas(16) BlockHeader {
     u64 size;
 };
 
-u32 gLiveBlocks = 0;
-u64 gLiveBytes = 0;
+// Counted without a lock, so that allocations of different tasks never meet.
+std::atomic<u32> gLiveBlocks{0};
+std::atomic<u64> gLiveBytes{0};
+
+// Marks a block freed; false when it was not a live block (a foreign or
+// repeated free), also when two tasks free it at once.
+bool MarkFreed(BlockHeader* header) {
+    u64 expected = kLiveMark;
+    return __atomic_compare_exchange_n(&header->mark, &expected, kFreedMark, false, __ATOMIC_ACQ_REL,
+                                       __ATOMIC_ACQUIRE);
+}
 
 struct Pool {
+    bool gone = false;  // deleted
+    std::mutex mutex;
     u32 id = 0;
     u8* memory = nullptr;
     u32 blockSize = 0;
@@ -38,15 +50,11 @@ HandleTable<Pool>& Pools() {
 }  // namespace
 
 u32 LiveAllocations(u64* bytes) {
-    Lock lk = Acquire();
-    if (bytes) *bytes = gLiveBytes;
-    return gLiveBlocks;
+    if (bytes) *bytes = gLiveBytes.load();
+    return gLiveBlocks.load();
 }
 
-u32 LivePools() {
-    Lock lk = Acquire();
-    return Pools().size();
-}
+u32 LivePools() { return Pools().size(); }
 
 }  // namespace os
 
@@ -59,8 +67,8 @@ void* OS_MemAlloc(u32 size) {
     if (!header) return nullptr;
     header->mark = kLiveMark;
     header->size = size;
-    Lock lk = Acquire();
-    Point(lk);
+    Lock lk;
+    Enter(lk);
     gLiveBlocks++;
     gLiveBytes += size;
     return header + 1;
@@ -69,23 +77,22 @@ void* OS_MemAlloc(u32 size) {
 void OS_MemFree(void* block) {
     if (!block) return;
     auto* header = static_cast<BlockHeader*>(block) - 1;
-    Lock lk = Acquire();
-    Point(lk);
-    if (header->mark != kLiveMark) {
+    Lock lk;
+    Enter(lk);
+    if (!MarkFreed(header)) {
         Log("OS_MemFree: %p is not a live block of OS_MemAlloc (ignored)", block);
         return;
     }
-    header->mark = kFreedMark;
     gLiveBlocks--;
     gLiveBytes -= header->size;
-    lk.unlock();
+    if (lk.owns_lock()) lk.unlock();
     std::free(header);
 }
 
 u32 OS_CreateMemPool(void* memory, u32 size, u32 blockSize) {
     if (!memory || blockSize == 0 || size < blockSize) return 0;
-    Lock lk = Acquire();
-    Point(lk);
+    Lock lk;
+    Enter(lk);
     auto p = std::make_shared<Pool>();
     p->memory = static_cast<u8*>(memory);
     p->blockSize = blockSize;
@@ -97,9 +104,7 @@ u32 OS_CreateMemPool(void* memory, u32 size, u32 blockSize) {
 }
 
 void* OS_MemPoolAlloc(u32 pool, u32 size) {
-    Lock lk = Acquire();
-    Point(lk);
-    std::shared_ptr<Pool> p = Pools().find(pool);
+    auto [lk, self, p] = EnterObject(Pools(), pool);
     if (!p || size > p->blockSize || p->free.empty()) return nullptr;
     const u32 i = p->free.back();
     p->free.pop_back();
@@ -108,9 +113,7 @@ void* OS_MemPoolAlloc(u32 pool, u32 size) {
 }
 
 int OS_MemPoolFree(u32 pool, void* block) {
-    Lock lk = Acquire();
-    Point(lk);
-    std::shared_ptr<Pool> p = Pools().find(pool);
+    auto [lk, self, p] = EnterObject(Pools(), pool);
     if (!p || !block) return -1;
     const auto at = reinterpret_cast<uintptr_t>(block);
     const auto base = reinterpret_cast<uintptr_t>(p->memory);
@@ -130,9 +133,11 @@ int OS_MemPoolFree(u32 pool, void* block) {
 }
 
 int OS_DeleteMemPool(u32 pool) {
-    Lock lk = Acquire();
-    Point(lk);
-    return Pools().remove(pool) ? 0 : -1;
+    auto [lk, self, p] = EnterObject(Pools(), pool);
+    if (!p) return -1;
+    p->gone = true;
+    Pools().remove(pool);
+    return 0;
 }
 
 }  // extern "C"

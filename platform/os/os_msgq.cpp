@@ -17,7 +17,8 @@ struct Queue {
     std::vector<u8> slots;
     u32 head = 0;
     u32 count = 0;
-    bool deleted = false;
+    bool gone = false;  // deleted: its waiters return -1
+    std::mutex mutex;
     std::vector<ThreadCtx*> receivers;
     std::vector<ThreadCtx*> senders;
 
@@ -31,10 +32,7 @@ HandleTable<Queue>& Queues() {
 
 }  // namespace
 
-u32 LiveQueues() {
-    Lock lk = Acquire();
-    return Queues().size();
-}
+u32 LiveQueues() { return Queues().size(); }
 
 }  // namespace os
 
@@ -44,8 +42,8 @@ extern "C" {
 
 u32 OS_MsgQCreate(u32 depth, u32 size, u32) {
     if (depth == 0 || size == 0) return 0;
-    Lock lk = Acquire();
-    Point(lk);
+    Lock lk;
+    Enter(lk);
     auto q = std::make_shared<Queue>();
     q->depth = depth;
     q->size = size;
@@ -55,9 +53,7 @@ u32 OS_MsgQCreate(u32 depth, u32 size, u32) {
 }
 
 int OS_MsgQSend(u32 id, const void* message, u32 size, i32 timeout, u32 priority) {
-    Lock lk = Acquire();
-    ThreadCtx* self = Point(lk);
-    std::shared_ptr<Queue> q = Queues().find(id);
+    auto [lk, self, q] = EnterObject(Queues(), id);
     if (!q || !message || size > q->size) return -1;
     const u64 deadline = DeadlineAfterTicks(timeout);
     while (q->count == q->depth) {
@@ -65,7 +61,7 @@ int OS_MsgQSend(u32 id, const void* message, u32 size, i32 timeout, u32 priority
         q->senders.push_back(self);
         const bool woken = Block(lk, self, deadline, {"OS_MsgQSend", Describe("queue", q->id)});
         Forget(q->senders, self);
-        if (q->deleted) return -1;
+        if (q->gone) return -1;
         if (!woken && q->count == q->depth) return OS_TIMEOUT;
     }
     u8* slot;
@@ -83,9 +79,7 @@ int OS_MsgQSend(u32 id, const void* message, u32 size, i32 timeout, u32 priority
 }
 
 int OS_MsgQReceive(u32 id, void* buffer, u32 size, i32 timeout) {
-    Lock lk = Acquire();
-    ThreadCtx* self = Point(lk);
-    std::shared_ptr<Queue> q = Queues().find(id);
+    auto [lk, self, q] = EnterObject(Queues(), id);
     if (!q || !buffer) return -1;
     const u64 deadline = DeadlineAfterTicks(timeout);
     while (q->count == 0) {
@@ -93,7 +87,7 @@ int OS_MsgQReceive(u32 id, void* buffer, u32 size, i32 timeout) {
         q->receivers.push_back(self);
         const bool woken = Block(lk, self, deadline, {"OS_MsgQReceive", Describe("queue", q->id)});
         Forget(q->receivers, self);
-        if (q->deleted) return -1;
+        if (q->gone) return -1;
         if (!woken && q->count == 0) return OS_TIMEOUT;
     }
     std::memcpy(buffer, q->slot(0), std::min(size, q->size));
@@ -104,9 +98,7 @@ int OS_MsgQReceive(u32 id, void* buffer, u32 size, i32 timeout) {
 }
 
 int OS_MsgQRemove(u32 id, void* buffer, u32 size) {
-    Lock lk = Acquire();
-    Point(lk);
-    std::shared_ptr<Queue> q = Queues().find(id);
+    auto [lk, self, q] = EnterObject(Queues(), id);
     if (!q || !buffer) return -1;
     if (q->count == 0) return OS_TIMEOUT;
     std::memcpy(buffer, q->slot(q->count - 1), std::min(size, q->size));
@@ -116,16 +108,12 @@ int OS_MsgQRemove(u32 id, void* buffer, u32 size) {
 }
 
 int OS_MsgQNumMsgs(u32 id) {
-    Lock lk = Acquire();
-    Point(lk);
-    std::shared_ptr<Queue> q = Queues().find(id);
+    auto [lk, self, q] = EnterObject(Queues(), id);
     return q ? static_cast<int>(q->count) : -1;
 }
 
 int OS_MsgQReset(u32 id) {
-    Lock lk = Acquire();
-    Point(lk);
-    std::shared_ptr<Queue> q = Queues().find(id);
+    auto [lk, self, q] = EnterObject(Queues(), id);
     if (!q) return -1;
     q->head = 0;
     q->count = 0;
@@ -134,11 +122,9 @@ int OS_MsgQReset(u32 id) {
 }
 
 int OS_MsgQDelete(u32 id) {
-    Lock lk = Acquire();
-    Point(lk);
-    std::shared_ptr<Queue> q = Queues().find(id);
+    auto [lk, self, q] = EnterObject(Queues(), id);
     if (!q) return -1;
-    q->deleted = true;
+    q->gone = true;
     WakeAll(q->receivers);
     WakeAll(q->senders);
     Queues().remove(id);

@@ -17,7 +17,11 @@ using SteadyClock = std::chrono::steady_clock;
 
 struct Global {
     std::mutex m;
+    // Guards the list of threads, their ids and the timer thread's record; taken
+    // last, inside any other lock of the layer, and never held across a wait.
+    std::mutex reg;
     std::atomic<int> clock{-1};  // -1 until chosen or first used
+    std::atomic<u64> order{0};
     SteadyClock::time_point start = SteadyClock::now();
     std::atomic<u64> virtualNow{0};
     // Virtual clock: the thread holding the turn, and the ready threads in order.
@@ -149,9 +153,12 @@ ThreadCtx* Attach(Lock& lk, std::string name) {
     Global& g = G();
     auto* c = new ThreadCtx;
     c->name = std::move(name);
-    c->id = 0xE0000000u | (g.nextThreadId++ & 0x0FFFFFFFu);
     c->isMainThread = syscall(SYS_gettid) == getpid();
-    g.threads.push_back(c);
+    {
+        std::lock_guard<std::mutex> reg(g.reg);
+        c->id = 0xE0000000u | (g.nextThreadId++ & 0x0FFFFFFFu);
+        g.threads.push_back(c);
+    }
     tCurrent = c;
     tImplicit.ctx = c;
     if (!IsVirtual()) {
@@ -184,6 +191,30 @@ Lock Acquire() {
 }
 
 bool IsVirtual() { return ChosenClock() == OS_CLOCK_VIRTUAL; }
+
+std::mutex& MutexOf(std::mutex& own) { return IsVirtual() ? G().m : own; }
+
+void Order() { G().order.fetch_add(1, std::memory_order_acq_rel); }
+
+ThreadCtx* Enter(Lock& lk) {
+    if (!IsVirtual()) {
+        Order();
+        return Self(lk);
+    }
+    lk = Acquire();
+    return Point(lk);
+}
+
+ThreadCtx* EnterOn(std::mutex& own, Lock& lk) {
+    if (IsVirtual()) {
+        lk = Acquire();
+        return Point(lk);
+    }
+    Order();
+    ThreadCtx* self = Self(lk);
+    lk = Lock(own);
+    return self;
+}
 
 u64 Now() {
     if (IsVirtual()) return G().virtualNow.load(std::memory_order_relaxed);
@@ -241,6 +272,7 @@ bool Block(Lock& lk, ThreadCtx* self, u64 deadline, const WaitInfo& where) {
             }
         }
         self->state = ThreadCtx::State::Running;
+        Order();
     }
     ClearWait(self);
     return self->woken;
@@ -280,8 +312,11 @@ ThreadCtx* NewThread(Lock&, std::string name, u32 id) {
     auto* c = new ThreadCtx;
     c->name = std::move(name);
     c->id = id;
-    g.threads.push_back(c);
     c->state = ThreadCtx::State::Ready;
+    {
+        std::lock_guard<std::mutex> reg(g.reg);
+        g.threads.push_back(c);
+    }
     if (IsVirtual()) g.ready.push_back(c);
     return c;
 }
@@ -298,13 +333,18 @@ void WaitTurn(Lock& lk, ThreadCtx* ctx) {
 void Retire(Lock& lk, ThreadCtx* ctx) {
     Global& g = G();
     ctx->state = ThreadCtx::State::Gone;
-    g.threads.erase(std::remove(g.threads.begin(), g.threads.end(), ctx), g.threads.end());
+    {
+        std::lock_guard<std::mutex> reg(g.reg);
+        g.threads.erase(std::remove(g.threads.begin(), g.threads.end(), ctx), g.threads.end());
+        if (g.timerThread == ctx) g.timerThread = nullptr;
+    }
+    if (!IsVirtual()) return;
     g.ready.erase(std::remove(g.ready.begin(), g.ready.end(), ctx), g.ready.end());
-    if (g.timerThread == ctx) g.timerThread = nullptr;
-    if (IsVirtual() && g.running == ctx) HandOn(lk);
+    if (g.running == ctx) HandOn(lk);
 }
 
 void SetTimerSource(ThreadCtx* timerThread, u64 (*nextDue)()) {
+    std::lock_guard<std::mutex> reg(G().reg);
     G().timerThread = timerThread;
     G().timerNextDue = nextDue;
 }
@@ -356,8 +396,8 @@ void OS_SetDeadlockGraceMsec(u32 ms) {
 u32 OS_GetTickRate(void) { return 1000000u; }
 
 u64 OS_GetTicks64(void) {
-    Lock lk = Acquire();
-    Point(lk);
+    Lock lk;
+    Enter(lk);
     return Now();
 }
 

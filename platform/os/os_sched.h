@@ -1,8 +1,11 @@
-// The scheduler under every blocking call of the OS layer: one mutex guards all
-// of the layer's state, every wait goes through Block, every wake through Wake.
-// On the virtual clock only the thread holding the turn runs; the turn passes
-// at every OS call in order of readiness, and when every thread waits the clock
-// jumps to the earliest deadline.
+// The scheduler under every blocking call of the OS layer: every wait goes
+// through Block, every wake through Wake, both under the lock of the object
+// waited on. On the virtual clock that lock is the layer's one mutex for every
+// object: only the thread holding the turn runs, the turn passes at every OS
+// call in order of readiness, and when every thread waits the clock jumps to
+// the earliest deadline. On the real clock each queue, semaphore, task, pool,
+// the task lock and the timers have a mutex of their own, so that tasks working
+// on different objects never wait for each other inside the layer.
 #pragma once
 
 #include <condition_variable>
@@ -24,6 +27,8 @@ struct ThreadCtx {
     std::string name;
     u32 id = 0;
     std::condition_variable cv;
+    // What a real-clock wait on no object (a delay) blocks under.
+    std::mutex own;
     State state = State::Ready;
     bool woken = false;
     bool timedOut = false;
@@ -47,19 +52,40 @@ struct WaitInfo {
 
 using Lock = std::unique_lock<std::mutex>;
 
+// The layer's one mutex: on the virtual clock it guards everything; on the
+// real clock only the layer's settings.
 Lock Acquire();
 bool IsVirtual();
+// On the real clock, a step in the one order of all the layer's calls: every
+// call makes one at its entry and after each wait. With one lock for the whole
+// layer every call happened before every later one, and the engine's tasks
+// count on that for the memory they share outside the layer (written before
+// one call, read after another, on no common object); an atomic counter keeps
+// that order without a lock that the calls would wait for.
+void Order();
+// The mutex that guards an object: its own on the real clock, the layer's on
+// the virtual clock.
+std::mutex& MutexOf(std::mutex& own);
+// At the entry of a call that waits on no object: on the virtual clock `lk`
+// holds the layer's mutex and the thread holds the turn (Point); on the real
+// clock `lk` holds nothing.
+ThreadCtx* Enter(Lock& lk);
+// At the entry of a call that may wait under `own`: `lk` holds MutexOf(own),
+// and on the virtual clock the thread holds the turn.
+ThreadCtx* EnterOn(std::mutex& own, Lock& lk);
 // Microseconds on the layer's clock.
 u64 Now();
 // Absolute deadline of a tick time-out (-1 forever).
 u64 DeadlineAfterTicks(i32 timeout);
 
-// The calling thread's record, attaching the thread when it is new.
+// The calling thread's record, attaching the thread when it is new (on the
+// virtual clock `lk` holds the layer's mutex).
 ThreadCtx* Self(Lock& lk);
 // At the entry of every call: on the virtual clock, hands the turn on when
 // another thread is ready and waits for it to come back.
 ThreadCtx* Point(Lock& lk);
-// Waits until Wake or the deadline; true when woken.
+// Waits until Wake or the deadline; true when woken. `lk` holds the lock of
+// the object whose waiter list holds `self`, the one its wakers hold too.
 bool Block(Lock& lk, ThreadCtx* self, u64 deadline, const WaitInfo& where);
 void Wake(ThreadCtx* ctx);
 // Wakes the first waiter of a list and takes it off the list.
@@ -67,7 +93,9 @@ void WakeFirst(std::vector<ThreadCtx*>& waiters);
 void WakeAll(std::vector<ThreadCtx*>& waiters);
 void Forget(std::vector<ThreadCtx*>& waiters, ThreadCtx* ctx);
 
-// Threads that the layer creates itself (tasks, the timer thread).
+// Threads that the layer creates itself (tasks, the timer thread). On the
+// virtual clock `lk` holds the layer's mutex; on the real clock any lock of
+// the caller's, the list of threads having a lock of its own.
 ThreadCtx* NewThread(Lock& lk, std::string name, u32 id);
 void BindCurrentThread(ThreadCtx* ctx);
 void WaitTurn(Lock& lk, ThreadCtx* ctx);

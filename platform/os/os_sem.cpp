@@ -14,7 +14,8 @@ struct Semaphore {
     u32 count = 0;
     u32 limit = ~0u;  // most units a counting semaphore holds
     u64 flushes = 0;  // a waiter released by a flush sees this change
-    bool deleted = false;
+    bool gone = false;  // deleted: its waiters return -1
+    std::mutex mutex;
     std::vector<ThreadCtx*> waiters;
 };
 
@@ -24,8 +25,8 @@ HandleTable<Semaphore>& Semaphores() {
 }
 
 u32 Create(bool binary, u32 count, u32 limit, const char* name) {
-    Lock lk = Acquire();
-    Point(lk);
+    Lock lk;
+    Enter(lk);
     auto s = std::make_shared<Semaphore>();
     s->binary = binary;
     s->count = binary ? (count ? 1 : 0) : count;
@@ -36,9 +37,7 @@ u32 Create(bool binary, u32 count, u32 limit, const char* name) {
 }
 
 int Take(u32 id, u64 deadline, bool wait, const char* call, const char* file, int line) {
-    Lock lk = Acquire();
-    ThreadCtx* self = Point(lk);
-    std::shared_ptr<Semaphore> s = Semaphores().find(id);
+    auto [lk, self, s] = EnterObject(Semaphores(), id);
     if (!s) return -1;
     const u64 flushes = s->flushes;
     while (s->count == 0) {
@@ -46,7 +45,7 @@ int Take(u32 id, u64 deadline, bool wait, const char* call, const char* file, in
         s->waiters.push_back(self);
         const bool woken = Block(lk, self, deadline, {call, Describe("semaphore", s->id, s->name), file, line});
         Forget(s->waiters, self);
-        if (s->deleted) return -1;
+        if (s->gone) return -1;
         if (s->flushes != flushes) return 0;
         if (!woken && s->count == 0) return OS_TIMEOUT;
     }
@@ -56,10 +55,7 @@ int Take(u32 id, u64 deadline, bool wait, const char* call, const char* file, in
 
 }  // namespace
 
-u32 LiveSemaphores() {
-    Lock lk = Acquire();
-    return Semaphores().size();
-}
+u32 LiveSemaphores() { return Semaphores().size(); }
 
 }  // namespace os
 
@@ -88,9 +84,7 @@ int OS_SemTakeMsec(u32 sem, i32 ms) {
 }
 
 int OS_SemGive(u32 id) {
-    Lock lk = Acquire();
-    Point(lk);
-    std::shared_ptr<Semaphore> s = Semaphores().find(id);
+    auto [lk, self, s] = EnterObject(Semaphores(), id);
     if (!s) return -1;
     if (s->binary) {
         s->count = 1;
@@ -103,9 +97,7 @@ int OS_SemGive(u32 id) {
 }
 
 int OS_SemFlush(u32 id) {
-    Lock lk = Acquire();
-    Point(lk);
-    std::shared_ptr<Semaphore> s = Semaphores().find(id);
+    auto [lk, self, s] = EnterObject(Semaphores(), id);
     if (!s) return -1;
     s->count = 0;
     s->flushes++;
@@ -114,11 +106,9 @@ int OS_SemFlush(u32 id) {
 }
 
 int OS_SemDelete(u32 id) {
-    Lock lk = Acquire();
-    Point(lk);
-    std::shared_ptr<Semaphore> s = Semaphores().find(id);
+    auto [lk, self, s] = EnterObject(Semaphores(), id);
     if (!s) return -1;
-    s->deleted = true;
+    s->gone = true;
     WakeAll(s->waiters);
     Semaphores().remove(id);
     return 0;

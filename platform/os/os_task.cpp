@@ -25,6 +25,8 @@ struct Task {
     bool ended = false;
     bool joined = false;
     bool deleteWhenEnded = false;
+    bool gone = false;  // out of the table
+    std::mutex mutex;
     std::vector<ThreadCtx*> joiners;
 };
 
@@ -40,7 +42,8 @@ thread_local Task* tTask = nullptr;
 struct TaskEnd {
     std::shared_ptr<Task> task;
     ~TaskEnd() {
-        Lock lk = Acquire();
+        if (!IsVirtual()) Order();
+        Lock lk(MutexOf(task->mutex));
         task->ended = true;
         WakeAll(task->joiners);
         Retire(lk, task->ctx);
@@ -49,6 +52,7 @@ struct TaskEnd {
             delete task->ctx;
             task->ctx = nullptr;
             Tasks().remove(task->id);
+            task->gone = true;
         }
     }
 };
@@ -59,7 +63,8 @@ void* Trampoline(void* raw) {
     tTask = task.get();
     BindCurrentThread(task->ctx);
     {
-        Lock lk = Acquire();
+        // Also waits until the spawner has finished with the task's record.
+        Lock lk(MutexOf(task->mutex));
         WaitTurn(lk, task->ctx);
     }
     TaskEnd end{task};
@@ -69,9 +74,9 @@ void* Trampoline(void* raw) {
 
 u32 Spawn(const char* name, u32 priority, u32 stack, u32 (*invoke)(void*, void*), void* fn, void* argument) {
     if (!invoke || !fn) return OS_INVALID_HANDLE;
-    Lock lk = Acquire();
-    Point(lk);
     auto task = std::make_shared<Task>();
+    Lock lk;
+    EnterOn(task->mutex, lk);
     task->name = name ? name : "";
     task->priority = priority;
     task->invoke = invoke;
@@ -91,6 +96,7 @@ u32 Spawn(const char* name, u32 priority, u32 stack, u32 (*invoke)(void*, void*)
         Retire(lk, task->ctx);
         delete task->ctx;
         Tasks().remove(task->id);
+        task->gone = true;
         Log("OS_TaskSpawnParam: cannot start task \"%s\" (%s)", task->name.c_str(), std::strerror(rc));
         return OS_INVALID_HANDLE;
     }
@@ -99,7 +105,8 @@ u32 Spawn(const char* name, u32 priority, u32 stack, u32 (*invoke)(void*, void*)
     return task->id;
 }
 
-// Joins the thread of an ended task once; the layer's lock must not be held.
+// Joins the thread of an ended task once; `lk` holds the task's lock and is
+// let go for the join.
 void JoinThread(Lock& lk, const std::shared_ptr<Task>& task) {
     if (task->joined) return;
     task->joined = true;
@@ -113,9 +120,7 @@ void JoinThread(Lock& lk, const std::shared_ptr<Task>& task) {
 // Waits for the task's end up to `ticks` (kForever: no bound), then joins its
 // thread; OS_TIMEOUT leaves the task running and its entry in place.
 int Join(u32 id, u64 ticks) {
-    Lock lk = Acquire();
-    ThreadCtx* self = Point(lk);
-    std::shared_ptr<Task> task = Tasks().find(id);
+    auto [lk, self, task] = EnterObject(Tasks(), id);
     if (!task) return -1;
     if (task->ctx == self && !task->ended) {
         Log("OS_TaskJoin: task \"%s\" cannot join itself", task->name.c_str());
@@ -134,8 +139,9 @@ int Join(u32 id, u64 ticks) {
 }
 
 int Delay(u64 ticks) {
-    Lock lk = Acquire();
-    ThreadCtx* self = Point(lk);
+    Lock lk;
+    ThreadCtx* self = Enter(lk);
+    if (!IsVirtual()) lk = Lock(self->own);
     if (ticks == 0) return 0;  // the point above was the yield
     Block(lk, self, Now() + ticks, {"OS_TaskDelay", ""});
     return 0;
@@ -143,10 +149,7 @@ int Delay(u64 ticks) {
 
 }  // namespace
 
-u32 LiveTasks() {
-    Lock lk = Acquire();
-    return Tasks().size();
-}
+u32 LiveTasks() { return Tasks().size(); }
 
 }  // namespace os
 
@@ -166,9 +169,7 @@ int OS_TaskJoin(u32 id) { return Join(id, kForever); }
 int OS_TaskJoinMsec(u32 id, u32 ms) { return Join(id, static_cast<u64>(ms) * 1000u); }
 
 int OS_TaskDelete(u32 id) {
-    Lock lk = Acquire();
-    Point(lk);
-    std::shared_ptr<Task> task = Tasks().find(id);
+    auto [lk, self, task] = EnterObject(Tasks(), id);
     if (!task) return -1;
     if (!task->ended) {
         // Still running (or deleting itself): it is freed when it ends.
@@ -177,13 +178,14 @@ int OS_TaskDelete(u32 id) {
     }
     JoinThread(lk, task);
     Tasks().remove(id);
+    task->gone = true;
     return 0;
 }
 
 void OS_TaskExit(void) {
     {
-        Lock lk = Acquire();
-        Point(lk);
+        Lock lk;
+        Enter(lk);
         if (!tTask) {
             Log("OS_TaskExit: called from a thread that is not a task");
             return;
@@ -193,15 +195,15 @@ void OS_TaskExit(void) {
 }
 
 u32 OS_TaskIdSelf(void) {
-    Lock lk = Acquire();
-    ThreadCtx* self = Point(lk);
+    Lock lk;
+    ThreadCtx* self = Enter(lk);
     return self->id;
 }
 
 int OS_TaskNameSelf(char* name, u32 size) {
     if (!name || size == 0) return -1;
-    Lock lk = Acquire();
-    ThreadCtx* self = Point(lk);
+    Lock lk;
+    ThreadCtx* self = Enter(lk);
     const size_t n = std::min<size_t>(self->name.size(), size - 1);
     std::memcpy(name, self->name.data(), n);
     name[n] = '\0';

@@ -28,8 +28,14 @@ HandleTable<Timer>& Timers() {
     return *t;
 }
 
+// One lock for every timer: the one timer thread looks at all of them to find
+// the next one due. No queue, semaphore or task call takes it.
+std::mutex gTimersMutex;
 ThreadCtx* gTimerThread = nullptr;
+bool gTimerThreadIdle = false;  // waiting for its next timer, not in a callback
 u64 gArmSeq = 0;
+
+Lock LockTimers() { return Lock(MutexOf(gTimersMutex)); }
 
 std::shared_ptr<Timer> Earliest() {
     std::shared_ptr<Timer> best;
@@ -60,7 +66,9 @@ void FireDue(Lock& lk, const std::shared_ptr<Timer>& t) {
     void* fn = t->fn;
     void* context = t->context;
     lk.unlock();
+    if (!IsVirtual()) Order();
     invoke(fn, context);
+    if (!IsVirtual()) Order();
     lk.lock();
     t->running = false;
     WakeAll(t->deleteWaiters);
@@ -68,7 +76,7 @@ void FireDue(Lock& lk, const std::shared_ptr<Timer>& t) {
 }
 
 void* TimerThread(void*) {
-    Lock lk = Acquire();
+    Lock lk = LockTimers();
     ThreadCtx* self = gTimerThread;
     BindCurrentThread(self);
     WaitTurn(lk, self);
@@ -80,7 +88,9 @@ void* TimerThread(void*) {
         }
         // The virtual clock readies this thread itself when a timer is due.
         const u64 until = (IsVirtual() || !t) ? kForever : t->deadline;
+        gTimerThreadIdle = true;
         Block(lk, self, until, {"the timer thread", "its next timer"});
+        gTimerThreadIdle = false;
     }
     return nullptr;
 }
@@ -96,13 +106,15 @@ void StartTimerThread(Lock& lk) {
     pthread_detach(thread);
 }
 
+// A callback that waits in an OS call is woken by that call's object, never
+// here.
 void Changed() {
-    if (!IsVirtual() && gTimerThread) Wake(gTimerThread);
+    if (!IsVirtual() && gTimerThread && gTimerThreadIdle) Wake(gTimerThread);
 }
 
 int Arm(u32 id, u64 ticks, bool repeat) {
-    Lock lk = Acquire();
-    Point(lk);
+    Lock lk;
+    EnterOn(gTimersMutex, lk);
     std::shared_ptr<Timer> t = Timers().find(id);
     if (!t || t->deleted) return -1;
     if (repeat && ticks == 0) return -1;
@@ -116,10 +128,7 @@ int Arm(u32 id, u64 ticks, bool repeat) {
 
 }  // namespace
 
-u32 LiveTimers() {
-    Lock lk = Acquire();
-    return Timers().size();
-}
+u32 LiveTimers() { return Timers().size(); }
 
 }  // namespace os
 
@@ -127,8 +136,8 @@ using namespace os;
 
 int OS_TimerCreateAny(u32* timer, u32 (*invoke)(void* fn, void* context), void* fn, void* context) {
     if (!timer || !invoke || !fn) return -1;
-    Lock lk = Acquire();
-    Point(lk);
+    Lock lk;
+    EnterOn(gTimersMutex, lk);
     StartTimerThread(lk);
     auto t = std::make_shared<Timer>();
     t->invoke = invoke;
@@ -154,8 +163,8 @@ int OS_TimerSetRepeatMsec(u32 timer, u32 ms) { return Arm(timer, static_cast<u64
 
 int OS_TimerGetTimeMsec(u32 id, u32* ms) {
     if (!ms) return -1;
-    Lock lk = Acquire();
-    Point(lk);
+    Lock lk;
+    EnterOn(gTimersMutex, lk);
     std::shared_ptr<Timer> t = Timers().find(id);
     if (!t) return -1;
     const u64 now = Now();
@@ -164,8 +173,8 @@ int OS_TimerGetTimeMsec(u32 id, u32* ms) {
 }
 
 int OS_TimerStop(u32 id) {
-    Lock lk = Acquire();
-    Point(lk);
+    Lock lk;
+    EnterOn(gTimersMutex, lk);
     std::shared_ptr<Timer> t = Timers().find(id);
     if (!t) return -1;
     t->armed = false;
@@ -174,8 +183,8 @@ int OS_TimerStop(u32 id) {
 }
 
 int OS_TimerDelete(u32 id) {
-    Lock lk = Acquire();
-    ThreadCtx* self = Point(lk);
+    Lock lk;
+    ThreadCtx* self = EnterOn(gTimersMutex, lk);
     std::shared_ptr<Timer> t = Timers().find(id);
     if (!t || t->deleted) return -1;
     t->armed = false;
