@@ -50,6 +50,7 @@ TEST(DecodeThreads, FeedDecodeFilterAndQueryTogetherThenShutDownBusy) {
         std::atomic<bool> stop{false};
         std::atomic<int> running{2};
         std::atomic<u64> batches{0};
+        std::atomic<u64> received{0};
         std::thread consumer([&] {
             OS_ThreadAttach("threads consumer");
             while (!stop) {
@@ -58,6 +59,7 @@ TEST(DecodeThreads, FeedDecodeFilterAndQueryTogetherThenShutDownBusy) {
                 u32 length = 0;
                 if (bdvd_packet_recv(packet, &data, &length) == bdvd_ok) {
                     ++batches;
+                    received += length;
                     bdvd_packet_done(packet, length);
                 }
             }
@@ -90,7 +92,12 @@ TEST(DecodeThreads, FeedDecodeFilterAndQueryTogetherThenShutDownBusy) {
         while (running > 0) OS_TaskDelayMsec(1);
         consumer.join();
         status.join();
-        EXPECT_GT(batches.load(), 10u);
+        // How many receives that takes depends on the machine's load (a late
+        // consumer finds more waiting per wake), so the check is that data
+        // kept arriving across several wakes while the other threads ran:
+        // the video of the first feed is about 11 KB.
+        EXPECT_GT(batches.load(), 1u);
+        EXPECT_GT(received.load(), 4096u);
         EXPECT_GT(standin::decode::Decoder(1).audio_feed.presented.size(), 50u);
     }
     leaks.expectNothingLeft();
