@@ -21,7 +21,6 @@
 #include <filesystem>
 #include <string>
 
-#include "rigs/bdrom_player.h"
 #include "bench_drive.h"
 #include "bench_main.h"
 #include "bench_stats.h"
@@ -29,6 +28,7 @@
 #include "core/bdrom/playctrl/queries/playctrl_queries.h"
 #include "decoder/standin_decode.h"
 #include "oracles/outside_programs.h"
+#include "rigs/bdrom_player.h"
 
 namespace {
 

@@ -52,7 +52,8 @@ inline void PrintLatency(benchmark::State& state, const std::string& name, const
 inline double ContentSeconds(const std::string& input) {
     int status = 0;
     const std::string out = outside::Run(
-        "ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 " + input + " 2>/dev/null", &status);
+        "ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 " + input + " 2>/dev/null",
+        &status);
     return status == 0 ? std::atof(out.c_str()) : 0;
 }
 

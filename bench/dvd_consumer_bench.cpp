@@ -13,8 +13,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,8 +27,8 @@
 #include "drive/drive_control.h"
 #include "drive/loader.h"
 #include "dvd_bench_disc.h"
-#include "os/os.h"
 #include "oracles/outside_programs.h"
+#include "os/os.h"
 #include "rigs/pe_play_harness.h"
 
 namespace {

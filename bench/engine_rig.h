@@ -79,7 +79,8 @@ public:
     static bool AwaitEvent(std::size_t mark, const std::function<bool(const TimedEvent&)>& match,
                            Clock::duration limit, TimedEvent* found);
     static bool AwaitEventType(std::size_t mark, u32 type, Clock::duration limit, TimedEvent* found) {
-        return AwaitEvent(mark, [type](const TimedEvent& e) { return e.type == type; }, limit, found);
+        return AwaitEvent(
+            mark, [type](const TimedEvent& e) { return e.type == type; }, limit, found);
     }
 
     // The type of the last event of those `among`; 0 when none came.

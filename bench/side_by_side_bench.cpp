@@ -75,6 +75,8 @@ constexpr u32 kCdSound = 2;
 
 // ---- the discs --------------------------------------------------------------
 
+benchwatch::Feed VideoFeed() { return benchwatch::FeedNow(1); }
+
 // What differs between the formats; the benchmarks below are the same for all.
 struct Disc {
     const char* word = "";  // the host's word for the format
@@ -89,24 +91,25 @@ struct Disc {
     std::function<std::vector<std::string>()> peerInputs;
     std::function<double(const std::string&)> contentSeconds = &benchstats::ContentSeconds;
     // The decoder's intake, where a skip's flush and the new place's data show.
-    std::function<benchwatch::Feed()> feed;
+    std::function<benchwatch::Feed()> feed = &VideoFeed;
     bool picture = true;  // the start's first data is a picture (else sound data)
-    // Chapter (track) skips: the place now, the command back from the second.
-    std::function<u32(dvdbench::NavRig&)> place;
+    // Chapter (track) skips: the chapter (track) playing.
+    std::function<u32(dvdbench::NavRig&)> place = [](dvdbench::NavRig& rig) {
+        return rig.engine().GetCurrentChapter();
+    };
     // Menu keys: the key there and back, the graphics layer, the navigator's
     // highlighted button, and the menu shown with its first button.
     u32 keyThere = 0, keyBack = 0;
     bdvd_dfb_ext_layer_kind layer = bdvd_dfb_ext_layer_subpicture;
     std::function<u32(dvdbench::NavRig&)> button;
     std::function<bool(dvdbench::NavRig&)> inMenu;
+    u32 menuReady = 0;  // the event after which the menu takes keys (0: none awaited)
 };
 
 std::string FromEnv(const char* name, const std::string& otherwise) {
     const char* value = std::getenv(name);
     return value && *value ? value : otherwise;
 }
-
-benchwatch::Feed VideoFeed() { return benchwatch::FeedNow(1); }
 
 // The audio CD's sound: restarted by a skip, then fed the new track.
 benchwatch::Feed SoundFeed() {
@@ -152,13 +155,13 @@ Disc Dvd() {
         if (vob.empty()) return {};
         return {"-i " + Quoted(vob)};
     };
-    d.feed = &VideoFeed;
-    d.place = [](dvdbench::NavRig& rig) { return rig.engine().GetCurrentChapter(); };
     d.keyThere = ZEBU_COMMAND_RIGHT;
     d.keyBack = ZEBU_COMMAND_LEFT;
     d.layer = bdvd_dfb_ext_layer_subpicture;
     d.button = [](dvdbench::NavRig&) { return dvdbench::NavRig::HighlightedButton(); };
     d.inMenu = [](dvdbench::NavRig&) { return dvdbench::NavRig::InMenu(); };
+    // Keys given in the menu's first moments, before its still, are dropped.
+    d.menuReady = USR_EVENT_CELL_STILL;
     return d;
 }
 
@@ -204,7 +207,8 @@ bool BdInMenu(dvdbench::NavRig& rig) {
 // given then is lost, so the keys are given again until they took.
 std::string BdTitle1(dvdbench::NavRig& rig) {
     for (int attempt = 0; attempt < 10 && !BdTitleIs(rig, 1); ++attempt) {
-        if (!Poll([&] { return BdInMenu(rig); }, kStep, kBdLookUsec)) return "the Top Menu did not show a button";
+        if (!Poll([&] { return BdInMenu(rig); }, kStep, kBdLookUsec))
+            return "the Top Menu did not show a button";
         if (BdButton(rig) != 2) {
             if (rig.Press(ZEBU_COMMAND_DOWN, 0))
                 (void)Poll([&] { return BdButton(rig) == 2; }, std::chrono::seconds(1), kBdLookUsec);
@@ -229,8 +233,6 @@ Disc Bd() {
             inputs.push_back("-i " + Quoted(tree + "/BDMV/STREAM/" + clip + ".m2ts"));
         return inputs;
     };
-    d.feed = &VideoFeed;
-    d.place = [](dvdbench::NavRig& rig) { return rig.engine().GetCurrentChapter(); };
     d.keyThere = ZEBU_COMMAND_DOWN;
     d.keyBack = ZEBU_COMMAND_UP;
     d.layer = bdvd_dfb_ext_layer_ig;
@@ -268,36 +270,31 @@ double CdSeconds(const std::string& cue, u32 firstTrack) {
     return 0;
 }
 
-Disc Vcd() {
+// A CD image NAME.cue / NAME.bin whose content starts at `firstTrack`; ffmpeg
+// reads the bin with `peerOptions` before its -i.
+Disc CdDisc(const char* word, u32 format, const std::string& name, const std::string& peerOptions,
+            u32 firstTrack) {
     Disc d;
-    d.word = "vcd";
-    d.format = MEDIA_FORMAT_VCD;
-    d.image = Fixture("vcd.cue");
-    d.toTitle = [](dvdbench::NavRig& rig) { return CdPlay(rig, MEDIA_FORMAT_VCD); };
-    d.inTitle = [](dvdbench::NavRig& rig) { return CdPlaying(rig, MEDIA_FORMAT_VCD); };
-    // ffmpeg finds the MPEG packs in the image's raw sectors; track 1 holds
-    // the disc's files, the MPEG tracks follow it.
-    d.peerInputs = [] { return std::vector<std::string>{"-i " + Quoted(Fixture("vcd.bin"))}; };
-    d.contentSeconds = [](const std::string&) { return CdSeconds(Fixture("vcd.cue"), 2); };
-    d.feed = &VideoFeed;
-    d.place = [](dvdbench::NavRig& rig) { return rig.engine().GetCurrentChapter(); };
+    d.word = word;
+    d.format = format;
+    d.image = Fixture(name + ".cue");
+    d.toTitle = [format](dvdbench::NavRig& rig) { return CdPlay(rig, format); };
+    d.inTitle = [format](dvdbench::NavRig& rig) { return CdPlaying(rig, format); };
+    d.peerInputs = [=] {
+        return std::vector<std::string>{peerOptions + "-i " + Quoted(Fixture(name + ".bin"))};
+    };
+    d.contentSeconds = [=](const std::string&) { return CdSeconds(Fixture(name + ".cue"), firstTrack); };
     return d;
 }
 
+// ffmpeg finds the MPEG packs in the image's raw sectors; track 1 holds the
+// disc's files, the MPEG tracks follow it.
+Disc Vcd() { return CdDisc("vcd", MEDIA_FORMAT_VCD, "vcd", "", 2); }
+
 Disc Cd() {
-    Disc d;
-    d.word = "cdda";
-    d.format = MEDIA_FORMAT_CDDA;
-    d.image = Fixture("cdda.cue");
-    d.toTitle = [](dvdbench::NavRig& rig) { return CdPlay(rig, MEDIA_FORMAT_CDDA); };
-    d.inTitle = [](dvdbench::NavRig& rig) { return CdPlaying(rig, MEDIA_FORMAT_CDDA); };
-    d.peerInputs = [] {
-        return std::vector<std::string>{"-f s16le -ar 44100 -ac 2 -i " + Quoted(Fixture("cdda.bin"))};
-    };
-    d.contentSeconds = [](const std::string&) { return CdSeconds(Fixture("cdda.cue"), 1); };
+    Disc d = CdDisc("cdda", MEDIA_FORMAT_CDDA, "cdda", "-f s16le -ar 44100 -ac 2 ", 1);
     d.feed = &SoundFeed;
     d.picture = false;
-    d.place = [](dvdbench::NavRig& rig) { return rig.engine().GetCurrentChapter(); };
     return d;
 }
 
@@ -306,6 +303,7 @@ Disc Cd() {
 // The disc up in the whole engine, in a run folder of its own; auto-play
 // starts it (a play command on top would start a BD-ROM disc again).
 struct Session {
+    size_t mark = benchrig::EngineRig::EventMark();  // the first event of the session
     fs::path dir;
     dvdbench::NavRig rig;
     std::string error;
@@ -315,7 +313,8 @@ struct Session {
         (void)sd::ResetForTests();
         sd::SetPacing(pacing);
         dir = benchdrive::MakeRunDir(std::string("side-") + disc.word);
-        error = dir.empty() ? "no temporary folder" : rig.Up(disc.image, (dir / "root").string(), disc.format, false);
+        error = dir.empty() ? "no temporary folder"
+                            : rig.Up(disc.image, (dir / "root").string(), disc.format, false);
         if (error.empty() && !rig.Press(ZEBU_COMMAND_PLAY, 0)) error = "the engine refused play";
     }
     ~Session() {
@@ -339,9 +338,9 @@ void BM_Start(benchmark::State& state, Disc (*make)()) {
         if (!benchrig::EngineRig::AwaitEventType(mark, USR_EVENT_PLAYING, kStep, &playing))
             return Fail(state, std::string("no PLAYING event on ") + disc.word);
         Clock::time_point data;
-        const bool came = disc.picture
-                              ? benchwatch::AwaitFirstPicture(1, kStep, &data)
-                              : Poll([] { return standin::audio::Sound(kCdSound).bytes_added > 0; }, kStep, 500);
+        const bool came =
+            disc.picture ? benchwatch::AwaitFirstPicture(1, kStep, &data)
+                         : Poll([] { return standin::audio::Sound(kCdSound).bytes_added > 0; }, kStep, 500);
         if (!disc.picture) data = Clock::now();
         if (!came) return Fail(state, std::string("no first data at the decoder on ") + disc.word);
         toPlaying.push_back(Msec(playing.at - begun));
@@ -353,8 +352,8 @@ void BM_Start(benchmark::State& state, Disc (*make)()) {
 
     // The host program from outside: from its process's start to its PLAYING
     // line, and to its exit after the quit; medians of five runs.
-    const std::string command = std::string(METANAV_HOST_PROGRAM) + " --disc " + Quoted(disc.image) + " start " +
-                                disc.word + " play await PLAYING quit";
+    const std::string command = std::string(METANAV_HOST_PROGRAM) + " --disc " + Quoted(disc.image) +
+                                " start " + disc.word + " play await PLAYING quit";
     const benchstats::OutsideRun host = benchstats::MedianRun(command, "PLAYING p1=");
     if (host.toLine < 0) return Fail(state, "metanav-host failed or printed no PLAYING on " + disc.image);
     state.counters["host_to_playing_ms"] = host.toLine * 1000;
@@ -394,7 +393,8 @@ void BM_Paced(benchmark::State& state, Disc (*make)()) {
         peerCpu += c;
         content += disc.contentSeconds(input);
     }
-    if (content <= 0) return Fail(state, std::string("no content length of the peer's input on ") + disc.word);
+    if (content <= 0)
+        return Fail(state, std::string("no content length of the peer's input on ") + disc.word);
     const double engine = wall > 0 ? cpu / wall : 0;
     const double ffmpeg = peerCpu / content;
     // CPU seconds per second: 0.01 is 1 % of a core.
@@ -428,7 +428,8 @@ void BM_Skip(benchmark::State& state, Disc (*make)(), int skips) {
             Clock::time_point given, data;
             if (disc.format == MEDIA_FORMAT_DVD_V) {
                 const dvdbench::NavRig::Skip skip = s.rig.SkipChapter(command);
-                if (!skip.error.empty()) return Fail(state, "skip " + std::to_string(i + 1) + ": " + skip.error);
+                if (!skip.error.empty())
+                    return Fail(state, "skip " + std::to_string(i + 1) + ": " + skip.error);
                 given = skip.given;
                 toNavPack.push_back(Msec(skip.toNavPack));
             } else if (!s.rig.Press(command, 0, &given)) {
@@ -457,7 +458,9 @@ void BM_MenuKey(benchmark::State& state, Disc (*make)(), int presses) {
     const Disc disc = make();
     Session s(disc, sd::Pacing::Paced);
     if (!s.error.empty()) return Fail(state, s.error);
-    if (!Poll([&] { return disc.inMenu(s.rig) && disc.button(s.rig) == 1; }, kStep))
+    benchrig::TimedEvent ready;
+    if (!Poll([&] { return disc.inMenu(s.rig) && disc.button(s.rig) == 1; }, kStep) ||
+        (disc.menuReady && !benchrig::EngineRig::AwaitEventType(s.mark, disc.menuReady, kStep, &ready)))
         return Fail(state, std::string("no menu with its first button on ") + disc.word);
     std::vector<double> msec;
     for (auto _ : state) {

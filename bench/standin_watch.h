@@ -53,7 +53,8 @@ bool AwaitDataAfterFlush(FeedNowFn feed, Feed mark, Clock::duration limit, Clock
 }
 
 // When the decoder with this index first found a picture of its video feed.
-inline bool AwaitFirstPicture(u32 decoder, Clock::duration limit, Clock::time_point* at, u32 everyUsec = 500) {
+inline bool AwaitFirstPicture(u32 decoder, Clock::duration limit, Clock::time_point* at,
+                              u32 everyUsec = 500) {
     const bool came = benchrig::Poll(
         [&] { return !standin::decode::Decoder(decoder).video_feed.units.empty(); }, limit, everyUsec);
     if (came) *at = Clock::now();
