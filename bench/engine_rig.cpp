@@ -114,11 +114,11 @@ bool EngineRig::AwaitEvent(std::size_t mark, const std::function<bool(const Time
     }
 }
 
-u32 EngineRig::LastOf(std::initializer_list<u32> among) {
+u32 EngineRig::LastOf(std::size_t mark, std::initializer_list<u32> among) {
     std::lock_guard lock(g_lock);
-    for (auto e = g_events.rbegin(); e != g_events.rend(); ++e)
+    for (std::size_t at = g_events.size(); at > mark; --at)
         for (const u32 type : among)
-            if (e->type == type) return type;
+            if (g_events[at - 1].type == type) return type;
     return 0;
 }
 

@@ -83,8 +83,8 @@ public:
             mark, [type](const TimedEvent& e) { return e.type == type; }, limit, found);
     }
 
-    // The type of the last event of those `among`; 0 when none came.
-    static u32 LastOf(std::initializer_list<u32> among);
+    // The type of the last event after `mark` of those `among`; 0 when none came.
+    static u32 LastOf(std::size_t mark, std::initializer_list<u32> among);
 
     cMetaNav& engine() const { return *engine_; }
     bool navigating() const { return engine_ && engine_->m_ActiveFormat.load() != 0; }

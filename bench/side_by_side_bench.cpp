@@ -9,6 +9,11 @@
 //     the disc's first title (at most a window of it), against the CPU
 //     seconds `ffmpeg -i <same content> -map 0 -c copy -f null -` spends per
 //     second of that content; the ratio above 1 when the engine spends less.
+//   Free/<disc>: the first title played free-running (the stand-in decoder
+//     as fast as data comes): bytes per second the decoder read, beside
+//     ffmpeg's copy and cat's read of the same input. Not on Video CD: its
+//     play was not seen to end with the decoder free-running
+//     (vcd_form2_bench times its reader instead).
 //   Skip/<disc>: a chapter (track) skip, next from the first and previous
 //     from the second, timed from the command the engine took to the first
 //     data the decoder read after the skip's flush (the new place's first
@@ -28,6 +33,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -36,6 +42,7 @@
 
 #include "bench_drive.h"
 #include "bench_main.h"
+#include "bench_pair.h"
 #include "bench_stats.h"
 #include "core/bdrom/playctrl/registers/pbc_registers.h"
 #include "decoder/standin_audio.h"
@@ -92,6 +99,8 @@ struct Disc {
     std::function<double(const std::string&)> contentSeconds = &benchstats::ContentSeconds;
     // The decoder's intake, where a skip's flush and the new place's data show.
     std::function<benchwatch::Feed()> feed = &VideoFeed;
+    // Bytes the decoder took since the session began, for the free-running rate.
+    std::function<u64()> playedBytes = [] { return VideoFeed().bytes; };
     bool picture = true;  // the start's first data is a picture (else sound data)
     // Chapter (track) skips: the chapter (track) playing.
     std::function<u32(dvdbench::NavRig&)> place = [](dvdbench::NavRig& rig) {
@@ -151,9 +160,13 @@ Disc Dvd() {
     d.toTitle = [](dvdbench::NavRig& rig) { return rig.EnterTitle1(); };
     d.inTitle = [](dvdbench::NavRig&) { return dvdbench::NavRig::InTitle(); };
     d.peerInputs = [image = d.image]() -> std::vector<std::string> {
-        const std::string vob = DvdTitle1Vob(image, g_peerDir);
-        if (vob.empty()) return {};
-        return {"-i " + Quoted(vob)};
+        try {
+            const std::string vob = DvdTitle1Vob(image, g_peerDir);
+            if (!vob.empty()) return {"-i " + Quoted(vob)};
+        } catch (const std::exception&) {
+            // No title 1 to cut: no peer, which the benchmark reports.
+        }
+        return {};
     };
     d.keyThere = ZEBU_COMMAND_RIGHT;
     d.keyBack = ZEBU_COMMAND_LEFT;
@@ -244,10 +257,14 @@ Disc Bd() {
 // ---- Video CD and audio CD ----
 
 // A CD plays its tracks from the start and stops after the last: the first
-// title is the play from the first track on.
+// title is the play from the first track on. Events since the session's
+// start tell.
+size_t g_sessionMark = 0;
+
 bool CdPlaying(dvdbench::NavRig& rig, u32 format) {
     return Navigates(rig, format) &&
-           benchrig::EngineRig::LastOf({USR_EVENT_PLAYING, USR_EVENT_STOPPED}) == USR_EVENT_PLAYING;
+           benchrig::EngineRig::LastOf(g_sessionMark, {USR_EVENT_PLAYING, USR_EVENT_STOPPED}) ==
+               USR_EVENT_PLAYING;
 }
 
 std::string CdPlay(dvdbench::NavRig& rig, u32 format) {
@@ -294,6 +311,8 @@ Disc Vcd() { return CdDisc("vcd", MEDIA_FORMAT_VCD, "vcd", "", 2); }
 Disc Cd() {
     Disc d = CdDisc("cdda", MEDIA_FORMAT_CDDA, "cdda", "-f s16le -ar 44100 -ac 2 ", 1);
     d.feed = &SoundFeed;
+    // The sound is opened again by each play: its own count starts again.
+    d.playedBytes = [] { return static_cast<u64>(standin::audio::PlayedPcm(kCdSound).size()); };
     d.picture = false;
     return d;
 }
@@ -309,6 +328,7 @@ struct Session {
     std::string error;
 
     Session(const Disc& disc, sd::Pacing pacing) {
+        g_sessionMark = mark;
         // The stand-in's records of the last session go (pacing with them).
         (void)sd::ResetForTests();
         sd::SetPacing(pacing);
@@ -408,6 +428,58 @@ BENCHMARK_CAPTURE(BM_Paced, bd, &Bd)->Iterations(3)->UseManualTime()->Unit(bench
 BENCHMARK_CAPTURE(BM_Paced, vcd, &Vcd)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_Paced, cdda, &Cd)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
 
+// ---- (b) the free-running full path ----------------------------------------------
+
+// The file of a peer's input ("-f ... -i 'PATH'").
+std::string InputPath(const std::string& input) {
+    const size_t at = input.find("-i '");
+    return at == std::string::npos ? std::string{} : input.substr(at + 4, input.size() - at - 5);
+}
+
+void BM_Free(benchmark::State& state, Disc (*make)()) {
+    const Disc disc = make();
+    if (const std::string missing = outside::Missing("ffmpeg"); !missing.empty()) return Fail(state, missing);
+    Session s(disc, sd::Pacing::Free);
+    if (!s.error.empty()) return Fail(state, s.error);
+    double seconds = 0;
+    u64 bytes = 0;
+    for (auto _ : state) {
+        if (std::string why = disc.toTitle(s.rig); !why.empty()) return Fail(state, why);
+        const u64 before = disc.playedBytes();
+        const auto t0 = Clock::now();
+        if (!Poll([&] { return !disc.inTitle(s.rig); }, std::chrono::seconds(120), 200))
+            return Fail(state, std::string("the first title did not end on ") + disc.word);
+        const double took = std::chrono::duration<double>(Clock::now() - t0).count();
+        seconds += took;
+        bytes += disc.playedBytes() - before;
+        state.SetIterationTime(took);
+    }
+    double inputBytes = 0, ffmpegSeconds = 0, catSeconds = 0;
+    std::string said;
+    const std::vector<std::string> inputs = disc.peerInputs();
+    if (inputs.empty()) return Fail(state, std::string("no input for the peers on ") + disc.word);
+    for (const std::string& input : inputs) {
+        const std::string path = InputPath(input);
+        std::error_code ec;
+        inputBytes += static_cast<double>(fs::file_size(path, ec));
+        const double f = outside::BestSeconds(
+            "ffmpeg -v error -nostdin " + input + " -map 0 -c copy -f null - 2>&1", &said);
+        const double c = outside::BestSeconds("cat " + Quoted(path) + " > /dev/null", &said);
+        if (f <= 0 || c <= 0) return Fail(state, "ffmpeg or cat failed on " + path + ": " + said);
+        ffmpegSeconds += f;
+        catSeconds += c;
+    }
+    const double rate = benchpair::Rate(static_cast<double>(bytes), seconds);
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    // The engine's bytes are those its decoder read; the peers' their input file's.
+    state.counters["engine_bytes_per_second"] = rate;
+    benchpair::PrintPair(state, "engine", "ffmpeg", rate, benchpair::Rate(inputBytes, ffmpegSeconds));
+    benchpair::PrintPair(state, "engine", "cat", rate, benchpair::Rate(inputBytes, catSeconds));
+}
+BENCHMARK_CAPTURE(BM_Free, dvd, &Dvd)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Free, bd, &Bd)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Free, cdda, &Cd)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // ---- (c) chapter skip to the decoder ------------------------------------------
 
 void BM_Skip(benchmark::State& state, Disc (*make)(), int skips) {
@@ -416,6 +488,9 @@ void BM_Skip(benchmark::State& state, Disc (*make)(), int skips) {
     if (!s.error.empty()) return Fail(state, s.error);
     std::vector<double> toData, toNavPack;
     u32 elsewhere = 0;  // skips that landed on another place than the second / the first
+    // A skip before the first data has nothing to flush.
+    if (!disc.toTitle(s.rig).empty() || !Poll([&] { return disc.feed().bytes > 0; }, kStep, 500))
+        return Fail(state, std::string("no data at the decoder on ") + disc.word);
     for (auto _ : state) {
         for (int i = 0; i < skips; ++i) {
             // A skip that came too late for the title's end finds the menu.
