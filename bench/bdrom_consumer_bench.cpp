@@ -3,14 +3,15 @@
 // free-running through the BD-ROM prefetcher (DRPlay of the whole clip on
 // stream 0, each play waiting for the end of stream of the one before) and
 // the engine's main BD-ROM consumer into the stand-in decoders, which do not
-// pace, against `ffmpeg -i M2TS -map 0 -c copy -f null -` on the same clip
-// in the same run: bytes per second the playback read, ffmpeg's, and their
-// ratio. The prefetcher paces as in playback (the consumer's fill, and a
-// burst of about one second of the clip's data before each 20 ms nap), so
-// the figure is bounded by the clip's recording rate, not by the CPU. Real
-// clock; the figures are printed, never asserted. A run that could not be
-// made (a missing ffmpeg, a lost end of stream) ends the program with a
-// failure.
+// pace, against `ffmpeg -i M2TS -map 0 -c copy -f null -` and `cat M2TS >
+// /dev/null` on the same clip in the same run: bytes per second the playback
+// read, ffmpeg's and cat's, and the ratios. METANAV_BENCH_BDMV and
+// METANAV_BENCH_BDMV_CLIP name another tree and clip. The prefetcher paces as
+// in playback (the consumer's fill, and a burst of about one second of the
+// clip's data before each 20 ms nap), so the figure is bounded by the clip's
+// recording rate, not by the CPU. Real clock; the figures are printed, never
+// asserted. A run that could not be made (a missing ffmpeg, a lost end of
+// stream) ends the program with a failure.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -35,8 +36,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr u32 kClip = 31;
-constexpr const char* kClipName = "00031";
+// bdrom_play's feature, or the tree METANAV_BENCH_BDMV names and its clip
+// METANAV_BENCH_BDMV_CLIP (the large one of bench/README.md: 00063).
+std::string ClipName() {
+    const char* clip = std::getenv("METANAV_BENCH_BDMV_CLIP");
+    return clip && *clip ? clip : "00031";
+}
 constexpr int kVideoPid = 0x1011, kAudioPid = 0x1100;
 // Far beyond what the clip needs, before a play counts as lost.
 constexpr auto kClipEnd = std::chrono::seconds(60);
@@ -48,16 +53,10 @@ void Fail(benchmark::State& state, const std::string& why) {
     state.SkipWithError(why.c_str());
 }
 
-// bdrom_play/, or the tree named by METANAV_BENCH_BDMV whose clip 00031 is
-// a long one: the data path's rate, not its cost per play.
-std::string Tree() {
-    if (const char* chosen = std::getenv("METANAV_BENCH_BDMV")) return chosen;
-    return std::string(METANAV_FIXTURES_DIR) + "/bdmv/bdrom_play";
-}
-
 struct Setup {
-    std::string tree = Tree();
-    std::string clip = tree + "/BDMV/STREAM/" + kClipName + ".m2ts";
+    std::string tree = benchdrive::BdmvTree("bdrom_play").string();
+    std::string clipName = ClipName();
+    std::string clip = tree + "/BDMV/STREAM/" + clipName + ".m2ts";
     fs::path dir;
     LOADER_HANDLE drive = nullptr;
     bool clips = false;
@@ -77,8 +76,9 @@ void Prepare(Setup& s) {
         return;
     }
     s.clips = true;
-    if (ClpInfoMgrLoad(kClip, "/mnt/cdrom/BDMV/CLIPINF/", "/mnt/cdrom/BDMV/BACKUP/CLIPINF/") != 0) {
-        s.error = std::string("clip ") + kClipName + " did not load";
+    if (ClpInfoMgrLoad(static_cast<u32>(std::stoul(s.clipName)), "/mnt/cdrom/BDMV/CLIPINF/",
+                       "/mnt/cdrom/BDMV/BACKUP/CLIPINF/") != 0) {
+        s.error = "clip " + s.clipName + " did not load";
         return;
     }
     if (std::string why = s.engine.Create(); !why.empty()) {
@@ -109,7 +109,7 @@ bool PlayClip(Setup& s) {
     _tagDR_PARAMS_BDROM p{};
     p.stream = 0;
     p.connection = 1;
-    p.clipName = kClipName;
+    p.clipName = s.clipName.c_str();
     p.inTime = 0;
     p.outTime = 0xFFFFFFFF;
     p.dependentPid = -1;
@@ -150,8 +150,12 @@ void BM_BdromConsumerFeatureClip(benchmark::State& state) {
     const double ffmpegSeconds = outside::BestSeconds(
         "ffmpeg -v error -nostdin -i '" + s.clip + "' -map 0 -copy_unknown -c copy -f null - 2>&1", &said);
     if (ffmpegSeconds <= 0) return Fail(state, "ffmpeg failed on " + s.clip + ": " + said);
+    const double catSeconds = outside::BestSeconds("cat '" + s.clip + "' > /dev/null", &said);
+    if (catSeconds <= 0) return Fail(state, "cat failed on " + s.clip + ": " + said);
     std::error_code ec;
-    const double ffmpeg = benchpair::Rate(static_cast<double>(fs::file_size(s.clip, ec)), ffmpegSeconds);
+    const double clipBytes = static_cast<double>(fs::file_size(s.clip, ec));
+    const double ffmpeg = benchpair::Rate(clipBytes, ffmpegSeconds);
+    const double cat = benchpair::Rate(clipBytes, catSeconds);
 
     const double rate = benchpair::Rate(static_cast<double>(bytes), seconds);
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
@@ -159,6 +163,7 @@ void BM_BdromConsumerFeatureClip(benchmark::State& state) {
     state.counters["consumer_bytes_per_second"] = rate;
     // Above 1: prefetcher and consumer play the clip faster than ffmpeg copies it.
     benchpair::PrintPair(state, "consumer", "ffmpeg", rate, ffmpeg);
+    benchpair::PrintPair(state, "consumer", "cat", rate, cat);
 }
 // Fixed iterations: the reader, the consumer and the platform come up once a run.
 BENCHMARK(BM_BdromConsumerFeatureClip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);

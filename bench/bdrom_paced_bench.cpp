@@ -14,7 +14,6 @@
 // The disc is found beside the benchmark in the build tree
 // (fixtures/bdmv/hdmv_demo), or is the tree named by METANAV_BENCH_BDMV.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -22,13 +21,14 @@
 #include <filesystem>
 #include <string>
 
-#include "rigs/bdrom_player.h"
 #include "bench_drive.h"
 #include "bench_main.h"
+#include "bench_stats.h"
 #include "core/bdrom/playctrl/api/playctrl_events.h"
 #include "core/bdrom/playctrl/queries/playctrl_queries.h"
 #include "decoder/standin_decode.h"
 #include "oracles/outside_programs.h"
+#include "rigs/bdrom_player.h"
 
 namespace {
 
@@ -45,12 +45,6 @@ std::string g_failure;  // main's exit status follows it
 void Fail(benchmark::State& state, const std::string& why) {
     if (g_failure.empty()) g_failure = why;
     state.SkipWithError(why.c_str());
-}
-
-double ProcessCpuSeconds() {
-    timespec t{};
-    (void)clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 std::atomic<u32> g_completed{0};
@@ -94,7 +88,7 @@ struct Play {
 bool PlayTitle(Play& play) {
     const u32 completed = g_completed.load();
     const auto t0 = std::chrono::steady_clock::now();
-    const double cpu0 = ProcessCpuSeconds();
+    const double cpu0 = benchstats::ProcessCpuSeconds();
     if (PlayCtrlPlayPLPlayItem(kTitlePlaylist, 0) != 0) return false;
     play.content = PlayCtrlGetPlayListDuration() / 45000.0;
     const auto deadline = t0 + kPlayEnd;
@@ -102,7 +96,7 @@ bool PlayTitle(Play& play) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         OS_TaskDelayMsec(10);
     }
-    play.cpu = ProcessCpuSeconds() - cpu0;
+    play.cpu = benchstats::ProcessCpuSeconds() - cpu0;
     play.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     (void)PlayCtrlStop();
     return true;

@@ -1,11 +1,13 @@
 // cdda.bin played through the audio CD path: the audio CD prefetcher (one
 // DRPlay of the whole disc), the engine's CD audio consumer and a stand-in
 // sound that takes each buffer as it comes (free pacing), against `sox -t raw
-// -r 44100 -b 16 -c 2 -e signed -L cdda.bin -n` on the same file: sectors
-// per second of each and our ratio. Real clock; the figures are printed,
-// never asserted. A run that could not be made (a missing sox, a lost end of
-// stream, a sound that did not play the whole disc) ends the program with a
-// failure, naming what went wrong.
+// -r 44100 -b 16 -c 2 -e signed -L cdda.bin -n`, `ffmpeg -f s16le -ar 44100
+// -ac 2 -i cdda.bin -map 0 -c copy -f null -` and `cat cdda.bin > /dev/null`
+// on the same file: sectors per second beside sox's, bytes per second beside
+// ffmpeg's and cat's, and our ratios. Real clock; the figures are printed,
+// never asserted. A run that could not be made (a missing sox or ffmpeg, a
+// lost end of stream, a sound that did not play the whole disc) ends the
+// program with a failure, naming what went wrong.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -22,8 +24,8 @@
 #include "dr/dr_base/dr.h"
 #include "drive/drive_control.h"
 #include "drive/loader.h"
-#include "os/os.h"
 #include "oracles/outside_programs.h"
+#include "os/os.h"
 #include "pe/pe_consumer_cdda/cPEConsumer_CDDA.h"
 #include "rigs/pe_play_harness.h"
 
@@ -136,9 +138,19 @@ void BM_CddaConsumerDisc(benchmark::State& state) {
         Release(s);
         return Fail(state, missing);
     }
+    if (const std::string missing = outside::Missing("ffmpeg"); !missing.empty()) {
+        Release(s);
+        return Fail(state, missing);
+    }
     std::string said;
     const double soxSeconds =
         outside::BestSeconds("sox -t raw -r 44100 -b 16 -c 2 -e signed -L '" + s.bin + "' -n 2>&1", &said);
+    std::string ffmpegSaid;
+    const double ffmpegSeconds = outside::BestSeconds(
+        "ffmpeg -v error -nostdin -f s16le -ar 44100 -ac 2 -i '" + s.bin + "' -map 0 -c copy -f null - 2>&1",
+        &ffmpegSaid);
+    std::string catSaid;
+    const double catSeconds = outside::BestSeconds("cat '" + s.bin + "' > /dev/null", &catSaid);
     const double sectors = kDiscSectors;
     double seconds = 0;
     u64 played = 0;
@@ -158,11 +170,18 @@ void BM_CddaConsumerDisc(benchmark::State& state) {
     }
     Release(s);
     if (soxSeconds <= 0) return Fail(state, "sox failed on " + s.bin + ": " + said);
+    if (ffmpegSeconds <= 0) return Fail(state, "ffmpeg failed on " + s.bin + ": " + ffmpegSaid);
+    if (catSeconds <= 0) return Fail(state, "cat failed on " + s.bin + ": " + catSaid);
     const double rate = benchpair::Rate(static_cast<double>(played) / kSectorBytes, seconds);
     state.SetBytesProcessed(static_cast<int64_t>(played));
     state.counters["consumer_sectors_per_second"] = rate;
     state.counters["sox_sectors_per_second"] = benchpair::Rate(sectors, soxSeconds);
     state.counters["consumer_vs_sox"] = benchpair::Ratio(rate, benchpair::Rate(sectors, soxSeconds));
+    // Bytes per second beside ffmpeg's copy and cat's read of the same file.
+    benchpair::PrintPair(state, "consumer", "ffmpeg", rate * kSectorBytes,
+                         benchpair::Rate(sectors * kSectorBytes, ffmpegSeconds));
+    benchpair::PrintPair(state, "consumer", "cat", rate * kSectorBytes,
+                         benchpair::Rate(sectors * kSectorBytes, catSeconds));
 }
 BENCHMARK(BM_CddaConsumerDisc)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

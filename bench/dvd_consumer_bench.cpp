@@ -1,26 +1,20 @@
-// A title of dvd.iso played through the whole DVD path: the DVD prefetcher
-// (DRPlay of each cell, the next queued once the reader took the previous
-// one, then one wait for the title's ends of stream), the engine's DVD
-// consumer (demultiplexer, bypass to the playback, NAV-pack task) and the
-// free-running stand-in decoder, against `ffmpeg -i VOB -map 0 -c copy -f
-// null -` and `cat VOB > /dev/null` on the same title's sectors in the same
-// run. Then the same disc played by the whole engine as the host plays it
-// (navigation started with auto-play, the menu's enter to title 1), paced in
-// real time: the process's CPU time per second of playback (the stand-in
-// platform's tasks included), and the time from a chapter skip to the new
-// chapter's first NAV pack (median and 99th percentile, nearest rank). Real
-// clock; every figure is printed, never asserted. A run that could not be
-// made (a missing ffmpeg, a lost end of stream, a skip without its NAV pack)
-// ends the program with a failure, naming what went wrong.
+// A title of dvd.iso (or of the image METANAV_BENCH_DVD names) played
+// through the whole DVD path free-running: the DVD prefetcher (DRPlay of each
+// cell, the next queued once the reader took the previous one, then one wait
+// for the title's ends of stream), the engine's DVD consumer (demultiplexer,
+// bypass to the playback, NAV-pack task) and the free-running stand-in
+// decoder, against `ffmpeg -i VOB -map 0 -c copy -f null -` and `cat VOB >
+// /dev/null` on the same title's sectors in the same run. The whole engine's
+// figures on the same disc (paced CPU, skips, keys, start) are
+// side_by_side_bench's. Real clock; every figure is printed, never asserted.
+// A run that could not be made (a missing ffmpeg, a lost end of stream) ends
+// the program with a failure, naming what went wrong.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -33,9 +27,8 @@
 #include "drive/drive_control.h"
 #include "drive/loader.h"
 #include "dvd_bench_disc.h"
-#include "dvd_nav_rig.h"
-#include "os/os.h"
 #include "oracles/outside_programs.h"
+#include "os/os.h"
 #include "rigs/pe_play_harness.h"
 
 namespace {
@@ -72,9 +65,8 @@ bool WaitFor(Done done, std::chrono::steady_clock::duration limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
-        // A millisecond's look costs the timing nothing; a finer one woke
-        // this thread ten thousand times a second on the cores the engine
-        // is measured on.
+        // Looks once a millisecond: finer, the looks themselves took the
+        // cores the engine is measured on.
         OS_TaskDelayMsec(1);
     }
     return true;
@@ -88,16 +80,15 @@ void Fail(benchmark::State& state, const std::string& why) {
     state.SkipWithError(why.c_str());
 }
 
-// The free-running title comes from dvd.iso, or from the image named by
-// METANAV_BENCH_DVD (a large title shows the data path's rate, not its
-// fixed cost per title).
-std::string FreeRunImage() {
-    if (const char* chosen = std::getenv("METANAV_BENCH_DVD")) return chosen;
-    return std::string(METANAV_FIXTURES_DIR) + "/dvd.iso";
+// dvd.iso, or the image METANAV_BENCH_DVD names (the large one of
+// bench/README.md).
+std::string DvdImage() {
+    const char* image = std::getenv("METANAV_BENCH_DVD");
+    return image && *image ? image : std::string(METANAV_FIXTURES_DIR) + "/dvd.iso";
 }
 
 struct Setup {
-    std::string image = FreeRunImage();
+    std::string image = DvdImage();
     fs::path dir;
     std::string vob;        // the title's sectors as one file
     dvdbench::Title title;  // the title with the most sectors
@@ -252,120 +243,10 @@ void BM_DvdConsumerTitle(benchmark::State& state) {
 }
 BENCHMARK(BM_DvdConsumerTitle)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The whole engine on dvd.iso, paced as a decoder plays: up once, after the
-// consumer's set-up went down.
-struct NavSetup {
-    fs::path dir;
-    dvdbench::NavRig rig;
-    std::string error = "not set up";
-};
-
-NavSetup* g_nav = nullptr;
-
-NavSetup& Nav() {
-    if (!g_nav) {
-        ReleaseBench();
-        g_nav = new NavSetup;
-        g_nav->dir = benchdrive::MakeRunDir("dvd-nav-bench");
-        sd::SetPacing(sd::Pacing::Paced);
-        if (g_nav->dir.empty())
-            g_nav->error = "no temporary folder";
-        else
-            g_nav->error =
-                g_nav->rig.Up(std::string(METANAV_FIXTURES_DIR) + "/dvd.iso", (g_nav->dir / "root").string());
-    }
-    return *g_nav;
-}
-
-void ReleaseNav() {
-    if (!g_nav) return;
-    g_nav->rig.Down();
-    std::error_code ec;
-    if (!g_nav->dir.empty()) fs::remove_all(g_nav->dir, ec);
-    delete g_nav;
-    g_nav = nullptr;
-}
-
-void FailNav(benchmark::State& state, const std::string& why) {
-    if (g_failure.empty()) g_failure = why + "; the engine's last log:\n" + dvdbench::NavRig::LogTail();
-    state.SkipWithError(why.c_str());
-}
-
-double ProcessCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-// Title 1 (three chapters of 1.5 s) ends with a call of the menu.
-constexpr auto kPacedTitleEnd = std::chrono::seconds(30);
-
-// Each iteration enters title 1 from the menu and plays it to its end.
-void BM_DvdNavPacedTitle(benchmark::State& state) {
-    NavSetup& n = Nav();
-    if (!n.error.empty()) return FailNav(state, n.error);
-    double wall = 0;
-    double cpu = 0;
-    for (auto _ : state) {
-        if (std::string why = n.rig.EnterTitle1(); !why.empty()) return FailNav(state, why);
-        const double cpu0 = ProcessCpuSeconds();
-        const auto t0 = dvdbench::Clock::now();
-        if (!n.rig.WaitTitleLeft(kPacedTitleEnd)) return FailNav(state, "title 1 did not end");
-        const double seconds = std::chrono::duration<double>(dvdbench::Clock::now() - t0).count();
-        cpu += ProcessCpuSeconds() - cpu0;
-        wall += seconds;
-        state.SetIterationTime(seconds);
-    }
-    // CPU seconds the process spent per second of paced playback: 1 is one core busy.
-    state.counters["cpu_per_playback_second"] = wall > 0 ? cpu / wall : 0;
-    state.counters["playback_seconds"] = wall;
-}
-BENCHMARK(BM_DvdNavPacedTitle)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-
-// The value of the sorted `v` at fraction `q` (nearest rank).
-double Percentile(const std::vector<double>& v, double q) {
-    if (v.empty()) return 0;
-    const size_t rank = static_cast<size_t>(std::max(1.0, std::ceil(q * static_cast<double>(v.size()))));
-    return v[std::min(rank, v.size()) - 1];
-}
-
-constexpr int kSkips = 100;
-
-// Chapter 1 to 2 (next), 2 to 1 (previous), and again: each from the moment
-// the command is given to the new chapter's first NAV pack.
-void BM_DvdNavChapterSkip(benchmark::State& state) {
-    NavSetup& n = Nav();
-    if (!n.error.empty()) return FailNav(state, n.error);
-    std::vector<double> msec;
-    u32 elsewhere = 0;  // skips that landed on another chapter than 2 / 1
-    for (auto _ : state) {
-        for (int i = 0; i < kSkips; ++i) {
-            // A skip that came too late for its chapter's end finds the menu.
-            if (!dvdbench::NavRig::InTitle())
-                if (std::string why = n.rig.EnterTitle1(); !why.empty()) return FailNav(state, why);
-            const bool next = n.rig.engine().GetCurrentChapter() <= 1;
-            const dvdbench::NavRig::Skip skip =
-                n.rig.SkipChapter(next ? ZEBU_COMMAND_NEXT_CHAPTER : ZEBU_COMMAND_PREV_CHAPTER);
-            if (!skip.error.empty())
-                return FailNav(state, "skip " + std::to_string(i + 1) + ": " + skip.error);
-            elsewhere += skip.chapter != (next ? 2u : 1u);
-            msec.push_back(std::chrono::duration<double, std::milli>(skip.toNavPack).count());
-        }
-    }
-    std::sort(msec.begin(), msec.end());
-    state.counters["skips"] = static_cast<double>(msec.size());
-    state.counters["skip_to_nav_pack_ms_median"] = Percentile(msec, 0.5);
-    state.counters["skip_to_nav_pack_ms_p99"] = Percentile(msec, 0.99);
-    state.counters["skip_to_nav_pack_ms_max"] = msec.empty() ? 0 : msec.back();
-    state.counters["skips_elsewhere"] = elsewhere;
-}
-BENCHMARK(BM_DvdNavChapterSkip)->Unit(benchmark::kMillisecond)->Iterations(1);
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchdrive::RunBenchmarks(argc, argv, "dvd_consumer_bench");
-    ReleaseNav();
     ReleaseBench();
     if (!g_failure.empty()) {
         fprintf(stderr, "dvd_consumer_bench: %s\n", g_failure.c_str());

@@ -1,43 +1,25 @@
-// A DVD-Video disc played by the whole engine the way metanav-host plays it,
-// for the DVD benchmarks: the host's platform, status callback and boot cycle,
-// the disc detected, navigation started with auto-play, the menu's first
-// button entered to play title 1, and chapter skips. Real clock; every status
-// event is kept with the time it reached the host.
+// A DVD-Video disc played by the whole engine (engine_rig.h) for the DVD
+// benchmarks: the menu's first button entered to play title 1, the title
+// played to its end, and chapter skips.
 //
 //   dvdbench::NavRig rig;
-//   if (std::string why = rig.Up(image, root); !why.empty()) ...
+//   if (std::string why = rig.Up(image, root, MEDIA_FORMAT_DVD_V); !why.empty()) ...
 //   rig.EnterTitle1();
 //   const dvdbench::NavRig::Skip s = rig.SkipChapter(ZEBU_COMMAND_NEXT_CHAPTER);
 //   rig.Down();
-//
-// The engine's log (and the host's event lines) are kept out of the
-// benchmark's output; the last lines of it come with a failure's reason.
 #pragma once
 
 #include <chrono>
 #include <string>
 
-#include "core/metanav/engine/metanav.h"
-#include "host_platform.h"
+#include "engine_rig.h"
 
 namespace dvdbench {
 
-using Clock = std::chrono::steady_clock;
+using benchrig::Clock;
 
-class NavRig {
+class NavRig : public benchrig::EngineRig {
 public:
-    NavRig() = default;
-    ~NavRig() { Down(); }
-    NavRig(const NavRig&) = delete;
-    NavRig& operator=(const NavRig&) = delete;
-
-    // Platform root `root` (made here), `image` in the drive, the engine up at
-    // full power, the disc detected as DVD-Video and navigation started with
-    // auto-play. What went wrong, or empty.
-    std::string Up(const std::string& image, const std::string& root);
-    // Stops navigation and takes the engine and the platform down.
-    void Down();
-
     // From the VMG menu (or wherever navigation stands), title 1 starts; true
     // once the navigator plays in the title domain. What went wrong otherwise.
     std::string EnterTitle1();
@@ -46,6 +28,10 @@ public:
     bool WaitTitleLeft(std::chrono::milliseconds limit) const;
     // True while the navigator plays in the title domain.
     static bool InTitle();
+    // True while the VMG menu shows with its highlight.
+    static bool InMenu();
+    // The button the navigator highlights.
+    static u32 HighlightedButton();
     // True when the navigator takes a skip: no command is waiting and the
     // last play has its first NAV pack.
     static bool TakesSkips();
@@ -56,19 +42,10 @@ public:
     struct Skip {
         std::string error;  // empty when both came
         u32 chapter = 0;    // the chapter event's chapter
+        Clock::time_point given;
         Clock::duration toNavPack{};
     };
     Skip SkipChapter(u32 command);
-
-    cMetaNav& engine() const { return *engine_; }
-
-    // The last lines of the engine's log, for a failure's message.
-    static std::string LogTail();
-
-private:
-    cMetaNav* engine_ = nullptr;
-    HostPlatform platform_;
-    bool usr_ = false;
 };
 
 }  // namespace dvdbench

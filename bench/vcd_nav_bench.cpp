@@ -17,21 +17,17 @@
 
 #include "bench_drive.h"
 #include "bench_main.h"
-#include "oracles/cd_info_oracle.h"
-#include "core/metanav/engine/metanav.h"
-#include "core/vcd/pbc/pbc.h"
+#include "bench_stats.h"
 #include "core/vcd/disc/vcd_con.h"
+#include "core/vcd/pbc/pbc.h"
 #include "decoder/standin_decode.h"
 #include "drive/drive_control.h"
 #include "drive/loader.h"
-#include "host_boot.h"
-#include "host_events.h"
-#include "host_platform.h"
-#include "os/os.h"
+#include "engine_rig.h"
+#include "oracles/cd_info_oracle.h"
 #include "oracles/outside_programs.h"
-#include "power/power_control.h"
+#include "os/os.h"
 #include "sys/sys.h"
-#include "usrapi/usrapi.h"
 
 namespace {
 
@@ -134,14 +130,10 @@ constexpr u16 kFirstLid = 1;
 constexpr u16 kSelectionLid = 4;
 constexpr auto kStep = std::chrono::seconds(10);
 
+// Looks every 100 microseconds: the figure is a fraction of a second.
 template <class Done>
 bool Poll(Done done, Clock::duration limit) {
-    const auto deadline = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > deadline) return false;
-        OS_TaskDelay(OS_GetTickRate() / 10000);  // 100 microseconds
-    }
-    return true;
+    return benchrig::Poll(done, limit, 100);
 }
 
 u32 LastRead() {
@@ -162,62 +154,6 @@ Track2 ReadTrack2() {
 Track2 g_track2;
 bool InTrack2(u32 sector) { return sector >= g_track2.first && sector < g_track2.end; }
 
-// The whole engine as metanav-host runs it, with vcd_pbc.cue playing.
-class SelectionRig {
-public:
-    std::string Up() {
-        std::string error;
-        if (!platform_.Prepare("", error) || !platform_.InsertDisc(Fixture("vcd_pbc.cue"), error))
-            return error;
-        if (UsrInitialize() != 0 || UsrRegisterCallback(&HostStatusCallback, nullptr) != 0)
-            return "the status events did not come up";
-        usr_ = true;
-        engine_ = new cMetaNav();
-        if (engine_->Initialize(tag_METANAV_INIT_STRUCT{0}) != 0) return "the engine failed to initialise";
-        if (!HostBootToFullPower(*engine_, [] { return false; }))
-            return "the engine did not reach full power";
-        if (!Poll([&] { return engine_->GetAvailableMediumInfo(MEDIUM_DISC).format != 0; },
-                  std::chrono::seconds(60)))
-            return "vcd_pbc.cue was not detected";
-        if (engine_->StartNav(MEDIA_FORMAT_VCD, nullptr, MEDIUM_DISC, 1, 0) != 0 ||
-            engine_->m_ActiveFormat.load() != MEDIA_FORMAT_VCD)
-            return "navigation did not start";
-        return {};
-    }
-    void Down() {
-        if (engine_) {
-            if (engine_->m_ActiveFormat.load() != 0) (void)engine_->StopNav();
-            if (standin::powerdev::StandbyWaiting()) standin::powerdev::Wake(POWER_EVENT_TIMER);
-            delete engine_;
-            engine_ = nullptr;
-        }
-        if (usr_) (void)UsrUninitialize();
-        usr_ = false;
-        platform_.Release();
-    }
-    // As the host does, a command that finds the engine's one-command queue full is given again.
-    bool Press(u32 command, u32 parameter, Clock::time_point* given = nullptr) {
-        return Poll(
-            [&] {
-                if (given) *given = Clock::now();
-                return engine_->CommandHandler(static_cast<ZEBU_COMMAND>(command), parameter) == 0;
-            },
-            std::chrono::seconds(1));
-    }
-
-private:
-    HostPlatform platform_;
-    cMetaNav* engine_ = nullptr;
-    bool usr_ = false;
-};
-
-double Percentile(std::vector<double> samples, double p) {
-    std::sort(samples.begin(), samples.end());
-    const size_t at =
-        std::min(samples.size() - 1, static_cast<size_t>(p * static_cast<double>(samples.size())));
-    return samples[at];
-}
-
 void BM_VcdNumberToFirstRead(benchmark::State& state) {
     if (const std::string missing = outside::Missing("cd-info"); !missing.empty()) {
         state.SkipWithError(missing.c_str());
@@ -228,12 +164,11 @@ void BM_VcdNumberToFirstRead(benchmark::State& state) {
         state.SkipWithError("cd-info gave no track 2 and 3 of vcd_pbc.cue");
         return;
     }
-    // The engine's log is kept out of the benchmark's output.
-    SysSetLogSink([](const char*, void*) {}, nullptr);
     // Free-running presentation: list items end as fast as they are read.
     standin::decode::SetPacing(standin::decode::Pacing::Free);
-    SelectionRig rig;
-    if (std::string why = rig.Up(); !why.empty()) {
+    // The whole engine as metanav-host runs it, with vcd_pbc.cue playing.
+    benchrig::EngineRig rig;
+    if (std::string why = rig.Up(Fixture("vcd_pbc.cue"), "", MEDIA_FORMAT_VCD); !why.empty()) {
         rig.Down();
         state.SkipWithError(why.c_str());
         return;
@@ -268,10 +203,9 @@ void BM_VcdNumberToFirstRead(benchmark::State& state) {
     }
     rig.Down();
     standin::decode::SetPacing(standin::decode::Pacing::Paced);
-    SysSetLogSink(nullptr, nullptr);
     if (msec.empty()) return;
-    state.counters["median_ms"] = Percentile(msec, 0.5);
-    state.counters["p99_ms"] = Percentile(msec, 0.99);
+    state.counters["median_ms"] = benchstats::Percentile(msec, 0.5);
+    state.counters["p99_ms"] = benchstats::Percentile(msec, 0.99);
 }
 BENCHMARK(BM_VcdNumberToFirstRead)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
