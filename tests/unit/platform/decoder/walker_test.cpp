@@ -530,10 +530,11 @@ UnitTrace ScanVideo(const std::vector<u8>& file, Framing framing, u16 pid, bdvd_
     return v.t;
 }
 
-// The scanners skip from one start code to the next: whatever the pieces,
-// and wherever they cut a start code, they find the same pictures as when
-// every packet comes whole, and every byte counts once. (Which unit a
-// picture header's own bytes count for depends on where a piece ends.)
+// The scanners skip from one start code to the next: however the payload is
+// cut, and wherever a cut falls inside a start code, they find the same
+// pictures as when every packet comes whole, and every byte counts once.
+// (Which unit a picture header's own bytes count for depends on where a cut
+// falls.)
 TEST(EsScanner, VideoPicturesDoNotDependOnHowThePayloadIsCut) {
     const struct {
         const char* what;
