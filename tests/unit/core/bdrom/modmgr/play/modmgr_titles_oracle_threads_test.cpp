@@ -31,11 +31,14 @@ constexpr u32 kFirstPlaybackBit = 0x10000, kTopMenuBit = 0x20000, kTitleBit = 0x
 class TitlesOracle : public ModMgrPlay {
 protected:
     // Posts `code` and reads the title information once the host has heard
-    // that the operation succeeded: the new title is then in force.
-    u32 InfoAfter(tagMODMGR_COMMAND code, u32 parameter, const Status& success) {
+    // that the operation succeeded and `title` is the title in force: the
+    // success heard may still be the previous title's, late on its way.
+    u32 InfoAfter(tagMODMGR_COMMAND code, u32 parameter, const Status& success, u32 title) {
         notes_.ClearStatuses();
         Post(code, parameter);
         EXPECT_TRUE(WaitForStatus(success, 60000)) << "code " << code << "\n" << Story();
+        EXPECT_TRUE(WaitUntil([&] { return ModMgrGetTitle() == title; }, 60000))
+            << "code " << code << ": title " << ModMgrGetTitle() << ", not " << title << "\n" << Story();
         return ModMgrGetTitleInfo();
     }
 };
@@ -51,13 +54,13 @@ TEST_F(TitlesOracle, EachTitleReportsTheKindBdInfoCountsItAs) {
 
     // First Playback runs for its two-second intro once play is handled.
     std::map<u32, u32> info;  // title number -> title information
-    info[kModMgrFirstPlayback] = InfoAfter(MODMGR_PLAY, 0, {USR_EVENT_PLAYING, 0, 0});
+    info[kModMgrFirstPlayback] = InfoAfter(MODMGR_PLAY, 0, {USR_EVENT_PLAYING, 0, 0}, kModMgrFirstPlayback);
     ASSERT_TRUE(WaitForSeen(PLAYCTRL_EVENT_PRESENTATION_START, 1)) << Story();
     const u16* count = IndexGetNumberOfTitles();
     ASSERT_NE(count, nullptr);
     for (u32 title = 1; title <= *count; ++title)
-        info[title] = InfoAfter(MODMGR_TITLE_SEARCH, title, {USR_EVENT_PLAYING, 0, 0});
-    info[kModMgrTopMenu] = InfoAfter(MODMGR_MENU_CALL, 0, {USR_EVENT_PLAYING, 24, 0});
+        info[title] = InfoAfter(MODMGR_TITLE_SEARCH, title, {USR_EVENT_PLAYING, 0, 0}, title);
+    info[kModMgrTopMenu] = InfoAfter(MODMGR_MENU_CALL, 0, {USR_EVENT_PLAYING, 24, 0}, kModMgrTopMenu);
     const std::pair<u32, u32> where[] = {
         {kModMgrFirstPlayback, kFirstPlaybackBit}, {kModMgrTopMenu, kTopMenuBit}, {1, kTitleBit}};
     for (const auto& [title, bit] : where) EXPECT_NE(info[title] & bit, 0u) << "title " << title;
