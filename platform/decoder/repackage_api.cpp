@@ -1,0 +1,215 @@
+// The platform's repackager calls: parse a header, open a demuxer or a
+// multiplexer. Bytes come through the caller's I/O callbacks (on the
+// caller's thread, inside these calls) or from the named file.
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "decoder/bdvd_repackage.h"
+#include "repackage_libav.h"
+#include "repackage_object.h"
+#include "standin_repackage.h"
+
+namespace standin {
+namespace {
+
+static_assert(sizeof(bdvd_repackage_header) == BDVD_REPACKAGE_HEADER_BYTES);
+static_assert(sizeof(bdvd_repackage_sub_stream_info) == 200);
+static_assert(offsetof(bdvd_repackage_header, segment_count) == 3656);
+static_assert(offsetof(bdvd_repackage_header, header_data_count) == 4240);
+
+// The largest script the scripted engine reads.
+constexpr size_t kMaxScriptBytes = 64 * 1024;
+
+class IoSource final : public MediaSource {
+public:
+    explicit IoSource(const bdvd_repackage_io& io) : io_{io} {}
+    int Read(u8* out, int size) override {
+        if (size <= 0) return 0;
+        const u32 n = io_.read(out, static_cast<u32>(size), io_.context);
+        return n > static_cast<u32>(size) ? -1 : static_cast<int>(n);  // never more than asked
+    }
+    i64 Seek(i64 offset) override { return io_.seek ? io_.seek(offset, 0, io_.context) : -1; }
+    i64 Size() override {
+        if (!io_.bounds) return -1;
+        i64 first = 0, last = 0;
+        return io_.bounds(&first, &last, io_.context) == 0 && last >= 0 ? last : -1;
+    }
+
+private:
+    bdvd_repackage_io io_;
+};
+
+class FileSource final : public MediaSource {
+public:
+    explicit FileSource(const char* path) : file_{path ? std::fopen(path, "rb") : nullptr} {}
+    ~FileSource() override {
+        if (file_) std::fclose(file_);
+    }
+    bool ok() const { return file_ != nullptr; }
+    int Read(u8* out, int size) override {
+        if (!file_ || size <= 0) return file_ ? 0 : -1;
+        const size_t n = std::fread(out, 1, static_cast<size_t>(size), file_);
+        return n == 0 && std::ferror(file_) ? -1 : static_cast<int>(n);
+    }
+    i64 Seek(i64 offset) override {
+        return file_ && fseeko(file_, offset, SEEK_SET) == 0 ? offset : -1;
+    }
+    i64 Size() override {
+        if (!file_) return -1;
+        const off_t at = ftello(file_);
+        if (fseeko(file_, 0, SEEK_END) != 0) return -1;
+        const off_t size = ftello(file_);
+        (void)fseeko(file_, at, SEEK_SET);
+        return size;
+    }
+
+private:
+    FILE* file_;
+};
+
+// The source a parse or an open reads: the callbacks when given, else the file.
+std::unique_ptr<MediaSource> SourceOf(const bdvd_repackage_io* io, const char* fileName) {
+    if (io && io->read) return std::make_unique<IoSource>(*io);
+    auto f = std::make_unique<FileSource>(fileName);
+    if (!f->ok()) return nullptr;
+    return f;
+}
+
+// The script, when the source begins with the scripted engine's first line;
+// the source is left at its start.
+bool ReadScript(MediaSource* source, std::string* script) {
+    if (source->Seek(0) != 0) return false;
+    std::vector<u8> head(std::strlen(kRepackageScriptMagic));
+    int got = 0;
+    while (got < static_cast<int>(head.size())) {
+        const int n = source->Read(head.data() + got, static_cast<int>(head.size()) - got);
+        if (n <= 0) break;
+        got += n;
+    }
+    bool scripted = IsRepackageScript(head.data(), static_cast<size_t>(got));
+    if (scripted) {
+        script->assign(head.begin(), head.begin() + got);
+        std::vector<u8> buf(4096);
+        int n;
+        while (script->size() < kMaxScriptBytes && (n = source->Read(buf.data(), static_cast<int>(buf.size()))) > 0)
+            script->append(reinterpret_cast<const char*>(buf.data()), static_cast<size_t>(n));
+    }
+    (void)source->Seek(0);
+    return scripted;
+}
+
+int Parse(MediaSource* source, bdvd_repackage_media_type wanted, bdvd_repackage_header* header) {
+    std::string script;
+    if (ReadScript(source, &script)) return ScriptHeader(script, header);
+    LibavInput input;
+    if (!input.Open(source)) return -1;
+    return FillHeader(input, source, wanted, header);
+}
+
+// The multiplexer plays its streams as one: the first stream added does the
+// reading for the tracks of all, and the others are kept until the close.
+class Multiplexer final : public Repackager {
+public:
+    using Repackager::Repackager;
+    ~Multiplexer() override { (void)Close(); }
+
+    int AddStream(bdvd_repackage_api* stream) override {
+        Repackager* s = Repackager::From(stream);
+        if (!s || s == this) return -1;
+        streams_.push_back(stream);
+        if (streams_.size() > 1) {
+            const std::vector<u32> ids = s->Tracks();
+            Primary()->AddTracks(ids.data(), static_cast<u32>(ids.size()));
+        }
+        return 0;
+    }
+
+    int Start() override { return Primary() ? Primary()->Start() : -1; }
+    int Stop() override { return Primary() ? Primary()->Stop() : 0; }
+    int Feed(const void* d, u32 n, u32 tag) override { return Primary() ? Primary()->Feed(d, n, tag) : -1; }
+    int Process(bool eoi) override { return Primary() ? Primary()->Process(eoi) : 0; }
+    int SetReadInterval(i32 v) override { return Primary() ? Primary()->SetReadInterval(v) : -1; }
+    int SetPosition(u32 v) override { return Primary() ? Primary()->SetPosition(v) : -1; }
+    int GetHeader(bdvd_repackage_header* h) override { return Primary() ? Primary()->GetHeader(h) : -1; }
+    int ConvertTimestamp(u32 in, u32* out) override { return Primary() ? Primary()->ConvertTimestamp(in, out) : -1; }
+    int Close() override {
+        for (bdvd_repackage_api* s : streams_) s->close(s);
+        streams_.clear();
+        return 0;
+    }
+
+private:
+    Repackager* Primary() { return streams_.empty() ? nullptr : Repackager::From(streams_.front()); }
+    std::vector<bdvd_repackage_api*> streams_;
+};
+
+}  // namespace
+
+Repackager* OpenBmedia(const bdvd_repackage_bmedia_open_params& p) {
+    std::unique_ptr<MediaSource> source;
+    if ((p.io.read) || p.file_name) source = SourceOf(p.io.read ? &p.io : nullptr, p.file_name);
+    std::string script;
+    if (source && ReadScript(source.get(), &script)) return OpenScriptEngine(p, std::move(script));
+    bdvd_repackage_header header{};
+    if (p.header) {
+        header = *p.header;
+    } else if (!source || Parse(source.get(), p.media_type, &header) != 0) {
+        RepackageLog("bdvd_repackage_open: no header to play with\n");
+        return nullptr;
+    }
+    const i64 size = source ? source->Size() : -1;
+    return OpenLibavEngine(p, header, size);
+}
+
+Repackager* OpenMultiplexer(const bdvd_repackage_multiplex_open_params& p) {
+    return new Multiplexer(p.callback, p.callback_context);
+}
+
+}  // namespace standin
+
+extern "C" {
+
+void bdvd_repackage_init_bmedia_open_params(bdvd_repackage_bmedia_open_params* params) {
+    if (params) std::memset(params, 0, sizeof *params);
+}
+
+void bdvd_repackage_init_multiplex_open_params(bdvd_repackage_multiplex_open_params* params) {
+    if (params) std::memset(params, 0, sizeof *params);
+}
+
+void bdvd_repackage_init_parse_params(bdvd_repackage_parse_params* params) {
+    if (params) std::memset(params, 0, sizeof *params);
+}
+
+bdvd_result bdvd_repackage_parse_header(const bdvd_repackage_parse_params* params, bdvd_repackage_header* header) {
+    if (!params || !header) return -1;
+    std::memset(header, 0, sizeof *header);
+    auto source = standin::SourceOf(params->io, params->file_name);
+    if (!source) {
+        standin::RepackageLog("bdvd_repackage_parse_header: no input\n");
+        return -1;
+    }
+    const int rc = standin::Parse(source.get(), params->stream_type, header);
+    if (rc != 0) {
+        std::memset(header, 0, sizeof *header);
+        standin::RepackageLog("bdvd_repackage_parse_header: not a container the repackager plays\n");
+        return -1;
+    }
+    return 0;
+}
+
+bdvd_repackage_api* bdvd_repackage_api_bmedia_open(const bdvd_repackage_bmedia_open_params* params) {
+    if (!params) return nullptr;
+    standin::Repackager* r = standin::OpenBmedia(*params);
+    return r ? r->api() : nullptr;
+}
+
+bdvd_repackage_api* bdvd_repackage_api_multiplex_open(const bdvd_repackage_multiplex_open_params* params) {
+    if (!params) return nullptr;
+    return standin::OpenMultiplexer(*params)->api();
+}
+
+}  // extern "C"
