@@ -179,7 +179,7 @@ public:
             Emit(&p);
             // Handed back at the next call, as an input buffer is.
             if (p.u.memory_request.memory) {
-                held_ = {};
+                held_.emplace();
                 held_->type = BDVD_REPACKAGE_BUFFER_RELEASED;
                 held_->u.buffer_released.data = p.u.memory_request.memory;
                 held_->u.buffer_released.size = p.u.memory_request.size;

@@ -50,7 +50,7 @@ struct Player {
     u32 blockSize = 32768;
 
     std::vector<u8> output;
-    std::vector<bdvd_repackage_callback_type> events;
+    std::vector<int> events;
     std::vector<bdvd_repackage_callback_params> requests;
     std::set<void*> outstanding;  // buffers fed or memory given, not yet released
     int inputErrors = 0;
@@ -61,7 +61,7 @@ struct Player {
 
     static void Callback(bdvd_repackage_api*, bdvd_repackage_callback_params* p, void* context) {
         auto* self = static_cast<Player*>(context);
-        self->events.push_back(p->type);
+        self->events.push_back(static_cast<int>(p->type));
         switch (p->type) {
             case BDVD_REPACKAGE_INPUT_REQUEST:
                 self->pending = *p;
