@@ -30,6 +30,9 @@ constexpr i64 kRequestBytes = 256 * 1024;
 constexpr int kOutputsPerProcess = 32;
 // Damaged packets in a row after which the file is given up.
 constexpr int kMaxErrorsInARow = 16;
+// Packets in a row that give nothing to hand out (empty, or of no stream
+// played) while the read position stands still: a demuxer going round.
+constexpr int kMaxIdlePackets = 4096;
 // A transport stream passes in whole packets, this many at a time.
 constexpr size_t kTsPacket = 188;
 constexpr size_t kTsPacketsPerOutput = 64;
@@ -356,6 +359,8 @@ private:
         if (!packet) return;
         std::vector<u8> es;
         int errors = 0;
+        int idle = 0;
+        i64 lastPos = -1;
         bool errorSent = false;
         i64 lastKeyMs = -1;
         while (!stopping_) {
@@ -371,6 +376,12 @@ private:
                 continue;
             }
             errors = 0;
+            if (packet->pos >= 0 && packet->pos == lastPos) {
+                if (++idle > kMaxIdlePackets) break;
+            } else {
+                idle = 0;
+                lastPos = packet->pos;
+            }
             StreamPlan* plan = plans.Find(packet->stream_index);
             AVStream* st = ctx->streams[packet->stream_index];
             if (plan && interval_ != 0) {
