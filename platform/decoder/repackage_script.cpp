@@ -2,6 +2,7 @@
 // so that a caller's handling of every event, refusal and odd answer can be
 // tested without a container that provokes it. The script is the input
 // itself, recognised by its first line (standin_repackage.h).
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -156,12 +157,17 @@ public:
                 bytes.assign(header, header + n);
                 for (i64 i = 0; i < arg(1); ++i) bytes.push_back(static_cast<u8>(i));
             }
-            // Offered until taken whole, each call one offer.
+            // What was not consumed is offered again at the next call.
             p.type = BDVD_REPACKAGE_OUTPUT_DATA;
-            p.u.output.data = bytes.data();
-            p.u.output.length = static_cast<u32>(bytes.size());
+            p.u.output.data = bytes.data() + outputAt_;
+            p.u.output.length = static_cast<u32>(bytes.size() - outputAt_);
             Emit(&p);
-            if (p.u.output.consumed < bytes.size()) --next_;
+            outputAt_ += std::min<size_t>(p.u.output.consumed, bytes.size() - outputAt_);
+            if (outputAt_ < bytes.size()) {
+                --next_;
+                return 1;
+            }
+            outputAt_ = 0;
             return 2;
         }
         if (s.op == "subtitle") {
@@ -228,6 +234,7 @@ private:
 
     Script script_;
     size_t next_ = 0;
+    size_t outputAt_ = 0;  // of the output step being offered
     int busy_ = 0;
     u64 fed_ = 0;
     u64 feeds_ = 0;

@@ -10,8 +10,9 @@
 // and then the steps that process calls carry out, one step a call:
 //   request OFFSET SIZE [SWAP]  an input request; process answers 0 until
 //                               SIZE more bytes were fed or the end of input
-//   output LENGTH               LENGTH bytes 00 01 02 ... as output data,
-//                               offered again until consumed whole
+//   output LENGTH               LENGTH bytes 00 01 02 ... as output data;
+//                               what is not consumed is offered at the next
+//                               call, which answers 1 (busy) meanwhile
 //   pes ID PAYLOAD [PTS]        one PES packet of PAYLOAD bytes
 //   subtitle STREAM LENGTH      subtitle data
 //   memory SIZE                 a memory request; the memory comes back as

@@ -90,17 +90,17 @@ TEST(RepackageScript, AnswersAsTold) {
         EXPECT_EQ(answers, (std::vector<int>{2, 1, 1, 1, 0, 0}));
         EXPECT_TRUE(s.player.finished);
     }
-    // An output offered again until taken whole.
+    // An output taken in parts: the rest is offered at the next call.
     {
         ScriptFile f("output 2500\nfinish\n");
         Session s(f.path());
         ASSERT_NE(s.api, nullptr);
         s.player.takeAtMost = 1000;
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(s.api->process(s.api, false), 2);
-        EXPECT_EQ(s.player.output.size(), 3000u);  // the last offer began again at its start
-        s.player.takeAtMost = 0;
-        EXPECT_EQ(s.api->process(s.api, false), 2);
-        EXPECT_EQ(s.api->process(s.api, false), 0);
+        std::vector<int> answers;
+        for (int i = 0; i < 4; ++i) answers.push_back(s.api->process(s.api, false));
+        EXPECT_EQ(answers, (std::vector<int>{1, 1, 2, 0}));
+        ASSERT_EQ(s.player.output.size(), 2500u);
+        for (size_t i = 0; i < 2500; ++i) ASSERT_EQ(s.player.output[i], static_cast<u8>(i));
         EXPECT_TRUE(s.player.finished);
     }
     // A held buffer refuses the next feed until a process call releases it.
