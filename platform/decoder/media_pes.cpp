@@ -1,8 +1,8 @@
 // The one PES header writer: the packetizer's, and the repackager's for every
 // packet it hands out, so that a header is laid out here only.
-#include "decoder/bmedia.h"
-
 #include <cstring>
+
+#include "decoder/bmedia.h"
 
 namespace {
 

@@ -54,9 +54,7 @@ public:
         const size_t n = std::fread(out, 1, static_cast<size_t>(size), file_);
         return n == 0 && std::ferror(file_) ? -1 : static_cast<int>(n);
     }
-    i64 Seek(i64 offset) override {
-        return file_ && fseeko(file_, offset, SEEK_SET) == 0 ? offset : -1;
-    }
+    i64 Seek(i64 offset) override { return file_ && fseeko(file_, offset, SEEK_SET) == 0 ? offset : -1; }
     i64 Size() override {
         if (!file_) return -1;
         const off_t at = ftello(file_);
@@ -94,7 +92,8 @@ bool ReadScript(MediaSource* source, std::string* script) {
         script->assign(head.begin(), head.begin() + got);
         std::vector<u8> buf(4096);
         int n;
-        while (script->size() < kMaxScriptBytes && (n = source->Read(buf.data(), static_cast<int>(buf.size()))) > 0)
+        while (script->size() < kMaxScriptBytes &&
+               (n = source->Read(buf.data(), static_cast<int>(buf.size()))) > 0)
             script->append(reinterpret_cast<const char*>(buf.data()), static_cast<size_t>(n));
     }
     (void)source->Seek(0);
@@ -134,7 +133,9 @@ public:
     int SetReadInterval(i32 v) override { return Primary() ? Primary()->SetReadInterval(v) : -1; }
     int SetPosition(u32 v) override { return Primary() ? Primary()->SetPosition(v) : -1; }
     int GetHeader(bdvd_repackage_header* h) override { return Primary() ? Primary()->GetHeader(h) : -1; }
-    int ConvertTimestamp(u32 in, u32* out) override { return Primary() ? Primary()->ConvertTimestamp(in, out) : -1; }
+    int ConvertTimestamp(u32 in, u32* out) override {
+        return Primary() ? Primary()->ConvertTimestamp(in, out) : -1;
+    }
     int Close() override {
         for (bdvd_repackage_api* s : streams_) s->close(s);
         streams_.clear();
@@ -184,7 +185,8 @@ void bdvd_repackage_init_parse_params(bdvd_repackage_parse_params* params) {
     if (params) std::memset(params, 0, sizeof *params);
 }
 
-bdvd_result bdvd_repackage_parse_header(const bdvd_repackage_parse_params* params, bdvd_repackage_header* header) {
+bdvd_result bdvd_repackage_parse_header(const bdvd_repackage_parse_params* params,
+                                        bdvd_repackage_header* header) {
     if (!params || !header) return -1;
     std::memset(header, 0, sizeof *header);
     auto source = standin::SourceOf(params->io, params->file_name);

@@ -57,7 +57,9 @@ public:
         return true;
     }
 
-    u64 end(const Element& e, u64 parentEnd) const { return e.size == kUnknownSize ? parentEnd : e.dataAt + e.size; }
+    u64 end(const Element& e, u64 parentEnd) const {
+        return e.size == kUnknownSize ? parentEnd : e.dataAt + e.size;
+    }
 
     bool uint(const Element& e, u64* out) {
         if (e.size == kUnknownSize || e.size > 8) return false;
@@ -103,9 +105,14 @@ private:
 };
 
 bool IsFont(const EbmlAttachment& a) {
-    static constexpr const char* kFontTypes[] = {"font/ttf", "font/otf", "font/sfnt", "application/x-truetype-font",
-                                                 "application/x-font-ttf", "application/x-font-otf",
-                                                 "application/vnd.ms-opentype", "application/font-sfnt"};
+    static constexpr const char* kFontTypes[] = {"font/ttf",
+                                                 "font/otf",
+                                                 "font/sfnt",
+                                                 "application/x-truetype-font",
+                                                 "application/x-font-ttf",
+                                                 "application/x-font-otf",
+                                                 "application/vnd.ms-opentype",
+                                                 "application/font-sfnt"};
     for (const char* t : kFontTypes)
         if (a.mime == t) return true;
     std::string lower = a.name;
@@ -170,7 +177,8 @@ bool EbmlFindAttachments(const EbmlReadAt& read, u64 fileSize, size_t max, std::
         if (child.id != kIdAttachments) continue;
         const u64 attachmentsEnd = w.end(child, segmentEnd);
         Element file;
-        for (u64 f = child.dataAt; f < attachmentsEnd && out->size() < max && w.header(f, attachmentsEnd, &file);
+        for (u64 f = child.dataAt;
+             f < attachmentsEnd && out->size() < max && w.header(f, attachmentsEnd, &file);
              f = w.end(file, attachmentsEnd)) {
             if (file.size == kUnknownSize) break;
             if (file.id == kIdAttachedFile) ReadAttachedFile(w, file, w.end(file, attachmentsEnd), out);

@@ -248,8 +248,10 @@ private:
     void Run() {
         OS_SemTakeTrack(resume_, OS_WAIT_FOREVER, __FILE__, __LINE__);
         if (stopping_) return;
-        if (header_.media_type == bdvd_repackage_media_mpeg_8) PassTransportPackets();
-        else Demux();
+        if (header_.media_type == bdvd_repackage_media_mpeg_8)
+            PassTransportPackets();
+        else
+            Demux();
         if (!stopping_) {
             pause_ = Pause::kFinished;
             OS_SemGive(paused_);
@@ -313,14 +315,13 @@ private:
         inOffset_ = at;
     }
 
-    bool Deliver(Pause why) {
-        return PauseFor(why);
-    }
+    bool Deliver(Pause why) { return PauseFor(why); }
 
     void PassTransportPackets() {
         if (position_ && header_.duration && fileSize_ > 0) {
             const i64 at = static_cast<i64>(static_cast<double>(fileSize_) * position_ / header_.duration);
-            position_at_ = std::min(at, fileSize_) / static_cast<i64>(kTsPacket) * static_cast<i64>(kTsPacket);
+            position_at_ =
+                std::min(at, fileSize_) / static_cast<i64>(kTsPacket) * static_cast<i64>(kTsPacket);
         }
         std::vector<u8> chunk(kTsPacket * kTsPacketsPerOutput);
         size_t filled = 0;
@@ -349,7 +350,8 @@ private:
         }
         AVFormatContext* ctx = input.context();
         StreamPlans plans;
-        if (!plans.Build(ctx, header_, tracks_.data(), static_cast<u32>(tracks_.size())) || plans.all().empty()) {
+        if (!plans.Build(ctx, header_, tracks_.data(), static_cast<u32>(tracks_.size())) ||
+            plans.all().empty()) {
             if (!stopping_) (void)Deliver(Pause::kInputError);
             return;
         }
@@ -404,7 +406,8 @@ private:
             }
             av_packet_unref(packet);
             output_.clear();
-            if (!es.empty()) AppendPes(*plan, es.data(), es.size(), hasPts, static_cast<u32>(pts90k), &output_);
+            if (!es.empty())
+                AppendPes(*plan, es.data(), es.size(), hasPts, static_cast<u32>(pts90k), &output_);
             if (!output_.empty() && !Deliver(Pause::kOutput)) break;
             if (interval_ != 0) {
                 if (!NextKeyFrame(ctx, video, ms, &lastKeyMs)) break;
@@ -495,8 +498,8 @@ private:
 
 }  // namespace
 
-Repackager* OpenLibavEngine(const bdvd_repackage_bmedia_open_params& params, const bdvd_repackage_header& header,
-                            i64 fileSize) {
+Repackager* OpenLibavEngine(const bdvd_repackage_bmedia_open_params& params,
+                            const bdvd_repackage_header& header, i64 fileSize) {
     auto* e = new LibavEngine(params, header, fileSize);
     if (!e->Init()) {
         delete e;

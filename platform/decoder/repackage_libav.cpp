@@ -73,13 +73,13 @@ struct AudioRow {
     bdvd_audio_format_e format;
 };
 constexpr AudioRow kAudio[] = {
-    {AV_CODEC_ID_MP3, bdvd_audio_format_mp3},         {AV_CODEC_ID_MP2, bdvd_audio_format_mpeg},
-    {AV_CODEC_ID_MP1, bdvd_audio_format_mpeg},        {AV_CODEC_ID_WMAV1, bdvd_audio_format_wma},
-    {AV_CODEC_ID_WMAV2, bdvd_audio_format_wma},       {AV_CODEC_ID_WMAPRO, bdvd_audio_format_wma_2},
-    {AV_CODEC_ID_EAC3, bdvd_audio_format_ac3_plus},   {AV_CODEC_ID_TRUEHD, bdvd_audio_format_truehd},
-    {AV_CODEC_ID_AAC, bdvd_audio_format_aac},         {AV_CODEC_ID_AC3, bdvd_audio_format_ac3},
-    {AV_CODEC_ID_DTS, bdvd_audio_format_dts},         {AV_CODEC_ID_PCM_S16LE, bdvd_audio_format_pcm},
-    {AV_CODEC_ID_PCM_S24LE, bdvd_audio_format_pcm},   {AV_CODEC_ID_PCM_U8, bdvd_audio_format_pcm},
+    {AV_CODEC_ID_MP3, bdvd_audio_format_mp3},       {AV_CODEC_ID_MP2, bdvd_audio_format_mpeg},
+    {AV_CODEC_ID_MP1, bdvd_audio_format_mpeg},      {AV_CODEC_ID_WMAV1, bdvd_audio_format_wma},
+    {AV_CODEC_ID_WMAV2, bdvd_audio_format_wma},     {AV_CODEC_ID_WMAPRO, bdvd_audio_format_wma_2},
+    {AV_CODEC_ID_EAC3, bdvd_audio_format_ac3_plus}, {AV_CODEC_ID_TRUEHD, bdvd_audio_format_truehd},
+    {AV_CODEC_ID_AAC, bdvd_audio_format_aac},       {AV_CODEC_ID_AC3, bdvd_audio_format_ac3},
+    {AV_CODEC_ID_DTS, bdvd_audio_format_dts},       {AV_CODEC_ID_PCM_S16LE, bdvd_audio_format_pcm},
+    {AV_CODEC_ID_PCM_S24LE, bdvd_audio_format_pcm}, {AV_CODEC_ID_PCM_U8, bdvd_audio_format_pcm},
 };
 
 struct SubtitleRow {
@@ -87,10 +87,8 @@ struct SubtitleRow {
     bdvd_repackage_subtitle_format format;
 };
 constexpr SubtitleRow kSubtitles[] = {
-    {AV_CODEC_ID_ASS, bdvd_repackage_subtitle_ssa_1},
-    {AV_CODEC_ID_SSA, bdvd_repackage_subtitle_ssa_1},
-    {AV_CODEC_ID_SUBRIP, bdvd_repackage_subtitle_utf8},
-    {AV_CODEC_ID_TEXT, bdvd_repackage_subtitle_utf8},
+    {AV_CODEC_ID_ASS, bdvd_repackage_subtitle_ssa_1},   {AV_CODEC_ID_SSA, bdvd_repackage_subtitle_ssa_1},
+    {AV_CODEC_ID_SUBRIP, bdvd_repackage_subtitle_utf8}, {AV_CODEC_ID_TEXT, bdvd_repackage_subtitle_utf8},
     {AV_CODEC_ID_XSUB, bdvd_repackage_subtitle_xsub},
 };
 
@@ -98,8 +96,10 @@ template <typename Row, typename Value>
 Value Lookup(const Row& rows, AVCodecID id, Value none) {
     for (const auto& row : rows)
         if (row.id == id) {
-            if constexpr (requires { row.codec; }) return row.codec;
-            else if constexpr (requires { row.format; }) return row.format;
+            if constexpr (requires { row.codec; })
+                return row.codec;
+            else if constexpr (requires { row.format; })
+                return row.format;
         }
     return none;
 }
@@ -157,9 +157,10 @@ void Identify(const AVFormatContext* ctx, const AVStream* st, bdvd_repackage_str
     if (kind == bdvd_repackage_stream_video) {
         info->pes_id = 0xE0 + (number & 0x0F);
     } else if (kind == bdvd_repackage_stream_audio &&
-               (id == AV_CODEC_ID_MP3 || id == AV_CODEC_ID_MP2 || id == AV_CODEC_ID_MP1 || id == AV_CODEC_ID_AAC ||
-                id == AV_CODEC_ID_PCM_S16LE || id == AV_CODEC_ID_PCM_S24LE || id == AV_CODEC_ID_PCM_U8 ||
-                id == AV_CODEC_ID_WMAV1 || id == AV_CODEC_ID_WMAV2 || id == AV_CODEC_ID_WMAPRO)) {
+               (id == AV_CODEC_ID_MP3 || id == AV_CODEC_ID_MP2 || id == AV_CODEC_ID_MP1 ||
+                id == AV_CODEC_ID_AAC || id == AV_CODEC_ID_PCM_S16LE || id == AV_CODEC_ID_PCM_S24LE ||
+                id == AV_CODEC_ID_PCM_U8 || id == AV_CODEC_ID_WMAV1 || id == AV_CODEC_ID_WMAV2 ||
+                id == AV_CODEC_ID_WMAPRO)) {
         info->pes_id = 0xC0 + (number & 0x1F);
     } else {
         info->pes_id = 0xBD;
@@ -261,8 +262,8 @@ int FillHeader(const LibavInput& input, MediaSource* source, bdvd_repackage_medi
     if (found == bdvd_repackage_media_none || !TypeAccepts(wanted, found)) return -1;
     std::memset(h, 0, sizeof *h);
     h->media_type = wanted == bdvd_repackage_media_none ? found : wanted;
-    h->stream_type =
-        found == bdvd_repackage_media_mpeg_8 ? bdvd_playback_stream_type_transport : bdvd_playback_stream_type_program;
+    h->stream_type = found == bdvd_repackage_media_mpeg_8 ? bdvd_playback_stream_type_transport
+                                                          : bdvd_playback_stream_type_program;
     h->max_bitrate = Clamp32(ctx->bit_rate);
     h->duration = ctx->duration == AV_NOPTS_VALUE ? 0 : Clamp32(ctx->duration / 1000);
 
@@ -279,10 +280,11 @@ int FillHeader(const LibavInput& input, MediaSource* source, bdvd_repackage_medi
                 s.u.video.value_a = static_cast<u16>(std::clamp(par->width, 0, 0xFFFF));
                 s.u.video.value_b = static_cast<u16>(std::clamp(par->height, 0, 0xFFFF));
                 if (st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0)
-                    s.u.video.frame_rate = Clamp32(static_cast<i64>(std::llround(av_q2d(st->avg_frame_rate) * 1000)));
+                    s.u.video.frame_rate =
+                        Clamp32(static_cast<i64>(std::llround(av_q2d(st->avg_frame_rate) * 1000)));
                 // AVI carries no presentation stamps: its frames come in decode order.
-                s.u.video.timestamp_mode =
-                    found == bdvd_repackage_media_avi ? bdvd_timestamp_mode_decode : bdvd_timestamp_mode_display;
+                s.u.video.timestamp_mode = found == bdvd_repackage_media_avi ? bdvd_timestamp_mode_decode
+                                                                             : bdvd_timestamp_mode_display;
                 ++h->video_count;
                 video = true;
                 indexed = indexed || HasIndex(ctx, st);
@@ -292,11 +294,13 @@ int FillHeader(const LibavInput& input, MediaSource* source, bdvd_repackage_medi
                 s.u.audio.format = Lookup(kAudio, par->codec_id, bdvd_audio_format_none);
                 s.u.audio.channels = static_cast<u8>(std::clamp(par->ch_layout.nb_channels, 0, 255));
                 s.u.audio.bits_per_sample = static_cast<u8>(std::clamp(
-                    par->bits_per_raw_sample ? par->bits_per_raw_sample : par->bits_per_coded_sample, 0, 255));
+                    par->bits_per_raw_sample ? par->bits_per_raw_sample : par->bits_per_coded_sample, 0,
+                    255));
                 s.u.audio.sampling_frequency = Clamp32(par->sample_rate);
-                s.u.audio.endianness = par->codec_id == AV_CODEC_ID_PCM_S16LE || par->codec_id == AV_CODEC_ID_PCM_S24LE
-                                           ? bdvd_repackage_endianness_1
-                                           : bdvd_repackage_endianness_0;
+                s.u.audio.endianness =
+                    par->codec_id == AV_CODEC_ID_PCM_S16LE || par->codec_id == AV_CODEC_ID_PCM_S24LE
+                        ? bdvd_repackage_endianness_1
+                        : bdvd_repackage_endianness_0;
                 s.audio_word_a = Clamp32(par->bit_rate);
                 ++h->audio_count;
                 indexed = indexed || HasIndex(ctx, st);
@@ -320,11 +324,13 @@ int FillHeader(const LibavInput& input, MediaSource* source, bdvd_repackage_medi
     // file that can seek and says how long it plays. Key-frame play needs
     // the index to step back.
     const bool byBytes = (ctx->pb && (ctx->pb->seekable & AVIO_SEEKABLE_NORMAL)) && h->duration > 0;
-    h->seek_support = indexed ? bdvd_repackage_seek_2 : byBytes ? bdvd_repackage_seek_1 : bdvd_repackage_seek_0;
-    h->trick_support = !video         ? bdvd_repackage_trick_0
-                       : indexed      ? bdvd_repackage_trick_3
-                       : byBytes      ? bdvd_repackage_trick_1
-                                      : bdvd_repackage_trick_0;
+    h->seek_support = indexed   ? bdvd_repackage_seek_2
+                      : byBytes ? bdvd_repackage_seek_1
+                                : bdvd_repackage_seek_0;
+    h->trick_support = !video    ? bdvd_repackage_trick_0
+                       : indexed ? bdvd_repackage_trick_3
+                       : byBytes ? bdvd_repackage_trick_1
+                                 : bdvd_repackage_trick_0;
     h->index_type = indexed ? bdvd_repackage_index_1 : bdvd_repackage_index_0;
     if (found == bdvd_repackage_media_mkv) AddFonts(source, h);
     return 0;
@@ -343,8 +349,9 @@ bool StreamPlans::Build(const AVFormatContext* ctx, const bdvd_repackage_header&
     const u32 count = std::min<u32>(h.stream_count, BDVD_REPACKAGE_MAX_STREAMS);
     for (u32 i = 0; i < count; ++i) {
         const bdvd_repackage_sub_stream_info& s = h.streams[i];
-        if (trackCount && std::find(trackIds, trackIds + std::min<u32>(trackCount, BDVD_REPACKAGE_MAX_STREAMS),
-                                    s.stream_number) == trackIds + std::min<u32>(trackCount, BDVD_REPACKAGE_MAX_STREAMS))
+        if (trackCount &&
+            std::find(trackIds, trackIds + std::min<u32>(trackCount, BDVD_REPACKAGE_MAX_STREAMS),
+                      s.stream_number) == trackIds + std::min<u32>(trackCount, BDVD_REPACKAGE_MAX_STREAMS))
             continue;
         // The header may come from the caller: its streams are matched by
         // number, and one libavformat does not have is left out.
@@ -364,8 +371,8 @@ bool StreamPlans::Build(const AVFormatContext* ctx, const bdvd_repackage_header&
         const AVCodecParameters* par = st->codecpar;
         const bool avcc = par->extradata_size > 0 && par->extradata[0] == 1;
         if ((par->codec_id == AV_CODEC_ID_H264 || par->codec_id == AV_CODEC_ID_HEVC) && avcc) {
-            const AVBitStreamFilter* f =
-                av_bsf_get_by_name(par->codec_id == AV_CODEC_ID_H264 ? "h264_mp4toannexb" : "hevc_mp4toannexb");
+            const AVBitStreamFilter* f = av_bsf_get_by_name(
+                par->codec_id == AV_CODEC_ID_H264 ? "h264_mp4toannexb" : "hevc_mp4toannexb");
             if (!f || av_bsf_alloc(f, &p.annexB) < 0) return false;
             if (avcodec_parameters_copy(p.annexB->par_in, par) < 0 || av_bsf_init(p.annexB) < 0) {
                 av_bsf_free(&p.annexB);
@@ -373,8 +380,8 @@ bool StreamPlans::Build(const AVFormatContext* ctx, const bdvd_repackage_header&
             }
         }
         // AudioSpecificConfig: object type (5 bits), rate index (4), channels (4).
-        if (par->codec_id == AV_CODEC_ID_AAC && par->extradata_size >= 2 && MediaTypeOf(ctx) != bdvd_repackage_media_mp3 &&
-            !ts) {
+        if (par->codec_id == AV_CODEC_ID_AAC && par->extradata_size >= 2 &&
+            MediaTypeOf(ctx) != bdvd_repackage_media_mp3 && !ts) {
             const u8* e = par->extradata;
             const u8 object = e[0] >> 3;
             p.adts = object >= 1 && object <= 4;

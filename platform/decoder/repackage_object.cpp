@@ -22,9 +22,15 @@ int StopOp(bdvd_repackage_api* api) { return Self(api) ? Self(api)->Stop() : -1;
 int FeedOp(bdvd_repackage_api* api, const void* data, u32 length, u32 tag) {
     return Self(api) ? Self(api)->Feed(data, length, tag) : -1;
 }
-int ProcessOp(bdvd_repackage_api* api, bool endOfInput) { return Self(api) ? Self(api)->Process(endOfInput) : -1; }
-int IntervalOp(bdvd_repackage_api* api, i32 interval) { return Self(api) ? Self(api)->SetReadInterval(interval) : -1; }
-int PositionOp(bdvd_repackage_api* api, u32 position) { return Self(api) ? Self(api)->SetPosition(position) : -1; }
+int ProcessOp(bdvd_repackage_api* api, bool endOfInput) {
+    return Self(api) ? Self(api)->Process(endOfInput) : -1;
+}
+int IntervalOp(bdvd_repackage_api* api, i32 interval) {
+    return Self(api) ? Self(api)->SetReadInterval(interval) : -1;
+}
+int PositionOp(bdvd_repackage_api* api, u32 position) {
+    return Self(api) ? Self(api)->SetPosition(position) : -1;
+}
 int HeaderOp(bdvd_repackage_api* api, bdvd_repackage_header* h) {
     return Self(api) && h ? Self(api)->GetHeader(h) : -1;
 }
@@ -37,7 +43,8 @@ int AddStreamOp(bdvd_repackage_api* api, bdvd_repackage_api* stream) {
 
 }  // namespace
 
-Repackager::Repackager(bdvd_repackage_event_fn callback, void* context) : callback_{callback}, context_{context} {
+Repackager::Repackager(bdvd_repackage_event_fn callback, void* context)
+    : callback_{callback}, context_{context} {
     api_.close = CloseOp;
     api_.start = StartOp;
     api_.stop = StopOp;
@@ -53,7 +60,9 @@ Repackager::Repackager(bdvd_repackage_event_fn callback, void* context) : callba
 
 Repackager::~Repackager() { api_.impl = nullptr; }
 
-Repackager* Repackager::From(bdvd_repackage_api* api) { return api ? static_cast<Repackager*>(api->impl) : nullptr; }
+Repackager* Repackager::From(bdvd_repackage_api* api) {
+    return api ? static_cast<Repackager*>(api->impl) : nullptr;
+}
 
 int Repackager::AddStream(bdvd_repackage_api*) { return -1; }  // only a multiplexer takes streams
 void Repackager::AddTracks(const u32*, u32) {}

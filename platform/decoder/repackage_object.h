@@ -50,8 +50,8 @@ private:
 // input begins with its control header, else the libav demuxer. Null on a
 // failure, with a log line.
 Repackager* OpenBmedia(const bdvd_repackage_bmedia_open_params& params);
-Repackager* OpenLibavEngine(const bdvd_repackage_bmedia_open_params& params, const bdvd_repackage_header& header,
-                            i64 fileSize);
+Repackager* OpenLibavEngine(const bdvd_repackage_bmedia_open_params& params,
+                            const bdvd_repackage_header& header, i64 fileSize);
 Repackager* OpenScriptEngine(const bdvd_repackage_bmedia_open_params& params, std::string script);
 Repackager* OpenMultiplexer(const bdvd_repackage_multiplex_open_params& params);
 

@@ -200,11 +200,16 @@ public:
             busy_ = static_cast<int>(arg(0));
             return 2;
         }
-        if (s.op == "input-error") p.type = BDVD_REPACKAGE_INPUT_ERROR;
-        else if (s.op == "idle") p.type = BDVD_REPACKAGE_IDLE;
-        else if (s.op == "finish") p.type = BDVD_REPACKAGE_FINISHED;
-        else if (s.op == "event") p.type = static_cast<bdvd_repackage_callback_type>(arg(0));
-        else return 2;  // an unknown step does nothing
+        if (s.op == "input-error")
+            p.type = BDVD_REPACKAGE_INPUT_ERROR;
+        else if (s.op == "idle")
+            p.type = BDVD_REPACKAGE_IDLE;
+        else if (s.op == "finish")
+            p.type = BDVD_REPACKAGE_FINISHED;
+        else if (s.op == "event")
+            p.type = static_cast<bdvd_repackage_callback_type>(arg(0));
+        else
+            return 2;  // an unknown step does nothing
         Emit(&p);
         return s.op == "finish" ? 0 : 2;
     }

@@ -154,7 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     r->stop(r);
     r->close(r);
     if (!caller.outstanding.empty()) std::abort();
-    if (h.media_type == bdvd_repackage_media_mpeg_8 ? caller.output.size() % 188 != 0 : !WholePes(caller.output))
+    if (h.media_type == bdvd_repackage_media_mpeg_8 ? caller.output.size() % 188 != 0
+                                                    : !WholePes(caller.output))
         std::abort();
     return 0;
 }

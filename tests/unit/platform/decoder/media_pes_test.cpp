@@ -19,11 +19,10 @@ struct PesCase {
 };
 
 const PesCase kCases[] = {
-    {0xE0, 1000, true, 0, 1008},
-    {0xC1, 0, true, 0xFFFFFFFFu, 8},        // every bit of the 32 in its place
-    {0xBD, 417, false, 0, 420},             // no stamp: no stamp bytes
-    {0xE1, 65527, true, 90000, 65535},      // exactly the field's largest
-    {0xE2, 65528, true, 0x12345678u, 0},    // one more: unbounded
+    {0xE0, 1000, true, 0, 1008},         {0xC1, 0, true, 0xFFFFFFFFu, 8},  // every bit of the 32 in its place
+    {0xBD, 417, false, 0, 420},                                            // no stamp: no stamp bytes
+    {0xE1, 65527, true, 90000, 65535},                                     // exactly the field's largest
+    {0xE2, 65528, true, 0x12345678u, 0},                                   // one more: unbounded
     {0xC0, 100000, false, 0, 0},
 };
 

@@ -1,12 +1,12 @@
 // The Matroska attachment walk: the fixture's font where mkvmerge says, and
 // damaged element trees that end the walk with what was found, never a read
 // outside the file.
+#include "decoder/repackage_ebml.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
-
-#include "decoder/repackage_ebml.h"
 
 using standin::EbmlAttachment;
 using standin::EbmlFindAttachments;
@@ -41,8 +41,9 @@ std::vector<u8> Cat(std::initializer_list<std::vector<u8>> parts) {
 }
 
 std::vector<u8> AttachedFile(u64 uid, const char* name, const char* mime, const std::vector<u8>& data) {
-    return Element(0x61A7, Cat({Element(0x466E, Text(name)), Element(0x4660, Text(mime)),
-                                Element(0x465C, data), Element(0x46AE, {static_cast<u8>(uid >> 8), static_cast<u8>(uid)})}));
+    return Element(0x61A7,
+                   Cat({Element(0x466E, Text(name)), Element(0x4660, Text(mime)), Element(0x465C, data),
+                        Element(0x46AE, {static_cast<u8>(uid >> 8), static_cast<u8>(uid)})}));
 }
 
 std::vector<u8> File(const std::vector<u8>& segmentBody) {
@@ -61,11 +62,11 @@ bool Walk(const std::vector<u8>& file, std::vector<EbmlAttachment>* out, size_t 
 
 TEST(RepackageEbml, FindsFontsAndOtherFilesInOrder) {
     const std::vector<u8> font(300, 0x77);
-    const std::vector<u8> body = Cat({Element(0x1549A966, {0x2A, 0xD7, 0xB1, 0x81, 0x01}),
-                                      Element(0xEC, std::vector<u8>(10)),
-                                      Element(0x1941A469, Cat({AttachedFile(0x0102, "a.TTF", "application/octet-stream", font),
-                                                               AttachedFile(0x0304, "notes.txt", "text/plain", Text("hi")),
-                                                               AttachedFile(0x0506, "b", "font/otf", Text("OTTO"))}))});
+    const std::vector<u8> body =
+        Cat({Element(0x1549A966, {0x2A, 0xD7, 0xB1, 0x81, 0x01}), Element(0xEC, std::vector<u8>(10)),
+             Element(0x1941A469, Cat({AttachedFile(0x0102, "a.TTF", "application/octet-stream", font),
+                                      AttachedFile(0x0304, "notes.txt", "text/plain", Text("hi")),
+                                      AttachedFile(0x0506, "b", "font/otf", Text("OTTO"))}))});
     const std::vector<u8> file = File(body);
     std::vector<EbmlAttachment> found;
     ASSERT_TRUE(Walk(file, &found));
@@ -85,7 +86,8 @@ TEST(RepackageEbml, FindsFontsAndOtherFilesInOrder) {
 }
 
 TEST(RepackageEbml, DamagedTreesEndTheWalk) {
-    const std::vector<u8> good = File(Element(0x1941A469, AttachedFile(7, "f.ttf", "font/ttf", Text("font"))));
+    const std::vector<u8> good =
+        File(Element(0x1941A469, AttachedFile(7, "f.ttf", "font/ttf", Text("font"))));
     struct Damage {
         const char* what;
         std::vector<u8> file;
@@ -103,14 +105,14 @@ TEST(RepackageEbml, DamagedTreesEndTheWalk) {
     cases.push_back({"a zero id byte after the segment", zeroId, true, 1});
     // The file data claims more than its attached file holds.
     std::vector<u8> liar = Cat({Element(0x1A45DFA3, {}), Element(0x18538067, Element(0x1941A469, [] {
-                                    std::vector<u8> f;
-                                    Id(f, 0x61A7);
-                                    Size(f, 4);
-                                    Id(f, 0x465C);
-                                    Size(f, 1000);
-                                    f.insert(f.end(), {1, 2});
-                                    return f;
-                                }()))});
+                                                                     std::vector<u8> f;
+                                                                     Id(f, 0x61A7);
+                                                                     Size(f, 4);
+                                                                     Id(f, 0x465C);
+                                                                     Size(f, 1000);
+                                                                     f.insert(f.end(), {1, 2});
+                                                                     return f;
+                                                                 }()))});
     cases.push_back({"a field larger than its parent", liar, true, 0});
     // A cluster of unknown size before the attachments hides them.
     std::vector<u8> unknown = Cat({Element(0x1A45DFA3, {})});

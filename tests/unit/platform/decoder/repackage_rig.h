@@ -19,7 +19,9 @@
 
 namespace repackage_rig {
 
-inline std::string Media(const std::string& name) { return std::string(METANAV_FIXTURES_DIR) + "/media/" + name; }
+inline std::string Media(const std::string& name) {
+    return std::string(METANAV_FIXTURES_DIR) + "/media/" + name;
+}
 
 struct FileIo {
     FILE* file = nullptr;
@@ -69,7 +71,8 @@ struct Player {
                 self->requests.push_back(*p);
                 break;
             case BDVD_REPACKAGE_OUTPUT_DATA: {
-                const u32 take = self->takeAtMost ? std::min(self->takeAtMost, p->u.output.length) : p->u.output.length;
+                const u32 take =
+                    self->takeAtMost ? std::min(self->takeAtMost, p->u.output.length) : p->u.output.length;
                 self->output.insert(self->output.end(), p->u.output.data, p->u.output.data + take);
                 p->u.output.consumed = take;
                 break;
@@ -79,7 +82,8 @@ struct Player {
                 self->outstanding.insert(p->u.memory_request.memory);
                 break;
             case BDVD_REPACKAGE_BUFFER_RELEASED:
-                EXPECT_EQ(self->outstanding.erase(p->u.buffer_released.data), 1u) << "released a buffer not handed over";
+                EXPECT_EQ(self->outstanding.erase(p->u.buffer_released.data), 1u)
+                    << "released a buffer not handed over";
                 std::free(p->u.buffer_released.data);
                 break;
             case BDVD_REPACKAGE_INPUT_ERROR:

@@ -54,15 +54,15 @@ TEST(RepackageScript, HeaderComesFromTheScript) {
 // Each step's event, in order, with every buffer and piece of memory handed
 // back; requests are answered from the script file itself, as from any file.
 TEST(RepackageScript, EmitsEachStepsEvent) {
-    ScriptFile f("header 1 3 1000\nrequest 0 40 16\noutput 5000\npes 224 100 9000\nmemory 64\nsubtitle 3 20\n"
-                 "input-error\nidle\nevent 11\nrequest 10 5\nfinish\n");
+    ScriptFile f(
+        "header 1 3 1000\nrequest 0 40 16\noutput 5000\npes 224 100 9000\nmemory 64\nsubtitle 3 20\n"
+        "input-error\nidle\nevent 11\nrequest 10 5\nfinish\n");
     Session s(f.path());
     ASSERT_NE(s.api, nullptr);
     s.player.blockSize = 16;
     ASSERT_EQ(s.api->start(s.api), 0);
     ASSERT_TRUE(s.player.Play(s.api, f.path()));
-    EXPECT_EQ(Types(s.player),
-              (std::vector<int>{0, 4, 4, 4, 1, 1, 3, 4, 2, 7, 6, 11, 0, 4, 5}));
+    EXPECT_EQ(Types(s.player), (std::vector<int>{0, 4, 4, 4, 1, 1, 3, 4, 2, 7, 6, 11, 0, 4, 5}));
     ASSERT_EQ(s.player.requests.size(), 2u);
     EXPECT_EQ(s.player.requests[0].u.input_request.size, 40u);
     EXPECT_EQ(s.player.requests[0].u.input_request.swap_width, 16u);
@@ -134,8 +134,8 @@ TEST(RepackageScript, AnswersAsTold) {
 }
 
 TEST(RepackageScript, RefusesTheOperationsNamed) {
-    for (const char* op : {"start", "stop", "feed", "set_position", "set_read_interval", "get_header",
-                           "convert_timestamp"}) {
+    for (const char* op :
+         {"start", "stop", "feed", "set_position", "set_read_interval", "get_header", "convert_timestamp"}) {
         SCOPED_TRACE(op);
         ScriptFile f(std::string("refuse ") + op + "\n");
         Session s(f.path());

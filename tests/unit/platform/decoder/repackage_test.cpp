@@ -49,10 +49,11 @@ std::string Need(const std::string& program) {
 std::vector<Fields> ProbeStreams(const std::string& path) {
     std::vector<Fields> unique;
     std::set<std::string> seen;
-    for (const Fields& f : Compact(outside::Run("ffprobe -v error -show_entries "
-                                "stream=index,id,codec_type,codec_name,sample_rate,channels,width,height,"
-                                "avg_frame_rate,time_base -of compact=p=0 '" +
-                                path + "'")))
+    for (const Fields& f :
+         Compact(outside::Run("ffprobe -v error -show_entries "
+                              "stream=index,id,codec_type,codec_name,sample_rate,channels,width,height,"
+                              "avg_frame_rate,time_base -of compact=p=0 '" +
+                              path + "'")))
         if (seen.insert(f.at("index")).second) unique.push_back(f);
     return unique;
 }
@@ -86,10 +87,12 @@ i64 To90k(i64 v, Rational tb) {
 // values, as the engine's conversions read them.
 u32 ExpectedCodec(const std::string& name) {
     static const std::map<std::string, u32> kCodecs = {
-        {"h264", bdvd_video_codec_avc},  {"mpeg2video", bdvd_video_codec_mpeg2}, {"mpeg4", bdvd_video_codec_divx_a},
-        {"wmv2", bdvd_video_codec_none}, {"mp3", bdvd_audio_format_mp3},         {"mp2", bdvd_audio_format_mpeg},
-        {"aac", bdvd_audio_format_aac},  {"ac3", bdvd_audio_format_ac3},         {"wmav2", bdvd_audio_format_wma},
-        {"pcm_s16le", bdvd_audio_format_pcm}, {"ass", bdvd_repackage_subtitle_ssa_1},
+        {"h264", bdvd_video_codec_avc},         {"mpeg2video", bdvd_video_codec_mpeg2},
+        {"mpeg4", bdvd_video_codec_divx_a},     {"wmv2", bdvd_video_codec_none},
+        {"mp3", bdvd_audio_format_mp3},         {"mp2", bdvd_audio_format_mpeg},
+        {"aac", bdvd_audio_format_aac},         {"ac3", bdvd_audio_format_ac3},
+        {"wmav2", bdvd_audio_format_wma},       {"pcm_s16le", bdvd_audio_format_pcm},
+        {"ass", bdvd_repackage_subtitle_ssa_1},
     };
     const auto it = kCodecs.find(name);
     return it == kCodecs.end() ? 0xFFFFFFFFu : it->second;
@@ -102,11 +105,16 @@ struct MediaCase {
 };
 
 const MediaCase kMedia[] = {
-    {"music/tone.mp3", bdvd_repackage_media_mp3, false},  {"music/tone.aac", bdvd_repackage_media_mp3, false},
-    {"music/tone.m4a", bdvd_repackage_media_mp4, true},   {"music/tone.wav", bdvd_repackage_media_pcm_wav, false},
-    {"music/tone.wma", bdvd_repackage_media_asf, false},  {"video/clip.avi", bdvd_repackage_media_avi, true},
-    {"video/clip.mkv", bdvd_repackage_media_mkv, true},   {"video/clip.mp4", bdvd_repackage_media_mp4, true},
-    {"video/clip.wmv", bdvd_repackage_media_asf, false},  {"video/clip.mpg", bdvd_repackage_media_mpeg_7, false},
+    {"music/tone.mp3", bdvd_repackage_media_mp3, false},
+    {"music/tone.aac", bdvd_repackage_media_mp3, false},
+    {"music/tone.m4a", bdvd_repackage_media_mp4, true},
+    {"music/tone.wav", bdvd_repackage_media_pcm_wav, false},
+    {"music/tone.wma", bdvd_repackage_media_asf, false},
+    {"video/clip.avi", bdvd_repackage_media_avi, true},
+    {"video/clip.mkv", bdvd_repackage_media_mkv, true},
+    {"video/clip.mp4", bdvd_repackage_media_mp4, true},
+    {"video/clip.wmv", bdvd_repackage_media_asf, false},
+    {"video/clip.mpg", bdvd_repackage_media_mpeg_7, false},
     {"video/clip.ts", bdvd_repackage_media_mpeg_8, false},
 };
 
@@ -153,7 +161,8 @@ TEST_P(RepackageMedia, HeaderAgreesWithFfprobe) {
         const std::string type = f.at("codec_type");
         if (type == "attachment") continue;
         ++listed;
-        const u32 number = ts ? static_cast<u32>(std::stoul(f.at("id"), nullptr, 0)) : std::stoul(f.at("index")) + 1;
+        const u32 number =
+            ts ? static_cast<u32>(std::stoul(f.at("id"), nullptr, 0)) : std::stoul(f.at("index")) + 1;
         const bdvd_repackage_sub_stream_info* st = StreamNumbered(h, number);
         ASSERT_NE(st, nullptr) << c.file << " stream " << number;
         SCOPED_TRACE(std::string(c.file) + " stream " + f.at("index"));
@@ -183,21 +192,22 @@ TEST_P(RepackageMedia, HeaderAgreesWithFfprobe) {
     EXPECT_EQ(h.subtitle_count, subtitles);
     // Seeking and key-frame play follow the index.
     EXPECT_EQ(h.seek_support, c.indexed ? bdvd_repackage_seek_2 : bdvd_repackage_seek_1);
-    EXPECT_EQ(h.trick_support, !video ? bdvd_repackage_trick_0
+    EXPECT_EQ(h.trick_support, !video      ? bdvd_repackage_trick_0
                                : c.indexed ? bdvd_repackage_trick_3
                                            : bdvd_repackage_trick_1);
 }
 
 // ffmpeg's stream copy of one stream, as the decoders want it.
-std::vector<u8> Extract(const std::string& path, const Fields& stream, bool adtsInput, const std::string& scratch) {
+std::vector<u8> Extract(const std::string& path, const Fields& stream, bool adtsInput,
+                        const std::string& scratch) {
     const std::string codec = stream.at("codec_name");
     std::string format = "data", bsf;
     if (codec == "h264") bsf = " -bsf:v h264_mp4toannexb";
     if (codec == "aac" && !adtsInput) format = "adts";
     const std::string out = scratch + "/stream" + stream.at("index");
     int status = 0;
-    outside::Run("ffmpeg -v error -nostdin -y -i '" + path + "' -map 0:" + stream.at("index") + " -c copy" + bsf +
-                     " -f " + format + " '" + out + "' 2>&1",
+    outside::Run("ffmpeg -v error -nostdin -y -i '" + path + "' -map 0:" + stream.at("index") + " -c copy" +
+                     bsf + " -f " + format + " '" + out + "' 2>&1",
                  &status);
     EXPECT_EQ(status, 0) << "ffmpeg could not copy stream " << stream.at("index") << " of " << path;
     return media::ReadFile(out);
@@ -227,8 +237,8 @@ TEST_P(RepackageMedia, PlaysFfprobesPacketsWithFfmpegsBytes) {
 
     char scratch[] = "/tmp/repackage_test.XXXXXX";
     ASSERT_NE(mkdtemp(scratch), nullptr);
-    const std::vector<Fields> packets = Compact(
-        outside::Run("ffprobe -v error -show_entries packet=stream_index,pts,dts -of compact=p=0 '" + path + "'"));
+    const std::vector<Fields> packets = Compact(outside::Run(
+        "ffprobe -v error -show_entries packet=stream_index,pts,dts -of compact=p=0 '" + path + "'"));
     for (const Fields& st : ProbeStreams(path)) {
         if (st.at("codec_type") == "attachment") continue;
         const u32 index = std::stoul(st.at("index"));
@@ -280,9 +290,10 @@ std::vector<VideoFrame> VideoFrames(const std::string& path) {
     const std::vector<Fields> streams = ProbeStreams(path);
     const Rational tb = ParseRational(streams.at(0).at("time_base"));
     std::vector<VideoFrame> frames;
-    for (const Fields& p : Compact(outside::Run("ffprobe -v error -select_streams v -show_entries packet=pts,dts,flags "
-                                                "-of compact=p=0 '" +
-                                                path + "'"))) {
+    for (const Fields& p :
+         Compact(outside::Run("ffprobe -v error -select_streams v -show_entries packet=pts,dts,flags "
+                              "-of compact=p=0 '" +
+                              path + "'"))) {
         const std::string stamp = p.at("pts") != "N/A" ? p.at("pts") : p.at("dts");
         frames.push_back({To90k(std::stoll(stamp), tb), p.at("flags").find('K') != std::string::npos});
     }
@@ -295,8 +306,10 @@ std::vector<u64> VideoStamps(const std::vector<u8>& output, u8 videoId, bool* on
     std::vector<u64> stamps;
     *onlyVideo = true;
     for (const Pes& p : pes) {
-        if (p.id != videoId) *onlyVideo = false;
-        else if (p.hasPts) stamps.push_back(p.pts);
+        if (p.id != videoId)
+            *onlyVideo = false;
+        else if (p.hasPts)
+            stamps.push_back(p.pts);
     }
     return stamps;
 }
@@ -322,7 +335,8 @@ TEST(RepackageSeek, PositionStartsAtTheKeyFrameBefore) {
         ASSERT_FALSE(frames.empty());
         i64 keyBefore = -1;
         for (const VideoFrame& f : frames)
-            if (f.key && f.stamp <= frames.front().stamp + 2 * 90000 + 45000) keyBefore = std::max(keyBefore, f.stamp);
+            if (f.key && f.stamp <= frames.front().stamp + 2 * 90000 + 45000)
+                keyBefore = std::max(keyBefore, f.stamp);
         bdvd_repackage_header h{};
         const std::vector<u8> out = PlayFrom(path, 2500, 0, &h);
         bool onlyVideo = false;
@@ -339,9 +353,10 @@ TEST(RepackageSeek, ReadIntervalPlaysTheKeyFramesAtItsStep) {
         i32 interval;
         bool backward;
     };
-    for (const Trick& t : {Trick{"video/clip.mp4", 0, 1000, false}, Trick{"video/clip.mkv", 0, 1000, false},
-                           Trick{"video/clip.avi", 0, 1000, false}, Trick{"video/clip.mp4", 2500, -1000, true},
-                           Trick{"video/clip.mkv", 2500, -1000, true}}) {
+    for (const Trick& t :
+         {Trick{"video/clip.mp4", 0, 1000, false}, Trick{"video/clip.mkv", 0, 1000, false},
+          Trick{"video/clip.avi", 0, 1000, false}, Trick{"video/clip.mp4", 2500, -1000, true},
+          Trick{"video/clip.mkv", 2500, -1000, true}}) {
         SCOPED_TRACE(::testing::Message() << t.file << " interval " << t.interval);
         const std::string path = Media(t.file);
         std::vector<u64> keys;
@@ -377,9 +392,10 @@ TEST(RepackageFonts, TheFontSegmentIsMkvextractsAttachment) {
     ASSERT_EQ(s.header.segment_count, 1u);
     const bdvd_repackage_segment& seg = s.header.segments[0];
     EXPECT_EQ(seg.type, bdvd_repackage_segment_3);
-    const std::string uid = outside::Run(
-        "mkvmerge -J '" + path +
-        "' | python3 -c 'import json,sys; print(json.load(sys.stdin)[\"attachments\"][0][\"properties\"][\"uid\"])'");
+    const std::string uid =
+        outside::Run("mkvmerge -J '" + path +
+                     "' | python3 -c 'import json,sys; "
+                     "print(json.load(sys.stdin)[\"attachments\"][0][\"properties\"][\"uid\"])'");
     EXPECT_EQ(std::to_string(seg.value[0]) + "\n", uid);
     char scratch[] = "/tmp/repackage_font.XXXXXX";
     ASSERT_NE(mkdtemp(scratch), nullptr);
@@ -430,9 +446,10 @@ TEST(RepackageParse, RefusesWhatItDoesNotPlay) {
         std::string path;
         bdvd_repackage_media_type type;
     };
-    for (const Refusal& r : {Refusal{junk, bdvd_repackage_media_none}, Refusal{"/nonexistent/file", bdvd_repackage_media_none},
-                             Refusal{Media("video/clip.avi"), bdvd_repackage_media_mkv},
-                             Refusal{Media("music/tone.wav"), bdvd_repackage_media_mp3}}) {
+    for (const Refusal& r :
+         {Refusal{junk, bdvd_repackage_media_none}, Refusal{"/nonexistent/file", bdvd_repackage_media_none},
+          Refusal{Media("video/clip.avi"), bdvd_repackage_media_mkv},
+          Refusal{Media("music/tone.wav"), bdvd_repackage_media_mp3}}) {
         SCOPED_TRACE(r.path);
         bdvd_repackage_parse_params pp;
         bdvd_repackage_init_parse_params(&pp);
@@ -454,6 +471,48 @@ TEST(RepackageParse, RefusesWhatItDoesNotPlay) {
     EXPECT_EQ(h.media_type, bdvd_repackage_media_mpeg_6);
     EXPECT_EQ(bdvd_repackage_parse_header(nullptr, &h), -1);
     outside::Run(std::string("rm -rf '") + scratch + "'");
+}
+
+}  // namespace
+
+namespace {
+
+// A caller without I/O callbacks pushes the file in order (the push device's
+// way): the same output as a play that asks for its bytes.
+TEST(RepackagePush, PushedBytesPlayAsRequestedOnes) {
+    for (const char* file : {"video/clip.mpg", "video/clip.ts", "music/tone.mp3"}) {
+        SCOPED_TRACE(file);
+        const std::string path = Media(file);
+        bdvd_repackage_header h{};
+        const std::vector<u8> pulled = PlayFrom(path, 0, 0, &h);
+        Player player;
+        bdvd_repackage_bmedia_open_params op;
+        bdvd_repackage_init_bmedia_open_params(&op);
+        op.callback = Player::Callback;
+        op.callback_context = &player;
+        op.media_type = h.media_type;
+        op.header = &h;
+        bdvd_repackage_api* r = bdvd_repackage_api_bmedia_open(&op);
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(r->start(r), 0);
+        const std::vector<u8> bytes = media::ReadFile(path);
+        int calls = 0;
+        for (size_t at = 0; at < bytes.size() && !player.finished; at += 20000) {
+            const size_t n = std::min<size_t>(20000, bytes.size() - at);
+            void* buf = std::malloc(n);
+            std::memcpy(buf, bytes.data() + at, n);
+            player.outstanding.insert(buf);
+            ASSERT_EQ(r->feed(r, buf, static_cast<u32>(n), 0), 0);
+            ASSERT_TRUE(player.Pump(r, false, &calls));
+        }
+        ASSERT_TRUE(player.Pump(r, true, &calls));
+        EXPECT_TRUE(player.finished);
+        EXPECT_TRUE(player.requests.empty()) << "a pushed play asks for nothing";
+        EXPECT_TRUE(player.output == pulled);
+        r->stop(r);
+        r->close(r);
+        EXPECT_TRUE(player.outstanding.empty());
+    }
 }
 
 }  // namespace
