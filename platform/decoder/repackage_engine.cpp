@@ -315,7 +315,6 @@ private:
         inOffset_ = at;
     }
 
-    bool Deliver(Pause why) { return PauseFor(why); }
 
     void PassTransportPackets() {
         if (position_ && header_.duration && fileSize_ > 0) {
@@ -332,27 +331,27 @@ private:
             if (filled < chunk.size()) continue;
             output_.assign(chunk.begin(), chunk.end());
             filled = 0;
-            if (!Deliver(Pause::kOutput)) return;
+            if (!PauseFor(Pause::kOutput)) return;
         }
         // Only whole packets leave; a torn last one is dropped.
         const size_t whole = filled / kTsPacket * kTsPacket;
         if (whole && !stopping_) {
             output_.assign(chunk.begin(), chunk.begin() + static_cast<long>(whole));
-            (void)Deliver(Pause::kOutput);
+            (void)PauseFor(Pause::kOutput);
         }
     }
 
     void Demux() {
         LibavInput input;
         if (!input.Open(this)) {
-            if (!stopping_) (void)Deliver(Pause::kInputError);
+            if (!stopping_) (void)PauseFor(Pause::kInputError);
             return;
         }
         AVFormatContext* ctx = input.context();
         StreamPlans plans;
         if (!plans.Build(ctx, header_, tracks_.data(), static_cast<u32>(tracks_.size())) ||
             plans.all().empty()) {
-            if (!stopping_) (void)Deliver(Pause::kInputError);
+            if (!stopping_) (void)PauseFor(Pause::kInputError);
             return;
         }
         const int video = plans.VideoIndex();
@@ -372,7 +371,7 @@ private:
             if (r < 0) {
                 // libavformat names a damaged or cut-off packet so; the
                 // caller hears it once per run of them and the rest plays.
-                if (!errorSent && !Deliver(Pause::kInputError)) break;
+                if (!errorSent && !PauseFor(Pause::kInputError)) break;
                 errorSent = true;
                 if (++errors >= kMaxErrorsInARow || (ctx->pb && avio_feof(ctx->pb))) break;
                 continue;
@@ -390,7 +389,7 @@ private:
                 // Key-frame play: the video's key frames only, one per step.
                 if (packet->stream_index != video || !(packet->flags & AV_PKT_FLAG_KEY)) plan = nullptr;
             }
-            if (plan && Skipped(st, packet) && !Deliver(Pause::kInputError)) break;
+            if (plan && Skipped(st, packet) && !PauseFor(Pause::kInputError)) break;
             if (!plan) {
                 av_packet_unref(packet);
                 continue;
@@ -401,14 +400,14 @@ private:
             const i64 ms = hasPts ? av_rescale_q(stamp, st->time_base, AVRational{1, 1000}) : 0;
             if (!ElementaryBytes(*plan, packet, &es)) {
                 av_packet_unref(packet);
-                if (!Deliver(Pause::kInputError)) break;
+                if (!PauseFor(Pause::kInputError)) break;
                 continue;
             }
             av_packet_unref(packet);
             output_.clear();
             if (!es.empty())
                 AppendPes(*plan, es.data(), es.size(), hasPts, static_cast<u32>(pts90k), &output_);
-            if (!output_.empty() && !Deliver(Pause::kOutput)) break;
+            if (!output_.empty() && !PauseFor(Pause::kOutput)) break;
             if (interval_ != 0) {
                 if (!NextKeyFrame(ctx, video, ms, &lastKeyMs)) break;
             }

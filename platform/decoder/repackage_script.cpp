@@ -101,11 +101,9 @@ public:
         return 0;
     }
 
-    int Feed(const void* data, u32 length, u32 tag) override {
+    int Feed(const void* data, u32 length, u32) override {
         if (Refuses("feed") || held_) return -1;
         fed_ += length;
-        ++feeds_;
-        lastTag_ = tag;
         bdvd_repackage_callback_params release{};
         release.type = BDVD_REPACKAGE_BUFFER_RELEASED;
         release.u.buffer_released.data = const_cast<void*>(data);
@@ -227,8 +225,6 @@ public:
         return 0;
     }
 
-    u64 fed() const { return fed_; }
-
 private:
     void Release() {
         if (!held_) return;
@@ -242,9 +238,7 @@ private:
     size_t outputAt_ = 0;  // of the output step being offered
     int busy_ = 0;
     u64 fed_ = 0;
-    u64 feeds_ = 0;
     u64 waitFor_ = 0;
-    u32 lastTag_ = 0;
     bool holdNext_ = false;
     std::optional<bdvd_repackage_callback_params> held_;
 };
