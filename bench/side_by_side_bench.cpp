@@ -20,7 +20,8 @@
 //     data), p50, p99 and max; DVD also to the new chapter's first NAV pack.
 //   MenuKey/<disc>: a menu key (DVD right and left in the VMG menu, BD down
 //     and up in the Top Menu) to the flip of the graphics layer that shows
-//     the new highlight, p50 and p99.
+//     the new highlight, p50 and p99; on BD also 20 keys 60 ms apart once the
+//     menu's clip has been decoded to its end (settled_key_to_plane).
 // Real clock; every figure is printed, never asserted. A run that could not
 // be made ends the program with a failure naming what went wrong.
 //
@@ -38,6 +39,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_drive.h"
@@ -53,6 +55,7 @@
 #include "oracles/cd_info_oracle.h"
 #include "oracles/outside_programs.h"
 #include "standin_watch.h"
+#include "os/os.h"
 #include "usrapi/usrapi.h"
 
 namespace {
@@ -529,31 +532,61 @@ BENCHMARK_CAPTURE(BM_Skip, cdda, &Cd, 50)->Iterations(1)->Unit(benchmark::kMilli
 
 // ---- (d) menu key to the plane --------------------------------------------------
 
+// One key there or back to the changed highlight on the plane; the milliseconds
+// into `msec`, or what went wrong.
+std::string KeyToPlane(Session& s, const Disc& disc, int i, std::vector<double>& msec) {
+    const bool there = i % 2 == 0;
+    const u32 want = there ? 2 : 1;
+    const u32 flips = benchwatch::Flips(disc.layer);
+    Clock::time_point given, shown;
+    if (!s.rig.Press(there ? disc.keyThere : disc.keyBack, 0, &given))
+        return "the engine refused key " + std::to_string(i + 1);
+    if (!benchwatch::AwaitFlip(
+            disc.layer, flips, [&] { return disc.button(s.rig) == want; }, kStep, &shown))
+        return "key " + std::to_string(i + 1) + ": the plane did not show button " + std::to_string(want);
+    msec.push_back(Msec(shown - given));
+    return {};
+}
+
+bool DecodeDoneSince(u64 ticks) {
+    for (const sd::EventRecord& e : sd::Decoder(1).events)
+        if (e.event == bdvd_decode_event_decode_done && e.ticks >= ticks) return true;
+    return false;
+}
+
+// BD's keys once more, after the menu's clip has been presented to its end,
+// and each a while after the last flip: until its decode done the engine task
+// sleeps 20 ms after every look at the still's end of stream (the playback
+// engine task's re-post), and a key right after another waits for that key's
+// button sound to be stopped and closed (two 10 ms looks of the sound calls).
+// What is left is the key's own path to the plane.
+constexpr int kSettledKeys = 20;
+constexpr auto kSettledGap = std::chrono::milliseconds(60);
+
 void BM_MenuKey(benchmark::State& state, Disc (*make)(), int presses) {
     const Disc disc = make();
+    const u64 begun = OS_GetTicks64();
     Session s(disc, sd::Pacing::Paced);
     if (!s.error.empty()) return Fail(state, s.error);
     benchrig::TimedEvent ready;
     if (!Poll([&] { return disc.inMenu(s.rig) && disc.button(s.rig) == 1; }, kStep) ||
         (disc.menuReady && !benchrig::EngineRig::AwaitEventType(s.mark, disc.menuReady, kStep, &ready)))
         return Fail(state, std::string("no menu with its first button on ") + disc.word);
-    std::vector<double> msec;
+    std::vector<double> msec, settled;
     for (auto _ : state) {
-        for (int i = 0; i < presses; ++i) {
-            const bool there = i % 2 == 0;
-            const u32 want = there ? 2 : 1;
-            const u32 flips = benchwatch::Flips(disc.layer);
-            Clock::time_point given, shown;
-            if (!s.rig.Press(there ? disc.keyThere : disc.keyBack, 0, &given))
-                return Fail(state, "the engine refused key " + std::to_string(i + 1));
-            if (!benchwatch::AwaitFlip(
-                    disc.layer, flips, [&] { return disc.button(s.rig) == want; }, kStep, &shown))
-                return Fail(state, "key " + std::to_string(i + 1) + ": the plane did not show button " +
-                                       std::to_string(want));
-            msec.push_back(Msec(shown - given));
+        for (int i = 0; i < presses; ++i)
+            if (std::string why = KeyToPlane(s, disc, i, msec); !why.empty()) return Fail(state, why);
+        if (disc.format != MEDIA_FORMAT_BDROM) continue;
+        if (!Poll([&] { return DecodeDoneSince(begun); }, kStep))
+            return Fail(state, "the Top Menu's clip was never decoded to its end");
+        for (int i = 0; i < kSettledKeys; ++i) {
+            std::this_thread::sleep_for(kSettledGap);
+            if (std::string why = KeyToPlane(s, disc, presses + i, settled); !why.empty())
+                return Fail(state, "settled " + why);
         }
     }
     benchstats::PrintLatency(state, "key_to_plane", msec);
+    if (!settled.empty()) benchstats::PrintLatency(state, "settled_key_to_plane", settled);
 }
 BENCHMARK_CAPTURE(BM_MenuKey, dvd, &Dvd, 100)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MenuKey, bd, &Bd, 100)->Iterations(1)->Unit(benchmark::kMillisecond);
