@@ -478,6 +478,7 @@ void BM_Free(benchmark::State& state, Disc (*make)()) {
 }
 BENCHMARK_CAPTURE(BM_Free, dvd, &Dvd)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Free, bd, &Bd)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Free, vcd, &Vcd)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Free, cdda, &Cd)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---- (c) chapter skip to the decoder ------------------------------------------
