@@ -11,9 +11,8 @@
 //     second of that content; the ratio above 1 when the engine spends less.
 //   Free/<disc>: the first title played free-running (the stand-in decoder
 //     as fast as data comes): bytes per second the decoder read, beside
-//     ffmpeg's copy and cat's read of the same input. Not on Video CD: its
-//     play was not seen to end with the decoder free-running
-//     (vcd_form2_bench times its reader instead).
+//     ffmpeg's copy and cat's read of the same input (Video CD: its tracks
+//     in order, without playback control).
 //   Skip/<disc>: a chapter (track) skip, next from the first and previous
 //     from the second, timed from the command the engine took to the first
 //     data the decoder read after the skip's flush (the new place's first
@@ -47,6 +46,7 @@
 #include "bench_pair.h"
 #include "bench_stats.h"
 #include "core/bdrom/playctrl/registers/pbc_registers.h"
+#include "core/vcd/app/vcd_app.h"
 #include "decoder/standin_audio.h"
 #include "decoder/standin_decode.h"
 #include "dvd_nav_rig.h"
@@ -95,6 +95,8 @@ struct Disc {
     // The first title playing from where navigation starts (the menu on DVD
     // and BD, the first track on the CDs); what went wrong, or empty.
     std::function<std::string(dvdbench::NavRig&)> toTitle;
+    // The same for the free-running plays, which must each end (empty: toTitle).
+    std::function<std::string(dvdbench::NavRig&)> toFreeTitle;
     // True while it plays.
     std::function<bool(dvdbench::NavRig&)> inTitle;
     // The peer's inputs (ffmpeg's options and path) and their seconds of content.
@@ -309,7 +311,17 @@ Disc CdDisc(const char* word, u32 format, const std::string& name, const std::st
 
 // ffmpeg finds the MPEG packs in the image's raw sectors; track 1 holds the
 // disc's files, the MPEG tracks follow it.
-Disc Vcd() { return CdDisc("vcd", MEDIA_FORMAT_VCD, "vcd", "", 2); }
+Disc Vcd() {
+    Disc d = CdDisc("vcd", MEDIA_FORMAT_VCD, "vcd", "", 2);
+    // The disc's playback control starts a play after the end of the last
+    // at its selection menu, which waits for a key for ever: free-running
+    // plays are made without it, the tracks in order, each ending in a stop.
+    d.toFreeTitle = [](dvdbench::NavRig& rig) {
+        VcdAppSetPBCMode(0);
+        return CdPlay(rig, MEDIA_FORMAT_VCD);
+    };
+    return d;
+}
 
 Disc Cd() {
     Disc d = CdDisc("cdda", MEDIA_FORMAT_CDDA, "cdda", "-f s16le -ar 44100 -ac 2 ", 1);
@@ -446,8 +458,9 @@ void BM_Free(benchmark::State& state, Disc (*make)()) {
     if (!s.error.empty()) return Fail(state, s.error);
     double seconds = 0;
     u64 bytes = 0;
+    const auto& toTitle = disc.toFreeTitle ? disc.toFreeTitle : disc.toTitle;
     for (auto _ : state) {
-        if (std::string why = disc.toTitle(s.rig); !why.empty()) return Fail(state, why);
+        if (std::string why = toTitle(s.rig); !why.empty()) return Fail(state, why);
         const u64 before = disc.playedBytes();
         const auto t0 = Clock::now();
         if (!Poll([&] { return !disc.inTitle(s.rig); }, std::chrono::seconds(120), 200))
@@ -481,6 +494,7 @@ void BM_Free(benchmark::State& state, Disc (*make)()) {
 }
 BENCHMARK_CAPTURE(BM_Free, dvd, &Dvd)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Free, bd, &Bd)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Free, vcd, &Vcd)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Free, cdda, &Cd)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---- (c) chapter skip to the decoder ------------------------------------------

@@ -215,6 +215,13 @@ struct bdvd_decode {
     bool clock_running = true;
     u32 frozen_stc = 0;
 
+    // Free-running: the clock a status read returned last (45 kHz) and
+    // when, and whether a step held a unit back for it.
+    bool read_valid = false;
+    u32 read_pts45 = 0;
+    u64 read_tick = 0;
+    bool read_held = false;
+
     u32 support = 0;
     bdvd_audio_decode* audio_output = nullptr;
 
