@@ -40,9 +40,12 @@ namespace os {
 
 std::string Describe(const WaitObject& o) {
     if (!o.kind) return o.words ? o.words : "";
-    char text[64];
-    std::snprintf(text, sizeof text, "%s 0x%08x", o.kind, o.id);
-    std::string said(text);
+    std::string said(o.kind);
+    if (o.id != 0) {
+        char text[16];
+        std::snprintf(text, sizeof text, " 0x%08x", o.id);
+        said += text;
+    }
     if (o.name && !o.name->empty()) said += " \"" + *o.name + "\"";
     if (o.words) said += std::string(" ") + o.words;
     return said;

@@ -26,7 +26,7 @@ constexpr u64 kVirtualEpochSeconds = 1767225600ull;
 // the name of the object, which lives while its waiter waits on it.
 struct WaitObject {
     const char* kind = nullptr;  // null: `words` alone
-    u32 id = 0;
+    u32 id = 0;  // 0: not said
     const std::string* name = nullptr;
     const char* words = nullptr;  // fixed words, or said after the kind and id
 };

@@ -130,7 +130,7 @@ int Join(u32 id, u64 ticks) {
     while (!task->ended) {
         if (deadline != kForever && Now() >= deadline) return OS_TIMEOUT;
         task->joiners.push_back(self);
-        Block(lk, self, deadline, {"OS_TaskJoin", {"task", id, &task->name}});
+        Block(lk, self, deadline, {"OS_TaskJoin", {"task", 0, &task->name}});
         Forget(task->joiners, self);
     }
     if (task->deleteWhenEnded) return 0;  // detached and reaped by its own end
