@@ -347,6 +347,8 @@ struct Session {
         // The stand-in's records of the last session go (pacing with them).
         (void)sd::ResetForTests();
         sd::SetPacing(pacing);
+        // The playbacks' digest is for tests; a player's decoder keeps none.
+        sd::SetDigesting(false);
         dir = benchdrive::MakeRunDir(std::string("side-") + disc.word);
         error = dir.empty() ? "no temporary folder"
                             : rig.Up(disc.image, (dir / "root").string(), disc.format, false);
@@ -412,8 +414,10 @@ void BM_Paced(benchmark::State& state, Disc (*make)()) {
         if (std::string why = disc.toTitle(s.rig); !why.empty()) return Fail(state, why);
         const double cpu0 = benchstats::ProcessCpuSeconds();
         const auto t0 = Clock::now();
-        // Seldom looks, so that they add nothing to the CPU measured.
-        (void)Poll([&] { return !disc.inTitle(s.rig); }, kPacedWindow, 20000);
+        // Seldom looks, so that they add nothing to the CPU measured: a look
+        // costs tens of microseconds, every 20 ms they were a tenth of the
+        // engine's figure.
+        (void)Poll([&] { return !disc.inTitle(s.rig); }, kPacedWindow, 200000);
         const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         cpu += benchstats::ProcessCpuSeconds() - cpu0;
         wall += seconds;

@@ -274,9 +274,11 @@ void ResumeClock(bdvd_decode& d, u64 now) {
 
 u32 DecoderTaskEntry(void* argument) {
     auto* d = static_cast<bdvd_decode*>(argument);
+    // Kept across turns, so that a turn that raises events allocates nothing.
+    std::vector<PendingEvent> events;
     for (;;) {
         const u64 now = OS_GetTicks64();
-        std::vector<PendingEvent> events;
+        events.clear();
         u64 wait = kForever;
         {
             Guard g;
