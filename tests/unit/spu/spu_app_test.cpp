@@ -89,6 +89,25 @@ TEST(SpuApi, ADetachEndsTheIdleTaskAtOnce) {
     }
 }
 
+// On the virtual clock: a restart inside the task's idle second is taken up
+// at once, so a stop or flush that follows drains within the task's own
+// 20 ms pause, not when the second runs out (a DVD chapter skip stops,
+// restarts and flushes the decoder, and its consumer polls for each drain).
+TEST(SpuApi, ARestartEndsTheIdleLook) {
+    for (const u32 next : {SPU_STATE_FLUSHING, SPU_STATE_STOPPING}) {
+        SCOPED_TRACE(next == SPU_STATE_FLUSHING ? "flush" : "stop");
+        SpuDecoderRig rig;
+        ASSERT_EQ(SPUStop(rig.handle), 0);
+        ASSERT_TRUE(rig.StateBecomes(SPU_STATE_STOPPED));
+        (void)OS_TaskDelayMsec(100);  // well inside the task's second
+        ASSERT_EQ(SPUStart(rig.handle), 0);
+        const u32 before = OS_GetTicks();
+        ASSERT_EQ(next == SPU_STATE_FLUSHING ? SPUFlush(rig.handle) : SPUStop(rig.handle), 0);
+        ASSERT_TRUE(rig.StateBecomes(next == SPU_STATE_FLUSHING ? SPU_STATE_RUNNING : SPU_STATE_STOPPED));
+        EXPECT_LT(OS_GetTicks() - before, OS_GetTickRate() / 10);
+    }
+}
+
 // A flush while running goes through the task: it drains, clears and runs on.
 TEST(SpuApi, FlushWhileRunning) {
     SpuDecoderRig rig;
