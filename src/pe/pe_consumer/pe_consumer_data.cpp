@@ -12,6 +12,8 @@
 #include "pe/pe_consumer/cPEConsumer.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"
 #include "util/log.h"
+#include "util/poll_wake.h"
+#include "util/stated_wait.h"
 
 namespace {
 
@@ -57,6 +59,7 @@ u32 cPEConsumer::dataProc() {
             m_ConsumerState = 2;
             m_bHoldInput = 0;
             m_bFlushing = 0;
+            PollEnd(flushTakenUp_.load());
         }
         const bool graphicsInput = m_Input == PE_ISTREAMCTRL_INPUT_IG || m_Input == PE_ISTREAMCTRL_INPUT_TS;
         // Inputs 0 and 1 complete a prefill by filling their queue, not by consuming it.
@@ -68,7 +71,7 @@ u32 cPEConsumer::dataProc() {
         const bool take =
             (m_ConsumerState.load() == 4 && !m_bHoldInput.load()) || (m_bPrefilling.load() && graphicsInput);
         if (!take) {
-            OS_TaskDelay(Ticks(20));
+            PollLook(runWake_.load(), Ticks(20));
             continue;
         }
         u8* raw = m_pInputStream->ReceiveMsg(static_cast<i32>(Ticks(10)));
@@ -363,10 +366,13 @@ u32 cPEConsumer::Flush(int resume) {
         WakeDataTask_();
         heldCount = TakeSlots_(held, kBufferSlots);
         // The data task may wait for a buffer return or at the clip gate.
-        while (m_bFlushing.load()) {
-            OS_SemGive(m_semProcessPayloadComplete);
-            OS_SemGive(m_semClipInfo);
-            OS_TaskDelay(Ticks(25));
+        {
+            StatedWaitScope tally(StatedWait::kConsumerFlushAck);
+            while (m_bFlushing.load()) {
+                OS_SemGive(m_semProcessPayloadComplete);
+                OS_SemGive(m_semClipInfo);
+                PollLook(flushTakenUp_.load(), Ticks(25));
+            }
         }
         Flush_SubTasks();
         if (m_hVideoDecoder.load()) {
@@ -379,7 +385,10 @@ u32 cPEConsumer::Flush(int resume) {
     Flush_Graphics(resume == 0 ? 1 : 0);
     Flush_Decoders();
     m_bAbortSend = 0;
-    if (resume == 1) m_ConsumerState = 4;
+    if (resume == 1) {
+        m_ConsumerState = 4;
+        PollEnd(runWake_.load());
+    }
     CloseSound();
     // Only now: the playback has dropped its buffers in Flush_Decoders, but
     // a sound keeps its own until it is closed.
