@@ -522,8 +522,18 @@ void BM_Skip(benchmark::State& state, Disc (*make)(), int skips) {
             } else if (!s.rig.Press(command, 0, &given)) {
                 return Fail(state, "the engine refused skip " + std::to_string(i + 1));
             }
-            if (!benchwatch::AwaitDataAfterFlush(disc.feed, mark, kStep, &data))
-                return Fail(state, "skip " + std::to_string(i + 1) + ": no new data at the decoder");
+            benchwatch::FeedSeen seen;
+            if (!benchwatch::AwaitDataAfterFlush(disc.feed, mark, kStep, &data, 500, &seen)) {
+                // A skip the engine did not carry out leaves the intake
+                // unflushed; one that stalls flushes it and feeds nothing.
+                const auto feedText = [](const benchwatch::Feed& f) {
+                    return std::to_string(f.flushes) + " flushes, " + std::to_string(f.bytes) + " bytes";
+                };
+                return Fail(state, "skip " + std::to_string(i + 1) + (next ? " (next" : " (previous") +
+                                       " from " + std::to_string(from) + "): no new data at the decoder " +
+                                       (seen.flushed ? "after its flush" : "and no flush") + "; intake before " +
+                                       feedText(seen.mark) + ", at the limit " + feedText(seen.last));
+            }
             toData.push_back(Msec(data - given));
             // The stated waits a skip passes through follow one another on
             // the navigator's and the stream-control task's way, so their sum

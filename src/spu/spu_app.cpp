@@ -38,9 +38,9 @@ u32 BoundState(const _tagSPU_DECODER* d) {
     return d->input && callback ? SPU_STATE_BOUND : SPU_STATE_CREATED;
 }
 
-// The task's one-second look at an idle state would otherwise hold a start,
-// a stop or a flush (and whoever waits for its drain) until that second ran
-// out. A give the task does not need costs it one extra look.
+// The task's one-second look at an idle state would otherwise hold a stop or
+// a flush (and whoever waits for its drain) until that second ran out. A
+// give the task does not need costs it one extra look.
 void EndIdleLook(const _tagSPU_DECODER* d) {
     if (d->idleWake) OS_SemGive(d->idleWake);
 }
@@ -174,8 +174,10 @@ int SPUStart(void* handle) {
         return -2;
     }
     if (d->state.load() == SPU_STATE_NOT_SET_UP) return -8;
+    // The look is left to run out: the first units after a start are taken
+    // up at the next look, as the timing of sub-pictures at the start of a
+    // play has always found them.
     d->state = SPU_STATE_RUNNING;
-    EndIdleLook(d);
     return 0;
 }
 

@@ -51,9 +51,9 @@ u32 SPUTask(void* decoder) {
     while (!d->exitFlag.load()) {
         const u32 state = d->state.load();
         if (state < SPU_STATE_STOPPING) {
-            // One second between looks at the state, cut short by whatever
-            // changes it (start, stop, flush, detach): neither a shutdown nor
-            // a consumer waiting for a drain waits out the rest of the second.
+            // One second between looks at the state, cut short by a stop, a
+            // flush or the detach: neither a shutdown nor a consumer waiting
+            // for a drain waits out the rest of the second.
             if (d->idleWake)
                 (void)OS_SemTakeTrack(d->idleWake, static_cast<i32>(OS_GetTickRate()), __FILE__, __LINE__);
             else

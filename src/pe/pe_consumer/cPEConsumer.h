@@ -369,11 +369,6 @@ public:
     // Zeroed by Reset while a DVD-family playback task may still read it.
     std::atomic<u32> m_semProcessPayloadComplete{0};
     std::atomic<u32> m_semClipInfo{0};  // zeroed by Reset while the decoder-event relay may read it
-    // Made and deleted with m_semClipInfo. The data task gives the first once
-    // it has taken up a flush, ending Flush's look under way; Run gives the
-    // second, ending the data task's look at a consumer that does not run.
-    std::atomic<u32> flushTakenUp_{0};
-    std::atomic<u32> runWake_{0};
     std::atomic<bdvd_decode*> m_hVideoDecoder{nullptr};
     std::atomic<bdvd_decode*> m_hSecondaryVideoDecoder{nullptr};
     std::atomic<bdvd_decode*> m_hAudioDecoder{nullptr};
@@ -401,7 +396,6 @@ private:
     // Registered with the platform playback: posts {0, block} to the block's queue.
     static void PlaybackBufferDone_(void* block);
     void UnwindConfigure_();
-    void DeleteWakes_();
     void StopEventTask_();
     void WakeDataTask_();
     u32 TakeSlots_(cPayload** held, u32 count);

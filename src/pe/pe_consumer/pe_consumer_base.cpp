@@ -7,7 +7,6 @@
 #include "message/task_loop.h"
 #include "pe/pe_consumer/cPEConsumer.h"
 #include "util/log.h"
-#include "util/poll_wake.h"
 
 const char* const stream_name[PE_ISTREAMCTRL_INPUT_COUNT] = {"main", "pg", "ig", "ts"};
 
@@ -77,9 +76,6 @@ u32 cPEConsumer::Configure(_tagPE_CONSUMER_CONFIG_INFO* config) {
     m_hCallbackQueue = config->eventQueue;
     m_hBdvdEventQueue = config->eventQueue;
     m_semClipInfo = OS_SemBCreateNamed(0, 1, "semClipInfo");
-    // Without them the looks are plain sleeps, as before.
-    flushTakenUp_ = OS_SemBCreateNamed(0, 0, "PEFlushTakenUp");
-    runWake_ = OS_SemBCreateNamed(0, 0, "PERunWake");
     if (!m_semClipInfo) {
         AppLog("cPEConsumer::Configure() - semClipInfo create failure");
         UnwindConfigure_();
@@ -112,17 +108,11 @@ u32 cPEConsumer::Configure(_tagPE_CONSUMER_CONFIG_INFO* config) {
     return PE_SUCCESS;
 }
 
-void cPEConsumer::DeleteWakes_() {
-    for (std::atomic<u32>* wake : {&flushTakenUp_, &runWake_})
-        if (const u32 sem = wake->exchange(0)) OS_SemDelete(sem);
-}
-
 void cPEConsumer::UnwindConfigure_() {
     if (m_semClipInfo) {
         OS_SemDelete(m_semClipInfo);
         m_semClipInfo = 0;
     }
-    DeleteWakes_();
     StopEventTask_();
     m_pBufferStreamMemory = nullptr;
     m_hBdvdEventQueue = 0;
@@ -172,7 +162,6 @@ u32 cPEConsumer::Run() {
     m_bPrefilling = 0;
     m_bHoldAfterBOS = 0;
     m_bHoldInput = 0;
-    PollEnd(runWake_.load());
     return PE_SUCCESS;
 }
 
@@ -231,7 +220,6 @@ u32 cPEConsumer::Reset() {
         OS_SemDelete(m_semClipInfo);
         m_semClipInfo = 0;
     }
-    DeleteWakes_();
 
     u32 result = PE_SUCCESS;
     // A subclass's task may still be handing a buffer over (it is joined

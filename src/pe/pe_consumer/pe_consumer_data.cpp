@@ -12,7 +12,6 @@
 #include "pe/pe_consumer/cPEConsumer.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"
 #include "util/log.h"
-#include "util/poll_wake.h"
 #include "util/stated_wait.h"
 
 namespace {
@@ -59,7 +58,6 @@ u32 cPEConsumer::dataProc() {
             m_ConsumerState = 2;
             m_bHoldInput = 0;
             m_bFlushing = 0;
-            PollEnd(flushTakenUp_.load());
         }
         const bool graphicsInput = m_Input == PE_ISTREAMCTRL_INPUT_IG || m_Input == PE_ISTREAMCTRL_INPUT_TS;
         // Inputs 0 and 1 complete a prefill by filling their queue, not by consuming it.
@@ -71,7 +69,7 @@ u32 cPEConsumer::dataProc() {
         const bool take =
             (m_ConsumerState.load() == 4 && !m_bHoldInput.load()) || (m_bPrefilling.load() && graphicsInput);
         if (!take) {
-            PollLook(runWake_.load(), Ticks(20));
+            OS_TaskDelay(Ticks(20));
             continue;
         }
         u8* raw = m_pInputStream->ReceiveMsg(static_cast<i32>(Ticks(10)));
@@ -371,7 +369,7 @@ u32 cPEConsumer::Flush(int resume) {
             while (m_bFlushing.load()) {
                 OS_SemGive(m_semProcessPayloadComplete);
                 OS_SemGive(m_semClipInfo);
-                PollLook(flushTakenUp_.load(), Ticks(25));
+                OS_TaskDelay(Ticks(25));
             }
         }
         Flush_SubTasks();
@@ -385,10 +383,7 @@ u32 cPEConsumer::Flush(int resume) {
     Flush_Graphics(resume == 0 ? 1 : 0);
     Flush_Decoders();
     m_bAbortSend = 0;
-    if (resume == 1) {
-        m_ConsumerState = 4;
-        PollEnd(runWake_.load());
-    }
+    if (resume == 1) m_ConsumerState = 4;
     CloseSound();
     // Only now: the playback has dropped its buffers in Flush_Decoders, but
     // a sound keeps its own until it is closed.
