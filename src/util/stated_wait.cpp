@@ -18,6 +18,11 @@ std::array<Tally, kKinds> g_tallies;
 constexpr std::array<const char*, kKinds> kNames{"dr_queue_gate",   "dr_abort_busy",        "consumer_flush_ack",
                                                  "demux_stop_ack", "dvd_subtask_flush", "spu_drain"};
 
+// Only on the real clock: on the virtual clock every reading of the time is
+// a point where the OS layer hands the turn on, and a tally must not change
+// the order in which the engine's tasks run there.
+bool Tallied() { return OS_GetClock() == OS_CLOCK_REAL; }
+
 }  // namespace
 
 StatedWaitTotal StatedWaitRead(StatedWait kind) {
@@ -31,9 +36,10 @@ const char* StatedWaitName(StatedWait kind) {
     return i < kKinds ? kNames[i] : "";
 }
 
-StatedWaitScope::StatedWaitScope(StatedWait kind) : kind_(kind), begun_(OS_GetTicks()) {}
+StatedWaitScope::StatedWaitScope(StatedWait kind) : kind_(kind), begun_(Tallied() ? OS_GetTicks() : 0) {}
 
 StatedWaitScope::~StatedWaitScope() {
+    if (!Tallied()) return;
     const u32 ticks = OS_GetTicks() - begun_;  // wrap-safe for any wait under 71 minutes
     if (ticks == 0) return;
     const u64 rate = OS_GetTickRate();
