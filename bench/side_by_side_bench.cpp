@@ -57,6 +57,7 @@
 #include "standin_watch.h"
 #include "os/os.h"
 #include "usrapi/usrapi.h"
+#include "util/stated_wait.h"
 
 namespace {
 
@@ -503,11 +504,21 @@ BENCHMARK_CAPTURE(BM_Free, cdda, &Cd)->Iterations(3)->UseManualTime()->Unit(benc
 
 // ---- (c) chapter skip to the decoder ------------------------------------------
 
+// The engine's time in the waits whose periods its design fixes, per kind, so
+// far (util/stated_wait.h).
+std::vector<double> StatedWaitMsec() {
+    std::vector<double> msec;
+    for (u32 k = 0; k < static_cast<u32>(StatedWait::kCount); ++k)
+        msec.push_back(static_cast<double>(StatedWaitRead(static_cast<StatedWait>(k)).usec) / 1000.0);
+    return msec;
+}
+
 void BM_Skip(benchmark::State& state, Disc (*make)(), int skips) {
     const Disc disc = make();
     Session s(disc, sd::Pacing::Paced);
     if (!s.error.empty()) return Fail(state, s.error);
-    std::vector<double> toData, toNavPack;
+    std::vector<double> toData, toNavPack, stated, unstated;
+    std::vector<double> perKind(static_cast<size_t>(StatedWait::kCount), 0.0);
     u32 elsewhere = 0;  // skips that landed on another place than the second / the first
     // A skip before the first data has nothing to flush.
     if (!disc.toTitle(s.rig).empty() || !Poll([&] { return disc.feed().bytes > 0; }, kStep, 500))
@@ -521,6 +532,7 @@ void BM_Skip(benchmark::State& state, Disc (*make)(), int skips) {
             const bool next = from <= 1;
             const u32 command = next ? ZEBU_COMMAND_NEXT_CHAPTER : ZEBU_COMMAND_PREV_CHAPTER;
             const benchwatch::Feed mark = disc.feed();
+            const std::vector<double> waitedBefore = StatedWaitMsec();
             Clock::time_point given, data;
             if (disc.format == MEDIA_FORMAT_DVD_V) {
                 const dvdbench::NavRig::Skip skip = s.rig.SkipChapter(command);
@@ -531,9 +543,30 @@ void BM_Skip(benchmark::State& state, Disc (*make)(), int skips) {
             } else if (!s.rig.Press(command, 0, &given)) {
                 return Fail(state, "the engine refused skip " + std::to_string(i + 1));
             }
-            if (!benchwatch::AwaitDataAfterFlush(disc.feed, mark, kStep, &data))
-                return Fail(state, "skip " + std::to_string(i + 1) + ": no new data at the decoder");
+            benchwatch::FeedSeen seen;
+            if (!benchwatch::AwaitDataAfterFlush(disc.feed, mark, kStep, &data, 500, &seen)) {
+                // A skip the engine did not carry out leaves the intake
+                // unflushed; one that stalls flushes it and feeds nothing.
+                const auto feedText = [](const benchwatch::Feed& f) {
+                    return std::to_string(f.flushes) + " flushes, " + std::to_string(f.bytes) + " bytes";
+                };
+                return Fail(state, "skip " + std::to_string(i + 1) + (next ? " (next" : " (previous") +
+                                       " from " + std::to_string(from) + "): no new data at the decoder " +
+                                       (seen.flushed ? "after its flush" : "and no flush") + "; intake before " +
+                                       feedText(seen.mark) + ", at the limit " + feedText(seen.last));
+            }
             toData.push_back(Msec(data - given));
+            // The stated waits a skip passes through follow one another on
+            // the navigator's and the stream-control task's way, so their sum
+            // is part of the skip; one that ends after the data came is not counted.
+            const std::vector<double> waitedAfter = StatedWaitMsec();
+            double waited = 0;
+            for (size_t k = 0; k < perKind.size(); ++k) {
+                perKind[k] += waitedAfter[k] - waitedBefore[k];
+                waited += waitedAfter[k] - waitedBefore[k];
+            }
+            stated.push_back(waited);
+            unstated.push_back(toData.back() - waited);
             // The place is known once the navigator has taken the skip in.
             (void)Poll([&] { return disc.place(s.rig) != from; }, std::chrono::seconds(2));
             elsewhere += disc.place(s.rig) != (next ? 2u : 1u);
@@ -541,6 +574,11 @@ void BM_Skip(benchmark::State& state, Disc (*make)(), int skips) {
     }
     benchstats::PrintLatency(state, "skip_to_decoder_data", toData);
     if (!toNavPack.empty()) benchstats::PrintLatency(state, "skip_to_nav_pack", toNavPack);
+    benchstats::PrintLatency(state, "skip_stated_waits", stated);
+    benchstats::PrintLatency(state, "skip_minus_stated_waits", unstated);
+    for (size_t k = 0; k < perKind.size(); ++k)
+        state.counters[std::string("stated_") + StatedWaitName(static_cast<StatedWait>(k)) + "_ms_per_skip"] =
+            toData.empty() ? 0 : perKind[k] / static_cast<double>(toData.size());
     state.counters["skips_elsewhere"] = elsewhere;
 }
 BENCHMARK_CAPTURE(BM_Skip, dvd, &Dvd, 100)->Iterations(1)->Unit(benchmark::kMillisecond);
