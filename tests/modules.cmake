@@ -55,6 +55,7 @@ metanav_test_module(unit/core/vcd ISOLATE app)
 # ---- reader, presentation engine, decoders
 metanav_test_module(unit/demux)
 metanav_test_module(unit/dr/dr_base)
+metanav_test_module(unit/dr/readers)
 metanav_test_module(unit/dr/dr_prefetch_bdrom)
 metanav_test_module(unit/dr/dr_prefetch_cdda)
 metanav_test_module(unit/dr/dr_prefetch_dvd)

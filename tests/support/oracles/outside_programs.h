@@ -41,6 +41,9 @@ inline constexpr Program kPrograms[] = {
     {"bd_list_titles", "libbluray-bin"},
     {"bd_info", "libbluray-bin"},
     {"isoinfo", "genisoimage"},
+    {"lighttpd", "lighttpd"},
+    {"curl", "curl"},
+    {"python3", "python3"},
 };
 
 // The Debian package of one of kPrograms.
