@@ -1,11 +1,12 @@
 // The stand-in kernel interface over the OS layer: every wait is an OS wait,
 // so the virtual clock sees the platform's threads block and wake as it sees
 // the engine's.
+#include "decoder/bkni.h"
+
 #include <atomic>
 #include <cstdint>
 #include <new>
 
-#include "decoder/bkni.h"
 #include "decoder/periph_log.h"
 #include "decoder/standin_bkni.h"
 #include "os/os.h"
@@ -119,7 +120,8 @@ void BKNI_DestroyMutex(BKNI_MutexObj* mutex) {
 
 BKNI_Result BKNI_AcquireMutex(BKNI_MutexObj* mutex) {
     if (!mutex) return BKNI_FAILURE;
-    return OS_SemTakeTrack(mutex->sem, OS_WAIT_FOREVER, __FILE__, __LINE__) == 0 ? BKNI_SUCCESS : BKNI_FAILURE;
+    return OS_SemTakeTrack(mutex->sem, OS_WAIT_FOREVER, __FILE__, __LINE__) == 0 ? BKNI_SUCCESS
+                                                                                 : BKNI_FAILURE;
 }
 
 void BKNI_ReleaseMutex(BKNI_MutexObj* mutex) {

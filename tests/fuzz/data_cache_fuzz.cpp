@@ -32,52 +32,54 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     for (size_t i = 2; i + 2 < size; i += 3) {
         const u8 op = data[i] % 4, a = data[i + 1], b = data[i + 2];
         switch (op) {
-        case 0: {  // fill the next object; a partial one ends the download
-            u8* object = cache.getMemObject();
-            const bool can = !done && used < count;
-            if ((object != nullptr) != can) abort();
-            if (!object) break;
-            if (object < ring.data() || object + objectSize > ring.data() + ring.size()) abort();
-            const u32 bytes = a % 4 == 0 ? 1 + b % objectSize : objectSize;
-            for (u32 k = 0; k < bytes; ++k) object[k] = ByteAt(end + k);
-            used++;
-            end += bytes;
-            cache.endByte.store(end);
-            if (bytes < objectSize) {
+            case 0: {  // fill the next object; a partial one ends the download
+                u8* object = cache.getMemObject();
+                const bool can = !done && used < count;
+                if ((object != nullptr) != can) abort();
+                if (!object) break;
+                if (object < ring.data() || object + objectSize > ring.data() + ring.size()) abort();
+                const u32 bytes = a % 4 == 0 ? 1 + b % objectSize : objectSize;
+                for (u32 k = 0; k < bytes; ++k) object[k] = ByteAt(end + k);
+                used++;
+                end += bytes;
+                cache.endByte.store(end);
+                if (bytes < objectSize) {
+                    done = true;
+                    cache.downloadDone = true;
+                }
+                break;
+            }
+            case 1:                    // release the oldest
+                if (used == 0) break;  // the reading side never releases what is not held
+                cache.freeOldestMemObject();
+                used--;
+                oldest += objectSize;
+                cache.oldestByte.store(oldest);
+                break;
+            case 2:
                 done = true;
                 cache.downloadDone = true;
+                break;
+            default: {  // look up
+                const i64 offset = oldest + (static_cast<i64>(a) - 64) * objectSize / 16;
+                const u32 want = b % (buf.size() - 1);
+                unsigned got = 0;
+                const int rc = cache.checkDataCache(want, buf.data(), &got, offset);
+                i64 n = want;
+                bool ok = offset >= oldest && offset <= end;
+                if (ok && offset + n > end) {
+                    if (done)
+                        n = end - offset;
+                    else
+                        ok = false;
+                }
+                if (rc != (ok ? 1 : 0)) abort();
+                if (!rc) break;
+                if (got != n) abort();
+                for (i64 k = 0; k < n; ++k)
+                    if (buf[k] != ByteAt(offset + k)) abort();
+                break;
             }
-            break;
-        }
-        case 1:  // release the oldest
-            if (used == 0) break;  // the reading side never releases what is not held
-            cache.freeOldestMemObject();
-            used--;
-            oldest += objectSize;
-            cache.oldestByte.store(oldest);
-            break;
-        case 2:
-            done = true;
-            cache.downloadDone = true;
-            break;
-        default: {  // look up
-            const i64 offset = oldest + (static_cast<i64>(a) - 64) * objectSize / 16;
-            const u32 want = b % (buf.size() - 1);
-            unsigned got = 0;
-            const int rc = cache.checkDataCache(want, buf.data(), &got, offset);
-            i64 n = want;
-            bool ok = offset >= oldest && offset <= end;
-            if (ok && offset + n > end) {
-                if (done) n = end - offset;
-                else ok = false;
-            }
-            if (rc != (ok ? 1 : 0)) abort();
-            if (!rc) break;
-            if (got != n) abort();
-            for (i64 k = 0; k < n; ++k)
-                if (buf[k] != ByteAt(offset + k)) abort();
-            break;
-        }
         }
         if (cache.usedObjects() != used || cache.freeObjects() != count - used) abort();
     }

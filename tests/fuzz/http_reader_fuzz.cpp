@@ -48,11 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
         std::unique_ptr<char[]> buffer(new char[room]);
         reader.PrepareForReply(buffer.get(), room, 0);
         for (const auto& piece : pieces) {
-            const size_t took = mode == 0
-                                    ? cHttpReader::httpPayloadCallback(const_cast<char*>(piece.data()), 1,
-                                                                       piece.size(), &reader)
-                                    : cHttpReader::httpHeaderCallback(const_cast<char*>(piece.data()), 1,
-                                                                      piece.size(), &reader);
+            const size_t took = mode == 0 ? cHttpReader::httpPayloadCallback(const_cast<char*>(piece.data()),
+                                                                             1, piece.size(), &reader)
+                                          : cHttpReader::httpHeaderCallback(const_cast<char*>(piece.data()),
+                                                                            1, piece.size(), &reader);
             if (took > piece.size()) abort();
             if (took < piece.size()) break;  // libcurl ends the transfer here
         }
@@ -72,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     u8* first = cache.getMemObject();
     reader.PrepareForReply(first, objectSize, 0);
     for (const auto& piece : pieces) {
-        const size_t took = cHttpReader::httpPayloadCallbackToCache(const_cast<char*>(piece.data()), 1, piece.size(),
-                                                                    &reader);
+        const size_t took = cHttpReader::httpPayloadCallbackToCache(const_cast<char*>(piece.data()), 1,
+                                                                    piece.size(), &reader);
         if (took != piece.size()) abort();
     }
     const i64 complete = static_cast<i64>(reply.size() / objectSize) * objectSize;

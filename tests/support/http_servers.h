@@ -125,7 +125,8 @@ public:
     int port() const { return port_; }
     const std::string& root() const { return root_; }
     std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + (path.empty() || path[0] != '/' ? "/" : "") + path;
+        return "http://127.0.0.1:" + std::to_string(port_) + (path.empty() || path[0] != '/' ? "/" : "") +
+               path;
     }
     // Writes a file of `size` bytes into the served folder and returns them.
     std::string AddFile(const std::string& name, std::size_t size, unsigned seed = 1) {
@@ -135,7 +136,8 @@ public:
             x = x * 1103515245u + 12345u;
             bytes[i] = static_cast<char>(x >> 16);
         }
-        std::ofstream(root_ + "/" + name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
+        std::ofstream(root_ + "/" + name, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(size));
         return bytes;
     }
     // Kills the server at once, as a crash would, in the middle of whatever it sends.
@@ -204,7 +206,8 @@ public:
               << "accesslog.format = \"%m %U %>s \\\"%{Range}i\\\"\"\n"
               << "server.range-requests = \"" << (options.ranges ? "enable" : "disable") << "\"\n"
               << "mimetype.assign = ( \"\" => \"application/octet-stream\" )\n";
-            if (options.kbytesPerSecond > 0) c << "connection.kbytes-per-second = " << options.kbytesPerSecond << "\n";
+            if (options.kbytesPerSecond > 0)
+                c << "connection.kbytes-per-second = " << options.kbytesPerSecond << "\n";
             c.close();
             return std::vector<std::string>{"lighttpd", "-D", "-f", conf};
         });
@@ -235,7 +238,8 @@ private:
             Request r;
             s >> r.method >> r.path >> r.status;
             std::getline(s >> std::ws, r.range);
-            if (r.range.size() >= 2 && r.range.front() == '"') r.range = r.range.substr(1, r.range.size() - 2);
+            if (r.range.size() >= 2 && r.range.front() == '"')
+                r.range = r.range.substr(1, r.range.size() - 2);
             out.push_back(r);
         }
         return out;
@@ -263,7 +267,8 @@ public:
         const std::string script = dir_ + "/fault_server.py";
         std::ofstream(script) << kScript;
         Launch("python3", [&](int port) {
-            return std::vector<std::string>{"python3", script, std::to_string(port), root_, dir_ + "/requests.log"};
+            return std::vector<std::string>{"python3", script, std::to_string(port), root_,
+                                            dir_ + "/requests.log"};
         });
     }
     // The server logs a request before it answers, so nothing is waited for.

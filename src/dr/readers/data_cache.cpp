@@ -21,12 +21,14 @@ int cDataCache::initMemObject(void* memory, unsigned int count, unsigned int siz
 }
 
 u8* cDataCache::getMemObject() {
-    if (downloadDone.load(std::memory_order_acquire) || !pFirstMemObject || MemObjectSize == 0) return nullptr;
+    if (downloadDone.load(std::memory_order_acquire) || !pFirstMemObject || MemObjectSize == 0)
+        return nullptr;
     u64 seen = counts_.load(std::memory_order_acquire);
     do {
         if ((seen >> 32) == 0) return nullptr;
-    } while (!counts_.compare_exchange_weak(seen, Pack(static_cast<u32>(seen) + 1, static_cast<u32>(seen >> 32) - 1),
-                                            std::memory_order_acq_rel, std::memory_order_acquire));
+    } while (!counts_.compare_exchange_weak(
+        seen, Pack(static_cast<u32>(seen) + 1, static_cast<u32>(seen >> 32) - 1), std::memory_order_acq_rel,
+        std::memory_order_acquire));
     u8* object = pNextMemObject;
     pNextMemObject += MemObjectSize;
     if (pNextMemObject >= pLastMemObject) {
@@ -45,8 +47,9 @@ bool cDataCache::Release(const char* name) {
             AppLog("%s: usedCnt = 0!", name);
             return false;
         }
-    } while (!counts_.compare_exchange_weak(seen, Pack(static_cast<u32>(seen) - 1, static_cast<u32>(seen >> 32) + 1),
-                                            std::memory_order_acq_rel, std::memory_order_acquire));
+    } while (!counts_.compare_exchange_weak(
+        seen, Pack(static_cast<u32>(seen) - 1, static_cast<u32>(seen >> 32) + 1), std::memory_order_acq_rel,
+        std::memory_order_acquire));
     return true;
 }
 
@@ -55,8 +58,8 @@ void cDataCache::freeOldestMemObject() { Release("freeOldestMemObject"); }
 void cDataCache::freeMemObject(void* object) {
     const auto* p = static_cast<const u8*>(object);
     if (!p || p < pFirstMemObject || p >= pLastMemObject) {
-        AppLog("Hosed! invalid memObject=%p (first=%p last=%p)\n", object, static_cast<void*>(pFirstMemObject),
-               static_cast<void*>(pLastMemObject));
+        AppLog("Hosed! invalid memObject=%p (first=%p last=%p)\n", object,
+               static_cast<void*>(pFirstMemObject), static_cast<void*>(pLastMemObject));
         return;
     }
     Release("freeMemObject");

@@ -38,7 +38,7 @@ public:
     u8* pNextMemObject = nullptr;  // the filling side's
     u32 MemObjectCnt = 0;
     u32 MemObjectSize = 0;
-    u64 TotalMemSize = 0;  // count x size: past 4 GiB for large rings
+    u64 TotalMemSize = 0;            // count x size: past 4 GiB for large rings
     std::atomic<i64> oldestByte{0};  // the reading side's
     std::atomic<i64> endByte{0};     // the filling side's
     std::atomic<i64> wrapByte{0};    // the filling side's

@@ -11,13 +11,13 @@
 // the host's codes on instead).
 enum : int {
     kReaderOk = 0,
-    kReaderFailed = -1,       // not opened, already opened, invalid path, set-up or seek failed
-    kReaderBadParams = -2,    // invalid parameters or origin
-    kReaderNoFile = -3,       // no open file: a null reader, a 0 or stale handle
-    kReaderNoMemory = -4,     // no memory for the path copy
-    kReaderNoSizeForEnd = -5, // seek from the end without a size
-    kReaderReadFailed = -6,   // read or file-status failure; an HTTP reply that is not the range asked for
-    kReaderEndOfData = -7,    // fewer bytes than asked, or the position at or past the end
+    kReaderFailed = -1,        // not opened, already opened, invalid path, set-up or seek failed
+    kReaderBadParams = -2,     // invalid parameters or origin
+    kReaderNoFile = -3,        // no open file: a null reader, a 0 or stale handle
+    kReaderNoMemory = -4,      // no memory for the path copy
+    kReaderNoSizeForEnd = -5,  // seek from the end without a size
+    kReaderReadFailed = -6,    // read or file-status failure; an HTTP reply that is not the range asked for
+    kReaderEndOfData = -7,     // fewer bytes than asked, or the position at or past the end
 };
 
 class cDataReader {

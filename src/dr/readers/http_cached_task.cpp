@@ -44,8 +44,10 @@ int httpCachedFileReaderTask(void* parameters) {
         cache->downloadDone.store(true, std::memory_order_release);
     }
     while (!record->stop.load(std::memory_order_acquire)) {
-        if (record->event) BKNI_WaitForEvent(record->event, 100);
-        else BKNI_Sleep(100);
+        if (record->event)
+            BKNI_WaitForEvent(record->event, 100);
+        else
+            BKNI_Sleep(100);
     }
     AppLog("%s: StopFlag=true!", kName);
     readerCloseX(handle);

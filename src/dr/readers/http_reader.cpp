@@ -57,8 +57,8 @@ bool cHttpReader::SetCommonOptions(const char* function) {
         {CURLOPT_URL, "CURLOPT_URL", 0, m_url},
     };
     for (const Option& o : options) {
-        const CURLcode rc =
-            o.text ? curl_easy_setopt(m_curl, o.option, o.text) : curl_easy_setopt(m_curl, o.option, o.number);
+        const CURLcode rc = o.text ? curl_easy_setopt(m_curl, o.option, o.text)
+                                   : curl_easy_setopt(m_curl, o.option, o.number);
         if (rc != CURLE_OK) {
             AppLog("*** ERROR (line: %d): curl_easy_setopt %s failed! (%s)", __LINE__, o.name, function);
             return false;
@@ -178,7 +178,8 @@ int cHttpReader::Read(unsigned int size, void* buffer, unsigned int* got) {
         return kReaderFailed;
     }
     if (size == 0 || !buffer || !got) {
-        AppLog("%s:%d invalid Parameters %u %p %p !!", __func__, __LINE__, size, buffer, static_cast<void*>(got));
+        AppLog("%s:%d invalid Parameters %u %p %p !!", __func__, __LINE__, size, buffer,
+               static_cast<void*>(got));
         return kReaderBadParams;
     }
     *got = 0;
@@ -200,7 +201,8 @@ int cHttpReader::Read(unsigned int size, void* buffer, unsigned int* got) {
     const bool cached = m_cache != nullptr;
     if (cached) {
         AppLog("%s: cached file read!!!", __func__);
-        if (curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &cHttpReader::httpPayloadCallbackToCache) != CURLE_OK) {
+        if (curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &cHttpReader::httpPayloadCallbackToCache) !=
+            CURLE_OK) {
             AppLog("*** ERROR (line: %d): curl_easy_setopt CURLOPT_WRITEFUNCTION failed!", __LINE__);
             return kReaderFailed;
         }
@@ -376,9 +378,12 @@ size_t cHttpReader::CopyDataToCache(const char* data, size_t length) {
             m_bytesCopied = 0;
             m_bytesRequested = m_cache->MemObjectSize;
         } else {
-            if (++m_waitCnt % 5 == 0) AppLog("%s: waitCnt=%d", "CopyDataToCache", static_cast<int>(m_waitCnt));
-            if (m_event) BKNI_WaitForEvent(m_event, 1000);
-            else BKNI_Sleep(1000);
+            if (++m_waitCnt % 5 == 0)
+                AppLog("%s: waitCnt=%d", "CopyDataToCache", static_cast<int>(m_waitCnt));
+            if (m_event)
+                BKNI_WaitForEvent(m_event, 1000);
+            else
+                BKNI_Sleep(1000);
         }
     }
     AppLog("%s: Stop Read Now!", "CopyDataToCache");

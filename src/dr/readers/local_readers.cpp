@@ -76,7 +76,8 @@ int cUsbReader::Read(unsigned int size, void* buffer, unsigned int* got) {
         return kReaderNoFile;
     }
     if (size == 0 || !buffer || !got) {
-        AppLog("%s:%d invalid Parameters %u %p %p !!", __func__, __LINE__, size, buffer, static_cast<void*>(got));
+        AppLog("%s:%d invalid Parameters %u %p %p !!", __func__, __LINE__, size, buffer,
+               static_cast<void*>(got));
         return kReaderBadParams;
     }
     // read() may return less than asked before the end (a pipe-like file

@@ -55,10 +55,12 @@ public:
         std::vector<char> buf(size);
         unsigned got = 0;
         int served = 0;
-        WaitUntil([&] {
-            served = cache.checkDataCache(size, buf.data(), &got, pos);
-            return served == 1 || cache.downloadDone.load();
-        }, 60000);
+        WaitUntil(
+            [&] {
+                served = cache.checkDataCache(size, buf.data(), &got, pos);
+                return served == 1 || cache.downloadDone.load();
+            },
+            60000);
         if (served) {
             out->append(buf.data(), got);
             pos += got;

@@ -1,12 +1,13 @@
 // The cache ring on its own: handing out, wrapping, lookups by offset across
 // the wrap and releases, with the ring filled by hand as the download does.
+#include "dr/readers/data_cache.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <numeric>
 #include <vector>
 
-#include "dr/readers/data_cache.h"
 #include "recorders/log_capture.h"
 
 namespace {

@@ -2,6 +2,8 @@
 // does, the scripted fault server for what a bad one does. The bytes are
 // checked against curl's own ranged downloads of the same URL, the requests
 // against the servers' logs.
+#include "dr/readers/http_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "dr/readers/data_reader.h"
-#include "dr/readers/http_reader.h"
 #include "http_servers.h"
 #include "oracles/outside_programs.h"
 #include "recorders/log_capture.h"
@@ -27,7 +28,8 @@ constexpr std::size_t kFileSize = 12000;
 
 std::string CurlRange(const std::string& url, long long first, long long last) {
     EXPECT_EQ(outside::Missing("curl"), "");
-    return outside::Run("curl -s -r " + std::to_string(first) + "-" + std::to_string(last) + " '" + url + "'");
+    return outside::Run("curl -s -r " + std::to_string(first) + "-" + std::to_string(last) + " '" + url +
+                        "'");
 }
 
 std::vector<Request> Gets(const std::vector<Request>& all) {
@@ -55,7 +57,8 @@ ReadResult ReadAt(cDataReader& r, long long offset, unsigned size) {
     ReadResult out;
     out.rc = r.Read(size, buf.data(), &got);
     EXPECT_LE(got, size);
-    for (std::size_t i = size; i < buf.size(); ++i) EXPECT_EQ(buf[i], '\x5a') << "written past the buffer at " << i;
+    for (std::size_t i = size; i < buf.size(); ++i)
+        EXPECT_EQ(buf[i], '\x5a') << "written past the buffer at " << i;
     out.bytes.assign(buf.data(), std::min(got, size));
     return out;
 }
@@ -190,11 +193,12 @@ TEST(HttpReader, ErrorReplies) {
         {"404 with a page", fault.Url("missing/f.bin"), -1, 100, kReaderReadFailed, ""},
         {"HEAD answered 500: no size, reads go on", fault.Url("headerror/f.bin"), -1, 100, 0,
          content.substr(100, 1000)},
-        {"a whole file for a range further on", fault.Url("ignorerange/f.bin"), kFileSize, 100, kReaderReadFailed,
-         ""},
+        {"a whole file for a range further on", fault.Url("ignorerange/f.bin"), kFileSize, 100,
+         kReaderReadFailed, ""},
         {"more bytes than the range", fault.Url("extra/f.bin"), kFileSize, 100, 0, content.substr(100, 1000)},
         {"chunked, no length", fault.Url("chunked/f.bin"), -1, 100, 0, content.substr(100, 1000)},
-        {"four redirects are followed", fault.Url("redirect/4/f.bin"), kFileSize, 100, 0, content.substr(100, 1000)},
+        {"four redirects are followed", fault.Url("redirect/4/f.bin"), kFileSize, 100, 0,
+         content.substr(100, 1000)},
         {"the fifth redirect is refused", fault.Url("redirect/5/f.bin"), -1, 100, kReaderEndOfData, ""},
         {"a redirect to file:// is refused", fault.Url("tofile/f.bin"), -1, 0, kReaderEndOfData, ""},
     };

@@ -114,7 +114,8 @@ TEST(ReaderOpen, HandlesAreNeverZeroAndGoStaleWhenClosed) {
     const u32 open = readerOpenCountX();
 
     int failed = 12345;
-    EXPECT_EQ(readerOpenX(&failed, const_cast<char*>("/mnt/removable/usb/none.bin"), nullptr), kReaderReadFailed);
+    EXPECT_EQ(readerOpenX(&failed, const_cast<char*>("/mnt/removable/usb/none.bin"), nullptr),
+              kReaderReadFailed);
     EXPECT_EQ(failed, 0) << "a failed open leaves no handle";
     EXPECT_EQ(readerOpenCountX(), open) << "and no reader";
 

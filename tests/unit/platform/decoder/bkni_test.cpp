@@ -1,12 +1,13 @@
 // The stand-in kernel interface: events and mutexes are OS waits (the
 // virtual clock moves through their time-outs), and every object and block
 // is counted until it goes.
+#include "decoder/bkni.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 
-#include "decoder/bkni.h"
 #include "decoder/standin_bkni.h"
 #include "os/os.h"
 #include "recorders/log_capture.h"
