@@ -162,7 +162,10 @@ protected:
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             while (std::chrono::steady_clock::now() < until && child_.Running()) {
                 if (Accepts(port_)) {
-                    up_ = true;
+                    // Another test's server could hold the port for a moment;
+                    // ours, failing to bind, would then have ended by now.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    up_ = child_.Running();
                     break;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
