@@ -51,6 +51,7 @@ metanav_test_module(unit/core/metanav
   ISOLATE command_map core nav medianav_bdrom medianav_cdda medianav_dvd medianav_vcd)
 # app: the OS layer's creation calls fail on demand besides the navigator's calls.
 metanav_test_module(unit/core/vcd ISOLATE app)
+metanav_test_module(unit/core/stream_video)
 
 # ---- reader, presentation engine, decoders
 metanav_test_module(unit/demux)
