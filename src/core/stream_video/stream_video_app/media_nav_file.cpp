@@ -104,8 +104,8 @@ int mediaNavRead(int handle, unsigned size, void* destination, unsigned* bytesRe
 
     const i64 capacity = static_cast<i64>(kMediaNavCacheObjects) * s.objectSize;
     const i64 oldest = cache->oldestByte.load();
-    if (pos != 0 && pos < cache->endByte.load() && !filled && s.httpFileSize.load() > capacity && pos != oldest &&
-        capacity / (pos - oldest) < 2) {
+    if (pos != 0 && pos < cache->endByte.load() && !filled && s.httpFileSize.load() > capacity &&
+        pos != oldest && capacity / (pos - oldest) < 2) {
         cache->freeOldestMemObject();
         cache->oldestByte.fetch_add(s.objectSize);
     }

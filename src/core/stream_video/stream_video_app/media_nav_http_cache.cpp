@@ -96,7 +96,8 @@ void mediaNavDestroyHttpCache(void* peHandle) {
 int mediaNavOpenTask(char* path, int* handle) {
     media_nav::HttpState& s = Http();
     Download& d = D();
-    AppLog("%s: file=%s handle=0x%x\n", __func__, path ? path : "(null)", handle ? static_cast<unsigned>(*handle) : 0u);
+    AppLog("%s: file=%s handle=0x%x\n", __func__, path ? path : "(null)",
+           handle ? static_cast<unsigned>(*handle) : 0u);
     if (!path || !handle || !s.cache) {
         AppLog("%s: invalid parameters file=%p handle=%p cache=%p\n", __func__, static_cast<void*>(path),
                static_cast<void*>(handle), static_cast<void*>(s.cache));
@@ -172,8 +173,8 @@ int mediaNavReadTask(int handle, unsigned size, void* destination, unsigned* byt
         readerSeekX(handle, 0, pos);
         rc = got < size ? kReaderEndOfData : 0;
     } else {
-        AppLog("%s: playbackPos= %lli requested=%u, read=%u NOT CACHED!!\n", __func__, static_cast<long long>(pos),
-               size, got);
+        AppLog("%s: playbackPos= %lli requested=%u, read=%u NOT CACHED!!\n", __func__,
+               static_cast<long long>(pos), size, got);
         rc = -1;
     }
     const i64 capacity = static_cast<i64>(kMediaNavCacheObjects) * s.objectSize;

@@ -2,12 +2,13 @@
 // over range requests (one request per object, the window and its reset,
 // the header parse that never reaches the network on a miss), the sizes an
 // open settles on, and the cached download for a server that refuses ranges.
+#include "core/stream_video/stream_video_app/media_nav_file.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/stream_video/stream_video_app/media_nav_file.h"
 #include "dr/readers/data_cache.h"
 #include "dr/readers/data_reader.h"
 #include "http_servers.h"
@@ -76,7 +77,8 @@ TEST_F(MediaNavFile, OneRangeRequestPerObjectOverAFileLargerThanTheCache) {
     std::string url = server.Url("movie.bin");
     int h = 0;
     ASSERT_EQ(mediaNavOpen(url.data(), &h), 0);
-    EXPECT_EQ(mediaNavCacheView().httpFileSize, static_cast<long long>(kSize)) << "the size the reader learned";
+    EXPECT_EQ(mediaNavCacheView().httpFileSize, static_cast<long long>(kSize))
+        << "the size the reader learned";
     std::string got;
     std::vector<char> buf(65536);
     int rc = 0;
@@ -150,7 +152,8 @@ TEST_F(MediaNavFile, ResetRebasesTheWindowAtThePosition) {
     const cDataCache* cache = mediaNavCacheView().cache;
     EXPECT_EQ(cache->oldestByte.load(), pos);
     EXPECT_EQ(cache->wrapByte.load(), pos);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(cache->pFirstMemObject), 1000), content.substr(pos, 1000))
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(cache->pFirstMemObject), 1000),
+              content.substr(pos, 1000))
         << "the position's byte is the block's first";
     const std::vector<Request> gets = Gets(server.Requests(3));
     ASSERT_EQ(gets.size(), 2u);
