@@ -78,7 +78,6 @@ private:
     bool m_replyChecked = false;
     bool m_replyRefused = false;
     long m_replyStatus = 0;
-    bool m_storing = false;  // a write function is storing into the destination
 };
 
 // A URL as the log shows it: user name and password replaced.

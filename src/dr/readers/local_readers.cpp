@@ -144,7 +144,7 @@ int cFileReader::Open(char* path) {
     m_size = static_cast<i64>(size);
     const int rc = OS_FileOpen(path, &m_handle);
     if (rc != 0) {
-        m_handle = OS_INVALID_HANDLE_VALUE;
+        m_handle = kNoHandle;
         Forget(&m_path);
         m_size = 0;
     }
@@ -154,8 +154,8 @@ int cFileReader::Open(char* path) {
 int cFileReader::Close() {
     Forget(&m_path);
     int rc = 0;
-    if (m_handle != OS_INVALID_HANDLE_VALUE) rc = OS_FileClose(m_handle);
-    m_handle = OS_INVALID_HANDLE_VALUE;
+    if (m_handle != kNoHandle) rc = OS_FileClose(m_handle);
+    m_handle = kNoHandle;
     m_size = 0;
     return rc;
 }

@@ -38,9 +38,9 @@ public:
     void* Drive() const { return m_drive; }
 
 private:
-    u32 m_handle = OS_INVALID_HANDLE_VALUE;
+    static constexpr u32 kNoHandle = 0xFFFFFFFFu;  // the OS layer's invalid handle
+    u32 m_handle = kNoHandle;
     char* m_path = nullptr;
     void* m_drive = nullptr;  // kept only: the host's file calls find the file
     i64 m_size = 0;
-    static constexpr u32 OS_INVALID_HANDLE_VALUE = 0xFFFFFFFFu;
 };
