@@ -42,6 +42,15 @@ PACKAGES="
   fonts-dejavu-core
   lighttpd
   curl
+  libavformat-dev
+  libavcodec-dev
+  libavutil-dev
+  libswresample-dev
+  libswscale-dev
+  mediainfo
+  libimage-exiftool-perl
+  id3v2
+  mkvtoolnix
 "
 
 missing=""

@@ -44,6 +44,11 @@ inline constexpr Program kPrograms[] = {
     {"lighttpd", "lighttpd"},
     {"curl", "curl"},
     {"python3", "python3"},
+    {"mediainfo", "mediainfo"},
+    {"exiftool", "libimage-exiftool-perl"},
+    {"id3v2", "id3v2"},
+    {"mkvextract", "mkvtoolnix"},
+    {"mkvmerge", "mkvtoolnix"},
 };
 
 // The Debian package of one of kPrograms.
