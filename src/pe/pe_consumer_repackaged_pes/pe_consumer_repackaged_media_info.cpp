@@ -83,6 +83,17 @@ u32 SameUpTo(u32 value, u32 last, unsigned line) {
 
 u8 Flag(u32 value) { return value != 0 ? 1 : 0; }
 
+// An enumeration word of a platform header as the number it holds: the header
+// comes from a file, and a value outside the enumeration must not be loaded
+// as one.
+template <typename E>
+u32 Raw(const E& field) {
+    static_assert(sizeof(E) == sizeof(u32));
+    u32 value;
+    std::memcpy(&value, &field, sizeof value);
+    return value;
+}
+
 }  // namespace
 
 // ---- value conversions ----
@@ -186,7 +197,9 @@ u32 cPEConsumer_REPACKAGED_MEDIA::pe2bdvd_media_stream_info(const _tagPE_ICONFIG
     out->word_c = in->platformWordC;
     out->word_d = in->platformWordD;
     out->word_e = in->platformWordE;
-    out->kind = static_cast<bdvd_repackage_stream_kind>(in->kind);
+    // Only a kind the platform knows is stored as one.
+    if (in->kind >= PE_MEDIA_SUB_STREAM_AUDIO && in->kind <= PE_MEDIA_SUB_STREAM_OTHER)
+        out->kind = static_cast<bdvd_repackage_stream_kind>(in->kind);
     switch (in->kind) {
         case PE_MEDIA_SUB_STREAM_AUDIO: {
             const auto& a = in->audio;
@@ -258,12 +271,12 @@ u32 cPEConsumer_REPACKAGED_MEDIA::bdvd2pe_media_stream_info(const bdvd_repackage
     out->platformWordC = in->word_c;
     out->platformWordD = in->word_d;
     out->platformWordE = in->word_e;
-    out->kind = static_cast<u32>(in->kind);
-    switch (static_cast<u32>(in->kind)) {
+    out->kind = Raw(in->kind);
+    switch (Raw(in->kind)) {
         case PE_MEDIA_SUB_STREAM_AUDIO: {
             const auto& a = in->u.audio;
             auto& o = out->audio;
-            o.audioType = Conv::bdvd2pe_audio_format(static_cast<u32>(a.format));
+            o.audioType = Conv::bdvd2pe_audio_format(Raw(a.format));
             o.samplingFrequency = Conv::bdvd2pe_audio_sampling_frequency(a.sampling_frequency);
             o.channels = Conv::bdvd2pe_audio_number_of_channels(a.channels);
             o.audioWordD = 4;
@@ -273,7 +286,7 @@ u32 cPEConsumer_REPACKAGED_MEDIA::bdvd2pe_media_stream_info(const bdvd_repackage
             o.audioWordC = a.word_c;
             o.audioFlagA = Flag(in->audio_flag_a);
             o.audioFlagB = Flag(a.flag_b);
-            o.endianness = Conv::bdvd2pe_audio_endianness(static_cast<u32>(a.endianness));
+            o.endianness = Conv::bdvd2pe_audio_endianness(Raw(a.endianness));
             if (o.audioType == PE_ISTREAMCTRL_AUDIO_TYPE_NONE || o.samplingFrequency == PE_ISTREAMCTRL_AUDIO_FS_NONE ||
                 o.channels == PE_ISTREAMCTRL_AUDIO_CHANNELS_NONE) {
                 AppLog("%s:%d Invalid audio track. Unsupported stream %p\n", __func__, __LINE__,
@@ -285,8 +298,8 @@ u32 cPEConsumer_REPACKAGED_MEDIA::bdvd2pe_media_stream_info(const bdvd_repackage
         case PE_MEDIA_SUB_STREAM_VIDEO: {
             const auto& v = in->u.video;
             auto& o = out->video;
-            o.videoType = Conv::bdvd2pe_video_codec(static_cast<u32>(v.codec));
-            o.timestampMode = Conv::bdvd2pe_timestamp_mode(static_cast<u32>(v.timestamp_mode));
+            o.videoType = Conv::bdvd2pe_video_codec(Raw(v.codec));
+            o.timestampMode = Conv::bdvd2pe_timestamp_mode(Raw(v.timestamp_mode));
             o.videoValueA = v.value_a;
             o.videoValueB = v.value_b;
             o.frameRate = v.frame_rate / 1000;
@@ -302,7 +315,7 @@ u32 cPEConsumer_REPACKAGED_MEDIA::bdvd2pe_media_stream_info(const bdvd_repackage
         case PE_MEDIA_SUB_STREAM_SUBTITLE: {
             const auto& s = in->u.subtitle;
             u32* w = out->subtitle.words;
-            w[PE_MEDIA_SUBTITLE_WORD_TYPE] = bdvd2pe_subtitle_type(static_cast<u32>(s.format));
+            w[PE_MEDIA_SUBTITLE_WORD_TYPE] = bdvd2pe_subtitle_type(Raw(s.format));
             w[PE_MEDIA_SUBTITLE_WORD_VALUE_A] = s.value_a;
             w[PE_MEDIA_SUBTITLE_WORD_VALUE_B] = s.value_b;
             std::memcpy(&w[PE_MEDIA_SUBTITLE_WORD_SETUP], s.setup, sizeof s.setup);
@@ -319,7 +332,7 @@ u32 cPEConsumer_REPACKAGED_MEDIA::bdvd2pe_media_stream_info(const bdvd_repackage
             return PE_SUCCESS;
         default:
             AppLog("%s:%d Unknown stream type %d. Unsupported stream %p\n", __func__, __LINE__,
-                   static_cast<int>(in->kind), static_cast<const void*>(in));
+                   static_cast<int>(Raw(in->kind)), static_cast<const void*>(in));
             out->kind = PE_MEDIA_SUB_STREAM_NONE;
             return PE_FAILURE;
     }
@@ -386,12 +399,12 @@ u32 cPEConsumer_REPACKAGED_MEDIA::pe2bdvd_media_info(const _tagPE_ICONFIGURE_MED
 u32 cPEConsumer_REPACKAGED_MEDIA::bdvd2pe_media_info(bdvd_repackage_header* in,
                                                      _tagPE_ICONFIGURE_MEDIA_STREAM_INFO* out) {
     std::memset(out, 0, sizeof *out);
-    out->mediaFormat = bdvd2pe_media_type(static_cast<u32>(in->media_type));
-    out->streamType = Conv::bdvd2pe_stream_type(static_cast<u32>(in->stream_type));
-    out->randomAccess = bdvd2pe_seek_support(static_cast<u32>(in->seek_support));
-    out->trickModes = bdvd2pe_trick_support(static_cast<u32>(in->trick_support));
-    out->contentAffiliation = bdvd2pe_content_affiliation(static_cast<u32>(in->content_affiliation));
-    out->indexType = bdvd2pe_index_type(static_cast<u32>(in->index_type));
+    out->mediaFormat = bdvd2pe_media_type(Raw(in->media_type));
+    out->streamType = Conv::bdvd2pe_stream_type(Raw(in->stream_type));
+    out->randomAccess = bdvd2pe_seek_support(Raw(in->seek_support));
+    out->trickModes = bdvd2pe_trick_support(Raw(in->trick_support));
+    out->contentAffiliation = bdvd2pe_content_affiliation(Raw(in->content_affiliation));
+    out->indexType = bdvd2pe_index_type(Raw(in->index_type));
     out->maxBitrate = in->max_bitrate;
     out->duration = in->duration;
     out->platformWordB = in->word_b;
@@ -417,7 +430,7 @@ u32 cPEConsumer_REPACKAGED_MEDIA::bdvd2pe_media_info(bdvd_repackage_header* in,
     static_assert(BDVD_REPACKAGE_MAX_SEGMENTS <= PE_MEDIA_MAX_SEGMENTS);
     for (u32 i = 0; i < segments; ++i) {
         const auto& from = in->segments[i];
-        const auto type = bdvd2pe_segment_type(static_cast<u32>(from.type));
+        const auto type = bdvd2pe_segment_type(Raw(from.type));
         if (type == PE_ICONFIGURE_MEDIA_SEGMENT_INVALID) {
             AppLog("%s:%d Invalid segment type. Skipping segment %u\n", __func__, __LINE__, i);
             continue;
@@ -431,7 +444,7 @@ u32 cPEConsumer_REPACKAGED_MEDIA::bdvd2pe_media_info(bdvd_repackage_header* in,
         Clamped(__func__, __LINE__, "header data", in->header_data_count, BDVD_REPACKAGE_MAX_HEADER_DATA);
     for (u32 i = 0; i < data; ++i) {
         const auto& from = in->header_data[i];
-        const auto type = bdvd2pe_header_data_type(static_cast<u32>(from.type));
+        const auto type = bdvd2pe_header_data_type(Raw(from.type));
         if (type == PE_ICONFIGURE_MEDIA_DATA_INVALID) {
             AppLog("%s:%d invalid header data. Skipping header data %u\n", __func__, __LINE__, i);
             continue;

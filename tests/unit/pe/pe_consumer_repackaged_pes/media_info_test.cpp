@@ -221,6 +221,14 @@ bdvd_repackage_sub_stream_info PlatformOther() {
     return p;
 }
 
+// A platform enumeration word set to a number it may not list, as a file
+// could hold it.
+template <typename E>
+void SetRaw(E& field, u32 value) {
+    static_assert(sizeof(E) == sizeof(u32));
+    std::memcpy(&field, &value, sizeof value);
+}
+
 template <typename T>
 bool SameBytes(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
@@ -314,7 +322,7 @@ TEST(MediaInfoStreams, RefusedStreamsLogAndFail) {
          [](bdvd_repackage_sub_stream_info& p) { p.u.subtitle.format = bdvd_repackage_subtitle_none; },
          PlatformSubtitle, "subtitle graphics mode not set. Unsupported stream"},
         {"kind 5", [](Sub& s) { s.kind = 5; }, EngineOther,
-         [](bdvd_repackage_sub_stream_info& p) { p.kind = static_cast<bdvd_repackage_stream_kind>(5); },
+         [](bdvd_repackage_sub_stream_info& p) { SetRaw(p.kind, 5); },
          PlatformOther, "Unknown stream type 5. Unsupported stream"},
         {"kind 0", [](Sub& s) { s.kind = 0; }, EngineOther,
          [](bdvd_repackage_sub_stream_info& p) { p.kind = bdvd_repackage_stream_none; }, PlatformOther,
@@ -449,9 +457,6 @@ TEST(MediaInfoRecords, EngineStreamsThePlatformCannotPlayAreDroppedAndNotCounted
 }
 
 TEST(MediaInfoRecords, InvalidSegmentsAndHeaderDataAreSkippedInOrder) {
-    struct Row {
-        bool fromPlatform;
-    };
     for (const bool fromPlatform : {false, true}) {
         SCOPED_TRACE(fromPlatform ? "from the platform" : "to the platform");
         Info in = EngineRecord();
@@ -472,7 +477,8 @@ TEST(MediaInfoRecords, InvalidSegmentsAndHeaderDataAreSkippedInOrder) {
             h.segments[1] = {bdvd_repackage_segment_invalid, 0, {20, 21, 22}};
             h.segments[2] = {bdvd_repackage_segment_3, 0, {30, 31, 32}};
             h.segment_count = 3;
-            h.header_data[0] = {static_cast<bdvd_repackage_header_data_type>(2), {1, 1}};
+            h.header_data[0] = {bdvd_repackage_data_invalid, {1, 1}};
+            SetRaw(h.header_data[0].type, 2);
             h.header_data[1] = {bdvd_repackage_data_1, {2, 2}};
             h.header_data_count = 2;
             ASSERT_EQ(M::bdvd2pe_media_info(&h, &out), PE_SUCCESS);
@@ -525,7 +531,8 @@ TEST(MediaInfoRecords, AHeaderWithoutFormatOrStreamTypeFails) {
     }
     const std::pair<const char*, std::function<void(bdvd_repackage_header&)>> rows[] = {
         {"media type 0", [](bdvd_repackage_header& h) { h.media_type = bdvd_repackage_media_none; }},
-        {"media type 13", [](bdvd_repackage_header& h) { h.media_type = static_cast<bdvd_repackage_media_type>(13); }},
+        {"media type 13", [](bdvd_repackage_header& h) { SetRaw(h.media_type, 13); }},
+        {"media type 0xFFFFFFFF", [](bdvd_repackage_header& h) { SetRaw(h.media_type, 0xFFFFFFFF); }},
         {"stream type 4", [](bdvd_repackage_header& h) { h.stream_type = bdvd_playback_stream_type_program_vcd; }},
         {"stream type 0", [](bdvd_repackage_header& h) { h.stream_type = bdvd_playback_stream_type_none; }},
     };
