@@ -1,10 +1,19 @@
-// The consumer of repackaged media files (stream types 10 to 13): for now its
-// static conversions between the engine's media stream-info record and the
-// platform repackager's header, which the output configuration and the disc
-// reader's packetizer call without a consumer. The consumer's data path joins
-// them here, so callers already name them cPEConsumer_REPACKAGED_MEDIA::... .
+// The consumer of repackaged media files (stream types 10 to 13, main input):
+// the repackager's PES goes to the playback through the base data path; the
+// header message becomes the media info, announced with PE_EVENT_MEDIA_HEADER;
+// the container's subtitle tracks reach the container-subtitle manager
+// through a platform packet channel. Its static conversions between the media
+// stream-info record and the repackager's header are also called without a
+// consumer (the output configuration, the disc reader's packetizer).
 //
 // Decisions recorded here:
+// - The end of stream of a message is reported once, by the base data task:
+//   processData no longer reports it as well (two end-of-stream events and
+//   post-clip answers per clip).
+// - A header message is taken only when its payload holds the 12-byte info
+//   record and the whole 8472-byte header; a shorter one gives the invalid
+//   media info (stream type 18). An info record too short for its code's
+//   words is logged and dropped.
 // - Every count taken from a record (sub-streams, segments, header data) is
 //   clamped to the capacity of the record it indexes and of the record it
 //   fills, with a log line: a header from a damaged file must not index past
@@ -14,12 +23,48 @@
 // - A converted audio flag is 1 for any nonzero flag, in both directions.
 #pragma once
 
+#include <atomic>
+
+#include "decoder/bdvd_playback.h"
 #include "decoder/bdvd_repackage.h"
+#include "pe/pe_consumer/cPEConsumer.h"
 #include "pe/pe_consumer/pe_types.h"
+#include "pe/pe_consumer_bdrom/cPEConsumer_BDROM.h"
 #include "util/types.h"
 
-class cPEConsumer_REPACKAGED_MEDIA {
+class cPEConsumer_REPACKAGED_MEDIA : public cPEConsumer {
 public:
+    cPEConsumer_REPACKAGED_MEDIA();
+    ~cPEConsumer_REPACKAGED_MEDIA() override = default;
+
+    [[nodiscard]] u32 Configure(_tagPE_CONSUMER_CONFIG_INFO* config) override;
+    u32 Reset() override;
+    u32 Run() override;
+    u32 DemuxAddVideoTS(int pid, _tagPE_ISTREAMCTRL_VIDEO_TYPE type, bdvd_decode* decoder,
+                        _tagPE_ISTREAMCTRL_SYNC_MODE sync, u32 stcOffset,
+                        _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES* attributes) override;
+    u32 DemuxAddAudioTS(int pid, _tagPE_ISTREAMCTRL_AUDIO_TYPE type, _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES* attributes,
+                        bdvd_decode* decoder, _tagPE_ISTREAMCTRL_SYNC_MODE sync, u32 stcOffset) override;
+    u32 DemuxAddSubTextTS(int pid, void* decoder, _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES* attributes) override;
+    u32 DemuxRemoveSubTextTS() override;
+    u32 DemuxGetSubTextTS(int* pid, int* active) override;
+    u32 SetGraphicsDecoder(void* decoder, _tagPE_ISTEAMCTRL_GRAPHICS_MODE mode) override;
+    u32 processData(cPEStreamMessage* message) override;
+    u32 processInfo(cPEStreamMessage* message) override;
+    u32 SetVideoDecodeRate(_tagPE_ISTREAMCTRL_PLAYRATE* rate) override;
+    u32 bdvdPacketReady(void* context) override;
+    u32 bdvdPacketOverflow(void* context) override;
+
+    // The release of a subtitle data item: gives the bytes back to the channel.
+    static void BufferFree(const u8* data, u32 length, void* consumer, void* packet);
+
+    // Written on the data task (and cleared by Reset); the tests read it.
+    _tagPE_ICONFIGURE_MEDIA_STREAM_INFO m_MediaInfo{};
+    std::atomic<u32> m_bSubtitlesStarted{0};
+    std::atomic<void*> m_hSubtitleManager{nullptr};
+    std::atomic<bdvd_packet*> m_hPacketDemux{nullptr};
+    tagPE_CONSUMER_BDVD_PACKET_CONTEXT m_PacketContext{};
+
     // 0, or PE_FAILURE for a record with no media format (or, from the
     // platform, no stream type the engine knows). A failing stream never
     // fails the record: towards the platform it is dropped, from the
@@ -56,4 +101,11 @@ public:
     static _tagPE_ISTEAMCTRL_SUBTITLE_TYPE bdvd2pe_subtitle_type(u32 value);
     static bdvd_repackage_language_type_e pe2bdvd_language_type(ZEBU_MULTI_LANGUAGE language);
     static ZEBU_MULTI_LANGUAGE bdvd2pe_language_type(u32 language);
+
+private:
+    void TakeMediaHeader_(const cPEStreamMessage& message, const u8* data, u32 size);
+    void StartSubtitles_();
 };
+
+// The factory's maker for stream types 10 to 13.
+cPEConsumer* peMakeConsumerRepackagedMedia(_tagPE_ISTREAMCTRL_STREAM_TYPE type, _tagPE_ISTREAMCTRL_INPUT input);
