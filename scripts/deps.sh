@@ -40,6 +40,15 @@ PACKAGES="
   libpng-dev
   libdirectfb-extra
   fonts-dejavu-core
+  libavformat-dev
+  libavcodec-dev
+  libavutil-dev
+  libswresample-dev
+  libswscale-dev
+  mediainfo
+  libimage-exiftool-perl
+  id3v2
+  mkvtoolnix
 "
 
 missing=""
