@@ -220,19 +220,22 @@ TEST_F(MediaConsumer, AudioSwitchWhilePlaying) {
         rig.reset();
         rig = std::make_unique<MediaConsumerRig>();
         pectest::DecoderEvents events;
-        bdvd_decode* decoder = bdvd_decode_open(0, &pectest::DecoderEvents::Callback, &events);
+        bdvd_decode* decoder = bdvd_decode_open(bdvd_decode_primary, &pectest::DecoderEvents::Callback, &events);
         ASSERT_NE(decoder, nullptr);
-        if (r.output) ASSERT_EQ(bdvd_decode_attach_audio(decoder, bdvd_decode_get_audio_decode(0)), bdvd_ok);
         rig->Start();
-        standin::decode::RefuseStreams(0, false, r.refuse);
+        // The primary decoder opens with the first audio output.
+        if (!r.output) (void)bdvd_decode_detach_audio(decoder);
+        standin::decode::RefuseStreams(bdvd_decode_primary, false, r.refuse);
         const size_t before = standin::decode::CallLog().size();
-        _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES audio{PE_ISTREAMCTRL_AUDIO_FS_48000, PE_ISTREAMCTRL_AUDIO_CHANNELS_STEREO};
+        _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES audio{};
+        audio.samplingFrequency = PE_ISTREAMCTRL_AUDIO_FS_48000;
+        audio.channels = PE_ISTREAMCTRL_AUDIO_CHANNELS_STEREO;
         EXPECT_EQ(rig->consumer->DemuxAddAudioTS(0xC0, PE_ISTREAMCTRL_AUDIO_TYPE_AAC, &audio, decoder, 0, 0), r.result);
         std::vector<std::string> calls;
         const auto log = standin::decode::CallLog();
         for (size_t i = before; i < log.size(); ++i) calls.push_back(log[i].substr(0, log[i].find('(')));
         EXPECT_EQ(calls, r.calls);
-        EXPECT_EQ(standin::decode::Decoder(0).audio_attached, r.output);
+        EXPECT_EQ(standin::decode::Decoder(bdvd_decode_primary).audio_attached, r.output);
         EXPECT_EQ(rig->consumer->m_hAudioDecoder.load(), r.output ? decoder : nullptr);
         EXPECT_EQ(rig->consumer->m_AudioParams.format, bdvd_audio_format_aac);
         rig->consumer->Reset();

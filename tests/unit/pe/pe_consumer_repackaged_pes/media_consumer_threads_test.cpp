@@ -12,8 +12,8 @@ namespace {
 using namespace mediatest;
 
 TEST(MediaConsumerThreads, AHeaderThenDataEndTheirStreamOnceAndEveryPayloadReturns) {
+    cTimingProfiling::Instance();  // lives for the process: made before counting
     OsLeakCheck leaks;
-    cTimingProfiling::Instance();
     {
         MediaConsumerRig rig;
         int manager = 0;
