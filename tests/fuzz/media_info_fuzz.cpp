@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcpy(&header, data, size < sizeof header ? size : sizeof header);
         if (M::bdvd2pe_media_info(&header, &record) != PE_SUCCESS) return 0;
         Require(record.subStreamCount + record.unsupportedSubStreamCount ==
-                (header.stream_count < BDVD_REPACKAGE_MAX_STREAMS ? header.stream_count : BDVD_REPACKAGE_MAX_STREAMS));
+                (header.stream_count < BDVD_REPACKAGE_MAX_STREAMS ? header.stream_count
+                                                                  : BDVD_REPACKAGE_MAX_STREAMS));
         static bdvd_repackage_header converted;
         Require(M::pe2bdvd_media_info(&record, &converted) == PE_SUCCESS);
         Require(converted.stream_count == record.subStreamCount);

@@ -43,9 +43,11 @@ public:
     u32 DemuxAddVideoTS(int pid, _tagPE_ISTREAMCTRL_VIDEO_TYPE type, bdvd_decode* decoder,
                         _tagPE_ISTREAMCTRL_SYNC_MODE sync, u32 stcOffset,
                         _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES* attributes) override;
-    u32 DemuxAddAudioTS(int pid, _tagPE_ISTREAMCTRL_AUDIO_TYPE type, _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES* attributes,
-                        bdvd_decode* decoder, _tagPE_ISTREAMCTRL_SYNC_MODE sync, u32 stcOffset) override;
-    u32 DemuxAddSubTextTS(int pid, void* decoder, _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES* attributes) override;
+    u32 DemuxAddAudioTS(int pid, _tagPE_ISTREAMCTRL_AUDIO_TYPE type,
+                        _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES* attributes, bdvd_decode* decoder,
+                        _tagPE_ISTREAMCTRL_SYNC_MODE sync, u32 stcOffset) override;
+    u32 DemuxAddSubTextTS(int pid, void* decoder,
+                          _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES* attributes) override;
     u32 DemuxRemoveSubTextTS() override;
     u32 DemuxGetSubTextTS(int* pid, int* active) override;
     u32 SetGraphicsDecoder(void* decoder, _tagPE_ISTEAMCTRL_GRAPHICS_MODE mode) override;
@@ -84,16 +86,19 @@ public:
     // (languages: no log line).
     static bdvd_repackage_media_type pe2bdvd_media_type(_tagZEBU_REPACKAGED_MEDIA_FORMAT format);
     static _tagZEBU_REPACKAGED_MEDIA_FORMAT bdvd2pe_media_type(u32 type);
-    static bdvd_repackage_seek_support pe2bdvd_seek_support(_tagPE_ICONFIGURE_MEDIA_RANDOM_ACCESS_SUPPORT value);
+    static bdvd_repackage_seek_support pe2bdvd_seek_support(
+        _tagPE_ICONFIGURE_MEDIA_RANDOM_ACCESS_SUPPORT value);
     static _tagPE_ICONFIGURE_MEDIA_RANDOM_ACCESS_SUPPORT bdvd2pe_seek_support(u32 value);
-    static bdvd_repackage_trick_support pe2bdvd_trick_support(_tagPE_ICONFIGURE_MEDIA_TRICK_MODE_SUPPORT value);
+    static bdvd_repackage_trick_support pe2bdvd_trick_support(
+        _tagPE_ICONFIGURE_MEDIA_TRICK_MODE_SUPPORT value);
     static _tagPE_ICONFIGURE_MEDIA_TRICK_MODE_SUPPORT bdvd2pe_trick_support(u32 value);
     static bdvd_repackage_content_affiliation pe2bdvd_content_affiliation(
         _tagPE_ICONFIGURE_MEDIA_CONTENT_AFFILIATION value);
     static _tagPE_ICONFIGURE_MEDIA_CONTENT_AFFILIATION bdvd2pe_content_affiliation(u32 value);
     static bdvd_repackage_header_index pe2bdvd_index_type(_tagPE_ICONFIGURE_MEDIA_INDEX_TYPE value);
     static _tagPE_ICONFIGURE_MEDIA_INDEX_TYPE bdvd2pe_index_type(u32 value);
-    static bdvd_repackage_header_segment_type pe2bdvd_segment_type(_tagPE_ICONFIGURE_MEDIA_SEGMENT_TYPE value);
+    static bdvd_repackage_header_segment_type pe2bdvd_segment_type(
+        _tagPE_ICONFIGURE_MEDIA_SEGMENT_TYPE value);
     static _tagPE_ICONFIGURE_MEDIA_SEGMENT_TYPE bdvd2pe_segment_type(u32 value);
     static bdvd_repackage_header_data_type pe2bdvd_header_data_type(_tagPE_ICONFIGURE_MEDIA_DATA_TYPE value);
     static _tagPE_ICONFIGURE_MEDIA_DATA_TYPE bdvd2pe_header_data_type(u32 value);
@@ -108,4 +113,5 @@ private:
 };
 
 // The factory's maker for stream types 10 to 13.
-cPEConsumer* peMakeConsumerRepackagedMedia(_tagPE_ISTREAMCTRL_STREAM_TYPE type, _tagPE_ISTREAMCTRL_INPUT input);
+cPEConsumer* peMakeConsumerRepackagedMedia(_tagPE_ISTREAMCTRL_STREAM_TYPE type,
+                                           _tagPE_ISTREAMCTRL_INPUT input);

@@ -33,7 +33,9 @@ u32 Word(const u8* data, u32 index) {
 
 class BdvdLock {
 public:
-    explicit BdvdLock(u32 mutex) : mutex_(mutex) { (void)OS_SemTakeTrack(mutex_, OS_WAIT_FOREVER, __FILE__, __LINE__); }
+    explicit BdvdLock(u32 mutex) : mutex_(mutex) {
+        (void)OS_SemTakeTrack(mutex_, OS_WAIT_FOREVER, __FILE__, __LINE__);
+    }
     ~BdvdLock() { OS_SemGive(mutex_); }
     BdvdLock(const BdvdLock&) = delete;
     BdvdLock& operator=(const BdvdLock&) = delete;
@@ -50,8 +52,8 @@ u32 cPEConsumer_REPACKAGED_MEDIA::Configure(_tagPE_CONSUMER_CONFIG_INFO* config)
     const u32 result = cPEConsumer::Configure(config);
     const bdvd_playback_index index =
         m_Input >= 0 && m_Input <= kHighestIndexedInput ? static_cast<bdvd_playback_index>(m_Input + 1) : 0;
-    const bdvd_packet_settings settings{kPacketBufferBytes, &cPEConsumer_PacketReadyCb, &cPEConsumer_PacketOverflowCb,
-                                        &m_PacketContext};
+    const bdvd_packet_settings settings{kPacketBufferBytes, &cPEConsumer_PacketReadyCb,
+                                        &cPEConsumer_PacketOverflowCb, &m_PacketContext};
     bdvd_packet* packet = bdvd_packet_open_divx(index, &settings);
     m_hPacketDemux = packet;
     if (!packet) {
@@ -110,15 +112,16 @@ u32 cPEConsumer_REPACKAGED_MEDIA::Run() {
     return cPEConsumer::Run();
 }
 
-u32 cPEConsumer_REPACKAGED_MEDIA::DemuxAddVideoTS(int pid, _tagPE_ISTREAMCTRL_VIDEO_TYPE type, bdvd_decode* decoder,
-                                                  _tagPE_ISTREAMCTRL_SYNC_MODE sync, u32 stcOffset,
+u32 cPEConsumer_REPACKAGED_MEDIA::DemuxAddVideoTS(int pid, _tagPE_ISTREAMCTRL_VIDEO_TYPE type,
+                                                  bdvd_decode* decoder, _tagPE_ISTREAMCTRL_SYNC_MODE sync,
+                                                  u32 stcOffset,
                                                   _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES* attributes) {
     if (m_ConsumerState.load() == 0) return PE_INVALID_STATE;
     if (m_Input != PE_ISTREAMCTRL_INPUT_MAIN) return PE_FAILURE;
     if (!decoder) return PE_NULL_POINTER;
     return SelectMainVideo(decoder, [&](bdvd_decode_video_params& params) {
-        pe2bdvd_video_params(&params, m_Input, m_VideoFrameRate, static_cast<u16>(pid), 0, 0, type, sync, stcOffset,
-                             attributes, 0, -1, PE_ISTREAMCTRL_INPUT_COUNT);
+        pe2bdvd_video_params(&params, m_Input, m_VideoFrameRate, static_cast<u16>(pid), 0, 0, type, sync,
+                             stcOffset, attributes, 0, -1, PE_ISTREAMCTRL_INPUT_COUNT);
     });
 }
 
@@ -132,7 +135,8 @@ u32 cPEConsumer_REPACKAGED_MEDIA::DemuxAddAudioTS(int pid, _tagPE_ISTREAMCTRL_AU
     BdvdLock lock(m_bdvdMutex);
     m_hAudioDecoder = decoder;
     bdvd_decode_audio_params params{};
-    (void)pe2bdvd_audio_params(&params, m_Input, static_cast<u16>(pid), 0, 0, type, attributes, sync, stcOffset);
+    (void)pe2bdvd_audio_params(&params, m_Input, static_cast<u16>(pid), 0, 0, type, attributes, sync,
+                               stcOffset);
     u32 result = PE_SUCCESS;
     if (Running(m_ConsumerState.load())) {
         // Switched while it plays: the output comes off and goes back on
@@ -239,7 +243,8 @@ u32 cPEConsumer_REPACKAGED_MEDIA::processInfo(cPEStreamMessage* message) {
             }
             {
                 BdvdLock lock(m_bdvdMutex);
-                if (bdvd_decode* video = m_hVideoDecoder.load()) (void)bdvd_decode_set_tsm_mode(video, true, true, 1, 1);
+                if (bdvd_decode* video = m_hVideoDecoder.load())
+                    (void)bdvd_decode_set_tsm_mode(video, true, true, 1, 1);
             }
             (void)SendPreClipInfo(Word(data, 2), Word(data, 3), message->context);
             break;
@@ -250,15 +255,18 @@ u32 cPEConsumer_REPACKAGED_MEDIA::processInfo(cPEStreamMessage* message) {
     return PE_SUCCESS;
 }
 
-void cPEConsumer_REPACKAGED_MEDIA::TakeMediaHeader_(const cPEStreamMessage& message, const u8* data, u32 size) {
+void cPEConsumer_REPACKAGED_MEDIA::TakeMediaHeader_(const cPEStreamMessage& message, const u8* data,
+                                                    u32 size) {
     bool taken = false;
-    if (size >= kInfoRecordBytes + BDVD_REPACKAGE_HEADER_BYTES && Word(data, 1) == BDVD_REPACKAGE_HEADER_BYTES) {
+    if (size >= kInfoRecordBytes + BDVD_REPACKAGE_HEADER_BYTES &&
+        Word(data, 1) == BDVD_REPACKAGE_HEADER_BYTES) {
         // Copied out: the payload's bytes carry no alignment of their own.
         static_assert(sizeof(bdvd_repackage_header) == BDVD_REPACKAGE_HEADER_BYTES);
         bdvd_repackage_header header;
         std::memcpy(&header, data + kInfoRecordBytes, sizeof header);
         taken = bdvd2pe_media_info(&header, &m_MediaInfo) == PE_SUCCESS;
-    } else if (size < kInfoRecordBytes + BDVD_REPACKAGE_HEADER_BYTES && Word(data, 1) == BDVD_REPACKAGE_HEADER_BYTES) {
+    } else if (size < kInfoRecordBytes + BDVD_REPACKAGE_HEADER_BYTES &&
+               Word(data, 1) == BDVD_REPACKAGE_HEADER_BYTES) {
         AppLog("%s: media header of %u bytes is short\n", "processInfo", size);
     }
     if (!taken) {

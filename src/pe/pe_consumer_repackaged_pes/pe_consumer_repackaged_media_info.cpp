@@ -58,8 +58,8 @@ constexpr std::array<bool, 138> kLanguages = [] {
     for (u32 n = 50; n <= 54; ++n) known[n] = true;
     for (u32 n = 83; n <= 86; ++n) known[n] = true;
     for (u32 n = 91; n <= 93; ++n) known[n] = true;
-    for (u32 n : {20, 24, 27, 30, 35, 38, 40, 42, 46, 62, 67, 68, 75, 76, 80, 99, 100, 103, 107, 108, 113, 116,
-                  118, 119, 126, 130, 131, 133, 137})
+    for (u32 n : {20, 24,  27,  30,  35,  38,  40,  42,  46,  62,  67,  68,  75,  76, 80,
+                  99, 100, 103, 107, 108, 113, 116, 118, 119, 126, 130, 131, 133, 137})
         known[n] = true;
     return known;
 }();
@@ -98,7 +98,8 @@ u32 Raw(const E& field) {
 
 // ---- value conversions ----
 
-bdvd_repackage_media_type cPEConsumer_REPACKAGED_MEDIA::pe2bdvd_media_type(_tagZEBU_REPACKAGED_MEDIA_FORMAT format) {
+bdvd_repackage_media_type cPEConsumer_REPACKAGED_MEDIA::pe2bdvd_media_type(
+    _tagZEBU_REPACKAGED_MEDIA_FORMAT format) {
     if (format != ZEBU_REPACKAGED_MEDIA_NONE && format < kMediaType.size()) return kMediaType[format];
     LogUnknownType(__LINE__, format);
     return bdvd_repackage_media_none;
@@ -130,13 +131,16 @@ _tagPE_ICONFIGURE_MEDIA_TRICK_MODE_SUPPORT cPEConsumer_REPACKAGED_MEDIA::bdvd2pe
 
 bdvd_repackage_content_affiliation cPEConsumer_REPACKAGED_MEDIA::pe2bdvd_content_affiliation(
     _tagPE_ICONFIGURE_MEDIA_CONTENT_AFFILIATION value) {
-    return static_cast<bdvd_repackage_content_affiliation>(SameUpTo(value, bdvd_repackage_affiliation_3, __LINE__));
+    return static_cast<bdvd_repackage_content_affiliation>(
+        SameUpTo(value, bdvd_repackage_affiliation_3, __LINE__));
 }
-_tagPE_ICONFIGURE_MEDIA_CONTENT_AFFILIATION cPEConsumer_REPACKAGED_MEDIA::bdvd2pe_content_affiliation(u32 value) {
+_tagPE_ICONFIGURE_MEDIA_CONTENT_AFFILIATION cPEConsumer_REPACKAGED_MEDIA::bdvd2pe_content_affiliation(
+    u32 value) {
     return SameUpTo(value, 3, __LINE__);
 }
 
-bdvd_repackage_header_index cPEConsumer_REPACKAGED_MEDIA::pe2bdvd_index_type(_tagPE_ICONFIGURE_MEDIA_INDEX_TYPE value) {
+bdvd_repackage_header_index cPEConsumer_REPACKAGED_MEDIA::pe2bdvd_index_type(
+    _tagPE_ICONFIGURE_MEDIA_INDEX_TYPE value) {
     return static_cast<bdvd_repackage_header_index>(SameUpTo(value, bdvd_repackage_index_4, __LINE__));
 }
 _tagPE_ICONFIGURE_MEDIA_INDEX_TYPE cPEConsumer_REPACKAGED_MEDIA::bdvd2pe_index_type(u32 value) {
@@ -169,17 +173,20 @@ _tagPE_ICONFIGURE_MEDIA_DATA_TYPE cPEConsumer_REPACKAGED_MEDIA::bdvd2pe_header_d
 
 bdvd_repackage_subtitle_format cPEConsumer_REPACKAGED_MEDIA::pe2bdvd_subtitle_type(
     _tagPE_ISTEAMCTRL_SUBTITLE_TYPE value) {
-    if (value < PE_ISTREAMCTRL_SUBTITLE_TYPE_NONE) return static_cast<bdvd_repackage_subtitle_format>(value + 1);
+    if (value < PE_ISTREAMCTRL_SUBTITLE_TYPE_NONE)
+        return static_cast<bdvd_repackage_subtitle_format>(value + 1);
     LogUnknownType(__LINE__, value);
     return bdvd_repackage_subtitle_none;
 }
 _tagPE_ISTEAMCTRL_SUBTITLE_TYPE cPEConsumer_REPACKAGED_MEDIA::bdvd2pe_subtitle_type(u32 value) {
-    if (value >= bdvd_repackage_subtitle_xsub_alpha && value <= bdvd_repackage_subtitle_ssa_2) return value - 1;
+    if (value >= bdvd_repackage_subtitle_xsub_alpha && value <= bdvd_repackage_subtitle_ssa_2)
+        return value - 1;
     LogUnknownType(__LINE__, value);
     return PE_ISTREAMCTRL_SUBTITLE_TYPE_NONE;
 }
 
-bdvd_repackage_language_type_e cPEConsumer_REPACKAGED_MEDIA::pe2bdvd_language_type(ZEBU_MULTI_LANGUAGE language) {
+bdvd_repackage_language_type_e cPEConsumer_REPACKAGED_MEDIA::pe2bdvd_language_type(
+    ZEBU_MULTI_LANGUAGE language) {
     return language < kLanguages.size() && kLanguages[language] ? language : 0;
 }
 ZEBU_MULTI_LANGUAGE cPEConsumer_REPACKAGED_MEDIA::bdvd2pe_language_type(u32 language) {
@@ -287,7 +294,8 @@ u32 cPEConsumer_REPACKAGED_MEDIA::bdvd2pe_media_stream_info(const bdvd_repackage
             o.audioFlagA = Flag(in->audio_flag_a);
             o.audioFlagB = Flag(a.flag_b);
             o.endianness = Conv::bdvd2pe_audio_endianness(Raw(a.endianness));
-            if (o.audioType == PE_ISTREAMCTRL_AUDIO_TYPE_NONE || o.samplingFrequency == PE_ISTREAMCTRL_AUDIO_FS_NONE ||
+            if (o.audioType == PE_ISTREAMCTRL_AUDIO_TYPE_NONE ||
+                o.samplingFrequency == PE_ISTREAMCTRL_AUDIO_FS_NONE ||
                 o.channels == PE_ISTREAMCTRL_AUDIO_CHANNELS_NONE) {
                 AppLog("%s:%d Invalid audio track. Unsupported stream %p\n", __func__, __LINE__,
                        static_cast<const void*>(in));
@@ -358,7 +366,8 @@ u32 cPEConsumer_REPACKAGED_MEDIA::pe2bdvd_media_info(const _tagPE_ICONFIGURE_MED
         return PE_FAILURE;
     }
 
-    const u32 streams = Clamped(__func__, __LINE__, "sub-stream", in->subStreamCount, PE_MEDIA_MAX_SUB_STREAMS);
+    const u32 streams =
+        Clamped(__func__, __LINE__, "sub-stream", in->subStreamCount, PE_MEDIA_MAX_SUB_STREAMS);
     for (u32 i = 0; i < streams; ++i) {
         bdvd_repackage_sub_stream_info converted{};
         if (pe2bdvd_media_stream_info(&in->subStreams[i], &converted) != PE_SUCCESS) continue;
@@ -381,7 +390,8 @@ u32 cPEConsumer_REPACKAGED_MEDIA::pe2bdvd_media_info(const _tagPE_ICONFIGURE_MED
         std::copy(std::begin(from.value), std::end(from.value), std::begin(to.value));
     }
 
-    const u32 data = Clamped(__func__, __LINE__, "header data", in->headerDataCount, PE_MEDIA_MAX_HEADER_DATA);
+    const u32 data =
+        Clamped(__func__, __LINE__, "header data", in->headerDataCount, PE_MEDIA_MAX_HEADER_DATA);
     for (u32 i = 0; i < data; ++i) {
         const auto& from = in->headerData[i];
         const auto type = pe2bdvd_header_data_type(from.type);
@@ -410,7 +420,8 @@ u32 cPEConsumer_REPACKAGED_MEDIA::bdvd2pe_media_info(bdvd_repackage_header* in,
     out->platformWordB = in->word_b;
     out->platformWordA = in->word_a;
     out->thresholdFlag = static_cast<i32>(in->word_a) > 524288 ? 1 : 0;
-    if (out->mediaFormat == ZEBU_REPACKAGED_MEDIA_NONE || out->streamType == PE_ISTREAMCTRL_STREAM_TYPE_NONE) {
+    if (out->mediaFormat == ZEBU_REPACKAGED_MEDIA_NONE ||
+        out->streamType == PE_ISTREAMCTRL_STREAM_TYPE_NONE) {
         AppLog("%s:%d Invalid header format\n", __func__, __LINE__);
         return PE_FAILURE;
     }
@@ -426,7 +437,8 @@ u32 cPEConsumer_REPACKAGED_MEDIA::bdvd2pe_media_info(bdvd_repackage_header* in,
             out->unsupportedSubStreams[out->unsupportedSubStreamCount++] = converted;
     }
 
-    const u32 segments = Clamped(__func__, __LINE__, "segment", in->segment_count, BDVD_REPACKAGE_MAX_SEGMENTS);
+    const u32 segments =
+        Clamped(__func__, __LINE__, "segment", in->segment_count, BDVD_REPACKAGE_MAX_SEGMENTS);
     static_assert(BDVD_REPACKAGE_MAX_SEGMENTS <= PE_MEDIA_MAX_SEGMENTS);
     for (u32 i = 0; i < segments; ++i) {
         const auto& from = in->segments[i];

@@ -87,12 +87,14 @@ bool mediaNavIsVideoCodecPlayable(_tagPE_ISTREAMCTRL_VIDEO_TYPE type,
     if (firstRead && (off & kNoDivx)) AppLog("%s: DivX Decoder Disabled (RunTimeFlag)\n", __func__);
     const u32 t = static_cast<u32>(type);
     if (t >= PE_ISTREAMCTRL_VIDEO_TYPE_NONE) return false;
-    if ((t == PE_ISTREAMCTRL_VIDEO_TYPE_VC1 || t == PE_ISTREAMCTRL_VIDEO_TYPE_VC1_2) && (off & kNoWmv)) return false;
+    if ((t == PE_ISTREAMCTRL_VIDEO_TYPE_VC1 || t == PE_ISTREAMCTRL_VIDEO_TYPE_VC1_2) && (off & kNoWmv))
+        return false;
     if (affiliation == PE_ICONFIGURE_MEDIA_AFFILIATION_DIVX && (off & kNoDivx)) return false;
     return true;
 }
 
-bool mediaNavIsMediaFilePlayable(_tagZEBU_REPACKAGED_MEDIA_FORMAT format, _tagPE_ISTREAMCTRL_STREAM_TYPE streamType) {
+bool mediaNavIsMediaFilePlayable(_tagZEBU_REPACKAGED_MEDIA_FORMAT format,
+                                 _tagPE_ISTREAMCTRL_STREAM_TYPE streamType) {
     const u32 off = Switches(s_fileSwitches, kFileSwitches);
     if (format == ZEBU_REPACKAGED_MEDIA_NONE) return false;
     if (static_cast<u32>(streamType) >= PE_ISTREAMCTRL_STREAM_TYPE_NONE) return false;

@@ -21,7 +21,8 @@ bool mediaNavIsAudioCodecPlayable(_tagPE_ISTREAMCTRL_AUDIO_TYPE type);
 // "file_browser_disable_*" per container; WMA and WMV share format 2, which
 // is off only when both are set. Every format but 0 also needs a stream type
 // below 18.
-bool mediaNavIsMediaFilePlayable(_tagZEBU_REPACKAGED_MEDIA_FORMAT format, _tagPE_ISTREAMCTRL_STREAM_TYPE streamType);
+bool mediaNavIsMediaFilePlayable(_tagZEBU_REPACKAGED_MEDIA_FORMAT format,
+                                 _tagPE_ISTREAMCTRL_STREAM_TYPE streamType);
 
 // "codec_disable_wmv" (types 2 and 8) and "codec_disable_divx" (content
 // affiliation 1); 12 (no video) and above never play.

@@ -34,7 +34,8 @@ u32 PEiConfigureGetDefaultMediaHeaderAttributes(u32 mediaType, _tagPE_ICONFIGURE
     return PE_SUCCESS;
 }
 
-u32 PEiConfigureConvertDRMediaHeader(const _tagPE_ICONFIGURE_MEDIA_STREAM_INFO* header, bdvd_repackage_header* out) {
+u32 PEiConfigureConvertDRMediaHeader(const _tagPE_ICONFIGURE_MEDIA_STREAM_INFO* header,
+                                     bdvd_repackage_header* out) {
     // The conversion itself trusts its records, as its other callers hold them.
     if (!header || !out) {
         AppLog("%s(): Invalid parameter!\n", __func__);

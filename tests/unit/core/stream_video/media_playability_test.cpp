@@ -21,8 +21,8 @@ enum class Ask { Audio, Video, File };
 
 struct Query {
     Ask ask;
-    i64 a;      // the type or the format
-    i64 b;      // the affiliation or the stream type
+    i64 a;  // the type or the format
+    i64 b;  // the affiliation or the stream type
     bool playable;
 };
 
@@ -37,10 +37,11 @@ struct Row {
     size_t divxLines = 0;
 };
 
-constexpr const char* kAll[] = {"codec_disable_aac",        "codec_disable_mp3",        "codec_disable_wma",
-                                "codec_disable_wmv",        "codec_disable_divx",       "file_browser_disable_wma",
-                                "file_browser_disable_wmv", "file_browser_disable_avi", "file_browser_disable_mkv",
-                                "file_browser_disable_mp3", "file_browser_disable_mp4", "file_browser_disable_mpg"};
+constexpr const char* kAll[] = {
+    "codec_disable_aac",        "codec_disable_mp3",        "codec_disable_wma",
+    "codec_disable_wmv",        "codec_disable_divx",       "file_browser_disable_wma",
+    "file_browser_disable_wmv", "file_browser_disable_avi", "file_browser_disable_mkv",
+    "file_browser_disable_mp3", "file_browser_disable_mp4", "file_browser_disable_mpg"};
 
 Query A(i64 type, bool playable) { return {Ask::Audio, type, 0, playable}; }
 Query V(i64 type, i64 affiliation, bool playable) { return {Ask::Video, type, affiliation, playable}; }
@@ -94,27 +95,52 @@ void SetAll(const Vars& vars) {
 std::vector<Row> Rows() {
     std::vector<Query> everyFormat;
     for (i64 f = 1; f <= 13; ++f) everyFormat.push_back(F(f, 10, true));
-    std::vector<Query> nothing{A(16, true),  A(18, true),  A(22, true),     A(24, true),    A(25, true),
-                               A(26, false), A(27, false), A(-1, false),    V(11, 0, true), V(12, 0, false),
-                               V(-1, 0, false), V(2, 0, true), V(8, 0, true), V(1, 1, true),
-                               F(0, 10, false), F(3, 17, true), F(3, 18, false), F(1, -1, false), F(0, 0, false)};
+    std::vector<Query> nothing{A(16, true),     A(18, true),     A(22, true),     A(24, true),
+                               A(25, true),     A(26, false),    A(27, false),    A(-1, false),
+                               V(11, 0, true),  V(12, 0, false), V(-1, 0, false), V(2, 0, true),
+                               V(8, 0, true),   V(1, 1, true),   F(0, 10, false), F(3, 17, true),
+                               F(3, 18, false), F(1, -1, false), F(0, 0, false)};
     nothing.insert(nothing.end(), everyFormat.begin(), everyFormat.end());
     return {
         {"nothing set", {}, nothing, {}, {}},
-        {"aac off", {{"codec_disable_aac", "y"}},
-         {A(18, false), A(19, false), A(20, false), A(21, false), A(16, true), A(22, true), A(17, true)}, {}, {}},
+        {"aac off",
+         {{"codec_disable_aac", "y"}},
+         {A(18, false), A(19, false), A(20, false), A(21, false), A(16, true), A(22, true), A(17, true)},
+         {},
+         {}},
         {"mp3 off", {{"codec_disable_mp3", "1"}}, {A(16, false), A(18, true), A(24, true)}, {}, {}},
-        {"wma off", {{"codec_disable_wma", "y"}}, {A(22, false), A(24, false), A(23, true), A(16, true)}, {}, {}},
-        {"an empty value counts as set", {{"codec_disable_mp3", ""}, {"file_browser_disable_avi", ""}},
-         {A(16, false), F(1, 10, false), F(4, 10, true)}, {}, {}},
-        {"wmv codec off", {{"codec_disable_wmv", "y"}}, {V(2, 0, false), V(8, 0, false), V(3, 0, true), V(2, 1, false)},
-         {}, {}},
-        {"divx off, logged once at the first call", {{"codec_disable_divx", "y"}},
-         {V(1, 1, false), V(1, 0, true), V(4, 1, false), V(0, 2, true), V(12, 0, false)}, {}, {}, 1},
-        {"only the wma file switch", {{"file_browser_disable_wma", "y"}}, {F(2, 10, true), F(7, 10, true)}, {}, {}},
+        {"wma off",
+         {{"codec_disable_wma", "y"}},
+         {A(22, false), A(24, false), A(23, true), A(16, true)},
+         {},
+         {}},
+        {"an empty value counts as set",
+         {{"codec_disable_mp3", ""}, {"file_browser_disable_avi", ""}},
+         {A(16, false), F(1, 10, false), F(4, 10, true)},
+         {},
+         {}},
+        {"wmv codec off",
+         {{"codec_disable_wmv", "y"}},
+         {V(2, 0, false), V(8, 0, false), V(3, 0, true), V(2, 1, false)},
+         {},
+         {}},
+        {"divx off, logged once at the first call",
+         {{"codec_disable_divx", "y"}},
+         {V(1, 1, false), V(1, 0, true), V(4, 1, false), V(0, 2, true), V(12, 0, false)},
+         {},
+         {},
+         1},
+        {"only the wma file switch",
+         {{"file_browser_disable_wma", "y"}},
+         {F(2, 10, true), F(7, 10, true)},
+         {},
+         {}},
         {"only the wmv file switch", {{"file_browser_disable_wmv", "y"}}, {F(2, 10, true)}, {}, {}},
-        {"wma and wmv file switches", {{"file_browser_disable_wma", "y"}, {"file_browser_disable_wmv", "y"}},
-         {F(2, 10, false), F(1, 10, true)}, {}, {}},
+        {"wma and wmv file switches",
+         {{"file_browser_disable_wma", "y"}, {"file_browser_disable_wmv", "y"}},
+         {F(2, 10, false), F(1, 10, true)},
+         {},
+         {}},
         {"avi, mkv, mp3 and mp4 files off",
          {{"file_browser_disable_avi", "y"},
           {"file_browser_disable_mkv", "y"},
@@ -122,11 +148,14 @@ std::vector<Row> Rows() {
           {"file_browser_disable_mp4", "y"}},
          {F(1, 10, false), F(5, 10, false), F(7, 10, false), F(4, 10, false), F(6, 10, true), F(2, 10, true),
           F(3, 10, true), F(12, 10, true)},
-         {}, {}},
-        {"mpg files off", {{"file_browser_disable_mpg", "n"}},
+         {},
+         {}},
+        {"mpg files off",
+         {{"file_browser_disable_mpg", "n"}},
          {F(6, 12, false), F(8, 12, false), F(9, 12, false), F(10, 12, false), F(7, 12, true), F(3, 12, true),
           F(11, 12, true), F(5, 12, true)},
-         {}, {}},
+         {},
+         {}},
         {"a variable set after the first call has no effect",
          {},
          {A(16, true), V(1, 1, true), F(1, 10, true)},

@@ -101,7 +101,8 @@ private:
         auto* self = static_cast<MediaConsumerRig*>(context);
         Seen s{event};
         if (event == PE_EVENT_MEDIA_HEADER && data) std::memcpy(&s.header, data, sizeof s.header);
-        if (event == PE_EVENT_STREAM_NOTICE && data) s.notice = *static_cast<const tagPE_EVENT_STREAM_NOTICE*>(data);
+        if (event == PE_EVENT_STREAM_NOTICE && data)
+            s.notice = *static_cast<const tagPE_EVENT_STREAM_NOTICE*>(data);
         std::lock_guard lock(self->m_);
         self->seen_.push_back(s);
         return 0;
@@ -134,7 +135,8 @@ inline Info FileRecord(u32 subtitles) {
 }
 
 // An info message's payload: code, byte count, a code word, then the data.
-inline std::vector<u8> InfoRecord(u32 code, u32 count, const void* data = nullptr, u32 dataBytes = 0, u32 word2 = 0) {
+inline std::vector<u8> InfoRecord(u32 code, u32 count, const void* data = nullptr, u32 dataBytes = 0,
+                                  u32 word2 = 0) {
     std::vector<u8> bytes(12 + dataBytes);
     std::memcpy(bytes.data(), &code, 4);
     std::memcpy(bytes.data() + 4, &count, 4);
@@ -144,7 +146,7 @@ inline std::vector<u8> InfoRecord(u32 code, u32 count, const void* data = nullpt
 }
 
 inline std::vector<u8> HeaderMessage(const Info& record, u32 count = BDVD_REPACKAGE_HEADER_BYTES,
-                              u32 bytes = BDVD_REPACKAGE_HEADER_BYTES) {
+                                     u32 bytes = BDVD_REPACKAGE_HEADER_BYTES) {
     bdvd_repackage_header header{};
     EXPECT_EQ(cPEConsumer_REPACKAGED_MEDIA::pe2bdvd_media_info(&record, &header), PE_SUCCESS);
     return InfoRecord(8, count, &header, bytes);

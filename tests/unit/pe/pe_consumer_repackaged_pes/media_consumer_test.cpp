@@ -41,8 +41,8 @@ TEST_F(MediaConsumer, HeaderMessages) {
     const Row rows[] = {
         {"a whole header", HeaderMessage(FileRecord(1)), 1, true, nullptr},
         {"a count other than the header's size", HeaderMessage(FileRecord(1), 8000), 1, false, nullptr},
-        {"a count of 8472 over fewer bytes", HeaderMessage(FileRecord(1), BDVD_REPACKAGE_HEADER_BYTES, 4000), 1, false,
-         "media header of 4012 bytes is short"},
+        {"a count of 8472 over fewer bytes", HeaderMessage(FileRecord(1), BDVD_REPACKAGE_HEADER_BYTES, 4000),
+         1, false, "media header of 4012 bytes is short"},
         {"only the record", InfoRecord(8, BDVD_REPACKAGE_HEADER_BYTES), 1, false, "is short"},
         {"a header the engine cannot convert", InfoRecord(8, 8472, &badHeader, sizeof badHeader), 1, false,
          "Invalid header format"},
@@ -85,8 +85,8 @@ TEST_F(MediaConsumer, EachMessageEndsItsStreamOnce) {
         bool payload;
         bool info;
     };
-    for (const Row r : {Row{"payload-less", false, false}, Row{"with data", true, false},
-                        Row{"a header", true, true}}) {
+    for (const Row r :
+         {Row{"payload-less", false, false}, Row{"with data", true, false}, Row{"a header", true, true}}) {
         SCOPED_TRACE(r.name);
         const size_t before = rig->Of(PE_EVENT_END_OF_STREAM).size();
         cPEStreamMessage m{};
@@ -209,9 +209,15 @@ TEST_F(MediaConsumer, AudioSwitchWhilePlaying) {
         std::vector<std::string> calls;
     };
     const Row rows[] = {
-        {"accepted", false, true, PE_SUCCESS,
+        {"accepted",
+         false,
+         true,
+         PE_SUCCESS,
          {"bdvd_decode_detach_audio", "bdvd_decode_select_audio_stream", "bdvd_decode_attach_audio"}},
-        {"refused", true, true, PE_FAILURE,
+        {"refused",
+         true,
+         true,
+         PE_FAILURE,
          {"bdvd_decode_detach_audio", "bdvd_decode_select_audio_stream", "bdvd_decode_attach_audio"}},
         {"no output", false, false, PE_FAILURE, {"bdvd_decode_detach_audio"}},
     };
@@ -220,7 +226,8 @@ TEST_F(MediaConsumer, AudioSwitchWhilePlaying) {
         rig.reset();
         rig = std::make_unique<MediaConsumerRig>();
         pectest::DecoderEvents events;
-        bdvd_decode* decoder = bdvd_decode_open(bdvd_decode_primary, &pectest::DecoderEvents::Callback, &events);
+        bdvd_decode* decoder =
+            bdvd_decode_open(bdvd_decode_primary, &pectest::DecoderEvents::Callback, &events);
         ASSERT_NE(decoder, nullptr);
         rig->Start();
         // The primary decoder opens with the first audio output.
@@ -230,7 +237,8 @@ TEST_F(MediaConsumer, AudioSwitchWhilePlaying) {
         _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES audio{};
         audio.samplingFrequency = PE_ISTREAMCTRL_AUDIO_FS_48000;
         audio.channels = PE_ISTREAMCTRL_AUDIO_CHANNELS_STEREO;
-        EXPECT_EQ(rig->consumer->DemuxAddAudioTS(0xC0, PE_ISTREAMCTRL_AUDIO_TYPE_AAC, &audio, decoder, 0, 0), r.result);
+        EXPECT_EQ(rig->consumer->DemuxAddAudioTS(0xC0, PE_ISTREAMCTRL_AUDIO_TYPE_AAC, &audio, decoder, 0, 0),
+                  r.result);
         std::vector<std::string> calls;
         const auto log = standin::decode::CallLog();
         for (size_t i = before; i < log.size(); ++i) calls.push_back(log[i].substr(0, log[i].find('(')));

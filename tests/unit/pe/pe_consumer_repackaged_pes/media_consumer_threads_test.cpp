@@ -29,7 +29,8 @@ TEST(MediaConsumerThreads, AHeaderThenDataEndTheirStreamOnceAndEveryPayloadRetur
                 rig.Post(data, std::vector<u8>(2048, static_cast<u8>(i)));
                 (void)rig.consumer->PlayRate();
             }
-            ASSERT_TRUE(WaitFor([&] { return rig.Of(PE_EVENT_END_OF_STREAM).size() == size_t(2 * (pass + 1)); }));
+            ASSERT_TRUE(
+                WaitFor([&] { return rig.Of(PE_EVENT_END_OF_STREAM).size() == size_t(2 * (pass + 1)); }));
         }
         ASSERT_TRUE(WaitFor([&] { return rig.PayloadsInUse() == 0; }));
         EXPECT_EQ(rig.Of(PE_EVENT_MEDIA_HEADER).size(), 3u);

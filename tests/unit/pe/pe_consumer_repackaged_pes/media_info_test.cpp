@@ -48,33 +48,95 @@ std::vector<std::pair<u32, u32>> Same(const std::vector<u32>& values) {
 
 std::vector<ValueTable> ValueTables() {
     auto languages = Range(1, 15);
-    for (u32 n : {20u, 24u, 27u, 30u, 35u, 38u, 40u, 42u, 46u, 50u, 51u, 52u, 53u, 54u, 62u, 67u, 68u, 75u, 76u,
-                  80u, 83u, 84u, 85u, 86u, 91u, 92u, 93u, 99u, 100u, 103u, 107u, 108u, 113u, 116u, 118u, 119u,
-                  126u, 130u, 131u, 133u, 137u})
+    for (u32 n : {20u,  24u,  27u,  30u,  35u,  38u,  40u,  42u,  46u,  50u,  51u,  52u,  53u, 54u,
+                  62u,  67u,  68u,  75u,  76u,  80u,  83u,  84u,  85u,  86u,  91u,  92u,  93u, 99u,
+                  100u, 103u, 107u, 108u, 113u, 116u, 118u, 119u, 126u, 130u, 131u, 133u, 137u})
         languages.push_back(n);
     return {
-        {"media type", [](u32 v) { return u32(M::pe2bdvd_media_type(v)); },
+        {"media type",
+         [](u32 v) { return u32(M::pe2bdvd_media_type(v)); },
          [](u32 v) { return M::bdvd2pe_media_type(v); },
-         {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 10}, {8, 7}, {9, 8}, {10, 9}, {11, 11}, {12, 12}},
-         {0, 13, 0xFFFFFFFF}, 0, {0, 13, 200}, 0},
-        {"seek support", [](u32 v) { return u32(M::pe2bdvd_seek_support(v)); },
-         [](u32 v) { return M::bdvd2pe_seek_support(v); }, Same(Range(0, 2)), {3, 0x80000000}, 0, {3, 99}, 0},
-        {"trick support", [](u32 v) { return u32(M::pe2bdvd_trick_support(v)); },
-         [](u32 v) { return M::bdvd2pe_trick_support(v); }, Same(Range(0, 3)), {4}, 0, {4, 7}, 0},
-        {"content affiliation", [](u32 v) { return u32(M::pe2bdvd_content_affiliation(v)); },
-         [](u32 v) { return M::bdvd2pe_content_affiliation(v); }, Same(Range(0, 3)), {4}, 0, {4}, 0},
-        {"index type", [](u32 v) { return u32(M::pe2bdvd_index_type(v)); },
-         [](u32 v) { return M::bdvd2pe_index_type(v); }, Same(Range(0, 4)), {5}, 0, {5}, 0},
-        {"segment type", [](u32 v) { return u32(M::pe2bdvd_segment_type(v)); },
-         [](u32 v) { return M::bdvd2pe_segment_type(v); }, Same(Range(1, 3)), {0, 4}, 0, {0, 4}, 0},
-        {"header data type", [](u32 v) { return u32(M::pe2bdvd_header_data_type(v)); },
-         [](u32 v) { return M::bdvd2pe_header_data_type(v); }, Same({1}), {0, 2}, 0, {0, 2}, 0},
-        {"subtitle type", [](u32 v) { return u32(M::pe2bdvd_subtitle_type(v)); },
-         [](u32 v) { return M::bdvd2pe_subtitle_type(v); }, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}}, {5, 6, 100},
-         0, {0, 6}, 5},
-        {"language", [](u32 v) { return M::pe2bdvd_language_type(v); },
-         [](u32 v) { return M::bdvd2pe_language_type(v); }, Same(languages), {0, 16, 17, 136, 138, 139, 1000}, 0,
-         {16, 138, 0xFFFFFFFF}, 0, false},
+         {{1, 1},
+          {2, 2},
+          {3, 3},
+          {4, 4},
+          {5, 5},
+          {6, 6},
+          {7, 10},
+          {8, 7},
+          {9, 8},
+          {10, 9},
+          {11, 11},
+          {12, 12}},
+         {0, 13, 0xFFFFFFFF},
+         0,
+         {0, 13, 200},
+         0},
+        {"seek support",
+         [](u32 v) { return u32(M::pe2bdvd_seek_support(v)); },
+         [](u32 v) { return M::bdvd2pe_seek_support(v); },
+         Same(Range(0, 2)),
+         {3, 0x80000000},
+         0,
+         {3, 99},
+         0},
+        {"trick support",
+         [](u32 v) { return u32(M::pe2bdvd_trick_support(v)); },
+         [](u32 v) { return M::bdvd2pe_trick_support(v); },
+         Same(Range(0, 3)),
+         {4},
+         0,
+         {4, 7},
+         0},
+        {"content affiliation",
+         [](u32 v) { return u32(M::pe2bdvd_content_affiliation(v)); },
+         [](u32 v) { return M::bdvd2pe_content_affiliation(v); },
+         Same(Range(0, 3)),
+         {4},
+         0,
+         {4},
+         0},
+        {"index type",
+         [](u32 v) { return u32(M::pe2bdvd_index_type(v)); },
+         [](u32 v) { return M::bdvd2pe_index_type(v); },
+         Same(Range(0, 4)),
+         {5},
+         0,
+         {5},
+         0},
+        {"segment type",
+         [](u32 v) { return u32(M::pe2bdvd_segment_type(v)); },
+         [](u32 v) { return M::bdvd2pe_segment_type(v); },
+         Same(Range(1, 3)),
+         {0, 4},
+         0,
+         {0, 4},
+         0},
+        {"header data type",
+         [](u32 v) { return u32(M::pe2bdvd_header_data_type(v)); },
+         [](u32 v) { return M::bdvd2pe_header_data_type(v); },
+         Same({1}),
+         {0, 2},
+         0,
+         {0, 2},
+         0},
+        {"subtitle type",
+         [](u32 v) { return u32(M::pe2bdvd_subtitle_type(v)); },
+         [](u32 v) { return M::bdvd2pe_subtitle_type(v); },
+         {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}},
+         {5, 6, 100},
+         0,
+         {0, 6},
+         5},
+        {"language",
+         [](u32 v) { return M::pe2bdvd_language_type(v); },
+         [](u32 v) { return M::bdvd2pe_language_type(v); },
+         Same(languages),
+         {0, 16, 17, 136, 138, 139, 1000},
+         0,
+         {16, 138, 0xFFFFFFFF},
+         0,
+         false},
     };
 }
 
@@ -91,8 +153,9 @@ TEST(MediaInfoValues, EachConversionBothWaysWithItsUnmappedValues) {
             LogCapture log;
             EXPECT_EQ(convert(value), fallback) << value;
             if (t.logs)
-                EXPECT_TRUE(log.contains(std::string("] ERROR: Unknown type ") + std::to_string(value) + "!\n") &&
-                            log.contains(kUnknown))
+                EXPECT_TRUE(
+                    log.contains(std::string("] ERROR: Unknown type ") + std::to_string(value) + "!\n") &&
+                    log.contains(kUnknown))
                     << value << ": " << log.text();
             else
                 EXPECT_EQ(log.text(), "") << value;
@@ -201,7 +264,8 @@ bdvd_repackage_sub_stream_info PlatformSubtitle() {
     p.u.subtitle.format = bdvd_repackage_subtitle_ssa_1;
     p.u.subtitle.value_a = 0x1234;
     p.u.subtitle.value_b = 0x5678;
-    for (u32 i = 0; i < BDVD_REPACKAGE_SUBTITLE_SETUP_BYTES; ++i) p.u.subtitle.setup[i] = static_cast<u8>('A' + i % 26);
+    for (u32 i = 0; i < BDVD_REPACKAGE_SUBTITLE_SETUP_BYTES; ++i)
+        p.u.subtitle.setup[i] = static_cast<u8>('A' + i % 26);
     return p;
 }
 Sub EngineOther() {
@@ -306,12 +370,12 @@ struct RefusedRow {
 
 TEST(MediaInfoStreams, RefusedStreamsLogAndFail) {
     const RefusedRow rows[] = {
-        {"audio channels none", [](Sub& s) { s.audio.channels = PE_ISTREAMCTRL_AUDIO_CHANNELS_NONE; }, EngineAudio,
-         [](bdvd_repackage_sub_stream_info& p) { p.u.audio.format = bdvd_audio_format_none; }, PlatformAudio,
-         "Invalid audio track. Unsupported stream"},
-        {"audio rate none", [](Sub& s) { s.audio.samplingFrequency = PE_ISTREAMCTRL_AUDIO_FS_NONE; }, EngineAudio,
-         [](bdvd_repackage_sub_stream_info& p) { p.u.audio.format = bdvd_audio_format_none; }, PlatformAudio,
-         "Invalid audio track. Unsupported stream"},
+        {"audio channels none", [](Sub& s) { s.audio.channels = PE_ISTREAMCTRL_AUDIO_CHANNELS_NONE; },
+         EngineAudio, [](bdvd_repackage_sub_stream_info& p) { p.u.audio.format = bdvd_audio_format_none; },
+         PlatformAudio, "Invalid audio track. Unsupported stream"},
+        {"audio rate none", [](Sub& s) { s.audio.samplingFrequency = PE_ISTREAMCTRL_AUDIO_FS_NONE; },
+         EngineAudio, [](bdvd_repackage_sub_stream_info& p) { p.u.audio.format = bdvd_audio_format_none; },
+         PlatformAudio, "Invalid audio track. Unsupported stream"},
         {"audio type none", [](Sub& s) { s.audio.audioType = PE_ISTREAMCTRL_AUDIO_TYPE_NONE; }, EngineAudio,
          [](bdvd_repackage_sub_stream_info& p) { p.u.audio.format = bdvd_audio_format_none; }, PlatformAudio,
          "Invalid audio track. Unsupported stream"},
@@ -322,8 +386,8 @@ TEST(MediaInfoStreams, RefusedStreamsLogAndFail) {
          [](bdvd_repackage_sub_stream_info& p) { p.u.subtitle.format = bdvd_repackage_subtitle_none; },
          PlatformSubtitle, "subtitle graphics mode not set. Unsupported stream"},
         {"kind 5", [](Sub& s) { s.kind = 5; }, EngineOther,
-         [](bdvd_repackage_sub_stream_info& p) { SetRaw(p.kind, 5); },
-         PlatformOther, "Unknown stream type 5. Unsupported stream"},
+         [](bdvd_repackage_sub_stream_info& p) { SetRaw(p.kind, 5); }, PlatformOther,
+         "Unknown stream type 5. Unsupported stream"},
         {"kind 0", [](Sub& s) { s.kind = 0; }, EngineOther,
          [](bdvd_repackage_sub_stream_info& p) { p.kind = bdvd_repackage_stream_none; }, PlatformOther,
          "Unknown stream type 0. Unsupported stream"},
@@ -526,14 +590,16 @@ TEST(MediaInfoRecords, AHeaderWithoutFormatOrStreamTypeFails) {
         bdvd_repackage_header h{};
         LogCapture log;
         EXPECT_EQ(M::pe2bdvd_media_info(&in, &h), PE_FAILURE);
-        EXPECT_TRUE(log.contains("pe2bdvd_media_info:") && log.contains(" Invalid header format\n")) << log.text();
+        EXPECT_TRUE(log.contains("pe2bdvd_media_info:") && log.contains(" Invalid header format\n"))
+            << log.text();
         EXPECT_EQ(h.stream_count, 0u);  // the rest is not converted
     }
     const std::pair<const char*, std::function<void(bdvd_repackage_header&)>> rows[] = {
         {"media type 0", [](bdvd_repackage_header& h) { h.media_type = bdvd_repackage_media_none; }},
         {"media type 13", [](bdvd_repackage_header& h) { SetRaw(h.media_type, 13); }},
         {"media type 0xFFFFFFFF", [](bdvd_repackage_header& h) { SetRaw(h.media_type, 0xFFFFFFFF); }},
-        {"stream type 4", [](bdvd_repackage_header& h) { h.stream_type = bdvd_playback_stream_type_program_vcd; }},
+        {"stream type 4",
+         [](bdvd_repackage_header& h) { h.stream_type = bdvd_playback_stream_type_program_vcd; }},
         {"stream type 0", [](bdvd_repackage_header& h) { h.stream_type = bdvd_playback_stream_type_none; }},
     };
     for (const auto& [name, change] : rows) {
@@ -543,7 +609,8 @@ TEST(MediaInfoRecords, AHeaderWithoutFormatOrStreamTypeFails) {
         Info out{};
         LogCapture log;
         EXPECT_EQ(M::bdvd2pe_media_info(&h, &out), PE_FAILURE);
-        EXPECT_TRUE(log.contains("bdvd2pe_media_info:") && log.contains(" Invalid header format\n")) << log.text();
+        EXPECT_TRUE(log.contains("bdvd2pe_media_info:") && log.contains(" Invalid header format\n"))
+            << log.text();
         EXPECT_EQ(out.subStreamCount, 0u);
     }
 }
