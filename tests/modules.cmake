@@ -72,6 +72,7 @@ metanav_test_module(unit/pe/pe_consumer_bdrom)
 metanav_test_module(unit/pe/pe_consumer_cdda)
 # consumer: the demultiplexer and the sub-picture decoder stand in.
 metanav_test_module(unit/pe/pe_consumer_dvd ISOLATE consumer)
+metanav_test_module(unit/pe/pe_consumer_repackaged_pes)
 # Each folder stands in for its own decoder and stream-control calls.
 metanav_test_module(unit/pe/pe_iconfig ISOLATE audio_tasks cec core power subpic windows)
 # istreamctrl: the configuration calls are journalled.
