@@ -51,10 +51,12 @@ metanav_test_module(unit/core/metanav
   ISOLATE command_map core nav medianav_bdrom medianav_cdda medianav_dvd medianav_vcd)
 # app: the OS layer's creation calls fail on demand besides the navigator's calls.
 metanav_test_module(unit/core/vcd ISOLATE app)
+metanav_test_module(unit/core/stream_video)
 
 # ---- reader, presentation engine, decoders
 metanav_test_module(unit/demux)
 metanav_test_module(unit/dr/dr_base)
+metanav_test_module(unit/dr/readers)
 metanav_test_module(unit/dr/dr_prefetch_bdrom)
 metanav_test_module(unit/dr/dr_prefetch_cdda)
 metanav_test_module(unit/dr/dr_prefetch_dvd)
@@ -70,6 +72,7 @@ metanav_test_module(unit/pe/pe_consumer_bdrom)
 metanav_test_module(unit/pe/pe_consumer_cdda)
 # consumer: the demultiplexer and the sub-picture decoder stand in.
 metanav_test_module(unit/pe/pe_consumer_dvd ISOLATE consumer)
+metanav_test_module(unit/pe/pe_consumer_repackaged_pes)
 # Each folder stands in for its own decoder and stream-control calls.
 metanav_test_module(unit/pe/pe_iconfig ISOLATE audio_tasks cec core power subpic windows)
 # istreamctrl: the configuration calls are journalled.

@@ -667,6 +667,19 @@ for first in 0 20 60 120; do
   done
 done
 
+# http_reader_fuzz: {mode, buffer size (two bytes)}, then a reply in pieces
+# of {length, bytes}: an HTTP header and a body, split as a server might.
+for mode in 0 1 2; do
+  { bytes $mode; be16 600; bytes 17; printf 'HTTP/1.1 206 OK\r\n'; bytes 40; printf 'Content-Range: bytes 0-599/12000\r\n\r\n  ';
+    for n in 200 1 255 90; do bytes $n; head -c $n /dev/zero | tr '\0' 'x'; done; } | seed http_reader_fuzz "reply-$mode"
+done
+
+# data_cache_fuzz: {object count, object size}, then operations of three
+# bytes {fill / release / end / look up, a, b}.
+{ bytes 24 63; for i in 1 2 3 4 5 6 7 8; do bytes 0 1 0; done; bytes 3 64 200 1 0 0 0 1 0 3 70 255 0 4 10 3 200 255; } |
+  seed data_cache_fuzz fill-release-look
+{ bytes 3 16; for i in 1 2 3; do bytes 0 1 0 3 64 40; done; bytes 1 0 0 0 1 0 2 0 0 3 60 255; } | seed data_cache_fuzz wrap-done
+
 # The stand-in repackager (repackage_fuzz.cpp) and the Matroska attachment
 # walk (ebml_walk_fuzz.cpp) take a file as it is: each media file whole when
 # it fits, else its head, which holds the containers' headers and indexes

@@ -49,6 +49,15 @@ enum : u32 {
     PE_PACK_TIME_BASE_CHANGE = 0x10
 };
 
+// PE_EVENT_STREAM_NOTICE's record, built on the raiser's stack. The
+// decoder-event task's codes (3 a media notice, 4 undecodable video) carry no
+// context; the repackaged-media consumer's code 2 carries the context of the
+// stream message that asked for it.
+struct tagPE_EVENT_STREAM_NOTICE {
+    u32 code;
+    void* context;
+};
+
 // Data records of the interactive-graphics events, built on the raiser's
 // stack and valid only during the call.
 struct tagPE_EVENT_IG_COMPOSITION_QUERY {  // PE_EVENT_IG_COMPOSITION_QUERY: the listener fills both

@@ -2,6 +2,8 @@
 // navigators, stream control and the consumers.
 #pragma once
 
+#include <cstddef>
+
 #include "util/types.h"
 
 // Inputs of the engine; they index the consumer and per-input tables.
@@ -213,3 +215,178 @@ struct _tagPE_ISTREAMCTRL_THUMBNAIL_IMAGE {
     u16 width;
     u16 height;
 };
+
+// ---- media stream-info records of repackaged media files ----
+
+// Container format of a media file. 3 and 11 name no container of their own:
+// the repackager passes them through for formats a product adds.
+typedef u32 _tagZEBU_REPACKAGED_MEDIA_FORMAT;
+enum : u32 {
+    ZEBU_REPACKAGED_MEDIA_NONE = 0,
+    ZEBU_REPACKAGED_MEDIA_AVI = 1,
+    ZEBU_REPACKAGED_MEDIA_ASF = 2,  // WMA, WMV
+    ZEBU_REPACKAGED_MEDIA_3 = 3,
+    ZEBU_REPACKAGED_MEDIA_MP4 = 4,
+    ZEBU_REPACKAGED_MEDIA_MKV = 5,
+    ZEBU_REPACKAGED_MEDIA_MPEG_6 = 6,  // MPEG files: 6, 8, 9, 10
+    ZEBU_REPACKAGED_MEDIA_MP3 = 7,
+    ZEBU_REPACKAGED_MEDIA_MPEG_8 = 8,
+    ZEBU_REPACKAGED_MEDIA_MPEG_9 = 9,
+    ZEBU_REPACKAGED_MEDIA_MPEG_10 = 10,
+    ZEBU_REPACKAGED_MEDIA_11 = 11,
+    ZEBU_REPACKAGED_MEDIA_PCM_WAV = 12,  // played without parsing
+    ZEBU_REPACKAGED_MEDIA_COUNT = 13
+};
+
+typedef u32 _tagPE_ICONFIGURE_MEDIA_RANDOM_ACCESS_SUPPORT;  // 0..2; 2 seeks by time
+typedef u32 _tagPE_ICONFIGURE_MEDIA_TRICK_MODE_SUPPORT;     // 0..3; 2 and 3 fast forward, 3 also backward
+typedef u32 _tagPE_ICONFIGURE_MEDIA_CONTENT_AFFILIATION;    // 0..3
+enum : u32 { PE_ICONFIGURE_MEDIA_AFFILIATION_DIVX = 1 };
+typedef u32 _tagPE_ICONFIGURE_MEDIA_INDEX_TYPE;    // 0..4
+typedef u32 _tagPE_ICONFIGURE_MEDIA_SEGMENT_TYPE;  // 1..3; 0 invalid
+enum : u32 { PE_ICONFIGURE_MEDIA_SEGMENT_INVALID = 0, PE_ICONFIGURE_MEDIA_SEGMENT_FONT = 3 };
+typedef u32 _tagPE_ICONFIGURE_MEDIA_DATA_TYPE;  // 1; 0 invalid
+enum : u32 { PE_ICONFIGURE_MEDIA_DATA_INVALID = 0, PE_ICONFIGURE_MEDIA_DATA_1 = 1 };
+
+// Container subtitles: 0 and 1 DivX XSUB bitmaps, 2 plain UTF-8 text, 3 and 4
+// SSA/ASS scripts, 5 none.
+typedef u32 _tagPE_ISTEAMCTRL_SUBTITLE_TYPE;
+enum : u32 { PE_ISTREAMCTRL_SUBTITLE_TYPE_NONE = 5 };
+
+// The host's language numbers; 0 none.
+typedef u32 ZEBU_MULTI_LANGUAGE;
+
+// Kind of a sub-stream; 0 only in a record whose conversion found no kind.
+enum : u32 {
+    PE_MEDIA_SUB_STREAM_NONE = 0,
+    PE_MEDIA_SUB_STREAM_AUDIO = 1,
+    PE_MEDIA_SUB_STREAM_VIDEO = 2,
+    PE_MEDIA_SUB_STREAM_SUBTITLE = 3,
+    PE_MEDIA_SUB_STREAM_OTHER = 4  // no kind-specific part
+};
+
+enum : u32 {
+    PE_MEDIA_MAX_SUB_STREAMS = 18,
+    PE_MEDIA_MAX_SEGMENTS = 18,
+    PE_MEDIA_MAX_HEADER_DATA = 10,
+    PE_MEDIA_SUBTITLE_SETUP_BYTES = 144
+};
+
+// The media parts of a subtitle sub-stream's attribute record, as word
+// indices into _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES: the record reaches the
+// container-subtitle manager unchanged as its channel set-up block. The
+// terminator byte after the set-up block is the low byte of word 40.
+enum : u32 {
+    PE_MEDIA_SUBTITLE_WORD_TYPE = 0,  // _tagPE_ISTEAMCTRL_SUBTITLE_TYPE
+    PE_MEDIA_SUBTITLE_WORD_VALUE_A = 1,
+    PE_MEDIA_SUBTITLE_WORD_VALUE_B = 2,
+    PE_MEDIA_SUBTITLE_WORD_SPARE = 3,  // not converted
+    PE_MEDIA_SUBTITLE_WORD_SETUP = 4,  // 144 bytes
+    PE_MEDIA_SUBTITLE_WORD_TERMINATOR = 40
+};
+
+struct _tagPE_ICONFIGURE_MEDIA_AUDIO_INFO {
+    _tagPE_ISTREAMCTRL_AUDIO_TYPE audioType;
+    _tagPE_ISTREAMCTRL_AUDIO_SAMPLING_FREQUENCY samplingFrequency;
+    _tagPE_ISTREAMCTRL_AUDIO_CHANNELS channels;
+    u32 audioWordD;  // 4 when it came from the platform; never sent to it
+    u32 bitsPerSample;
+    u32 audioWordA;  // the bit rate
+    u32 audioWordB;
+    u32 audioFlagA;  // 0 or 1
+    u32 audioFlagB;  // 0 or 1
+    u32 audioWordC;
+    _tagPE_ICONFIGURE_AUDIO_ENDIANNESS_MODE endianness;
+};
+
+struct _tagPE_ICONFIGURE_MEDIA_VIDEO_INFO {
+    _tagPE_ISTREAMCTRL_VIDEO_TYPE videoType;
+    _tagPE_ISTREAMCTRL_TIMESTAMP_MODE timestampMode;
+    u32 videoValueA;  // 16 bits used
+    u32 videoValueB;  // 16 bits used
+    u32 frameRate;    // whole frames per second, from the platform only
+    u32 reserved;
+    _tagPE_VIDEO_FRAME_RATE frameRateCode;  // what the platform is given
+};
+
+// One elementary stream of a media file, 208 bytes.
+struct _tagPE_ICONFIGURE_MEDIA_SUB_STREAM_INFO {
+    u32 pesId;  // the PES stream id the repackager gives the stream
+    u32 subStreamId;
+    u32 streamId;  // stream number in the container
+    u32 platformWordC;
+    ZEBU_MULTI_LANGUAGE language;
+    u32 platformWordD;
+    u32 platformWordE;
+    u32 reserved7;
+    u32 kind;  // PE_MEDIA_SUB_STREAM_*
+    u32 reserved9;
+    union {
+        _tagPE_ICONFIGURE_MEDIA_AUDIO_INFO audio;
+        _tagPE_ICONFIGURE_MEDIA_VIDEO_INFO video;
+        _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES subtitle;  // see PE_MEDIA_SUBTITLE_WORD_*
+    };
+};
+static_assert(sizeof(_tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES) == 168);
+static_assert(sizeof(_tagPE_ICONFIGURE_MEDIA_SUB_STREAM_INFO) == 208);
+static_assert(offsetof(_tagPE_ICONFIGURE_MEDIA_SUB_STREAM_INFO, kind) == 8 * 4);
+static_assert(offsetof(_tagPE_ICONFIGURE_MEDIA_SUB_STREAM_INFO, audio) == 10 * 4);
+static_assert(offsetof(_tagPE_ICONFIGURE_MEDIA_SUB_STREAM_INFO, audio.bitsPerSample) == 14 * 4);
+static_assert(offsetof(_tagPE_ICONFIGURE_MEDIA_SUB_STREAM_INFO, audio.endianness) == 20 * 4);
+static_assert(offsetof(_tagPE_ICONFIGURE_MEDIA_SUB_STREAM_INFO, video.frameRateCode) == 16 * 4);
+
+struct _tagPE_ICONFIGURE_MEDIA_SEGMENT {
+    _tagPE_ICONFIGURE_MEDIA_SEGMENT_TYPE type;  // 3: an attached font {id, offset, size}
+    u32 reserved;
+    u64 value[3];  // carried unchanged
+};
+static_assert(sizeof(_tagPE_ICONFIGURE_MEDIA_SEGMENT) == 32);
+
+struct _tagPE_ICONFIGURE_MEDIA_HEADER_DATA {
+    _tagPE_ICONFIGURE_MEDIA_DATA_TYPE type;
+    u32 value[2];  // carried unchanged
+};
+static_assert(sizeof(_tagPE_ICONFIGURE_MEDIA_HEADER_DATA) == 12);
+
+// A media file as the engine describes it, 8264 bytes. The file navigators
+// copy it whole out of PE_EVENT_MEDIA_HEADER and read its words; the reserved
+// words keep the positions they read.
+struct _tagPE_ICONFIGURE_MEDIA_STREAM_INFO {
+    _tagZEBU_REPACKAGED_MEDIA_FORMAT mediaFormat;  // 0 none
+    _tagPE_ISTREAMCTRL_STREAM_TYPE streamType;     // 10..13; 18 invalid
+    _tagPE_ICONFIGURE_MEDIA_RANDOM_ACCESS_SUPPORT randomAccess;
+    _tagPE_ICONFIGURE_MEDIA_TRICK_MODE_SUPPORT trickModes;
+    _tagPE_ICONFIGURE_MEDIA_CONTENT_AFFILIATION contentAffiliation;
+    u32 thresholdFlag;  // platformWordA above 524288; never sent to the platform
+    _tagPE_ICONFIGURE_MEDIA_INDEX_TYPE indexType;
+    u32 platformWordA;
+    u32 maxBitrate;
+    u32 duration;       // milliseconds
+    u32 platformWordB;  // the suggested read block size
+    u32 reserved11;
+    u32 subStreamCount;
+    u32 reserved13;
+    _tagPE_ICONFIGURE_MEDIA_SUB_STREAM_INFO subStreams[PE_MEDIA_MAX_SUB_STREAMS];
+    u32 unsupportedSubStreamCount;
+    u32 reserved3804;
+    // Streams the platform found but the engine has no value for; filled
+    // only from the platform.
+    _tagPE_ICONFIGURE_MEDIA_SUB_STREAM_INFO unsupportedSubStreams[PE_MEDIA_MAX_SUB_STREAMS];
+    u32 segmentCount;
+    u32 reserved7556;
+    _tagPE_ICONFIGURE_MEDIA_SEGMENT segments[PE_MEDIA_MAX_SEGMENTS];
+    u32 headerDataCount;
+    _tagPE_ICONFIGURE_MEDIA_HEADER_DATA headerData[PE_MEDIA_MAX_HEADER_DATA];
+    u32 reserved8260;
+};
+static_assert(sizeof(_tagPE_ICONFIGURE_MEDIA_STREAM_INFO) == 8264);
+static_assert(offsetof(_tagPE_ICONFIGURE_MEDIA_STREAM_INFO, platformWordA) == 7 * 4);
+static_assert(offsetof(_tagPE_ICONFIGURE_MEDIA_STREAM_INFO, platformWordB) == 10 * 4);
+static_assert(offsetof(_tagPE_ICONFIGURE_MEDIA_STREAM_INFO, subStreamCount) == 12 * 4);
+static_assert(offsetof(_tagPE_ICONFIGURE_MEDIA_STREAM_INFO, subStreams) == 14 * 4);
+static_assert(offsetof(_tagPE_ICONFIGURE_MEDIA_STREAM_INFO, unsupportedSubStreamCount) == 3800);
+static_assert(offsetof(_tagPE_ICONFIGURE_MEDIA_STREAM_INFO, unsupportedSubStreams) == 3808);
+static_assert(offsetof(_tagPE_ICONFIGURE_MEDIA_STREAM_INFO, segmentCount) == 7552);
+static_assert(offsetof(_tagPE_ICONFIGURE_MEDIA_STREAM_INFO, segments) == 7560);
+static_assert(offsetof(_tagPE_ICONFIGURE_MEDIA_STREAM_INFO, headerDataCount) == 8136);
+static_assert(offsetof(_tagPE_ICONFIGURE_MEDIA_STREAM_INFO, headerData) == 8140);

@@ -6,6 +6,7 @@
 #include "pe/pe_consumer_bdrom/cPEConsumer_BDROM.h"
 #include "pe/pe_consumer_cdda/cPEConsumer_CDDA.h"
 #include "pe/pe_consumer_dvd/cPEConsumer_DVD.h"
+#include "pe/pe_consumer_repackaged_pes/cPEConsumer_REPACKAGED_MEDIA.h"
 #include "pe/pe_consumer_vcd/cPEConsumer_VCD.h"
 #include "pe/pe_consumer_vrm/cPEConsumer_VRM.h"
 #include "pe/pe_istreamctrl/pe_consumer_factory.h"
@@ -29,10 +30,10 @@ constexpr std::array<PEConsumerMaker, PE_ISTREAMCTRL_STREAM_TYPE_NONE> kBuiltIn 
     nullptr,
     nullptr,
     nullptr,
-    kNotBuilt<"cPEConsumer_REPACKAGED_MEDIA">,
-    kNotBuilt<"cPEConsumer_REPACKAGED_MEDIA">,
-    kNotBuilt<"cPEConsumer_REPACKAGED_MEDIA">,
-    kNotBuilt<"cPEConsumer_REPACKAGED_MEDIA">,
+    peMakeConsumerRepackagedMedia,
+    peMakeConsumerRepackagedMedia,
+    peMakeConsumerRepackagedMedia,
+    peMakeConsumerRepackagedMedia,
     kNotBuilt<"cPEConsumer_DIVX">,
     kNotBuilt<"cPEConsumer_ASF">,
     kNotBuilt<"cPEConsumer_ASF">,

@@ -238,8 +238,8 @@ struct Relay {
     }
 
     void StreamNotice(u32 code) const {
-        u32 notice[2] = {code, 0};
-        (void)peSendEvent(Pe(), PE_EVENT_STREAM_NOTICE, notice);
+        tagPE_EVENT_STREAM_NOTICE notice{code, nullptr};
+        (void)peSendEvent(Pe(), PE_EVENT_STREAM_NOTICE, &notice);
     }
 
     void Handle(const u32* w) {

@@ -1,6 +1,6 @@
 // Graphics planes, stereoscopic plane settings, 3D offset ids, clear
 // rectangles, graphics memory lent out of DirectFB and capture buffers. The
-// media-header helpers wait in pe_iconfig_seams_windows.cpp.
+// media-header helpers are in pe_iconfig_media_header.cpp.
 #include "pe/pe_iconfig/windows/pe_iconfig_planes.h"
 
 #include <directfb.h>

@@ -91,7 +91,7 @@ void SkipForward(tagPBC_HANDLE* handle) {
 u32 DecoderCondition(tagPBC_HANDLE* handle, void* data) {
     if (!data) return kPbcPEInvalidParameter;
     if (handle->engineState == PBC_STATE_STOPPED) return 0;
-    const u32 kind = static_cast<const u32*>(data)[0];
+    const u32 kind = static_cast<const tagPE_EVENT_STREAM_NOTICE*>(data)->code;
     if (kind == kDecoderEnded)
         return pbcEnginePEPost(PBCENGINE_MSGTYPE_PLAYLIST_COMPLETE, handle, PLAYCTRL_EVENT_DECODER_END, 0);
     if (kind == kVideoUndecodable) SkipForward(handle);

@@ -6,6 +6,7 @@
 #include "config_fixture.h"
 #include "pe/pe_consumer_bdrom/cPEConsumer_BDROM.h"
 #include "pe/pe_consumer_dvd/cPEConsumer_DVD.h"
+#include "pe/pe_consumer_repackaged_pes/cPEConsumer_REPACKAGED_MEDIA.h"
 #include "pe/pe_consumer_vrm/cPEConsumer_VRM.h"
 
 namespace ctrl2_test {
@@ -140,8 +141,7 @@ TEST_F(ConfigFactory, NotBuiltClassesFailLikeAFailedAllocation) {
         i32 type;
         const char* name;
     };
-    for (const Row row : {Row{11, "cPEConsumer_REPACKAGED_MEDIA"}, Row{14, "cPEConsumer_DIVX"},
-                          Row{16, "cPEConsumer_ASF"}, Row{17, "cPEConsumer_BDAV"}}) {
+    for (const Row row : {Row{14, "cPEConsumer_DIVX"}, Row{16, "cPEConsumer_ASF"}, Row{17, "cPEConsumer_BDAV"}}) {
         SCOPED_TRACE(row.type);
         ASSERT_EQ(peiStrmSetConsumerMaker(row.type, RealMaker(row.type)), MakeTestConsumer);
         LogCapture log;
@@ -222,6 +222,25 @@ TEST_F(ConfigFactory, BdromTypeBuildsAConsumerPerInput) {
     ASSERT_EQ(Send(2, 0), PE_SUCCESS);
     for (cPEConsumer* c : h->consumer) EXPECT_EQ(c, nullptr);
     (void)peiStrmSetConsumerMaker(PE_ISTREAMCTRL_STREAM_TYPE_BDROM, MakeTestConsumer);
+    EXPECT_EQ(standin::decode::Live().playbacks, 0u);
+}
+
+// Media files: one consumer on the main input, with its packet channel for
+// the container's subtitles; the reset closes the channel.
+TEST_F(ConfigFactory, MediaFileTypesBuildTheRepackagedMediaConsumer) {
+    for (i32 type = PE_ISTREAMCTRL_STREAM_TYPE_MEDIA_PS; type <= PE_ISTREAMCTRL_STREAM_TYPE_MEDIA_SP; ++type) {
+        SCOPED_TRACE(type);
+        ASSERT_EQ(peiStrmSetConsumerMaker(type, RealMaker(type)), MakeTestConsumer);
+        ASSERT_EQ(Configure(type), PE_SUCCESS);
+        auto* c = dynamic_cast<cPEConsumer_REPACKAGED_MEDIA*>(h->consumer[0]);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->m_ConsumerState.load(), 1);
+        EXPECT_NE(c->m_hPacketDemux.load(), nullptr);
+        for (u32 input = 1; input < PE_ISTREAMCTRL_INPUT_COUNT; ++input) EXPECT_EQ(h->consumer[input], nullptr);
+        ASSERT_EQ(Send(2, 0), PE_SUCCESS);
+        EXPECT_EQ(h->consumer[0], nullptr);
+        (void)peiStrmSetConsumerMaker(type, MakeTestConsumer);
+    }
     EXPECT_EQ(standin::decode::Live().playbacks, 0u);
 }
 

@@ -293,7 +293,8 @@ inline cPEConsumer* MakeTestConsumer(_tagPE_ISTREAMCTRL_STREAM_TYPE type, _tagPE
 // What a PE listener received.
 struct PeEvent {
     u64 event = 0;
-    std::vector<u32> words;  // the data record's words (none for null data)
+    std::vector<u32> words;  // the data record's words (none for null data); a stream notice's code
+    const void* noticeContext = nullptr;
 };
 
 // The real engine: PE object, stream-control handle with its two tasks, the
@@ -502,9 +503,13 @@ private:
         PeEvent e{event, {}};
         u32 words = 0;
         if (event == PE_EVENT_PTS) words = 7;
-        if (event == PE_EVENT_STREAM_NOTICE) words = 1;
-        if (data)
+        if (data && event == PE_EVENT_STREAM_NOTICE) {
+            const auto* notice = static_cast<const tagPE_EVENT_STREAM_NOTICE*>(data);
+            e.words.push_back(notice->code);
+            e.noticeContext = notice->context;
+        } else if (data) {
             for (u32 i = 0; i < words; ++i) e.words.push_back(static_cast<const u32*>(data)[i]);
+        }
         {
             std::lock_guard lock(self->eventsLock_);
             self->events_.push_back(e);

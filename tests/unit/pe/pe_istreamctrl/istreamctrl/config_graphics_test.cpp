@@ -15,12 +15,14 @@ using ConfigGraphics = StrmFixture;
 TEST_F(ConfigGraphics, ConsumerEventsReachThePeUnchanged) {
     ASSERT_EQ(Configure(PE_ISTREAMCTRL_STREAM_TYPE_DVD_VR), PE_SUCCESS);
     ClearEvents();
-    u32 notice[2] = {2, 0};
+    int context = 0;
+    tagPE_EVENT_STREAM_NOTICE notice{2, &context};
     // Through the hook the factory attached, from the pg consumer.
-    EXPECT_EQ(Consumer(1)->SendEvent(PE_EVENT_STREAM_NOTICE, notice), 0u);
+    EXPECT_EQ(Consumer(1)->SendEvent(PE_EVENT_STREAM_NOTICE, &notice), 0u);
     const auto events = Events(PE_EVENT_STREAM_NOTICE);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].words, (std::vector<u32>{2}));
+    EXPECT_EQ(events[0].noticeContext, &context);
     // The listener's answer comes back; the input plays no part.
     EXPECT_EQ(peiStrmConsumerEvent_cb(pe_, PE_EVENT_RATE_RESET, nullptr, 3), 0u);
     EXPECT_EQ(Events(PE_EVENT_RATE_RESET).size(), 1u);

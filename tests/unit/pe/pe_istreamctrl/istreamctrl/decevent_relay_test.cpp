@@ -244,6 +244,7 @@ TEST_F(Relay, DecodeErrorNoticeOncePerFlushMediaNoticeEveryTime) {
     auto notices = Events(PE_EVENT_STREAM_NOTICE);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].words, (std::vector<u32>{4}));
+    EXPECT_EQ(notices[0].noticeContext, nullptr);
     ASSERT_EQ(Send(39, 0), PE_SUCCESS);  // a flush lets the next one through
     Notify(WexaDecode, bdvd_decode_event_video_decode_error);
     Settle();

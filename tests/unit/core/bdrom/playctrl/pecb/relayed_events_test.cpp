@@ -218,17 +218,17 @@ TEST_F(RelayedEvents, RepeatedPresentationStartOfTheSecondDecoder) {
 }
 
 TEST_F(RelayedEvents, DecoderEndCompletesThePlaylist) {
-    u32 ended[2] = {1, 0};
-    EXPECT_EQ(Raise(PE_EVENT_STREAM_NOTICE, ended), 0u);
+    tagPE_EVENT_STREAM_NOTICE ended{1, nullptr};
+    EXPECT_EQ(Raise(PE_EVENT_STREAM_NOTICE, &ended), 0u);
     const auto posted = Posted();
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].type, PBCENGINE_MSGTYPE_PLAYLIST_COMPLETE);
     EXPECT_EQ(posted[0].code, PLAYCTRL_EVENT_DECODER_END);
     EXPECT_EQ(posted[0].p1, 0u);
-    u32 other[2] = {2, 0};
-    EXPECT_EQ(Raise(PE_EVENT_STREAM_NOTICE, other), 0u);
+    tagPE_EVENT_STREAM_NOTICE other{2, nullptr};
+    EXPECT_EQ(Raise(PE_EVENT_STREAM_NOTICE, &other), 0u);
     handle_->engineState = PBC_STATE_STOPPED;
-    EXPECT_EQ(Raise(PE_EVENT_STREAM_NOTICE, ended), 0u);
+    EXPECT_EQ(Raise(PE_EVENT_STREAM_NOTICE, &ended), 0u);
     EXPECT_TRUE(Posted().empty());
     EXPECT_EQ(Raise(PE_EVENT_STREAM_NOTICE, nullptr), kInvalid);
 }
@@ -249,12 +249,12 @@ TEST_F(RelayedEvents, UndecodableVideoSkipsForwardInGrowingSteps) {
         {1179000 + 134999, 1673999},  // still 8 s, the most
         {1673999 + 135000, 1808999},  // 3 s without a report: back to none
     };
-    u32 video[2] = {4, 0};
+    tagPE_EVENT_STREAM_NOTICE video{4, nullptr};
     for (const Report& r : reports) {
         SCOPED_TRACE(r.playTime);
         Reset();
         SetScript({.playTime = r.playTime});
-        EXPECT_EQ(Raise(PE_EVENT_STREAM_NOTICE, video), 0u);
+        EXPECT_EQ(Raise(PE_EVENT_STREAM_NOTICE, &video), 0u);
         EXPECT_EQ(Calls(), (Strings{"TimeSearch " + std::to_string(r.target) + " 0"}));
     }
 }
