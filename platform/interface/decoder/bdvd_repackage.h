@@ -206,7 +206,7 @@ typedef enum bdvd_repackage_callback_type {
 } bdvd_repackage_callback_type;
 
 typedef struct bdvd_repackage_callback_params {
-    bdvd_repackage_callback_type type;
+    u32 type; /* a bdvd_repackage_callback_type; the receiver also meets numbers it does not know */
     union {
         struct {
             i64 offset;
