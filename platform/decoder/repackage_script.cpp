@@ -260,9 +260,10 @@ private:
     static int AddStream(bdvd_repackage_api* self, bdvd_repackage_api* stream) {
         Note("add");
         Engine& e = Of(self);
-        if (!e.multiplexer || !stream || stream->close != &Close || e.script_.fails("add")) return 1;
-        // A stream's script may fail "add" too.
-        if (Of(stream).script_.fails("add")) return 1;
+        if (!e.multiplexer || !stream || e.script_.fails("add")) return 1;
+        // A scripted stream's own script may fail "add" too; another engine's
+        // stream is played through its table like a scripted one.
+        if (stream->close == &Close && Of(stream).script_.fails("add")) return 1;
         e.streams_.push_back(stream);
         return 0;
     }

@@ -69,8 +69,9 @@ bdvd_result RepackageScriptParseHeader(const bdvd_repackage_parse_params* params
                                        bdvd_repackage_header* header);
 // Null when the script fails "open" or cannot be read.
 bdvd_repackage_api* RepackageScriptOpen(const bdvd_repackage_bmedia_open_params* params);
-// A multiplexer of scripted streams: it plays the script of the first stream
-// added and closes every stream added when it is closed.
+// A multiplexer that plays the first stream added (a scripted one or any
+// other engine's, through its table) and closes every stream added when it
+// is closed.
 bdvd_repackage_api* RepackageScriptMultiplexOpen(const bdvd_repackage_multiplex_open_params* params);
 
 // The journal of every scripted engine, in call order.

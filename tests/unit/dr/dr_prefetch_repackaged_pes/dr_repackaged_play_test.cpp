@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -487,6 +488,26 @@ TEST_F(RepackagedPlayTest, TheHeaderOfTheCommandBeforeIsNotSentAgain) {
         rig.collector().clear();
     }
     EXPECT_EQ(rig.events().of(DR_EVENT_ERROR), (std::vector<intptr_t>{-4, -4}));
+}
+
+// Until the demuxing engine takes them, files without the control header are
+// refused by the repackager: the command fails at the parse with the header
+// and end of stream sent all the same.
+TEST_F(RepackagedPlayTest, AFileTheRepackagerDoesNotKnowFailsAtTheParse) {
+    const std::string path = dir_.ScriptFile("plain.mkv", "", 0);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << "RIFF....AVI LIST";
+    }
+    MediaPlayRig rig;
+    standin::RepackageScriptJournalClear();
+    ASSERT_EQ(rig.StreamInfo(path, 1, 0, kContext), 0);
+    ASSERT_TRUE(WaitUntil([&] { return rig.messages().size() == 1; }));
+    ASSERT_TRUE(rig.WaitDone());
+    EXPECT_EQ(rig.messages()[0].m.endOfStream, 1u);
+    EXPECT_TRUE(AllZero(rig.messages()[0].header()));
+    EXPECT_EQ(rig.events().of(DR_EVENT_ERROR), (std::vector<intptr_t>{-1}));
+    EXPECT_TRUE(standin::RepackageScriptJournal().empty());
 }
 
 // A read error that comes back at every try: each piece is tried once and the
