@@ -20,7 +20,8 @@ void bdvd_repackage_init_parse_params(bdvd_repackage_parse_params* params) {
     if (params) std::memset(params, 0, sizeof *params);
 }
 
-bdvd_result bdvd_repackage_parse_header(const bdvd_repackage_parse_params* params, bdvd_repackage_header* header) {
+bdvd_result bdvd_repackage_parse_header(const bdvd_repackage_parse_params* params,
+                                        bdvd_repackage_header* header) {
     if (params && standin::RepackageScriptDetect(params->io, params->file_name))
         return standin::RepackageScriptParseHeader(params, header);
     return bdvd_err_failed;

@@ -26,8 +26,23 @@ void Note(const std::string& line) {
     gJournal.push_back(line);
 }
 
-enum class Op { Request, Ask, WaitFed, OutputFed, OutputPattern, Memory, Release, Error, Finish, Busy, Again, Event, RefuseFeed,
-                WaitEoi, Repeat };
+enum class Op {
+    Request,
+    Ask,
+    WaitFed,
+    OutputFed,
+    OutputPattern,
+    Memory,
+    Release,
+    Error,
+    Finish,
+    Busy,
+    Again,
+    Event,
+    RefuseFeed,
+    WaitEoi,
+    Repeat
+};
 
 struct Step {
     Op op;
@@ -44,7 +59,9 @@ struct Script {
     std::vector<std::string> failing;
     u32 timestampAdd = 0;
     std::vector<Step> steps;
-    bool fails(const char* op) const { return std::find(failing.begin(), failing.end(), op) != failing.end(); }
+    bool fails(const char* op) const {
+        return std::find(failing.begin(), failing.end(), op) != failing.end();
+    }
 };
 
 // The first bytes of the file, at most kMaxScriptBytes.
@@ -114,8 +131,10 @@ Script Parse(const std::string& head) {
             s.swap = hasC ? u(c) : 0;
             script.steps.push_back(s);
         } else if (w[0] == "output" && w.size() > 1) {
-            if (w[1] == "fed") script.steps.push_back({Op::OutputFed});
-            else if (hasA) script.steps.push_back({Op::OutputPattern, 0, false, u(a)});
+            if (w[1] == "fed")
+                script.steps.push_back({Op::OutputFed});
+            else if (hasA)
+                script.steps.push_back({Op::OutputPattern, 0, false, u(a)});
         } else if (w[0] == "memory" && hasA) {
             script.steps.push_back({Op::Memory, 0, false, u(a)});
         } else if (w[0] == "release") {
@@ -125,8 +144,10 @@ Script Parse(const std::string& head) {
         } else if (w[0] == "finish") {
             script.steps.push_back({Op::Finish});
         } else if ((w[0] == "busy" || w[0] == "again" || w[0] == "event" || w[0] == "refuse-feed") && hasA) {
-            const Op op = w[0] == "busy" ? Op::Busy : w[0] == "again" ? Op::Again : w[0] == "event" ? Op::Event
-                                                                                                      : Op::RefuseFeed;
+            const Op op = w[0] == "busy"    ? Op::Busy
+                          : w[0] == "again" ? Op::Again
+                          : w[0] == "event" ? Op::Event
+                                            : Op::RefuseFeed;
             script.steps.push_back({op, 0, false, u(a)});
         } else if (w[0] == "wait-fed" && hasA) {
             script.steps.push_back({Op::WaitFed, 0, false, u(a)});
@@ -424,7 +445,8 @@ bool RepackageScriptDetect(const bdvd_repackage_io* io, const char* fileName) {
     return HasMagic(ReadHead(io, fileName, sizeof kRepackageScriptMagic - 1));
 }
 
-bdvd_result RepackageScriptParseHeader(const bdvd_repackage_parse_params* params, bdvd_repackage_header* header) {
+bdvd_result RepackageScriptParseHeader(const bdvd_repackage_parse_params* params,
+                                       bdvd_repackage_header* header) {
     if (!params || !header) return bdvd_err_failed;
     Note("parse type=" + std::to_string(params->stream_type));
     const std::string head = ReadHead(params->io, params->file_name, kMaxScriptBytes);
@@ -445,7 +467,8 @@ bdvd_repackage_api* RepackageScriptOpen(const bdvd_repackage_bmedia_open_params*
     if (!HasMagic(head)) return nullptr;
     Script script = Parse(head);
     if (script.fails("open")) return nullptr;
-    auto* engine = new Engine(std::move(script), params->callback, params->callback_context, params->media_type);
+    auto* engine =
+        new Engine(std::move(script), params->callback, params->callback_context, params->media_type);
     return engine->api();
 }
 

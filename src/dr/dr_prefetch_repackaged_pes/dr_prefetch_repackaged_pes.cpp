@@ -143,7 +143,8 @@ i32 DRPrefetch_REPACKAGED_MEDIA::Open(const tagPlayCmd_REPACKAGED& c, u32 stream
     open.callback_context = this;
     // Format 0 leaves the container to the header; the header handed over is
     // the one that names it (the object's own is cleared for every command).
-    open.media_type = static_cast<bdvd_repackage_media_type>(streamType ? streamType : static_cast<u32>(header->media_type));
+    open.media_type = static_cast<bdvd_repackage_media_type>(
+        streamType ? streamType : static_cast<u32>(header->media_type));
     open.io = io_;
     open.header = header;
     open.no_seek = c.noSeek ? 1 : 0;
@@ -172,7 +173,8 @@ i32 DRPrefetch_REPACKAGED_MEDIA::Open(const tagPlayCmd_REPACKAGED& c, u32 stream
         AppLog("%s: start failed!\n", kRetrieve);
         return -1;
     }
-    if (repackager_->get_header(repackager_, &mediaHeader_) != 0) AppLog("%s: get_header failed!\n", kRetrieve);
+    if (repackager_->get_header(repackager_, &mediaHeader_) != 0)
+        AppLog("%s: get_header failed!\n", kRetrieve);
     if (drSendHeaderInfo() != 0) {
         AppLog("%s: drSendHeaderInfo failed!\n", kRetrieve);
         return -1;
@@ -306,8 +308,9 @@ bool DRPrefetch_REPACKAGED_MEDIA::ServePiece(i64& remaining, i64& position, bool
             remaining -= got;
             position += got;
             if (got < want)
-                AppLog("%s: DRDI returned success, but with the wrong amount of data (SHOULD NEVER HAPPEN)\n\n",
-                       kRetrieve);
+                AppLog(
+                    "%s: DRDI returned success, but with the wrong amount of data (SHOULD NEVER HAPPEN)\n\n",
+                    kRetrieve);
             break;
         case DRDI_END_OF_FILE:
             AppLog("%s: EOF reached\n\n", kRetrieve);

@@ -21,7 +21,7 @@
 
 inline constexpr u32 kRepackagedDefaultBlockSize = 32768;
 inline constexpr u32 kRepackagedStackSize = 32768;
-inline constexpr u32 kRepackagedMediaFormats = 13;  // 0 to 12
+inline constexpr u32 kRepackagedMediaFormats = 13;    // 0 to 12
 inline constexpr u32 kRepackagedTimestampFormat = 9;  // the one format whose time stamps are converted
 inline constexpr u32 kRepackagedMaxTrackIds = BDVD_REPACKAGE_MAX_STREAMS;
 
@@ -32,7 +32,8 @@ struct tagDR_REPACKAGED_INFO {
     u32 reserved;
 };
 static_assert(sizeof(tagDR_REPACKAGED_INFO) == 12, "type, length, reserved");
-static_assert(sizeof(bdvd_repackage_header) == BDVD_REPACKAGE_HEADER_BYTES, "the header travels as 8,472 bytes");
+static_assert(sizeof(bdvd_repackage_header) == BDVD_REPACKAGE_HEADER_BYTES,
+              "the header travels as 8,472 bytes");
 
 // The repackager's stream type for a media format (0 to 12), or -1 for a
 // format above 12.
@@ -108,8 +109,8 @@ private:
     std::atomic<u32> outputTimestamp_{0};
     std::atomic<u32> notRunning_{1};
     std::atomic<u32> mediaFormat_{0};  // of the command under way; getTimestamp reads it
-    u32 timestampCallers_ = 0;          // one getTimestamp hand-shake at a time
-    u32 servedSwap_ = 0;                // the swap width of the request being served
+    u32 timestampCallers_ = 0;         // one getTimestamp hand-shake at a time
+    u32 servedSwap_ = 0;               // the swap width of the request being served
     bool requestPending_ = false;
     bdvd_repackage_io io_{};
 };

@@ -74,7 +74,8 @@ void DRPrefetch_REPACKAGED_MEDIA::drEvent(bdvd_repackage_callback_params* params
                                  params->u.input_request.swap_width);
             break;
         case BDVD_REPACKAGE_OUTPUT_DATA:
-            params->u.output.consumed = drReceiveRepackagedData(params->u.output.data, params->u.output.length);
+            params->u.output.consumed =
+                drReceiveRepackagedData(params->u.output.data, params->u.output.length);
             break;
         case BDVD_REPACKAGE_SUBTITLE_DATA:
             params->u.subtitle.consumed = static_cast<i32>(params->u.subtitle.length);
@@ -221,7 +222,8 @@ u32 DRPrefetch_REPACKAGED_MEDIA::getTimestamp(u32 time, int direction) {
         // Waited for in slices: a command that ends between the check above
         // and the request has answered its last request already.
         while (OS_SemTakeTrack(timestampReply_, static_cast<i32>(TenMs()), __FILE__, __LINE__) != 0) {
-            if (notRunning_.load() && OS_SemTakeTrack(timestampRequest_, OS_NO_WAIT, __FILE__, __LINE__) == 0) {
+            if (notRunning_.load() &&
+                OS_SemTakeTrack(timestampRequest_, OS_NO_WAIT, __FILE__, __LINE__) == 0) {
                 answered = false;
                 break;
             }

@@ -307,7 +307,8 @@ public:
     }
     // Idle, and every message sent has been taken.
     bool WaitDone(u32 msec = 20000) {
-        return WaitUntil([&] { return Idle() && stream_.numFree() == depth() && !collector_.handling(); }, msec);
+        return WaitUntil([&] { return Idle() && stream_.numFree() == depth() && !collector_.handling(); },
+                         msec);
     }
     u32 depth() const { return static_cast<u32>(depth_); }
 

@@ -49,7 +49,8 @@ struct Outcome {
     std::vector<u8> data() const { return drtest::JoinedData(messages); }
     std::vector<Message> dataMessages() const { return drtest::DataOf(messages); }
     bool called(const std::string& prefix) const {
-        return std::any_of(journal.begin(), journal.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+        return std::any_of(journal.begin(), journal.end(),
+                           [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
     }
 };
 
@@ -101,10 +102,9 @@ const std::vector<Case> kCases = {
              EXPECT_EQ(h.streams[0].kind, bdvd_repackage_stream_video);
              EXPECT_EQ(h.streams[0].stream_number, 224u);
              EXPECT_EQ(h.streams[1].stream_number, 192u);
-             EXPECT_EQ(o.calls(), (std::vector<std::string>{"parse type=5",
-                                                            "open type=5 no_seek=0 extra=0 header=1 kind=0 ids=",
-                                                            "interval 0", "position 0", "start", "header", "stop",
-                                                            "close"}));
+             EXPECT_EQ(o.calls(), (std::vector<std::string>{
+                                      "parse type=5", "open type=5 no_seek=0 extra=0 header=1 kind=0 ids=",
+                                      "interval 0", "position 0", "start", "header", "stop", "close"}));
          }},
     {.name = "a media format of 13 is refused, and the header and an end of stream still go out",
      .script = kTracks,
@@ -126,10 +126,10 @@ const std::vector<Case> kCases = {
          [](const Outcome& o) {
              EXPECT_EQ(o.feeds(),
                        (std::vector<std::string>{"feed 32768", "feed 32768", "feed 32768", "feed 1696"}));
-             EXPECT_EQ(o.reads, (std::vector<Source::Read>{{kData, 32768},
-                                                           {kData + 32768, 32768},
-                                                           {kData + 65536, 32768},
-                                                           {kData + 98304, 1696}}));
+             EXPECT_EQ(
+                 o.reads,
+                 (std::vector<Source::Read>{
+                     {kData, 32768}, {kData + 32768, 32768}, {kData + 65536, 32768}, {kData + 98304, 1696}}));
              for (size_t i = 0; i + 1 < o.journal.size(); ++i) {
                  if (o.journal[i].rfind("feed", 0) == 0) {
                      EXPECT_EQ(o.journal[i + 1], "process eoi=0") << i;
@@ -142,20 +142,26 @@ const std::vector<Case> kCases = {
          }},
     {.name = "a block size of 0 reads 32,768 bytes at a time",
      .script = kTracks + "request 4096 40000\noutput fed\nfinish",
-     .check = [](const Outcome& o) { EXPECT_EQ(o.feeds(), (std::vector<std::string>{"feed 32768", "feed 7232"})); }},
+     .check =
+         [](const Outcome& o) {
+             EXPECT_EQ(o.feeds(), (std::vector<std::string>{"feed 32768", "feed 7232"}));
+         }},
     {.name = "swap width 16 exchanges the bytes of each whole pair",
      .script = kTracks + "request 4096 5 16\noutput fed\nfinish",
-     .check = [](const Outcome& o) {
-         const std::vector<u8> b = MediaBytes(kData, 5);
-         EXPECT_EQ(o.data(), (std::vector<u8>{b[1], b[0], b[3], b[2], b[4]}));
-     }},
+     .check =
+         [](const Outcome& o) {
+             const std::vector<u8> b = MediaBytes(kData, 5);
+             EXPECT_EQ(o.data(), (std::vector<u8>{b[1], b[0], b[3], b[2], b[4]}));
+         }},
     {.name = "swap width 32 reverses each whole group of four",
      .script = kTracks + "request 4096 5 32\noutput fed\nfinish",
-     .check = [](const Outcome& o) {
-         const std::vector<u8> b = MediaBytes(kData, 5);
-         EXPECT_EQ(o.data(), (std::vector<u8>{b[3], b[2], b[1], b[0], b[4]}));
-     }},
-    {.name = "output ending on a buffer boundary goes at once; the end of stream then comes without a payload",
+     .check =
+         [](const Outcome& o) {
+             const std::vector<u8> b = MediaBytes(kData, 5);
+             EXPECT_EQ(o.data(), (std::vector<u8>{b[3], b[2], b[1], b[0], b[4]}));
+         }},
+    {.name =
+         "output ending on a buffer boundary goes at once; the end of stream then comes without a payload",
      .script = kTracks + "output 49152\nfinish",
      .check =
          [](const Outcome& o) {
@@ -267,11 +273,15 @@ const std::vector<Case> kCases = {
     {.name = "a refused start position ends the command with -1",
      .script = kTracks + "fail position",
      .errors = {-1},
-     .check = [](const Outcome& o) { EXPECT_NE(o.log.find("dataRetrieve: set_position failed!"), std::string::npos); }},
+     .check =
+         [](const Outcome& o) {
+             EXPECT_NE(o.log.find("dataRetrieve: set_position failed!"), std::string::npos);
+         }},
     {.name = "a refused start ends the command with -1",
      .script = kTracks + "fail start",
      .errors = {-1},
-     .check = [](const Outcome& o) { EXPECT_NE(o.log.find("dataRetrieve: start failed!"), std::string::npos); }},
+     .check =
+         [](const Outcome& o) { EXPECT_NE(o.log.find("dataRetrieve: start failed!"), std::string::npos); }},
     {.name = "a header the repackager cannot give is logged and the command goes on",
      .script = kTracks + "fail header\nrequest 4096 100\noutput fed\nfinish",
      .check =
@@ -281,36 +291,41 @@ const std::vector<Case> kCases = {
          }},
     {.name = "the trick-play step and the start position reach the repackager",
      .script = kTracks + "finish",
-     .params = [](auto& p) {
-         p.readInterval = -2;
-         p.startPosition = 1000;
-         p.extraValue = 7;
-     },
-     .check = [](const Outcome& o) {
-         EXPECT_TRUE(o.called("interval -2"));
-         EXPECT_TRUE(o.called("position 1000"));
-         EXPECT_TRUE(o.called("open type=5 no_seek=0 extra=7"));
-     }},
+     .params =
+         [](auto& p) {
+             p.readInterval = -2;
+             p.startPosition = 1000;
+             p.extraValue = 7;
+         },
+     .check =
+         [](const Outcome& o) {
+             EXPECT_TRUE(o.called("interval -2"));
+             EXPECT_TRUE(o.called("position 1000"));
+             EXPECT_TRUE(o.called("open type=5 no_seek=0 extra=7"));
+         }},
     {.name = "with the no-seek flag neither the step nor the position is applied",
      .script = kTracks + "finish",
-     .params = [](auto& p) {
-         p.noSeek = 5;
-         p.readInterval = -2;
-         p.startPosition = 1000;
-     },
-     .check = [](const Outcome& o) {
-         EXPECT_FALSE(o.called("interval"));
-         EXPECT_FALSE(o.called("position"));
-         EXPECT_TRUE(o.called("open type=5 no_seek=1"));
-     }},
+     .params =
+         [](auto& p) {
+             p.noSeek = 5;
+             p.readInterval = -2;
+             p.startPosition = 1000;
+         },
+     .check =
+         [](const Outcome& o) {
+             EXPECT_FALSE(o.called("interval"));
+             EXPECT_FALSE(o.called("position"));
+             EXPECT_TRUE(o.called("open type=5 no_seek=1"));
+         }},
     {.name = "a header given with the command is not parsed, and names the container of format 0",
      .script = "finish",
      .format = 0,
      .params = [](auto& p) { p.mediaHeader = const_cast<bdvd_repackage_header*>(&kGivenHeader); },
-     .check = [](const Outcome& o) {
-         EXPECT_FALSE(o.called("parse"));
-         EXPECT_TRUE(o.called("open type=4 no_seek=0 extra=0 header=1"));
-     }},
+     .check =
+         [](const Outcome& o) {
+             EXPECT_FALSE(o.called("parse"));
+             EXPECT_TRUE(o.called("open type=4 no_seek=0 extra=0 header=1"));
+         }},
     {.name = "a file that cannot be opened a second time ends the command with -1",
      .script = kTracks + "finish",
      .faults = [](Source& s) { s.failOpensAfter(1); },
@@ -335,14 +350,16 @@ const std::vector<Case> kCases = {
      .script = kTracks + "memory 1000\nmemory 64\nrelease\nmemory 10\nfinish"},
     {.name = "a busy repackager is called again until it is idle",
      .script = kTracks + "busy 3\nagain 2\nfinish",
-     .check = [](const Outcome& o) {
-         EXPECT_GE(std::count(o.journal.begin(), o.journal.end(), "process eoi=0"), 6);
-     }},
+     .check =
+         [](const Outcome& o) {
+             EXPECT_GE(std::count(o.journal.begin(), o.journal.end(), "process eoi=0"), 6);
+         }},
     {.name = "events without a use are ignored; those of 11 and above are logged",
      .script = kTracks + "event 6\nevent 8\nevent 2\nevent 11\nfinish",
      .check =
          [](const Outcome& o) {
-             EXPECT_NE(o.log.find("RepackagerEventCallback: Unhandled repackager callback 11"), std::string::npos);
+             EXPECT_NE(o.log.find("RepackagerEventCallback: Unhandled repackager callback 11"),
+                       std::string::npos);
              EXPECT_EQ(o.log.find("Unhandled repackager callback 8"), std::string::npos);
          }},
     {.name = "a piece the repackager refuses is offered again",
@@ -354,17 +371,19 @@ const std::vector<Case> kCases = {
              EXPECT_EQ(o.data(), MediaBytes(kData, 1000));
          }},
     {.name = "with the multiplex flag each audio and video track is opened and joined",
-     .script = "media 5\nstream 2 224\nstream 1 192\nstream 3 32\nstream 4 7\nstream 3 33\nstream 1 193\nfinish",
+     .script =
+         "media 5\nstream 2 224\nstream 1 192\nstream 3 32\nstream 4 7\nstream 3 33\nstream 1 193\nfinish",
      .params = [](auto& p) { p.multiplex = 1; },
      .check =
          [](const Outcome& o) {
              std::vector<std::string> opens;
              for (const std::string& line : o.calls())
-                 if (line.rfind("open", 0) == 0 || line == "add" || line == "multiplex") opens.push_back(line);
+                 if (line.rfind("open", 0) == 0 || line == "add" || line == "multiplex")
+                     opens.push_back(line);
              const std::string open = "open type=5 no_seek=0 extra=0 header=1 ";
              EXPECT_EQ(opens, (std::vector<std::string>{"multiplex", open + "kind=0 ids=224,32,33", "add",
-                                                        open + "kind=1 ids=192", "add", open + "kind=1 ids=193",
-                                                        "add"}));
+                                                        open + "kind=1 ids=192", "add",
+                                                        open + "kind=1 ids=193", "add"}));
          }},
     {.name = "a repackager idle after the end of the input ends the data",
      .script = kTracks + "request 4096 100\noutput fed",
@@ -461,7 +480,8 @@ TEST_F(RepackagedPlayTest, EachMediaFormatReachesTheRepackagerAsItsStreamType) {
         ASSERT_TRUE(WaitUntil([&] { return standin::RepackageScriptJournal().size() >= 2 && rig.Idle(); }));
         const std::vector<std::string> j = standin::RepackageScriptJournal();
         EXPECT_EQ(j[0], "parse type=" + std::to_string(expected[format]));
-        EXPECT_EQ(j[1].substr(0, j[1].find(' ', 5)), "open type=" + std::to_string(format ? expected[format] : 6));
+        EXPECT_EQ(j[1].substr(0, j[1].find(' ', 5)),
+                  "open type=" + std::to_string(format ? expected[format] : 6));
     }
     EXPECT_EQ(RepackagedStreamType(13), -1);
 }
@@ -481,7 +501,8 @@ TEST_F(RepackagedPlayTest, TheHeaderOfTheCommandBeforeIsNotSentAgain) {
         SCOPED_TRACE(name);
         const std::string path = format == 13 ? good : std::string("/nonexistent/metanav/missing.mkv");
         ASSERT_EQ(rig.Play(MediaPlayRig::Params(path, format)), 0);
-        ASSERT_TRUE(WaitUntil([&] { return !rig.messages().empty() && rig.messages().back().m.endOfStream; }));
+        ASSERT_TRUE(
+            WaitUntil([&] { return !rig.messages().empty() && rig.messages().back().m.endOfStream; }));
         ASSERT_TRUE(rig.WaitDone());
         ASSERT_FALSE(rig.messages().empty());
         EXPECT_TRUE(AllZero(rig.messages()[0].header()));
@@ -513,17 +534,17 @@ TEST_F(RepackagedPlayTest, AFileTheRepackagerDoesNotKnowFailsAtTheParse) {
 // A read error that comes back at every try: each piece is tried once and the
 // loop moves on, instead of reading the same piece for ever.
 TEST_F(RepackagedPlayTest, APersistentReadErrorIsTriedOncePerPiece) {
-    const std::string path = dir_.ScriptFile("damaged.avi", kTracks + "ask 4096 100000\nwait-fed 1\nfinish", 200000);
+    const std::string path =
+        dir_.ScriptFile("damaged.avi", kTracks + "ask 4096 100000\nwait-fed 1\nfinish", 200000);
     MediaPlayRig rig;
     for (u64 piece = 0; piece < 4; ++piece) rig.source().fault(kData + piece * 32768, Fault::Damaged);
     ASSERT_EQ(rig.Play(MediaPlayRig::Params(path, 1)), 0);
     ASSERT_TRUE(WaitUntil([&] { return rig.events().of(DR_EVENT_ERROR).size() == 4; }));
     (void)OS_TaskDelayMsec(500);
     EXPECT_EQ(rig.events().of(DR_EVENT_ERROR), (std::vector<intptr_t>(4, -8)));
-    EXPECT_EQ(rig.source().dataReads(), (std::vector<Source::Read>{{kData, 32768},
-                                                                   {kData + 32768, 32768},
-                                                                   {kData + 65536, 32768},
-                                                                   {kData + 98304, 1696}}));
+    EXPECT_EQ(rig.source().dataReads(),
+              (std::vector<Source::Read>{
+                  {kData, 32768}, {kData + 32768, 32768}, {kData + 65536, 32768}, {kData + 98304, 1696}}));
     ASSERT_EQ(DRStop(rig.dr()), 0);
     EXPECT_TRUE(rig.Idle());
 }

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "decoder/repackage_script.h"
