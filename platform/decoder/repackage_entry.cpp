@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "decoder/bdvd_repackage.h"
-#include "decoder/repackage_script.h"
+#include "decoder/repackage_control_script.h"
 
 extern "C" {
 

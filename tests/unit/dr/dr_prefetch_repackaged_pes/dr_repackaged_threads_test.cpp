@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "decoder/repackage_script.h"
+#include "decoder/repackage_control_script.h"
 #include "dr/dr_prefetch_repackaged_pes/dr_prefetch_repackaged_pes.h"
 #include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"

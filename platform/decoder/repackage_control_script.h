@@ -59,7 +59,7 @@
 namespace standin {
 
 // The control header's magic.
-inline constexpr char kRepackageScriptMagic[] = "METANAV-REPACKAGE-SCRIPT";
+inline constexpr char kRepackageControlScriptMagic[] = "METANAV-REPACKAGE-SCRIPT";
 
 // The file (through `io` when given, else `fileName`) starts with the control
 // header. A read through `io` leaves its position at 0.

@@ -1,4 +1,4 @@
-#include "decoder/repackage_script.h"
+#include "decoder/repackage_control_script.h"
 
 #include <algorithm>
 #include <atomic>
@@ -161,8 +161,8 @@ Script Parse(const std::string& head) {
 }
 
 bool HasMagic(const std::string& head) {
-    const size_t n = sizeof kRepackageScriptMagic - 1;
-    return head.size() >= n && head.compare(0, n, kRepackageScriptMagic) == 0;
+    const size_t n = sizeof kRepackageControlScriptMagic - 1;
+    return head.size() >= n && head.compare(0, n, kRepackageControlScriptMagic) == 0;
 }
 
 void FillHeader(const Script& script, u32 fallbackType, bdvd_repackage_header* header) {
@@ -442,7 +442,7 @@ std::string Ids(const bdvd_repackage_bmedia_open_params* p) {
 }  // namespace
 
 bool RepackageScriptDetect(const bdvd_repackage_io* io, const char* fileName) {
-    return HasMagic(ReadHead(io, fileName, sizeof kRepackageScriptMagic - 1));
+    return HasMagic(ReadHead(io, fileName, sizeof kRepackageControlScriptMagic - 1));
 }
 
 bdvd_result RepackageScriptParseHeader(const bdvd_repackage_parse_params* params,
