@@ -37,7 +37,8 @@ namespace fs = std::filesystem;
 constexpr u32 kTitlePlaylist = 1;
 // The playlist's clips, for ffmpeg: the feature and the second item.
 constexpr const char* kClips[] = {"00063", "00064"};
-// Far beyond the title's 10 s before a play counts as lost.
+// Far beyond the fixture title's 10 s before a play counts as lost; a longer
+// title (the large inputs) has its own length and this much more.
 constexpr auto kPlayEnd = std::chrono::seconds(60);
 
 std::string g_failure;  // main's exit status follows it
@@ -48,9 +49,14 @@ void Fail(benchmark::State& state, const std::string& why) {
 }
 
 std::atomic<u32> g_completed{0};
+// Given at each completion, so that the benchmark's thread sleeps through the
+// play instead of looking (its looks would be counted as the engine's CPU).
+std::atomic<u32> g_completedSem{0};
 
 void OnPlayCtrl(void*, u32 event, void*) {
-    if (event == PLAYCTRL_EVENT_PLAYLIST_COMPLETE) g_completed.fetch_add(1);
+    if (event != PLAYCTRL_EVENT_PLAYLIST_COMPLETE) return;
+    g_completed.fetch_add(1);
+    if (const u32 sem = g_completedSem.load()) (void)OS_SemGive(sem);
 }
 
 struct Run {
@@ -70,8 +76,10 @@ struct Run {
         error = outside::Missing("ffmpeg");
         if (!error.empty()) return;
         standin::decode::SetPacing(standin::decode::Pacing::Paced);
+        standin::decode::SetDigesting(false);  // the playbacks' digest is for tests
         error = benchdrive::StartRun("bdrom-paced", tree.string(), dir, &drive);
         if (!error.empty()) return;
+        if (!g_completedSem.load()) g_completedSem = OS_SemBCreateNamed(0, 0, "bench completed");
         error = player.Start(drive, {.playCtrl = &OnPlayCtrl});
     }
     ~Run() {
@@ -91,10 +99,10 @@ bool PlayTitle(Play& play) {
     const double cpu0 = benchstats::ProcessCpuSeconds();
     if (PlayCtrlPlayPLPlayItem(kTitlePlaylist, 0) != 0) return false;
     play.content = PlayCtrlGetPlayListDuration() / 45000.0;
-    const auto deadline = t0 + kPlayEnd;
+    const auto deadline = t0 + kPlayEnd + std::chrono::seconds(static_cast<long>(play.content));
     while (g_completed.load() == completed) {
         if (std::chrono::steady_clock::now() > deadline) return false;
-        OS_TaskDelayMsec(10);
+        (void)OS_SemTakeMsec(g_completedSem.load(), 1000);
     }
     play.cpu = benchstats::ProcessCpuSeconds() - cpu0;
     play.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

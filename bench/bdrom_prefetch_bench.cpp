@@ -129,7 +129,11 @@ void ReadTitle(benchmark::State& state, const char* tree, u32 playlist) {
                 Finish(s);
                 return;
             }
-            while (s.reader.drain.ends == ends) OS_TaskDelay(OS_GetTickRate() / 10000);
+            if (!s.reader.drain.AwaitEndAfter(ends)) {
+                state.SkipWithError("a play item did not end");
+                Finish(s);
+                return;
+            }
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

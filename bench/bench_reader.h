@@ -43,6 +43,7 @@ public:
                 stream->Initialize(streamBlock_, kStreamMessageSize, setup.depth, "bench") != 0)
                 return "no pool or stream";
             drain.stream = stream;
+            drain.ended = OS_SemCCreateNamed(0, 0, "bench ends");
             drainTask_ = OS_TaskSpawnParam("drain", 100, 65536, &Drain::Run, &drain, 0);
         }
         if (DRCreate(&dr) != 0 || DRAttach(dr, drive) != 0 || DRIdentifyType(dr, setup.diskType) != 0 ||
@@ -65,6 +66,10 @@ public:
             OS_TaskJoin(drainTask_);
             OS_TaskDelete(drainTask_);
             drainTask_ = 0;
+        }
+        if (drain.ended) {
+            OS_SemDelete(drain.ended);
+            drain.ended = 0;
         }
     }
 

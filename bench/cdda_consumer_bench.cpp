@@ -51,7 +51,9 @@ bool WaitFor(Done done, std::chrono::steady_clock::duration limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
-        OS_TaskDelay(OS_GetTickRate() / 10000);
+        // Once a millisecond: the sound's record grows without an event to
+        // wait on, and finer looks took the cores the path is measured on.
+        OS_TaskDelayMsec(1);
     }
     return true;
 }

@@ -82,7 +82,10 @@ void BM_DvdPrefetchTitle(benchmark::State& state) {
                 state.SkipWithError("DRPlay refused the cell");
                 return;
             }
-            while (s.reader.drain.ends == ends) OS_TaskDelay(OS_GetTickRate() / 10000);
+            if (!s.reader.drain.AwaitEndAfter(ends)) {
+                state.SkipWithError("the cell did not end");
+                return;
+            }
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

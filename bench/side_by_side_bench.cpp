@@ -11,16 +11,16 @@
 //     second of that content; the ratio above 1 when the engine spends less.
 //   Free/<disc>: the first title played free-running (the stand-in decoder
 //     as fast as data comes): bytes per second the decoder read, beside
-//     ffmpeg's copy and cat's read of the same input. Not on Video CD: its
-//     play was not seen to end with the decoder free-running
-//     (vcd_form2_bench times its reader instead).
+//     ffmpeg's copy and cat's read of the same input (Video CD: its tracks
+//     in order, without playback control).
 //   Skip/<disc>: a chapter (track) skip, next from the first and previous
 //     from the second, timed from the command the engine took to the first
 //     data the decoder read after the skip's flush (the new place's first
 //     data), p50, p99 and max; DVD also to the new chapter's first NAV pack.
 //   MenuKey/<disc>: a menu key (DVD right and left in the VMG menu, BD down
 //     and up in the Top Menu) to the flip of the graphics layer that shows
-//     the new highlight, p50 and p99.
+//     the new highlight, p50 and p99; on BD also 20 keys 60 ms apart once the
+//     menu's clip has been decoded to its end (settled_key_to_plane).
 // Real clock; every figure is printed, never asserted. A run that could not
 // be made ends the program with a failure naming what went wrong.
 //
@@ -38,6 +38,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_drive.h"
@@ -45,6 +46,7 @@
 #include "bench_pair.h"
 #include "bench_stats.h"
 #include "core/bdrom/playctrl/registers/pbc_registers.h"
+#include "core/vcd/app/vcd_app.h"
 #include "decoder/standin_audio.h"
 #include "decoder/standin_decode.h"
 #include "dvd_nav_rig.h"
@@ -53,7 +55,9 @@
 #include "oracles/cd_info_oracle.h"
 #include "oracles/outside_programs.h"
 #include "standin_watch.h"
+#include "os/os.h"
 #include "usrapi/usrapi.h"
+#include "util/stated_wait.h"
 
 namespace {
 
@@ -92,6 +96,8 @@ struct Disc {
     // The first title playing from where navigation starts (the menu on DVD
     // and BD, the first track on the CDs); what went wrong, or empty.
     std::function<std::string(dvdbench::NavRig&)> toTitle;
+    // The same for the free-running plays, which must each end (empty: toTitle).
+    std::function<std::string(dvdbench::NavRig&)> toFreeTitle;
     // True while it plays.
     std::function<bool(dvdbench::NavRig&)> inTitle;
     // The peer's inputs (ffmpeg's options and path) and their seconds of content.
@@ -306,7 +312,17 @@ Disc CdDisc(const char* word, u32 format, const std::string& name, const std::st
 
 // ffmpeg finds the MPEG packs in the image's raw sectors; track 1 holds the
 // disc's files, the MPEG tracks follow it.
-Disc Vcd() { return CdDisc("vcd", MEDIA_FORMAT_VCD, "vcd", "", 2); }
+Disc Vcd() {
+    Disc d = CdDisc("vcd", MEDIA_FORMAT_VCD, "vcd", "", 2);
+    // The disc's playback control starts a play after the end of the last
+    // at its selection menu, which waits for a key for ever: free-running
+    // plays are made without it, the tracks in order, each ending in a stop.
+    d.toFreeTitle = [](dvdbench::NavRig& rig) {
+        VcdAppSetPBCMode(0);
+        return CdPlay(rig, MEDIA_FORMAT_VCD);
+    };
+    return d;
+}
 
 Disc Cd() {
     Disc d = CdDisc("cdda", MEDIA_FORMAT_CDDA, "cdda", "-f s16le -ar 44100 -ac 2 ", 1);
@@ -332,6 +348,8 @@ struct Session {
         // The stand-in's records of the last session go (pacing with them).
         (void)sd::ResetForTests();
         sd::SetPacing(pacing);
+        // The playbacks' digest is for tests; a player's decoder keeps none.
+        sd::SetDigesting(false);
         dir = benchdrive::MakeRunDir(std::string("side-") + disc.word);
         error = dir.empty() ? "no temporary folder"
                             : rig.Up(disc.image, (dir / "root").string(), disc.format, false);
@@ -397,8 +415,10 @@ void BM_Paced(benchmark::State& state, Disc (*make)()) {
         if (std::string why = disc.toTitle(s.rig); !why.empty()) return Fail(state, why);
         const double cpu0 = benchstats::ProcessCpuSeconds();
         const auto t0 = Clock::now();
-        // Seldom looks, so that they add nothing to the CPU measured.
-        (void)Poll([&] { return !disc.inTitle(s.rig); }, kPacedWindow, 20000);
+        // Seldom looks, so that they add nothing to the CPU measured: a look
+        // costs tens of microseconds, every 20 ms they were a tenth of the
+        // engine's figure.
+        (void)Poll([&] { return !disc.inTitle(s.rig); }, kPacedWindow, 200000);
         const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         cpu += benchstats::ProcessCpuSeconds() - cpu0;
         wall += seconds;
@@ -443,8 +463,9 @@ void BM_Free(benchmark::State& state, Disc (*make)()) {
     if (!s.error.empty()) return Fail(state, s.error);
     double seconds = 0;
     u64 bytes = 0;
+    const auto& toTitle = disc.toFreeTitle ? disc.toFreeTitle : disc.toTitle;
     for (auto _ : state) {
-        if (std::string why = disc.toTitle(s.rig); !why.empty()) return Fail(state, why);
+        if (std::string why = toTitle(s.rig); !why.empty()) return Fail(state, why);
         const u64 before = disc.playedBytes();
         const auto t0 = Clock::now();
         if (!Poll([&] { return !disc.inTitle(s.rig); }, std::chrono::seconds(120), 200))
@@ -478,15 +499,26 @@ void BM_Free(benchmark::State& state, Disc (*make)()) {
 }
 BENCHMARK_CAPTURE(BM_Free, dvd, &Dvd)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Free, bd, &Bd)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Free, vcd, &Vcd)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Free, cdda, &Cd)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---- (c) chapter skip to the decoder ------------------------------------------
+
+// The engine's time in the waits whose periods its design fixes, per kind, so
+// far (util/stated_wait.h).
+std::vector<double> StatedWaitMsec() {
+    std::vector<double> msec;
+    for (u32 k = 0; k < static_cast<u32>(StatedWait::kCount); ++k)
+        msec.push_back(static_cast<double>(StatedWaitRead(static_cast<StatedWait>(k)).usec) / 1000.0);
+    return msec;
+}
 
 void BM_Skip(benchmark::State& state, Disc (*make)(), int skips) {
     const Disc disc = make();
     Session s(disc, sd::Pacing::Paced);
     if (!s.error.empty()) return Fail(state, s.error);
-    std::vector<double> toData, toNavPack;
+    std::vector<double> toData, toNavPack, stated, unstated;
+    std::vector<double> perKind(static_cast<size_t>(StatedWait::kCount), 0.0);
     u32 elsewhere = 0;  // skips that landed on another place than the second / the first
     // A skip before the first data has nothing to flush.
     if (!disc.toTitle(s.rig).empty() || !Poll([&] { return disc.feed().bytes > 0; }, kStep, 500))
@@ -500,6 +532,7 @@ void BM_Skip(benchmark::State& state, Disc (*make)(), int skips) {
             const bool next = from <= 1;
             const u32 command = next ? ZEBU_COMMAND_NEXT_CHAPTER : ZEBU_COMMAND_PREV_CHAPTER;
             const benchwatch::Feed mark = disc.feed();
+            const std::vector<double> waitedBefore = StatedWaitMsec();
             Clock::time_point given, data;
             if (disc.format == MEDIA_FORMAT_DVD_V) {
                 const dvdbench::NavRig::Skip skip = s.rig.SkipChapter(command);
@@ -510,9 +543,30 @@ void BM_Skip(benchmark::State& state, Disc (*make)(), int skips) {
             } else if (!s.rig.Press(command, 0, &given)) {
                 return Fail(state, "the engine refused skip " + std::to_string(i + 1));
             }
-            if (!benchwatch::AwaitDataAfterFlush(disc.feed, mark, kStep, &data))
-                return Fail(state, "skip " + std::to_string(i + 1) + ": no new data at the decoder");
+            benchwatch::FeedSeen seen;
+            if (!benchwatch::AwaitDataAfterFlush(disc.feed, mark, kStep, &data, 500, &seen)) {
+                // A skip the engine did not carry out leaves the intake
+                // unflushed; one that stalls flushes it and feeds nothing.
+                const auto feedText = [](const benchwatch::Feed& f) {
+                    return std::to_string(f.flushes) + " flushes, " + std::to_string(f.bytes) + " bytes";
+                };
+                return Fail(state, "skip " + std::to_string(i + 1) + (next ? " (next" : " (previous") +
+                                       " from " + std::to_string(from) + "): no new data at the decoder " +
+                                       (seen.flushed ? "after its flush" : "and no flush") + "; intake before " +
+                                       feedText(seen.mark) + ", at the limit " + feedText(seen.last));
+            }
             toData.push_back(Msec(data - given));
+            // The stated waits a skip passes through follow one another on
+            // the navigator's and the stream-control task's way, so their sum
+            // is part of the skip; one that ends after the data came is not counted.
+            const std::vector<double> waitedAfter = StatedWaitMsec();
+            double waited = 0;
+            for (size_t k = 0; k < perKind.size(); ++k) {
+                perKind[k] += waitedAfter[k] - waitedBefore[k];
+                waited += waitedAfter[k] - waitedBefore[k];
+            }
+            stated.push_back(waited);
+            unstated.push_back(toData.back() - waited);
             // The place is known once the navigator has taken the skip in.
             (void)Poll([&] { return disc.place(s.rig) != from; }, std::chrono::seconds(2));
             elsewhere += disc.place(s.rig) != (next ? 2u : 1u);
@@ -520,6 +574,11 @@ void BM_Skip(benchmark::State& state, Disc (*make)(), int skips) {
     }
     benchstats::PrintLatency(state, "skip_to_decoder_data", toData);
     if (!toNavPack.empty()) benchstats::PrintLatency(state, "skip_to_nav_pack", toNavPack);
+    benchstats::PrintLatency(state, "skip_stated_waits", stated);
+    benchstats::PrintLatency(state, "skip_minus_stated_waits", unstated);
+    for (size_t k = 0; k < perKind.size(); ++k)
+        state.counters[std::string("stated_") + StatedWaitName(static_cast<StatedWait>(k)) + "_ms_per_skip"] =
+            toData.empty() ? 0 : perKind[k] / static_cast<double>(toData.size());
     state.counters["skips_elsewhere"] = elsewhere;
 }
 BENCHMARK_CAPTURE(BM_Skip, dvd, &Dvd, 100)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -529,31 +588,61 @@ BENCHMARK_CAPTURE(BM_Skip, cdda, &Cd, 50)->Iterations(1)->Unit(benchmark::kMilli
 
 // ---- (d) menu key to the plane --------------------------------------------------
 
+// One key there or back to the changed highlight on the plane; the milliseconds
+// into `msec`, or what went wrong.
+std::string KeyToPlane(Session& s, const Disc& disc, int i, std::vector<double>& msec) {
+    const bool there = i % 2 == 0;
+    const u32 want = there ? 2 : 1;
+    const u32 flips = benchwatch::Flips(disc.layer);
+    Clock::time_point given, shown;
+    if (!s.rig.Press(there ? disc.keyThere : disc.keyBack, 0, &given))
+        return "the engine refused key " + std::to_string(i + 1);
+    if (!benchwatch::AwaitFlip(
+            disc.layer, flips, [&] { return disc.button(s.rig) == want; }, kStep, &shown))
+        return "key " + std::to_string(i + 1) + ": the plane did not show button " + std::to_string(want);
+    msec.push_back(Msec(shown - given));
+    return {};
+}
+
+bool DecodeDoneSince(u64 ticks) {
+    for (const sd::EventRecord& e : sd::Decoder(1).events)
+        if (e.event == bdvd_decode_event_decode_done && e.ticks >= ticks) return true;
+    return false;
+}
+
+// BD's keys once more, after the menu's clip has been presented to its end,
+// and each a while after the last flip: until its decode done the engine task
+// sleeps 20 ms after every look at the still's end of stream (the playback
+// engine task's re-post), and a key right after another waits for that key's
+// button sound to be stopped and closed (two 10 ms looks of the sound calls).
+// What is left is the key's own path to the plane.
+constexpr int kSettledKeys = 20;
+constexpr auto kSettledGap = std::chrono::milliseconds(60);
+
 void BM_MenuKey(benchmark::State& state, Disc (*make)(), int presses) {
     const Disc disc = make();
+    const u64 begun = OS_GetTicks64();
     Session s(disc, sd::Pacing::Paced);
     if (!s.error.empty()) return Fail(state, s.error);
     benchrig::TimedEvent ready;
     if (!Poll([&] { return disc.inMenu(s.rig) && disc.button(s.rig) == 1; }, kStep) ||
         (disc.menuReady && !benchrig::EngineRig::AwaitEventType(s.mark, disc.menuReady, kStep, &ready)))
         return Fail(state, std::string("no menu with its first button on ") + disc.word);
-    std::vector<double> msec;
+    std::vector<double> msec, settled;
     for (auto _ : state) {
-        for (int i = 0; i < presses; ++i) {
-            const bool there = i % 2 == 0;
-            const u32 want = there ? 2 : 1;
-            const u32 flips = benchwatch::Flips(disc.layer);
-            Clock::time_point given, shown;
-            if (!s.rig.Press(there ? disc.keyThere : disc.keyBack, 0, &given))
-                return Fail(state, "the engine refused key " + std::to_string(i + 1));
-            if (!benchwatch::AwaitFlip(
-                    disc.layer, flips, [&] { return disc.button(s.rig) == want; }, kStep, &shown))
-                return Fail(state, "key " + std::to_string(i + 1) + ": the plane did not show button " +
-                                       std::to_string(want));
-            msec.push_back(Msec(shown - given));
+        for (int i = 0; i < presses; ++i)
+            if (std::string why = KeyToPlane(s, disc, i, msec); !why.empty()) return Fail(state, why);
+        if (disc.format != MEDIA_FORMAT_BDROM) continue;
+        if (!Poll([&] { return DecodeDoneSince(begun); }, kStep))
+            return Fail(state, "the Top Menu's clip was never decoded to its end");
+        for (int i = 0; i < kSettledKeys; ++i) {
+            std::this_thread::sleep_for(kSettledGap);
+            if (std::string why = KeyToPlane(s, disc, presses + i, settled); !why.empty())
+                return Fail(state, "settled " + why);
         }
     }
     benchstats::PrintLatency(state, "key_to_plane", msec);
+    if (!settled.empty()) benchstats::PrintLatency(state, "settled_key_to_plane", settled);
 }
 BENCHMARK_CAPTURE(BM_MenuKey, dvd, &Dvd, 100)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MenuKey, bd, &Bd, 100)->Iterations(1)->Unit(benchmark::kMillisecond);

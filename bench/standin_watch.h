@@ -30,10 +30,16 @@ inline Feed FeedNow(bdvd_playback_index index) {
 // When the decoder's intake (`feed`: a playback channel's, or a sound's
 // starts and bytes) first took bytes after a flush later than `mark`: a skip
 // flushes what was queued of the old place, so those are the new place's
-// first bytes at the decoder. False on the deadline.
+// first bytes at the decoder. False on the deadline, with `seen` (when
+// given) telling a skip that never flushed the intake from one after whose
+// flush no data came.
+struct FeedSeen {
+    Feed mark, last;
+    bool flushed = false;
+};
 template <class FeedNowFn>
 bool AwaitDataAfterFlush(FeedNowFn feed, Feed mark, Clock::duration limit, Clock::time_point* at,
-                         u32 everyUsec = 500) {
+                         u32 everyUsec = 500, FeedSeen* seen = nullptr) {
     Feed flushed{};
     bool seenFlush = false;
     const bool came = benchrig::Poll(
@@ -49,6 +55,7 @@ bool AwaitDataAfterFlush(FeedNowFn feed, Feed mark, Clock::duration limit, Clock
         },
         limit, everyUsec);
     if (came) *at = Clock::now();
+    if (seen) *seen = {mark, feed(), seenFlush};
     return came;
 }
 

@@ -105,7 +105,10 @@ void BM_VcdForm2Sequences(benchmark::State& state) {
             state.SkipWithError("DRPlay refused the range");
             return;
         }
-        while (s.reader.drain.ends == ends) OS_TaskDelay(OS_GetTickRate() / 10000);
+        if (!s.reader.drain.AwaitEndAfter(ends)) {
+            state.SkipWithError("the range did not end");
+            return;
+        }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const u64 bytes = s.reader.drain.bytes - before;

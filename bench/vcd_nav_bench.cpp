@@ -130,10 +130,11 @@ constexpr u16 kFirstLid = 1;
 constexpr u16 kSelectionLid = 4;
 constexpr auto kStep = std::chrono::seconds(10);
 
-// Looks every 100 microseconds: the figure is a fraction of a second.
+// Looks every millisecond (the figure is a fraction of a second): finer,
+// the looks took the cores the engine is measured on.
 template <class Done>
 bool Poll(Done done, Clock::duration limit) {
-    return benchrig::Poll(done, limit, 100);
+    return benchrig::Poll(done, limit, 1000);
 }
 
 u32 LastRead() {

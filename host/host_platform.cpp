@@ -86,7 +86,12 @@ bool HostPlatform::Prepare(const std::string& root, std::string& error) {
 bool HostPlatform::InsertDisc(const std::string& path, std::string& error) {
     std::error_code ec;
     const std::string full = fs::absolute(path, ec).string();
-    const int rc = DriveInsertDisc(ec ? path.c_str() : full.c_str());
+    // The disc lies in the drive while the box comes on, and a drive spins
+    // it up long before the engine's first look (a box boots for seconds):
+    // no spin-up is left to wait out. Tray closes later still spin up.
+    DRIVE_DISC_OPTIONS options{};
+    options.spunUp = 1;
+    const int rc = DriveInsertDiscWith(ec ? path.c_str() : full.c_str(), &options);
     if (rc != DRIVE_OK) {
         error = "cannot insert the disc '" + path + "': " + DriveError(rc);
         return false;

@@ -17,7 +17,8 @@ public:
     // Sets up the root (a temporary folder when `root` is empty) with the
     // persistent-storage root and the power device. False with `error` set.
     bool Prepare(const std::string& root, std::string& error);
-    // Puts a disc (image, CUE sheet or tree) into the virtual drive.
+    // Puts a disc (image, CUE sheet or tree) into the virtual drive, as a disc
+    // that was in it when the box came on: spun up, readable at once.
     bool InsertDisc(const std::string& path, std::string& error);
     // Makes the folder visible at the USB port a mount path and posts the
     // mount notice; the medium is then USB port a.

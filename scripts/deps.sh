@@ -40,6 +40,17 @@ PACKAGES="
   libpng-dev
   libdirectfb-extra
   fonts-dejavu-core
+  lighttpd
+  curl
+  libavformat-dev
+  libavcodec-dev
+  libavutil-dev
+  libswresample-dev
+  libswscale-dev
+  mediainfo
+  libimage-exiftool-perl
+  id3v2
+  mkvtoolnix
 "
 
 missing=""
@@ -51,5 +62,18 @@ if [ -n "$missing" ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO apt-get update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing
+  # The tests start lighttpd themselves, each on a port of its own: its
+  # package must not start (or enable) the system's service. A policy-rc.d
+  # answering 101 forbids every service start for the install, and goes again
+  # unless it was there before.
+  policy=/usr/sbin/policy-rc.d
+  made_policy=""
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$policy" >/dev/null
+    $SUDO chmod 755 "$policy"
+    made_policy=yes
+  fi
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing || status=$?
+  [ -z "$made_policy" ] || $SUDO rm -f "$policy"
+  [ "${status:-0}" -eq 0 ] || exit "$status"
 fi

@@ -51,10 +51,12 @@ metanav_test_module(unit/core/metanav
   ISOLATE command_map core nav medianav_bdrom medianav_cdda medianav_dvd medianav_vcd)
 # app: the OS layer's creation calls fail on demand besides the navigator's calls.
 metanav_test_module(unit/core/vcd ISOLATE app)
+metanav_test_module(unit/core/stream_video)
 
 # ---- reader, presentation engine, decoders
 metanav_test_module(unit/demux)
 metanav_test_module(unit/dr/dr_base)
+metanav_test_module(unit/dr/readers)
 metanav_test_module(unit/dr/dr_prefetch_bdrom)
 metanav_test_module(unit/dr/dr_prefetch_cdda)
 metanav_test_module(unit/dr/dr_prefetch_dvd)

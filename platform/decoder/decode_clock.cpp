@@ -25,6 +25,10 @@ constexpr i64 kTimeBaseStep = 45000 / 2;
 // The picture period a stream without a frame rate is shown at when the
 // clock does not gate it.
 constexpr u64 kDefaultPictureUs = 33367;
+// Free-running, the clock moves at most this far (45 kHz) past what a status
+// read returned, until this long after the read.
+constexpr u32 kFreeReach45 = 45000 * 9 / 10;
+constexpr u64 kFreeReachUs = 50000;
 
 u32 Pts45(const Unit& u) { return Pts45kHz(u.es.pts); }
 
@@ -75,7 +79,7 @@ struct Stepper {
     }
 
     u64 due(Track& t, const Unit& u) {
-        if (C().controls.pacing == Pacing::Free) return now;
+        if (C().controls.pacing == Pacing::Free) return freeDue(t, u);
         const u32 pts = Pts45(u);
         if (d.state.trick || d.state.reverse || !d.tsm) {
             // Not gated by the clock: one unit after the other at its own pace.
@@ -101,6 +105,23 @@ struct Stepper {
         }
         if (delta <= 0) return now;
         return now + static_cast<u64>(delta) * kTicksPerSecond / k45kHz;
+    }
+
+    // As soon as it is there, but within reach of the last status read: a
+    // reader that looks again after a short sleep finds the clock moved by
+    // less than a second, as a hardware decoder's would. Presented up to the
+    // edge of its data, the clock ran more than a second past a NAV pack
+    // during one 20 ms look of the engine's pack task (whose stream holds two
+    // more VOBUs of data); the task took it for an earlier time base and sat
+    // out its wall-clock estimate, the demultiplexer stuck behind the full
+    // pack stream and the clock standing still.
+    u64 freeDue(const Track& t, const Unit& u) {
+        const bool leads = t.video() || !d.video.selected;
+        if (!leads || !d.read_valid || d.state.trick || d.state.reverse || now >= d.read_tick + kFreeReachUs)
+            return now;
+        if (static_cast<i32>(Pts45(u) - (d.read_pts45 + kFreeReach45)) <= 0) return now;
+        d.read_held = true;
+        return d.read_tick + kFreeReachUs;
     }
 
     // [start, stop) of the clip, in 45 kHz arithmetic that wraps at 32 bits.
@@ -253,9 +274,11 @@ void ResumeClock(bdvd_decode& d, u64 now) {
 
 u32 DecoderTaskEntry(void* argument) {
     auto* d = static_cast<bdvd_decode*>(argument);
+    // Kept across turns, so that a turn that raises events allocates nothing.
+    std::vector<PendingEvent> events;
     for (;;) {
         const u64 now = OS_GetTicks64();
-        std::vector<PendingEvent> events;
+        events.clear();
         u64 wait = kForever;
         {
             Guard g;

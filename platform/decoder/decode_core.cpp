@@ -69,11 +69,15 @@ void Guard::call(const char* format, ...) {
 void Guard::release() {
     if (lock_.owns_lock()) lock_.unlock();
     std::vector<std::string> logs;
-    std::vector<u32> gives;
     logs.swap(logs_);
-    gives.swap(gives_);
+    const std::array<u32, 8> gives = gives_;
+    const size_t count = gives_count_;
+    gives_count_ = 0;
+    std::vector<u32> more;
+    more.swap(more_gives_);
     for (const auto& line : logs) Emit(line);
-    for (const u32 sem : gives) OS_SemGive(sem);
+    for (size_t i = 0; i < count; ++i) OS_SemGive(gives[i]);
+    for (const u32 sem : more) OS_SemGive(sem);
 }
 
 void AddCall(Core& c, std::string line) {
@@ -254,6 +258,11 @@ void SetPacing(Pacing pacing) {
 Pacing GetPacing() {
     Guard g;
     return C().controls.pacing;
+}
+
+void SetDigesting(bool on) {
+    Guard g;
+    C().controls.digesting = on;
 }
 
 bool ResetForTests() {

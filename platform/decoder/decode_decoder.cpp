@@ -559,6 +559,17 @@ bdvd_result bdvd_decode_get_status(bdvd_decode* d, bdvd_decode_status* s) {
     }
     *s = {};
     const u32 stc = Stc(*d, now);
+    if (C().controls.pacing == Pacing::Free) {
+        // The clock's reach moves on with every read; a unit held for it may go.
+        const Track& lead = d->video.selected ? d->video : d->audio;
+        d->read_valid = lead.presented_any;
+        d->read_pts45 = lead.last_pts45;
+        d->read_tick = now;
+        if (d->read_held) {
+            d->read_held = false;
+            g.give(d->wake);
+        }
+    }
     s->video_fifo_depth = static_cast<u32>(d->video.fifo_bytes);
     s->video_fifo_size = kVideoFifoSize;
     s->video_pts = d->video.presented_any ? d->video.last_pts45 : kNoPts;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <deque>
@@ -60,7 +61,13 @@ public:
     // The area's semaphores are binary: a second give in one section adds
     // nothing but an OS call.
     void give(u32 semaphore) {
-        if (std::find(gives_.begin(), gives_.end(), semaphore) == gives_.end()) gives_.push_back(semaphore);
+        const auto given = gives_.begin() + gives_count_;
+        if (std::find(gives_.begin(), given, semaphore) != given) return;
+        if (std::find(more_gives_.begin(), more_gives_.end(), semaphore) != more_gives_.end()) return;
+        if (gives_count_ < gives_.size())
+            gives_[gives_count_++] = semaphore;
+        else
+            more_gives_.push_back(semaphore);
     }
     // Unlocks, then writes the log lines and gives the semaphores.
     void release();
@@ -68,7 +75,11 @@ public:
 private:
     std::unique_lock<std::mutex> lock_;
     std::vector<std::string> logs_;
-    std::vector<u32> gives_;
+    // A section gives a few semaphores at most: held in place, so that the
+    // decoder's and the playback's turns allocate nothing for them.
+    std::array<u32, 8> gives_{};
+    size_t gives_count_ = 0;
+    std::vector<u32> more_gives_;
 };
 
 inline constexpr u32 kVideoFifoSize = 3u << 20;
@@ -215,6 +226,13 @@ struct bdvd_decode {
     bool clock_running = true;
     u32 frozen_stc = 0;
 
+    // Free-running: the clock a status read returned last (45 kHz) and
+    // when, and whether a step held a unit back for it.
+    bool read_valid = false;
+    u32 read_pts45 = 0;
+    u64 read_tick = 0;
+    bool read_held = false;
+
     u32 support = 0;
     bdvd_audio_decode* audio_output = nullptr;
 
@@ -322,6 +340,7 @@ namespace standin::decode {
 // Faults and settings that tests set; they outlive bdvd_uninit.
 struct Controls {
     Pacing pacing = Pacing::Paced;
+    bool digesting = true;
     bool refuse_video[3] = {false, false, false};
     bool refuse_audio[3] = {false, false, false};
     u32 support[3] = {0, 0, 0};

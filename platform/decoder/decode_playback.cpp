@@ -222,7 +222,7 @@ u32 PlaybackTaskEntry(void* argument) {
                 PlaybackRecord& r = *p->record;
                 ++r.finished;
                 r.bytes += b.size;
-                r.digest = DigestBytes(r.digest, std::span<const u8>(b.data, b.size));
+                if (c.controls.digesting) r.digest = DigestBytes(r.digest, std::span<const u8>(b.data, b.size));
                 r.in_flight = static_cast<u32>(p->queue.size());
                 r.walker = p->walker.stats();
                 notify = true;
@@ -230,7 +230,10 @@ u32 PlaybackTaskEntry(void* argument) {
                 if (p->queue.empty()) marked = ApplyMarksOf(c, p->index, p->submitted) || marked;
                 for (bdvd_decode* d : route.decoders)
                     if (StepChanged(*d, p->index, marked)) g.give(d->wake);
-                for (bdvd_packet* k : route.packets) g.give(k->wake);
+                // Only a channel with something new for its task: one that
+                // still waits for its last batch to come back has nothing.
+                for (bdvd_packet* k : route.packets)
+                    if (k->overflow_pending || (!k->outstanding && !k->batches.empty())) g.give(k->wake);
             }
             // A flush's notice given while stopped waits for the next start.
             if (p->notice_pending && p->started) {

@@ -30,6 +30,13 @@ enum class Pacing { Paced, Free };
 void SetPacing(Pacing pacing);
 Pacing GetPacing();
 
+// Whether the playbacks digest the bytes they read (PlaybackRecord::digest).
+// On by default and after ResetForTests; a benchmark of the engine turns it
+// off: the digest is there for tests, costs a multiplication per byte, and at
+// BD rates it was the largest single cost of the whole stand-in. Off, the
+// digest stays as it was; nothing else changes.
+void SetDigesting(bool on);
+
 // Back to the defaults: paced, no injected faults, no records, the call log
 // emptied. Only while the platform is down (after bdvd_uninit or before the
 // first bdvd_init); false otherwise.

@@ -204,7 +204,7 @@ int DriveInsertDiscWith(const char* path, const DRIVE_DISC_OPTIONS* options) {
         s.parallelTrackPath = options && options->parallelTrackPath;
         s.settle(now);
         if (s.tray == Tray::Closed) {
-            s.readyAt = now + s.spinTicks;
+            s.readyAt = options && options->spunUp ? now : now + s.spinTicks;
             s.spunDown = false;
         }
         s.haveQ = false;

@@ -72,11 +72,14 @@ typedef struct {
     u32 layer0Sectors;       /* dual layer: sectors of layer 0; 0: half, rounded up */
     u32 parallelTrackPath;   /* dual layer: 1 parallel, 0 opposite track path */
     const char* volumeLabel; /* null: from the file system (tree: its name) */
+    u32 spunUp;              /* 1: the disc lay in the drive while the player came on, and
+                                the drive spun it up meanwhile: readable at once */
 } DRIVE_DISC_OPTIONS;
 
 /* Puts a disc into the drive, replacing any disc in it. With the tray closed
- * the disc is loaded (readable after the spin-up time); with the tray open it
- * lies on the tray until the tray closes. */
+ * the disc is loaded (readable after the spin-up time, or at once when the
+ * options say it was spun up); with the tray open it lies on the tray until
+ * the tray closes. */
 int DriveInsertDisc(const char* path);
 int DriveInsertDiscWith(const char* path, const DRIVE_DISC_OPTIONS* options);
 /* Takes the disc out of the drive (whatever the tray does); its files leave

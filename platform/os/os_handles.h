@@ -74,7 +74,7 @@ private:
         std::shared_ptr<T> object;
     };
     static Slot* Slots() {
-        thread_local Slot slots[kSlots];
+        thread_local Slot slots[kSlots] __attribute__((tls_model("initial-exec")));  // as tCurrent
         return slots;
     }
 

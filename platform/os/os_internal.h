@@ -25,6 +25,7 @@ void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 }  // namespace os
 
 namespace os {
+struct WaitObject;
 // "semaphore 0x30000002 "fullSem"": how a deadlock report names an object.
-std::string Describe(const char* kind, u32 id, const std::string& name = {});
+std::string Describe(const WaitObject& object);
 }  // namespace os

@@ -32,7 +32,7 @@ int OS_TaskLock(void) {
     ThreadCtx* self = EnterOn(l.mutex, lk);
     while (l.owner && l.owner != self) {
         l.waiters.push_back(self);
-        Block(lk, self, kForever, {"OS_TaskLock", "the task lock"});
+        Block(lk, self, kForever, {"OS_TaskLock", {.words = "the task lock"}});
         Forget(l.waiters, self);
     }
     l.owner = self;

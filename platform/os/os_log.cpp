@@ -38,10 +38,17 @@ void Log(const char* format, ...) {
 
 namespace os {
 
-std::string Describe(const char* kind, u32 id, const std::string& name) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%s 0x%08x", kind, id);
-    return name.empty() ? std::string(text) : std::string(text) + " \"" + name + "\"";
+std::string Describe(const WaitObject& o) {
+    if (!o.kind) return o.words ? o.words : "";
+    std::string said(o.kind);
+    if (o.id != 0) {
+        char text[16];
+        std::snprintf(text, sizeof text, " 0x%08x", o.id);
+        said += text;
+    }
+    if (o.name && !o.name->empty()) said += " \"" + *o.name + "\"";
+    if (o.words) said += std::string(" ") + o.words;
+    return said;
 }
 
 }  // namespace os

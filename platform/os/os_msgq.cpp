@@ -59,7 +59,7 @@ int OS_MsgQSend(u32 id, const void* message, u32 size, i32 timeout, u32 priority
     while (q->count == q->depth) {
         if (timeout == 0) return OS_TIMEOUT;
         q->senders.push_back(self);
-        const bool woken = Block(lk, self, deadline, {"OS_MsgQSend", Describe("queue", q->id)});
+        const bool woken = Block(lk, self, deadline, {"OS_MsgQSend", {"queue", q->id}});
         Forget(q->senders, self);
         if (q->gone) return -1;
         if (!woken && q->count == q->depth) return OS_TIMEOUT;
@@ -85,7 +85,7 @@ int OS_MsgQReceive(u32 id, void* buffer, u32 size, i32 timeout) {
     while (q->count == 0) {
         if (timeout == 0) return OS_TIMEOUT;
         q->receivers.push_back(self);
-        const bool woken = Block(lk, self, deadline, {"OS_MsgQReceive", Describe("queue", q->id)});
+        const bool woken = Block(lk, self, deadline, {"OS_MsgQReceive", {"queue", q->id}});
         Forget(q->receivers, self);
         if (q->gone) return -1;
         if (!woken && q->count == 0) return OS_TIMEOUT;

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <deque>
 
+#include "os_internal.h"
+
 namespace os {
 namespace {
 
@@ -43,7 +45,10 @@ Global& G() {
     return *g;
 }
 
-thread_local ThreadCtx* tCurrent = nullptr;
+// Read at every call: the initial-exec model makes it a plain load from the
+// thread pointer instead of a call through the dynamic loader (the library is
+// linked, never opened at run time).
+thread_local ThreadCtx* tCurrent __attribute__((tls_model("initial-exec"))) = nullptr;
 
 // Retires a thread that attached itself, when it ends. The main thread is left
 // alone: it ends with the process, while other threads may still be waiting.
@@ -112,10 +117,10 @@ bool Advance() {
                          " s: no thread can run and no deadline is left\n";
     for (ThreadCtx* c : g.threads) {
         if (c->state != ThreadCtx::State::Blocked) continue;
+        const std::string object = Describe(c->waitObject);
         char line[512];
         std::snprintf(line, sizeof line, "  thread \"%s\" (0x%08x) waits in %s%s%s", c->name.c_str(), c->id,
-                      c->waitCall ? c->waitCall : "?", c->waitObject.empty() ? "" : " on ",
-                      c->waitObject.c_str());
+                      c->waitCall ? c->waitCall : "?", object.empty() ? "" : " on ", object.c_str());
         report += line;
         if (c->waitFile) report += " at " + std::string(c->waitFile) + ":" + std::to_string(c->waitLine);
         report += "\n";
@@ -177,7 +182,7 @@ ThreadCtx* Attach(Lock& lk, std::string name) {
 
 void ClearWait(ThreadCtx* c) {
     c->waitCall = nullptr;
-    c->waitObject.clear();
+    c->waitObject = {};
     c->waitFile = nullptr;
     c->waitLine = 0;
     c->deadline = kForever;

@@ -21,6 +21,16 @@ constexpr u64 kForever = ~0ull;
 // The virtual clock's time of day starts at 2026-01-01 00:00:00 UTC, so that runs repeat.
 constexpr u64 kVirtualEpochSeconds = 1767225600ull;
 
+// What a thread waits on, as the deadlock report names it ("semaphore
+// 0x30000002 "fullSem"", "the task lock"): a kind and id, or fixed words, and
+// the name of the object, which lives while its waiter waits on it.
+struct WaitObject {
+    const char* kind = nullptr;  // null: `words` alone
+    u32 id = 0;  // 0: not said
+    const std::string* name = nullptr;
+    const char* words = nullptr;  // fixed words, or said after the kind and id
+};
+
 struct ThreadCtx {
     enum class State { Running, Ready, Blocked, Gone };
 
@@ -36,16 +46,17 @@ struct ThreadCtx {
     u64 armSeq = 0;
     bool isTimerThread = false;
     bool isMainThread = false;
-    // Where it waits, for the deadlock report.
+    // Where it waits, for the deadlock report: only that report reads it, so
+    // it is kept as pointers and put into words there, not at every wait.
     const char* waitCall = nullptr;
-    std::string waitObject;
+    WaitObject waitObject;
     const char* waitFile = nullptr;
     int waitLine = 0;
 };
 
 struct WaitInfo {
     const char* call;
-    std::string object;
+    WaitObject object;
     const char* file = nullptr;
     int line = 0;
 };

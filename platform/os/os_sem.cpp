@@ -43,7 +43,7 @@ int Take(u32 id, u64 deadline, bool wait, const char* call, const char* file, in
     while (s->count == 0) {
         if (!wait) return OS_TIMEOUT;
         s->waiters.push_back(self);
-        const bool woken = Block(lk, self, deadline, {call, Describe("semaphore", s->id, s->name), file, line});
+        const bool woken = Block(lk, self, deadline, {call, {"semaphore", s->id, &s->name}, file, line});
         Forget(s->waiters, self);
         if (s->gone) return -1;
         if (s->flushes != flushes) return 0;

@@ -130,7 +130,7 @@ int Join(u32 id, u64 ticks) {
     while (!task->ended) {
         if (deadline != kForever && Now() >= deadline) return OS_TIMEOUT;
         task->joiners.push_back(self);
-        Block(lk, self, deadline, {"OS_TaskJoin", "task \"" + task->name + "\""});
+        Block(lk, self, deadline, {"OS_TaskJoin", {"task", 0, &task->name}});
         Forget(task->joiners, self);
     }
     if (task->deleteWhenEnded) return 0;  // detached and reaped by its own end
@@ -143,7 +143,7 @@ int Delay(u64 ticks) {
     ThreadCtx* self = Enter(lk);
     if (!IsVirtual()) lk = Lock(self->own);
     if (ticks == 0) return 0;  // the point above was the yield
-    Block(lk, self, Now() + ticks, {"OS_TaskDelay", ""});
+    Block(lk, self, Now() + ticks, {"OS_TaskDelay", {}});
     return 0;
 }
 

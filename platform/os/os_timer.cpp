@@ -38,13 +38,16 @@ u64 gArmSeq = 0;
 Lock LockTimers() { return Lock(MutexOf(gTimersMutex)); }
 
 std::shared_ptr<Timer> Earliest() {
-    std::shared_ptr<Timer> best;
+    // Called with the timers' lock held, under which alone timers enter and
+    // leave the table: the one found is copied out once, not at every better
+    // one met on the way.
+    const std::shared_ptr<Timer>* best = nullptr;
     Timers().each([&](const std::shared_ptr<Timer>& t) {
         if (!t->armed) return;
-        if (!best || t->deadline < best->deadline || (t->deadline == best->deadline && t->armSeq < best->armSeq))
-            best = t;
+        const Timer& b = best ? **best : *t;
+        if (!best || t->deadline < b.deadline || (t->deadline == b.deadline && t->armSeq < b.armSeq)) best = &t;
     });
-    return best;
+    return best ? *best : nullptr;
 }
 
 u64 NextDue() {
@@ -89,7 +92,7 @@ void* TimerThread(void*) {
         // The virtual clock readies this thread itself when a timer is due.
         const u64 until = (IsVirtual() || !t) ? kForever : t->deadline;
         gTimerThreadIdle = true;
-        Block(lk, self, until, {"the timer thread", "its next timer"});
+        Block(lk, self, until, {"the timer thread", {.words = "its next timer"}});
         gTimerThreadIdle = false;
     }
     return nullptr;
@@ -192,7 +195,7 @@ int OS_TimerDelete(u32 id) {
     if (t->running && self == gTimerThread) return 0;  // its own callback: removed when it returns
     while (t->running) {
         t->deleteWaiters.push_back(self);
-        Block(lk, self, kForever, {"OS_TimerDelete", Describe("timer", t->id) + " (its callback is running)"});
+        Block(lk, self, kForever, {"OS_TimerDelete", {"timer", t->id, nullptr, "(its callback is running)"}});
         Forget(t->deleteWaiters, self);
     }
     Timers().remove(id);

@@ -6,6 +6,8 @@
 
 #include "demux/ps_parser.h"
 #include "util/log.h"
+#include "util/poll_wake.h"
+#include "util/stated_wait.h"
 
 namespace {
 
@@ -31,6 +33,9 @@ u32 cDemux::Create(char* name, DEMUX_STREAM_TYPE type) {
     updateLock_ = OS_SemBCreateNamed(0, 1, "DmxUpdatePin");
     if (updateLock_) syncCounter_ = OS_SemCCreateNamed(0, 0, "DmxSyncPin");
     if (syncCounter_) remapLock_ = OS_SemCCreateNamed(0, 1, "DmxRemapUpdate");
+    // Without it the owner's looks are plain sleeps, as before.
+    if (remapLock_) stopAcked_ = OS_SemBCreateNamed(0, 0, "DmxStopAcked");
+    if (remapLock_) ownerWake_ = OS_SemBCreateNamed(0, 0, "DmxOwnerWake");
     if (!remapLock_) {
         DeleteSemaphore(updateLock_);
         DeleteSemaphore(syncCounter_);
@@ -47,6 +52,8 @@ u32 cDemux::Create(char* name, DEMUX_STREAM_TYPE type) {
         DeleteSemaphore(updateLock_);
         DeleteSemaphore(syncCounter_);
         DeleteSemaphore(remapLock_);
+        DeleteSemaphore(stopAcked_);
+        DeleteSemaphore(ownerWake_);
         type_ = DEMUX_STREAM_NONE;
         return 1;
     }
@@ -63,8 +70,15 @@ u32 cDemux::AttachInputStream(cStream* input) {
     return 0;
 }
 
+// The owner's looks at a stop not yet acknowledged come every 100 ms, and
+// the task's acknowledgement ends the one under way.
+void cDemux::AwaitStopAcknowledged() {
+    StatedWaitScope tally(StatedWait::kDemuxStopAck);
+    while (state_ == kStopRequested) PollLook(stopAcked_, OS_GetTickRate() / 10);
+}
+
 u32 cDemux::DetachInputStream() {
-    while (state_ == kStopRequested) OS_TaskDelay(OS_GetTickRate() / 10);
+    AwaitStopAcknowledged();
     input_ = nullptr;
     return 0;
 }
@@ -104,19 +118,21 @@ u32 cDemux::DetachOutputStream(cStream* output) {
 
 u32 cDemux::Start() {
     if (!input_) return 1;
-    while (state_ == kStopRequested) OS_TaskDelay(OS_GetTickRate() / 10);
+    AwaitStopAcknowledged();
     state_ = kRunning;
+    PollEnd(ownerWake_);
     return 0;
 }
 
 u32 cDemux::Stop() {
     u32 running = kRunning;
-    state_.compare_exchange_strong(running, kStopRequested);
+    if (state_.compare_exchange_strong(running, kStopRequested)) PollEnd(ownerWake_);
     return 0;
 }
 
 u32 cDemux::Delete() {
     state_ = kExit;
+    PollEnd(ownerWake_);
     if (task_) {
         OS_TaskJoin(task_);
         OS_TaskDelete(task_);
@@ -125,6 +141,8 @@ u32 cDemux::Delete() {
     DeleteSemaphore(updateLock_);
     DeleteSemaphore(syncCounter_);
     DeleteSemaphore(remapLock_);
+    DeleteSemaphore(stopAcked_);
+    DeleteSemaphore(ownerWake_);
     state_ = kIdle;
     return 0;
 }

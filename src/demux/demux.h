@@ -115,6 +115,9 @@ private:
     u32 syncCounter_ = 0;
     tOutputEntry outputs_[kDemuxMaxOutputs];
     u32 remapLock_ = 0;  // "DmxRemapUpdate"
+    u32 stopAcked_ = 0;  // "DmxStopAcked": given by the task as it acknowledges a stop
+    u32 ownerWake_ = 0;  // "DmxOwnerWake": given by Start, Stop and Delete for the idle task
+    void AwaitStopAcknowledged();
     std::atomic<u32> remapPending_{0};
     u8 remap_[4];  // source stream, source sub-stream, target stream, target sub-stream; under remapLock_
 };

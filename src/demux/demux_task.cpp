@@ -7,6 +7,7 @@
 
 #include "cPayload.h"
 #include "util/log.h"
+#include "util/poll_wake.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ void cDemuxTask::AcknowledgeStop() {
     stop.stopMarker = 1;
     Broadcast(stop, nullptr, false, 0);
     u32 stopping = cDemux::kStopRequested;
-    demux_.state_.compare_exchange_strong(stopping, cDemux::kIdle);
+    if (demux_.state_.compare_exchange_strong(stopping, cDemux::kIdle)) PollEnd(demux_.stopAcked_);
 }
 
 void cDemuxTask::Idle() {
@@ -100,7 +101,8 @@ void cDemuxTask::Idle() {
     while (demux_.state_ == cDemux::kIdle) {
         input = demux_.input_;
         first = DrainOne(input);
-        if (!first) OS_TaskDelay(OS_GetTickRate() / 10);
+        // A start (or a stop or delete right after one) ends the look under way.
+        if (!first) PollLook(demux_.ownerWake_, OS_GetTickRate() / 10);
     }
     if (demux_.state_ != cDemux::kRunning) {
         if (first) Discard(input, first);

@@ -54,6 +54,12 @@ int SPUDetachSyncCallback(void* decoder);
 int SPUStart(void* decoder);
 int SPUStop(void* decoder);
 int SPUFlush(void* decoder);
+// Waits up to `ticks` for the task to finish draining a stop or a flush, and
+// returns at once when one finished since the last such wait: a caller that
+// polls the status until the drain is over looks at it as soon as the drain
+// is, its period only bounding each look. A plain sleep while no task runs.
+// 0, or -2 for a null handle. Ours: not one of the decoder's own calls.
+int SPUWaitDrained(void* decoder, u32 ticks);
 // Normal sub-pictures shown or hidden; a forced one on screen may stay.
 int SPUShow(void* decoder);
 int SPUHide(void* decoder);

@@ -11,6 +11,7 @@
 #include "spu/spu_task.h"
 #include "util/env.h"
 #include "util/log.h"
+#include "util/poll_wake.h"
 
 namespace {
 
@@ -35,6 +36,13 @@ u32 BoundState(const _tagSPU_DECODER* d) {
         callback = d->syncCallback != nullptr;
     }
     return d->input && callback ? SPU_STATE_BOUND : SPU_STATE_CREATED;
+}
+
+// The task's one-second look at an idle state would otherwise hold a stop or
+// a flush (and whoever waits for its drain) until that second ran out. A
+// give the task does not need costs it one extra look.
+void EndIdleLook(const _tagSPU_DECODER* d) {
+    if (d->idleWake) OS_SemGive(d->idleWake);
 }
 
 }  // namespace
@@ -106,11 +114,14 @@ int SPUAttachInputStream(void* handle, cStream* input) {
     d->input = input;
     d->exitFlag = 0;
     d->idleWake = OS_SemBCreateNamed(0, 0, "spu_app idle");
+    d->drainWake = OS_SemBCreateNamed(0, 0, "spu_app drained");
     const u32 task = OS_TaskSpawnParam("spu_app", kTaskPriority, kTaskStack, &SPUTask, d, 0u);
     if (task == 0 || task == OS_INVALID_HANDLE) {
         AppLogBare("SPUCreate: OS_TaskSpawnParam() failed");
         if (d->idleWake) OS_SemDelete(d->idleWake);
+        if (d->drainWake) OS_SemDelete(d->drainWake);
         d->idleWake = 0;
+        d->drainWake = 0;
         d->input = nullptr;
         return -1;
     }
@@ -131,7 +142,9 @@ int SPUDetachInputStream(void* handle) {
     OS_TaskDelete(d->task);
     d->task = 0;
     if (d->idleWake) OS_SemDelete(d->idleWake);
+    if (d->drainWake) OS_SemDelete(d->drainWake);
     d->idleWake = 0;
+    d->drainWake = 0;
     d->state = SPU_STATE_CREATED;
     d->input = nullptr;
     return 0;
@@ -161,6 +174,9 @@ int SPUStart(void* handle) {
         return -2;
     }
     if (d->state.load() == SPU_STATE_NOT_SET_UP) return -8;
+    // The look is left to run out: the first units after a start are taken
+    // up at the next look, as the timing of sub-pictures at the start of a
+    // play has always found them.
     d->state = SPU_STATE_RUNNING;
     return 0;
 }
@@ -171,6 +187,7 @@ int SPUStop(void* handle) {
     if (d->state.load() < SPU_STATE_FLUSHING) return 0;
     d->state = SPU_STATE_STOPPING;
     if (d->input) SPUPostWakeUp(d->input);
+    EndIdleLook(d);
     return 0;
 }
 
@@ -187,6 +204,7 @@ int SPUFlush(void* handle) {
         // The task drains its input, clears the display and runs again.
         d->state = SPU_STATE_FLUSHING;
         SPUPostWakeUp(d->input);
+        EndIdleLook(d);
         return 0;
     }
     SpuSemGuard hold(d);
@@ -194,6 +212,13 @@ int SPUFlush(void* handle) {
     SPUDecoderProcessData(d, SPU_CMD_STOP);
     d->highlight = 0;
     (void)SPURenderSetPixelControlData(d, nullptr, 0);
+    return 0;
+}
+
+int SPUWaitDrained(void* handle, u32 ticks) {
+    const _tagSPU_DECODER* d = Record(handle);
+    if (!d) return -2;
+    PollLook(d->drainWake, ticks);
     return 0;
 }
 

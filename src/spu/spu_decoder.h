@@ -84,6 +84,8 @@ struct _tagSPU_DECODER {
     // in its one-second look (state below 4) ends at once instead of at the
     // end of that second; exists while the task does.
     u32 idleWake;
+    // Given by the task after each drain (SPUWaitDrained); exists while the task does.
+    u32 drainWake;
 };
 
 extern "C" {

@@ -10,6 +10,7 @@
 #include "spu/spu_decoder.h"
 #include "spu/spu_render/spu_render.h"
 #include "util/log.h"
+#include "util/poll_wake.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ void Drain(_tagSPU_DECODER* d, u32 state) {
         // request drained here is completed.
         u32 expected = SPU_STATE_STOPPING;
         d->state.compare_exchange_strong(expected, SPU_STATE_STOPPED);
+        PollEnd(d->drainWake);
         return;
     }
     {
@@ -39,6 +41,7 @@ void Drain(_tagSPU_DECODER* d, u32 state) {
     }
     u32 expected = SPU_STATE_FLUSHING;
     d->state.compare_exchange_strong(expected, SPU_STATE_RUNNING);
+    PollEnd(d->drainWake);
 }
 
 }  // namespace
@@ -48,8 +51,9 @@ u32 SPUTask(void* decoder) {
     while (!d->exitFlag.load()) {
         const u32 state = d->state.load();
         if (state < SPU_STATE_STOPPING) {
-            // One second between looks at the state, cut short only by the
-            // detach: a shutdown does not wait out the rest of the second.
+            // One second between looks at the state, cut short by a stop, a
+            // flush or the detach: neither a shutdown nor a consumer waiting
+            // for a drain waits out the rest of the second.
             if (d->idleWake)
                 (void)OS_SemTakeTrack(d->idleWake, static_cast<i32>(OS_GetTickRate()), __FILE__, __LINE__);
             else

@@ -667,6 +667,46 @@ for first in 0 20 60 120; do
   done
 done
 
+# http_reader_fuzz: {mode, buffer size (two bytes)}, then a reply in pieces
+# of {length, bytes}: an HTTP header and a body, split as a server might.
+for mode in 0 1 2; do
+  { bytes $mode; be16 600; bytes 17; printf 'HTTP/1.1 206 OK\r\n'; bytes 40; printf 'Content-Range: bytes 0-599/12000\r\n\r\n  ';
+    for n in 200 1 255 90; do bytes $n; head -c $n /dev/zero | tr '\0' 'x'; done; } | seed http_reader_fuzz "reply-$mode"
+done
+
+# data_cache_fuzz: {object count, object size}, then operations of three
+# bytes {fill / release / end / look up, a, b}.
+{ bytes 24 63; for i in 1 2 3 4 5 6 7 8; do bytes 0 1 0; done; bytes 3 64 200 1 0 0 0 1 0 3 70 255 0 4 10 3 200 255; } |
+  seed data_cache_fuzz fill-release-look
+{ bytes 3 16; for i in 1 2 3; do bytes 0 1 0 3 64 40; done; bytes 1 0 0 0 1 0 2 0 0 3 60 255; } | seed data_cache_fuzz wrap-done
+
+# The stand-in repackager (repackage_fuzz.cpp) and the Matroska attachment
+# walk (ebml_walk_fuzz.cpp) take a file as it is: each media file whole when
+# it fits, else its head, which holds the containers' headers and indexes
+# (the MP4 and M4A with the index at the end also give their tail).
+for file in "$fixtures"/media/*/*; do
+  [[ -f $file ]] || { echo "make_seeds: $fixtures/media is missing: build the 'fixtures' target" >&2; exit 1; }
+  name=$(basename "$(dirname "$file")")-$(basename "$file")
+  head -c $kMaxSeed "$file" | seed repackage_fuzz "$name"
+  case $file in
+    *.m4a) { head -c 4096 "$file"; tail -c $((kMaxSeed - 4096)) "$file"; } | seed repackage_fuzz "$name-tail" ;;
+    *.mkv) head -c $kMaxSeed "$file" | seed ebml_walk_fuzz "$name" ;;
+  esac
+done
+[[ -n $(ls "$work/ebml_walk_fuzz" 2>/dev/null) ]] || { echo "make_seeds: no Matroska file in $fixtures/media" >&2; exit 1; }
+# The fixture's font is larger than a seed: mkvmerge writes the subtitle
+# track again with two small attachments, so that a seed holds whole ones.
+type -P mkvmerge >/dev/null || { echo "make_seeds: mkvmerge not found: install mkvtoolnix (scripts/deps.sh)" >&2; exit 1; }
+head -c 3000 /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf > "$work/font-head.ttf"
+printf 'not a font\n' > "$work/note.txt"
+mkvmerge --quiet --deterministic 1 --no-date -o "$work/ebml_walk_fuzz/small-attachments" \
+  --no-video --no-audio --no-attachments "$fixtures/media/video/clip.mkv" \
+  --attachment-mime-type font/ttf --attachment-name head.ttf --attach-file "$work/font-head.ttf" \
+  --attachment-mime-type text/plain --attachment-name note.txt --attach-file "$work/note.txt" ||
+  { echo "make_seeds: mkvmerge could not write the small Matroska seed" >&2; exit 1; }
+cp "$work/ebml_walk_fuzz/small-attachments" "$work/repackage_fuzz/small-attachments.mkv"
+rm "$work/font-head.ttf" "$work/note.txt"
+
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do
   md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --

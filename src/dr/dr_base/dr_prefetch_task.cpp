@@ -5,6 +5,7 @@
 
 #include "dr/dr_base/dr_prefetch.h"
 #include "util/log.h"
+#include "util/stated_wait.h"
 
 u32 DRPrefetch::TaskEntry(void* self) {
     static_cast<DRPrefetch*>(self)->TaskLoop();
@@ -82,7 +83,10 @@ i32 DRPrefetch::QueueControl(tagDR_QUEUE_CMD command) {
             if (!queueEnabled_ || !PlayQueueEnabled_) return -1;
             // Waits while the task takes a command or polls the empty queue, not
             // for a command under way (its dataRetrieve gave the gate back).
-            OS_SemTakeTrack(PlayQueueEnabled_, OS_WAIT_FOREVER, __FILE__, __LINE__);
+            {
+                StatedWaitScope tally(StatedWait::kDrQueueGate);
+                OS_SemTakeTrack(PlayQueueEnabled_, OS_WAIT_FOREVER, __FILE__, __LINE__);
+            }
             queueEnabled_ = 0;
             return 0;
         case DR_QUEUE_DROP: {
@@ -144,7 +148,10 @@ u32 DRPrefetch::Abort() {
     (void)QueueControl(DR_QUEUE_DISABLE);
     // Releases a send of the command under way that waits on flow control.
     if (NotifyFull_) OS_SemGive(NotifyFull_);
-    while (busy_) OS_TaskDelay(OS_GetTickRate() / 50);
+    {
+        StatedWaitScope tally(StatedWait::kDrAbortBusy);
+        while (busy_) OS_TaskDelay(OS_GetTickRate() / 50);
+    }
     (void)QueueControl(DR_QUEUE_DROP);
     abort_ = 0;
     return wasEnabled;

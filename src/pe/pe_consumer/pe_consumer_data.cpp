@@ -12,6 +12,7 @@
 #include "pe/pe_consumer/cPEConsumer.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"
 #include "util/log.h"
+#include "util/stated_wait.h"
 
 namespace {
 
@@ -363,10 +364,13 @@ u32 cPEConsumer::Flush(int resume) {
         WakeDataTask_();
         heldCount = TakeSlots_(held, kBufferSlots);
         // The data task may wait for a buffer return or at the clip gate.
-        while (m_bFlushing.load()) {
-            OS_SemGive(m_semProcessPayloadComplete);
-            OS_SemGive(m_semClipInfo);
-            OS_TaskDelay(Ticks(25));
+        {
+            StatedWaitScope tally(StatedWait::kConsumerFlushAck);
+            while (m_bFlushing.load()) {
+                OS_SemGive(m_semProcessPayloadComplete);
+                OS_SemGive(m_semClipInfo);
+                OS_TaskDelay(Ticks(25));
+            }
         }
         Flush_SubTasks();
         if (m_hVideoDecoder.load()) {

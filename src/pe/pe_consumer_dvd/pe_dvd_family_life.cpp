@@ -11,6 +11,7 @@
 #include "pe/pe_consumer_vrm/cPEConsumer_VRM.h"
 #include "spu/spu.h"
 #include "util/log.h"
+#include "util/stated_wait.h"
 
 namespace {
 
@@ -28,10 +29,13 @@ u32 SpuState(void* decoder) {
 }
 
 // Polls every 100 ms while the decoder is in `state`, ending early once the
-// consumer's tasks are told to end.
+// consumer's tasks are told to end. Each look comes as soon as the decoder's
+// task has drained, which takes it about 20 ms: a skip would otherwise wait
+// out the rest of the period three times over.
 void WhileSpuIn(void* decoder, u32 state, const std::atomic<u32>& exitTasks) {
+    StatedWaitScope tally(StatedWait::kSpuDrain);
     while (SpuState(decoder) == state && !exitTasks.load())
-        OS_TaskDelay(OS_GetTickRate() / kSubpicPollFraction);
+        (void)SPUWaitDrained(decoder, OS_GetTickRate() / kSubpicPollFraction);
 }
 
 // Takes the oldest queued message back as its reader would. False when none was queued.
@@ -271,6 +275,7 @@ u32 dvdFamilyFlushSubTasks(C& self) {
         self.m_pDemux->Start();
     }
     const u32 poll = OS_GetTickRate() / kFlushPollFraction;
+    StatedWaitScope tally(StatedWait::kDvdSubTaskFlush);
     while (self.m_bPlaybackFlushPending.load() && self.m_hPlaybackTask && !self.m_bExitTasks.load())
         OS_TaskDelay(poll);
     while (self.PackFlushPending().load() && self.PackTask() && !self.m_bExitTasks.load()) OS_TaskDelay(poll);

@@ -41,6 +41,14 @@ inline constexpr Program kPrograms[] = {
     {"bd_list_titles", "libbluray-bin"},
     {"bd_info", "libbluray-bin"},
     {"isoinfo", "genisoimage"},
+    {"lighttpd", "lighttpd"},
+    {"curl", "curl"},
+    {"python3", "python3"},
+    {"mediainfo", "mediainfo"},
+    {"exiftool", "libimage-exiftool-perl"},
+    {"id3v2", "id3v2"},
+    {"mkvextract", "mkvtoolnix"},
+    {"mkvmerge", "mkvtoolnix"},
 };
 
 // The Debian package of one of kPrograms.

@@ -378,6 +378,28 @@ TEST(Demux, StopTellsEveryOutputAndWaitsForRoom) {
     }
 }
 
+// On the virtual clock: a restart returns when the task acknowledges the stop
+// (at the end of its 100 ms look for input), not at the owner's next 100 ms
+// look after that; a DVD flush, and so a chapter skip, makes two of them.
+TEST(Demux, RestartReturnsAtTheAcknowledgement) {
+    OsLeakCheck leaks;
+    {
+        DemuxRig rig;
+        cStream* bypass = rig.Attach(0, 0, OUTPUT_STREAM_BYPASS);
+        ASSERT_EQ(rig.demux->Start(), 0u);
+        // Half way through one of the task's looks for input.
+        OS_TaskDelayMsec(150);
+        const u32 before = OS_GetTicks();
+        rig.demux->Stop();
+        ASSERT_EQ(rig.demux->Start(), 0u);
+        const u32 took = OS_GetTicks() - before;
+        EXPECT_GT(took, 0u) << "the task had to see the stop";
+        EXPECT_LT(took, OS_GetTickRate() / 10) << "a whole owner's look after the acknowledgement";
+        EXPECT_FALSE(DemuxRig::Collect(bypass, &DemuxRig::HasStopMarker).empty());
+    }
+    leaks.expectNothingLeft();
+}
+
 // A message with a release semaphore is acknowledged to its sender only once
 // every consumer has finished its copy.
 TEST(Demux, SynchronisationWaitsForEveryCopy) {

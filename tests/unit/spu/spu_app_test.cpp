@@ -89,6 +89,29 @@ TEST(SpuApi, ADetachEndsTheIdleTaskAtOnce) {
     }
 }
 
+// On the virtual clock: a stop or flush after a restart inside the task's
+// idle second ends that second, so the task drains within its own 20 ms
+// pause, not when the second runs out, and a wait for the drain ends with it
+// (a DVD chapter skip stops, restarts and flushes the decoder, and its
+// consumer polls for each drain every 100 ms).
+TEST(SpuApi, AStopOrFlushEndsTheIdleLookAndADrainItsWait) {
+    for (const bool flush : {true, false}) {
+        SCOPED_TRACE(flush ? "flush" : "stop");
+        SpuDecoderRig rig;
+        ASSERT_EQ(SPUStop(rig.handle), 0);
+        ASSERT_TRUE(rig.StateBecomes(SPU_STATE_STOPPED));
+        (void)OS_TaskDelayMsec(100);  // well inside the task's second
+        ASSERT_EQ(SPUWaitDrained(rig.handle, 0), 0) << "the stop's drain, not waited for";
+        ASSERT_EQ(SPUStart(rig.handle), 0);
+        const u32 before = OS_GetTicks();
+        ASSERT_EQ(flush ? SPUFlush(rig.handle) : SPUStop(rig.handle), 0);
+        ASSERT_EQ(SPUWaitDrained(rig.handle, OS_GetTickRate() / 10), 0);
+        EXPECT_EQ(rig.State(), flush ? SPU_STATE_RUNNING : SPU_STATE_STOPPED);
+        EXPECT_LT(OS_GetTicks() - before, OS_GetTickRate() / 10);
+    }
+    EXPECT_EQ(SPUWaitDrained(nullptr, 0), -2);
+}
+
 // A flush while running goes through the task: it drains, clears and runs on.
 TEST(SpuApi, FlushWhileRunning) {
     SpuDecoderRig rig;

@@ -334,6 +334,42 @@ TEST_F(FreeDvdDecoder, PlungePresentsWhatIsBufferedAndDiscardDropsIt) {
 // At the end of a stream the engine ends the last clip with a break and
 // plunges the decoder: the two end the same clip, which is reported done
 // once, by its own id, however the plunge and the clip's last picture meet.
+// A reader that looks at the clock, sleeps a little and looks again (the
+// engine's NAV-pack task, every 20 ms) must not find it moved by a second or
+// more: it would take that for an earlier time base and wait on.
+TEST_F(FreeDvdDecoder, TheClockStaysWithinReachOfTheLastStatusReadForAMoment) {
+    constexpr u32 kReach45 = 45000 * 9 / 10;
+    ASSERT_EQ(bdvd_decode_start(d, platform->window), bdvd_ok);
+    ASSERT_TRUE(feeder->feed(part(0, 150000), 2048 * 4));
+    ASSERT_TRUE(feeder->drain());
+    Idle(100);
+    bdvd_decode_status s{};
+    ASSERT_EQ(bdvd_decode_get_status(d, &s), bdvd_ok);
+    const u32 read = s.video_pts;
+    ASSERT_NE(read, 0xFFFFFFFFu);
+    EXPECT_EQ(Decoder(1).video_feed.presented.back(), read);
+
+    // The rest of the stream holds more than a second of pictures.
+    ASSERT_TRUE(feeder->feed(part(150000, bytes.size()), 2048 * 4));
+    ASSERT_TRUE(feeder->drain());
+    Idle(5);
+    std::vector<u32> shown = Decoder(1).video_feed.presented;
+    const size_t decoded = Decoder(1).video_feed.units.size();
+    ASSERT_GT(shown.back(), read);
+    EXPECT_LE(shown.back(), read + kReach45);
+    EXPECT_LT(shown.size() + 1, decoded);
+
+    // A new read moves the reach on; without one the clock runs free again
+    // after a moment, up to the last picture (which waits for the next).
+    ASSERT_EQ(bdvd_decode_get_status(d, &s), bdvd_ok);
+    Idle(5);
+    shown = Decoder(1).video_feed.presented;
+    EXPECT_GT(shown.back(), s.video_pts);
+    EXPECT_LE(shown.back(), s.video_pts + kReach45);
+    Idle(100);
+    EXPECT_EQ(Decoder(1).video_feed.presented.size() + 1, decoded);
+}
+
 TEST_F(FreeDvdDecoder, APlungeAtTheBreakOfTheLastClipReportsItsEndOnce) {
     for (const bool plungeFirst : {true, false}) {
         SCOPED_TRACE(plungeFirst ? "plunge with the post-clip record" : "plunge after the clip's end");

@@ -137,6 +137,47 @@ TEST(PlaybackBuffers, RefusalsAndBadCallsFailCleanly) {
 
 // A consumer as the engine's: the ready callback only signals; the test's
 // thread receives and gives back.
+// The digest covers every byte read, in order and across buffers; with
+// digesting off it stands still while the bytes are still read and counted,
+// and a reset turns it on again.
+TEST(PlaybackBuffers, DigestFollowsTheBytesReadUnlessTurnedOff) {
+    OsLeakCheck leaks;
+    namespace sd = standin::decode;
+    const std::vector<u8> data = media::ReadFile(media::VobPath());
+    ASSERT_GE(data.size(), 4u * 2048);
+    const std::span<const u8> all(data);
+    for (const bool digesting : {true, false}) {
+        SCOPED_TRACE(digesting ? "digesting" : "not digesting");
+        Platform platform;
+        sd::SetDigesting(digesting);
+        const bdvd_playback_open_settings s{{0, 0}, 4, bdvd_playback_stream_type_program};
+        bdvd_playback* p = bdvd_playback_open(1, &s);
+        ASSERT_NE(p, nullptr);
+        // Buffers of unequal sizes: 2048 + 3 bytes, then the rest of four sectors.
+        ASSERT_EQ(bdvd_playback_add_buffer(p, data.data(), 2051), bdvd_ok);
+        ASSERT_EQ(bdvd_playback_add_buffer(p, data.data() + 2051, 4 * 2048 - 2051), bdvd_ok);
+        DoneCounter done;
+        const bdvd_playback_callback cb{&DoneCounter::Done, &done};
+        ASSERT_EQ(bdvd_playback_start(p, &cb), bdvd_ok);
+        EXPECT_EQ(done.collect(p, 2), 2u);
+        const auto r = Playback(1);
+        EXPECT_EQ(r.bytes, 4u * 2048);
+        EXPECT_EQ(r.digest, digesting ? sd::DigestBytes(sd::kDigestStart, all.first(4 * 2048)) : sd::kDigestStart);
+        EXPECT_EQ(bdvd_playback_close(p), bdvd_ok);
+    }
+    Platform platform;  // reset: digesting again
+    const bdvd_playback_open_settings s{{0, 0}, 4, bdvd_playback_stream_type_program};
+    bdvd_playback* p = bdvd_playback_open(1, &s);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(bdvd_playback_add_buffer(p, data.data(), 2048), bdvd_ok);
+    DoneCounter done;
+    const bdvd_playback_callback cb{&DoneCounter::Done, &done};
+    ASSERT_EQ(bdvd_playback_start(p, &cb), bdvd_ok);
+    EXPECT_EQ(done.collect(p, 1), 1u);
+    EXPECT_EQ(Playback(1).digest, sd::DigestBytes(sd::kDigestStart, all.first(2048)));
+    EXPECT_EQ(bdvd_playback_close(p), bdvd_ok);
+}
+
 struct Consumer {
     u32 ready = OS_SemCCreateNamed(0, 0, "test packet ready");
     std::atomic<int> readies{0};

@@ -128,6 +128,29 @@ TEST_F(TrayTest, TrayMovesAndTheMediumBecomesReady) {
     EXPECT_EQ(media.mediaType, LOADER_MEDIA_DVD_ROM);
 }
 
+// A disc that was in the drive while the player came on is readable at once;
+// the spin-up comes back with the next tray close, and a disc on the open
+// tray waits for the close whatever the options say.
+TEST_F(TrayTest, DiscSpunUpBeforeTheStartIsReadyAtOnce) {
+    DRIVE_DISC_OPTIONS options{};
+    options.spunUp = 1;
+    ASSERT_EQ(DriveInsertDiscWith(disc_.c_str(), &options), DRIVE_OK);
+    EXPECT_EQ(ready(), 1u);
+    int r = 0;
+    EXPECT_EQ(readSectors(32, 1, &r), Pattern(4096, 1).substr(0, 2048));
+    EXPECT_EQ(r, LOADER_SUCCESS);
+
+    ASSERT_EQ(LoaderOpenTray(h_), LOADER_SUCCESS);
+    Wait(501);
+    ASSERT_EQ(DriveInsertDiscWith(disc_.c_str(), &options), DRIVE_OK);
+    EXPECT_EQ(ready(), 0u) << "on the open tray";
+    ASSERT_EQ(LoaderCloseTray(h_), LOADER_SUCCESS);
+    Wait(501);
+    EXPECT_EQ(ready(), 0u) << "spinning up after the close";
+    Wait(500);
+    EXPECT_EQ(ready(), 1u);
+}
+
 // The hand on the tray: the drive's button, a disc put on the open tray, a
 // disc taken out.
 TEST_F(TrayTest, HostPutsDiscsOnTheTrayAndTakesThemOut) {
