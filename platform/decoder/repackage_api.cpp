@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "decoder/bdvd_repackage.h"
+#include "decoder/repackage_control_script.h"
 #include "repackage_libav.h"
 #include "repackage_object.h"
 #include "standin_repackage.h"
@@ -108,45 +109,6 @@ int Parse(MediaSource* source, bdvd_repackage_media_type wanted, bdvd_repackage_
     return FillHeader(input, source, wanted, header);
 }
 
-// The multiplexer plays its streams as one: the first stream added does the
-// reading for the tracks of all, and the others are kept until the close.
-class Multiplexer final : public Repackager {
-public:
-    using Repackager::Repackager;
-    ~Multiplexer() override { (void)Close(); }
-
-    int AddStream(bdvd_repackage_api* stream) override {
-        Repackager* s = Repackager::From(stream);
-        if (!s || s == this) return -1;
-        streams_.push_back(stream);
-        if (streams_.size() > 1) {
-            const std::vector<u32> ids = s->Tracks();
-            Primary()->AddTracks(ids.data(), static_cast<u32>(ids.size()));
-        }
-        return 0;
-    }
-
-    int Start() override { return Primary() ? Primary()->Start() : -1; }
-    int Stop() override { return Primary() ? Primary()->Stop() : 0; }
-    int Feed(const void* d, u32 n, u32 tag) override { return Primary() ? Primary()->Feed(d, n, tag) : -1; }
-    int Process(bool eoi) override { return Primary() ? Primary()->Process(eoi) : 0; }
-    int SetReadInterval(i32 v) override { return Primary() ? Primary()->SetReadInterval(v) : -1; }
-    int SetPosition(u32 v) override { return Primary() ? Primary()->SetPosition(v) : -1; }
-    int GetHeader(bdvd_repackage_header* h) override { return Primary() ? Primary()->GetHeader(h) : -1; }
-    int ConvertTimestamp(u32 in, u32* out) override {
-        return Primary() ? Primary()->ConvertTimestamp(in, out) : -1;
-    }
-    int Close() override {
-        for (bdvd_repackage_api* s : streams_) s->close(s);
-        streams_.clear();
-        return 0;
-    }
-
-private:
-    Repackager* Primary() { return streams_.empty() ? nullptr : Repackager::From(streams_.front()); }
-    std::vector<bdvd_repackage_api*> streams_;
-};
-
 }  // namespace
 
 Repackager* OpenBmedia(const bdvd_repackage_bmedia_open_params& p) {
@@ -165,9 +127,6 @@ Repackager* OpenBmedia(const bdvd_repackage_bmedia_open_params& p) {
     return OpenLibavEngine(p, header, size);
 }
 
-Repackager* OpenMultiplexer(const bdvd_repackage_multiplex_open_params& p) {
-    return new Multiplexer(p.callback, p.callback_context);
-}
 
 }  // namespace standin
 
@@ -188,6 +147,8 @@ void bdvd_repackage_init_parse_params(bdvd_repackage_parse_params* params) {
 bdvd_result bdvd_repackage_parse_header(const bdvd_repackage_parse_params* params,
                                         bdvd_repackage_header* header) {
     if (!params || !header) return -1;
+    if (standin::RepackageScriptDetect(params->io, params->file_name))
+        return standin::RepackageScriptParseHeader(params, header);
     std::memset(header, 0, sizeof *header);
     auto source = standin::SourceOf(params->io, params->file_name);
     if (!source) {
@@ -205,13 +166,14 @@ bdvd_result bdvd_repackage_parse_header(const bdvd_repackage_parse_params* param
 
 bdvd_repackage_api* bdvd_repackage_api_bmedia_open(const bdvd_repackage_bmedia_open_params* params) {
     if (!params) return nullptr;
+    if (standin::RepackageScriptDetect(params->io.read ? &params->io : nullptr, params->file_name))
+        return standin::RepackageScriptOpen(params);
     standin::Repackager* r = standin::OpenBmedia(*params);
     return r ? r->api() : nullptr;
 }
 
 bdvd_repackage_api* bdvd_repackage_api_multiplex_open(const bdvd_repackage_multiplex_open_params* params) {
-    if (!params) return nullptr;
-    return standin::OpenMultiplexer(*params)->api();
+    return standin::RepackageScriptMultiplexOpen(params);
 }
 
 }  // extern "C"

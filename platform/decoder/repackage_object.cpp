@@ -61,7 +61,8 @@ Repackager::Repackager(bdvd_repackage_event_fn callback, void* context)
 Repackager::~Repackager() { api_.impl = nullptr; }
 
 Repackager* Repackager::From(bdvd_repackage_api* api) {
-    return api ? static_cast<Repackager*>(api->impl) : nullptr;
+    // Another engine's table (the control-script engine's) holds no Repackager.
+    return api && api->close == CloseOp ? static_cast<Repackager*>(api->impl) : nullptr;
 }
 
 int Repackager::AddStream(bdvd_repackage_api*) { return -1; }  // only a multiplexer takes streams

@@ -1,6 +1,7 @@
 // The stand-in repackager's objects behind the platform's table of
-// operations: the libav demuxer, the scripted engine and the multiplexer
-// share the table and the event delivery.
+// operations: the libav demuxer and the scripted engine share the table and
+// the event delivery (the multiplexer is the control-script engine's, which
+// joins a libav stream's tracks to the first one's).
 #pragma once
 
 #include <memory>
@@ -19,6 +20,7 @@ public:
     Repackager& operator=(const Repackager&) = delete;
 
     bdvd_repackage_api* api() { return &api_; }
+    // Null for a table that is not a Repackager's.
     static Repackager* From(bdvd_repackage_api* api);
 
     virtual int Start() = 0;
@@ -34,7 +36,7 @@ public:
     // (none: every stream).
     virtual void AddTracks(const u32* ids, u32 count);
     virtual std::vector<u32> Tracks() const { return {}; }
-    // Hands the held input buffer back; the multiplexer's close of its streams.
+    // Hands the held input buffer back.
     virtual int Close();
 
 protected:
@@ -53,7 +55,6 @@ Repackager* OpenBmedia(const bdvd_repackage_bmedia_open_params& params);
 Repackager* OpenLibavEngine(const bdvd_repackage_bmedia_open_params& params,
                             const bdvd_repackage_header& header, i64 fileSize);
 Repackager* OpenScriptEngine(const bdvd_repackage_bmedia_open_params& params, std::string script);
-Repackager* OpenMultiplexer(const bdvd_repackage_multiplex_open_params& params);
 
 // The scripted engine's header: parse_header answers from it.
 int ScriptHeader(const std::string& script, bdvd_repackage_header* header);

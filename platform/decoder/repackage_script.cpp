@@ -205,7 +205,7 @@ public:
         else if (s.op == "finish")
             p.type = BDVD_REPACKAGE_FINISHED;
         else if (s.op == "event")
-            p.type = static_cast<bdvd_repackage_callback_type>(arg(0));
+            p.type = static_cast<u32>(arg(0));
         else
             return 2;  // an unknown step does nothing
         Emit(&p);

@@ -202,14 +202,11 @@ typedef enum bdvd_repackage_callback_type {
     BDVD_REPACKAGE_BUFFER_RELEASED = 4, /* an input buffer (or requested memory) is no longer needed */
     BDVD_REPACKAGE_FINISHED = 5,        /* all data received and handed out */
     BDVD_REPACKAGE_IDLE = 6,            /* nothing to do */
-    BDVD_REPACKAGE_INPUT_ERROR = 7,     /* the input data were damaged */
-    /* Not an event: the receiver must take numbers this list does not name
-     * (and ignore them), so the type holds any of them. */
-    BDVD_REPACKAGE_EVENT_TYPE_ROOM = 0x7FFFFFFF
+    BDVD_REPACKAGE_INPUT_ERROR = 7      /* the input data were damaged */
 } bdvd_repackage_callback_type;
 
 typedef struct bdvd_repackage_callback_params {
-    bdvd_repackage_callback_type type;
+    u32 type; /* a bdvd_repackage_callback_type; the receiver also meets numbers it does not know */
     union {
         struct {
             i64 offset;

@@ -5,6 +5,7 @@
 #include "dr/dr_prefetch_bdrom/dr_prefetch_bdrom.h"
 #include "dr/dr_prefetch_cdda/dr_prefetch_cdda.h"
 #include "dr/dr_prefetch_dvd/dr_prefetch_dvd.h"
+#include "dr/dr_prefetch_repackaged_pes/dr_prefetch_repackaged_pes.h"
 #include "dr/dr_prefetch_vcd/dr_prefetch_vcd.h"
 #include "util/maker_table.h"
 
@@ -18,7 +19,7 @@ constexpr std::array<DRPrefetchMaker, kPrefetchClasses> kBuiltIn = [] {
     row[kPrefetchClassVCD] = &DRPrefetch_VCD::Make;
     row[kPrefetchClassDVD] = &DRPrefetch_DVD::Make;
     row[kPrefetchClassBDROM] = &DRPrefetch_BDROM::Make;
-    row[kPrefetchClassRepackagedMedia] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_REPACKAGED_MEDIA">;
+    row[kPrefetchClassRepackagedMedia] = &DRPrefetch_REPACKAGED_MEDIA::Make;
     row[kPrefetchClassDIVX] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_DIVX">;
     row[kPrefetchClassASF] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_ASF">;
     row[kPrefetchClassVRM] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_VRM">;
