@@ -47,7 +47,7 @@ int OS_TaskUnlock(void) {
     if (l.owner != self) return -1;
     if (--l.depth == 0) {
         l.owner = nullptr;
-        WakeFirst(l.waiters);
+        WakeFirstOutside(lk, l.waiters);
     }
     return 0;
 }

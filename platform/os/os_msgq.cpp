@@ -74,7 +74,7 @@ int OS_MsgQSend(u32 id, const void* message, u32 size, i32 timeout, u32 priority
     std::memcpy(slot, message, size);
     std::memset(slot + size, 0, q->size - size);
     q->count++;
-    WakeFirst(q->receivers);
+    WakeFirstOutside(lk, q->receivers);
     return 0;
 }
 
@@ -93,7 +93,7 @@ int OS_MsgQReceive(u32 id, void* buffer, u32 size, i32 timeout) {
     std::memcpy(buffer, q->slot(0), std::min(size, q->size));
     q->head = (q->head + 1) % q->depth;
     q->count--;
-    WakeFirst(q->senders);
+    WakeFirstOutside(lk, q->senders);
     return 0;
 }
 

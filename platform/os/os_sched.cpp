@@ -59,6 +59,7 @@ struct ImplicitThread {
         Lock lk = Acquire();
         Retire(lk, ctx);
         lk.unlock();
+        AwaitSignalsOwed(ctx);
         delete ctx;
         tCurrent = nullptr;
     }
@@ -302,6 +303,25 @@ void WakeFirst(std::vector<ThreadCtx*>& waiters) {
     Wake(c);
 }
 
+void WakeFirstOutside(Lock& lk, std::vector<ThreadCtx*>& waiters) {
+    if (waiters.empty() || IsVirtual()) {
+        WakeFirst(waiters);
+        lk.unlock();
+        return;
+    }
+    ThreadCtx* c = waiters.front();
+    waiters.erase(waiters.begin());
+    c->woken = true;
+    c->signalsOwed.fetch_add(1, std::memory_order_relaxed);
+    lk.unlock();
+    c->cv.notify_one();
+    c->signalsOwed.fetch_sub(1, std::memory_order_release);
+}
+
+void AwaitSignalsOwed(ThreadCtx* ctx) {
+    while (ctx->signalsOwed.load(std::memory_order_acquire) != 0) sched_yield();
+}
+
 void WakeAll(std::vector<ThreadCtx*>& waiters) {
     std::vector<ThreadCtx*> all;
     all.swap(waiters);
@@ -385,6 +405,7 @@ void OS_ThreadDetach(void) {
     tImplicit.ctx = nullptr;
     tCurrent = nullptr;
     lk.unlock();
+    AwaitSignalsOwed(c);
     delete c;
 }
 

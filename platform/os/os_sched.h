@@ -8,6 +8,7 @@
 // on different objects never wait for each other inside the layer.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -46,6 +47,9 @@ struct ThreadCtx {
     u64 armSeq = 0;
     bool isTimerThread = false;
     bool isMainThread = false;
+    // Wakers that have marked it woken and will signal it once they have let
+    // go of the object's lock (WakeFirstOutside): its record outlives them.
+    std::atomic<u32> signalsOwed{0};
     // Where it waits, for the deadlock report: only that report reads it, so
     // it is kept as pointers and put into words there, not at every wait.
     const char* waitCall = nullptr;
@@ -101,6 +105,13 @@ bool Block(Lock& lk, ThreadCtx* self, u64 deadline, const WaitInfo& where);
 void Wake(ThreadCtx* ctx);
 // Wakes the first waiter of a list and takes it off the list.
 void WakeFirst(std::vector<ThreadCtx*>& waiters);
+// The same for a call that lets go of `lk` right after: on the real clock the
+// waiter is marked woken under the lock and signalled once the lock is let go,
+// so that it does not wake only to wait for the lock its waker still holds
+// (a second switch per hand-off). `lk` is unlocked on return.
+void WakeFirstOutside(Lock& lk, std::vector<ThreadCtx*>& waiters);
+// Before a thread's record is freed: waits out the wakers still to signal it.
+void AwaitSignalsOwed(ThreadCtx* ctx);
 void WakeAll(std::vector<ThreadCtx*>& waiters);
 void Forget(std::vector<ThreadCtx*>& waiters, ThreadCtx* ctx);
 

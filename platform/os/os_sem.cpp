@@ -92,7 +92,7 @@ int OS_SemGive(u32 id) {
         if (s->count >= s->limit) return -1;
         s->count++;
     }
-    WakeFirst(s->waiters);
+    WakeFirstOutside(lk, s->waiters);
     return 0;
 }
 

@@ -49,6 +49,7 @@ struct TaskEnd {
         Retire(lk, task->ctx);
         if (task->deleteWhenEnded) {
             pthread_detach(task->thread);
+            AwaitSignalsOwed(task->ctx);
             delete task->ctx;
             task->ctx = nullptr;
             Tasks().remove(task->id);
@@ -113,6 +114,7 @@ void JoinThread(Lock& lk, const std::shared_ptr<Task>& task) {
     lk.unlock();
     pthread_join(task->thread, nullptr);
     lk.lock();
+    AwaitSignalsOwed(task->ctx);
     delete task->ctx;
     task->ctx = nullptr;
 }

@@ -382,4 +382,61 @@ TEST(OsThreads, TimedWaitsRunOutOnTimeWhileOtherObjectsAreBusy) {
     leaks.expectNothingLeft();
 }
 
+// On the real clock a waker signals the task it woke after it has let go of
+// the object's lock, so the task may run, end and be freed before that signal
+// is out: its record must stay until then (a use after free under the
+// sanitizers otherwise). Tasks woken by a give, a send and the task lock end
+// at once, some freed by an earlier delete, the others by a join.
+TEST(OsThreads, TasksThatEndTheMomentTheyAreWokenAreFreedSafely) {
+    OsLeakCheck leaks;
+    static u32 sem, queue;
+    sem = OS_SemBCreate(0, 0);
+    queue = OS_MsgQCreate(1, sizeof(u32), 0);
+    using Entry = u32 (*)(void*);
+    const Entry waits[] = {
+        +[](void*) -> u32 { return OS_SemTakeTrack(sem, OS_WAIT_FOREVER, __FILE__, __LINE__); },
+        +[](void*) -> u32 {
+            u32 v = 0;
+            return OS_MsgQReceive(queue, &v, sizeof v, OS_WAIT_FOREVER);
+        },
+        +[](void*) -> u32 {
+            OS_TaskLock();
+            return OS_TaskUnlock();
+        },
+    };
+    for (int round = 0; round < 60; ++round) {
+        const int kind = round % 3;
+        const bool deleteFirst = (round / 3) % 2 == 0;
+        if (kind == 2) OS_TaskLock();
+        const u32 t = OS_TaskSpawnParam("ends when woken", 128, 0, waits[kind], nullptr, 0);
+        ASSERT_NE(t, OS_INVALID_HANDLE);
+        OS_TaskDelayMsec(1);
+        if (deleteFirst) {
+            ASSERT_EQ(OS_TaskDelete(t), 0);
+        }
+        OS_ACCOUNTING before{};
+        OS_GetAccounting(&before);
+        if (kind == 0) OS_SemGive(sem);
+        if (kind == 1) {
+            const u32 v = 1;
+            OS_MsgQSend(queue, &v, sizeof v, OS_WAIT_FOREVER, 0);
+        }
+        if (kind == 2) OS_TaskUnlock();
+        if (deleteFirst) {
+            for (;;) {
+                OS_ACCOUNTING now{};
+                OS_GetAccounting(&now);
+                if (now.tasks < before.tasks) break;
+                OS_TaskDelayMsec(1);
+            }
+        } else {
+            EXPECT_EQ(OS_TaskJoin(t), 0);
+            EXPECT_EQ(OS_TaskDelete(t), 0);
+        }
+    }
+    OS_SemDelete(sem);
+    OS_MsgQDelete(queue);
+    leaks.expectNothingLeft();
+}
+
 }  // namespace
