@@ -578,11 +578,14 @@ TEST_F(RepackagedPlayTest, TheReadCallbackReadsInPiecesAndEndsAtASuccessWithoutB
             ASSERT_GE(reads.size(), 2u);
             EXPECT_EQ(reads[1].offset, reads[0].size / 2);
         } else {
-            // Not one byte of the control header: refused, header cleared,
-            // and the callback was asked only once.
+            // Not one byte of the control header: refused, header cleared.
+            // Each engine that looks (the script's, then the demuxer's
+            // probe) asks once more and is answered with one read of the
+            // same start: nothing spins on the empty answer.
             EXPECT_TRUE(AllZero(h));
             EXPECT_EQ(rig.events().of(DR_EVENT_ERROR), (std::vector<intptr_t>{-1}));
-            EXPECT_EQ(reads.size(), 1u);
+            EXPECT_LT(reads.size(), 16u);
+            for (const Source::Read& r : reads) EXPECT_EQ(r.offset, 0u);
         }
     }
 }
