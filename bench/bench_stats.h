@@ -4,17 +4,14 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
-#include <dirent.h>
 #include <stdio.h>
 #include <sys/resource.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,43 +25,6 @@ inline double ProcessCpuSeconds() {
     timespec t{};
     (void)clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-// CPU seconds of the process's threads whose names begin with one of
-// `prefixes` (the stand-in platform's own tasks: "bdvd ...", "standin_..."),
-// from /proc. A thread that ended before the call is not in the sum, so take
-// it over a window in which those threads live throughout.
-inline double ThreadsCpuSeconds(const std::vector<std::string>& prefixes) {
-    DIR* dir = opendir("/proc/self/task");
-    if (!dir) return 0;
-    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
-    double total = 0;
-    while (const dirent* e = readdir(dir)) {
-        if (e->d_name[0] == '.') continue;
-        const std::string base = std::string("/proc/self/task/") + e->d_name;
-        char name[64] = {};
-        if (FILE* f = fopen((base + "/comm").c_str(), "r")) {
-            if (!fgets(name, sizeof name, f)) name[0] = 0;
-            fclose(f);
-        }
-        const bool ours = std::any_of(prefixes.begin(), prefixes.end(), [&](const std::string& p) {
-            return std::strncmp(name, p.c_str(), p.size()) == 0;
-        });
-        if (!ours) continue;
-        // utime and stime are fields 14 and 15, after the name in brackets,
-        // which may itself hold spaces.
-        char line[1024] = {};
-        if (FILE* f = fopen((base + "/stat").c_str(), "r")) {
-            if (!fgets(line, sizeof line, f)) line[0] = 0;
-            fclose(f);
-        }
-        const char* after = std::strrchr(line, ')');
-        unsigned long long utime = 0, stime = 0;
-        if (after && sscanf(after + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) == 2)
-            total += static_cast<double>(utime + stime) / tick;
-    }
-    closedir(dir);
-    return total;
 }
 
 // The value of `v` at fraction `q` by nearest rank (v is sorted here).

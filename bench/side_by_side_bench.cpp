@@ -410,13 +410,9 @@ void BM_Paced(benchmark::State& state, Disc (*make)()) {
     if (const std::string missing = outside::Missing("ffmpeg"); !missing.empty()) return Fail(state, missing);
     Session s(disc, sd::Pacing::Paced);
     if (!s.error.empty()) return Fail(state, s.error);
-    // The stand-in platform models the decoder chip and its peripherals: on a
-    // player that work is hardware's, so its tasks are counted apart too.
-    const std::vector<std::string> standin = {"bdvd", "standin_"};
-    double wall = 0, cpu = 0, standinCpu = 0;
+    double wall = 0, cpu = 0;
     for (auto _ : state) {
         if (std::string why = disc.toTitle(s.rig); !why.empty()) return Fail(state, why);
-        const double standin0 = benchstats::ThreadsCpuSeconds(standin);
         const double cpu0 = benchstats::ProcessCpuSeconds();
         const auto t0 = Clock::now();
         // Seldom looks, so that they add nothing to the CPU measured: a look
@@ -425,7 +421,6 @@ void BM_Paced(benchmark::State& state, Disc (*make)()) {
         (void)Poll([&] { return !disc.inTitle(s.rig); }, kPacedWindow, 200000);
         const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         cpu += benchstats::ProcessCpuSeconds() - cpu0;
-        standinCpu += benchstats::ThreadsCpuSeconds(standin) - standin0;
         wall += seconds;
         state.SetIterationTime(seconds);
     }
@@ -446,10 +441,6 @@ void BM_Paced(benchmark::State& state, Disc (*make)()) {
     state.counters["engine_cpu_per_second"] = engine;
     state.counters["ffmpeg_cpu_per_content_second"] = ffmpeg;
     state.counters["engine_vs_ffmpeg"] = engine > 0 ? ffmpeg / engine : 0;
-    const double withoutStandin = wall > 0 ? (cpu - standinCpu) / wall : 0;
-    state.counters["standin_cpu_per_second"] = wall > 0 ? standinCpu / wall : 0;
-    state.counters["without_standin_cpu_per_second"] = withoutStandin;
-    state.counters["without_standin_vs_ffmpeg"] = withoutStandin > 0 ? ffmpeg / withoutStandin : 0;
     state.counters["played_seconds"] = wall;
 }
 BENCHMARK_CAPTURE(BM_Paced, dvd, &Dvd)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
