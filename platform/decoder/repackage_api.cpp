@@ -127,7 +127,6 @@ Repackager* OpenBmedia(const bdvd_repackage_bmedia_open_params& p) {
     return OpenLibavEngine(p, header, size);
 }
 
-
 }  // namespace standin
 
 extern "C" {
