@@ -1,6 +1,6 @@
 // The HTTP reader's write functions over a reply split at arbitrary points:
 // into a caller's buffer (payload and header text) and into a cache ring.
-// Whatever the pieces, nothing is written past the buffer or the ring, and
+// However the reply is split, nothing is written past the buffer or the ring, and
 // what is stored is the reply's first bytes in order.
 #include <algorithm>
 #include <atomic>

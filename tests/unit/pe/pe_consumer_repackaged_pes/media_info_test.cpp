@@ -1,6 +1,6 @@
 // The media stream-info record <-> the repackager's header: each value
 // conversion both ways with its unmapped values, one stream of each kind both
-// ways, whole records (the Part's edge cases, the round trip), and the clamps
+// ways, whole records (the design's edge cases, the round trip), and the clamps
 // on counts a damaged file could give.
 #include <gtest/gtest.h>
 
