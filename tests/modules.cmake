@@ -66,6 +66,7 @@ metanav_test_module(unit/bd_graphics)
 metanav_test_module(unit/dvd_navpack)
 metanav_test_module(unit/ig_decode)
 metanav_test_module(unit/message)
+metanav_test_module(unit/mst)
 metanav_test_module(unit/pe/pe_app)
 # consumer: the decoder's sound close is hooked.
 metanav_test_module(unit/pe/pe_consumer ISOLATE consumer)
