@@ -196,6 +196,10 @@ unsigned SSALineParser::Parse(batom_cursor* cursor, unsigned length) {
             const int n = FindDelimiter(cursor, -1, length - Consumed(cursor, start));
             if (n < 0) break;
             f->SetData(&valueStart, static_cast<unsigned>(n));
+            // Back to the line end, so that the next trim passes it and a
+            // comment line after a key line is known as one.
+            *cursor = valueStart;
+            batom_cursor_skip(cursor, static_cast<unsigned>(n));
             continue;
         }
         batom_cursor_skip(cursor, 1);

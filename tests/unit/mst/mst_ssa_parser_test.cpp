@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -229,10 +230,12 @@ TEST(SSAScriptParser, BuildsTheTreeAndFindsTheText) {
         }
         SSAObject script;
         const std::string header = c.header();
+        // The tree's values lie in the header packets' bytes.
+        std::vector<std::unique_ptr<AtomBytes>> headers;
         for (unsigned p = 0; p < c.headerPackets; ++p) {
             // The record sits between others in its packet; the parse must
             // stop at its end and leave the cursor there.
-            AtomBytes packet(header + "AFTER");
+            AtomBytes& packet = *headers.emplace_back(std::make_unique<AtomBytes>(header + "AFTER"));
             batom_cursor at = packet.cursor();
             EXPECT_EQ(SSATakeHeader(&script, &at, static_cast<unsigned>(header.size())), p == 0);
             EXPECT_EQ(Rest(at), "AFTER");
