@@ -1,7 +1,8 @@
 // The SSA/ASS script tree of the file-subtitle plug-in. Bytes 0 and 1 (big
 // endian) give the length of the script header that follows; the rest is one
 // event packet's line. The header is taken twice as the plug-in takes the
-// record of every packet (the second time it must be skipped), every value
+// record of every packet (the second time it must be skipped unless
+// the first left the tree empty), every value
 // of the tree must lie inside the header's bytes, and the event line's text
 // must lie inside the line's.
 #include <cstddef>
@@ -50,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int pass = 0; pass < 2; ++pass) {
             batom_cursor at{};
             batom_cursor_from_atom(&at, headerAtom);
+            const bool empty = script.childCount == 0;
             const bool parsed = SSATakeHeader(&script, &at, static_cast<unsigned>(headerSize));
-            if (batom_cursor_pos(&at) != headerSize) __builtin_trap();
-            if (pass == 1 && parsed) __builtin_trap();
+            if (batom_cursor_pos(&at) != headerSize || parsed != empty) __builtin_trap();
         }
         CheckValues(&script, headerSize);
 
