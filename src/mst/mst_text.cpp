@@ -219,7 +219,7 @@ u32 PrintStringToSurface(IDirectFBSurface* surface, IDirectFBFont* font,
         const int bytes = static_cast<int>(Utf8Repair(std::span<const u8>(raw, got), repaired));
         const char* chars = reinterpret_cast<const char*>(repaired);
         DFBRectangle ink{0, 0, 0, 0};
-        if (bytes > 0 && font->GetStringExtents(font, chars, bytes, nullptr, &ink) != DFB_OK) {
+        if (bytes > 0 && dfbmap::InkExtents(font, chars, bytes, &ink) != DFB_OK) {
             AppLog("MST GetStringExtents failed on a line of %d bytes", bytes);
             return MST_STATUS_REFUSED;
         }

@@ -74,6 +74,19 @@ union FontDescriptionField {
 };
 static_assert(sizeof(FontDescriptionField) == kPlatformFontDescriptionBytes);
 
+// ---- string extents ------------------------------------------------------------
+// The platform's GetStringExtents gives the ink rectangle relative to the pen
+// on the baseline; this DirectFB measures its y from the top of the line, the
+// font's ascender above the baseline. Text laid out from the ink's place asks
+// here.
+inline DFBResult InkExtents(IDirectFBFont* font, const char* text, int bytes, DFBRectangle* ink) {
+    int ascender = 0;
+    DFBResult r = font->GetAscender(font, &ascender);
+    if (r == DFB_OK) r = font->GetStringExtents(font, text, bytes, nullptr, ink);
+    if (r == DFB_OK) ink->y -= ascender;
+    return r;
+}
+
 // ---- surface capabilities ----------------------------------------------------
 // Object and region surfaces carry a platform bit (0x10000000 or 0x40000000)
 // beside video memory (0x4) and premultiplied alpha (0x1000). This DirectFB
