@@ -48,6 +48,17 @@ std::string MediaDir() {
     return dir && *dir ? dir : std::string(METANAV_FIXTURES_DIR) + "/large_media";
 }
 
+// The bytes the process has read so far (rchar): what the reader read of
+// the file, the media bytes of the play being most of it.
+double ReadSoFar() {
+    std::FILE* f = std::fopen("/proc/self/io", "r");
+    if (!f) return 0;
+    unsigned long long rchar = 0;
+    if (std::fscanf(f, "rchar: %llu", &rchar) != 1) rchar = 0;
+    std::fclose(f);
+    return static_cast<double>(rchar);
+}
+
 long long FileSize(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
@@ -64,7 +75,7 @@ void BM_MediaPlay(benchmark::State& state, const char* kind) {
         outside::BestSeconds("ffmpeg -v error -nostdin -i '" + file + "' -map 0 -c copy -f null - 2>&1", &said);
     if (ffmpegSeconds <= 0) return Fail(state, "ffmpeg failed on " + file + ": " + said);
 
-    double seconds = 0;
+    double seconds = 0, read = 0;
     u64 videoBytes = 0, audioBytes = 0, videoPes = 0, audioPes = 0;
     for (auto _ : state) {
         // A rig of its own for each play, as an item of its own is; its
@@ -74,9 +85,11 @@ void BM_MediaPlay(benchmark::State& state, const char* kind) {
         sd::SetDigesting(false);
         mediarig::Info header{};
         if (!rig.Header(file, &header, kHeaderMsec)) return Fail(state, "header pass: " + rig.why());
+        const double read0 = ReadSoFar();
         const auto t0 = std::chrono::steady_clock::now();
         if (!rig.Play(kPlayMsec)) return Fail(state, "play pass: " + rig.why());
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        read += ReadSoFar() - read0;
         state.SetIterationTime(s);
         seconds += s;
         const sd::DecoderRecord d = sd::Decoder(1);
@@ -94,6 +107,8 @@ void BM_MediaPlay(benchmark::State& state, const char* kind) {
     state.counters["video_pes"] = static_cast<double>(videoPes) / n;
     state.counters["audio_pes"] = static_cast<double>(audioPes) / n;
     state.counters["file_bytes"] = static_cast<double>(size);
+    // Above 1: the reader read parts of the file more than once.
+    state.counters["read_per_file_byte"] = read / bytes;
     // Above 1: the engine plays the file faster than ffmpeg copies it.
     benchpair::PrintPair(state, "play", "ffmpeg", benchpair::Rate(bytes, seconds), benchpair::Rate(size, ffmpegSeconds));
 }
