@@ -39,7 +39,8 @@ std::string g_failure;
 benchlog::LogTail* g_log = nullptr;
 
 void Fail(benchmark::State& state, const std::string& why) {
-    if (g_failure.empty()) g_failure = why + (g_log ? "; the engine's last log lines:\n" + g_log->text() : "");
+    if (g_failure.empty())
+        g_failure = why + (g_log ? "; the engine's last log lines:\n" + g_log->text() : "");
     state.SkipWithError(why.c_str());
 }
 
@@ -68,11 +69,12 @@ void BM_MediaPlay(benchmark::State& state, const char* kind) {
     const std::string file = MediaDir() + "/clip." + kind;
     const long long size = FileSize(file);
     if (size <= 0)
-        return Fail(state, "no " + file + ": build the target fixtures-large (bench/README.md, \"Large inputs\")");
+        return Fail(state,
+                    "no " + file + ": build the target fixtures-large (bench/README.md, \"Large inputs\")");
     if (const std::string missing = outside::Missing("ffmpeg"); !missing.empty()) return Fail(state, missing);
     std::string said;
-    const double ffmpegSeconds =
-        outside::BestSeconds("ffmpeg -v error -nostdin -i '" + file + "' -map 0 -c copy -f null - 2>&1", &said);
+    const double ffmpegSeconds = outside::BestSeconds(
+        "ffmpeg -v error -nostdin -i '" + file + "' -map 0 -c copy -f null - 2>&1", &said);
     if (ffmpegSeconds <= 0) return Fail(state, "ffmpeg failed on " + file + ": " + said);
 
     double seconds = 0, read = 0;
@@ -110,11 +112,15 @@ void BM_MediaPlay(benchmark::State& state, const char* kind) {
     // Above 1: the reader read parts of the file more than once.
     state.counters["read_per_file_byte"] = read / bytes;
     // Above 1: the engine plays the file faster than ffmpeg copies it.
-    benchpair::PrintPair(state, "play", "ffmpeg", benchpair::Rate(bytes, seconds), benchpair::Rate(size, ffmpegSeconds));
+    benchpair::PrintPair(state, "play", "ffmpeg", benchpair::Rate(bytes, seconds),
+                         benchpair::Rate(size, ffmpegSeconds));
 }
 
-#define MEDIA_PLAY(kind) \
-    BENCHMARK_CAPTURE(BM_MediaPlay, kind, #kind)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond)
+#define MEDIA_PLAY(kind)                         \
+    BENCHMARK_CAPTURE(BM_MediaPlay, kind, #kind) \
+        ->Iterations(1)                          \
+        ->UseManualTime()                        \
+        ->Unit(benchmark::kMillisecond)
 MEDIA_PLAY(avi);
 MEDIA_PLAY(mkv);
 MEDIA_PLAY(mp4);

@@ -52,7 +52,8 @@ std::string g_failure;
 benchlog::LogTail* g_log = nullptr;
 
 void Fail(benchmark::State& state, const std::string& why) {
-    if (g_failure.empty()) g_failure = why + (g_log ? "; the engine's last log lines:\n" + g_log->text() : "");
+    if (g_failure.empty())
+        g_failure = why + (g_log ? "; the engine's last log lines:\n" + g_log->text() : "");
     state.SkipWithError(why.c_str());
 }
 
@@ -130,7 +131,8 @@ std::string ReadAll(Read read, unsigned piece, const std::string* expected, std:
             return "the bytes at " + std::to_string(at) + " differ from the file's";
         at += got;
         if (rc == kReaderEndOfData && at == size) break;
-        if (rc != 0) return "read " + std::to_string(rc) + " at " + std::to_string(at) + " of " + std::to_string(size);
+        if (rc != 0)
+            return "read " + std::to_string(rc) + " at " + std::to_string(at) + " of " + std::to_string(size);
     }
     return at == size ? std::string() : "the pass ended at " + std::to_string(at);
 }
@@ -142,10 +144,12 @@ std::string RangedPass(Setup& s, unsigned piece, bool check) {
     mediaNavSetHttpFileSize(0);
     std::string url = s.ranged->Url("large.bin");
     int h = 0;
-    if (const int rc = mediaNavOpen(url.data(), &h); rc != 0) return "mediaNavOpen answered " + std::to_string(rc);
+    if (const int rc = mediaNavOpen(url.data(), &h); rc != 0)
+        return "mediaNavOpen answered " + std::to_string(rc);
     mediaNavSetHttpInitCache(true);
-    const std::string why = ReadAll([&](unsigned n, void* to, unsigned* got) { return mediaNavRead(h, n, to, got); },
-                                    piece, check ? &s.rangedBytes : nullptr, kRangedBytes);
+    const std::string why =
+        ReadAll([&](unsigned n, void* to, unsigned* got) { return mediaNavRead(h, n, to, got); }, piece,
+                check ? &s.rangedBytes : nullptr, kRangedBytes);
     mediaNavClose(h);
     return why;
 }
@@ -194,7 +198,8 @@ std::string Marked(const LighttpdServer& server, Pass pass, std::vector<Request>
     const std::size_t to = Mark(server, "mark-" + std::to_string(++serial));
     if (from == std::string::npos || to == std::string::npos) return "lighttpd's access log lost a mark";
     const std::vector<Request> all = server.Requests();
-    requests->assign(all.begin() + static_cast<std::ptrdiff_t>(from + 1), all.begin() + static_cast<std::ptrdiff_t>(to));
+    requests->assign(all.begin() + static_cast<std::ptrdiff_t>(from + 1),
+                     all.begin() + static_cast<std::ptrdiff_t>(to));
     return why;
 }
 
@@ -231,7 +236,9 @@ void BM_MediaNavRead(benchmark::State& state) {
 
     // The checked pass warms the server's page cache as the peers' first run does.
     std::vector<Request> pass;
-    if (std::string why = Marked(*s.ranged, [&] { return RangedPass(s, piece, true); }, &pass); !why.empty())
+    if (std::string why = Marked(
+            *s.ranged, [&] { return RangedPass(s, piece, true); }, &pass);
+        !why.empty())
         return Fail(state, why);
 
     double seconds = 0;
@@ -248,11 +255,17 @@ void BM_MediaNavRead(benchmark::State& state) {
     // Above 1: mediaNavRead reads the file faster than the peer fetches it.
     benchpair::PrintPair(state, "read", "curl_r_loop", rate, benchpair::Rate(kRangedBytes, loopSeconds));
     if (piece != kObjectBytes)
-        benchpair::PrintPair(state, "read", "curl_r_loop_in_pieces", rate, benchpair::Rate(kNaiveSpan, naiveSeconds));
+        benchpair::PrintPair(state, "read", "curl_r_loop_in_pieces", rate,
+                             benchpair::Rate(kNaiveSpan, naiveSeconds));
     benchpair::PrintPair(state, "read", "curl_o", rate, benchpair::Rate(kRangedBytes, wholeSeconds));
 }
 // 32 KiB: the repackaged-media prefetcher's read; 512 KiB: one object a read.
-BENCHMARK(BM_MediaNavRead)->Arg(32768)->Arg(524288)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MediaNavRead)
+    ->Arg(32768)
+    ->Arg(524288)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_MediaNavReadTask(benchmark::State& state) {
     Setup& s = Bench();
@@ -263,7 +276,9 @@ void BM_MediaNavReadTask(benchmark::State& state) {
     if (wholeSeconds <= 0) return Fail(state, "curl -o failed: " + said);
 
     std::vector<Request> pass;
-    if (std::string why = Marked(*s.whole, [&] { return DownloadPass(s, piece, true); }, &pass); !why.empty())
+    if (std::string why = Marked(
+            *s.whole, [&] { return DownloadPass(s, piece, true); }, &pass);
+        !why.empty())
         return Fail(state, why);
 
     double seconds = 0;

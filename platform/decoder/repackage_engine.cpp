@@ -311,9 +311,13 @@ private:
             if (const int n = ReadKept(out, size); n > 0) return n;
             if (fileSize_ >= 0 && position_at_ >= fileSize_) return 0;
             if (endOfInput_) return 0;  // nothing more will come
-            // What was gathered goes out first: the caller answers a
-            // request before it takes output again.
-            if (!Flush()) break;
+            // What was gathered goes out first (the caller answers a
+            // request before it takes output again); the bytes may have
+            // come meanwhile.
+            if (!output_.empty()) {
+                if (!Flush()) break;
+                continue;
+            }
             if (pull_ && !Coming(position_at_)) Ask(position_at_);
             if (!PauseFor(Pause::kNeedInput)) break;
         }
@@ -337,7 +341,8 @@ private:
 
     int ReadKept(u8* out, int size) {
         for (Window& w : kept_) {
-            if (position_at_ < w.offset || position_at_ >= w.offset + static_cast<i64>(w.bytes.size())) continue;
+            if (position_at_ < w.offset || position_at_ >= w.offset + static_cast<i64>(w.bytes.size()))
+                continue;
             const size_t from = static_cast<size_t>(position_at_ - w.offset);
             const size_t n = std::min<size_t>(static_cast<size_t>(size), w.bytes.size() - from);
             std::memcpy(out, w.bytes.data() + from, n);
@@ -372,7 +377,6 @@ private:
         in_.clear();
         inOffset_ = at;
     }
-
 
     void PassTransportPackets() {
         if (position_ && header_.duration && fileSize_ > 0) {
