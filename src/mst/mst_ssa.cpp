@@ -45,14 +45,16 @@ void TakeHeader(MST_DECODER_PLUGIN* plugin, batom_cursor* cursor, unsigned lengt
     (void)SSATakeHeader(Of(plugin)->script, cursor, length);
 }
 
-u32 ParseSubtitle_MkvSSA(MST_DECODER_PLUGIN* plugin, batom_t frame) { return MstTextParse(plugin, frame, TakeHeader); }
+u32 ParseSubtitle_MkvSSA(MST_DECODER_PLUGIN* plugin, batom_t frame) {
+    return MstTextParse(plugin, frame, TakeHeader);
+}
 
 u32 RenderSubtitle_MkvSSA(MST_DECODER_PLUGIN* plugin, IDirectFBSurface* surface, IDirectFBPalette* palette,
                           batom_t frame) {
     MkvSSAPlugin* p = Of(plugin);
     batom_cursor line{};
-    const u32 r =
-        MstTextRenderStart(plugin, &p->text, p->colours, surface, palette, frame, "RenderSubtitle_MkvSSA", &line);
+    const u32 r = MstTextRenderStart(plugin, &p->text, p->colours, surface, palette, frame,
+                                     "RenderSubtitle_MkvSSA", &line);
     if (r != MST_STATUS_OK) return r;
     const u32 rest = static_cast<u32>(batom_len(frame)) - MstFrameRecord(frame)->pluginWord;
     batom_cursor text{};
@@ -64,8 +66,8 @@ u32 RenderSubtitle_MkvSSA(MST_DECODER_PLUGIN* plugin, IDirectFBSurface* surface,
 
 }  // namespace
 
-extern "C" MST_DECODER_PLUGIN* InitializeSubtitleDecoder_MkvSSA(const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES* attributes,
-                                                                IDirectFB* dfb, u32) {
+extern "C" MST_DECODER_PLUGIN* InitializeSubtitleDecoder_MkvSSA(
+    const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES* attributes, IDirectFB* dfb, u32) {
     auto* p = attributes ? static_cast<MkvSSAPlugin*>(OS_MemAlloc(sizeof(MkvSSAPlugin))) : nullptr;
     SSAObject* script = p ? new (std::nothrow) SSAObject() : nullptr;
     if (!script) {
@@ -82,7 +84,8 @@ extern "C" MST_DECODER_PLUGIN* InitializeSubtitleDecoder_MkvSSA(const _tagPE_IST
     p->text.dfb = dfb;
     p->script = script;
     DFBSurfaceDescription& d = p->head.surfaceDescription;
-    d.flags = static_cast<DFBSurfaceDescriptionFlags>(DSDESC_CAPS | DSDESC_WIDTH | DSDESC_HEIGHT | DSDESC_PIXELFORMAT);
+    d.flags = static_cast<DFBSurfaceDescriptionFlags>(DSDESC_CAPS | DSDESC_WIDTH | DSDESC_HEIGHT |
+                                                      DSDESC_PIXELFORMAT);
     d.caps = DSCAPS_VIDEOONLY;
     d.width = 1920;
     d.height = 1080;

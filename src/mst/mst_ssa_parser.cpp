@@ -42,21 +42,37 @@ constexpr FieldRow kScriptInfoFields[] = {
 };
 
 constexpr FieldRow kStyleFields[] = {
-    {"Name", kSSAValueText},           {"Fontname", kSSAValueText},         {"Fontsize", kSSAValueNumber},
-    {"PrimaryColour", kSSAValueNumber}, {"SecondaryColour", kSSAValueNumber}, {"TertiaryColour", kSSAValueNumber},
-    {"BackColour", kSSAValueNumber},   {"Bold", kSSAValueFlag},             {"Italic", kSSAValueFlag},
-    {"Underline", kSSAValueFlag},      {"StrikeOut", kSSAValueFlag},        {"ScaleX", kSSAValueNumber},
-    {"ScaleY", kSSAValueNumber},       {"Spacing", kSSAValueNumber},        {"Angle", kSSAValueAngle},
-    {"BorderStyle", kSSAValueNumber},  {"Outline", kSSAValueNumber},        {"Shadow", kSSAValueNumber},
-    {"Alignment", kSSAValueNumber},    {"MarginL", kSSAValueNumber},        {"MarginR", kSSAValueNumber},
-    {"MarginV", kSSAValueNumber},      {"AlphaLevel", kSSAValueNumber},     {"Encoding", kSSAValueNumber},
+    {"Name", kSSAValueText},
+    {"Fontname", kSSAValueText},
+    {"Fontsize", kSSAValueNumber},
+    {"PrimaryColour", kSSAValueNumber},
+    {"SecondaryColour", kSSAValueNumber},
+    {"TertiaryColour", kSSAValueNumber},
+    {"BackColour", kSSAValueNumber},
+    {"Bold", kSSAValueFlag},
+    {"Italic", kSSAValueFlag},
+    {"Underline", kSSAValueFlag},
+    {"StrikeOut", kSSAValueFlag},
+    {"ScaleX", kSSAValueNumber},
+    {"ScaleY", kSSAValueNumber},
+    {"Spacing", kSSAValueNumber},
+    {"Angle", kSSAValueAngle},
+    {"BorderStyle", kSSAValueNumber},
+    {"Outline", kSSAValueNumber},
+    {"Shadow", kSSAValueNumber},
+    {"Alignment", kSSAValueNumber},
+    {"MarginL", kSSAValueNumber},
+    {"MarginR", kSSAValueNumber},
+    {"MarginV", kSSAValueNumber},
+    {"AlphaLevel", kSSAValueNumber},
+    {"Encoding", kSSAValueNumber},
 };
 
 constexpr FieldRow kEventFields[] = {
-    {"Marked", kSSAValueFlag},   {"Layer", kSSAValueNumber},         {"Start", kSSAValueText},
-    {"End", kSSAValueTextNoColumn}, {"Style", kSSAValueText},       {"Name", kSSAValueText},
-    {"Actor", kSSAValueText},    {"MarginL", kSSAValueNumber},       {"MarginR", kSSAValueNumber},
-    {"MarginV", kSSAValueNumber}, {"Effect", kSSAValueText},        {"Text", kSSAValueText},
+    {"Marked", kSSAValueFlag},      {"Layer", kSSAValueNumber},   {"Start", kSSAValueText},
+    {"End", kSSAValueTextNoColumn}, {"Style", kSSAValueText},     {"Name", kSSAValueText},
+    {"Actor", kSSAValueText},       {"MarginL", kSSAValueNumber}, {"MarginR", kSSAValueNumber},
+    {"MarginV", kSSAValueNumber},   {"Effect", kSSAValueText},    {"Text", kSSAValueText},
 };
 
 template <std::size_t N>
@@ -110,7 +126,8 @@ void SSAField::SetData(const batom_cursor* cursor, unsigned length) {
     valueLength = length;
 }
 
-unsigned SSAFieldContainer::Descend(SSAParser* parent, unsigned level, batom_cursor* cursor, unsigned length) {
+unsigned SSAFieldContainer::Descend(SSAParser* parent, unsigned level, batom_cursor* cursor,
+                                    unsigned length) {
     SSAParser* child = ParserFactory(kind, parent, level);
     if (!child) return 0;
     if (!parent->AddChild(child)) {
@@ -127,7 +144,8 @@ SSAParser::~SSAParser() {
 
 void SSAParser::AddField(const char* name, unsigned fieldKind) {
     if (fieldCount == kSSAMaxFields) {
-        if (!refusedLogged_) AppLog("SSA object %#x: more than %u fields, field %s dropped", kind, kSSAMaxFields, name);
+        if (!refusedLogged_)
+            AppLog("SSA object %#x: more than %u fields, field %s dropped", kind, kSSAMaxFields, name);
         refusedLogged_ = true;
         return;
     }
@@ -220,7 +238,8 @@ unsigned SSACommaParser::Parse(batom_cursor* cursor, unsigned length) {
         } else if (formatLine) {
             SSAField* named = nullptr;
             for (unsigned i = 0; i < fieldCount && !named; ++i)
-                if (std::strlen(fields[i]->name) >= n && batom_cursor_compare(&fieldStart, fields[i]->name, n) == 0)
+                if (std::strlen(fields[i]->name) >= n &&
+                    batom_cursor_compare(&fieldStart, fields[i]->name, n) == 0)
                     named = fields[i];
             if (named && !(named->kind & kSSAValueTakesColumn)) {
                 named->column = -1;  // "End": named, but no column
@@ -247,15 +266,18 @@ unsigned SSACommaParser::Parse(batom_cursor* cursor, unsigned length) {
 
 SSAObject::SSAObject() : SSAContainerParser(kSSAScript, nullptr, 0) { AddFields(*this, kScriptFields); }
 
-SSAV4StyleList::SSAV4StyleList(SSAParser* parent, unsigned level) : SSAContainerParser(kSSAStyleList, parent, level) {
+SSAV4StyleList::SSAV4StyleList(SSAParser* parent, unsigned level)
+    : SSAContainerParser(kSSAStyleList, parent, level) {
     AddFields(*this, kStyleListFields);
 }
 
-SSAEventList::SSAEventList(SSAParser* parent, unsigned level) : SSAContainerParser(kSSAEventList, parent, level) {
+SSAEventList::SSAEventList(SSAParser* parent, unsigned level)
+    : SSAContainerParser(kSSAEventList, parent, level) {
     AddFields(*this, kEventListFields);
 }
 
-SSAScriptItem::SSAScriptItem(SSAParser* parent, unsigned level) : SSALineParser(kSSAScriptInfo, parent, level) {
+SSAScriptItem::SSAScriptItem(SSAParser* parent, unsigned level)
+    : SSALineParser(kSSAScriptInfo, parent, level) {
     AddFields(*this, kScriptInfoFields);
 }
 
@@ -264,7 +286,8 @@ SSAV4StyleItem::SSAV4StyleItem(u32 itemKind, SSAParser* parent, unsigned level)
     AddFields(*this, kStyleFields);
 }
 
-SSAEventItem::SSAEventItem(u32 itemKind, SSAParser* parent, unsigned level) : SSACommaParser(itemKind, parent, level) {
+SSAEventItem::SSAEventItem(u32 itemKind, SSAParser* parent, unsigned level)
+    : SSACommaParser(itemKind, parent, level) {
     AddFields(*this, kEventFields);
 }
 
@@ -294,8 +317,9 @@ SSAParser* ParserFactory(unsigned kind, SSAParser* parent, unsigned level) {
             break;
         case kSSAStyleLine:
         case kSSAEventLine: {
-            SSAParser* format = parent ? parent->FindObject(kind == kSSAStyleLine ? kSSAStyleFormat : kSSAEventFormat)
-                                       : nullptr;
+            SSAParser* format =
+                parent ? parent->FindObject(kind == kSSAStyleLine ? kSSAStyleFormat : kSSAEventFormat)
+                       : nullptr;
             if (!format) return nullptr;
             if (kind == kSSAStyleLine)
                 made = new (std::nothrow) SSAV4StyleItem(kind, parent, level);

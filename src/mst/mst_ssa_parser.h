@@ -135,7 +135,8 @@ public:
 
 class SSAGraphicsList : public SSAContainerParser {
 public:
-    SSAGraphicsList(SSAParser* parent, unsigned level) : SSAContainerParser(kSSAGraphicsList, parent, level) {}
+    SSAGraphicsList(SSAParser* parent, unsigned level)
+        : SSAContainerParser(kSSAGraphicsList, parent, level) {}
 };
 
 // "Key: value" lines.

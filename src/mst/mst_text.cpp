@@ -118,8 +118,8 @@ IDirectFBFont* CreateFont(IDirectFB* dfb, const PE_ICONFIGURE_SUBTITLE_FONT_ATTR
         }
         case PE_ICONFIGURE_SUBTITLE_FONT_IN_MEMORY:
             if (!entry->fontLocation || entry->fontDataSize == 0) return nullptr;
-            if (bdvd_dfb_ext_create_memory_font(dfb, entry->fontLocation, entry->fontDataSize, &description, &font) !=
-                DFB_OK) {
+            if (bdvd_dfb_ext_create_memory_font(dfb, entry->fontLocation, entry->fontDataSize, &description,
+                                                &font) != DFB_OK) {
                 AppLog("MST CreateMemoryFont Failed!");
                 return nullptr;
             }
@@ -130,7 +130,8 @@ IDirectFBFont* CreateFont(IDirectFB* dfb, const PE_ICONFIGURE_SUBTITLE_FONT_ATTR
     }
 }
 
-u32 MstTextSetRenderAttributes(MST_DECODER_PLUGIN* plugin, MST_TEXT_STATE* text, DFBColor (&colours)[kMstTextColours],
+u32 MstTextSetRenderAttributes(MST_DECODER_PLUGIN* plugin, MST_TEXT_STATE* text,
+                               DFBColor (&colours)[kMstTextColours],
                                const PE_ICONFIGURE_SUBTITLE_RENDER_ATTRIBUTES* attributes) {
     if (!plugin || !text || !attributes || attributes->count == 0) {
         // Both text plug-ins log the UTF-8 one's name.
@@ -165,7 +166,7 @@ u32 MstTextSetRenderAttributes(MST_DECODER_PLUGIN* plugin, MST_TEXT_STATE* text,
         else
             AppLog("MST Creating default font failed!");
     }
-    const auto colour = [](const u8 (&argb)[4]) { return DFBColor{argb[0], argb[1], argb[2], argb[3]}; };
+    const auto colour = [](const u8(&argb)[4]) { return DFBColor{argb[0], argb[1], argb[2], argb[3]}; };
     colours[kMstTextTransparent] = DFBColor{0, 0, 0, 0};
     colours[kMstTextInk] = colour(text->fontEntry.textColour);
     colours[kMstTextUnused] = DFBColor{0, 0, 0, 0};
@@ -173,9 +174,9 @@ u32 MstTextSetRenderAttributes(MST_DECODER_PLUGIN* plugin, MST_TEXT_STATE* text,
     return MST_STATUS_OK;
 }
 
-u32 MstTextRenderStart(MST_DECODER_PLUGIN* plugin, MST_TEXT_STATE* text, const DFBColor (&colours)[kMstTextColours],
-                       IDirectFBSurface* surface, IDirectFBPalette* palette, batom_t frame, const char* name,
-                       batom_cursor* cursor) {
+u32 MstTextRenderStart(MST_DECODER_PLUGIN* plugin, MST_TEXT_STATE* text,
+                       const DFBColor (&colours)[kMstTextColours], IDirectFBSurface* surface,
+                       IDirectFBPalette* palette, batom_t frame, const char* name, batom_cursor* cursor) {
     batom_cursor_from_atom(cursor, frame);
     batom_cursor_skip(cursor, MstFrameRecord(frame)->pluginWord);
     if (!text->font) {
@@ -227,12 +228,12 @@ u32 PrintStringToSurface(IDirectFBSurface* surface, IDirectFBFont* font,
         const int baseline = bottom - ink.h - ink.y;
         surface->SetColorIndex(surface, kMstTextBox);
         surface->FillRectangle(surface, x + ink.x - static_cast<int>(horizontal / 2),
-                               baseline + ink.y - static_cast<int>(vertical / 2), ink.w + static_cast<int>(horizontal),
-                               ink.h + static_cast<int>(vertical));
+                               baseline + ink.y - static_cast<int>(vertical / 2),
+                               ink.w + static_cast<int>(horizontal), ink.h + static_cast<int>(vertical));
         surface->SetColorIndex(surface, kMstTextInk);
         if (bytes > 0 &&
-            surface->DrawString(surface, chars, bytes, x, baseline, dfbmap::TextFlags(dfbmap::kPlatformTextLeftBaseline)) !=
-                DFB_OK) {
+            surface->DrawString(surface, chars, bytes, x, baseline,
+                                dfbmap::TextFlags(dfbmap::kPlatformTextLeftBaseline)) != DFB_OK) {
             AppLog("MST DrawString failed on a line of %d bytes", bytes);
             return MST_STATUS_REFUSED;
         }

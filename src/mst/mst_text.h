@@ -33,7 +33,13 @@ enum : u8 { kMstTextRecordText = 0, kMstTextRecordHeader = 1, kMstTextRecordDura
 
 // Palette indices of a text plug-in: 0 transparent, 1 the text, 2 never set,
 // 3 the box behind each line.
-enum : u32 { kMstTextTransparent = 0, kMstTextInk = 1, kMstTextUnused = 2, kMstTextBox = 3, kMstTextColours = 4 };
+enum : u32 {
+    kMstTextTransparent = 0,
+    kMstTextInk = 1,
+    kMstTextUnused = 2,
+    kMstTextBox = 3,
+    kMstTextColours = 4
+};
 
 inline constexpr u32 kMstTextMaxLines = 8;
 inline constexpr u32 kMstTextMaxLineBytes = 2048;
@@ -55,7 +61,8 @@ using MstTextHeaderReader = void (*)(MST_DECODER_PLUGIN* plugin, batom_cursor* c
 u32 MstTextParse(MST_DECODER_PLUGIN* plugin, batom_t frame, MstTextHeaderReader header);
 
 // The set render attributes operation of both text plug-ins.
-u32 MstTextSetRenderAttributes(MST_DECODER_PLUGIN* plugin, MST_TEXT_STATE* text, DFBColor (&colours)[kMstTextColours],
+u32 MstTextSetRenderAttributes(MST_DECODER_PLUGIN* plugin, MST_TEXT_STATE* text,
+                               DFBColor (&colours)[kMstTextColours],
                                const PE_ICONFIGURE_SUBTITLE_RENDER_ATTRIBUTES* attributes);
 
 // The font of an entry, or null.
@@ -65,9 +72,9 @@ IDirectFBFont* CreateFont(IDirectFB* dfb, const PE_ICONFIGURE_SUBTITLE_FONT_ATTR
 // the font set on the surface, the blit geometry, the palette loaded.
 // MST_STATUS_OK, or MST_STATUS_REFUSED with its log line (`name`: the
 // render operation's).
-u32 MstTextRenderStart(MST_DECODER_PLUGIN* plugin, MST_TEXT_STATE* text, const DFBColor (&colours)[kMstTextColours],
-                       IDirectFBSurface* surface, IDirectFBPalette* palette, batom_t frame, const char* name,
-                       batom_cursor* cursor);
+u32 MstTextRenderStart(MST_DECODER_PLUGIN* plugin, MST_TEXT_STATE* text,
+                       const DFBColor (&colours)[kMstTextColours], IDirectFBSurface* surface,
+                       IDirectFBPalette* palette, batom_t frame, const char* name, batom_cursor* cursor);
 
 // Lays the text out from the cursor to the end of the data as at most eight
 // centred lines whose last ink ends at 7/8 of the rectangle's height, each

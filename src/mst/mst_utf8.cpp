@@ -32,22 +32,24 @@ u32 SetRenderAttribSubtitle_MkvUTF8(MST_DECODER_PLUGIN* plugin,
 }
 
 // A header record is skipped like any unknown one.
-u32 ParseSubtitle_MkvUTF8(MST_DECODER_PLUGIN* plugin, batom_t frame) { return MstTextParse(plugin, frame, nullptr); }
+u32 ParseSubtitle_MkvUTF8(MST_DECODER_PLUGIN* plugin, batom_t frame) {
+    return MstTextParse(plugin, frame, nullptr);
+}
 
 u32 RenderSubtitle_MkvUTF8(MST_DECODER_PLUGIN* plugin, IDirectFBSurface* surface, IDirectFBPalette* palette,
                            batom_t frame) {
     MkvUTF8Plugin* p = Of(plugin);
     batom_cursor text{};
-    const u32 r =
-        MstTextRenderStart(plugin, &p->text, p->colours, surface, palette, frame, "RenderSubtitle_MkvUTF8", &text);
+    const u32 r = MstTextRenderStart(plugin, &p->text, p->colours, surface, palette, frame,
+                                     "RenderSubtitle_MkvUTF8", &text);
     if (r != MST_STATUS_OK) return r;
     return PrintStringToSurface(surface, p->text.font, &p->text.fontEntry, &plugin->destinationRect, &text);
 }
 
 }  // namespace
 
-extern "C" MST_DECODER_PLUGIN* InitializeSubtitleDecoder_MkvUTF8(const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES* attributes,
-                                                                 IDirectFB* dfb, u32) {
+extern "C" MST_DECODER_PLUGIN* InitializeSubtitleDecoder_MkvUTF8(
+    const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES* attributes, IDirectFB* dfb, u32) {
     auto* p = attributes ? static_cast<MkvUTF8Plugin*>(OS_MemAlloc(sizeof(MkvUTF8Plugin))) : nullptr;
     if (!p) {
         AppLog("MST Subtitle failed to allocate handle");
@@ -61,7 +63,8 @@ extern "C" MST_DECODER_PLUGIN* InitializeSubtitleDecoder_MkvUTF8(const _tagPE_IS
     p->head.streamAttributes = *attributes;
     p->text.dfb = dfb;
     DFBSurfaceDescription& d = p->head.surfaceDescription;
-    d.flags = static_cast<DFBSurfaceDescriptionFlags>(DSDESC_CAPS | DSDESC_WIDTH | DSDESC_HEIGHT | DSDESC_PIXELFORMAT);
+    d.flags = static_cast<DFBSurfaceDescriptionFlags>(DSDESC_CAPS | DSDESC_WIDTH | DSDESC_HEIGHT |
+                                                      DSDESC_PIXELFORMAT);
     d.caps = DSCAPS_VIDEOONLY;
     d.width = 1920;
     d.height = 1080;

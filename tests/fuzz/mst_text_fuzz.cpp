@@ -40,7 +40,8 @@ Shared& Get() {
             fuzz::OpenGraphicsLayer(bdvd_dfb_ext_layer_subpicture, standin::graphics::kSubpictureLayerId);
         x.dfb = g.dfb;
         DFBSurfaceDescription d{};
-        d.flags = static_cast<DFBSurfaceDescriptionFlags>(DSDESC_CAPS | DSDESC_WIDTH | DSDESC_HEIGHT | DSDESC_PIXELFORMAT);
+        d.flags = static_cast<DFBSurfaceDescriptionFlags>(DSDESC_CAPS | DSDESC_WIDTH | DSDESC_HEIGHT |
+                                                          DSDESC_PIXELFORMAT);
         d.caps = DSCAPS_VIDEOONLY;
         d.width = 1920;
         d.height = 1080;

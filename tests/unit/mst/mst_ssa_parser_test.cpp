@@ -2,6 +2,8 @@
 // records and reads an event packet's text from it. The first row's header
 // is ffmpeg's own ASS output, and its expectations are read from that
 // header's lines, not from the parser's tables.
+#include "mst/mst_ssa_parser.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "mst/mst_ssa_parser.h"
 #include "mst/mst_ssa_script.h"
 #include "oracles/outside_programs.h"
 #include "recorders/log_capture.h"
@@ -68,9 +69,10 @@ const FfmpegAss& Ffmpeg() {
         std::filesystem::create_directories(dir);
         std::ofstream(dir / "in.srt") << "1\n00:00:01,000 --> 00:00:02,500\n<i>Hello</i>, world\n\n";
         int status = 0;
-        const std::string said = outside::Run("ffmpeg -nostdin -loglevel error -y -i '" + (dir / "in.srt").string() +
-                                                  "' '" + (dir / "out.ass").string() + "' 2>&1",
-                                              &status);
+        const std::string said =
+            outside::Run("ffmpeg -nostdin -loglevel error -y -i '" + (dir / "in.srt").string() + "' '" +
+                             (dir / "out.ass").string() + "' 2>&1",
+                         &status);
         std::ifstream in(dir / "out.ass", std::ios::binary);
         const std::string ass((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::filesystem::remove_all(dir);
@@ -119,10 +121,10 @@ void CheckFfmpegTree(const SSAObject& script, const std::string& header) {
 struct Case {
     const char* name;
     std::function<std::string()> header;
-    unsigned headerPackets;  // the same header record in this many packets
+    unsigned headerPackets;                   // the same header record in this many packets
     std::function<std::string()> packetLine;  // empty: no event packet
     std::function<void(const SSAObject&, const std::string& header)> tree;
-    bool text;  // the packet has something to draw
+    bool text;          // the packet has something to draw
     std::string drawn;  // what is drawn from the packet (when not from ffmpeg)
 };
 
@@ -131,7 +133,8 @@ std::function<std::string()> Text(std::string s) {
 }
 
 const std::string kMinimal =
-    "[Script Info]\r\nScriptType: v4.00+\r\n\r\n[V4+ Styles]\r\nFormat: Name, Fontname\r\nStyle: Default,Arial\r\n\r\n"
+    "[Script Info]\r\nScriptType: v4.00+\r\n\r\n[V4+ Styles]\r\nFormat: Name, Fontname\r\nStyle: "
+    "Default,Arial\r\n\r\n"
     "[Events]\r\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\r\n";
 
 const Case kCases[] = {
@@ -151,7 +154,8 @@ const Case kCases[] = {
     {"text from column 8: leading override blocks skipped, later ones and commas kept", Text(kMinimal), 1,
      Text("7,1,Default,,0,0,0,,{\\b1}{\\pos(10,20)}Bold, then {\\i1}this"), nullptr, true,
      "Bold, then {\\i1}this"},
-    {"text that is only an override block", Text(kMinimal), 1, Text("1,0,Default,,0,0,0,,{\\an8}"), nullptr, true, ""},
+    {"text that is only an override block", Text(kMinimal), 1, Text("1,0,Default,,0,0,0,,{\\an8}"), nullptr,
+     true, ""},
     {"a header in every packet leaves the tree as after the first", Text(kMinimal), 3,
      Text("2,0,Default,,0,0,0,,Once"),
      [](const SSAObject& s, const std::string&) {
@@ -195,8 +199,8 @@ const Case kCases[] = {
          EXPECT_EQ(ValueOf(style, "Fontname"), "Arial");
      },
      false, ""},
-    {"a key's value starts after its blanks and runs to the line end", Text("[Script Info]\nPlayResX:   1920\r\n"), 1,
-     nullptr,
+    {"a key's value starts after its blanks and runs to the line end",
+     Text("[Script Info]\nPlayResX:   1920\r\n"), 1, nullptr,
      [](const SSAObject& s, const std::string&) {
          const SSAField* f = FieldOf(s.FindObject(kSSAScriptInfo), "PlayResX:");
          ASSERT_NE(f, nullptr);
@@ -208,8 +212,8 @@ const Case kCases[] = {
          EXPECT_FALSE(negative);
      },
      false, ""},
-    {"two Script Info sections: the first is found", Text("[Script Info]\nTitle: one\n[Script Info]\nTitle: two\n"),
-     1, nullptr,
+    {"two Script Info sections: the first is found",
+     Text("[Script Info]\nTitle: one\n[Script Info]\nTitle: two\n"), 1, nullptr,
      [](const SSAObject& s, const std::string&) {
          EXPECT_EQ(CountKind(&s, kSSAScriptInfo), 2u);
          EXPECT_EQ(ValueOf(s.FindObject(kSSAScriptInfo), "Title:"), "one");
@@ -217,8 +221,8 @@ const Case kCases[] = {
      false, ""},
     {"no event Format line: nothing to draw", Text("[Script Info]\nTitle: t\n[Events]\n"), 1,
      Text("0,0,Default,,0,0,0,,Lost"), nullptr, false, ""},
-    {"no header before the packet: nothing to draw", Text(""), 0, Text("0,0,Default,,0,0,0,,Lost"), nullptr, false,
-     ""},
+    {"no header before the packet: nothing to draw", Text(""), 0, Text("0,0,Default,,0,0,0,,Lost"), nullptr,
+     false, ""},
 };
 
 TEST(SSAScriptParser, BuildsTheTreeAndFindsTheText) {
@@ -262,9 +266,9 @@ TEST(SSAScriptParser, EventColumnsFollowTheFormatLine) {
     ASSERT_NE(format, nullptr);
     // "End" is named but takes no column, so a packet line (read order,
     // layer, style, ...) has its text in column 8.
-    const std::pair<const char*, int> columns[] = {{"Marked", -1}, {"Layer", 0},   {"Start", 1},   {"End", -1},
-                                                   {"Style", 2},   {"Name", 3},    {"Actor", -1},  {"MarginL", 4},
-                                                   {"MarginR", 5}, {"MarginV", 6}, {"Effect", 7}, {"Text", 8}};
+    const std::pair<const char*, int> columns[] = {
+        {"Marked", -1}, {"Layer", 0},   {"Start", 1},   {"End", -1},    {"Style", 2},  {"Name", 3},
+        {"Actor", -1},  {"MarginL", 4}, {"MarginR", 5}, {"MarginV", 6}, {"Effect", 7}, {"Text", 8}};
     for (const auto& [name, column] : columns) EXPECT_EQ(FieldOf(format, name)->column, column) << name;
 
     AtomBytes packet("7,1,Default,Who,0,0,0,,Hi, there");
@@ -290,14 +294,16 @@ TEST(SSAScriptParser, AnObjectHoldsAtMost64Children) {
     const SSAParser* list = script.FindObject(kSSAStyleList);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->childCount, kSSAMaxChildren);
-    EXPECT_EQ(ValueOf(list->children[kSSAMaxChildren - 1], "Name"), "S62");  // the format line is the first child
+    EXPECT_EQ(ValueOf(list->children[kSSAMaxChildren - 1], "Name"),
+              "S62");  // the format line is the first child
     EXPECT_EQ(log.count("more than 64 children"), 1u) << log.text();
 }
 
 TEST(SSAScriptParser, NumbersDecimalHexAndSigned) {
     const std::tuple<const char*, unsigned, bool> rows[] = {
-        {"1920", 1920, false}, {"&H00FF00FF&", 0xFF00FF, false}, {"&Hff", 0xFF, false},
-        {"-12", 12, true},     {"1 2x3", 123, false},             {"", 0, false},
+        {"1920", 1920, false}, {"&H00FF00FF&", 0xFF00FF, false},
+        {"&Hff", 0xFF, false}, {"-12", 12, true},
+        {"1 2x3", 123, false}, {"", 0, false},
     };
     for (const auto& [text, value, negative] : rows) {
         SCOPED_TRACE(text);

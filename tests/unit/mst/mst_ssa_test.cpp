@@ -51,7 +51,8 @@ TEST(MstSsaPlugin, DrawsTheTextColumnOfEachPacket) {
     };
     const Case cases[] = {
         {"column 8 on: leading blocks skipped, later ones and commas kept",
-         Packet("7,0,Default,,0,0,0,,{\\b1}{\\pos(10,20)}Bold, then {\\i1}this"), {"Bold, then {\\i1}this"}},
+         Packet("7,0,Default,,0,0,0,,{\\b1}{\\pos(10,20)}Bold, then {\\i1}this"),
+         {"Bold, then {\\i1}this"}},
         {"\\N inside the text splits lines", Packet("1,0,Default,,0,0,0,,Upper\\Nlower"), {"Upper", "lower"}},
         {"text that is only an override block draws nothing", Packet("1,0,Default,,0,0,0,,{\\an8}"), {}},
         {"a packet before any header draws nothing", Packet("1,0,Default,,0,0,0,,Lost", 100, false), {}},
@@ -78,7 +79,8 @@ TEST(MstSsaPlugin, AHeaderInEveryPacketIsTakenOnce) {
     LogCapture log;
     for (int i = 0; i < 70; ++i) {
         SCOPED_TRACE(i);
-        batom_t f = rig.frame(Packet("1,0,Default,,0,0,0,,Cue " + std::to_string(i) + ", again"), kStart + 1000u * i);
+        batom_t f =
+            rig.frame(Packet("1,0,Default,,0,0,0,,Cue " + std::to_string(i) + ", again"), kStart + 1000u * i);
         ASSERT_EQ(rig.plugin->Parse(rig.plugin, f), MST_STATUS_OK);
         ASSERT_EQ(rig.draw(f), MST_STATUS_OK);
         if (i % 23 == 0) rig.expectShown(Entry(), {"Cue " + std::to_string(i) + ", again"}, "ssa_repeat");

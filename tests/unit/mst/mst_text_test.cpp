@@ -1,6 +1,8 @@
 // The text plug-ins' records, fonts and layout, through the UTF-8 plug-in's
 // head as the manager calls it; what is drawn is read back from the
 // sub-picture layer and checked against the font's own metrics.
+#include "mst/mst_text.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "mst/mst_plugin.h"
-#include "mst/mst_text.h"
 #include "recorders/log_capture.h"
 #include "text_plugin_rig.h"
 
@@ -25,11 +26,12 @@ using mst_test::TextPluginRig;
 constexpr u32 kKey0 = 0x656E6700, kKey1 = 0x31;  // the stream's font key
 constexpr u32 kStart = 90000;
 
-PE_ICONFIGURE_SUBTITLE_RENDER_ATTRIBUTES Attributes(std::vector<PE_ICONFIGURE_SUBTITLE_FONT_ATTRIBUTES> entries,
-                                                    u32 count) {
+PE_ICONFIGURE_SUBTITLE_RENDER_ATTRIBUTES Attributes(
+    std::vector<PE_ICONFIGURE_SUBTITLE_FONT_ATTRIBUTES> entries, u32 count) {
     PE_ICONFIGURE_SUBTITLE_RENDER_ATTRIBUTES a{};
     a.count = count;
-    for (std::size_t i = 0; i < entries.size() && i < PE_ICONFIGURE_SUBTITLE_FONT_ENTRIES; ++i) a.fonts[i] = entries[i];
+    for (std::size_t i = 0; i < entries.size() && i < PE_ICONFIGURE_SUBTITLE_FONT_ENTRIES; ++i)
+        a.fonts[i] = entries[i];
     return a;
 }
 
@@ -83,33 +85,83 @@ struct RecordCase {
 const std::string kTwoWords = "First\\NSecond";
 
 const RecordCase kRecords[] = {
-    {"a duration, then text joined by \\N", Duration(2000) + Record(0, kTwoWords), 2000, 20, MST_STATUS_OK,
-     {"First", "Second"}, nullptr},
-    {"CR LF joins the same two lines", Duration(2000) + Record(0, "First\r\nSecond"), 2000, 20, MST_STATUS_OK,
-     {"First", "Second"}, nullptr},
-    {"a doubled backslash is text", Duration(10) + Record(0, "One\\\\nTwo"), 10, 20, MST_STATUS_OK,
-     {"One\\\\nTwo"}, nullptr},
-    {"two \\N pairs keep an empty line between", Duration(10) + Record(0, "A\\N\\NB"), 10, 20, MST_STATUS_OK,
-     {"A", "", "B"}, nullptr},
-    {"exactly eight lines are drawn, with the log line", Duration(10) + Record(0, Lines(8)), 10, 20, MST_STATUS_OK,
+    {"a duration, then text joined by \\N",
+     Duration(2000) + Record(0, kTwoWords),
+     2000,
+     20,
+     MST_STATUS_OK,
+     {"First", "Second"},
+     nullptr},
+    {"CR LF joins the same two lines",
+     Duration(2000) + Record(0, "First\r\nSecond"),
+     2000,
+     20,
+     MST_STATUS_OK,
+     {"First", "Second"},
+     nullptr},
+    {"a doubled backslash is text",
+     Duration(10) + Record(0, "One\\\\nTwo"),
+     10,
+     20,
+     MST_STATUS_OK,
+     {"One\\\\nTwo"},
+     nullptr},
+    {"two \\N pairs keep an empty line between",
+     Duration(10) + Record(0, "A\\N\\NB"),
+     10,
+     20,
+     MST_STATUS_OK,
+     {"A", "", "B"},
+     nullptr},
+    {"exactly eight lines are drawn, with the log line", Duration(10) + Record(0, Lines(8)), 10, 20,
+     MST_STATUS_OK, LineList(8), "MST Subtitle too many line feeds!"},
+    {"of nine lines the first eight are drawn", Duration(10) + Record(0, Lines(9)), 10, 20, MST_STATUS_OK,
      LineList(8), "MST Subtitle too many line feeds!"},
-    {"of nine lines the first eight are drawn", Duration(10) + Record(0, Lines(9)), 10, 20, MST_STATUS_OK, LineList(8),
-     "MST Subtitle too many line feeds!"},
     {"a zero-length text record draws nothing", Record(0, ""), -1, 8, MST_STATUS_OK, {}, nullptr},
     // The text is read from where the walk stopped: the next record's head,
     // whose unused bytes are "UUUU" and whose length begins with a NUL.
-    {"a zero-length record of another tag ends the walk", Record(2, "") + Record(0, "Lost"), -1, 8, MST_STATUS_OK,
-     {"UUUU"}, "Error: expected the payload tag for a 0 length!"},
-    {"no duration record leaves the end unset", Record(0, "Never shown"), -1, 8, MST_STATUS_OK, {"Never shown"},
+    {"a zero-length record of another tag ends the walk",
+     Record(2, "") + Record(0, "Lost"),
+     -1,
+     8,
+     MST_STATUS_OK,
+     {"UUUU"},
+     "Error: expected the payload tag for a 0 length!"},
+    {"no duration record leaves the end unset",
+     Record(0, "Never shown"),
+     -1,
+     8,
+     MST_STATUS_OK,
+     {"Never shown"},
      nullptr},
-    {"a header record before the duration is skipped", Record(1, "[Script Info]\n") + Duration(1500) + Record(0, "Hi"),
-     1500, 42, MST_STATUS_OK, {"Hi"}, nullptr},
-    {"invalid UTF-8 becomes U+FFFD", Duration(10) + Record(0, "caf\xC3 x\n\xE2\x82"), 10, 20, MST_STATUS_OK,
-     {"caf\xEF\xBF\xBD x", "\xEF\xBF\xBD"}, nullptr},
-    {"a record longer than the frame ends the walk", Duration(2000).replace(6, 1, "\x64"),
-     -1, 8, MST_STATUS_OK, {}, "runs past the frame's end"},
-    {"a line over 2,048 bytes is refused", Duration(10) + Record(0, std::string(2049, 'x') + "\nbelow"), 10, 20,
-     MST_STATUS_REFUSED, {}, "MST Single line of length 2049 exceeds maximum length of size 2048!"},
+    {"a header record before the duration is skipped",
+     Record(1, "[Script Info]\n") + Duration(1500) + Record(0, "Hi"),
+     1500,
+     42,
+     MST_STATUS_OK,
+     {"Hi"},
+     nullptr},
+    {"invalid UTF-8 becomes U+FFFD",
+     Duration(10) + Record(0, "caf\xC3 x\n\xE2\x82"),
+     10,
+     20,
+     MST_STATUS_OK,
+     {"caf\xEF\xBF\xBD x", "\xEF\xBF\xBD"},
+     nullptr},
+    {"a record longer than the frame ends the walk",
+     Duration(2000).replace(6, 1, "\x64"),
+     -1,
+     8,
+     MST_STATUS_OK,
+     {},
+     "runs past the frame's end"},
+    {"a line over 2,048 bytes is refused",
+     Duration(10) + Record(0, std::string(2049, 'x') + "\nbelow"),
+     10,
+     20,
+     MST_STATUS_REFUSED,
+     {},
+     "MST Single line of length 2049 exceeds maximum length of size 2048!"},
 };
 
 TEST(MstTextRecords, WalkSplitAndDraw) {
@@ -122,7 +174,8 @@ TEST(MstTextRecords, WalkSplitAndDraw) {
         batom_t f = rig.frame(c.packet, kStart);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(rig.plugin->Parse(rig.plugin, f), MST_STATUS_OK);
-        EXPECT_EQ(rig.record(f).end, c.durationMs < 0 ? MST_NO_TIME : kStart + 45 * static_cast<u32>(c.durationMs));
+        EXPECT_EQ(rig.record(f).end,
+                  c.durationMs < 0 ? MST_NO_TIME : kStart + 45 * static_cast<u32>(c.durationMs));
         EXPECT_EQ(rig.record(f).pluginWord, c.pluginWord);
         EXPECT_EQ(rig.draw(f), c.render);
         if (c.render == MST_STATUS_OK) rig.expectShown(entry, c.lines, "records");
@@ -160,18 +213,43 @@ TEST(MstTextFonts, ChoiceAndCreation) {
         std::vector<const char*> logs;
     };
     const Case cases[] = {
-        {"the entry whose key matches the stream's", Attributes({other, matching}, 2), MST_STATUS_OK, 1, 0, {}},
-        {"no key matches: the first entry", Attributes({other, FileEntry(3, 4, kFontPath, 20)}, 2), MST_STATUS_OK, 0,
-         0, {}},
-        {"a matching entry whose file is missing: the first entry", Attributes({other, missing}, 2), MST_STATUS_OK, 0,
-         0, {"MST CreateFont Failed!", "MST Creating ID font failed!"}},
+        {"the entry whose key matches the stream's",
+         Attributes({other, matching}, 2),
+         MST_STATUS_OK,
+         1,
+         0,
+         {}},
+        {"no key matches: the first entry",
+         Attributes({other, FileEntry(3, 4, kFontPath, 20)}, 2),
+         MST_STATUS_OK,
+         0,
+         0,
+         {}},
+        {"a matching entry whose file is missing: the first entry",
+         Attributes({other, missing}, 2),
+         MST_STATUS_OK,
+         0,
+         0,
+         {"MST CreateFont Failed!", "MST Creating ID font failed!"}},
         {"a font in memory", Attributes({inMemory}, 1), MST_STATUS_OK, 0, 1, {}},
-        {"a missing font file: no font, every frame dropped", Attributes({missing}, 1), MST_STATUS_OK, -1, 0,
+        {"a missing font file: no font, every frame dropped",
+         Attributes({missing}, 1),
+         MST_STATUS_OK,
+         -1,
+         0,
          {"MST CreateFont Failed!", "MST Creating default font failed!",
           "MST a font must be provided for text subtitles!"}},
-        {"count 0: refused, every frame dropped", Attributes({matching}, 0), MST_STATUS_REFUSED, -1, 0,
+        {"count 0: refused, every frame dropped",
+         Attributes({matching}, 0),
+         MST_STATUS_REFUSED,
+         -1,
+         0,
          {"MST SetRenderAttribSubtitle_MkvUTF8 Failed!", "MST a font must be provided for text subtitles!"}},
-        {"count 19 counts as 18", Attributes(eighteen, 19), MST_STATUS_OK, 0, 0,
+        {"count 19 counts as 18",
+         Attributes(eighteen, 19),
+         MST_STATUS_OK,
+         0,
+         0,
          {"name 19 font entries; the first 18 are used"}},
     };
     for (const Case& c : cases) {

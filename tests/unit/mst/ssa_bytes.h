@@ -16,7 +16,8 @@ class AtomBytes {
 public:
     explicit AtomBytes(std::string bytes) : bytes_(std::move(bytes)) {
         factory_ = batom_factory_create(&bkni_alloc, 4);
-        atom_ = factory_ ? batom_from_range(factory_, bytes_.data(), bytes_.size(), nullptr, nullptr) : nullptr;
+        atom_ =
+            factory_ ? batom_from_range(factory_, bytes_.data(), bytes_.size(), nullptr, nullptr) : nullptr;
         EXPECT_NE(atom_, nullptr) << "no atom over " << bytes_.size() << " bytes";
     }
     ~AtomBytes() {
@@ -43,7 +44,8 @@ private:
 // The rest of the data from a cursor on.
 inline std::string Rest(batom_cursor c) {
     std::string s;
-    for (int b = batom_cursor_next(&c); b != BATOM_EOF; b = batom_cursor_next(&c)) s.push_back(static_cast<char>(b));
+    for (int b = batom_cursor_next(&c); b != BATOM_EOF; b = batom_cursor_next(&c))
+        s.push_back(static_cast<char>(b));
     return s;
 }
 
@@ -66,7 +68,8 @@ inline std::string ValueOf(const SSAParser* o, const char* name) {
 
 inline unsigned CountKind(const SSAParser* o, u32 kind) {
     unsigned n = 0;
-    for (unsigned i = 0; i < o->childCount; ++i) n += (o->children[i]->kind == kind) + CountKind(o->children[i], kind);
+    for (unsigned i = 0; i < o->childCount; ++i)
+        n += (o->children[i]->kind == kind) + CountKind(o->children[i], kind);
     return n;
 }
 

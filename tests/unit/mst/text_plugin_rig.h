@@ -44,8 +44,9 @@ inline std::string Record(u8 tag, const std::string& value) {
     return r + value;
 }
 inline std::string Duration(u32 ms) {
-    return Record(kMstTextRecordDuration, std::string{static_cast<char>(ms >> 24), static_cast<char>(ms >> 16),
-                                                      static_cast<char>(ms >> 8), static_cast<char>(ms)});
+    return Record(kMstTextRecordDuration,
+                  std::string{static_cast<char>(ms >> 24), static_cast<char>(ms >> 16),
+                              static_cast<char>(ms >> 8), static_cast<char>(ms)});
 }
 
 inline _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES StreamAttributes(u32 type, u32 key0, u32 key1) {
@@ -71,7 +72,8 @@ inline PE_ICONFIGURE_SUBTITLE_FONT_ATTRIBUTES FileEntry(u32 key0, u32 key1, cons
     dfbmap::FontDescriptionField d{};
     d.description.flags = static_cast<DFBFontDescriptionFlags>(DFDESC_HEIGHT | DFDESC_ATTRIBUTES);
     d.description.height = kFontHeight;
-    d.description.attributes = static_cast<DFBFontAttributes>(dfbmap::kPlatformFontMonochrome);  // the platform's bits
+    d.description.attributes =
+        static_cast<DFBFontAttributes>(dfbmap::kPlatformFontMonochrome);  // the platform's bits
     std::memcpy(e.fontDescription, d.bytes, sizeof d.bytes);
     e.boxVerticalPadding = vertical;
     e.boxHorizontalPadding = horizontal;
@@ -97,7 +99,7 @@ public:
         std::filesystem::create_directories(root_.host("/usr/local/share/fonts"), e);
         std::filesystem::create_symlink(kDejaVu, root_.host(kFontPath), e);
         EXPECT_TRUE(std::filesystem::exists(kDejaVu)) << kDejaVu << " is missing: install the Debian package "
-                                                       << "fonts-dejavu-core (bash scripts/deps.sh)";
+                                                      << "fonts-dejavu-core (bash scripts/deps.sh)";
         dfb = layer_.dfb;
         if (layer_.layer) {
             EXPECT_EQ(layer_.layer->GetSurface(layer_.layer, &layerSurface_), DFB_OK);
@@ -156,7 +158,8 @@ public:
         layerSurface_->Clear(layerSurface_, 0, 0, 0, 0);
         if (r == MST_STATUS_OK) {
             EXPECT_EQ(layerSurface_->SetBlittingFlags(layerSurface_, plugin->blittingFlags), DFB_OK);
-            EXPECT_EQ(layerSurface_->StretchBlit(layerSurface_, channel_, &plugin->sourceRect, &plugin->destinationRect),
+            EXPECT_EQ(layerSurface_->StretchBlit(layerSurface_, channel_, &plugin->sourceRect,
+                                                 &plugin->destinationRect),
                       DFB_OK);
         }
         layerSurface_->Flip(layerSurface_, nullptr, DSFLIP_NONE);
@@ -185,11 +188,13 @@ public:
         IDirectFBFont* font = metricsFont(entry);
         std::vector<LineBoxes> out(lines.size());
         int inkBottom = 945;
-        const int vp = static_cast<int>(entry.boxVerticalPadding), hp = static_cast<int>(entry.boxHorizontalPadding);
+        const int vp = static_cast<int>(entry.boxVerticalPadding),
+                  hp = static_cast<int>(entry.boxHorizontalPadding);
         for (std::size_t i = lines.size(); i-- > 0;) {
             DFBRectangle ink{0, 0, 0, 0};
             if (!lines[i].empty()) {
-                EXPECT_EQ(font->GetStringExtents(font, lines[i].data(), static_cast<int>(lines[i].size()), nullptr, &ink),
+                EXPECT_EQ(font->GetStringExtents(font, lines[i].data(), static_cast<int>(lines[i].size()),
+                                                 nullptr, &ink),
                           DFB_OK);
             }
             const int left = (1920 - ink.w) / 2 + ink.x, top = inkBottom - ink.h;
@@ -204,8 +209,8 @@ public:
     // The layer shows exactly these boxes: the box colour in them but for
     // ink in the text colour, only inside the line's ink rectangle, and
     // transparency everywhere else.
-    void expectShown(const PE_ICONFIGURE_SUBTITLE_FONT_ATTRIBUTES& entry, const std::vector<std::string>& lines,
-                     const std::string& name) {
+    void expectShown(const PE_ICONFIGURE_SUBTITLE_FONT_ATTRIBUTES& entry,
+                     const std::vector<std::string>& lines, const std::string& name) {
         const std::vector<LineBoxes> boxes = expectedBoxes(entry, lines);
         const standin::graphics::LayerPixels px = shown();
         ASSERT_EQ(px.width, 1920u);
@@ -236,8 +241,8 @@ public:
                     ok = p == 0 && inBox < 0;
                 }
                 if (!ok && ++wrong <= 5)
-                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << p << std::dec << " (box " << inBox
-                                  << ", ink " << atInk << ")";
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << p << std::dec
+                                  << " (box " << inBox << ", ink " << atInk << ")";
             }
         for (std::size_t i = 0; i < boxes.size(); ++i) {
             const Box& b = boxes[i].box;
@@ -265,7 +270,8 @@ private:
         d.description.attributes = DFFA_MONOCHROME;
         IDirectFBFont* font = nullptr;
         if (entry.fontType == PE_ICONFIGURE_SUBTITLE_FONT_IN_MEMORY) {
-            EXPECT_EQ(bdvd_dfb_ext_create_memory_font(dfb, entry.fontLocation, entry.fontDataSize, &d.description, &font),
+            EXPECT_EQ(bdvd_dfb_ext_create_memory_font(dfb, entry.fontLocation, entry.fontDataSize,
+                                                      &d.description, &font),
                       DFB_OK);
             return font;
         }

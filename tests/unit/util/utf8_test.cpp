@@ -1,12 +1,12 @@
 // Ill-formed UTF-8 as subtitle text carries it, repaired as Unicode's
 // "maximal subpart" practice replaces it; the rows' expectations are written
 // from the encoding's own tables, not from the code.
+#include "util/utf8.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "util/utf8.h"
 
 namespace {
 
@@ -23,7 +23,8 @@ struct RepairCase {
 const RepairCase kRepairs[] = {
     {"ASCII stays", "Hello, world", "Hello, world"},
     {"an empty text stays", "", ""},
-    {"two, three and four bytes stay", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+    {"two, three and four bytes stay", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+     "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
     {"the highest scalar value stays", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
     {"a lone continuation byte", "a\x80z", "a" + R + "z"},
     {"C0 and C1 can only be overlong", "\xC0\xAF\xC1\xBF", R + R + R + R},
@@ -33,9 +34,19 @@ const RepairCase kRepairs[] = {
     {"past U+10FFFF", "\xF4\x90\x80\x80", R + R + R + R},
     {"F5 to FF never lead", "\xF5\xFE\xFF", R + R + R},
     {"a lead cut short by the end", "ab\xE2\x82", "ab" + R},
-    {"a lead cut short by a new start", "\xE2\x82" "A", R + "A"},
-    {"a four-byte lead followed by ASCII", "\xF0\x9F" "ab", R + "ab"},
-    {"Unicode's own example", "a\xF1\x80\x80\xE1\x80\xC2" "b\x80" "c\x80\xBF" "d",
+    {"a lead cut short by a new start",
+     "\xE2\x82"
+     "A",
+     R + "A"},
+    {"a four-byte lead followed by ASCII",
+     "\xF0\x9F"
+     "ab",
+     R + "ab"},
+    {"Unicode's own example",
+     "a\xF1\x80\x80\xE1\x80\xC2"
+     "b\x80"
+     "c\x80\xBF"
+     "d",
      "a" + R + R + R + "b" + R + "c" + R + R + "d"},
     {"NUL is a character", std::string("a\0b", 3), std::string("a\0b", 3)},
 };
@@ -80,7 +91,9 @@ TEST(Utf8, DecodesOneStepAtATime) {
 }
 
 TEST(Utf8, RepairIntoAShortBufferKeepsWholeCharactersOnly) {
-    const std::vector<u8> in = Bytes("ab\xFF" "c");
+    const std::vector<u8> in = Bytes(
+        "ab\xFF"
+        "c");
     std::vector<u8> out(4);  // "ab" and one byte of U+FFFD's three
     EXPECT_EQ(Utf8Repair(in, out), 2u);
     out.assign(5, 0);
