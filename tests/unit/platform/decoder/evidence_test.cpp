@@ -202,6 +202,27 @@ TEST(EvidenceRecorder, APictureEverySecondIsNamedByItsSecond) {
         if (n.find(".png") != std::string::npos) pngs.push_back(n);
     EXPECT_EQ(pngs, (std::vector<std::string>{"decoder1-video-0000.png", "decoder1-video-0001.png",
                                               "decoder1-video-0002.png", "decoder1-video-0003.png"}));
+    // At 30000/1001 pictures a second, pictures 30, 60 and 90 are the first
+    // at or after seconds 1, 2 and 3: nearer ffmpeg's picture of that number
+    // than its neighbour before (testsrc moves every picture).
+    Folder oracle;
+    const std::string video = dir.path + "/decoder1-video.m2v";
+    const auto picture = [&](u32 n) {
+        const std::string out = oracle.path + "/n" + std::to_string(n) + ".png";
+        (void)ffdecode::FfmpegTo(
+            "-i '" + video + "' -vf 'select=eq(n\\," + std::to_string(n) + ")' -frames:v 1 -pix_fmt rgb24",
+            out);
+        return pngfile::Read(out);
+    };
+    for (u32 second : {1u, 2u, 3u}) {
+        char name[40];
+        std::snprintf(name, sizeof name, "/decoder1-video-%04u.png", second);
+        const pngfile::Rgba ours = pngfile::Read(dir.path + name);
+        const double at = ffdecode::Psnr(ours, picture(30 * second)),
+                     before = ffdecode::Psnr(ours, picture(30 * second - 1));
+        EXPECT_GE(at, 40.0) << name;
+        EXPECT_GT(at, before) << name << " is nearer the picture before";
+    }
 }
 
 // Off until started, and off again after Stop: a play then writes nothing,
