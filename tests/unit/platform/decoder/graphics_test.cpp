@@ -1059,6 +1059,43 @@ TEST_F(GraphicsTest, MemoryFontDrawsTextWithTheMappedFlags) {
     font->Release(font);
 }
 
+// A font counts from CreateFont (or a memory font) until its last Release,
+// also one that a surface still holds through SetFont.
+TEST_F(GraphicsTest, FontsCountAsLiveUntilTheirLastRelease) {
+    const char* path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << "fonts-dejavu-core is in scripts/deps.sh";
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const u32 before = gfx::LiveObjects().fonts;
+    DFBFontDescription d{};
+    d.flags = DFDESC_HEIGHT;
+    d.height = 20;
+    IDirectFBFont* fromFile = nullptr;
+    ASSERT_EQ(dfb_->CreateFont(dfb_, path, &d, &fromFile), DFB_OK);
+    IDirectFBFont* fromMemory = nullptr;
+    ASSERT_EQ(bdvd_dfb_ext_create_memory_font(dfb_, bytes.data(), static_cast<u32>(bytes.size()), &d, &fromMemory),
+              DFB_OK);
+    IDirectFBFont* missing = nullptr;
+    {
+        LogCapture quiet;
+        EXPECT_NE(dfb_->CreateFont(dfb_, "/nonexistent/font.ttf", &d, &missing), DFB_OK);
+    }
+    EXPECT_EQ(gfx::LiveObjects().fonts, before + 2) << "a font that failed to load is not live";
+
+    ASSERT_EQ(fromFile->AddRef(fromFile), DFB_OK);
+    ASSERT_EQ(fromFile->Release(fromFile), DFB_OK);
+    EXPECT_EQ(gfx::LiveObjects().fonts, before + 2);
+    IDirectFBSurface* surface = Surface(64, 32, DSPF_ARGB);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(surface->SetFont(surface, fromFile), DFB_OK);
+    ASSERT_EQ(fromFile->Release(fromFile), DFB_OK);
+    EXPECT_EQ(gfx::LiveObjects().fonts, before + 2) << "the surface still holds it";
+    surface->Release(surface);
+    EXPECT_EQ(gfx::LiveObjects().fonts, before + 1);
+    ASSERT_EQ(fromMemory->Release(fromMemory), DFB_OK);
+    EXPECT_EQ(gfx::LiveObjects().fonts, before);
+}
+
 TEST(GraphicsMap, PlatformValuesBecomeThisDirectFBsByMeaning) {
     EXPECT_EQ(dfbmap::TextFlags(10), DSTF_TOPLEFT);
     EXPECT_EQ(dfbmap::TextFlags(0), DSTF_LEFT);
