@@ -25,6 +25,8 @@
 #include "recorders/log_capture.h"
 #include "os/os.h"
 #include "recorders/os_leak_check.h"
+#include "runtime/box_fonts.h"
+#include "runtime/temp_root.h"
 
 namespace gfx = standin::graphics;
 
@@ -1094,6 +1096,44 @@ TEST_F(GraphicsTest, FontsCountAsLiveUntilTheirLastRelease) {
     EXPECT_EQ(gfx::LiveObjects().fonts, before + 1);
     ASSERT_EQ(fromMemory->Release(fromMemory), DFB_OK);
     EXPECT_EQ(gfx::LiveObjects().fonts, before);
+}
+
+// The player's font names below the root open as Debian's fonts, each with
+// glyphs for the script it stands in for.
+TEST_F(GraphicsTest, BoxFontsOpenThroughThePlayersNamesBelowTheRoot) {
+    TempRoot root("box_fonts");
+    LinkBoxFonts();
+    LinkBoxFonts();  // again: what is there stays
+    struct Sample {
+        const char* name;
+        unsigned character;  // one of its script's
+    };
+    const Sample kSamples[] = {
+        {"arial.ttf", 'S'}, {"arialbd.ttf", 'S'}, {"TimesNewRoman.ttf", 'S'},
+        {"fireflysung.ttf", 0x5B57},  // a Han character
+        {"mangal.ttf", 0x0909},       // a Devanagari vowel
+    };
+    ASSERT_EQ(std::size(kSamples), standin::fonts::BoxFonts().size());
+    DFBFontDescription d{};
+    d.flags = DFDESC_HEIGHT;
+    d.height = 32;
+    for (const Sample& sample : kSamples) {
+        SCOPED_TRACE(sample.name);
+        const std::string path = BoxFontPath(sample.name);
+        EXPECT_EQ(path.rfind(root.root(), 0), 0u) << "below the root: " << path;
+        IDirectFBFont* font = nullptr;
+        ASSERT_EQ(dfb_->CreateFont(dfb_, path.c_str(), &d, &font), DFB_OK);
+        // A character the font lacks draws its missing-glyph box: the
+        // script's own character must look different from a private-use one.
+        DFBRectangle glyph{}, missing{};
+        int advance = 0, missingAdvance = 0;
+        ASSERT_EQ(font->GetGlyphExtents(font, sample.character, &glyph, &advance), DFB_OK);
+        ASSERT_EQ(font->GetGlyphExtents(font, 0x10FFFD, &missing, &missingAdvance), DFB_OK);
+        EXPECT_GT(glyph.w, 0);
+        EXPECT_TRUE(glyph.w != missing.w || glyph.h != missing.h || advance != missingAdvance)
+            << "the font has no glyph for U+" << std::hex << sample.character;
+        font->Release(font);
+    }
 }
 
 TEST(GraphicsMap, PlatformValuesBecomeThisDirectFBsByMeaning) {
