@@ -98,7 +98,8 @@ DirectResult FontRelease(IDirectFBFont* thiz) {
     return original(thiz);
 }
 
-DFBResult CreateFont(IDirectFB* thiz, const char* file, const DFBFontDescription* description, IDirectFBFont** out) {
+DFBResult CreateFont(IDirectFB* thiz, const char* file, const DFBFontDescription* description,
+                     IDirectFBFont** out) {
     DFBResult (*original)(IDirectFB*, const char*, const DFBFontDescription*, IDirectFBFont**) = nullptr;
     {
         Guard g;

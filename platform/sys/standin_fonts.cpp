@@ -13,12 +13,15 @@ namespace standin::fonts {
 namespace {
 
 constexpr std::array kFonts{
-    BoxFont{"arial.ttf", "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", "fonts-liberation"},
-    BoxFont{"arialbd.ttf", "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf", "fonts-liberation"},
+    BoxFont{"arial.ttf", "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
+            "fonts-liberation"},
+    BoxFont{"arialbd.ttf", "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf",
+            "fonts-liberation"},
     BoxFont{"TimesNewRoman.ttf", "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf",
             "fonts-liberation"},
     BoxFont{"fireflysung.ttf", "/usr/share/fonts/truetype/arphic/uming.ttc", "fonts-arphic-uming"},
-    BoxFont{"mangal.ttf", "/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf", "fonts-lohit-deva"},
+    BoxFont{"mangal.ttf", "/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf",
+            "fonts-lohit-deva"},
 };
 
 }  // namespace

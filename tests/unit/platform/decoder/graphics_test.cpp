@@ -22,8 +22,8 @@
 #include "decoder/bdvd_graphics.h"
 #include "decoder/graphics_dfb_map.h"
 #include "decoder/standin_graphics.h"
-#include "recorders/log_capture.h"
 #include "os/os.h"
+#include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"
 #include "runtime/box_fonts.h"
 #include "runtime/temp_root.h"
@@ -1075,8 +1075,9 @@ TEST_F(GraphicsTest, FontsCountAsLiveUntilTheirLastRelease) {
     IDirectFBFont* fromFile = nullptr;
     ASSERT_EQ(dfb_->CreateFont(dfb_, path, &d, &fromFile), DFB_OK);
     IDirectFBFont* fromMemory = nullptr;
-    ASSERT_EQ(bdvd_dfb_ext_create_memory_font(dfb_, bytes.data(), static_cast<u32>(bytes.size()), &d, &fromMemory),
-              DFB_OK);
+    ASSERT_EQ(
+        bdvd_dfb_ext_create_memory_font(dfb_, bytes.data(), static_cast<u32>(bytes.size()), &d, &fromMemory),
+        DFB_OK);
     IDirectFBFont* missing = nullptr;
     {
         LogCapture quiet;
@@ -1109,9 +1110,9 @@ TEST_F(GraphicsTest, BoxFontsOpenThroughThePlayersNamesBelowTheRoot) {
         unsigned character;  // one of its script's
     };
     const Sample kSamples[] = {
-        {"arial.ttf", 'S'}, {"arialbd.ttf", 'S'}, {"TimesNewRoman.ttf", 'S'},
-        {"fireflysung.ttf", 0x5B57},  // a Han character
-        {"mangal.ttf", 0x0909},       // a Devanagari vowel
+        {"arial.ttf", 'S'},         {"arialbd.ttf", 'S'},
+        {"TimesNewRoman.ttf", 'S'}, {"fireflysung.ttf", 0x5B57},  // a Han character
+        {"mangal.ttf", 0x0909},                                   // a Devanagari vowel
     };
     ASSERT_EQ(std::size(kSamples), standin::fonts::BoxFonts().size());
     DFBFontDescription d{};
