@@ -154,6 +154,26 @@ TEST_F(HostProgramTest, FailuresOfThePlatformExitOneWithAMessage) {
     EXPECT_EQ(badRoot.find("host engine up"), -1) << badRoot.dump();
 }
 
+// The player's subtitle fonts lie below the root as Debian's, and a font of
+// one's own already there is kept.
+TEST_F(HostProgramTest, TheRootGetsTheBoxFontsAndKeepsOnesAlreadyThere) {
+    TempDir root;
+    const std::string folder = root.path + "/usr/local/share/fonts";
+    std::filesystem::create_directories(folder);
+    root.make("usr/local/share/fonts/mangal.ttf", "mine");
+    const HostRun run = RunHost({"-q", "--root", root.path, "quit"});
+    ASSERT_EQ(run.status, 0) << run.dump();
+    for (const char* name : {"arial.ttf", "arialbd.ttf", "TimesNewRoman.ttf", "fireflysung.ttf"}) {
+        const std::filesystem::path link = std::filesystem::path(folder) / name;
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << link;
+        EXPECT_TRUE(std::filesystem::exists(link)) << link << " points nowhere";
+    }
+    EXPECT_EQ(std::filesystem::read_symlink(std::filesystem::path(folder) / "arial.ttf"),
+              "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
+    EXPECT_FALSE(std::filesystem::is_symlink(folder + "/mangal.ttf"));
+    EXPECT_EQ(std::filesystem::file_size(folder + "/mangal.ttf"), 4u);
+}
+
 // The BD-J scripts are read before the engine starts: a script the stand-in
 // does not understand stops the host with the file and line it is on, and a
 // good folder lets it run.
