@@ -62,8 +62,8 @@ u32 SplitLines(batom_cursor* text, Line (&lines)[kMstTextMaxLines]) {
 }  // namespace
 
 void MstTextStreamKey(const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES& attributes, u32 (&key)[2]) {
-    key[0] = attributes.words[PE_MEDIA_SUBTITLE_WORD_SETUP];
-    key[1] = attributes.words[PE_MEDIA_SUBTITLE_WORD_SETUP + 1];
+    static_assert(sizeof key == PE_MEDIA_SUBTITLE_FONT_KEY_BYTES);
+    std::memcpy(key, attributes.subtitleSetup, sizeof key);
 }
 
 u32 MstTextParse(MST_DECODER_PLUGIN* plugin, batom_t frame, MstTextHeaderReader header) {

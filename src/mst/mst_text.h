@@ -84,5 +84,6 @@ u32 PrintStringToSurface(IDirectFBSurface* surface, IDirectFBFont* font,
                          const PE_ICONFIGURE_SUBTITLE_FONT_ATTRIBUTES* entry, const DFBRectangle* rect,
                          batom_cursor* text);
 
-// Words 4 and 5 of a stream's subtitle attributes: the key its font entry carries.
+// The first 8 bytes of a stream's set-up block (words 4 and 5 of its
+// attributes): the key its font entry carries.
 void MstTextStreamKey(const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES& attributes, u32 (&key)[2]);

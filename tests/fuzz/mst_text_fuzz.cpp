@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     Shared& s = Get();
     _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES stream{};
-    stream.words[PE_MEDIA_SUBTITLE_WORD_TYPE] = data[0] & 1 ? 4 : 2;
+    stream.subtitleType = data[0] & 1 ? 4 : 2;
     MST_DECODER_PLUGIN* plugin = data[0] & 1 ? InitializeSubtitleDecoder_MkvSSA(&stream, s.dfb, 0)
                                              : InitializeSubtitleDecoder_MkvUTF8(&stream, s.dfb, 0);
     if (!plugin) __builtin_trap();

@@ -2,9 +2,10 @@
 // as the manager drives it: DirectFB with the sub-picture layer, a channel
 // surface of the plug-in's description, a palette, frame atoms carrying a
 // frame record; each drawn frame is blitted onto the layer as the manager
-// shows it, and read back from there. A font file is linked below the
-// player's root where the render attributes name it. Taking the rig down
-// checks that no surface, atom or allocation is left.
+// shows it, and read back from there. The box's fonts and the layout's own
+// are linked below the player's root where the render attributes name them.
+// Taking the rig down checks that no surface, font, atom or allocation is
+// left.
 #pragma once
 
 #include <directfb.h>
@@ -19,10 +20,12 @@
 #include "decoder/batom.h"
 #include "decoder/bdvd_graphics.h"
 #include "decoder/graphics_dfb_map.h"
+#include "decoder/standin_batom.h"
 #include "decoder/standin_graphics.h"
 #include "mst/mst_plugin.h"
 #include "mst/mst_text.h"
 #include "rigs/graphics_layer_rig.h"
+#include "runtime/box_fonts.h"
 #include "runtime/temp_root.h"
 
 namespace mst_test {
@@ -30,7 +33,11 @@ namespace mst_test {
 // fonts-dejavu-core: on every machine the build's packages are installed on.
 inline const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline const char* const kDejaVuBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-inline const char* const kFontPath = "/usr/local/share/fonts/arial.ttf";  // as the player names it
+// The layout's font, linked below the root by the rig: it has a glyph for
+// U+FFFD, which the box's Latin fonts lack.
+inline const char* const kFontPath = "/usr/local/share/fonts/dejavu.ttf";
+// A box font, as the player names it.
+inline const char* const kArialPath = "/usr/local/share/fonts/arial.ttf";
 inline constexpr int kFontHeight = 40;
 
 // One packet record: four unused bytes, a 24-bit length, the tag, the value.
@@ -51,9 +58,9 @@ inline std::string Duration(u32 ms) {
 
 inline _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES StreamAttributes(u32 type, u32 key0, u32 key1) {
     _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES a{};
-    a.words[PE_MEDIA_SUBTITLE_WORD_TYPE] = type;
-    a.words[PE_MEDIA_SUBTITLE_WORD_SETUP] = key0;
-    a.words[PE_MEDIA_SUBTITLE_WORD_SETUP + 1] = key1;
+    a.subtitleType = type;
+    const u32 key[2] = {key0, key1};
+    std::memcpy(a.subtitleSetup, key, sizeof key);
     return a;
 }
 
@@ -95,8 +102,10 @@ struct LineBoxes {
 class TextPluginRig {
 public:
     TextPluginRig() : layer_(bdvd_dfb_ext_layer_subpicture, standin::graphics::kSubpictureLayerId) {
+        LinkBoxFonts();
+        fontsBefore_ = standin::graphics::LiveObjects().fonts;
+        atomsBefore_ = standin::batom::LiveObjects();
         std::error_code e;
-        std::filesystem::create_directories(root_.host("/usr/local/share/fonts"), e);
         std::filesystem::create_symlink(kDejaVu, root_.host(kFontPath), e);
         EXPECT_TRUE(std::filesystem::exists(kDejaVu)) << kDejaVu << " is missing: install the Debian package "
                                                       << "fonts-dejavu-core (bash scripts/deps.sh)";
@@ -117,6 +126,8 @@ public:
         if (palette_) palette_->Release(palette_);
         if (layerSurface_) layerSurface_->Release(layerSurface_);
         if (factory_) batom_factory_destroy(factory_);
+        EXPECT_EQ(standin::graphics::LiveObjects().fonts, fontsBefore_) << "fonts left";
+        EXPECT_EQ(standin::batom::LiveObjects(), atomsBefore_) << "atoms left";
     }
     TextPluginRig(const TextPluginRig&) = delete;
     TextPluginRig& operator=(const TextPluginRig&) = delete;
@@ -286,6 +297,8 @@ private:
     IDirectFBSurface* channel_ = nullptr;
     IDirectFBPalette* palette_ = nullptr;
     batom_factory* factory_ = nullptr;
+    u32 fontsBefore_ = 0;
+    standin::batom::Live atomsBefore_;
     std::vector<std::unique_ptr<std::string>> packets_;
     std::vector<batom_t> frames_;
 };
