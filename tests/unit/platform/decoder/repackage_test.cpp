@@ -184,7 +184,7 @@ TEST_P(RepackageMedia, HeaderAgreesWithFfprobe) {
         } else if (type == "subtitle") {
             ++subtitles;
             EXPECT_EQ(st->kind, bdvd_repackage_stream_subtitle);
-            EXPECT_EQ(st->pes_id, 0xBDu);
+            EXPECT_EQ(st->pes_id & 0xF0, 0xD0u);
         }
     }
     EXPECT_EQ(h.stream_count, listed);
@@ -308,9 +308,8 @@ TEST_P(RepackageMedia, PlaysFfprobesPacketsWithFfmpegsBytes) {
         std::vector<i64> got;
         std::vector<u8> bytes;
         for (const Pes& p : pes) {
-            if (p.id != info->pes_id || (p.id == 0xBD && !text && p.sub != info->pes_sub_stream_id)) continue;
+            if (p.id != info->pes_id || (p.id == 0xBD && p.sub != info->pes_sub_stream_id)) continue;
             if (p.hasPts) got.push_back(static_cast<i64>(p.pts));
-            if (text) bytes.push_back(p.sub);
             bytes.insert(bytes.end(), p.payload.begin(), p.payload.end());
         }
         EXPECT_EQ(got, expected) << "PES time stamps";
