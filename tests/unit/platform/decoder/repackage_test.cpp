@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fixtures/media_files.h"
+#include "oracles/ffprobe_media.h"
 #include "oracles/outside_programs.h"
 #include "repackage_rig.h"
 
@@ -21,66 +22,17 @@ using namespace repackage_rig;
 
 namespace {
 
-using Fields = std::map<std::string, std::string>;
-
-// Lines of "key=value|key=value" (ffprobe's compact writer without section names).
-std::vector<Fields> Compact(const std::string& text) {
-    std::vector<Fields> rows;
-    for (const std::string& line : outside::Lines(text)) {
-        if (line.empty()) continue;
-        Fields f;
-        std::stringstream parts(line);
-        std::string kv;
-        while (std::getline(parts, kv, '|')) {
-            const size_t eq = kv.find('=');
-            if (eq != std::string::npos) f[kv.substr(0, eq)] = kv.substr(eq + 1);
-        }
-        rows.push_back(f);
-    }
-    return rows;
-}
+using ffmedia::Compact;
+using ffmedia::Fields;
+using ffmedia::ParseRational;
+using ffmedia::ProbeDurationMicros;
+using ffmedia::ProbeStreams;
+using ffmedia::Rational;
+using ffmedia::To90k;
 
 std::string Need(const std::string& program) {
     const std::string missing = outside::Missing(program);
     return missing;
-}
-
-// Each stream once (a transport stream's are listed under its program too).
-std::vector<Fields> ProbeStreams(const std::string& path) {
-    std::vector<Fields> unique;
-    std::set<std::string> seen;
-    for (const Fields& f :
-         Compact(outside::Run("ffprobe -v error -show_entries "
-                              "stream=index,id,codec_type,codec_name,sample_rate,channels,width,height,"
-                              "avg_frame_rate,time_base -of compact=p=0 '" +
-                              path + "'")))
-        if (seen.insert(f.at("index")).second) unique.push_back(f);
-    return unique;
-}
-
-i64 ProbeDurationMicros(const std::string& path) {
-    const std::string s =
-        outside::Run("ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 '" + path + "'");
-    // Six decimals: the microseconds libavformat holds.
-    const size_t dot = s.find('.');
-    if (dot == std::string::npos) return -1;
-    return std::stoll(s.substr(0, dot)) * 1000000 + std::stoll(s.substr(dot + 1, 6));
-}
-
-struct Rational {
-    i64 num = 0, den = 1;
-};
-Rational ParseRational(const std::string& s) {
-    const size_t slash = s.find('/');
-    if (slash == std::string::npos) return {};
-    return {std::stoll(s.substr(0, slash)), std::stoll(s.substr(slash + 1))};
-}
-
-// libav's rounding of a rescale: to the nearest, halves away from zero.
-i64 To90k(i64 v, Rational tb) {
-    const __int128 n = static_cast<__int128>(v) * tb.num * 90000;
-    const __int128 d = tb.den;
-    return static_cast<i64>(n >= 0 ? (n + d / 2) / d : -((-n + d / 2) / d));
 }
 
 // The header's codec numbers for ffprobe's codec names: the platform's
@@ -200,17 +152,11 @@ TEST_P(RepackageMedia, HeaderAgreesWithFfprobe) {
 // ffmpeg's stream copy of one stream, as the decoders want it.
 std::vector<u8> Extract(const std::string& path, const Fields& stream, bool adtsInput,
                         const std::string& scratch) {
-    const std::string codec = stream.at("codec_name");
-    std::string format = "data", bsf;
-    if (codec == "h264") bsf = " -bsf:v h264_mp4toannexb";
-    if (codec == "aac" && !adtsInput) format = "adts";
-    const std::string out = scratch + "/stream" + stream.at("index");
     int status = 0;
-    outside::Run("ffmpeg -v error -nostdin -y -i '" + path + "' -map 0:" + stream.at("index") + " -c copy" +
-                     bsf + " -f " + format + " '" + out + "' 2>&1",
-                 &status);
+    std::vector<u8> bytes =
+        ffmedia::Extract(path, stream, adtsInput, scratch + "/stream" + stream.at("index"), &status);
     EXPECT_EQ(status, 0) << "ffmpeg could not copy stream " << stream.at("index") << " of " << path;
-    return media::ReadFile(out);
+    return bytes;
 }
 
 TEST_P(RepackageMedia, PlaysFfprobesPacketsWithFfmpegsBytes) {
