@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -436,6 +437,60 @@ TEST_P(MediaFixtureDamaged, HeaderThenTheInputErrorAndOneEnd) {
     for (const auto& ev : rig_->readerEvents().all()) EXPECT_NE(ev.code, DR_EVENT_ERROR);
     EXPECT_GT(sd::Playback(1).bytes, 0u) << "what came before the damage is played";
     EXPECT_TRUE(WaitUntil([&] { return rig_->PoolFull(); }, 5000)) << "payloads not returned";
+}
+
+// A piece of the file the file source cannot read (the layer's damaged
+// content) in the middle of the play: the reader raises DR_EVENT_ERROR with
+// -8 once, steps over the piece, and the play goes on to its one end with
+// every payload back. The piece is one of the second half of the clean
+// play, at an offset where no read of the header pass starts.
+//
+// Disabled: today this play never ends. The reader steps over the piece and
+// feeds what lies behind it, but the stand-in repackager takes what it is fed
+// as the bytes of its request in order, so it waits for the request's last
+// bytes, which never come, and asks for nothing more; the reader waits for
+// it in turn. Run it with --gtest_also_run_disabled_tests.
+TEST(MediaFixtureReadError, DISABLED_ADamagedPieceIsReportedAndSteppedOver) {
+    const std::string path = Media("video/clip.mkv");
+    u64 damagedAt = 0;
+    u64 cleanBytes = 0;
+    {
+        MediaEngineRig rig;
+        ASSERT_TRUE(rig.up());
+        Info header{};
+        ASSERT_TRUE(rig.Header(path, &header)) << rig.why();
+        ASSERT_TRUE(rig.Play()) << rig.why();
+        cleanBytes = sd::Playback(1).bytes;
+        const auto all = rig.source()->allReads();
+        const auto play = rig.source()->dataReads();
+        ASSERT_GE(play.size(), 3u);
+        std::set<u64> headerReads;
+        for (const auto& r : all)
+            if (r.file != play.front().file) headerReads.insert(r.offset);
+        for (size_t k = play.size() / 2; k + 1 < play.size() && damagedAt == 0; ++k)
+            if (!headerReads.count(play[k].offset)) damagedAt = play[k].offset;
+        ASSERT_NE(damagedAt, 0u) << "every piece of the play was read by the header pass too";
+    }
+    MediaEngineRig rig;
+    ASSERT_TRUE(rig.up());
+    rig.source()->fault(damagedAt, mediarig::Fault::Damaged);
+    Info header{};
+    ASSERT_TRUE(rig.Header(path, &header)) << rig.why();
+    ASSERT_TRUE(rig.Play()) << rig.why();
+    u32 errors = 0;
+    for (const auto& ev : rig.readerEvents().all()) {
+        if (ev.code != DR_EVENT_ERROR) continue;
+        ++errors;
+        EXPECT_EQ(ev.data, -8);
+    }
+    EXPECT_EQ(errors, 1u) << "the damaged piece is reported once and not read again";
+    u32 ends = 0;
+    for (const Passed& p : rig.passed()) ends += p.endOfStream;
+    EXPECT_EQ(ends, 1u);
+    EXPECT_EQ(rig.listener().Count(PE_EVENT_END_OF_STREAM), 1u);
+    EXPECT_GT(sd::Playback(1).bytes, 0u);
+    EXPECT_LT(sd::Playback(1).bytes, cleanBytes) << "the piece's bytes are missing";
+    EXPECT_TRUE(WaitUntil([&] { return rig.PoolFull(); }, 5000)) << "payloads not returned";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, MediaFixturePlayable,
