@@ -441,26 +441,23 @@ TEST_P(MediaFixtureDamaged, HeaderThenTheInputErrorAndOneEnd) {
 
 // A piece of the file the file source cannot read (the layer's damaged
 // content) in the middle of the play: the reader raises DR_EVENT_ERROR with
-// -8 once, steps over the piece, and the play goes on to its one end with
-// every payload back. The piece is one of the second half of the clean
+// -8 once, steps over the piece, and the play goes on to the last picture
+// and its one end with every payload back. The piece is one of the second half of the clean
 // play, at an offset where no read of the header pass starts.
-//
-// Disabled: today this play never ends. The reader steps over the piece and
-// feeds what lies behind it, but the stand-in repackager takes what it is fed
-// as the bytes of its request in order, so it waits for the request's last
-// bytes, which never come, and asks for nothing more; the reader waits for
-// it in turn. Run it with --gtest_also_run_disabled_tests.
-TEST(MediaFixtureReadError, DISABLED_ADamagedPieceIsReportedAndSteppedOver) {
+TEST(MediaFixtureReadError, ADamagedPieceIsReportedAndSteppedOver) {
     const std::string path = Media("video/clip.mkv");
     u64 damagedAt = 0;
     u64 cleanBytes = 0;
+    u64 cleanLastPts = 0;
     {
         MediaEngineRig rig;
         ASSERT_TRUE(rig.up());
         Info header{};
         ASSERT_TRUE(rig.Header(path, &header)) << rig.why();
         ASSERT_TRUE(rig.Play()) << rig.why();
-        cleanBytes = sd::Playback(1).bytes;
+        cleanBytes = sd::Decoder(1).video_feed.bytes + sd::Decoder(1).audio_feed.bytes;
+        ASSERT_FALSE(sd::Decoder(1).video_feed.pes_pts.empty());
+        cleanLastPts = sd::Decoder(1).video_feed.pes_pts.back();
         const auto all = rig.source()->allReads();
         const auto play = rig.source()->dataReads();
         ASSERT_GE(play.size(), 3u);
@@ -488,8 +485,11 @@ TEST(MediaFixtureReadError, DISABLED_ADamagedPieceIsReportedAndSteppedOver) {
     for (const Passed& p : rig.passed()) ends += p.endOfStream;
     EXPECT_EQ(ends, 1u);
     EXPECT_EQ(rig.listener().Count(PE_EVENT_END_OF_STREAM), 1u);
-    EXPECT_GT(sd::Playback(1).bytes, 0u);
-    EXPECT_LT(sd::Playback(1).bytes, cleanBytes) << "the piece's bytes are missing";
+    const u64 bytes = sd::Decoder(1).video_feed.bytes + sd::Decoder(1).audio_feed.bytes;
+    EXPECT_GT(bytes, cleanBytes / 2);
+    ASSERT_FALSE(sd::Decoder(1).video_feed.pes_pts.empty());
+    EXPECT_EQ(sd::Decoder(1).video_feed.pes_pts.back(), cleanLastPts)
+        << "the play went on to the last picture";
     EXPECT_TRUE(WaitUntil([&] { return rig.PoolFull(); }, 5000)) << "payloads not returned";
 }
 

@@ -357,6 +357,51 @@ TEST(RepackageFonts, TheFontSegmentIsMkvextractsAttachment) {
     outside::Run(std::string("rm -rf '") + scratch + "'");
 }
 
+// A piece the caller cannot read and steps over, unfed: the repackager takes
+// the request as served once the caller has nothing more for it, and the play
+// goes on to the last picture, where it used to wait for the request's last
+// bytes for ever.
+TEST(RepackageDamage, APieceSteppedOverLeavesTheRequestServedAndThePlayGoesOn) {
+    const std::string path = Media("video/clip.mkv");
+    u64 lastPts = 0;
+    std::vector<i64> pieces;
+    {
+        Session s(path);
+        ASSERT_EQ(s.parseResult, 0);
+        ASSERT_EQ(s.api->start(s.api), 0);
+        ASSERT_TRUE(s.player.Play(s.api, path));
+        s.api->stop(s.api);
+        std::vector<Pes> pes;
+        ASSERT_TRUE(SplitPes(s.player.output, &pes));
+        for (const Pes& p : pes)
+            if ((p.id & 0xF0) == 0xE0 && p.hasPts) lastPts = p.pts;
+        for (const auto& r : s.player.requests) pieces.push_back(r.u.input_request.offset);
+        ASSERT_GE(pieces.size(), 2u);
+    }
+    struct Skip {
+        u32 blockSize;
+        i64 at;
+    };
+    // A request's first piece and a later one.
+    for (const Skip& skip : {Skip{32768, pieces[1]}, Skip{32768, pieces[1] + 32768}}) {
+        SCOPED_TRACE("piece of " + std::to_string(skip.blockSize) + " at " + std::to_string(skip.at));
+        Session s(path);
+        ASSERT_EQ(s.parseResult, 0);
+        s.player.blockSize = skip.blockSize;
+        s.player.unreadable.insert(skip.at);
+        ASSERT_EQ(s.api->start(s.api), 0);
+        EXPECT_TRUE(s.player.Play(s.api, path)) << "the play does not end";
+        s.api->stop(s.api);
+        EXPECT_TRUE(s.player.outstanding.empty());
+        std::vector<Pes> pes;
+        (void)SplitPes(s.player.output, &pes);
+        u64 last = 0;
+        for (const Pes& p : pes)
+            if ((p.id & 0xF0) == 0xE0 && p.hasPts) last = p.pts;
+        EXPECT_EQ(last, lastPts) << "the play did not go on to the last picture";
+    }
+}
+
 // Cut and damaged files: the header still comes, the damage is reported as
 // an input error, and the play ends with every buffer handed back.
 TEST(RepackageDamage, HeaderThenAnErrorAndTheEnd) {
