@@ -7,7 +7,7 @@ u32 MSTCreate(void** out, u32, u32, struct _IDirectFB*) {
     return NotBuiltYet("MSTCreate", u32{MST_STATUS_REFUSED});
 }
 u32 MSTDelete(void*) { return NotBuiltYet("MSTDelete", u32{MST_STATUS_REFUSED}); }
-u32 MSTStreamInitialize(void*, unsigned int, const void*) {
+u32 MSTStreamInitialize(void*, unsigned int, const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES*) {
     return NotBuiltYet("MSTStreamInitialize", u32{MST_STATUS_REFUSED});
 }
 u32 MSTStreamActivate(void*, unsigned int) {

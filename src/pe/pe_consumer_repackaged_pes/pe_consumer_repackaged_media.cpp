@@ -1,6 +1,7 @@
 // The repackaged-media consumer: header and stream-notice messages, the data
 // path's end-of-stream and plunge rules, the decoder selections of the main
 // input, and the container subtitles' packet channel.
+#include <cstddef>
 #include <cstring>
 
 #include "decoder/bdvd_decode.h"
@@ -286,6 +287,10 @@ void cPEConsumer_REPACKAGED_MEDIA::StartSubtitles_() {
     for (u32 i = 0; i < m_MediaInfo.subStreamCount && i < PE_MEDIA_MAX_SUB_STREAMS; ++i) {
         const _tagPE_ICONFIGURE_MEDIA_SUB_STREAM_INFO& track = m_MediaInfo.subStreams[i];
         if (track.kind != PE_MEDIA_SUB_STREAM_SUBTITLE) continue;
+        // The manager takes the subtitle part as its channel's own record.
+        static_assert(offsetof(_tagPE_ICONFIGURE_MEDIA_SUB_STREAM_INFO, subtitle) +
+                          sizeof(_tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES) <=
+                      sizeof(_tagPE_ICONFIGURE_MEDIA_SUB_STREAM_INFO));
         if (MSTStreamInitialize(manager, track.pesId, &track.subtitle) != MST_STATUS_OK)
             AppLog("%s(%d): MSTChannelOpen FAILED!\n", __func__, __LINE__);
         m_PacketContext = {packet, manager, m_hBdvdEventQueue};
