@@ -1,9 +1,11 @@
 // ffprobe and ffmpeg as the oracles of a media file: its streams, duration
 // and packets as ffprobe lists them, and ffmpeg's stream copy of one stream
-// in the form a decoder is fed (H.264 in Annex B, AAC in ADTS frames).
+// (by ffprobe's index) in the form a decoder is fed (H.264 in Annex B, AAC in
+// ADTS frames), run through ffmpeg_decode_oracle.h.
 // No gtest here: a failed run gives empty answers, and the callers say so.
 #pragma once
 
+#include <exception>
 #include <map>
 #include <set>
 #include <sstream>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "fixtures/media_files.h"
+#include "oracles/ffmpeg_decode_oracle.h"
 #include "oracles/outside_programs.h"
 #include "util/types.h"
 
@@ -35,32 +38,46 @@ inline std::vector<Fields> Compact(const std::string& text) {
     return rows;
 }
 
+// The commands whose output the readers below take apart, for a caller that
+// keeps their output (a cache shared by the test processes of a run).
+inline std::string StreamsCommand(const std::string& path) {
+    return "ffprobe -v error -show_entries "
+           "stream=index,id,codec_type,codec_name,sample_rate,channels,width,height,"
+           "avg_frame_rate,time_base -of compact=p=0 '" +
+           path + "'";
+}
+inline std::string DurationCommand(const std::string& path) {
+    return "ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 '" + path + "'";
+}
+inline std::string PacketsCommand(const std::string& path) {
+    return "ffprobe -v error -show_entries packet=stream_index,pts,dts -of compact=p=0 '" + path + "'";
+}
+
 // Each stream once (a transport stream's are listed under its program too).
-inline std::vector<Fields> ProbeStreams(const std::string& path) {
+inline std::vector<Fields> ParseStreams(const std::string& text) {
     std::vector<Fields> unique;
     std::set<std::string> seen;
-    for (const Fields& f :
-         Compact(outside::Run("ffprobe -v error -show_entries "
-                              "stream=index,id,codec_type,codec_name,sample_rate,channels,width,height,"
-                              "avg_frame_rate,time_base -of compact=p=0 '" +
-                              path + "'")))
+    for (const Fields& f : Compact(text))
         if (f.count("index") && seen.insert(f.at("index")).second) unique.push_back(f);
     return unique;
 }
+inline std::vector<Fields> ProbeStreams(const std::string& path) {
+    return ParseStreams(outside::Run(StreamsCommand(path)));
+}
 
-inline i64 ProbeDurationMicros(const std::string& path) {
-    const std::string s =
-        outside::Run("ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 '" + path + "'");
-    // Six decimals: the microseconds libavformat holds.
+// Six decimals: the microseconds libavformat holds.
+inline i64 ParseDurationMicros(const std::string& s) {
     const size_t dot = s.find('.');
     if (dot == std::string::npos) return -1;
     return std::stoll(s.substr(0, dot)) * 1000000 + std::stoll(s.substr(dot + 1, 6));
 }
+inline i64 ProbeDurationMicros(const std::string& path) {
+    return ParseDurationMicros(outside::Run(DurationCommand(path)));
+}
 
 // Every packet's stream index, pts and dts, in file order.
 inline std::vector<Fields> ProbePackets(const std::string& path) {
-    return Compact(outside::Run(
-        "ffprobe -v error -show_entries packet=stream_index,pts,dts -of compact=p=0 '" + path + "'"));
+    return Compact(outside::Run(PacketsCommand(path)));
 }
 
 struct Rational {
@@ -100,20 +117,24 @@ inline u64 PacketCount(const std::vector<Fields>& packets, const Fields& stream)
     return n;
 }
 
-// ffmpeg's stream copy of one stream into `out`, as the decoders want it;
-// empty when ffmpeg fails. `adtsInput`: the file is itself ADTS, copied as it is.
+// ffmpeg's stream copy of one stream into `out`, as the decoders want it
+// (ffdecode's runner); empty, with *status 1, when ffmpeg fails. `adtsInput`:
+// the file is itself ADTS, copied as it is.
 inline std::vector<u8> Extract(const std::string& path, const Fields& stream, bool adtsInput,
                                const std::string& out, int* status = nullptr) {
     const std::string codec = stream.at("codec_name");
     std::string format = "data", bsf;
     if (codec == "h264") bsf = " -bsf:v h264_mp4toannexb";
     if (codec == "aac" && !adtsInput) format = "adts";
-    int rc = 0;
-    outside::Run("ffmpeg -v error -nostdin -y -i '" + path + "' -map 0:" + stream.at("index") + " -c copy" +
-                     bsf + " -f " + format + " '" + out + "' 2>&1",
-                 &rc);
-    if (status) *status = rc;
-    return rc == 0 ? media::ReadFile(out) : std::vector<u8>{};
+    try {
+        std::vector<u8> bytes = ffdecode::FfmpegTo(
+            "-i '" + path + "' -map 0:" + stream.at("index") + " -c copy" + bsf + " -f " + format, out);
+        if (status) *status = 0;
+        return bytes;
+    } catch (const std::exception&) {
+        if (status) *status = 1;
+        return {};
+    }
 }
 
 }  // namespace ffmedia

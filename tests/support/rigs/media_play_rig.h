@@ -346,6 +346,11 @@ private:
 
 using Info = _tagPE_ICONFIGURE_MEDIA_STREAM_INFO;
 
+// A media fixture of the build (tools/fixtures/make_media.sh).
+inline std::string Media(const std::string& name) {
+    return std::string(METANAV_FIXTURES_DIR) + "/media/" + name;
+}
+
 // Where the reader gets the file from.
 enum class Served {
     File,          // the host file, through Source

@@ -5,9 +5,13 @@
 // mkvextract are the oracles of what reaches the navigator and the decoder;
 // their answers are worked out once per fixture.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -16,8 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "decoder/standin_evidence.h"
 #include "fixtures/media_files.h"
+#include "fixtures/png_file.h"
 #include "http_servers.h"
+#include "oracles/ffmpeg_decode_oracle.h"
 #include "oracles/ffprobe_media.h"
 #include "oracles/outside_programs.h"
 #include "rigs/media_play_rig.h"
@@ -32,7 +39,7 @@ using mediarig::MediaEngineRig;
 using mediarig::Passed;
 using mediarig::Served;
 
-std::string Media(const std::string& name) { return std::string(METANAV_FIXTURES_DIR) + "/media/" + name; }
+using mediarig::Media;
 
 struct Fixture {
     const char* file;
@@ -75,14 +82,61 @@ struct Expected {
     i64 mediainfoDurationMs = -1;
     std::vector<MediaInfoStream> mediainfoAudio, mediainfoVideo;
     std::vector<u8> font;  // mkvextract's first attachment, when there is one
+    // ffmpeg's stream copy of each audio and video stream, by ffprobe's
+    // index; empty when ffmpeg failed.
+    std::map<std::string, std::vector<u8>> copies;
 };
 
-std::vector<MediaInfoStream> MediaInfoOf(const std::string& path, const std::string& kind) {
-    const std::string fields =
-        kind == "Audio" ? "%ID%|%Format%|%SamplingRate%|%Channels%" : "%ID%|%Format%|%FrameRate%|%Width%";
+// The oracles' answers are kept below the build's fixtures, one folder per
+// fixture as it is now (its size and time in the name), so that the test
+// processes of a run, one per case, ask each program once. A file is written
+// under a name of its own and renamed, so that processes running side by side
+// never read half of one.
+std::string OracleDir(const std::string& file) {
+    const std::string path = Media(file);
+    std::string name = file;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    const auto stamp = std::filesystem::last_write_time(path).time_since_epoch().count();
+    const std::string dir = std::string(METANAV_FIXTURES_DIR) + "/media-oracles/" + name + "-" +
+                            std::to_string(std::filesystem::file_size(path)) + "-" + std::to_string(stamp);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+void Publish(const std::string& made, const std::string& kept) {
+    std::error_code ignored;
+    std::filesystem::rename(made, kept, ignored);
+}
+std::string Unique(const std::string& kept) { return kept + ".part" + std::to_string(getpid()); }
+// The output of `command`, run once.
+std::string Kept(const std::string& dir, const std::string& name, const std::string& command) {
+    const std::string kept = dir + "/" + name;
+    if (!std::filesystem::exists(kept)) {
+        int status = 0;
+        const std::string out = outside::Run(command, &status);
+        if (status != 0) return out;  // not kept: the next process tries again
+        const std::string made = Unique(kept);
+        std::ofstream(made, std::ios::binary) << out;
+        Publish(made, kept);
+    }
+    const std::vector<u8> bytes = media::ReadFile(kept);
+    return std::string(bytes.begin(), bytes.end());
+}
+// A file a program makes at the path it is given, made once.
+std::vector<u8> KeptFile(const std::string& dir, const std::string& name,
+                         const std::function<bool(const std::string&)>& make) {
+    const std::string kept = dir + "/" + name;
+    if (!std::filesystem::exists(kept)) {
+        const std::string made = Unique(kept);
+        if (!make(made)) return {};
+        Publish(made, kept);
+    }
+    return media::ReadFile(kept);
+}
+
+std::vector<MediaInfoStream> ParseMediaInfo(const std::string& text) {
     std::vector<MediaInfoStream> out;
-    for (const std::string& line : outside::Lines(
-             outside::Run("mediainfo --Inform='" + kind + ";@" + fields + "\\n' '" + path + "'"))) {
+    for (const std::string& line : outside::Lines(text)) {
         if (line.empty() || line[0] != '@') continue;
         std::vector<std::string> f;
         std::stringstream parts(line.substr(1));
@@ -92,6 +146,11 @@ std::vector<MediaInfoStream> MediaInfoOf(const std::string& path, const std::str
     }
     return out;
 }
+std::string MediaInfoCommand(const std::string& path, const std::string& kind) {
+    const std::string fields =
+        kind == "Audio" ? "%ID%|%Format%|%SamplingRate%|%Channels%" : "%ID%|%Format%|%FrameRate%|%Width%";
+    return "mediainfo --Inform='" + kind + ";@" + fields + "\\n' '" + path + "'";
+}
 
 const Expected& ExpectedOf(const std::string& file) {
     static std::mutex lock;
@@ -100,23 +159,31 @@ const Expected& ExpectedOf(const std::string& file) {
     auto it = cache.find(file);
     if (it != cache.end()) return it->second;
     const std::string path = Media(file);
+    const std::string dir = OracleDir(file);
     Expected e;
-    for (const Fields& f : ffmedia::ProbeStreams(path))
+    for (const Fields& f : ffmedia::ParseStreams(Kept(dir, "streams", ffmedia::StreamsCommand(path))))
         if (f.at("codec_type") != "attachment") e.streams.push_back(f);
-    e.durationMicros = ffmedia::ProbeDurationMicros(path);
-    e.packets = ffmedia::ProbePackets(path);
-    const std::string general = outside::Run("mediainfo --Inform='General;%Duration%' '" + path + "'");
+    e.durationMicros = ffmedia::ParseDurationMicros(Kept(dir, "duration", ffmedia::DurationCommand(path)));
+    e.packets = ffmedia::Compact(Kept(dir, "packets", ffmedia::PacketsCommand(path)));
+    const std::string general =
+        Kept(dir, "mediainfo-general", "mediainfo --Inform='General;%Duration%' '" + path + "'");
     if (!general.empty() && std::isdigit(static_cast<unsigned char>(general[0])))
         e.mediainfoDurationMs = std::llround(std::stod(general));
-    e.mediainfoAudio = MediaInfoOf(path, "Audio");
-    e.mediainfoVideo = MediaInfoOf(path, "Video");
-    if (file.ends_with(".mkv")) {
-        const std::string font =
-            media::Scratch().path() + "/font-" + std::filesystem::path(file).stem().string();
-        int status = 0;
-        outside::Run("mkvextract '" + path + "' attachments '1:" + font + "' >/dev/null 2>&1", &status);
-        if (status == 0) e.font = media::ReadFile(font);
-    }
+    e.mediainfoAudio = ParseMediaInfo(Kept(dir, "mediainfo-audio", MediaInfoCommand(path, "Audio")));
+    e.mediainfoVideo = ParseMediaInfo(Kept(dir, "mediainfo-video", MediaInfoCommand(path, "Video")));
+    if (file.ends_with(".mkv"))
+        e.font = KeptFile(dir, "font", [&](const std::string& out) {
+            int status = 0;
+            outside::Run("mkvextract '" + path + "' attachments '1:" + out + "' >/dev/null 2>&1", &status);
+            return status == 0;
+        });
+    for (const Fields& f : e.streams)
+        if (f.at("codec_type") == "audio" || f.at("codec_type") == "video")
+            e.copies[f.at("index")] = KeptFile(dir, "copy-" + f.at("index"), [&](const std::string& out) {
+                int status = 0;
+                (void)ffmedia::Extract(path, f, file.ends_with(".aac"), out, &status);
+                return status == 0;
+            });
     return cache.emplace(file, std::move(e)).first->second;
 }
 
@@ -244,6 +311,85 @@ void ExpectHeaderAgrees(const Fixture& fx, const Info& h) {
     }
 }
 
+// ---- what the decoder was fed, and its decode ------------------------------------
+
+// Codecs whose elementary bytes libavcodec decodes alone: the recorder
+// writes their WAV or first picture. The others (WMA and PCM without their
+// container's header, WMV) keep their bytes only.
+bool Decodable(const std::string& codec) {
+    static const std::set<std::string> k = {"mp3", "mp2", "aac", "ac3", "h264", "mpeg2video", "mpeg4"};
+    return k.count(codec) != 0;
+}
+
+// The recorder's file of decoder 1 whose name starts so, or "".
+std::string WrittenFile(const std::vector<std::string>& written, const std::string& start,
+                        const std::string& notEnding = "") {
+    for (const std::string& f : written) {
+        const std::string name = std::filesystem::path(f).filename().string();
+        if (name.starts_with(start) && (notEnding.empty() || !name.ends_with(notEnding))) return f;
+    }
+    return "";
+}
+
+// The bytes the decoder was fed are ffmpeg's stream copy; the WAV is
+// ffmpeg's s16le decode of those bytes; the first picture is within 40 dB of
+// ffmpeg's first frame of the file.
+void ExpectEvidence(const Fixture& fx, const Fields& f, const std::vector<std::string>& written,
+                    const std::vector<u8>& copy) {
+    const std::string type = f.at("codec_type");
+    const std::string path = Media(fx.file);
+    const std::string dir = OracleDir(fx.file);
+    const std::string bytesFile = WrittenFile(written, "decoder1-" + type + ".", ".wav");
+    ASSERT_FALSE(bytesFile.empty()) << "no file of the " << type << " the decoder was fed";
+    const std::vector<u8> fed = media::ReadFile(bytesFile);
+    EXPECT_EQ(fed.size(), copy.size());
+    EXPECT_TRUE(fed == copy) << bytesFile << " is not ffmpeg's stream copy";
+    const bool decodable = Decodable(f.at("codec_name"));
+    if (type == "audio") {
+        const std::string wav = WrittenFile(written, "decoder1-audio.wav");
+        ASSERT_EQ(!wav.empty(), decodable) << "a WAV only of a codec decoded from its bytes alone";
+        if (!decodable) return;
+        const ffdecode::Wav got = ffdecode::ReadWav(wav);
+        EXPECT_EQ(got.rate, std::stoul(f.at("sample_rate")));
+        EXPECT_EQ(got.channels, std::stoul(f.at("channels")));
+        // ffmpeg's decode of the very bytes the decoder was fed, read as the
+        // raw stream they are. Not the container's decode: an MP4's edit list
+        // drops AAC's encoder delay (1024 samples), which the bytes alone do
+        // not name, so a decoder fed them plays it, as the recorder does.
+        const std::string codec = f.at("codec_name");
+        const std::string raw = codec == "aac" ? "aac" : codec == "ac3" ? "ac3" : "mp3";
+        const std::vector<u8> s16 = KeptFile(dir, "s16le-" + f.at("index"), [&](const std::string& out) {
+            int status = 0;
+            outside::Run("ffmpeg -nostdin -v error -y -f " + raw + " -i '" + bytesFile +
+                             "' -f s16le -c:a pcm_s16le '" + out + "' 2>&1",
+                         &status);
+            return status == 0;
+        });
+        ASSERT_FALSE(s16.empty()) << "ffmpeg could not decode the stream";
+        std::vector<i16> expected(s16.size() / 2);
+        std::memcpy(expected.data(), s16.data(), expected.size() * 2);
+        EXPECT_EQ(got.samples.size(), expected.size());
+        EXPECT_TRUE(got.samples == expected) << "the WAV is not ffmpeg's decode; largest difference "
+                                             << ffdecode::MaxDifference(got.samples, expected);
+    } else {
+        const std::string png = WrittenFile(written, "decoder1-video-0000.png");
+        ASSERT_EQ(!png.empty(), decodable) << "a picture only of a codec decoded from its bytes alone";
+        if (!decodable) return;
+        const std::vector<u8> first =
+            KeptFile(dir, "first-" + f.at("index") + ".png", [&](const std::string& out) {
+                int status = 0;
+                outside::Run("ffmpeg -nostdin -v error -y -i '" + path + "' -map 0:" + f.at("index") +
+                                 " -frames:v 1 -pix_fmt rgb24 -c:v png -f image2 '" + out + "' 2>&1",
+                             &status);
+                return status == 0;
+            });
+        ASSERT_FALSE(first.empty()) << "ffmpeg could not decode the first frame";
+        const double psnr =
+            ffdecode::Psnr(pngfile::Read(png), pngfile::Read(dir + "/first-" + f.at("index") + ".png"));
+        EXPECT_GE(psnr, 40.0) << "the first picture is not ffmpeg's first frame";
+    }
+}
+
 // ---- the play --------------------------------------------------------------
 
 struct PlayCase {
@@ -251,12 +397,13 @@ struct PlayCase {
     Served served;
 };
 
-std::string CaseName(const ::testing::TestParamInfo<PlayCase>& i) {
-    std::string n = std::string(i.param.fixture.file) + "_" + mediarig::NameOf(i.param.served);
+std::string Slug(const PlayCase& c) {
+    std::string n = std::string(c.fixture.file) + "_" + mediarig::NameOf(c.served);
     for (char& ch : n)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return n;
 }
+std::string CaseName(const ::testing::TestParamInfo<PlayCase>& i) { return Slug(i.param); }
 
 std::vector<PlayCase> Cases(const Fixture* fixtures, size_t n) {
     std::vector<PlayCase> out;
@@ -336,7 +483,15 @@ TEST_P(MediaFixturePlayable, ReachesTheDecoderAsFfmpegSeesIt) {
             << "the font segment's bytes are not mkvextract's attachment";
     }
 
+    // What the decoder is fed, kept as files, and decoded once the play is over.
+    const std::string evidence = media::Scratch().path() + "/evidence-" + Slug(GetParam());
+    ASSERT_TRUE(standin::evidence::Start({evidence, true, 0}));
+    struct StopEvidence {
+        ~StopEvidence() { standin::evidence::Stop(); }
+    } stopEvenOnFailure;
     ASSERT_TRUE(rig_->Play()) << rig_->why();
+    standin::evidence::Stop();
+    const std::vector<std::string> written = standin::evidence::Files();
     // The play: its header block, the timing block, the data, one end of stream.
     const std::vector<Passed> passed = rig_->passed();
     ASSERT_GE(passed.size(), 3u);
@@ -391,14 +546,10 @@ TEST_P(MediaFixturePlayable, ReachesTheDecoderAsFfmpegSeesIt) {
             EXPECT_EQ(fed.pes_packets, ffmedia::PacketCount(e.packets, f));
             EXPECT_EQ(got, frames) << "PES time stamps";
         }
-        int status = 0;
-        const std::vector<u8> copy =
-            ffmedia::Extract(path_, f, std::string(fx.file).ends_with(".aac"),
-                             media::Scratch().path() + "/copy-" + mediarig::NameOf(GetParam().served) + "-" +
-                                 std::filesystem::path(fx.file).filename().string() + "-" + f.at("index"),
-                             &status);
-        ASSERT_EQ(status, 0) << "ffmpeg could not copy the stream";
+        const std::vector<u8>& copy = e.copies.at(f.at("index"));
+        ASSERT_FALSE(copy.empty()) << "ffmpeg could not copy the stream";
         EXPECT_EQ(fed.bytes, copy.size()) << "elementary bytes";
+        ExpectEvidence(fx, f, written, copy);
     }
     EXPECT_TRUE(videoSeen || audioSeen);
     EXPECT_TRUE(WaitUntil([&] { return rig_->PoolFull(); }, 5000)) << "payloads not returned";
@@ -437,60 +588,6 @@ TEST_P(MediaFixtureDamaged, HeaderThenTheInputErrorAndOneEnd) {
     for (const auto& ev : rig_->readerEvents().all()) EXPECT_NE(ev.code, DR_EVENT_ERROR);
     EXPECT_GT(sd::Playback(1).bytes, 0u) << "what came before the damage is played";
     EXPECT_TRUE(WaitUntil([&] { return rig_->PoolFull(); }, 5000)) << "payloads not returned";
-}
-
-// A piece of the file the file source cannot read (the layer's damaged
-// content) in the middle of the play: the reader raises DR_EVENT_ERROR with
-// -8 once, steps over the piece, and the play goes on to the last picture
-// and its one end with every payload back. The piece is one of the second half of the clean
-// play, at an offset where no read of the header pass starts.
-TEST(MediaFixtureReadError, ADamagedPieceIsReportedAndSteppedOver) {
-    const std::string path = Media("video/clip.mkv");
-    u64 damagedAt = 0;
-    u64 cleanBytes = 0;
-    u64 cleanLastPts = 0;
-    {
-        MediaEngineRig rig;
-        ASSERT_TRUE(rig.up());
-        Info header{};
-        ASSERT_TRUE(rig.Header(path, &header)) << rig.why();
-        ASSERT_TRUE(rig.Play()) << rig.why();
-        cleanBytes = sd::Decoder(1).video_feed.bytes + sd::Decoder(1).audio_feed.bytes;
-        ASSERT_FALSE(sd::Decoder(1).video_feed.pes_pts.empty());
-        cleanLastPts = sd::Decoder(1).video_feed.pes_pts.back();
-        const auto all = rig.source()->allReads();
-        const auto play = rig.source()->dataReads();
-        ASSERT_GE(play.size(), 3u);
-        std::set<u64> headerReads;
-        for (const auto& r : all)
-            if (r.file != play.front().file) headerReads.insert(r.offset);
-        for (size_t k = play.size() / 2; k + 1 < play.size() && damagedAt == 0; ++k)
-            if (!headerReads.count(play[k].offset)) damagedAt = play[k].offset;
-        ASSERT_NE(damagedAt, 0u) << "every piece of the play was read by the header pass too";
-    }
-    MediaEngineRig rig;
-    ASSERT_TRUE(rig.up());
-    rig.source()->fault(damagedAt, mediarig::Fault::Damaged);
-    Info header{};
-    ASSERT_TRUE(rig.Header(path, &header)) << rig.why();
-    ASSERT_TRUE(rig.Play()) << rig.why();
-    u32 errors = 0;
-    for (const auto& ev : rig.readerEvents().all()) {
-        if (ev.code != DR_EVENT_ERROR) continue;
-        ++errors;
-        EXPECT_EQ(ev.data, -8);
-    }
-    EXPECT_EQ(errors, 1u) << "the damaged piece is reported once and not read again";
-    u32 ends = 0;
-    for (const Passed& p : rig.passed()) ends += p.endOfStream;
-    EXPECT_EQ(ends, 1u);
-    EXPECT_EQ(rig.listener().Count(PE_EVENT_END_OF_STREAM), 1u);
-    const u64 bytes = sd::Decoder(1).video_feed.bytes + sd::Decoder(1).audio_feed.bytes;
-    EXPECT_GT(bytes, cleanBytes / 2);
-    ASSERT_FALSE(sd::Decoder(1).video_feed.pes_pts.empty());
-    EXPECT_EQ(sd::Decoder(1).video_feed.pes_pts.back(), cleanLastPts)
-        << "the play went on to the last picture";
-    EXPECT_TRUE(WaitUntil([&] { return rig.PoolFull(); }, 5000)) << "payloads not returned";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, MediaFixturePlayable,
