@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "decoder/standin_evidence.h"
@@ -553,6 +555,21 @@ TEST_P(MediaFixturePlayable, ReachesTheDecoderAsFfmpegSeesIt) {
     }
     EXPECT_TRUE(videoSeen || audioSeen);
     EXPECT_TRUE(WaitUntil([&] { return rig_->PoolFull(); }, 5000)) << "payloads not returned";
+
+    // Without ranges the header pass and the play share one download of the
+    // whole file.
+    if (GetParam().served == Served::HttpDownload) {
+        // lighttpd logs a request once it is done with it, on its own time.
+        const auto gets = [&] {
+            u32 n = 0;
+            for (const http_test::Request& r : server_->Requests()) n += r.method == "GET";
+            return n;
+        };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (gets() == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(gets(), 1u) << "one download for both passes";
+    }
 }
 
 // A cut or damaged file: its header, then the play goes on over the damage.
