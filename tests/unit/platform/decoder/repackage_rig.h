@@ -55,6 +55,8 @@ struct Player {
     std::set<i64> unreadable;
 
     std::vector<u8> output;
+    std::vector<u8> subtitles;
+    std::vector<u32> subtitleStreams;  // one a subtitle event
     std::vector<int> events;
     std::vector<bdvd_repackage_callback_params> requests;
     std::set<void*> outstanding;  // buffers fed or memory given, not yet released
@@ -80,6 +82,12 @@ struct Player {
                 p->u.output.consumed = take;
                 break;
             }
+            case BDVD_REPACKAGE_SUBTITLE_DATA:
+                self->subtitles.insert(self->subtitles.end(), p->u.subtitle.data,
+                                       p->u.subtitle.data + p->u.subtitle.length);
+                self->subtitleStreams.push_back(p->u.subtitle.stream);
+                p->u.subtitle.consumed = static_cast<i32>(p->u.subtitle.length);
+                break;
             case BDVD_REPACKAGE_MEMORY_REQUEST:
                 p->u.memory_request.memory = std::malloc(p->u.memory_request.size);
                 self->outstanding.insert(p->u.memory_request.memory);
