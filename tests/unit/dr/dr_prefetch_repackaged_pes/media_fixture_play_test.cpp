@@ -284,7 +284,7 @@ void ExpectHeaderAgrees(const Fixture& fx, const Info& h) {
             EXPECT_EQ(ChannelCountOf(st->audio.channels), std::stoul(f.at("channels")));
         } else if (type == "subtitle") {
             EXPECT_EQ(st->kind, PE_MEDIA_SUB_STREAM_SUBTITLE);
-            EXPECT_EQ(st->subtitle.words[PE_MEDIA_SUBTITLE_WORD_TYPE], 3u) << "an SSA script";
+            EXPECT_EQ(st->subtitle.subtitleType, 3u) << "an SSA script";
         }
     }
     for (const MediaInfoStream& m : e.mediainfoAudio) {
