@@ -8,6 +8,7 @@
 #include "mst/mst_app.h"
 #include "os/os.h"
 #include "util/log.h"
+#include "util/maker_table.h"
 
 namespace mst {
 
@@ -70,19 +71,12 @@ MST_DECODE_MANAGER* Manager(void* handle) {
     return m && m->initialised.load() ? m : nullptr;
 }
 
-// The creators by subtitle type; XSUB's (types 0 and 1) comes with its own
-// plug-in, until then those streams cannot be registered.
-MST_PLUGIN_CREATOR CreatorOf(u32 type) {
-    switch (type) {
-        case 2:
-            return &InitializeSubtitleDecoder_MkvUTF8;
-        case 3:
-        case 4:
-            return &InitializeSubtitleDecoder_MkvSSA;
-        default:
-            return nullptr;
-    }
-}
+// XSUB's creator (types 0 and 1) comes with its own plug-in; until then
+// those streams cannot be registered.
+using XsubNotBuilt = NotBuiltMakerOf<MST_PLUGIN_CREATOR, "InitializeSubtitleHeader_Divx">;
+MakerTable<MST_PLUGIN_CREATOR, 5> gCreators{{&XsubNotBuilt::Make, &XsubNotBuilt::Make,
+                                             &InitializeSubtitleDecoder_MkvUTF8, &InitializeSubtitleDecoder_MkvSSA,
+                                             &InitializeSubtitleDecoder_MkvSSA}};
 
 u32 SubtitleTypeOf(const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES& attributes) {
     return attributes.words[PE_MEDIA_SUBTITLE_WORD_TYPE];
@@ -184,9 +178,15 @@ void ResetRunState(MST_DECODE_MANAGER* m) {
     m->PreviousInputAtomIndex = MST_NO_INDEX;
     m->BufferedBytes = 0;
     for (batom_t& slot : m->inputRing) slot = nullptr;
+    // Plug-ins registered for this run get the attributes at its first pass.
+    m->renderAttributes = {};
 }
 
 }  // namespace
+
+MST_PLUGIN_CREATOR mst::ExchangePluginCreator(u32 type, MST_PLUGIN_CREATOR creator) {
+    return gCreators.Exchange(type, creator);
+}
 
 extern "C" {
 
@@ -265,7 +265,7 @@ u32 MSTStreamInitialize(void* manager, unsigned int streamId, const _tagPE_ISTRE
     const u32 type = SubtitleTypeOf(channel.streamAttributes);
     if (type > 4) {
         AppLog("%s[%u]: Unsupported subtitle type %u!\n", __func__, __LINE__, type);
-    } else if (MST_PLUGIN_CREATOR create = CreatorOf(type);
+    } else if (MST_PLUGIN_CREATOR create = gCreators.At(type);
                create && (channel.plugin = create(&channel.streamAttributes, m->dfb, index))) {
         ++m->channelCount;
         return MST_STATUS_OK;

@@ -74,3 +74,10 @@ MST_DECODER_PLUGIN* InitializeSubtitleDecoder_MkvSSA(const _tagPE_ISTREAMCTRL_SU
                                                      IDirectFB* dfb, u32 channelIndex);
 
 }  // extern "C"
+
+namespace mst {
+// The creators by subtitle type (0 to 4): puts one in a type's slot and
+// returns the one it replaces (null outside the table). Tests stand their own
+// plug-ins in here.
+MST_PLUGIN_CREATOR ExchangePluginCreator(u32 type, MST_PLUGIN_CREATOR creator);
+}  // namespace mst
