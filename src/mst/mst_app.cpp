@@ -184,6 +184,14 @@ void ResetRunState(MST_DECODE_MANAGER* m) {
 
 }  // namespace
 
+bool mst::PrepareRun(MST_DECODE_MANAGER* m, u32 budget) {
+    ResetRunState(m);
+    m->budget = budget;
+    m->running = 1;
+    m->accumulator = batom_accum_create(m->factory);
+    return m->accumulator != nullptr;
+}
+
 MST_PLUGIN_CREATOR mst::ExchangePluginCreator(u32 type, MST_PLUGIN_CREATOR creator) {
     return gCreators.Exchange(type, creator);
 }
@@ -295,11 +303,7 @@ u32 MSTRun(void* manager, unsigned int accumulatorSize) {
     MST_DECODE_MANAGER* m = Manager(manager);
     if (!m) return MST_STATUS_BAD_HANDLE;
     if (m->running.load()) return MST_STATUS_REFUSED;
-    ResetRunState(m);
-    m->budget = accumulatorSize;
-    m->running = 1;
-    m->accumulator = batom_accum_create(m->factory);
-    if (!m->accumulator) {
+    if (!PrepareRun(m, accumulatorSize)) {
         AppLog("%s[%u]: error in batom_accum_create!\n", __func__, __LINE__);
         (void)MSTStop(m);
         return MST_STATUS_REFUSED;

@@ -114,6 +114,13 @@ void Unlock(MST_DECODE_MANAGER* m);
 // Under the lock: releases a frame atom, clearing the manager's references.
 void DropFrame(MST_DECODE_MANAGER* m, batom_t frame);
 
+// What MSTRun does before it spawns the task: the run's state reset and its
+// accumulator made (false when it could not be). A fuzz target that stands in
+// for the task calls it and then Pass itself.
+bool PrepareRun(MST_DECODE_MANAGER* m, u32 budget);
+// One pass of the task, under the lock.
+void Pass(MST_DECODE_MANAGER* m);
+
 // The task's entry; MSTRun spawns it.
 u32 SubtitleTask(void* manager);
 // Posted to the task's queue by MSTStop.

@@ -165,6 +165,8 @@ u32 ProcessFrames(MST_DECODE_MANAGER* m) {
     return result;
 }
 
+}  // namespace
+
 void Pass(MST_DECODE_MANAGER* m) {
     Lock(m);
     ProcessThreadsafeUpdate(m);
@@ -174,8 +176,6 @@ void Pass(MST_DECODE_MANAGER* m) {
     (void)ProcessFrames(m);
     Unlock(m);
 }
-
-}  // namespace
 
 u32 SubtitleTask(void* manager) {
     auto* m = static_cast<MST_DECODE_MANAGER*>(manager);

@@ -16,7 +16,7 @@
 #include "mst/mst.h"
 #include "pe/pe_app/pe_app.h"
 #include "runtime/wait_until.h"
-#include "unit/mst/mst_test_plugin.h"
+#include "doubles/mst_test_plugin.h"
 
 namespace msttest {
 

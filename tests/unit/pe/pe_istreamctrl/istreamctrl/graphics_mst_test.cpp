@@ -8,7 +8,7 @@
 #include "mst/mst.h"
 #include "pe/pe_iconfig/windows/pe_iconfig_subpic.h"
 #include "runtime/wait_until.h"
-#include "unit/mst/mst_test_plugin.h"
+#include "doubles/mst_test_plugin.h"
 
 namespace ctrl2_test {
 namespace {

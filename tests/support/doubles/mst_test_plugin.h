@@ -1,5 +1,6 @@
-// A plug-in of the container-subtitle manager for its own tests: it records
-// every frame it parses and draws, and its payloads say what it does.
+// A plug-in of the container-subtitle manager for its tests and fuzz target:
+// it records every frame it parses and draws, and its payloads say what it
+// does.
 //
 // Payload: a command byte, the display duration (32 bits, big-endian, 45 kHz
 // ticks), the colour it draws (ARGB, 32 bits, big-endian), then a label.
