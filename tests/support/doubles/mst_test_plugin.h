@@ -5,7 +5,9 @@
 // Payload: a command byte, the display duration (32 bits, big-endian, 45 kHz
 // ticks), the colour it draws (ARGB, 32 bits, big-endian), then a label.
 // Commands: 'D' parse and draw, 'P' the parse fails, 'R' the render fails,
-// 'N' the parse leaves no end, 'S' the parse gives the frame a start of 0.
+// 'N' the parse leaves no end, 'S' the parse gives the frame a start of 0,
+// 'H' the parse keeps a reference to the frame (HeldFrames) beside the
+// manager's.
 #pragma once
 
 #include <directfb.h>
@@ -86,6 +88,12 @@ inline PluginJournal& Journal() {
     return journal;
 }
 
+// The frames of 'H' payloads, each with the reference the plug-in took.
+inline std::vector<batom_t>& HeldFrames() {
+    static std::vector<batom_t> held;
+    return held;
+}
+
 struct TestPlugin {
     MST_DECODER_PLUGIN head;
     u32 channelIndex;
@@ -132,6 +140,10 @@ inline u32 Parse(MST_DECODER_PLUGIN* plugin, batom_t frame) {
     Journal().parsed({p->channelIndex, p->streamType, d.label, d.payload, r->start});
     if (d.command == 'P' || d.command == 0) return MST_STATUS_REFUSED;
     if (d.command == 'S') r->start = 0;
+    if (d.command == 'H') {
+        batom_lock(frame);
+        HeldFrames().push_back(frame);
+    }
     if (d.command != 'N') r->end = r->start + d.duration;
     return MST_STATUS_OK;
 }

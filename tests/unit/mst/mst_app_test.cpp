@@ -289,6 +289,33 @@ TEST(MstInput, FullRingRefusesTheWholeCallAndGivesItBackInOrder) {
     EXPECT_EQ(rig.add(packets[0].data(), static_cast<u32>(packets[0].size())), MST_STATUS_OK);
 }
 
+// A flush drops everything the manager holds; bytes that something else
+// still references are reported with the three counters, and go back once
+// that reference goes.
+TEST(MstInput, FlushReportsBytesStillReferencedElsewhere) {
+    MstRig rig;
+    LogCapture log;
+    void* m = rig.start();
+    ASSERT_EQ(MSTStreamActivate(m, kStreamA), MST_STATUS_OK);
+    const Bytes packet = Pes(kStreamA, 1000, Payload('H', 10, kRed, "held"));
+    rig.feed(packet);
+    ASSERT_EQ(MSTUpdateTimeStamp(m, 500), MST_STATUS_OK);
+    ASSERT_TRUE(WaitUntil([] { return Journal().parsedCount() == 1; }));
+    ASSERT_EQ(MSTFlush(m), MST_STATUS_OK);
+    EXPECT_TRUE(log.contains("ERROR: MST memory leak detected! BufferedBytes:" + std::to_string(packet.size()) +
+                             " PreviousInputAtomIndex:0 PendingInputAtomIndex:1"))
+        << log.text();
+    EXPECT_TRUE(rig.releases.given().empty());
+    ASSERT_EQ(MSTStop(m), MST_STATUS_OK);
+    ASSERT_EQ(HeldFrames().size(), 1u);
+    batom_release(HeldFrames().front());
+    HeldFrames().clear();
+    EXPECT_EQ(rig.releases.given(), (std::vector<Given>{{packet.data(), static_cast<u32>(packet.size())}}));
+    log.clear();
+    ASSERT_EQ(MSTFlush(m), MST_STATUS_OK);
+    EXPECT_FALSE(log.contains("memory leak")) << log.text();
+}
+
 TEST(MstInput, NotRunningGivesTheBufferBack) {
     MstRig rig;
     LogCapture log;

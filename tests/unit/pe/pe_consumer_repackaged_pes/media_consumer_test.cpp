@@ -158,7 +158,8 @@ TEST_F(MediaConsumer, SubtitleChannelsOpenOnceAfterTheFirstHeader) {
         EXPECT_TRUE(packets[0].divx);
         EXPECT_EQ(packets[0].started, r.started);
         EXPECT_EQ(rig->consumer->m_bSubtitlesStarted.load(), r.started ? 1u : 0u);
-        // The manager refuses every track (it is not built): the start-up goes on.
+        // The word handed over is no manager: every track is refused as a
+        // bad handle, and the start-up goes on.
         EXPECT_EQ(log.count("MSTChannelOpen FAILED!"), r.bindings.size()) << log.text();
     }
 }
