@@ -62,8 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     msttest::Journal().clear();
     for (u32 id : {0xBDu, 0xC0u}) {
-        _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES a{};
-        a.words[PE_MEDIA_SUBTITLE_WORD_TYPE] = id == 0xBD ? 2 : 3;
+        const auto a = msttest::Attributes(id == 0xBD ? 2 : 3);
         Check(MSTStreamInitialize(m, id, &a) == MST_STATUS_OK);
     }
     Check(mst::PrepareRun(m, flags & 8 ? 2000 : 512000));

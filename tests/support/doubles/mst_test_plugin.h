@@ -23,6 +23,14 @@ namespace msttest {
 
 using Bytes = std::vector<u8>;
 
+// A stream's attribute record of a subtitle type; its type back.
+inline u32 TypeOf(const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES& a) { return a.words[PE_MEDIA_SUBTITLE_WORD_TYPE]; }
+inline _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES Attributes(u32 type) {
+    _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES a{};
+    a.words[PE_MEDIA_SUBTITLE_WORD_TYPE] = type;
+    return a;
+}
+
 inline Bytes Payload(char command, u32 duration, u32 colour, const std::string& label) {
     Bytes p{static_cast<u8>(command)};
     for (u32 v : {duration, colour})
@@ -174,7 +182,7 @@ inline MST_DECODER_PLUGIN* Create(const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES* 
                                   u32 channelIndex) {
     auto* p = new TestPlugin{};
     p->channelIndex = channelIndex;
-    p->streamType = attributes->words[PE_MEDIA_SUBTITLE_WORD_TYPE];
+    p->streamType = TypeOf(*attributes);
     p->head.Delete = &Delete;
     p->head.SetRenderAttributes = &SetRenderAttributes;
     p->head.Parse = &Parse;

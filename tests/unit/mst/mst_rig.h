@@ -22,12 +22,6 @@ namespace msttest {
 
 constexpr u8 kStreamA = 0xBD, kStreamB = 0xC0;
 
-inline _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES Attributes(u32 type) {
-    _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES a{};
-    a.words[PE_MEDIA_SUBTITLE_WORD_TYPE] = type;
-    return a;
-}
-
 // A PES packet of a stream; pts < 0: none.
 inline Bytes Pes(u8 streamId, int pts, const Bytes& payload) {
     bdpes::Header h;

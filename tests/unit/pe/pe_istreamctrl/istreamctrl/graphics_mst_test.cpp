@@ -43,8 +43,7 @@ protected:
         void* m = h->hMSTDecoder;
         ASSERT_NE(m, nullptr);
         ASSERT_EQ(PEiConfigureShowSubPic(pe_), PE_SUCCESS);
-        _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES a{};
-        a.words[PE_MEDIA_SUBTITLE_WORD_TYPE] = 2;
+        const auto a = msttest::Attributes(2);
         ASSERT_EQ(MSTStreamInitialize(m, kStream, &a), MST_STATUS_OK);
         ASSERT_EQ(MSTRun(m, 512000), MST_STATUS_OK);
         ASSERT_EQ(MSTStreamActivate(m, kStream), MST_STATUS_OK);
