@@ -49,6 +49,7 @@ HostParse HostParseArguments(int argc, const char* const* argv, HostOptions& out
         if (arg == "--root") value = &out.root;
         if (arg == "--bdj-scripts") value = &out.bdjScripts;
         if (arg == "--wav") value = &out.wav;
+        if (arg == "--evidence") value = &out.evidence;
         if (!value) {
             error = "unknown option '" + arg + "'";
             return HostParse::kError;
@@ -103,6 +104,10 @@ std::string HostUsage(const std::string& program) {
            "                the object BDMV/BDJO/NNNNN.bdjo (see the README)\n"
            "  --wav FILE    write what the platform's sound plays (an audio CD's samples)\n"
            "                to FILE as a RIFF WAV, its sizes completed at exit\n"
+           "  --evidence DIR\n"
+           "                write into DIR what every decoder was fed (decoderN-video.m2v,\n"
+           "                decoderN-audio.ac3, ...), and at exit its decode: decoderN-audio.wav\n"
+           "                and decoderN-video-SSSS.png, the first picture and one a second\n"
            "  --times       while a navigator runs, print a line of play times each second:\n"
            "                the chapter (track), its elapsed and remaining time, the disc's\n"
            "  --drive-faults FAULT\n"

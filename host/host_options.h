@@ -12,6 +12,7 @@ struct HostOptions {
     std::string root;        // the platform root; empty: a temporary folder
     std::string bdjScripts;  // a folder of the BD-J module's object scripts; empty: none
     std::string wav;         // a WAV file that receives what the sound played; empty: none
+    std::string evidence;    // a folder for what the decoders were fed, and its decode; empty: none
     std::vector<HostDriveFault> driveFaults;  // --drive-faults, in their order
     bool quiet = false;
     bool times = false;                 // a line of play times each second while a navigator runs

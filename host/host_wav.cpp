@@ -1,22 +1,6 @@
 #include "host_wav.h"
 
-#include <array>
-#include <cerrno>
-#include <cstring>
-#include <limits>
-
 #include "decoder/standin_audio.h"
-
-namespace {
-
-constexpr u32 kHeaderBytes = 44;
-constexpr u16 kPcmFormat = 1;
-
-void PutLe(u8* at, u64 value, int bytes) {
-    for (int i = 0; i < bytes; ++i) at[i] = static_cast<u8>(value >> (8 * i));
-}
-
-}  // namespace
 
 HostWav::~HostWav() {
     std::string ignored;
@@ -24,71 +8,31 @@ HostWav::~HostWav() {
 }
 
 bool HostWav::Open(const std::string& path, std::string& error) {
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) {
-        error = "cannot write the WAV file '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    path_ = path;
-    // A header with empty sizes first: a run cut short still leaves a file that says what it is.
-    if (!WriteHeader()) {
-        error = "cannot write the WAV file '" + path + "'";
-        return false;
-    }
+    if (!file_.Open(path, error)) return false;
     standin::audio::SetSoundTap(
         [](void* self, u32 sound, const bdvd_audio_sound_settings& settings, const u8* data, u32 bytes) {
             static_cast<HostWav*>(self)->Played(sound, settings, data, bytes);
         },
         this);
+    tapped_ = true;
     return true;
 }
 
 bool HostWav::Close(std::string& error) {
-    if (!file_) return !failed_;
-    standin::audio::SetSoundTap(nullptr, nullptr);
+    if (tapped_) standin::audio::SetSoundTap(nullptr, nullptr);
+    tapped_ = false;
     std::lock_guard guard(lock_);
-    const bool headerWritten = std::fseek(file_, 0, SEEK_SET) == 0 && WriteHeader();
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    failed_ = failed_ || !headerWritten || !closed;
-    if (failed_) error = "could not complete the WAV file '" + path_ + "'";
-    return !failed_;
-}
-
-bool HostWav::WriteHeader() {
-    // RIFF sizes are 32 bits: a longer run keeps the largest size they can say.
-    const u64 maxData = std::numeric_limits<u32>::max() - kHeaderBytes;
-    const u64 data = dataBytes_ < maxData ? dataBytes_ : maxData;
-    const u32 blockAlign = static_cast<u32>(channels_) * bits_ / 8;
-    std::array<u8, kHeaderBytes> h{};
-    std::memcpy(&h[0], "RIFF", 4);
-    PutLe(&h[4], data + kHeaderBytes - 8, 4);
-    std::memcpy(&h[8], "WAVEfmt ", 8);
-    PutLe(&h[16], 16, 4);
-    PutLe(&h[20], kPcmFormat, 2);
-    PutLe(&h[22], channels_, 2);
-    PutLe(&h[24], rate_, 4);
-    PutLe(&h[28], static_cast<u64>(rate_) * blockAlign, 4);
-    PutLe(&h[32], blockAlign, 2);
-    PutLe(&h[34], bits_, 2);
-    std::memcpy(&h[36], "data", 4);
-    PutLe(&h[40], data, 4);
-    return std::fwrite(h.data(), 1, h.size(), file_) == h.size() && std::fflush(file_) == 0;
+    return file_.Close(error);
 }
 
 void HostWav::Played(u32 sound, const bdvd_audio_sound_settings& settings, const u8* data, u32 bytes) {
     std::lock_guard guard(lock_);
-    if (!file_ || failed_) return;
+    if (!file_.open()) return;
+    // The first sound that plays is the one written, and its settings give the file's format.
     if (sound_ == 0) {
         sound_ = sound;
-        rate_ = settings.sampling_rate;
-        channels_ = settings.channels;
-        bits_ = settings.bits_per_sample;
+        file_.SetFormat(settings.sampling_rate, settings.channels, settings.bits_per_sample);
     }
     if (sound != sound_ || bytes == 0 || !data) return;
-    if (std::fwrite(data, 1, bytes, file_) != bytes) {
-        failed_ = true;
-        return;
-    }
-    dataBytes_ += bytes;
+    (void)file_.Append(data, bytes);
 }

@@ -2,11 +2,11 @@
 // order it played, written as a RIFF WAV file (PCM) that a user can listen to.
 #pragma once
 
-#include <cstdio>
 #include <mutex>
 #include <string>
 
 #include "decoder/bdvd_audio.h"
+#include "decoder/standin_wav.h"
 #include "util/types.h"
 
 class HostWav {
@@ -29,15 +29,8 @@ public:
     void Played(u32 sound, const bdvd_audio_sound_settings& settings, const u8* data, u32 bytes);
 
 private:
-    bool WriteHeader();
-
     std::mutex lock_;
-    std::FILE* file_ = nullptr;
-    std::string path_;
-    bool failed_ = false;
+    standin::WavFile file_;
+    bool tapped_ = false;
     u32 sound_ = 0;  // 0 until one plays
-    u32 rate_ = 44100;
-    u16 channels_ = 2;
-    u16 bits_ = 16;
-    u64 dataBytes_ = 0;
 };

@@ -16,6 +16,7 @@
 
 #include "bdj/bdj_control.h"
 #include "core/metanav/engine/metanav.h"
+#include "decoder/standin_evidence.h"
 #include "decoder/standin_tsan_suppressions.h"
 #include "host_boot.h"
 #include "host_commands.h"
@@ -185,9 +186,16 @@ int main(int argc, char** argv) {
         HostError(error);
         return 1;
     }
+    // On before the engine selects its first stream: the files hold all it fed.
+    if (!options.evidence.empty() &&
+        !standin::evidence::Start({options.evidence, /*decode=*/true, /*picture_every_seconds=*/1})) {
+        HostError("cannot record evidence into '" + options.evidence + "'");
+        return 1;
+    }
     cds::Scanner::Create();
     if (UsrInitialize() != 0 || UsrRegisterCallback(&HostStatusCallback, nullptr) != 0) {
         HostError("cannot set up the status events");
+        standin::evidence::Stop();
         cds::Scanner::Destroy();
         return 1;
     }
@@ -233,7 +241,7 @@ int main(int argc, char** argv) {
     }
 
     faults.Stop();
-    HostPrint(g_terminated   ? "host terminated, shutting down"
+    HostPrint(g_terminated      ? "host terminated, shutting down"
               : StopRequested() ? "host interrupted, shutting down"
                                 : "host shutting down");
     // A terminated host has not done what it was asked.
@@ -249,6 +257,11 @@ int main(int argc, char** argv) {
             HostError(error);
             status = 1;
         }
+    }
+    // The engine's decoders are closed: the files are whole.
+    if (!options.evidence.empty()) {
+        standin::evidence::Stop();
+        for (const std::string& file : standin::evidence::Files()) HostPrint("host evidence " + file);
     }
     (void)UsrUninitialize();
     cds::Scanner::Destroy();

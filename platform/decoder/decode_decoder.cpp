@@ -310,6 +310,7 @@ bdvd_result bdvd_decode_select_video_stream(bdvd_decode* d, const bdvd_decode_vi
     const bool by_id = p->pid == 0;
     t.select(by_id, p->pid, p->stream_id, p->sub_stream_id, p->playback_index, MakeVideoScanner(p->codec),
              ReorderDepth(p->codec));
+    t.evidence = standin::evidence::On() ? standin::evidence::Select(d->index, true, Raw(p->codec)) : nullptr;
     t.dependent_pid = p->codec == bdvd_video_codec_stereo ? p->dependent_pid : 0;
     t.dependent_index = p->dependent_playback_index ? p->dependent_playback_index : p->playback_index;
     WakeDecoder(g, d);
@@ -352,6 +353,8 @@ bdvd_result bdvd_decode_select_audio_stream(bdvd_decode* d, const bdvd_decode_au
     d->record->audio_selected = true;
     d->audio.select(p->pid == 0, p->pid, p->stream_id, p->sub_stream_id, p->playback_index,
                     MakeAudioScanner(p->format), 0);
+    d->audio.evidence =
+        standin::evidence::On() ? standin::evidence::Select(d->index, false, Raw(p->format)) : nullptr;
     WakeDecoder(g, d);
     return bdvd_ok;
 }
@@ -708,6 +711,12 @@ void bdvd_decode_cdbmon_toggle(void) {
 }  // extern "C"
 
 namespace standin::decode {
+
+void DetachEvidence() {
+    Guard g;
+    for (bdvd_decode* d : C().decoders)
+        if (d) d->video.evidence = d->audio.evidence = nullptr;
+}
 
 DecoderRecord Decoder(u32 index) {
     Guard g;

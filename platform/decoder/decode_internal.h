@@ -27,6 +27,7 @@
 #include "decoder/bdvd_decode.h"
 #include "decoder/bdvd_display.h"
 #include "decoder/bdvd_playback.h"
+#include "evidence_internal.h"
 #include "standin_decode.h"
 #include "standin_display.h"
 
@@ -142,6 +143,7 @@ public:
     bool draining = false;  // plunge: present all that is buffered
     u64 ended_clip = 0;     // the ended clip whose end a decode done reported
     StreamRecord* feed = nullptr;
+    evidence::Stream* evidence = nullptr;  // the recorder's file of this stream, while it records
     // Its decoder's last step found nothing to present until more data (or
     // a call) comes, rather than a unit waiting for the clock: only then can
     // new data change what the step does.

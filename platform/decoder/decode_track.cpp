@@ -33,6 +33,7 @@ void Track::foldCounters() {
 
 void Track::deselect() {
     selected = false;
+    evidence = nullptr;
     discard();
 }
 
@@ -100,6 +101,7 @@ void Track::pesStart(const PesHeader& h) {
 
 void Track::pesPayload(std::span<const u8> bytes) {
     if (feed) feed->bytes += bytes.size();
+    if (evidence) evidence::Write(evidence, bytes);
     if (scanner) scanner->data(bytes, *this);
 }
 

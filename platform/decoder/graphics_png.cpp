@@ -172,6 +172,20 @@ IDirectFBSurface* AcquireLayerView(bdvd_dfb_ext_layer_kind kind, u32 view) {
 
 bool WritePng(_IDirectFBSurface* surface, const std::string& path) { return Write(surface, path, "surface"); }
 
+bool WriteRgbPng(const std::string& path, u32 width, u32 height, const u8* rgb, size_t stride,
+                 std::string& why) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = PNG_FORMAT_RGB;
+    const int ok =
+        png_image_write_to_file(&image, path.c_str(), 0, rgb, static_cast<png_int_32>(stride), nullptr);
+    if (!ok) why = image.message;
+    png_image_free(&image);
+    return ok != 0;
+}
+
 bool WriteLayerPng(bdvd_dfb_ext_layer_kind kind, u32 view, const std::string& path) {
     IDirectFBSurface* real = AcquireLayerView(kind, view);
     if (!real) {

@@ -1,17 +1,17 @@
 // The platform's repackager calls: parse a header, open a demuxer or a
 // multiplexer. Bytes come through the caller's I/O callbacks (on the
-// caller's thread, inside these calls) or from the named file.
+// caller's thread, inside these calls) or from the named file. An input that
+// begins with the control header goes to the scripted engine, before the
+// demuxer looks at it; the multiplexer is the scripted engine's.
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <string>
-#include <vector>
+#include <memory>
 
 #include "decoder/bdvd_repackage.h"
 #include "decoder/repackage_control_script.h"
 #include "repackage_libav.h"
 #include "repackage_object.h"
-#include "standin_repackage.h"
 
 namespace standin {
 namespace {
@@ -20,9 +20,6 @@ static_assert(sizeof(bdvd_repackage_header) == BDVD_REPACKAGE_HEADER_BYTES);
 static_assert(sizeof(bdvd_repackage_sub_stream_info) == 200);
 static_assert(offsetof(bdvd_repackage_header, segment_count) == 3656);
 static_assert(offsetof(bdvd_repackage_header, header_data_count) == 4240);
-
-// The largest script the scripted engine reads.
-constexpr size_t kMaxScriptBytes = 64 * 1024;
 
 class IoSource final : public MediaSource {
 public:
@@ -77,45 +74,17 @@ std::unique_ptr<MediaSource> SourceOf(const bdvd_repackage_io* io, const char* f
     return f;
 }
 
-// The script, when the source begins with the scripted engine's first line;
-// the source is left at its start.
-bool ReadScript(MediaSource* source, std::string* script) {
-    if (source->Seek(0) != 0) return false;
-    std::vector<u8> head(std::strlen(kRepackageScriptMagic));
-    int got = 0;
-    while (got < static_cast<int>(head.size())) {
-        const int n = source->Read(head.data() + got, static_cast<int>(head.size()) - got);
-        if (n <= 0) break;
-        got += n;
-    }
-    bool scripted = IsRepackageScript(head.data(), static_cast<size_t>(got));
-    if (scripted) {
-        script->assign(head.begin(), head.begin() + got);
-        std::vector<u8> buf(4096);
-        int n;
-        while (script->size() < kMaxScriptBytes &&
-               (n = source->Read(buf.data(), static_cast<int>(buf.size()))) > 0)
-            script->append(reinterpret_cast<const char*>(buf.data()), static_cast<size_t>(n));
-    }
-    (void)source->Seek(0);
-    return scripted;
-}
-
 int Parse(MediaSource* source, bdvd_repackage_media_type wanted, bdvd_repackage_header* header) {
-    std::string script;
-    if (ReadScript(source, &script)) return ScriptHeader(script, header);
     LibavInput input;
     if (!input.Open(source)) return -1;
     return FillHeader(input, source, wanted, header);
 }
 
-}  // namespace
-
-Repackager* OpenBmedia(const bdvd_repackage_bmedia_open_params& p) {
+// The demuxer over the header given, else the one parsed here. Null on a
+// failure, with a log line.
+Repackager* OpenDemuxer(const bdvd_repackage_bmedia_open_params& p) {
     std::unique_ptr<MediaSource> source;
     if ((p.io.read) || p.file_name) source = SourceOf(p.io.read ? &p.io : nullptr, p.file_name);
-    std::string script;
-    if (source && ReadScript(source.get(), &script)) return OpenScriptEngine(p, std::move(script));
     bdvd_repackage_header header{};
     if (p.header) {
         header = *p.header;
@@ -127,6 +96,7 @@ Repackager* OpenBmedia(const bdvd_repackage_bmedia_open_params& p) {
     return OpenLibavEngine(p, header, size);
 }
 
+}  // namespace
 }  // namespace standin
 
 extern "C" {
@@ -167,7 +137,7 @@ bdvd_repackage_api* bdvd_repackage_api_bmedia_open(const bdvd_repackage_bmedia_o
     if (!params) return nullptr;
     if (standin::RepackageScriptDetect(params->io.read ? &params->io : nullptr, params->file_name))
         return standin::RepackageScriptOpen(params);
-    standin::Repackager* r = standin::OpenBmedia(*params);
+    standin::Repackager* r = standin::OpenDemuxer(*params);
     return r ? r->api() : nullptr;
 }
 

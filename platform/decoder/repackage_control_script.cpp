@@ -1,5 +1,4 @@
 #include "decoder/repackage_control_script.h"
-#include "decoder/repackage_object.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,6 +6,9 @@
 #include <cstring>
 #include <mutex>
 #include <sstream>
+
+#include "decoder/bmedia.h"
+#include "decoder/repackage_object.h"
 
 namespace standin {
 namespace {
@@ -33,6 +35,8 @@ enum class Op {
     WaitFed,
     OutputFed,
     OutputPattern,
+    OutputPes,
+    Subtitle,
     Memory,
     Release,
     Error,
@@ -40,6 +44,8 @@ enum class Op {
     Busy,
     Again,
     Event,
+    Idle,
+    Hold,
     RefuseFeed,
     WaitEoi,
     Repeat
@@ -51,12 +57,16 @@ struct Step {
     bool relative = false;
     u32 size = 0;  // bytes, a count or an event type
     u32 swap = 0;
+    u32 id = 0;  // a PES packet's stream id, a subtitle's stream number
+    bool hasPts = false;
+    u32 pts = 0;
 };
 
 struct Script {
     u32 media = 0;
+    u32 streamType = 0;
     u32 duration = 0;
-    std::vector<std::pair<u32, u32>> streams;  // kind, id
+    std::vector<bdvd_repackage_sub_stream_info> streams;
     std::vector<std::string> failing;
     u32 timestampAdd = 0;
     std::vector<Step> steps;
@@ -94,6 +104,26 @@ bool ParseNumber(const std::string& word, i64& value) {
     return end && *end == '\0';
 }
 
+// One track of the header: its kind's own fields take the codec, the rate and
+// the channels.
+bdvd_repackage_sub_stream_info Track(u32 kind, u32 id, u32 pesId, u32 codec, u32 rate, u32 channels) {
+    bdvd_repackage_sub_stream_info s{};
+    s.kind = static_cast<bdvd_repackage_stream_kind>(kind);
+    s.stream_number = id;
+    s.pes_id = pesId;
+    if (kind == bdvd_repackage_stream_audio) {
+        s.u.audio.format = static_cast<bdvd_audio_format_e>(codec);
+        s.u.audio.sampling_frequency = rate;
+        s.u.audio.channels = static_cast<u8>(channels);
+    } else if (kind == bdvd_repackage_stream_video) {
+        s.u.video.codec = static_cast<bdvd_video_codec_e>(codec);
+        s.u.video.frame_rate = rate;
+    } else if (kind == bdvd_repackage_stream_subtitle) {
+        s.u.subtitle.format = static_cast<bdvd_repackage_subtitle_format>(codec);
+    }
+    return s;
+}
+
 // Unknown lines are skipped: the script is the tests' own.
 Script Parse(const std::string& head) {
     Script script;
@@ -113,10 +143,17 @@ Script Parse(const std::string& head) {
         const bool hasB = w.size() > 2 && ParseNumber(w[2], b);
         const bool hasC = w.size() > 3 && ParseNumber(w[3], c);
         const auto u = [](i64 v) { return static_cast<u32>(v); };
+        // The optional words after the first ones: 0 when absent.
+        const auto from = [&w, &u](size_t i) {
+            i64 v = 0;
+            return i < w.size() && ParseNumber(w[i], v) ? u(v) : 0u;
+        };
         if (w[0] == "media" && hasA) {
             script.media = u(a);
+        } else if (w[0] == "stream-type" && hasA) {
+            script.streamType = u(a);
         } else if (w[0] == "stream" && hasA && hasB) {
-            script.streams.emplace_back(u(a), u(b));
+            script.streams.push_back(Track(u(a), u(b), from(3), from(4), from(5), from(6)));
         } else if (w[0] == "duration" && hasA) {
             script.duration = u(a);
         } else if (w[0] == "fail" && w.size() > 1) {
@@ -136,6 +173,16 @@ Script Parse(const std::string& head) {
                 script.steps.push_back({Op::OutputFed});
             else if (hasA)
                 script.steps.push_back({Op::OutputPattern, 0, false, u(a)});
+        } else if (w[0] == "pes" && hasA && hasB) {
+            Step s{Op::OutputPes, 0, false, u(b)};
+            s.id = u(a);
+            s.hasPts = hasC;
+            s.pts = u(c);
+            script.steps.push_back(s);
+        } else if (w[0] == "subtitle" && hasA && hasB) {
+            Step s{Op::Subtitle, 0, false, u(b)};
+            s.id = u(a);
+            script.steps.push_back(s);
         } else if (w[0] == "memory" && hasA) {
             script.steps.push_back({Op::Memory, 0, false, u(a)});
         } else if (w[0] == "release") {
@@ -152,6 +199,10 @@ Script Parse(const std::string& head) {
             script.steps.push_back({op, 0, false, u(a)});
         } else if (w[0] == "wait-fed" && hasA) {
             script.steps.push_back({Op::WaitFed, 0, false, u(a)});
+        } else if (w[0] == "idle") {
+            script.steps.push_back({Op::Idle});
+        } else if (w[0] == "hold") {
+            script.steps.push_back({Op::Hold});
         } else if (w[0] == "wait-eoi") {
             script.steps.push_back({Op::WaitEoi});
         } else if (w[0] == "repeat") {
@@ -169,15 +220,15 @@ bool HasMagic(const std::string& head) {
 void FillHeader(const Script& script, u32 fallbackType, bdvd_repackage_header* header) {
     std::memset(header, 0, sizeof *header);
     header->media_type = static_cast<bdvd_repackage_media_type>(script.media ? script.media : fallbackType);
+    header->stream_type = static_cast<bdvd_playback_stream_type_e>(script.streamType);
     header->duration = script.duration;
     const size_t count = std::min<size_t>(script.streams.size(), BDVD_REPACKAGE_MAX_STREAMS);
     header->stream_count = static_cast<u32>(count);
     for (size_t i = 0; i < count; ++i) {
-        header->streams[i].kind = static_cast<bdvd_repackage_stream_kind>(script.streams[i].first);
-        header->streams[i].stream_number = script.streams[i].second;
-        if (script.streams[i].first == bdvd_repackage_stream_audio) ++header->audio_count;
-        if (script.streams[i].first == bdvd_repackage_stream_video) ++header->video_count;
-        if (script.streams[i].first == bdvd_repackage_stream_subtitle) ++header->subtitle_count;
+        header->streams[i] = script.streams[i];
+        if (script.streams[i].kind == bdvd_repackage_stream_audio) ++header->audio_count;
+        if (script.streams[i].kind == bdvd_repackage_stream_video) ++header->video_count;
+        if (script.streams[i].kind == bdvd_repackage_stream_subtitle) ++header->subtitle_count;
     }
 }
 
@@ -224,8 +275,9 @@ private:
     }
     static int Start(bdvd_repackage_api* self) {
         Note("start");
-        if (bdvd_repackage_api* p = Player(self)) (void)p->start(p);
-        return Of(self).script_.fails("start") ? 1 : 0;
+        if (Of(self).script_.fails("start")) return 1;
+        if (bdvd_repackage_api* p = Player(self)) return p->start(p);
+        return 0;
     }
     static int Stop(bdvd_repackage_api* self) {
         Note("stop");
@@ -233,15 +285,20 @@ private:
         for (bdvd_repackage_api* stream : e.streams_) (void)stream->stop(stream);
         e.ReleaseFed();
         e.ReleaseMemory();
+        e.unconsumed_.clear();
         return e.script_.fails("stop") ? 1 : 0;
     }
     static int Feed(bdvd_repackage_api* self, const void* data, u32 length, u32 tag) {
         if (bdvd_repackage_api* p = Player(self)) return p->feed(p, data, length, tag);
         Engine& e = Of(self);
-        if (e.refuseLeft_ > 0) {
-            --e.refuseLeft_;
+        if (e.feedsClosed_ || e.refuseLeft_ > 0) {
+            if (!e.feedsClosed_) --e.refuseLeft_;
             Note("feed " + std::to_string(length) + " refused");
             return 1;
+        }
+        if (e.holdNext_) {
+            e.holdNext_ = false;
+            e.feedsClosed_ = true;
         }
         Note("feed " + std::to_string(length) + (tag ? " tag=" + std::to_string(tag) : ""));
         const u8* bytes = static_cast<const u8*>(data);
@@ -257,11 +314,16 @@ private:
     }
     static int SetReadInterval(bdvd_repackage_api* self, i32 interval) {
         Note("interval " + std::to_string(interval));
-        return Of(self).script_.fails("interval") ? 1 : 0;
+        if (Of(self).script_.fails("interval")) return 1;
+        // The first stream reads for all: where and how it plays is the multiplex's.
+        if (bdvd_repackage_api* p = Player(self)) return p->set_read_interval(p, interval);
+        return 0;
     }
     static int SetPosition(bdvd_repackage_api* self, u32 position) {
         Note("position " + std::to_string(position));
-        return Of(self).script_.fails("position") ? 1 : 0;
+        if (Of(self).script_.fails("position")) return 1;
+        if (bdvd_repackage_api* p = Player(self)) return p->set_position(p, position);
+        return 0;
     }
     static int GetHeader(bdvd_repackage_api* self, bdvd_repackage_header* header) {
         Note("header");
@@ -328,17 +390,32 @@ private:
             Emit(params);
         }
     }
-    void Output(const u8* data, u32 length) {
+    // Offers `bytes`; what the receiver leaves is kept and offered again
+    // first at the next call. False when some was left.
+    bool Output(std::vector<u8> bytes) {
         bdvd_repackage_callback_params params{};
         params.type = BDVD_REPACKAGE_OUTPUT_DATA;
-        params.u.output.data = data;
-        params.u.output.length = length;
+        params.u.output.data = bytes.data();
+        params.u.output.length = static_cast<u32>(bytes.size());
         Emit(params);
-        Note("output " + std::to_string(length) + " consumed=" + std::to_string(params.u.output.consumed));
+        Note("output " + std::to_string(bytes.size()) +
+             " consumed=" + std::to_string(params.u.output.consumed));
+        const size_t taken = std::min<size_t>(params.u.output.consumed, bytes.size());
+        bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(taken));
+        unconsumed_ = std::move(bytes);
+        return unconsumed_.empty();
+    }
+    // The counting pattern, carried on from the last output of it.
+    std::vector<u8> Pattern(u32 size) {
+        std::vector<u8> out(size);
+        for (u8& b : out) b = static_cast<u8>(pattern_++);
+        return out;
     }
 
     int Run(bool endOfInput) {
         ReleaseFed();
+        feedsClosed_ = false;
+        if (!unconsumed_.empty() && !Output(std::move(unconsumed_))) return 1;
         for (int budget = kStepsPerCall; budget > 0; --budget) {
             if (pc_ >= script_.steps.size()) return 0;
             const Step& s = script_.steps[pc_];
@@ -365,16 +442,43 @@ private:
                 case Op::WaitFed:
                     if (fedSinceRequest_ < s.size && !endOfInput) return 0;
                     break;
-                case Op::OutputFed: {
+                case Op::OutputFed:
+                case Op::OutputPattern:
+                case Op::OutputPes: {
                     std::vector<u8> out;
-                    out.swap(fed_);
-                    if (!out.empty()) Output(out.data(), static_cast<u32>(out.size()));
+                    if (s.op == Op::OutputFed) {
+                        out.swap(fed_);
+                        if (out.empty()) break;
+                    } else if (s.op == Op::OutputPattern) {
+                        out = Pattern(s.size);
+                    } else {
+                        // A real packet header, as the demuxing engine writes it.
+                        bmedia_pes_info info;
+                        bmedia_pes_info_init(&info, static_cast<u8>(s.id));
+                        info.pts_valid = s.hasPts;
+                        info.pts = s.pts;
+                        u8 header[BMEDIA_PES_HEADER_MAX];
+                        const size_t n = bmedia_pes_header_init(header, s.size, &info);
+                        out.assign(header, header + n);
+                        const std::vector<u8> payload = Pattern(s.size);
+                        out.insert(out.end(), payload.begin(), payload.end());
+                    }
+                    if (!Output(std::move(out))) {
+                        ++pc_;
+                        return 1;
+                    }
                     break;
                 }
-                case Op::OutputPattern: {
-                    std::vector<u8> out(s.size);
-                    for (u8& b : out) b = static_cast<u8>(pattern_++);
-                    Output(out.data(), s.size);
+                case Op::Subtitle: {
+                    const std::vector<u8> text(s.size, 0x53);
+                    bdvd_repackage_callback_params params{};
+                    params.type = BDVD_REPACKAGE_SUBTITLE_DATA;
+                    params.u.subtitle.data = text.data();
+                    params.u.subtitle.length = s.size;
+                    params.u.subtitle.stream = s.id;
+                    Emit(params);
+                    Note("subtitle " + std::to_string(s.size) +
+                         " consumed=" + std::to_string(params.u.subtitle.consumed));
                     break;
                 }
                 case Op::Memory: {
@@ -408,6 +512,12 @@ private:
                 case Op::Event:
                     Emit(s.size);
                     break;
+                case Op::Idle:
+                    Emit(BDVD_REPACKAGE_IDLE);
+                    break;
+                case Op::Hold:
+                    holdNext_ = true;
+                    break;
                 case Op::RefuseFeed:
                     refuseLeft_ = s.size;
                     break;
@@ -435,7 +545,10 @@ private:
     u32 count_ = 0;
     u32 refuseLeft_ = 0;
     u32 pattern_ = 0;
+    bool holdNext_ = false;     // the next buffer fed closes the feeds
+    bool feedsClosed_ = false;  // until the next `process`
     std::vector<u8> fed_;
+    std::vector<u8> unconsumed_;                 // output the receiver left
     std::vector<std::pair<void*, u32>> held_;    // fed, not yet given back
     std::vector<std::pair<void*, u32>> memory_;  // asked for, not yet given back
     std::vector<bdvd_repackage_api*> streams_;   // a multiplexer's

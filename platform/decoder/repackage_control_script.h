@@ -9,8 +9,15 @@
 //
 //   METANAV-REPACKAGE-SCRIPT           the magic, the file's first bytes
 //   media T                            the header's container type (word 0)
-//   stream KIND ID                     one track of the header (kind 1 audio,
-//                                      2 video, 3 subtitle), in order
+//   stream-type T                      the header's stream type (word 1)
+//   stream KIND ID [PES CODEC [RATE [CHANNELS]]]
+//                                      one track of the header, in order:
+//                                      KIND 1 audio, 2 video, 3 subtitle; ID
+//                                      its number in the container; PES its
+//                                      PES id; CODEC the audio format, video
+//                                      codec or subtitle format; RATE the
+//                                      audio's Hz or the video's frames per
+//                                      1000 s; CHANNELS the audio's
 //   duration MS
 //   fail OP                            OP answers a failure: parse, open,
 //                                      start, stop, interval, position,
@@ -30,25 +37,37 @@
 //   output fed                         hands out every byte fed and not yet
 //                                      handed out
 //   output N                           hands out N bytes of a counting pattern
+//   pes ID PAYLOAD [PTS]               hands out one PES packet of stream ID
+//                                      (its header written by bmedia_pes_*)
+//                                      whose PAYLOAD bytes go on with the
+//                                      counting pattern
+//   subtitle STREAM LENGTH             subtitle data of stream STREAM,
+//                                      LENGTH bytes 'S'
 //   memory SIZE                        memory request; the memory is kept
 //   release                            gives back the memory kept
 //   error                              input data error
+//   idle                               the idle event
 //   finish                             all data received
 //   busy N / again N                   the next N calls answer 1 / 2
 //   event T                            an event of raw type T, no data
 //   refuse-feed N                      the next N feeds are refused
+//   hold                               the next buffer fed is the last one
+//                                      taken: later feeds are refused until
+//                                      the next `process` gives it back
 //   wait-eoi                           answers 0 until the input has ended
 //   repeat                             back to the first step
 //
-// Once the steps have run, `process` answers 0. Buffers fed are given back
-// (buffer released) at the next `process` or `stop`; `stop` also gives back
-// the memory kept.
+// Once the steps have run, `process` answers 0. Output the receiver does not
+// consume whole is offered again, the rest of it, first thing at the next
+// `process`, which answers 1 (busy) until it is taken; `stop` drops it.
+// Buffers fed are given back (buffer released) at the next `process` or
+// `stop`; `stop` also gives back the memory kept.
 //
 // Every call is written to a journal that tests read: "parse type=5",
 // "open type=5 no_seek=0 extra=0 header=1 kind=0 ids=", "multiplex", "add",
 // "interval -2", "position 1000", "start", "header", "feed 32768",
 // "feed 100 refused", "process eoi=0", "output 64 consumed=64",
-// "convert 900", "stop", "close".
+// "subtitle 20 consumed=20", "convert 900", "stop", "close".
 #pragma once
 
 #include <string>

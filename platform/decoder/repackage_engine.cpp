@@ -25,9 +25,20 @@ namespace {
 // Bytes asked for at once: a few of the caller's blocks, so that a seek
 // wastes little of what was asked for before it.
 constexpr i64 kRequestBytes = 256 * 1024;
+// Bytes kept behind the reader's position for a seek back.
+constexpr i64 kKeepBehindBytes = kRequestBytes;
+// Earlier windows of fed bytes kept when the reader asks elsewhere. An AVI
+// whose streams lie apart in the file is read by going to and fro between
+// them; with only the current window each turn asked for its bytes anew
+// (hundreds of times the file, on an enlarged fixture).
+constexpr size_t kKeptWindows = 2;
 // Outputs delivered by one process call before it returns "call again", so
 // that the caller can look at its abort flag.
 constexpr int kOutputsPerProcess = 32;
+// The demuxed PES gathered into one output, about one of the reader's
+// payloads: a hand-off to the caller's thread for every packet cost two
+// task switches per packet, most of a play's time at small packets.
+constexpr size_t kOutputBatchBytes = 48 * 1024;
 // Damaged packets in a row after which the file is given up.
 constexpr int kMaxErrorsInARow = 16;
 // Packets in a row that give nothing to hand out (empty, or of no stream
@@ -245,6 +256,18 @@ private:
         return !stopping_;
     }
 
+    // Hands the gathered output to the caller, which takes all of it before
+    // it resumes the task; false when the caller is stopping.
+    bool Flush() {
+        if (output_.empty()) return !stopping_;
+        const bool going = PauseFor(Pause::kOutput);
+        output_.clear();
+        return going;
+    }
+
+    // Any other pause comes after the output gathered before it.
+    bool PauseAfterOutput(Pause why) { return Flush() && PauseFor(why); }
+
     void Run() {
         OS_SemTakeTrack(resume_, OS_WAIT_FOREVER, __FILE__, __LINE__);
         if (stopping_) return;
@@ -273,16 +296,28 @@ private:
                 const size_t n = std::min<size_t>(static_cast<size_t>(size), in_.size() - from);
                 std::memcpy(out, in_.data() + from, n);
                 position_at_ += static_cast<i64>(n);
-                // What lies behind the reader is not read again but after a
-                // seek back, which asks for it anew.
-                if (from + n == in_.size()) {
-                    inOffset_ = position_at_;
-                    in_.clear();
+                // Some of what lies behind the reader is kept: libavformat's
+                // AVI reader goes back a little for each stream's next chunk,
+                // and asking anew for each went over the file hundreds of
+                // times. Further back, a seek asks for it again.
+                const i64 behind = position_at_ - inOffset_;
+                if (behind > 2 * kKeepBehindBytes) {
+                    const i64 drop = behind - kKeepBehindBytes;
+                    in_.erase(in_.begin(), in_.begin() + static_cast<std::ptrdiff_t>(drop));
+                    inOffset_ += drop;
                 }
                 return static_cast<int>(n);
             }
+            if (const int n = ReadKept(out, size); n > 0) return n;
             if (fileSize_ >= 0 && position_at_ >= fileSize_) return 0;
             if (endOfInput_) return 0;  // nothing more will come
+            // What was gathered goes out first (the caller answers a
+            // request before it takes output again); the bytes may have
+            // come meanwhile.
+            if (!output_.empty()) {
+                if (!Flush()) break;
+                continue;
+            }
             if (pull_ && !Coming(position_at_)) Ask(position_at_);
             if (!PauseFor(Pause::kNeedInput)) break;
         }
@@ -304,7 +339,35 @@ private:
         return false;
     }
 
+    int ReadKept(u8* out, int size) {
+        for (Window& w : kept_) {
+            if (position_at_ < w.offset || position_at_ >= w.offset + static_cast<i64>(w.bytes.size()))
+                continue;
+            const size_t from = static_cast<size_t>(position_at_ - w.offset);
+            const size_t n = std::min<size_t>(static_cast<size_t>(size), w.bytes.size() - from);
+            std::memcpy(out, w.bytes.data() + from, n);
+            position_at_ += static_cast<i64>(n);
+            w.used = ++useClock_;
+            return static_cast<int>(n);
+        }
+        return 0;
+    }
+
+    // The current window joins the kept ones, the least lately read of
+    // which makes room.
+    void KeepWindow() {
+        if (in_.empty()) return;
+        if (kept_.size() == kKeptWindows) {
+            auto oldest = std::min_element(kept_.begin(), kept_.end(),
+                                           [](const Window& a, const Window& b) { return a.used < b.used; });
+            kept_.erase(oldest);
+        }
+        kept_.push_back(Window{inOffset_, std::move(in_), ++useClock_});
+        in_ = {};
+    }
+
     void Ask(i64 at) {
+        KeepWindow();
         for (Request& r : requests_) r.stale = true;
         Request r;
         r.offset = at;
@@ -314,7 +377,6 @@ private:
         in_.clear();
         inOffset_ = at;
     }
-
 
     void PassTransportPackets() {
         if (position_ && header_.duration && fileSize_ > 0) {
@@ -331,13 +393,13 @@ private:
             if (filled < chunk.size()) continue;
             output_.assign(chunk.begin(), chunk.end());
             filled = 0;
-            if (!PauseFor(Pause::kOutput)) return;
+            if (!Flush()) return;
         }
         // Only whole packets leave; a torn last one is dropped.
         const size_t whole = filled / kTsPacket * kTsPacket;
         if (whole && !stopping_) {
             output_.assign(chunk.begin(), chunk.begin() + static_cast<long>(whole));
-            (void)PauseFor(Pause::kOutput);
+            (void)Flush();
         }
     }
 
@@ -371,7 +433,7 @@ private:
             if (r < 0) {
                 // libavformat names a damaged or cut-off packet so; the
                 // caller hears it once per run of them and the rest plays.
-                if (!errorSent && !PauseFor(Pause::kInputError)) break;
+                if (!errorSent && !PauseAfterOutput(Pause::kInputError)) break;
                 errorSent = true;
                 if (++errors >= kMaxErrorsInARow || (ctx->pb && avio_feof(ctx->pb))) break;
                 continue;
@@ -389,7 +451,7 @@ private:
                 // Key-frame play: the video's key frames only, one per step.
                 if (packet->stream_index != video || !(packet->flags & AV_PKT_FLAG_KEY)) plan = nullptr;
             }
-            if (plan && Skipped(st, packet) && !PauseFor(Pause::kInputError)) break;
+            if (plan && Skipped(st, packet) && !PauseAfterOutput(Pause::kInputError)) break;
             if (!plan) {
                 av_packet_unref(packet);
                 continue;
@@ -400,19 +462,20 @@ private:
             const i64 ms = hasPts ? av_rescale_q(stamp, st->time_base, AVRational{1, 1000}) : 0;
             if (!ElementaryBytes(*plan, packet, &es)) {
                 av_packet_unref(packet);
-                if (!PauseFor(Pause::kInputError)) break;
+                if (!PauseAfterOutput(Pause::kInputError)) break;
                 continue;
             }
             av_packet_unref(packet);
-            output_.clear();
             if (!es.empty())
                 AppendPes(*plan, es.data(), es.size(), hasPts, static_cast<u32>(pts90k), &output_);
-            if (!output_.empty() && !PauseFor(Pause::kOutput)) break;
+            // Key-frame play hands each frame over as it comes.
+            if ((output_.size() >= kOutputBatchBytes || interval_ != 0) && !Flush()) break;
             if (interval_ != 0) {
                 if (!NextKeyFrame(ctx, video, ms, &lastKeyMs)) break;
             }
         }
         av_packet_free(&packet);
+        if (!stopping_) (void)Flush();
     }
 
     // For a stream with an index: true when index entries lie between the
@@ -480,6 +543,13 @@ private:
     std::deque<Request> requests_;
     std::vector<u8> in_;
     i64 inOffset_ = 0;
+    struct Window {
+        i64 offset = 0;
+        std::vector<u8> bytes;
+        u64 used = 0;  // useClock_ at its last read
+    };
+    std::vector<Window> kept_;
+    u64 useClock_ = 0;
     std::vector<u8> output_;
     size_t pending_ = 0;
 

@@ -1,7 +1,8 @@
 // The stand-in repackager's objects behind the platform's table of
-// operations: the libav demuxer and the scripted engine share the table and
-// the event delivery (the multiplexer is the control-script engine's, which
-// joins a libav stream's tracks to the first one's).
+// operations: the libav demuxer's table and event delivery. The scripted
+// engine (repackage_control_script.h) keeps a table of its own; its
+// multiplexer joins a libav stream's tracks to the first one's through this
+// class.
 #pragma once
 
 #include <memory>
@@ -48,16 +49,8 @@ private:
     bdvd_repackage_api api_{};
 };
 
-// Opens the engine a bmedia open asks for: the scripted engine when the
-// input begins with its control header, else the libav demuxer. Null on a
-// failure, with a log line.
-Repackager* OpenBmedia(const bdvd_repackage_bmedia_open_params& params);
 Repackager* OpenLibavEngine(const bdvd_repackage_bmedia_open_params& params,
                             const bdvd_repackage_header& header, i64 fileSize);
-Repackager* OpenScriptEngine(const bdvd_repackage_bmedia_open_params& params, std::string script);
-
-// The scripted engine's header: parse_header answers from it.
-int ScriptHeader(const std::string& script, bdvd_repackage_header* header);
 
 // The log line of the repackager: "app <time> bdvd: <message>".
 void RepackageLog(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -186,6 +186,10 @@ void FailRleDecodes(bool fail);
 bool WritePng(_IDirectFBSurface* surface, const std::string& path);
 // The same for view 1 or 2 of an open platform layer.
 bool WriteLayerPng(bdvd_dfb_ext_layer_kind kind, u32 view, const std::string& path);
+// Any picture as an RGB PNG: `rgb` holds `height` rows of `stride` bytes, 3 a
+// pixel. false with `why` set when the file cannot be written.
+bool WriteRgbPng(const std::string& path, u32 width, u32 height, const u8* rgb, size_t stride,
+                 std::string& why);
 
 // What view 1 or 2 of an open platform layer shows (its front buffer), one
 // 0xAARRGGBB word a pixel, rows top to bottom; an 8-bit indexed layer's pixels

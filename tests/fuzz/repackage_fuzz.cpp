@@ -14,7 +14,6 @@
 
 #include "decoder/bdvd_repackage.h"
 #include "decoder/repackage_control_script.h"
-#include "decoder/standin_repackage.h"
 #include "os/os.h"
 #include "quiet_log.h"
 #include "util/pes.h"
@@ -94,11 +93,10 @@ bool WholePes(const std::vector<u8>& bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::SilenceLog();
-    // The scripted engines do what their text says, however long: test
-    // tools, not readers of outside files.
+    // The scripted engine does what its text says, however long: a test
+    // tool, not a reader of outside files.
     constexpr size_t kControlMagic = sizeof standin::kRepackageControlScriptMagic - 1;
-    if (standin::IsRepackageScript(data, size) ||
-        (size >= kControlMagic && std::memcmp(data, standin::kRepackageControlScriptMagic, kControlMagic) == 0))
+    if (size >= kControlMagic && std::memcmp(data, standin::kRepackageControlScriptMagic, kControlMagic) == 0)
         return 0;
     static const bool attached = [] {
         OS_SetClock(OS_CLOCK_REAL);

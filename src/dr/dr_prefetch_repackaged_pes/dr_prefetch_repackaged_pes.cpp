@@ -195,6 +195,7 @@ i32 DRPrefetch_REPACKAGED_MEDIA::OpenMultiplex(const bdvd_repackage_bmedia_open_
     }
     // The count comes from the file: never more tracks than the record holds.
     const u32 tracks = std::min<u32>(header.stream_count, BDVD_REPACKAGE_MAX_STREAMS);
+    u32 added = 0;
     for (u32 i = 0; i < tracks; ++i) {
         const bdvd_repackage_sub_stream_info& track = header.streams[i];
         if (track.kind != bdvd_repackage_stream_audio && track.kind != bdvd_repackage_stream_video) continue;
@@ -218,6 +219,13 @@ i32 DRPrefetch_REPACKAGED_MEDIA::OpenMultiplex(const bdvd_repackage_bmedia_open_
             (void)stream->close(stream);
             return -1;
         }
+        ++added;
+    }
+    // A multiplexer with no stream reads nothing and never finishes: the
+    // command would wait for data until it is stopped.
+    if (added == 0) {
+        AppLog("%s: no audio or video track to multiplex\n", kRetrieve);
+        return -1;
     }
     return 0;
 }

@@ -385,6 +385,15 @@ const std::vector<Case> kCases = {
                                                         open + "kind=1 ids=192", "add",
                                                         open + "kind=1 ids=193", "add"}));
          }},
+    {.name = "with the multiplex flag and no audio or video track the command ends with -1",
+     .script = "media 5\nstream 3 32\nfinish",
+     .params = [](auto& p) { p.multiplex = 1; },
+     .errors = {-1},
+     .check =
+         [](const Outcome& o) {
+             EXPECT_NE(o.log.find("dataRetrieve: no audio or video track to multiplex"), std::string::npos);
+             EXPECT_FALSE(o.called("add"));
+         }},
     {.name = "a repackager idle after the end of the input ends the data",
      .script = kTracks + "request 4096 100\noutput fed",
      .media = 50,

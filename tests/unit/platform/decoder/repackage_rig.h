@@ -52,6 +52,8 @@ struct Player {
     u32 blockSize = 32768;
 
     std::vector<u8> output;
+    std::vector<u8> subtitles;
+    std::vector<u32> subtitleStreams;  // one a subtitle event
     std::vector<int> events;
     std::vector<bdvd_repackage_callback_params> requests;
     std::set<void*> outstanding;  // buffers fed or memory given, not yet released
@@ -77,6 +79,12 @@ struct Player {
                 p->u.output.consumed = take;
                 break;
             }
+            case BDVD_REPACKAGE_SUBTITLE_DATA:
+                self->subtitles.insert(self->subtitles.end(), p->u.subtitle.data,
+                                       p->u.subtitle.data + p->u.subtitle.length);
+                self->subtitleStreams.push_back(p->u.subtitle.stream);
+                p->u.subtitle.consumed = static_cast<i32>(p->u.subtitle.length);
+                break;
             case BDVD_REPACKAGE_MEMORY_REQUEST:
                 p->u.memory_request.memory = std::malloc(p->u.memory_request.size);
                 self->outstanding.insert(p->u.memory_request.memory);
