@@ -1,11 +1,12 @@
 // The container-subtitle manager: creation and deletion, the channel table,
 // run, stop and flush, and the values the callers set for the task.
+#include "mst/mst_app.h"
+
 #include <cstring>
 #include <mutex>
 #include <new>
 
 #include "message/task_loop.h"
-#include "mst/mst_app.h"
 #include "os/os.h"
 #include "util/log.h"
 #include "util/maker_table.h"
@@ -27,7 +28,8 @@ void PendingRenderAttributes(PE_ICONFIGURE_SUBTITLE_RENDER_ATTRIBUTES* out) {
 }
 
 namespace {
-bool SameFont(const PE_ICONFIGURE_SUBTITLE_FONT_ATTRIBUTES& a, const PE_ICONFIGURE_SUBTITLE_FONT_ATTRIBUTES& b) {
+bool SameFont(const PE_ICONFIGURE_SUBTITLE_FONT_ATTRIBUTES& a,
+              const PE_ICONFIGURE_SUBTITLE_FONT_ATTRIBUTES& b) {
     return a.key[0] == b.key[0] && a.key[1] == b.key[1] &&
            std::memcmp(a.textColour, b.textColour, sizeof a.textColour) == 0 && a.reserved == b.reserved &&
            std::memcmp(a.fontDescription, b.fontDescription, sizeof a.fontDescription) == 0 &&
@@ -74,9 +76,9 @@ MST_DECODE_MANAGER* Manager(void* handle) {
 // XSUB's creator (types 0 and 1) comes with its own plug-in; until then
 // those streams cannot be registered.
 using XsubNotBuilt = NotBuiltMakerOf<MST_PLUGIN_CREATOR, "InitializeSubtitleHeader_Divx">;
-MakerTable<MST_PLUGIN_CREATOR, 5> gCreators{{&XsubNotBuilt::Make, &XsubNotBuilt::Make,
-                                             &InitializeSubtitleDecoder_MkvUTF8, &InitializeSubtitleDecoder_MkvSSA,
-                                             &InitializeSubtitleDecoder_MkvSSA}};
+MakerTable<MST_PLUGIN_CREATOR, 5> gCreators{
+    {&XsubNotBuilt::Make, &XsubNotBuilt::Make, &InitializeSubtitleDecoder_MkvUTF8,
+     &InitializeSubtitleDecoder_MkvSSA, &InitializeSubtitleDecoder_MkvSSA}};
 
 u32 SubtitleTypeOf(const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES& attributes) {
     return attributes.words[PE_MEDIA_SUBTITLE_WORD_TYPE];
@@ -241,7 +243,8 @@ u32 MSTDelete(void* manager) {
     return MST_STATUS_OK;
 }
 
-u32 MSTStreamInitialize(void* manager, unsigned int streamId, const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES* settings) {
+u32 MSTStreamInitialize(void* manager, unsigned int streamId,
+                        const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES* settings) {
     MST_DECODE_MANAGER* m = Manager(manager);
     if (!m) return MST_STATUS_BAD_HANDLE;
     if (!settings) {
@@ -309,7 +312,8 @@ u32 MSTRun(void* manager, unsigned int accumulatorSize) {
         return MST_STATUS_REFUSED;
     }
     m->wakeQueue = OS_MsgQCreate(1, sizeof(TaskMessage), 0);
-    const u32 task = m->wakeQueue ? OS_TaskSpawnParam("mst_subtitle", 127, 32768, &SubtitleTask, m) : 0xFFFFFFFF;
+    const u32 task =
+        m->wakeQueue ? OS_TaskSpawnParam("mst_subtitle", 127, 32768, &SubtitleTask, m) : 0xFFFFFFFF;
     if (task == 0 || task == 0xFFFFFFFF) {
         AppLog("%s[%u]: error in OS_TaskSpawnParam!\n", __func__, __LINE__);
         (void)MSTStop(m);
@@ -365,13 +369,15 @@ u32 MSTFlush(void* manager) {
     if (m->channelSurface) (void)m->channelSurface->Clear(m->channelSurface, 0, 0, 0, 0);
     if (m->accumulator) batom_accum_clear(m->accumulator);
     for (u32 i = 0; i < m->channelCount; ++i) batom_pipe_flush(m->channels[i].framePipe);
-    const u32 buffered = m->BufferedBytes, previous = m->PreviousInputAtomIndex, pending = m->PendingInputAtomIndex;
+    const u32 buffered = m->BufferedBytes, previous = m->PreviousInputAtomIndex,
+              pending = m->PendingInputAtomIndex;
     Unlock(m);
     if (buffered != 0 || pending != 0 || previous != MST_NO_INDEX)
-        AppLog("%s[%u]: ERROR: MST memory leak detected! BufferedBytes:%d PreviousInputAtomIndex:%d "
-               "PendingInputAtomIndex:%d\n",
-               __func__, __LINE__, static_cast<int>(buffered), static_cast<int>(previous),
-               static_cast<int>(pending));
+        AppLog(
+            "%s[%u]: ERROR: MST memory leak detected! BufferedBytes:%d PreviousInputAtomIndex:%d "
+            "PendingInputAtomIndex:%d\n",
+            __func__, __LINE__, static_cast<int>(buffered), static_cast<int>(previous),
+            static_cast<int>(pending));
     return MST_STATUS_OK;
 }
 

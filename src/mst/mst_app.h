@@ -85,11 +85,11 @@ struct MST_DECODE_MANAGER {
     IDirectFB* dfb;
 
     // Ours, past the record's own fields.
-    u32 wakeQueue;          // the task's queue: only the stop message comes
-    u32 scanWindow;         // the start-code scan's last four bytes
-    u8 pesPrefix[5];        // packet length, flag bytes, header data length
-    u32 liveInputAtoms;     // input atoms not yet freed
-    u32 liveFrameAtoms;     // frame atoms not yet freed
+    u32 wakeQueue;       // the task's queue: only the stop message comes
+    u32 scanWindow;      // the start-code scan's last four bytes
+    u8 pesPrefix[5];     // packet length, flag bytes, header data length
+    u32 liveInputAtoms;  // input atoms not yet freed
+    u32 liveFrameAtoms;  // frame atoms not yet freed
     MST_DEFERRED_RELEASE deferred[MST_DEFERRED_RELEASES];
     u32 deferredCount;
 };

@@ -66,7 +66,7 @@ const batom_user kInputAtomUser{&InputAtomFree, sizeof(MST_INPUT_ATOM)};
 
 // False when the factory could not make the atom.
 bool QueuePiece(MST_DECODE_MANAGER* m, const MST_DATA_ITEM& item, u32 offset, u32 length) {
-    const MST_INPUT_ATOM user{item.data + offset, length, item.context, item.packet, item.release, m,
+    const MST_INPUT_ATOM user{item.data + offset,      length, item.context, item.packet, item.release, m,
                               m->PendingInputAtomIndex};
     batom_t atom = batom_from_range(m->factory, item.data + offset, length, &kInputAtomUser, &user);
     if (!atom) return false;
@@ -106,8 +106,8 @@ extern "C" u32 MSTAddData(void* manager, const MST_DATA_ITEM* item) {
     // and a full ring would have a live slot overwritten.
     if (m->liveInputAtoms + pieces > kRingCapacity ||
         m->liveInputAtoms + m->liveFrameAtoms + pieces > MST_FACTORY_ATOMS) {
-        AppLog("%s[%u]: ERROR: no room for %u bytes (%u input atoms, %u frames alive); given back\n", __func__,
-               __LINE__, item->size, m->liveInputAtoms, m->liveFrameAtoms);
+        AppLog("%s[%u]: ERROR: no room for %u bytes (%u input atoms, %u frames alive); given back\n",
+               __func__, __LINE__, item->size, m->liveInputAtoms, m->liveFrameAtoms);
         GiveBack(m, *item);
         Unlock(m);
         return MST_STATUS_REFUSED;
@@ -116,8 +116,8 @@ extern "C" u32 MSTAddData(void* manager, const MST_DATA_ITEM* item) {
     for (u32 offset = 0; offset < item->size; offset += MST_PIECE_BYTES) {
         const u32 length = item->size - offset < MST_PIECE_BYTES ? item->size - offset : MST_PIECE_BYTES;
         if (!QueuePiece(m, *item, offset, length)) {
-            AppLog("%s[%u]: ERROR: batom_from_range failed; the last %u bytes given back\n", __func__, __LINE__,
-                   item->size - offset);
+            AppLog("%s[%u]: ERROR: batom_from_range failed; the last %u bytes given back\n", __func__,
+                   __LINE__, item->size - offset);
             MST_DATA_ITEM rest = *item;
             rest.data += offset;
             rest.size -= offset;

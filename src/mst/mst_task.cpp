@@ -39,7 +39,8 @@ void ProcessThreadsafeUpdate(MST_DECODE_MANAGER* m) {
         m->renderAttributes = pending;
         for (u32 i = 0; i < m->channelCount; ++i) {
             MST_DECODER_PLUGIN* plugin = m->channels[i].plugin;
-            if (plugin && plugin->SetRenderAttributes) (void)plugin->SetRenderAttributes(plugin, &m->renderAttributes);
+            if (plugin && plugin->SetRenderAttributes)
+                (void)plugin->SetRenderAttributes(plugin, &m->renderAttributes);
         }
     }
 }
@@ -62,14 +63,15 @@ u32 ProcessDisplay(MST_DECODE_MANAGER* m) {
         if (!record || !record->parsed) {
             AppLog("%s[%u]: Trying to render invalid frame!\n", __func__, __LINE__);
         } else if (m->frameToShow != m->drawnFrame) {
-            AppLog("%s[%u]: Trying to render a frame thats different from the drawn frame!\n", __func__, __LINE__);
+            AppLog("%s[%u]: Trying to render a frame thats different from the drawn frame!\n", __func__,
+                   __LINE__);
         } else if (m->activeChannel && m->channelSurface) {
             const MST_DECODER_PLUGIN* plugin = m->activeChannel->plugin;
             if (layer->SetBlittingFlags(layer, plugin->blittingFlags) != DFB_OK) {
                 AppLog("%s[%u]: error in SetBlittingFlags!\n", __func__, __LINE__);
                 ok = false;
-            } else if (layer->StretchBlit(layer, m->channelSurface, &plugin->sourceRect, &plugin->destinationRect) !=
-                       DFB_OK) {
+            } else if (layer->StretchBlit(layer, m->channelSurface, &plugin->sourceRect,
+                                          &plugin->destinationRect) != DFB_OK) {
                 AppLog("%s[%u]: error in StretchBlit!\n", __func__, __LINE__);
                 ok = false;
             }
@@ -112,9 +114,8 @@ bool DrawFrame(MST_DECODE_MANAGER* m, MST_DECODE_CHANNEL& channel, batom_t frame
     MST_DECODER_PLUGIN* plugin = channel.plugin;
     drawn = true;
     if (frame == m->drawnFrame || !plugin->Render) return true;
-    if (!m->channelSurface &&
-        bdvd_dfb_surface_manager_create_surface(m->surfaceManager, &plugin->surfaceDescription, &m->channelSurface) !=
-            0) {
+    if (!m->channelSurface && bdvd_dfb_surface_manager_create_surface(
+                                  m->surfaceManager, &plugin->surfaceDescription, &m->channelSurface) != 0) {
         m->channelSurface = nullptr;
         AppLog("%s[%u]: error in CreateSurface!\n", "ProcessFrames", __LINE__);
         return false;
@@ -184,18 +185,19 @@ u32 SubtitleTask(void* manager) {
         return static_cast<u32>(-1);
     }
     const i32 period = static_cast<i32>(OS_GetTickRate() / 200);  // 5 ms
-    TaskLoop<TaskMessage> loop(m->wakeQueue, {.name = "mst_subtitle", .onFailure = ReceiveFailure::End,
-                                              .logFailure = [](int status) {
-                                                  AppLog("%s[%u]: receive failed (%d)\n", "SubtitleTask",
-                                                         __LINE__, status);
-                                              }});
+    TaskLoop<TaskMessage> loop(
+        m->wakeQueue,
+        {.name = "mst_subtitle", .onFailure = ReceiveFailure::End, .logFailure = [](int status) {
+             AppLog("%s[%u]: receive failed (%d)\n", "SubtitleTask", __LINE__, status);
+         }});
     Pass(m);
-    (void)loop.Run([](const TaskMessage& message) { return message.code == kTaskExit ? LoopStep::End : LoopStep::Next; },
-                   [m, period] { return ReceiveStep{.wait = period, .stop = m->running.load() == 0}; },
-                   [m] {
-                       Pass(m);
-                       return LoopStep::Next;
-                   });
+    (void)loop.Run(
+        [](const TaskMessage& message) { return message.code == kTaskExit ? LoopStep::End : LoopStep::Next; },
+        [m, period] { return ReceiveStep{.wait = period, .stop = m->running.load() == 0}; },
+        [m] {
+            Pass(m);
+            return LoopStep::Next;
+        });
     // A subtitle still on the layer is taken off.
     Lock(m);
     m->frameToShow = nullptr;

@@ -29,7 +29,9 @@ void Check(bool ok) {
 
 struct Given {
     u64 bytes = 0;
-    static void Release(const u8*, u32 size, void* context, void*) { static_cast<Given*>(context)->bytes += size; }
+    static void Release(const u8*, u32 size, void* context, void*) {
+        static_cast<Given*>(context)->bytes += size;
+    }
 };
 
 struct World {
@@ -73,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     u64 fed = 0;
     u32 time = 0;
     auto add = [&](size_t offset, size_t length) {
-        const MST_DATA_ITEM item{bytes.data() + offset, static_cast<u32>(length), &given, nullptr, &Given::Release};
+        const MST_DATA_ITEM item{bytes.data() + offset, static_cast<u32>(length), &given, nullptr,
+                                 &Given::Release};
         (void)MSTAddData(m, &item);
         fed += length;
         if (!(flags & 16)) (void)MSTUpdateTimeStamp(m, time += 1000);
@@ -90,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 3; ++i) mst::Pass(m);
     Check(MSTFlush(m) == MST_STATUS_OK);
     Check(given.bytes == fed);
-    Check(m->BufferedBytes == 0 && m->PreviousInputAtomIndex == MST_NO_INDEX && m->PendingInputAtomIndex == 0);
+    Check(m->BufferedBytes == 0 && m->PreviousInputAtomIndex == MST_NO_INDEX &&
+          m->PendingInputAtomIndex == 0);
     Check(MSTStop(m) == MST_STATUS_OK);
     return 0;
 }

@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     Bytes stream;
     for (int i = 0; i < 6; ++i) {
-        const Bytes p = Packet(i % 2 ? 0xC0 : 0xBD, 1000 + 500 * i, "DDRDPS"[i], 1500, "seed" + std::to_string(i));
+        const Bytes p =
+            Packet(i % 2 ? 0xC0 : 0xBD, 1000 + 500 * i, "DDRDPS"[i], 1500, "seed" + std::to_string(i));
         stream.insert(stream.end(), p.begin(), p.end());
     }
     const Bytes other = Packet(0xE0, 2000, 'D', 10, "video");

@@ -24,7 +24,9 @@ namespace msttest {
 using Bytes = std::vector<u8>;
 
 // A stream's attribute record of a subtitle type; its type back.
-inline u32 TypeOf(const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES& a) { return a.words[PE_MEDIA_SUBTITLE_WORD_TYPE]; }
+inline u32 TypeOf(const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES& a) {
+    return a.words[PE_MEDIA_SUBTITLE_WORD_TYPE];
+}
 inline _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES Attributes(u32 type) {
     _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES a{};
     a.words[PE_MEDIA_SUBTITLE_WORD_TYPE] = type;
@@ -60,15 +62,33 @@ public:
         std::lock_guard hold(lock_);
         attributeCalls_.push_back(count);
     }
-    void created() { std::lock_guard hold(lock_); ++created_; }
-    void deleted() { std::lock_guard hold(lock_); ++deleted_; }
+    void created() {
+        std::lock_guard hold(lock_);
+        ++created_;
+    }
+    void deleted() {
+        std::lock_guard hold(lock_);
+        ++deleted_;
+    }
 
     std::vector<PluginEvent> parsed() const { return copy(parsed_); }
     std::vector<PluginEvent> drawn() const { return copy(drawn_); }
-    std::vector<u32> attributeCalls() const { std::lock_guard hold(lock_); return attributeCalls_; }
-    size_t parsedCount() const { std::lock_guard hold(lock_); return parsed_.size(); }
-    size_t drawnCount() const { std::lock_guard hold(lock_); return drawn_.size(); }
-    int live() const { std::lock_guard hold(lock_); return created_ - deleted_; }
+    std::vector<u32> attributeCalls() const {
+        std::lock_guard hold(lock_);
+        return attributeCalls_;
+    }
+    size_t parsedCount() const {
+        std::lock_guard hold(lock_);
+        return parsed_.size();
+    }
+    size_t drawnCount() const {
+        std::lock_guard hold(lock_);
+        return drawn_.size();
+    }
+    int live() const {
+        std::lock_guard hold(lock_);
+        return created_ - deleted_;
+    }
     void clear() {
         std::lock_guard hold(lock_);
         parsed_.clear();
@@ -156,7 +176,8 @@ inline u32 Parse(MST_DECODER_PLUGIN* plugin, batom_t frame) {
     return MST_STATUS_OK;
 }
 
-inline u32 Render(MST_DECODER_PLUGIN* plugin, IDirectFBSurface* surface, IDirectFBPalette* palette, batom_t frame) {
+inline u32 Render(MST_DECODER_PLUGIN* plugin, IDirectFBSurface* surface, IDirectFBPalette* palette,
+                  batom_t frame) {
     auto* p = reinterpret_cast<TestPlugin*>(plugin);
     const Decoded d = Decode(frame);
     Journal().drawn({p->channelIndex, p->streamType, d.label, d.payload, MstFrameRecord(frame)->start});
@@ -167,7 +188,8 @@ inline u32 Render(MST_DECODER_PLUGIN* plugin, IDirectFBSurface* surface, IDirect
     const DFBColor entries[2] = {{0, 0, 0, 0},
                                  {static_cast<u8>(d.colour >> 24), static_cast<u8>(d.colour >> 16),
                                   static_cast<u8>(d.colour >> 8), static_cast<u8>(d.colour)}};
-    if (palette->SetEntries(palette, entries, 2, 0) != DFB_OK || surface->SetPalette(surface, palette) != DFB_OK)
+    if (palette->SetEntries(palette, entries, 2, 0) != DFB_OK ||
+        surface->SetPalette(surface, palette) != DFB_OK)
         return MST_STATUS_REFUSED;
     surface->SetColorIndex(surface, 1);
     surface->FillRectangle(surface, kInkX / scale, kInkY / scale, kInkSize / scale, kInkSize / scale);

@@ -84,7 +84,8 @@ TEST(MstApi, ChannelRegistration) {
     EXPECT_TRUE(log.contains("settings not provided!"));
 
     // Sixteen channels fit; the seventeenth is refused aloud.
-    for (u32 id = 0xD0; Journal().live() < 16; ++id) ASSERT_EQ(MSTStreamInitialize(m, id, &text), MST_STATUS_OK);
+    for (u32 id = 0xD0; Journal().live() < 16; ++id)
+        ASSERT_EQ(MSTStreamInitialize(m, id, &text), MST_STATUS_OK);
     log.clear();
     EXPECT_EQ(MSTStreamInitialize(m, 0xEF, &text), MST_STATUS_REFUSED);
     EXPECT_TRUE(log.contains("no free channel for stream 239!")) << log.text();
@@ -163,7 +164,8 @@ Stream Mixed() {
     s.chunks.push_back({bdpes::Packet(Payload('D', 10, kRed, "damaged"), damaged), -1, {}});
     s.chunks.push_back(Packet(kStreamB, -1, Payload('D', 10, kRed, "b-no-pts")));
     for (int i = 0; i < 6; ++i)
-        s.chunks.push_back(Packet(i % 2 ? kStreamB : kStreamA, 1100 + i, Payload('D', 10, kRed, "x" + std::to_string(i))));
+        s.chunks.push_back(
+            Packet(i % 2 ? kStreamB : kStreamA, 1100 + i, Payload('D', 10, kRed, "x" + std::to_string(i))));
     s.chunks.push_back({{0x00, 0x00}, -1, {}});  // a start code that never completes
     return s;
 }
@@ -252,7 +254,9 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"InsideStartCodes", &Mixed, [](const Stream& s) { return s.cutsInsideHeaders(2); }},
         SplitCase{"LargeInOneCall", &Large, [](const Stream&) { return std::vector<size_t>{}; }},
         SplitCase{"LargeInThreeCalls", &Large,
-                  [](const Stream&) { return std::vector<size_t>{8192, 8192, 3616}; }}),
+                  [](const Stream&) {
+                      return std::vector<size_t>{8192, 8192, 3616};
+                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MstInput, TwentyThousandBytesAreThreePieces) {
@@ -302,8 +306,9 @@ TEST(MstInput, FlushReportsBytesStillReferencedElsewhere) {
     ASSERT_EQ(MSTUpdateTimeStamp(m, 500), MST_STATUS_OK);
     ASSERT_TRUE(WaitUntil([] { return Journal().parsedCount() == 1; }));
     ASSERT_EQ(MSTFlush(m), MST_STATUS_OK);
-    EXPECT_TRUE(log.contains("ERROR: MST memory leak detected! BufferedBytes:" + std::to_string(packet.size()) +
-                             " PreviousInputAtomIndex:0 PendingInputAtomIndex:1"))
+    EXPECT_TRUE(
+        log.contains("ERROR: MST memory leak detected! BufferedBytes:" + std::to_string(packet.size()) +
+                     " PreviousInputAtomIndex:0 PendingInputAtomIndex:1"))
         << log.text();
     EXPECT_TRUE(rig.releases.given().empty());
     ASSERT_EQ(MSTStop(m), MST_STATUS_OK);

@@ -15,7 +15,8 @@ TEST(MstCycles, TwoHundredLivesLeaveNothingBehind) {
     OsLeakCheck leaks;
     std::vector<Bytes> packets;
     for (int i = 0; i < 4; ++i)
-        packets.push_back(Pes(i % 2 ? kStreamB : kStreamA, 1000 + 100 * i, Payload('D', 5000, 0xFFFF0000, "c")));
+        packets.push_back(
+            Pes(i % 2 ? kStreamB : kStreamA, 1000 + 100 * i, Payload('D', 5000, 0xFFFF0000, "c")));
     u64 fed = 0;
     for (int cycle = 0; cycle < 200; ++cycle) {
         void* m = nullptr;

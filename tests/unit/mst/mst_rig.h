@@ -12,11 +12,11 @@
 #include "decoder/bdvd_graphics.h"
 #include "decoder/standin_batom.h"
 #include "decoder/standin_graphics.h"
+#include "doubles/mst_test_plugin.h"
 #include "fixtures/bd_pes_writer.h"
 #include "mst/mst.h"
 #include "pe/pe_app/pe_app.h"
 #include "runtime/wait_until.h"
-#include "doubles/mst_test_plugin.h"
 
 namespace msttest {
 
@@ -125,7 +125,8 @@ public:
     // The colour the layer shows where the plug-in draws; 0 when clear.
     static u32 Shown() {
         standin::graphics::LayerPixels pixels;
-        if (!standin::graphics::ReadLayerPixels(bdvd_dfb_ext_layer_subpicture, 1, &pixels) || pixels.width == 0)
+        if (!standin::graphics::ReadLayerPixels(bdvd_dfb_ext_layer_subpicture, 1, &pixels) ||
+            pixels.width == 0)
             return 0xDEAD;
         return pixels.at(kInkX + kInkSize / 2, kInkY + kInkSize / 2);
     }

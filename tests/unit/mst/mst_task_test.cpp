@@ -133,7 +133,8 @@ TEST_F(MstTask, BudgetSweepDropsOnlyTheOtherStreamsFrames) {
         feed(kStreamB, 1000, 'D', 1000, kGreen, label);
     }
     MstRig::Passes(3);
-    for (const PluginEvent& e : Journal().parsed()) EXPECT_EQ(e.channelIndex, 0u) << "B's frames went unparsed";
+    for (const PluginEvent& e : Journal().parsed())
+        EXPECT_EQ(e.channelIndex, 0u) << "B's frames went unparsed";
     EXPECT_TRUE(rig_.releases.given().empty()) << "the active frame holds the oldest bytes";
     EXPECT_EQ(at(1500), kRed);
     ASSERT_EQ(MSTUpdateTimeStamp(m, 2001), MST_STATUS_OK);

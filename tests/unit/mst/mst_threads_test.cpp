@@ -24,7 +24,8 @@ u32 Feed(void* argument) {
     auto* c = static_cast<Callers*>(argument);
     for (u32 i = 0; !c->stop.load(); ++i) {
         const Bytes& p = c->packets[i % c->packets.size()];
-        const MST_DATA_ITEM item{p.data(), static_cast<u32>(p.size()), c->releases, nullptr, &ReleaseLog::Release};
+        const MST_DATA_ITEM item{p.data(), static_cast<u32>(p.size()), c->releases, nullptr,
+                                 &ReleaseLog::Release};
         // A refusal gives the bytes back as well.
         (void)MSTAddData(c->manager, &item);
         c->fed += p.size();

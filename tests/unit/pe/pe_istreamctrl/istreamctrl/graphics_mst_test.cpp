@@ -4,11 +4,11 @@
 // own test plug-in drawing its frames.
 #include "config_fixture.h"
 #include "decoder/standin_graphics.h"
+#include "doubles/mst_test_plugin.h"
 #include "fixtures/bd_pes_writer.h"
 #include "mst/mst.h"
 #include "pe/pe_iconfig/windows/pe_iconfig_subpic.h"
 #include "runtime/wait_until.h"
-#include "doubles/mst_test_plugin.h"
 
 namespace ctrl2_test {
 namespace {
@@ -87,7 +87,8 @@ TEST_F(GraphicsMst, ARefusedHandOverDeletesTheManagerAndKeepsTheMode) {
     TheJournal().Clear();
     LogCapture log;
     EXPECT_EQ(Send(3, 9), PE_FAILURE);
-    EXPECT_TRUE(log.contains("failed to send the media container subtitle decoder to the consumer!")) << log.text();
+    EXPECT_TRUE(log.contains("failed to send the media container subtitle decoder to the consumer!"))
+        << log.text();
     EXPECT_EQ(h->GraphicsMode.load(), 10);
     EXPECT_EQ(h->hMSTDecoder, nullptr);
     EXPECT_EQ(LiveManagers(), managersBefore);
@@ -137,10 +138,12 @@ TEST_F(GraphicsMst, RenderAttributesReachThePlugInAtTheNextPass) {
     PE_ICONFIGURE_SUBTITLE_RENDER_ATTRIBUTES a{};
     a.count = 7;
     ASSERT_EQ(PEiConfigureSetSubtitleRenderAttributes(pe_, &a), PE_SUCCESS);
-    EXPECT_TRUE(WaitUntil([] {
-        const std::vector<u32> calls = msttest::Journal().attributeCalls();
-        return !calls.empty() && calls.back() == 7;
-    }, 100));
+    EXPECT_TRUE(WaitUntil(
+        [] {
+            const std::vector<u32> calls = msttest::Journal().attributeCalls();
+            return !calls.empty() && calls.back() == 7;
+        },
+        100));
     PE_ICONFIGURE_SUBTITLE_RENDER_ATTRIBUTES none{};
     ASSERT_EQ(PEiConfigureSetSubtitleRenderAttributes(pe_, &none), PE_SUCCESS);
     ASSERT_EQ(Send(3, 10), PE_SUCCESS);
