@@ -209,6 +209,8 @@ struct SplitCase {
     std::vector<size_t> (*cuts)(const Stream&);
 };
 
+void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.name; }
+
 class MstFraming : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(MstFraming, FramesAndReleasesDoNotDependOnTheSplit) {
@@ -240,6 +242,11 @@ TEST_P(MstFraming, FramesAndReleasesDoNotDependOnTheSplit) {
     EXPECT_EQ(ParsedPayloads(0), stream.payloads(0));
     EXPECT_EQ(ParsedPayloads(1), stream.payloads(1));
     EXPECT_EQ(rig.releases.given(), Pieces(bytes, cuts)) << "each piece once, in order";
+    if (bytes.size() == 20000 && cuts.empty()) {
+        std::vector<u32> sizes;
+        for (const Given& g : rig.releases.given()) sizes.push_back(g.size);
+        EXPECT_EQ(sizes, (std::vector<u32>{8192, 8192, 3616}));
+    }
     EXPECT_FALSE(log.contains("memory leak")) << log.text();
     EXPECT_EQ(log.count("cannot hold a header"), c.stream == &Mixed ? 1u : 0u) << log.text();
 }
@@ -258,14 +265,6 @@ INSTANTIATE_TEST_SUITE_P(
                       return std::vector<size_t>{8192, 8192, 3616};
                   }}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(MstInput, TwentyThousandBytesAreThreePieces) {
-    EXPECT_EQ(Pieces(Large().bytes(), {}).size(), 3u);
-    const std::vector<Given> pieces = Pieces(Large().bytes(), {});
-    EXPECT_EQ(pieces[0].size, 8192u);
-    EXPECT_EQ(pieces[1].size, 8192u);
-    EXPECT_EQ(pieces[2].size, 3616u);
-}
 
 // With every slot of the ring live, a call is refused whole: nothing of it
 // is queued, and it comes back once, after the pieces before it.
