@@ -9,6 +9,7 @@
 #include "drive/drive_control.h"
 #include "ntfy/ntfy.h"
 #include "power/power_control.h"
+#include "sys/standin_fonts.h"
 #include "sys/sys.h"
 
 namespace fs = std::filesystem;
@@ -70,6 +71,8 @@ bool HostPlatform::Prepare(const std::string& root, std::string& error) {
         std::error_code ignored;
         fs::create_directories(SysMappedPath(mountPoint), ignored);
     }
+    // The subtitle fonts the player opens by name, as Debian's fonts.
+    if (!standin::fonts::LinkBoxFonts(error)) return false;
     // Device, mount point and file system of the persistent storage, as the
     // box's system information gives them to the BD-Live storage set-up.
     SysInfoSet(kSysInfoPstorDevice, "/dev/pstor");

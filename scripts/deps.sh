@@ -40,6 +40,9 @@ PACKAGES="
   libpng-dev
   libdirectfb-extra
   fonts-dejavu-core
+  fonts-liberation
+  fonts-arphic-uming
+  fonts-lohit-deva
   lighttpd
   curl
   libavformat-dev

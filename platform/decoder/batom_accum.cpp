@@ -53,8 +53,8 @@ Span Locate(const void* source, size_t at) {
     const Segment* begin = accum->segments.items + accum->first;
     const Segment* end = accum->segments.items + accum->segments.count;
     // The last segment that starts at or before the byte holds it.
-    const Segment* hit = std::upper_bound(begin, end, absolute,
-                                          [](size_t a, const Segment& s) { return a < s.start; });
+    const Segment* hit =
+        std::upper_bound(begin, end, absolute, [](size_t a, const Segment& s) { return a < s.start; });
     if (hit == begin) return {};
     --hit;
     const size_t offset = absolute - hit->start;
@@ -120,7 +120,8 @@ void batom_accum_add_atom(batom_accum* accum, batom_t atom) {
         const Span span = standin::batom::Locate(atom, walk.position);
         if (!span.left) break;
         if (!accum->segments.reserve(alloc, accum->segments.count + 1)) {
-            standin::PeriphLog("batom_accum_add_atom: out of memory, %zu bytes not added", batom_cursor_size(&walk));
+            standin::PeriphLog("batom_accum_add_atom: out of memory, %zu bytes not added",
+                               batom_cursor_size(&walk));
             return;
         }
         batom_lock(atom);
@@ -163,7 +164,8 @@ batom_t batom_accum_extract(batom_accum* accum, const batom_cursor* first, const
         const size_t absolute = accum->base + at;
         const Segment* s = std::upper_bound(accum->segments.items + accum->first,
                                             accum->segments.items + accum->segments.count, absolute,
-                                            [](size_t a, const Segment& seg) { return a < seg.start; }) - 1;
+                                            [](size_t a, const Segment& seg) { return a < seg.start; }) -
+                           1;
         if (!ranges.reserve(alloc, ranges.count + 1)) {
             ok = false;
             break;
@@ -171,7 +173,9 @@ batom_t batom_accum_extract(batom_accum* accum, const batom_cursor* first, const
         ranges.items[ranges.count++] = {span.data, take, s->owner};
         at += take;
     }
-    batom_t atom = ok ? standin::batom::FromRanges(accum->factory, ranges.items, ranges.count, user, user_data) : nullptr;
+    batom_t atom =
+        ok ? standin::batom::FromRanges(accum->factory, ranges.items, ranges.count, user, user_data)
+           : nullptr;
     ranges.release(alloc);
     return atom;
 }
@@ -211,7 +215,8 @@ void batom_pipe_push(batom_pipe* pipe, batom_t atom) {
             batom_release(atom);
             return;
         }
-        for (size_t i = 0; i < pipe->count; ++i) grown.items[i] = ring.items[(pipe->head + i) % ring.capacity];
+        for (size_t i = 0; i < pipe->count; ++i)
+            grown.items[i] = ring.items[(pipe->head + i) % ring.capacity];
         ring.release(alloc);
         ring = grown;
         pipe->head = 0;

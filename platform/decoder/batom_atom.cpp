@@ -77,8 +77,10 @@ batom_atom* TakeEntry(batom_factory* factory, const batom_user* user, const void
         block = atom->inline_user;
     }
     if (block) {
-        if (user_data) std::memcpy(block, user_data, user_size);
-        else std::memset(block, 0, user_size);
+        if (user_data)
+            std::memcpy(block, user_data, user_size);
+        else
+            std::memset(block, 0, user_size);
     }
     factory->free_list = atom->next_free;
     atom->next_free = nullptr;

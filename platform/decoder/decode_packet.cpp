@@ -3,6 +3,11 @@
 // as batches in a ring of the channel's size. The channel's task calls the
 // ready callback for the oldest batch once it is there and the batch before
 // it has been given back, and the overflow callback when data did not fit.
+// A graphics channel hands out its oldest batch until it is given back, and
+// what is left of one given back in part is offered again. A subtitle channel
+// (opened with _divx) hands each batch out once: its consumer keeps the bytes
+// and gives them back piece by piece, oldest first, as its frames end, and
+// the next batch waits until the whole of the last is back.
 #include <algorithm>
 #include <cstdio>
 
@@ -273,6 +278,8 @@ bdvd_result bdvd_packet_recv(bdvd_packet* p, u8** data, u32* length) {
         return bdvd_err_failed;
     }
     if (p->batches.empty()) return bdvd_err_failed;  // nothing now: not an error worth a line
+    // Handing a subtitle batch out again would have its bytes queued twice.
+    if (p->divx && p->handed_out) return bdvd_err_failed;
     std::vector<u8>& front = p->batches.front();
     *data = front.data() + p->front_offset;
     *length = static_cast<u32>(front.size() - p->front_offset);
@@ -285,7 +292,7 @@ bdvd_result bdvd_packet_done(bdvd_packet* p, u32 length) {
     Guard g;
     CHECK_PACKET(g, p, "bdvd_packet_done");
     if (length == 0) return bdvd_ok;
-    if (p->batches.empty()) {
+    if (p->batches.empty() || (p->divx && !p->handed_out)) {
         g.log("bdvd_packet_done: %u bytes given back, none handed out", length);
         return bdvd_err_failed;
     }
@@ -303,7 +310,8 @@ bdvd_result bdvd_packet_done(bdvd_packet* p, u32 length) {
         p->front_offset = 0;
         p->handed_out = false;
     }
-    // What is left of a batch given back in part counts as the next batch.
+    if (p->divx && p->handed_out) return bdvd_ok;  // the rest is still out
+    // What is left of a graphics batch given back in part counts as the next batch.
     p->outstanding = false;
     g.give(p->wake);
     return bdvd_ok;

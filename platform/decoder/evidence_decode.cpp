@@ -233,6 +233,14 @@ private:
 
 const char* Extension(bool video, u32 codec) { return Find(video, codec).ext; }
 
+bool Decodable(bool video, u32 codec) {
+    const AVCodecID id = Find(video, codec).id;
+    if (id == AV_CODEC_ID_NONE || !avcodec_find_decoder(id)) return false;
+    AVCodecParserContext* parser = av_parser_init(id);
+    av_parser_close(parser);
+    return parser != nullptr;
+}
+
 void Decode(const DecodeJob& job, std::vector<std::string>& written, std::vector<std::string>& lines) {
     const Codec& c = Find(job.video, job.codec);
     const AVCodec* codec = c.id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_decoder(c.id);

@@ -30,6 +30,8 @@ void Write(Stream* stream, std::span<const u8> bytes);
 
 // The file name extension of a codec's elementary stream.
 const char* Extension(bool video, u32 codec);
+// Whether the installed libavcodec can decode the codec from its bytes alone.
+bool Decodable(bool video, u32 codec);
 
 struct DecodeJob {
     std::string bytes;  // the elementary stream's file

@@ -8,11 +8,13 @@
 // area's lock.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "decode_internal.h"
 #include "evidence_internal.h"
@@ -137,6 +139,8 @@ void Stop() {
         lines.swap(r.failures);
     }
     for (std::string& l : lines) l = "cannot write " + l;
+    std::vector<std::string> removed;
+    std::set<std::string> decoded;  // the stems whose decode has its plain names
     for (const auto& s : streams) {
         if (!s->file) continue;
         const bool closed = std::fclose(s->file) == 0;
@@ -145,13 +149,23 @@ void Stop() {
             lines.push_back(s->path + ": writing failed, the file is short");
             continue;
         }
+        if (s->bytes == 0) {
+            // Selected and never fed (a menu's stream that no data followed): not evidence of anything.
+            std::remove(s->path.c_str());
+            removed.push_back(s->path);
+            continue;
+        }
         lines.push_back(
             decode::Format("%s: %llu bytes", s->path.c_str(), static_cast<unsigned long long>(s->bytes)));
-        if (options.decode && s->bytes > 0)
-            Decode({s->path, s->stem, s->video, s->codec, options.picture_every_seconds}, written, lines);
+        if (!options.decode) continue;
+        // A decoder that played two codecs of a kind: the second one's decode is named by its extension.
+        const bool plain = Decodable(s->video, s->codec) && decoded.insert(s->stem).second;
+        const std::string stem = plain ? s->stem : s->stem + "-" + Extension(s->video, s->codec);
+        Decode({s->path, stem, s->video, s->codec, options.picture_every_seconds}, written, lines);
     }
     for (const std::string& l : lines) decode::Log("evidence: %s", l.c_str());
     std::lock_guard guard(r.lock);
+    for (const std::string& gone : removed) r.files.erase(std::find(r.files.begin(), r.files.end(), gone));
     r.files.insert(r.files.end(), written.begin(), written.end());
 }
 

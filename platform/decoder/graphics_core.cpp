@@ -73,6 +73,45 @@ DFBResult CreateSurface(IDirectFB* thiz, const DFBSurfaceDescription* descriptio
     return DFB_OK;
 }
 
+DirectResult FontAddRef(IDirectFBFont* thiz) {
+    DirectResult (*original)(IDirectFBFont*) = nullptr;
+    {
+        std::lock_guard<std::mutex> fonts(S().fontsMutex);
+        auto it = S().liveFonts.find(thiz);
+        if (it == S().liveFonts.end()) return DR_DEAD;
+        ++it->second.refs;
+        original = it->second.addRef;
+    }
+    return original(thiz);
+}
+
+DirectResult FontRelease(IDirectFBFont* thiz) {
+    DirectResult (*original)(IDirectFBFont*) = nullptr;
+    {
+        std::lock_guard<std::mutex> fonts(S().fontsMutex);
+        auto it = S().liveFonts.find(thiz);
+        if (it == S().liveFonts.end()) return DR_DEAD;
+        original = it->second.release;
+        // The last one destroys the font, and its address may be reused.
+        if (--it->second.refs == 0) S().liveFonts.erase(it);
+    }
+    return original(thiz);
+}
+
+DFBResult CreateFont(IDirectFB* thiz, const char* file, const DFBFontDescription* description,
+                     IDirectFBFont** out) {
+    DFBResult (*original)(IDirectFB*, const char*, const DFBFontDescription*, IDirectFBFont**) = nullptr;
+    {
+        Guard g;
+        original = S().original.CreateFont;
+    }
+    if (!original) return DFB_DEAD;
+    const DFBResult r = original(thiz, file, description, out);
+    if (r != DFB_OK || !out || !*out) return r;
+    TrackFont(S(), *out);
+    return DFB_OK;
+}
+
 DFBResult SetVideoMode(IDirectFB* thiz, int width, int height, int bpp) {
     DFBResult (*original)(IDirectFB*, int, int, int) = nullptr;
     {
@@ -85,6 +124,17 @@ DFBResult SetVideoMode(IDirectFB* thiz, int width, int height, int bpp) {
                               false, static_cast<int>(r)});
     return r;
 }
+
+}  // namespace
+
+void TrackFont(State& s, IDirectFBFont* font) {
+    std::lock_guard<std::mutex> fonts(s.fontsMutex);
+    s.liveFonts[font] = State::FontEntry{font->AddRef, font->Release, 1};
+    font->AddRef = FontAddRef;
+    font->Release = FontRelease;
+}
+
+namespace {
 
 int Init() {
     Guard g;
@@ -192,6 +242,17 @@ void CloseAll(const char* who) {
             dfb->GetDisplayLayer = s.original.GetDisplayLayer;
             dfb->CreateSurface = s.original.CreateSurface;
             dfb->SetVideoMode = s.original.SetVideoMode;
+            dfb->CreateFont = s.original.CreateFont;
+        }
+        size_t fonts = 0;
+        {
+            std::lock_guard<std::mutex> lock(s.fontsMutex);
+            fonts = s.liveFonts.size();
+        }
+        if (fonts) {
+            // They stay tracked: a late Release still reaches DirectFB's own.
+            g.log("%s: %zu fonts still held", who, fonts);
+            s.leaks.fonts += static_cast<u32>(fonts);
         }
         s.dfb = nullptr;
         s.original = {};
@@ -229,6 +290,10 @@ Live LiveObjects() {
     live.handles = static_cast<u32>(s.handles.size());
     live.rleChannels = static_cast<u32>(s.rles.size());
     live.pendingClears = static_cast<u32>(s.pending.size());
+    {
+        std::lock_guard<std::mutex> fonts(s.fontsMutex);
+        live.fonts = static_cast<u32>(s.liveFonts.size());
+    }
     return live;
 }
 
@@ -306,6 +371,7 @@ struct _IDirectFB* bdvd_dfb_ext_open(u32 mode) {
         dfb->GetDisplayLayer = GetDisplayLayer;
         dfb->CreateSurface = CreateSurface;
         dfb->SetVideoMode = SetVideoMode;
+        dfb->CreateFont = CreateFont;
     }
     if (!StartCompletionTask()) {
         Log("bdvd_dfb_ext_open: cannot start the graphics task");

@@ -66,6 +66,7 @@ extern "C" int bdvd_dfb_ext_create_memory_font(struct _IDirectFB* dfb, const voi
         Log("bdvd_dfb_ext_create_memory_font: CreateFont of %u bytes failed: %s", size, DfbError(r));
         return r;
     }
+    TrackFont(S(), *font);
     Guard g;
     ++S().fonts;
     return DFB_OK;

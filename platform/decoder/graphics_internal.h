@@ -120,6 +120,19 @@ struct State {
     u32 fonts = 0;
     Leaks leaks;
 
+    // Fonts handed out (CreateFont and memory fonts) with the functions of
+    // theirs that ours stand in front of, so that a font counts until its
+    // last Release. Under a lock of their own, taken after the area's and
+    // never held into DirectFB: a surface DirectFB destroys while the area's
+    // lock is held releases its font.
+    std::mutex fontsMutex;
+    struct FontEntry {
+        DirectResult (*addRef)(IDirectFBFont*) = nullptr;
+        DirectResult (*release)(IDirectFBFont*) = nullptr;
+        u32 refs = 1;
+    };
+    std::unordered_map<IDirectFBFont*, FontEntry> liveFonts;
+
     // Test controls.
     bool failRleDecode = false;
 };
@@ -187,5 +200,8 @@ void DropClearRequests(State& s, bdvd_dfb_ext_layer* layer);
 
 // Tear-down of everything still open (graphics_core.cpp); the module's uninit.
 void CloseAll(const char* who);
+
+// Counts a font just made until its last Release.
+void TrackFont(State& s, IDirectFBFont* font);
 
 }  // namespace standin::graphics

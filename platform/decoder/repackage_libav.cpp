@@ -17,6 +17,7 @@ extern "C" {
 
 #include "decoder/bmedia.h"
 #include "repackage_ebml.h"
+#include "repackage_text_records.h"
 
 namespace standin {
 namespace {
@@ -389,6 +390,16 @@ bool StreamPlans::Build(const AVFormatContext* ctx, const bdvd_repackage_header&
             p.adtsRate = static_cast<u8>((e[0] & 7) << 1 | e[1] >> 7);
             p.adtsChannels = static_cast<u8>(e[1] >> 3 & 0x0F);
         }
+        if (s.kind == bdvd_repackage_stream_subtitle &&
+            (par->codec_id == AV_CODEC_ID_ASS || par->codec_id == AV_CODEC_ID_SSA ||
+             par->codec_id == AV_CODEC_ID_SUBRIP || par->codec_id == AV_CODEC_ID_TEXT)) {
+            p.textRecords = true;
+            p.subId = 0;
+            p.textHeader = par->extradata;
+            p.textHeaderSize = par->extradata_size > 0 ? static_cast<size_t>(par->extradata_size) : 0;
+            p.timeBaseNum = st->time_base.num;
+            p.timeBaseDen = st->time_base.den;
+        }
         plans_.push_back(p);
     }
     return true;
@@ -408,6 +419,14 @@ int StreamPlans::VideoIndex() const {
 
 bool ElementaryBytes(StreamPlan& plan, AVPacket* packet, std::vector<u8>* out) {
     out->clear();
+    if (plan.textRecords) {
+        const AVRational base{plan.timeBaseNum, plan.timeBaseDen};
+        const i64 ms = packet->duration > 0 ? av_rescale_q(packet->duration, base, AVRational{1, 1000}) : 0;
+        AppendTextRecords({plan.textHeader, plan.textHeaderSize},
+                          static_cast<u32>(std::clamp<i64>(ms, 0, UINT32_MAX)),
+                          {packet->data, static_cast<size_t>(packet->size)}, out);
+        return true;
+    }
     if (plan.annexB) {
         if (av_bsf_send_packet(plan.annexB, packet) < 0) return false;
         AVPacket* filtered = av_packet_alloc();

@@ -69,6 +69,13 @@ struct StreamPlan {
     bool adts = false;  // AAC without ADTS headers: one is written before each frame
     u8 adtsProfile = 0, adtsRate = 0, adtsChannels = 0;
     AVBSFContext* annexB = nullptr;  // H.264 or H.265 from an MP4-style configuration
+    // A text subtitle track (SubRip, SSA/ASS): each packet becomes the
+    // records of repackage_text_records.h, alone in its PES payload (no
+    // sub-stream byte), with the track's script header in each.
+    bool textRecords = false;
+    const u8* textHeader = nullptr;  // the track's private data, owned by libavformat
+    size_t textHeaderSize = 0;
+    i32 timeBaseNum = 0, timeBaseDen = 1;
 };
 
 // The plans of the header's streams that libavformat also found, filtered by

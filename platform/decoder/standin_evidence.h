@@ -19,6 +19,10 @@
 // time counted from the first picture at the stream's frame rate. A codec that
 // libavcodec cannot take from its bytes alone (WMV, WMA, DivX 3, PCM and
 // LPCM without their headers) keeps its bytes, with a log line saying so.
+// When one decoder played two codecs of a kind, the first decodable one's
+// decode has these names and the other's carries its extension
+// (`decoder1-video-m2v-0000.png`, `decoder1-audio-ac3.wav`). A stream that
+// was selected but never fed leaves no file.
 //
 // Costs nothing while off: the decoder looks at one flag when a stream is
 // selected and at one pointer per PES payload. The bytes are written on the

@@ -30,6 +30,8 @@
 //   decoder reports it), or when FailRleDecodes is set.
 // - Memory fonts are loaded from a temporary file: this DirectFB's font
 //   loader cannot take a font from memory.
+// - Every font, from CreateFont or a memory font, counts as live until its
+//   last Release (a surface that holds it through SetFont holds a reference).
 // - Every failed DirectFB call is logged ("app <time> bdvd: ...") and fails
 //   the call that made it.
 #pragma once
@@ -145,6 +147,7 @@ struct Leaks {
     u32 managers = 0;
     u32 rleChannels = 0;
     u32 layers = 0;         // platform layers not closed
+    u32 fonts = 0;          // fonts the engine had not released when DirectFB closed
     bool directfb = false;  // DirectFB left open
 };
 
@@ -158,6 +161,7 @@ struct Live {
     u32 handles = 0;  // memory handles
     u32 rleChannels = 0;
     u32 pendingClears = 0;
+    u32 fonts = 0;  // fonts from CreateFont and memory fonts not yet released
 };
 
 Live LiveObjects();

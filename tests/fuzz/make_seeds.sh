@@ -3,7 +3,8 @@
 # the layout its target's source describes, cut from the fixture discs (the
 # BD-ROM trees' database files, the heads of their clips and of the DVD's
 # VOB files, slices of the VOBs at pack boundaries, the CUE sheets, the
-# sub-picture units of the spumux streams and the DVD), the EDID
+# sub-picture units of the spumux streams and the DVD, the subtitle
+# fixture's script and dialogues), the EDID
 # fixtures, a table of CEC frames and the UDF target's image choices. Inputs
 # longer than 64 KiB are left out and the streams' heads are 12 KiB: the
 # longest seed sets how long an input libFuzzer makes, and the walker's speed
@@ -706,6 +707,28 @@ mkvmerge --quiet --deterministic 1 --no-date -o "$work/ebml_walk_fuzz/small-atta
   { echo "make_seeds: mkvmerge could not write the small Matroska seed" >&2; exit 1; }
 cp "$work/ebml_walk_fuzz/small-attachments" "$work/repackage_fuzz/small-attachments.mkv"
 rm "$work/font-head.ttf" "$work/note.txt"
+
+# The SSA/ASS script tree's seeds (mst_ssa_fuzz: a two-byte header length,
+# the header, one packet's event line): ffmpeg's script of the subtitle
+# fixture, its header up to the events' Format line as Matroska keeps it,
+# and each dialogue as mkvmerge writes it into a packet (read order, layer,
+# then the columns after the two times).
+ass="$fixtures/subtitles/cues.ass"
+[[ -f $ass ]] || { echo "make_seeds: $ass is missing: build the 'fixtures' target" >&2; exit 1; }
+awk '{ print } /^Format: Layer/ { exit }' "$ass" > "$work/ass-header"
+n=0
+grep '^Dialogue: ' "$ass" | tr -d '\r' | while IFS= read -r line; do
+  rest=${line#Dialogue: }
+  layer=${rest%%,*}
+  rest=${rest#*,}
+  rest=${rest#*,}
+  rest=${rest#*,}
+  { be16 "$(size "$work/ass-header")"; cat "$work/ass-header"; printf '%s' "$n,$layer,$rest"; } |
+    seed mst_ssa_fuzz "cues-$n"
+  n=$((n + 1))
+done
+rm "$work/ass-header"
+[[ -n $(ls "$work/mst_ssa_fuzz" 2>/dev/null) ]] || { echo "make_seeds: no dialogue in $ass" >&2; exit 1; }
 
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do

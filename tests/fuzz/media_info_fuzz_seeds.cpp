@@ -55,8 +55,8 @@ Info EveryKind() {
     s.subStreamId = 0x20;
     s.streamId = 3;
     s.kind = PE_MEDIA_SUB_STREAM_SUBTITLE;
-    s.subtitle.words[PE_MEDIA_SUBTITLE_WORD_TYPE] = 3;
-    std::memcpy(&s.subtitle.words[PE_MEDIA_SUBTITLE_WORD_SETUP], "[Script Info]", 13);
+    s.subtitle.subtitleType = 3;
+    std::memcpy(s.subtitle.subtitleSetup, "[Script Info]", 13);
     i.subStreams[3].kind = PE_MEDIA_SUB_STREAM_OTHER;
     i.subStreamCount = 4;
     i.segments[0] = {PE_ICONFIGURE_MEDIA_SEGMENT_FONT, 0, {0x1234, 8192, 65536}};

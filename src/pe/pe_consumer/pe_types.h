@@ -187,12 +187,40 @@ struct _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES {
     u32 timestampMode;  // _tagPE_ISTREAMCTRL_TIMESTAMP_MODE
 };
 
+// Container subtitles: 0 and 1 DivX XSUB bitmaps, 2 plain UTF-8 text, 3 and 4
+// SSA/ASS scripts, 5 none.
+typedef u32 _tagPE_ISTEAMCTRL_SUBTITLE_TYPE;
+enum : u32 { PE_ISTREAMCTRL_SUBTITLE_TYPE_NONE = 5 };
+
+enum : u32 { PE_MEDIA_SUBTITLE_SETUP_BYTES = 144, PE_MEDIA_SUBTITLE_FONT_KEY_BYTES = 8 };
+
+// A subtitle stream's attributes: for a media file's stream, the subtitle part
+// of its sub-stream record, which the container-subtitle manager takes
+// unchanged as its channel set-up block; for a BD text subtitle stream, the
+// default record with the region-offset flag set.
 struct _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES {
-    u32 words[42];
+    _tagPE_ISTEAMCTRL_SUBTITLE_TYPE subtitleType;
+    u32 subtitleValueA;    // the video's width, 16 bits used
+    u32 subtitleValueB;    // the video's height, 16 bits used
+    u32 subtitleReserved;  // not converted
+    // Carried unchanged; its first PE_MEDIA_SUBTITLE_FONT_KEY_BYTES bytes are
+    // the key of the font the stream asks for.
+    u8 subtitleSetup[PE_MEDIA_SUBTITLE_SETUP_BYTES];
+    // The two kinds of stream read this word differently and never share a
+    // record: a media subtitle's set-up block may be read as a string that
+    // fills it, so the conversion from the platform ends it with a zero byte
+    // here; a BD text subtitle's low byte, when set, lets the regions take
+    // their own stereoscopic offsets.
+    union {
+        u8 subtitleSetupEnd;
+        u32 regionOffsetFlag;
+    };
+    u32 reserved;
 };
-// The word whose low byte, when set, lets text subtitles take their regions'
-// own stereoscopic offsets.
-enum : u32 { PE_SUBTITLE_REGION_OFFSET_WORD = 40 };
+static_assert(sizeof(_tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES) == 168);
+static_assert(offsetof(_tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES, subtitleSetup) == 16);
+static_assert(offsetof(_tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES, subtitleSetupEnd) == 160);
+static_assert(offsetof(_tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES, regionOffsetFlag) == 40 * 4);
 
 // Sync record built by the wrappers on their own stack.
 struct _tagPE_ISTREAMCTRL_SYNC {
@@ -248,11 +276,6 @@ enum : u32 { PE_ICONFIGURE_MEDIA_SEGMENT_INVALID = 0, PE_ICONFIGURE_MEDIA_SEGMEN
 typedef u32 _tagPE_ICONFIGURE_MEDIA_DATA_TYPE;  // 1; 0 invalid
 enum : u32 { PE_ICONFIGURE_MEDIA_DATA_INVALID = 0, PE_ICONFIGURE_MEDIA_DATA_1 = 1 };
 
-// Container subtitles: 0 and 1 DivX XSUB bitmaps, 2 plain UTF-8 text, 3 and 4
-// SSA/ASS scripts, 5 none.
-typedef u32 _tagPE_ISTEAMCTRL_SUBTITLE_TYPE;
-enum : u32 { PE_ISTREAMCTRL_SUBTITLE_TYPE_NONE = 5 };
-
 // The host's language numbers; 0 none.
 typedef u32 ZEBU_MULTI_LANGUAGE;
 
@@ -265,25 +288,7 @@ enum : u32 {
     PE_MEDIA_SUB_STREAM_OTHER = 4  // no kind-specific part
 };
 
-enum : u32 {
-    PE_MEDIA_MAX_SUB_STREAMS = 18,
-    PE_MEDIA_MAX_SEGMENTS = 18,
-    PE_MEDIA_MAX_HEADER_DATA = 10,
-    PE_MEDIA_SUBTITLE_SETUP_BYTES = 144
-};
-
-// The media parts of a subtitle sub-stream's attribute record, as word
-// indices into _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES: the record reaches the
-// container-subtitle manager unchanged as its channel set-up block. The
-// terminator byte after the set-up block is the low byte of word 40.
-enum : u32 {
-    PE_MEDIA_SUBTITLE_WORD_TYPE = 0,  // _tagPE_ISTEAMCTRL_SUBTITLE_TYPE
-    PE_MEDIA_SUBTITLE_WORD_VALUE_A = 1,
-    PE_MEDIA_SUBTITLE_WORD_VALUE_B = 2,
-    PE_MEDIA_SUBTITLE_WORD_SPARE = 3,  // not converted
-    PE_MEDIA_SUBTITLE_WORD_SETUP = 4,  // 144 bytes
-    PE_MEDIA_SUBTITLE_WORD_TERMINATOR = 40
-};
+enum : u32 { PE_MEDIA_MAX_SUB_STREAMS = 18, PE_MEDIA_MAX_SEGMENTS = 18, PE_MEDIA_MAX_HEADER_DATA = 10 };
 
 struct _tagPE_ICONFIGURE_MEDIA_AUDIO_INFO {
     _tagPE_ISTREAMCTRL_AUDIO_TYPE audioType;
@@ -324,10 +329,9 @@ struct _tagPE_ICONFIGURE_MEDIA_SUB_STREAM_INFO {
     union {
         _tagPE_ICONFIGURE_MEDIA_AUDIO_INFO audio;
         _tagPE_ICONFIGURE_MEDIA_VIDEO_INFO video;
-        _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES subtitle;  // see PE_MEDIA_SUBTITLE_WORD_*
+        _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES subtitle;
     };
 };
-static_assert(sizeof(_tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES) == 168);
 static_assert(sizeof(_tagPE_ICONFIGURE_MEDIA_SUB_STREAM_INFO) == 208);
 static_assert(offsetof(_tagPE_ICONFIGURE_MEDIA_SUB_STREAM_INFO, kind) == 8 * 4);
 static_assert(offsetof(_tagPE_ICONFIGURE_MEDIA_SUB_STREAM_INFO, audio) == 10 * 4);

@@ -31,8 +31,6 @@ static_assert(offsetof(bdvd_repackage_sub_stream_info, u.video.frame_rate) == 56
 static_assert(offsetof(bdvd_repackage_sub_stream_info, u.video.timestamp_mode) == 60);
 static_assert(offsetof(bdvd_repackage_sub_stream_info, u.subtitle.setup) == 56);
 static_assert(PE_MEDIA_SUBTITLE_SETUP_BYTES == BDVD_REPACKAGE_SUBTITLE_SETUP_BYTES);
-static_assert((PE_MEDIA_SUBTITLE_WORD_TERMINATOR - PE_MEDIA_SUBTITLE_WORD_SETUP) * 4 ==
-              PE_MEDIA_SUBTITLE_SETUP_BYTES);
 
 namespace {
 
@@ -245,12 +243,12 @@ u32 cPEConsumer_REPACKAGED_MEDIA::pe2bdvd_media_stream_info(const _tagPE_ICONFIG
             return PE_SUCCESS;
         }
         case PE_MEDIA_SUB_STREAM_SUBTITLE: {
-            const u32* w = in->subtitle.words;
+            const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES& t = in->subtitle;
             auto& o = out->u.subtitle;
-            o.format = pe2bdvd_subtitle_type(w[PE_MEDIA_SUBTITLE_WORD_TYPE]);
-            o.value_a = static_cast<u16>(w[PE_MEDIA_SUBTITLE_WORD_VALUE_A]);
-            o.value_b = static_cast<u16>(w[PE_MEDIA_SUBTITLE_WORD_VALUE_B]);
-            std::memcpy(o.setup, &w[PE_MEDIA_SUBTITLE_WORD_SETUP], sizeof o.setup);
+            o.format = pe2bdvd_subtitle_type(t.subtitleType);
+            o.value_a = static_cast<u16>(t.subtitleValueA);
+            o.value_b = static_cast<u16>(t.subtitleValueB);
+            std::memcpy(o.setup, t.subtitleSetup, sizeof o.setup);
             if (o.format == bdvd_repackage_subtitle_none) {
                 AppLog("%s:%d subtitle graphics mode not set. Unsupported stream %p\n", __func__, __LINE__,
                        static_cast<const void*>(in));
@@ -322,14 +320,14 @@ u32 cPEConsumer_REPACKAGED_MEDIA::bdvd2pe_media_stream_info(const bdvd_repackage
         }
         case PE_MEDIA_SUB_STREAM_SUBTITLE: {
             const auto& s = in->u.subtitle;
-            u32* w = out->subtitle.words;
-            w[PE_MEDIA_SUBTITLE_WORD_TYPE] = bdvd2pe_subtitle_type(Raw(s.format));
-            w[PE_MEDIA_SUBTITLE_WORD_VALUE_A] = s.value_a;
-            w[PE_MEDIA_SUBTITLE_WORD_VALUE_B] = s.value_b;
-            std::memcpy(&w[PE_MEDIA_SUBTITLE_WORD_SETUP], s.setup, sizeof s.setup);
+            _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES& t = out->subtitle;
+            t.subtitleType = bdvd2pe_subtitle_type(Raw(s.format));
+            t.subtitleValueA = s.value_a;
+            t.subtitleValueB = s.value_b;
+            std::memcpy(t.subtitleSetup, s.setup, sizeof s.setup);
             // The manager reads the set-up block as a string that may fill it.
-            reinterpret_cast<u8*>(&w[PE_MEDIA_SUBTITLE_WORD_TERMINATOR])[0] = 0;
-            if (w[PE_MEDIA_SUBTITLE_WORD_TYPE] == PE_ISTREAMCTRL_SUBTITLE_TYPE_NONE) {
+            t.subtitleSetupEnd = 0;
+            if (t.subtitleType == PE_ISTREAMCTRL_SUBTITLE_TYPE_NONE) {
                 AppLog("%s:%d subtitle graphics mode not set. Unsupported stream %p\n", __func__, __LINE__,
                        static_cast<const void*>(in));
                 return PE_FAILURE;

@@ -451,7 +451,7 @@ u32 peiStrmDemuxSubtextTS(tagISTREAMCTRLHANDLE* handle, u32 pid, _tagPE_ISTREAMC
     if (checks.remembered != PE_SUCCESS) return checks.remembered;
     cPEConsumer* target = ConsumerFor(kName, handle, input);
     if (!target) return PE_INVALID_STATE;
-    const bool regionOffsets = attributes && (attributes->words[PE_SUBTITLE_REGION_OFFSET_WORD] & 0xFF) != 0;
+    const bool regionOffsets = attributes && (attributes->regionOffsetFlag & 0xFF) != 0;
     StorePlane(handle, kPlanePG, offsetId, !regionOffsets);
     int current = -1;
     int active = 0;

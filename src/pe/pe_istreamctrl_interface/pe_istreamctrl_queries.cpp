@@ -142,9 +142,9 @@ u32 PEiStreamCtrlGetDefaultVideoAttributes(void*, _tagPE_ISTREAMCTRL_VIDEO_ATTRI
 u32 PEiStreamCtrlGetDefaultSubtitleAttributes(void*, _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES* attributes) {
     if (!attributes) return PE_INVALID_HANDLE;
     *attributes = {};
-    attributes->words[0] = 5;  // subtitle type
-    attributes->words[1] = 1920;
-    attributes->words[2] = 1080;
+    attributes->subtitleType = PE_ISTREAMCTRL_SUBTITLE_TYPE_NONE;
+    attributes->subtitleValueA = 1920;
+    attributes->subtitleValueB = 1080;
     return PE_SUCCESS;
 }
 

@@ -12,15 +12,17 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <sstream>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "host_run.h"
-#include "oracles/outside_programs.h"
 #include "fixtures/png_file.h"
+#include "host_run.h"
+#include "oracles/ffmpeg_decode_oracle.h"
+#include "oracles/outside_programs.h"
 
 namespace {
 
@@ -40,6 +42,7 @@ TEST_F(HostProgramTest, HelpSaysHowToUseIt) {
                              "quit",
                              "Exit status",
                              "--wav FILE",
+                             "--evidence DIR",
                              "--times",
                              "pause-on",
                              "forward RATE",
@@ -149,6 +152,26 @@ TEST_F(HostProgramTest, FailuresOfThePlatformExitOneWithAMessage) {
     EXPECT_EQ(badRoot.status, 1) << badRoot.dump();
     EXPECT_NE(badRoot.err.find("cannot make"), std::string::npos) << badRoot.dump();
     EXPECT_EQ(badRoot.find("host engine up"), -1) << badRoot.dump();
+}
+
+// The player's subtitle fonts lie below the root as Debian's, and a font of
+// one's own already there is kept.
+TEST_F(HostProgramTest, TheRootGetsTheBoxFontsAndKeepsOnesAlreadyThere) {
+    TempDir root;
+    const std::string folder = root.path + "/usr/local/share/fonts";
+    std::filesystem::create_directories(folder);
+    root.make("usr/local/share/fonts/mangal.ttf", "mine");
+    const HostRun run = RunHost({"-q", "--root", root.path, "quit"});
+    ASSERT_EQ(run.status, 0) << run.dump();
+    for (const char* name : {"arial.ttf", "arialbd.ttf", "TimesNewRoman.ttf", "fireflysung.ttf"}) {
+        const std::filesystem::path link = std::filesystem::path(folder) / name;
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << link;
+        EXPECT_TRUE(std::filesystem::exists(link)) << link << " points nowhere";
+    }
+    EXPECT_EQ(std::filesystem::read_symlink(std::filesystem::path(folder) / "arial.ttf"),
+              "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
+    EXPECT_FALSE(std::filesystem::is_symlink(folder + "/mangal.ttf"));
+    EXPECT_EQ(std::filesystem::file_size(folder + "/mangal.ttf"), 4u);
 }
 
 // The BD-J scripts are read before the engine starts: a script the stand-in
@@ -407,15 +430,15 @@ TEST_F(HostProgramTest, DriveFaultsChangeWhatTheEngineGetsFromTheDisc) {
          {"drive fault toc=", "formats disc 0xffffffff"}},
         // The faults come in their order; one later in the run still leaves the
         // start's detection as it was.
-        {{"--disc", cdda, "--drive-faults", "no-subchannel", "--drive-faults", "toc-unreadable@60000", "formats",
-          "quit"},
+        {{"--disc", cdda, "--drive-faults", "no-subchannel", "--drive-faults", "toc-unreadable@60000",
+          "formats", "quit"},
          0,
          {"drive fault no-subchannel", "formats disc 0x00000080 audio-CD"}},
         {{"--disc", kDvd, "--drive-faults", "file=VIDEO_TS/VIDEO_TS.IFO", "--drive-faults",
           "file=/VIDEO_TS/VIDEO_TS.BUP", "formats", "quit"},
          0,
-         {"drive fault file=VIDEO_TS/VIDEO_TS.IFO: sectors ", "drive fault file=/VIDEO_TS/VIDEO_TS.BUP: sectors ",
-          "formats disc"}},
+         {"drive fault file=VIDEO_TS/VIDEO_TS.IFO: sectors ",
+          "drive fault file=/VIDEO_TS/VIDEO_TS.BUP: sectors ", "formats disc"}},
         {{"--disc", kDvd, "--drive-faults", "file=VIDEO_TS/NO_SUCH.IFO", "formats", "quit"}, 1, {}},
     };
     for (const auto& c : cases) {
@@ -424,7 +447,8 @@ TEST_F(HostProgramTest, DriveFaultsChangeWhatTheEngineGetsFromTheDisc) {
         EXPECT_EQ(run.status, c.status) << run.dump();
         EXPECT_TRUE(run.inOrder(c.lines)) << run.dump();
         if (c.status == 1) {
-            EXPECT_NE(run.err.find("no file 'VIDEO_TS/NO_SUCH.IFO' on the disc"), std::string::npos) << run.dump();
+            EXPECT_NE(run.err.find("no file 'VIDEO_TS/NO_SUCH.IFO' on the disc"), std::string::npos)
+                << run.dump();
             EXPECT_EQ(run.find("host engine up"), -1) << run.dump();
         }
     }
@@ -433,7 +457,8 @@ TEST_F(HostProgramTest, DriveFaultsChangeWhatTheEngineGetsFromTheDisc) {
 // The IFO's sectors, as the host maps them, are the sectors the disc's file
 // table gives it: isoinfo, from the image itself, says where the file lies.
 TEST_F(HostProgramTest, AFileFaultCoversTheSectorsTheImagesFileTableGives) {
-    const HostRun run = RunHost({"-q", "--disc", kDvd, "--drive-faults", "file=VIDEO_TS/VIDEO_TS.IFO", "quit"});
+    const HostRun run =
+        RunHost({"-q", "--disc", kDvd, "--drive-faults", "file=VIDEO_TS/VIDEO_TS.IFO", "quit"});
     ASSERT_EQ(run.status, 0) << run.dump();
     const int at = run.find("drive fault file=VIDEO_TS/VIDEO_TS.IFO: sectors ");
     ASSERT_GE(at, 0) << run.dump();
@@ -467,9 +492,12 @@ TEST_F(HostProgramTest, SigtermEndsTheHostWithinASecondInEveryState) {
         const char* sendAfter;  // the output that comes before the signal
         std::vector<std::string> lines;
     } cases[] = {
-        {"at rest", {"-q", "--disc", kDvd}, "formats disc",
+        {"at rest",
+         {"-q", "--disc", kDvd},
+         "formats disc",
          {"formats disc", "host terminated, shutting down", "host down"}},
-        {"held by the drive", {"-q", "--disc", kDvd, "--drive-faults", "delay=300000", "start", "dvd"},
+        {"held by the drive",
+         {"-q", "--disc", kDvd, "--drive-faults", "delay=300000", "start", "dvd"},
          "host engine up",
          {"host terminated"}},
     };
@@ -685,6 +713,67 @@ TEST_F(HostProgramTest, AVideoCdStartedAtASavedLocationResumesInItsList) {
     EXPECT_EQ(after.substr(16, 4), before.substr(16, 4)) << before << " then " << after;
 }
 
+// The README's DVD command with `--evidence` after its disc, as the README
+// shows it: the folder holds the MPEG-2 and AC-3 the stand-in was fed, title
+// 1's streams as ffmpeg extracts them from its VOB among them, and their
+// decode, within 40 dB of ffmpeg's own.
+TEST_F(HostProgramTest, TheReadmesDvdCommandWithEvidenceKeepsTheTitlesStreamsAndTheirDecode) {
+    const std::string command = ReadmeHostCommand("dvd.iso");
+    ASSERT_FALSE(command.empty()) << "README.md holds no main command on the DVD";
+    std::ifstream readme(std::string(METANAV_SOURCE_DIR) + "/README.md");
+    const std::string text{std::istreambuf_iterator<char>(readme), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("--disc build/default/fixtures/dvd.iso --evidence build/default/evidence"),
+              std::string::npos)
+        << "the README shows the DVD command with --evidence";
+    TempDir dir, oracle;
+    std::vector<std::string> words = HostArguments(command, dir.path);
+    const auto disc = std::find(words.begin(), words.end(), "--disc");
+    ASSERT_NE(disc, words.end());
+    words.insert(disc + 2, {"--evidence", dir.path + "/evidence"});
+    const HostRun run = RunHost(words);
+    ASSERT_EQ(run.status, 0) << run.dump();
+    const std::string ev = dir.path + "/evidence/";
+    EXPECT_TRUE(run.inOrder({"command quit", "host evidence " + ev + "decoder1-video.m2v",
+                             "host evidence " + ev + "decoder1-video-0000.png",
+                             "host evidence " + ev + "decoder1-audio.wav", "host down"}))
+        << run.dump();
+
+    const std::string vob = std::string(METANAV_FIXTURES_DIR) + "/dvd/VIDEO_TS/VTS_01_1.VOB";
+    const std::vector<u8> fedVideo = ffdecode::Slurp(ev + "decoder1-video.m2v");
+    const std::vector<u8> fedAudio = ffdecode::Slurp(ev + "decoder1-audio.ac3");
+    EXPECT_NE(ffdecode::Find(fedVideo, ffdecode::Extract(vob, "0:v", "mpeg2video", oracle.path + "/t.m2v")),
+              std::string::npos)
+        << "title 1's MPEG-2 is not among the " << fedVideo.size() << " bytes fed";
+    EXPECT_NE(ffdecode::Find(fedAudio, ffdecode::Extract(vob, "0:i:0x80", "ac3", oracle.path + "/t.ac3")),
+              std::string::npos)
+        << "title 1's AC-3 is not among the " << fedAudio.size() << " bytes fed";
+
+    const ffdecode::Wav wav = ffdecode::ReadWav(ev + "decoder1-audio.wav");
+    const std::vector<i16> samples = ffdecode::DecodeS16(ev + "decoder1-audio.ac3", oracle.path + "/a.s16");
+    EXPECT_EQ(wav.samples.size(), samples.size());
+    EXPECT_LE(ffdecode::MaxDifference(wav.samples, samples), 1);
+    EXPECT_GE(ffdecode::Psnr(pngfile::Read(ev + "decoder1-video-0000.png"),
+                             ffdecode::FirstPicture(ev + "decoder1-video.m2v", oracle.path + "/first.png")),
+              40.0);
+    // A picture a second of the run's video, each one ffmpeg's picture of its time.
+    const std::string rate = outside::Run(
+        "ffprobe -v error -select_streams v -show_entries stream=r_frame_rate -of "
+        "csv=p=0 '" +
+        ev + "decoder1-video.m2v'");
+    ASSERT_EQ(outside::Lines(rate).at(0).rfind("30000/1001", 0), 0u) << rate;
+    const pngfile::Rgba second = pngfile::Read(ev + "decoder1-video-0001.png");
+    (void)ffdecode::FfmpegTo(
+        "-i '" + ev + "decoder1-video.m2v' -vf select='eq(n\\,30)' -frames:v 1 -pix_fmt rgb24",
+        oracle.path + "/second.png");
+    EXPECT_GE(ffdecode::Psnr(second, pngfile::Read(oracle.path + "/second.png")), 40.0);
+}
+
+TEST_F(HostProgramTest, AnEvidenceFolderThatCannotBeMadeEndsTheRunWithOne) {
+    const HostRun run = RunHost({"--disc", kDvd, "--evidence", "/proc/no-such-folder/evidence", "quit"});
+    EXPECT_EQ(run.status, 1) << run.dump();
+    EXPECT_NE(run.err.find("/proc/no-such-folder/evidence"), std::string::npos) << run.dump();
+}
+
 TEST_F(HostProgramTest, AWavFileThatCannotBeWrittenEndsTheRunWithOne) {
     const HostRun run = RunHost({"--disc", std::string(METANAV_FIXTURES_DIR) + "/cdda.cue", "--wav",
                                  "/nonexistent-folder/cd.wav", "quit"});
@@ -738,7 +827,8 @@ TEST_F(HostProgramTest, AFifoADevZeroLinkOrASocketInADiscNeverHoldsTheHost) {
     };
     for (const auto& f : folders)
         for (const Odd kind : {Odd::kFifo, Odd::kZero, Odd::kSocket}) {
-            SCOPED_TRACE(std::string(f.disc) + " " + f.file + " kind " + std::to_string(static_cast<int>(kind)));
+            SCOPED_TRACE(std::string(f.disc) + " " + f.file + " kind " +
+                         std::to_string(static_cast<int>(kind)));
             TempDir dir;
             const std::string disc = dir.path + "/d";
             std::filesystem::copy(std::string(METANAV_FIXTURES_DIR) + "/" + f.disc, disc,
@@ -746,8 +836,8 @@ TEST_F(HostProgramTest, AFifoADevZeroLinkOrASocketInADiscNeverHoldsTheHost) {
             MakeOdd(disc + "/" + f.file, kind);
             const auto began = std::chrono::steady_clock::now();
             const HostRun run =
-                RunHost({"-q", "--disc", disc, "start", f.format, "wait", "1000", "stopnav", "quit"}, "", false, {},
-                        std::chrono::seconds(90));
+                RunHost({"-q", "--disc", disc, "start", f.format, "wait", "1000", "stopnav", "quit"}, "",
+                        false, {}, std::chrono::seconds(90));
             EXPECT_NE(run.status, -1) << "killed at the time limit\n" << run.dump();
             EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(60)) << run.dump();
             EXPECT_GE(run.find("host down"), 0) << run.dump();

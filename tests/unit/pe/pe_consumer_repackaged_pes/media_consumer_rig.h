@@ -129,7 +129,7 @@ inline Info FileRecord(u32 subtitles) {
         auto& s = i.subStreams[i.subStreamCount++];
         s.pesId = 0xBD + n;
         s.kind = PE_MEDIA_SUB_STREAM_SUBTITLE;
-        s.subtitle.words[PE_MEDIA_SUBTITLE_WORD_TYPE] = 3;
+        s.subtitle.subtitleType = 3;
     }
     return i;
 }

@@ -246,12 +246,11 @@ Sub EngineSubtitle() {
     s.streamId = 3;
     s.language = 24;
     s.kind = PE_MEDIA_SUB_STREAM_SUBTITLE;
-    u32* w = s.subtitle.words;
-    w[PE_MEDIA_SUBTITLE_WORD_TYPE] = 3;
-    w[PE_MEDIA_SUBTITLE_WORD_VALUE_A] = 0x1234;
-    w[PE_MEDIA_SUBTITLE_WORD_VALUE_B] = 0x5678;
-    auto* setup = reinterpret_cast<u8*>(&w[PE_MEDIA_SUBTITLE_WORD_SETUP]);
-    for (u32 i = 0; i < PE_MEDIA_SUBTITLE_SETUP_BYTES; ++i) setup[i] = static_cast<u8>('A' + i % 26);
+    s.subtitle.subtitleType = 3;
+    s.subtitle.subtitleValueA = 0x1234;
+    s.subtitle.subtitleValueB = 0x5678;
+    for (u32 i = 0; i < PE_MEDIA_SUBTITLE_SETUP_BYTES; ++i)
+        s.subtitle.subtitleSetup[i] = static_cast<u8>('A' + i % 26);
     return s;
 }
 bdvd_repackage_sub_stream_info PlatformSubtitle() {
@@ -331,7 +330,7 @@ TEST(MediaInfoStreams, WordsTheConversionDerivesOrDrops) {
     audio.audio.audioWordD = 0;
     audio.audio.audioFlagA = 7;
     Sub subtitle = EngineSubtitle();
-    subtitle.subtitle.words[PE_MEDIA_SUBTITLE_WORD_SPARE] = 0xDEAD;
+    subtitle.subtitle.subtitleReserved = 0xDEAD;
     bdvd_repackage_sub_stream_info out{};
     EXPECT_EQ(M::pe2bdvd_media_stream_info(&video, &out), PE_SUCCESS);
     EXPECT_TRUE(SameBytes(out, PlatformVideo()));
@@ -348,15 +347,16 @@ TEST(MediaInfoStreams, WordsTheConversionDerivesOrDrops) {
     auto p = PlatformVideo();
     p.u.video.frame_rate = 24999;
     Sub got{};
-    got.subtitle.words[PE_MEDIA_SUBTITLE_WORD_TERMINATOR] = 0xFFFFFFFF;
+    got.subtitle.regionOffsetFlag = 0xFFFFFFFF;
     EXPECT_EQ(M::bdvd2pe_media_stream_info(nullptr, &p, &got), PE_SUCCESS);
     EXPECT_EQ(got.video.frameRate, 24u);
     EXPECT_EQ(got.video.frameRateCode, PE_VIDEO_FRAME_RATE_25);
     Sub text{};
-    text.subtitle.words[PE_MEDIA_SUBTITLE_WORD_TERMINATOR] = 0xFFFFFFFF;
+    text.subtitle.regionOffsetFlag = 0xFFFFFFFF;
     const auto platformText = PlatformSubtitle();
     EXPECT_EQ(M::bdvd2pe_media_stream_info(nullptr, &platformText, &text), PE_SUCCESS);
-    EXPECT_EQ(reinterpret_cast<const u8*>(&text.subtitle.words[PE_MEDIA_SUBTITLE_WORD_TERMINATOR])[0], 0);
+    EXPECT_EQ(text.subtitle.subtitleSetupEnd, 0);
+    EXPECT_EQ(text.subtitle.regionOffsetFlag, 0xFFFFFF00u) << "only the byte after the set-up block";
 }
 
 struct RefusedRow {
@@ -382,7 +382,7 @@ TEST(MediaInfoStreams, RefusedStreamsLogAndFail) {
         {"video none", [](Sub& s) { s.video.videoType = PE_ISTREAMCTRL_VIDEO_TYPE_NONE; }, EngineVideo,
          [](bdvd_repackage_sub_stream_info& p) { p.u.video.codec = bdvd_video_codec_none; }, PlatformVideo,
          "Invalid video track. Unsupported stream"},
-        {"subtitle none", [](Sub& s) { s.subtitle.words[PE_MEDIA_SUBTITLE_WORD_TYPE] = 5; }, EngineSubtitle,
+        {"subtitle none", [](Sub& s) { s.subtitle.subtitleType = 5; }, EngineSubtitle,
          [](bdvd_repackage_sub_stream_info& p) { p.u.subtitle.format = bdvd_repackage_subtitle_none; },
          PlatformSubtitle, "subtitle graphics mode not set. Unsupported stream"},
         {"kind 5", [](Sub& s) { s.kind = 5; }, EngineOther,

@@ -54,10 +54,13 @@ TEST_F(Answers, DefaultRecords) {
     _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES s;
     std::memset(&s, 0xEE, sizeof s);
     ASSERT_EQ(PEiStreamCtrlGetDefaultSubtitleAttributes(pe(), &s), PE_SUCCESS);
-    EXPECT_EQ(s.words[0], 5u);
-    EXPECT_EQ(s.words[1], 1920u);
-    EXPECT_EQ(s.words[2], 1080u);
-    for (u32 i = 3; i < 42; ++i) EXPECT_EQ(s.words[i], 0u) << i;
+    EXPECT_EQ(s.subtitleType, 5u);
+    EXPECT_EQ(s.subtitleValueA, 1920u);
+    EXPECT_EQ(s.subtitleValueB, 1080u);
+    EXPECT_EQ(s.subtitleReserved, 0u);
+    for (u8 b : s.subtitleSetup) EXPECT_EQ(b, 0u);
+    EXPECT_EQ(s.regionOffsetFlag, 0u);
+    EXPECT_EQ(s.reserved, 0u);
 
     // A null record is refused as a bad handle; the PE handle is not needed.
     EXPECT_EQ(PEiStreamCtrlGetDefaultAudioAttributes(pe(), nullptr), PE_INVALID_HANDLE);

@@ -67,7 +67,8 @@ std::vector<u8> ReadAll(batom_cursor cursor) {
 // releases what it made.
 struct SourceCase {
     const char* name;
-    std::function<void(batom_factory*, const std::vector<u8>& data, const std::function<void(batom_cursor)>& check)>
+    std::function<void(batom_factory*, const std::vector<u8>& data,
+                       const std::function<void(batom_cursor)>& check)>
         build;
 };
 
@@ -305,8 +306,10 @@ TEST_F(BatomTest, FreeCallbacksReleasingTheirSuccessorsGiveBuffersBackInOrder) {
         batom_t a = batom_from_range(factory_, data.data() + 10 * i, 10, &pieceUser, &piece);
         ASSERT_NE(a, nullptr);
         batom_accum_add_atom(acc, a);
-        if (i == 0) batom_release(a);
-        else chain.parked[i - 1] = a;
+        if (i == 0)
+            batom_release(a);
+        else
+            chain.parked[i - 1] = a;
     }
     // Frames: bytes 5..14 (pieces 0, 1), 30..39 (piece 3), then the accumulator is emptied.
     auto extract = [&](size_t from, size_t to) {
@@ -331,7 +334,8 @@ TEST_F(BatomTest, FreeCallbacksReleasingTheirSuccessorsGiveBuffersBackInOrder) {
 TEST_F(BatomTest, TheFactoryRefusesPastItsTableAndLargeUserDataComesFromItsAllocator) {
     const std::vector<u8> data = Bytes(4);
     std::vector<batom_t> atoms;
-    for (int i = 0; i < 16; ++i) atoms.push_back(batom_from_range(factory_, data.data(), 4, nullptr, nullptr));
+    for (int i = 0; i < 16; ++i)
+        atoms.push_back(batom_from_range(factory_, data.data(), 4, nullptr, nullptr));
     for (batom_t a : atoms) ASSERT_NE(a, nullptr);
     EXPECT_EQ(standin::batom::LiveObjects().atoms, 16u);
     EXPECT_EQ(batom_from_range(factory_, data.data(), 4, nullptr, nullptr), nullptr);
@@ -354,7 +358,8 @@ TEST_F(BatomTest, TheFactoryRefusesPastItsTableAndLargeUserDataComesFromItsAlloc
     batom_t withBig = batom_from_range(factory_, data.data(), 4, &bigUser, big.data());
     ASSERT_NE(withBig, nullptr);
     EXPECT_EQ(standin::bkni::LiveObjects().blocks, blocks + 1);
-    EXPECT_EQ(std::vector<u8>(static_cast<u8*>(batom_userdata(withBig)), static_cast<u8*>(batom_userdata(withBig)) + 200),
+    EXPECT_EQ(std::vector<u8>(static_cast<u8*>(batom_userdata(withBig)),
+                              static_cast<u8*>(batom_userdata(withBig)) + 200),
               big);
     // Locks and releases balance: two locks, three releases free it.
     batom_lock(withBig);

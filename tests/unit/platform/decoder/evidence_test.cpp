@@ -202,6 +202,27 @@ TEST(EvidenceRecorder, APictureEverySecondIsNamedByItsSecond) {
         if (n.find(".png") != std::string::npos) pngs.push_back(n);
     EXPECT_EQ(pngs, (std::vector<std::string>{"decoder1-video-0000.png", "decoder1-video-0001.png",
                                               "decoder1-video-0002.png", "decoder1-video-0003.png"}));
+    // At 30000/1001 pictures a second, pictures 30, 60 and 90 are the first
+    // at or after seconds 1, 2 and 3: nearer ffmpeg's picture of that number
+    // than its neighbour before (testsrc moves every picture).
+    Folder oracle;
+    const std::string video = dir.path + "/decoder1-video.m2v";
+    const auto picture = [&](u32 n) {
+        const std::string out = oracle.path + "/n" + std::to_string(n) + ".png";
+        (void)ffdecode::FfmpegTo(
+            "-i '" + video + "' -vf 'select=eq(n\\," + std::to_string(n) + ")' -frames:v 1 -pix_fmt rgb24",
+            out);
+        return pngfile::Read(out);
+    };
+    for (u32 second : {1u, 2u, 3u}) {
+        char name[40];
+        std::snprintf(name, sizeof name, "/decoder1-video-%04u.png", second);
+        const pngfile::Rgba ours = pngfile::Read(dir.path + name);
+        const double at = ffdecode::Psnr(ours, picture(30 * second)),
+                     before = ffdecode::Psnr(ours, picture(30 * second - 1));
+        EXPECT_GE(at, 40.0) << name;
+        EXPECT_GT(at, before) << name << " is nearer the picture before";
+    }
 }
 
 // Off until started, and off again after Stop: a play then writes nothing,
@@ -229,6 +250,42 @@ TEST(EvidenceRecorder, WritesOnlyBetweenStartAndStop) {
     standin::evidence::Stop();  // nothing to stop
     EXPECT_EQ(dir.names(), made);
     EXPECT_EQ(sizes(), before);
+}
+
+// One recording over three plays on decoder 1: MPEG-2 and MP2, then H.264
+// and AC-3, then a DTS stream the DVD does not hold. Each codec keeps its own
+// bytes; the second codec of a kind names its decode by its extension; the
+// stream never fed leaves nothing.
+TEST(EvidenceRecorder, EachCodecOfADecoderKeepsItsOwnFiles) {
+    Folder dir;
+    ASSERT_TRUE(standin::evidence::Start({dir.path, true, 0}));
+    Play(kCases[2], media::ReadFile(media::TsPath()));
+    Play(kCases[1], media::ReadFile(media::M2tsPath()));
+    EvidenceCase unfed = kCases[0];
+    unfed.audio = {0, 0xBD, 0x8F, bdvd_audio_format_dts};
+    Play(unfed, media::ReadFile(media::VobPath()));
+    standin::evidence::Stop();
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{
+                               "decoder1-audio-ac3.wav", "decoder1-audio.ac3", "decoder1-audio.mp2",
+                               "decoder1-audio.wav", "decoder1-video-0000.png",
+                               "decoder1-video-h264-0000.png", "decoder1-video.h264", "decoder1-video.m2v"}));
+    EXPECT_EQ(standin::evidence::Files().size(), dir.names().size());
+    // The MPEG-2 file holds both MPEG-2 plays, the transport stream's first.
+    const std::vector<u8> m2v = ffdecode::Slurp(dir.path + "/decoder1-video.m2v");
+    Folder oracle;
+    const std::vector<u8> ts =
+        ffdecode::Extract(media::TsPath(), "0:i:0x100", "mpeg2video", oracle.path + "/ts.m2v");
+    const std::vector<u8> vob =
+        ffdecode::Extract(media::VobPath(), "0:i:0x1e0", "mpeg2video", oracle.path + "/d.m2v");
+    std::vector<u8> both = ts;
+    both.insert(both.end(), vob.begin(), vob.end());
+    EXPECT_TRUE(m2v == both) << m2v.size() << " bytes against " << ts.size() << " + " << vob.size();
+    // The second audio decode is the AC-3's.
+    const ffdecode::Wav ac3 = ffdecode::ReadWav(dir.path + "/decoder1-audio-ac3.wav");
+    const std::vector<i16> theirs =
+        ffdecode::DecodeS16(dir.path + "/decoder1-audio.ac3", oracle.path + "/a.s16");
+    EXPECT_EQ(ac3.samples.size(), theirs.size());
+    EXPECT_LE(ffdecode::MaxDifference(ac3.samples, theirs), 1);
 }
 
 // LPCM reaches the decoder without the sample format its header carried:

@@ -22,9 +22,11 @@
 #include "decoder/bdvd_graphics.h"
 #include "decoder/graphics_dfb_map.h"
 #include "decoder/standin_graphics.h"
-#include "recorders/log_capture.h"
 #include "os/os.h"
+#include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"
+#include "runtime/box_fonts.h"
+#include "runtime/temp_root.h"
 
 namespace gfx = standin::graphics;
 
@@ -1057,6 +1059,82 @@ TEST_F(GraphicsTest, MemoryFontDrawsTextWithTheMappedFlags) {
     region->Release(region);
     borderFont->Release(borderFont);
     font->Release(font);
+}
+
+// A font counts from CreateFont (or a memory font) until its last Release,
+// also one that a surface still holds through SetFont.
+TEST_F(GraphicsTest, FontsCountAsLiveUntilTheirLastRelease) {
+    const char* path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << "fonts-dejavu-core is in scripts/deps.sh";
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const u32 before = gfx::LiveObjects().fonts;
+    DFBFontDescription d{};
+    d.flags = DFDESC_HEIGHT;
+    d.height = 20;
+    IDirectFBFont* fromFile = nullptr;
+    ASSERT_EQ(dfb_->CreateFont(dfb_, path, &d, &fromFile), DFB_OK);
+    IDirectFBFont* fromMemory = nullptr;
+    ASSERT_EQ(
+        bdvd_dfb_ext_create_memory_font(dfb_, bytes.data(), static_cast<u32>(bytes.size()), &d, &fromMemory),
+        DFB_OK);
+    IDirectFBFont* missing = nullptr;
+    {
+        LogCapture quiet;
+        EXPECT_NE(dfb_->CreateFont(dfb_, "/nonexistent/font.ttf", &d, &missing), DFB_OK);
+    }
+    EXPECT_EQ(gfx::LiveObjects().fonts, before + 2) << "a font that failed to load is not live";
+
+    ASSERT_EQ(fromFile->AddRef(fromFile), DFB_OK);
+    ASSERT_EQ(fromFile->Release(fromFile), DFB_OK);
+    EXPECT_EQ(gfx::LiveObjects().fonts, before + 2);
+    IDirectFBSurface* surface = Surface(64, 32, DSPF_ARGB);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(surface->SetFont(surface, fromFile), DFB_OK);
+    ASSERT_EQ(fromFile->Release(fromFile), DFB_OK);
+    EXPECT_EQ(gfx::LiveObjects().fonts, before + 2) << "the surface still holds it";
+    surface->Release(surface);
+    EXPECT_EQ(gfx::LiveObjects().fonts, before + 1);
+    ASSERT_EQ(fromMemory->Release(fromMemory), DFB_OK);
+    EXPECT_EQ(gfx::LiveObjects().fonts, before);
+}
+
+// The player's font names below the root open as Debian's fonts, each with
+// glyphs for the script it stands in for.
+TEST_F(GraphicsTest, BoxFontsOpenThroughThePlayersNamesBelowTheRoot) {
+    TempRoot root("box_fonts");
+    LinkBoxFonts();
+    LinkBoxFonts();  // again: what is there stays
+    struct Sample {
+        const char* name;
+        unsigned character;  // one of its script's
+    };
+    const Sample kSamples[] = {
+        {"arial.ttf", 'S'},         {"arialbd.ttf", 'S'},
+        {"TimesNewRoman.ttf", 'S'}, {"fireflysung.ttf", 0x5B57},  // a Han character
+        {"mangal.ttf", 0x0909},                                   // a Devanagari vowel
+    };
+    ASSERT_EQ(std::size(kSamples), standin::fonts::BoxFonts().size());
+    DFBFontDescription d{};
+    d.flags = DFDESC_HEIGHT;
+    d.height = 32;
+    for (const Sample& sample : kSamples) {
+        SCOPED_TRACE(sample.name);
+        const std::string path = BoxFontPath(sample.name);
+        EXPECT_EQ(path.rfind(root.root(), 0), 0u) << "below the root: " << path;
+        IDirectFBFont* font = nullptr;
+        ASSERT_EQ(dfb_->CreateFont(dfb_, path.c_str(), &d, &font), DFB_OK);
+        // A character the font lacks draws its missing-glyph box: the
+        // script's own character must look different from a private-use one.
+        DFBRectangle glyph{}, missing{};
+        int advance = 0, missingAdvance = 0;
+        ASSERT_EQ(font->GetGlyphExtents(font, sample.character, &glyph, &advance), DFB_OK);
+        ASSERT_EQ(font->GetGlyphExtents(font, 0x10FFFD, &missing, &missingAdvance), DFB_OK);
+        EXPECT_GT(glyph.w, 0);
+        EXPECT_TRUE(glyph.w != missing.w || glyph.h != missing.h || advance != missingAdvance)
+            << "the font has no glyph for U+" << std::hex << sample.character;
+        font->Release(font);
+    }
 }
 
 TEST(GraphicsMap, PlatformValuesBecomeThisDirectFBsByMeaning) {

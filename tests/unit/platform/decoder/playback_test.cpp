@@ -301,6 +301,52 @@ TEST(PacketChannels, PesIdBindingGivesWholePesPacketsOfTheIdFromAProgramStream) 
     EXPECT_EQ(bdvd_packet_close(p), bdvd_ok);
 }
 
+// The media subtitle manager keeps a batch's bytes until its frames end and
+// gives them back in pieces, oldest first: the subtitle channel hands each
+// batch out once and offers the next only when the whole of it is back.
+TEST(PacketChannels, ASubtitleChannelHandsABatchOutOnceAndHoldsTheNextUntilItIsAllBack) {
+    const std::vector<u8> bytes = media::ReadFile(media::VobPath());
+    const auto expected = PesOfId(bytes, 0xBD);
+    ASSERT_GT(expected.size(), 3u);
+    Platform platform;
+    Consumer consumer;
+    const bdvd_packet_settings s = consumer.settings(512000);
+    bdvd_packet* p = bdvd_packet_open_divx(1, &s);
+    ASSERT_NE(p, nullptr);
+    const bdvd_packet_pid_channel id{0, 0xBD, 0};
+    ASSERT_EQ(bdvd_packet_add_pid_channel_divx(p, &id, 2), bdvd_ok);
+    u8* data = nullptr;
+    u32 length = 0;
+    EXPECT_NE(bdvd_packet_done(p, 1), bdvd_ok) << "nothing handed out yet";
+    ASSERT_EQ(bdvd_packet_start(p), bdvd_ok);
+    Feeder feeder(1, bdvd_playback_stream_type_program, 16);
+    ASSERT_TRUE(feeder.feed(bytes, 2048 * 8));
+    ASSERT_TRUE(feeder.drain());
+
+    const auto first = consumer.next(p, false);
+    ASSERT_EQ(first, expected[0]);
+    EXPECT_NE(bdvd_packet_recv(p, &data, &length), bdvd_ok) << "the batch out must not be handed out again";
+    EXPECT_EQ(bdvd_packet_done(p, 0), bdvd_ok);  // a zero-length give-back changes nothing
+
+    // Given back in three pieces: until the last, nothing new is offered.
+    const u32 piece = static_cast<u32>(first.size() / 3);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(bdvd_packet_done(p, piece), bdvd_ok);
+        Idle(50);
+        EXPECT_NE(bdvd_packet_recv(p, &data, &length), bdvd_ok) << "piece " << i;
+        EXPECT_EQ(standin::decode::Packets().back().ready_calls, 1u);
+    }
+    EXPECT_EQ(standin::decode::Packets().back().released, 2u * piece);
+    ASSERT_EQ(bdvd_packet_done(p, static_cast<u32>(first.size() - 2 * piece)), bdvd_ok);
+    EXPECT_EQ(consumer.next(p, false), expected[1]);
+
+    // More than is out is cut to what is out; the next batch is offered.
+    ASSERT_EQ(bdvd_packet_done(p, static_cast<u32>(expected[1].size() + 100)), bdvd_ok);
+    EXPECT_EQ(standin::decode::Packets().back().released, expected[0].size() + expected[1].size());
+    EXPECT_EQ(consumer.next(p), expected[2]);
+    EXPECT_EQ(bdvd_packet_close(p), bdvd_ok);
+}
+
 TEST(PacketChannels, AFullRingOverflowsAndAStoppedChannelKeepsWhatItHas) {
     const std::vector<u8> bytes = media::ReadFile(media::VobPath());
     const auto video = PesOfId(bytes, 0xE0);

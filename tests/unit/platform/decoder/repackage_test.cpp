@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "decoder/repackage_text_records.h"
 #include "fixtures/media_files.h"
 #include "oracles/outside_programs.h"
 #include "repackage_rig.h"
@@ -213,6 +214,53 @@ std::vector<u8> Extract(const std::string& path, const Fields& stream, bool adts
     return media::ReadFile(out);
 }
 
+// The bytes of a hex dump field of ffprobe's -show_data ("NAME=" and lines
+// "00000000: 5b53 6372 ...  [Scr"), empty when the field is not there.
+std::vector<u8> DumpField(const std::string& text, const std::string& name) {
+    std::vector<u8> out;
+    std::istringstream in(text);
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (!inside) {
+            inside = line == name + "=";
+            continue;
+        }
+        if (line.size() < 10 || line[8] != ':') break;
+        // Eight groups of four digits after the offset, then the text column.
+        const std::string hex = line.substr(10, 39);
+        std::string digits;
+        for (char ch : hex)
+            if (ch != ' ') digits += ch;
+        for (size_t i = 0; i + 1 < digits.size(); i += 2)
+            out.push_back(static_cast<u8>(std::stoul(digits.substr(i, 2), nullptr, 16)));
+    }
+    return out;
+}
+
+// A text subtitle track as the repackager hands it out: per packet, the
+// records of the track's header, the packet's duration and its text.
+std::vector<u8> TextRecordsOf(const std::string& path, const Fields& stream, const std::vector<u8>& texts) {
+    const std::string index = stream.at("index");
+    const std::vector<u8> header = DumpField(outside::Run("ffprobe -v error -select_streams " + index +
+                                                          " -show_streams -show_data '" + path + "'"),
+                                             "extradata");
+    const Rational tb = ParseRational(stream.at("time_base"));
+    std::vector<u8> out;
+    size_t at = 0;
+    for (const Fields& p :
+         Compact(outside::Run("ffprobe -v error -select_streams " + index +
+                              " -show_entries packet=size,duration -of compact=p=0 '" + path + "'"))) {
+        const size_t size = std::stoul(p.at("size"));
+        const u32 ms = static_cast<u32>(std::stoll(p.at("duration")) * 1000 * tb.num / tb.den);
+        EXPECT_LE(at + size, texts.size());
+        if (at + size > texts.size()) break;
+        standin::AppendTextRecords(header, ms, std::span<const u8>(texts).subspan(at, size), &out);
+        at += size;
+    }
+    return out;
+}
+
 TEST_P(RepackageMedia, PlaysFfprobesPacketsWithFfmpegsBytes) {
     const MediaCase& c = GetParam();
     const std::string path = Media(c.file);
@@ -254,15 +302,20 @@ TEST_P(RepackageMedia, PlaysFfprobesPacketsWithFfmpegsBytes) {
             // frames start before 0.
             if (stamp != "N/A") expected.push_back(To90k(std::stoll(stamp), tb) & 0xFFFFFFFF);
         }
+        // A text track's payloads are its records alone, without a sub-stream byte.
+        const bool text = st.at("codec_type") == "subtitle" &&
+                          (st.at("codec_name") == "ass" || st.at("codec_name") == "subrip");
         std::vector<i64> got;
         std::vector<u8> bytes;
         for (const Pes& p : pes) {
-            if (p.id != info->pes_id || (p.id == 0xBD && p.sub != info->pes_sub_stream_id)) continue;
+            if (p.id != info->pes_id || (p.id == 0xBD && !text && p.sub != info->pes_sub_stream_id)) continue;
             if (p.hasPts) got.push_back(static_cast<i64>(p.pts));
+            if (text) bytes.push_back(p.sub);
             bytes.insert(bytes.end(), p.payload.begin(), p.payload.end());
         }
         EXPECT_EQ(got, expected) << "PES time stamps";
-        const std::vector<u8> copy = Extract(path, st, std::string(c.file).ends_with(".aac"), scratch);
+        std::vector<u8> copy = Extract(path, st, std::string(c.file).ends_with(".aac"), scratch);
+        if (text) copy = TextRecordsOf(path, st, copy);
         EXPECT_EQ(bytes.size(), copy.size());
         EXPECT_TRUE(bytes == copy) << "elementary bytes differ from ffmpeg's copy";
     }

@@ -64,7 +64,7 @@ int AddTextSubtitle(tagPBC_HANDLE* handle, const tagSTN_ENTRY_db& stn,
     (void)PEiStreamCtrlGetDefaultSubtitleAttributes(handle->peHandle, &attributes);
     const u8 characterCode = stn.stream_attributes.attr.text.character_code;
     if (gp.presentation != 0) {
-        attributes.words[PE_SUBTITLE_REGION_OFFSET_WORD] = gp.flagB;
+        attributes.regionOffsetFlag = gp.flagB;
         if (PEiStreamCtrlDemuxAddSSSubtextTS(handle->peHandle, gp.first->stream_PID, PE_ISTREAMCTRL_INPUT_TS,
                                              characterCode, titleOffset, gp.offsetId, &attributes) != 0) {
             AppLog("%s: PEiStreamCtrlDemuxAddSSSubtextTS() FAILED!", kFn);

@@ -124,7 +124,7 @@ TEST_F(SelectStreams, PresentationGraphicsAlreadyActiveOnlyUpdatesTheStereoFlag)
 TEST_F(SelectStreams, TextSubtitlesShareThePgPlaneAndPickTheirDecoder) {
     Ready(PE_ISTREAMCTRL_STREAM_TYPE_MEDIA_PS);
     _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES attributes{};
-    attributes.words[40] = 1;  // region offsets apply
+    attributes.regionOffsetFlag = 1;  // region offsets apply
     int dst = 0;
     struct Row {
         i32 mode;
@@ -148,7 +148,7 @@ TEST_F(SelectStreams, TextSubtitlesShareThePgPlaneAndPickTheirDecoder) {
     Consumer(0)->stPid = 0x1800;
     Consumer(0)->stActive = 1;
     TheJournal().Clear();
-    attributes.words[40] = 0;
+    attributes.regionOffsetFlag = 0;
     EXPECT_EQ(Send(19, 0x1800, 0, 0, 0, Ptr(&attributes)), PE_SUCCESS);
     EXPECT_TRUE(Demux().empty());
     EXPECT_EQ(config_.ssPlaneForce2D[1], 1u);

@@ -117,14 +117,12 @@ i32 PEiStreamCtrlDemuxAddSSIGTS(void*, u32 pid, _tagPE_ISTREAMCTRL_INPUT input, 
 // Subtitle records: PID, input, encoding, time base, (offset id,) region-offset word.
 i32 PEiStreamCtrlDemuxAddSubtextTS(void*, u32 pid, _tagPE_ISTREAMCTRL_INPUT input, u32 encoding, u32 timeBase,
                                    const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES* a) {
-    return RecordI("AddSubtextTS",
-                   {pid, input, encoding, timeBase, a->words[PE_SUBTITLE_REGION_OFFSET_WORD]});
+    return RecordI("AddSubtextTS", {pid, input, encoding, timeBase, a->regionOffsetFlag});
 }
 i32 PEiStreamCtrlDemuxAddSSSubtextTS(void*, u32 pid, _tagPE_ISTREAMCTRL_INPUT input, u32 encoding,
                                      u32 timeBase, u8 offsetId,
                                      const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES* a) {
-    return RecordI("AddSSSubtextTS",
-                   {pid, input, encoding, timeBase, offsetId, a->words[PE_SUBTITLE_REGION_OFFSET_WORD]});
+    return RecordI("AddSSSubtextTS", {pid, input, encoding, timeBase, offsetId, a->regionOffsetFlag});
 }
 i32 PEiStreamCtrlDemuxRemoveAudio(void*) { return RecordI("RemoveAudio", {}); }
 i32 PEiStreamCtrlDemuxRemoveSecondaryAudio(void*) { return RecordI("RemoveSecondaryAudio", {}); }
