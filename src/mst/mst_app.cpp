@@ -80,10 +80,6 @@ MakerTable<MST_PLUGIN_CREATOR, 5> gCreators{
     {&XsubNotBuilt::Make, &XsubNotBuilt::Make, &InitializeSubtitleDecoder_MkvUTF8,
      &InitializeSubtitleDecoder_MkvSSA, &InitializeSubtitleDecoder_MkvSSA}};
 
-u32 SubtitleTypeOf(const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES& attributes) {
-    return attributes.words[PE_MEDIA_SUBTITLE_WORD_TYPE];
-}
-
 template <class T>
 void ReleaseInterface(T*& object, const char* function, int line) {
     if (!object) return;
@@ -273,7 +269,7 @@ u32 MSTStreamInitialize(void* manager, unsigned int streamId,
         AppLog("%s[%u]: failed to allocate the atom pipe\n", __func__, __LINE__);
         return MST_STATUS_REFUSED;
     }
-    const u32 type = SubtitleTypeOf(channel.streamAttributes);
+    const u32 type = channel.streamAttributes.subtitleType;
     if (type > 4) {
         AppLog("%s[%u]: Unsupported subtitle type %u!\n", __func__, __LINE__, type);
     } else if (MST_PLUGIN_CREATOR create = gCreators.At(type);

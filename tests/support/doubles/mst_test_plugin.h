@@ -25,11 +25,11 @@ using Bytes = std::vector<u8>;
 
 // A stream's attribute record of a subtitle type; its type back.
 inline u32 TypeOf(const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES& a) {
-    return a.words[PE_MEDIA_SUBTITLE_WORD_TYPE];
+    return a.subtitleType;
 }
 inline _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES Attributes(u32 type) {
     _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES a{};
-    a.words[PE_MEDIA_SUBTITLE_WORD_TYPE] = type;
+    a.subtitleType = type;
     return a;
 }
 
