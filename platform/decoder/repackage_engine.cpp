@@ -115,6 +115,7 @@ public:
             const i64 take = std::min(left, r.size - r.fed);
             if (!r.stale) Append(r.offset + r.fed, bytes, static_cast<size_t>(take));
             r.fed += take;
+            ++feeds_;
             bytes += take;
             left -= take;
             if (r.fed >= r.size) requests_.pop_front();
@@ -142,7 +143,14 @@ public:
                         req.u.input_request.offset = requests_.back().offset;
                         req.u.input_request.size = static_cast<u32>(requests_.back().size);
                         Emit(&req);
+                        idleTurns_ = 0;
+                    } else if (!pull_ || feeds_ != feedsAtWait_) {
+                        idleTurns_ = 0;
+                    } else if (++idleTurns_, SettleShortRequest()) {
+                        idleTurns_ = 0;
+                        continue;
                     }
+                    feedsAtWait_ = feeds_;
                     return 0;
                 case Pause::kOutput:
                     ++outputs;
@@ -231,6 +239,32 @@ private:
         if (paused_) OS_SemDelete(paused_);
         resume_ = paused_ = 0;
         finished_ = true;
+    }
+
+    // The caller takes a request at its next turn, then feeds its pieces one
+    // by one and gives the task a turn after each. A turn with nothing fed
+    // while the task still waits for a request it was fed part of, or a
+    // second such turn for one it was fed nothing of, means the caller has
+    // served all it will of it: it stepped over pieces it could not read and
+    // feeds no placeholder. What came is taken in order from the request's
+    // start, so the missing bytes are its end: they read as zeros, and from
+    // the request's end on the positions are the file's again. Asking again
+    // would fetch the piece that failed, and wait for ever on one that fails
+    // every time.
+    bool SettleShortRequest() {
+        for (auto it = requests_.begin(); it != requests_.end(); ++it) {
+            if (it->stale || it->fed >= it->size) continue;
+            if (idleTurns_ < (it->fed > 0 ? 1 : 2)) return false;
+            const i64 end = it->offset + it->size;
+            if (position_at_ < it->offset + it->fed || position_at_ >= end) return false;
+            RepackageLog("bdvd_repackage: request at %lld served short by %lld bytes: read as zeros\n",
+                         static_cast<long long>(it->offset), static_cast<long long>(it->size - it->fed));
+            const std::vector<u8> zeros(static_cast<size_t>(it->size - it->fed), 0);
+            Append(it->offset + it->fed, zeros.data(), zeros.size());
+            requests_.erase(it);
+            return true;
+        }
+        return false;
     }
 
     void Append(i64 offset, const u8* bytes, size_t n) {
@@ -540,6 +574,9 @@ private:
     Pause pause_ = Pause::kNone;
     bool endOfInput_ = false;
     bool emitRequest_ = false;
+    u64 feeds_ = 0;              // pieces fed for requests
+    u64 feedsAtWait_ = ~u64{0};  // feeds_ when the task was last left waiting for input
+    int idleTurns_ = 0;          // turns since then that found nothing fed
     std::deque<Request> requests_;
     std::vector<u8> in_;
     i64 inOffset_ = 0;

@@ -146,9 +146,11 @@ bool HasIndex(const AVFormatContext* ctx, const AVStream* st) {
 // Stream numbers are libavformat's stream index + 1 (so that a WAV file's
 // one stream is 1, with PES id 193, as the engine's default record has it),
 // or the PID in a transport stream. PES ids: video E0 + n, MPEG and AAC
-// audio C0 + n, everything else private stream 1 with a DVD-style
-// sub-stream id (AC-3 and DTS 80 + n, subtitles 20 + n), n the stream
-// number's low bits.
+// audio C0 + n, subtitles D0 + n, AC-3 and DTS private stream 1 with a
+// DVD-style sub-stream id 80 + n; n is the stream number's low four bits.
+// A subtitle track needs a PES id of its own: the engine binds its packet
+// channel by PES id alone, so a track sharing private stream 1 with another
+// would receive the other's packets too.
 void Identify(const AVFormatContext* ctx, const AVStream* st, bdvd_repackage_stream_kind kind,
               bdvd_repackage_sub_stream_info* info) {
     const bool ts = MediaTypeOf(ctx) == bdvd_repackage_media_mpeg_8;
@@ -162,10 +164,12 @@ void Identify(const AVFormatContext* ctx, const AVStream* st, bdvd_repackage_str
                 id == AV_CODEC_ID_AAC || id == AV_CODEC_ID_PCM_S16LE || id == AV_CODEC_ID_PCM_S24LE ||
                 id == AV_CODEC_ID_PCM_U8 || id == AV_CODEC_ID_WMAV1 || id == AV_CODEC_ID_WMAV2 ||
                 id == AV_CODEC_ID_WMAPRO)) {
-        info->pes_id = 0xC0 + (number & 0x1F);
+        info->pes_id = 0xC0 + (number & 0x0F);
+    } else if (kind == bdvd_repackage_stream_subtitle) {
+        info->pes_id = 0xD0 + (number & 0x0F);
     } else {
         info->pes_id = 0xBD;
-        info->pes_sub_stream_id = (kind == bdvd_repackage_stream_subtitle ? 0x20 : 0x80) + (number & 0x1F);
+        info->pes_sub_stream_id = 0x80 + (number & 0x1F);
     }
 }
 

@@ -29,7 +29,8 @@ struct MST_DATA_ITEM {
 u32 MSTCreate(void** out, u32 width, u32 height, struct _IDirectFB* dfb);
 // Stops the manager first when it still runs.
 u32 MSTDelete(void* manager);
-u32 MSTStreamInitialize(void* manager, unsigned int streamId, const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES* settings);
+u32 MSTStreamInitialize(void* manager, unsigned int streamId,
+                        const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES* settings);
 u32 MSTStreamActivate(void* manager, unsigned int streamId);
 u32 MSTStreamDeactivate(void* manager);
 u32 MSTRun(void* manager, unsigned int accumulatorSize);

@@ -23,18 +23,20 @@ struct MST_DECODER_PLUGIN {
     u32 (*Delete)(MST_DECODER_PLUGIN* plugin);
     // attributes: the manager's copy, valid only during the call; the result
     // is ignored.
-    u32 (*SetRenderAttributes)(MST_DECODER_PLUGIN* plugin, const PE_ICONFIGURE_SUBTITLE_RENDER_ATTRIBUTES* attributes);
+    u32 (*SetRenderAttributes)(MST_DECODER_PLUGIN* plugin,
+                               const PE_ICONFIGURE_SUBTITLE_RENDER_ATTRIBUTES* attributes);
     // Must set the frame record's end; may replace its start and set its
     // plug-in word.
     u32 (*Parse)(MST_DECODER_PLUGIN* plugin, batom_t frame);
     // Draws into the surface (just cleared to transparent black), may load
     // the palette and sets the three blit fields below. May be null: then
     // frames are never drawn.
-    u32 (*Render)(MST_DECODER_PLUGIN* plugin, IDirectFBSurface* surface, IDirectFBPalette* palette, batom_t frame);
+    u32 (*Render)(MST_DECODER_PLUGIN* plugin, IDirectFBSurface* surface, IDirectFBPalette* palette,
+                  batom_t frame);
     _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES streamAttributes;  // the creator's copy
-    DFBSurfaceDescription surfaceDescription;  // of the channel surface the manager makes
-    DFBRectangle sourceRect;                   // the part of the channel surface to show
-    DFBRectangle destinationRect;              // where on the 1920 x 1080 layer (scaled to fit)
+    DFBSurfaceDescription surfaceDescription;                 // of the channel surface the manager makes
+    DFBRectangle sourceRect;                                  // the part of the channel surface to show
+    DFBRectangle destinationRect;  // where on the 1920 x 1080 layer (scaled to fit)
     DFBSurfaceBlittingFlags blittingFlags;
 };
 
@@ -67,10 +69,17 @@ typedef MST_DECODER_PLUGIN* (*MST_PLUGIN_CREATOR)(const _tagPE_ISTREAMCTRL_SUBTI
                                                   IDirectFB* dfb, u32 channelIndex);
 
 // Subtitle type 2: plain UTF-8 text.
-MST_DECODER_PLUGIN* InitializeSubtitleDecoder_MkvUTF8(const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES* attributes,
-                                                      IDirectFB* dfb, u32 channelIndex);
+MST_DECODER_PLUGIN* InitializeSubtitleDecoder_MkvUTF8(
+    const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES* attributes, IDirectFB* dfb, u32 channelIndex);
 // Subtitle types 3 and 4: SSA and ASS scripts.
 MST_DECODER_PLUGIN* InitializeSubtitleDecoder_MkvSSA(const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES* attributes,
                                                      IDirectFB* dfb, u32 channelIndex);
 
 }  // extern "C"
+
+namespace mst {
+// The creators by subtitle type (0 to 4): puts one in a type's slot and
+// returns the one it replaces (null outside the table). Tests stand their own
+// plug-ins in here.
+MST_PLUGIN_CREATOR ExchangePluginCreator(u32 type, MST_PLUGIN_CREATOR creator);
+}  // namespace mst

@@ -60,10 +60,14 @@ u32 ConfigureBdPlanes(tagISTREAMCTRLHANDLE& h, _tagPE_ISTEAMCTRL_GRAPHICS_MODE m
 u32 CreateMst(tagISTREAMCTRLHANDLE& h, _tagPE_ISTEAMCTRL_GRAPHICS_MODE mode) {
     cPEConsumer* main = h.consumer[PE_ISTREAMCTRL_INPUT_MAIN];
     if (!main) return PE_SUCCESS;
-    void* mst = nullptr;
-    if (MSTCreate(&mst, kMstWidth, kMstHeight, pDfb) != MST_STATUS_OK)
-        return Failed("failed to create Media container subtitle decoder!");
-    (void)PublishGraphicsDecoder(h, h.hMSTDecoder, mst);
+    // A second switch to 9 hands the manager made by the first over again: a
+    // new one would leave the first, and its task, behind.
+    if (!h.hMSTDecoder) {
+        void* mst = nullptr;
+        if (MSTCreate(&mst, kMstWidth, kMstHeight, pDfb) != MST_STATUS_OK)
+            return Failed("failed to create Media container subtitle decoder!");
+        (void)PublishGraphicsDecoder(h, h.hMSTDecoder, mst);
+    }
     if (main->SetGraphicsDecoder(h.hMSTDecoder, mode) != 0)
         return Failed("failed to send the media container subtitle decoder to the consumer!");
     return PE_SUCCESS;

@@ -346,6 +346,11 @@ private:
 
 using Info = _tagPE_ICONFIGURE_MEDIA_STREAM_INFO;
 
+// A media fixture of the build (tools/fixtures/make_media.sh).
+inline std::string Media(const std::string& name) {
+    return std::string(METANAV_FIXTURES_DIR) + "/media/" + name;
+}
+
 // Where the reader gets the file from.
 enum class Served {
     File,          // the host file, through Source
@@ -464,7 +469,8 @@ class EngineListener {
 public:
     struct Heard {
         u64 event;
-        void* context = nullptr;  // of an end of stream
+        void* context = nullptr;  // of an end of stream or a stream notice
+        u32 code = 0;             // of a stream notice
     };
     static u32 OnEvent(void* self, u64 event, void* data) {
         return static_cast<EngineListener*>(self)->On(event, data);
@@ -500,6 +506,11 @@ private:
         }
         if (event == PE_EVENT_END_OF_STREAM && data)
             h.context = static_cast<const tagPE_CONSUMER_EVENT_STREAM*>(data)->context;
+        if (event == PE_EVENT_STREAM_NOTICE && data) {
+            const auto* notice = static_cast<const tagPE_EVENT_STREAM_NOTICE*>(data);
+            h.code = notice->code;
+            h.context = notice->context;
+        }
         heard_.push_back(h);
         // The play pass's end asks for the post-clip record, so that the
         // decoders report decode done, as the navigators do.

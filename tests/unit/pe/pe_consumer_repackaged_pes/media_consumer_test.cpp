@@ -138,11 +138,13 @@ TEST_F(MediaConsumer, SubtitleChannelsOpenOnceAfterTheFirstHeader) {
         {"no manager", 2, false, true, {}, false},
         {"a first header that cannot be converted", 2, true, false, {}, true},
     };
+    // A word the manager's entry points take for a manager never created; it
+    // outlives every rig, whose reset stops what it was handed.
+    static u32 manager = 0;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         rig.reset();
         rig = std::make_unique<MediaConsumerRig>();
-        int manager = 0;
         if (r.manager) {
             ASSERT_EQ(rig->consumer->SetGraphicsDecoder(&manager, 9), PE_SUCCESS);
         }
@@ -158,7 +160,8 @@ TEST_F(MediaConsumer, SubtitleChannelsOpenOnceAfterTheFirstHeader) {
         EXPECT_TRUE(packets[0].divx);
         EXPECT_EQ(packets[0].started, r.started);
         EXPECT_EQ(rig->consumer->m_bSubtitlesStarted.load(), r.started ? 1u : 0u);
-        // The manager refuses every track (it is not built): the start-up goes on.
+        // The word handed over is no manager: every track is refused as a
+        // bad handle, and the start-up goes on.
         EXPECT_EQ(log.count("MSTChannelOpen FAILED!"), r.bindings.size()) << log.text();
     }
 }

@@ -15,8 +15,8 @@ TEST(MediaConsumerThreads, AHeaderThenDataEndTheirStreamOnceAndEveryPayloadRetur
     cTimingProfiling::Instance();  // lives for the process: made before counting
     OsLeakCheck leaks;
     {
+        static u32 manager = 0;  // no manager; it outlives the rig, whose reset stops it
         MediaConsumerRig rig;
-        int manager = 0;
         ASSERT_EQ(rig.consumer->SetGraphicsDecoder(&manager, 9), PE_SUCCESS);
         rig.Start();
         for (int pass = 0; pass < 3; ++pass) {

@@ -50,6 +50,9 @@ struct Player {
     // (0: all of them).
     u32 takeAtMost = 0;
     u32 blockSize = 32768;
+    // Pieces (by file offset) the caller cannot read: stepped over unfed,
+    // the rest of the request served behind them, as the prefetcher does.
+    std::set<i64> unreadable;
 
     std::vector<u8> output;
     std::vector<u8> subtitles;
@@ -134,6 +137,11 @@ struct Player {
             if (fseeko(f, pending.u.input_request.offset, SEEK_SET) != 0) break;
             while (remaining > 0 && !eoi && !finished) {
                 const u32 n = static_cast<u32>(std::min<i64>(blockSize, remaining));
+                if (unreadable.count(ftello(f))) {
+                    remaining -= n;
+                    if (fseeko(f, n, SEEK_CUR) != 0) break;
+                    continue;
+                }
                 void* buf = std::malloc(n);
                 const size_t got = std::fread(buf, 1, n, f);
                 if (got < n) eoi = true;

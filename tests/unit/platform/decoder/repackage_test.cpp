@@ -15,6 +15,7 @@
 
 #include "decoder/repackage_text_records.h"
 #include "fixtures/media_files.h"
+#include "oracles/ffprobe_media.h"
 #include "oracles/outside_programs.h"
 #include "repackage_rig.h"
 
@@ -22,66 +23,17 @@ using namespace repackage_rig;
 
 namespace {
 
-using Fields = std::map<std::string, std::string>;
-
-// Lines of "key=value|key=value" (ffprobe's compact writer without section names).
-std::vector<Fields> Compact(const std::string& text) {
-    std::vector<Fields> rows;
-    for (const std::string& line : outside::Lines(text)) {
-        if (line.empty()) continue;
-        Fields f;
-        std::stringstream parts(line);
-        std::string kv;
-        while (std::getline(parts, kv, '|')) {
-            const size_t eq = kv.find('=');
-            if (eq != std::string::npos) f[kv.substr(0, eq)] = kv.substr(eq + 1);
-        }
-        rows.push_back(f);
-    }
-    return rows;
-}
+using ffmedia::Compact;
+using ffmedia::Fields;
+using ffmedia::ParseRational;
+using ffmedia::ProbeDurationMicros;
+using ffmedia::ProbeStreams;
+using ffmedia::Rational;
+using ffmedia::To90k;
 
 std::string Need(const std::string& program) {
     const std::string missing = outside::Missing(program);
     return missing;
-}
-
-// Each stream once (a transport stream's are listed under its program too).
-std::vector<Fields> ProbeStreams(const std::string& path) {
-    std::vector<Fields> unique;
-    std::set<std::string> seen;
-    for (const Fields& f :
-         Compact(outside::Run("ffprobe -v error -show_entries "
-                              "stream=index,id,codec_type,codec_name,sample_rate,channels,width,height,"
-                              "avg_frame_rate,time_base -of compact=p=0 '" +
-                              path + "'")))
-        if (seen.insert(f.at("index")).second) unique.push_back(f);
-    return unique;
-}
-
-i64 ProbeDurationMicros(const std::string& path) {
-    const std::string s =
-        outside::Run("ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 '" + path + "'");
-    // Six decimals: the microseconds libavformat holds.
-    const size_t dot = s.find('.');
-    if (dot == std::string::npos) return -1;
-    return std::stoll(s.substr(0, dot)) * 1000000 + std::stoll(s.substr(dot + 1, 6));
-}
-
-struct Rational {
-    i64 num = 0, den = 1;
-};
-Rational ParseRational(const std::string& s) {
-    const size_t slash = s.find('/');
-    if (slash == std::string::npos) return {};
-    return {std::stoll(s.substr(0, slash)), std::stoll(s.substr(slash + 1))};
-}
-
-// libav's rounding of a rescale: to the nearest, halves away from zero.
-i64 To90k(i64 v, Rational tb) {
-    const __int128 n = static_cast<__int128>(v) * tb.num * 90000;
-    const __int128 d = tb.den;
-    return static_cast<i64>(n >= 0 ? (n + d / 2) / d : -((-n + d / 2) / d));
 }
 
 // The header's codec numbers for ffprobe's codec names: the platform's
@@ -184,7 +136,7 @@ TEST_P(RepackageMedia, HeaderAgreesWithFfprobe) {
         } else if (type == "subtitle") {
             ++subtitles;
             EXPECT_EQ(st->kind, bdvd_repackage_stream_subtitle);
-            EXPECT_EQ(st->pes_id, 0xBDu);
+            EXPECT_EQ(st->pes_id & 0xF0, 0xD0u);
         }
     }
     EXPECT_EQ(h.stream_count, listed);
@@ -201,17 +153,11 @@ TEST_P(RepackageMedia, HeaderAgreesWithFfprobe) {
 // ffmpeg's stream copy of one stream, as the decoders want it.
 std::vector<u8> Extract(const std::string& path, const Fields& stream, bool adtsInput,
                         const std::string& scratch) {
-    const std::string codec = stream.at("codec_name");
-    std::string format = "data", bsf;
-    if (codec == "h264") bsf = " -bsf:v h264_mp4toannexb";
-    if (codec == "aac" && !adtsInput) format = "adts";
-    const std::string out = scratch + "/stream" + stream.at("index");
     int status = 0;
-    outside::Run("ffmpeg -v error -nostdin -y -i '" + path + "' -map 0:" + stream.at("index") + " -c copy" +
-                     bsf + " -f " + format + " '" + out + "' 2>&1",
-                 &status);
+    std::vector<u8> bytes =
+        ffmedia::Extract(path, stream, adtsInput, scratch + "/stream" + stream.at("index"), &status);
     EXPECT_EQ(status, 0) << "ffmpeg could not copy stream " << stream.at("index") << " of " << path;
-    return media::ReadFile(out);
+    return bytes;
 }
 
 // The bytes of a hex dump field of ffprobe's -show_data ("NAME=" and lines
@@ -308,9 +254,8 @@ TEST_P(RepackageMedia, PlaysFfprobesPacketsWithFfmpegsBytes) {
         std::vector<i64> got;
         std::vector<u8> bytes;
         for (const Pes& p : pes) {
-            if (p.id != info->pes_id || (p.id == 0xBD && !text && p.sub != info->pes_sub_stream_id)) continue;
+            if (p.id != info->pes_id || (p.id == 0xBD && p.sub != info->pes_sub_stream_id)) continue;
             if (p.hasPts) got.push_back(static_cast<i64>(p.pts));
-            if (text) bytes.push_back(p.sub);
             bytes.insert(bytes.end(), p.payload.begin(), p.payload.end());
         }
         EXPECT_EQ(got, expected) << "PES time stamps";
@@ -462,6 +407,51 @@ TEST(RepackageFonts, TheFontSegmentIsMkvextractsAttachment) {
     EXPECT_EQ(seg.value[2], expected.size());
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), file.begin() + static_cast<long>(seg.value[1])));
     outside::Run(std::string("rm -rf '") + scratch + "'");
+}
+
+// A piece the caller cannot read and steps over, unfed: the repackager takes
+// the request as served once the caller has nothing more for it, and the play
+// goes on to the last picture, where it used to wait for the request's last
+// bytes for ever.
+TEST(RepackageDamage, APieceSteppedOverLeavesTheRequestServedAndThePlayGoesOn) {
+    const std::string path = Media("video/clip.mkv");
+    u64 lastPts = 0;
+    std::vector<i64> pieces;
+    {
+        Session s(path);
+        ASSERT_EQ(s.parseResult, 0);
+        ASSERT_EQ(s.api->start(s.api), 0);
+        ASSERT_TRUE(s.player.Play(s.api, path));
+        s.api->stop(s.api);
+        std::vector<Pes> pes;
+        ASSERT_TRUE(SplitPes(s.player.output, &pes));
+        for (const Pes& p : pes)
+            if ((p.id & 0xF0) == 0xE0 && p.hasPts) lastPts = p.pts;
+        for (const auto& r : s.player.requests) pieces.push_back(r.u.input_request.offset);
+        ASSERT_GE(pieces.size(), 2u);
+    }
+    struct Skip {
+        u32 blockSize;
+        i64 at;
+    };
+    // A request's first piece and a later one.
+    for (const Skip& skip : {Skip{32768, pieces[1]}, Skip{32768, pieces[1] + 32768}}) {
+        SCOPED_TRACE("piece of " + std::to_string(skip.blockSize) + " at " + std::to_string(skip.at));
+        Session s(path);
+        ASSERT_EQ(s.parseResult, 0);
+        s.player.blockSize = skip.blockSize;
+        s.player.unreadable.insert(skip.at);
+        ASSERT_EQ(s.api->start(s.api), 0);
+        EXPECT_TRUE(s.player.Play(s.api, path)) << "the play does not end";
+        s.api->stop(s.api);
+        EXPECT_TRUE(s.player.outstanding.empty());
+        std::vector<Pes> pes;
+        (void)SplitPes(s.player.output, &pes);
+        u64 last = 0;
+        for (const Pes& p : pes)
+            if ((p.id & 0xF0) == 0xE0 && p.hasPts) last = p.pts;
+        EXPECT_EQ(last, lastPts) << "the play did not go on to the last picture";
+    }
 }
 
 // Cut and damaged files: the header still comes, the damage is reported as

@@ -1,7 +1,7 @@
 // The consumers' event hook and the graphics-mode switches that need no
 // sub-picture decoder: the BD planes failing (the planes themselves are in
-// graphics_planes_test.cpp), the file-subtitle decoders, which are not built
-// yet, the switches that
+// graphics_planes_test.cpp), the DivX subtitle decoder, which is not built
+// yet, the container-subtitle manager without DirectFB, the switches that
 // only record the new mode, and the switch to no graphics (the graphics mode
 // every reset and every navigator's stop select). The switches that create a
 // sub-picture decoder are in graphics_spu_test.cpp.
@@ -46,9 +46,11 @@ TEST_F(ConfigGraphics, GraphicsModeChecks) {
 // A switch whose decoder or plane cannot be made fails with its own line,
 // keeps the previous mode and makes nothing: no decoder and no layer, and
 // nothing handed to the main consumer. A BD plane cannot be made without an
-// output configuration. No DST or MST decoder can exist yet; that the
-// failure deletes decoders that exist is shown with the sub-picture decoder
-// in graphics_spu_test.cpp and with the BD planes in graphics_planes_test.cpp.
+// output configuration, the container-subtitle manager not without DirectFB.
+// No DST decoder can exist yet; that the failure deletes decoders that exist
+// is shown with the sub-picture decoder in graphics_spu_test.cpp, with the BD
+// planes in graphics_planes_test.cpp and with the container-subtitle manager
+// in graphics_mst_test.cpp.
 TEST_F(ConfigGraphics, ASwitchThatCannotMakeItsDecodersFailsKeepsTheModeAndMakesNothing) {
     const struct {
         i32 type;
@@ -67,20 +69,28 @@ TEST_F(ConfigGraphics, ASwitchThatCannotMakeItsDecodersFailsKeepsTheModeAndMakes
         {PE_ISTREAMCTRL_STREAM_TYPE_DIVX, 10, 5, "failed to create dst decoder!", "spu"},
         {PE_ISTREAMCTRL_STREAM_TYPE_DIVX, 10, 6, "failed to create dst decoder!", "spu"},
         {PE_ISTREAMCTRL_STREAM_TYPE_DIVX, 10, 7, "failed to create dst decoder!", "spu"},
+        // Without DirectFB the manager cannot be made.
         {PE_ISTREAMCTRL_STREAM_TYPE_MEDIA_TS, 10, 9, "failed to create Media container subtitle decoder!",
          "send the media"},
         {PE_ISTREAMCTRL_STREAM_TYPE_MEDIA_TS, 9, 9, "failed to create Media container subtitle decoder!",
          "send the media"},
     };
+    auto* const dfb = pDfb;
     for (const auto& r : rows) {
         SCOPED_TRACE(std::to_string(r.from) + " -> " + std::to_string(r.to));
         ASSERT_EQ(Configure(r.type), PE_SUCCESS);
         h->GraphicsMode = r.from;
         TheJournal().Clear();
         pe_->hIConfigure = nullptr;
+        pDfb = nullptr;
         LogCapture log;
         EXPECT_EQ(Send(3, static_cast<uintptr_t>(r.to)), PE_FAILURE);
         pe_->hIConfigure = &config_;
+        pDfb = dfb;
+        if (r.to == 9) {
+            EXPECT_TRUE(log.contains("MSTCreate[")) << log.text();
+            EXPECT_TRUE(log.contains("invalid initialize values provided!")) << log.text();
+        }
         EXPECT_TRUE(log.contains(std::string("peiStrmSetGraphicsMode -- ") + r.line)) << log.text();
         EXPECT_FALSE(log.contains(r.notLine)) << log.text();
         EXPECT_EQ(h->GraphicsMode.load(), r.from);
