@@ -1,9 +1,10 @@
 // The container-subtitle manager's framing over arbitrary PES bytes, handed
 // in at cuts the input chooses, with a pass of the task after each piece:
-// packets of two registered streams framed, parsed and drawn by the test
-// plug-in on the sub-picture layer of DirectFB's dummy system, the budget
-// kept, and at the end every byte given back exactly once. This thread
-// stands in for the manager's task.
+// packets of two registered streams framed, parsed and drawn by the real
+// plug-ins (0xBD UTF-8, 0xC0 SSA/ASS) with a font from its file on the
+// sub-picture layer of DirectFB's dummy system, the budget kept, and at the
+// end every byte given back exactly once. This thread stands in for the
+// manager's task.
 //
 // Input: byte 0: bits 0-1 the visibility, bit 2 stream 0xC0 active instead
 // of 0xBD, bit 3 a budget of 2,000 bytes, bit 4 no time while feeding. Byte
@@ -12,11 +13,14 @@
 // taking what the cuts left.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "decoder/bdvd_graphics.h"
+#include "decoder/graphics_dfb_map.h"
 #include "directfb_leaks.h"
-#include "doubles/mst_test_plugin.h"
+#include "mst/mst.h"
 #include "mst/mst_app.h"
 #include "pe/pe_app/pe_app.h"
 #include "quiet_log.h"
@@ -34,12 +38,34 @@ struct Given {
     }
 };
 
+// fonts-dejavu-core; the platform's root is not set, so the path is used as it stands.
+const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// One font entry from the file, so that a frame that parses is drawn too.
+PE_ICONFIGURE_SUBTITLE_RENDER_ATTRIBUTES FontFromFile() {
+    PE_ICONFIGURE_SUBTITLE_RENDER_ATTRIBUTES a{};
+    a.count = 1;
+    PE_ICONFIGURE_SUBTITLE_FONT_ATTRIBUTES& e = a.fonts[0];
+    dfbmap::FontDescriptionField d{};
+    d.description.flags = static_cast<DFBFontDescriptionFlags>(DFDESC_HEIGHT | DFDESC_ATTRIBUTES);
+    d.description.height = 24;
+    d.description.attributes = static_cast<DFBFontAttributes>(dfbmap::kPlatformFontMonochrome);
+    std::memcpy(e.fontDescription, d.bytes, sizeof d.bytes);
+    e.textColour[0] = e.boxColour[0] = 255;
+    e.boxVerticalPadding = e.boxHorizontalPadding = 2;
+    e.fontType = PE_ICONFIGURE_SUBTITLE_FONT_FILE;
+    e.fontLocation = kFont;
+    return a;
+}
+
 struct World {
     MST_DECODE_MANAGER* manager = nullptr;
     World() {
         pDfb = bdvd_dfb_ext_open(256);
         dfb_spu_graphics_layer = bdvd_dfb_ext_layer_open(bdvd_dfb_ext_layer_subpicture);
-        for (u32 type : {2u, 3u}) (void)mst::ExchangePluginCreator(type, &msttest::Create);
+        Check(static_cast<bool>(std::ifstream(kFont)));
+        const auto fonts = FontFromFile();
+        Check(MSTSetSubtitleRenderAttributes(nullptr, &fonts) == MST_STATUS_OK);
         void* m = nullptr;
         Check(MSTCreate(&m, 1920, 1080, pDfb) == MST_STATUS_OK);
         manager = static_cast<MST_DECODE_MANAGER*>(m);
@@ -62,9 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The bytes in an allocation of their own, so that a read past them is caught.
     const std::vector<u8> bytes(data + at, data + size);
 
-    msttest::Journal().clear();
     for (u32 id : {0xBDu, 0xC0u}) {
-        const auto a = msttest::Attributes(id == 0xBD ? 2 : 3);
+        _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES a{};
+        a.subtitleType = id == 0xBD ? 2 : 3;
+        a.subtitleValueA = 1920;
+        a.subtitleValueB = 1080;
         Check(MSTStreamInitialize(m, id, &a) == MST_STATUS_OK);
     }
     Check(mst::PrepareRun(m, flags & 8 ? 2000 : 512000));
