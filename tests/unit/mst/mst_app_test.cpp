@@ -4,6 +4,7 @@
 
 #include <numeric>
 
+#include "oracles/ffprobe_text_packets.h"
 #include "recorders/log_capture.h"
 #include "unit/mst/mst_rig.h"
 
@@ -182,6 +183,40 @@ Stream Large() {
     return s;
 }
 
+// The fixture's two text tracks as the repackager hands them to the
+// consumer: ffprobe's packets, the SRT track under A and the ASS track
+// under B, in the file's time order, then stray bytes to exactly 20,000 so
+// that the large splits fall across its packets too.
+Stream FromMkv() {
+    Stream s;
+    const std::string path = std::string(METANAV_FIXTURES_DIR) + "/subtitles/cues.mkv";
+    const ffmedia::TextTrack srt = ffmedia::ProbeTextTrack(path, 1);
+    const ffmedia::TextTrack ass = ffmedia::ProbeTextTrack(path, 2);
+    EXPECT_FALSE(srt.packets.empty() || ass.packets.empty()) << "ffprobe found no text packets in " << path;
+    EXPECT_FALSE(ass.header.empty()) << "no script header in " << path;
+    struct Next {
+        const ffmedia::TextTrack* track;
+        u8 id;
+        int channel;
+        size_t at = 0;
+    };
+    Next tracks[] = {{&srt, kStreamA, 0}, {&ass, kStreamB, 1}};
+    for (;;) {
+        Next* next = nullptr;
+        for (Next& t : tracks)
+            if (t.at < t.track->packets.size() &&
+                (!next || t.track->packets[t.at].ptsMs < next->track->packets[next->at].ptsMs))
+                next = &t;
+        if (!next) break;
+        const ffmedia::TextPacket& p = next->track->packets[next->at++];
+        const Bytes payload = ffmedia::TextPayload(*next->track, p);
+        s.chunks.push_back({ffmedia::TextPes(next->id, p.ptsMs, payload), next->channel, payload});
+    }
+    EXPECT_LT(s.bytes().size(), 20000u);
+    s.chunks.push_back({Bytes(20000 - std::min<size_t>(20000, s.bytes().size()), 0xFF), -1, {}});
+    return s;
+}
+
 std::vector<Bytes> ParsedPayloads(u32 channelIndex) {
     std::vector<Bytes> out;
     for (const PluginEvent& e : Journal().parsed())
@@ -261,6 +296,25 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"InsideStartCodes", &Mixed, [](const Stream& s) { return s.cutsInsideHeaders(2); }},
         SplitCase{"LargeInOneCall", &Large, [](const Stream&) { return std::vector<size_t>{}; }},
         SplitCase{"LargeInThreeCalls", &Large,
+                  [](const Stream&) {
+                      return std::vector<size_t>{8192, 8192, 3616};
+                  }},
+        SplitCase{"MkvWhole", &FromMkv, [](const Stream&) { return std::vector<size_t>{}; }},
+        // A frame keeps its pieces until it ends, and the ring has 128
+        // slots: the script header makes the ASS packets longer than that,
+        // so only their heads come a byte at a time.
+        SplitCase{"MkvOneByteHeads", &FromMkv,
+                  [](const Stream& s) {
+                      std::vector<size_t> cuts;
+                      for (const Chunk& c : s.chunks) {
+                          const size_t head = c.channel < 0 ? 0 : std::min<size_t>(24, c.bytes.size());
+                          cuts.insert(cuts.end(), head, 1);
+                          if (c.bytes.size() > head) cuts.push_back(c.bytes.size() - head);
+                      }
+                      return cuts;
+                  }},
+        SplitCase{"MkvInsidePesHeaders", &FromMkv, [](const Stream& s) { return s.cutsInsideHeaders(7); }},
+        SplitCase{"MkvInThreeCalls", &FromMkv,
                   [](const Stream&) {
                       return std::vector<size_t>{8192, 8192, 3616};
                   }}),

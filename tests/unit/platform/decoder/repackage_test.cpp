@@ -16,6 +16,7 @@
 #include "decoder/repackage_text_records.h"
 #include "fixtures/media_files.h"
 #include "oracles/ffprobe_media.h"
+#include "oracles/ffprobe_text_packets.h"
 #include "oracles/outside_programs.h"
 #include "repackage_rig.h"
 
@@ -24,6 +25,7 @@ using namespace repackage_rig;
 namespace {
 
 using ffmedia::Compact;
+using ffmedia::DumpField;
 using ffmedia::Fields;
 using ffmedia::ParseRational;
 using ffmedia::ProbeDurationMicros;
@@ -158,30 +160,6 @@ std::vector<u8> Extract(const std::string& path, const Fields& stream, bool adts
         ffmedia::Extract(path, stream, adtsInput, scratch + "/stream" + stream.at("index"), &status);
     EXPECT_EQ(status, 0) << "ffmpeg could not copy stream " << stream.at("index") << " of " << path;
     return bytes;
-}
-
-// The bytes of a hex dump field of ffprobe's -show_data ("NAME=" and lines
-// "00000000: 5b53 6372 ...  [Scr"), empty when the field is not there.
-std::vector<u8> DumpField(const std::string& text, const std::string& name) {
-    std::vector<u8> out;
-    std::istringstream in(text);
-    std::string line;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        if (!inside) {
-            inside = line == name + "=";
-            continue;
-        }
-        if (line.size() < 10 || line[8] != ':') break;
-        // Eight groups of four digits after the offset, then the text column.
-        const std::string hex = line.substr(10, 39);
-        std::string digits;
-        for (char ch : hex)
-            if (ch != ' ') digits += ch;
-        for (size_t i = 0; i + 1 < digits.size(); i += 2)
-            out.push_back(static_cast<u8>(std::stoul(digits.substr(i, 2), nullptr, 16)));
-    }
-    return out;
 }
 
 // A text subtitle track as the repackager hands it out: per packet, the
