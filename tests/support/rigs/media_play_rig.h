@@ -28,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -45,6 +46,7 @@
 #include "os/os.h"
 #include "pe/pe_consumer_repackaged_pes/cPEConsumer_REPACKAGED_MEDIA.h"
 #include "pe/pe_iconfig/windows/pe_iconfig_planes.h"
+#include "pe/pe_iconfig/windows/pe_iconfig_subpic.h"
 #include "recorders/kept_messages.h"
 #include "recorders/os_leak_check.h"
 #include "rigs/pe_play_harness.h"
@@ -533,7 +535,7 @@ private:
 // up for one item; Header() and Play() are its two passes. One rig lives at a
 // time (the file layer, the media file sources and the stand-in platform are
 // process-wide). The stand-in decoder plays freely on whatever clock the test
-// binary runs.
+// binary runs, paced only with subtitles.
 class MediaEngineRig {
 public:
     struct Options {
@@ -541,12 +543,18 @@ public:
         bool video = true;     // the video navigator's cache (else the music navigator's)
         bool relay = true;     // keep the messages between reader and engine (Passed)
         i64 httpFileSize = 0;  // the size the media library would report, 0 none
+        // Graphics mode 9 for the play pass: the real container-subtitle
+        // manager on the sub-picture layer, the subtitles shown, the stand-in
+        // decoder paced by the clock.
+        bool subtitles = false;
     };
 
     MediaEngineRig() : MediaEngineRig(Options{}) {}
     explicit MediaEngineRig(Options options) : options_(options) {
         EXPECT_TRUE(standin::decode::ResetForTests());
-        standin::decode::SetPacing(standin::decode::Pacing::Free);
+        // Subtitles are timed by the pictures' presentation: paced then.
+        standin::decode::SetPacing(options.subtitles ? standin::decode::Pacing::Paced
+                                                     : standin::decode::Pacing::Free);
         // The first presentation start makes the process's timing profile,
         // which outlives every engine: made before the leak check's count.
         (void)cTimingProfiling::Instance();
@@ -642,13 +650,19 @@ public:
     // first audio stream selected, prefilled, the play request given, and
     // the engine run once the prefill completed. True once the play's end of
     // stream reached the navigator and the reader is idle.
-    bool Play(u32 msec = 120000) {
+    // `whileRunning` is called once the engine runs, before the wait for the end.
+    bool Play(u32 msec = 120000, const std::function<void()>& whileRunning = {}) {
         if (DRStop(dr_) != 0) return Fail("reader stop");
         if (PEiStreamCtrlReset(pe_) != 0) return Fail("reset");
         const auto type = static_cast<_tagPE_ISTREAMCTRL_STREAM_TYPE>(header_.streamType);
         if (PEiStreamCtrlConfigure(pe_, type, 1) != 0) return Fail("configure for the stream type");
         if (PEiStreamCtrlAttachInputStream(pe_, engine_->input_, PE_ISTREAMCTRL_INPUT_MAIN) != 0)
             return Fail("attach 2");
+        if (options_.subtitles) {
+            if (PEiStreamCtrlSetGraphicsMode(pe_, static_cast<_tagPE_ISTEAMCTRL_GRAPHICS_MODE>(9)) != 0)
+                return Fail("graphics mode 9");
+            if (PEiConfigureShowSubPic(pe_) != PE_SUCCESS) return Fail("show subtitles");
+        }
         if (PEiStreamCtrlStop(pe_, 0) != 0) return Fail("stop");
         listener_.Clear();
         clearPassed();
@@ -697,6 +711,7 @@ public:
         if (!WaitUntil([&] { return listener_.Count(PE_EVENT_ASYNC_PREFILL) > 0; }, msec))
             return Fail("no prefill done");
         if (PEiStreamCtrlRun(pe_) != 0) return Fail("run 2");
+        if (whileRunning) whileRunning();
         if (!WaitUntil([&] { return EndedPlay() && Idle(); }, msec)) return Fail("the play did not end");
         return true;
     }
