@@ -4,6 +4,8 @@
 // FILE as well, for a look at what a slow run waited on.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -48,5 +50,29 @@ private:
     mutable std::mutex m_;
     std::deque<std::string> tail_;
 };
+
+// The first failure of a benchmark binary, with the engine's last log lines
+// while a LogTail is installed, so that `main` can print it and fail.
+inline std::string& FirstFailure() {
+    static std::string failure;
+    return failure;
+}
+inline LogTail*& InstalledTail() {
+    static LogTail* tail = nullptr;
+    return tail;
+}
+inline void Fail(benchmark::State& state, const std::string& why) {
+    if (FirstFailure().empty())
+        FirstFailure() =
+            why + (InstalledTail() ? "; the engine's last log lines:\n" + InstalledTail()->text() : "");
+    state.SkipWithError(why.c_str());
+}
+// The exit code of `main`: 1, with the first failure printed, when one was.
+inline int Finish(const char* program) {
+    InstalledTail() = nullptr;
+    if (FirstFailure().empty()) return 0;
+    std::fprintf(stderr, "%s: %s\n", program, FirstFailure().c_str());
+    return 1;
+}
 
 }  // namespace benchlog

@@ -35,14 +35,7 @@ namespace sd = standin::decode;
 constexpr u32 kHeaderMsec = 60000;
 constexpr u32 kPlayMsec = 600000;
 
-std::string g_failure;
-benchlog::LogTail* g_log = nullptr;
-
-void Fail(benchmark::State& state, const std::string& why) {
-    if (g_failure.empty())
-        g_failure = why + (g_log ? "; the engine's last log lines:\n" + g_log->text() : "");
-    state.SkipWithError(why.c_str());
-}
+using benchlog::Fail;
 
 std::string MediaDir() {
     const char* dir = std::getenv("METANAV_BENCH_MEDIA");
@@ -132,12 +125,7 @@ MEDIA_PLAY(ts);
 
 int main(int argc, char** argv) {
     benchlog::LogTail log;
-    g_log = &log;
+    benchlog::InstalledTail() = &log;
     benchdrive::RunBenchmarks(argc, argv, "media_play_bench");
-    g_log = nullptr;
-    if (!g_failure.empty()) {
-        fprintf(stderr, "media_play_bench: %s\n", g_failure.c_str());
-        return 1;
-    }
-    return 0;
+    return benchlog::Finish("media_play_bench");
 }

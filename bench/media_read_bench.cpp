@@ -48,14 +48,7 @@ constexpr unsigned kObjectBytes = 524288;
 constexpr std::size_t kNaiveSpan = 32u << 20;
 constexpr double kMiB = 1048576.0;
 
-std::string g_failure;
-benchlog::LogTail* g_log = nullptr;
-
-void Fail(benchmark::State& state, const std::string& why) {
-    if (g_failure.empty())
-        g_failure = why + (g_log ? "; the engine's last log lines:\n" + g_log->text() : "");
-    state.SkipWithError(why.c_str());
-}
+using benchlog::Fail;
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -300,13 +293,8 @@ BENCHMARK(BM_MediaNavReadTask)->Arg(32768)->Iterations(2)->Unit(benchmark::kMill
 
 int main(int argc, char** argv) {
     benchlog::LogTail log;
-    g_log = &log;
+    benchlog::InstalledTail() = &log;
     benchdrive::RunBenchmarks(argc, argv, "media_read_bench");
     ReleaseBench();
-    g_log = nullptr;
-    if (!g_failure.empty()) {
-        fprintf(stderr, "media_read_bench: %s\n", g_failure.c_str());
-        return 1;
-    }
-    return 0;
+    return benchlog::Finish("media_read_bench");
 }

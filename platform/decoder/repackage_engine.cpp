@@ -249,7 +249,7 @@ private:
     // feeds no placeholder. What came is taken in order from the request's
     // start, so the missing bytes are its end: they read as zeros, and from
     // the request's end on the positions are the file's again. Asking again
-    // would fetch the piece that failed, and wait for ever on one that fails
+    // would fetch the read that failed, and wait for ever on one that fails
     // every time.
     bool SettleShortRequest() {
         for (auto it = requests_.begin(); it != requests_.end(); ++it) {

@@ -24,7 +24,7 @@ enum : u32 {
     MST_LATEST_TIME = 0x80000000,
     MST_LAYER_WIDTH = 1920,
     MST_LAYER_HEIGHT = 1080,
-    // Refused buffers that wait for the pieces before them; more than the
+    // Refused buffers that wait for the input buffers before them; more than the
     // packet channel ever has in flight.
     MST_DEFERRED_RELEASES = 32,
 };

@@ -18,7 +18,7 @@ void Release(const MST_DATA_ITEM& item) {
     if (item.release) item.release(item.data, item.size, item.context, item.packet);
 }
 
-// The refused buffers that waited for the piece at `index`, oldest first.
+// The refused buffers that waited for the input atom at `index`, oldest first.
 void ReleaseDeferredAfter(MST_DECODE_MANAGER* m, u32 index) {
     u32 kept = 0;
     for (u32 i = 0; i < m->deferredCount; ++i) {
