@@ -1,9 +1,9 @@
 // A Matroska file with two text tracks played end to end in graphics mode 9:
 // the reader, the stand-in repackager, the consumer's packet channel, the
 // real container-subtitle manager and the text plug-ins, on the sub-picture
-// layer. The UTF-8 track is the active one; its cues must be on the layer
+// layer. Each track in turn is the active one; its cues must be on the layer
 // when ffprobe says they are, and nothing between them, while the other
-// track's packets flow through the same channel.
+// track's packets flow through the same channel and its frames are kept.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -62,8 +62,7 @@ TEST(MstMediaPlay, TheTextTrackOfAMatroskaFileShowsItsCuesOnTime) {
     PE_ICONFIGURE_SUBTITLE_RENDER_ATTRIBUTES fonts{};
     fonts.count = 1;
     fonts.fonts[0] = mst_test::FileEntry(0, 0, mst_test::kArialPath, 255);
-    // The SSA/ASS track (1) shows nothing on this path yet: left out until it does.
-    for (int track : {0}) {
+    for (int track : {0, 1}) {
         SCOPED_TRACE("subtitle track " + std::to_string(track));
         const std::vector<Cue> cues = ProbeCues(file, 1 + track);
         ASSERT_EQ(cues.size(), 8u) << "ffprobe (package ffmpeg) gave no cues";
