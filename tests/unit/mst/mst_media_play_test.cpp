@@ -7,6 +7,10 @@
 // each track is seen while it is the active one, with the other track's
 // packets flowing through the same channel and its frames kept meanwhile.
 // libass, drawing the same tracks, is the reference for when a cue has ink.
+// The render attributes hold the default font (key 0) and, in another
+// colour, an entry keyed with the identifier of the file's attached font,
+// which the script's style names: the script track draws with that entry,
+// the text track with the default.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -53,12 +57,26 @@ std::vector<Cue> CuesOf(int track) {
     return cues;
 }
 
-bool Ink() {
+// The text colours of the two entries: the default one, the attached font's.
+constexpr u8 kShade[kTracks] = {255, 100};
+
+// What the layer shows: any ink, and ink in each entry's text colour.
+struct Layer {
+    bool ink = false;
+    std::array<bool, kTracks> colour{};
+};
+Layer ReadLayer() {
+    Layer l;
     standin::graphics::LayerPixels pixels;
-    if (!standin::graphics::ReadLayerPixels(bdvd_dfb_ext_layer_subpicture, 1, &pixels)) return false;
-    for (u32 p : pixels.argb)
-        if (p >> 24) return true;
-    return false;
+    if (!standin::graphics::ReadLayerPixels(bdvd_dfb_ext_layer_subpicture, 1, &pixels)) return l;
+    std::array<u32, kTracks> text{};
+    for (int i = 0; i < kTracks; ++i)
+        text[i] = mst_test::Argb(mst_test::FileEntry(0, 0, mst_test::kArialPath, kShade[i]).textColour);
+    for (u32 p : pixels.argb) {
+        l.ink |= (p >> 24) != 0;
+        for (int i = 0; i < kTracks; ++i) l.colour[i] = l.colour[i] || p == text[i];
+    }
+    return l;
 }
 
 // Bytes the subtitle channel has handed out or queued and not had back: the
@@ -73,6 +91,7 @@ u64 HeldBytes() {
 struct Sample {
     u64 ms;  // since the engine ran
     bool ink;
+    std::array<bool, kTracks> colour;
     u64 held;
     int active;  // the track selected then
 };
@@ -112,9 +131,6 @@ protected:
         play.first = first;
         TempRoot root("mst_media_play");
         LinkBoxFonts();
-        PE_ICONFIGURE_SUBTITLE_RENDER_ATTRIBUTES fonts{};
-        fonts.count = 1;
-        fonts.fonts[0] = mst_test::FileEntry(0, 0, mst_test::kArialPath, 255);
         MediaEngineRig::Options options;
         options.subtitles = true;
         MediaEngineRig rig(options);
@@ -127,6 +143,19 @@ protected:
                 subtitles.push_back(&header.subStreams[i]);
         EXPECT_EQ(subtitles.size(), 2u);
         if (subtitles.size() != 2) return play;
+        // As the video navigator offers the fonts: the default one first,
+        // then each attached font keyed with its segment's identifier.
+        PE_ICONFIGURE_SUBTITLE_RENDER_ATTRIBUTES fonts{};
+        fonts.count = 1;
+        fonts.fonts[0] = mst_test::FileEntry(0, 0, mst_test::kArialPath, kShade[0]);
+        for (u32 i = 0; i < header.segmentCount && i < PE_MEDIA_MAX_SEGMENTS; ++i) {
+            const _tagPE_ICONFIGURE_MEDIA_SEGMENT& g = header.segments[i];
+            if (g.type != PE_ICONFIGURE_MEDIA_SEGMENT_FONT) continue;
+            fonts.fonts[fonts.count++] = mst_test::FileEntry(static_cast<u32>(g.value[0]),
+                                                             static_cast<u32>(g.value[0] >> 32),
+                                                             mst_test::kArialPath, kShade[1]);
+        }
+        EXPECT_EQ(fonts.count, 2u) << "the file's attached font";
         const u64 untilMs = cues_[0].back().endMs + 500;
         play.ok = rig.Play(120000, [&] {
             const u64 start = OS_GetTicks64();
@@ -142,7 +171,8 @@ protected:
                                                        &s->subtitle) == 0)
                         selected = wanted;
                 }
-                play.samples.push_back({now, Ink(), HeldBytes(), selected});
+                const Layer l = ReadLayer();
+                play.samples.push_back({now, l.ink, l.colour, HeldBytes(), selected});
                 (void)OS_TaskDelayMsec(static_cast<u32>(kStepMs));
             }
         });
@@ -210,6 +240,8 @@ void MstMediaPlay::CheckCues() {
             }
             if (!near) {
                 EXPECT_EQ(s.ink, inside) << "at " << t << " ms of the play, track " << track << " active";
+                EXPECT_EQ(s.colour[track], inside) << "the font entry's colour at " << t << " ms, track " << track;
+                EXPECT_FALSE(s.colour[1 - track]) << "the other entry's colour at " << t << " ms, track " << track;
             }
         }
         for (int track : {play.first, 1 - play.first}) {
