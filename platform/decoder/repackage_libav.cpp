@@ -319,7 +319,8 @@ int FillHeader(const LibavInput& input, MediaSource* source, bdvd_repackage_medi
             case AVMEDIA_TYPE_SUBTITLE:
                 s.kind = bdvd_repackage_stream_subtitle;
                 s.u.subtitle.format = Lookup(kSubtitles, par->codec_id, bdvd_repackage_subtitle_none);
-                if (par->codec_id == AV_CODEC_ID_ASS || par->codec_id == AV_CODEC_ID_SSA) scripts.push_back({&s, par});
+                if (par->codec_id == AV_CODEC_ID_ASS || par->codec_id == AV_CODEC_ID_SSA)
+                    scripts.push_back({&s, par});
                 ++h->subtitle_count;
                 break;
             default:

@@ -27,7 +27,8 @@ std::vector<std::string_view> Columns(std::string_view line) {
 
 bool SameLetters(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -40,7 +41,8 @@ std::string_view FirstStyleFont(std::string_view text) {
     std::vector<std::string_view> format;
     for (size_t at = text.find('\n', section); at != std::string_view::npos && at + 1 < text.size();) {
         const size_t end = text.find('\n', at + 1);
-        const std::string_view line = Trim(text.substr(at + 1, end == std::string_view::npos ? end : end - at - 1));
+        const std::string_view line =
+            Trim(text.substr(at + 1, end == std::string_view::npos ? end : end - at - 1));
         at = end;
         if (line.starts_with("[")) break;  // the next section
         if (line.starts_with("Format:")) format = Columns(line.substr(7));

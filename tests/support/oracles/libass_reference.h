@@ -59,13 +59,14 @@ inline Answer InkAt(const std::string& path, int subtitleIndex, const std::vecto
     std::sort(unique.begin(), unique.end());
     unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
     std::string select;
-    for (u64 n : unique) select += (select.empty() ? "" : "+") + std::string("eq(n\\,") + std::to_string(n) + ")";
+    for (u64 n : unique)
+        select += (select.empty() ? "" : "+") + std::string("eq(n\\,") + std::to_string(n) + ")";
     const u64 seconds = (unique.back() + 1) * kFrameMs / 1000 + 1;
-    const std::string command = "ffmpeg -nostdin -v error -f lavfi -i color=black:s=1920x1080:r=25:d=" +
-                                std::to_string(seconds) + " -vf 'subtitles=filename=" + path +
-                                ":si=" + std::to_string(subtitleIndex) + ",select=" + select +
-                                ",scale=" + std::to_string(kWidth) + ":" + std::to_string(kHeight) +
-                                ":flags=area,format=gray' -fps_mode passthrough -f rawvideo - 2>/dev/null";
+    const std::string command =
+        "ffmpeg -nostdin -v error -f lavfi -i color=black:s=1920x1080:r=25:d=" + std::to_string(seconds) +
+        " -vf 'subtitles=filename=" + path + ":si=" + std::to_string(subtitleIndex) + ",select=" + select +
+        ",scale=" + std::to_string(kWidth) + ":" + std::to_string(kHeight) +
+        ":flags=area,format=gray' -fps_mode passthrough -f rawvideo - 2>/dev/null";
     int status = 0;
     const std::string out = outside::Run(command, &status);
     const size_t frameBytes = size_t{kWidth} * kHeight;
@@ -75,7 +76,8 @@ inline Answer InkAt(const std::string& path, int subtitleIndex, const std::vecto
         return a;
     }
     for (u64 n : frames) {
-        const size_t at = static_cast<size_t>(std::lower_bound(unique.begin(), unique.end(), n) - unique.begin());
+        const size_t at =
+            static_cast<size_t>(std::lower_bound(unique.begin(), unique.end(), n) - unique.begin());
         const auto begin = out.begin() + static_cast<std::ptrdiff_t>(at * frameBytes);
         a.ink.push_back(std::any_of(begin, begin + static_cast<std::ptrdiff_t>(frameBytes),
                                     [](char c) { return static_cast<u8>(c) > kInkLevel; }));

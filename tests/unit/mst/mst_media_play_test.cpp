@@ -151,9 +151,9 @@ protected:
         for (u32 i = 0; i < header.segmentCount && i < PE_MEDIA_MAX_SEGMENTS; ++i) {
             const _tagPE_ICONFIGURE_MEDIA_SEGMENT& g = header.segments[i];
             if (g.type != PE_ICONFIGURE_MEDIA_SEGMENT_FONT) continue;
-            fonts.fonts[fonts.count++] = mst_test::FileEntry(static_cast<u32>(g.value[0]),
-                                                             static_cast<u32>(g.value[0] >> 32),
-                                                             mst_test::kArialPath, kShade[1]);
+            fonts.fonts[fonts.count++] =
+                mst_test::FileEntry(static_cast<u32>(g.value[0]), static_cast<u32>(g.value[0] >> 32),
+                                    mst_test::kArialPath, kShade[1]);
         }
         EXPECT_EQ(fonts.count, 2u) << "the file's attached font";
         const u64 untilMs = cues_[0].back().endMs + 500;
@@ -240,8 +240,10 @@ void MstMediaPlay::CheckCues() {
             }
             if (!near) {
                 EXPECT_EQ(s.ink, inside) << "at " << t << " ms of the play, track " << track << " active";
-                EXPECT_EQ(s.colour[track], inside) << "the font entry's colour at " << t << " ms, track " << track;
-                EXPECT_FALSE(s.colour[1 - track]) << "the other entry's colour at " << t << " ms, track " << track;
+                EXPECT_EQ(s.colour[track], inside)
+                    << "the font entry's colour at " << t << " ms, track " << track;
+                EXPECT_FALSE(s.colour[1 - track])
+                    << "the other entry's colour at " << t << " ms, track " << track;
             }
         }
         for (int track : {play.first, 1 - play.first}) {

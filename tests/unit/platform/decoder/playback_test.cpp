@@ -8,8 +8,8 @@
 
 #include "decode_harness.h"
 #include "decoder/decode_walker.h"
-#include "recorders/log_capture.h"
 #include "fixtures/media_files.h"
+#include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"
 
 using namespace harness;
@@ -162,7 +162,8 @@ TEST(PlaybackBuffers, DigestFollowsTheBytesReadUnlessTurnedOff) {
         EXPECT_EQ(done.collect(p, 2), 2u);
         const auto r = Playback(1);
         EXPECT_EQ(r.bytes, 4u * 2048);
-        EXPECT_EQ(r.digest, digesting ? sd::DigestBytes(sd::kDigestStart, all.first(4 * 2048)) : sd::kDigestStart);
+        EXPECT_EQ(r.digest,
+                  digesting ? sd::DigestBytes(sd::kDigestStart, all.first(4 * 2048)) : sd::kDigestStart);
         EXPECT_EQ(bdvd_playback_close(p), bdvd_ok);
     }
     Platform platform;  // reset: digesting again

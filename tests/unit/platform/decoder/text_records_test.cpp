@@ -76,11 +76,11 @@ TEST(TextRecords, AScriptTrackKeysTheAttachedFontItsFirstStyleNames) {
          "[V4 Styles]\nFormat: Fontname, Name\nStyle:  Serif , Default\n", fonts, 7},
         {"no such font attached", ass, {{"Serif.otf", 7}}, 0},
         {"no fonts", ass, {}, 0},
-        {"a style before its format line", "[V4+ Styles]\nStyle: Default,Arial\nFormat: Name, Fontname\n", fonts,
-         0},
-        {"no style section", "[Script Info]\nTitle: Arial\n", fonts, 0},
-        {"a style of the next section is not read", "[V4+ Styles]\nFormat: Name, Fontname\n[Events]\nStyle: D,Arial\n",
+        {"a style before its format line", "[V4+ Styles]\nStyle: Default,Arial\nFormat: Name, Fontname\n",
          fonts, 0},
+        {"no style section", "[Script Info]\nTitle: Arial\n", fonts, 0},
+        {"a style of the next section is not read",
+         "[V4+ Styles]\nFormat: Name, Fontname\n[Events]\nStyle: D,Arial\n", fonts, 0},
         {"no header (a text track)", "", fonts, 0},
     };
     for (const Row& row : kRows) {
