@@ -82,6 +82,7 @@ metanav_test_module(unit/pe/pe_istreamctrl_interface)
 metanav_test_module(unit/pg_decode)
 metanav_test_module(unit/settings)
 metanav_test_module(unit/mst)
+metanav_test_module(unit/externalst)
 metanav_test_module(unit/spu)
 metanav_test_module(unit/streaming/filereader)
 # module: the text-subtitle parts stand in.
