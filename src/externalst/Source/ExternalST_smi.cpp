@@ -89,8 +89,11 @@ bool MoveOn(const Image& image, const u8*& at, const u8* nextSync) {
 i32 Parse(tagEXTERNALST_INFO* handle) {
     const Image image(handle);
     const u8* nextSync = nullptr;
-    if (const i32 result = ReadBlock(handle, image, handle->pui8Data, &nextSync)) return result;
-    return MoveOn(image, handle->pui8Data, nextSync) ? 0 : -1;
+    const u8* at = handle->pui8Data;  // moved only when the whole block is read
+    if (const i32 result = ReadBlock(handle, image, at, &nextSync)) return result;
+    if (!MoveOn(image, at, nextSync)) return -1;
+    handle->pui8Data = at;
+    return 0;
 }
 
 i32 Skip(tagEXTERNALST_INFO* handle, u32 time) {

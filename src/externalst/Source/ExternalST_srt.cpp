@@ -53,12 +53,15 @@ bool ReadTimes(tagEXTERNALST_INFO* handle, const Image& image, const u8*& at) {
     return true;
 }
 
+// A read that fails leaves the read position at the entry it could not
+// read, so every later try fails the same way.
 i32 ReadEntry(tagEXTERNALST_INFO* handle) {
     const Image image(handle);
-    if (!ReadTimes(handle, image, handle->pui8Data)) return -1;
-    const u8* blank = image.find(handle->pui8Data, "\r\n\r\n");
+    const u8* at = handle->pui8Data;
+    if (!ReadTimes(handle, image, at)) return -1;
+    const u8* blank = image.find(at, "\r\n\r\n");
     if (!blank) return -1;
-    if (!extst::ReplaceText(handle, handle->pui8Data, blank)) return -5;
+    if (!extst::ReplaceText(handle, at, blank)) return -5;
     handle->pui8Data = image.advance(blank, 4);
     return 0;
 }

@@ -73,11 +73,13 @@ i32 ReadEvent(tagEXTERNALST_INFO* handle) {
     const Image image(handle);
     const u8* dialogue = image.find(handle->pui8Data, "Dialogue:");
     if (!dialogue) return -1;
-    handle->pui8Data = image.advance(dialogue, 9);
-    if (!ReadEventFields(handle, image, handle->pui8Data)) return -1;
-    const u8* lineEnd = image.find(handle->pui8Data, "\r\n");
+    // Moved only when the whole event is read: a malformed event stops the
+    // events there.
+    const u8* at = image.advance(dialogue, 9);
+    if (!ReadEventFields(handle, image, at)) return -1;
+    const u8* lineEnd = image.find(at, "\r\n");
     if (!lineEnd) return -1;
-    if (!extst::ReplaceText(handle, handle->pui8Data, lineEnd)) return -5;
+    if (!extst::ReplaceText(handle, at, lineEnd)) return -5;
     handle->pui8Data = image.advance(lineEnd, 2);
     return 0;
 }

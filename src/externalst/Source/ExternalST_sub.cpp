@@ -40,10 +40,11 @@ i32 ParseMicroDvd(tagEXTERNALST_INFO* handle, const char* name) {
     AppLog("%s: ENTRY\n", name);
     const Image image(handle);
     i32 result = -1;
-    if (extst::ReadFrames(handle, image, kBraces, handle->pui8Data)) {
-        if (const u8* lineEnd = image.find(handle->pui8Data, "\r\n")) {
+    const u8* at = handle->pui8Data;  // moved only when the whole entry is read
+    if (extst::ReadFrames(handle, image, kBraces, at)) {
+        if (const u8* lineEnd = image.find(at, "\r\n")) {
             result = -5;
-            if (extst::ReplaceText(handle, handle->pui8Data, lineEnd)) {
+            if (extst::ReplaceText(handle, at, lineEnd)) {
                 handle->pui8Data = image.advance(lineEnd, 2);
                 result = 0;
             }
@@ -118,10 +119,11 @@ bool ReadStamps(tagEXTERNALST_INFO* handle, const Image& image, const u8*& at) {
 
 i32 ParseSubview2(tagEXTERNALST_INFO* handle) {
     const Image image(handle);
-    if (!ReadStamps(handle, image, handle->pui8Data)) return -1;
-    const u8* blank = image.find(handle->pui8Data, "\r\n\r\n");
+    const u8* at = handle->pui8Data;  // moved only when the whole entry is read
+    if (!ReadStamps(handle, image, at)) return -1;
+    const u8* blank = image.find(at, "\r\n\r\n");
     if (!blank) return -1;
-    if (!extst::ReplaceText(handle, handle->pui8Data, blank)) return -5;
+    if (!extst::ReplaceText(handle, at, blank)) return -5;
     handle->pui8Data = image.advance(blank, 4);
     return 0;
 }

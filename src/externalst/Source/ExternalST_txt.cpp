@@ -21,11 +21,12 @@ constexpr Brackets kSquare{"[", "]"};
 
 i32 Parse(tagEXTERNALST_INFO* handle, const Brackets& b) {
     const Image image(handle);
-    if (!ReadFrames(handle, image, b, handle->pui8Data)) return -1;
-    const u8* lf = image.find(handle->pui8Data, "\n");
+    const u8* at = handle->pui8Data;  // moved only when the whole entry is read
+    if (!ReadFrames(handle, image, b, at)) return -1;
+    const u8* lf = image.find(at, "\n");
     if (!lf) return -1;
     // A CR LF file keeps its CR at the end of the text: only LF ends a line.
-    if (!extst::ReplaceText(handle, handle->pui8Data, lf)) return -5;
+    if (!extst::ReplaceText(handle, at, lf)) return -5;
     handle->pui8Data = image.advance(lf, 1);
     return 0;
 }
