@@ -414,6 +414,22 @@ TEST(ExternalStEngine, AStopAtEachStepOfTheHandOverWaitsForThatRelease) {
     InsideStep::signal = 0;
 }
 
+TEST(ExternalStEngine, ASecondStartWhilePresentingReleasesNothingMore) {
+    EngineRig rig(false);
+    rig.load({.entries = {}});
+    rig.start();
+    (void)OS_TaskDelayMsec(1100);
+    ASSERT_EQ(ExternalSTParserStart(rig.handle), 0);
+    EXPECT_EQ(gbExtSTParserRunning, 1u);
+    ASSERT_EQ(ExternalSTParserStop(rig.handle), 0);
+    EXPECT_EQ(gbExtSTParserRunning, 0u);
+    EXPECT_TRUE(SemEmpty(gpstExtSTParser->ui32WaitSem));
+    const u32 parses = Calls().parse;
+    (void)OS_TaskDelayMsec(1100);
+    EXPECT_EQ(Calls().parse, parses) << "the task presented a second time";
+    EXPECT_TRUE(SemEmpty(gpstExtSTParser->ui32SynchSem));
+}
+
 TEST(ExternalStEngine, TwoHundredLivesLeaveNothingBehind) {
     EngineRig rig;
     LogCapture log;
