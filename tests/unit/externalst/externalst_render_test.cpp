@@ -7,6 +7,7 @@
 #include <string>
 
 #include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
 #include "unit/externalst/render_rig.h"
 
 using namespace extst_test;
@@ -282,4 +283,37 @@ TEST(ExternalSTRender, MissingFontFileDrawsNothing) {
     EXPECT_EQ(ExternalSTRenderDraw(&rig.handle, Bytes("unseen")), -1);
     EXPECT_EQ(rig.flips(), flips);
     EXPECT_TRUE(InkIn(rig.shown()).empty());
+}
+
+// The renderer's whole life, many times over, with the Unicode tables made
+// and deleted as the navigator does: nothing of DirectFB or the OS layer is
+// left.
+TEST(ExternalSTRender, CyclesLeaveNothing) {
+    RenderRig rig;
+    ASSERT_EQ(ExternalSTRenderUninit(), 0);
+    const standin::graphics::Live before = standin::graphics::LiveObjects();
+    OsLeakCheck leaks;
+    const std::vector<u8> unicode = Utf16(u"A\u3042", false);
+    for (int cycle = 0; cycle < 200; ++cycle) {
+        ASSERT_EQ(ExternalSTRenderInit(&rig.handle), 0);
+        ASSERT_EQ(ExternalSTCreateFontSet(), 0);
+        rig.handle.ui32Encoding = EXTST_ENC_BYTES;
+        ASSERT_EQ(ExternalSTRenderDraw(&rig.handle, Bytes("cycle")), 0);
+        if (cycle % 50 == 0) {
+            ASSERT_EQ(ExternalCreateUniTables(), 0);
+            rig.handle.ui32Encoding = EXTST_ENC_UTF16LE;
+            rig.handle.ui32TextLen = static_cast<u32>(unicode.size());
+            ASSERT_EQ(ExternalSTRenderDraw(&rig.handle, unicode.data()), 0);
+            ASSERT_EQ(ExternalDeleteUniTables(), 0);
+        }
+        ASSERT_EQ(ExternalSTRenderErase(), 0);
+        ExternalSTReleaseFormatFonts();
+        ASSERT_EQ(ExternalSTRenderUninit(), 0);
+    }
+    const standin::graphics::Live after = standin::graphics::LiveObjects();
+    EXPECT_EQ(after.fonts, before.fonts);
+    EXPECT_EQ(after.surfaces, before.surfaces);
+    EXPECT_EQ(after.layerInterfaces, before.layerInterfaces);
+    leaks.expectNothingLeft();
+    ASSERT_EQ(ExternalSTRenderInit(&rig.handle), 0);
 }
