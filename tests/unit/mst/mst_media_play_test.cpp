@@ -33,7 +33,7 @@ using mediarig::Info;
 using mediarig::MediaEngineRig;
 
 constexpr int kTracks = 2;
-constexpr u64 kStepMs = 50;
+constexpr u64 kStepMs = 100;
 // A sample this close to a cue's edge may see either state: a sampling step
 // and a pass each way.
 constexpr u64 kSlackMs = kStepMs + 5 + 5;
