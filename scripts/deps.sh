@@ -54,6 +54,7 @@ PACKAGES="
   libimage-exiftool-perl
   id3v2
   mkvtoolnix
+  unicode-data
 "
 
 missing=""

@@ -257,7 +257,7 @@ i32 ExternalSTRender_MicroDvd(tagEXTERNALST_INFO* handle) {
 i32 ExternalSTRender_MicroDvdUnicode(tagEXTERNALST_INFO* handle) { return extst::DrawUnicodeLines(handle, "|"); }
 
 i32 ExternalSTParseHeader_MicroDvd(tagEXTERNALST_INFO* handle) {
-    extst::CreateStandardFonts();
+    ExternalSTCreateFontSet();
     SetDefaultPosition(handle);
     return 0;
 }
@@ -321,7 +321,7 @@ i32 ExternalSTParseHeader_Subview2(tagEXTERNALST_INFO* handle) {
         std::memcpy(handle->acFontName, name, n);
         handle->pui8Data = image.advance(lineEnd, 2);
     }
-    extst::CreateStandardFonts();
+    ExternalSTCreateFontSet();
     SetDefaultPosition(handle);
     return 0;
 }
@@ -345,7 +345,7 @@ i32 ExternalSTParse_Subview1(tagEXTERNALST_INFO* /*handle*/) { return 0; }
 i32 ExternalSTRender_Subview1(tagEXTERNALST_INFO* /*handle*/) { return 0; }
 i32 ExternalSTSkip_Subview1(tagEXTERNALST_INFO* /*handle*/, u32 /*time45k*/) { return 0; }
 i32 ExternalSTParseHeader_Subview1(tagEXTERNALST_INFO* handle) {
-    extst::CreateStandardFonts();
+    ExternalSTCreateFontSet();
     SetDefaultPosition(handle);
     return 0;
 }
