@@ -1,8 +1,11 @@
 // The SRT reader on small inline files: entries read straight from the image
 // in both byte modes and both UTF-16 orders, the markup of byte lines, the
-// bottom-up drawing, and the skip to a later time.
+// bottom-up drawing, the skip to a later time, and one entry on the layer
+// through the renderer.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "externalst/Source/ExternalST_readers.h"
 #include "recorders/log_capture.h"
 #include "reader_rig.h"
+#include "render_rig.h"
 
 namespace {
 
@@ -289,6 +293,47 @@ TEST(SrtSkip, MakesTheFirstEntryNotYetEndedCurrent) {
             }
         }
     }
+}
+
+}  // namespace
+
+// ---- through the renderer -----------------------------------------------------
+
+namespace {
+
+using extst_test::InkIn;
+using extst_test::Pixels;
+using extst_test::RenderRig;
+
+TEST(SrtOnTheLayer, LinesAsTheBoxFontsDrawThemApart) {
+    // Bottom up: "Two" italic in white at 980, then "One" at 930, where the
+    // colour tag turns red and the italic of the line below still holds.
+    const std::string file = "1\r\n00:00:01,000 --> 00:00:02,000\r\n<font color=FF0000>One\r\n<i>Two</i>\r\n\r\n";
+    const std::unique_ptr<u8[]> image(new u8[file.size()]);
+    std::memcpy(image.get(), file.data(), file.size());
+    RenderRig rig;
+    gpui8ExtSTImage = image.get();
+    rig.handle.pui8Data = image.get();
+    rig.handle.ui32DataSize = static_cast<u32>(file.size());
+    ASSERT_EQ(ExternalSTParseSRT_Init(&rig.handle), 0);
+    ASSERT_EQ(ExternalSTParseSRT(&rig.handle), 0);
+    ASSERT_EQ(ExternalSTRenderSRT(&rig.handle), 0);
+    const Pixels shown = rig.shown();
+
+    IDirectFBFont* italic = rig.font("TimesNewRoman.ttf", DFFA_STYLE_ITALIC);
+    ASSERT_NE(italic, nullptr);
+    IDirectFBSurface* apart = rig.apart();
+    apart->SetFont(apart, italic);
+    apart->SetColor(apart, 255, 255, 255, 255);
+    apart->DrawString(apart, "Two", -1, 960, 980, DSTF_CENTER);
+    apart->SetColor(apart, 255, 0, 0, 255);
+    apart->DrawString(apart, "One", -1, 960, 930, DSTF_CENTER);
+    const Pixels expected = rig.apartPixels();
+    EXPECT_FALSE(InkIn(shown).empty());
+    EXPECT_TRUE(shown.argb == expected.argb) << "shown ink " << InkIn(shown) << ", apart " << InkIn(expected);
+
+    EXPECT_EQ(ExternalSTParseSRT_UnInit(&rig.handle), 0);
+    gpui8ExtSTImage = nullptr;
 }
 
 }  // namespace
