@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "externalst/Source/ExternalST_render.h"
@@ -16,9 +16,7 @@ namespace {
 
 bool Utf16(u32 encoding) { return encoding == EXTST_ENC_UTF16LE || encoding == EXTST_ENC_UTF16BE; }
 
-bool SameByte(u8 a, u8 b, bool fold) {
-    return fold ? std::tolower(a) == std::tolower(b) : a == b;
-}
+bool SameByte(u8 a, u8 b, bool fold) { return fold ? std::tolower(a) == std::tolower(b) : a == b; }
 
 // Byte files: the pattern's bytes one after another, all before the end.
 bool BytesAt(const u8* at, const u8* end, const char* pattern, bool fold) {
@@ -43,7 +41,8 @@ const u8* FindBytes(const u8* from, const u8* end, const char* pattern, bool fol
 }  // namespace
 
 Image::Image(const tagEXTERNALST_INFO* handle)
-    : encoding(handle->ui32Encoding), unit(Utf16(handle->ui32Encoding) ? 2 : 1),
+    : encoding(handle->ui32Encoding),
+      unit(Utf16(handle->ui32Encoding) ? 2 : 1),
       end(ExternalSTDataEnd(handle)) {}
 
 const u8* Image::find(const u8* from, const char* pattern) const {
@@ -257,7 +256,8 @@ void TagMarkup(tagEXTERNALST_INFO* handle, char* line, bool paragraphs) {
         char* at = strcasestr(line, "\r\n<P Class");
         if (!at) at = strcasestr(line, "<P Class");
         if (at) {
-            if (char* close = std::strchr(at, '>')) CutOut(line, at, static_cast<std::size_t>(close + 1 - at));
+            if (char* close = std::strchr(at, '>'))
+                CutOut(line, at, static_cast<std::size_t>(close + 1 - at));
         }
     }
     while (char* at = std::strstr(line, "</")) {

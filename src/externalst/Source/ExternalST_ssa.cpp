@@ -242,8 +242,8 @@ u32 SSA_DurationTo45Khz(const char* stamp) {
 
 i32 ExtST_ParseSSAScriptInfo(tagEXTERNALST_INFO* handle) {
     const Image image(handle);
-    static constexpr const char* kKeys[] = {"Title:",   "Original Script:", "ScriptType:", "Collisions:",
-                                            "PlayResY:", "PlayDepth:",       "Timer:"};
+    static constexpr const char* kKeys[] = {
+        "Title:", "Original Script:", "ScriptType:", "Collisions:", "PlayResY:", "PlayDepth:", "Timer:"};
     for (const char* key : kKeys) {
         const u8* found = image.find(handle->pui8Data, key);
         if (!found) continue;
