@@ -220,18 +220,30 @@ TEST(SsaDraw, BreaksAndLeadingBlocks) {
     }
 }
 
-TEST(SsaDraw, LongOrUnpairedBlocksAreDrawnAsText) {
-    // Neither block is applied: the first is over 10 characters, the second
-    // has no partner. The word drawing's pass changes nothing, so it ends
-    // and the rest is drawn with its blocks.
-    for (const std::string text : {"{\\pos(960,540)}Long", "{\\i0}x{\\b1}y", "a{\\i1}b{\\u1}c"}) {
-        SCOPED_TRACE(text);
-        ReaderRig rig("[Events]\r\nDialogue: 0,0:00:01.00,0:00:02.00,,,0,0,0,," + text + "\r\n");
+TEST(SsaDraw, LongOrUnpairedBlocksEndTheWordDrawing) {
+    // None of these blocks is applied: a code over 10 characters, a closing
+    // code whose opening code was the leading block, an opening code without
+    // its partner. The word drawing's pass changes nothing, so it ends and
+    // the rest is drawn as plain text.
+    struct WordCase {
+        std::string text;
+        std::vector<std::string> drawn;
+    };
+    const WordCase cases[] = {
+        {"{\\pos(960,540)}Long", {"Long"}},
+        {"{\\i1}Italic{\\i0} words", {"Italic words"}},
+        {"a{\\i1}b{\\u1}c", {"abc"}},
+        {"{\\i0}x{\\b1}y", {"xy"}},
+        {"a{\\b1}bold{\\b0} {\\u1}u{\\u0} {\\i1", {"a", "bold", " u {\\i1"}},
+    };
+    for (const WordCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        ReaderRig rig("[Events]\r\nDialogue: 0,0:00:01.00,0:00:02.00,,,0,0,0,," + c.text + "\r\n");
         ASSERT_EQ(ExternalSTParseSSA_Init(&rig.h), 0);
         ASSERT_EQ(ExternalSTParseSSA(&rig.h), 0);
         ASSERT_EQ(ExternalSTRenderSSA(&rig.h), 0);
-        ASSERT_FALSE(rig.draws.calls().empty());
-        EXPECT_NE(rig.draws.calls().back().text.find("{\\"), std::string::npos);
+        EXPECT_EQ(rig.draws.texts(), c.drawn);
+        for (const auto& call : rig.draws.calls()) EXPECT_EQ(call.alignment, 1u);
         EXPECT_EQ(rig.h.ui32Alignment, 0u);
     }
 }
