@@ -124,25 +124,31 @@ u8 HexPair(const char* two) {
 }
 
 void DetectEncoding(tagEXTERNALST_INFO* handle) {
-    const u8* at = handle->pui8Data;
+    // The mark is looked for at the image's start: a parse-init that runs
+    // again after a stop finds the read position further on, and the file
+    // is still in the encoding its mark gives.
     const u8* end = ExternalSTDataEnd(handle);
-    const std::size_t left = at && end > at ? static_cast<std::size_t>(end - at) : 0;
+    const u8* at = handle->pui8Data;
+    const bool inImage = gpui8ExtSTImage && at && at >= gpui8ExtSTImage && at <= end;
+    const u8* start = inImage ? gpui8ExtSTImage : at;
+    const std::size_t left = start && end > start ? static_cast<std::size_t>(end - start) : 0;
     auto marked = [&](std::initializer_list<u8> mark) {
-        if (left < mark.size()) return false;
-        return std::equal(mark.begin(), mark.end(), at);
+        return left >= mark.size() && std::equal(mark.begin(), mark.end(), start);
     };
+    std::size_t markBytes = 0;
     if (marked({0xFF, 0xFE})) {
         handle->ui32Encoding = EXTST_ENC_UTF16LE;
-        handle->pui8Data += 2;
+        markBytes = 2;
     } else if (marked({0xFE, 0xFF})) {
         handle->ui32Encoding = EXTST_ENC_UTF16BE;
-        handle->pui8Data += 2;
+        markBytes = 2;
     } else if (marked({0xEF, 0xBB, 0xBF})) {
         handle->ui32Encoding = EXTST_ENC_UTF8;
-        handle->pui8Data += 3;
+        markBytes = 3;
     } else {
         handle->ui32Encoding = EXTST_ENC_BYTES;
     }
+    if (at == start) handle->pui8Data += markBytes;
 }
 
 i32 CreateFontsFor(tagEXTERNALST_INFO* handle) {

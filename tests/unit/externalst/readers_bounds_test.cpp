@@ -145,6 +145,30 @@ TEST(ReadersBounds, ByteOrderMarks) {
     }
 }
 
+TEST(ReadersBounds, AParseInitAfterAStopKeepsTheMarksEncoding) {
+    // A second start of the same handle runs the parse-init again with the
+    // read position past the first entry.
+    for (const u32 encoding : {EXTST_ENC_UTF16LE, EXTST_ENC_UTF16BE}) {
+        for (const Format& f : Formats()) {
+            // Formats told by their header or first line start only from the top.
+            const std::string name = f.name;
+            if (name == "SSA" || name == "SAMI" || name == "SubViewer 2")
+                continue;  // their headers come first
+            SCOPED_TRACE(testing::Message() << f.name << ", encoding " << encoding);
+            ReaderRig rig(Utf16(f.file, encoding));
+            ASSERT_EQ(f.init(&rig.h), 0);
+            ASSERT_EQ(f.parse(&rig.h), 0);
+            const u32 firstEnd = rig.h.ui32EndTime;
+            ASSERT_EQ(f.uninit(&rig.h), 0);
+            ASSERT_EQ(f.init(&rig.h), 0);
+            EXPECT_EQ(rig.h.ui32Encoding, encoding);
+            ASSERT_EQ(f.parse(&rig.h), 0);
+            EXPECT_GT(rig.h.ui32EndTime, firstEnd);
+            f.uninit(&rig.h);
+        }
+    }
+}
+
 TEST(ReadersBounds, Utf16WithoutAMarkShowsWhatItCanAndEnds) {
     // Read as bytes, UTF-16 text has a zero byte beside every character:
     // CR LF never matches, and a bracketed file's LF ends garbled entries.
