@@ -152,8 +152,7 @@ TEST(ReadersBounds, AParseInitAfterAStopKeepsTheMarksEncoding) {
         for (const Format& f : Formats()) {
             // Formats told by their header or first line start only from the top.
             const std::string name = f.name;
-            if (name == "SSA" || name == "SAMI" || name == "SubViewer 2")
-                continue;  // their headers come first
+            if (name == "SSA" || name == "SAMI" || name == "SubViewer 2") continue;
             SCOPED_TRACE(testing::Message() << f.name << ", encoding " << encoding);
             ReaderRig rig(Utf16(f.file, encoding));
             ASSERT_EQ(f.init(&rig.h), 0);
