@@ -2,28 +2,21 @@
 
 #include <algorithm>
 #include <cctype>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "externalst/Source/ExternalST_render.h"
 #include "externalst/Source/ExternalST_util.h"
 #include "os/os.h"
-#include "sys/sys.h"
-#include "decoder/graphics_dfb_map.h"
-#include "util/dfb_check.h"
 #include "util/log.h"
-
-#define EXTST_READ_DFB(call) DFB_CHECKED("src/externalst/Source/ExternalST_read", call)
 
 namespace extst {
 namespace {
 
 bool Utf16(u32 encoding) { return encoding == EXTST_ENC_UTF16LE || encoding == EXTST_ENC_UTF16BE; }
 
-bool SameByte(u8 a, u8 b, bool fold) {
-    return fold ? std::tolower(a) == std::tolower(b) : a == b;
-}
+bool SameByte(u8 a, u8 b, bool fold) { return fold ? std::tolower(a) == std::tolower(b) : a == b; }
 
 // Byte files: the pattern's bytes one after another, all before the end.
 bool BytesAt(const u8* at, const u8* end, const char* pattern, bool fold) {
@@ -48,7 +41,8 @@ const u8* FindBytes(const u8* from, const u8* end, const char* pattern, bool fol
 }  // namespace
 
 Image::Image(const tagEXTERNALST_INFO* handle)
-    : encoding(handle->ui32Encoding), unit(Utf16(handle->ui32Encoding) ? 2 : 1),
+    : encoding(handle->ui32Encoding),
+      unit(Utf16(handle->ui32Encoding) ? 2 : 1),
       end(ExternalSTDataEnd(handle)) {}
 
 const u8* Image::find(const u8* from, const char* pattern) const {
@@ -130,79 +124,41 @@ u8 HexPair(const char* two) {
 }
 
 void DetectEncoding(tagEXTERNALST_INFO* handle) {
-    const u8* at = handle->pui8Data;
+    // The mark is looked for at the image's start: a parse-init that runs
+    // again after a stop finds the read position further on, and the file
+    // is still in the encoding its mark gives.
     const u8* end = ExternalSTDataEnd(handle);
-    const std::size_t left = at && end > at ? static_cast<std::size_t>(end - at) : 0;
+    const u8* at = handle->pui8Data;
+    const bool inImage = gpui8ExtSTImage && at && at >= gpui8ExtSTImage && at <= end;
+    const u8* start = inImage ? gpui8ExtSTImage : at;
+    const std::size_t left = start && end > start ? static_cast<std::size_t>(end - start) : 0;
     auto marked = [&](std::initializer_list<u8> mark) {
-        if (left < mark.size()) return false;
-        return std::equal(mark.begin(), mark.end(), at);
+        return left >= mark.size() && std::equal(mark.begin(), mark.end(), start);
     };
+    std::size_t markBytes = 0;
     if (marked({0xFF, 0xFE})) {
         handle->ui32Encoding = EXTST_ENC_UTF16LE;
-        handle->pui8Data += 2;
+        markBytes = 2;
     } else if (marked({0xFE, 0xFF})) {
         handle->ui32Encoding = EXTST_ENC_UTF16BE;
-        handle->pui8Data += 2;
+        markBytes = 2;
     } else if (marked({0xEF, 0xBB, 0xBF})) {
         handle->ui32Encoding = EXTST_ENC_UTF8;
-        handle->pui8Data += 3;
+        markBytes = 3;
     } else {
         handle->ui32Encoding = EXTST_ENC_BYTES;
     }
-}
-
-namespace {
-
-constexpr const char* kTimesFont = "/usr/local/share/fonts/TimesNewRoman.ttf";
-constexpr const char* kArialBoldFont = "/usr/local/share/fonts/arialbd.ttf";
-// The platform's italic attribute, mapped to this DirectFB's by meaning.
-constexpr u32 kPlatformItalic = 16;
-constexpr int kFontHeight = 55;
-
-IDirectFBFont* MakeFont(const char* file, bool italic) {
-    if (!gpstExtSubFB) return nullptr;
-    DFBFontDescription description{};
-    // Flags 3 (attributes and height) for italics, 2 (height) otherwise; the
-    // width word that follows the height is left unused by both.
-    description.flags = italic ? static_cast<DFBFontDescriptionFlags>(DFDESC_ATTRIBUTES | DFDESC_HEIGHT)
-                               : DFDESC_HEIGHT;
-    description.height = kFontHeight;
-    if (italic) description.attributes = dfbmap::FontAttributes(kPlatformItalic);
-    const std::string path = SysMappedPath(file);
-    const char* i8FontPath = path.c_str();
-    IDirectFBFont* font = nullptr;
-    if (!EXTST_READ_DFB(gpstExtSubFB->CreateFont(gpstExtSubFB, i8FontPath, &description, &font))) return nullptr;
-    return font;
-}
-
-}  // namespace
-
-i32 CreateStandardFonts(void) {
-    // A parse-init that runs again (a second start) keeps the fonts it made.
-    if (!gpstItalicFonts) gpstItalicFonts = MakeFont(kTimesFont, true);
-    if (!gpstRegFonts) gpstRegFonts = MakeFont(kTimesFont, false);
-    if (!gpstItalicFontsBd) gpstItalicFontsBd = MakeFont(kArialBoldFont, true);
-    if (!gpstRegFontsBd) gpstRegFontsBd = MakeFont(kArialBoldFont, false);
-    return gpstItalicFonts && gpstRegFonts && gpstItalicFontsBd && gpstRegFontsBd ? 0 : -1;
-}
-
-void ReleaseFormatFonts(void) {
-    if (gpstItalicFonts) EXTST_READ_DFB(gpstItalicFonts->Release(gpstItalicFonts));
-    gpstItalicFonts = nullptr;
-    if (gpstRegFonts) EXTST_READ_DFB(gpstRegFonts->Release(gpstRegFonts));
-    gpstRegFonts = nullptr;
-    if (gpstItalicFontsBd) EXTST_READ_DFB(gpstItalicFontsBd->Release(gpstItalicFontsBd));
-    gpstItalicFontsBd = nullptr;
+    if (at == start) handle->pui8Data += markBytes;
 }
 
 i32 CreateFontsFor(tagEXTERNALST_INFO* handle) {
     if (Utf16(handle->ui32Encoding)) return ExternalCreateUniTables() == 0 ? 0 : -1;
-    CreateStandardFonts();
+    ExternalSTCreateFontSet();
     return 0;
 }
 
 void CommonUnInit(tagEXTERNALST_INFO* handle) {
-    ReleaseFormatFonts();
+    ExternalSTReleaseFormatFonts();
     FreeText(handle);
     handle->ui32TextLen = 0;
     handle->aui8Color[0] = handle->aui8Color[1] = handle->aui8Color[2] = 255;
@@ -306,7 +262,8 @@ void TagMarkup(tagEXTERNALST_INFO* handle, char* line, bool paragraphs) {
         char* at = strcasestr(line, "\r\n<P Class");
         if (!at) at = strcasestr(line, "<P Class");
         if (at) {
-            if (char* close = std::strchr(at, '>')) CutOut(line, at, static_cast<std::size_t>(close + 1 - at));
+            if (char* close = std::strchr(at, '>'))
+                CutOut(line, at, static_cast<std::size_t>(close + 1 - at));
         }
     }
     while (char* at = std::strstr(line, "</")) {

@@ -56,16 +56,10 @@ void CutOut(char* line, char* cut, std::size_t n);
 // Two hexadecimal digits as a byte; a character that is no digit counts 0.
 u8 HexPair(const char* two);
 
-// The first byte of the handle's image after its byte-order mark: sets
-// ui32Encoding and moves pui8Data past the mark.
+// The byte-order mark at the start of the handle's image sets ui32Encoding;
+// a read position at that start moves past it.
 void DetectEncoding(tagEXTERNALST_INFO* handle);
 
-// The standard font set of byte files: the two italic and two regular fonts.
-// -1 when a font cannot be made (the ones made stay, for the uninit).
-i32 CreateStandardFonts(void);
-// The three fonts a format's uninit releases (the renderer's teardown
-// releases the fourth).
-void ReleaseFormatFonts(void);
 // The fonts of byte files, or the Unicode tables of UTF-16 files; -1 when
 // the tables cannot be made.
 i32 CreateFontsFor(tagEXTERNALST_INFO* handle);
