@@ -56,6 +56,7 @@ PACKAGES="
   mkvtoolnix
   dos2unix
   libsubtitles-perl
+  unicode-data
 "
 
 missing=""

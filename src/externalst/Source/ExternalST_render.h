@@ -28,6 +28,17 @@ i32 ExternalSTRenderErase(void);
 // Draws one line in the handle's style; 0, or -1 when the style has no font.
 i32 ExternalSTRenderDraw(tagEXTERNALST_INFO* handle, const u8* text);
 
+// The standard font set of single-byte and UTF-8 files, for the formats'
+// parse-init: the italic and the regular font from TimesNewRoman.ttf, the
+// bold italic and the bold regular font from arialbd.ttf. A font of the set
+// still there from an earlier file is released first. 0, or -1 when a font
+// cannot be made (it stays null, and the drawing refuses its style).
+i32 ExternalSTCreateFontSet(void);
+// What a format's uninit releases: the italic, regular and bold italic
+// fonts. The bold regular font stays until the renderer's teardown or the
+// next font set.
+void ExternalSTReleaseFormatFonts(void);
+
 // ---- multi-language drawing ---------------------------------------------------
 
 constexpr u32 GUI_ML_BLOCK_RANGES = 184;   // ranges of the block table
