@@ -8,8 +8,9 @@
 //
 // The scripted format: operations for the engine's slots that read entries
 // from a list instead of a file image, so that the engine is tested apart from
-// the readers. Each call is counted; each draw and each erase seen through the
-// draw is recorded with the video time it happened at.
+// the readers. Each call is counted and each draw recorded with the video
+// time it happened at; on an opened layer a draw paints a white square of
+// kInkSize at (kInkX, kInkY), which the renderer's erase clears.
 #pragma once
 
 #include <string>
@@ -21,6 +22,7 @@
 namespace externalst_test {
 
 constexpr u32 kTicksPerMs = 45;  // 45 kHz video ticks
+constexpr int kInkX = 200, kInkY = 300, kInkSize = 40;
 
 // ---- video time ---------------------------------------------------------------
 
@@ -36,6 +38,15 @@ void VideoTimeOff();
 u32 VideoTimeNow();
 // Queries answered since the last Reset.
 u32 VideoTimeQueries();
+
+// ---- pauses of the parser task ---------------------------------------------------
+
+// Where the parser task pauses once, so that a test's stop lands there: right
+// after it took the waiting semaphore (woken, not yet presenting). The task
+// gives `signal` when it gets there, then waits `ms` on the OS layer's clock.
+// The interposed OS_SemTakeTrack passes every other take on.
+enum class TaskPause { None, AfterWaitTaken };
+void PauseTaskOnce(TaskPause where, u32 ms, u32 signal);
 
 // ---- scripted format ------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 
 #include "doubles/externalst_doubles.h"
 #include "doubles/next_symbol.h"
+#include "externalst/Source/ExternalST_render.h"
 #include "os/os.h"
 
 namespace externalst_test {
@@ -81,10 +82,16 @@ i32 ScriptedParse(tagEXTERNALST_INFO* h) {
     return result;
 }
 
+// A square on the layer the renderer opened, so that its erase shows.
 i32 ScriptedDraw(tagEXTERNALST_INFO* h) {
     std::lock_guard lock(g_scriptLock);
     ++Count().draw;
     g_draws.push_back({h->pui8Text ? reinterpret_cast<const char*>(h->pui8Text) : "", Answer()});
+    if (IDirectFBSurface* s = WexaSPSurface) {
+        (void)s->SetColor(s, 255, 255, 255, 255);
+        (void)s->FillRectangle(s, kInkX, kInkY, kInkSize, kInkSize);
+        (void)s->Flip(s, nullptr, DSFLIP_NONE);
+    }
     return 0;
 }
 
@@ -114,6 +121,16 @@ i32 ScriptedSkipInit(tagEXTERNALST_INFO*) {
 }
 
 }  // namespace
+
+std::atomic<int> g_pauseAt{static_cast<int>(TaskPause::None)};
+std::atomic<u32> g_pauseMs{0};
+std::atomic<u32> g_pauseSignal{0};
+
+void PauseTaskOnce(TaskPause where, u32 ms, u32 signal) {
+    g_pauseMs = ms;
+    g_pauseSignal = signal;
+    g_pauseAt = static_cast<int>(where);
+}
 
 void VideoTimeRunsFrom(u32 pts) {
     g_pts = pts;
@@ -170,6 +187,20 @@ u32 NextEntry() {
 }
 
 }  // namespace externalst_test
+
+extern "C" int OS_SemTakeTrack(u32 sem, i32 timeout, const char* file, int line) {
+    using namespace externalst_test;
+    static auto real = NextSymbol<int (*)(u32, i32, const char*, int)>("OS_SemTakeTrack");
+    const int result = real(sem, timeout, file, line);
+    const tagEXTST_PARSER* parser = gpstExtSTParser;
+    if (result == OS_OK && parser && sem == parser->ui32WaitSem &&
+        g_pauseAt.load() == static_cast<int>(TaskPause::AfterWaitTaken)) {
+        g_pauseAt = static_cast<int>(TaskPause::None);
+        if (const u32 signal = g_pauseSignal.load()) (void)OS_SemGive(signal);
+        (void)OS_TaskDelayMsec(g_pauseMs.load());
+    }
+    return result;
+}
 
 extern "C" u32 PEiStreamCtrlGetVidPTS(void* pe, u32* pts, u32* stc, u32* extra) {
     using namespace externalst_test;
