@@ -414,6 +414,57 @@ TEST(ExternalStEngine, AStopAtEachStepOfTheHandOverWaitsForThatRelease) {
     InsideStep::signal = 0;
 }
 
+TEST(ExternalStEngine, ASecondStartWhilePresentingReleasesNothingMore) {
+    EngineRig rig(false);
+    rig.load({.entries = {}});
+    rig.start();
+    (void)OS_TaskDelayMsec(1100);
+    ASSERT_EQ(ExternalSTParserStart(rig.handle), 0);
+    EXPECT_EQ(gbExtSTParserRunning, 1u);
+    ASSERT_EQ(ExternalSTParserStop(rig.handle), 0);
+    EXPECT_EQ(gbExtSTParserRunning, 0u);
+    EXPECT_TRUE(SemEmpty(gpstExtSTParser->ui32WaitSem));
+    const u32 parses = Calls().parse;
+    (void)OS_TaskDelayMsec(1100);
+    EXPECT_EQ(Calls().parse, parses) << "the task presented a second time";
+    EXPECT_TRUE(SemEmpty(gpstExtSTParser->ui32SynchSem));
+}
+
+TEST(ExternalStEngine, AFailingVideoTimeHoldsTheCurrentState) {
+    EngineRig rig;
+    rig.load({.entries = {{Ms(1500), Ms(2000), "held"}}});
+    ASSERT_EQ(ExternalSTShow(rig.handle, 1), 0);
+    rig.start();
+    EngineRig::Until(Ms(1200));
+    VideoTimeFails();
+    (void)OS_TaskDelayMsec(1000);  // the start passes unseen
+    EXPECT_EQ(rig.handle->ui32ParseState, EXTST_PARSE_WAITING);
+    EXPECT_FALSE(EngineRig::Inked());
+    VideoTimeAt(Ms(1800));
+    (void)OS_TaskDelayMsec(6);
+    EXPECT_TRUE(EngineRig::Inked());
+    VideoTimeFails();
+    (void)OS_TaskDelayMsec(500);  // and so does the end
+    EXPECT_TRUE(EngineRig::Inked());
+    EXPECT_EQ(rig.handle->ui32ParseState, EXTST_PARSE_SHOWN);
+    VideoTimeAt(Ms(2000));
+    (void)OS_TaskDelayMsec(6);
+    EXPECT_FALSE(EngineRig::Inked());
+}
+
+TEST(ExternalStEngine, ASecondCreateWhileTheFirstPresentsEndsItsTaskCleanly) {
+    EngineRig rig;
+    rig.load({.entries = {{Ms(0), Ms(9000), "on"}}});
+    ASSERT_EQ(ExternalSTShow(rig.handle, 1), 0);
+    rig.start();
+    (void)OS_TaskDelayMsec(1100);
+    EXPECT_TRUE(EngineRig::Inked());
+    tagEXTERNALST_INFO* second = nullptr;
+    EXPECT_EQ(ExternalSTCreate(&second, kPe), -1);
+    EXPECT_EQ(gpstExtSTParser, nullptr);
+    EXPECT_FALSE(EngineRig::Inked()) << "the task erased the layer on its way out";
+}
+
 TEST(ExternalStEngine, TwoHundredLivesLeaveNothingBehind) {
     EngineRig rig;
     LogCapture log;
