@@ -184,6 +184,44 @@ const u8* AdvanceOrEnd(const Image& image, const u8* at, std::size_t units) {
     return moved ? moved : image.end;
 }
 
+// The ASCII character of the code unit `i` units after `at`, or 0 when it
+// lies past the image or is no ASCII character.
+char UnitAt(const Image& image, const u8* at, std::size_t i) {
+    const u8* unit = image.advance(at, i + 1);
+    if (!unit) return 0;
+    unit -= image.unit;
+    if (!image.utf16()) return static_cast<char>(*unit);
+    const u8 hi = image.encoding == EXTST_ENC_UTF16BE ? unit[0] : unit[1];
+    const u8 lo = image.encoding == EXTST_ENC_UTF16BE ? unit[1] : unit[0];
+    return hi == 0 && lo < 0x80 ? static_cast<char>(lo) : 0;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the line at `at` begins with a stamp's "hh:".
+bool StampLine(const Image& image, const u8* at) {
+    return IsDigit(UnitAt(image, at, 0)) && IsDigit(UnitAt(image, at, 1)) && UnitAt(image, at, 2) == ':';
+}
+
+// The read position moved to the first line from `from` on that begins with
+// a stamp, unless it stands at one already: the header step leaves it inside
+// the header when no "[FONT]" line ends it, a UTF-16 header is not read at
+// all, and a header of one line is passed by one character too many, so the
+// first entry would read header text as its start stamp. Unchanged when no
+// such line follows.
+void ToFirstStamp(tagEXTERNALST_INFO* handle, const u8* from) {
+    const Image image(handle);
+    if (StampLine(image, handle->pui8Data)) return;
+    for (const u8* line = from; line;) {
+        if (StampLine(image, line)) {
+            handle->pui8Data = line;
+            return;
+        }
+        const u8* lineEnd = image.find(line, "\r\n");
+        line = lineEnd ? image.advance(lineEnd, 2) : nullptr;
+    }
+}
+
 i32 Refuse(const tagEXTERNALST_INFO* handle, const char* function) {
     if (!handle) {
         AppLog("%s: Null pointer!\n", function);
@@ -329,6 +367,7 @@ i32 ExternalSTParseSUB_Init(tagEXTERNALST_INFO* handle) {
             handle->pui8Data = AdvanceOrEnd(image, lineEnd, 3);
             genSubType = EXTST_SUB_SUBVIEW2;
             ExternalSTParseHeader_Subview2(handle);
+            ToFirstStamp(handle, image.advance(lineEnd, 2));
             gpfnExtST_SubParse = ExternalSTParse_Subview2;
             gpfnExtST_SubDraw = ExternalSTRender_Subview2;
             gpfnExtST_SubSkip = ExternalSTSkip_Subview2;
@@ -351,6 +390,7 @@ i32 ExternalSTParseSUB_Init(tagEXTERNALST_INFO* handle) {
         handle->pui8Data = AdvanceOrEnd(image, lineEnd, 3);
         genSubType = EXTST_SUB_SUBVIEW2;
         ExternalSTParseHeader_Subview2Unicode(handle);
+        ToFirstStamp(handle, image.advance(lineEnd, 2));
         gpfnExtST_SubParse = ExternalSTParse_Subview2Unicode;
         gpfnExtST_SubDraw = ExternalSTRender_Subview2Unicode;
         gpfnExtST_SubSkip = ExternalSTSkip_Subview2Unicode;

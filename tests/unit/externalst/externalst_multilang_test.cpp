@@ -370,3 +370,66 @@ TEST(ExternalSTUnicodeDrawing, MissingBlockFontStopsTheLine) {
                                gpaui8LangLookup, gpstUnicodeFonts),
               u32{GUI_ML_NULL_ARGUMENT});
 }
+
+// The same characters in every encoding the drawing reads draw the same
+// pixels; a UTF-8 character cut by the length ends the line there.
+TEST(ExternalSTUnicodeDrawing, EncodingsOfTheDrawing) {
+    RenderRig rig;
+    ASSERT_EQ(ExternalCreateUniTables(), 0);
+    struct Case {
+        const char* name;
+        _tag_GUI_TEXT_ENC_EN encoding;
+        std::string bytes;
+        u32 lengthAfter;
+    } const cases[] = {
+        {"single-byte", GUI_TEXT_ENC_BYTES, "Caf\xE9", 4},
+        {"UTF-8", GUI_TEXT_ENC_UTF8, "Caf\xC3\xA9", 5},
+        {"UTF-8 cut short", GUI_TEXT_ENC_UTF8, "Caf\xC3\xA9\xE2\x82", 5},
+        {"UTF-16 little-endian", GUI_TEXT_ENC_UTF16LE, std::string("C\0a\0f\0\xE9\0", 8), 8},
+        {"UTF-16 big-endian", GUI_TEXT_ENC_UTF16BE, std::string("\0C\0a\0f\0\xE9", 8), 8},
+        {"UTF-16 marked big-endian", GUI_TEXT_ENC_UTF16_MARKED, std::string("\xFE\xFF\0C\0a\0f\0\xE9", 10),
+         10},
+        {"UTF-16 marked little-endian", GUI_TEXT_ENC_UTF16_MARKED,
+         std::string("\xFF\xFE"
+                     "C\0a\0f\0\xE9\0",
+                     10),
+         10},
+    };
+    Pixels first;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        _tag_GUI_DISPLAY_STRING_DESC_ST desc{40, 55, 255, 255, 255, 255, 0, 0};
+        u32 length = static_cast<u32>(c.bytes.size());
+        ASSERT_EQ(gui_MLDrawString(reinterpret_cast<const u8*>(c.bytes.data()), &length, c.encoding,
+                                   rig.apart(), &desc, 1919, 600, 500, gpaui8LangLookup, gpstUnicodeFonts),
+                  u32{GUI_ML_DONE});
+        EXPECT_EQ(length, c.lengthAfter);
+        const Pixels drawn = rig.apartPixels();
+        EXPECT_FALSE(InkIn(drawn).empty());
+        if (first.argb.empty()) first = drawn;
+        EXPECT_TRUE(drawn == first);
+        // Right-aligned glyphs (selector 0) end at their pen positions.
+        EXPECT_LE(InkIn(drawn).x1, static_cast<int>(600 + desc.ui32DrawnWidth));
+    }
+}
+
+// Measuring stops after the glyph that brings x within the size word of the
+// limit; the length then says how much was drawn.
+TEST(ExternalSTUnicodeDrawing, RightLimitCutsTheLine) {
+    RenderRig rig;
+    ASSERT_EQ(ExternalCreateUniTables(), 0);
+    IDirectFBFont* serif = rig.font("TimesNewRoman.ttf");
+    int advance = 0;
+    ASSERT_EQ(serif->GetGlyphExtents(serif, 'W', nullptr, &advance), DFB_OK);
+    ASSERT_GT(advance, 0);
+    const std::vector<u8> text = Utf16(std::u16string(100, u'W'), false);
+    u32 length = static_cast<u32>(text.size());
+    _tag_GUI_DISPLAY_STRING_DESC_ST desc{40, 55, 255, 255, 255, 255, 1, 0};
+    ASSERT_EQ(gui_MLDrawString(text.data(), &length, GUI_TEXT_ENC_UTF16LE, rig.apart(), &desc, 1919, 100, 980,
+                               gpaui8LangLookup, gpstUnicodeFonts),
+              u32{GUI_ML_DONE});
+    // The first n with 100 + n * advance + 40 >= 1919.
+    const u32 glyphs = static_cast<u32>((1919 - 40 - 100 + advance - 1) / advance);
+    EXPECT_EQ(length, 2 * glyphs);
+    EXPECT_EQ(desc.ui32DrawnWidth, glyphs * static_cast<u32>(advance));
+}

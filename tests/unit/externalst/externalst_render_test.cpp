@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include "externalst/Source/ExternalST_formats.h"
 #include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
 #include "unit/externalst/render_rig.h"
 
 using namespace extst_test;
@@ -282,4 +284,91 @@ TEST(ExternalSTRender, MissingFontFileDrawsNothing) {
     EXPECT_EQ(ExternalSTRenderDraw(&rig.handle, Bytes("unseen")), -1);
     EXPECT_EQ(rig.flips(), flips);
     EXPECT_TRUE(InkIn(rig.shown()).empty());
+}
+
+// The renderer's whole life, many times over, with the Unicode tables made
+// and deleted as the navigator does: nothing of DirectFB or the OS layer is
+// left.
+TEST(ExternalSTRender, CyclesLeaveNothing) {
+    RenderRig rig;
+    ASSERT_EQ(ExternalSTRenderUninit(), 0);
+    const standin::graphics::Live before = standin::graphics::LiveObjects();
+    OsLeakCheck leaks;
+    const std::vector<u8> unicode = Utf16(u"A\u3042", false);
+    for (int cycle = 0; cycle < 200; ++cycle) {
+        ASSERT_EQ(ExternalSTRenderInit(&rig.handle), 0);
+        ASSERT_EQ(ExternalSTCreateFontSet(), 0);
+        rig.handle.ui32Encoding = EXTST_ENC_BYTES;
+        ASSERT_EQ(ExternalSTRenderDraw(&rig.handle, Bytes("cycle")), 0);
+        if (cycle % 50 == 0) {
+            ASSERT_EQ(ExternalCreateUniTables(), 0);
+            rig.handle.ui32Encoding = EXTST_ENC_UTF16LE;
+            rig.handle.ui32TextLen = static_cast<u32>(unicode.size());
+            ASSERT_EQ(ExternalSTRenderDraw(&rig.handle, unicode.data()), 0);
+            ASSERT_EQ(ExternalDeleteUniTables(), 0);
+        }
+        ASSERT_EQ(ExternalSTRenderErase(), 0);
+        ExternalSTReleaseFormatFonts();
+        ASSERT_EQ(ExternalSTRenderUninit(), 0);
+    }
+    const standin::graphics::Live after = standin::graphics::LiveObjects();
+    EXPECT_EQ(after.fonts, before.fonts);
+    EXPECT_EQ(after.surfaces, before.surfaces);
+    EXPECT_EQ(after.layerInterfaces, before.layerInterfaces);
+    leaks.expectNothingLeft();
+    ASSERT_EQ(ExternalSTRenderInit(&rig.handle), 0);
+}
+
+// An SRT entry of two lines drawn through its reader: the last line on 980,
+// the one above on 930, both centred on 960; in UTF-16 the same rows.
+TEST(ExternalSTRender, ReaderEntryOnTheLayer) {
+    RenderRig rig;
+    IDirectFBFont* regular = rig.font("TimesNewRoman.ttf");
+    struct Case {
+        const char* name;
+        std::string file;
+    } const cases[] = {
+        {"bytes", "1\r\n00:00:01,000 --> 00:00:02,000\r\nFirst HX\r\nThird line\r\n\r\n"},
+        {"UTF-16", std::string("\xFF\xFE", 2) +
+                       [] {
+                           std::string s;
+                           for (char c : std::string(
+                                    "1\r\n00:00:01,000 --> 00:00:02,000\r\nFirst HX\r\nThird line\r\n\r\n")) {
+                               s += c;
+                               s += '\0';
+                           }
+                           return s;
+                       }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<u8> image(c.file.begin(), c.file.end());  // exact size, no terminator
+        gpui8ExtSTImage = image.data();
+        rig.handle.pui8Data = image.data();
+        rig.handle.ui32DataSize = static_cast<u32>(image.size());
+        rig.handle.bSurfaceCleared = 0;
+        ASSERT_EQ(ExternalSTParseSRT_Init(&rig.handle), 0);
+        ASSERT_EQ(ExternalSTParseSRT(&rig.handle), 0);
+        ASSERT_EQ(ExternalSTRenderSRT(&rig.handle), 0);
+        const Pixels shown = rig.shown();
+        if (rig.handle.ui32Encoding == EXTST_ENC_BYTES) {
+            const InkBox last = ExpectedInk(regular, "Third line", 960, 980);
+            const InkBox first = ExpectedInk(regular, "First HX", 960, 930);
+            ASSERT_LT(first.y1, last.y0);
+            const int split = (first.y1 + last.y0) / 2;
+            EXPECT_TRUE(Near(InkIn(shown, 0, split), last)) << InkIn(shown, 0, split);
+            EXPECT_TRUE(Near(InkIn(shown, 0, 0, kWidth, split), first)) << InkIn(shown, 0, 0, kWidth, split);
+        } else {
+            // Each line's ink stands on its baseline, the lower one on 980.
+            EXPECT_EQ(InkIn(shown, 0, 940, kWidth, kHeight).y1, InkIn(shown).y1);
+            EXPECT_LE(InkIn(shown, 0, 940, kWidth, kHeight).y1, 981);
+            EXPECT_GE(InkIn(shown, 0, 940, kWidth, kHeight).y1, 979);
+            EXPECT_GE(InkIn(shown, 0, 0, kWidth, 940).y1, 929);
+            EXPECT_LE(InkIn(shown, 0, 0, kWidth, 940).y1, 931);
+        }
+        EXPECT_EQ(rig.handle.i32PosY, 980);
+        ASSERT_EQ(ExternalSTParseSRT_UnInit(&rig.handle), 0);
+        ASSERT_EQ(ExternalSTRenderErase(), 0);
+        gpui8ExtSTImage = nullptr;
+    }
 }

@@ -61,6 +61,12 @@ struct ReaderRig {
     std::string text() const {
         return h.pui8Text ? std::string(reinterpret_cast<const char*>(h.pui8Text), h.ui32TextLen) : std::string();
     }
+    // Whether the read position stands at the ASCII text, in the file's encoding.
+    bool startsAt(std::string_view ascii) const {
+        const bool utf16 = h.ui32Encoding == EXTST_ENC_UTF16LE || h.ui32Encoding == EXTST_ENC_UTF16BE;
+        const std::string want = utf16 ? Units(ascii, h.ui32Encoding) : std::string(ascii);
+        return left() >= want.size() && std::memcmp(h.pui8Data, want.data(), want.size()) == 0;
+    }
     // Bytes of the image left after the read position.
     std::size_t left() const { return size - static_cast<std::size_t>(h.pui8Data - image.get()); }
     const u8* at(std::size_t offset) const { return image.get() + offset; }
