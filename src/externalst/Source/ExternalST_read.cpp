@@ -2,28 +2,21 @@
 
 #include <algorithm>
 #include <cctype>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "externalst/Source/ExternalST_render.h"
 #include "externalst/Source/ExternalST_util.h"
 #include "os/os.h"
-#include "sys/sys.h"
-#include "decoder/graphics_dfb_map.h"
-#include "util/dfb_check.h"
 #include "util/log.h"
-
-#define EXTST_READ_DFB(call) DFB_CHECKED("src/externalst/Source/ExternalST_read", call)
 
 namespace extst {
 namespace {
 
 bool Utf16(u32 encoding) { return encoding == EXTST_ENC_UTF16LE || encoding == EXTST_ENC_UTF16BE; }
 
-bool SameByte(u8 a, u8 b, bool fold) {
-    return fold ? std::tolower(a) == std::tolower(b) : a == b;
-}
+bool SameByte(u8 a, u8 b, bool fold) { return fold ? std::tolower(a) == std::tolower(b) : a == b; }
 
 // Byte files: the pattern's bytes one after another, all before the end.
 bool BytesAt(const u8* at, const u8* end, const char* pattern, bool fold) {
@@ -48,7 +41,8 @@ const u8* FindBytes(const u8* from, const u8* end, const char* pattern, bool fol
 }  // namespace
 
 Image::Image(const tagEXTERNALST_INFO* handle)
-    : encoding(handle->ui32Encoding), unit(Utf16(handle->ui32Encoding) ? 2 : 1),
+    : encoding(handle->ui32Encoding),
+      unit(Utf16(handle->ui32Encoding) ? 2 : 1),
       end(ExternalSTDataEnd(handle)) {}
 
 const u8* Image::find(const u8* from, const char* pattern) const {
@@ -151,58 +145,14 @@ void DetectEncoding(tagEXTERNALST_INFO* handle) {
     }
 }
 
-namespace {
-
-constexpr const char* kTimesFont = "/usr/local/share/fonts/TimesNewRoman.ttf";
-constexpr const char* kArialBoldFont = "/usr/local/share/fonts/arialbd.ttf";
-// The platform's italic attribute, mapped to this DirectFB's by meaning.
-constexpr u32 kPlatformItalic = 16;
-constexpr int kFontHeight = 55;
-
-IDirectFBFont* MakeFont(const char* file, bool italic) {
-    if (!gpstExtSubFB) return nullptr;
-    DFBFontDescription description{};
-    // Flags 3 (attributes and height) for italics, 2 (height) otherwise; the
-    // width word that follows the height is left unused by both.
-    description.flags = italic ? static_cast<DFBFontDescriptionFlags>(DFDESC_ATTRIBUTES | DFDESC_HEIGHT)
-                               : DFDESC_HEIGHT;
-    description.height = kFontHeight;
-    if (italic) description.attributes = dfbmap::FontAttributes(kPlatformItalic);
-    const std::string path = SysMappedPath(file);
-    const char* i8FontPath = path.c_str();
-    IDirectFBFont* font = nullptr;
-    if (!EXTST_READ_DFB(gpstExtSubFB->CreateFont(gpstExtSubFB, i8FontPath, &description, &font))) return nullptr;
-    return font;
-}
-
-}  // namespace
-
-i32 CreateStandardFonts(void) {
-    // A parse-init that runs again (a second start) keeps the fonts it made.
-    if (!gpstItalicFonts) gpstItalicFonts = MakeFont(kTimesFont, true);
-    if (!gpstRegFonts) gpstRegFonts = MakeFont(kTimesFont, false);
-    if (!gpstItalicFontsBd) gpstItalicFontsBd = MakeFont(kArialBoldFont, true);
-    if (!gpstRegFontsBd) gpstRegFontsBd = MakeFont(kArialBoldFont, false);
-    return gpstItalicFonts && gpstRegFonts && gpstItalicFontsBd && gpstRegFontsBd ? 0 : -1;
-}
-
-void ReleaseFormatFonts(void) {
-    if (gpstItalicFonts) EXTST_READ_DFB(gpstItalicFonts->Release(gpstItalicFonts));
-    gpstItalicFonts = nullptr;
-    if (gpstRegFonts) EXTST_READ_DFB(gpstRegFonts->Release(gpstRegFonts));
-    gpstRegFonts = nullptr;
-    if (gpstItalicFontsBd) EXTST_READ_DFB(gpstItalicFontsBd->Release(gpstItalicFontsBd));
-    gpstItalicFontsBd = nullptr;
-}
-
 i32 CreateFontsFor(tagEXTERNALST_INFO* handle) {
     if (Utf16(handle->ui32Encoding)) return ExternalCreateUniTables() == 0 ? 0 : -1;
-    CreateStandardFonts();
+    ExternalSTCreateFontSet();
     return 0;
 }
 
 void CommonUnInit(tagEXTERNALST_INFO* handle) {
-    ReleaseFormatFonts();
+    ExternalSTReleaseFormatFonts();
     FreeText(handle);
     handle->ui32TextLen = 0;
     handle->aui8Color[0] = handle->aui8Color[1] = handle->aui8Color[2] = 255;
@@ -306,7 +256,8 @@ void TagMarkup(tagEXTERNALST_INFO* handle, char* line, bool paragraphs) {
         char* at = strcasestr(line, "\r\n<P Class");
         if (!at) at = strcasestr(line, "<P Class");
         if (at) {
-            if (char* close = std::strchr(at, '>')) CutOut(line, at, static_cast<std::size_t>(close + 1 - at));
+            if (char* close = std::strchr(at, '>'))
+                CutOut(line, at, static_cast<std::size_t>(close + 1 - at));
         }
     }
     while (char* at = std::strstr(line, "</")) {

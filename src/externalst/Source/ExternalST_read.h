@@ -60,12 +60,6 @@ u8 HexPair(const char* two);
 // ui32Encoding and moves pui8Data past the mark.
 void DetectEncoding(tagEXTERNALST_INFO* handle);
 
-// The standard font set of byte files: the two italic and two regular fonts.
-// -1 when a font cannot be made (the ones made stay, for the uninit).
-i32 CreateStandardFonts(void);
-// The three fonts a format's uninit releases (the renderer's teardown
-// releases the fourth).
-void ReleaseFormatFonts(void);
 // The fonts of byte files, or the Unicode tables of UTF-16 files; -1 when
 // the tables cannot be made.
 i32 CreateFontsFor(tagEXTERNALST_INFO* handle);

@@ -94,9 +94,7 @@ bool Unicode(const tagEXTERNALST_INFO* handle) {
     return handle->ui32Encoding == EXTST_ENC_UTF16LE || handle->ui32Encoding == EXTST_ENC_UTF16BE;
 }
 
-extst::Break LastLineEnd(char* text) {
-    return {extst::LastOf(text, "\r\n", false), 2};
-}
+extst::Break LastLineEnd(char* text) { return {extst::LastOf(text, "\r\n", false), 2}; }
 
 i32 DrawSrtLine(tagEXTERNALST_INFO* handle, char* line) {
     ExternalSTCheckFontSRT(handle, line);
@@ -163,8 +161,9 @@ i32 ExternalSTRenderSRT(tagEXTERNALST_INFO* handle) {
         AppLog("%s: Invalid bString!\n", __func__);
         return -1;
     }
-    const i32 result = Unicode(handle) ? ExternalSTRenderSRTUnicode(handle)
-                                       : extst::DrawBottomUp(handle, handle->pui8Text, LastLineEnd, DrawSrtLine);
+    const i32 result = Unicode(handle)
+                           ? ExternalSTRenderSRTUnicode(handle)
+                           : extst::DrawBottomUp(handle, handle->pui8Text, LastLineEnd, DrawSrtLine);
     extst::RestorePosition(handle);
     return result;
 }

@@ -196,6 +196,16 @@ i32 DrawPair(tagEXTERNALST_INFO* handle, char* line, const char* open, const cha
     return 0;
 }
 
+// Every complete override block ("{\" to the next '}') cut out of the line;
+// a "{\" without its '}' stays.
+void StripBlocks(char* line) {
+    while (char* open = std::strstr(line, "{\\")) {
+        char* close = std::strchr(open, '}');
+        if (!close) break;
+        extst::CutOut(line, open, static_cast<std::size_t>(close + 1 - open));
+    }
+}
+
 // Unsigned 32-bit arithmetic of a stamp's parts, in 45 kHz ticks.
 u32 Ticks(u32 hours, u32 minutes, u32 seconds, u32 hundredths) {
     return (hours * 3600000u + minutes * 60000u + seconds * 1000u + hundredths * 10u) * 45u;
@@ -242,8 +252,8 @@ u32 SSA_DurationTo45Khz(const char* stamp) {
 
 i32 ExtST_ParseSSAScriptInfo(tagEXTERNALST_INFO* handle) {
     const Image image(handle);
-    static constexpr const char* kKeys[] = {"Title:",   "Original Script:", "ScriptType:", "Collisions:",
-                                            "PlayResY:", "PlayDepth:",       "Timer:"};
+    static constexpr const char* kKeys[] = {
+        "Title:", "Original Script:", "ScriptType:", "Collisions:", "PlayResY:", "PlayDepth:", "Timer:"};
     for (const char* key : kKeys) {
         const u8* found = image.find(handle->pui8Data, key);
         if (!found) continue;
@@ -418,9 +428,15 @@ i32 ExternalSTDrawWord(tagEXTERNALST_INFO* handle, char* line) {
         i32 bold = DrawPair(handle, line, "{\\b1}", "{\\b0}", &handle->bBold, true);
         if (bold < 0) return bold;
         changed = changed || bold == 0;
-        // A pass that finds no pair would find none again: the rest, codes
-        // and all, is drawn as text.
-        if (!changed) break;
+        // A pass that finds no pair would find none again: the loop ends and
+        // the rest is drawn as plain text. The blocks left in it (a closing
+        // code whose opening code was the leading block, a code too long to
+        // apply, a kind this drawing does not know) are taken out rather
+        // than shown to the viewer.
+        if (!changed) {
+            StripBlocks(line);
+            break;
+        }
     }
     handle->bItalic = 0;
     handle->bBold = 0;

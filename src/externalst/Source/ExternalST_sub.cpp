@@ -242,7 +242,9 @@ extern "C" {
 
 i32 ExternalSTParse_MicroDvd(tagEXTERNALST_INFO* handle) { return ParseMicroDvd(handle, __func__); }
 i32 ExternalSTParse_MicroDvdUnicode(tagEXTERNALST_INFO* handle) { return ParseMicroDvd(handle, __func__); }
-i32 ExternalSTSkip_MicroDvd(tagEXTERNALST_INFO* handle, u32 time45k) { return SkipMicroDvd(handle, time45k, __func__); }
+i32 ExternalSTSkip_MicroDvd(tagEXTERNALST_INFO* handle, u32 time45k) {
+    return SkipMicroDvd(handle, time45k, __func__);
+}
 i32 ExternalSTSkip_MicroDvdUnicode(tagEXTERNALST_INFO* handle, u32 time45k) {
     return SkipMicroDvd(handle, time45k, __func__);
 }
@@ -254,10 +256,12 @@ i32 ExternalSTRender_MicroDvd(tagEXTERNALST_INFO* handle) {
     return result;
 }
 
-i32 ExternalSTRender_MicroDvdUnicode(tagEXTERNALST_INFO* handle) { return extst::DrawUnicodeLines(handle, "|"); }
+i32 ExternalSTRender_MicroDvdUnicode(tagEXTERNALST_INFO* handle) {
+    return extst::DrawUnicodeLines(handle, "|");
+}
 
 i32 ExternalSTParseHeader_MicroDvd(tagEXTERNALST_INFO* handle) {
-    extst::CreateStandardFonts();
+    ExternalSTCreateFontSet();
     SetDefaultPosition(handle);
     return 0;
 }
@@ -274,13 +278,17 @@ i32 ExternalSTParseHeader_MicroDvdUnicode(tagEXTERNALST_INFO* handle) {
 i32 ExternalSTParse_Subview2(tagEXTERNALST_INFO* handle) { return ParseSubview2(handle); }
 i32 ExternalSTParse_Subview2Unicode(tagEXTERNALST_INFO* handle) { return ParseSubview2(handle); }
 i32 ExternalSTSkip_Subview2(tagEXTERNALST_INFO* handle, u32 time45k) { return SkipSubview2(handle, time45k); }
-i32 ExternalSTSkip_Subview2Unicode(tagEXTERNALST_INFO* handle, u32 time45k) { return SkipSubview2(handle, time45k); }
+i32 ExternalSTSkip_Subview2Unicode(tagEXTERNALST_INFO* handle, u32 time45k) {
+    return SkipSubview2(handle, time45k);
+}
 
 i32 ExternalSTRender_Subview2(tagEXTERNALST_INFO* handle) {
     return extst::DrawBottomUp(handle, handle->pui8Text, LastBr, DrawSubview2Line);
 }
 
-i32 ExternalSTRender_Subview2Unicode(tagEXTERNALST_INFO* handle) { return extst::DrawUnicodeLines(handle, "[br]"); }
+i32 ExternalSTRender_Subview2Unicode(tagEXTERNALST_INFO* handle) {
+    return extst::DrawUnicodeLines(handle, "[br]");
+}
 
 i32 ExternalSTParseHeader_Subview2(tagEXTERNALST_INFO* handle) {
     const Image image(handle);
@@ -321,7 +329,7 @@ i32 ExternalSTParseHeader_Subview2(tagEXTERNALST_INFO* handle) {
         std::memcpy(handle->acFontName, name, n);
         handle->pui8Data = image.advance(lineEnd, 2);
     }
-    extst::CreateStandardFonts();
+    ExternalSTCreateFontSet();
     SetDefaultPosition(handle);
     return 0;
 }
@@ -345,7 +353,7 @@ i32 ExternalSTParse_Subview1(tagEXTERNALST_INFO* /*handle*/) { return 0; }
 i32 ExternalSTRender_Subview1(tagEXTERNALST_INFO* /*handle*/) { return 0; }
 i32 ExternalSTSkip_Subview1(tagEXTERNALST_INFO* /*handle*/, u32 /*time45k*/) { return 0; }
 i32 ExternalSTParseHeader_Subview1(tagEXTERNALST_INFO* handle) {
-    extst::CreateStandardFonts();
+    ExternalSTCreateFontSet();
     SetDefaultPosition(handle);
     return 0;
 }
@@ -444,7 +452,8 @@ i32 ExternalSTSkipSUBInit(tagEXTERNALST_INFO* handle) {
     if (!colon) return -1;
     // Two characters before the first ':' is the first stamp's hour.
     const std::size_t back = image.bytes(2);
-    handle->pui8Data = static_cast<std::size_t>(colon - handle->pui8Data) >= back ? colon - back : handle->pui8Data;
+    handle->pui8Data =
+        static_cast<std::size_t>(colon - handle->pui8Data) >= back ? colon - back : handle->pui8Data;
     return 0;
 }
 

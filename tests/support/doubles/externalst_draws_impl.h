@@ -45,7 +45,8 @@ i32 DrawCalls::record(const tagEXTERNALST_INFO* h, const u8* text) {
 }  // namespace externalst_test
 
 extern "C" i32 ExternalSTRenderDraw(tagEXTERNALST_INFO* handle, const u8* text) {
-    if (externalst_test::DrawCalls* calls = externalst_test::g_drawCalls.load()) return calls->record(handle, text);
+    if (externalst_test::DrawCalls* calls = externalst_test::g_drawCalls.load())
+        return calls->record(handle, text);
     using Fn = i32 (*)(tagEXTERNALST_INFO*, const u8*);
     static const Fn next = NextSymbol<Fn>("ExternalSTRenderDraw");
     return next(handle, text);

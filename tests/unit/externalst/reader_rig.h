@@ -59,7 +59,8 @@ struct ReaderRig {
     ReaderRig& operator=(const ReaderRig&) = delete;
 
     std::string text() const {
-        return h.pui8Text ? std::string(reinterpret_cast<const char*>(h.pui8Text), h.ui32TextLen) : std::string();
+        return h.pui8Text ? std::string(reinterpret_cast<const char*>(h.pui8Text), h.ui32TextLen)
+                          : std::string();
     }
     // Whether the read position stands at the ASCII text, in the file's encoding.
     bool startsAt(std::string_view ascii) const {
@@ -89,7 +90,8 @@ template <class Parse>
 std::vector<Parsed> ParseAll(ReaderRig& rig, Parse parse, i32* last = nullptr, int limit = 100) {
     std::vector<Parsed> out;
     i32 result = 0;
-    while (limit-- > 0 && (result = parse(&rig.h)) == 0) out.push_back({rig.h.ui32StartTime, rig.h.ui32EndTime, rig.text()});
+    while (limit-- > 0 && (result = parse(&rig.h)) == 0)
+        out.push_back({rig.h.ui32StartTime, rig.h.ui32EndTime, rig.text()});
     if (last) *last = result;
     return out;
 }

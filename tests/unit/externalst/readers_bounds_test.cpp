@@ -36,28 +36,32 @@ const std::vector<Format>& Formats() {
     static const std::vector<Format> formats = {
         {"SRT", ExternalSTParseSRT_Init, ExternalSTParseSRT_UnInit, ExternalSTParseSRT, ExternalSTRenderSRT,
          ExternalSTSkipSRTInit, ExternalSTSkipSRT,
-         "1\r\n00:00:01,000 --> 00:00:02,000\r\n<i>a</i>\r\nb\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nc\r\n\r\n"},
-        {"MicroDVD", ExternalSTParseSUB_Init, ExternalSTParseSUB_UnInit, ExternalSTParseSUB, ExternalSTRenderSUB,
-         ExternalSTSkipSUBInit, ExternalSTSkipSUB, "{25}{50}{y:i}a|b\r\n{75}{100}c\r\n"},
-        {"SubViewer 2", ExternalSTParseSUB_Init, ExternalSTParseSUB_UnInit, ExternalSTParseSUB, ExternalSTRenderSUB,
-         ExternalSTSkipSUBInit, ExternalSTSkipSUB,
+         "1\r\n00:00:01,000 --> 00:00:02,000\r\n<i>a</i>\r\nb\r\n\r\n2\r\n00:00:03,000 --> "
+         "00:00:04,000\r\nc\r\n\r\n"},
+        {"MicroDVD", ExternalSTParseSUB_Init, ExternalSTParseSUB_UnInit, ExternalSTParseSUB,
+         ExternalSTRenderSUB, ExternalSTSkipSUBInit, ExternalSTSkipSUB, "{25}{50}{y:i}a|b\r\n{75}{100}c\r\n"},
+        {"SubViewer 2", ExternalSTParseSUB_Init, ExternalSTParseSUB_UnInit, ExternalSTParseSUB,
+         ExternalSTRenderSUB, ExternalSTSkipSUBInit, ExternalSTSkipSUB,
          "[INFORMATION]\r\n[SUBTITLE]\r\n[COLF]&HFF0000,[STYLE]bd,[SIZE]18,[FONT]Arial\r\n"
          "00:00:01.00,00:00:02.00\r\na[br]b\r\n\r\n00:00:03.00,00:00:04.00\r\nc\r\n\r\n"},
         {"SSA", ExternalSTParseSSA_Init, ExternalSTParseSSA_UnInit, ExternalSTParseSSA, ExternalSTRenderSSA,
          ExternalSTSkipSSAInit, ExternalSTSkipSSA,
-         "[Script Info]\r\nTimer: 100.0000\r\n\r\n[V4+ Styles]\r\nFormat: Name\r\nStyle: D,A,20,1,2,3,4,-1,0,0\r\n\r\n"
+         "[Script Info]\r\nTimer: 100.0000\r\n\r\n[V4+ Styles]\r\nFormat: Name\r\nStyle: "
+         "D,A,20,1,2,3,4,-1,0,0\r\n\r\n"
          "[Events]\r\nDialogue: 0,0:00:01.00,0:00:02.00,D,,0,0,0,,{\\c&HFF&}a\\Nb {\\i1}c{\\i0}\r\n"
          "Dialogue: 0,0:00:03.00,0:00:04.00,D,,0,0,0,,{\\pos(9,500)}d\r\n"},
         {"SAMI", ExternalSTParseSMI_Init, ExternalSTParseSMI_UnInit, ExternalSTParseSMI, ExternalSTRenderSMI,
          ExternalSTSkipSMIInit, ExternalSTSkipSMI,
          "<SAMI>\r\n<HEAD></HEAD>\r\n<BODY>\r\n<SYNC Start=1000>\r\n<P Class=A><font color=FF0000>a<br>b\r\n"
-         "<SYNC Start=2000>\r\n<P Class=A>&nbsp;\r\n<SYNC Start=3000>\r\n<P Class=A>c\r\n<SYNC Start=4000>\r\n"
+         "<SYNC Start=2000>\r\n<P Class=A>&nbsp;\r\n<SYNC Start=3000>\r\n<P Class=A>c\r\n<SYNC "
+         "Start=4000>\r\n"
          "<P Class=A>&nbsp;\r\n",
          false},
-        {"braces", ExternalSTParseTXT_Init, ExternalSTParseTXT_UnInit, ExternalSTParseTXT, ExternalSTRenderTXT,
-         ExternalSTSkipTXTInit, ExternalSTSkipTXT, "{25}{50}\\{C:$FF0000}a|b\r\n{75}{100}c\r\n"},
-        {"square", ExternalSTParseTXT_Init, ExternalSTParseTXT_UnInit, ExternalSTParseTXT, ExternalSTRenderTXT,
-         ExternalSTSkipTXTInit, ExternalSTSkipTXT, "[25][50]a|b\r\n[75][100]c\r\n"},
+        {"braces", ExternalSTParseTXT_Init, ExternalSTParseTXT_UnInit, ExternalSTParseTXT,
+         ExternalSTRenderTXT, ExternalSTSkipTXTInit, ExternalSTSkipTXT,
+         "{25}{50}\\{C:$FF0000}a|b\r\n{75}{100}c\r\n"},
+        {"square", ExternalSTParseTXT_Init, ExternalSTParseTXT_UnInit, ExternalSTParseTXT,
+         ExternalSTRenderTXT, ExternalSTSkipTXTInit, ExternalSTSkipTXT, "[25][50]a|b\r\n[75][100]c\r\n"},
     };
     return formats;
 }
@@ -115,9 +119,18 @@ TEST(ReadersBounds, ByteOrderMarks) {
         std::size_t skipped;
     };
     const MarkCase cases[] = {
-        {"UTF-16 LE", "\xFF\xFE" "1", EXTST_ENC_UTF16LE, 2},
-        {"UTF-16 BE", "\xFE\xFF" "1", EXTST_ENC_UTF16BE, 2},
-        {"UTF-8", "\xEF\xBB\xBF" "1", EXTST_ENC_UTF8, 3},
+        {"UTF-16 LE",
+         "\xFF\xFE"
+         "1",
+         EXTST_ENC_UTF16LE, 2},
+        {"UTF-16 BE",
+         "\xFE\xFF"
+         "1",
+         EXTST_ENC_UTF16BE, 2},
+        {"UTF-8",
+         "\xEF\xBB\xBF"
+         "1",
+         EXTST_ENC_UTF8, 3},
         {"a UTF-8 mark cut short", "\xEF\xBB", EXTST_ENC_BYTES, 0},
         {"one byte", "\xFF", EXTST_ENC_BYTES, 0},
         {"empty", "", EXTST_ENC_BYTES, 0},

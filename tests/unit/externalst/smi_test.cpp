@@ -9,13 +9,13 @@
 #include "doubles/externalst_draws.h"
 #include "externalst/Source/ExternalST_formats.h"
 #include "externalst/Source/ExternalST_readers.h"
-#include "recorders/log_capture.h"
 #include "reader_rig.h"
+#include "recorders/log_capture.h"
 
 namespace {
 
-using externalst_test::Parsed;
 using externalst_test::ParseAll;
+using externalst_test::Parsed;
 using externalst_test::ReaderRig;
 using externalst_test::Units;
 using externalst_test::Utf16;
@@ -23,7 +23,8 @@ using externalst_test::Utf16;
 constexpr u32 kMs = 45;
 
 std::string Sami(const std::string& body) {
-    return "<SAMI>\r\n<HEAD>\r\n<TITLE>side</TITLE>\r\n<STYLE><!-- P {color: white} --></STYLE>\r\n</HEAD>\r\n"
+    return "<SAMI>\r\n<HEAD>\r\n<TITLE>side</TITLE>\r\n<STYLE><!-- P {color: white} "
+           "--></STYLE>\r\n</HEAD>\r\n"
            "<BODY>\r\n" +
            body + "</BODY>\r\n</SAMI>\r\n";
 }
@@ -39,7 +40,9 @@ TEST(SmiParse, BlocksAndTheirBlankBlocks) {
     for (u32 encoding : {EXTST_ENC_BYTES, EXTST_ENC_UTF8, EXTST_ENC_UTF16LE, EXTST_ENC_UTF16BE}) {
         SCOPED_TRACE(encoding);
         const bool unicode = encoding == EXTST_ENC_UTF16LE || encoding == EXTST_ENC_UTF16BE;
-        ReaderRig rig(unicode ? Utf16(kBlocks, encoding) : encoding == EXTST_ENC_UTF8 ? "\xEF\xBB\xBF" + kBlocks : kBlocks);
+        ReaderRig rig(unicode                      ? Utf16(kBlocks, encoding)
+                      : encoding == EXTST_ENC_UTF8 ? "\xEF\xBB\xBF" + kBlocks
+                                                   : kBlocks);
         ASSERT_EQ(ExternalSTParseSMI_Init(&rig.h), 0);
         EXPECT_EQ(rig.h.ui32Encoding, encoding);
         std::vector<Parsed> expected = bytes;
@@ -58,20 +61,28 @@ TEST(SmiParse, NumbersTagsAndCutFiles) {
         std::vector<Parsed> entries;
     };
     const BlockCase cases[] = {
-        {"a quoted number reads as 0", "<SYNC Start=\"1000\"><P Class=A>Q\r\n<SYNC Start=2000><P>x\r\n",
+        {"a quoted number reads as 0",
+         "<SYNC Start=\"1000\"><P Class=A>Q\r\n<SYNC Start=2000><P>x\r\n",
          {{0, 2000 * kMs, "Q"}}},
-        {"a negative start counts as 0", "<SYNC Start=-5><P Class=A>N\r\n<SYNC Start=2000><P>x\r\n",
+        {"a negative start counts as 0",
+         "<SYNC Start=-5><P Class=A>N\r\n<SYNC Start=2000><P>x\r\n",
          {{0, 2000 * kMs, "N"}}},
-        {"the SYNC tag in any case", "<sync start=100><P Class=A>a\r\n<Sync Start=200><P>x\r\n",
+        {"the SYNC tag in any case",
+         "<sync start=100><P Class=A>a\r\n<Sync Start=200><P>x\r\n",
          {{100 * kMs, 200 * kMs, "a"}}},
-        {"small paragraph tags and no \"<P\" after them", "<SYNC Start=100><p class=a>a\r\n<SYNC Start=200><p>x\r\n",
+        {"small paragraph tags and no \"<P\" after them",
+         "<SYNC Start=100><p class=a>a\r\n<SYNC Start=200><p>x\r\n",
          {}},
         {"the last SYNC tag opens no block", "<SYNC Start=100><P Class=A>only\r\n", {}},
-        {"an end before the start", "<SYNC Start=900><P Class=A>back\r\n<SYNC Start=100><P>x\r\n",
+        {"an end before the start",
+         "<SYNC Start=900><P Class=A>back\r\n<SYNC Start=100><P>x\r\n",
          {{900 * kMs, 100 * kMs, "back"}}},
-        {"a number of 27 characters", "<SYNC Start=" + std::string(27, '1') + "><P>a\r\n<SYNC Start=2><P>x\r\n", {}},
+        {"a number of 27 characters",
+         "<SYNC Start=" + std::string(27, '1') + "><P>a\r\n<SYNC Start=2><P>x\r\n",
+         {}},
         {"the file ends inside a tag", "<SYNC Start=100><P Class=A>a\r\n<SYNC Sta", {}},
-        {"two paragraphs are one text", "<SYNC Start=100><P Class=A>one\r\n<P Class=B>two\r\n<SYNC Start=200><P>x\r\n",
+        {"two paragraphs are one text",
+         "<SYNC Start=100><P Class=A>one\r\n<P Class=B>two\r\n<SYNC Start=200><P>x\r\n",
          {{100 * kMs, 200 * kMs, "one\r\n<P Class=B>two"}}},
     };
     for (const BlockCase& c : cases) {
@@ -90,7 +101,8 @@ TEST(SmiInit, NeedsTheSamiTagAndPassesTheHead) {
     EXPECT_EQ(rig.h.bParseInit, 1u);
     // Past "</HEAD>", a CR LF and "<BODY>".
     EXPECT_TRUE(rig.startsAt("\r\n<SYNC Start=1000>"));
-    for (const std::string& file : {std::string("<BODY><SYNC Start=1><P>a\r\n"), Utf16("<BODY>\r\n", EXTST_ENC_UTF16LE)}) {
+    for (const std::string& file :
+         {std::string("<BODY><SYNC Start=1><P>a\r\n"), Utf16("<BODY>\r\n", EXTST_ENC_UTF16LE)}) {
         ReaderRig none(file);
         EXPECT_EQ(ExternalSTParseSMI_Init(&none.h), -1);
     }
@@ -119,16 +131,24 @@ TEST(SmiDraw, SeparatorsAndMarkup) {
         {"<br> lines", "A<br>B<br>C", {{"C", 980, 0}, {"B", 930, 0}, {"A", 880, 0}}, {255, 255, 255}},
         {"<BR> in capitals", "A<BR>B", {{"B", 980, 0}, {"A", 930, 0}}, {255, 255, 255}},
         {"<br> before CR LF is one separator", "A<br>\r\nB", {{"B", 980, 0}, {"A", 930, 0}}, {255, 255, 255}},
-        {"paragraphs on their own lines", "one\r\n<P Class=B>two", {{"two", 980, 0}, {"one", 930, 0}},
+        {"paragraphs on their own lines",
+         "one\r\n<P Class=B>two",
+         {{"two", 980, 0}, {"one", 930, 0}},
          {255, 255, 255}},
-        {"italic on the second line holds above it", "a\r\n<i>b</i>", {{"b", 980, 1}, {"a", 930, 1}}, {255, 255, 255}},
+        {"italic on the second line holds above it",
+         "a\r\n<i>b</i>",
+         {{"b", 980, 1}, {"a", 930, 1}},
+         {255, 255, 255}},
         {"six digits colour the block", "<font color=FF0000>red</font>", {{"red", 980, 0}}, {255, 0, 0}},
-        {"a quoted '#' value is cut without colour", "<font color=\"#FF0000\">q</font>", {{"q", 980, 0}},
+        {"a quoted '#' value is cut without colour",
+         "<font color=\"#FF0000\">q</font>",
+         {{"q", 980, 0}},
          {255, 255, 255}},
     };
     for (const DrawCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ReaderRig rig("<SAMI>\r\n<SYNC Start=100><P Class=A>" + c.text + "\r\n<SYNC Start=200><P Class=A>next\r\n"
+        ReaderRig rig("<SAMI>\r\n<SYNC Start=100><P Class=A>" + c.text +
+                      "\r\n<SYNC Start=200><P Class=A>next\r\n"
                       "<SYNC Start=300><P>x\r\n");
         ASSERT_EQ(ExternalSTParseSMI_Init(&rig.h), 0);
         ASSERT_EQ(ExternalSTParseSMI(&rig.h), 0);
@@ -168,9 +188,9 @@ TEST(SmiDraw, Utf16WithoutMarkupAndCaseInSplitting) {
     for (u32 encoding : {EXTST_ENC_UTF16LE, EXTST_ENC_UTF16BE}) {
         for (const WideCase& c : cases) {
             SCOPED_TRACE(testing::Message() << c.name << ", encoding " << encoding);
-            ReaderRig rig(Utf16("<SAMI>\r\n<BODY>\r\n<SYNC Start=100><P Class=A>" + c.text +
-                                    "\r\n<SYNC Start=200><P>x\r\n",
-                                encoding));
+            ReaderRig rig(Utf16(
+                "<SAMI>\r\n<BODY>\r\n<SYNC Start=100><P Class=A>" + c.text + "\r\n<SYNC Start=200><P>x\r\n",
+                encoding));
             ASSERT_EQ(ExternalSTParseSMI_Init(&rig.h), 0);
             ASSERT_EQ(ExternalSTParseSMI(&rig.h), 0);
             ASSERT_EQ(ExternalSTRenderSMI(&rig.h), 0);

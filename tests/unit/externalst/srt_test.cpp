@@ -1,21 +1,25 @@
 // The SRT reader on small inline files: entries read straight from the image
 // in both byte modes and both UTF-16 orders, the markup of byte lines, the
-// bottom-up drawing, and the skip to a later time.
+// bottom-up drawing, the skip to a later time, and one entry on the layer
+// through the renderer.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "doubles/externalst_draws.h"
 #include "externalst/Source/ExternalST_formats.h"
 #include "externalst/Source/ExternalST_readers.h"
-#include "recorders/log_capture.h"
 #include "reader_rig.h"
+#include "recorders/log_capture.h"
+#include "render_rig.h"
 
 namespace {
 
-using externalst_test::Parsed;
 using externalst_test::ParseAll;
+using externalst_test::Parsed;
 using externalst_test::ReaderRig;
 using externalst_test::Units;
 using externalst_test::Utf16;
@@ -34,17 +38,21 @@ struct ParseCase {
 
 TEST(SrtParse, EntriesUntilTheFileRunsOut) {
     const ParseCase cases[] = {
-        {"two entries", kTwoEntries,
+        {"two entries",
+         kTwoEntries,
          {{45000, 112500, "Hello"}, {3 * kSecond, 4 * kSecond, "Line one\r\nLine two"}}},
-        {"hundredths after a dot", "1\r\n00:00:01.50 --> 00:00:02.25\r\nDot\r\n\r\n",
+        {"hundredths after a dot",
+         "1\r\n00:00:01.50 --> 00:00:02.25\r\nDot\r\n\r\n",
          {{67500, 101250, "Dot"}}},
-        {"a malformed stamp reads as 0", "1\r\n0:00:01,000 --> 00:00:02,000\r\nEarly\r\n\r\n",
+        {"a malformed stamp reads as 0",
+         "1\r\n0:00:01,000 --> 00:00:02,000\r\nEarly\r\n\r\n",
          {{0, 2 * kSecond, "Early"}}},
         {"LF line ends yield nothing", "1\n00:00:01,000 --> 00:00:02,500\nHello\n\n", {}},
         {"no blank line after the last text", "1\r\n00:00:01,000 --> 00:00:02,500\r\nHello\r\n", {}},
         {"the file ends inside the start stamp", "1\r\n00:00:0", {}},
         {"the file ends inside the arrow", "1\r\n00:00:01,000 -", {}},
-        {"the last of two entries cut short", kTwoEntries.substr(0, kTwoEntries.size() - 3),
+        {"the last of two entries cut short",
+         kTwoEntries.substr(0, kTwoEntries.size() - 3),
          {{45000, 112500, "Hello"}}},
         {"empty", "", {}},
     };
@@ -64,7 +72,8 @@ TEST(SrtParse, EntriesUntilTheFileRunsOut) {
 }
 
 TEST(SrtParse, EveryEncodingReadsTheSameEntries) {
-    const std::vector<Parsed> bytes = {{45000, 112500, "Hello"}, {3 * kSecond, 4 * kSecond, "Line one\r\nLine two"}};
+    const std::vector<Parsed> bytes = {{45000, 112500, "Hello"},
+                                       {3 * kSecond, 4 * kSecond, "Line one\r\nLine two"}};
     struct EncodingCase {
         const char* name;
         std::string file;
@@ -146,7 +155,13 @@ TEST(SrtMarkup, TagsTakenOutInTheirOrder) {
         {"italic", "<i>Hi</i>", "Hi", 0, 1, 0, {255, 255, 255}},
         {"all three, first occurrences only", "<u><b>A<i>B<i>", "AB<i>", 1, 1, 1, {255, 255, 255}},
         {"six digits set the colour", "<font color=FF8000>Red</font>", "Red", 0, 0, 0, {255, 128, 0}},
-        {"seven characters only cut the tag", "<font color=#FF0000>Hash</font>", "Hash", 0, 0, 0, {255, 255, 255}},
+        {"seven characters only cut the tag",
+         "<font color=#FF0000>Hash</font>",
+         "Hash",
+         0,
+         0,
+         0,
+         {255, 255, 255}},
         {"no '>' cuts the tag and one character", "<font color=X rest", " rest", 0, 0, 0, {255, 255, 255}},
         {"'</' without '>' stays", "a</b", "a</b", 0, 0, 0, {255, 255, 255}},
         {"closing tags until one lacks its '>'", "a</b>b</i>c</u", "abc</u", 0, 0, 0, {255, 255, 255}},
@@ -249,8 +264,9 @@ TEST(SrtDraw, Utf16LinesWithoutMarkup) {
 // ---- skip -----------------------------------------------------------------------
 
 TEST(SrtSkip, MakesTheFirstEntryNotYetEndedCurrent) {
-    const std::string three = kTwoEntries + "3\r\n00:00:05,000 --> 00:00:07,000\r\nThird\r\n\r\n"
-                                            "4\r\n00:00:08,000 --> 00:00:09,000\r\nFourth\r\n\r\n";
+    const std::string three = kTwoEntries +
+                              "3\r\n00:00:05,000 --> 00:00:07,000\r\nThird\r\n\r\n"
+                              "4\r\n00:00:08,000 --> 00:00:09,000\r\nFourth\r\n\r\n";
     struct SkipCase {
         const char* name;
         u32 time;
@@ -260,7 +276,11 @@ TEST(SrtSkip, MakesTheFirstEntryNotYetEndedCurrent) {
     };
     const SkipCase cases[] = {
         {"inside the third", 6 * kSecond, 0, {5 * kSecond, 7 * kSecond, "Third"}, "Fourth"},
-        {"between entries", 2 * kSecond + 22500 + 1, 0, {3 * kSecond, 4 * kSecond, "Line one\r\nLine two"}, "Third"},
+        {"between entries",
+         2 * kSecond + 22500 + 1,
+         0,
+         {3 * kSecond, 4 * kSecond, "Line one\r\nLine two"},
+         "Third"},
         {"at an end time exactly", 7 * kSecond, 0, {8 * kSecond, 9 * kSecond, "Fourth"}, nullptr},
         {"after the last end", 10 * kSecond, -1, {}, nullptr},
     };
@@ -289,6 +309,48 @@ TEST(SrtSkip, MakesTheFirstEntryNotYetEndedCurrent) {
             }
         }
     }
+}
+
+}  // namespace
+
+// ---- through the renderer -----------------------------------------------------
+
+namespace {
+
+using extst_test::InkIn;
+using extst_test::Pixels;
+using extst_test::RenderRig;
+
+TEST(SrtOnTheLayer, LinesAsTheBoxFontsDrawThemApart) {
+    // Bottom up: "Two" italic in white at 980, then "One" at 930, where the
+    // colour tag turns red and the italic of the line below still holds.
+    const std::string file =
+        "1\r\n00:00:01,000 --> 00:00:02,000\r\n<font color=FF0000>One\r\n<i>Two</i>\r\n\r\n";
+    const std::unique_ptr<u8[]> image(new u8[file.size()]);
+    std::memcpy(image.get(), file.data(), file.size());
+    RenderRig rig;
+    gpui8ExtSTImage = image.get();
+    rig.handle.pui8Data = image.get();
+    rig.handle.ui32DataSize = static_cast<u32>(file.size());
+    ASSERT_EQ(ExternalSTParseSRT_Init(&rig.handle), 0);
+    ASSERT_EQ(ExternalSTParseSRT(&rig.handle), 0);
+    ASSERT_EQ(ExternalSTRenderSRT(&rig.handle), 0);
+    const Pixels shown = rig.shown();
+
+    IDirectFBFont* italic = rig.font("TimesNewRoman.ttf", DFFA_STYLE_ITALIC);
+    ASSERT_NE(italic, nullptr);
+    IDirectFBSurface* apart = rig.apart();
+    apart->SetFont(apart, italic);
+    apart->SetColor(apart, 255, 255, 255, 255);
+    apart->DrawString(apart, "Two", -1, 960, 980, DSTF_CENTER);
+    apart->SetColor(apart, 255, 0, 0, 255);
+    apart->DrawString(apart, "One", -1, 960, 930, DSTF_CENTER);
+    const Pixels expected = rig.apartPixels();
+    EXPECT_FALSE(InkIn(shown).empty());
+    EXPECT_TRUE(shown.argb == expected.argb) << "shown ink " << InkIn(shown) << ", apart " << InkIn(expected);
+
+    EXPECT_EQ(ExternalSTParseSRT_UnInit(&rig.handle), 0);
+    gpui8ExtSTImage = nullptr;
 }
 
 }  // namespace

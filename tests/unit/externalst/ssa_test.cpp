@@ -10,16 +10,16 @@
 #include "doubles/externalst_draws.h"
 #include "externalst/Source/ExternalST_formats.h"
 #include "externalst/Source/ExternalST_readers.h"
-#include "recorders/log_capture.h"
 #include "reader_rig.h"
+#include "recorders/log_capture.h"
 #include "rigs/graphics_layer_rig.h"
 #include "runtime/box_fonts.h"
 #include "runtime/temp_root.h"
 
 namespace {
 
-using externalst_test::Parsed;
 using externalst_test::ParseAll;
+using externalst_test::Parsed;
 using externalst_test::ReaderRig;
 using externalst_test::Units;
 using externalst_test::Utf16;
@@ -31,7 +31,9 @@ std::string Script(const std::string& style, const std::vector<std::string>& tex
         "[Script Info]\r\nTitle: side\r\nScriptType: v4.00+\r\nPlayResY: 288\r\nTimer: 100.0000\r\n\r\n"
         "[V4+ Styles]\r\nFormat: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, "
         "BackColour, Bold, Italic, Underline\r\nStyle: " +
-        style + "\r\n\r\n[Events]\r\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\r\n";
+        style +
+        "\r\n\r\n[Events]\r\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, "
+        "Text\r\n";
     u32 second = 1;
     for (const std::string& text : texts) {
         s += "Dialogue: 0,0:00:0" + std::to_string(second) + ".00,0:00:0" + std::to_string(second + 1) +
@@ -79,9 +81,12 @@ TEST(SsaInit, StyleWalkAndTheEvents) {
     const InitCase cases[] = {
         {"Bold -1, Italic 0", Script("Default,Arial,20,&H00FFFFFF,&H0,&H0,&H0,-1,0,0", {"x"}), 0, 1, 0},
         {"Bold 1 is not bold", Script("Default,Arial,20,&H00FFFFFF,&H0,&H0,&H0,1,-1,0", {"x"}), 0, 0, 1},
-        {"a Bold of four characters stops both", Script("Default,Arial,20,&H0,&H0,&H0,&H0,-1-1,-1,0", {"x"}), 0, 0, 0},
-        {"SSA v4 styles", "[Script Info]\r\nTimer: 100.0000\r\n\r\n[V4 Styles]\r\nFormat: Name\r\n"
-                          "Style: Default,Arial,20,1,2,3,4,-1,-1,0\r\n\r\n[Events]\r\n", 0, 1, 1},
+        {"a Bold of four characters stops both", Script("Default,Arial,20,&H0,&H0,&H0,&H0,-1-1,-1,0", {"x"}),
+         0, 0, 0},
+        {"SSA v4 styles",
+         "[Script Info]\r\nTimer: 100.0000\r\n\r\n[V4 Styles]\r\nFormat: Name\r\n"
+         "Style: Default,Arial,20,1,2,3,4,-1,-1,0\r\n\r\n[Events]\r\n",
+         0, 1, 1},
         {"no header at all", "[Events]\r\nDialogue: 0,0:00:01.00,0:00:02.00,,,0,0,0,,x\r\n", 0, 0, 0},
         {"no [Events]", "[Script Info]\r\nTitle: x\r\n", -1, 0, 0},
     };
@@ -95,7 +100,8 @@ TEST(SsaInit, StyleWalkAndTheEvents) {
         if (c.result == 0) {
             EXPECT_TRUE(rig.startsAt("[Events]"));
         } else {
-            EXPECT_TRUE(log.contains("ExternalSTParseSSA_Init: ERROR - [Events] Not present in Subtitle File"));
+            EXPECT_TRUE(
+                log.contains("ExternalSTParseSSA_Init: ERROR - [Events] Not present in Subtitle File"));
         }
     }
 }
@@ -103,11 +109,14 @@ TEST(SsaInit, StyleWalkAndTheEvents) {
 TEST(SsaParse, EventsInEveryEncoding) {
     const std::string file = Script(kPlainStyle, {"Hello, world", "one\\Ntwo"}) +
                              "Comment: 0,0:00:09.00,0:00:10.00,Default,,0,0,0,,not shown\r\n";
-    const std::vector<Parsed> bytes = {{45000, 2 * kSecond, "Hello, world"}, {3 * kSecond, 4 * kSecond, "one\\Ntwo"}};
+    const std::vector<Parsed> bytes = {{45000, 2 * kSecond, "Hello, world"},
+                                       {3 * kSecond, 4 * kSecond, "one\\Ntwo"}};
     for (u32 encoding : {EXTST_ENC_BYTES, EXTST_ENC_UTF8, EXTST_ENC_UTF16LE, EXTST_ENC_UTF16BE}) {
         SCOPED_TRACE(encoding);
         const bool unicode = encoding == EXTST_ENC_UTF16LE || encoding == EXTST_ENC_UTF16BE;
-        ReaderRig rig(unicode ? Utf16(file, encoding) : encoding == EXTST_ENC_UTF8 ? "\xEF\xBB\xBF" + file : file);
+        ReaderRig rig(unicode                      ? Utf16(file, encoding)
+                      : encoding == EXTST_ENC_UTF8 ? "\xEF\xBB\xBF" + file
+                                                   : file);
         ASSERT_EQ(ExternalSTParseSSA_Init(&rig.h), 0);
         EXPECT_EQ(rig.h.ui32Encoding, encoding);
         std::vector<Parsed> expected = bytes;
@@ -125,13 +134,16 @@ TEST(SsaParse, MalformedEventsAndCutFiles) {
         std::vector<Parsed> entries;
     };
     const EventCase cases[] = {
-        {"the comma in the text stays", "Dialogue: 0,0:00:01.00,0:00:02.50,Default,,0000,0000,0000,,Hello, world\r\n",
+        {"the comma in the text stays",
+         "Dialogue: 0,0:00:01.00,0:00:02.50,Default,,0000,0000,0000,,Hello, world\r\n",
          {{45000, 112500, "Hello, world"}}},
         {"LF line ends yield nothing", "Dialogue: 0,0:00:01.00,0:00:02.50,Default,,0,0,0,,Hello\n", {}},
         {"a stamp of 27 characters stops the events",
-         "Dialogue: 0," + std::string(27, '0') + ",0:00:02.00,,,0,0,0,,a\r\nDialogue: 0,0:00:03.00,0:00:04.00,,,0,0,0,,b\r\n",
+         "Dialogue: 0," + std::string(27, '0') +
+             ",0:00:02.00,,,0,0,0,,a\r\nDialogue: 0,0:00:03.00,0:00:04.00,,,0,0,0,,b\r\n",
          {}},
-        {"a malformed stamp reads as 0", "Dialogue: 0,0:00:01.5,0:00:02.00,,,0,0,0,,early\r\n",
+        {"a malformed stamp reads as 0",
+         "Dialogue: 0,0:00:01.5,0:00:02.00,,,0,0,0,,early\r\n",
          {{0, 2 * kSecond, "early"}}},
         {"the file ends inside the fields", "Dialogue: 0,0:00:01.00,0:00:02.00,Default,", {}},
         {"the file ends inside the text", "Dialogue: 0,0:00:01.00,0:00:02.00,,,0,0,0,,no end", {}},
@@ -161,9 +173,14 @@ TEST(SsaDraw, BreaksAndLeadingBlocks) {
     };
     const DrawCase cases[] = {
         {"\\N splits", "one\\Ntwo", {{"two", 960, 980}, {"one", 960, 930}}, {255, 255, 255}},
-        {"\\N before \\n: the part before holds no \\n", "a\\Nb\\nc", {{"b\\nc", 960, 980}, {"a", 960, 930}},
+        {"\\N before \\n: the part before holds no \\n",
+         "a\\Nb\\nc",
+         {{"b\\nc", 960, 980}, {"a", 960, 930}},
          {255, 255, 255}},
-        {"\\n once no \\N is left", "a\\nb\\Nc", {{"c", 960, 980}, {"b", 960, 930}, {"a", 960, 880}}, {255, 255, 255}},
+        {"\\n once no \\N is left",
+         "a\\nb\\Nc",
+         {{"c", 960, 980}, {"b", 960, 930}, {"a", 960, 880}},
+         {255, 255, 255}},
         {"blue, green, red", "{\\c&H0000FF&}Red", {{"Red", 960, 980}}, {255, 0, 0}},
         {"one pair is every colour", "{\\c&HFF&}White", {{"White", 960, 980}}, {255, 255, 255}},
         {"a one-digit value reads as F0", "{\\c&HF&}x", {{"x", 960, 980}}, {0xF0, 0xF0, 0xF0}},
@@ -203,18 +220,30 @@ TEST(SsaDraw, BreaksAndLeadingBlocks) {
     }
 }
 
-TEST(SsaDraw, LongOrUnpairedBlocksAreDrawnAsText) {
-    // Neither block is applied: the first is over 10 characters, the second
-    // has no partner. The word drawing's pass changes nothing, so it ends
-    // and the rest is drawn with its blocks.
-    for (const std::string text : {"{\\pos(960,540)}Long", "{\\i0}x{\\b1}y", "a{\\i1}b{\\u1}c"}) {
-        SCOPED_TRACE(text);
-        ReaderRig rig("[Events]\r\nDialogue: 0,0:00:01.00,0:00:02.00,,,0,0,0,," + text + "\r\n");
+TEST(SsaDraw, LongOrUnpairedBlocksEndTheWordDrawing) {
+    // None of these blocks is applied: a code over 10 characters, a closing
+    // code whose opening code was the leading block, an opening code without
+    // its partner. The word drawing's pass changes nothing, so it ends and
+    // the rest is drawn as plain text.
+    struct WordCase {
+        std::string text;
+        std::vector<std::string> drawn;
+    };
+    const WordCase cases[] = {
+        {"{\\pos(960,540)}Long", {"Long"}},
+        {"{\\i1}Italic{\\i0} words", {"Italic words"}},
+        {"a{\\i1}b{\\u1}c", {"abc"}},
+        {"{\\i0}x{\\b1}y", {"xy"}},
+        {"a{\\b1}bold{\\b0} {\\u1}u{\\u0} {\\i1", {"a", "bold", " u {\\i1"}},
+    };
+    for (const WordCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        ReaderRig rig("[Events]\r\nDialogue: 0,0:00:01.00,0:00:02.00,,,0,0,0,," + c.text + "\r\n");
         ASSERT_EQ(ExternalSTParseSSA_Init(&rig.h), 0);
         ASSERT_EQ(ExternalSTParseSSA(&rig.h), 0);
         ASSERT_EQ(ExternalSTRenderSSA(&rig.h), 0);
-        ASSERT_FALSE(rig.draws.calls().empty());
-        EXPECT_NE(rig.draws.calls().back().text.find("{\\"), std::string::npos);
+        EXPECT_EQ(rig.draws.texts(), c.drawn);
+        for (const auto& call : rig.draws.calls()) EXPECT_EQ(call.alignment, 1u);
         EXPECT_EQ(rig.h.ui32Alignment, 0u);
     }
 }
@@ -256,7 +285,8 @@ TEST(SsaDraw, StyleOfTheFirstStyleLineForTheFirstEntryAlone) {
 TEST(SsaDraw, Utf16SplitsWithoutOverrides) {
     for (u32 encoding : {EXTST_ENC_UTF16LE, EXTST_ENC_UTF16BE}) {
         SCOPED_TRACE(encoding);
-        ReaderRig rig(Utf16("[Events]\r\nDialogue: 0,0:00:01.00,0:00:02.00,,,0,0,0,,{\\i1}a\\Nb\\nc\r\n", encoding));
+        ReaderRig rig(
+            Utf16("[Events]\r\nDialogue: 0,0:00:01.00,0:00:02.00,,,0,0,0,,{\\i1}a\\Nb\\nc\r\n", encoding));
         ASSERT_EQ(ExternalSTParseSSA_Init(&rig.h), 0);
         ASSERT_EQ(ExternalSTParseSSA(&rig.h), 0);
         ASSERT_EQ(ExternalSTRenderSSA(&rig.h), 0);
@@ -319,10 +349,8 @@ TEST_F(SsaWords, SpansLeftToRightEachWithItsFlag) {
         int width;  // how far the next segment starts, less 15
     };
     const Segment segments[] = {
-        {"Hello ", 0, 0, Ink(gpstRegFonts, "Hello ")},
-        {"big", 1, 0, Ink(gpstRegFonts, "big")},
-        {" and ", 0, 0, Width(gpstRegFonts, " and ")},
-        {"bold", 0, 1, Width(gpstRegFontsBd, "bold")},
+        {"Hello ", 0, 0, Ink(gpstRegFonts, "Hello ")}, {"big", 1, 0, Ink(gpstRegFonts, "big")},
+        {" and ", 0, 0, Width(gpstRegFonts, " and ")}, {"bold", 0, 1, Width(gpstRegFontsBd, "bold")},
         {" world", 0, 0, Ink(gpstRegFonts, " world")},
     };
     int left = (1920 - Ink(gpstRegFonts, text)) / 2;

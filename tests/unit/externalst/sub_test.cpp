@@ -10,13 +10,13 @@
 #include "doubles/externalst_draws.h"
 #include "externalst/Source/ExternalST_formats.h"
 #include "externalst/Source/ExternalST_readers.h"
-#include "recorders/log_capture.h"
 #include "reader_rig.h"
+#include "recorders/log_capture.h"
 
 namespace {
 
-using externalst_test::Parsed;
 using externalst_test::ParseAll;
+using externalst_test::Parsed;
 using externalst_test::ReaderRig;
 using externalst_test::Units;
 using externalst_test::Utf16;
@@ -43,11 +43,13 @@ TEST(SubInit, TheKindFromTheFirstLine) {
         {"[INFORMATION] is SubViewer 2", "[INFORMATION]\r\n00:00:01.00,00:00:02.00\r\nx\r\n\r\n", 0,
          EXTST_SUB_SUBVIEW2, ExternalSTParse_Subview2},
         {"[BEGIN] is SubViewer 2", "[BEGIN]\r\n", 0, EXTST_SUB_SUBVIEW2, ExternalSTParse_Subview2},
-        {"bytes compare the whole line", "[INFORMATION] \r\n", 0, EXTST_SUB_MICRODVD, ExternalSTParse_MicroDvd},
+        {"bytes compare the whole line", "[INFORMATION] \r\n", 0, EXTST_SUB_MICRODVD,
+         ExternalSTParse_MicroDvd},
         {"UTF-16 compares a prefix", Utf16("[INFORMATION] \r\n", EXTST_ENC_UTF16LE), 0, EXTST_SUB_SUBVIEW2,
          ExternalSTParse_Subview2Unicode},
         {"[TITLE] is SubViewer 1", "[TITLE]\r\nname\r\n", 0, EXTST_SUB_SUBVIEW1, ExternalSTParse_Subview1},
-        {"UTF-16 SubViewer 1 is refused", Utf16("[TITLE]\r\n", EXTST_ENC_UTF16BE), -1, EXTST_SUB_SUBVIEW1, nullptr},
+        {"UTF-16 SubViewer 1 is refused", Utf16("[TITLE]\r\n", EXTST_ENC_UTF16BE), -1, EXTST_SUB_SUBVIEW1,
+         nullptr},
         {"anything else is MicroDVD", "{1}{2}x\r\n", 0, EXTST_SUB_MICRODVD, ExternalSTParse_MicroDvd},
         {"UTF-16 MicroDVD", Utf16("{1}{2}x\r\n", EXTST_ENC_UTF16BE), 0, EXTST_SUB_MICRODVD,
          ExternalSTParse_MicroDvdUnicode},
@@ -88,12 +90,17 @@ TEST(MicroDvdParse, FramesInWholeSeconds) {
     };
     const std::string digits27(27, '2');
     const FrameCase cases[] = {
-        {"frames 25 and 50 at 25 fps", "{25}{50}Hello\r\n{75}{100}Bye\r\n", 25000,
+        {"frames 25 and 50 at 25 fps",
+         "{25}{50}Hello\r\n{75}{100}Bye\r\n",
+         25000,
          {{kSecond, 2 * kSecond, "Hello"}, {3 * kSecond, 4 * kSecond, "Bye"}}},
         {"frames 10 and 20 both give 0", "{10}{20}x\r\n", 25000, {{0, 0, "x"}}},
         {"frame 100 at 23.976 fps is 4 s", "{100}{200}x\r\n", 23970, {{4 * kSecond, 8 * kSecond, "x"}}},
         {"LF line ends yield nothing", "{25}{50}Hello\n{75}{100}Bye\n", 25000, {}},
-        {"27 digits stop the file there", "{1}{2}a\r\n{" + digits27 + "}{50}b\r\n{75}{100}c\r\n", 25000, {{0, 0, "a"}}},
+        {"27 digits stop the file there",
+         "{1}{2}a\r\n{" + digits27 + "}{50}b\r\n{75}{100}c\r\n",
+         25000,
+         {{0, 0, "a"}}},
         {"the file ends inside the text", "{25}{50}Hel", 25000, {}},
     };
     for (const FrameCase& c : cases) {
@@ -276,11 +283,24 @@ TEST(SubSkip, EachKindMakesTheThirdEntryCurrent) {
     };
     const SkipCase cases[] = {
         {"MicroDVD", micro, EXTST_ENC_BYTES, 6 * kSecond, {5 * kSecond, 7 * kSecond, "third"}, "fourth"},
-        {"MicroDVD UTF-16", Utf16(micro, EXTST_ENC_UTF16LE), EXTST_ENC_UTF16LE, 6 * kSecond,
-         {5 * kSecond, 7 * kSecond, Units("third", EXTST_ENC_UTF16LE)}, Units("fourth", EXTST_ENC_UTF16LE)},
-        {"SubViewer 2", kSubview2, EXTST_ENC_BYTES, 6 * kSecond, {5 * kSecond, 7 * kSecond, "Third"}, "Fourth"},
-        {"SubViewer 2 UTF-16", Utf16(kSubview2, EXTST_ENC_UTF16BE), EXTST_ENC_UTF16BE, 6 * kSecond,
-         {5 * kSecond, 7 * kSecond, Units("Third", EXTST_ENC_UTF16BE)}, Units("Fourth", EXTST_ENC_UTF16BE)},
+        {"MicroDVD UTF-16",
+         Utf16(micro, EXTST_ENC_UTF16LE),
+         EXTST_ENC_UTF16LE,
+         6 * kSecond,
+         {5 * kSecond, 7 * kSecond, Units("third", EXTST_ENC_UTF16LE)},
+         Units("fourth", EXTST_ENC_UTF16LE)},
+        {"SubViewer 2",
+         kSubview2,
+         EXTST_ENC_BYTES,
+         6 * kSecond,
+         {5 * kSecond, 7 * kSecond, "Third"},
+         "Fourth"},
+        {"SubViewer 2 UTF-16",
+         Utf16(kSubview2, EXTST_ENC_UTF16BE),
+         EXTST_ENC_UTF16BE,
+         6 * kSecond,
+         {5 * kSecond, 7 * kSecond, Units("Third", EXTST_ENC_UTF16BE)},
+         Units("Fourth", EXTST_ENC_UTF16BE)},
     };
     for (const SkipCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,13 +9,13 @@
 #include "doubles/externalst_draws.h"
 #include "externalst/Source/ExternalST_formats.h"
 #include "externalst/Source/ExternalST_readers.h"
-#include "recorders/log_capture.h"
 #include "reader_rig.h"
+#include "recorders/log_capture.h"
 
 namespace {
 
-using externalst_test::Parsed;
 using externalst_test::ParseAll;
+using externalst_test::Parsed;
 using externalst_test::ReaderRig;
 using externalst_test::Units;
 using externalst_test::Utf16;
@@ -62,14 +62,15 @@ TEST(TxtInit, TheKindFromTheFirstCharacter) {
 
 TEST(TxtParse, EntriesInEveryEncodingAndBothKinds) {
     const std::string braces = "{25}{75}Hello\n{100}{150}one|two\n{200}{249}Last";
-    const std::vector<Parsed> bytes = {{kSecond, 3 * kSecond, "Hello"}, {4 * kSecond, 6 * kSecond, "one|two"}};
+    const std::vector<Parsed> bytes = {{kSecond, 3 * kSecond, "Hello"},
+                                       {4 * kSecond, 6 * kSecond, "one|two"}};
     std::string square = braces;
     for (char& c : square) c = c == '{' ? '[' : c == '}' ? ']' : c;
     for (const std::string& file : {braces, square}) {
         for (u32 encoding : {EXTST_ENC_BYTES, EXTST_ENC_UTF8, EXTST_ENC_UTF16LE, EXTST_ENC_UTF16BE}) {
             SCOPED_TRACE(testing::Message() << file[0] << " encoding " << encoding);
             const bool unicode = encoding == EXTST_ENC_UTF16LE || encoding == EXTST_ENC_UTF16BE;
-            const std::string image = unicode                       ? Utf16(file, encoding)
+            const std::string image = unicode                      ? Utf16(file, encoding)
                                       : encoding == EXTST_ENC_UTF8 ? "\xEF\xBB\xBF" + file
                                                                    : file;
             ReaderRig rig(image);
@@ -97,10 +98,15 @@ TEST(TxtParse, FrameNumbersAndLineEnds) {
         {"frames 25 and 75 at 25 fps", "{25}{75}Hello\n", 25000, {{kSecond, 3 * kSecond, "Hello"}}},
         {"whole seconds: frames 10 and 20 give 0", "{10}{20}x\n", 25000, {{0, 0, "x"}}},
         {"frame 100 at 23.976 fps is 4 s", "{100}{200}x\n", 23970, {{4 * kSecond, 8 * kSecond, "x"}}},
-        {"a CR LF file keeps its CR", "{25}{75}Hi\r\n{75}{100}Ho\r\n", 25000,
+        {"a CR LF file keeps its CR",
+         "{25}{75}Hi\r\n{75}{100}Ho\r\n",
+         25000,
          {{kSecond, 3 * kSecond, "Hi\r"}, {3 * kSecond, 4 * kSecond, "Ho\r"}}},
         {"26 digits fit", "{" + digits26 + "}{75}A\n", 25000, {{0, 3 * kSecond, "A"}}},
-        {"27 digits are refused, and the file idles there", "{" + digits27 + "}{75}A\n{25}{75}B\n", 25000, {}},
+        {"27 digits are refused, and the file idles there",
+         "{" + digits27 + "}{75}A\n{25}{75}B\n",
+         25000,
+         {}},
         {"a missing closing bracket", "{25}{75A\n", 25000, {}},
         {"the file ends inside a frame", "{25}{7", 25000, {}},
     };
@@ -208,8 +214,10 @@ TEST(TxtSkip, FindsTheEntryAndEndsItsText) {
         {"braces keep the CR", braces, EXTST_ENC_BYTES, 0, "third\r"},
         {"square brackets end at CR LF", square, EXTST_ENC_BYTES, 0, "third"},
         {"square brackets with LF alone cannot be skipped into", squareLf, EXTST_ENC_BYTES, -1, ""},
-        {"UTF-16 braces", Utf16(braces, EXTST_ENC_UTF16LE), EXTST_ENC_UTF16LE, 0, Units("third\r", EXTST_ENC_UTF16LE)},
-        {"UTF-16 square", Utf16(square, EXTST_ENC_UTF16BE), EXTST_ENC_UTF16BE, 0, Units("third\r", EXTST_ENC_UTF16BE)},
+        {"UTF-16 braces", Utf16(braces, EXTST_ENC_UTF16LE), EXTST_ENC_UTF16LE, 0,
+         Units("third\r", EXTST_ENC_UTF16LE)},
+        {"UTF-16 square", Utf16(square, EXTST_ENC_UTF16BE), EXTST_ENC_UTF16BE, 0,
+         Units("third\r", EXTST_ENC_UTF16BE)},
     };
     for (const SkipCase& c : cases) {
         SCOPED_TRACE(c.name);
