@@ -48,14 +48,12 @@ bool Named(const Kind& k, const char* file) { return std::string(k.file) == file
 
 // What the Parts make of the fixtures where they do not show every cue:
 // SubViewer 1's parse reads nothing, so its entries have no text and each due
-// draw finds none, and its UTF-16 kind is refused; SubViewer 2's header step
-// leaves the read position inside the header, so that the first entry's
-// start stamp is the header's tail (time 0) in a byte file and an over-long
-// stamp in a UTF-16 one, which leaves the engine idle.
-enum class Shows { All, FirstAtZero, NoText, Nothing, Refused };
+// draw finds none, and its UTF-16 kind is refused. (SubViewer 2's header, as
+// subs writes it, ends in "[STYLE]" and "[SIZE]" with no "[FONT]" line: the
+// reader starts at the first stamp line after it, so that every cue shows.)
+enum class Shows { All, NoText, Refused };
 Shows WhatShows(const Encoding& e, const Kind& k) {
     if (Named(k, "subviewer1.sub")) return Utf16(e) ? Shows::Refused : Shows::NoText;
-    if (Named(k, "subviewer2.sub")) return Utf16(e) ? Shows::Nothing : Shows::FirstAtZero;
     return Shows::All;
 }
 
@@ -82,7 +80,7 @@ protected:
 TEST_P(SideFixturePlay, DrawsEachCueAtItsStartAndErasesItAtItsEnd) {
     const Case& c = GetParam();
     const Rate& rate = RateOf(c.rateCode);
-    std::vector<sideplay::Cue> cues = sideplay::ExpectedCues(*c.kind, rate);
+    const std::vector<sideplay::Cue> cues = sideplay::ExpectedCues(*c.kind, rate);
     ASSERT_EQ(cues.size(), 8u) << "ffprobe's listing of " << c.kind->oracle;
     const std::vector<u8> image = Image(*c.encoding, *c.kind);
     const sideplay::Played p = sideplay::Play(image, c.kind->type, c.rateCode, 0, sideplay::PlayMsFor(cues, 0), &g_pe,
@@ -93,18 +91,11 @@ TEST_P(SideFixturePlay, DrawsEachCueAtItsStartAndErasesItAtItsEnd) {
         EXPECT_EQ(p.parseInit, -1);
         EXPECT_TRUE(p.events.empty());
         return;
-    case Shows::Nothing:
-        ASSERT_EQ(p.parseInit, 0);
-        EXPECT_TRUE(p.events.empty()) << "drawn: " << p.events.size();
-        return;
     case Shows::NoText:
         ASSERT_EQ(p.parseInit, 0);
         EXPECT_FALSE(p.events.empty()) << "the engine passes through its states";
         for (const sideplay::Event& ev : p.events) EXPECT_EQ(ev.text, "");
         return;
-    case Shows::FirstAtZero:
-        cues[0].start = 0;
-        break;
     case Shows::All:
         break;
     }
