@@ -46,6 +46,14 @@ std::vector<u8> Image(const Encoding& e, const Kind& k) {
 bool Utf16(const Encoding& e) { return e.engineEncoding == 1 || e.engineEncoding == 2; }
 bool Named(const Kind& k, const char* file) { return std::string(k.file) == file; }
 
+// ffmpeg's SubRip, SubViewer 2, MicroDVD and bracket packets are the entry's
+// own bytes (SAMI's hold their tags, SSA's the event's other fields): in the
+// encodings that keep those bytes, the engine's entry text is the packet's.
+bool SameTextAsPacket(const Encoding& e, const Kind& k) {
+    const std::string folder = e.folder;
+    return (folder == "utf8" || folder == "utf8bom") && k.type != sidesubs::kSmi && k.type != sidesubs::kSsa;
+}
+
 // What the Parts make of the fixtures where they do not show every cue:
 // SubViewer 1's parse reads nothing, so its entries have no text and each due
 // draw finds none, and its UTF-16 kind is refused. (SubViewer 2's header, as
@@ -101,7 +109,8 @@ TEST_P(SideFixturePlay, DrawsEachCueAtItsStartAndErasesItAtItsEnd) {
     }
     ASSERT_EQ(p.parseInit, 0);
     ASSERT_EQ(p.started, 0);
-    sideplay::ExpectTimeline(p, cues, std::string(c.encoding->folder) + "/" + c.kind->file);
+    sideplay::ExpectTimeline(p, cues, std::string(c.encoding->folder) + "/" + c.kind->file,
+                             SameTextAsPacket(*c.encoding, *c.kind));
 }
 
 TEST_P(SideFixturePlay, ASkipIntoTheThirdEntryMakesItCurrent) {

@@ -120,6 +120,7 @@ private:
 
 struct Cue {
     u32 start, end;
+    std::string text;  // the packet's bytes as ffmpeg's demuxer hands them out
 };
 
 // The oracle's cues of `kind` in ticks as the engine times them: frame
@@ -128,11 +129,12 @@ inline std::vector<Cue> ExpectedCues(const sidesubs::Kind& kind, const sidesubs:
     const sidesubs::Listing l = sidesubs::ProbeKind(kind, rate.subfps);
     std::vector<Cue> cues;
     for (const sidesubs::Cue& c : l.cues) {
+        const std::string text(c.text.begin(), c.text.end());
         if (kind.frames)
             cues.push_back({sidesubs::FrameTicks(c.pts, rate.framesPer1000s),
-                            sidesubs::FrameTicks(c.pts + c.duration, rate.framesPer1000s)});
+                            sidesubs::FrameTicks(c.pts + c.duration, rate.framesPer1000s), text});
         else
-            cues.push_back({static_cast<u32>(l.Ticks(c.pts)), static_cast<u32>(l.Ticks(c.pts + c.duration))});
+            cues.push_back({static_cast<u32>(l.Ticks(c.pts)), static_cast<u32>(l.Ticks(c.pts + c.duration)), text});
     }
     return cues;
 }
@@ -199,7 +201,15 @@ inline u32 PlayMsFor(const std::vector<Cue>& cues, u32 startAt) {
 // the erase of the entry before, when the parse of the next entry waits for
 // it), and erased within a step of its end (at the earliest on the step after
 // its draw).
-inline void ExpectTimeline(const Played& p, const std::vector<Cue>& cues, const std::string& what) {
+// `sameText`: the entry's text is the packet's, CRs aside (a file whose
+// demuxer hands out the entry's own bytes, read in the same encoding).
+inline std::string WithoutCr(std::string s) {
+    s.erase(std::remove(s.begin(), s.end(), '\r'), s.end());
+    return s;
+}
+
+inline void ExpectTimeline(const Played& p, const std::vector<Cue>& cues, const std::string& what,
+                           bool sameText = false) {
     SCOPED_TRACE(what);
     std::vector<Event> draws, erases;
     for (size_t i = 0; i < p.events.size(); ++i) {
@@ -214,6 +224,9 @@ inline void ExpectTimeline(const Played& p, const std::vector<Cue>& cues, const 
         SCOPED_TRACE("entry " + std::to_string(i + 1) + " \"" + draws[i].text + "\"");
         EXPECT_EQ(draws[i].start, cues[i].start);
         EXPECT_EQ(draws[i].end, cues[i].end);
+        if (sameText) {
+            EXPECT_EQ(WithoutCr(draws[i].text), WithoutCr(cues[i].text));
+        }
         const u32 due = std::max(cues[i].start, earliest);
         EXPECT_GE(draws[i].at, cues[i].start);
         EXPECT_LE(draws[i].at, due + kStep);
