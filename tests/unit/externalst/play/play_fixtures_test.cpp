@@ -54,7 +54,7 @@ bool SameTextAsPacket(const Encoding& e, const Kind& k) {
     return (folder == "utf8" || folder == "utf8bom") && k.type != sidesubs::kSmi && k.type != sidesubs::kSsa;
 }
 
-// What the Parts make of the fixtures where they do not show every cue:
+// What the engine makes of the fixtures where it does not show every cue:
 // SubViewer 1's parse reads nothing, so its entries have no text and each due
 // draw finds none, and its UTF-16 kind is refused. (SubViewer 2's header, as
 // subs writes it, ends in "[STYLE]" and "[SIZE]" with no "[FONT]" line: the
