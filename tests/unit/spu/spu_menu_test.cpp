@@ -26,7 +26,7 @@
 #include "fixtures/png_file.h"
 #include "runtime/wait_until.h"
 #include "unit/spu/spu_fixture_stream.h"
-#include "unit/spu/spu_graphics_rig.h"
+#include "rigs/spu_graphics_rig.h"
 #include "unit/spu/spu_stream_rig.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "os/os.h"
 #include "spu/spu_decoder.h"
 #include "spu/spu_render/spu_render.h"
-#include "spu_graphics_rig.h"
+#include "rigs/spu_graphics_rig.h"
 
 // Codes of one field, nibble by nibble; each line starts on a byte.
 class FieldWriter {

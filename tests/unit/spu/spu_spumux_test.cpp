@@ -18,7 +18,7 @@
 #include "oracles/spuunmux_oracle.h"
 #include "runtime/wait_until.h"
 #include "unit/spu/spu_fixture_stream.h"
-#include "unit/spu/spu_graphics_rig.h"
+#include "rigs/spu_graphics_rig.h"
 #include "unit/spu/spu_stream_rig.h"
 #include "unit/spu/spu_sync_stepper.h"
 

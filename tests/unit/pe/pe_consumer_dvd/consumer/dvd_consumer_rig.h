@@ -24,7 +24,7 @@
 #include "spu/spu.h"
 #include "fixtures/dvd_pack_writer.h"
 #include "unit/pe/pe_consumer/consumer/consumer_fixture.h"
-#include "unit/spu/spu_graphics_rig.h"
+#include "rigs/spu_graphics_rig.h"
 
 namespace dvdrig {
 

@@ -16,7 +16,7 @@
 #include "spu/spu.h"
 #include "spu/spu_decoder.h"
 #include "oracles/outside_programs.h"
-#include "unit/spu/spu_graphics_rig.h"
+#include "rigs/spu_graphics_rig.h"
 
 namespace {
 
