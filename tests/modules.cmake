@@ -88,6 +88,8 @@ metanav_test_module(unit/streaming/filereader)
 metanav_test_module(unit/textst ISOLATE module)
 metanav_test_module(unit/usrapi)
 metanav_test_module(unit/util)
+metanav_test_module(unit/xsub)
+metanav_test_module(unit/dst)
 
 # ---- stand-in platform, host, fixture writers
 metanav_test_module(unit/platform/bdj)

@@ -28,7 +28,6 @@ u32 flipTimer = 0;
 
 namespace {
 
-constexpr const char* kSourcePath = "src/spu/spu_render/spu_render";
 constexpr u32 kMaxAreaExtent = 2048;  // what an 11-bit start and end can span
 
 // The largest the stream's areas get: the bitmap and the indexed surface.
@@ -90,13 +89,6 @@ bool SetUpLayer(IDirectFB* dfb, u32 layerId) {
 }
 
 }  // namespace
-
-bool DfbOk(int result, const char* call, int line) {
-    if (result == DFB_OK) return true;
-    AppLog("%s <%d>:\n\t%s: %s\n", kSourcePath, line, call,
-           DirectFBErrorString(static_cast<DFBResult>(result)));
-    return false;
-}
 
 void EndChange() {
     OS_SemGive(blitLock);

@@ -18,6 +18,7 @@
 
 #include "decoder/bdvd_graphics.h"
 #include "spu/spu_decoder.h"
+#include "util/dfb_check.h"
 #include "util/types.h"
 
 namespace spu_render {
@@ -36,10 +37,11 @@ extern u32 convertedPalette[kPaletteEntries];  // 0x00RRGGBB
 extern u32 blitLock;
 extern u32 flipTimer;
 
-// Logs a failed DirectFB call with the call's text and returns false; a
-// failure fails the caller and never ends the process.
-bool DfbOk(int result, const char* call, int line);
-#define SPU_DFB(call) ::spu_render::DfbOk(static_cast<int>(call), #call, __LINE__)
+// The renderer's file name in its log lines.
+inline constexpr const char* kSourcePath = "src/spu/spu_render/spu_render";
+
+// A failed DirectFB call logs its text and fails the caller (util/dfb_check.h).
+#define SPU_DFB(call) DFB_CHECKED(::spu_render::kSourcePath, call)
 
 // After a change to the back buffer: releases the blit lock and arms the
 // one-tick flip timer, so that a burst of changes ends in one flip.
