@@ -184,7 +184,7 @@ TEST(MstXsubParse, HeaderLimitsTimesAndFieldOffset) {
         {"no bitmap", [](Packet& p) { p.top.clear(), p.bottom.clear(); }, 0, MST_STATUS_REFUSED,
          "MST Subtitle invalid field offsets", 0, 0},
         {"header cut short", [](Packet& p) { p.top.clear(), p.bottom.clear(); }, 1, MST_STATUS_REFUSED,
-         "cannot hold its 53-byte header", 0, 0},
+         "MST Subtitle packet of 52 bytes is shorter than its header", 0, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
