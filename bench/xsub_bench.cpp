@@ -84,10 +84,10 @@ Track MakeTrack() {
             t.packets.push_back(std::move(bytes));
         }
     std::string said;
-    const double s = outside::BestSeconds("ffmpeg -v error -nostdin -i '" + path +
-                                              "' -filter_complex \"color=black:s=720x576:d=" +
-                                              std::to_string(round / 1000) + "[b];[b][0:s]overlay\" -f null - 2>&1",
-                                          &said);
+    const double s = outside::BestSeconds(
+        "ffmpeg -v error -nostdin -i '" + path + "' -filter_complex \"color=black:s=720x576:d=" +
+            std::to_string(round / 1000) + "[b];[b][0:s]overlay\" -f null - 2>&1",
+        &said);
     if (s <= 0)
         t.error = "ffmpeg's overlay of " + path + " failed: " + said;
     else
@@ -122,8 +122,8 @@ void Report(benchmark::State& state, const char* what, u64 packets, u64 drawn, d
     state.counters["ffmpeg_packets_per_second"] = t.ffmpegPacketsPerSecond;
     // Above 1: the packets go through faster than ffmpeg decodes and overlays them.
     state.counters["vs_ffmpeg"] = ratio;
-    std::printf("%s: %.0f packets/s, ffmpeg %.1f packets/s (ratio %.2f), %zu packets, %.0f drawn\n", what, rate,
-                t.ffmpegPacketsPerSecond, ratio, t.packets.size(),
+    std::printf("%s: %.0f packets/s, ffmpeg %.1f packets/s (ratio %.2f), %zu packets, %.0f drawn\n", what,
+                rate, t.ffmpegPacketsPerSecond, ratio, t.packets.size(),
                 static_cast<double>(drawn) / static_cast<double>(state.iterations()));
 }
 
@@ -145,7 +145,8 @@ void BM_Dst(benchmark::State& state) {
     ctx->marker = DST_MARKER;
     ctx->state = DST_STATE_CLOSED;
     DST_OPEN_SETTINGS settings{1, 1, &Stc, nullptr, 0, kVideoWidth, kVideoHeight};
-    if (DSTProcessEvent(ctx.get(), DST_EVENT_OPEN, reinterpret_cast<uintptr_t>(&settings), 0) != DST_SUCCESS) {
+    if (DSTProcessEvent(ctx.get(), DST_EVENT_OPEN, reinterpret_cast<uintptr_t>(&settings), 0) !=
+        DST_SUCCESS) {
         state.SkipWithError("the decoder did not open");
         (void)DSTRenderUninit();
         return;

@@ -269,7 +269,8 @@ std::pair<u16, u16> VideoSize(const AVFormatContext* ctx) {
     for (unsigned i = 0; i < ctx->nb_streams; ++i) {
         const AVCodecParameters* par = ctx->streams[i]->codecpar;
         if (par->codec_type == AVMEDIA_TYPE_VIDEO && par->width > 0 && par->height > 0)
-            return {static_cast<u16>(std::min(par->width, 0xFFFF)), static_cast<u16>(std::min(par->height, 0xFFFF))};
+            return {static_cast<u16>(std::min(par->width, 0xFFFF)),
+                    static_cast<u16>(std::min(par->height, 0xFFFF))};
     }
     return {0, 0};
 }

@@ -80,10 +80,11 @@ inline i64 Field(const std::string& block, const std::string& key) {
 // The subtitle stream of `path` (the first one).
 inline Track ReadTrack(const std::string& path) {
     Track t;
-    for (const std::string& b :
-         Blocks(Probe("-select_streams s:0 -show_entries packet=pts,data -show_data '" + path + "'"), "PACKET"))
+    for (const std::string& b : Blocks(
+             Probe("-select_streams s:0 -show_entries packet=pts,data -show_data '" + path + "'"), "PACKET"))
         t.packets.push_back({Field(b, "pts"), ffmedia::DumpField(b, "data")});
-    for (const std::string& b : Blocks(Probe("-select_streams s:0 -show_frames '" + path + "'"), "SUBTITLE")) {
+    for (const std::string& b :
+         Blocks(Probe("-select_streams s:0 -show_frames '" + path + "'"), "SUBTITLE")) {
         const size_t i = t.shown.size();
         if (i >= t.packets.size()) throw std::runtime_error("ffprobe decoded more subtitles than packets");
         // ffmpeg's decoder subtracts the packet's time from the time text,
@@ -106,19 +107,21 @@ inline std::vector<pngfile::Rgba> Overlay(const std::string& path, u32 width, u3
     for (i64 t : atMs) {
         last = std::max(last, t);
         char term[64];
-        std::snprintf(term, sizeof term, "%seq(n,%lld)", select.empty() ? "" : "+", static_cast<long long>(t / 10));
+        std::snprintf(term, sizeof term, "%seq(n,%lld)", select.empty() ? "" : "+",
+                      static_cast<long long>(t / 10));
         select += term;
     }
     const std::string graph = "color=black:s=" + std::to_string(width) + "x" + std::to_string(height) +
-                              ":r=100:d=" + std::to_string(last / 1000 + 1) + "[b];[b][0:s]overlay=format=rgb," +
-                              "select='" + select + "'[v]";
-    const std::vector<u8> rgb = ffdecode::FfmpegTo(
-        "-i '" + path + "' -filter_complex \"" + graph + "\" -map '[v]' -fps_mode passthrough -f rawvideo -pix_fmt rgb24",
-        scratch);
+                              ":r=100:d=" + std::to_string(last / 1000 + 1) +
+                              "[b];[b][0:s]overlay=format=rgb," + "select='" + select + "'[v]";
+    const std::vector<u8> rgb =
+        ffdecode::FfmpegTo("-i '" + path + "' -filter_complex \"" + graph +
+                               "\" -map '[v]' -fps_mode passthrough -f rawvideo -pix_fmt rgb24",
+                           scratch);
     const size_t frame = size_t{width} * height * 3;
     if (rgb.size() != frame * atMs.size())
-        throw std::runtime_error("ffmpeg's overlay gave " + std::to_string(rgb.size() / frame) + " pictures for " +
-                                 std::to_string(atMs.size()) + " times");
+        throw std::runtime_error("ffmpeg's overlay gave " + std::to_string(rgb.size() / frame) +
+                                 " pictures for " + std::to_string(atMs.size()) + " times");
     std::vector<pngfile::Rgba> out;
     for (size_t f = 0; f < atMs.size(); ++f) {
         pngfile::Rgba p{width, height, std::vector<u32>(size_t{width} * height)};

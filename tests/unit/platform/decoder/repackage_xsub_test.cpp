@@ -93,7 +93,8 @@ TEST(RepackageXsub, AlphaFormAndAPacketTooLongForOnePes) {
     ASSERT_NE(s.api, nullptr);
     const bdvd_repackage_sub_stream_info* sub = TheSubtitleStream(s.header);
     ASSERT_NE(sub, nullptr);
-    EXPECT_EQ(sub->u.subtitle.format, bdvd_repackage_subtitle_xsub_alpha) << "DXSA: the engine's subtitle type 0";
+    EXPECT_EQ(sub->u.subtitle.format, bdvd_repackage_subtitle_xsub_alpha)
+        << "DXSA: the engine's subtitle type 0";
     EXPECT_EQ(sub->u.subtitle.value_a, 1280) << "no video: the track's own size";
     EXPECT_EQ(sub->u.subtitle.value_b, 720);
     const std::vector<Pes> pes = Played(s, path, static_cast<u8>(sub->pes_id));
