@@ -114,6 +114,11 @@ int DSTRenderDraw(const DST_CONTEXT* ctx);
 int DSTRenderErase(const DST_CONTEXT* ctx);
 // One field into rows `row`, `row` + 2, ...: 0 when every line decoded, 1
 // when a run passed its line or the code needed bytes past the packet.
+// Both fields of a parsed packet into an indexed surface, filled with 255
+// first: the top field into even rows, then (when it decoded) the bottom
+// field into odd rows, each failure logged. 0 when both decoded.
+int DSTRenderDecodeFields(const u8* packet, u32 packetSize, const xsub::XsubHeader& header, u8* surface,
+                          u32 pitch, u32 rows);
 int DSTRenderDecodeRLE(const u8* packet, u32 packetSize, u32 start, u8* surface, u32 surfacePitch,
                        u32 surfaceRows, u32 firstRow, u32 width, u32 lines);
 

@@ -102,22 +102,6 @@ bool LoadPalette(const DST_CONTEXT* ctx) {
     return loaded;
 }
 
-// Decodes both fields into the locked indexed surface.
-void DecodeFields(const DST_CONTEXT* ctx, u8* psurface_data, int pitch) {
-    const DST_DECODE_STATE& d = ctx->decode;
-    const u32 rows = std::min<u32>(d.height, kLayerHeight);
-    std::memset(psurface_data, kUndecoded, static_cast<size_t>(pitch) * rows);
-    const u32 start = d.header.bitmapStart;
-    if (DSTRenderDecodeRLE(d.slot->data, d.slot->size, start, psurface_data, static_cast<u32>(pitch),
-                           kLayerHeight, 0, d.width, (d.height + 1) / 2) != 0) {
-        AppLog("RLE decode error field top");
-        return;
-    }
-    if (DSTRenderDecodeRLE(d.slot->data, d.slot->size, start + d.header.bottomFieldOffset, psurface_data,
-                           static_cast<u32>(pitch), kLayerHeight, 1, d.width, d.height / 2) != 0)
-        AppLog("RLE decode error field bottom");
-}
-
 }  // namespace
 }  // namespace dst_render
 
@@ -182,6 +166,24 @@ int DSTRenderDecodeRLE(const u8* packet, u32 packetSize, u32 start, u8* surface,
     return 0;
 }
 
+int DSTRenderDecodeFields(const u8* packet, u32 packetSize, const xsub::XsubHeader& header, u8* surface,
+                          u32 pitch, u32 rows) {
+    const u32 height = header.height;
+    std::memset(surface, kUndecoded, static_cast<size_t>(pitch) * std::min(height, rows));
+    const u32 start = header.bitmapStart;
+    if (DSTRenderDecodeRLE(packet, packetSize, start, surface, pitch, rows, 0, header.width,
+                           (height + 1) / 2) != 0) {
+        AppLog("RLE decode error field top");
+        return 1;
+    }
+    if (DSTRenderDecodeRLE(packet, packetSize, start + header.bottomFieldOffset, surface, pitch, rows, 1,
+                           header.width, height / 2) != 0) {
+        AppLog("RLE decode error field bottom");
+        return 1;
+    }
+    return 0;
+}
+
 int DSTRenderInit(void) {
     IDirectFB* const dfb = bdvd_dfb_ext_get();
     if (!dfb) {
@@ -223,16 +225,22 @@ int DSTRenderDraw(const DST_CONTEXT* ctx) {
     void* psurface_data = nullptr;
     int pitch = 0;
     if (!DST_DFB(SPURLESurface->Lock(SPURLESurface, DSLF_WRITE, &psurface_data, &pitch))) return 0;
-    DecodeFields(ctx, static_cast<u8*>(psurface_data), pitch);
+    // What decoded is shown, also when a field failed.
+    (void)DSTRenderDecodeFields(d.slot->data, d.slot->size, d.header, static_cast<u8*>(psurface_data),
+                                static_cast<u32>(pitch), kLayerHeight);
     (void)DST_DFB(SPURLESurface->Unlock(SPURLESurface));
     if (!LoadPalette(ctx)) return 0;
     const DFBSurfaceBlittingFlags flags =
         ctx->settings.alphaForm == 1 ? DSBLIT_BLEND_ALPHACHANNEL : DSBLIT_NOFX;
     if (!DST_DFB(WexaSPSurface->SetBlittingFlags(WexaSPSurface, flags))) return 0;
+    // The whole bitmap to its whole placement, cut by the layer surface's
+    // clip: a source cut to match would change the scale by its rounding.
     if (!blit.destination.empty()) {
-        const DFBRectangle rect{blit.source.x, blit.source.y, blit.source.w, blit.source.h};
-        const DFBRectangle rect_dest{blit.destination.x, blit.destination.y, blit.destination.w,
-                                     blit.destination.h};
+        const DFBRectangle rect{0, 0, static_cast<int>(d.width), static_cast<int>(d.height)};
+        const DFBRectangle rect_dest{placed.x, placed.y, static_cast<int>(placed.w),
+                                     static_cast<int>(placed.h)};
+        const DFBRegion layer{0, 0, static_cast<int>(kLayerWidth) - 1, static_cast<int>(kLayerHeight) - 1};
+        if (!DST_DFB(WexaSPSurface->SetClip(WexaSPSurface, &layer))) return 0;
         if (!DST_DFB(WexaSPSurface->StretchBlit(WexaSPSurface, SPURLESurface, &rect, &rect_dest))) return 0;
     }
     (void)DST_DFB(WexaSPSurface->Flip(WexaSPSurface, NULL, DSFLIP_NONE));

@@ -8,6 +8,7 @@
 
 #include "dst/dst_internal.h"
 #include "dst_rig.h"
+#include "fixtures/xsub_packet_writer.h"
 #include "recorders/log_capture.h"
 
 namespace {
@@ -27,7 +28,7 @@ std::vector<u8> Codes(std::initializer_list<std::initializer_list<std::pair<u32,
 }
 std::pair<u32, u32> Rl(u32 run, u32 value, u32 nibbles) { return {run << 2 | value, nibbles}; }
 
-std::string Row(const std::vector<u8>& surface, u32 pitch, u32 row, u32 width) {
+std::string Indices(const std::vector<u8>& surface, u32 pitch, u32 row, u32 width) {
     std::string s;
     for (u32 x = 0; x < width; ++x) {
         const u8 v = surface[row * pitch + x];
@@ -106,9 +107,9 @@ TEST(DstRunLength, FieldCodesTable) {
                                      kPitch, kRows, 0, c.width, c.lines),
                   c.result);
         for (size_t i = 0; i < c.rows.size(); ++i)
-            EXPECT_EQ(Row(surface, kPitch, 2 * i, c.width), c.rows[i]) << i;
+            EXPECT_EQ(Indices(surface, kPitch, 2 * i, c.width), c.rows[i]) << i;
         for (u32 r = 1; r < kRows; r += 2)
-            EXPECT_EQ(Row(surface, kPitch, r, kPitch), std::string(kPitch, '.'));
+            EXPECT_EQ(Indices(surface, kPitch, r, kPitch), std::string(kPitch, '.'));
         if (c.logged) {
             EXPECT_TRUE(log.contains(c.logged)) << log.text();
         }
@@ -118,8 +119,100 @@ TEST(DstRunLength, FieldCodesTable) {
     const std::vector<u8> code = Codes({{Rl(8, 1, 2)}, {Rl(8, 1, 2)}});
     EXPECT_EQ(
         DSTRenderDecodeRLE(code.data(), static_cast<u32>(code.size()), 0, surface.data(), 4, 2, 1, 8, 2), 1);
-    EXPECT_EQ(Row(surface, 4, 1, 4), "1111");
-    EXPECT_EQ(Row(surface, 4, 0, 4), "....");
+    EXPECT_EQ(Indices(surface, 4, 1, 4), "1111");
+    EXPECT_EQ(Indices(surface, 4, 0, 4), "....");
+}
+
+// The rows of the plug-in's run-length table (tests/unit/mst/mst_xsub_test.cpp,
+// same names, same codes) with the decoder's results beside the plug-in's:
+// the decoder cuts a run at the line end and fails the field, fills the
+// line for a 16-bit run below 64, fails a field that needs bytes past the
+// packet, and keeps what it decoded; the plug-in shows nothing of a failed
+// decoding.
+std::vector<xsub::Line> Runs(std::initializer_list<u8> colours) {
+    std::vector<xsub::Line> lines;
+    for (u8 c : colours) lines.push_back({{8, c, 2}});
+    return lines;
+}
+
+TEST(DstRunLength, ThePlugInsRowsWithTheDecodersResults) {
+    struct Row {
+        const char* name;
+        u16 width, height;
+        std::vector<xsub::Line> top, bottom;
+        int result;                     // 0 both fields decoded
+        const char* logged;             // the decoder's line, or null
+        std::vector<std::string> rows;  // the decoder's indices; '.' never reached
+    };
+    const Row rows[] = {
+        // The plug-in: "1111122222".
+        {"a 16-bit code of a run below 64 is that run",
+         10,
+         1,
+         {{{5, 1, 4}, {5, 2, 4}}},
+         {},
+         0,
+         nullptr,
+         {"1111111111"}},
+        {"3 lines: two top, one bottom",
+         8,
+         3,
+         Runs({1, 2}),
+         Runs({3}),
+         0,
+         nullptr,
+         {"11111111", "33333333", "22222222"}},
+        {"height 1: the top field alone", 8, 1, Runs({2}), Runs({3}), 0, nullptr, {"22222222"}},
+        // The plug-in: nothing, for this row and the next.
+        {"a run past the line end fails",
+         8,
+         2,
+         {{{6, 1, 2}, {3, 2, 1}}},
+         Runs({3}),
+         1,
+         "RLE decode error field top",
+         {"11111122", "........"}},
+        {"a failing bottom field shows nothing",
+         8,
+         4,
+         Runs({1, 2}),
+         {{{8, 3, 2}}, {{9, 3, 2}}},
+         1,
+         "RLE decode error field bottom",
+         {"11111111", "33333333", "22222222", "33333333"}},
+        // The plug-in: its reader gives zeros past the atom, a line of 0.
+        {"reading past the data",
+         8,
+         4,
+         Runs({1, 2}),
+         {{{8, 3, 2}}},
+         1,
+         "RLE decode exceeded input data",
+         {"11111111", "33333333", "22222222", "........"}},
+    };
+    constexpr u32 kPitch = 16, kRows = 8;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        xsub::Packet p = xsub::FromLines(row.width, row.height, row.top, row.bottom);
+        if (p.bottom.empty()) p.bottom.push_back(0);  // the bottom field must start inside the packet
+        const std::vector<u8> bytes = p.Bytes();
+        xsub::XsubHeader h;
+        ASSERT_EQ(xsub::ReadHeader(bytes, static_cast<u32>(bytes.size()), {xsub::Reader::Dst}, h),
+                  xsub::ReadResult::Ok);
+        std::vector<u8> surface(kPitch * kRows, 7);
+        LogCapture log;
+        EXPECT_EQ(DSTRenderDecodeFields(bytes.data(), static_cast<u32>(bytes.size()), h, surface.data(),
+                                        kPitch, kRows),
+                  row.result);
+        for (size_t r = 0; r < row.rows.size(); ++r)
+            EXPECT_EQ(Indices(surface, kPitch, r, row.width), row.rows[r]) << r;
+        EXPECT_EQ(surface[kPitch * row.height], 7) << "nothing below the bitmap is written";
+        if (row.logged) {
+            EXPECT_TRUE(log.contains(row.logged)) << log.text();
+        } else {
+            EXPECT_EQ(log.text(), "");
+        }
+    }
 }
 
 // A bitmap through the decoder onto the layer, sampled at each pixel's cell.
