@@ -73,11 +73,8 @@ MST_DECODE_MANAGER* Manager(void* handle) {
     return m && m->initialised.load() ? m : nullptr;
 }
 
-// XSUB's creator (types 0 and 1) comes with its own plug-in; until then
-// those streams cannot be registered.
-using XsubNotBuilt = NotBuiltMakerOf<MST_PLUGIN_CREATOR, "InitializeSubtitleHeader_Divx">;
 MakerTable<MST_PLUGIN_CREATOR, 5> gCreators{
-    {&XsubNotBuilt::Make, &XsubNotBuilt::Make, &InitializeSubtitleDecoder_MkvUTF8,
+    {&InitializeSubtitleHeader_Divx, &InitializeSubtitleHeader_Divx, &InitializeSubtitleDecoder_MkvUTF8,
      &InitializeSubtitleDecoder_MkvSSA, &InitializeSubtitleDecoder_MkvSSA}};
 
 template <class T>

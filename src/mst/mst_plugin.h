@@ -68,6 +68,9 @@ inline MST_FRAME_RECORD* MstFrameRecord(batom_t frame) {
 typedef MST_DECODER_PLUGIN* (*MST_PLUGIN_CREATOR)(const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES* attributes,
                                                   IDirectFB* dfb, u32 channelIndex);
 
+// Subtitle types 0 and 1: DivX XSUB bitmaps with and without alpha.
+MST_DECODER_PLUGIN* InitializeSubtitleHeader_Divx(const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES* attributes,
+                                                  IDirectFB* dfb, u32 channelIndex);
 // Subtitle type 2: plain UTF-8 text.
 MST_DECODER_PLUGIN* InitializeSubtitleDecoder_MkvUTF8(
     const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES* attributes, IDirectFB* dfb, u32 channelIndex);

@@ -68,8 +68,8 @@ TEST(MstApi, ChannelRegistration) {
         {"first", 0xBD, 2, MST_STATUS_OK, nullptr},
         {"again", 0xBD, 2, MST_STATUS_REFUSED, "Trying to add a channel which is already open"},
         {"type 5", 0xC1, 5, MST_STATUS_REFUSED, "Unsupported subtitle type 5!"},
-        {"XSUB", 0xC2, 0, MST_STATUS_REFUSED, "InitializeSubtitleHeader_Divx: not built yet"},
-        {"XSUB without alpha", 0xC2, 1, MST_STATUS_REFUSED, "Failed to allocate subtitle decoder!"},
+        {"XSUB", 0xC2, 0, MST_STATUS_OK, nullptr},
+        {"XSUB without alpha", 0xC5, 1, MST_STATUS_OK, nullptr},
         {"SSA", 0xC3, 4, MST_STATUS_OK, nullptr},
     };
     for (const Row& row : rows) {
@@ -80,17 +80,19 @@ TEST(MstApi, ChannelRegistration) {
             EXPECT_TRUE(log.contains(row.line)) << row.name << ": " << log.text();
         }
     }
-    EXPECT_EQ(Journal().live(), 2) << "plug-ins of the two registered channels";
+    // The XSUB channels have the real plug-in, the others the journal's.
+    constexpr int kXsubChannels = 2;
+    EXPECT_EQ(Journal().live(), 2) << "plug-ins of the two registered text channels";
     EXPECT_EQ(MSTStreamInitialize(m, 0xC4, nullptr), MST_STATUS_REFUSED);
     EXPECT_TRUE(log.contains("settings not provided!"));
 
     // Sixteen channels fit; the seventeenth is refused aloud.
-    for (u32 id = 0xD0; Journal().live() < 16; ++id)
+    for (u32 id = 0xD0; Journal().live() + kXsubChannels < 16; ++id)
         ASSERT_EQ(MSTStreamInitialize(m, id, &text), MST_STATUS_OK);
     log.clear();
     EXPECT_EQ(MSTStreamInitialize(m, 0xEF, &text), MST_STATUS_REFUSED);
     EXPECT_TRUE(log.contains("no free channel for stream 239!")) << log.text();
-    EXPECT_EQ(Journal().live(), 16);
+    EXPECT_EQ(Journal().live() + kXsubChannels, 16);
 
     ASSERT_EQ(MSTRun(m, 512000), MST_STATUS_OK);
     log.clear();

@@ -1,0 +1,415 @@
+// The XSUB plug-in through its head as the manager calls it: the header's
+// limits and times, the colours, the run-length bitmap decoded into the
+// channel surface (read back by index), and where the manager's blit puts
+// it on the layer.
+#include "mst/mst_xsub.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fixtures/lut8_surface.h"
+#include "mst/mst_plugin.h"
+#include "recorders/log_capture.h"
+#include "text_plugin_rig.h"
+
+namespace {
+
+using mst_test::TextPluginRig;
+
+// ---- packets ----
+
+// A line of a field as its codes: each run with its colour and the width of
+// its code in bits (4, 8, 12 or 16); run 0 is the fill code.
+struct Code {
+    u32 run;
+    u8 index;
+    u32 bits;
+};
+using Line = std::vector<Code>;
+
+std::string Field(const std::vector<Line>& lines) {
+    std::string out;
+    for (const Line& line : lines) {
+        u32 nibbles = 0;
+        u64 acc = 0;
+        const auto put = [&](u32 value, u32 bits) {
+            acc = acc << bits | value;
+            nibbles += bits / 4;
+            while (nibbles >= 2) {
+                out += static_cast<char>(acc >> ((nibbles - 2) * 4));
+                nibbles -= 2;
+            }
+        };
+        for (const Code& c : line) put(c.run << 2 | c.index, c.bits);
+        if (nibbles) put(0, 4);  // each line ends on a byte boundary
+    }
+    return out;
+}
+
+struct Packet {
+    std::string times = "[00:00:01.500-00:00:03.000]";
+    std::array<u16, 7> header{8, 4, 10, 20, 17, 23, 0};  // width, height, left, top, right, bottom, offset
+    std::array<std::array<u8, 3>, 4> rgb{{{10, 20, 30}, {200, 100, 50}, {255, 255, 255}, {1, 2, 3}}};
+    std::optional<std::array<u8, 4>> alpha;  // the alpha form
+    std::string top, bottom;
+    bool autoOffset = true;  // the bottom field offset is the top field's length
+
+    std::string bytes() const {
+        std::string out = times;
+        std::array<u16, 7> h = header;
+        if (autoOffset) h[6] = static_cast<u16>(top.size());
+        for (u16 v : h) {
+            out += static_cast<char>(v & 0xFF);
+            out += static_cast<char>(v >> 8);
+        }
+        for (const auto& c : rgb) out.append(reinterpret_cast<const char*>(c.data()), 3);
+        if (alpha) out.append(reinterpret_cast<const char*>(alpha->data()), 4);
+        return out + top + bottom;
+    }
+};
+
+// A bitmap of width 8 whose lines are all one run.
+std::vector<Line> Runs(std::initializer_list<u8> indices) {
+    std::vector<Line> lines;
+    for (u8 i : indices) lines.push_back({{8, i, 8}});
+    return lines;
+}
+
+_tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES Stream(u32 type, u32 videoWidth = 720, u32 videoHeight = 576) {
+    _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES a{};
+    a.subtitleType = type;
+    a.subtitleValueA = videoWidth;
+    a.subtitleValueB = videoHeight;
+    return a;
+}
+
+// The plug-in of a type in the text rig (its DirectFB, layer and atoms),
+// with a channel surface and palette of its own to read indices from.
+class XsubRig {
+public:
+    explicit XsubRig(u32 type, u32 videoWidth = 720, u32 videoHeight = 576) {
+        const auto stream = Stream(type, videoWidth, videoHeight);
+        rig.plugin = InitializeSubtitleHeader_Divx(&stream, rig.dfb, 0);
+        EXPECT_NE(rig.plugin, nullptr);
+        if (!rig.plugin) return;
+        EXPECT_EQ(rig.dfb->CreateSurface(rig.dfb, &rig.plugin->surfaceDescription, &surface), DFB_OK);
+        EXPECT_EQ(rig.dfb->CreatePalette(rig.dfb, nullptr, &palette), DFB_OK);
+    }
+    ~XsubRig() {
+        if (surface) surface->Release(surface);
+        if (palette) palette->Release(palette);
+    }
+    XsubRig(const XsubRig&) = delete;
+    XsubRig& operator=(const XsubRig&) = delete;
+
+    batom_t frame(const Packet& p) { return rig.frame(p.bytes()); }
+    u32 parse(batom_t f) { return rig.plugin->Parse(rig.plugin, f); }
+    // Into a surface filled with index 7, as a reader would leave it dirty.
+    u32 render(batom_t f) {
+        FillLut8(surface, 1920, 1080, 7);
+        return rig.plugin->Render(rig.plugin, surface, palette, f);
+    }
+    // Rows of the top-left w x h pixels, one digit an index.
+    std::vector<std::string> indices(int w, int h) const {
+        std::vector<std::string> rows;
+        for (int y = 0; y < h; ++y) {
+            std::string r;
+            for (int x = 0; x < w; ++x) r += static_cast<char>('0' + Lut8At(surface, x, y));
+            rows.push_back(r);
+        }
+        return rows;
+    }
+
+    TextPluginRig rig;
+    IDirectFBSurface* surface = nullptr;
+    IDirectFBPalette* palette = nullptr;
+};
+
+// ---- header and times ----
+
+TEST(MstXsubParse, HeaderLimitsTimesAndFieldOffset) {
+    struct Row {
+        const char* name;
+        void (*change)(Packet&);
+        int cut;  // bytes taken off the end
+        u32 result;
+        const char* line;  // logged; null: nothing is
+        u32 start, end;    // when parsed
+    };
+    const auto none = [](Packet&) {};
+    const Row rows[] = {
+        {"good", none, 0, MST_STATUS_OK, nullptr, 67500, 135000},
+        {"end before start", [](Packet& p) { p.times = "[00:00:03.000-00:00:01.500]"; }, 0, MST_STATUS_OK,
+         nullptr, 135000, 67500},
+        {"hours, minutes, unchecked seconds",
+         [](Packet& p) { p.times = "[01:02:99.999-99:59:59.999]"; }, 0, MST_STATUS_OK, nullptr,
+         (3600000u + 120000u + 99999u) * 45, 359999999u * 45},
+        {"comma for the point", [](Packet& p) { p.times = "[00:00:01,500-00:00:03.000]"; }, 0, MST_STATUS_OK,
+         "MST Subtitle duration corrupted 8", 0, 135000},
+        {"separator at 2", [](Packet& p) { p.times = "[00-00:01.500-00:00:03.000]"; }, 0, MST_STATUS_OK,
+         "MST Subtitle duration corrupted 2", 0, 135000},
+        {"separators differ", [](Packet& p) { p.times = "[00:00-01.500-00:00:03.000]"; }, 0, MST_STATUS_OK,
+         "MST Subtitle duration corrupted 5", 0, 135000},
+        {"a letter in the end", [](Packet& p) { p.times = "[00:00:01.500-00:0x:03.000]"; }, 0, MST_STATUS_OK,
+         "MST Subtitle duration corrupted num", 67500, 0},
+        {"limits", [](Packet& p) { p.header = {1920, 1080, 1919, 1079, 1919, 1079, 0}; }, 0, MST_STATUS_OK,
+         nullptr, 67500, 135000},
+        {"width 1921", [](Packet& p) { p.header[0] = 1921; }, 0, MST_STATUS_REFUSED,
+         "MST Subtitle invalid width 1921", 0, 0},
+        {"height 1081", [](Packet& p) { p.header[1] = 1081; }, 0, MST_STATUS_REFUSED,
+         "MST Subtitle invalid height 1081", 0, 0},
+        {"left 1920", [](Packet& p) { p.header[2] = 1920; }, 0, MST_STATUS_REFUSED,
+         "MST Subtitle invalid left position 1920", 0, 0},
+        {"top 1080", [](Packet& p) { p.header[3] = 1080; }, 0, MST_STATUS_REFUSED,
+         "MST Subtitle invalid top position 1080", 0, 0},
+        {"right 1920", [](Packet& p) { p.header[4] = 1920; }, 0, MST_STATUS_REFUSED,
+         "MST Subtitle invalid right position 1920", 0, 0},
+        {"bottom 1080", [](Packet& p) { p.header[5] = 1080; }, 0, MST_STATUS_REFUSED,
+         "MST Subtitle invalid bottom position 1080", 0, 0},
+        {"width and height out: the first is logged",
+         [](Packet& p) { p.header[0] = 2000, p.header[1] = 2000; }, 0, MST_STATUS_REFUSED,
+         "MST Subtitle invalid width 2000", 0, 0},
+        // The bottom field must begin inside the packet.
+        {"offset at the last byte",
+         [](Packet& p) { p.autoOffset = false, p.header[6] = static_cast<u16>(p.top.size() + p.bottom.size() - 1); },
+         0, MST_STATUS_OK, nullptr, 67500, 135000},
+        {"offset at the length",
+         [](Packet& p) { p.autoOffset = false, p.header[6] = static_cast<u16>(p.top.size() + p.bottom.size()); },
+         0, MST_STATUS_REFUSED, "MST Subtitle invalid field offsets", 0, 0},
+        {"no bitmap", [](Packet& p) { p.top.clear(), p.bottom.clear(); }, 0, MST_STATUS_REFUSED,
+         "MST Subtitle invalid field offsets", 0, 0},
+        {"header cut short", [](Packet& p) { p.top.clear(), p.bottom.clear(); }, 1, MST_STATUS_REFUSED,
+         "MST Subtitle packet of 52 bytes is shorter than its header", 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XsubRig x(kMstXsubWithoutAlpha);
+        LogCapture log;
+        Packet p;
+        p.top = Field(Runs({1, 2}));
+        p.bottom = Field(Runs({3, 0}));
+        row.change(p);
+        std::string bytes = p.bytes();
+        bytes.resize(bytes.size() - static_cast<std::size_t>(row.cut));
+        batom_t f = x.rig.frame(bytes);
+        ASSERT_EQ(x.parse(f), row.result) << log.text();
+        if (row.line) {
+            EXPECT_TRUE(log.contains(row.line)) << log.text();
+        } else {
+            EXPECT_EQ(log.text(), "");
+        }
+        if (row.result == MST_STATUS_OK) {
+            EXPECT_EQ(TextPluginRig::record(f).pluginWord, 53u) << "the bitmap's start";
+            EXPECT_EQ(TextPluginRig::record(f).start, row.start);
+            EXPECT_EQ(TextPluginRig::record(f).end, row.end);
+        }
+    }
+}
+
+// ---- colours ----
+
+TEST(MstXsubColours, PremultipliedAtParsingInTheAlphaFormOnly) {
+    struct Row {
+        const char* name;
+        u32 type;
+        std::optional<std::array<u8, 4>> alpha;
+        std::array<DFBColor, 4> palette;  // {a, r, g, b}
+        DFBSurfaceBlittingFlags flags;
+    };
+    // Colours 10,20,30 / 200,100,50 / 255,255,255 / 1,2,3.
+    const Row rows[] = {
+        {"without alpha: colour 0 transparent, copied",
+         kMstXsubWithoutAlpha,
+         std::nullopt,
+         {{{0, 10, 20, 30}, {255, 200, 100, 50}, {255, 255, 255, 255}, {255, 1, 2, 3}}},
+         DSBLIT_NOFX},
+        // 255 x 255 >> 8 is 254: opaque colours lose a step too.
+        {"with alpha: all four premultiplied",
+         kMstXsubWithAlpha,
+         std::array<u8, 4>{255, 128, 255, 0},
+         {{{255, 9, 19, 29}, {128, 100, 50, 25}, {255, 254, 254, 254}, {0, 0, 0, 0}}},
+         DSBLIT_BLEND_ALPHACHANNEL},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XsubRig x(row.type);
+        Packet p;
+        p.alpha = row.alpha;
+        p.top = Field(Runs({0, 1}));
+        p.bottom = Field(Runs({2, 3}));
+        batom_t f = x.frame(p);
+        ASSERT_EQ(x.parse(f), MST_STATUS_OK);
+        EXPECT_EQ(TextPluginRig::record(f).pluginWord, row.alpha ? 57u : 53u);
+        ASSERT_EQ(x.render(f), MST_STATUS_OK);
+        for (u8 i = 0; i < 4; ++i) EXPECT_EQ(PaletteColour(x.surface, i), row.palette[i]) << "colour " << int(i);
+        EXPECT_EQ(x.rig.plugin->blittingFlags, row.flags);
+        EXPECT_EQ(x.indices(8, 4), (std::vector<std::string>{"00000000", "22222222", "11111111", "33333333"}));
+    }
+}
+
+// ---- the run-length bitmap ----
+
+TEST(MstXsubRunLength, FieldsCodesAndFailures) {
+    struct Row {
+        const char* name;
+        u16 width, height;
+        std::vector<Line> top, bottom;
+        int cutTop;  // bytes taken off the end of the top field's code
+        u32 result;
+        std::vector<std::string> rows;  // the indices; a failure leaves all 0
+    };
+    const Row rows[] = {
+        {"every code length",
+         20,
+         2,
+         {{{1, 1, 4}, {3, 2, 4}, {4, 3, 8}, {12, 1, 8}}},
+         {{{20, 1, 12}}},
+         0,
+         MST_STATUS_OK,
+         {"12223333" + std::string(12, '1'), std::string(20, '1')}},
+        {"each code's longest run",
+         333,
+         1,
+         {{{3, 1, 4}, {15, 2, 8}, {63, 3, 12}, {252, 1, 16}}},
+         {},
+         0,
+         MST_STATUS_OK,
+         {std::string(3, '1') + std::string(15, '2') + std::string(63, '3') + std::string(252, '1')}},
+        {"a 16-bit code of a run below 64 is that run", 10, 1, {{{5, 1, 16}, {5, 2, 16}}}, {}, 0,
+         MST_STATUS_OK, {"1111122222"}},
+        {"the fill code ends the line in its colour",
+         10,
+         2,
+         {{{2, 3, 4}, {0, 1, 16}}},
+         {{{1, 2, 4}, {0, 0, 16}}},
+         0,
+         MST_STATUS_OK,
+         {"3311111111", "2000000000"}},
+        // An odd number of nibbles: the next line starts at the next byte.
+        {"lines start on a byte", 3, 3, {{{3, 1, 4}}, {{3, 2, 4}}}, {{{1, 3, 4}, {2, 1, 4}}}, 0, MST_STATUS_OK,
+         {"111", "311", "222"}},
+        {"3 lines: two top, one bottom", 8, 3, Runs({1, 2}), Runs({3}), 0, MST_STATUS_OK,
+         {"11111111", "33333333", "22222222"}},
+        {"height 1: the top field alone", 8, 1, Runs({2}), Runs({3}), 0, MST_STATUS_OK, {"22222222"}},
+        {"a run past the line end fails", 8, 2, {{{6, 1, 8}, {3, 2, 4}}}, Runs({3}), 0, MST_STATUS_REFUSED,
+         {"00000000", "00000000"}},
+        {"a failing bottom field shows nothing", 8, 4, Runs({1, 2}), {{{8, 3, 8}}, {{9, 3, 8}}}, 0,
+         MST_STATUS_REFUSED, {"00000000", "00000000", "00000000", "00000000"}},
+        // The bottom field is a single code; past the atom the reader gives
+        // zeros, the fill code in colour 0.
+        {"reading past the data", 8, 4, Runs({1, 2}), {{{8, 3, 8}}}, 0, MST_STATUS_OK,
+         {"11111111", "33333333", "22222222", "00000000"}},
+        // Cut short, the top field reads on into the bottom field's bytes.
+        {"a top field cut short reads on", 8, 4, Runs({1, 2}), Runs({3, 3}), 1, MST_STATUS_OK,
+         {"11111111", "33333333", "33333333", "33333333"}},
+        {"width 0", 0, 2, {}, {}, 0, MST_STATUS_OK, {"", ""}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XsubRig x(kMstXsubWithoutAlpha);
+        LogCapture log;
+        Packet p;
+        p.header = {row.width, row.height, 0, 0, 0, 0, 0};
+        p.top = Field(row.top);
+        p.top.resize(p.top.size() - static_cast<std::size_t>(row.cutTop));
+        p.bottom = Field(row.bottom);
+        if (p.bottom.empty()) p.bottom = std::string(1, '\0');  // the offset must lie inside the packet
+        batom_t f = x.frame(p);
+        ASSERT_EQ(x.parse(f), MST_STATUS_OK) << log.text();
+        EXPECT_EQ(x.render(f), row.result);
+        if (row.result != MST_STATUS_OK) {
+            EXPECT_TRUE(log.contains("RenderSubtitle_Divx[")) << log.text();
+            EXPECT_TRUE(log.contains("Failed to decode RLE image!")) << log.text();
+            EXPECT_EQ(Lut8Count(x.surface, 0, 0, 1920, 1080, 0), 1920 * 1080) << "cleared whole";
+        } else {
+            EXPECT_EQ(log.text(), "");
+        }
+        EXPECT_EQ(x.indices(row.width, row.height), row.rows);
+        if (row.result == MST_STATUS_OK) {
+            EXPECT_EQ(Lut8At(x.surface, row.width, 0), 7) << "nothing right of the bitmap is written";
+        }
+    }
+}
+
+TEST(MstXsubRunLength, NeverWritesOutsideTheSurface) {
+    XsubRig x(kMstXsubWithoutAlpha);
+    LogCapture log;
+    IDirectFBSurface* small = nullptr;
+    DFBSurfaceDescription d = x.rig.plugin->surfaceDescription;
+    d.width = 4;
+    d.height = 2;
+    ASSERT_EQ(x.rig.dfb->CreateSurface(x.rig.dfb, &d, &small), DFB_OK);
+    const std::string code = Field(Runs({1, 1}));
+    batom_t f = x.rig.frame(code);
+    batom_cursor top{}, bottom{};
+    batom_cursor_from_atom(&top, f);
+    bottom = top;
+    EXPECT_EQ(DecodeDVDRLE(&top, &bottom, small, 8, 2), 0) << "wider than the surface";
+    EXPECT_EQ(DecodeDVDRLE(&top, &bottom, small, 4, 3), 0) << "taller than the surface";
+    EXPECT_TRUE(log.contains("does not fit the surface")) << log.text();
+    small->Release(small);
+}
+
+// ---- placement ----
+
+TEST(MstXsubPlacement, ScaledCentredInTheVideosReferenceFrame) {
+    struct Row {
+        const char* name;
+        u32 videoWidth, videoHeight;
+        u16 width, height, top;
+        DFBRectangle destination;
+    };
+    const Row rows[] = {
+        // s = 1.875, 1350 x 1080 in the 640 x 480 frame.
+        {"720 x 576", 720, 576, 640, 80, 400, {285, 900, 1350, 180}},
+        // s = 1.5, 1920 x 1080 in the 960 x 720 frame.
+        {"1280 x 720", 1280, 720, 480, 72, 600, {480, 900, 960, 108}},
+        {"1920 x 1080", 1920, 1080, 720, 108, 900, {480, 900, 960, 108}},
+        {"0 x 0 is placed as 1920 x 1080", 0, 0, 720, 108, 900, {480, 900, 960, 108}},
+        // A 1920-wide bitmap in the 640 x 480 frame: 4050 wide, centred off
+        // both edges of the layer.
+        {"wider than the layer", 720, 576, 1920, 48, 0, {-1065, 0, 4050, 108}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XsubRig x(kMstXsubWithoutAlpha, row.videoWidth, row.videoHeight);
+        Packet p;
+        p.header = {row.width, row.height, 0, row.top, 0, 0, 0};
+        p.rgb[1] = {0, 0, 255};
+        // One colour throughout: the fill code on every line.
+        std::vector<Line> field((row.height + 1) / 2, Line{{0, 1, 16}});
+        p.top = Field(field);
+        p.bottom = Field(field);
+        batom_t f = x.frame(p);
+        ASSERT_EQ(x.parse(f), MST_STATUS_OK);
+        ASSERT_EQ(x.rig.draw(f), MST_STATUS_OK);
+        const DFBRectangle& s = x.rig.plugin->sourceRect;
+        EXPECT_EQ(std::vector<int>({s.x, s.y, s.w, s.h}), std::vector<int>({0, 0, row.width, row.height}));
+        const DFBRectangle& d = x.rig.plugin->destinationRect;
+        const DFBRectangle& e = row.destination;
+        EXPECT_EQ(std::vector<int>({d.x, d.y, d.w, d.h}), std::vector<int>({e.x, e.y, e.w, e.h}));
+
+        // On the layer: the bitmap's colour inside the destination (clipped
+        // to the layer), nothing outside.
+        const standin::graphics::LayerPixels px = x.rig.shown();
+        ASSERT_EQ(px.width, 1920u);
+        const int x0 = std::max(e.x, 0), x1 = std::min(e.x + e.w, 1920), y0 = e.y, y1 = e.y + e.h;
+        EXPECT_EQ(px.at(static_cast<u32>(x0), static_cast<u32>(y0)), 0xFF0000FFu);
+        EXPECT_EQ(px.at(static_cast<u32>(x1 - 1), static_cast<u32>(y1 - 1)), 0xFF0000FFu);
+        const auto clearAt = [&](int cx, int cy) {
+            if (cx < 0 || cy < 0 || cx >= 1920 || cy >= 1080) return;
+            EXPECT_EQ(px.at(static_cast<u32>(cx), static_cast<u32>(cy)), 0u) << cx << "," << cy;
+        };
+        clearAt(x0, y0 - 1);
+        clearAt(x0, y1);
+        clearAt(x0 - 1, y0);
+        clearAt(x1, y0);
+    }
+}
+
+}  // namespace
