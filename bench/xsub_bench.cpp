@@ -27,6 +27,7 @@
 #include "mst/mst.h"
 #include "mst/mst_app.h"
 #include "mst/mst_xsub.h"
+#include "mst_track_run.h"
 #include "oracles/ffmpeg_xsub_oracle.h"
 #include "oracles/ffprobe_text_packets.h"
 #include "oracles/outside_programs.h"
@@ -40,11 +41,8 @@ constexpr u32 kVideoWidth = 720, kVideoHeight = 576;
 // The subtitle track's PES id as the stand-in repackager gives it (stream 2).
 constexpr u8 kStreamId = 0xD2;
 
-struct Track {
+struct Track : mstbench::TrackPes {
     std::vector<std::vector<u8>> packets;
-    std::vector<u32> middles;  // 45 kHz, one a packet
-    std::vector<u8> pes;
-    std::vector<size_t> ends;  // where each packet's PES packet ends in `pes`
     double ffmpegPacketsPerSecond = 0;
     std::string error;
 };
@@ -178,45 +176,6 @@ void BM_Dst(benchmark::State& state) {
 }
 BENCHMARK(BM_Dst)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-struct Given {
-    u64 bytes = 0;
-    static void Release(const u8*, u32 size, void* context, void*) {
-        static_cast<Given*>(context)->bytes += size;
-    }
-};
-
-// The whole track once through the manager: the seconds taken and the
-// frames put on the layer, or -1 when the manager refused a step or kept bytes.
-double RunTrack(MST_DECODE_MANAGER* m, const Track& t, u64* shown) {
-    _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES a{};
-    a.subtitleType = kMstXsubWithoutAlpha;
-    a.subtitleValueA = kVideoWidth;
-    a.subtitleValueB = kVideoHeight;
-    if (MSTStreamInitialize(m, kStreamId, &a) != MST_STATUS_OK || !mst::PrepareRun(m, 512000) ||
-        MSTShowHide(m, 0) != MST_STATUS_OK || MSTStreamActivate(m, kStreamId) != MST_STATUS_OK)
-        return -1;
-    Given given;
-    const auto t0 = std::chrono::steady_clock::now();
-    batom_t before = nullptr;
-    size_t at = 0;
-    for (size_t i = 0; i < t.middles.size(); ++i) {
-        // Each packet in a call of its own, as the consumer hands them over.
-        const MST_DATA_ITEM item{t.pes.data() + at, static_cast<u32>(t.ends[i] - at), &given, nullptr,
-                                 &Given::Release};
-        at = t.ends[i];
-        if (MSTAddData(m, &item) != MST_STATUS_OK) return -1;
-        (void)MSTUpdateTimeStamp(m, t.middles[i]);
-        mst::Pass(m);
-        if (m->shownFrame && m->shownFrame != before) ++*shown;
-        before = m->shownFrame;
-    }
-    (void)MSTUpdateTimeStamp(m, 0x80000000);
-    mst::Pass(m);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    const bool flushed = MSTFlush(m) == MST_STATUS_OK && given.bytes == t.pes.size();
-    return MSTStop(m) == MST_STATUS_OK && flushed ? seconds : -1;
-}
-
 // The manager's framing, the plug-in's parse and render, and the manager's blit.
 void BM_MstPlugin(benchmark::State& state) {
     Track& t = TheTrack();
@@ -234,7 +193,13 @@ void BM_MstPlugin(benchmark::State& state) {
     u64 packets = 0, shown = 0;
     double seconds = 0;
     for (auto _ : state) {
-        const double s = RunTrack(m, t, &shown);
+        _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES a{};
+        a.subtitleType = kMstXsubWithoutAlpha;
+        a.subtitleValueA = kVideoWidth;
+        a.subtitleValueB = kVideoHeight;
+        u64 once = 0;
+        const double s = mstbench::RunTrack(m, t, kStreamId, a, &once);
+        shown += once;
         if (s < 0) {
             state.SkipWithError("the track did not go through the manager");
             (void)MSTDelete(m);
