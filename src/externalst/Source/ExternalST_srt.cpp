@@ -72,14 +72,7 @@ i32 DrawSrtLine(tagEXTERNALST_INFO* handle, char* line) {
 extern "C" {
 
 i32 ExternalSTParseSRT_Init(tagEXTERNALST_INFO* handle) {
-    if (!handle) {
-        AppLog("%s: Null pointer!\n", __func__);
-        return -5;
-    }
-    if (!handle->pui8Data) {
-        AppLog("%s: Invalid SPB!\n", __func__);
-        return -1;
-    }
+    if (const i32 refused = extst::Refuse(handle, __func__)) return refused;
     extst::DetectEncoding(handle);
     if (extst::CreateFontsFor(handle) != 0) return -1;
     handle->bParseInit = 1;
@@ -95,14 +88,7 @@ i32 ExternalSTParseSRT_UnInit(tagEXTERNALST_INFO* handle) {
 }
 
 i32 ExternalSTParseSRT(tagEXTERNALST_INFO* handle) {
-    if (!handle) {
-        AppLog("%s: Null pointer!\n", __func__);
-        return -5;
-    }
-    if (!handle->pui8Data) {
-        AppLog("%s: Invalid SPB!\n", __func__);
-        return -1;
-    }
+    if (const i32 refused = extst::Refuse(handle, __func__)) return refused;
     if (extst::IsUtf16(handle)) return ExternalSTParseSRTUnicode(handle);
     return ReadEntry(handle);
 }
@@ -114,14 +100,7 @@ i32 ExternalSTParseSRTUnicode(tagEXTERNALST_INFO* handle) {
 }
 
 i32 ExternalSTRenderSRT(tagEXTERNALST_INFO* handle) {
-    if (!handle) {
-        AppLog("%s: Null pointer!\n", __func__);
-        return -5;
-    }
-    if (!handle->pui8Data) {
-        AppLog("%s: Invalid SPB!\n", __func__);
-        return -1;
-    }
+    if (const i32 refused = extst::Refuse(handle, __func__)) return refused;
     if (!handle->pui8Text) {
         AppLog("%s: Invalid bString!\n", __func__);
         return -1;
@@ -139,14 +118,7 @@ i32 ExternalSTRenderSRTUnicode(tagEXTERNALST_INFO* handle) {
 }
 
 i32 ExternalSTSkipSRT(tagEXTERNALST_INFO* handle, u32 time45k) {
-    if (!handle) {
-        AppLog("%s: Null pointer!\n", __func__);
-        return -5;
-    }
-    if (!handle->pui8Data) {
-        AppLog("%s: Invalid SPB!\n", __func__);
-        return -1;
-    }
+    if (const i32 refused = extst::Refuse(handle, __func__)) return refused;
     if (extst::IsUtf16(handle)) return ExternalSTSkipSRTUnicode(handle, time45k);
     return SkipTo(handle, time45k);
 }
