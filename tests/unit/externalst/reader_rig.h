@@ -92,6 +92,19 @@ std::vector<Parsed> ParseAll(ReaderRig& rig, Parse parse, i32* last = nullptr, i
     return out;
 }
 
+// A side file in `encoding`: bytes as they are (0), behind the UTF-8 mark
+// (3), or in UTF-16 behind its mark (1, 2).
+inline std::string InEncoding(const std::string& file, u32 encoding) {
+    if (encoding == EXTST_ENC_UTF16LE || encoding == EXTST_ENC_UTF16BE) return Utf16(file, encoding);
+    return encoding == EXTST_ENC_UTF8 ? "\xEF\xBB\xBF" + file : file;
+}
+// The entries a reader gives of such a file: UTF-16 texts hold code units.
+inline std::vector<Parsed> InEncoding(std::vector<Parsed> entries, u32 encoding) {
+    if (encoding == EXTST_ENC_UTF16LE || encoding == EXTST_ENC_UTF16BE)
+        for (Parsed& p : entries) p.text = Units(p.text, encoding);
+    return entries;
+}
+
 inline bool operator==(const Parsed& a, const Parsed& b) {
     return a.start == b.start && a.end == b.end && a.text == b.text;
 }

@@ -14,6 +14,7 @@
 
 namespace {
 
+using externalst_test::InEncoding;
 using externalst_test::ParseAll;
 using externalst_test::Parsed;
 using externalst_test::ReaderRig;
@@ -39,17 +40,11 @@ TEST(SmiParse, BlocksAndTheirBlankBlocks) {
     const std::vector<Parsed> bytes = {{1000 * kMs, 3000 * kMs, "Hello"}, {4000 * kMs, 5000 * kMs, "Bye"}};
     for (u32 encoding : {EXTST_ENC_BYTES, EXTST_ENC_UTF8, EXTST_ENC_UTF16LE, EXTST_ENC_UTF16BE}) {
         SCOPED_TRACE(encoding);
-        const bool unicode = encoding == EXTST_ENC_UTF16LE || encoding == EXTST_ENC_UTF16BE;
-        ReaderRig rig(unicode                      ? Utf16(kBlocks, encoding)
-                      : encoding == EXTST_ENC_UTF8 ? "\xEF\xBB\xBF" + kBlocks
-                                                   : kBlocks);
+        ReaderRig rig(InEncoding(kBlocks, encoding));
         ASSERT_EQ(ExternalSTParseSMI_Init(&rig.h), 0);
         EXPECT_EQ(rig.h.ui32Encoding, encoding);
-        std::vector<Parsed> expected = bytes;
-        if (unicode)
-            for (Parsed& p : expected) p.text = Units(p.text, encoding);
         i32 last = 0;
-        EXPECT_EQ(ParseAll(rig, ExternalSTParseSMI, &last), expected);
+        EXPECT_EQ(ParseAll(rig, ExternalSTParseSMI, &last), InEncoding(bytes, encoding));
         EXPECT_EQ(last, -1);
     }
 }

@@ -18,6 +18,7 @@
 
 namespace {
 
+using externalst_test::InEncoding;
 using externalst_test::ParseAll;
 using externalst_test::Parsed;
 using externalst_test::ReaderRig;
@@ -113,16 +114,10 @@ TEST(SsaParse, EventsInEveryEncoding) {
                                        {3 * kSecond, 4 * kSecond, "one\\Ntwo"}};
     for (u32 encoding : {EXTST_ENC_BYTES, EXTST_ENC_UTF8, EXTST_ENC_UTF16LE, EXTST_ENC_UTF16BE}) {
         SCOPED_TRACE(encoding);
-        const bool unicode = encoding == EXTST_ENC_UTF16LE || encoding == EXTST_ENC_UTF16BE;
-        ReaderRig rig(unicode                      ? Utf16(file, encoding)
-                      : encoding == EXTST_ENC_UTF8 ? "\xEF\xBB\xBF" + file
-                                                   : file);
+        ReaderRig rig(InEncoding(file, encoding));
         ASSERT_EQ(ExternalSTParseSSA_Init(&rig.h), 0);
         EXPECT_EQ(rig.h.ui32Encoding, encoding);
-        std::vector<Parsed> expected = bytes;
-        if (unicode)
-            for (Parsed& p : expected) p.text = Units(p.text, encoding);
-        EXPECT_EQ(ParseAll(rig, ExternalSTParseSSA), expected);
+        EXPECT_EQ(ParseAll(rig, ExternalSTParseSSA), InEncoding(bytes, encoding));
     }
 }
 

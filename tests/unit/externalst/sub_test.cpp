@@ -15,6 +15,7 @@
 
 namespace {
 
+using externalst_test::InEncoding;
 using externalst_test::ParseAll;
 using externalst_test::Parsed;
 using externalst_test::ReaderRig;
@@ -106,17 +107,12 @@ TEST(MicroDvdParse, FramesInWholeSeconds) {
     for (const FrameCase& c : cases) {
         for (u32 encoding : {EXTST_ENC_BYTES, EXTST_ENC_UTF16LE, EXTST_ENC_UTF16BE}) {
             SCOPED_TRACE(testing::Message() << c.name << ", encoding " << encoding);
-            const bool unicode = encoding != EXTST_ENC_BYTES;
             // A first line for the kind detection, then the entries.
-            const std::string file = "{0}{0}\r\n" + c.file;
-            ReaderRig rig(unicode ? Utf16(file, encoding) : file, c.frameRate);
+            ReaderRig rig(InEncoding("{0}{0}\r\n" + c.file, encoding), c.frameRate);
             ASSERT_EQ(ExternalSTParseSUB_Init(&rig.h), 0);
             ASSERT_EQ(genSubType, EXTST_SUB_MICRODVD);
             ASSERT_EQ(ExternalSTParseSUB(&rig.h), 0);  // the detection line
-            std::vector<Parsed> expected = c.entries;
-            if (unicode)
-                for (Parsed& p : expected) p.text = Units(p.text, encoding);
-            EXPECT_EQ(ParseAll(rig, ExternalSTParseSUB), expected);
+            EXPECT_EQ(ParseAll(rig, ExternalSTParseSUB), InEncoding(c.entries, encoding));
         }
     }
 }

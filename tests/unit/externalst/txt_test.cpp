@@ -14,6 +14,7 @@
 
 namespace {
 
+using externalst_test::InEncoding;
 using externalst_test::ParseAll;
 using externalst_test::Parsed;
 using externalst_test::ReaderRig;
@@ -69,18 +70,11 @@ TEST(TxtParse, EntriesInEveryEncodingAndBothKinds) {
     for (const std::string& file : {braces, square}) {
         for (u32 encoding : {EXTST_ENC_BYTES, EXTST_ENC_UTF8, EXTST_ENC_UTF16LE, EXTST_ENC_UTF16BE}) {
             SCOPED_TRACE(testing::Message() << file[0] << " encoding " << encoding);
-            const bool unicode = encoding == EXTST_ENC_UTF16LE || encoding == EXTST_ENC_UTF16BE;
-            const std::string image = unicode                      ? Utf16(file, encoding)
-                                      : encoding == EXTST_ENC_UTF8 ? "\xEF\xBB\xBF" + file
-                                                                   : file;
-            ReaderRig rig(image);
+            ReaderRig rig(InEncoding(file, encoding));
             ASSERT_EQ(ExternalSTParseTXT_Init(&rig.h), 0);
-            std::vector<Parsed> expected = bytes;
-            if (unicode)
-                for (Parsed& p : expected) p.text = Units(p.text, encoding);
             i32 last = 0;
             // The last line has no LF: it is not read, and the engine idles.
-            EXPECT_EQ(ParseAll(rig, ExternalSTParseTXT, &last), expected);
+            EXPECT_EQ(ParseAll(rig, ExternalSTParseTXT, &last), InEncoding(bytes, encoding));
             EXPECT_EQ(last, -1);
         }
     }
