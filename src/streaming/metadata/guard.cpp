@@ -172,11 +172,12 @@ GuardResult RunGuarded(const GuardWords& words, const char* path, PlanFn planFn,
     gMapEnd = bytes + size;
     sigaction(SIGBUS, &action, &gPrevious);
 
-    if (GuardHook hook = gHook.load()) hook(fd, gHookUser.load());
-
     volatile bool failed = false;
     if (sigsetjmp(gRecovery, 1) == 0) {
         gActive.store(true, std::memory_order_release);
+        // Inside the guarded section, so that a test's faults meet the
+        // handler as a parse's would.
+        if (GuardHook hook = gHook.load()) hook(fd, map, size, gHookUser.load());
         planFn(std::span<const u8>(bytes, size), plan, context);
         gActive.store(false, std::memory_order_release);
     } else {

@@ -84,8 +84,9 @@ GuardResult RunInMemory(std::span<const u8> file, PlanFn plan, MediaPlan& out, v
                         i64 capacity);
 
 // Tests stand between the mapping and the parse: the hook runs on the
-// extracting thread with the guard already installed, given the open file.
-using GuardHook = void (*)(int fd, void* user);
+// extracting thread inside the guarded section, just before the parse, given
+// the open file and the mapping.
+using GuardHook = void (*)(int fd, const void* map, u64 size, void* user);
 void SetGuardHookForTest(GuardHook hook, void* user);
 
 // The bytes of piece `i` in the arena of `r` (valid for i < piecesCopied).
