@@ -92,7 +92,8 @@ u64 Prepare(u64 size, MediaPlan& plan, i64 capacity, GuardResult& result, std::v
     u64 total = 0;
     for (int i = 0; i < plan.count; ++i) {
         Piece& p = plan.pieces[i];
-        if (!p.inlineValue && (p.offset > size || p.length > size - p.offset || p.length > kArenaLimit - total))
+        if (!p.inlineValue &&
+            (p.offset > size || p.length > size - p.offset || p.length > kArenaLimit - total))
             p.length = 0;
         starts[static_cast<std::size_t>(i)] = total;
         if (!p.inlineValue) total += p.length;
@@ -134,8 +135,8 @@ std::span<const u8> PieceBytes(const GuardResult& r, const MediaPlan& plan, int 
     return std::span<const u8>(r.arena).subspan(start, plan.pieces[i].length);
 }
 
-GuardResult RunGuarded(const GuardWords& words, const char* path, PlanFn planFn, MediaPlan& plan, void* context,
-                       void* picture, i64 capacity) {
+GuardResult RunGuarded(const GuardWords& words, const char* path, PlanFn planFn, MediaPlan& plan,
+                       void* context, void* picture, i64 capacity) {
     GuardResult result;
     const std::string file = PlainPath(path);
     const int fd = open64(file.c_str(), O_RDONLY);
@@ -212,8 +213,8 @@ GuardResult RunGuarded(const GuardWords& words, const char* path, PlanFn planFn,
     return result;
 }
 
-GuardResult RunInMemory(std::span<const u8> file, PlanFn planFn, MediaPlan& plan, void* context, void* picture,
-                        i64 capacity) {
+GuardResult RunInMemory(std::span<const u8> file, PlanFn planFn, MediaPlan& plan, void* context,
+                        void* picture, i64 capacity) {
     GuardResult result;
     planFn(file, plan, context);
     std::vector<u64> starts;

@@ -64,10 +64,10 @@ enum class GuardOutcome {
 
 struct GuardResult {
     GuardOutcome outcome = GuardOutcome::NotMapped;
-    std::vector<u8> arena;   // the planned bytes, piece after piece
-    int piecesCopied = 0;    // pieces whose bytes reached the arena
+    std::vector<u8> arena;  // the planned bytes, piece after piece
+    int piecesCopied = 0;   // pieces whose bytes reached the arena
     bool pictureCopied = false;
-    u64 pictureBytes = 0;    // what reached the caller's picture buffer
+    u64 pictureBytes = 0;  // what reached the caller's picture buffer
 };
 
 using PlanFn = void (*)(std::span<const u8> file, MediaPlan& plan, void* context);

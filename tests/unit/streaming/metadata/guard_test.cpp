@@ -1,11 +1,12 @@
+#include "streaming/metadata/guard.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
@@ -17,7 +18,6 @@
 
 #include "recorders/log_capture.h"
 #include "runtime/temp_root.h"
-#include "streaming/metadata/guard.h"
 #include "streaming/metadata/records.h"
 
 namespace {

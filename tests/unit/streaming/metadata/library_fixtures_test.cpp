@@ -13,7 +13,9 @@
 
 namespace {
 
-std::string Library(const std::string& name) { return std::string(METANAV_FIXTURES_DIR) + "/library/" + name; }
+std::string Library(const std::string& name) {
+    return std::string(METANAV_FIXTURES_DIR) + "/library/" + name;
+}
 
 std::string Text(const std::vector<u8>& v) { return {v.begin(), v.end()}; }
 
@@ -101,9 +103,9 @@ TEST(LibraryFixturesTest, Id3v23AgainstId3v2AndTheCover) {
     const struct {
         const char* id;
         const std::vector<u8>& got;
-    } frames[] = {{"TPE1", x.artist},     {"TALB", x.album},        {"TIT2", x.title},     {"TYER", x.year},
-                  {"TRCK", x.track},      {"TIT1", x.contentGroup}, {"TIT3", x.subtitle},  {"TPE2", x.band},
-                  {"TPE3", x.conductor},  {"TCOM", x.composer},     {"TPUB", x.publisher}, {"TLEN", x.length}};
+    } frames[] = {{"TPE1", x.artist},    {"TALB", x.album},        {"TIT2", x.title},     {"TYER", x.year},
+                  {"TRCK", x.track},     {"TIT1", x.contentGroup}, {"TIT3", x.subtitle},  {"TPE2", x.band},
+                  {"TPE3", x.conductor}, {"TCOM", x.composer},     {"TPUB", x.publisher}, {"TLEN", x.length}};
     for (const auto& f : frames) EXPECT_EQ(Trimmed(Text(f.got)), listing.frames[f.id]) << f.id;
     // id3v2 names the genre; the record keeps the stored "(52)".
     EXPECT_NE(listing.frames["TCON"].find(Text(x.genre)), std::string::npos) << Text(x.genre);
