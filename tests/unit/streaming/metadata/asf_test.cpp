@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "byte_builder.h"
+#include "oracles/library_tags.h"
 #include "recorders/log_capture.h"
+#include "runtime/temp_root.h"
 #include "streaming/metadata/parsers.h"
 
 using cds::MetadataASF;
@@ -289,6 +291,49 @@ TEST(AsfTest, DescriptorsStayInsideTheirObject) {
     ReadAsf(file, &x, nullptr, 0);
     EXPECT_EQ(x.year, U16("1"));
     EXPECT_TRUE(x.genre.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Built WM/Picture and content branding objects, read by exiftool too.
+TEST(AsfTest, BuiltPicturesAgainstExiftool) {
+    TempRoot root("asf");
+    std::vector<u8> jpeg(700, 0x5A);
+    jpeg[0] = 0xFF, jpeg[1] = 0xD8;
+    std::vector<u8> banner(90, 0x47);
+    banner[0] = 'G', banner[1] = 'I', banner[2] = 'F';
+    const struct {
+        const char* name;
+        std::vector<u8> file;
+        const char* tag;
+        std::vector<u8> bytes;
+        u32 type;
+    } cases[] = {
+        {"picture.wma", File({Extended({{Utf16("WM/Picture"), PictureValue("image/jpeg", jpeg)}})}),
+         "Picture", jpeg, 2},
+        {"banner.wma", File({Branding(3, banner, "http://banner", "http://copy")}), "BannerImage", banner, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = root.host(std::string("/mnt/usb/") + c.name);
+        TempRoot::Write(path, c.file);
+        std::string tool;
+        try {
+            tool = library_tags::ExiftoolBinary(path, c.tag);
+        } catch (const std::exception& e) {
+            FAIL() << e.what();
+        }
+        ASSERT_EQ(tool, std::string(c.bytes.begin(), c.bytes.end()));
+        MetadataASF x;
+        std::vector<u8> buf(4096);
+        cds::extractMetadata_ASF((std::string("/mnt/usb/") + c.name).c_str(), &x, buf.data(), 4096);
+        ASSERT_TRUE(x.hasPicture);
+        EXPECT_EQ(x.pictureType, c.type);
+        ASSERT_EQ(x.pictureSize, c.bytes.size());
+        EXPECT_EQ(std::string(buf.begin(), buf.begin() + x.pictureSize), tool);
+    }
 }
 
 }  // namespace

@@ -194,6 +194,19 @@ TEST(MediaGuardTest, PathsSizesAndOpenFailures) {
         EXPECT_TRUE(log.contains("cannot parse ID3 version 5")) << log.text();
         EXPECT_FALSE(id3.hasPicture);
     }
+    // The same bounds for a picture: 127 bytes leave even the fields a
+    // parse resets; 128 are mapped.
+    TempRoot::Write(root.host("/mnt/usb/small.jpg"), Content("\xFF\xD8\xFF\xE0", 127));
+    TempRoot::Write(root.host("/mnt/usb/enough.jpg"), Content("\xFF\xD8\xFF\xE0", 128));
+    for (const char* name : {"/mnt/usb/small.jpg", "/mnt/usb/enough.jpg"}) {
+        cds::MetadataExif x;
+        x.orientation = 3;
+        x.hasThumbnail = true;
+        cds::extractMetadata_EXIF(name, &x, nullptr, 0);
+        const bool mapped = std::string(name) == "/mnt/usb/enough.jpg";
+        EXPECT_EQ(x.orientation, mapped ? 0 : 3) << name;
+        EXPECT_EQ(x.hasThumbnail, !mapped) << name;
+    }
     // "file://" further in stays part of the path; a missing file is reported
     // on standard error with each extractor's word.
     const struct {

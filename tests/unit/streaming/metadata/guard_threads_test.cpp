@@ -11,7 +11,9 @@
 
 namespace {
 
-std::string Library(const std::string& name) { return std::string(METANAV_FIXTURES_DIR) + "/library/" + name; }
+std::string Library(const std::string& name) {
+    return std::string(METANAV_FIXTURES_DIR) + "/library/" + name;
+}
 
 struct Reading {
     std::string exifTitle;
