@@ -64,8 +64,9 @@ enum class GuardOutcome {
 
 struct GuardResult {
     GuardOutcome outcome = GuardOutcome::NotMapped;
-    std::vector<u8> arena;  // the planned bytes, piece after piece
-    int piecesCopied = 0;   // pieces whose bytes reached the arena
+    std::vector<u8> arena;    // the planned bytes, piece after piece
+    std::vector<u64> starts;  // where each piece begins in the arena
+    int piecesCopied = 0;     // pieces whose bytes reached the arena
     bool pictureCopied = false;
     u64 pictureBytes = 0;  // what reached the caller's picture buffer
 };
