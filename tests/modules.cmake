@@ -86,6 +86,7 @@ metanav_test_module(unit/mst)
 metanav_test_module(unit/externalst SHARED externalst_doubles.cpp)
 metanav_test_module(unit/spu)
 metanav_test_module(unit/streaming/filereader)
+metanav_test_module(unit/streaming/metadata)
 # module: the text-subtitle parts stand in.
 metanav_test_module(unit/textst ISOLATE module)
 metanav_test_module(unit/usrapi)
@@ -104,6 +105,7 @@ metanav_test_module(unit/platform/vfs)
 metanav_test_module(unit/host)
 metanav_test_module(unit/tools/fixtures/bdmv)
 metanav_test_module(unit/tools/fixtures/xsub)
+metanav_test_module(unit/tools/fixtures/library)
 
 # ---- whole-engine scenarios
 # The clean runs of the README's host commands, one folder per format.
