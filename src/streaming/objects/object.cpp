@@ -10,8 +10,8 @@ constexpr std::size_t kSeparatorSize = 2;
 
 }  // namespace
 
-std::string Object::ComposeUri(const std::string& protocol, const std::string& server, const std::string& parent,
-                               const std::string& id) {
+std::string Object::ComposeUri(const std::string& protocol, const std::string& server,
+                               const std::string& parent, const std::string& id) {
     std::string uri = protocol + ":" + server + kSeparator;
     if (!parent.empty()) {
         uri += parent;
@@ -21,8 +21,8 @@ std::string Object::ComposeUri(const std::string& protocol, const std::string& s
     return uri + id;
 }
 
-Object::Object(std::string id, std::string title, std::string protocol, std::string server, std::string parent,
-               int childCount, ObjectType type)
+Object::Object(std::string id, std::string title, std::string protocol, std::string server,
+               std::string parent, int childCount, ObjectType type)
     : m_id(std::move(id)),
       m_title(std::move(title)),
       m_protocol(std::move(protocol)),
@@ -54,8 +54,8 @@ Object::Object(std::string uri, ObjectType type) : m_uri(std::move(uri)), m_type
 
 Server::Server(std::string id, std::string title, std::string protocol, bool hasMusic, bool hasPictures,
                bool hasVideo, int childCount)
-    : Container(std::move(id), std::move(title), std::move(protocol), std::string(), std::string(), childCount,
-                OBJECT_SERVER),
+    : Container(std::move(id), std::move(title), std::move(protocol), std::string(), std::string(),
+                childCount, OBJECT_SERVER),
       m_hasMusic(hasMusic),
       m_hasPictures(hasPictures),
       m_hasVideo(hasVideo) {}

@@ -36,8 +36,8 @@ public:
     Object& operator=(const Object&) = default;
 
     // The URI of an object with these members.
-    static std::string ComposeUri(const std::string& protocol, const std::string& server, const std::string& parent,
-                                  const std::string& id);
+    static std::string ComposeUri(const std::string& protocol, const std::string& server,
+                                  const std::string& parent, const std::string& id);
 
     std::string m_id;
     std::string m_title;
@@ -74,8 +74,8 @@ public:
 class Server : public Container {
 public:
     // device id, friendly name, protocol, the three content flags, child count.
-    Server(std::string id, std::string title, std::string protocol, bool hasMusic, bool hasPictures, bool hasVideo,
-           int childCount);
+    Server(std::string id, std::string title, std::string protocol, bool hasMusic, bool hasPictures,
+           bool hasVideo, int childCount);
 
     bool m_hasMusic = false;
     bool m_hasPictures = false;
