@@ -95,10 +95,12 @@ public:
     void fetchPicture(std::string uri, void* buffer, int size, const void* context);
     void fetchPictureMetadata(const PictureItem& item, MetadataPicture* record, void* buffer, int size,
                               const void* context);
-    void fetchPictureMetadata(std::string uri, MetadataPicture* record, void* buffer, int size, const void* context);
+    void fetchPictureMetadata(std::string uri, MetadataPicture* record, void* buffer, int size,
+                              const void* context);
     void fetchAudioMetadata(const MusicItem& item, MetadataAudio* record, void* buffer, int size,
                             const void* context);
-    void fetchAudioMetadata(std::string uri, MetadataAudio* record, void* buffer, int size, const void* context);
+    void fetchAudioMetadata(std::string uri, MetadataAudio* record, void* buffer, int size,
+                            const void* context);
 
     // On the caller's thread.
     ObjectList getServers(ObjectType unused);
@@ -131,6 +133,9 @@ private:
     using Message = std::uintptr_t;
     bool post(Message message);
     bool postText(const char* text, const char* who);
+    void queueRequest(IAction* action, const char* failure);
+    bool assetUrl(const Object& item, std::string& url);
+    int playbackInfo(const Object& item, unsigned int semaphore);
     void handle(Message message);
     static void Free(Message message);
     void postExit(ExitTask& exit);

@@ -25,11 +25,13 @@ public:
     virtual void stop();
 
     // On the "DataReader" task; each delivers through one callback.
-    virtual void browseServer(const Server& server, ObjectType filter, int start, int count, const void* context);
-    virtual void browse(const Container& container, ObjectType filter, int start, int count, const void* context);
+    virtual void browseServer(const Server& server, ObjectType filter, int start, int count,
+                              const void* context);
+    virtual void browse(const Container& container, ObjectType filter, int start, int count,
+                        const void* context);
     virtual void fetchPicture(const PictureItem& item, void* buffer, int size, const void* context);
-    virtual void fetchPictureMetadata(const PictureItem& item, MetadataPicture* record, void* buffer, int size,
-                                      const void* context);
+    virtual void fetchPictureMetadata(const PictureItem& item, MetadataPicture* record, void* buffer,
+                                      int size, const void* context);
     virtual void fetchAudioMetadata(const MusicItem& item, MetadataAudio* record, void* buffer, int size,
                                     const void* context);
 
