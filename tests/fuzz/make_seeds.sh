@@ -766,6 +766,24 @@ done
 rm "$work/ass-header"
 [[ -n $(ls "$work/mst_ssa_fuzz" 2>/dev/null) ]] || { echo "make_seeds: no dialogue in $ass" >&2; exit 1; }
 
+# The metadata parsers' seeds: the library stick's pictures and songs. A
+# song's ID3v2 tag and an ASF header lie at the start, an ID3v1 tag at the
+# end: the heads and the tails keep seeds short.
+library="$fixtures/library"
+[[ -d $library ]] || { echo "make_seeds: $library is missing: build the 'fixtures' target" >&2; exit 1; }
+for photo in "$library"/photos/photo_ii.jpg "$library"/photos/photo_mm.jpg; do
+  head -c 16384 "$photo" | seed exif_fuzz "$(basename "$photo")"
+done
+head -c 16384 "$library/music/song_v23.mp3" | seed id3_fuzz song_v23
+head -c 16384 "$library/music/song_v24.mp3" | seed id3_fuzz song_v24
+tail -c 4096 "$library/music/song_v1.mp3" | seed id3_fuzz song_v1
+# A built extended tag (TAG+ and its 223 bytes, then a plain TAG block),
+# which no Debian tool writes.
+{ printf 'TAG+'; head -c 223 /dev/zero | tr '\0' 'x'; printf 'TAG'; head -c 125 /dev/zero; } |
+  seed id3_fuzz built_tag_plus
+head -c 16384 "$library/music/song.wma" | seed asf_fuzz song_wma
+head -c 16384 "$library/videos/clips/more/clip.wmv" | seed asf_fuzz clip_wmv
+
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do
   md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --
