@@ -93,7 +93,8 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 void BM_LibraryExtract(benchmark::State& state) {
     const std::vector<File> files = LibraryFiles();
-    if (files.empty()) return Fail(state, "no pictures or songs in " + kLibrary + ": build the 'fixtures' target");
+    if (files.empty())
+        return Fail(state, "no pictures or songs in " + kLibrary + ": build the 'fixtures' target");
     for (const char* program : {"exiftool", "id3v2"})
         if (const std::string why = outside::Missing(program); !why.empty()) return Fail(state, why);
     std::vector<unsigned char> buffer(kBufferBytes);
@@ -141,7 +142,8 @@ void OnList(cds::ObjectList* list, const void*) {
 
 void BM_LibraryBrowseMany(benchmark::State& state) {
     if (const std::string why = outside::Missing("ls"); !why.empty()) return Fail(state, why);
-    const auto names = static_cast<double>(std::distance(fs::directory_iterator(kMany), fs::directory_iterator()));
+    const auto names =
+        static_cast<double>(std::distance(fs::directory_iterator(kMany), fs::directory_iterator()));
     if (names < 2000) return Fail(state, kMany + " holds fewer than 2000 songs: build the 'fixtures' target");
     cds::UiCallbacks callbacks{};
     callbacks.objectList = &OnList;
@@ -152,7 +154,8 @@ void BM_LibraryBrowseMany(benchmark::State& state) {
         reader.browse(kMany.c_str(), cds::OBJECT_MUSIC, 0, 1 << 20, nullptr);
         seconds += Seconds(t0);
         if (static_cast<double>(g_listed) != names) {
-            Fail(state, "the browse listed " + std::to_string(g_listed) + " of " + std::to_string(names) + " songs");
+            Fail(state,
+                 "the browse listed " + std::to_string(g_listed) + " of " + std::to_string(names) + " songs");
             return;
         }
     }

@@ -148,8 +148,9 @@ constexpr std::array<Row, 61> kCommands{{
     {"pin-check", Arg::kPin, Action::kPinCheck, 0,
      "pin-check DIR PIN: says whether PIN is the recorder directory's PIN"},
     {"browse", Arg::kLibrary, Action::kLibrary, static_cast<u32>(HostLibraryCall::Word::kBrowse),
-     "browse [N|URI] [KIND] [START COUNT]: list a folder of the media library (\"/mnt\" first; N: an entry of "
-     "the last listing; KIND pictures, music (the default), video or flash; 100 entries from 0 unless given)"},
+     "browse [N|URI] [KIND] [START COUNT]: list a folder of the media library (\"/mnt\" first; "
+     "N: an entry of the last listing; KIND pictures, music (the default), video or flash; "
+     "100 entries from 0 unless given)"},
     {"meta", Arg::kLibrary, Action::kLibrary, static_cast<u32>(HostLibraryCall::Word::kMeta),
      "meta N|URI [FILE]: print a picture's or a song's metadata, writing its thumbnail or cover to FILE"},
     {"picture", Arg::kLibrary, Action::kLibrary, static_cast<u32>(HostLibraryCall::Word::kPicture),
@@ -431,7 +432,8 @@ bool HostParseCommandWords(const std::vector<std::string>& words, std::vector<Ho
                 break;
             }
             case Arg::kLibrary:
-                if (!HostParseLibraryCall(static_cast<HostLibraryCall::Word>(row->code), words, i, c.library, error))
+                if (!HostParseLibraryCall(static_cast<HostLibraryCall::Word>(row->code), words, i, c.library,
+                                          error))
                     return false;
                 break;
             case Arg::kCode: {

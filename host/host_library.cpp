@@ -61,7 +61,8 @@ std::string TypeWord(cds::ObjectType type) {
 HostLibrary* g_library = nullptr;
 
 bool Contains(std::string text, std::initializer_list<const char*> endings) {
-    std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::ranges::transform(text, text.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return std::ranges::any_of(endings, [&](const char* e) { return text.find(e) != std::string::npos; });
 }
 
@@ -182,10 +183,15 @@ bool HostParseLibraryCall(HostLibraryCall::Word word, const std::vector<std::str
     call = HostLibraryCall{};
     call.word = word;
     const std::string& name = words[i];
-    auto next = [&](size_t k) -> const std::string* { return i + k < words.size() ? &words[i + k] : nullptr; };
-    auto isTarget = [](const std::string& w) { return HostNumber(w).has_value() || w.find("://") != std::string::npos; };
+    auto next = [&](size_t k) -> const std::string* {
+        return i + k < words.size() ? &words[i + k] : nullptr;
+    };
+    auto isTarget = [](const std::string& w) {
+        return HostNumber(w).has_value() || w.find("://") != std::string::npos;
+    };
     if (word == W::kBrowse) {
-        if (const std::string* w = next(1); w && isTarget(*w) && !(HostNumber(*w) && next(2) && HostNumber(*next(2)))) {
+        if (const std::string* w = next(1);
+            w && isTarget(*w) && !(HostNumber(*w) && next(2) && HostNumber(*next(2)))) {
             call.target = *w;
             ++i;
         }
@@ -211,7 +217,8 @@ bool HostParseLibraryCall(HostLibraryCall::Word word, const std::vector<std::str
     const std::string* file = next(1);
     // A file name is any word that is not another command's; the host's
     // words never contain a '/' or a '.', a path usually does.
-    const bool looksLikeFile = file && (file->find('/') != std::string::npos || file->find('.') != std::string::npos);
+    const bool looksLikeFile =
+        file && (file->find('/') != std::string::npos || file->find('.') != std::string::npos);
     if (word == W::kPicture && !looksLikeFile) {
         error = name + ": needs a file to write the picture to (a path with '/' or '.')";
         return false;
@@ -260,8 +267,8 @@ std::unique_ptr<HostLibrary::Reply> HostLibrary::Await(uintptr_t request, const 
     const bool came = came_.wait_for(hold, kWait, [&] { return reply_ != nullptr; });
     awaited_ = 0;
     if (!came) {
-        HostError(std::string(word) + ": no answer from the media library within " + std::to_string(kWait.count()) +
-                  " s (request " + std::to_string(request) + ")");
+        HostError(std::string(word) + ": no answer from the media library within " +
+                  std::to_string(kWait.count()) + " s (request " + std::to_string(request) + ")");
         return nullptr;
     }
     return std::move(reply_);
@@ -337,7 +344,8 @@ bool HostLibrary::Meta(const HostLibraryCall& call) {
     if (!object) return false;
     const bool picture = object->m_type == cds::OBJECT_PICTURE;
     if (!picture && object->m_type != cds::OBJECT_MUSIC) {
-        HostError("meta: " + object->m_uri + " is a " + TypeWord(object->m_type) + ", neither a picture nor music");
+        HostError("meta: " + object->m_uri + " is a " + TypeWord(object->m_type) +
+                  ", neither a picture nor music");
         return false;
     }
     // A record of its own each time: one whose wait ran out may still be
@@ -346,8 +354,8 @@ bool HostLibrary::Meta(const HostLibraryCall& call) {
     const void* context = reinterpret_cast<const void*>(request);
     if (picture) {
         auto record = std::make_unique<cds::MetadataPicture>();
-        facade_->fetchPictureMetadata(As<cds::PictureItem>(*object), record.get(), buffer_.data(), kBufferBytes,
-                                      context);
+        facade_->fetchPictureMetadata(As<cds::PictureItem>(*object), record.get(), buffer_.data(),
+                                      kBufferBytes, context);
         auto reply = Await(request, "meta");
         if (!reply) {
             abandonedPictures_.push_back(std::move(record));
@@ -388,7 +396,8 @@ bool HostLibrary::Meta(const HostLibraryCall& call) {
         return true;
     }
     auto record = std::make_unique<cds::MetadataAudio>();
-    facade_->fetchAudioMetadata(As<cds::MusicItem>(*object), record.get(), buffer_.data(), kBufferBytes, context);
+    facade_->fetchAudioMetadata(As<cds::MusicItem>(*object), record.get(), buffer_.data(), kBufferBytes,
+                                context);
     auto reply = Await(request, "meta");
     if (!reply) {
         abandonedSongs_.push_back(std::move(record));
@@ -415,8 +424,8 @@ bool HostLibrary::Meta(const HostLibraryCall& call) {
         PrintField("copyright-url", a.copyrightUrl);
         if (a.hasPicture) {
             pictureBytes = static_cast<int>(a.pictureSize);
-            pictureLine = "meta picture type " + std::to_string(a.pictureType) + " " + std::to_string(a.pictureSize) +
-                          " bytes";
+            pictureLine = "meta picture type " + std::to_string(a.pictureType) + " " +
+                          std::to_string(a.pictureSize) + " bytes";
         }
     } else {
         const cds::MetadataID3& t = record->id3;
@@ -437,8 +446,8 @@ bool HostLibrary::Meta(const HostLibraryCall& call) {
         PrintField("length", Id3Text(t.length, enc));
         if (t.hasPicture) {
             pictureBytes = t.pictureSize;
-            pictureLine = "meta picture " + t.pictureMimeType + " type " + std::to_string(t.pictureType) + " \"" +
-                          t.pictureDescription + "\" " + std::to_string(t.pictureSize) + " bytes";
+            pictureLine = "meta picture " + t.pictureMimeType + " type " + std::to_string(t.pictureType) +
+                          " \"" + t.pictureDescription + "\" " + std::to_string(t.pictureSize) + " bytes";
         }
     }
     if (pictureLine.empty()) {
@@ -488,7 +497,8 @@ bool HostLibrary::ItemInfo(const HostLibraryCall& call) {
     const cds::ObjectType type = object->m_type == cds::OBJECT_MUSIC ? cds::OBJECT_MUSIC : cds::OBJECT_VIDEO;
     if (object->m_type != cds::OBJECT_MUSIC && object->m_type != cds::OBJECT_VIDEO &&
         object->m_type != cds::OBJECT_FLASH) {
-        HostError("item-info: " + object->m_uri + " is a " + TypeWord(object->m_type) + ", which no player opens");
+        HostError("item-info: " + object->m_uri + " is a " + TypeWord(object->m_type) +
+                  ", which no player opens");
         return false;
     }
     const u32 sem = OS_SemBCreate(0, 0);
@@ -499,13 +509,15 @@ bool HostLibrary::ItemInfo(const HostLibraryCall& call) {
     const int taken = facade_->sendPlaybackInfoAction(object->m_uri, type, sem);
     if (taken != 1) {
         OS_SemDelete(sem);
-        HostError("item-info: the media library did not take " + object->m_uri + " (" + std::to_string(taken) + ")");
+        HostError("item-info: the media library did not take " + object->m_uri + " (" +
+                  std::to_string(taken) + ")");
         return false;
     }
     const int rc = OS_SemTakeMsec(sem, static_cast<i32>(std::chrono::milliseconds(kWait).count()));
     OS_SemDelete(sem);
     if (rc != 0) {
-        HostError("item-info: no answer from the media library within " + std::to_string(kWait.count()) + " s");
+        HostError("item-info: no answer from the media library within " + std::to_string(kWait.count()) +
+                  " s");
         return false;
     }
     cds::PlaybackInfo info;
@@ -513,9 +525,9 @@ bool HostLibrary::ItemInfo(const HostLibraryCall& call) {
     HostPrint("item-info " + object->m_uri + " as " + TypeWord(type));
     HostPrint("item-info url " + info.url);
     HostPrint("item-info protocol " + (info.protocol.empty() ? std::string("(none)") : info.protocol));
-    HostPrint("item-info size " + std::to_string(info.fileSize) + " valid " + std::to_string(info.valid) + " range " +
-              std::to_string(info.rangeSupport) + " pcm " + std::to_string(info.isPcm) + " bits " +
-              std::to_string(info.bitsPerSample) + " rate " + std::to_string(info.sampleRate) + " channels " +
-              std::to_string(info.channels) + " format " + std::to_string(info.mediaFormat));
+    HostPrint("item-info size " + std::to_string(info.fileSize) + " valid " + std::to_string(info.valid) +
+              " range " + std::to_string(info.rangeSupport) + " pcm " + std::to_string(info.isPcm) +
+              " bits " + std::to_string(info.bitsPerSample) + " rate " + std::to_string(info.sampleRate) +
+              " channels " + std::to_string(info.channels) + " format " + std::to_string(info.mediaFormat));
     return true;
 }

@@ -36,7 +36,8 @@ TEST(HostLibraryProgram, TheReadmesLibraryCommandWalksToTheSongsAndPhotos) {
     const std::string command = ReadmeUsbCommand("library");
     ASSERT_FALSE(command.empty()) << "README.md holds no main command on the library stick";
     const std::vector<std::string> ci = CiHostCommands();
-    EXPECT_NE(std::find(ci.begin(), ci.end(), command), ci.end()) << ".ci/run runs the README's library command";
+    EXPECT_NE(std::find(ci.begin(), ci.end(), command), ci.end())
+        << ".ci/run runs the README's library command";
     TempDir dir;
     const std::vector<std::string> words = HostArguments(command, dir.path);
     // Typed by hand: the options on the command line, each word with its
@@ -46,7 +47,8 @@ TEST(HostLibraryProgram, TheReadmesLibraryCommandWalksToTheSongsAndPhotos) {
     const std::vector<std::string> options(words.begin(), first);
     std::string typed;
     for (auto w = first; w != words.end(); ++w) {
-        const bool starts = *w == "browse" || *w == "meta" || *w == "picture" || *w == "item-info" || *w == "quit";
+        const bool starts =
+            *w == "browse" || *w == "meta" || *w == "picture" || *w == "item-info" || *w == "quit";
         typed += (starts && w != first ? "\n" : (w == first ? "" : " ")) + *w;
     }
     typed += "\n";
@@ -54,7 +56,8 @@ TEST(HostLibraryProgram, TheReadmesLibraryCommandWalksToTheSongsAndPhotos) {
     std::vector<std::string> onTheLine;
     for (const bool byHand : {false, true}) {
         SCOPED_TRACE(byHand ? "typed on standard input" : "on the command line");
-        for (const char* f : {"/cover.jpg", "/thumbnail.jpg", "/picture.png"}) std::remove((dir.path + f).c_str());
+        for (const char* f : {"/cover.jpg", "/thumbnail.jpg", "/picture.png"})
+            std::remove((dir.path + f).c_str());
         const HostRun run = byHand ? RunHost(options, typed) : RunHost(words);
         ASSERT_EQ(run.status, 0) << run.dump();
         EXPECT_EQ(run.err.find("metanav-host:"), std::string::npos) << run.dump();
@@ -104,8 +107,8 @@ TEST(HostLibraryProgram, MetaShowsEachTagLayoutAndTheWmasGenreByItsPrefix) {
                              "meta title Song in ID3 version 1.1 | Only the short tag",
                              "meta artist Metanav Fixtures", "meta album Library Tones", "meta year 2026",
                              "meta picture none", "meta " + music + "song_v24.mp3 music format 1",
-                             "meta encoding 3", "meta title Song in 2.4", "meta track 3/5", "meta genre Ambient",
-                             "meta picture image/jpeg type 3 \"Front\" 3531 bytes",
+                             "meta encoding 3", "meta title Song in 2.4", "meta track 3/5",
+                             "meta genre Ambient", "meta picture image/jpeg type 3 \"Front\" 3531 bytes",
                              "meta " + music + "song.m4a music format 1", "meta picture none"}))
         << run.dump();
 }
@@ -119,7 +122,8 @@ TEST(HostLibraryProgram, WordsThatCannotDoWhatTheyAreAskedFailNamingWhy) {
     const Case cases[] = {
         {{"meta", "1"}, "meta: no entry 1 in the last browse (0 entries)"},
         {{"browse", "browse", "5"}, "browse: no entry 5 in the last browse (4 entries)"},
-        {{"browse", "file:///mnt/removable//usba", "meta", "1"}, "is a container, neither a picture nor music"},
+        {{"browse", "file:///mnt/removable//usba", "meta", "1"},
+         "is a container, neither a picture nor music"},
         {{"browse", usba + "photos", "pictures", "picture", "1", "/no/such/folder/p.jpg"},
          "picture: cannot write /no/such/folder/p.jpg"},
         {{"browse", usba + "photos", "pictures", "item-info", "1"}, "is a picture, which no player opens"},

@@ -31,8 +31,14 @@ TEST(HostLibraryWords, EachWordTakesItsArgumentsAndLeavesTheNextCommand) {
         // Two numbers alone are the page, not an entry.
         {{"browse", "0", "10"}, W::kBrowse, "", cds::OBJECT_MUSIC, 0, 10, "", 1},
         {{"browse", "flash", "1", "1"}, W::kBrowse, "", cds::OBJECT_FLASH, 1, 1, "", 1},
-        {{"browse", "file:///mnt/removable/usb", "pictures"}, W::kBrowse, "file:///mnt/removable/usb",
-         cds::OBJECT_PICTURE, 0, 100, "", 1},
+        {{"browse", "file:///mnt/removable/usb", "pictures"},
+         W::kBrowse,
+         "file:///mnt/removable/usb",
+         cds::OBJECT_PICTURE,
+         0,
+         100,
+         "",
+         1},
         // One number after a kind is no page: it stays for the next word,
         // which refuses it (below), so "browse 2 status" runs both.
         {{"browse", "2", "status"}, W::kBrowse, "2", cds::OBJECT_MUSIC, 0, 100, "", 2},
@@ -41,8 +47,14 @@ TEST(HostLibraryWords, EachWordTakesItsArgumentsAndLeavesTheNextCommand) {
         {{"meta", "4"}, W::kMeta, "4", cds::OBJECT_MUSIC, 0, 100, "", 1},
         {{"meta", "4", "build/cover.jpg"}, W::kMeta, "4", cds::OBJECT_MUSIC, 0, 100, "build/cover.jpg", 1},
         {{"meta", "4", "quit"}, W::kMeta, "4", cds::OBJECT_MUSIC, 0, 100, "", 2},
-        {{"picture", "file:///mnt/removable/usb/photos/picture.png", "/tmp/p.png"}, W::kPicture,
-         "file:///mnt/removable/usb/photos/picture.png", cds::OBJECT_MUSIC, 0, 100, "/tmp/p.png", 1},
+        {{"picture", "file:///mnt/removable/usb/photos/picture.png", "/tmp/p.png"},
+         W::kPicture,
+         "file:///mnt/removable/usb/photos/picture.png",
+         cds::OBJECT_MUSIC,
+         0,
+         100,
+         "/tmp/p.png",
+         1},
         {{"item-info", "1", "browse"}, W::kItemInfo, "1", cds::OBJECT_MUSIC, 0, 100, "", 2},
     };
     for (const Case& c : cases) {
@@ -65,7 +77,7 @@ TEST(HostLibraryWords, EachWordTakesItsArgumentsAndLeavesTheNextCommand) {
 
 TEST(HostLibraryWords, WordsWithoutTheirTargetOrFileAreRefused) {
     const std::vector<std::vector<std::string>> bad = {
-        {"meta"}, {"meta", "cover.jpg"}, {"picture"}, {"picture", "2"}, {"picture", "2", "quit"},
+        {"meta"},      {"meta", "cover.jpg"},  {"picture"}, {"picture", "2"}, {"picture", "2", "quit"},
         {"item-info"}, {"item-info", "music"},
     };
     for (const auto& words : bad) {

@@ -210,7 +210,8 @@ inline std::string ReadmeUsbCommand(const std::string& folder) {
     for (std::string line; std::getline(readme, line);) {
         if (line.rfind("    bash scripts/deps.sh && cmake --preset default", 0) != 0) continue;
         const size_t at = line.find(host);
-        if (at != std::string::npos && line.find(host + " --usb build/default/fixtures/" + folder + " ", at) == at)
+        if (at != std::string::npos &&
+            line.find(host + " --usb build/default/fixtures/" + folder + " ", at) == at)
             return line.substr(at);
     }
     return "";
