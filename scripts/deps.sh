@@ -52,6 +52,7 @@ PACKAGES="
   libswscale-dev
   mediainfo
   libimage-exiftool-perl
+  exiv2
   id3v2
   mkvtoolnix
   unicode-data

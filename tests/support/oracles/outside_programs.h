@@ -46,6 +46,7 @@ inline constexpr Program kPrograms[] = {
     {"python3", "python3"},
     {"mediainfo", "mediainfo"},
     {"exiftool", "libimage-exiftool-perl"},
+    {"exiv2", "exiv2"},
     {"id3v2", "id3v2"},
     {"mkvextract", "mkvtoolnix"},
     {"mkvmerge", "mkvtoolnix"},
