@@ -1,7 +1,10 @@
+#include "dr/readers/data_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "doubles/os_faults.h"
@@ -418,6 +421,12 @@ TEST_F(Facade, AnAllocationFailureEndsOnlyItsRequest) {
     EXPECT_EQ(log.count("dataReaderTask: out of memory, request dropped"), 1u);
     EXPECT_EQ(Lines(), Texts({"list 1 a.mp3"}));
     leaks.expectNothingLeft();
+}
+
+// The host's pointer lives in cds, beside the reader class of the same name.
+TEST(FacadePointer, IsNullUntilTheHostSetsIt) {
+    static_assert(std::is_class_v<::cDataReader>);
+    EXPECT_EQ(cds::cDataReader, nullptr);
 }
 
 }  // namespace

@@ -152,7 +152,7 @@ TEST_F(FileReaderTest, TheFilterChoosesTheFilesTheirClassAndTheChildCounts) {
 TEST_F(FileReaderTest, ContainersRootAndPathsAsTheyStand) {
     tree.file("/mnt/removable/usb/a.mp3");
     tree.dir("/mnt/removable/usb/lstor_cache");  // hidden below the mounts
-    tree.dir("/mnt/removable/usb/music");
+    tree.file("/mnt/removable/usb/music/b.mp3");
     LogCapture log;
     const cds::Container removable("removable", "removable", "file", "", "/mnt", 1, cds::OBJECT_CONTAINER);
     reader.browse(removable, cds::OBJECT_MUSIC, 0, 9, kContext);
@@ -161,9 +161,9 @@ TEST_F(FileReaderTest, ContainersRootAndPathsAsTheyStand) {
     EXPECT_EQ(gGot.list->front()->m_parent, "/mnt/removable");
     EXPECT_EQ(gGot.list->front()->m_childCount, 2);
 
-    EXPECT_EQ(Page("/mnt/removable/usb", cds::OBJECT_MUSIC, 0, 9), (Entries{"a.mp3:5:0", "music:2:0"}));
+    EXPECT_EQ(Page("/mnt/removable/usb", cds::OBJECT_MUSIC, 0, 9), (Entries{"a.mp3:5:0", "music:2:1"}));
     // A trailing "/" stays in the parent and doubles in the sub-folder paths.
-    EXPECT_EQ(Page("/mnt/removable/usb/", cds::OBJECT_MUSIC, 0, 9), (Entries{"a.mp3:5:0", "music:2:0"}));
+    EXPECT_EQ(Page("/mnt/removable/usb/", cds::OBJECT_MUSIC, 0, 9), (Entries{"a.mp3:5:0", "music:2:1"}));
 
     reader.browseRoot(cds::OBJECT_MUSIC, 0, 9, kContext);
     ASSERT_EQ(gGot.list->size(), 1u);
