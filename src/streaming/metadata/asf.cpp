@@ -188,7 +188,8 @@ struct Walker {
     static bool Matches(std::span<const u8> name, const char* keyword) {
         const u64 limit = std::min<u64>(name.size(), 2 * std::char_traits<char>::length(keyword));
         for (u64 k = 0; k < limit; k += 2)
-            if (std::toupper(name[k]) != std::toupper(static_cast<unsigned char>(keyword[k / 2]))) return false;
+            if (std::toupper(name[k]) != std::toupper(static_cast<unsigned char>(keyword[k / 2])))
+                return false;
         return true;
     }
 
@@ -198,7 +199,8 @@ struct Walker {
         const u64 n = std::char_traits<char>::length(text);
         if (at > value.size() || 2 * (n - 1) >= value.size() - at) return false;
         for (u64 i = 0; i < n; ++i)
-            if (std::toupper(value[at + 2 * i]) != std::toupper(static_cast<unsigned char>(text[i]))) return false;
+            if (std::toupper(value[at + 2 * i]) != std::toupper(static_cast<unsigned char>(text[i])))
+                return false;
         return true;
     }
 
@@ -382,7 +384,8 @@ void Plan(std::span<const u8> file, MediaPlan& plan, void* context) {
 std::u16string Units(std::span<const u8> b) {
     std::u16string out;
     out.reserve(b.size() / 2);
-    for (std::size_t i = 0; i + 1 < b.size(); i += 2) out.push_back(static_cast<char16_t>(b[i] | b[i + 1] << 8));
+    for (std::size_t i = 0; i + 1 < b.size(); i += 2)
+        out.push_back(static_cast<char16_t>(b[i] | b[i + 1] << 8));
     return out;
 }
 
@@ -398,11 +401,20 @@ AsfScalars Before(const MetadataASF* x, unsigned int capacity) {
 
 void Apply(const media::GuardResult& r, const MediaPlan& plan, const AsfScalars& s, MetadataASF* x) {
     if (r.outcome == media::GuardOutcome::NotMapped) return;
-    std::u16string* units[] = {&x->audioCodecName, &x->audioCodecDescription, &x->audioCodecInfo,
-                               &x->videoCodecName, &x->videoCodecDescription, &x->videoCodecInfo,
-                               &x->title,          &x->author,                &x->copyright,
-                               &x->description,    &x->rating,                &x->year,
-                               &x->trackNumber,    &x->genre};
+    std::u16string* units[] = {&x->audioCodecName,
+                               &x->audioCodecDescription,
+                               &x->audioCodecInfo,
+                               &x->videoCodecName,
+                               &x->videoCodecDescription,
+                               &x->videoCodecInfo,
+                               &x->title,
+                               &x->author,
+                               &x->copyright,
+                               &x->description,
+                               &x->rating,
+                               &x->year,
+                               &x->trackNumber,
+                               &x->genre};
     for (int i = 0; i < r.piecesCopied; ++i) {
         const auto b = media::PieceBytes(r, plan, i);
         const int f = plan.pieces[i].field;
@@ -428,7 +440,8 @@ void Apply(const media::GuardResult& r, const MediaPlan& plan, const AsfScalars&
 
 }  // namespace
 
-void extractMetadata_ASF(char const* path, MetadataASF* record, void* pictureBuffer, unsigned int pictureCapacity) {
+void extractMetadata_ASF(char const* path, MetadataASF* record, void* pictureBuffer,
+                         unsigned int pictureCapacity) {
     auto plan = std::make_unique<MediaPlan>();
     AsfScalars s = Before(record, pictureCapacity);
     const media::GuardResult r = media::RunGuarded({"ASF", "extractMetadata_ASF"}, path, Plan, *plan, &s,

@@ -113,14 +113,25 @@ bool ExifDirectory(const Tiff& t, u64 at, MediaPlan& plan) {
     return Walk(t, at, [&](const Entry& e) {
         const u32 low16 = t.big ? (e.value >> 16) : (e.value & 0xFFFF);
         switch (e.tag) {
-        case 0x829A: return Rational(t, e, kExposureTime, plan);
-        case 0x829D: return Rational(t, e, kFNumber, plan);
-        case 0x9201: return Rational(t, e, kShutter, plan);
-        case 0x9202: return Rational(t, e, kAperture, plan);
-        case 0x8822: plan.value(kExposureProgram, static_cast<i32>(low16)); return true;
-        case 0x8827: plan.value(kIso, static_cast<i32>(low16)); return true;
-        case 0x9209: plan.value(kFlash, static_cast<i32>(low16)); return true;
-        default: return true;
+            case 0x829A:
+                return Rational(t, e, kExposureTime, plan);
+            case 0x829D:
+                return Rational(t, e, kFNumber, plan);
+            case 0x9201:
+                return Rational(t, e, kShutter, plan);
+            case 0x9202:
+                return Rational(t, e, kAperture, plan);
+            case 0x8822:
+                plan.value(kExposureProgram, static_cast<i32>(low16));
+                return true;
+            case 0x8827:
+                plan.value(kIso, static_cast<i32>(low16));
+                return true;
+            case 0x9209:
+                plan.value(kFlash, static_cast<i32>(low16));
+                return true;
+            default:
+                return true;
         }
     });
 }
@@ -129,7 +140,8 @@ void Plan(std::span<const u8> file, MediaPlan& plan, void* context) {
     const int capacity = *static_cast<const int*>(context);
     ByteReader head(file);
     const auto prefix = head.bytes(12);
-    if (!head.ok() || prefix[0] != 0xFF || prefix[1] != 0xD8 || prefix[2] != 0xFF || prefix[3] != 0xE1) return;
+    if (!head.ok() || prefix[0] != 0xFF || prefix[1] != 0xD8 || prefix[2] != 0xFF || prefix[3] != 0xE1)
+        return;
     static const char kExif[] = "EXIF";
     for (int i = 0; i < 4; ++i)
         if (std::toupper(prefix[6 + i]) != kExif[i]) return;
@@ -152,55 +164,70 @@ void Plan(std::span<const u8> file, MediaPlan& plan, void* context) {
         t, u64{ifd0} + kTiff,
         [&](const Entry& e) {
             switch (e.tag) {
-            case 0x010E: return Text(t, e, kTitle, "title", plan);
-            case 0x010F: return Text(t, e, kMaker, "camera maker", plan);
-            case 0x0110: return Text(t, e, kModel, "camera model", plan);
-            case 0x0131: return Text(t, e, kSoftware, "artist", plan);
-            case 0x0132: return Text(t, e, kDateTime, "title", plan);
-            case 0x013B: return Text(t, e, kArtist, "artist", plan);
-            case 0x8298: return Text(t, e, kCopyright, "artist", plan);
-            case 0x0112:
-                plan.value(kOrientation, static_cast<i32>(t.big ? (e.value >> 16) : (e.value & 0xFFFF)));
-                return true;
-            case 0x8769:
-                if (u64{e.value} + kTiff > t.size()) {
-                    AppLog("Malformed TIFF EXIF entry: fileSize %d value %d count %d\n", static_cast<int>(t.size()),
-                           static_cast<int>(e.value), static_cast<int>(e.count));
-                    return false;
-                }
-                return ExifDirectory(t, u64{e.value} + kTiff, plan);
-            default: return true;
+                case 0x010E:
+                    return Text(t, e, kTitle, "title", plan);
+                case 0x010F:
+                    return Text(t, e, kMaker, "camera maker", plan);
+                case 0x0110:
+                    return Text(t, e, kModel, "camera model", plan);
+                case 0x0131:
+                    return Text(t, e, kSoftware, "artist", plan);
+                case 0x0132:
+                    return Text(t, e, kDateTime, "title", plan);
+                case 0x013B:
+                    return Text(t, e, kArtist, "artist", plan);
+                case 0x8298:
+                    return Text(t, e, kCopyright, "artist", plan);
+                case 0x0112:
+                    plan.value(kOrientation, static_cast<i32>(t.big ? (e.value >> 16) : (e.value & 0xFFFF)));
+                    return true;
+                case 0x8769:
+                    if (u64{e.value} + kTiff > t.size()) {
+                        AppLog("Malformed TIFF EXIF entry: fileSize %d value %d count %d\n",
+                               static_cast<int>(t.size()), static_cast<int>(e.value),
+                               static_cast<int>(e.count));
+                        return false;
+                    }
+                    return ExifDirectory(t, u64{e.value} + kTiff, plan);
+                default:
+                    return true;
             }
         },
         &ifd1);
     if (!ifd0Whole || ifd1 == 0) return;
     if (ifd1 > t.size()) {
-        AppLog("Malformed TIFF entry: fileSize %d ifd1Offset %d\n", static_cast<int>(t.size()), static_cast<int>(ifd1));
+        AppLog("Malformed TIFF entry: fileSize %d ifd1Offset %d\n", static_cast<int>(t.size()),
+               static_cast<int>(ifd1));
         return;
     }
     u64 position = 0, length = 0;
     const bool ifd1Whole = Walk(t, u64{ifd1} + kTiff, [&](const Entry& e) {
         const u32 low16 = t.big ? (e.value >> 16) : (e.value & 0xFFFF);
         switch (e.tag) {
-        case 0x0103: plan.value(kThumbIsJpeg, low16 == 6 ? 1 : 0); return true;
-        case 0x0112: plan.value(kThumbOrientation, static_cast<i32>(low16)); return true;
-        case 0x0201:
-            position = u64{e.value} + kTiff;
-            if (position > t.size()) {
-                AppLog("Malformed TIFF thumbnail SOI entry: fileSize %d value %d \n", static_cast<int>(t.size()),
-                       static_cast<int>(position));
-                return false;
-            }
-            return true;
-        case 0x0202:
-            length = e.value;
-            if (position + length > t.size()) {
-                AppLog("Malformed TIFF thumbnail length entry: fileSize %d value %d \n", static_cast<int>(t.size()),
-                       static_cast<int>(length));
-                return false;
-            }
-            return true;
-        default: return true;
+            case 0x0103:
+                plan.value(kThumbIsJpeg, low16 == 6 ? 1 : 0);
+                return true;
+            case 0x0112:
+                plan.value(kThumbOrientation, static_cast<i32>(low16));
+                return true;
+            case 0x0201:
+                position = u64{e.value} + kTiff;
+                if (position > t.size()) {
+                    AppLog("Malformed TIFF thumbnail SOI entry: fileSize %d value %d \n",
+                           static_cast<int>(t.size()), static_cast<int>(position));
+                    return false;
+                }
+                return true;
+            case 0x0202:
+                length = e.value;
+                if (position + length > t.size()) {
+                    AppLog("Malformed TIFF thumbnail length entry: fileSize %d value %d \n",
+                           static_cast<int>(t.size()), static_cast<int>(length));
+                    return false;
+                }
+                return true;
+            default:
+                return true;
         }
     });
     if (!ifd1Whole || position == 0 || length == 0 || capacity < 0 || length > static_cast<u64>(capacity) ||
@@ -216,14 +243,22 @@ void Plan(std::span<const u8> file, MediaPlan& plan, void* context) {
 
 const char* ProgramName(i32 v) {
     switch (v) {
-    case 1: return "Manual Control";
-    case 2: return "Program Normal";
-    case 3: return "Aperture Priority";
-    case 4: return "Shutter Priority";
-    case 5: return "Program Creative";
-    case 6: return "Program Active";
-    case 7: return "Portrait Mode";
-    default: return "Landscape Mode";
+        case 1:
+            return "Manual Control";
+        case 2:
+            return "Program Normal";
+        case 3:
+            return "Aperture Priority";
+        case 4:
+            return "Shutter Priority";
+        case 5:
+            return "Program Creative";
+        case 6:
+            return "Program Active";
+        case 7:
+            return "Portrait Mode";
+        default:
+            return "Landscape Mode";
     }
 }
 
@@ -237,8 +272,8 @@ void Apply(const media::GuardResult& r, const MediaPlan& plan, MetadataExif* x) 
     if (r.outcome == media::GuardOutcome::NotMapped) return;
     x->orientation = 0;
     x->hasThumbnail = false;
-    std::string* texts[] = {&x->title,  &x->dateTime, &x->cameraMaker, &x->cameraModel,
-                            &x->software, &x->artist, &x->copyright};
+    std::string* texts[] = {&x->title,    &x->dateTime, &x->cameraMaker, &x->cameraModel,
+                            &x->software, &x->artist,   &x->copyright};
     for (int i = 0; i < r.piecesCopied; ++i) {
         const media::Piece& p = plan.pieces[i];
         if (p.field <= kCopyright) {
@@ -247,17 +282,38 @@ void Apply(const media::GuardResult& r, const MediaPlan& plan, MetadataExif* x) 
             continue;
         }
         switch (p.field) {
-        case kExposureTime: x->exposureTime = Fraction(p, " seconds"); break;
-        case kFNumber: x->fNumber = Fraction(p); break;
-        case kShutter: x->shutterSpeed = Fraction(p); break;
-        case kAperture: x->aperture = Fraction(p); break;
-        case kExposureProgram: x->exposureProgram = ProgramName(p.a); break;
-        case kIso: x->isoSpeed = std::to_string(p.a); break;
-        case kFlash: x->flash = p.a == 0 ? "Flash Off" : "Flash Fired"; break;
-        case kOrientation: x->orientation = p.a; break;
-        case kThumbIsJpeg: x->thumbnailIsJpeg = p.a != 0; break;
-        case kThumbOrientation: x->thumbnailOrientation = p.a; break;
-        default: break;
+            case kExposureTime:
+                x->exposureTime = Fraction(p, " seconds");
+                break;
+            case kFNumber:
+                x->fNumber = Fraction(p);
+                break;
+            case kShutter:
+                x->shutterSpeed = Fraction(p);
+                break;
+            case kAperture:
+                x->aperture = Fraction(p);
+                break;
+            case kExposureProgram:
+                x->exposureProgram = ProgramName(p.a);
+                break;
+            case kIso:
+                x->isoSpeed = std::to_string(p.a);
+                break;
+            case kFlash:
+                x->flash = p.a == 0 ? "Flash Off" : "Flash Fired";
+                break;
+            case kOrientation:
+                x->orientation = p.a;
+                break;
+            case kThumbIsJpeg:
+                x->thumbnailIsJpeg = p.a != 0;
+                break;
+            case kThumbOrientation:
+                x->thumbnailOrientation = p.a;
+                break;
+            default:
+                break;
         }
     }
     if (r.pictureCopied) {
@@ -272,11 +328,12 @@ void Apply(const media::GuardResult& r, const MediaPlan& plan, MetadataExif* x) 
 
 }  // namespace
 
-void extractMetadata_EXIF(char const* path, MetadataExif* exif, void* thumbnailBuffer, int thumbnailCapacity) {
+void extractMetadata_EXIF(char const* path, MetadataExif* exif, void* thumbnailBuffer,
+                          int thumbnailCapacity) {
     auto plan = std::make_unique<MediaPlan>();
     int capacity = thumbnailCapacity;
-    const media::GuardResult r = media::RunGuarded({"JPEG", "extractMetadata_EXIF"}, path, Plan, *plan, &capacity,
-                                                   thumbnailBuffer, thumbnailCapacity);
+    const media::GuardResult r = media::RunGuarded({"JPEG", "extractMetadata_EXIF"}, path, Plan, *plan,
+                                                   &capacity, thumbnailBuffer, thumbnailCapacity);
     Apply(r, *plan, exif);
 }
 

@@ -87,12 +87,14 @@ void Report(const char* what, const char* word) {
 
 // Drops what the parse placed outside the file or past the limit, sizes the
 // arena and says how much of the picture fits the caller's buffer.
-u64 Prepare(u64 size, MediaPlan& plan, i64 capacity, GuardResult& result, std::vector<u64>& starts) {
+u64 Prepare(u64 size, MediaPlan& plan, i64 capacity, GuardResult& result) {
+    std::vector<u64>& starts = result.starts;
     starts.assign(static_cast<std::size_t>(plan.count), 0);
     u64 total = 0;
     for (int i = 0; i < plan.count; ++i) {
         Piece& p = plan.pieces[i];
-        if (!p.inlineValue && (p.offset > size || p.length > size - p.offset || p.length > kArenaLimit - total))
+        if (!p.inlineValue &&
+            (p.offset > size || p.length > size - p.offset || p.length > kArenaLimit - total))
             p.length = 0;
         starts[static_cast<std::size_t>(i)] = total;
         if (!p.inlineValue) total += p.length;
@@ -128,14 +130,11 @@ void SetGuardHookForTest(GuardHook hook, void* user) {
 }
 
 std::span<const u8> PieceBytes(const GuardResult& r, const MediaPlan& plan, int i) {
-    u64 start = 0;
-    for (int k = 0; k < i; ++k)
-        if (!plan.pieces[k].inlineValue) start += plan.pieces[k].length;
-    return std::span<const u8>(r.arena).subspan(start, plan.pieces[i].length);
+    return std::span<const u8>(r.arena).subspan(r.starts[static_cast<std::size_t>(i)], plan.pieces[i].length);
 }
 
-GuardResult RunGuarded(const GuardWords& words, const char* path, PlanFn planFn, MediaPlan& plan, void* context,
-                       void* picture, i64 capacity) {
+GuardResult RunGuarded(const GuardWords& words, const char* path, PlanFn planFn, MediaPlan& plan,
+                       void* context, void* picture, i64 capacity) {
     GuardResult result;
     const std::string file = PlainPath(path);
     const int fd = open64(file.c_str(), O_RDONLY);
@@ -172,11 +171,12 @@ GuardResult RunGuarded(const GuardWords& words, const char* path, PlanFn planFn,
     gMapEnd = bytes + size;
     sigaction(SIGBUS, &action, &gPrevious);
 
-    if (GuardHook hook = gHook.load()) hook(fd, gHookUser.load());
-
     volatile bool failed = false;
     if (sigsetjmp(gRecovery, 1) == 0) {
         gActive.store(true, std::memory_order_release);
+        // Inside the guarded section, so that a test's faults meet the
+        // handler as a parse's would.
+        if (GuardHook hook = gHook.load()) hook(fd, map, size, gHookUser.load());
         planFn(std::span<const u8>(bytes, size), plan, context);
         gActive.store(false, std::memory_order_release);
     } else {
@@ -184,14 +184,14 @@ GuardResult RunGuarded(const GuardWords& words, const char* path, PlanFn planFn,
     }
 
     // Sized outside the guard: the arena owns memory.
-    std::vector<u64> starts;
     volatile int copied = 0;
     volatile bool pictureDone = false;
     if (!failed) {
-        const u64 take = Prepare(size, plan, capacity, result, starts);
+        const u64 take = Prepare(size, plan, capacity, result);
         if (sigsetjmp(gRecovery, 1) == 0) {
             gActive.store(true, std::memory_order_release);
-            CopyOut(bytes, plan, result.arena.data(), starts.data(), &copied, picture, take, &pictureDone);
+            CopyOut(bytes, plan, result.arena.data(), result.starts.data(), &copied, picture, take,
+                    &pictureDone);
             gActive.store(false, std::memory_order_release);
         } else {
             failed = true;
@@ -211,15 +211,15 @@ GuardResult RunGuarded(const GuardWords& words, const char* path, PlanFn planFn,
     return result;
 }
 
-GuardResult RunInMemory(std::span<const u8> file, PlanFn planFn, MediaPlan& plan, void* context, void* picture,
-                        i64 capacity) {
+GuardResult RunInMemory(std::span<const u8> file, PlanFn planFn, MediaPlan& plan, void* context,
+                        void* picture, i64 capacity) {
     GuardResult result;
     planFn(file, plan, context);
-    std::vector<u64> starts;
     volatile int copied = 0;
     volatile bool pictureDone = false;
-    const u64 take = Prepare(file.size(), plan, capacity, result, starts);
-    CopyOut(file.data(), plan, result.arena.data(), starts.data(), &copied, picture, take, &pictureDone);
+    const u64 take = Prepare(file.size(), plan, capacity, result);
+    CopyOut(file.data(), plan, result.arena.data(), result.starts.data(), &copied, picture, take,
+            &pictureDone);
     result.outcome = GuardOutcome::Parsed;
     result.piecesCopied = copied;
     result.pictureCopied = pictureDone;

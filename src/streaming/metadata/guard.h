@@ -64,10 +64,11 @@ enum class GuardOutcome {
 
 struct GuardResult {
     GuardOutcome outcome = GuardOutcome::NotMapped;
-    std::vector<u8> arena;   // the planned bytes, piece after piece
-    int piecesCopied = 0;    // pieces whose bytes reached the arena
+    std::vector<u8> arena;    // the planned bytes, piece after piece
+    std::vector<u64> starts;  // where each piece begins in the arena
+    int piecesCopied = 0;     // pieces whose bytes reached the arena
     bool pictureCopied = false;
-    u64 pictureBytes = 0;    // what reached the caller's picture buffer
+    u64 pictureBytes = 0;  // what reached the caller's picture buffer
 };
 
 using PlanFn = void (*)(std::span<const u8> file, MediaPlan& plan, void* context);
@@ -84,8 +85,9 @@ GuardResult RunInMemory(std::span<const u8> file, PlanFn plan, MediaPlan& out, v
                         i64 capacity);
 
 // Tests stand between the mapping and the parse: the hook runs on the
-// extracting thread with the guard already installed, given the open file.
-using GuardHook = void (*)(int fd, void* user);
+// extracting thread inside the guarded section, just before the parse, given
+// the open file and the mapping.
+using GuardHook = void (*)(int fd, const void* map, u64 size, void* user);
 void SetGuardHookForTest(GuardHook hook, void* user);
 
 // The bytes of piece `i` in the arena of `r` (valid for i < piecesCopied).

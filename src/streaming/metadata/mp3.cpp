@@ -37,9 +37,10 @@ struct TextFrame {
     Field field;
 };
 constexpr TextFrame kTextFrames[] = {
-    {"TALB", kAlbum},    {"TYER", kYear},   {"TIT1", kContentGroup}, {"TIT2", kTitle},    {"TIT3", kSubtitle},
-    {"TRCK", kTrack},    {"TCON", kGenre},  {"TCOM", kComposer},     {"TPE1", kArtist},   {"TPE2", kBand},
-    {"TPE3", kConductor}, {"TPUB", kPublisher}, {"TLEN", kLength},
+    {"TALB", kAlbum},    {"TYER", kYear},  {"TIT1", kContentGroup}, {"TIT2", kTitle},
+    {"TIT3", kSubtitle}, {"TRCK", kTrack}, {"TCON", kGenre},        {"TCOM", kComposer},
+    {"TPE1", kArtist},   {"TPE2", kBand},  {"TPE3", kConductor},    {"TPUB", kPublisher},
+    {"TLEN", kLength},
 };
 
 // What the parse learnt besides the byte pieces; plain memory, filled under
@@ -55,9 +56,7 @@ struct Mp3Scalars {
     u8 pictureType = 0;
 };
 
-u32 Synchsafe(std::span<const u8> b) {
-    return u32{b[0]} << 21 | u32{b[1]} << 14 | u32{b[2]} << 7 | b[3];
-}
+u32 Synchsafe(std::span<const u8> b) { return u32{b[0]} << 21 | u32{b[1]} << 14 | u32{b[2]} << 7 | b[3]; }
 
 // Offsets count from the tag header's first byte, which is the file's.
 void PlanId3v2(std::span<const u8> file, MediaPlan& plan, Mp3Scalars& s) {
@@ -73,7 +72,8 @@ void PlanId3v2(std::span<const u8> file, MediaPlan& plan, Mp3Scalars& s) {
     }
     const u64 tagSize = Synchsafe(h.subspan(6, 4));
     if (file.size() < tagSize) {
-        AppLog("Inconsistent tag size %d (file size %d)\n", static_cast<int>(tagSize), static_cast<int>(file.size()));
+        AppLog("Inconsistent tag size %d (file size %d)\n", static_cast<int>(tagSize),
+               static_cast<int>(file.size()));
         return;
     }
     u64 at = 10;
@@ -104,9 +104,9 @@ void PlanId3v2(std::span<const u8> file, MediaPlan& plan, Mp3Scalars& s) {
             at = next;
             continue;
         }
-        const TextFrame* text = std::find_if(std::begin(kTextFrames), std::end(kTextFrames), [&](const TextFrame& f) {
-            return std::equal(id.begin(), id.end(), f.id);
-        });
+        const TextFrame* text =
+            std::find_if(std::begin(kTextFrames), std::end(kTextFrames),
+                         [&](const TextFrame& f) { return std::equal(id.begin(), id.end(), f.id); });
         const bool apic = std::equal(id.begin(), id.end(), "APIC");
         if (text == std::end(kTextFrames) && !apic) {
             at = next;
@@ -197,8 +197,8 @@ void Plan(std::span<const u8> file, MediaPlan& plan, void* context) {
 
 void Apply(const media::GuardResult& r, const MediaPlan& plan, const Mp3Scalars& s, MetadataID3* x) {
     if (r.outcome == media::GuardOutcome::NotMapped) return;
-    std::vector<u8>* fields[] = {&x->album,  &x->year,     &x->contentGroup, &x->title,    &x->subtitle,
-                                 &x->track,  &x->genre,    &x->composer,     &x->artist,   &x->band,
+    std::vector<u8>* fields[] = {&x->album,     &x->year,      &x->contentGroup, &x->title,  &x->subtitle,
+                                 &x->track,     &x->genre,     &x->composer,     &x->artist, &x->band,
                                  &x->conductor, &x->publisher, &x->length};
     for (int i = 0; i < r.piecesCopied; ++i) {
         const auto b = media::PieceBytes(r, plan, i);

@@ -131,7 +131,8 @@ struct MetadataPicture {
 // record in place and reports only through the record and the log.
 void extractMetadata_EXIF(char const* path, MetadataExif* exif, void* thumbnailBuffer, int thumbnailCapacity);
 void extractMetadata_MP3(char const* path, MetadataID3* record, void* pictureBuffer, int pictureCapacity);
-void extractMetadata_ASF(char const* path, MetadataASF* record, void* pictureBuffer, unsigned int pictureCapacity);
+void extractMetadata_ASF(char const* path, MetadataASF* record, void* pictureBuffer,
+                         unsigned int pictureCapacity);
 
 }  // namespace cds
 

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "byte_builder.h"
+#include "oracles/library_tags.h"
 #include "recorders/log_capture.h"
+#include "runtime/temp_root.h"
 #include "streaming/metadata/parsers.h"
 
 using cds::MetadataASF;
@@ -88,7 +90,13 @@ std::vector<u8> Extended(const std::vector<Descriptor>& list) {
 std::vector<u8> Branding(u32 type, const std::vector<u8>& image, const std::string& banner,
                          const std::string& copyright) {
     Bytes b;
-    b.u32v(type).u32v(image.size()).raw(image).u32v(banner.size()).text(banner).u32v(copyright.size()).text(copyright);
+    b.u32v(type)
+        .u32v(image.size())
+        .raw(image)
+        .u32v(banner.size())
+        .text(banner)
+        .u32v(copyright.size())
+        .text(copyright);
     return Object(kBranding, b.b);
 }
 
@@ -108,7 +116,9 @@ std::vector<u8> PictureValue(const std::string& mime, const std::vector<u8>& dat
 
 TEST(AsfTest, ReadsTheHeaderObjects) {
     const auto file = File({Properties(1234567891, 192000), Object(kOther, {1, 2, 3}),
-                            Codecs({{2, "First", "a", {1, 2}}, {1, "Video", "v", {9}}, {2, "WMA 9", "desc", {5, 6, 7}},
+                            Codecs({{2, "First", "a", {1, 2}},
+                                    {1, "Video", "v", {9}},
+                                    {2, "WMA 9", "desc", {5, 6, 7}},
                                     {0xFFFF, "odd", "", {}}}),
                             Content({"Title", "Author", "(c)", "About", "R"}),
                             Extended({{Utf16("WM/Year"), Utf16("2001")},
@@ -120,7 +130,8 @@ TEST(AsfTest, ReadsTheHeaderObjects) {
     EXPECT_EQ(x.maxBitrate, 192000u);
     EXPECT_EQ(x.audioCodecName, U16("WMA 9", false));
     EXPECT_EQ(x.audioCodecDescription, U16("desc", false));
-    EXPECT_EQ(x.audioCodecInfo, std::u16string(1, char16_t(5 | 6 << 8)));  // an odd byte field drops its last byte
+    EXPECT_EQ(x.audioCodecInfo,
+              std::u16string(1, char16_t(5 | 6 << 8)));  // an odd byte field drops its last byte
     EXPECT_EQ(x.videoCodecName, U16("Video", false));
     EXPECT_EQ(x.title, U16("Title"));
     EXPECT_EQ(x.author, U16("Author"));
@@ -134,14 +145,13 @@ TEST(AsfTest, ReadsTheHeaderObjects) {
 }
 
 TEST(AsfTest, DuplicatesAndKeywordPrefixes) {
-    const auto file =
-        File({Properties(100, 1), Properties(900, 9), Content({"", "first", "", "", ""}),
-              Content({"T2", "second", "", "", ""}), Content({"T3", "third", "", "", ""}),
-              Extended({{Utf16("WM/Yearly"), Utf16("y")},
-                        {Utf16("wm/genre"), Utf16("g")},
-                        {Utf16("WM/GenreID"), Utf16("gid")},
-                        {{}, Utf16("empty")},
-                        {Utf16("Other"), Utf16("zzz")}})});
+    const auto file = File({Properties(100, 1), Properties(900, 9), Content({"", "first", "", "", ""}),
+                            Content({"T2", "second", "", "", ""}), Content({"T3", "third", "", "", ""}),
+                            Extended({{Utf16("WM/Yearly"), Utf16("y")},
+                                      {Utf16("wm/genre"), Utf16("g")},
+                                      {Utf16("WM/GenreID"), Utf16("gid")},
+                                      {{}, Utf16("empty")},
+                                      {Utf16("Other"), Utf16("zzz")}})});
     MetadataASF x;
     LogCapture log;
     ReadAsf(file, &x, nullptr, 0);
@@ -162,20 +172,50 @@ TEST(AsfTest, PicturesFromTheExtendedContentAndTheBranding) {
         u32 type, size;
         const char* line;
     } cases[] = {
-        {"WM/Picture png", {Extended({{Utf16("WM/Picture"), PictureValue("image/png", Png(40))}})}, 100, true, 4, 40,
+        {"WM/Picture png",
+         {Extended({{Utf16("WM/Picture"), PictureValue("image/png", Png(40))}})},
+         100,
+         true,
+         4,
+         40,
          ""},
         {"then branding is a duplicate",
-         {Extended({{Utf16("WM/Picture"), PictureValue("image/JPEG", Png(40))}}), Branding(3, Png(8), "b", "c")}, 100,
-         true, 2, 40, "\tDuplicate BrandingObject object seen. Ignoring it"},
+         {Extended({{Utf16("WM/Picture"), PictureValue("image/JPEG", Png(40))}}),
+          Branding(3, Png(8), "b", "c")},
+         100,
+         true,
+         2,
+         40,
+         "\tDuplicate BrandingObject object seen. Ignoring it"},
         {"branding replaced by WM/Picture",
-         {Branding(3, Png(8), "http://b", "http://c"), Extended({{Utf16("WM/Picture"), PictureValue("image/gif", Png(20))}})},
-         100, true, 3, 20, ""},
+         {Branding(3, Png(8), "http://b", "http://c"),
+          Extended({{Utf16("WM/Picture"), PictureValue("image/gif", Png(20))}})},
+         100,
+         true,
+         3,
+         20,
+         ""},
         {"empty banner image", {Branding(1, {}, "http://b", "http://c")}, 100, true, 1, 0, ""},
-        {"banner one byte too large", {Branding(2, Png(11), "b", "c"), Properties(50, 1)}, 10, false, 2, 0,
+        {"banner one byte too large",
+         {Branding(2, Png(11), "b", "c"), Properties(50, 1)},
+         10,
+         false,
+         2,
+         0,
          "\t Picture buffer too small. picBufSize 10 imageSize 11"},
-        {"no image/ in the value", {Extended({{Utf16("WM/Picture"), Utf16("text/plain")}})}, 100, false, 0, 0,
+        {"no image/ in the value",
+         {Extended({{Utf16("WM/Picture"), Utf16("text/plain")}})},
+         100,
+         false,
+         0,
+         0,
          "\t could not locate picture mime type"},
-        {"value too large", {Extended({{Utf16("WM/Picture"), PictureValue("image/png", Png(200))}})}, 100, false, 0, 0,
+        {"value too large",
+         {Extended({{Utf16("WM/Picture"), PictureValue("image/png", Png(200))}})},
+         100,
+         false,
+         0,
+         0,
          "\t Picture buffer too small."},
     };
     for (const auto& c : cases) {
@@ -221,8 +261,7 @@ TEST(AsfTest, HeaderAndChildBounds) {
         const char* line;
     } cases[] = {
         {"well formed", base, true, true, ""},
-        {"header size + 16 equals the file", headerSize(base, base.size() - 16), false, false,
-         "File size"},
+        {"header size + 16 equals the file", headerSize(base, base.size() - 16), false, false, "File size"},
         {"a child below 24 bytes ends the walk", tinyChild, false, false, ""},
         {"a child past the header ends the walk", longChild, false, false, ""},
         {"too many children", manyChildren, true, true, ""},
@@ -252,6 +291,49 @@ TEST(AsfTest, DescriptorsStayInsideTheirObject) {
     ReadAsf(file, &x, nullptr, 0);
     EXPECT_EQ(x.year, U16("1"));
     EXPECT_TRUE(x.genre.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Built WM/Picture and content branding objects, read by exiftool too.
+TEST(AsfTest, BuiltPicturesAgainstExiftool) {
+    TempRoot root("asf");
+    std::vector<u8> jpeg(700, 0x5A);
+    jpeg[0] = 0xFF, jpeg[1] = 0xD8;
+    std::vector<u8> banner(90, 0x47);
+    banner[0] = 'G', banner[1] = 'I', banner[2] = 'F';
+    const struct {
+        const char* name;
+        std::vector<u8> file;
+        const char* tag;
+        std::vector<u8> bytes;
+        u32 type;
+    } cases[] = {
+        {"picture.wma", File({Extended({{Utf16("WM/Picture"), PictureValue("image/jpeg", jpeg)}})}),
+         "Picture", jpeg, 2},
+        {"banner.wma", File({Branding(3, banner, "http://banner", "http://copy")}), "BannerImage", banner, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = root.host(std::string("/mnt/usb/") + c.name);
+        TempRoot::Write(path, c.file);
+        std::string tool;
+        try {
+            tool = library_tags::ExiftoolBinary(path, c.tag);
+        } catch (const std::exception& e) {
+            FAIL() << e.what();
+        }
+        ASSERT_EQ(tool, std::string(c.bytes.begin(), c.bytes.end()));
+        MetadataASF x;
+        std::vector<u8> buf(4096);
+        cds::extractMetadata_ASF((std::string("/mnt/usb/") + c.name).c_str(), &x, buf.data(), 4096);
+        ASSERT_TRUE(x.hasPicture);
+        EXPECT_EQ(x.pictureType, c.type);
+        ASSERT_EQ(x.pictureSize, c.bytes.size());
+        EXPECT_EQ(std::string(buf.begin(), buf.begin() + x.pictureSize), tool);
+    }
 }
 
 }  // namespace

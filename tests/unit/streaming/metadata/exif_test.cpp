@@ -20,7 +20,7 @@ struct Tag {
     u16 tag;
     u16 type;
     u32 count;
-    u32 value;       // used when `inline_` is empty
+    u32 value;            // used when `inline_` is empty
     std::string inline_;  // up to four bytes stored in the value field
 };
 
@@ -28,11 +28,11 @@ struct Tag {
 // and optionally IFD1 with a thumbnail, all offsets computed.
 struct ExifFile {
     bool big = false;
-    std::vector<Tag> ifd0;     // an 0x8769 entry is added when exif is not empty
+    std::vector<Tag> ifd0;  // an 0x8769 entry is added when exif is not empty
     std::vector<Tag> exif;
     std::vector<Tag> ifd1;
     std::vector<u8> thumbnail;  // placed after the directories; 0x0201/0x0202 point at it
-    std::string order;  // override of "II"/"MM"
+    std::string order;          // override of "II"/"MM"
 
     // Out-of-line data (texts, rationals) go into a data area after the
     // directories; a Tag whose value is kData + i points at blob i.
@@ -167,10 +167,10 @@ TEST(ExifTest, FlashAndExposureProgramTexts) {
         u32 value;
         std::string want;
     } cases[] = {
-        {0x9209, 0, "Flash Off"},         {0x9209, 1, "Flash Fired"},      {0x9209, 0x10, "Flash Fired"},
-        {0x8822, 0, "Landscape Mode"},    {0x8822, 1, "Manual Control"},   {0x8822, 2, "Program Normal"},
-        {0x8822, 4, "Shutter Priority"},  {0x8822, 5, "Program Creative"}, {0x8822, 6, "Program Active"},
-        {0x8822, 7, "Portrait Mode"},     {0x8822, 8, "Landscape Mode"},   {0x8822, 9, "Landscape Mode"},
+        {0x9209, 0, "Flash Off"},        {0x9209, 1, "Flash Fired"},      {0x9209, 0x10, "Flash Fired"},
+        {0x8822, 0, "Landscape Mode"},   {0x8822, 1, "Manual Control"},   {0x8822, 2, "Program Normal"},
+        {0x8822, 4, "Shutter Priority"}, {0x8822, 5, "Program Creative"}, {0x8822, 6, "Program Active"},
+        {0x8822, 7, "Portrait Mode"},    {0x8822, 8, "Landscape Mode"},   {0x8822, 9, "Landscape Mode"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.tag) + "=" + std::to_string(c.value));
@@ -225,21 +225,40 @@ TEST(ExifTest, MalformedDirectoriesEndTheParse) {
         bool thumbnail;
     };
     const Case cases[] = {
-        {"title out of the file", [](ExifFile& f) { f.ifd0[0] = {0x010E, 2, 40, 0x7FFFFF00, ""}; },
+        {"title out of the file",
+         [](ExifFile& f) {
+             f.ifd0[0] = {0x010E, 2, 40, 0x7FFFFF00, ""};
+         },
          "Malformed TIFF title entry: fileSize", false, false, false},
-        {"software count past the end", [](ExifFile& f) { f.ifd0[0] = {0x0131, 2, 0xFFFFFFF0u, 8, ""}; },
+        {"software count past the end",
+         [](ExifFile& f) {
+             f.ifd0[0] = {0x0131, 2, 0xFFFFFFF0u, 8, ""};
+         },
          "Malformed TIFF artist entry: fileSize", false, false, false},
-        {"short date", [](ExifFile& f) { f.ifd0[0] = {0x0132, 2, 3, 0, "ab"}; },
+        {"short date",
+         [](ExifFile& f) {
+             f.ifd0[0] = {0x0132, 2, 3, 0, "ab"};
+         },
          "Malformed TIFF title entry: Image creation time too small", false, false, false},
-        {"exif pointer out of the file", [](ExifFile& f) { f.ifd0.push_back({0x8769, 4, 1, 0x7FFFFFF0, ""}); },
+        {"exif pointer out of the file",
+         [](ExifFile& f) {
+             f.ifd0.push_back({0x8769, 4, 1, 0x7FFFFFF0, ""});
+         },
          "Malformed TIFF EXIF entry: fileSize", true, false, false},
-        {"rational out of the file", [](ExifFile& f) { f.exif[0] = {0x829A, 5, 1, 0xFFFFFFF8u, ""}; }, "", true,
-         false, false},
+        {"rational out of the file",
+         [](ExifFile& f) {
+             f.exif[0] = {0x829A, 5, 1, 0xFFFFFFF8u, ""};
+         },
+         "", true, false, false},
         {"thumbnail start out of the file",
-         [](ExifFile& f) { f.ifd1.push_back({0x0201, 4, 1, 0x7FFFFFF0, ""}); },
+         [](ExifFile& f) {
+             f.ifd1.push_back({0x0201, 4, 1, 0x7FFFFFF0, ""});
+         },
          "Malformed TIFF thumbnail SOI entry: fileSize", true, true, false},
         {"thumbnail length out of the file",
-         [](ExifFile& f) { f.ifd1.push_back({0x0202, 4, 1, 0x7FFFFFF0, ""}); },
+         [](ExifFile& f) {
+             f.ifd1.push_back({0x0202, 4, 1, 0x7FFFFFF0, ""});
+         },
          "Malformed TIFF thumbnail length entry: fileSize", true, true, false},
     };
     for (const auto& c : cases) {
@@ -281,10 +300,10 @@ TEST(ExifTest, HeaderTests) {
          "TIFF header: Invalid endianess", false},
         {"mixed byte order", [](std::vector<u8>& b) { std::memcpy(&b[12], "IM", 2); },
          "TIFF header: Invalid endianess", false},
-        {"IFD0 past the end", [](std::vector<u8>& b) { b[16] = 0xF0, b[17] = 0xFF, b[18] = 0xFF, b[19] = 0x7F; }, "",
-         false},
-        {"IFD0 inside but its table past the end", [](std::vector<u8>& b) { b[16] = static_cast<u8>(b.size() - 13); },
-         "", false},
+        {"IFD0 past the end",
+         [](std::vector<u8>& b) { b[16] = 0xF0, b[17] = 0xFF, b[18] = 0xFF, b[19] = 0x7F; }, "", false},
+        {"IFD0 inside but its table past the end",
+         [](std::vector<u8>& b) { b[16] = static_cast<u8>(b.size() - 13); }, "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,9 +1,12 @@
-#include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
-#include <unistd.h>
+#include "streaming/metadata/guard.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <setjmp.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -15,7 +18,6 @@
 
 #include "recorders/log_capture.h"
 #include "runtime/temp_root.h"
-#include "streaming/metadata/guard.h"
 #include "streaming/metadata/records.h"
 
 namespace {
@@ -24,9 +26,27 @@ std::atomic<int> gForeignFaults{0};
 std::atomic<bool> gForeignOnOtherThread{false};
 pthread_t gExtractingThread;
 
+// A thread that reads a page it knows to be gone arms this, so that the
+// fault, once handed here, lets it go on.
+thread_local sigjmp_buf tlEscape;
+thread_local bool tlArmed = false;
+
 void ForeignHandler(int, siginfo_t*, void*) {
     gForeignFaults.fetch_add(1);
-    gForeignOnOtherThread.store(!pthread_equal(pthread_self(), gExtractingThread));
+    if (!pthread_equal(pthread_self(), gExtractingThread)) gForeignOnOtherThread.store(true);
+    if (tlArmed) {
+        tlArmed = false;
+        siglongjmp(tlEscape, 1);
+    }
+}
+
+// Reads the first byte of a mapping whose file was cut: a real SIGBUS.
+void TouchGone(const void* at) {
+    if (sigsetjmp(tlEscape, 1) == 0) {
+        tlArmed = true;
+        (void)*static_cast<const volatile unsigned char*>(at);
+        tlArmed = false;
+    }
 }
 
 // The test's own SIGBUS action while it lives: what the guard must hand
@@ -56,12 +76,14 @@ private:
 
 class HookScope {
 public:
-    explicit HookScope(std::function<void(int)> f) : f_(std::move(f)) { cds::media::SetGuardHookForTest(Run, this); }
+    explicit HookScope(std::function<void(int, const void*)> f) : f_(std::move(f)) {
+        cds::media::SetGuardHookForTest(Run, this);
+    }
     ~HookScope() { cds::media::SetGuardHookForTest(nullptr, nullptr); }
 
 private:
-    static void Run(int fd, void* self) { static_cast<HookScope*>(self)->f_(fd); }
-    std::function<void(int)> f_;
+    static void Run(int fd, const void* map, u64, void* self) { static_cast<HookScope*>(self)->f_(fd, map); }
+    std::function<void(int, const void*)> f_;
 };
 
 // Whether the process still holds the file open or mapped.
@@ -126,18 +148,24 @@ TEST(MediaGuardTest, ATruncatedFileEndsInOneFailureLineAndTheGuardIsUndone) {
         const std::string path = "/mnt/removable/usb/file.bin";
         TempRoot::Write(root.host(path), Content(k.start, 8192));
         ForeignAction foreign;
-        HookScope hook([&](int) {
-            // A fault of another thread, and one not in the mapping on this
-            // thread, both belong to the action that was there before.
-            std::thread([] { raise(SIGBUS); }).join();
-            raise(SIGBUS);
+        HookScope hook([&](int fd, const void* map) {
             ASSERT_EQ(truncate(root.host(path).c_str(), 0), 0);
+            // Faults that are not the parse's belong to the action that was
+            // there before: another thread's inside the guard's mapping, one
+            // of this thread outside it, and a sent one.
+            std::thread([map] { TouchGone(map); }).join();
+            void* own = mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, 0);
+            ASSERT_NE(own, MAP_FAILED);
+            TouchGone(own);
+            munmap(own, 4096);
+            raise(SIGBUS);
         });
         LogCapture log;
         k.run(("file://" + path).c_str());
         EXPECT_EQ(log.count(std::string(k.name) + ": Media failure !"), 1u) << log.text();
         EXPECT_TRUE(k.reset());
-        EXPECT_EQ(gForeignFaults.load(), 2);
+        EXPECT_EQ(gForeignFaults.load(), 3);
+        EXPECT_TRUE(gForeignOnOtherThread.load());
         EXPECT_TRUE(ForeignAction::InForce());
         EXPECT_FALSE(StillHeld(root.host(path)));
     }
@@ -165,6 +193,19 @@ TEST(MediaGuardTest, PathsSizesAndOpenFailures) {
         cds::extractMetadata_MP3("file:///mnt/usb/enough.mp3", &id3, nullptr, 0);
         EXPECT_TRUE(log.contains("cannot parse ID3 version 5")) << log.text();
         EXPECT_FALSE(id3.hasPicture);
+    }
+    // The same bounds for a picture: 127 bytes leave even the fields a
+    // parse resets; 128 are mapped.
+    TempRoot::Write(root.host("/mnt/usb/small.jpg"), Content("\xFF\xD8\xFF\xE0", 127));
+    TempRoot::Write(root.host("/mnt/usb/enough.jpg"), Content("\xFF\xD8\xFF\xE0", 128));
+    for (const char* name : {"/mnt/usb/small.jpg", "/mnt/usb/enough.jpg"}) {
+        cds::MetadataExif x;
+        x.orientation = 3;
+        x.hasThumbnail = true;
+        cds::extractMetadata_EXIF(name, &x, nullptr, 0);
+        const bool mapped = std::string(name) == "/mnt/usb/enough.jpg";
+        EXPECT_EQ(x.orientation, mapped ? 0 : 3) << name;
+        EXPECT_EQ(x.hasThumbnail, !mapped) << name;
     }
     // "file://" further in stays part of the path; a missing file is reported
     // on standard error with each extractor's word.

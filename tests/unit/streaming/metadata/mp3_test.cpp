@@ -21,8 +21,8 @@ struct Frame {
 };
 
 Bytes Synchsafe(Bytes b, u64 v) {
-    return b.u8s({static_cast<int>(v >> 21 & 0x7F), static_cast<int>(v >> 14 & 0x7F), static_cast<int>(v >> 7 & 0x7F),
-                  static_cast<int>(v & 0x7F)});
+    return b.u8s({static_cast<int>(v >> 21 & 0x7F), static_cast<int>(v >> 14 & 0x7F),
+                  static_cast<int>(v >> 7 & 0x7F), static_cast<int>(v & 0x7F)});
 }
 
 // A tag of the given major version, frames sized as that version writes
@@ -55,7 +55,8 @@ Frame Text(const std::string& id, const std::string& text, u8 encoding = 0) {
     return {id, p};
 }
 
-Frame Picture(const std::string& mime, u8 type, const std::string& desc, const std::vector<u8>& data, u8 enc = 0) {
+Frame Picture(const std::string& mime, u8 type, const std::string& desc, const std::vector<u8>& data,
+              u8 enc = 0) {
     std::vector<u8> p{enc};
     p.insert(p.end(), mime.begin(), mime.end());
     p.push_back(0);
@@ -77,12 +78,12 @@ TEST(Id3v2Test, TextFramesAndTheFirstPictureInEachVersion) {
         SCOPED_TRACE(major);
         // A cover of 300 bytes gives frame sizes whose synchsafe and plain
         // readings differ, so a version-4 tag read plainly lands inside it.
-        const auto file = Tag(major, {Text("TIT2", "Song"), Picture("image/png", 3, "front", Cover(300)),
-                                      Text("TPE1", "Band"), Text("TALB", "Record"), Text("TYER", "1999"),
-                                      Text("TRCK", "3/9"), Text("TCON", "(17)"), Text("TCOM", "C"),
-                                      Text("TPE2", "B2"), Text("TPE3", "Con"), Text("TPUB", "Pub"),
-                                      Text("TLEN", "1234"), Text("TIT1", "G"), Text("TIT3", "Sub"),
-                                      Picture("image/jpeg", 4, "back", Cover(10), 1)});
+        const auto file =
+            Tag(major, {Text("TIT2", "Song"), Picture("image/png", 3, "front", Cover(300)),
+                        Text("TPE1", "Band"), Text("TALB", "Record"), Text("TYER", "1999"),
+                        Text("TRCK", "3/9"), Text("TCON", "(17)"), Text("TCOM", "C"), Text("TPE2", "B2"),
+                        Text("TPE3", "Con"), Text("TPUB", "Pub"), Text("TLEN", "1234"), Text("TIT1", "G"),
+                        Text("TIT3", "Sub"), Picture("image/jpeg", 4, "back", Cover(10), 1)});
         MetadataID3 x;
         std::vector<u8> buf(400, 0);
         ReadMp3(file, &x, buf.data(), 400);
@@ -135,12 +136,16 @@ TEST(Id3v2Test, WalkRules) {
         {"compressed frame skipped", Tag(3, {{"TIT2", V("\0zip"), 0x80}, Text("TPE1", "x")}), {}, ""},
         {"a zero-size frame steps 10", Tag(3, {{"TXXX", {}}, Text("TIT2", "A")}), V("A"), ""},
         {"padding first", Tag(3, {}, 40), {}, ""},
-        {"major 5 refused", [] {
+        {"major 5 refused",
+         [] {
              auto t = Tag(3, {Text("TIT2", "A")});
              t[3] = 5;
              return t;
-         }(), {}, "cannot parse ID3 version 5. Only support ID3v2.3.x"},
-        {"extended header", [] {
+         }(),
+         {},
+         "cannot parse ID3 version 5. Only support ID3v2.3.x"},
+        {"extended header",
+         [] {
              Bytes ext;
              ext.big = true;
              ext.u8s({0, 0, 0, 6}).u8s({0, 0, 0, 0, 0, 0});
@@ -148,7 +153,8 @@ TEST(Id3v2Test, WalkRules) {
              frames.insert(frames.begin() + 10, ext.b.begin(), ext.b.end());
              frames[9] = static_cast<u8>(frames[9] + 10);
              return frames;
-         }(), V("E"), ""},
+         }(),
+         V("E"), ""},
         {"experimental flag only", Tag(3, {Text("TIT2", "X")}, 16, 0x20), V("X"), ""},
     };
     for (const auto& c : cases) {
@@ -175,7 +181,8 @@ TEST(Id3v2Test, TagSizeAgainstTheData) {
         SCOPED_TRACE(extra);
         auto file = t;
         const u32 size = static_cast<u32>(file.size()) + extra;
-        file[6] = size >> 21 & 0x7F, file[7] = size >> 14 & 0x7F, file[8] = size >> 7 & 0x7F, file[9] = size & 0x7F;
+        file[6] = size >> 21 & 0x7F, file[7] = size >> 14 & 0x7F, file[8] = size >> 7 & 0x7F,
+        file[9] = size & 0x7F;
         MetadataID3 x;
         LogCapture log;
         ReadMp3(file, &x, nullptr, 0);
@@ -208,19 +215,54 @@ TEST(Id3v2Test, PictureRules) {
         const char* line;
         bool later;  // the TIT2 after the picture read
     } cases[] = {
-        {"cut at the capacity", {Picture("image/jpeg", 3, "d", Cover(1000)), Text("TIT2", "T")}, 600, 600,
-         "image/jpeg", "d", "", true},
-        {"capacity 0", {Picture("image/jpeg", 3, "", Cover(10)), Text("TIT2", "T")}, 0, 0, "image/jpeg", "", "",
+        {"cut at the capacity",
+         {Picture("image/jpeg", 3, "d", Cover(1000)), Text("TIT2", "T")},
+         600,
+         600,
+         "image/jpeg",
+         "d",
+         "",
          true},
-        {"no zero after the mime", {{"APIC", mimeOnly}, Text("TIT2", "T")}, 100, -1, "image/png", "",
-         "APIC: bad mime type", false},
-        {"type byte outside the frame", {{"APIC", mimeEnds}, Text("TIT2", "T")}, 100, -1, "image/png", "",
-         "APIC: bad description", false},
-        {"no zero after the description", {{"APIC", descOpen}, Text("TIT2", "T")}, 100, -1, "image/png", "d",
-         "APIC: bad description", false},
-        {"first picture compressed", {{"APIC", Picture("a", 1, "", Cover(4)).payload, 0x40},
-                                      Picture("b/c", 2, "", Cover(5))},
-         100, 5, "b/c", "", "", false},
+        {"capacity 0",
+         {Picture("image/jpeg", 3, "", Cover(10)), Text("TIT2", "T")},
+         0,
+         0,
+         "image/jpeg",
+         "",
+         "",
+         true},
+        {"no zero after the mime",
+         {{"APIC", mimeOnly}, Text("TIT2", "T")},
+         100,
+         -1,
+         "image/png",
+         "",
+         "APIC: bad mime type",
+         false},
+        {"type byte outside the frame",
+         {{"APIC", mimeEnds}, Text("TIT2", "T")},
+         100,
+         -1,
+         "image/png",
+         "",
+         "APIC: bad description",
+         false},
+        {"no zero after the description",
+         {{"APIC", descOpen}, Text("TIT2", "T")},
+         100,
+         -1,
+         "image/png",
+         "d",
+         "APIC: bad description",
+         false},
+        {"first picture compressed",
+         {{"APIC", Picture("a", 1, "", Cover(4)).payload, 0x40}, Picture("b/c", 2, "", Cover(5))},
+         100,
+         5,
+         "b/c",
+         "",
+         "",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
