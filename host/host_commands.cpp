@@ -33,6 +33,7 @@ enum class Arg : u8 {
     kSwitch,   // required "on" or "off": the command's parameter 1 or 0
     kColour,   // required colour key name: the command's parameter 0 to 3
     kSave,     // required "save"
+    kLibrary,  // the media library's: the row's code is the HostLibraryCall word
 };
 enum class Action : u8 {
     kEngine,
@@ -55,6 +56,7 @@ enum class Action : u8 {
     kPinCheck,
     kLocationSave,
     kPng,
+    kLibrary,
     kQuit,
     kHelp
 };
@@ -67,7 +69,7 @@ struct Row {
     const char* help;
 };
 
-constexpr std::array<Row, 57> kCommands{{
+constexpr std::array<Row, 61> kCommands{{
     {"play", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PLAY,
      "play (with nothing navigating: close the tray)"},
     {"stop", Arg::kNone, Action::kEngine, ZEBU_COMMAND_STOP, "stop playback"},
@@ -145,6 +147,16 @@ constexpr std::array<Row, 57> kCommands{{
     {"settings", Arg::kNone, Action::kSettings, 0, "print every setting 'get' reads without arguments"},
     {"pin-check", Arg::kPin, Action::kPinCheck, 0,
      "pin-check DIR PIN: says whether PIN is the recorder directory's PIN"},
+    {"browse", Arg::kLibrary, Action::kLibrary, static_cast<u32>(HostLibraryCall::Word::kBrowse),
+     "browse [N|URI] [KIND] [START COUNT]: list a folder of the media library (\"/mnt\" first; "
+     "N: an entry of the last listing; KIND pictures, music (the default), video or flash; "
+     "100 entries from 0 unless given)"},
+    {"meta", Arg::kLibrary, Action::kLibrary, static_cast<u32>(HostLibraryCall::Word::kMeta),
+     "meta N|URI [FILE]: print a picture's or a song's metadata, writing its thumbnail or cover to FILE"},
+    {"picture", Arg::kLibrary, Action::kLibrary, static_cast<u32>(HostLibraryCall::Word::kPicture),
+     "picture N|URI FILE: write the picture's bytes as the library fetches them to FILE"},
+    {"item-info", Arg::kLibrary, Action::kLibrary, static_cast<u32>(HostLibraryCall::Word::kItemInfo),
+     "item-info N|URI: print what a player is told to open for the item"},
     {"help", Arg::kNone, Action::kHelp, 0, "this list and the settings"},
     {"quit", Arg::kNone, Action::kQuit, 0, "shut down"},
     {"exit", Arg::kNone, Action::kQuit, 0, "shut down"},
@@ -419,6 +431,11 @@ bool HostParseCommandWords(const std::vector<std::string>& words, std::vector<Ho
                 ++i;
                 break;
             }
+            case Arg::kLibrary:
+                if (!HostParseLibraryCall(static_cast<HostLibraryCall::Word>(row->code), words, i, c.library,
+                                          error))
+                    return false;
+                break;
             case Arg::kCode: {
                 const auto code = more ? HostNumber(words[i + 1]) : std::nullopt;
                 if (!code || *code > kZebuCommandLast) {
@@ -593,6 +610,12 @@ HostResult HostRunCommand(const HostCommand& c, HostSession& s) {
             HostPrint("png " + std::string(layer.word) + " " + c.path);
             return HostResult::kDone;
         }
+        case Action::kLibrary:
+            if (!s.library) {
+                HostError(c.word + ": the media library is not there");
+                return HostResult::kFailed;
+            }
+            return s.library->Run(c.library) ? HostResult::kDone : HostResult::kFailed;
         case Action::kQuit:
             return HostResult::kQuit;
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host_library.h"
 #include "host_position.h"
 #include "host_settings.h"
 #include "util/types.h"
@@ -22,6 +23,7 @@ struct HostCommand {
     u32 arg2 = 0;             // "cmd CODE PARAM": the parameter
     std::string path;         // "png LAYER PATH"
     HostSettingCall setting;  // "set" and "get"
+    HostLibraryCall library;  // "browse", "meta", "picture", "item-info"
 };
 
 // Turns words into commands; false with `error` set at the first bad word.
@@ -38,6 +40,7 @@ struct HostSession {
     size_t mark = 0;                // events before the last command that was not an await
     HostPositionWatch position;     // printed while waiting
     std::vector<u8> savedLocation;  // kept by "location save"
+    HostLibrary* library = nullptr;  // the media library's words; null: not made
 };
 
 enum class HostResult { kDone, kFailed, kQuit };

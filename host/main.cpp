@@ -201,6 +201,8 @@ int main(int argc, char** argv) {
     }
 
     int status = 0;
+    // The media library scans with the scanner made above and goes before it.
+    auto* library = new HostLibrary();
     auto* engine = new cMetaNav();
     if (engine->Initialize(tag_METANAV_INIT_STRUCT{0}) != 0) {
         HostError("the engine failed to initialise (see its log above)");
@@ -209,6 +211,7 @@ int main(int argc, char** argv) {
         HostPrint("host engine up, platform root " + platform.root());
         HostSession session;
         session.engine = engine;
+        session.library = library;
         session.disc = !options.disc.empty();
         session.stop = &StopRequested;
         session.position.PrintTimes(options.times);
@@ -264,6 +267,7 @@ int main(int argc, char** argv) {
         for (const std::string& file : standin::evidence::Files()) HostPrint("host evidence " + file);
     }
     (void)UsrUninitialize();
+    delete library;
     cds::Scanner::Destroy();
     platform.Release();
     HostPrint("host down");

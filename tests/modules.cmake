@@ -85,8 +85,10 @@ metanav_test_module(unit/mst)
 # The side-file subtitle engine; the video-time and scripted-format doubles join both binaries.
 metanav_test_module(unit/externalst SHARED externalst_doubles.cpp)
 metanav_test_module(unit/spu)
+metanav_test_module(unit/streaming/data_reader)
 metanav_test_module(unit/streaming/filereader)
 metanav_test_module(unit/streaming/metadata)
+metanav_test_module(unit/streaming/objects)
 # module: the text-subtitle parts stand in.
 metanav_test_module(unit/textst ISOLATE module)
 metanav_test_module(unit/usrapi)

@@ -85,9 +85,9 @@ inline std::string ExiftoolBinary(const std::string& path, const std::string& ta
 // One entry of exiv2 -pv: "0x829a Photo ExposureTime Rational 1 1/250".
 struct Exiv2Entry {
     unsigned tag = 0;
-    std::string ifd;    // Image (IFD0), Photo (the EXIF directory), Thumbnail (IFD1), ...
-    std::string name;   // exiv2's name of the tag
-    std::string type;   // Ascii, Short, Long, Rational, SRational, Undefined
+    std::string ifd;   // Image (IFD0), Photo (the EXIF directory), Thumbnail (IFD1), ...
+    std::string name;  // exiv2's name of the tag
+    std::string type;  // Ascii, Short, Long, Rational, SRational, Undefined
     long count = 0;
     std::string value;  // as exiv2 prints it: "1/250", "72/1", "6", a text
 };
@@ -182,6 +182,8 @@ inline Id3v2Listing ParseId3v2(const std::string& text) {
 }
 
 // id3v2 -l FILE (id3v2 exits 0 whether or not the file has tags).
-inline Id3v2Listing Id3v2(const std::string& path) { return ParseId3v2(RunOracle("id3v2", "-l " + Quoted(path))); }
+inline Id3v2Listing Id3v2(const std::string& path) {
+    return ParseId3v2(RunOracle("id3v2", "-l " + Quoted(path)));
+}
 
 }  // namespace library_tags

@@ -201,3 +201,18 @@ inline std::vector<std::string> HostArguments(const std::string& hostCommand, co
     }
     return out;
 }
+
+// The host part of the README's main command that mounts `folder` (below
+// build/default/fixtures/) as the USB stick; empty when there is none.
+inline std::string ReadmeUsbCommand(const std::string& folder) {
+    std::ifstream readme(std::string(METANAV_SOURCE_DIR) + "/README.md");
+    const std::string host = "build/default/host/metanav-host";
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("    bash scripts/deps.sh && cmake --preset default", 0) != 0) continue;
+        const size_t at = line.find(host);
+        if (at != std::string::npos &&
+            line.find(host + " --usb build/default/fixtures/" + folder + " ", at) == at)
+            return line.substr(at);
+    }
+    return "";
+}
