@@ -122,12 +122,6 @@ public:
     class AudioMetadataFetchAction;
 
 private:
-    friend class BrowseRootAction;
-    friend class BrowseAction;
-    friend class PictureFetchAction;
-    friend class PictureMetadataFetchAction;
-    friend class AudioMetadataFetchAction;
-
     // A message is one pointer: an action, or a heap text with its low bit
     // set ("StartDlna", "StopDlna"), which no action's address has.
     using Message = std::uintptr_t;
