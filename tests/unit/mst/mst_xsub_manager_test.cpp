@@ -5,31 +5,26 @@
 
 #include <string>
 
+#include "fixtures/xsub_packet_writer.h"
 #include "mst/mst_xsub.h"
 #include "recorders/log_capture.h"
 #include "unit/mst/mst_rig.h"
-#include "unit/mst/xsub_bytes.h"
 
 namespace msttest {
 namespace {
 
-using mst_test::Packet;
-using mst_test::Runs;
 
 constexpr u32 kBlue = 0xFF0000FF, kClear = 0;
 
 // An 8 x 4 bitmap all of colour 1, blue. With no video size the stream is
 // placed as 1920 x 1080 video: 8 x 4 in the 1440 x 1080 frame is 10 x 4 on
 // the layer, at top 100 and x 955.
-Bytes BluePacket(const std::string& times) {
-    Packet p;
-    p.times = times;
-    p.header = {8, 4, 0, 100, 7, 103, 0};
-    p.rgb[1] = {0, 0, 255};
-    p.top = mst_test::Field(Runs({1, 1}));
-    p.bottom = mst_test::Field(Runs({1, 1}));
-    const std::string b = p.bytes();
-    return Bytes(b.begin(), b.end());
+Bytes BluePacket(u32 startMs, u32 endMs) {
+    const std::vector<xsub::Line> lines(2, xsub::Line{{8, 1, 0}});
+    xsub::Packet p = xsub::FromLines(8, 4, lines, lines, 0, 100);
+    p.duration = xsub::DurationText(startMs, endMs);
+    p.colours[1] = {0, 0, 255};
+    return p.Bytes();
 }
 
 u32 ShownAtBitmap() {
@@ -59,8 +54,8 @@ TEST_F(MstXsubManager, ShownFromItsTimeTextsStartThroughItsEnd) {
     void* m = rig_.start({{kStreamA, kMstXsubWithoutAlpha}});
     ASSERT_EQ(MSTStreamActivate(m, kStreamA), MST_STATUS_OK);
     // The PES stamps say 10 and nothing: the time text wins.
-    feed(10, BluePacket("[00:00:01.500-00:00:03.000]"));
-    feed(-1, BluePacket("[00:00:04.000-00:00:05.000]"));
+    feed(10, BluePacket(1500, 3000));
+    feed(-1, BluePacket(4000, 5000));
     EXPECT_EQ(at(67499), kClear);
     EXPECT_EQ(at(67500), kBlue);
     EXPECT_EQ(at(135000), kBlue);
@@ -77,11 +72,11 @@ TEST_F(MstXsubManager, RefusedPacketsNeverShow) {
         Bytes payload;
         const char* line;
     };
-    Bytes wide = BluePacket("[00:00:01.000-00:00:02.000]");
+    Bytes wide = BluePacket(1000, 2000);
     wide[27] = 0x81, wide[28] = 0x07;  // width 1921
-    Bytes pastTheLine = BluePacket("[00:00:01.000-00:00:02.000]");
+    Bytes pastTheLine = BluePacket(1000, 2000);
     pastTheLine[53] = 0x25;  // a run of 9 in a line of 8
-    Bytes short53 = BluePacket("[00:00:01.000-00:00:02.000]");
+    Bytes short53 = BluePacket(1000, 2000);
     short53.resize(52);
     const Row rows[] = {
         {"width 1921", wide, "MST Subtitle invalid width 1921"},
@@ -99,7 +94,7 @@ TEST_F(MstXsubManager, RefusedPacketsNeverShow) {
         ASSERT_EQ(MSTFlush(m), MST_STATUS_OK);
     }
     // A good packet after them shows.
-    feed(0, BluePacket("[00:00:01.000-00:00:02.000]"));
+    feed(0, BluePacket(1000, 2000));
     EXPECT_EQ(at(67500), kBlue);
 }
 
