@@ -53,8 +53,8 @@ PluginShared& Plugin() {
 }
 
 // The video sizes the placement distinguishes, 0 x 0 and one past each frame.
-constexpr u32 kVideoSizes[][2] = {{720, 576}, {640, 480}, {721, 576}, {1280, 720}, {1281, 720},
-                                  {1920, 1080}, {0, 0},   {1, 1},     {65535, 1},  {1, 65535}};
+constexpr u32 kVideoSizes[][2] = {{720, 576},   {640, 480}, {721, 576}, {1280, 720}, {1281, 720},
+                                  {1920, 1080}, {0, 0},     {1, 1},     {65535, 1},  {1, 65535}};
 
 // choice: bit 0 the alpha form (type 0), the rest the video size.
 void FuzzPlugin(u8 choice, const uint8_t* data, size_t size) {
@@ -80,7 +80,8 @@ void FuzzPlugin(u8 choice, const uint8_t* data, size_t size) {
         if (plugin->Render(plugin, s.channel, s.palette, frame) == MST_STATUS_OK) {
             s.layerSurface->Clear(s.layerSurface, 0, 0, 0, 0);
             s.layerSurface->SetBlittingFlags(s.layerSurface, plugin->blittingFlags);
-            s.layerSurface->StretchBlit(s.layerSurface, s.channel, &plugin->sourceRect, &plugin->destinationRect);
+            s.layerSurface->StretchBlit(s.layerSurface, s.channel, &plugin->sourceRect,
+                                        &plugin->destinationRect);
         }
     }
     batom_release(frame);

@@ -54,7 +54,8 @@ TEST(MstXsubBitmaps, EveryPacketOfTheAviShowsFfmpegsColours) {
         pes.push_back(Pes(kStreamA, static_cast<int>(p.pts), p.data));
     }
     for (const Bytes& b : pes) {
-        const MST_DATA_ITEM item{b.data(), static_cast<u32>(b.size()), &rig.releases, nullptr, &ReleaseLog::Release};
+        const MST_DATA_ITEM item{b.data(), static_cast<u32>(b.size()), &rig.releases, nullptr,
+                                 &ReleaseLog::Release};
         ASSERT_EQ(MSTAddData(m, &item), MST_STATUS_OK);
     }
 
@@ -103,10 +104,12 @@ TEST(MstXsubBitmaps, EveryPacketOfTheAviShowsFfmpegsColours) {
             return wrong;
         };
         // The frame before may still be on the plane for a pass.
-        (void)WaitUntil([&] {
-            return standin::graphics::ReadLayerPixels(bdvd_dfb_ext_layer_subpicture, 1, &plane) &&
-                   plane.width == 1920 && mismatches(false) == 0;
-        }, 2000);
+        (void)WaitUntil(
+            [&] {
+                return standin::graphics::ReadLayerPixels(bdvd_dfb_ext_layer_subpicture, 1, &plane) &&
+                       plane.width == 1920 && mismatches(false) == 0;
+            },
+            2000);
         ASSERT_EQ(plane.width, 1920u);
         const int wrong = mismatches(true);
         EXPECT_EQ(wrong, 0) << "of " << w * h << " cells";
@@ -117,7 +120,8 @@ TEST(MstXsubBitmaps, EveryPacketOfTheAviShowsFfmpegsColours) {
         }
     }
     ASSERT_EQ(MSTUpdateTimeStamp(m, previousEnd + 1), MST_STATUS_OK);
-    EXPECT_TRUE(WaitUntil([&] { return rig.releases.given().size() == pes.size(); })) << "every packet given back";
+    EXPECT_TRUE(WaitUntil([&] { return rig.releases.given().size() == pes.size(); }))
+        << "every packet given back";
     EXPECT_EQ(MSTDelete(m), MST_STATUS_OK);
     EXPECT_EQ(log.errorLines(), std::vector<std::string>{});
     EXPECT_FALSE(log.contains("Failed to decode RLE image")) << log.text();

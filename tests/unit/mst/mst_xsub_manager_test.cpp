@@ -13,7 +13,6 @@
 namespace msttest {
 namespace {
 
-
 constexpr u32 kBlue = 0xFF0000FF, kClear = 0;
 
 // An 8 x 4 bitmap all of colour 1, blue. With no video size the stream is
@@ -62,7 +61,8 @@ TEST_F(MstXsubManager, ShownFromItsTimeTextsStartThroughItsEnd) {
     EXPECT_EQ(at(135001), kClear);
     EXPECT_EQ(at(180000), kBlue);
     EXPECT_EQ(at(225001), kClear);
-    EXPECT_TRUE(WaitUntil([&] { return rig_.releases.given().size() == 2; }, 10)) << "both packets given back";
+    EXPECT_TRUE(WaitUntil([&] { return rig_.releases.given().size() == 2; }, 10))
+        << "both packets given back";
     EXPECT_EQ(log_.errorLines(), std::vector<std::string>{});
 }
 

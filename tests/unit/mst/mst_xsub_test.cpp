@@ -119,59 +119,92 @@ std::vector<ParseCase> ParseCases() {
         change(c);
         cases.push_back(std::move(c));
     };
-    add("good", [](ParseCase&) {}, MST_STATUS_OK, "");
-    add("end before start", [](ParseCase& c) {
-        c.packet.duration = xsub::DurationText(3000, 1500);
-        std::swap(c.start, c.end);
-    }, MST_STATUS_OK, "");
-    add("minutes and seconds unchecked", [](ParseCase& c) {
-        c.packet.duration = xsub::DurationText("01:02:99.999", "00:99:00.000");
-        c.start = (3600000u + 2 * 60000u + 99999u) * 45;
-        c.end = 99 * 60000u * 45;
-    }, MST_STATUS_OK, "");
+    add(
+        "good", [](ParseCase&) {}, MST_STATUS_OK, "");
+    add(
+        "end before start",
+        [](ParseCase& c) {
+            c.packet.duration = xsub::DurationText(3000, 1500);
+            std::swap(c.start, c.end);
+        },
+        MST_STATUS_OK, "");
+    add(
+        "minutes and seconds unchecked",
+        [](ParseCase& c) {
+            c.packet.duration = xsub::DurationText("01:02:99.999", "00:99:00.000");
+            c.start = (3600000u + 2 * 60000u + 99999u) * 45;
+            c.end = 99 * 60000u * 45;
+        },
+        MST_STATUS_OK, "");
     for (const xsub::CorruptTime& t : xsub::kCorruptTimes) {
         const std::string line = std::string("MST Subtitle duration corrupted ") + t.check;
-        add(std::string("start ") + t.time, [&](ParseCase& c) {
-            c.packet.duration = xsub::DurationText(t.time, xsub::TimeText(3000));
-            c.start = 0;
-        }, MST_STATUS_OK, line);
-        add(std::string("end ") + t.time, [&](ParseCase& c) {
-            c.packet.duration = xsub::DurationText(xsub::TimeText(1500), t.time);
-            c.end = 0;
-        }, MST_STATUS_OK, line);
+        add(
+            std::string("start ") + t.time,
+            [&](ParseCase& c) {
+                c.packet.duration = xsub::DurationText(t.time, xsub::TimeText(3000));
+                c.start = 0;
+            },
+            MST_STATUS_OK, line);
+        add(
+            std::string("end ") + t.time,
+            [&](ParseCase& c) {
+                c.packet.duration = xsub::DurationText(xsub::TimeText(1500), t.time);
+                c.end = 0;
+            },
+            MST_STATUS_OK, line);
     }
     for (const xsub::Limit& l : xsub::kHeaderLimits) {
-        add(std::string(l.name) + " at its limit", [&](ParseCase& c) { c.packet[l.word] = l.lastGood; },
+        add(
+            std::string(l.name) + " at its limit", [&](ParseCase& c) { c.packet[l.word] = l.lastGood; },
             MST_STATUS_OK, "");
-        add(std::string(l.name) + " past it", [&](ParseCase& c) { c.packet[l.word] = l.firstBad; },
+        add(
+            std::string(l.name) + " past it", [&](ParseCase& c) { c.packet[l.word] = l.firstBad; },
             MST_STATUS_REFUSED,
             std::string("MST Subtitle invalid ") + l.name + " " + std::to_string(l.firstBad));
     }
-    add("width and height out: the first is logged", [](ParseCase& c) {
-        c.packet[Word::kWidth] = 2000;
-        c.packet[Word::kHeight] = 2000;
-    }, MST_STATUS_REFUSED, "MST Subtitle invalid width 2000");
+    add(
+        "width and height out: the first is logged",
+        [](ParseCase& c) {
+            c.packet[Word::kWidth] = 2000;
+            c.packet[Word::kHeight] = 2000;
+        },
+        MST_STATUS_REFUSED, "MST Subtitle invalid width 2000");
     // The bottom field must begin inside the packet.
-    add("bottom field at the last byte", [](ParseCase& c) {
-        c.packet[Word::kBottomFieldOffset] = static_cast<u16>(c.packet.LastBottomFieldOffset());
-    }, MST_STATUS_OK, "");
-    add("bottom field at the packet's end", [](ParseCase& c) {
-        c.packet[Word::kBottomFieldOffset] = static_cast<u16>(c.packet.LastBottomFieldOffset() + 1);
-    }, MST_STATUS_REFUSED, "MST Subtitle invalid field offsets");
-    add("no bitmap", [](ParseCase& c) {
-        c.packet.top.clear();
-        c.packet.bottom.clear();
-        c.packet[Word::kBottomFieldOffset] = 0;
-    }, MST_STATUS_REFUSED, "MST Subtitle invalid field offsets");
-    add("a limit is checked before the field offset", [](ParseCase& c) {
-        c.packet[Word::kTop] = 1080;
-        c.packet[Word::kBottomFieldOffset] = 60000;
-    }, MST_STATUS_REFUSED, "MST Subtitle invalid top position 1080");
-    add("header cut short", [](ParseCase& c) {
-        c.packet.top.clear();
-        c.packet.bottom.clear();
-        c.cut = 1;
-    }, MST_STATUS_REFUSED, "MST Subtitle packet of 52 bytes is shorter than its header");
+    add(
+        "bottom field at the last byte",
+        [](ParseCase& c) {
+            c.packet[Word::kBottomFieldOffset] = static_cast<u16>(c.packet.LastBottomFieldOffset());
+        },
+        MST_STATUS_OK, "");
+    add(
+        "bottom field at the packet's end",
+        [](ParseCase& c) {
+            c.packet[Word::kBottomFieldOffset] = static_cast<u16>(c.packet.LastBottomFieldOffset() + 1);
+        },
+        MST_STATUS_REFUSED, "MST Subtitle invalid field offsets");
+    add(
+        "no bitmap",
+        [](ParseCase& c) {
+            c.packet.top.clear();
+            c.packet.bottom.clear();
+            c.packet[Word::kBottomFieldOffset] = 0;
+        },
+        MST_STATUS_REFUSED, "MST Subtitle invalid field offsets");
+    add(
+        "a limit is checked before the field offset",
+        [](ParseCase& c) {
+            c.packet[Word::kTop] = 1080;
+            c.packet[Word::kBottomFieldOffset] = 60000;
+        },
+        MST_STATUS_REFUSED, "MST Subtitle invalid top position 1080");
+    add(
+        "header cut short",
+        [](ParseCase& c) {
+            c.packet.top.clear();
+            c.packet.bottom.clear();
+            c.cut = 1;
+        },
+        MST_STATUS_REFUSED, "MST Subtitle packet of 52 bytes is shorter than its header");
     return cases;
 }
 
@@ -244,9 +277,11 @@ TEST(MstXsubColours, PremultipliedAtParsingInTheAlphaFormOnly) {
         ASSERT_EQ(x.parse(f), MST_STATUS_OK);
         EXPECT_EQ(TextPluginRig::record(f).pluginWord, row.alpha ? 57u : 53u);
         ASSERT_EQ(x.render(f), MST_STATUS_OK);
-        for (u8 i = 0; i < 4; ++i) EXPECT_EQ(PaletteColour(x.surface, i), row.palette[i]) << "colour " << int(i);
+        for (u8 i = 0; i < 4; ++i)
+            EXPECT_EQ(PaletteColour(x.surface, i), row.palette[i]) << "colour " << int(i);
         EXPECT_EQ(x.rig.plugin->blittingFlags, row.flags);
-        EXPECT_EQ(x.indices(8, 4), (std::vector<std::string>{"00000000", "22222222", "11111111", "33333333"}));
+        EXPECT_EQ(x.indices(8, 4),
+                  (std::vector<std::string>{"00000000", "22222222", "11111111", "33333333"}));
     }
 }
 
@@ -278,8 +313,14 @@ TEST(MstXsubRunLength, FieldsCodesAndFailures) {
          0,
          MST_STATUS_OK,
          {std::string(3, '1') + std::string(15, '2') + std::string(63, '3') + std::string(252, '1')}},
-        {"a 16-bit code of a run below 64 is that run", 10, 1, {{{5, 1, 4}, {5, 2, 4}}}, {}, 0,
-         MST_STATUS_OK, {"1111122222"}},
+        {"a 16-bit code of a run below 64 is that run",
+         10,
+         1,
+         {{{5, 1, 4}, {5, 2, 4}}},
+         {},
+         0,
+         MST_STATUS_OK,
+         {"1111122222"}},
         {"the fill code ends the line in its colour",
          10,
          2,
@@ -289,21 +330,57 @@ TEST(MstXsubRunLength, FieldsCodesAndFailures) {
          MST_STATUS_OK,
          {"3311111111", "2000000000"}},
         // An odd number of nibbles: the next line starts at the next byte.
-        {"lines start on a byte", 3, 3, {{{3, 1, 1}}, {{3, 2, 1}}}, {{{1, 3, 1}, {2, 1, 1}}}, 0, MST_STATUS_OK,
+        {"lines start on a byte",
+         3,
+         3,
+         {{{3, 1, 1}}, {{3, 2, 1}}},
+         {{{1, 3, 1}, {2, 1, 1}}},
+         0,
+         MST_STATUS_OK,
          {"111", "311", "222"}},
-        {"3 lines: two top, one bottom", 8, 3, Runs({1, 2}), Runs({3}), 0, MST_STATUS_OK,
+        {"3 lines: two top, one bottom",
+         8,
+         3,
+         Runs({1, 2}),
+         Runs({3}),
+         0,
+         MST_STATUS_OK,
          {"11111111", "33333333", "22222222"}},
         {"height 1: the top field alone", 8, 1, Runs({2}), Runs({3}), 0, MST_STATUS_OK, {"22222222"}},
-        {"a run past the line end fails", 8, 2, {{{6, 1, 2}, {3, 2, 1}}}, Runs({3}), 0, MST_STATUS_REFUSED,
+        {"a run past the line end fails",
+         8,
+         2,
+         {{{6, 1, 2}, {3, 2, 1}}},
+         Runs({3}),
+         0,
+         MST_STATUS_REFUSED,
          {"00000000", "00000000"}},
-        {"a failing bottom field shows nothing", 8, 4, Runs({1, 2}), {{{8, 3, 2}}, {{9, 3, 2}}}, 0,
-         MST_STATUS_REFUSED, {"00000000", "00000000", "00000000", "00000000"}},
+        {"a failing bottom field shows nothing",
+         8,
+         4,
+         Runs({1, 2}),
+         {{{8, 3, 2}}, {{9, 3, 2}}},
+         0,
+         MST_STATUS_REFUSED,
+         {"00000000", "00000000", "00000000", "00000000"}},
         // The bottom field is a single code; past the atom the reader gives
         // zeros, the fill code in colour 0.
-        {"reading past the data", 8, 4, Runs({1, 2}), {{{8, 3, 2}}}, 0, MST_STATUS_OK,
+        {"reading past the data",
+         8,
+         4,
+         Runs({1, 2}),
+         {{{8, 3, 2}}},
+         0,
+         MST_STATUS_OK,
          {"11111111", "33333333", "22222222", "00000000"}},
         // Cut short, the top field reads on into the bottom field's bytes.
-        {"a top field cut short reads on", 8, 4, Runs({1, 2}), Runs({3, 3}), 1, MST_STATUS_OK,
+        {"a top field cut short reads on",
+         8,
+         4,
+         Runs({1, 2}),
+         Runs({3, 3}),
+         1,
+         MST_STATUS_OK,
          {"11111111", "33333333", "33333333", "33333333"}},
         {"width 0", 0, 2, {}, {}, 0, MST_STATUS_OK, {"", ""}},
     };
