@@ -153,8 +153,11 @@ double RunTrack(MST_DECODE_MANAGER* m, const Track& t, u32 type, u32* shown) {
         if (m->shownFrame && m->shownFrame != before) ++*shown;
         before = m->shownFrame;
     }
+    // A pass shows what the pass before it chose, so the last cue reaches the
+    // layer only here.
     (void)MSTUpdateTimeStamp(m, 0x80000000);
     mst::Pass(m);
+    if (m->shownFrame && m->shownFrame != before) ++*shown;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const bool flushed = MSTFlush(m) == MST_STATUS_OK && given.bytes == t.pes.size();
     return MSTStop(m) == MST_STATUS_OK && flushed ? seconds : -1;

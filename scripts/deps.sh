@@ -54,6 +54,9 @@ PACKAGES="
   libimage-exiftool-perl
   id3v2
   mkvtoolnix
+  dos2unix
+  libsubtitles-perl
+  unicode-data
 "
 
 missing=""

@@ -82,6 +82,8 @@ metanav_test_module(unit/pe/pe_istreamctrl_interface)
 metanav_test_module(unit/pg_decode)
 metanav_test_module(unit/settings)
 metanav_test_module(unit/mst)
+# The side-file subtitle engine; the video-time and scripted-format doubles join both binaries.
+metanav_test_module(unit/externalst SHARED externalst_doubles.cpp)
 metanav_test_module(unit/spu)
 metanav_test_module(unit/streaming/filereader)
 # module: the text-subtitle parts stand in.

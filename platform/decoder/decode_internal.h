@@ -280,6 +280,7 @@ struct bdvd_packet {
     size_t held = 0;           // bytes in the ring (queued, not given back)
     bool outstanding = false;  // ready was called for the oldest batch
     bool handed_out = false;   // recv gave out the oldest batch
+    size_t handed_count = 0;   // subtitle channels: oldest batches out and not all given back
     bool overflow_pending = false;
     struct Assembly {
         std::vector<u8> bytes;

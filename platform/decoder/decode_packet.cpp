@@ -5,9 +5,12 @@
 // it has been given back, and the overflow callback when data did not fit.
 // A graphics channel hands out its oldest batch until it is given back, and
 // what is left of one given back in part is offered again. A subtitle channel
-// (opened with _divx) hands each batch out once: its consumer keeps the bytes
-// and gives them back piece by piece, oldest first, as its frames end, and
-// the next batch waits until the whole of the last is back.
+// (opened with _divx) hands each batch out once, in order, and offers the
+// next as soon as the last is out: its consumer keeps the bytes and gives
+// them back piece by piece, oldest first, as its frames end, and only the
+// ring's room bounds what it keeps. Were the next batch to wait for the
+// whole of the last, a frame of one track kept to its end would hold back
+// the other track's packet of the same time until that had expired.
 #include <algorithm>
 #include <cstdio>
 
@@ -105,7 +108,8 @@ u32 PacketTaskEntry(void* argument) {
                 p->overflow_pending = false;
                 call = p->settings.overflow;
                 ++r.overflow_calls;
-            } else if (p->started && !p->outstanding && !p->batches.empty()) {
+            } else if (p->started && !p->outstanding &&
+                       (p->divx ? p->handed_count < p->batches.size() : !p->batches.empty())) {
                 p->outstanding = true;
                 call = p->settings.ready;
                 ++r.ready_calls;
@@ -277,9 +281,19 @@ bdvd_result bdvd_packet_recv(bdvd_packet* p, u8** data, u32* length) {
         g.log("bdvd_packet_recv: null out pointer");
         return bdvd_err_failed;
     }
+    if (p->divx) {
+        // Each batch once: handing one out again would have its bytes queued twice.
+        if (p->handed_count == p->batches.size()) return bdvd_err_failed;
+        std::vector<u8>& next = p->batches[p->handed_count];
+        *data = next.data() + (p->handed_count == 0 ? p->front_offset : 0);
+        *length = static_cast<u32>(next.size() - (p->handed_count == 0 ? p->front_offset : 0));
+        ++p->handed_count;
+        ++C().packet_records[p->record_slot].received;
+        p->outstanding = false;
+        g.give(p->wake);
+        return bdvd_ok;
+    }
     if (p->batches.empty()) return bdvd_err_failed;  // nothing now: not an error worth a line
-    // Handing a subtitle batch out again would have its bytes queued twice.
-    if (p->divx && p->handed_out) return bdvd_err_failed;
     std::vector<u8>& front = p->batches.front();
     *data = front.data() + p->front_offset;
     *length = static_cast<u32>(front.size() - p->front_offset);
@@ -292,7 +306,7 @@ bdvd_result bdvd_packet_done(bdvd_packet* p, u32 length) {
     Guard g;
     CHECK_PACKET(g, p, "bdvd_packet_done");
     if (length == 0) return bdvd_ok;
-    if (p->batches.empty() || (p->divx && !p->handed_out)) {
+    if (p->batches.empty() || (p->divx && p->handed_count == 0)) {
         g.log("bdvd_packet_done: %u bytes given back, none handed out", length);
         return bdvd_err_failed;
     }
@@ -309,8 +323,9 @@ bdvd_result bdvd_packet_done(bdvd_packet* p, u32 length) {
         p->batches.pop_front();
         p->front_offset = 0;
         p->handed_out = false;
+        if (p->divx) --p->handed_count;
     }
-    if (p->divx && p->handed_out) return bdvd_ok;  // the rest is still out
+    if (p->divx) return bdvd_ok;  // the next batch was offered when this one went out
     // What is left of a graphics batch given back in part counts as the next batch.
     p->outstanding = false;
     g.give(p->wake);

@@ -175,9 +175,12 @@ void Identify(const AVFormatContext* ctx, const AVStream* st, bdvd_repackage_str
 
 bool IsFontAttachment(const AVStream* st) { return st->codecpar->codec_type == AVMEDIA_TYPE_ATTACHMENT; }
 
-void AddFonts(MediaSource* source, bdvd_repackage_header* h) {
+// The header's font segments of the file's attached fonts; the fonts, for
+// the text tracks' keys.
+std::vector<TextTrackFont> AddFonts(MediaSource* source, bdvd_repackage_header* h) {
+    std::vector<TextTrackFont> fonts;
     const i64 size = source->Size();
-    if (size <= 0) return;
+    if (size <= 0) return fonts;
     const EbmlReadAt read = [source](u64 offset, u8* out, size_t n) -> size_t {
         if (source->Seek(static_cast<i64>(offset)) != static_cast<i64>(offset)) return 0;
         size_t got = 0;
@@ -189,7 +192,7 @@ void AddFonts(MediaSource* source, bdvd_repackage_header* h) {
         return got;
     };
     std::vector<EbmlAttachment> found;
-    if (!EbmlFindAttachments(read, static_cast<u64>(size), BDVD_REPACKAGE_MAX_SEGMENTS, &found)) return;
+    if (!EbmlFindAttachments(read, static_cast<u64>(size), BDVD_REPACKAGE_MAX_SEGMENTS, &found)) return fonts;
     for (const EbmlAttachment& a : found) {
         if (!a.font || h->segment_count >= BDVD_REPACKAGE_MAX_SEGMENTS) continue;
         bdvd_repackage_segment& s = h->segments[h->segment_count++];
@@ -197,7 +200,9 @@ void AddFonts(MediaSource* source, bdvd_repackage_header* h) {
         s.value[0] = a.uid;
         s.value[1] = a.offset;
         s.value[2] = a.size;
+        fonts.push_back({a.name, a.uid});
     }
+    return fonts;
 }
 
 }  // namespace
@@ -273,6 +278,7 @@ int FillHeader(const LibavInput& input, MediaSource* source, bdvd_repackage_medi
     h->duration = ctx->duration == AV_NOPTS_VALUE ? 0 : Clamp32(ctx->duration / 1000);
 
     bool video = false, indexed = false;
+    std::vector<std::pair<bdvd_repackage_sub_stream_info*, const AVCodecParameters*>> scripts;
     for (unsigned i = 0; i < ctx->nb_streams && h->stream_count < BDVD_REPACKAGE_MAX_STREAMS; ++i) {
         const AVStream* st = ctx->streams[i];
         const AVCodecParameters* par = st->codecpar;
@@ -313,6 +319,8 @@ int FillHeader(const LibavInput& input, MediaSource* source, bdvd_repackage_medi
             case AVMEDIA_TYPE_SUBTITLE:
                 s.kind = bdvd_repackage_stream_subtitle;
                 s.u.subtitle.format = Lookup(kSubtitles, par->codec_id, bdvd_repackage_subtitle_none);
+                if (par->codec_id == AV_CODEC_ID_ASS || par->codec_id == AV_CODEC_ID_SSA)
+                    scripts.push_back({&s, par});
                 ++h->subtitle_count;
                 break;
             default:
@@ -337,7 +345,15 @@ int FillHeader(const LibavInput& input, MediaSource* source, bdvd_repackage_medi
                        : byBytes ? bdvd_repackage_trick_1
                                  : bdvd_repackage_trick_0;
     h->index_type = indexed ? bdvd_repackage_index_1 : bdvd_repackage_index_0;
-    if (found == bdvd_repackage_media_mkv) AddFonts(source, h);
+    // A script track's font key names the attached font its first style
+    // asks for; every other track keeps 0, the player's default font.
+    if (found == bdvd_repackage_media_mkv) {
+        const std::vector<TextTrackFont> fonts = AddFonts(source, h);
+        for (const auto& [stream, par] : scripts) {
+            const size_t n = par->extradata_size > 0 ? static_cast<size_t>(par->extradata_size) : 0;
+            WriteTextTrackFontKey(TextTrackFontKey({par->extradata, n}, fonts), stream->u.subtitle.setup);
+        }
+    }
     return 0;
 }
 

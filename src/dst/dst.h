@@ -1,39 +1,43 @@
-// The DivX subtitle decoder as the presentation engine and stream control use
-// it. Results: 0 success, non-zero failure.
-//
-// Not built yet: every function logs "<name>: not built yet" and returns -1
-// until the decoder exists.
+// The DivX subtitle decoder: XSUB bitmap subtitles of AVI files, shown on the
+// sub-picture layer at their times against the caller's clock. Every call is
+// a command to the decoder's own task "divx_subtitle". Results: 0 success,
+// -1 refused or failed, -2 a null handle.
 #pragma once
 
 #include "util/types.h"
 
 extern "C" {
 
-// The decoder's clock: 0 and the current clock value on success.
-typedef int (*DST_STC_CALLBACK)(void* context, u32* clock);
+// The caller's system time clock (90 kHz): 0 and the clock on success.
+typedef int (*DST_STC_CALLBACK)(void* context, u32* stc);
 
-// Seven words; the decoder reads words 2 to 4.
 struct DST_OPEN_SETTINGS {
-    u32 word0;
-    u32 word1;
+    u32 immediateMode;  // 1: each packet shows when parsed, stays until the next, times ignored
+    u32 initialShow;    // the show flag at open
     DST_STC_CALLBACK pSTCFuncCB;
     void* pSTCContext;
-    u32 alphaPresent;
-    u32 word5;
-    u32 word6;
+    u32 alphaForm;  // 1: packets carry four alpha bytes after the palette
+    u32 videoWidth;
+    u32 videoHeight;
 };
 
-// One subtitle packet; the decoder copies it.
+// One packet; the decoder copies it before DSTAddBuffer returns.
 struct DST_CDB_DATA {
-    const u8* data;
+    const u8* pBuffer;
     u32 size;
 };
 
-int DSTCreate(void** out);
-int DSTDelete(void* decoder);
-int DSTOpen(void* decoder, DST_OPEN_SETTINGS* settings);
-int DSTClose(void* decoder);
-int DSTShow(void* decoder, int show);
-int DSTAddBuffer(void* decoder, DST_CDB_DATA* data);
+// Filled by nobody: the decoder keeps no status a caller could use.
+struct DST_STATUS {
+    u32 reserved;
+};
+
+int DSTCreate(void** handle);
+int DSTDelete(void* handle);
+int DSTOpen(void* handle, DST_OPEN_SETTINGS* settings);
+int DSTClose(void* handle);
+int DSTShow(void* handle, int show);
+int DSTGetStatus(void* handle, DST_STATUS* status);
+int DSTAddBuffer(void* handle, DST_CDB_DATA* data);
 
 }  // extern "C"

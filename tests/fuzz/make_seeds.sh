@@ -766,6 +766,22 @@ done
 rm "$work/ass-header"
 [[ -n $(ls "$work/mst_ssa_fuzz" 2>/dev/null) ]] || { echo "make_seeds: no dialogue in $ass" >&2; exit 1; }
 
+# The side subtitle engine (externalst_fuzz.cpp): byte 0 the file type,
+# byte 1 the frame-rate code, bytes 2-3 the skip's time in seconds, then the
+# image: every side subtitle fixture in every encoding, at 25 frames a
+# second (code 3), skipping to 5 s.
+side="$fixtures/side_subtitles"
+[[ -d $side/utf8 ]] || { echo "make_seeds: $side is missing: build the 'fixtures' target" >&2; exit 1; }
+for enc in utf8 utf8bom utf16le utf16be utf16 cp1252; do
+  for f in "$side/$enc"/*; do
+    case ${f##*/} in
+      *.txt) type=0 ;; *.ass | *.ssa) type=1 ;; *.smi) type=2 ;; *.srt) type=3 ;; *.sub) type=4 ;;
+      *) continue ;;
+    esac
+    { bytes "$type" 3 0 5; cat "$f"; } | seed externalst_fuzz "$enc-${f##*/}"
+  done
+done
+
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do
   md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --

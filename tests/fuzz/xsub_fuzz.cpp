@@ -1,23 +1,63 @@
-// XSUB packets through their readers, onto off-screen surfaces. Byte 0
-// chooses: its low bit 1 the container-subtitle manager's plug-in (0 is
-// kept for the DivX subtitle decoder); the rest of the byte is the reader's
-// own choice (the plug-in's: the alpha form and the video size). The rest of
-// the input is one packet. Seeds: xsub_fuzz_seeds.cpp.
+// XSUB packets from AVI and media-container files, through both readers.
+// As the DivX subtitle decoder's tick takes them: the header read with the
+// decoder's rules, then both fields decoded into an indexed surface's memory
+// of the layer's size. As the container-subtitle manager's plug-in takes
+// them: parsed from a frame atom, drawn into a channel surface and blitted
+// onto the layer. Nothing may read past the packet or write past a surface.
+//
+// Input: byte 0: bit 0 the alpha form (both readers), bit 1 immediate mode
+// (the decoder: start need not precede end), bits 2 to 7 the video size (the
+// plug-in); the rest is one packet.
 #include <directfb.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <vector>
 
 #include "bd_graphics_input.h"
 #include "decoder/batom.h"
 #include "decoder/standin_graphics.h"
 #include "directfb_leaks.h"
+#include "dst/dst_internal.h"
 #include "mst/mst_plugin.h"
 #include "mst/mst_xsub.h"
 #include "quiet_log.h"
+#include "xsub/xsub_packet.h"
 
 namespace {
+
+void Check(bool ok) {
+    if (!ok) __builtin_trap();
+}
+
+constexpr u32 kPitch = 1920, kRows = 1080;
+
+// The decoder's half: the tick's parse and the drawing's field decoding. A
+// guard band after the surface catches a write past its last row.
+void ThroughTheDecoder(const u8* packet, u32 size, u8 flags) {
+    static std::vector<u8> surface(static_cast<size_t>(kPitch) * kRows + 64);
+    xsub::XsubRules rules;
+    rules.reader = xsub::Reader::Dst;
+    rules.alphaForm = flags & 1;
+    rules.startBeforeEnd = !(flags & 2);
+    xsub::XsubHeader header;
+    if (xsub::ReadHeader({packet, size}, size, rules, header) != xsub::ReadResult::Ok) return;
+    Check(header.width <= 1920 && header.height <= 1080);
+    Check(u32{header.bitmapStart} + header.bottomFieldOffset < size);
+    for (size_t i = static_cast<size_t>(kPitch) * kRows; i < surface.size(); ++i) surface[i] = 0xA5;
+    (void)DSTRenderDecodeFields(packet, size, header, surface.data(), kPitch, kRows);
+    for (size_t i = static_cast<size_t>(kPitch) * kRows; i < surface.size(); ++i) Check(surface[i] == 0xA5);
+    const xsub::Blit blit = xsub::ClipToLayer(header.width, header.height,
+                                              xsub::Place(720, 576, header.width, header.height, header.top));
+    if (!blit.destination.empty()) {
+        Check(blit.destination.x >= 0 && blit.destination.y >= 0);
+        Check(blit.destination.x + blit.destination.w <= 1920 &&
+              blit.destination.y + blit.destination.h <= 1080);
+        Check(blit.source.x + blit.source.w <= header.width &&
+              blit.source.y + blit.source.h <= header.height);
+    }
+}
 
 // ---- the container-subtitle manager's XSUB plug-in ----
 
@@ -56,12 +96,12 @@ PluginShared& Plugin() {
 constexpr u32 kVideoSizes[][2] = {{720, 576},   {640, 480}, {721, 576}, {1280, 720}, {1281, 720},
                                   {1920, 1080}, {0, 0},     {1, 1},     {65535, 1},  {1, 65535}};
 
-// choice: bit 0 the alpha form (type 0), the rest the video size.
-void FuzzPlugin(u8 choice, const uint8_t* data, size_t size) {
+// flags: bit 0 the alpha form (type 0), bits 2 to 7 the video size.
+void ThroughThePlugin(const u8* data, size_t size, u8 flags) {
     PluginShared& s = Plugin();
     _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES stream{};
-    stream.subtitleType = choice & 1 ? kMstXsubWithAlpha : kMstXsubWithoutAlpha;
-    const u32(&video)[2] = kVideoSizes[(choice >> 1) % std::size(kVideoSizes)];
+    stream.subtitleType = flags & 1 ? kMstXsubWithAlpha : kMstXsubWithoutAlpha;
+    const u32(&video)[2] = kVideoSizes[(flags >> 2) % std::size(kVideoSizes)];
     stream.subtitleValueA = video[0];
     stream.subtitleValueB = video[1];
     MST_DECODER_PLUGIN* plugin = InitializeSubtitleHeader_Divx(&stream, s.dfb, 0);
@@ -92,7 +132,11 @@ void FuzzPlugin(u8 choice, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::SilenceLog();
-    if (size < 1) return 0;
-    if (data[0] & 1) FuzzPlugin(data[0] >> 1, data + 1, size - 1);
+    if (size < 1 || size > 0x40000 + 1) return 0;
+    // A copy of exactly the packet's bytes, so that the sanitizer sees any
+    // read past them.
+    const std::vector<u8> packet(data + 1, data + size);
+    ThroughTheDecoder(packet.data(), static_cast<u32>(packet.size()), data[0]);
+    ThroughThePlugin(packet.data(), packet.size(), data[0]);
     return 0;
 }

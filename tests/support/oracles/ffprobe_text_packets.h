@@ -2,7 +2,8 @@
 // -show_data, -show_streams -show_data for the script header), and the PES
 // packets the stand-in repackager makes of it: per packet the text records
 // of the shared writer, behind a header of the platform's PES writer. The
-// manager's framing tests and its benchmark feed these.
+// manager's framing tests and its benchmark feed these; the end-to-end play
+// takes its cue times from them.
 // No gtest here: a failed run gives empty answers, and the callers say so.
 #pragma once
 

@@ -49,6 +49,9 @@ inline constexpr Program kPrograms[] = {
     {"id3v2", "id3v2"},
     {"mkvextract", "mkvtoolnix"},
     {"mkvmerge", "mkvtoolnix"},
+    {"subs", "libsubtitles-perl"},
+    {"unix2dos", "dos2unix"},
+    {"iconv", "libc-bin"},
 };
 
 // The Debian package of one of kPrograms.

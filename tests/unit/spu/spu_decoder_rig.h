@@ -8,10 +8,10 @@
 #include <span>
 
 #include "decoder/standin_graphics.h"
+#include "rigs/spu_graphics_rig.h"
+#include "runtime/wait_until.h"
 #include "spu/spu.h"
 #include "spu/spu_decoder.h"
-#include "runtime/wait_until.h"
-#include "unit/spu/spu_graphics_rig.h"
 #include "unit/spu/spu_stream_rig.h"
 
 enum class Bind { kNothing, kStreamAndClock, kRunning };

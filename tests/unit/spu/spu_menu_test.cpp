@@ -14,19 +14,19 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/dvd_ifo.h"
+#include "fixtures/png_file.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_consumer/cPEConsumer.h"
 #include "pe/pe_istreamctrl/pe_consumer_factory.h"
 #include "pe/pe_istreamctrl/pe_istreamctrl.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
+#include "rigs/pe_config_env.h"
+#include "rigs/spu_graphics_rig.h"
+#include "runtime/wait_until.h"
 #include "spu/spu.h"
 #include "spu/spu_render/spu_render.h"
-#include "fixtures/dvd_ifo.h"
-#include "rigs/pe_config_env.h"
-#include "fixtures/png_file.h"
-#include "runtime/wait_until.h"
 #include "unit/spu/spu_fixture_stream.h"
-#include "unit/spu/spu_graphics_rig.h"
 #include "unit/spu/spu_stream_rig.h"
 
 namespace {

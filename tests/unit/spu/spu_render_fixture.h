@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "os/os.h"
+#include "rigs/spu_graphics_rig.h"
 #include "spu/spu_decoder.h"
 #include "spu/spu_render/spu_render.h"
-#include "spu_graphics_rig.h"
 
 // Codes of one field, nibble by nibble; each line starts on a byte.
 class FieldWriter {

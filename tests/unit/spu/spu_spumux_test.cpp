@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "spu/spu.h"
-#include "spu/spu_render/spu_render.h"
 #include "fixtures/media_files.h"
 #include "oracles/mpegdemux_oracle.h"
-#include "recorders/os_leak_check.h"
 #include "oracles/spuunmux_oracle.h"
+#include "recorders/os_leak_check.h"
+#include "rigs/spu_graphics_rig.h"
 #include "runtime/wait_until.h"
+#include "spu/spu.h"
+#include "spu/spu_render/spu_render.h"
 #include "unit/spu/spu_fixture_stream.h"
-#include "unit/spu/spu_graphics_rig.h"
 #include "unit/spu/spu_stream_rig.h"
 #include "unit/spu/spu_sync_stepper.h"
 

@@ -8,8 +8,8 @@
 
 #include "decode_harness.h"
 #include "decoder/decode_walker.h"
-#include "recorders/log_capture.h"
 #include "fixtures/media_files.h"
+#include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"
 
 using namespace harness;
@@ -162,7 +162,8 @@ TEST(PlaybackBuffers, DigestFollowsTheBytesReadUnlessTurnedOff) {
         EXPECT_EQ(done.collect(p, 2), 2u);
         const auto r = Playback(1);
         EXPECT_EQ(r.bytes, 4u * 2048);
-        EXPECT_EQ(r.digest, digesting ? sd::DigestBytes(sd::kDigestStart, all.first(4 * 2048)) : sd::kDigestStart);
+        EXPECT_EQ(r.digest,
+                  digesting ? sd::DigestBytes(sd::kDigestStart, all.first(4 * 2048)) : sd::kDigestStart);
         EXPECT_EQ(bdvd_playback_close(p), bdvd_ok);
     }
     Platform platform;  // reset: digesting again
@@ -303,14 +304,17 @@ TEST(PacketChannels, PesIdBindingGivesWholePesPacketsOfTheIdFromAProgramStream) 
 
 // The media subtitle manager keeps a batch's bytes until its frames end and
 // gives them back in pieces, oldest first: the subtitle channel hands each
-// batch out once and offers the next only when the whole of it is back.
-TEST(PacketChannels, ASubtitleChannelHandsABatchOutOnceAndHoldsTheNextUntilItIsAllBack) {
+// batch out once and offers the next as soon as the last is out, so a frame
+// kept by one track never holds back the next packet of another. A ring the
+// size of three batches holds only those.
+TEST(PacketChannels, ASubtitleChannelHandsEachBatchOutOnceWithoutWaitingForTheLastToComeBack) {
     const std::vector<u8> bytes = media::ReadFile(media::VobPath());
     const auto expected = PesOfId(bytes, 0xBD);
     ASSERT_GT(expected.size(), 3u);
     Platform platform;
     Consumer consumer;
-    const bdvd_packet_settings s = consumer.settings(512000);
+    const u32 ring = static_cast<u32>(expected[0].size() + expected[1].size() + expected[2].size());
+    const bdvd_packet_settings s = consumer.settings(ring);
     bdvd_packet* p = bdvd_packet_open_divx(1, &s);
     ASSERT_NE(p, nullptr);
     const bdvd_packet_pid_channel id{0, 0xBD, 0};
@@ -323,27 +327,23 @@ TEST(PacketChannels, ASubtitleChannelHandsABatchOutOnceAndHoldsTheNextUntilItIsA
     ASSERT_TRUE(feeder.feed(bytes, 2048 * 8));
     ASSERT_TRUE(feeder.drain());
 
-    const auto first = consumer.next(p, false);
-    ASSERT_EQ(first, expected[0]);
-    EXPECT_NE(bdvd_packet_recv(p, &data, &length), bdvd_ok) << "the batch out must not be handed out again";
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(consumer.next(p, false), expected[i]) << "batch " << i;
+    Idle(50);
+    EXPECT_NE(bdvd_packet_recv(p, &data, &length), bdvd_ok) << "every batch is out: none is handed out again";
+    EXPECT_EQ(standin::decode::Packets().back().ready_calls, 3u);
     EXPECT_EQ(bdvd_packet_done(p, 0), bdvd_ok);  // a zero-length give-back changes nothing
 
-    // Given back in three pieces: until the last, nothing new is offered.
-    const u32 piece = static_cast<u32>(first.size() / 3);
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_EQ(bdvd_packet_done(p, piece), bdvd_ok);
-        Idle(50);
-        EXPECT_NE(bdvd_packet_recv(p, &data, &length), bdvd_ok) << "piece " << i;
-        EXPECT_EQ(standin::decode::Packets().back().ready_calls, 1u);
-    }
+    // Oldest first, in pieces; more than is left of the oldest is cut to it.
+    const u32 piece = static_cast<u32>(expected[0].size() / 3);
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(bdvd_packet_done(p, piece), bdvd_ok);
     EXPECT_EQ(standin::decode::Packets().back().released, 2u * piece);
-    ASSERT_EQ(bdvd_packet_done(p, static_cast<u32>(first.size() - 2 * piece)), bdvd_ok);
-    EXPECT_EQ(consumer.next(p, false), expected[1]);
-
-    // More than is out is cut to what is out; the next batch is offered.
-    ASSERT_EQ(bdvd_packet_done(p, static_cast<u32>(expected[1].size() + 100)), bdvd_ok);
-    EXPECT_EQ(standin::decode::Packets().back().released, expected[0].size() + expected[1].size());
-    EXPECT_EQ(consumer.next(p), expected[2]);
+    ASSERT_EQ(bdvd_packet_done(p, static_cast<u32>(expected[0].size() - 2 * piece + 100)), bdvd_ok);
+    EXPECT_EQ(standin::decode::Packets().back().released, expected[0].size());
+    ASSERT_EQ(bdvd_packet_done(p, static_cast<u32>(expected[1].size())), bdvd_ok);
+    ASSERT_EQ(bdvd_packet_done(p, static_cast<u32>(expected[2].size())), bdvd_ok);
+    EXPECT_EQ(standin::decode::Packets().back().released, static_cast<u64>(ring));
+    EXPECT_NE(bdvd_packet_done(p, 1), bdvd_ok) << "all back: nothing is out";
+    EXPECT_GT(standin::decode::Packets().back().dropped_batches, 0u) << "the full ring took no fourth";
     EXPECT_EQ(bdvd_packet_close(p), bdvd_ok);
 }
 

@@ -19,12 +19,12 @@
 
 #include "demux/demux_output_message.h"
 #include "dr/dr_base/dr.h"
+#include "fixtures/dvd_pack_writer.h"
 #include "pe/pe_consumer_dvd/cPEConsumer_DVD.h"
 #include "pe/pe_consumer_vrm/cPEConsumer_VRM.h"
+#include "rigs/spu_graphics_rig.h"
 #include "spu/spu.h"
-#include "fixtures/dvd_pack_writer.h"
 #include "unit/pe/pe_consumer/consumer/consumer_fixture.h"
-#include "unit/spu/spu_graphics_rig.h"
 
 namespace dvdrig {
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "dvd_play_rig.h"
+#include "oracles/outside_programs.h"
 #include "pe/pe_iconfig/windows/pe_iconfig_subpic.h"
+#include "rigs/spu_graphics_rig.h"
 #include "spu/spu.h"
 #include "spu/spu_decoder.h"
-#include "oracles/outside_programs.h"
-#include "unit/spu/spu_graphics_rig.h"
 
 namespace {
 

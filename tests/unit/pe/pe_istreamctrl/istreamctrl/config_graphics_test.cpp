@@ -1,16 +1,27 @@
 // The consumers' event hook and the graphics-mode switches that need no
 // sub-picture decoder: the BD planes failing (the planes themselves are in
-// graphics_planes_test.cpp), the DivX subtitle decoder, which is not built
-// yet, the container-subtitle manager without DirectFB, the switches that
+// graphics_planes_test.cpp), the DivX subtitle decoder whose task cannot be
+// spawned, the container-subtitle manager without DirectFB, the switches that
 // only record the new mode, and the switch to no graphics (the graphics mode
 // every reset and every navigator's stop select). The switches that create a
 // sub-picture decoder are in graphics_spu_test.cpp.
 #include "config_fixture.h"
+#include "doubles/os_faults.h"
 
 namespace ctrl2_test {
 namespace {
 
 using ConfigGraphics = StrmFixture;
+
+struct OsCounts {
+    u32 tasks, queues, semaphores, allocations;
+    bool operator==(const OsCounts&) const = default;
+};
+OsCounts Counts() {
+    OS_ACCOUNTING a{};
+    OS_GetAccounting(&a);
+    return {a.tasks, a.queues, a.semaphores, a.allocations};
+}
 
 TEST_F(ConfigGraphics, ConsumerEventsReachThePeUnchanged) {
     ASSERT_EQ(Configure(PE_ISTREAMCTRL_STREAM_TYPE_DVD_VR), PE_SUCCESS);
@@ -46,9 +57,11 @@ TEST_F(ConfigGraphics, GraphicsModeChecks) {
 // A switch whose decoder or plane cannot be made fails with its own line,
 // keeps the previous mode and makes nothing: no decoder and no layer, and
 // nothing handed to the main consumer. A BD plane cannot be made without an
-// output configuration, the container-subtitle manager not without DirectFB.
-// No DST decoder can exist yet; that the failure deletes decoders that exist
-// is shown with the sub-picture decoder in graphics_spu_test.cpp, with the BD
+// output configuration, the container-subtitle manager not without DirectFB,
+// the DivX subtitle decoder not when its task "divx_subtitle" cannot be
+// spawned (refused on this thread, so the switch is called here and not
+// through the command task). That the failure deletes decoders that exist is
+// shown with the sub-picture decoder in graphics_spu_test.cpp, with the BD
 // planes in graphics_planes_test.cpp and with the container-subtitle manager
 // in graphics_mst_test.cpp.
 TEST_F(ConfigGraphics, ASwitchThatCannotMakeItsDecodersFailsKeepsTheModeAndMakesNothing) {
@@ -84,7 +97,21 @@ TEST_F(ConfigGraphics, ASwitchThatCannotMakeItsDecodersFailsKeepsTheModeAndMakes
         pe_->hIConfigure = nullptr;
         pDfb = nullptr;
         LogCapture log;
-        EXPECT_EQ(Send(3, static_cast<uintptr_t>(r.to)), PE_FAILURE);
+        if (r.type == PE_ISTREAMCTRL_STREAM_TYPE_DIVX) {
+            const OsCounts before = Counts();
+            os_faults::Rule spawn;
+            spawn.call = os_faults::Call::Spawn;
+            spawn.name = "divx_subtitle";
+            spawn.failWith = OS_INVALID_HANDLE;
+            os_faults::Arm(spawn);
+            EXPECT_EQ(peiStrmSetGraphicsMode(h, r.to), PE_FAILURE);
+            EXPECT_TRUE(os_faults::Disarm()) << "the spawn was not refused";
+            EXPECT_TRUE(log.contains("DST Create failed")) << log.text();
+            // Its semaphore, queues and context are gone again.
+            EXPECT_EQ(Counts(), before);
+        } else {
+            EXPECT_EQ(Send(3, static_cast<uintptr_t>(r.to)), PE_FAILURE);
+        }
         pe_->hIConfigure = &config_;
         pDfb = dfb;
         if (r.to == 9) {
