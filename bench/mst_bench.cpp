@@ -9,7 +9,6 @@
 // task is timed. Real clock; the ratio is printed, never asserted.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +20,7 @@
 #include "decoder/graphics_dfb_map.h"
 #include "mst/mst.h"
 #include "mst/mst_app.h"
+#include "mst_track_run.h"
 #include "oracles/ffprobe_text_packets.h"
 #include "oracles/outside_programs.h"
 #include "os/os.h"
@@ -32,10 +32,7 @@ namespace {
 const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr u8 kStreamId = 0xBD;
 
-struct Track {
-    std::vector<u8> pes;
-    std::vector<u32> middles;  // 45 kHz, one a cue
-    std::vector<size_t> ends;  // where each cue's packet ends in `pes`
+struct Track : mstbench::TrackPes {
     double libassCuesPerSecond = 0;
     std::string error;
 };
@@ -82,13 +79,6 @@ Track& TheTrack(int index) {
     return tracks[index];
 }
 
-struct Given {
-    u64 bytes = 0;
-    static void Release(const u8*, u32 size, void* context, void*) {
-        static_cast<Given*>(context)->bytes += size;
-    }
-};
-
 // DirectFB with the sub-picture layer as stream control brings it up, a
 // font from its file, and a manager on them.
 struct World {
@@ -127,42 +117,6 @@ World& TheWorld() {
     return w;
 }
 
-// The whole track once: the seconds taken and the frames put on the layer,
-// or -1 when the manager refused a step or kept bytes.
-double RunTrack(MST_DECODE_MANAGER* m, const Track& t, u32 type, u32* shown) {
-    _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES a{};
-    a.subtitleType = type;
-    a.subtitleValueA = 1920;
-    a.subtitleValueB = 1080;
-    if (MSTStreamInitialize(m, kStreamId, &a) != MST_STATUS_OK || !mst::PrepareRun(m, 512000) ||
-        MSTShowHide(m, 0) != MST_STATUS_OK || MSTStreamActivate(m, kStreamId) != MST_STATUS_OK)
-        return -1;
-    Given given;
-    *shown = 0;
-    const auto t0 = std::chrono::steady_clock::now();
-    batom_t before = nullptr;
-    size_t at = 0;
-    for (size_t i = 0; i < t.middles.size(); ++i) {
-        // Each cue's packet in a call of its own, as the consumer hands them over.
-        const MST_DATA_ITEM item{t.pes.data() + at, static_cast<u32>(t.ends[i] - at), &given, nullptr,
-                                 &Given::Release};
-        at = t.ends[i];
-        if (MSTAddData(m, &item) != MST_STATUS_OK) return -1;
-        (void)MSTUpdateTimeStamp(m, t.middles[i]);
-        mst::Pass(m);
-        if (m->shownFrame && m->shownFrame != before) ++*shown;
-        before = m->shownFrame;
-    }
-    // A pass shows what the pass before it chose, so the last cue reaches the
-    // layer only here.
-    (void)MSTUpdateTimeStamp(m, 0x80000000);
-    mst::Pass(m);
-    if (m->shownFrame && m->shownFrame != before) ++*shown;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    const bool flushed = MSTFlush(m) == MST_STATUS_OK && given.bytes == t.pes.size();
-    return MSTStop(m) == MST_STATUS_OK && flushed ? seconds : -1;
-}
-
 // Argument 0: the SRT track (UTF-8 plug-in), 1: the ASS track (SSA/ASS plug-in).
 void BM_LongTrack(benchmark::State& state) {
     const int index = static_cast<int>(state.range(0));
@@ -175,8 +129,12 @@ void BM_LongTrack(benchmark::State& state) {
     u64 cues = 0, shownAll = 0;
     double seconds = 0;
     for (auto _ : state) {
-        u32 shown = 0;
-        const double s = RunTrack(w.manager, t, index == 0 ? 2 : 3, &shown);
+        _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES a{};
+        a.subtitleType = index == 0 ? 2 : 3;
+        a.subtitleValueA = 1920;
+        a.subtitleValueB = 1080;
+        u64 shown = 0;
+        const double s = mstbench::RunTrack(w.manager, t, kStreamId, a, &shown);
         if (s < 0) {
             state.SkipWithError("the track did not go through the manager");
             return;

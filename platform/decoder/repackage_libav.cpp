@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -17,6 +18,7 @@ extern "C" {
 
 #include "decoder/bmedia.h"
 #include "repackage_ebml.h"
+#include "repackage_object.h"
 #include "repackage_text_records.h"
 
 namespace standin {
@@ -265,6 +267,21 @@ bdvd_repackage_media_type MediaTypeOf(const AVFormatContext* context) {
     return bdvd_repackage_media_none;
 }
 
+namespace {
+
+// The first video stream's width and height; 0 x 0 without one.
+std::pair<u16, u16> VideoSize(const AVFormatContext* ctx) {
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        const AVCodecParameters* par = ctx->streams[i]->codecpar;
+        if (par->codec_type == AVMEDIA_TYPE_VIDEO && par->width > 0 && par->height > 0)
+            return {static_cast<u16>(std::min(par->width, 0xFFFF)),
+                    static_cast<u16>(std::min(par->height, 0xFFFF))};
+    }
+    return {0, 0};
+}
+
+}  // namespace
+
 int FillHeader(const LibavInput& input, MediaSource* source, bdvd_repackage_media_type wanted,
                bdvd_repackage_header* h) {
     const AVFormatContext* ctx = input.context();
@@ -321,6 +338,20 @@ int FillHeader(const LibavInput& input, MediaSource* source, bdvd_repackage_medi
                 s.u.subtitle.format = Lookup(kSubtitles, par->codec_id, bdvd_repackage_subtitle_none);
                 if (par->codec_id == AV_CODEC_ID_ASS || par->codec_id == AV_CODEC_ID_SSA)
                     scripts.push_back({&s, par});
+                if (par->codec_id == AV_CODEC_ID_XSUB) {
+                    // Whether the packets carry alpha bytes is in the track's
+                    // code alone; the bitmaps are placed against the video's size.
+                    if (par->codec_tag == MKTAG('D', 'X', 'S', 'A'))
+                        s.u.subtitle.format = bdvd_repackage_subtitle_xsub_alpha;
+                    // A file without video may still size the track itself.
+                    auto [width, height] = VideoSize(ctx);
+                    if (width == 0 && par->width > 0 && par->height > 0) {
+                        width = static_cast<u16>(std::min(par->width, 0xFFFF));
+                        height = static_cast<u16>(std::min(par->height, 0xFFFF));
+                    }
+                    s.u.subtitle.value_a = width;
+                    s.u.subtitle.value_b = height;
+                }
                 ++h->subtitle_count;
                 break;
             default:
@@ -420,6 +451,7 @@ bool StreamPlans::Build(const AVFormatContext* ctx, const bdvd_repackage_header&
             p.timeBaseNum = st->time_base.num;
             p.timeBaseDen = st->time_base.den;
         }
+        p.xsub = s.kind == bdvd_repackage_stream_subtitle && par->codec_id == AV_CODEC_ID_XSUB;
         plans_.push_back(p);
     }
     return true;
@@ -445,6 +477,13 @@ bool ElementaryBytes(StreamPlan& plan, AVPacket* packet, std::vector<u8>* out) {
         AppendTextRecords({plan.textHeader, plan.textHeaderSize},
                           static_cast<u32>(std::clamp<i64>(ms, 0, UINT32_MAX)),
                           {packet->data, static_cast<size_t>(packet->size)}, out);
+        return true;
+    }
+    if (plan.xsub && static_cast<u32>(packet->size) > kMaxPesPayload) {
+        // The subtitle manager takes a bitmap packet as one PES payload; cut
+        // in two, neither half would parse. Such a packet is left out.
+        RepackageLog("bdvd_repackage: XSUB packet of %d bytes does not fit one PES packet; left out\n",
+                     packet->size);
         return true;
     }
     if (plan.annexB) {

@@ -76,6 +76,8 @@ struct StreamPlan {
     const u8* textHeader = nullptr;  // the track's private data, owned by libavformat
     size_t textHeaderSize = 0;
     i32 timeBaseNum = 0, timeBaseDen = 1;
+    // An XSUB track: each packet's bytes unchanged, alone in one PES packet.
+    bool xsub = false;
 };
 
 // The plans of the header's streams that libavformat also found, filtered by

@@ -157,6 +157,57 @@ i32 CreateFontsFor(tagEXTERNALST_INFO* handle) {
     return 0;
 }
 
+bool IsUtf16(const tagEXTERNALST_INFO* handle) {
+    return handle->ui32Encoding == EXTST_ENC_UTF16LE || handle->ui32Encoding == EXTST_ENC_UTF16BE;
+}
+
+i32 Refuse(const tagEXTERNALST_INFO* handle, const char* function, bool needText) {
+    if (!handle) {
+        AppLog("%s: Null pointer!\n", function);
+        return -5;
+    }
+    if (!handle->pui8Data || (needText && !handle->pui8Text)) {
+        AppLog("%s: Invalid SPB!\n", function);
+        return -1;
+    }
+    return 0;
+}
+
+i32 ReadBlankEndedEntry(tagEXTERNALST_INFO* handle, ReadTimesAt readTimes) {
+    const Image image(handle);
+    const u8* at = handle->pui8Data;  // moved only when the whole entry is read
+    if (!readTimes(handle, image, at)) return -1;
+    const u8* blank = image.find(at, "\r\n\r\n");
+    if (!blank) return -1;
+    if (!ReplaceText(handle, at, blank)) return -5;
+    handle->pui8Data = image.advance(blank, 4);
+    return 0;
+}
+
+i32 SkipBlankEndedEntries(tagEXTERNALST_INFO* handle, u32 time, ReadTimesAt readTimes) {
+    handle->ui32ParseState = EXTST_PARSE_NEXT;
+    if (time < handle->ui32EndTime) {
+        handle->ui32ParseState = EXTST_PARSE_WAITING;
+        return 0;
+    }
+    const Image image(handle);
+    const u8* at = handle->pui8Data;
+    for (;;) {
+        if (!readTimes(handle, image, at)) return -1;
+        if (time < handle->ui32EndTime) break;
+        const u8* blank = image.find(at, "\r\n\r\n");
+        if (!blank) return -1;
+        at = image.advance(blank, 4);
+    }
+    const u8* blank = image.find(at, "\r\n\r\n");
+    if (!blank) return -1;
+    if (!ReplaceText(handle, at, blank)) return -5;
+    handle->ui32StartTime = ExternalST_DurationTo45Khz(handle->acStartTime);
+    handle->pui8Data = image.advance(blank, 4);
+    handle->ui32ParseState = EXTST_PARSE_WAITING;
+    return 0;
+}
+
 void CommonUnInit(tagEXTERNALST_INFO* handle) {
     ExternalSTReleaseFormatFonts();
     FreeText(handle);

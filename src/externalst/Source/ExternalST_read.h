@@ -56,6 +56,24 @@ void CutOut(char* line, char* cut, std::size_t n);
 // Two hexadecimal digits as a byte; a character that is no digit counts 0.
 u8 HexPair(const char* two);
 
+// Whether the handle's text is UTF-16 (encoding 1 or 2).
+bool IsUtf16(const tagEXTERNALST_INFO* handle);
+
+// The refusals every reader's entry point shares: -5 with "Null pointer!"
+// for a null handle, -1 with "Invalid SPB!" without a read position (or,
+// with `needText`, without an entry text), else 0.
+i32 Refuse(const tagEXTERNALST_INFO* handle, const char* function, bool needText = false);
+
+// A reader whose entries end at a blank line (CR LF CR LF) after their text:
+// `readTimes` reads the entry's stamps from `at` and leaves `at` at its text.
+using ReadTimesAt = bool (*)(tagEXTERNALST_INFO* handle, const Image& image, const u8*& at);
+// The next such entry: 0, -1 with the read position where the entry began
+// (so every later try fails the same way), -5 when the text cannot be copied.
+i32 ReadBlankEndedEntry(tagEXTERNALST_INFO* handle, ReadTimesAt readTimes);
+// The skip of such files: the first entry whose end lies after `time` made
+// the current one, waiting for its start.
+i32 SkipBlankEndedEntries(tagEXTERNALST_INFO* handle, u32 time, ReadTimesAt readTimes);
+
 // The byte-order mark at the start of the handle's image sets ui32Encoding;
 // a read position at that start moves past it.
 void DetectEncoding(tagEXTERNALST_INFO* handle);

@@ -19,22 +19,6 @@ using extst::Image;
 constexpr const char* kSync = "<SYNC Start=";
 constexpr std::size_t kSyncUnits = 12;
 
-bool Unicode(const tagEXTERNALST_INFO* handle) {
-    return handle->ui32Encoding == EXTST_ENC_UTF16LE || handle->ui32Encoding == EXTST_ENC_UTF16BE;
-}
-
-i32 Refuse(const tagEXTERNALST_INFO* handle, const char* function) {
-    if (!handle) {
-        AppLog("%s: Null pointer!\n", function);
-        return -5;
-    }
-    if (!handle->pui8Data) {
-        AppLog("%s: Invalid SPB!\n", function);
-        return -1;
-    }
-    return 0;
-}
-
 // A SYNC number from `at` (just past "<SYNC Start=") to its '>' into
 // `field`; `at` ends past the '>'.
 bool ReadNumber(const Image& image, const u8*& at, char (&field)[EXTST_STAMP_LEN]) {
@@ -142,11 +126,11 @@ i32 ExtST_ParseSMIHeader(tagEXTERNALST_INFO* handle) {
 }
 
 i32 ExternalSTParseSMI_Init(tagEXTERNALST_INFO* handle) {
-    if (const i32 refused = Refuse(handle, __func__)) return refused;
+    if (const i32 refused = extst::Refuse(handle, __func__)) return refused;
     extst::DetectEncoding(handle);
     const Image image(handle);
     if (!image.find(handle->pui8Data, "<SAMI>")) return -1;
-    if (Unicode(handle)) {
+    if (extst::IsUtf16(handle)) {
         if (const u8* body = image.find(handle->pui8Data, "<BODY>")) {
             const u8* after = image.advance(body, 8);  // the tag and its CR LF
             handle->pui8Data = after ? after : image.end;
@@ -177,17 +161,17 @@ i32 ExtST_ParseSMIData(tagEXTERNALST_INFO* handle) { return Parse(handle); }
 i32 ExtST_ParseSMIDataUnicode(tagEXTERNALST_INFO* handle) { return Parse(handle); }
 
 i32 ExternalSTParseSMI(tagEXTERNALST_INFO* handle) {
-    if (const i32 refused = Refuse(handle, __func__)) return refused;
-    return Unicode(handle) ? ExtST_ParseSMIDataUnicode(handle) : ExtST_ParseSMIData(handle);
+    if (const i32 refused = extst::Refuse(handle, __func__)) return refused;
+    return extst::IsUtf16(handle) ? ExtST_ParseSMIDataUnicode(handle) : ExtST_ParseSMIData(handle);
 }
 
 i32 ExternalSTRenderSMI(tagEXTERNALST_INFO* handle) {
-    if (const i32 refused = Refuse(handle, __func__)) return refused;
+    if (const i32 refused = extst::Refuse(handle, __func__)) return refused;
     if (!handle->pui8Text) {
         AppLog("%s: Invalid bString!\n", __func__);
         return -1;
     }
-    if (Unicode(handle)) {
+    if (extst::IsUtf16(handle)) {
         const i32 result = ExtST_RenderSMIDataUnicode(handle);
         if (result != 0) return result;
         ResetAfterBlock(handle);
@@ -232,7 +216,7 @@ i32 ExternalSTCheckFontSMI(tagEXTERNALST_INFO* handle, char* line) {
 }
 
 i32 ExternalSTSkipSMIInit(tagEXTERNALST_INFO* handle) {
-    if (const i32 refused = Refuse(handle, __func__)) return refused;
+    if (const i32 refused = extst::Refuse(handle, __func__)) return refused;
     const Image image(handle);
     const u8* sync = image.findCase(handle->pui8Data, kSync);
     if (!sync) return -1;
@@ -241,9 +225,9 @@ i32 ExternalSTSkipSMIInit(tagEXTERNALST_INFO* handle) {
 }
 
 i32 ExternalSTSkipSMI(tagEXTERNALST_INFO* handle, u32 time45k) {
-    if (const i32 refused = Refuse(handle, __func__)) return refused;
+    if (const i32 refused = extst::Refuse(handle, __func__)) return refused;
     handle->ui32ParseState = EXTST_PARSE_NEXT;
-    if (Unicode(handle)) return ExternalSTSkipSMIUnicode(handle, time45k);
+    if (extst::IsUtf16(handle)) return ExternalSTSkipSMIUnicode(handle, time45k);
     if (time45k < handle->ui32EndTime) {
         handle->ui32ParseState = EXTST_PARSE_WAITING;
         return 0;

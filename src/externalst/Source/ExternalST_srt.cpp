@@ -53,45 +53,10 @@ bool ReadTimes(tagEXTERNALST_INFO* handle, const Image& image, const u8*& at) {
     return true;
 }
 
-// A read that fails leaves the read position at the entry it could not
-// read, so every later try fails the same way.
-i32 ReadEntry(tagEXTERNALST_INFO* handle) {
-    const Image image(handle);
-    const u8* at = handle->pui8Data;
-    if (!ReadTimes(handle, image, at)) return -1;
-    const u8* blank = image.find(at, "\r\n\r\n");
-    if (!blank) return -1;
-    if (!extst::ReplaceText(handle, at, blank)) return -5;
-    handle->pui8Data = image.advance(blank, 4);
-    return 0;
-}
+i32 ReadEntry(tagEXTERNALST_INFO* handle) { return extst::ReadBlankEndedEntry(handle, ReadTimes); }
 
 i32 SkipTo(tagEXTERNALST_INFO* handle, u32 time) {
-    handle->ui32ParseState = EXTST_PARSE_NEXT;
-    if (time < handle->ui32EndTime) {
-        handle->ui32ParseState = EXTST_PARSE_WAITING;
-        return 0;
-    }
-    const Image image(handle);
-    const u8* at = handle->pui8Data;
-    for (;;) {
-        if (!ReadTimes(handle, image, at)) return -1;
-        if (time < handle->ui32EndTime) break;
-        const u8* blank = image.find(at, "\r\n\r\n");
-        if (!blank) return -1;
-        at = image.advance(blank, 4);
-    }
-    const u8* blank = image.find(at, "\r\n\r\n");
-    if (!blank) return -1;
-    if (!extst::ReplaceText(handle, at, blank)) return -5;
-    handle->ui32StartTime = ExternalST_DurationTo45Khz(handle->acStartTime);
-    handle->pui8Data = image.advance(blank, 4);
-    handle->ui32ParseState = EXTST_PARSE_WAITING;
-    return 0;
-}
-
-bool Unicode(const tagEXTERNALST_INFO* handle) {
-    return handle->ui32Encoding == EXTST_ENC_UTF16LE || handle->ui32Encoding == EXTST_ENC_UTF16BE;
+    return extst::SkipBlankEndedEntries(handle, time, ReadTimes);
 }
 
 extst::Break LastLineEnd(char* text) { return {extst::LastOf(text, "\r\n", false), 2}; }
@@ -138,7 +103,7 @@ i32 ExternalSTParseSRT(tagEXTERNALST_INFO* handle) {
         AppLog("%s: Invalid SPB!\n", __func__);
         return -1;
     }
-    if (Unicode(handle)) return ExternalSTParseSRTUnicode(handle);
+    if (extst::IsUtf16(handle)) return ExternalSTParseSRTUnicode(handle);
     return ReadEntry(handle);
 }
 
@@ -161,7 +126,7 @@ i32 ExternalSTRenderSRT(tagEXTERNALST_INFO* handle) {
         AppLog("%s: Invalid bString!\n", __func__);
         return -1;
     }
-    const i32 result = Unicode(handle)
+    const i32 result = extst::IsUtf16(handle)
                            ? ExternalSTRenderSRTUnicode(handle)
                            : extst::DrawBottomUp(handle, handle->pui8Text, LastLineEnd, DrawSrtLine);
     extst::RestorePosition(handle);
@@ -182,7 +147,7 @@ i32 ExternalSTSkipSRT(tagEXTERNALST_INFO* handle, u32 time45k) {
         AppLog("%s: Invalid SPB!\n", __func__);
         return -1;
     }
-    if (Unicode(handle)) return ExternalSTSkipSRTUnicode(handle, time45k);
+    if (extst::IsUtf16(handle)) return ExternalSTSkipSRTUnicode(handle, time45k);
     return SkipTo(handle, time45k);
 }
 

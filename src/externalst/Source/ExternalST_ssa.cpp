@@ -23,22 +23,6 @@ namespace {
 
 using extst::Image;
 
-bool Unicode(const tagEXTERNALST_INFO* handle) {
-    return handle->ui32Encoding == EXTST_ENC_UTF16LE || handle->ui32Encoding == EXTST_ENC_UTF16BE;
-}
-
-i32 Refuse(const tagEXTERNALST_INFO* handle, const char* function) {
-    if (!handle) {
-        AppLog("%s: Null pointer!\n", function);
-        return -5;
-    }
-    if (!handle->pui8Data) {
-        AppLog("%s: Invalid SPB!\n", function);
-        return -1;
-    }
-    return 0;
-}
-
 // Moves `at` past the next comma; false when there is none.
 bool PassComma(const Image& image, const u8*& at) {
     const u8* comma = image.find(at, ",");
@@ -310,10 +294,10 @@ i32 ExtST_ParseSSAEvents(tagEXTERNALST_INFO* handle) { return ReadEvent(handle);
 i32 ExtST_ParseSSAEventsUnicode(tagEXTERNALST_INFO* handle) { return ReadEvent(handle); }
 
 i32 ExternalSTParseSSA_Init(tagEXTERNALST_INFO* handle) {
-    if (const i32 refused = Refuse(handle, __func__)) return refused;
+    if (const i32 refused = extst::Refuse(handle, __func__)) return refused;
     extst::DetectEncoding(handle);
     const Image image(handle);
-    if (!Unicode(handle)) {
+    if (!extst::IsUtf16(handle)) {
         if (image.startsWith(handle->pui8Data, "[Script Info]")) ExtST_ParseSSAScriptInfo(handle);
         const u8* styles = nullptr;
         if (image.startsWith(handle->pui8Data, "[V4 Styles]"))
@@ -345,17 +329,17 @@ i32 ExternalSTParseSSA_UnInit(tagEXTERNALST_INFO* handle) {
 }
 
 i32 ExternalSTParseSSA(tagEXTERNALST_INFO* handle) {
-    if (const i32 refused = Refuse(handle, __func__)) return refused;
-    return Unicode(handle) ? ExtST_ParseSSAEventsUnicode(handle) : ExtST_ParseSSAEvents(handle);
+    if (const i32 refused = extst::Refuse(handle, __func__)) return refused;
+    return extst::IsUtf16(handle) ? ExtST_ParseSSAEventsUnicode(handle) : ExtST_ParseSSAEvents(handle);
 }
 
 i32 ExternalSTRenderSSA(tagEXTERNALST_INFO* handle) {
-    if (const i32 refused = Refuse(handle, __func__)) return refused;
+    if (const i32 refused = extst::Refuse(handle, __func__)) return refused;
     if (!handle->pui8Text) {
         AppLog("%s: Invalid bString!\n", __func__);
         return -1;
     }
-    if (Unicode(handle)) {
+    if (extst::IsUtf16(handle)) {
         const i32 result = ExternalSTRenderSSAUnicode(handle);
         if (result != 0) return result;
     } else {
@@ -445,7 +429,7 @@ i32 ExternalSTDrawWord(tagEXTERNALST_INFO* handle, char* line) {
 }
 
 i32 ExternalSTSkipSSAInit(tagEXTERNALST_INFO* handle) {
-    if (const i32 refused = Refuse(handle, __func__)) return refused;
+    if (const i32 refused = extst::Refuse(handle, __func__)) return refused;
     const Image image(handle);
     const u8* dialogue = image.find(handle->pui8Data, "Dialogue");
     if (!dialogue) return -1;
@@ -454,13 +438,13 @@ i32 ExternalSTSkipSSAInit(tagEXTERNALST_INFO* handle) {
 }
 
 i32 ExternalSTSkipSSA(tagEXTERNALST_INFO* handle, u32 time45k) {
-    if (const i32 refused = Refuse(handle, __func__)) return refused;
+    if (const i32 refused = extst::Refuse(handle, __func__)) return refused;
     handle->ui32ParseState = EXTST_PARSE_NEXT;
     if (time45k < handle->ui32EndTime) {
         handle->ui32ParseState = EXTST_PARSE_WAITING;
         return 0;
     }
-    if (Unicode(handle)) return ExternalSTSkipSSAUnicode(handle, time45k);
+    if (extst::IsUtf16(handle)) return ExternalSTSkipSSAUnicode(handle, time45k);
     return SkipEvents(handle, time45k);
 }
 

@@ -19,10 +19,6 @@ using extst::Image;
 
 constexpr extst::Brackets kBraces{"{", "}"};
 
-bool Unicode(const tagEXTERNALST_INFO* handle) {
-    return handle->ui32Encoding == EXTST_ENC_UTF16LE || handle->ui32Encoding == EXTST_ENC_UTF16BE;
-}
-
 void ClearSubSlots() {
     gpfnExtST_SubParse = nullptr;
     gpfnExtST_SubDraw = nullptr;
@@ -62,7 +58,7 @@ i32 SkipMicroDvd(tagEXTERNALST_INFO* handle, u32 time, const char* name) {
         AppLog("%s: EXIT\n", name);
         return 0;
     }
-    const bool logFailures = !Unicode(handle);
+    const bool logFailures = !extst::IsUtf16(handle);
     auto failed = [&](int where, i32 result) {
         if (logFailures) AppLog("%s:%d FAILED\n", name, where);
         return result;
@@ -117,39 +113,10 @@ bool ReadStamps(tagEXTERNALST_INFO* handle, const Image& image, const u8*& at) {
     return true;
 }
 
-i32 ParseSubview2(tagEXTERNALST_INFO* handle) {
-    const Image image(handle);
-    const u8* at = handle->pui8Data;  // moved only when the whole entry is read
-    if (!ReadStamps(handle, image, at)) return -1;
-    const u8* blank = image.find(at, "\r\n\r\n");
-    if (!blank) return -1;
-    if (!extst::ReplaceText(handle, at, blank)) return -5;
-    handle->pui8Data = image.advance(blank, 4);
-    return 0;
-}
+i32 ParseSubview2(tagEXTERNALST_INFO* handle) { return extst::ReadBlankEndedEntry(handle, ReadStamps); }
 
 i32 SkipSubview2(tagEXTERNALST_INFO* handle, u32 time) {
-    handle->ui32ParseState = EXTST_PARSE_NEXT;
-    if (time < handle->ui32EndTime) {
-        handle->ui32ParseState = EXTST_PARSE_WAITING;
-        return 0;
-    }
-    const Image image(handle);
-    const u8* at = handle->pui8Data;
-    for (;;) {
-        if (!ReadStamps(handle, image, at)) return -1;
-        if (time < handle->ui32EndTime) break;
-        const u8* blank = image.find(at, "\r\n\r\n");
-        if (!blank) return -1;
-        at = image.advance(blank, 4);
-    }
-    const u8* blank = image.find(at, "\r\n\r\n");
-    if (!blank) return -1;
-    if (!extst::ReplaceText(handle, at, blank)) return -5;
-    handle->ui32StartTime = ExternalST_DurationTo45Khz(handle->acStartTime);
-    handle->pui8Data = image.advance(blank, 4);
-    handle->ui32ParseState = EXTST_PARSE_WAITING;
-    return 0;
+    return extst::SkipBlankEndedEntries(handle, time, ReadStamps);
 }
 
 extst::Break LastBr(char* text) { return {extst::LastOf(text, "[br]", false), 4}; }
@@ -220,18 +187,6 @@ void ToFirstStamp(tagEXTERNALST_INFO* handle, const u8* from) {
         const u8* lineEnd = image.find(line, "\r\n");
         line = lineEnd ? image.advance(lineEnd, 2) : nullptr;
     }
-}
-
-i32 Refuse(const tagEXTERNALST_INFO* handle, const char* function) {
-    if (!handle) {
-        AppLog("%s: Null pointer!\n", function);
-        return -5;
-    }
-    if (!handle->pui8Data) {
-        AppLog("%s: Invalid SPB!\n", function);
-        return -1;
-    }
-    return 0;
 }
 
 }  // namespace
@@ -361,13 +316,13 @@ i32 ExternalSTParseHeader_Subview1(tagEXTERNALST_INFO* handle) {
 // ---- the dispatchers
 
 i32 ExternalSTParseSUB_Init(tagEXTERNALST_INFO* handle) {
-    if (const i32 refused = Refuse(handle, __func__)) return refused;
+    if (const i32 refused = extst::Refuse(handle, __func__)) return refused;
     ClearSubSlots();
     extst::DetectEncoding(handle);
     const Image image(handle);
     const u8* lineEnd = nullptr;
     if (!CopyHeaderLine(handle, image, &lineEnd)) return -1;
-    const bool unicode = Unicode(handle);
+    const bool unicode = extst::IsUtf16(handle);
     if (!unicode) {
         const std::string_view line(reinterpret_cast<const char*>(handle->pui8Data),
                                     static_cast<std::size_t>(lineEnd - handle->pui8Data));
@@ -424,17 +379,17 @@ i32 ExternalSTParseSUB_UnInit(tagEXTERNALST_INFO* handle) {
 }
 
 i32 ExternalSTParseSUB(tagEXTERNALST_INFO* handle) {
-    if (const i32 refused = Refuse(handle, __func__)) return refused;
+    if (const i32 refused = extst::Refuse(handle, __func__)) return refused;
     return gpfnExtST_SubParse ? gpfnExtST_SubParse(handle) : -1;
 }
 
 i32 ExternalSTSkipSUB(tagEXTERNALST_INFO* handle, u32 time45k) {
-    if (const i32 refused = Refuse(handle, __func__)) return refused;
+    if (const i32 refused = extst::Refuse(handle, __func__)) return refused;
     return gpfnExtST_SubSkip ? gpfnExtST_SubSkip(handle, time45k) : -1;
 }
 
 i32 ExternalSTRenderSUB(tagEXTERNALST_INFO* handle) {
-    if (const i32 refused = Refuse(handle, __func__)) return refused;
+    if (const i32 refused = extst::Refuse(handle, __func__)) return refused;
     if (!handle->pui8Text) {
         AppLog("%s: Invalid bString!\n", __func__);
         return -1;
@@ -445,7 +400,7 @@ i32 ExternalSTRenderSUB(tagEXTERNALST_INFO* handle) {
 }
 
 i32 ExternalSTSkipSUBInit(tagEXTERNALST_INFO* handle) {
-    if (const i32 refused = Refuse(handle, __func__)) return refused;
+    if (const i32 refused = extst::Refuse(handle, __func__)) return refused;
     if (genSubType == EXTST_SUB_MICRODVD) return 0;
     const Image image(handle);
     const u8* colon = image.find(handle->pui8Data, ":");

@@ -74,23 +74,6 @@ i32 DrawUnicode(tagEXTERNALST_INFO* handle) {
     return extst::DrawUnicodeLines(handle, "|");
 }
 
-bool Unicode(const tagEXTERNALST_INFO* handle) {
-    return handle->ui32Encoding == EXTST_ENC_UTF16LE || handle->ui32Encoding == EXTST_ENC_UTF16BE;
-}
-
-// The dispatchers' common refusals; 0 when the call may go on.
-i32 Refuse(const tagEXTERNALST_INFO* handle, const char* function, bool needText = false) {
-    if (!handle) {
-        AppLog("%s: Null pointer!\n", function);
-        return -5;
-    }
-    if (!handle->pui8Data || (needText && !handle->pui8Text)) {
-        AppLog("%s: Invalid SPB!\n", function);
-        return -1;
-    }
-    return 0;
-}
-
 }  // namespace
 
 extern "C" {
@@ -120,13 +103,13 @@ i32 ExternalSTSkip_Text2Unicode(tagEXTERNALST_INFO* handle, u32 time45k) {
 }
 
 i32 ExternalSTParseTXT_Init(tagEXTERNALST_INFO* handle) {
-    if (const i32 refused = Refuse(handle, "ExternalSTParseTXT_Init")) return refused;
+    if (const i32 refused = extst::Refuse(handle, "ExternalSTParseTXT_Init")) return refused;
     extst::DetectEncoding(handle);
     const Image image(handle);
     const u8* first = image.advance(handle->pui8Data, 1) ? handle->pui8Data : nullptr;
     // The low byte of the first code unit: second in memory for big-endian.
     const u8 c = !first ? 0 : handle->ui32Encoding == EXTST_ENC_UTF16BE ? first[1] : first[0];
-    const bool unicode = Unicode(handle);
+    const bool unicode = extst::IsUtf16(handle);
     if (c == '{') {
         genTxtType = EXTST_TXT_TEXT1;
         gpfnExtST_TxtParse = unicode ? ExternalSTParse_Text1Unicode : ExternalSTParse_Text1;
@@ -157,7 +140,7 @@ i32 ExternalSTParseTXT_UnInit(tagEXTERNALST_INFO* handle) {
 }
 
 i32 ExternalSTParseTXT(tagEXTERNALST_INFO* handle) {
-    if (const i32 refused = Refuse(handle, __func__)) return refused;
+    if (const i32 refused = extst::Refuse(handle, __func__)) return refused;
     if (!gpfnExtST_TxtParse) {
         AppLog("%s: Invalid File Format!\n", __func__);
         return -1;
@@ -166,7 +149,7 @@ i32 ExternalSTParseTXT(tagEXTERNALST_INFO* handle) {
 }
 
 i32 ExternalSTRenderTXT(tagEXTERNALST_INFO* handle) {
-    if (const i32 refused = Refuse(handle, __func__, true)) return refused;
+    if (const i32 refused = extst::Refuse(handle, __func__, true)) return refused;
     if (!gpfnExtST_TxtDraw) {
         AppLog("%s: Invalid File Format!\n", __func__);
         return -1;
@@ -177,7 +160,7 @@ i32 ExternalSTRenderTXT(tagEXTERNALST_INFO* handle) {
 }
 
 i32 ExternalSTSkipTXT(tagEXTERNALST_INFO* handle, u32 time45k) {
-    if (const i32 refused = Refuse(handle, __func__)) return refused;
+    if (const i32 refused = extst::Refuse(handle, __func__)) return refused;
     if (!gpfnExtST_TxtSkip) {
         AppLog("%s: Invalid File Format!\n", __func__);
         return -1;

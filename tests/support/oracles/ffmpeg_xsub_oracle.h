@@ -11,6 +11,8 @@
 // No gtest here, so that the benchmarks can use it too.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -27,6 +29,7 @@ namespace ffxsub {
 struct Packet {
     i64 pts = 0;  // in the stream's time base: the AVI's frame number
     std::vector<u8> data;
+    i64 ptsMicros = 0;  // the same time in microseconds, as ffprobe names a decoded one
     // The header words the crop needs, read at their fixed offsets.
     u32 Word(u32 index) const {
         const u32 at = 27 + 2 * index;
@@ -44,11 +47,14 @@ struct Shown {
     // Halfway through the time ffmpeg's own player shows the packet, which
     // it counts from the packet's time.
     i64 overlayMs = 0;
+    size_t packet = 0;  // which of the track's packets it is
 };
 
 struct Track {
     std::vector<Packet> packets;
-    std::vector<Shown> shown;  // one for each packet ffmpeg decoded
+    // One for each packet ffmpeg decoded, in order: a packet its decoder
+    // refuses (a malformed time text) has none.
+    std::vector<Shown> shown;
 };
 
 inline std::string Probe(const std::string& arguments) {
@@ -77,21 +83,35 @@ inline i64 Field(const std::string& block, const std::string& key) {
     throw std::runtime_error("ffprobe gave no " + key + " in " + block);
 }
 
+// A "KEY=seconds" field in whole microseconds.
+inline i64 Micros(const std::string& block, const std::string& key) {
+    for (const std::string& line : outside::Lines(block))
+        if (line.starts_with(key + "=")) return std::llround(std::stod(line.substr(key.size() + 1)) * 1e6);
+    throw std::runtime_error("ffprobe gave no " + key + " in " + block);
+}
+
 // The subtitle stream of `path` (the first one).
 inline Track ReadTrack(const std::string& path) {
     Track t;
     for (const std::string& b :
-         Blocks(Probe("-select_streams s:0 -show_entries packet=pts,data -show_data '" + path + "'"), "PACKET"))
-        t.packets.push_back({Field(b, "pts"), ffmedia::DumpField(b, "data")});
-    for (const std::string& b : Blocks(Probe("-select_streams s:0 -show_frames '" + path + "'"), "SUBTITLE")) {
-        const size_t i = t.shown.size();
-        if (i >= t.packets.size()) throw std::runtime_error("ffprobe decoded more subtitles than packets");
+         Blocks(Probe("-select_streams s:0 -show_entries packet=pts,pts_time,data -show_data '" + path + "'"),
+                "PACKET"))
+        t.packets.push_back({Field(b, "pts"), ffmedia::DumpField(b, "data"), Micros(b, "pts_time")});
+    for (const std::string& b :
+         Blocks(Probe("-select_streams s:0 -show_frames '" + path + "'"), "SUBTITLE")) {
+        // Matched by time: the first packet not yet matched that has it.
+        const i64 micros = Field(b, "pts");
+        size_t i = t.shown.empty() ? 0 : t.shown.back().packet + 1;
+        while (i < t.packets.size() && t.packets[i].ptsMicros != micros) ++i;
+        if (i >= t.packets.size())
+            throw std::runtime_error("ffprobe decoded a subtitle at " + std::to_string(micros) +
+                                     " us that no packet left has");
         // ffmpeg's decoder subtracts the packet's time from the time text,
         // taking the time-base count for microseconds; adding it back gives
         // the text's own times.
         const i64 counted = (t.packets[i].pts + 500) / 1000;
         const i64 start = Field(b, "start_display_time"), end = Field(b, "end_display_time");
-        t.shown.push_back({start + counted, end + counted, Field(b, "pts") / 1000 + (start + end) / 2});
+        t.shown.push_back({start + counted, end + counted, micros / 1000 + (start + end) / 2, i});
     }
     return t;
 }
@@ -106,19 +126,21 @@ inline std::vector<pngfile::Rgba> Overlay(const std::string& path, u32 width, u3
     for (i64 t : atMs) {
         last = std::max(last, t);
         char term[64];
-        std::snprintf(term, sizeof term, "%seq(n,%lld)", select.empty() ? "" : "+", static_cast<long long>(t / 10));
+        std::snprintf(term, sizeof term, "%seq(n,%lld)", select.empty() ? "" : "+",
+                      static_cast<long long>(t / 10));
         select += term;
     }
     const std::string graph = "color=black:s=" + std::to_string(width) + "x" + std::to_string(height) +
-                              ":r=100:d=" + std::to_string(last / 1000 + 1) + "[b];[b][0:s]overlay=format=rgb," +
-                              "select='" + select + "'[v]";
-    const std::vector<u8> rgb = ffdecode::FfmpegTo(
-        "-i '" + path + "' -filter_complex \"" + graph + "\" -map '[v]' -fps_mode passthrough -f rawvideo -pix_fmt rgb24",
-        scratch);
+                              ":r=100:d=" + std::to_string(last / 1000 + 1) +
+                              "[b];[b][0:s]overlay=format=rgb," + "select='" + select + "'[v]";
+    const std::vector<u8> rgb =
+        ffdecode::FfmpegTo("-i '" + path + "' -filter_complex \"" + graph +
+                               "\" -map '[v]' -fps_mode passthrough -f rawvideo -pix_fmt rgb24",
+                           scratch);
     const size_t frame = size_t{width} * height * 3;
     if (rgb.size() != frame * atMs.size())
-        throw std::runtime_error("ffmpeg's overlay gave " + std::to_string(rgb.size() / frame) + " pictures for " +
-                                 std::to_string(atMs.size()) + " times");
+        throw std::runtime_error("ffmpeg's overlay gave " + std::to_string(rgb.size() / frame) +
+                                 " pictures for " + std::to_string(atMs.size()) + " times");
     std::vector<pngfile::Rgba> out;
     for (size_t f = 0; f < atMs.size(); ++f) {
         pngfile::Rgba p{width, height, std::vector<u32>(size_t{width} * height)};
@@ -139,9 +161,10 @@ inline pngfile::Rgba Crop(const pngfile::Rgba& p, u32 x, u32 y, u32 w, u32 h) {
     return out;
 }
 
-// Each packet's bitmap as ffmpeg draws it over black: 0xRRGGBBAA, width x
-// height of the packet's header, sampled halfway through the time it is
-// shown. Colour 0 is transparent, so it is black here.
+// The bitmap of each packet ffmpeg decoded (one for each of `t.shown`) as
+// ffmpeg draws it over black: 0xRRGGBBAA, width x height of the packet's
+// header, sampled halfway through the time it is shown. Colour 0 is
+// transparent, so it is black here.
 inline std::vector<pngfile::Rgba> Bitmaps(const std::string& path, const Track& t, u32 videoWidth,
                                           u32 videoHeight, const std::string& scratch) {
     std::vector<i64> at;
@@ -149,7 +172,7 @@ inline std::vector<pngfile::Rgba> Bitmaps(const std::string& path, const Track& 
     const std::vector<pngfile::Rgba> pictures = Overlay(path, videoWidth, videoHeight, at, scratch);
     std::vector<pngfile::Rgba> out;
     for (size_t i = 0; i < pictures.size(); ++i) {
-        const Packet& p = t.packets[i];
+        const Packet& p = t.packets[t.shown[i].packet];
         out.push_back(Crop(pictures[i], p.Left(), p.Top(), p.Width(), p.Height()));
     }
     return out;

@@ -12,6 +12,7 @@
 
 #include "doubles/externalst_doubles.h"
 #include "recorders/log_capture.h"
+#include "utf16_units.h"
 
 namespace {
 
@@ -31,18 +32,8 @@ struct Image {
 };
 
 std::vector<u8> Utf16(const std::u16string& text, u32 encoding) {
-    std::vector<u8> out;
-    for (char16_t c : text) {
-        const u8 hi = static_cast<u8>(c >> 8), lo = static_cast<u8>(c & 0xFF);
-        if (encoding == EXTST_ENC_UTF16BE) {
-            out.push_back(hi);
-            out.push_back(lo);
-        } else {
-            out.push_back(lo);
-            out.push_back(hi);
-        }
-    }
-    return out;
+    const std::string bytes = extst_units::Utf16Bytes(text, encoding == EXTST_ENC_UTF16BE);
+    return {bytes.begin(), bytes.end()};
 }
 
 std::vector<u8> Bytes(const std::string& s) { return {s.begin(), s.end()}; }

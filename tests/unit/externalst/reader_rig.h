@@ -16,20 +16,16 @@
 #include "doubles/externalst_draws.h"
 #include "externalst/Source/ExternalST_api.h"
 #include "os/os.h"
+#include "utf16_units.h"
 
 namespace externalst_test {
 
 // ASCII text (or UTF-16 code units) in a file's encoding, with or without its
 // byte-order mark.
 inline std::string Utf16(std::u16string_view text, u32 encoding, bool mark = true) {
-    std::string out;
     const bool be = encoding == EXTST_ENC_UTF16BE;
-    if (mark) out += be ? "\xFE\xFF" : "\xFF\xFE";
-    for (char16_t c : text) {
-        const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
-        out += be ? std::string{hi, lo} : std::string{lo, hi};
-    }
-    return out;
+    const std::string units = extst_units::Utf16Bytes(text, be);
+    return mark ? (be ? "\xFE\xFF" : "\xFF\xFE") + units : units;
 }
 inline std::string Utf16(std::string_view ascii, u32 encoding, bool mark = true) {
     return Utf16(std::u16string(ascii.begin(), ascii.end()), encoding, mark);

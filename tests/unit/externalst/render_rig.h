@@ -21,6 +21,7 @@
 #include "rigs/graphics_layer_rig.h"
 #include "runtime/box_fonts.h"
 #include "runtime/temp_root.h"
+#include "utf16_units.h"
 
 namespace extst_test {
 
@@ -166,13 +167,8 @@ private:
 
 // A UTF-16 text of code units in either byte order.
 inline std::vector<u8> Utf16(const std::u16string& units, bool bigEndian) {
-    std::vector<u8> bytes;
-    for (char16_t u : units) {
-        const u8 lo = static_cast<u8>(u), hi = static_cast<u8>(u >> 8);
-        bytes.push_back(bigEndian ? hi : lo);
-        bytes.push_back(bigEndian ? lo : hi);
-    }
-    return bytes;
+    const std::string bytes = extst_units::Utf16Bytes(units, bigEndian);
+    return {bytes.begin(), bytes.end()};
 }
 
 }  // namespace extst_test
