@@ -41,7 +41,8 @@ u32 ParseSubtitle_Divx(MST_DECODER_PLUGIN* plugin, batom_t frame) {
     // Premultiplied at reading, all four and opaque ones too (255 and 255
     // give 254): the manager's blit blends them as they stand.
     const xsub::XsubRules rules{xsub::Reader::Mst, WithAlpha(plugin), xsub::Premultiply::AllOfAlpha, false};
-    if (xsub::ReadHeader(std::span<const u8>(bytes, copied), length, rules, p->header) != xsub::ReadResult::Ok)
+    if (xsub::ReadHeader(std::span<const u8>(bytes, copied), length, rules, p->header) !=
+        xsub::ReadResult::Ok)
         return MST_STATUS_REFUSED;
     for (u32 i = 0; i < kColours; ++i) {
         const xsub::XsubColour& from = p->header.colours[i];
@@ -67,8 +68,9 @@ u32 RenderSubtitle_Divx(MST_DECODER_PLUGIN* plugin, IDirectFBSurface* surface, I
     plugin->sourceRect = {0, 0, static_cast<int>(width), static_cast<int>(height)};
     // Left as placed, off the layer's edges too: the manager's stretch-blit
     // clips to the layer and keeps the scale exact.
-    const xsub::Placement at = xsub::Place(plugin->streamAttributes.subtitleValueA & 0xFFFF,
-                                           plugin->streamAttributes.subtitleValueB & 0xFFFF, width, height, h.top);
+    const xsub::Placement at =
+        xsub::Place(plugin->streamAttributes.subtitleValueA & 0xFFFF,
+                    plugin->streamAttributes.subtitleValueB & 0xFFFF, width, height, h.top);
     plugin->destinationRect = {at.x, at.y, static_cast<int>(at.w), static_cast<int>(at.h)};
     if (!DecodeDVDRLE(&top, &bottom, surface, width, height)) {
         AppLog("%s[%u]: Failed to decode RLE image!\n", "RenderSubtitle_Divx", __LINE__);
@@ -138,7 +140,8 @@ int DecodeDVDRLE(batom_cursor* top, batom_cursor* bottom, IDirectFBSurface* surf
     if (!surface || surface->GetSize(surface, &surfaceWidth, &surfaceHeight) != DFB_OK ||
         surface->GetPixelFormat(surface, &format) != DFB_OK || format != DSPF_LUT8 ||
         width > static_cast<u32>(surfaceWidth) || height > static_cast<u32>(surfaceHeight)) {
-        AppLog("%s[%u]: a %u x %u bitmap does not fit the surface\n", "DecodeDVDRLE", __LINE__, width, height);
+        AppLog("%s[%u]: a %u x %u bitmap does not fit the surface\n", "DecodeDVDRLE", __LINE__, width,
+               height);
         return 0;
     }
     void* pixels = nullptr;
@@ -150,7 +153,8 @@ int DecodeDVDRLE(batom_cursor* top, batom_cursor* bottom, IDirectFBSurface* surf
     FieldReader fields[2] = {FieldReader(top), FieldReader(bottom)};
     bool decoded = true;
     for (u32 y = 0; y < height && decoded; ++y)
-        decoded = fields[y % 2].line(static_cast<u8*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch, width);
+        decoded =
+            fields[y % 2].line(static_cast<u8*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch, width);
     if (surface->Unlock(surface) != DFB_OK) {
         AppLog("%s[%u]: error in surface Unlock!\n", "DecodeDVDRLE", __LINE__);
         return 0;

@@ -85,6 +85,15 @@ TEST(MstApi, ChannelRegistration) {
     EXPECT_EQ(Journal().live(), 2) << "plug-ins of the two registered text channels";
     EXPECT_EQ(MSTStreamInitialize(m, 0xC4, nullptr), MST_STATUS_REFUSED);
     EXPECT_TRUE(log.contains("settings not provided!"));
+    // A creator that makes nothing leaves the channel unregistered.
+    const MST_PLUGIN_CREATOR xsub = mst::ExchangePluginCreator(
+        1, [](const _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES*, IDirectFB*, u32) -> MST_DECODER_PLUGIN* {
+            return nullptr;
+        });
+    const auto plain = Attributes(1);
+    EXPECT_EQ(MSTStreamInitialize(m, 0xC6, &plain), MST_STATUS_REFUSED);
+    EXPECT_TRUE(log.contains("Failed to allocate subtitle decoder!")) << log.text();
+    (void)mst::ExchangePluginCreator(1, xsub);
 
     // Sixteen channels fit; the seventeenth is refused aloud.
     for (u32 id = 0xD0; Journal().live() + kXsubChannels < 16; ++id)

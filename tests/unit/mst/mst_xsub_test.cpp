@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "fixtures/lut8_surface.h"
+#include "fixtures/xsub_packet_writer.h"
 #include "mst/mst_plugin.h"
 #include "recorders/log_capture.h"
 #include "text_plugin_rig.h"
@@ -21,64 +23,29 @@ namespace {
 
 using mst_test::TextPluginRig;
 
-// ---- packets ----
+using xsub::Code;
+using xsub::Line;
+using xsub::Packet;
+using xsub::Word;
 
-// A line of a field as its codes: each run with its colour and the width of
-// its code in bits (4, 8, 12 or 16); run 0 is the fill code.
-struct Code {
-    u32 run;
-    u8 index;
-    u32 bits;
-};
-using Line = std::vector<Code>;
-
-std::string Field(const std::vector<Line>& lines) {
-    std::string out;
-    for (const Line& line : lines) {
-        u32 nibbles = 0;
-        u64 acc = 0;
-        const auto put = [&](u32 value, u32 bits) {
-            acc = acc << bits | value;
-            nibbles += bits / 4;
-            while (nibbles >= 2) {
-                out += static_cast<char>(acc >> ((nibbles - 2) * 4));
-                nibbles -= 2;
-            }
-        };
-        for (const Code& c : line) put(c.run << 2 | c.index, c.bits);
-        if (nibbles) put(0, 4);  // each line ends on a byte boundary
-    }
-    return out;
-}
-
-struct Packet {
-    std::string times = "[00:00:01.500-00:00:03.000]";
-    std::array<u16, 7> header{8, 4, 10, 20, 17, 23, 0};  // width, height, left, top, right, bottom, offset
-    std::array<std::array<u8, 3>, 4> rgb{{{10, 20, 30}, {200, 100, 50}, {255, 255, 255}, {1, 2, 3}}};
-    std::optional<std::array<u8, 4>> alpha;  // the alpha form
-    std::string top, bottom;
-    bool autoOffset = true;  // the bottom field offset is the top field's length
-
-    std::string bytes() const {
-        std::string out = times;
-        std::array<u16, 7> h = header;
-        if (autoOffset) h[6] = static_cast<u16>(top.size());
-        for (u16 v : h) {
-            out += static_cast<char>(v & 0xFF);
-            out += static_cast<char>(v >> 8);
-        }
-        for (const auto& c : rgb) out.append(reinterpret_cast<const char*>(c.data()), 3);
-        if (alpha) out.append(reinterpret_cast<const char*>(alpha->data()), 4);
-        return out + top + bottom;
-    }
-};
-
-// A bitmap of width 8 whose lines are all one run.
-std::vector<Line> Runs(std::initializer_list<u8> indices) {
+// Lines of width 8, each one run of a colour, in 8-bit codes.
+std::vector<Line> Runs(std::initializer_list<u8> colours) {
     std::vector<Line> lines;
-    for (u8 i : indices) lines.push_back({{8, i, 8}});
+    for (u8 c : colours) lines.push_back({{8, c, 2}});
     return lines;
 }
+
+// The colours the tests give a packet: 0 to 3.
+constexpr xsub::Rgb kRgb[4] = {{10, 20, 30}, {200, 100, 50}, {255, 255, 255}, {1, 2, 3}};
+
+// 8 x 4, the top field's lines of colours 1 and 2, the bottom's 3 and 0.
+Packet Base() {
+    Packet p = xsub::FromLines(8, 4, Runs({1, 2}), Runs({3, 0}), 10, 20);
+    std::copy(std::begin(kRgb), std::end(kRgb), p.colours.begin());
+    return p;
+}
+
+std::string Text(const std::vector<u8>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES Stream(u32 type, u32 videoWidth = 720, u32 videoHeight = 576) {
     _tagPE_ISTREAMCTRL_SUBTITLE_ATTRIBUTES a{};
@@ -107,7 +74,7 @@ public:
     XsubRig(const XsubRig&) = delete;
     XsubRig& operator=(const XsubRig&) = delete;
 
-    batom_t frame(const Packet& p) { return rig.frame(p.bytes()); }
+    batom_t frame(const Packet& p) { return rig.frame(Text(p.Bytes())); }
     u32 parse(batom_t f) { return rig.plugin->Parse(rig.plugin, f); }
     // Into a surface filled with index 7, as a reader would leave it dirty.
     u32 render(batom_t f) {
@@ -132,74 +99,126 @@ public:
 
 // ---- header and times ----
 
+struct ParseCase {
+    std::string name;
+    Packet packet;
+    int cut = 0;  // bytes taken off the end
+    u32 result = MST_STATUS_OK;
+    std::string line;  // logged; empty: nothing is
+    u32 start = xsub::Ticks(1500), end = xsub::Ticks(3000);
+};
+
+std::vector<ParseCase> ParseCases() {
+    std::vector<ParseCase> cases;
+    const auto add = [&](std::string name, auto change, u32 result, std::string line) {
+        ParseCase c;
+        c.name = std::move(name);
+        c.packet = Base();
+        c.result = result;
+        c.line = std::move(line);
+        change(c);
+        cases.push_back(std::move(c));
+    };
+    add(
+        "good", [](ParseCase&) {}, MST_STATUS_OK, "");
+    add(
+        "end before start",
+        [](ParseCase& c) {
+            c.packet.duration = xsub::DurationText(3000, 1500);
+            std::swap(c.start, c.end);
+        },
+        MST_STATUS_OK, "");
+    add(
+        "minutes and seconds unchecked",
+        [](ParseCase& c) {
+            c.packet.duration = xsub::DurationText("01:02:99.999", "00:99:00.000");
+            c.start = (3600000u + 2 * 60000u + 99999u) * 45;
+            c.end = 99 * 60000u * 45;
+        },
+        MST_STATUS_OK, "");
+    for (const xsub::CorruptTime& t : xsub::kCorruptTimes) {
+        const std::string line = std::string("MST Subtitle duration corrupted ") + t.check;
+        add(
+            std::string("start ") + t.time,
+            [&](ParseCase& c) {
+                c.packet.duration = xsub::DurationText(t.time, xsub::TimeText(3000));
+                c.start = 0;
+            },
+            MST_STATUS_OK, line);
+        add(
+            std::string("end ") + t.time,
+            [&](ParseCase& c) {
+                c.packet.duration = xsub::DurationText(xsub::TimeText(1500), t.time);
+                c.end = 0;
+            },
+            MST_STATUS_OK, line);
+    }
+    for (const xsub::Limit& l : xsub::kHeaderLimits) {
+        add(
+            std::string(l.name) + " at its limit", [&](ParseCase& c) { c.packet[l.word] = l.lastGood; },
+            MST_STATUS_OK, "");
+        add(
+            std::string(l.name) + " past it", [&](ParseCase& c) { c.packet[l.word] = l.firstBad; },
+            MST_STATUS_REFUSED,
+            std::string("MST Subtitle invalid ") + l.name + " " + std::to_string(l.firstBad));
+    }
+    add(
+        "width and height out: the first is logged",
+        [](ParseCase& c) {
+            c.packet[Word::kWidth] = 2000;
+            c.packet[Word::kHeight] = 2000;
+        },
+        MST_STATUS_REFUSED, "MST Subtitle invalid width 2000");
+    // The bottom field must begin inside the packet.
+    add(
+        "bottom field at the last byte",
+        [](ParseCase& c) {
+            c.packet[Word::kBottomFieldOffset] = static_cast<u16>(c.packet.LastBottomFieldOffset());
+        },
+        MST_STATUS_OK, "");
+    add(
+        "bottom field at the packet's end",
+        [](ParseCase& c) {
+            c.packet[Word::kBottomFieldOffset] = static_cast<u16>(c.packet.LastBottomFieldOffset() + 1);
+        },
+        MST_STATUS_REFUSED, "MST Subtitle invalid field offsets");
+    add(
+        "no bitmap",
+        [](ParseCase& c) {
+            c.packet.top.clear();
+            c.packet.bottom.clear();
+            c.packet[Word::kBottomFieldOffset] = 0;
+        },
+        MST_STATUS_REFUSED, "MST Subtitle invalid field offsets");
+    add(
+        "a limit is checked before the field offset",
+        [](ParseCase& c) {
+            c.packet[Word::kTop] = 1080;
+            c.packet[Word::kBottomFieldOffset] = 60000;
+        },
+        MST_STATUS_REFUSED, "MST Subtitle invalid top position 1080");
+    add(
+        "header cut short",
+        [](ParseCase& c) {
+            c.packet.top.clear();
+            c.packet.bottom.clear();
+            c.cut = 1;
+        },
+        MST_STATUS_REFUSED, "MST Subtitle packet of 52 bytes is shorter than its header");
+    return cases;
+}
+
 TEST(MstXsubParse, HeaderLimitsTimesAndFieldOffset) {
-    struct Row {
-        const char* name;
-        void (*change)(Packet&);
-        int cut;  // bytes taken off the end
-        u32 result;
-        const char* line;  // logged; null: nothing is
-        u32 start, end;    // when parsed
-    };
-    const auto none = [](Packet&) {};
-    const Row rows[] = {
-        {"good", none, 0, MST_STATUS_OK, nullptr, 67500, 135000},
-        {"end before start", [](Packet& p) { p.times = "[00:00:03.000-00:00:01.500]"; }, 0, MST_STATUS_OK,
-         nullptr, 135000, 67500},
-        {"hours, minutes, unchecked seconds",
-         [](Packet& p) { p.times = "[01:02:99.999-99:59:59.999]"; }, 0, MST_STATUS_OK, nullptr,
-         (3600000u + 120000u + 99999u) * 45, 359999999u * 45},
-        {"comma for the point", [](Packet& p) { p.times = "[00:00:01,500-00:00:03.000]"; }, 0, MST_STATUS_OK,
-         "MST Subtitle duration corrupted 8", 0, 135000},
-        {"separator at 2", [](Packet& p) { p.times = "[00-00:01.500-00:00:03.000]"; }, 0, MST_STATUS_OK,
-         "MST Subtitle duration corrupted 2", 0, 135000},
-        {"separators differ", [](Packet& p) { p.times = "[00:00-01.500-00:00:03.000]"; }, 0, MST_STATUS_OK,
-         "MST Subtitle duration corrupted 5", 0, 135000},
-        {"a letter in the end", [](Packet& p) { p.times = "[00:00:01.500-00:0x:03.000]"; }, 0, MST_STATUS_OK,
-         "MST Subtitle duration corrupted num", 67500, 0},
-        {"limits", [](Packet& p) { p.header = {1920, 1080, 1919, 1079, 1919, 1079, 0}; }, 0, MST_STATUS_OK,
-         nullptr, 67500, 135000},
-        {"width 1921", [](Packet& p) { p.header[0] = 1921; }, 0, MST_STATUS_REFUSED,
-         "MST Subtitle invalid width 1921", 0, 0},
-        {"height 1081", [](Packet& p) { p.header[1] = 1081; }, 0, MST_STATUS_REFUSED,
-         "MST Subtitle invalid height 1081", 0, 0},
-        {"left 1920", [](Packet& p) { p.header[2] = 1920; }, 0, MST_STATUS_REFUSED,
-         "MST Subtitle invalid left position 1920", 0, 0},
-        {"top 1080", [](Packet& p) { p.header[3] = 1080; }, 0, MST_STATUS_REFUSED,
-         "MST Subtitle invalid top position 1080", 0, 0},
-        {"right 1920", [](Packet& p) { p.header[4] = 1920; }, 0, MST_STATUS_REFUSED,
-         "MST Subtitle invalid right position 1920", 0, 0},
-        {"bottom 1080", [](Packet& p) { p.header[5] = 1080; }, 0, MST_STATUS_REFUSED,
-         "MST Subtitle invalid bottom position 1080", 0, 0},
-        {"width and height out: the first is logged",
-         [](Packet& p) { p.header[0] = 2000, p.header[1] = 2000; }, 0, MST_STATUS_REFUSED,
-         "MST Subtitle invalid width 2000", 0, 0},
-        // The bottom field must begin inside the packet.
-        {"offset at the last byte",
-         [](Packet& p) { p.autoOffset = false, p.header[6] = static_cast<u16>(p.top.size() + p.bottom.size() - 1); },
-         0, MST_STATUS_OK, nullptr, 67500, 135000},
-        {"offset at the length",
-         [](Packet& p) { p.autoOffset = false, p.header[6] = static_cast<u16>(p.top.size() + p.bottom.size()); },
-         0, MST_STATUS_REFUSED, "MST Subtitle invalid field offsets", 0, 0},
-        {"no bitmap", [](Packet& p) { p.top.clear(), p.bottom.clear(); }, 0, MST_STATUS_REFUSED,
-         "MST Subtitle invalid field offsets", 0, 0},
-        {"header cut short", [](Packet& p) { p.top.clear(), p.bottom.clear(); }, 1, MST_STATUS_REFUSED,
-         "MST Subtitle packet of 52 bytes is shorter than its header", 0, 0},
-    };
-    for (const Row& row : rows) {
+    for (const ParseCase& row : ParseCases()) {
         SCOPED_TRACE(row.name);
         XsubRig x(kMstXsubWithoutAlpha);
         LogCapture log;
-        Packet p;
-        p.top = Field(Runs({1, 2}));
-        p.bottom = Field(Runs({3, 0}));
-        row.change(p);
-        std::string bytes = p.bytes();
+        std::vector<u8> bytes = row.packet.Bytes();
         bytes.resize(bytes.size() - static_cast<std::size_t>(row.cut));
-        batom_t f = x.rig.frame(bytes);
+        batom_t f = x.rig.frame(Text(bytes));
         ASSERT_EQ(x.parse(f), row.result) << log.text();
-        if (row.line) {
-            EXPECT_TRUE(log.contains(row.line)) << log.text();
+        if (!row.line.empty()) {
+            EXPECT_EQ(log.count(row.line), 1u) << log.text();
         } else {
             EXPECT_EQ(log.text(), "");
         }
@@ -209,6 +228,19 @@ TEST(MstXsubParse, HeaderLimitsTimesAndFieldOffset) {
             EXPECT_EQ(TextPluginRig::record(f).end, row.end);
         }
     }
+}
+
+// The alpha form's header is 57 bytes: 56 are too few.
+TEST(MstXsubParse, AlphaFormHeaderNeedsItsAlphaBytes) {
+    XsubRig x(kMstXsubWithAlpha);
+    LogCapture log;
+    Packet p = Base();
+    p.top.clear();
+    p.bottom.clear();
+    std::vector<u8> bytes = xsub::InsertAlpha(p.Bytes(), {255, 255, 255, 255});
+    bytes.pop_back();
+    EXPECT_EQ(x.parse(x.rig.frame(Text(bytes))), MST_STATUS_REFUSED);
+    EXPECT_TRUE(log.contains("MST Subtitle packet of 56 bytes is shorter than its header")) << log.text();
 }
 
 // ---- colours ----
@@ -238,17 +270,18 @@ TEST(MstXsubColours, PremultipliedAtParsingInTheAlphaFormOnly) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         XsubRig x(row.type);
-        Packet p;
+        Packet p = xsub::FromLines(8, 4, Runs({0, 1}), Runs({2, 3}));
+        std::copy(std::begin(kRgb), std::end(kRgb), p.colours.begin());
         p.alpha = row.alpha;
-        p.top = Field(Runs({0, 1}));
-        p.bottom = Field(Runs({2, 3}));
         batom_t f = x.frame(p);
         ASSERT_EQ(x.parse(f), MST_STATUS_OK);
         EXPECT_EQ(TextPluginRig::record(f).pluginWord, row.alpha ? 57u : 53u);
         ASSERT_EQ(x.render(f), MST_STATUS_OK);
-        for (u8 i = 0; i < 4; ++i) EXPECT_EQ(PaletteColour(x.surface, i), row.palette[i]) << "colour " << int(i);
+        for (u8 i = 0; i < 4; ++i)
+            EXPECT_EQ(PaletteColour(x.surface, i), row.palette[i]) << "colour " << int(i);
         EXPECT_EQ(x.rig.plugin->blittingFlags, row.flags);
-        EXPECT_EQ(x.indices(8, 4), (std::vector<std::string>{"00000000", "22222222", "11111111", "33333333"}));
+        EXPECT_EQ(x.indices(8, 4),
+                  (std::vector<std::string>{"00000000", "22222222", "11111111", "33333333"}));
     }
 }
 
@@ -267,45 +300,87 @@ TEST(MstXsubRunLength, FieldsCodesAndFailures) {
         {"every code length",
          20,
          2,
-         {{{1, 1, 4}, {3, 2, 4}, {4, 3, 8}, {12, 1, 8}}},
-         {{{20, 1, 12}}},
+         {{{1, 1, 1}, {3, 2, 1}, {4, 3, 2}, {12, 1, 2}}},
+         {{{20, 1, 3}}},
          0,
          MST_STATUS_OK,
          {"12223333" + std::string(12, '1'), std::string(20, '1')}},
         {"each code's longest run",
          333,
          1,
-         {{{3, 1, 4}, {15, 2, 8}, {63, 3, 12}, {252, 1, 16}}},
+         {{{3, 1, 1}, {15, 2, 2}, {63, 3, 3}, {252, 1, 4}}},
          {},
          0,
          MST_STATUS_OK,
          {std::string(3, '1') + std::string(15, '2') + std::string(63, '3') + std::string(252, '1')}},
-        {"a 16-bit code of a run below 64 is that run", 10, 1, {{{5, 1, 16}, {5, 2, 16}}}, {}, 0,
-         MST_STATUS_OK, {"1111122222"}},
+        {"a 16-bit code of a run below 64 is that run",
+         10,
+         1,
+         {{{5, 1, 4}, {5, 2, 4}}},
+         {},
+         0,
+         MST_STATUS_OK,
+         {"1111122222"}},
         {"the fill code ends the line in its colour",
          10,
          2,
-         {{{2, 3, 4}, {0, 1, 16}}},
-         {{{1, 2, 4}, {0, 0, 16}}},
+         {{{2, 3, 1}, {0, 1, 4}}},
+         {{{1, 2, 1}, {0, 0, 4}}},
          0,
          MST_STATUS_OK,
          {"3311111111", "2000000000"}},
         // An odd number of nibbles: the next line starts at the next byte.
-        {"lines start on a byte", 3, 3, {{{3, 1, 4}}, {{3, 2, 4}}}, {{{1, 3, 4}, {2, 1, 4}}}, 0, MST_STATUS_OK,
+        {"lines start on a byte",
+         3,
+         3,
+         {{{3, 1, 1}}, {{3, 2, 1}}},
+         {{{1, 3, 1}, {2, 1, 1}}},
+         0,
+         MST_STATUS_OK,
          {"111", "311", "222"}},
-        {"3 lines: two top, one bottom", 8, 3, Runs({1, 2}), Runs({3}), 0, MST_STATUS_OK,
+        {"3 lines: two top, one bottom",
+         8,
+         3,
+         Runs({1, 2}),
+         Runs({3}),
+         0,
+         MST_STATUS_OK,
          {"11111111", "33333333", "22222222"}},
         {"height 1: the top field alone", 8, 1, Runs({2}), Runs({3}), 0, MST_STATUS_OK, {"22222222"}},
-        {"a run past the line end fails", 8, 2, {{{6, 1, 8}, {3, 2, 4}}}, Runs({3}), 0, MST_STATUS_REFUSED,
+        {"a run past the line end fails",
+         8,
+         2,
+         {{{6, 1, 2}, {3, 2, 1}}},
+         Runs({3}),
+         0,
+         MST_STATUS_REFUSED,
          {"00000000", "00000000"}},
-        {"a failing bottom field shows nothing", 8, 4, Runs({1, 2}), {{{8, 3, 8}}, {{9, 3, 8}}}, 0,
-         MST_STATUS_REFUSED, {"00000000", "00000000", "00000000", "00000000"}},
+        {"a failing bottom field shows nothing",
+         8,
+         4,
+         Runs({1, 2}),
+         {{{8, 3, 2}}, {{9, 3, 2}}},
+         0,
+         MST_STATUS_REFUSED,
+         {"00000000", "00000000", "00000000", "00000000"}},
         // The bottom field is a single code; past the atom the reader gives
         // zeros, the fill code in colour 0.
-        {"reading past the data", 8, 4, Runs({1, 2}), {{{8, 3, 8}}}, 0, MST_STATUS_OK,
+        {"reading past the data",
+         8,
+         4,
+         Runs({1, 2}),
+         {{{8, 3, 2}}},
+         0,
+         MST_STATUS_OK,
          {"11111111", "33333333", "22222222", "00000000"}},
         // Cut short, the top field reads on into the bottom field's bytes.
-        {"a top field cut short reads on", 8, 4, Runs({1, 2}), Runs({3, 3}), 1, MST_STATUS_OK,
+        {"a top field cut short reads on",
+         8,
+         4,
+         Runs({1, 2}),
+         Runs({3, 3}),
+         1,
+         MST_STATUS_OK,
          {"11111111", "33333333", "33333333", "33333333"}},
         {"width 0", 0, 2, {}, {}, 0, MST_STATUS_OK, {"", ""}},
     };
@@ -313,12 +388,10 @@ TEST(MstXsubRunLength, FieldsCodesAndFailures) {
         SCOPED_TRACE(row.name);
         XsubRig x(kMstXsubWithoutAlpha);
         LogCapture log;
-        Packet p;
-        p.header = {row.width, row.height, 0, 0, 0, 0, 0};
-        p.top = Field(row.top);
+        Packet p = xsub::FromLines(row.width, row.height, row.top, row.bottom);
         p.top.resize(p.top.size() - static_cast<std::size_t>(row.cutTop));
-        p.bottom = Field(row.bottom);
-        if (p.bottom.empty()) p.bottom = std::string(1, '\0');  // the offset must lie inside the packet
+        if (p.bottom.empty()) p.bottom.push_back(0);  // the bottom field must start inside the packet
+        p[Word::kBottomFieldOffset] = static_cast<u16>(p.top.size());
         batom_t f = x.frame(p);
         ASSERT_EQ(x.parse(f), MST_STATUS_OK) << log.text();
         EXPECT_EQ(x.render(f), row.result);
@@ -336,6 +409,23 @@ TEST(MstXsubRunLength, FieldsCodesAndFailures) {
     }
 }
 
+// An index map through the writer's shortest codes comes back whole.
+TEST(MstXsubRunLength, TheWritersSampleBitmapComesBack) {
+    XsubRig x(kMstXsubWithoutAlpha);
+    const xsub::Bitmap b = xsub::SampleBitmap();
+    for (bool fill : {false, true}) {
+        SCOPED_TRACE(fill ? "lines ending in the fill code" : "shortest codes");
+        batom_t f = x.frame(xsub::FromBitmap(b, 0, 0, fill));
+        ASSERT_EQ(x.parse(f), MST_STATUS_OK);
+        ASSERT_EQ(x.render(f), MST_STATUS_OK);
+        int wrong = 0;
+        for (u32 y = 0; y < b.height; ++y)
+            for (u32 px = 0; px < b.width; ++px)
+                wrong += Lut8At(x.surface, static_cast<int>(px), static_cast<int>(y)) != b.at(px, y);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST(MstXsubRunLength, NeverWritesOutsideTheSurface) {
     XsubRig x(kMstXsubWithoutAlpha);
     LogCapture log;
@@ -344,8 +434,7 @@ TEST(MstXsubRunLength, NeverWritesOutsideTheSurface) {
     d.width = 4;
     d.height = 2;
     ASSERT_EQ(x.rig.dfb->CreateSurface(x.rig.dfb, &d, &small), DFB_OK);
-    const std::string code = Field(Runs({1, 1}));
-    batom_t f = x.rig.frame(code);
+    batom_t f = x.rig.frame(Text(xsub::EncodeLines(Runs({1, 1}))));
     batom_cursor top{}, bottom{};
     batom_cursor_from_atom(&top, f);
     bottom = top;
@@ -378,13 +467,10 @@ TEST(MstXsubPlacement, ScaledCentredInTheVideosReferenceFrame) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         XsubRig x(kMstXsubWithoutAlpha, row.videoWidth, row.videoHeight);
-        Packet p;
-        p.header = {row.width, row.height, 0, row.top, 0, 0, 0};
-        p.rgb[1] = {0, 0, 255};
         // One colour throughout: the fill code on every line.
-        std::vector<Line> field((row.height + 1) / 2, Line{{0, 1, 16}});
-        p.top = Field(field);
-        p.bottom = Field(field);
+        std::vector<Line> field((row.height + 1) / 2, Line{{0, 1, 4}});
+        Packet p = xsub::FromLines(row.width, row.height, field, field, 0, row.top);
+        p.colours[1] = {0, 0, 255};
         batom_t f = x.frame(p);
         ASSERT_EQ(x.parse(f), MST_STATUS_OK);
         ASSERT_EQ(x.rig.draw(f), MST_STATUS_OK);
