@@ -103,6 +103,7 @@ metanav_test_module(unit/platform/sys)
 metanav_test_module(unit/platform/vfs)
 metanav_test_module(unit/host)
 metanav_test_module(unit/tools/fixtures/bdmv)
+metanav_test_module(unit/tools/fixtures/dvdvr)
 metanav_test_module(unit/tools/fixtures/xsub)
 
 # ---- whole-engine scenarios
