@@ -782,6 +782,14 @@ for enc in utf8 utf8bom utf16le utf16be utf16 cp1252; do
   done
 done
 
+# The DVD-VR management information as the writer leaves it: each disc's
+# VR_MANGR.IFO (the truncated one too) and VR_MANGR.BUP, whole.
+for disc in ntsc pal ntsc_truncated ntsc_bup; do
+  tree="$fixtures/dvdvr/$disc/DVD_RTAV"
+  [[ -f $tree/VR_MANGR.BUP ]] || { echo "make_seeds: $tree is missing: build the 'fixtures' target" >&2; exit 1; }
+  for f in "$tree"/VR_MANGR.*; do seed vrm_ifo_fuzz "$disc-${f##*.}" <"$f"; done
+done
+
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do
   md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --
