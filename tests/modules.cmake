@@ -139,6 +139,12 @@ if(TARGET test_core_metanav_nav)
   target_compile_definitions(test_core_metanav_nav PRIVATE "METANAV_EASTER_EGG_CODES=${_test_egg_codes}")
 endif()
 
+# The DVD-VR writer's refusals run its command on one-line descriptions.
+if(TARGET test_tools_fixtures_dvdvr)
+  target_compile_definitions(test_tools_fixtures_dvdvr PRIVATE VR_WRITER="$<TARGET_FILE:vr_writer>")
+  add_dependencies(test_tools_fixtures_dvdvr vr_writer)
+endif()
+
 # The assembler's tests run the fixture writer on descriptions of their own.
 if(TARGET test_tools_fixtures_bdmv)
   target_compile_definitions(test_tools_fixtures_bdmv PRIVATE BDMV_WRITER="$<TARGET_FILE:bdmv_writer>")
