@@ -21,6 +21,7 @@ PACKAGES="
   dvdauthor
   vcdimager
   genisoimage
+  udftools
   faketime
   xorriso
   sox

@@ -106,6 +106,7 @@ metanav_test_module(unit/platform/sys)
 metanav_test_module(unit/platform/vfs)
 metanav_test_module(unit/host)
 metanav_test_module(unit/tools/fixtures/bdmv)
+metanav_test_module(unit/tools/fixtures/dvdvr)
 metanav_test_module(unit/tools/fixtures/xsub)
 metanav_test_module(unit/tools/fixtures/library)
 
@@ -140,6 +141,12 @@ endforeach()
 if(TARGET test_core_metanav_nav)
   list(JOIN METANAV_EASTER_EGG_CODES "," _test_egg_codes)
   target_compile_definitions(test_core_metanav_nav PRIVATE "METANAV_EASTER_EGG_CODES=${_test_egg_codes}")
+endif()
+
+# The DVD-VR writer's refusals run its command on one-line descriptions.
+if(TARGET test_tools_fixtures_dvdvr)
+  target_compile_definitions(test_tools_fixtures_dvdvr PRIVATE VR_WRITER="$<TARGET_FILE:vr_writer>")
+  add_dependencies(test_tools_fixtures_dvdvr vr_writer)
 endif()
 
 # The assembler's tests run the fixture writer on descriptions of their own.

@@ -800,6 +800,14 @@ tail -c 4096 "$library/music/song_v1.mp3" | seed id3_fuzz song_v1
 head -c 16384 "$library/music/song.wma" | seed asf_fuzz song_wma
 head -c 16384 "$library/videos/clips/more/clip.wmv" | seed asf_fuzz clip_wmv
 
+# The DVD-VR management information as the writer leaves it: each disc's
+# VR_MANGR.IFO (the truncated one too) and VR_MANGR.BUP, whole.
+for disc in ntsc pal ntsc_truncated ntsc_bup; do
+  tree="$fixtures/dvdvr/$disc/DVD_RTAV"
+  [[ -f $tree/VR_MANGR.BUP ]] || { echo "make_seeds: $tree is missing: build the 'fixtures' target" >&2; exit 1; }
+  for f in "$tree"/VR_MANGR.*; do seed vrm_ifo_fuzz "$disc-${f##*.}" <"$f"; done
+done
+
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do
   md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --

@@ -222,7 +222,7 @@ TEST_F(HostProgramTest, BootsTheDvdAndReportsItsFormatThenFollowsTheTray) {
 }
 
 TEST_F(HostProgramTest, EveryKindOfDiscGoesIntoTheDrive) {
-    // An image, a directory tree and CUE sheets of the three CD kinds.
+    // Images, directory trees and CUE sheets of the three CD kinds.
     const std::string fixtures = METANAV_FIXTURES_DIR;
     const struct {
         const char* disc;
@@ -233,6 +233,9 @@ TEST_F(HostProgramTest, EveryKindOfDiscGoesIntoTheDrive) {
         {"vcd.cue", "formats disc 0x00000020 Video-CD"},
         {"svcd.cue", "formats disc 0x00000040 Super-Video-CD"},
         {"cdda.cue", "formats disc 0x00000080 audio-CD"},
+        {"dvdvr/ntsc.iso", "formats disc 0x00000400 DVD-VR"},
+        {"dvdvr/pal.iso", "formats disc 0x00000400 DVD-VR"},
+        {"dvdvr/pal", "formats disc 0x00000400 DVD-VR"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.disc);
