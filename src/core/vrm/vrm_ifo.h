@@ -198,3 +198,49 @@ u32 ifoReadSAagGi(u16 saagi, IFO_SAAGI* group);
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct {
+    u32 ulCellType;      // 0 movie, 1 still
+    u32 ulStiOrType;     // movie: M_VOB_STI number; still: type of the group's first still
+    u8 ucSVobStiNo;
+    u8 ucSAaStiNo;
+} IFO_CELL_STI;
+
+typedef struct {
+    u16 usYear;
+    u8 ucMonth;
+    u8 ucDay;
+    u8 ucHour;
+    u8 ucMinute;
+    u8 ucSecond;
+} IFO_PL_CREATE_TIME;
+
+typedef struct {
+    u8 ucHours;
+    u8 ucMinutes;
+    u8 ucSeconds;
+    u8 ucFrames;
+} IFO_HMSF;
+
+void VRM_IFO_GetAbsPgStartCellNo(u8 program, u16* cell);
+u32 VRM_IFO_GetCellStiInfo(u32 type, u8 number, u16 cell, IFO_CELL_STI* out);
+u32 VRM_IFO_GetSAaStiNo(u16 saagi, u8* sti);
+u32 VRM_IFO_ReadPlCreationTime(u8 playlist, IFO_PL_CREATE_TIME* out);
+// Decodes the 40 bits from the most significant bit of b[0] down.
+void VRM_IFO_DecodeCreationTime(const u8 b[5], IFO_PL_CREATE_TIME* out);
+u32 VRM_IFO_GetPgPlPrmTxtInfo(u32 type, u8 number, i32 second, u8* text);
+// Bookmark 0 or past the count returns 2 and copies nothing.
+u32 VRM_IFO_GetBookMarkInfo(u32 type, u8 number, u16 bookmark, i32 second, u8* text);
+
+// Entry point 0 lasts from the start to the first counted entry point (all
+// of it when there is none). Bookmark sections are summed in 64 bits.
+u32 VRM_IFO_GetEntryPointDuration(u32 type, u8 number, u16 entryPoint, IFO_HMSF* out);
+u32 VRM_IFO_GetBookmarkDuration(u32 type, u8 number, u16 bookmark, IFO_HMSF* out);
+
+#ifdef __cplusplus
+}
+#endif
