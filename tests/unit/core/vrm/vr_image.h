@@ -33,6 +33,7 @@ struct Vob {
     u16 type = 0;
     u8 sti = 1;
     u32 start = 0, end = 0, addrOffset = 0;
+    u16 timeOffset = 0;
     std::vector<std::array<u32, 3>> timeEntries{};  // VOBU number, difference, address
     std::vector<Vobu> vobus{};
 };
@@ -42,6 +43,8 @@ struct Still {
     u16 audioFields = 0;  // types 1 and 3
     u16 aagi = 0;         // types 2 and 3
     u8 aaEntry = 0;       // type 2
+    u8 videoSize = 0;
+    u16 audioSize = 0;    // types 1 and 3
 };
 struct StillGroup {
     u8 sti = 1;
@@ -52,6 +55,7 @@ struct AudioGroup {
     u8 sti = 1;
     u32 addr = 0;
     std::vector<u16> fields{};
+    std::vector<u16> sizes{};  // per unit; 0 when absent
 };
 struct Program {
     std::vector<Cell> cells{};
@@ -73,6 +77,7 @@ struct Layout {
 
 struct VrImage {
     u8 stillTime = 5, charSet = 0x11;
+    u16 zone = 0;
     std::vector<std::array<u8, 60>> mSti{std::array<u8, 60>{}};
     std::vector<Vob> vobs{};
     bool moviePresent = true;
@@ -139,6 +144,7 @@ struct VrImage {
         b.assign(512, 0);
         put(66, stillTime, 1);
         put(67, charSet, 1);
+        put(68, zone, 2);
         // PL_SRPT
         put(512 + 3, playlists.size(), 1);
         for (size_t i = 0; i < playlists.size(); ++i) {
@@ -174,6 +180,7 @@ struct VrImage {
                 if (v.type & 0x78) put(t + 15, 0, 1), t += 16;
                 put(t, v.timeEntries.size(), 2);
                 put(t + 2, v.vobus.size(), 2);
+                put(t + 4, v.timeOffset, 2);
                 put(t + 6, v.addrOffset, 4);
                 t += 10;
                 for (const auto& e : v.timeEntries) put(t, e[0], 2), put(t + 2, e[1], 1), put(t + 3, e[2], 4), t += 7;
@@ -205,9 +212,10 @@ struct VrImage {
                 for (const Still& st : groups[g].stills) {
                     put(at, st.type << 6 | (st.erased ? 0x20 : 0), 1);
                     put(at + StillSize(st.type) - 1, 0, 1);
-                    if (st.type == 1 || st.type == 3) put(at + 4, st.audioFields, 2);
+                    put(at + 1, st.videoSize, 1);
+                    if (st.type == 1 || st.type == 3) put(at + 2, st.audioSize, 2), put(at + 4, st.audioFields, 2);
                     if (st.type == 2) put(at + 2, st.aagi, 2), put(at + 4, st.aaEntry, 1);
-                    if (st.type == 3) put(at + 6, st.aagi, 2);
+                    if (st.type == 3) put(at + 6, st.aagi, 2), put(at + 8, st.aaEntry, 1);
                     at += StillSize(st.type);
                 }
             }
@@ -223,7 +231,11 @@ struct VrImage {
                 put(at + 1, audio[g].sti, 1);
                 put(at + 2, audio[g].addr, 4);
                 at += 6;
-                for (u16 f : audio[g].fields) put(at + 3, f, 2), at += 5;
+                for (size_t k = 0; k < audio[g].fields.size(); ++k) {
+                    put(at + 1, k < audio[g].sizes.size() ? audio[g].sizes[k] : 0, 2);
+                    put(at + 3, audio[g].fields[k], 2);
+                    at += 5;
+                }
             }
         }
         b.resize(at);
