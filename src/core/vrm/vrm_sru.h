@@ -68,6 +68,49 @@ typedef struct {
     u32 ulVobuRefEnd;
 } VRM_THUMBNAIL_INFO;
 
+typedef struct {
+    u16 usMVobiNo;
+    u8 ucMVobStiNo;
+    u64 ullStartTm;
+    u64 ullEndTm;
+    u32 ulStartAddr;
+    u32 ulEndAddr;
+} VRM_SEARCH_MOVIE;
+
+typedef struct {
+    u16 usSVogNo;
+    u8 ucSVobStiNo;
+    u8 ucSAaStiNo;
+    u8 ucStillNo;
+    u32 ulAudioType;
+    u32 ulStillAddr;
+    u32 ulVideoSize;
+    u32 ulAudioAddr;
+    u32 ulAudioSize;
+    u32 ulAddAudioAddr;
+    u32 ulAddAudioSize;
+} VRM_SEARCH_STILL;
+
+// What a program or playlist search found; the movie and still halves share
+// their storage, as the kind says.
+typedef struct {
+    u16 usCell;
+    u32 ulKind;
+    u16 usEp;
+    u16 usEpInCell;
+    u64 ullTimeToCell;
+    u64 ullTimeInCell;
+    union {
+        VRM_SEARCH_MOVIE sMovie;
+        VRM_SEARCH_STILL sStill;
+    } u;
+} VRM_SEARCH_RESULT;
+
+// Entry point or bookmark 0, or one past the program's or playlist's, and a
+// program or playlist without cells, return 3.
+u32 VRM_SRU_PgPlEpSearch(u32 kind, u8 number, u16 ep, VRM_SEARCH_RESULT* out);
+u32 VRM_SRU_PgPlBookmarkSearch(u32 kind, u8 number, u16 bookmark, VRM_SEARCH_RESULT* out);
+
 u32 VRM_SRU_VobTimeSearch(u64 time, u32* address);
 u32 sruVobuTimeSearch(u64 time, u32* address, u8* firstRef);
 u32 VRM_SRU_CellTimeSearch(VRM_CELL_TIME_RANGE* range);

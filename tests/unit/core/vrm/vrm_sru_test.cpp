@@ -294,3 +294,63 @@ TEST_F(VrmSru, ThumbnailPositions) {
 
 }  // namespace
 }  // namespace vrm_test
+
+namespace vrm_test {
+namespace {
+
+TEST_F(VrmSru, EntryPointAndBookmarkSearches) {
+    VrImage v = SearchImage();
+    Cell one{.table = 1, .start = 0, .end = 90000, .eps = {{0, 0, ""}, {1, 30000, "x"}, {0, 60000, ""}}};
+    Cell two{.table = 1, .start = 90000, .end = 180000, .eps = {{0, 100000 + 45 * kTicksPerField, ""}, {1, 170000, "y"}}};
+    v.programs[0].cells = {one, two};
+    v.groups[0].stills[1].erased = true;
+    struct Row {
+        const char* what;
+        u32 pref;
+        u8 program;
+        bool bookmark;
+        u16 n;
+        u32 rc;
+        u16 cell, ep, epInCell;
+        u64 toCell, inCell;
+    };
+    const Row rows[] = {
+        {"entry point 4", 1, 1, false, 4, 0, 2, 4, 1, 90000, 10000 + 45 * kTicksPerField},
+        {"bookmark 1", 1, 1, true, 1, 0, 1, 2, 2, 0, 30000},
+        {"bookmark 2", 1, 1, true, 2, 0, 2, 5, 2, 90000, 80000},
+        {"still entry point", 1, 3, false, 1, 0, 1, 1, 1, 0, 450000},
+        {"entry point on an erased still", 0, 3, false, 1, 3, 0, 0, 0, 0, 0},
+        {"entry point 0", 1, 1, false, 0, 3, 0, 0, 0, 0, 0},
+        {"bookmark 3", 1, 1, true, 3, 3, 0, 0, 0, 0, 0},
+        {"program without cells", 0, 2, false, 1, 3, 0, 0, 0, 0, 0},
+        {"program 9", 1, 9, false, 1, 3, 0, 0, 0, 0, 0},
+    };
+    for (const Row& r : rows) {
+        load(v, r.pref);
+        VRM_SEARCH_RESULT got{};
+        const u32 rc = r.bookmark ? VRM_SRU_PgPlBookmarkSearch(0, r.program, r.n, &got)
+                                  : VRM_SRU_PgPlEpSearch(0, r.program, r.n, &got);
+        ASSERT_EQ(rc, r.rc) << r.what;
+        if (rc) continue;
+        EXPECT_EQ(got.usCell, r.cell) << r.what;
+        EXPECT_EQ(got.usEp, r.ep) << r.what;
+        EXPECT_EQ(got.usEpInCell, r.epInCell) << r.what;
+        EXPECT_EQ(got.ullTimeToCell, r.toCell) << r.what;
+        EXPECT_EQ(got.ullTimeInCell, r.inCell) << r.what;
+        ASSERT_NE(gsIfoHandle.psCellInfo, nullptr);
+        if (got.ulKind == 0) {
+            EXPECT_EQ(got.u.sMovie.ullStartTm, gsIfoHandle.psCellInfo->ullStartTm + r.inCell) << r.what;
+            u32 start = 0;
+            ASSERT_EQ(VRM_SRU_VobTimeSearch(got.u.sMovie.ullStartTm, &start), 0u);
+            EXPECT_EQ(got.u.sMovie.ulStartAddr, start) << r.what;
+        } else {
+            EXPECT_EQ(got.u.sStill.ucStillNo, 2) << r.what;
+            EXPECT_EQ(got.u.sStill.ulStillAddr, 104u) << r.what;
+            EXPECT_EQ(got.u.sStill.ulAudioAddr, 109u) << r.what;
+            EXPECT_EQ(got.u.sStill.ulAudioType, 1u) << r.what;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vrm_test
