@@ -43,8 +43,8 @@ typedef struct {
 } IFO_PGPL_INFO;
 
 typedef struct {
-    u32 ulAttr;     // decoded attribute word
-    u16 usField;    // stored bytes 4-5
+    u32 ulAttr;   // decoded attribute word
+    u16 usField;  // stored bytes 4-5
     u8 aucColor[48];
 } IFO_SVOB_STI;
 
@@ -114,10 +114,10 @@ typedef struct {
 typedef struct {
     u8 ucType;  // bits 7-6 type, bit 5 erased
     u8 ucByte1;
-    u16 usWord2;      // S_AAGI number for type 2
-    u16 usAudio;      // own-audio fields (types 1, 3) or audio entry (type 2)
-    u16 usSAagiNo;    // type 3
-    u8 ucByte8;       // type 3
+    u16 usWord2;    // S_AAGI number for type 2
+    u16 usAudio;    // own-audio fields (types 1, 3) or audio entry (type 2)
+    u16 usSAagiNo;  // type 3
+    u8 ucByte8;     // type 3
 } IFO_SVOB_ENT;
 
 #define IFO_SVOB_TYPE(e) (((e)->ucType >> 6) & 3u)
@@ -204,8 +204,8 @@ extern "C" {
 #endif
 
 typedef struct {
-    u32 ulCellType;      // 0 movie, 1 still
-    u32 ulStiOrType;     // movie: M_VOB_STI number; still: type of the group's first still
+    u32 ulCellType;   // 0 movie, 1 still
+    u32 ulStiOrType;  // movie: M_VOB_STI number; still: type of the group's first still
     u8 ucSVobStiNo;
     u8 ucSAaStiNo;
 } IFO_CELL_STI;

@@ -103,8 +103,10 @@ u32 Duration(const Walk& w, u16 n, IFO_HMSF* out) {
         if (n == 0) {
             // From the start up to the first counted entry point.
             if (K) {
-                if (cell.movie()) total += Span(cell.cell.ullStartTm, cell.epTime(1));
-                else if (u32 rc = Stills(w, cell, cell.cell.ucFirstSVob, cell.epStill(1) - 1, total)) return rc;
+                if (cell.movie())
+                    total += Span(cell.cell.ullStartTm, cell.epTime(1));
+                else if (u32 rc = Stills(w, cell, cell.cell.ucFirstSVob, cell.epStill(1) - 1, total))
+                    return rc;
                 break;
             }
             if (u32 rc = WholeCell(w, cell, total)) return rc;
@@ -113,7 +115,8 @@ u32 Duration(const Walk& w, u16 n, IFO_HMSF* out) {
         }
         if (K && before + K >= n) {
             if (cell.movie()) {
-                total += k < K ? Span(cell.epTime(k), cell.epTime(k + 1)) : Span(cell.epTime(k), cell.cell.ullEndTm);
+                total += k < K ? Span(cell.epTime(k), cell.epTime(k + 1))
+                               : Span(cell.epTime(k), cell.cell.ullEndTm);
             } else {
                 const u32 to = k < K ? cell.epStill(k + 1) : cell.cell.ucLastSVob;
                 if (u32 rc = Stills(w, cell, cell.epStill(k), to, total)) return rc;

@@ -126,7 +126,8 @@ u32 ifoAaStiPosition(u64 sAvfit, u64& pos) {
     IFO_SVOGI last{};
     const u32 rc = ifoReadSVogGi(gIfoState.sVogiNs, &last);
     if (rc) {
-        AppLog(rc == IFO_NO_MEMORY ? "%s(): ifoReadSVogGi() API  Failed  %d \n" : "%s(): ifoReadSVogGi() API Failed  %d \n",
+        AppLog(rc == IFO_NO_MEMORY ? "%s(): ifoReadSVogGi() API  Failed  %d \n"
+                                   : "%s(): ifoReadSVogGi() API Failed  %d \n",
                "ifoReadAaSti", rc);
         return IFO_FAILED;
     }
@@ -254,7 +255,8 @@ u32 ifoReadOrgPgc() {
     gsIfoHandle.ucPgNs = n;
     gIfoState.orgPgNs = n;
     gIfoState.orgCellNs = cells;
-    if (u32 rc = ReadCellList("ifoReadOrgPgc", at + 4 + u64{kPgInfoSize} * n, cells, gIfoState.org)) return rc;
+    if (u32 rc = ReadCellList("ifoReadOrgPgc", at + 4 + u64{kPgInfoSize} * n, cells, gIfoState.org))
+        return rc;
     if (u32 rc = ifoUpdatePgMetadata(VRM_SPM_GetParam(IFO_ERASED_PREF))) {
         AppLog("ifoReadOrgPgc(): ifoUpdatePgMetadata() API Failed  %d \n", rc);
         return IFO_FAILED;

@@ -149,7 +149,8 @@ extern "C" u32 VRM_IFO_GetBookMarkInfo(u32 type, u8 number, u16 bookmark, i32 se
             stillRule = true;
             if (any)
                 for (u16 i = 0; i < l.cell.usEpNs; ++i)
-                    here += l.cell.psStillEp[i].ucType == 1 && !ifoStillErased(l.group, l.cell.psStillEp[i].ucSVobNo);
+                    here += l.cell.psStillEp[i].ucType == 1 &&
+                            !ifoStillErased(l.group, l.cell.psStillEp[i].ucSVobNo);
             else
                 continue;
         }

@@ -95,7 +95,9 @@ u32 ifoStillSum(const IFO_SVOGI& group, u32 first, u32 last, bool skipErased, u6
         if (skipErased && (e.ucType & IFO_SVOB_ERASED)) continue;
         ++count;
         switch (IFO_SVOB_TYPE(&e)) {
-            case 0: sum += u64{gsIfoHandle.sVmgi[IFO_VMGI_STILL_TIME]} * 90000; break;
+            case 0:
+                sum += u64{gsIfoHandle.sVmgi[IFO_VMGI_STILL_TIME]} * 90000;
+                break;
             case 2: {
                 IFO_SAAGI aa{};
                 if (u32 rc = ifoReadSAagGi(e.usWord2, &aa)) return rc;
@@ -108,7 +110,9 @@ u32 ifoStillSum(const IFO_SVOGI& group, u32 first, u32 last, bool skipErased, u6
                 }
                 break;
             }
-            default: fields += e.usAudio; break;
+            default:
+                fields += e.usAudio;
+                break;
         }
     }
     if (fields) {

@@ -256,10 +256,22 @@ extern "C" u32 ifoReadSVogGi(u16 svogi, IFO_SVOGI* group) {
         s.ucType = e.be8();
         s.ucByte1 = e.be8();
         switch (s.ucType >> 6) {
-            case 1: s.usWord2 = e.be16(); s.usAudio = e.be16(); break;
-            case 2: s.usWord2 = e.be16(); s.usAudio = e.be8(); break;
-            case 3: s.usWord2 = e.be16(); s.usAudio = e.be16(); s.usSAagiNo = e.be16(); s.ucByte8 = e.be8(); break;
-            default: break;
+            case 1:
+                s.usWord2 = e.be16();
+                s.usAudio = e.be16();
+                break;
+            case 2:
+                s.usWord2 = e.be16();
+                s.usAudio = e.be8();
+                break;
+            case 3:
+                s.usWord2 = e.be16();
+                s.usAudio = e.be16();
+                s.usSAagiNo = e.be16();
+                s.ucByte8 = e.be8();
+                break;
+            default:
+                break;
         }
         at += kSizes[s.ucType >> 6];
     }

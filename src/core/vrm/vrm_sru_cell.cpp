@@ -21,7 +21,8 @@ u64 StillFields(const IFO_SVOB_ENT& e) {
     const u16 unit = t == 2 ? e.usAudio : e.ucByte8;
     IFO_SAAGI g{};
     u64 fields = 0;
-    if (ifoReadSAagGi(aagi, &g) == IFO_OK && unit >= 1 && unit <= g.ucAaNs) fields = g.psEnt[unit - 1].usPbFields;
+    if (ifoReadSAagGi(aagi, &g) == IFO_OK && unit >= 1 && unit <= g.ucAaNs)
+        fields = g.psEnt[unit - 1].usPbFields;
     ifoFree(g.psEnt);
     return fields;
 }
@@ -36,7 +37,8 @@ struct Group {
 extern "C" u64 VRM_SRU_GetCurCellPbTime(void) {
     const IFO_CELL_INFO* c = gsIfoHandle.psCellInfo;
     if (!c) return 0;
-    if (IFO_CELL_TYPE(c) == IFO_CELL_MOVIE) return c->ullEndTm >= c->ullStartTm ? c->ullEndTm - c->ullStartTm : 0;
+    if (IFO_CELL_TYPE(c) == IFO_CELL_MOVIE)
+        return c->ullEndTm >= c->ullStartTm ? c->ullEndTm - c->ullStartTm : 0;
     if (IFO_CELL_TYPE(c) != IFO_CELL_STILL) return 0;
     Group l;
     if (ifoReadSVogGi(c->usSVogiNo, &l.g)) return 0;

@@ -22,7 +22,9 @@ extern "C" u32 VRM_SRU_GetAudioAttributes(u32 kind, u32 stream, u8 sti, u32 out[
         return VRM_SRU_BAD_PARAM;
     }
     if (kind > 1 || stream > 1) return VRM_SRU_OK;
-    const u32 count = kind == 0 ? gIfoState.mVobStiNs : stream == 0 ? gIfoState.sVobStiNs : gIfoState.sAaStiNs;
+    const u32 count = kind == 0     ? gIfoState.mVobStiNs
+                      : stream == 0 ? gIfoState.sVobStiNs
+                                    : gIfoState.sAaStiNs;
     if (sti > count) {
         AppLog("VRM_SRU_GetAudioAttributes(): Invalid parameter ");
         return VRM_SRU_BAD_PARAM;
@@ -31,9 +33,11 @@ extern "C" u32 VRM_SRU_GetAudioAttributes(u32 kind, u32 stream, u8 sti, u32 out[
         const u8* e = gsIfoHandle.asMVobSti[sti - 1];
         const u32 w4 = Le32(e + 4), w8 = Le32(e + 8);
         if (stream == 0) {
-            out[0] = Bits(w4, 5, 3), out[1] = Channels(Bits(w4, 8, 4)), out[2] = e[6], out[3] = Bits(w4, 12, 2);
+            out[0] = Bits(w4, 5, 3), out[1] = Channels(Bits(w4, 8, 4)), out[2] = e[6],
+            out[3] = Bits(w4, 12, 2);
         } else {
-            out[0] = Bits(w4, 29, 3), out[1] = Channels(Bits(w8, 0, 4)), out[2] = e[9], out[3] = Bits(w8, 4, 2);
+            out[0] = Bits(w4, 29, 3), out[1] = Channels(Bits(w8, 0, 4)), out[2] = e[9],
+            out[3] = Bits(w8, 4, 2);
         }
         return VRM_SRU_OK;
     }
@@ -83,8 +87,8 @@ extern "C" u32 VRM_SRU_GetPlaylistCreationTime(u8 playlist, u32 local, u8 out[8]
             if (day > days) day -= days, ++month;
         }
         if (month >= 13) month -= 12, ++year;
-        t = {static_cast<u16>(year), static_cast<u8>(month), static_cast<u8>(day), static_cast<u8>(hour),
-             static_cast<u8>(minute), t.ucSecond};
+        t = {static_cast<u16>(year), static_cast<u8>(month),  static_cast<u8>(day),
+             static_cast<u8>(hour),  static_cast<u8>(minute), t.ucSecond};
     }
     std::memcpy(out, &t.usYear, 2);
     out[2] = t.ucMonth, out[3] = t.ucDay, out[4] = t.ucHour, out[5] = t.ucMinute, out[6] = t.ucSecond;
@@ -122,7 +126,8 @@ extern "C" u32 VRM_SRU_GetThumbnailInfo(u32 kind, u8 number, VRM_THUMBNAIL_INFO*
         }
         t.usVobNo = c->usSVogiNo;
         t.ucStiNo = gsIfoHandle.psSVogGi->ucSVobStiNo;
-        t.ucStillNo = noCell || (p[2] == 0xFF && p[3] == 0xFF && p[4] == 0xFF && p[5] == 0xFF) ? c->ucFirstSVob : p[2];
+        t.ucStillNo =
+            noCell || (p[2] == 0xFF && p[3] == 0xFF && p[4] == 0xFF && p[5] == 0xFF) ? c->ucFirstSVob : p[2];
         VRM_STILL_VOB_LOC l{};
         if (VRM_SRU_StillVobSearch(t.ucStillNo, &l)) {
             AppLog("VRM_SRU_GetThumbnailInfo(): VRM_SRU_StillVobSearch() API Failed ");
@@ -133,7 +138,8 @@ extern "C" u32 VRM_SRU_GetThumbnailInfo(u32 kind, u8 number, VRM_THUMBNAIL_INFO*
         *out = t;
         return VRM_SRU_OK;
     }
-    const u64 time = noCell || noTime ? c->ullStartTm : (u32{p[2]} << 24 | u32{p[3]} << 16 | u32{p[4]} << 8 | p[5]);
+    const u64 time =
+        noCell || noTime ? c->ullStartTm : (u32{p[2]} << 24 | u32{p[3]} << 16 | u32{p[4]} << 8 | p[5]);
     if (VRM_IFO_UpdateMVobi(c->usMVobiNo)) {
         AppLog("VRM_SRU_GetThumbnailInfo(): VRM_IFO_UpdateMVobi API Failed ");
         return VRM_SRU_READ_FAILED;

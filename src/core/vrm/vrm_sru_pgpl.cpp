@@ -29,7 +29,9 @@ struct Search {
     }
 };
 
-bool AdditionalAudio(u32 type) { return type == 2 || (type == 3 && VRM_SPM_GetParam(kOriginalAudioPref) == 1); }
+bool AdditionalAudio(u32 type) {
+    return type == 2 || (type == 3 && VRM_SPM_GetParam(kOriginalAudioPref) == 1);
+}
 
 u32 Fail(const char* who, const char* what, u32 rc) {
     AppLog("%s(): %s API Failed ", who, what);
@@ -45,11 +47,13 @@ u32 FindPoint(const Search& s, u32 kind, u8 number, u16 point, VRM_SEARCH_RESULT
     u32 before = 0, epsBefore = 0;
     u64 running = 0;
     for (u16 c = 1;; ++c) {
-        if (VRM_IFO_UpdateCellInfo(kind, number, c)) return Fail(s.who, "VRM_IFO_UpdateCellInfo", VRM_SRU_READ_FAILED);
+        if (VRM_IFO_UpdateCellInfo(kind, number, c))
+            return Fail(s.who, "VRM_IFO_UpdateCellInfo", VRM_SRU_READ_FAILED);
         const IFO_CELL_INFO* cell = gsIfoHandle.psCellInfo;
         const bool movie = IFO_CELL_TYPE(cell) == IFO_CELL_MOVIE;
         if (!movie) {
-            if (VRM_IFO_UpdateSVogi(cell->usSVogiNo)) return Fail(s.who, "VRM_IFO_UpdateSVogi", VRM_SRU_READ_FAILED);
+            if (VRM_IFO_UpdateSVogi(cell->usSVogiNo))
+                return Fail(s.who, "VRM_IFO_UpdateSVogi", VRM_SRU_READ_FAILED);
             const IFO_SVOGI* g = gsIfoHandle.psSVogGi;
             if (g->ucSVobNs && AdditionalAudio(IFO_SVOB_TYPE(&g->psEnt[0]))) {
                 const IFO_SVOB_ENT& e = g->psEnt[0];
@@ -84,7 +88,8 @@ u32 FindPoint(const Search& s, u32 kind, u8 number, u16 point, VRM_SEARCH_RESULT
         r.usEpInCell = inCell;
         r.ullTimeToCell = running;
         if (movie) {
-            if (VRM_IFO_UpdateMVobi(cell->usMVobiNo)) return Fail(s.who, "VRM_IFO_UpdateMVobi()", VRM_SRU_READ_FAILED);
+            if (VRM_IFO_UpdateMVobi(cell->usMVobiNo))
+                return Fail(s.who, "VRM_IFO_UpdateMVobi()", VRM_SRU_READ_FAILED);
             if (!cell->psMovieEp) {
                 AppLog("[%s] Illegal gsIfoHandle.psCellInfo ptr! ", s.who);
                 return VRM_SRU_SUB_FAILED;
@@ -95,7 +100,8 @@ u32 FindPoint(const Search& s, u32 kind, u8 number, u16 point, VRM_SEARCH_RESULT
             m.ullStartTm = cell->psMovieEp[index].ullTime;
             m.ullEndTm = cell->ullEndTm;
             r.ullTimeInCell = m.ullStartTm >= cell->ullStartTm ? m.ullStartTm - cell->ullStartTm : 0;
-            if (VRM_SRU_VobTimeSearch(m.ullStartTm, &m.ulStartAddr) || VRM_SRU_VobTimeSearch(m.ullEndTm, &m.ulEndAddr))
+            if (VRM_SRU_VobTimeSearch(m.ullStartTm, &m.ulStartAddr) ||
+                VRM_SRU_VobTimeSearch(m.ullEndTm, &m.ulEndAddr))
                 return Fail(s.who, "VRM_SRU_VobTimeSearch()", VRM_SRU_SUB_FAILED);
             m.ulEndAddr -= 1;
         } else {
@@ -105,16 +111,19 @@ u32 FindPoint(const Search& s, u32 kind, u8 number, u16 point, VRM_SEARCH_RESULT
             st.ucSVobStiNo = g->ucSVobStiNo;
             st.ucStillNo = cell->psStillEp[index].ucSVobNo;
             for (u32 n = cell->ucFirstSVob; n >= 1 && n < st.ucStillNo; ++n)
-                if (s.pref == 1 || !ifoStillErased(*g, n)) r.ullTimeInCell += VRM_SRU_GetSVobPbTime(static_cast<u8>(n));
+                if (s.pref == 1 || !ifoStillErased(*g, n))
+                    r.ullTimeInCell += VRM_SRU_GetSVobPbTime(static_cast<u8>(n));
             VRM_STILL_VOB_LOC l{};
-            if (VRM_SRU_StillVobSearch(st.ucStillNo, &l)) return Fail(s.who, "VRM_SRU_StillVobSearch()", VRM_SRU_SUB_FAILED);
+            if (VRM_SRU_StillVobSearch(st.ucStillNo, &l))
+                return Fail(s.who, "VRM_SRU_StillVobSearch()", VRM_SRU_SUB_FAILED);
             st.ulAudioType = l.ulAudioType;
             st.ulStillAddr = l.ulAddr;
             st.ulVideoSize = l.ulVideoSize;
             st.ulAudioAddr = l.ulAudioAddr;
             st.ulAudioSize = l.ulAudioSize;
             if (AdditionalAudio(l.ulAudioType)) {
-                if (VRM_IFO_UpdateSAagi(l.usSAagNo)) return Fail(s.who, "VRM_IFO_UpdateSAagi()", VRM_SRU_READ_FAILED);
+                if (VRM_IFO_UpdateSAagi(l.usSAagNo))
+                    return Fail(s.who, "VRM_IFO_UpdateSAagi()", VRM_SRU_READ_FAILED);
                 VRM_ADD_AUDIO_LOC a{};
                 if (VRM_SRU_StillAddAudioSearch(static_cast<u8>(l.usAaUnitNo), &a))
                     return Fail(s.who, "VRM_SRU_StillAddAudioSearch()", VRM_SRU_SUB_FAILED);
@@ -131,9 +140,11 @@ u32 FindPoint(const Search& s, u32 kind, u8 number, u16 point, VRM_SEARCH_RESULT
 }  // namespace
 
 extern "C" u32 VRM_SRU_PgPlEpSearch(u32 kind, u8 number, u16 ep, VRM_SEARCH_RESULT* out) {
-    return FindPoint({"VRM_SRU_PgPlEpSearch", false, VRM_SPM_GetParam(IFO_ERASED_PREF)}, kind, number, ep, out);
+    return FindPoint({"VRM_SRU_PgPlEpSearch", false, VRM_SPM_GetParam(IFO_ERASED_PREF)}, kind, number, ep,
+                     out);
 }
 
 extern "C" u32 VRM_SRU_PgPlBookmarkSearch(u32 kind, u8 number, u16 bookmark, VRM_SEARCH_RESULT* out) {
-    return FindPoint({"VRM_SRU_PgPlBookmarkSearch", true, VRM_SPM_GetParam(IFO_ERASED_PREF)}, kind, number, bookmark, out);
+    return FindPoint({"VRM_SRU_PgPlBookmarkSearch", true, VRM_SPM_GetParam(IFO_ERASED_PREF)}, kind, number,
+                     bookmark, out);
 }

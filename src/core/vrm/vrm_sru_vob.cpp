@@ -8,7 +8,9 @@
 
 namespace {
 
-bool Lines625(u8 sti) { return sti >= 1 && sti <= gIfoState.mVobStiNs && ((gsIfoHandle.asMVobSti[sti - 1][0] >> 4) & 3); }
+bool Lines625(u8 sti) {
+    return sti >= 1 && sti <= gIfoState.mVobStiNs && ((gsIfoHandle.asMVobSti[sti - 1][0] >> 4) & 3);
+}
 
 }  // namespace
 
@@ -54,13 +56,16 @@ extern "C" u32 sruVobuTimeSearch(u64 time, u32* address, u8* firstRef) {
     return VRM_SRU_OK;
 }
 
-extern "C" u32 VRM_SRU_VobTimeSearch(u64 time, u32* address) { return sruVobuTimeSearch(time, address, nullptr); }
+extern "C" u32 VRM_SRU_VobTimeSearch(u64 time, u32* address) {
+    return sruVobuTimeSearch(time, address, nullptr);
+}
 
 extern "C" u32 VRM_SRU_CellTimeSearch(VRM_CELL_TIME_RANGE* range) {
     const IFO_CELL_INFO* c = gsIfoHandle.psCellInfo;
     if (!c || IFO_CELL_TYPE(c) != IFO_CELL_MOVIE) return VRM_SRU_BAD_PARAM;
     VRM_CELL_TIME_RANGE r{c->ullStartTm, c->ullEndTm, 0, 0};
-    if (VRM_SRU_VobTimeSearch(c->ullStartTm, &r.ulStartAddr) || VRM_SRU_VobTimeSearch(c->ullEndTm, &r.ulEndAddr)) {
+    if (VRM_SRU_VobTimeSearch(c->ullStartTm, &r.ulStartAddr) ||
+        VRM_SRU_VobTimeSearch(c->ullEndTm, &r.ulEndAddr)) {
         AppLog("VRM_SRU_CellTimeSearch(): VRM_SRU_VobTimeSearch() API Failed ");
         return VRM_SRU_SUB_FAILED;
     }
@@ -105,7 +110,8 @@ extern "C" u32 VRM_SRU_StillAddAudioSearch(u8 unit, VRM_ADD_AUDIO_LOC* out) {
 
 extern "C" u32 VRM_SRU_UpdateTrickPlayInfo(VRM_TRICK_TABLE* table) {
     const IFO_MVOBI* v = gsIfoHandle.psMVobi;
-    if (!v || !table || (table->usCount && !table->psEntry) || table->usCount > v->usVobuEntNs) return VRM_SRU_BAD_PARAM;
+    if (!v || !table || (table->usCount && !table->psEntry) || table->usCount > v->usVobuEntNs)
+        return VRM_SRU_BAD_PARAM;
     u64 addr = v->ulAddrOffset;
     for (u32 i = 0; i < table->usCount; ++i) {
         table->psEntry[i] = {v->psVobuEnt[i].ucFirstField, static_cast<u32>(addr)};

@@ -14,15 +14,15 @@
 namespace vrm_test {
 
 struct Ep {
-    u8 type = 0;     // 1: a bookmark, with text
-    u32 where = 0;   // movie: time; still: still number
+    u8 type = 0;    // 1: a bookmark, with text
+    u32 where = 0;  // movie: time; still: still number
     std::string text{};
 };
 struct Cell {
     bool still = false;
-    u16 table = 1;  // M_VOBI or S_VOGI number
-    u32 start = 0, end = 0;    // movie
-    u8 first = 1, last = 1;    // still
+    u16 table = 1;           // M_VOBI or S_VOGI number
+    u32 start = 0, end = 0;  // movie
+    u8 first = 1, last = 1;  // still
     std::vector<Ep> eps{};
 };
 struct Vobu {
@@ -44,7 +44,7 @@ struct Still {
     u16 aagi = 0;         // types 2 and 3
     u8 aaEntry = 0;       // type 2
     u8 videoSize = 0;
-    u16 audioSize = 0;    // types 1 and 3
+    u16 audioSize = 0;  // types 1 and 3
 };
 struct StillGroup {
     u8 sti = 1;
@@ -183,8 +183,10 @@ struct VrImage {
                 put(t + 4, v.timeOffset, 2);
                 put(t + 6, v.addrOffset, 4);
                 t += 10;
-                for (const auto& e : v.timeEntries) put(t, e[0], 2), put(t + 2, e[1], 1), put(t + 3, e[2], 4), t += 7;
-                for (const Vobu& u : v.vobus) put(t, u.firstRef, 1), put(t + 1, u.fields << 10 | u.size, 2), t += 3;
+                for (const auto& e : v.timeEntries)
+                    put(t, e[0], 2), put(t + 2, e[1], 1), put(t + 3, e[2], 4), t += 7;
+                for (const Vobu& u : v.vobus)
+                    put(t, u.firstRef, 1), put(t + 1, u.fields << 10 | u.size, 2), t += 3;
             }
         }
         // S_AVFIT
@@ -213,7 +215,8 @@ struct VrImage {
                     put(at, st.type << 6 | (st.erased ? 0x20 : 0), 1);
                     put(at + StillSize(st.type) - 1, 0, 1);
                     put(at + 1, st.videoSize, 1);
-                    if (st.type == 1 || st.type == 3) put(at + 2, st.audioSize, 2), put(at + 4, st.audioFields, 2);
+                    if (st.type == 1 || st.type == 3)
+                        put(at + 2, st.audioSize, 2), put(at + 4, st.audioFields, 2);
                     if (st.type == 2) put(at + 2, st.aagi, 2), put(at + 4, st.aaEntry, 1);
                     if (st.type == 3) put(at + 6, st.aagi, 2), put(at + 8, st.aaEntry, 1);
                     at += StillSize(st.type);

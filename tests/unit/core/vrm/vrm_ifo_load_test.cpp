@@ -68,7 +68,9 @@ TEST_F(VrmIfoLoad, SampleLoadsUnderBothPreferences) {
         EXPECT_EQ(VRM_IFO_IsLoaded(), 1u);
         ASSERT_EQ(gsIfoHandle.ucPgNs, 3);
         ASSERT_EQ(gsIfoHandle.ucPlNs, 1);
-        for (int p = 0; p < 3; ++p) ExpectSummary(gsIfoHandle.asPgInfo[p], r.pg[p], "pref " + std::to_string(r.pref) + " program " + std::to_string(p + 1));
+        for (int p = 0; p < 3; ++p)
+            ExpectSummary(gsIfoHandle.asPgInfo[p], r.pg[p],
+                          "pref " + std::to_string(r.pref) + " program " + std::to_string(p + 1));
         ExpectSummary(gsIfoHandle.asPlInfo[0], r.pl, "pref " + std::to_string(r.pref) + " playlist");
         EXPECT_EQ(gsIfoHandle.ullAllPgDuration, r.all);
         EXPECT_EQ(gsIfoHandle.aucPlPgcn[0], 1);
@@ -79,7 +81,7 @@ TEST_F(VrmIfoLoad, SampleLoadsUnderBothPreferences) {
         EXPECT_EQ(gsIfoHandle.asPgInfo[0].aucThmPtr[5], 6);
         EXPECT_EQ(gsIfoHandle.asPlInfo[0].aucThmPtr[0], 0xFF);
         EXPECT_EQ(gsIfoHandle.asSAaSti[0], 0x1234u >> 13 | (0x1234u >> 8 & 0x1F) << 3 | (0x34u >> 6) << 8 |
-                                                (0x34u >> 4 & 3) << 10 | (0x34u & 0xF) << 12);
+                                               (0x34u >> 4 & 3) << 10 | (0x34u & 0xF) << 12);
         EXPECT_EQ(VRM_IFO_Deinit(), 0u);
         EXPECT_EQ(VRM_IFO_IsLoaded(), 0u);
     }
@@ -194,8 +196,12 @@ TEST_F(VrmIfoLoad, MalformedTablesAreRefused) {
         {"99 programs", [](VrImage& v) { v.programs.resize(99); }, false, 0, ""},
         {"100 programs", [](VrImage& v) { v.programs.resize(100); }, false, 2,
          "ifoReadOrgPgc() Failed: program number exceeds the max value  100"},
-        {"100 playlists", [](VrImage& v) { v.playlists.resize(100); v.udPgcs.resize(100); }, false, 2,
-         "ifoReadPlSrpt() Failed: playlist number exceeds the max value  100"},
+        {"100 playlists",
+         [](VrImage& v) {
+             v.playlists.resize(100);
+             v.udPgcs.resize(100);
+         },
+         false, 2, "ifoReadPlSrpt() Failed: playlist number exceeds the max value  100"},
         {"UD_PGC count unlike the playlists", [](VrImage& v) { v.udPgcs.push_back({}); }, false, 2,
          "VRM_IFO_Init(): ifoReadUdPgc() API Failed  2"},
         {"S_AA_STI without any S_VOGI",

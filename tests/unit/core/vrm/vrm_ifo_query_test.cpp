@@ -30,7 +30,9 @@ protected:
     VrDisc disc;
 };
 
-std::string Text(const u8* t) { return std::string(reinterpret_cast<const char*>(t), strnlen(reinterpret_cast<const char*>(t), 64)); }
+std::string Text(const u8* t) {
+    return std::string(reinterpret_cast<const char*>(t), strnlen(reinterpret_cast<const char*>(t), 64));
+}
 
 TEST_F(VrmIfoQuery, TextsAndCreationTime) {
     load(0);
@@ -119,13 +121,16 @@ VrImage Durations(bool pal) {
     VrImage v = Sample();
     if (pal) v.mSti[0][0] = 0x10;
     v.groups[0].stills[1].erased = true;
-    auto movie = [](u32 end, std::vector<Ep> eps, u32 start = 0) { return Cell{.table = 1, .start = start, .end = end, .eps = eps}; };
+    auto movie = [](u32 end, std::vector<Ep> eps, u32 start = 0) {
+        return Cell{.table = 1, .start = start, .end = end, .eps = eps};
+    };
     const u32 big = 0xF0000000u;
     v.programs = {
         {.cells = {movie(900000, {{0, 0, ""}, {1, 270000, "b"}, {0, 630000, ""}})}},
         {.cells = {movie(900000, {{1, 0, "a"}, {1, 630000, "b"}})}},
         {.cells = {movie(90000u * 3661 + 45000, {{0, 0, ""}})}},
-        {.cells = {movie(90000, {{1, 0, "a"}}), movie(90000, {}), movie(180000, {}), movie(90000, {{1, 0, "b"}})}},
+        {.cells = {movie(90000, {{1, 0, "a"}}), movie(90000, {}), movie(180000, {}),
+                   movie(90000, {{1, 0, "b"}})}},
         {.cells = {movie(big, {{1, 0, "a"}}), movie(big, {})}},
         {.cells = {Cell{.still = true, .table = 1, .first = 1, .last = 3, .eps = {{0, 1, ""}}}}},
         {.cells = {movie(90000, {})}},
@@ -175,8 +180,9 @@ TEST_F(VrmIfoQuery, SectionDurations) {
         IFO_HMSF got{0xEE, 0xEE, 0xEE, 0xEE};
         const u32 rc = r.bookmark ? VRM_IFO_GetBookmarkDuration(0, r.program, r.n, &got)
                                   : VRM_IFO_GetEntryPointDuration(0, r.program, r.n, &got);
-        const std::string what = "program " + std::to_string(r.program) + (r.bookmark ? " bookmark " : " entry point ") +
-                                 std::to_string(r.n) + (r.pal ? " 625" : "") + " pref " + std::to_string(r.pref);
+        const std::string what = "program " + std::to_string(r.program) +
+                                 (r.bookmark ? " bookmark " : " entry point ") + std::to_string(r.n) +
+                                 (r.pal ? " 625" : "") + " pref " + std::to_string(r.pref);
         ASSERT_EQ(rc, r.rc) << what;
         if (rc) {
             EXPECT_EQ(got.ucHours, 0xEE) << what;

@@ -136,17 +136,22 @@ TEST_F(VrmIfoTables, NumbersOutsideTheirTablesAreRefused) {
         const char* line;
     };
     const Row rows[] = {
-        {"cell 0", [] { return VRM_IFO_UpdateCellInfo(0, 1, 0); }, "ifoReadCellGenInfo(): cell number 0 out of range"},
-        {"cell past the program", [] { return VRM_IFO_UpdateCellInfo(0, 1, 2); }, "ifoReadCellGenInfo(): cell number 2"},
+        {"cell 0", [] { return VRM_IFO_UpdateCellInfo(0, 1, 0); },
+         "ifoReadCellGenInfo(): cell number 0 out of range"},
+        {"cell past the program", [] { return VRM_IFO_UpdateCellInfo(0, 1, 2); },
+         "ifoReadCellGenInfo(): cell number 2"},
         {"program 0", [] { return VRM_IFO_UpdateCellInfo(0, 0, 1); }, "program number 0 out of range"},
         {"program 4", [] { return VRM_IFO_UpdateCellInfo(0, 4, 1); }, "program number 4 out of range"},
         {"playlist 4", [] { return VRM_IFO_UpdateCellInfo(1, 4, 1); }, "playlist number 4 out of range"},
         {"UD_PGC 0", [] { return VRM_IFO_UpdateCellInfo(1, 2, 1); }, "UD_PGC number 0 out of range"},
         {"UD_PGC 5", [] { return VRM_IFO_UpdateCellInfo(1, 3, 1); }, "UD_PGC number 5 out of range"},
-        {"M_VOBI 0", [] { return VRM_IFO_UpdateMVobi(0); }, "VRM_IFO_UpdateMVobi(): ifoReadMVobi() API Failed  2"},
+        {"M_VOBI 0", [] { return VRM_IFO_UpdateMVobi(0); },
+         "VRM_IFO_UpdateMVobi(): ifoReadMVobi() API Failed  2"},
         {"M_VOBI 3", [] { return VRM_IFO_UpdateMVobi(3); }, "M_VOBI number 3 out of range"},
-        {"S_VOGI 3", [] { return VRM_IFO_UpdateSVogi(3); }, "VRM_IFO_UpdateSVogi(): ifoReadSVogGi() API Failed "},
-        {"S_AAGI 0", [] { return VRM_IFO_UpdateSAagi(0); }, "VRM_IFO_UpdateSAagi(): ifoReadSAagGi() API Failed "},
+        {"S_VOGI 3", [] { return VRM_IFO_UpdateSVogi(3); },
+         "VRM_IFO_UpdateSVogi(): ifoReadSVogGi() API Failed "},
+        {"S_AAGI 0", [] { return VRM_IFO_UpdateSAagi(0); },
+         "VRM_IFO_UpdateSAagi(): ifoReadSAagGi() API Failed "},
         {"S_AAGI 2", [] { return VRM_IFO_UpdateSAagi(2); }, "S_AAGI number 2 out of range"},
     };
     for (const Row& r : rows) {

@@ -1,8 +1,9 @@
 // The register file keeps each word within its width, starts from its
 // defaults and refuses ids past the table.
+#include "core/vrm/vrm_spm.h"
+
 #include <gtest/gtest.h>
 
-#include "core/vrm/vrm_spm.h"
 #include "recorders/log_capture.h"
 
 namespace {
@@ -24,11 +25,11 @@ struct Store {
 
 TEST(VrmSpm, StoresUnderEachWidth) {
     const Store rows[] = {
-        {3, 1025, 1},                   // 10 bits
-        {2, 2, 0},                      // 1 bit
-        {31, 2000, 2000},               // whole word
-        {23, (u64{1} << 32) + 5, 5},    // a 64-bit time keeps its low word
-        {13, 13, 13},                   // the aspect codes up to 13 fit
+        {3, 1025, 1},                 // 10 bits
+        {2, 2, 0},                    // 1 bit
+        {31, 2000, 2000},             // whole word
+        {23, (u64{1} << 32) + 5, 5},  // a 64-bit time keeps its low word
+        {13, 13, 13},                 // the aspect codes up to 13 fit
         {13, 0x1F, 0xF},
         {0, 0xFF, 0x7F},
         {6, 9, 1},

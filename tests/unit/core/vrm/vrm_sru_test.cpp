@@ -1,10 +1,11 @@
 // The search units on a VOB of 25 half-second VOBUs (sizes 10, 11, ...) with
 // a time entry at 10 s, and on the sample's still group.
+#include "core/vrm/vrm_sru.h"
+
 #include <gtest/gtest.h>
 
 #include "core/vrm/vrm_ifo.h"
 #include "core/vrm/vrm_spm.h"
-#include "core/vrm/vrm_sru.h"
 #include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"
 #include "vr_sample.h"
@@ -78,7 +79,8 @@ TEST_F(VrmSru, VobuTimeSearch) {
         u8 ref = 0xEE;
         ASSERT_EQ(sruVobuTimeSearch(r.fields * kTicksPerField, &addr, &ref), 0u) << r.what;
         EXPECT_EQ(addr, kVobStart + Sizes(r.vobu - 1)) << r.what;
-        EXPECT_EQ(ref, r.vobu <= 25 && std::string(r.what) != "entry names a VOBU past the map" ? 3 : 0) << r.what;
+        EXPECT_EQ(ref, r.vobu <= 25 && std::string(r.what) != "entry names a VOBU past the map" ? 3 : 0)
+            << r.what;
     }
     u32 addr = 0;
     ASSERT_EQ(VRM_IFO_Deinit(), 0u);
@@ -243,7 +245,8 @@ TEST_F(VrmSru, CreationTimeCarries) {
         u16 year = 0;
         std::memcpy(&year, out, 2);
         EXPECT_EQ(year, r.year);
-        EXPECT_EQ(std::memcmp(out + 2, r.rest, 5), 0) << int(out[2]) << "-" << int(out[3]) << " " << int(out[4]) << ":" << int(out[5]);
+        EXPECT_EQ(std::memcmp(out + 2, r.rest, 5), 0)
+            << int(out[2]) << "-" << int(out[3]) << " " << int(out[4]) << ":" << int(out[5]);
         EXPECT_EQ(out[7], 0);
     }
     u8 out[8];
@@ -301,7 +304,10 @@ namespace {
 TEST_F(VrmSru, EntryPointAndBookmarkSearches) {
     VrImage v = SearchImage();
     Cell one{.table = 1, .start = 0, .end = 90000, .eps = {{0, 0, ""}, {1, 30000, "x"}, {0, 60000, ""}}};
-    Cell two{.table = 1, .start = 90000, .end = 180000, .eps = {{0, 100000 + 45 * kTicksPerField, ""}, {1, 170000, "y"}}};
+    Cell two{.table = 1,
+             .start = 90000,
+             .end = 180000,
+             .eps = {{0, 100000 + 45 * kTicksPerField, ""}, {1, 170000, "y"}}};
     v.programs[0].cells = {one, two};
     v.groups[0].stills[1].erased = true;
     struct Row {
