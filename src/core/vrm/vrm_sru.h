@@ -111,6 +111,10 @@ typedef struct {
 u32 VRM_SRU_PgPlEpSearch(u32 kind, u8 number, u16 ep, VRM_SEARCH_RESULT* out);
 u32 VRM_SRU_PgPlBookmarkSearch(u32 kind, u8 number, u16 bookmark, VRM_SEARCH_RESULT* out);
 
+// time: hours, minutes, seconds, frames. A target past every cell gives the
+// start of the last cell.
+u32 VRM_SRU_PgPlTimeSearch(u32 kind, u8 number, const u8 time[4], VRM_SEARCH_RESULT* out);
+
 u32 VRM_SRU_VobTimeSearch(u64 time, u32* address);
 u32 sruVobuTimeSearch(u64 time, u32* address, u8* firstRef);
 u32 VRM_SRU_CellTimeSearch(VRM_CELL_TIME_RANGE* range);

@@ -360,3 +360,61 @@ TEST_F(VrmSru, EntryPointAndBookmarkSearches) {
 
 }  // namespace
 }  // namespace vrm_test
+
+namespace vrm_test {
+namespace {
+
+TEST_F(VrmSru, TimeSearches) {
+    VrImage v = SearchImage();
+    Cell one{.table = 1, .start = 0, .end = 900000, .eps = {{0, 0, ""}, {1, 270000, "x"}, {0, 630000, ""}}};
+    Cell two{.table = 1, .start = 900000, .end = 1800000};
+    v.programs[0].cells = {one, two};
+    v.groups[0].stills[1].erased = true;
+    struct Row {
+        const char* what;
+        u32 pref;
+        u8 program;
+        std::array<u8, 4> hmsf;
+        u16 cell, ep;
+        u64 inCell;
+        u32 still;  // 0: a movie cell
+        u32 stillAddr;
+    };
+    const Row rows[] = {
+        {"start", 1, 1, {0, 0, 0, 0}, 1, 0, 0, 0, 0},
+        // Away from the end the frames become 29: (5 x 30 + 29) x 2 fields.
+        {"5 s", 1, 1, {0, 0, 5, 0}, 1, 2, 358 * kTicksPerField, 0, 0},
+        // In the last second the frames stay.
+        {"19 s 10 frames", 1, 1, {0, 0, 19, 10}, 2, 3, 560 * kTicksPerField, 0, 0},
+        {"past the end", 1, 1, {0, 1, 0, 0}, 2, 3, 0, 0, 0},
+        // Still 1 shows 300 fields, still 2 120: 418 fields fall in still 2.
+        {"still", 1, 3, {0, 0, 6, 0}, 1, 1, 450000, 2, 104},
+        // Still 2 erased: passed over, its sectors still before still 3.
+        {"still past an erased one", 0, 3, {0, 0, 5, 10}, 1, 0, 450000, 3, 116},
+    };
+    for (const Row& r : rows) {
+        load(v, r.pref);
+        VRM_SPM_SetParam(31, 1000);
+        VRM_SPM_SetParam(32, 1);
+        VRM_SEARCH_RESULT got{};
+        ASSERT_EQ(VRM_SRU_PgPlTimeSearch(0, r.program, r.hmsf.data(), &got), 0u) << r.what;
+        EXPECT_EQ(got.usCell, r.cell) << r.what;
+        EXPECT_EQ(got.usEp, r.ep) << r.what;
+        EXPECT_EQ(got.ullTimeInCell, r.inCell) << r.what;
+        EXPECT_EQ(got.ulKind, r.still ? 1u : 0u) << r.what;
+        if (r.still) {
+            EXPECT_EQ(got.u.sStill.ucStillNo, r.still) << r.what;
+            EXPECT_EQ(got.u.sStill.ulStillAddr, r.stillAddr) << r.what;
+        } else {
+            EXPECT_EQ(got.u.sMovie.ullStartTm, gsIfoHandle.psCellInfo->ullStartTm + r.inCell) << r.what;
+        }
+    }
+    load(v, 0);
+    VRM_SEARCH_RESULT got{};
+    const u8 t[4] = {0, 0, 1, 0};
+    EXPECT_EQ(VRM_SRU_PgPlTimeSearch(0, 2, t, &got), 3u);  // its only cell is hidden
+    EXPECT_EQ(VRM_SRU_PgPlTimeSearch(0, 0, t, &got), 3u);
+}
+
+}  // namespace
+}  // namespace vrm_test
