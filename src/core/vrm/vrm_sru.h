@@ -27,7 +27,9 @@ typedef struct {
     u32 ulAddr;     // VOBU start sector
 } VRM_TRICK_ENTRY;
 
-typedef struct {
+// Named, so that the disc reader's requests can point at it without this
+// header.
+typedef struct VRM_TRICK_TABLE {
     u16 usCount;
     VRM_TRICK_ENTRY* psEntry;
 } VRM_TRICK_TABLE;
