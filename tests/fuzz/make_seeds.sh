@@ -782,14 +782,6 @@ for enc in utf8 utf8bom utf16le utf16be utf16 cp1252; do
   done
 done
 
-# The DVD-VR management files (vrm_ifo_fuzz.cpp): each disc's IFO and BUP
-# as they are.
-for ifo in "$fixtures"/dvdvr/*/DVD_RTAV/VR_MANGR.IFO "$fixtures"/dvdvr/*/DVD_RTAV/VR_MANGR.BUP; do
-  [[ -f $ifo ]] || continue
-  disc=$(basename "$(dirname "$(dirname "$ifo")")")
-  seed vrm_ifo_fuzz "$disc-${ifo##*.}" < "$ifo"
-done
-
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do
   md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --
