@@ -43,6 +43,8 @@ metanav_test_module(unit/core/cdda ISOLATE toc)
 # cell player and the reader's status; timers: the engine's calls and the
 # navigator's neighbouring modules.
 metanav_test_module(unit/core/dvd ISOLATE app pgc startup task timers)
+# The DVD-VR management information, register file and searches.
+metanav_test_module(unit/core/vrm)
 # The adapters' folders stand in for the navigator each one drives (DVD,
 # BD-ROM, CD, Video CD) and the reader; core and nav for the engine object's
 # presentation-engine and adapter calls; command_map the four navigators'

@@ -144,7 +144,7 @@ struct _tagDR_PARAMS_VRM {
     u32 stream;
     u32 playType;  // main stream: 0 movie, 1-3 still; second stream: 2 still audio, 3 additional audio
     u32 unused2;
-    void* trickTable;
+    struct VRM_TRICK_TABLE* trickTable;  // the DVD-VR navigator's record (core/vrm/vrm_sru.h)
     u32 vobuSkip;
     u32 backward;
     u32 unused6;

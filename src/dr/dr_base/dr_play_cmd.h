@@ -44,7 +44,7 @@ struct tagPlayCmd_VRM {
     u32 mode;  // 2, or 1 for a movie that continues the previous one seamlessly
     u32 stream;
     u32 playType;
-    void* trickTable;
+    struct VRM_TRICK_TABLE* trickTable;  // the DVD-VR navigator's record (core/vrm/vrm_sru.h)
     u32 backward;
     u32 trickRead;
     u32 startSector;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/vrm/vrm_sru.h"
 #include "dr_test_support.h"
 
 // Records are written with designated initializers; the fields left out are
@@ -171,7 +172,7 @@ TEST_F(PlayTest, DvdModeOneDropsTheQueuedCommandAndDoesNotWait) {
 
 TEST_F(PlayTest, VrmRecordKindAndStream) {
     Open(DR_DISK_TYPE_VRM, kPrefetchClassVRM, 1);
-    int table = 0;
+    VRM_TRICK_TABLE table{};
     _tagDR_PARAMS_VRM vrm{};
     vrm.stream = 1;
     EXPECT_EQ(DRPlay(h_, &vrm, nullptr), -4) << "stream 1 is not attached";
