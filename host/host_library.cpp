@@ -83,7 +83,7 @@ std::string ToUtf8(const std::string& bytes, const char* from) {
     return out;
 }
 
-// A tag's field as a line: the pieces between zero bytes, trailing blanks
+// A tag's field as a line: the strings between zero bytes, trailing blanks
 // cut, joined by " | " (a version 1 title carries the comment behind its
 // padding).
 std::string Shown(const std::string& utf8) {
@@ -91,9 +91,9 @@ std::string Shown(const std::string& utf8) {
     size_t at = 0;
     while (at <= utf8.size()) {
         const size_t end = std::min(utf8.find('\0', at), utf8.size());
-        std::string piece = utf8.substr(at, end - at);
-        while (!piece.empty() && piece.back() == ' ') piece.pop_back();
-        if (!piece.empty()) shown += (shown.empty() ? "" : " | ") + piece;
+        std::string part = utf8.substr(at, end - at);
+        while (!part.empty() && part.back() == ' ') part.pop_back();
+        if (!part.empty()) shown += (shown.empty() ? "" : " | ") + part;
         at = end + 1;
     }
     return shown;

@@ -138,10 +138,14 @@ private:
     const void* m_context;
 };
 
-class DataReader::PictureMetadataFetchAction final : public IAction {
+// A picture's or a song's metadata, from the reader its object names.
+template <class Item, class Record,
+          void (FileReader::*FromFile)(const Item&, Record*, void*, int, const void*),
+          void (DlnaReader::*FromServer)(const Item&, Record*, void*, int, const void*)>
+class DataReader::MetadataFetchAction final : public IAction {
 public:
-    PictureMetadataFetchAction(DataReader* facade, const PictureItem& item, MetadataPicture* record,
-                               void* buffer, int size, const void* context)
+    MetadataFetchAction(DataReader* facade, const Item& item, Record* record, void* buffer, int size,
+                        const void* context)
         : m_facade(facade),
           m_item(item),
           m_record(record),
@@ -151,11 +155,10 @@ public:
     void call() override {
         switch (SourceOf(m_item)) {
             case Source::File:
-                return m_facade->m_fileReader->fetchPictureMetadata(m_item, m_record, m_buffer, m_size,
-                                                                    m_context);
+                return (m_facade->m_fileReader.get()->*FromFile)(m_item, m_record, m_buffer, m_size, m_context);
             case Source::Dlna:
                 if (const std::shared_ptr<DlnaReader> dlna = m_facade->dlna())
-                    return dlna->fetchPictureMetadata(m_item, m_record, m_buffer, m_size, m_context);
+                    return (dlna.get()->*FromServer)(m_item, m_record, m_buffer, m_size, m_context);
                 return LogBrowsingOff("call");
             case Source::Invalid:
                 return LogInvalid("call", m_item);
@@ -164,45 +167,19 @@ public:
 
 private:
     DataReader* m_facade;
-    PictureItem m_item;
-    MetadataPicture* m_record;
+    Item m_item;
+    Record* m_record;
     void* m_buffer;
     int m_size;
     const void* m_context;
 };
 
-class DataReader::AudioMetadataFetchAction final : public IAction {
-public:
-    AudioMetadataFetchAction(DataReader* facade, const MusicItem& item, MetadataAudio* record, void* buffer,
-                             int size, const void* context)
-        : m_facade(facade),
-          m_item(item),
-          m_record(record),
-          m_buffer(buffer),
-          m_size(size),
-          m_context(context) {}
-    void call() override {
-        switch (SourceOf(m_item)) {
-            case Source::File:
-                return m_facade->m_fileReader->fetchAudioMetadata(m_item, m_record, m_buffer, m_size,
-                                                                  m_context);
-            case Source::Dlna:
-                if (const std::shared_ptr<DlnaReader> dlna = m_facade->dlna())
-                    return dlna->fetchAudioMetadata(m_item, m_record, m_buffer, m_size, m_context);
-                return LogBrowsingOff("call");
-            case Source::Invalid:
-                return LogInvalid("call", m_item);
-        }
-    }
-
-private:
-    DataReader* m_facade;
-    MusicItem m_item;
-    MetadataAudio* m_record;
-    void* m_buffer;
-    int m_size;
-    const void* m_context;
-};
+using PictureMetadataFetch = DataReader::MetadataFetchAction<PictureItem, MetadataPicture,
+                                                             &FileReader::fetchPictureMetadata,
+                                                             &DlnaReader::fetchPictureMetadata>;
+using AudioMetadataFetch = DataReader::MetadataFetchAction<MusicItem, MetadataAudio,
+                                                           &FileReader::fetchAudioMetadata,
+                                                           &DlnaReader::fetchAudioMetadata>;
 
 // ---- construction, the task, destruction -------------------------------------
 
@@ -378,7 +355,7 @@ void DataReader::fetchPicture(std::string uri, void* buffer, int size, const voi
 
 void DataReader::fetchPictureMetadata(const PictureItem& item, MetadataPicture* record, void* buffer,
                                       int size, const void* context) {
-    queueRequest(new PictureMetadataFetchAction(this, item, record, buffer, size, context),
+    queueRequest(new PictureMetadataFetch(this, item, record, buffer, size, context),
                  "DataReader::fetchPictureMetadata -- OS_MsgQSend FAILED");
 }
 
@@ -389,7 +366,7 @@ void DataReader::fetchPictureMetadata(std::string uri, MetadataPicture* record, 
 
 void DataReader::fetchAudioMetadata(const MusicItem& item, MetadataAudio* record, void* buffer, int size,
                                     const void* context) {
-    queueRequest(new AudioMetadataFetchAction(this, item, record, buffer, size, context),
+    queueRequest(new AudioMetadataFetch(this, item, record, buffer, size, context),
                  "DataReader::fetchAudioMetadata -- OS_MsgQSend FAILED");
 }
 

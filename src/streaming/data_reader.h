@@ -118,8 +118,10 @@ public:
     class BrowseRootAction;
     class BrowseAction;
     class PictureFetchAction;
-    class PictureMetadataFetchAction;
-    class AudioMetadataFetchAction;
+    template <class Item, class Record,
+              void (FileReader::*FromFile)(const Item&, Record*, void*, int, const void*),
+              void (DlnaReader::*FromServer)(const Item&, Record*, void*, int, const void*)>
+    class MetadataFetchAction;
 
 private:
     // A message is one pointer: an action, or a heap text with its low bit

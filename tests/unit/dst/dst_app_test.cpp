@@ -16,7 +16,7 @@ using dst_test::Times;
 spuunit::Bitmap Block(u32 w = 16, u32 h = 4, u8 value = 1) { return spuunit::Bitmap(w, h, value); }
 
 std::vector<u8> Timed(u32 startMs, u32 endMs) {
-    dst_test::PacketSpec s = Of(Block(), 400);
+    dst_test::PacketPlan s = Of(Block(), 400);
     s.text = Times(startMs, endMs);
     return dst_test::Build(s);
 }
@@ -198,7 +198,7 @@ TEST(DstTimes, ImmediateModeShowsEachAtOnceUntilTheNext) {
     EXPECT_GT(small, 0u);
     DstRig::WaitMs(500);
     EXPECT_EQ(DstRig::Visible(), small) << "stays past its end";
-    dst_test::PacketSpec wide = Of(Block(64, 8), 100);
+    dst_test::PacketPlan wide = Of(Block(64, 8), 100);
     ASSERT_EQ(rig.Add(dst_test::Build(wide)), 0);
     DstRig::WaitMs(12);
     EXPECT_GT(DstRig::Visible(), small) << "the next packet's drawing replaces it";
@@ -227,7 +227,7 @@ TEST(DstTimes, CorruptedTextsAndClockFailures) {
         SCOPED_TRACE(row.text);
         ASSERT_EQ(DSTClose(rig.handle), 0);
         ASSERT_EQ(DSTOpen(rig.handle, &rig.settings), 0);
-        dst_test::PacketSpec s = Of(Block(), 400);
+        dst_test::PacketPlan s = Of(Block(), 400);
         s.text = row.text;
         LogCapture log;
         ASSERT_EQ(rig.Add(dst_test::Build(s)), 0);
@@ -260,10 +260,10 @@ TEST(DstApi, HeaderFailuresDropThePacket) {
     std::vector<Row> rows;
     std::vector<u8> p = Timed(0, 1000);
     rows.push_back({"shorter than its header", std::vector<u8>(p.begin(), p.begin() + 52)});
-    dst_test::PacketSpec wide = Of(Block(), 400);
+    dst_test::PacketPlan wide = Of(Block(), 400);
     wide.width = 1921;
     rows.push_back({"width 1921", dst_test::Build(wide)});
-    dst_test::PacketSpec offset = Of(Block(), 400);
+    dst_test::PacketPlan offset = Of(Block(), 400);
     offset.bottomOffset = static_cast<int>(offset.top_field.size() + offset.bottom_field.size());
     rows.push_back({"bottom field at the packet's end", dst_test::Build(offset)});
     rig.settings.alphaForm = 1;

@@ -20,8 +20,8 @@ TEST(DstCycles, TwoHundredLivesLeaveNothingBehind) {
     settings.pSTCContext = &clock;
     settings.videoWidth = 720;
     settings.videoHeight = 576;
-    dst_test::PacketSpec spec = dst_test::Of(spuunit::Bitmap(64, 6, 2), 300);
-    const std::vector<u8> packet = dst_test::Build(spec);
+    dst_test::PacketPlan plan = dst_test::Of(spuunit::Bitmap(64, 6, 2), 300);
+    const std::vector<u8> packet = dst_test::Build(plan);
     DST_CDB_DATA data{packet.data(), static_cast<u32>(packet.size())};
     for (int cycle = 0; cycle < 200; ++cycle) {
         void* dst = nullptr;

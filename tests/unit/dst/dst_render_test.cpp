@@ -239,7 +239,7 @@ TEST(DstDraw, FieldsInterleaveAndAFailedFieldShowsWhatDecoded) {
 
     // Height 1: one top line, no bottom field read.
     spuunit::Bitmap one(8, 1, 2);
-    dst_test::PacketSpec s = Of(one, 100);
+    dst_test::PacketPlan s = Of(one, 100);
     s.bottom_field = {0x00};  // the bottom field must start inside the packet
     ASSERT_EQ(rig.Add(Build(s)), 0);
     DstRig::WaitMs(12);
@@ -294,7 +294,7 @@ TEST(DstDraw, ColoursByFormTable) {
         ASSERT_EQ(DSTOpen(rig.handle, &rig.settings), 0);
         spuunit::Bitmap b(16, 2, 1);
         b.Fill(0, 1, 16, 1, 0);
-        dst_test::PacketSpec s = Of(b, 10);
+        dst_test::PacketPlan s = Of(b, 10);
         s.alphaForm = row.alphaForm;
         s.colours[0] = {10, 20, 0, row.a0};
         s.colours[1] = {row.r1, 0, 0, row.a1};

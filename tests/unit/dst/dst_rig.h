@@ -45,7 +45,7 @@ struct Colour {
 };
 
 // One packet: its time text, header words and colours, and its two fields.
-struct PacketSpec {
+struct PacketPlan {
     std::string text = "[00:00:00.000-00:09:00.000]";
     u16 width = 0, height = 0, left = 0, top = 0, right = 0, bottom = 0;
     Colour colours[4] = {{0, 0, 0, 0}, {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
@@ -54,7 +54,7 @@ struct PacketSpec {
     int bottomOffset = -1;  // the field's own place when negative
 };
 
-inline std::vector<u8> Build(const PacketSpec& s) {
+inline std::vector<u8> Build(const PacketPlan& s) {
     std::vector<u8> p(27, ' ');
     std::memcpy(p.data(), s.text.data(), std::min<size_t>(s.text.size(), 27));
     const u16 offset = static_cast<u16>(s.bottomOffset >= 0 ? s.bottomOffset : s.top_field.size());
@@ -71,8 +71,8 @@ inline std::vector<u8> Build(const PacketSpec& s) {
 }
 
 // A packet of an index map, placed at `top`, with the shortest codes.
-inline PacketSpec Of(const spuunit::Bitmap& b, u16 top = 0) {
-    PacketSpec s;
+inline PacketPlan Of(const spuunit::Bitmap& b, u16 top = 0) {
+    PacketPlan s;
     s.width = static_cast<u16>(b.width);
     s.height = static_cast<u16>(b.height);
     s.top = top;

@@ -54,7 +54,7 @@ TEST(DstThreads, ApiCallsFromTwoThreadsAgainstTheRunningTask) {
     c.dst = rig.handle;
     c.settings = &rig.settings;
     for (u32 i = 0; i < 6; ++i) {
-        dst_test::PacketSpec s =
+        dst_test::PacketPlan s =
             dst_test::Of(spuunit::Bitmap(32 + 8 * i, 4, static_cast<u8>(1 + i % 3)), 400);
         s.text = dst_test::Times(0, 5 + 3 * i);
         c.packets.push_back(dst_test::Build(s));

@@ -1,6 +1,6 @@
-// A real play on the real clock (and under ThreadSanitizer) with a piece of
+// A real play on the real clock (and under ThreadSanitizer) with a range of
 // the file the file source cannot read: the reader, the stand-in repackager's
-// task, the relay and the engine's tasks around a damaged piece.
+// task, the relay and the engine's tasks around a damaged range.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -17,11 +17,12 @@ using mediarig::Media;
 using mediarig::MediaEngineRig;
 using mediarig::Passed;
 
-// A piece of the file the file source cannot read (the layer's damaged
+// A range of the file the file source cannot read (the layer's damaged
 // content) in the middle of the play: the reader raises DR_EVENT_ERROR with
-// -8 once, steps over the piece, and the play goes on to the last picture
-// and its one end with every payload back. The piece is one of the second half of the clean
-// play, at an offset where no read of the header pass starts.
+// -8 once, steps over the range, and the play goes on to the last picture
+// and its one end with every payload back. The range lies in the second
+// half of the clean play, at an offset where no read of the header pass
+// starts.
 TEST(MediaFixtureReadError, ADamagedPieceIsReportedAndSteppedOver) {
     const std::string path = Media("video/clip.mkv");
     u64 damagedAt = 0;
@@ -44,7 +45,7 @@ TEST(MediaFixtureReadError, ADamagedPieceIsReportedAndSteppedOver) {
             if (r.file != play.front().file) headerReads.insert(r.offset);
         for (size_t k = play.size() / 2; k + 1 < play.size() && damagedAt == 0; ++k)
             if (!headerReads.count(play[k].offset)) damagedAt = play[k].offset;
-        ASSERT_NE(damagedAt, 0u) << "every piece of the play was read by the header pass too";
+        ASSERT_NE(damagedAt, 0u) << "every range of the play was read by the header pass too";
     }
     MediaEngineRig rig;
     ASSERT_TRUE(rig.up());
@@ -58,7 +59,7 @@ TEST(MediaFixtureReadError, ADamagedPieceIsReportedAndSteppedOver) {
         ++errors;
         EXPECT_EQ(ev.data, -8);
     }
-    EXPECT_EQ(errors, 1u) << "the damaged piece is reported once and not read again";
+    EXPECT_EQ(errors, 1u) << "the damaged range is reported once and not read again";
     u32 ends = 0;
     for (const Passed& p : rig.passed()) ends += p.endOfStream;
     EXPECT_EQ(ends, 1u);

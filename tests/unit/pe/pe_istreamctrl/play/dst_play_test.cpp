@@ -83,9 +83,9 @@ TEST(DstPlay, ShownAndErasedAtTheDecodersClock) {
         const u32 nowMs = clock.Now() / 90;
         ASSERT_GT(nowMs, 0u) << "the decoder's clock never ran";
         const u32 startMs = nowMs + 200, endMs = nowMs + 400;
-        dst_test::PacketSpec spec = dst_test::Of(spuunit::Bitmap(64, 8, 1), 300);
-        spec.text = "[" + TimeText(startMs) + "-" + TimeText(endMs) + "]";
-        const std::vector<u8> packet = dst_test::Build(spec);
+        dst_test::PacketPlan plan = dst_test::Of(spuunit::Bitmap(64, 8, 1), 300);
+        plan.text = "[" + TimeText(startMs) + "-" + TimeText(endMs) + "]";
+        const std::vector<u8> packet = dst_test::Build(plan);
         DST_CDB_DATA data{packet.data(), static_cast<u32>(packet.size())};
         ASSERT_EQ(DSTAddBuffer(dst, &data), 0);
 
