@@ -808,6 +808,19 @@ for disc in ntsc pal ntsc_truncated ntsc_bup; do
   for f in "$tree"/VR_MANGR.*; do seed vrm_ifo_fuzz "$disc-${f##*.}" <"$f"; done
 done
 
+# pcktzr_parser_list_fuzz: the media fixture's program stream pushed in
+# three pieces, reads across them, a seek back to the start, a read that
+# waits and takes the next push, then the end and the bounds.
+clip="$fixtures/media/video/clip.mpg"
+[[ -f $clip ]] || { echo "make_seeds: $clip is missing: build the 'fixtures' target" >&2; exit 1; }
+{
+  printf '\x3f'
+  for i in 0 1 2; do printf '\x00\x0f\xa0'; dd if="$clip" bs=4000 skip=$i count=1 status=none; done
+  printf '\x02\x17\x70\x03\x00\x00\x02\x00\x64\x02\x4e\x20'
+  printf '\x00\x07\xd0'; dd if="$clip" bs=2000 skip=7 count=1 status=none
+  printf '\x01\x00\x00\x04\x00\x00'
+} | seed pcktzr_parser_list_fuzz media_pushes
+
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do
   md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --

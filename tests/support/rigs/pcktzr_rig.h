@@ -94,6 +94,22 @@ public:
         }
         return all;
     }
+    // As Drain, keeping only the count of data bytes: the benchmark's consumer.
+    u64 Discard() {
+        u64 bytes = 0;
+        while (u8* slot = stream->ReceiveMsg(OS_NO_WAIT)) {
+            cPEStreamMessage m;
+            std::memcpy(&m, slot, sizeof m);
+            if (cPayload* p = m.payload) {
+                bytes += static_cast<u64>(p->wr_ptr() - p->rd_ptr());
+                OS_TaskLock();
+                p->buffer()->owner->ReleasePayload(p);
+                OS_TaskUnlock();
+            }
+            stream->ReleaseMsg(slot);
+        }
+        return bytes;
+    }
     static std::vector<u8> Joined(const std::vector<Taken>& taken) {
         std::vector<u8> bytes;
         for (const Taken& t : taken)
