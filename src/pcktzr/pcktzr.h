@@ -47,8 +47,8 @@ int PCKTZRDelete(PCKTZR_HANDLE handle);
 // pts 0: the packets carry no time stamp. toParser: the data may be shown to
 // the header parser. endOfStream 1: the current buffer goes out flagged as
 // the stream's end.
-[[nodiscard]] int PCKTZRPushPacket(PCKTZR_HANDLE handle, u8 streamId, u32 pts, void* data, u32 size, int toParser,
-                                   int endOfStream);
+[[nodiscard]] int PCKTZRPushPacket(PCKTZR_HANDLE handle, u8 streamId, u32 pts, void* data, u32 size,
+                                   int toParser, int endOfStream);
 // Sends what is buffered, then an information message of kind 2 with the two values.
 [[nodiscard]] int PCKTZRPushTimingMarker(PCKTZR_HANDLE handle, u32 first, u32 second);
 // Drops the buffer being filled and takes queued messages back until at most

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <new>
 
+#include "decoder/bmedia.h"
 #include "dr/dr_base/dr.h"
 #include "dr/dr_base/dr_prefetch.h"
-#include "decoder/bmedia.h"
 #include "os/os.h"
 #include "pcktzr/pcktzr_handle.h"
 #include "util/log.h"
@@ -117,7 +117,8 @@ bool TaskMade(u32 task) { return task != 0 && task != OS_INVALID_HANDLE; }
 void StopTask(PcktzrHandle* h) {
     const PcktzrParserEntry stop{kPcktzrEntryStop, 0};
     for (;;) {
-        if (OS_MsgQSend(h->queue, &stop, sizeof stop, static_cast<i32>(OS_GetTickRate() / 10), 0) == OS_OK) break;
+        if (OS_MsgQSend(h->queue, &stop, sizeof stop, static_cast<i32>(OS_GetTickRate() / 10), 0) == OS_OK)
+            break;
         if (OS_TaskJoinMsec(h->task, 0) == OS_OK) break;
     }
     (void)OS_TaskJoin(h->task);
@@ -171,7 +172,8 @@ i32 PcktzrSendStream(PcktzrHandle* h, bool wait) {
         TenthOfASecond();
     }
     const PCKTZR_LEVEL_CALLBACK full = h->fullCallback.load();
-    if (full && h->callbacksEnabled.load() && s->NumFull() >= Percent(s->depth_, h->fullLevel)) full(h->context);
+    if (full && h->callbacksEnabled.load() && s->NumFull() >= Percent(s->depth_, h->fullLevel))
+        full(h->context);
     ArmResume(h);
     std::memcpy(slot, &m, sizeof m);
     i32 result = 0;
@@ -199,12 +201,14 @@ int PCKTZRCreate(PCKTZR_HANDLE* handle, _tagPCKTZR_PARAMS* params) {
     if (!memory) return -1;
     std::memset(memory, 0, sizeof(PcktzrHandle));
     // Computed in 64 bits: depth times level times the buffer size can pass 32.
-    const u64 limit = static_cast<u64>(params->stream->depth_) * params->resumeLevel / 100 * kParseBytesPerMessage;
+    const u64 limit =
+        static_cast<u64>(params->stream->depth_) * params->resumeLevel / 100 * kParseBytesPerMessage;
     auto* h = new (memory) PcktzrHandle(*params, limit);
     h->mutex = OS_SemBCreate(0, 1);
     if (!h->mutex) return CreateFailed(handle, h, "%s::%s() Unable to create Packetizer mutex semaphore!\n");
     h->notify = OS_SemBCreateNamed(0, 0, "PCKTZR::NotifyFull");
-    if (!h->notify) return CreateFailed(handle, h, "%s::%s() Unable to create Packetizer notify semaphore!\n");
+    if (!h->notify)
+        return CreateFailed(handle, h, "%s::%s() Unable to create Packetizer notify semaphore!\n");
     h->queue = OS_MsgQCreate(kParserQueueDepth, sizeof(PcktzrParserEntry), 0);
     if (!h->queue) return CreateFailed(handle, h, "%s::%s() Failure creating remote cmd msg queue!\n");
     // Collecting before the task looks at the state.

@@ -21,7 +21,8 @@ TEST(PcktzrCreate, EveryFailedStepUndoesTheOthers) {
          "src/pcktzr/pcktzr_app::PCKTZRCreate() Unable to create Packetizer mutex semaphore!"},
         {{.call = os_faults::Call::SemBNamed, .name = "PCKTZR::NotifyFull"},
          "src/pcktzr/pcktzr_app::PCKTZRCreate() Unable to create Packetizer notify semaphore!"},
-        {{.call = os_faults::Call::MsgQ}, "src/pcktzr/pcktzr_app::PCKTZRCreate() Failure creating remote cmd msg queue!"},
+        {{.call = os_faults::Call::MsgQ},
+         "src/pcktzr/pcktzr_app::PCKTZRCreate() Failure creating remote cmd msg queue!"},
         {{.call = os_faults::Call::Spawn, .name = "PCKTZR::HeaderParsingTask", .failWith = 0xFFFFFFFFu},
          "src/pcktzr/pcktzr_app::PCKTZRCreate() Task creation failed"},
     };

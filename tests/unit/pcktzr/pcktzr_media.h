@@ -28,17 +28,18 @@ inline std::vector<u8> VideoEs() { return media::ReadFile(VideoEsPath()); }
 // The bytes written to a scratch file of their own, for ffprobe.
 inline std::string Written(const std::vector<u8>& bytes, const std::string& name) {
     const std::string path = media::Scratch().path() + "/" + name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 
 // ffprobe's packets as the demuxer sees them: no stamp filled in that the
 // stream does not carry.
 inline std::vector<ffmedia::Fields> RawPackets(const std::string& path) {
-    return ffmedia::Compact(outside::Run("ffprobe -v error -fflags +nofillin -show_entries "
-                                         "packet=stream_index,pts,size -of compact=p=0 '" +
-                                         path + "'"));
+    return ffmedia::Compact(
+        outside::Run("ffprobe -v error -fflags +nofillin -show_entries "
+                     "packet=stream_index,pts,size -of compact=p=0 '" +
+                     path + "'"));
 }
 
 }  // namespace pcktzr_media

@@ -1,6 +1,8 @@
 // The parser's reads over the list of sent buffers: the bytes in push order,
 // never past the parse limit or the end mark, seeks and bounds, and every
 // reference given back.
+#include "pcktzr/pcktzr_parser_list.h"
+
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -8,7 +10,6 @@
 
 #include "cPayload.h"
 #include "os/os.h"
-#include "pcktzr/pcktzr_parser_list.h"
 #include "recorders/log_capture.h"
 
 namespace {
@@ -18,7 +19,9 @@ public:
     static constexpr u32 kBuffers = 16;
     static constexpr u32 kSize = 1024;
 
-    ParserListTest() : memory_(kBuffers * kSize) { pool_ = CreatePayloadMgr(memory_.data(), kBuffers, kSize); }
+    ParserListTest() : memory_(kBuffers * kSize) {
+        pool_ = CreatePayloadMgr(memory_.data(), kBuffers, kSize);
+    }
     ~ParserListTest() override { DeletePayloadMgr(pool_); }
 
     // A sent buffer of n bytes counting on from `next_`, linked; the
@@ -152,9 +155,9 @@ TEST_F(ParserListTest, Seeks) {
         i64 after;
     };
     const Row rows[] = {
-        {100, 40, 0, 40, 40},    {100, 40, 1, 140, 140},  {100, -40, 2, 960, 960}, {100, 0, 2, 1000, 1000},
-        {100, -101, 1, -1, 100}, {100, 1, 2, -1, 100},    {100, 5, 3, -1, 100},
-        {100, INT64_MAX, 1, -1, 100},
+        {100, 40, 0, 40, 40},    {100, 40, 1, 140, 140},       {100, -40, 2, 960, 960},
+        {100, 0, 2, 1000, 1000}, {100, -101, 1, -1, 100},      {100, 1, 2, -1, 100},
+        {100, 5, 3, -1, 100},    {100, INT64_MAX, 1, -1, 100},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.offset) + " from " + std::to_string(r.origin));

@@ -4,8 +4,8 @@
 
 #include <cctype>
 #include <functional>
-#include <set>
 #include <numeric>
+#include <set>
 #include <string>
 
 #include "cPEStreamMessage.h"
@@ -119,8 +119,8 @@ const PushRow kRows[] = {
     {"small pushes share a buffer, one packet each",
      [](PcktzrRig& r) {
          for (int i = 0; i < 3; ++i)
-             ASSERT_EQ(PCKTZRPushPacket(r.handle, 0xE0, 3000 * (i + 1), const_cast<u8*>(kThousand.data()), 1000,
-                                        0, 0),
+             ASSERT_EQ(PCKTZRPushPacket(r.handle, 0xE0, 3000 * (i + 1), const_cast<u8*>(kThousand.data()),
+                                        1000, 0, 0),
                        0);
          EXPECT_EQ(r.stream->NumFull(), 0u);
          ASSERT_EQ(PCKTZRPushPacket(r.handle, 0xE0, 0, nullptr, 0, 0, 1), 0);
