@@ -406,4 +406,173 @@ TEST(VrmDiscSearch, VobuTimeSearchMatchesTheKeyFramesFfprobeLists) {
     }
 }
 
+// The searches on the discs: entry points and bookmarks of the ntsc disc
+// against its listing (the cells before the point, and the point's place in
+// its cell), the pal disc's stills and additional audio against the writer's
+// layout, thumbnails as the descriptions set them (and all 0xFF), and the
+// audio attributes of the STIs (channel field 1 is two channels, 9 dual mono
+// one).
+class VrmDiscSearches : public ::testing::Test {
+protected:
+    void Load(const char* name) {
+        layout_ = dvdvr_layout::Read(name);
+        disc_.emplace(name);
+        VRM_SPM_Init();
+        VRM_SPM_SetParam(IFO_ERASED_PREF, 1);
+        ASSERT_EQ(VRM_IFO_Init(), 0u);
+    }
+    void TearDown() override {
+        EXPECT_EQ(VRM_IFO_Deinit(), 0u);
+        disc_.reset();
+        leaks_.expectNothingLeft();
+    }
+    OsLeakCheck leaks_;
+    std::optional<DiscInDrive> disc_;
+    Layout layout_;
+};
+
+TEST_F(VrmDiscSearches, EntryPointsAndBookmarksAreWhereTheListingPutsThem) {
+    ASSERT_NO_FATAL_FAILURE(Load("ntsc"));
+    for (const char* kind : {"P", "U"}) {
+        std::map<u32, std::vector<const std::vector<std::string>*>> cells;  // by program or UD_PGC
+        for (const auto& c : layout_.cells)
+            if (c[0] == kind) cells[Number(c[1])].push_back(&c);
+        for (const auto& [n, list] : cells) {
+            u64 before = 0;  // ticks of the cells before
+            u16 ep = 0, mark = 0;
+            for (size_t ci = 0; ci < list.size(); ++ci) {
+                const auto& c = *list[ci];
+                for (const auto& e : layout_.eps) {
+                    if (e[0] != c[0] || e[1] != c[1] || e[2] != c[2]) continue;
+                    const bool bookmark = Number(e[4]) == 1;
+                    ++ep;
+                    mark += bookmark;
+                    SCOPED_TRACE(std::string(kind) + " " + std::to_string(n) + " entry point " +
+                                 std::to_string(ep));
+                    for (bool byMark : {false, true}) {
+                        if (byMark && !bookmark) continue;
+                        VRM_SEARCH_RESULT r{};
+                        const u32 rc =
+                            byMark ? VRM_SRU_PgPlBookmarkSearch(Kind(kind), static_cast<u8>(n), mark, &r)
+                                   : VRM_SRU_PgPlEpSearch(Kind(kind), static_cast<u8>(n), ep, &r);
+                        ASSERT_EQ(rc, 0u) << (byMark ? "bookmark " : "entry point ");
+                        EXPECT_EQ(r.usCell, ci + 1);
+                        EXPECT_EQ(r.usEp, ep);
+                        EXPECT_EQ(r.usEpInCell, Number(e[3]));
+                        EXPECT_EQ(r.ullTimeToCell, before);
+                        EXPECT_EQ(r.ullTimeInCell, Number(e[5]) - Number(c[5]));
+                    }
+                }
+                before += Number(c[6]) - Number(c[5]);
+            }
+            VRM_SEARCH_RESULT r{};
+            EXPECT_EQ(VRM_SRU_PgPlEpSearch(Kind(kind), static_cast<u8>(n), static_cast<u16>(ep + 1), &r), 3u);
+            EXPECT_EQ(
+                VRM_SRU_PgPlBookmarkSearch(Kind(kind), static_cast<u8>(n), static_cast<u16>(mark + 1), &r),
+                3u);
+        }
+    }
+}
+
+TEST_F(VrmDiscSearches, StillsAndAdditionalAudioAreTheWritersLayout) {
+    ASSERT_NO_FATAL_FAILURE(Load("pal"));
+    ASSERT_EQ(VRM_IFO_UpdateSVogi(1), 0u);
+    // Types 0, 1, 2 (unit 1), 3 (unit 2), 0, as pal.desc has them.
+    const u32 types[] = {0, 1, 2, 3, 0};
+    const u16 units[] = {0, 0, 1, 2, 0};
+    for (const auto& st : layout_.stills) {
+        SCOPED_TRACE("still " + std::to_string(st.number));
+        VRM_STILL_VOB_LOC l{};
+        ASSERT_EQ(VRM_SRU_StillVobSearch(static_cast<u8>(st.number), &l), 0u);
+        EXPECT_EQ(l.ulAudioType, types[st.number - 1]);
+        EXPECT_EQ(l.ulAddr, st.videoSector);
+        EXPECT_EQ(l.ulVideoSize, st.videoSectors);
+        EXPECT_EQ(l.ulAudioSize, st.audioSectors);
+        if (st.audioSectors) {
+            EXPECT_EQ(l.ulAudioAddr, st.videoSector + st.videoSectors);
+        }
+        EXPECT_EQ(l.usAaUnitNo, units[st.number - 1]);
+        EXPECT_EQ(l.usSAagNo, units[st.number - 1] ? 1 : 0);
+    }
+    VRM_STILL_VOB_LOC l{};
+    EXPECT_EQ(VRM_SRU_StillVobSearch(static_cast<u8>(layout_.stills.size() + 1), &l), 3u);
+    ASSERT_EQ(VRM_IFO_UpdateSAagi(1), 0u);
+    for (const auto& u : layout_.units) {
+        SCOPED_TRACE("unit " + std::to_string(u.number));
+        VRM_ADD_AUDIO_LOC a{};
+        ASSERT_EQ(VRM_SRU_StillAddAudioSearch(static_cast<u8>(u.number), &a), 0u);
+        EXPECT_EQ(a.ulAddr, u.sector);
+        EXPECT_EQ(a.usSize, u.sectors);
+    }
+}
+
+TEST_F(VrmDiscSearches, ThumbnailsAreWhereTheDescriptionsSetThem) {
+    struct Row {
+        const char* disc;
+        u32 kind;
+        u8 number;
+        u16 cell, vob;
+        u64 time;  // movie: the VOB time; still: its video sectors
+        u8 still;
+    };
+    // ntsc: program 1 at 2 s of its cell 1, playlist 1 at 1 s of its cell 2
+    // (VOB 2), playlist 2 unset (its cell 1 from 6 s of VOB 2); pal:
+    // program 1 at still 2 of its first cell.
+    const Row rows[] = {
+        {"ntsc", 0, 1, 1, 1, 48003 + 180000, 0},
+        {"ntsc", 1, 1, 2, 2, 48003 + 90000, 0},
+        {"ntsc", 1, 2, 1, 2, 48003 + 540000, 0},
+        {"pal", 0, 1, 1, 1, 14, 2},
+    };
+    for (const char* name : {"ntsc", "pal"}) {
+        ASSERT_NO_FATAL_FAILURE(Load(name));
+        for (const Row& r : rows) {
+            if (std::string(r.disc) != name) continue;
+            SCOPED_TRACE(std::string(r.disc) + (r.kind ? " playlist " : " program ") +
+                         std::to_string(r.number));
+            VRM_THUMBNAIL_INFO t{};
+            ASSERT_EQ(VRM_SRU_GetThumbnailInfo(r.kind, r.number, &t), 0u);
+            EXPECT_EQ(t.usCell, r.cell);
+            EXPECT_EQ(t.usVobNo, r.vob);
+            EXPECT_EQ(t.ullTime, r.time);
+            if (r.still) {
+                EXPECT_EQ(t.ulCellType, 1u);
+                EXPECT_EQ(t.ucStillNo, r.still);
+                EXPECT_EQ(t.ulStillAddr, layout_.stills.at(r.still - 1).videoSector);
+                continue;
+            }
+            EXPECT_EQ(t.ulCellType, 0u);
+            EXPECT_EQ(t.ullTimeEnd, r.time + 3000);
+            ASSERT_EQ(VRM_IFO_UpdateMVobi(r.vob), 0u);
+            u32 vobu = 0;
+            ASSERT_EQ(VRM_SRU_VobTimeSearch(r.time, &vobu), 0u);
+            EXPECT_EQ(t.ulVobuAddr, vobu);
+            for (const auto& v : layout_.vobus) {
+                if (v.sector == vobu) {
+                    EXPECT_EQ(t.ulVobuRefEnd, vobu + v.firstRef);
+                }
+            }
+        }
+        EXPECT_EQ(VRM_IFO_Deinit(), 0u);
+        disc_.reset();
+    }
+}
+
+TEST_F(VrmDiscSearches, AudioAttributesOfTheStis) {
+    ASSERT_NO_FATAL_FAILURE(Load("ntsc"));
+    struct Row {
+        u8 sti;
+        u32 stream;
+        u32 coding, channels;
+    };
+    // AC-3 stereo; MP2 dual mono and AC-3 stereo; LPCM stereo.
+    const Row rows[] = {{1, 0, 0, 2}, {2, 0, 2, 1}, {2, 1, 0, 2}, {3, 0, 4, 2}};
+    for (const Row& r : rows) {
+        u32 a[4]{};
+        ASSERT_EQ(VRM_SRU_GetAudioAttributes(0, r.stream, r.sti, a), 0u);
+        EXPECT_EQ(a[0], r.coding) << "STI " << int(r.sti) << " stream " << r.stream;
+        EXPECT_EQ(a[1], r.channels) << "STI " << int(r.sti) << " stream " << r.stream;
+    }
+}
+
 }  // namespace
