@@ -820,6 +820,7 @@ clip="$fixtures/media/video/clip.mpg"
   printf '\x00\x07\xd0'; dd if="$clip" bs=2000 skip=7 count=1 status=none
   printf '\x01\x00\x00\x04\x00\x00'
 } | seed pcktzr_parser_list_fuzz media_pushes
+
 # The DVD-VR prefetcher's plays over the ntsc disc's first movie sectors
 # (vrm_prefetch_fuzz.cpp gives the choice bytes): a straight range, and walks
 # forward and backward over the first three VOBUs of its map, each entry its
