@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "media_consumer_rig.h"
+#include "rigs/media_consumer_rig.h"
 #include "recorders/log_capture.h"
 
 namespace {
