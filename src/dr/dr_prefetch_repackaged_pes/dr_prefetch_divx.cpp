@@ -31,10 +31,7 @@ static_assert(sizeof(SubtitleBlockWords) == 12);
 
 DRPrefetch_DIVX::DRPrefetch_DIVX() { ResetParams(); }
 
-DRPrefetch_DIVX::~DRPrefetch_DIVX() {
-    Stop(1);
-    for (Slot& slot : slots_) FreeSlot(slot);
-}
+DRPrefetch_DIVX::~DRPrefetch_DIVX() { Stop(1); }
 
 u32 DRPrefetch_DIVX::GetBufferingLevel() {
     bufferSize_ = kDivxBufferSize;
@@ -45,12 +42,7 @@ void DRPrefetch_DIVX::ResetParams() {
     ResetPlumbing();
     startPosition_ = 0;
     readInterval_ = 0;
-    for (Slot& slot : slots_) FreeSlot(slot);
-}
-
-void DRPrefetch_DIVX::FreeSlot(Slot& slot) {
-    if (slot.buffer) OS_MemFree(slot.buffer);
-    slot = Slot{};
+    subtitles_.Clear();
 }
 
 i32 DRPrefetch_DIVX::dataRetrieve(tagPlayCmd command) {
@@ -233,21 +225,48 @@ i32 DRPrefetch_DIVX::SendSubtitleBlock(const u8* data, u32 length, u32 stream) {
     return static_cast<i32>(length);
 }
 
+i32 DRPrefetch_DIVX::SendBlock(void* self, const u8* data, u32 length, u32 stream) {
+    return static_cast<DRPrefetch_DIVX*>(self)->SendSubtitleBlock(data, length, stream);
+}
+
 i32 DRPrefetch_DIVX::ReceiveSubtitleData(const u8* data, u32 length, u32 stream,
                                          bdvd_repackage_st_state part) {
+    return subtitles_.Receive(data, length, stream, part, &SendBlock, this);
+}
+
+void DivxSubtitleAssembly::Free(Slot& slot) {
+    if (slot.buffer) OS_MemFree(slot.buffer);
+    slot = Slot{};
+}
+
+void DivxSubtitleAssembly::Clear() {
+    for (Slot& slot : slots_) Free(slot);
+}
+
+u32 DivxSubtitleAssembly::Open() const {
+    u32 n = 0;
+    for (const Slot& slot : slots_) n += slot.used;
+    return n;
+}
+
+i32 DivxSubtitleAssembly::Receive(const u8* data, u32 length, u32 stream, bdvd_repackage_st_state part,
+                                  Send send, void* context) {
     stream &= ~kStreamFlagBits;
     if (!data) length = 0;
-    if (part == bdvd_repackage_st_whole) return SendSubtitleBlock(data, length, stream);
+    if (part == bdvd_repackage_st_whole) return send(context, data, length, stream);
 
+    // A slot in use is marked so, not by a stream number other than 0: the
+    // pieces of stream 0 would otherwise sit in a slot that looks free, and
+    // another stream's would be appended to them.
     Slot* slot = nullptr;
     for (Slot& s : slots_)
-        if (s.stream == stream && s.stream != 0) {
+        if (s.used && s.stream == stream) {
             slot = &s;
             break;
         }
     if (!slot)
         for (Slot& s : slots_)
-            if (s.stream == 0) {
+            if (!s.used) {
                 slot = &s;
                 break;
             }
@@ -261,8 +280,9 @@ i32 DRPrefetch_DIVX::ReceiveSubtitleData(const u8* data, u32 length, u32 stream,
     if (static_cast<u64>(slot->length) + length > kDivxMultipartBytes) {
         AppLog("%s: Multipart Subtitle (stream=%d) too large!!! \n", kSubtitle, static_cast<int>(stream));
         if (part == bdvd_repackage_st_last) {
-            FreeSlot(*slot);
+            Free(*slot);
         } else {
+            slot->used = true;
             slot->stream = stream;
             slot->length = kDivxMultipartBytes;
         }
@@ -278,10 +298,11 @@ i32 DRPrefetch_DIVX::ReceiveSubtitleData(const u8* data, u32 length, u32 stream,
     }
     if (length) std::memcpy(slot->buffer + slot->length, data, length);
     slot->length += length;
+    slot->used = true;
     slot->stream = stream;
     if (part == bdvd_repackage_st_last) {
-        const i32 sent = SendSubtitleBlock(slot->buffer, slot->length, stream);
-        FreeSlot(*slot);
+        const i32 sent = send(context, slot->buffer, slot->length, stream);
+        Free(*slot);
         if (sent < 0) return -1;
     }
     return static_cast<i32>(length);

@@ -17,6 +17,40 @@ inline constexpr u32 kDivxSubtitleSlots = 8;
 inline constexpr u32 kDivxMultipartBytes = 54272;
 inline constexpr u32 kInfoSubtitlePacket = 7;
 
+// The assembly of the subtitles that come in pieces, in eight slots of
+// 54,272 bytes, one per stream number; a whole or an assembled subtitle goes
+// on through `send` (the prefetcher's type-7 block). Pieces that are too
+// large, find no free slot or get no memory are dropped with a log line.
+class DivxSubtitleAssembly {
+public:
+    // Sends one subtitle: the bytes it took, or -1 (the command was aborted).
+    using Send = i32 (*)(void* context, const u8* data, u32 length, u32 stream);
+
+    DivxSubtitleAssembly() = default;
+    ~DivxSubtitleAssembly() { Clear(); }
+    DivxSubtitleAssembly(const DivxSubtitleAssembly&) = delete;
+    DivxSubtitleAssembly& operator=(const DivxSubtitleAssembly&) = delete;
+
+    // `length`, or -1 when sending failed.
+    i32 Receive(const u8* data, u32 length, u32 stream, bdvd_repackage_st_state part, Send send,
+                void* context);
+    // Frees every slot's buffer.
+    void Clear();
+    // Slots holding a subtitle under way.
+    u32 Open() const;
+
+private:
+    struct Slot {
+        bool used = false;  // a subtitle under way, also one of stream number 0
+        u32 stream = 0;
+        u32 length = 0;
+        u8* buffer = nullptr;
+    };
+    static void Free(Slot& slot);
+
+    Slot slots_[kDivxSubtitleSlots];
+};
+
 // The context of the last DivX command: every DivX prefetcher's messages
 // carry it.
 extern std::atomic<void*> g_divx_plycmd;
@@ -41,19 +75,13 @@ public:
     i32 ReceiveSubtitleData(const u8* data, u32 length, u32 stream, bdvd_repackage_st_state part);
 
 private:
-    struct Slot {
-        u32 stream = 0;  // 0: free
-        u32 length = 0;
-        u8* buffer = nullptr;
-    };
-
     void* CommandContext() const override { return g_divx_plycmd.load(); }
     i32 Open(const tagPlayCmd_DIVX& c);
     i32 DataLoop(const tagPlayCmd_DIVX& c);
     // One piece of the request; false when the command ends (result set).
     bool ServePiece(i64& remaining, i64& position, i32& result);
     i32 SendSubtitleBlock(const u8* data, u32 length, u32 stream);
-    void FreeSlot(Slot& slot);
+    static i32 SendBlock(void* self, const u8* data, u32 length, u32 stream);
     void Finish();
 
     u32 bufferSize_ = 0;
@@ -61,5 +89,5 @@ private:
     u32 readInterval_ = 0;
     u32 file_ = 0;
     bool fileOpen_ = false;
-    Slot slots_[kDivxSubtitleSlots];
+    DivxSubtitleAssembly subtitles_;
 };
