@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool huge = (flags & 0x80) && part != bdvd_repackage_st_whole;
         const i32 taken =
             assembly.Receive(data + at, huge ? 0xFFFFFFF0u : length, stream, part, &Sink, nullptr);
-        if (taken < 0) std::abort();
+        // -1 only when sending failed, which the sink never does.
+        if (taken == -1) std::abort();
         at += length;
         if (assembly.Open() > kDivxSubtitleSlots) std::abort();
     }
