@@ -42,7 +42,6 @@ protected:
         ASSERT_EQ(DRCreate(&dr_), 0);
         ASSERT_EQ(DRAttachEventHandler(dr_, &drtest::EventLog::Handler, &events_), 0);
         ASSERT_EQ(DRAttach(dr_, nullptr), 0);
-        ASSERT_EQ(DRIdentifyType(dr_, DR_DISK_TYPE_DIVX), 0);
     }
     void TearDown() override {
         if (dr_) {
@@ -72,22 +71,34 @@ protected:
         ASSERT_EQ(PEiStreamCtrlRun(pe_), 0);
     }
 
-    // Plays the file through the DivX prefetcher until its end of stream
-    // went through the consumer.
-    void Play(const std::string& path) {
+    // Plays the file through the DivX (or the ASF) prefetcher until the
+    // command is done and the consumer has taken every message.
+    void Play(const std::string& path, _tagDR_DISK_TYPE type = DR_DISK_TYPE_DIVX) {
+        if (!identified_) {
+            ASSERT_EQ(DRIdentifyType(dr_, type), 0);
+            identified_ = true;
+        }
         ASSERT_EQ(DRAttachStream(dr_, engine_.input_, DR_STREAM_0), 0);
         ASSERT_EQ(DRQueueControl(dr_, DR_STREAM_0, DR_QUEUE_ENABLE), 0);
-        _tagDR_PARAMS_DIVX params{};
-        params.fileName = path.c_str();
-        ASSERT_EQ(DRPlay(dr_, &params, kPlayContext), 0);
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                uintptr_t busy = 1;
-                return DRGetStatus(dr_, DR_STREAM_0, DR_STAT_BUSY, &busy) == 0 && busy == 0 &&
-                       engine_.input_->NumFull() == 0;
-            },
-            60000));
+        if (type == DR_DISK_TYPE_DIVX) {
+            _tagDR_PARAMS_DIVX params{};
+            params.fileName = path.c_str();
+            ASSERT_EQ(DRPlay(dr_, &params, kPlayContext), 0);
+        } else {
+            _tagDR_PARAMS_ASF params{};
+            params.fileName = path.c_str();
+            ASSERT_EQ(DRPlay(dr_, &params, kPlayContext), 0);
+        }
+        ASSERT_TRUE(WaitUntil([&] { return Idle() && engine_.input_->NumFull() == 0; }, 60000));
         (void)OS_TaskDelayMsec(200);  // the last message's handling after it left the queue
+    }
+
+    // The prefetcher has taken its command and finished it.
+    bool Idle() const {
+        uintptr_t busy = 1, queues = 0;
+        if (DRGetStatus(dr_, DR_STREAM_0, DR_STAT_BUSY, &busy) != 0) return false;
+        if (DRGetStatus(dr_, DR_STREAM_0, DR_STAT_QUEUES, &queues) != 0) return false;
+        return busy == 0 && (queues & 2) == 0;
     }
 
     std::vector<std::string> AddedTimes() const {
@@ -102,6 +113,7 @@ protected:
     void* dr_ = nullptr;
     drtest::EventLog events_;
     LogCapture log_;
+    bool identified_ = false;
 };
 
 // Each subtitle of the chosen track reaches the decoder once, whole, in
@@ -146,6 +158,21 @@ TEST_F(DivxPlay, TheChosenTracksSubtitlesReachTheDecoder) {
         ASSERT_EQ(PEiStreamCtrlStop(pe_, 0), 0);
         ASSERT_EQ(PEiStreamCtrlReset(pe_), 0);
     }
+}
+
+// The ASF road: the WMV fixture through the ASF prefetcher (the
+// repackager reading through its I/O callbacks) into the ASF consumer and
+// the playback.
+TEST_F(DivxPlay, AnAsfFilePlaysThroughTheAsfConsumer) {
+    Configure(PE_ISTREAMCTRL_STREAM_TYPE_ASF);
+    Play(std::string(METANAV_FIXTURES_DIR) + "/media/video/clip.wmv", DR_DISK_TYPE_ASF);
+    EXPECT_GT(standin::decode::Playback(1).bytes, 0u);
+    EXPECT_TRUE(log_.contains("DR_ASF_PLAY -- file="));
+    EXPECT_TRUE(log_.contains("cPEConsumer_ASF::processInfo()")) << "the timing block";
+    // The repackager asks for nothing past the end: the play ends without
+    // an error.
+    EXPECT_TRUE(events_.of(DR_EVENT_ERROR).empty());
+    EXPECT_FALSE(log_.contains("EOF reached unexpectedly"));
 }
 
 // On any other stream type 54 and 55 are not supported and never reach a
