@@ -565,7 +565,7 @@ private:
     bdvd_repackage_header header_;
     i64 fileSize_;
     bool noSeek_;
-    bool pull_;  // bytes come by input requests; else the caller pushes them in order
+    bool pull_;            // bytes come by input requests; else the caller pushes them in order
     bool subtitleEvents_;  // XSUB packets leave as subtitle events (the by-name road)
     SubtitleEvents subtitles_;
     std::vector<u32> tracks_;
