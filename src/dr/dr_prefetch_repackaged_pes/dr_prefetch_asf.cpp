@@ -59,10 +59,10 @@ void DRPrefetch_ASF::Event(bdvd_repackage_callback_params* params) {
 u32 DRPrefetch_ASF::AsyncRead(void* buffer, u32 size) {
     if (!buffer || !file_) return 0;
     u32 got = 0;
-    if (DRDIFileRead(file_, size, buffer, &got) != DRDI_SUCCESS) {
+    // The end of the file is no failure: the bytes before it count.
+    const i32 read = DRDIFileRead(file_, size, buffer, &got);
+    if (read != DRDI_SUCCESS && read != DRDI_END_OF_FILE)
         AppLog("%s: DRDIFileRead failed!\n", "dr_prefetch_asynchronous_read");
-        // What a failed read delivered still counts as delivered.
-    }
     return std::min(got, size);
 }
 
