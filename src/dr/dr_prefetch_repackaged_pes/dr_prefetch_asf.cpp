@@ -146,8 +146,8 @@ i32 DRPrefetch_ASF::Open(const tagPlayCmd_ASF& c) {
 
 i32 DRPrefetch_ASF::DataLoop(const tagPlayCmd_ASF& c) {
     const auto* header = static_cast<const bdvd_repackage_header*>(c.mediaHeader);
-    const u32 stop = header ? header->duration * 45 : 0xFFFFFFFF;
-    const u32 start = startPosition_ * 45;
+    const u32 stop = header ? ClipTicks(header->duration) : 0xFFFFFFFF;
+    const u32 start = ClipTicks(startPosition_);
     AppLog("%s: Send timing info Start=%u Stop=%u\n", kRetrieve, start / 45000, stop / 45000);
     (void)drSendTimingInfo(1, 1, start, stop, CommandContext(), nullptr);
     i64 remaining = 0;

@@ -101,7 +101,7 @@ i32 DRPrefetch_DIVX::Open(const tagPlayCmd_DIVX& c) {
 
 i32 DRPrefetch_DIVX::DataLoop(const tagPlayCmd_DIVX& c) {
     const auto* header = static_cast<const bdvd_repackage_header*>(c.mediaHeader);
-    const u32 stop = header ? header->duration * 45 : 0xFFFFFFFF;
+    const u32 stop = header ? ClipTicks(header->duration) : 0xFFFFFFFF;
     (void)drSendTimingInfo(1, 1, 0, stop, CommandContext(), nullptr);
     // The first process call comes after the clip's times: what it hands
     // out must not go before them.

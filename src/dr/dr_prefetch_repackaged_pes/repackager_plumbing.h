@@ -12,6 +12,13 @@
 #include "decoder/bdvd_repackage.h"
 #include "dr/dr_base/dr_prefetch.h"
 
+// Milliseconds as 45 kHz ticks; a duration from a file too long for 32 bits
+// of ticks is cut to the longest time short of the open end (0xFFFFFFFF).
+inline u32 ClipTicks(u32 milliseconds) {
+    const u64 ticks = static_cast<u64>(milliseconds) * 45;
+    return ticks < 0xFFFFFFFFull ? static_cast<u32>(ticks) : 0xFFFFFFFEu;
+}
+
 class DRPrefetchRepackager : public DRPrefetch {
 protected:
     // Ten milliseconds: the pause after a busy answer.

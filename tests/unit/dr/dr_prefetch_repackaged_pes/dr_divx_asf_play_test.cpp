@@ -193,6 +193,8 @@ TEST_F(DivxAsfPlayTest, SubtitlePiecesBecomeOneBlockPerSubtitle) {
 TEST_F(DivxAsfPlayTest, EachReadsItsPiecesAndSendsTheClipTimes) {
     bdvd_repackage_header header{};
     header.duration = 5000;
+    bdvd_repackage_header endless{};
+    endless.duration = 0xFFFFFFFF;
     struct Row {
         const char* name;
         _tagDR_DISK_TYPE type;
@@ -219,6 +221,14 @@ TEST_F(DivxAsfPlayTest, EachReadsItsPiecesAndSendsTheClipTimes) {
          {"feed 1000 tag=1234"},
          0,
          5000 * 45},
+        {"DivX: a duration past 32 bits of ticks is cut short of the open end",
+         DR_DISK_TYPE_DIVX,
+         kAvi + "request 4096 1000\noutput fed\nfinish",
+         0,
+         &endless,
+         {"feed 1000 tag=1234"},
+         0,
+         0xFFFFFFFE},
         {"ASF: pieces of 16,384 bytes",
          DR_DISK_TYPE_ASF,
          kWmv + "request 4096 40000\noutput fed\nfinish",
