@@ -75,6 +75,7 @@ metanav_test_module(unit/pe/pe_app)
 metanav_test_module(unit/pe/pe_consumer ISOLATE consumer)
 metanav_test_module(unit/pe/pe_consumer_bdrom)
 metanav_test_module(unit/pe/pe_consumer_cdda)
+metanav_test_module(unit/pe/pe_consumer_divx SHARED dst_calls.cpp)
 # consumer: the demultiplexer and the sub-picture decoder stand in.
 metanav_test_module(unit/pe/pe_consumer_dvd ISOLATE consumer)
 metanav_test_module(unit/pe/pe_consumer_repackaged_pes)

@@ -800,6 +800,37 @@ tail -c 4096 "$library/music/song_v1.mp3" | seed id3_fuzz song_v1
 head -c 16384 "$library/music/song.wma" | seed asf_fuzz song_wma
 head -c 16384 "$library/videos/clips/more/clip.wmv" | seed asf_fuzz clip_wmv
 
+# The DivX prefetcher's multipart assembly (divx_multipart_fuzz): records of
+# stream byte, part state, 16-bit length and bytes; the fixture AVI's first
+# XSUB packet whole, in three pieces, and for two streams interleaved. The
+# DivX consumer's type-7 records (divx_record_fuzz): words 7, n, 0, the
+# stream byte and the packet, once with n its length and once past it.
+xsub="$fixtures/subtitles/xsub.avi"
+[[ -f $xsub ]] || { echo "make_seeds: $xsub is missing: build the 'fixtures' target" >&2; exit 1; }
+le16() { printf '\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)); }
+le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
+packet="$work/xsub_packet"
+ffmpeg -v error -i "$xsub" -map 0:s:0 -c copy -frames:s 1 -f data - >"$packet"
+packet_size=$(size "$packet")
+third=$((packet_size / 3))
+{ printf "\x02\x00$(le16 "$packet_size")"; cat "$packet"; } | seed divx_multipart_fuzz whole
+{
+  printf "\x02\x01$(le16 $third)"; head -c $third "$packet"
+  printf "\x02\x03$(le16 $third)"; tail -c +$((third + 1)) "$packet" | head -c $third
+  printf "\x02\x02$(le16 $((packet_size - 2 * third)))"; tail -c +$((2 * third + 1)) "$packet"
+} | seed divx_multipart_fuzz three_pieces
+{
+  printf "\x02\x01$(le16 $third)"; head -c $third "$packet"
+  printf "\x93\x01$(le16 $third)"; head -c $third "$packet"
+  printf "\x02\x02$(le16 $third)"; head -c $third "$packet"
+  printf "\x93\x02$(le16 $third)"; head -c $third "$packet"
+} | seed divx_multipart_fuzz two_streams
+{ printf "\x07\x00\x00\x00$(le32 "$packet_size")\x00\x00\x00\x00\x02"; cat "$packet"; } |
+  seed divx_record_fuzz first_packet
+{ printf "\x07\x00\x00\x00$(le32 $((packet_size + 8)))\x00\x00\x00\x00\x03"; cat "$packet"; } |
+  seed divx_record_fuzz count_past_the_packet
+rm -f "$packet"
+
 # The DVD-VR management information as the writer leaves it: each disc's
 # VR_MANGR.IFO (the truncated one too) and VR_MANGR.BUP, whole.
 for disc in ntsc pal ntsc_truncated ntsc_bup; do
