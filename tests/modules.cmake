@@ -101,7 +101,9 @@ metanav_test_module(unit/dst)
 # ---- stand-in platform, host, fixture writers
 metanav_test_module(unit/platform/bdj)
 metanav_test_module(unit/platform/decoder)
-metanav_test_module(unit/platform/dlna)
+# lab: on the real clock in a network namespace of its own, entered before
+# any thread starts (tests/support/dlna_lab.h).
+metanav_test_module(unit/platform/dlna ISOLATE lab)
 metanav_test_module(unit/platform/drive)
 metanav_test_module(unit/platform/flash)
 metanav_test_module(unit/platform/net)
