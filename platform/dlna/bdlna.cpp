@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -49,7 +50,7 @@ struct ApiState {
     bool started = false;
     BDlna_Dmp* dmp = nullptr;
     int handles = 0;
-    std::vector<std::string> journal;
+    std::deque<std::string> journal;
     std::map<Call, std::vector<Failure>> failures;
 };
 
@@ -58,17 +59,26 @@ ApiState& S() {
     return *s;
 }
 
+// A host that browses for hours makes calls without end: the journal keeps
+// the latest ones.
+constexpr std::size_t kJournalLines = 8192;
+
+void Keep(ApiState& s, std::string line) {
+    s.journal.push_back(std::move(line));
+    if (s.journal.size() > kJournalLines) s.journal.pop_front();
+}
+
 void Log(std::string line) {
     auto& s = S();
     std::lock_guard lock(s.m);
-    s.journal.push_back(std::move(line));
+    Keep(s, std::move(line));
 }
 
 // Journals the call and answers whether it is to fail (and with what).
 bool Failing(Call call, std::string line, int* code) {
     auto& s = S();
     std::lock_guard lock(s.m);
-    s.journal.push_back(std::move(line));
+    Keep(s, std::move(line));
     auto it = s.failures.find(call);
     if (it == s.failures.end()) return false;
     for (Failure& f : it->second) {
@@ -151,7 +161,7 @@ void Report(bool added, const std::string& udn) {
     {
         auto& s = S();
         std::lock_guard lock(s.m);
-        s.journal.push_back(std::string("report ") + (added ? "added " : "removed ") + udn);
+        Keep(s, std::string("report ") + (added ? "added " : "removed ") + udn);
         if (s.dmp && s.started) {
             cb = added ? s.dmp->settings.deviceAdded : s.dmp->settings.deviceRemoved;
             context = s.dmp->settings.context;
@@ -185,7 +195,7 @@ void Fail(Call call, int code, unsigned skip, unsigned times) {
 std::vector<std::string> Journal() {
     auto& s = S();
     std::lock_guard lock(s.m);
-    return s.journal;
+    return std::vector<std::string>(s.journal.begin(), s.journal.end());
 }
 
 void ClearJournal() {

@@ -90,7 +90,7 @@ void Fail(Call call, int code, unsigned skip = 0, unsigned times = 1);
 
 // One line per call, in order, e.g. "Initialize eth0", "BrowseDirectChildren
 // uuid:1 64 0 10", "BrowseMetaData uuid:1 65", "report added uuid:1"; the
-// DIDL handles' readers are not journaled.
+// DIDL handles' readers are not journaled. The latest 8192 lines are kept.
 std::vector<std::string> Journal();
 void ClearJournal();
 
