@@ -800,6 +800,14 @@ tail -c 4096 "$library/music/song_v1.mp3" | seed id3_fuzz song_v1
 head -c 16384 "$library/music/song.wma" | seed asf_fuzz song_wma
 head -c 16384 "$library/videos/clips/more/clip.wmv" | seed asf_fuzz clip_wmv
 
+# The DLNA reader's protocol information (first byte: where the URI ends)
+# and DIDL-Lite texts as media servers write them.
+printf '\x10http://s/a.jpg\x00http-get:*:image/jpeg:DLNA.ORG_PN=JPEG_SM;DLNA.ORG_OP=01' | seed protocol_info_fuzz jpeg_sm
+printf '\x10http://s/m.mkv\x00http-get:*:video/x-matroska:DLNA.ORG_OP=01;DLNA.ORG_CI=0' | seed protocol_info_fuzz mkv
+printf '\x08http://s\x00http-get:*:audio/L16;rate=44100;channels=2:*' | seed protocol_info_fuzz pcm
+printf '%s' '<DIDL-Lite><item id="1"><dc:title xml:lang="en">Song</dc:title><upnp:artist role="Performer">A</upnp:artist><upnp:albumArtURI dlna:profileID="JPEG_TN">http://s/a.jpg</upnp:albumArtURI><upnp:album>LP</upnp:album><pv:playcount>12</pv:playcount></item></DIDL-Lite>' | seed didl_scan_fuzz song
+printf '%s' '<item><dc:title>T</dc:title><upnp:album/><dc:date>2020</dc:date><upnp:album>x' | seed didl_scan_fuzz cut
+
 # The DVD-VR management information as the writer leaves it: each disc's
 # VR_MANGR.IFO (the truncated one too) and VR_MANGR.BUP, whole.
 for disc in ntsc pal ntsc_truncated ntsc_bup; do
