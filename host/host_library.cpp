@@ -12,6 +12,8 @@
 #include "os/os.h"
 #include "streaming/data_reader.h"
 #include "streaming/metadata/records.h"
+#include "dlna/dlna_control.h"
+#include "net/net_control.h"
 
 namespace {
 
@@ -153,7 +155,12 @@ namespace {
 
 uintptr_t RequestOf(const void* context) { return reinterpret_cast<uintptr_t>(context); }
 
-void OnServerList(cds::Server* server, int, unsigned int semaphore) {
+// A server came or went: its line as `servers` prints it, then the give
+// that lets the library go on.
+void OnServerList(cds::Server* server, int change, unsigned int semaphore) {
+    if (server)
+        HostPrint(std::string(change == 0 ? "server added " : "server removed ") + server->m_title + " " +
+                  std::to_string(server->m_childCount) + " " + server->m_uri);
     delete server;
     if (semaphore) OS_SemGive(semaphore);
 }
@@ -189,6 +196,17 @@ bool HostParseLibraryCall(HostLibraryCall::Word word, const std::vector<std::str
     auto isTarget = [](const std::string& w) {
         return HostNumber(w).has_value() || w.find("://") != std::string::npos;
     };
+    if (word == W::kServers) return true;
+    if (word == W::kDlna) {
+        const std::string* w = next(1);
+        if (!w || (*w != "on" && *w != "off")) {
+            error = name + ": needs on or off";
+            return false;
+        }
+        call.on = *w == "on";
+        ++i;
+        return true;
+    }
     if (word == W::kBrowse) {
         if (const std::string* w = next(1);
             w && isTarget(*w) && !(HostNumber(*w) && next(2) && HostNumber(*next(2)))) {
@@ -306,6 +324,10 @@ bool HostLibrary::Run(const HostLibraryCall& call) {
             return Picture(call);
         case HostLibraryCall::Word::kItemInfo:
             return ItemInfo(call);
+        case HostLibraryCall::Word::kDlna:
+            return Dlna(call);
+        case HostLibraryCall::Word::kServers:
+            return Servers();
     }
     return false;
 }
@@ -529,5 +551,33 @@ bool HostLibrary::ItemInfo(const HostLibraryCall& call) {
               " range " + std::to_string(info.rangeSupport) + " pcm " + std::to_string(info.isPcm) +
               " bits " + std::to_string(info.bitsPerSample) + " rate " + std::to_string(info.sampleRate) +
               " channels " + std::to_string(info.channels) + " format " + std::to_string(info.mediaFormat));
+    return true;
+}
+
+void HostUseNetwork(const std::string& iface) {
+    standin::net::SetInterface(0, iface);
+    standin::net::SetInterface(1, "");
+    standin::dlna::UseBackend(standin::dlna::Backend::Network);
+}
+
+// Server browsing goes on and off on the library's task; the servers it
+// finds or loses are announced by the server-list callback as they come.
+bool HostLibrary::Dlna(const HostLibraryCall& call) {
+    if (call.on)
+        facade_->startDLNA();
+    else
+        facade_->stopDLNA();
+    HostPrint(std::string("dlna ") + (call.on ? "on" : "off"));
+    return true;
+}
+
+bool HostLibrary::Servers() {
+    listing_ = facade_->getServers(cds::OBJECT_SERVER);
+    HostPrint("servers: " + std::to_string(listing_.size()) + " entries");
+    for (size_t n = 0; n < listing_.size(); ++n) {
+        const cds::Object& o = *listing_[n];
+        HostPrint("  " + std::to_string(n + 1) + " " + TypeWord(o.m_type) + " " + o.m_title + " " +
+                  std::to_string(o.m_childCount) + " " + o.m_uri);
+    }
     return true;
 }
