@@ -383,6 +383,7 @@ bool HostLibrary::Meta(const HostLibraryCall& call) {
             abandonedPictures_.push_back(std::move(record));
             return false;
         }
+        if (record->isDlna) return PrintServerPicture(*object, *record, call.file);
         const cds::MetadataExif& e = record->exif;
         HostPrint("meta " + object->m_uri + " picture format " + std::to_string(record->mediaFormat));
         PrintField("title", Shown(e.title));
@@ -425,6 +426,7 @@ bool HostLibrary::Meta(const HostLibraryCall& call) {
         abandonedSongs_.push_back(std::move(record));
         return false;
     }
+    if (record->isDlna) return PrintServerSong(*object, *record, call.file);
     HostPrint("meta " + object->m_uri + " music format " + std::to_string(record->mediaFormat));
     int pictureBytes = 0;
     std::string pictureLine;
@@ -484,6 +486,56 @@ bool HostLibrary::Meta(const HostLibraryCall& call) {
         pictureLine += " -> " + call.file;
     }
     HostPrint(pictureLine);
+    return true;
+}
+
+// A server item's metadata is what its DIDL-Lite says; the picture that
+// comes with it (a thumbnail, the album art) is in the buffer.
+bool HostLibrary::PrintServerPicture(const cds::Object& item, const cds::MetadataPicture& r,
+                                     const std::string& file) {
+    HostPrint("meta " + item.m_uri + " picture dlna");
+    PrintField("title", r.title);
+    PrintField("date", r.date);
+    PrintField("album", r.album);
+    PrintField("last-played", r.lastPlayedTime);
+    PrintField("play-count", r.playcount);
+    PrintField("modified", r.modificationTime);
+    PrintField("added", r.addedTime);
+    PrintField("last-updated", r.lastUpdated);
+    return PrintServerPictureBytes("thumbnail", r.hasThumbnail, r.thumbnailSize, file);
+}
+
+bool HostLibrary::PrintServerSong(const cds::Object& item, const cds::MetadataAudio& r, const std::string& file) {
+    HostPrint("meta " + item.m_uri + " music dlna format " + std::to_string(r.mediaFormat));
+    PrintField("title", r.title);
+    PrintField("date", r.date);
+    PrintField("artist", r.artist);
+    PrintField("genre", r.genre);
+    PrintField("album", r.album);
+    PrintField("creator", r.creator);
+    PrintField("album-art-uri", r.albumArtURI);
+    PrintField("last-played", r.lastPlayedTime);
+    PrintField("play-count", r.playcount);
+    PrintField("modified", r.modificationTime);
+    PrintField("added", r.addedTime);
+    PrintField("last-updated", r.lastUpdated);
+    return PrintServerPictureBytes("album-art", r.hasAlbumArt, r.albumArtSize, file);
+}
+
+bool HostLibrary::PrintServerPictureBytes(const char* what, bool has, int size, const std::string& file) {
+    if (!has) {
+        HostPrint(std::string("meta ") + what + " none");
+        return true;
+    }
+    std::string line = std::string("meta ") + what + " " + std::to_string(size) + " bytes";
+    if (!file.empty() && size > 0) {
+        if (!WriteFile(file, buffer_.data(), static_cast<size_t>(size))) {
+            HostError("meta: cannot write " + file);
+            return false;
+        }
+        line += " -> " + file;
+    }
+    HostPrint(line);
     return true;
 }
 
