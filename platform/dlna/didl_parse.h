@@ -13,7 +13,7 @@
 namespace standin::dlna {
 
 inline constexpr std::size_t kMaxDidlEntries = 65536;
-inline constexpr std::size_t kMaxDidlText = 4u << 20;
+inline constexpr std::size_t kMaxDidlText = 8u << 20;
 
 struct DidlResource {
     std::string uri;  // the element's text, white space kept
