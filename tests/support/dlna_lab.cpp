@@ -182,7 +182,7 @@ std::string Minidlna::BaseUrl() const {
 
 std::string Minidlna::Output() const { return Slurp(dir_ + "/minidlna.out"); }
 
-bool Minidlna::Start() {
+std::string Minidlna::Start() {
     std::filesystem::create_directories(dir_ + "/db");
     std::filesystem::create_directories(dir_ + "/log");
     const std::string conf = dir_ + "/minidlna.conf";
@@ -198,10 +198,9 @@ bool Minidlna::Start() {
       << "notify_interval=900\n";
     c.close();
     const std::string holder = std::to_string(ServerNamespaceHolder());
-    if (!child_.Start({"nsenter", "-t", holder, "-n", "minidlnad", "-f", conf, "-d", "-P", dir_ + "/minidlna.pid"}, dir_ + "/minidlna.out")) {
-        ADD_FAILURE() << "minidlnad could not be started";
-        return false;
-    }
+    if (!child_.Start({"nsenter", "-t", holder, "-n", "minidlnad", "-f", conf, "-d", "-P", dir_ + "/minidlna.pid"},
+                      dir_ + "/minidlna.out"))
+        return "minidlnad could not be started";
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < until) {
         if (!child_.Running()) break;
@@ -209,12 +208,11 @@ bool Minidlna::Start() {
         if (out.find("Scanning " + media_ + " finished") != std::string::npos) {
             int status = 0;
             outside::Run("curl -sf -o /dev/null --max-time 2 " + Quote(BaseUrl() + "/rootDesc.xml"), &status);
-            if (status == 0) return true;
+            if (status == 0) return "";
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ADD_FAILURE() << "minidlnad did not finish its scan of " << media_ << "; its output:\n" << Output();
-    return false;
+    return "minidlnad did not finish its scan of " + media_ + "; its output:\n" + Output();
 }
 
 void Minidlna::Stop() { child_.Stop(SIGTERM); }

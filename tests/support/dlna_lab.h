@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "http_servers.h"
+#include "http_servers.h"  // MakeTempDir, Child
 
 namespace dlna_lab {
 
@@ -50,8 +50,9 @@ public:
     Minidlna& operator=(const Minidlna&) = delete;
 
     // Starts it and waits until its scan of the folder has finished and it
-    // answers HTTP; false (with a test failure naming why) otherwise.
-    bool Start();
+    // answers HTTP: "" then, otherwise why not (with its output). No gtest
+    // here, so that a benchmark can run it too.
+    std::string Start();
     // SIGTERM, and waits for it to end (it sends its byebyes first).
     void Stop();
     bool Running();

@@ -115,7 +115,7 @@ TEST_F(ControlPointLab, TheLoopbackIsRefused) {
 
 TEST_F(ControlPointLab, AServerRunningBeforeTheStartIsFoundOnceWithItsDescription) {
     dlna_lab::Minidlna server(library_);
-    ASSERT_TRUE(server.Start());
+    ASSERT_EQ(server.Start(), "");
     Up();
     ASSERT_TRUE(heard_.waitFor("+" + server.Udn())) << server.Output();
     device_ = BDlna_Dmp_CreateDevice(server.Udn().c_str());
@@ -138,7 +138,7 @@ TEST_F(ControlPointLab, AServerRunningBeforeTheStartIsFoundOnceWithItsDescriptio
 TEST_F(ControlPointLab, AServerStartedLaterIsFoundAndItsEndIsAnnounced) {
     Up();
     dlna_lab::Minidlna server(library_);
-    ASSERT_TRUE(server.Start());
+    ASSERT_EQ(server.Start(), "");
     ASSERT_TRUE(heard_.waitFor("+" + server.Udn())) << server.Output();
     server.Stop();
     ASSERT_TRUE(heard_.waitFor("-" + server.Udn()));
@@ -195,7 +195,7 @@ void ExpectSameListing(BDlna_DmpHandle dmp, BDlna_DeviceHandle device, const std
 
 TEST_F(ControlPointLab, ListingsAndResourcesEqualMinidlnasOwnAnswers) {
     dlna_lab::Minidlna server(library_);
-    ASSERT_TRUE(server.Start());
+    ASSERT_EQ(server.Start(), "");
     Up();
     ASSERT_TRUE(heard_.waitFor("+" + server.Udn())) << server.Output();
     device_ = BDlna_Dmp_CreateDevice(server.Udn().c_str());

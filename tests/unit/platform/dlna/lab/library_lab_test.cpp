@@ -172,7 +172,7 @@ protected:
 
 TEST_F(LibraryLab, ServersBeforeAndAfterTheStartAreListedByNameAndUdnAndLostAtTheirEnd) {
     dlna_lab::Minidlna early(library_);
-    ASSERT_TRUE(early.Start());
+    ASSERT_EQ(early.Start(), "");
     facade_->startDLNA();
     ASSERT_TRUE(delivered_.heard("added " + Uri(early) + " " + early.Name()));
     dlna_lab::Minidlna::Options second;
@@ -180,7 +180,7 @@ TEST_F(LibraryLab, ServersBeforeAndAfterTheStartAreListedByNameAndUdnAndLostAtTh
     second.name = "metanav lab later";
     second.port = 8201;
     dlna_lab::Minidlna later(library_, second);
-    ASSERT_TRUE(later.Start());
+    ASSERT_EQ(later.Start(), "");
     ASSERT_TRUE(delivered_.heard("added " + Uri(later) + " " + later.Name()));
     const auto servers = facade_->getServers(cds::OBJECT_SERVER);
     ASSERT_EQ(servers.size(), 2u);
@@ -199,7 +199,7 @@ TEST_F(LibraryLab, ServersBeforeAndAfterTheStartAreListedByNameAndUdnAndLostAtTh
 
 TEST_F(LibraryLab, ListingsEqualMinidlnasOwnAnswer) {
     dlna_lab::Minidlna server(library_);
-    ASSERT_TRUE(server.Start());
+    ASSERT_EQ(server.Start(), "");
     facade_->startDLNA();
     ASSERT_TRUE(delivered_.heard("added " + Uri(server) + " " + server.Name()));
     const auto root = Server();
@@ -241,7 +241,7 @@ TEST_F(LibraryLab, ListingsEqualMinidlnasOwnAnswer) {
 
 TEST_F(LibraryLab, PlaybackInformationPicturesAlbumArtAndSongTags) {
     dlna_lab::Minidlna server(library_);
-    ASSERT_TRUE(server.Start());
+    ASSERT_EQ(server.Start(), "");
     facade_->startDLNA();
     ASSERT_TRUE(delivered_.heard("added " + Uri(server) + " " + server.Name()));
 
