@@ -250,9 +250,10 @@ TEST_F(DlnaItem, FailedRequestsWakeThePlayerWithNothingValid) {
 }
 
 TEST_F(DlnaItem, LocalItemAfterServerItemCarriesNothingOfIt) {
-    Script(Item("i", "c", "I", kMovie, {Res("http://h/i.mkv", "http-get:*:video/x-matroska:*", "5000")}));
+    Script(Item("i", "c", "I", kMovie, {Res("http://h/i.mkv", "http-get:*:video/x-matroska:*", "3221225472")}));
     cds::PlaybackInfo info = Playback("i", cds::OBJECT_VIDEO);
-    ASSERT_EQ(info.fileSize, 5000);
+    ASSERT_EQ(info.fileSize, 3221225472LL);
+    ASSERT_EQ(info.mediaFormat, 5);
     const u32 done = OS_SemBCreate(0, 0);
     ASSERT_EQ(rig->Facade().sendPlaybackInfoAction(cds::Object::ComposeUri("file", "", "/mnt", "movie.mkv"), cds::OBJECT_VIDEO, done), 1);
     EXPECT_EQ(OS_SemTakeMsec(done, 60000), 0);
@@ -262,6 +263,28 @@ TEST_F(DlnaItem, LocalItemAfterServerItemCarriesNothingOfIt) {
     EXPECT_EQ(info.fileSize, 0);
     EXPECT_EQ(info.protocol, "");
     EXPECT_EQ(info.mediaFormat, 0);
+}
+
+// A full queue refuses both synchronous requests at once: nobody is left
+// waiting on a request that will never run.
+TEST_F(DlnaItem, FullQueueRefusesPlaybackAndAssetRequests) {
+    LogCapture log;
+    Script(Item("i", "c", "I", kMovie, {Res("http://h/i.mkv", "http-get:*:video/x-matroska:*")}));
+    const u32 done = OS_SemBCreate(0, 0);
+    {
+        held_task::HeldTask held(rig->Facade());
+        for (u32 n = 0; n < cds::DataReader::kQueueDepth; ++n)
+            ASSERT_TRUE(rig->Facade().queueAction(new held_task::Hold(0, 0)));
+        EXPECT_EQ(rig->Facade().sendPlaybackInfoAction(Uri("i"), cds::OBJECT_VIDEO, done), 0);
+        bool found = true;
+        EXPECT_EQ(AssetUrl("i", cds::OBJECT_VIDEO, &found), "(untouched)");
+        EXPECT_FALSE(found);
+        EXPECT_EQ(log.count("DataReader::browse -- OS_MsgQSend FAILED"), 2u);
+    }
+    rig->Sync();
+    EXPECT_NE(OS_SemTakeMsec(done, 0), 0) << "a refused request gives nothing";
+    (void)OS_SemDelete(done);
+    EXPECT_EQ(AssetUrl("i", cds::OBJECT_VIDEO), "http://h/i.mkv");
 }
 
 // The mend: a playback request queued behind "StopDlna" runs on the stopped
