@@ -195,7 +195,7 @@ std::string Minidlna::Start() {
       << "friendly_name=" << options_.name << "\n"
       << "uuid=" << options_.uuid << "\n"
       << "inotify=no\n"
-      << "notify_interval=900\n";
+      << "notify_interval=" << options_.notifyInterval << "\n";
     c.close();
     const std::string holder = std::to_string(ServerNamespaceHolder());
     if (!child_.Start({"nsenter", "-t", holder, "-n", "minidlnad", "-f", conf, "-d", "-P", dir_ + "/minidlna.pid"},
@@ -216,6 +216,8 @@ std::string Minidlna::Start() {
 }
 
 void Minidlna::Stop() { child_.Stop(SIGTERM); }
+
+void Minidlna::Kill() { child_.Stop(SIGKILL); }
 
 bool Minidlna::Running() { return child_.Running(); }
 

@@ -42,6 +42,8 @@ public:
         std::string uuid = "4d696e69-444c-164e-9d41-6d6e6c616201";
         std::string name = "metanav lab";
         int port = 8200;
+        // Seconds between announcements; each lives twice that and 10 s more.
+        int notifyInterval = 900;
     };
     explicit Minidlna(std::string mediaDir) : Minidlna(std::move(mediaDir), Options{}) {}
     Minidlna(std::string mediaDir, Options options);
@@ -55,6 +57,8 @@ public:
     std::string Start();
     // SIGTERM, and waits for it to end (it sends its byebyes first).
     void Stop();
+    // SIGKILL: gone without a byebye, as a server that loses its power.
+    void Kill();
     bool Running();
 
     std::string Udn() const { return "uuid:" + options_.uuid; }

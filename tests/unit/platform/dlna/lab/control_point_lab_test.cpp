@@ -146,6 +146,20 @@ TEST_F(ControlPointLab, AServerStartedLaterIsFoundAndItsEndIsAnnounced) {
     EXPECT_EQ(BDlna_Dmp_CreateDevice(server.Udn().c_str()), nullptr) << "gone";
 }
 
+TEST_F(ControlPointLab, AServerGoneWithoutAByebyeIsRemovedWhenItsAnnouncementExpires) {
+    dlna_lab::Minidlna::Options options;
+    options.notifyInterval = 2;  // announcements that live 14 s
+    dlna_lab::Minidlna server(library_, options);
+    ASSERT_EQ(server.Start(), "");
+    Up();
+    ASSERT_TRUE(heard_.waitFor("+" + server.Udn())) << server.Output();
+    const auto killed = std::chrono::steady_clock::now();
+    server.Kill();
+    ASSERT_TRUE(heard_.waitFor("-" + server.Udn(), 40));
+    EXPECT_GE(std::chrono::steady_clock::now() - killed, std::chrono::seconds(5)) << "not before it expired";
+    EXPECT_TRUE(sd::KnownServers().empty());
+}
+
 void ExpectSameListing(BDlna_DmpHandle dmp, BDlna_DeviceHandle device, const std::string& controlUrl,
                        const std::string& id, int* containers, int* items) {
     SCOPED_TRACE("container " + id);
