@@ -89,7 +89,8 @@ void BM_DlnaBrowseMany(benchmark::State& state) {
         }
         const auto servers = facade.getServers(cds::OBJECT_SERVER);
         std::shared_ptr<cds::Object> all = servers.empty() ? nullptr : servers.front();
-        for (const char* title : {"Music", "All Music"}) all = all ? Titled(Listing(facade, *all), title) : nullptr;
+        for (const char* title : {"Music", "All Music"})
+            all = all ? Titled(Listing(facade, *all), title) : nullptr;
         if (!all) return Fail(state, "no Music/All Music container on the server");
         double seconds = 0;
         std::size_t listed = 0;
@@ -98,10 +99,12 @@ void BM_DlnaBrowseMany(benchmark::State& state) {
             listed = Listing(facade, *all).size();
             seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         }
-        if (listed != 2000) return Fail(state, "the facade listed " + std::to_string(listed) + " of 2000 songs");
+        if (listed != 2000)
+            return Fail(state, "the facade listed " + std::to_string(listed) + " of 2000 songs");
         std::string said;
         const std::string body =
-            "'<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+            "'<?xml version=\"1.0\"?><s:Envelope "
+            "xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
             "<u:Browse xmlns:u=\"urn:schemas-upnp-org:service:ContentDirectory:1\"><ObjectID>" +
             all->m_id +
             "</ObjectID><BrowseFlag>BrowseDirectChildren</BrowseFlag><Filter>*</Filter><StartingIndex>0"

@@ -7,13 +7,13 @@
 #include <cctype>
 #include <fstream>
 
+#include "dlna/dlna_control.h"
 #include "host_names.h"
 #include "host_output.h"
+#include "net/net_control.h"
 #include "os/os.h"
 #include "streaming/data_reader.h"
 #include "streaming/metadata/records.h"
-#include "dlna/dlna_control.h"
-#include "net/net_control.h"
 
 namespace {
 
@@ -505,7 +505,8 @@ bool HostLibrary::PrintServerPicture(const cds::Object& item, const cds::Metadat
     return PrintServerPictureBytes("thumbnail", r.hasThumbnail, r.thumbnailSize, file);
 }
 
-bool HostLibrary::PrintServerSong(const cds::Object& item, const cds::MetadataAudio& r, const std::string& file) {
+bool HostLibrary::PrintServerSong(const cds::Object& item, const cds::MetadataAudio& r,
+                                  const std::string& file) {
     HostPrint("meta " + item.m_uri + " music dlna format " + std::to_string(r.mediaFormat));
     PrintField("title", r.title);
     PrintField("date", r.date);

@@ -76,7 +76,8 @@ private:
     bool Meta(const HostLibraryCall& call);
     bool Picture(const HostLibraryCall& call);
     bool ItemInfo(const HostLibraryCall& call);
-    bool PrintServerPicture(const cds::Object& item, const cds::MetadataPicture& record, const std::string& file);
+    bool PrintServerPicture(const cds::Object& item, const cds::MetadataPicture& record,
+                            const std::string& file);
     bool PrintServerSong(const cds::Object& item, const cds::MetadataAudio& record, const std::string& file);
     bool PrintServerPictureBytes(const char* what, bool has, int size, const std::string& file);
     bool Dlna(const HostLibraryCall& call);

@@ -371,7 +371,8 @@ BDlna_DeviceHandle BDlna_Dmp_CreateDevice(const char* udn) {
 }
 
 void BDlna_Dmp_DestroyDevice(BDlna_DeviceHandle device) {
-    standin::dlna::detail::JournalLine("DestroyDevice " + (device ? device->facts.udn : std::string("(null)")));
+    standin::dlna::detail::JournalLine("DestroyDevice " +
+                                       (device ? device->facts.udn : std::string("(null)")));
     if (!device) return;
     delete device;
     auto& s = S();
@@ -412,16 +413,17 @@ int BDlna_Dmp_GetDeviceInfo(BDlna_DmpHandle dmp, BDlna_DeviceHandle device, BDln
 }
 
 int BDlna_Dmp_BrowseRootContainer(BDlna_DmpHandle dmp, BDlna_DeviceHandle device, u32 start, u32 count,
-                                  u32* numberReturned, u32* totalMatches, u32* updateId, BDlna_DidlHandle didl) {
-    return standin::dlna::Browse("BrowseRootContainer", Call::BrowseRoot, dmp, device, "0", false, start, count,
-                                 numberReturned, totalMatches, updateId, didl);
+                                  u32* numberReturned, u32* totalMatches, u32* updateId,
+                                  BDlna_DidlHandle didl) {
+    return standin::dlna::Browse("BrowseRootContainer", Call::BrowseRoot, dmp, device, "0", false, start,
+                                 count, numberReturned, totalMatches, updateId, didl);
 }
 
 int BDlna_Dmp_BrowseDirectChildren(BDlna_DmpHandle dmp, BDlna_DeviceHandle device, const char* containerId,
-                                   u32 start, u32 count, u32* numberReturned, u32* totalMatches, u32* updateId,
-                                   BDlna_DidlHandle didl) {
-    return standin::dlna::Browse("BrowseDirectChildren", Call::BrowseChildren, dmp, device, containerId, false,
-                                 start, count, numberReturned, totalMatches, updateId, didl);
+                                   u32 start, u32 count, u32* numberReturned, u32* totalMatches,
+                                   u32* updateId, BDlna_DidlHandle didl) {
+    return standin::dlna::Browse("BrowseDirectChildren", Call::BrowseChildren, dmp, device, containerId,
+                                 false, start, count, numberReturned, totalMatches, updateId, didl);
 }
 
 int BDlna_Dmp_BrowseMetaData(BDlna_DmpHandle dmp, BDlna_DeviceHandle device, const char* objectId,

@@ -16,8 +16,8 @@ enum class Field { None, Title, Class, Res };
 struct Reader {
     XML_Parser parser = nullptr;
     DidlDocument* doc = nullptr;
-    int depth = 0;       // of the element being read; DIDL-Lite is 1
-    int entryDepth = 0;  // of the current entry, 0 outside one
+    int depth = 0;          // of the element being read; DIDL-Lite is 1
+    int entryDepth = 0;     // of the current entry, 0 outside one
     bool skipping = false;  // inside an entry past the cap
     Field field = Field::None;
     std::string text;
@@ -104,7 +104,8 @@ void XMLCALL End(void* data, const XML_Char*) {
 
 void XMLCALL Text(void* data, const XML_Char* s, int len) {
     auto* r = static_cast<Reader*>(data);
-    if (r->field != Field::None && r->depth == r->entryDepth + 1) r->text.append(s, static_cast<std::size_t>(len));
+    if (r->field != Field::None && r->depth == r->entryDepth + 1)
+        r->text.append(s, static_cast<std::size_t>(len));
 }
 
 void XMLCALL Doctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {

@@ -36,8 +36,8 @@ public:
     virtual void Uninitialize() = 0;
     virtual bool Device(const std::string& udn, DeviceFacts& out) = 0;
     virtual int SearchCapabilities(const std::string& udn, std::string& out) = 0;
-    virtual int Browse(const std::string& udn, const std::string& objectId, bool metadata, u32 start, u32 count,
-                       BrowseAnswer& out) = 0;
+    virtual int Browse(const std::string& udn, const std::string& objectId, bool metadata, u32 start,
+                       u32 count, BrowseAnswer& out) = 0;
     // The servers present, as UDNs in the order they came.
     virtual std::vector<std::string> Known() = 0;
 };

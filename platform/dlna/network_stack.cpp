@@ -193,8 +193,9 @@ private:
         if (fetch) {
             Description d;
             std::string text;
-            bool ok = upnp::Http(location, nullptr, "", upnp::Limits{upnp::kMaxDescription}, text, nullptr) == 0 &&
-                      upnp::ReadDescription(location, text, d) && d.facts.udn == udn;
+            bool ok =
+                upnp::Http(location, nullptr, "", upnp::Limits{upnp::kMaxDescription}, text, nullptr) == 0 &&
+                upnp::ReadDescription(location, text, d) && d.facts.udn == udn;
             bool report = false;
             {
                 std::lock_guard lock(m_);
@@ -249,7 +250,8 @@ private:
         if (getifaddrs(&list) != 0) return false;
         bool usable = false;
         for (ifaddrs* a = list; a; a = a->ifa_next) {
-            if (!a->ifa_name || iface != a->ifa_name || !a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
+            if (!a->ifa_name || iface != a->ifa_name || !a->ifa_addr || a->ifa_addr->sa_family != AF_INET)
+                continue;
             if ((a->ifa_flags & IFF_UP) && !(a->ifa_flags & IFF_LOOPBACK)) usable = true;
         }
         freeifaddrs(list);

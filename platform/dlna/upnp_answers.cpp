@@ -193,14 +193,22 @@ bool ReadDescription(const std::string& location, const std::string& text, Descr
         }
         if (open.empty()) continue;
         Dev& d = devices[open.back()];
-        if (EndsWith(path, "/device/deviceType")) d.type = Trim(value);
-        else if (EndsWith(path, "/device/friendlyName")) d.f.friendlyName = Trim(value);
-        else if (EndsWith(path, "/device/UDN")) d.f.udn = Trim(value);
-        else if (EndsWith(path, "/device/manufacturer")) d.f.manufacturer = Trim(value);
-        else if (EndsWith(path, "/device/modelName")) d.f.modelName = Trim(value);
-        else if (EndsWith(path, "/serviceList/service/")) svcType.clear(), svcControl.clear();
-        else if (EndsWith(path, "/serviceList/service/serviceType")) svcType = Trim(value);
-        else if (EndsWith(path, "/serviceList/service/controlURL")) svcControl = Trim(value);
+        if (EndsWith(path, "/device/deviceType"))
+            d.type = Trim(value);
+        else if (EndsWith(path, "/device/friendlyName"))
+            d.f.friendlyName = Trim(value);
+        else if (EndsWith(path, "/device/UDN"))
+            d.f.udn = Trim(value);
+        else if (EndsWith(path, "/device/manufacturer"))
+            d.f.manufacturer = Trim(value);
+        else if (EndsWith(path, "/device/modelName"))
+            d.f.modelName = Trim(value);
+        else if (EndsWith(path, "/serviceList/service/"))
+            svcType.clear(), svcControl.clear();
+        else if (EndsWith(path, "/serviceList/service/serviceType"))
+            svcType = Trim(value);
+        else if (EndsWith(path, "/serviceList/service/controlURL"))
+            svcControl = Trim(value);
         else if (EndsWith(path, "/serviceList/service") &&
                  svcType.find(":service:ContentDirectory:") != std::string::npos && d.control.empty()) {
             d.serviceType = svcType;
@@ -208,7 +216,8 @@ bool ReadDescription(const std::string& location, const std::string& text, Descr
         }
     }
     for (const Dev& d : devices) {
-        if (d.type.rfind("urn:schemas-upnp-org:device:MediaServer:", 0) != 0 || d.control.empty() || d.f.udn.empty())
+        if (d.type.rfind("urn:schemas-upnp-org:device:MediaServer:", 0) != 0 || d.control.empty() ||
+            d.f.udn.empty())
             continue;
         out.facts = d.f;
         out.facts.location = location;
@@ -223,11 +232,20 @@ std::string Escape(const std::string& t) {
     std::string out;
     for (char c : t) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -240,8 +258,8 @@ std::string Envelope(const std::string& serviceType, const std::string& action, 
            action + " xmlns:u=\"" + serviceType + "\">" + args + "</u:" + action + "></s:Body></s:Envelope>";
 }
 
-int Soap(const std::string& url, const std::string& serviceType, const std::string& action, const std::string& args,
-         std::map<std::string, std::string>& out, const Limits& limits) {
+int Soap(const std::string& url, const std::string& serviceType, const std::string& action,
+         const std::string& args, std::map<std::string, std::string>& out, const Limits& limits) {
     std::string answer;
     bool fault = false;
     const std::string body = Envelope(serviceType, action, args);
@@ -251,7 +269,8 @@ int Soap(const std::string& url, const std::string& serviceType, const std::stri
     return ReadSoapAnswer(answer, action, out);
 }
 
-int ReadSoapAnswer(const std::string& answer, const std::string& action, std::map<std::string, std::string>& out) {
+int ReadSoapAnswer(const std::string& answer, const std::string& action,
+                   std::map<std::string, std::string>& out) {
     Leaves l;
     if (!ReadLeaves(answer, l)) return BDLNA_ERR_ANSWER;
     const std::string response = "Envelope/Body/" + action + "Response/";
@@ -270,6 +289,5 @@ u32 Number(const std::map<std::string, std::string>& args, const char* name) {
     const auto n = DidlNumber(Trim(it->second));
     return n && *n <= 0xFFFFFFFFull ? static_cast<u32>(*n) : 0;
 }
-
 
 }  // namespace standin::dlna::upnp

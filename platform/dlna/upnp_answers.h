@@ -50,10 +50,11 @@ std::string Escape(const std::string& text);
 std::string Envelope(const std::string& serviceType, const std::string& action, const std::string& args);
 // The action's answer arguments by name: 0, BDLNA_ERR_ANSWER when the text
 // is not the action's answer.
-int ReadSoapAnswer(const std::string& answer, const std::string& action, std::map<std::string, std::string>& out);
+int ReadSoapAnswer(const std::string& answer, const std::string& action,
+                   std::map<std::string, std::string>& out);
 // Sends the action and reads its answer; a fault is BDLNA_ERR_REFUSED.
-int Soap(const std::string& url, const std::string& serviceType, const std::string& action, const std::string& args,
-         std::map<std::string, std::string>& out, const Limits& limits = Limits{});
+int Soap(const std::string& url, const std::string& serviceType, const std::string& action,
+         const std::string& args, std::map<std::string, std::string>& out, const Limits& limits = Limits{});
 // An answer argument as a number; 0 when absent or not one.
 u32 Number(const std::map<std::string, std::string>& args, const char* name);
 

@@ -4,9 +4,9 @@
 #include "dlna_lab.h"
 
 #include <sched.h>
-#include <sys/prctl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -198,8 +198,9 @@ std::string Minidlna::Start() {
       << "notify_interval=" << options_.notifyInterval << "\n";
     c.close();
     const std::string holder = std::to_string(ServerNamespaceHolder());
-    if (!child_.Start({"nsenter", "-t", holder, "-n", "minidlnad", "-f", conf, "-d", "-P", dir_ + "/minidlna.pid"},
-                      dir_ + "/minidlna.out"))
+    if (!child_.Start(
+            {"nsenter", "-t", holder, "-n", "minidlnad", "-f", conf, "-d", "-P", dir_ + "/minidlna.pid"},
+            dir_ + "/minidlna.out"))
         return "minidlnad could not be started";
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < until) {
@@ -221,8 +222,8 @@ void Minidlna::Kill() { child_.Stop(SIGKILL); }
 
 bool Minidlna::Running() { return child_.Running(); }
 
-std::string CurlBrowse(const std::string& controlUrl, const std::string& objectId, bool metadata, unsigned start,
-                       unsigned count) {
+std::string CurlBrowse(const std::string& controlUrl, const std::string& objectId, bool metadata,
+                       unsigned start, unsigned count) {
     const std::string body =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
         "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
@@ -234,9 +235,10 @@ std::string CurlBrowse(const std::string& controlUrl, const std::string& objectI
         "</RequestedCount><SortCriteria></SortCriteria></u:Browse></s:Body></s:Envelope>";
     const std::string request = TempFile("soap", body);
     const std::string answer = request + ".answer";
-    outside::Run("curl -sf --max-time 10 -H 'Content-Type: text/xml; charset=\"utf-8\"' "
-                 "-H 'SOAPACTION: \"urn:schemas-upnp-org:service:ContentDirectory:1#Browse\"' --data-binary @" +
-                 Quote(request) + " -o " + Quote(answer) + " " + Quote(controlUrl));
+    outside::Run(
+        "curl -sf --max-time 10 -H 'Content-Type: text/xml; charset=\"utf-8\"' "
+        "-H 'SOAPACTION: \"urn:schemas-upnp-org:service:ContentDirectory:1#Browse\"' --data-binary @" +
+        Quote(request) + " -o " + Quote(answer) + " " + Quote(controlUrl));
     std::string didl = XPath(answer, "string(//*[local-name()='Result'])");
     std::filesystem::remove(request);
     std::filesystem::remove(answer);
@@ -258,7 +260,8 @@ std::vector<LabEntry> XmllintEntries(const std::string& didl) {
         const int resources = std::atoi(XPath(file, "count(" + at + "/*[local-name()='res'])").c_str());
         for (int r = 1; r <= resources; ++r) {
             const std::string res = at + "/*[local-name()='res'][" + std::to_string(r) + "]";
-            e.resources.push_back({XPath(file, "string(" + res + ")"), XPath(file, "string(" + res + "/@protocolInfo)"),
+            e.resources.push_back({XPath(file, "string(" + res + ")"),
+                                   XPath(file, "string(" + res + "/@protocolInfo)"),
                                    XPath(file, "string(" + res + "/@size)")});
         }
         entries.push_back(std::move(e));
@@ -267,8 +270,6 @@ std::vector<LabEntry> XmllintEntries(const std::string& didl) {
     return entries;
 }
 
-std::string CurlGet(const std::string& url) {
-    return outside::Run("curl -sf --max-time 10 " + Quote(url));
-}
+std::string CurlGet(const std::string& url) { return outside::Run("curl -sf --max-time 10 " + Quote(url)); }
 
 }  // namespace dlna_lab

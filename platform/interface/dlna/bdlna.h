@@ -34,10 +34,10 @@ typedef struct BDlna_Didl* BDlna_DidlHandle;
  * none and BDlna_Initialize refuses it. */
 #define BDLNA_INTERFACE_NAME_MAX 15
 
-#define BDLNA_ERR_INVALID (-1)   /* a bad handle, argument or state */
-#define BDLNA_ERR_NETWORK (-2)   /* no answer, or the interface is unusable */
-#define BDLNA_ERR_ANSWER (-3)    /* an answer that could not be read */
-#define BDLNA_ERR_REFUSED (-4)   /* the server answered with a fault */
+#define BDLNA_ERR_INVALID (-1) /* a bad handle, argument or state */
+#define BDLNA_ERR_NETWORK (-2) /* no answer, or the interface is unusable */
+#define BDLNA_ERR_ANSWER (-3)  /* an answer that could not be read */
+#define BDLNA_ERR_REFUSED (-4) /* the server answered with a fault */
 
 typedef struct {
     const char* interfaceName; /* the network interface the stack binds to */
@@ -60,23 +60,23 @@ typedef struct {
     const char* manufacturer;
     const char* modelName;
     const char* udn;
-    const char* location;     /* the description's URL */
-    const char* controlUrl;   /* the ContentDirectory's control URL, resolved */
+    const char* location;   /* the description's URL */
+    const char* controlUrl; /* the ContentDirectory's control URL, resolved */
 } BDlna_DeviceInfo;
 
 /* What BDlna_Didl_ParseProtocolInfo reads from
  * "protocol:network:contentFormat:additionalInfo". Its texts point into the
  * text parsed, so that text must outlive the record. */
 typedef struct {
-    u8 hasOperations;       /* the fourth field carries DLNA.ORG_OP */
-    u8 timeSeek;            /* DLNA.ORG_OP's first digit */
-    u8 byteSeek;            /* DLNA.ORG_OP's second digit: ranged requests work */
+    u8 hasOperations; /* the fourth field carries DLNA.ORG_OP */
+    u8 timeSeek;      /* DLNA.ORG_OP's first digit */
+    u8 byteSeek;      /* DLNA.ORG_OP's second digit: ranged requests work */
     u8 reserved;
-    const char* protocol;   /* "http-get", ... */
+    const char* protocol; /* "http-get", ... */
     const char* network;
-    const char* numberText; /* a rank the server gives; this stack gives none (null) */
+    const char* numberText;    /* a rank the server gives; this stack gives none (null) */
     const char* contentFormat; /* the MIME type */
-    const char* profile;    /* DLNA.ORG_PN's value, or null */
+    const char* profile;       /* DLNA.ORG_PN's value, or null */
 } BDlna_ProtocolInfo;
 
 void BDlna_GetDefaultOpenSettings(BDlna_OpenSettings* settings);
@@ -102,10 +102,11 @@ int BDlna_Dmp_GetDeviceInfo(BDlna_DmpHandle dmp, BDlna_DeviceHandle device, BDln
  * the answer's entries are in `didl` (replacing what it held) and
  * *numberReturned says how many. */
 int BDlna_Dmp_BrowseRootContainer(BDlna_DmpHandle dmp, BDlna_DeviceHandle device, u32 start, u32 count,
-                                  u32* numberReturned, u32* totalMatches, u32* updateId, BDlna_DidlHandle didl);
+                                  u32* numberReturned, u32* totalMatches, u32* updateId,
+                                  BDlna_DidlHandle didl);
 int BDlna_Dmp_BrowseDirectChildren(BDlna_DmpHandle dmp, BDlna_DeviceHandle device, const char* containerId,
-                                   u32 start, u32 count, u32* numberReturned, u32* totalMatches, u32* updateId,
-                                   BDlna_DidlHandle didl);
+                                   u32 start, u32 count, u32* numberReturned, u32* totalMatches,
+                                   u32* updateId, BDlna_DidlHandle didl);
 int BDlna_Dmp_BrowseMetaData(BDlna_DmpHandle dmp, BDlna_DeviceHandle device, const char* objectId,
                              BDlna_DidlHandle didl);
 

@@ -1,12 +1,13 @@
 // The stand-in's DIDL-Lite reader and protocol-information parser: what a
 // server's answer turns into, and what a hostile or sloppy one cannot do.
+#include "dlna/didl_parse.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "dlna/bdlna.h"
-#include "dlna/didl_parse.h"
 
 namespace {
 
@@ -88,7 +89,8 @@ TEST(DidlParse, BadTextIsRefusedWhole) {
 
 TEST(DidlParse, EntriesPastTheCapAreDropped) {
     std::string body;
-    for (std::size_t i = 0; i < standin::dlna::kMaxDidlEntries + 2; ++i) body += "<item id=\"" + std::to_string(i) + "\"/>";
+    for (std::size_t i = 0; i < standin::dlna::kMaxDidlEntries + 2; ++i)
+        body += "<item id=\"" + std::to_string(i) + "\"/>";
     DidlDocument doc;
     ASSERT_EQ(ParseDidl(Didl(body), doc), 0);
     EXPECT_EQ(doc.entries.size(), standin::dlna::kMaxDidlEntries);
@@ -128,7 +130,8 @@ TEST(ProtocolInfoParse, FieldsAndTheOperationsParameter) {
         {"http-get:*:video/mpeg:DLNA.ORG_OP=10", 0, 1, 1, 0, "video/mpeg", nullptr},
         {"http-get:*:video/mpeg:DLNA.ORG_OP=11;DLNA.ORG_FLAGS=0", 0, 1, 1, 1, "video/mpeg", nullptr},
         {"http-get:*:audio/mpeg:*", 0, 0, 0, 0, "audio/mpeg", nullptr},
-        {"http-get:*:audio/L16;rate=44100;channels=2:*", 0, 0, 0, 0, "audio/L16;rate=44100;channels=2", nullptr},
+        {"http-get:*:audio/L16;rate=44100;channels=2:*", 0, 0, 0, 0, "audio/L16;rate=44100;channels=2",
+         nullptr},
         {"http-get:*:video/mp4:DLNA.ORG_OP=0", 0, 1, 0, 0, "video/mp4", nullptr},
         {"http-get:*:video/mp4:DLNA.ORG_OP=", 0, 1, 0, 0, "video/mp4", nullptr},
         {"http-get:*:image/png", BDLNA_ERR_ANSWER, 0, 0, 0, "image/png", nullptr},

@@ -63,7 +63,8 @@ sd::Entry Song(const std::string& id, const std::string& parent, const std::stri
     e.parentId = parent;
     e.title = title;
     e.cls = "object.item.audioItem.musicTrack";
-    e.resources.push_back({"http://127.0.0.1:1/" + id + ".mp3", "http-get:*:audio/mpeg:DLNA.ORG_OP=01", "3221225472"});
+    e.resources.push_back(
+        {"http://127.0.0.1:1/" + id + ".mp3", "http-get:*:audio/mpeg:DLNA.ORG_OP=01", "3221225472"});
     return e;
 }
 
@@ -74,7 +75,8 @@ sd::Device Server(const std::string& udn, int songs) {
     d.searchCapabilities = "dc:title,upnp:class";
     d.entries.push_back(Folder("1", "0", "Music", songs));
     d.entries.push_back(Folder("2", "0", "Pictures", 0));
-    for (int i = 0; i < songs; ++i) d.entries.push_back(Song("1$" + std::to_string(i), "1", "Song " + std::to_string(i)));
+    for (int i = 0; i < songs; ++i)
+        d.entries.push_back(Song("1$" + std::to_string(i), "1", "Song " + std::to_string(i)));
     return d;
 }
 
@@ -177,9 +179,10 @@ TEST_F(ScriptedStackTest, BrowseWindowsOverTheScript) {
     struct Window {
         u32 start, count, returned;
     };
-    for (const Window w : {Window{0, 10, 10}, Window{20, 10, 5}, Window{25, 10, 0}, Window{3, 0, 22},
-                           Window{40, 10, 0}}) {
-        ASSERT_EQ(BDlna_Dmp_BrowseDirectChildren(dmp_, dev, "1", w.start, w.count, &returned, &total, &update, didl),
+    for (const Window w :
+         {Window{0, 10, 10}, Window{20, 10, 5}, Window{25, 10, 0}, Window{3, 0, 22}, Window{40, 10, 0}}) {
+        ASSERT_EQ(BDlna_Dmp_BrowseDirectChildren(dmp_, dev, "1", w.start, w.count, &returned, &total, &update,
+                                                 didl),
                   0);
         EXPECT_EQ(returned, w.returned) << w.start << "+" << w.count;
         EXPECT_EQ(total, 25u);
@@ -199,11 +202,13 @@ TEST_F(ScriptedStackTest, BrowseWindowsOverTheScript) {
     EXPECT_EQ(BDlna_Didl_GetSize(didl, 1), 0);
     EXPECT_EQ(BDlna_Didl_GetContentUri(didl, 1), nullptr);
     ASSERT_NE(BDlna_Didl_GetMetaData(didl, 0), nullptr);
-    EXPECT_NE(std::string(BDlna_Didl_GetMetaData(didl, 0)).find("<dc:title>Song 4</dc:title>"), std::string::npos);
+    EXPECT_NE(std::string(BDlna_Didl_GetMetaData(didl, 0)).find("<dc:title>Song 4</dc:title>"),
+              std::string::npos);
     EXPECT_EQ(BDlna_Didl_GetMetaData(didl, 1), nullptr);
 
     EXPECT_NE(BDlna_Dmp_BrowseMetaData(dmp_, dev, "nosuch", didl), 0);
-    EXPECT_NE(BDlna_Dmp_BrowseDirectChildren(dmp_, dev, "nosuch", 0, 10, &returned, &total, &update, didl), 0);
+    EXPECT_NE(BDlna_Dmp_BrowseDirectChildren(dmp_, dev, "nosuch", 0, 10, &returned, &total, &update, didl),
+              0);
     EXPECT_STREQ(BDlna_Didl_GetId(didl, 0), "1$4") << "a failed request leaves the last answer";
 
     BDlna_DeviceInfo info{};
@@ -215,7 +220,8 @@ TEST_F(ScriptedStackTest, BrowseWindowsOverTheScript) {
     EXPECT_EQ(BDlna_Dmp_CreateDevice("uuid:unknown"), nullptr);
 
     sd::RemoveDevice("uuid:a");
-    EXPECT_EQ(BDlna_Dmp_BrowseRootContainer(dmp_, dev, 0, 0, &returned, &total, &update, didl), BDLNA_ERR_NETWORK)
+    EXPECT_EQ(BDlna_Dmp_BrowseRootContainer(dmp_, dev, 0, 0, &returned, &total, &update, didl),
+              BDLNA_ERR_NETWORK)
         << "the server has gone";
     BDlna_Didl_Destroy(didl);
     BDlna_Dmp_DestroyDevice(dev);
@@ -279,24 +285,13 @@ TEST_F(ScriptedStackTest, InjectedFailuresAndTheJournal) {
     BDlna_Dmp_DestroyDevice(dev);
     Down();
     EXPECT_EQ(sd::Journal(),
-              (std::vector<std::string>{"Initialize eth0",
-                                        "Dmp_Create",
-                                        "Start",
-                                        "report added uuid:a",
-                                        "CreateDevice uuid:a",
-                                        "Didl_Create",
-                                        "Didl_Create",
-                                        "BrowseDirectChildren uuid:a 1 0 2",
-                                        "BrowseDirectChildren uuid:a 1 2 2",
-                                        "BrowseDirectChildren uuid:a 1 2 2",
-                                        "GetSearchCapabilities uuid:a",
-                                        "GetSearchCapabilities uuid:a",
-                                        "ParseProtocolInfo http-get:*:image/jpeg:*",
-                                        "Didl_Destroy",
-                                        "DestroyDevice uuid:a",
-                                        "Dmp_Destroy",
-                                        "Stop",
-                                        "Uninitialize"}));
+              (std::vector<std::string>{
+                  "Initialize eth0", "Dmp_Create", "Start", "report added uuid:a", "CreateDevice uuid:a",
+                  "Didl_Create", "Didl_Create", "BrowseDirectChildren uuid:a 1 0 2",
+                  "BrowseDirectChildren uuid:a 1 2 2", "BrowseDirectChildren uuid:a 1 2 2",
+                  "GetSearchCapabilities uuid:a", "GetSearchCapabilities uuid:a",
+                  "ParseProtocolInfo http-get:*:image/jpeg:*", "Didl_Destroy", "DestroyDevice uuid:a",
+                  "Dmp_Destroy", "Stop", "Uninitialize"}));
 }
 
 TEST_F(ScriptedStackTest, StartAndInitializeRefusals) {

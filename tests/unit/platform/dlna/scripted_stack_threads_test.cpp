@@ -56,8 +56,8 @@ u32 Browse(void* arg) {
         if (!dev) continue;
         BDlna_DidlHandle didl = BDlna_Didl_Create();
         u32 returned = 0;
-        if (BDlna_Dmp_BrowseRootContainer(b->dmp, dev, 0, 10, &returned, nullptr, nullptr, didl) == 0 && returned == 10 &&
-            BDlna_Didl_GetTitle(didl, 9))
+        if (BDlna_Dmp_BrowseRootContainer(b->dmp, dev, 0, 10, &returned, nullptr, nullptr, didl) == 0 &&
+            returned == 10 && BDlna_Didl_GetTitle(didl, 9))
             b->answers++;
         BDlna_Didl_Destroy(didl);
         BDlna_Dmp_DestroyDevice(dev);

@@ -1,12 +1,13 @@
 // The network status stand-in: the two slots, link state from the flags of a
 // real interface or from the test, names as heap copies, refusals.
+#include "net/netapp.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "net/net_control.h"
-#include "net/netapp.h"
 
 namespace {
 

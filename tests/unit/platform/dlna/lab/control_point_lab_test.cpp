@@ -166,9 +166,10 @@ void ExpectSameListing(BDlna_DmpHandle dmp, BDlna_DeviceHandle device, const std
     const auto oracle = dlna_lab::XmllintEntries(dlna_lab::CurlBrowse(controlUrl, id, false));
     BDlna_DidlHandle didl = BDlna_Didl_Create();
     u32 returned = 0, total = 0, update = 0;
-    const int r = id == "0" ? BDlna_Dmp_BrowseRootContainer(dmp, device, 0, 0, &returned, &total, &update, didl)
-                            : BDlna_Dmp_BrowseDirectChildren(dmp, device, id.c_str(), 0, 0, &returned, &total,
-                                                             &update, didl);
+    const int r =
+        id == "0"
+            ? BDlna_Dmp_BrowseRootContainer(dmp, device, 0, 0, &returned, &total, &update, didl)
+            : BDlna_Dmp_BrowseDirectChildren(dmp, device, id.c_str(), 0, 0, &returned, &total, &update, didl);
     ASSERT_EQ(r, 0);
     ASSERT_EQ(returned, oracle.size());
     std::vector<std::string> children;

@@ -138,7 +138,8 @@ protected:
     cds::ObjectList Browse(const cds::Object& where, cds::ObjectType kind) {
         const std::uintptr_t c = ++next_;
         facade_->browse(As<cds::Container>(where), kind, 0, 1000, reinterpret_cast<const void*>(c));
-        EXPECT_TRUE(delivered_.wait([&] { return delivered_.done.count(c) > 0; })) << "browse " << where.m_uri;
+        EXPECT_TRUE(delivered_.wait([&] { return delivered_.done.count(c) > 0; }))
+            << "browse " << where.m_uri;
         std::lock_guard lock(delivered_.m);
         return delivered_.lists[c];
     }
@@ -220,7 +221,8 @@ TEST_F(LibraryLab, ListingsEqualMinidlnasOwnAnswer) {
         std::vector<std::string> want, got;
         for (const auto& e : dlna_lab::XmllintEntries(dlna_lab::CurlBrowse(server.ControlUrl(), id, false)))
             if (e.container && e.childCount != "0") want.push_back(e.id + " " + e.title + " " + e.childCount);
-        for (const auto& o : listed) got.push_back(o->m_id + " " + o->m_title + " " + std::to_string(o->m_childCount));
+        for (const auto& o : listed)
+            got.push_back(o->m_id + " " + o->m_title + " " + std::to_string(o->m_childCount));
         EXPECT_EQ(got, want);
     }
 
@@ -229,8 +231,10 @@ TEST_F(LibraryLab, ListingsEqualMinidlnasOwnAnswer) {
     ASSERT_NE(album, nullptr);
     const auto songs = Browse(*album, cds::OBJECT_MUSIC);
     std::vector<std::string> want, got;
-    for (const auto& e : dlna_lab::XmllintEntries(dlna_lab::CurlBrowse(server.ControlUrl(), album->m_id, false)))
-        if (!e.container && e.cls.find("object.item.audioItem") != std::string::npos) want.push_back(e.id + " " + e.title);
+    for (const auto& e :
+         dlna_lab::XmllintEntries(dlna_lab::CurlBrowse(server.ControlUrl(), album->m_id, false)))
+        if (!e.container && e.cls.find("object.item.audioItem") != std::string::npos)
+            want.push_back(e.id + " " + e.title);
     for (const auto& o : songs) {
         got.push_back(o->m_id + " " + o->m_title);
         EXPECT_EQ(o->m_type, cds::OBJECT_MUSIC);
@@ -252,7 +256,8 @@ TEST_F(LibraryLab, PlaybackInformationPicturesAlbumArtAndSongTags) {
     int mp3s = 0, covers = 0;
     for (const auto& song : songs) {
         SCOPED_TRACE(song->m_title);
-        const auto self = dlna_lab::XmllintEntries(dlna_lab::CurlBrowse(server.ControlUrl(), song->m_id, true));
+        const auto self =
+            dlna_lab::XmllintEntries(dlna_lab::CurlBrowse(server.ControlUrl(), song->m_id, true));
         ASSERT_EQ(self.size(), 1u);
         ASSERT_FALSE(self[0].resources.empty());
         const auto& res = self[0].resources[0];
