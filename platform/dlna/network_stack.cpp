@@ -196,11 +196,14 @@ private:
             bool ok =
                 upnp::Http(location, nullptr, "", upnp::Limits{upnp::kMaxDescription}, text, nullptr) == 0 &&
                 upnp::ReadDescription(location, text, d) && d.facts.udn == udn;
+            // A byebye that came while the description was read cancels it.
+            std::lock_guard order(reports_);
             bool report = false;
             {
                 std::lock_guard lock(m_);
+                const bool wanted = pending_[udn];
                 pending_.erase(udn);
-                if (ok && !stopping_ && !servers_.count(udn)) {
+                if (ok && wanted && !stopping_ && !servers_.count(udn)) {
                     servers_[udn] = Server{d, until};
                     order_.push_back(udn);
                     report = true;
@@ -214,7 +217,14 @@ private:
     void Gone(const char* udn, const char* type) {
         if (!udn || !*udn || !type || std::strcmp(type, kMediaServer) != 0) return;
         if (!Enter()) return;
-        if (Forget(udn)) detail::Report(false, udn);
+        {
+            std::lock_guard order(reports_);
+            {
+                std::lock_guard lock(m_);
+                if (auto it = pending_.find(udn); it != pending_.end()) it->second = false;
+            }
+            if (Forget(udn)) detail::Report(false, udn);
+        }
         Leave();
     }
 
@@ -237,8 +247,10 @@ private:
             if (expired.empty()) continue;
             ++inFlight_;
             lock.unlock();
-            for (const auto& udn : expired)
+            for (const auto& udn : expired) {
+                std::lock_guard order(reports_);
                 if (Forget(udn)) detail::Report(false, udn);
+            }
             lock.lock();
             --inFlight_;
         }
@@ -259,6 +271,11 @@ private:
     }
 
     bool broken_ = false;
+    // Held from a change of the list to the end of its report, so that the
+    // reports of one server come in the order of its changes (a byebye
+    // cannot overtake the appearance it ends). A report waits for the host;
+    // the reader lets its reports go before it stops the stack.
+    std::mutex reports_;
     std::mutex m_;
     std::condition_variable cv_;
     bool stopping_ = false;
