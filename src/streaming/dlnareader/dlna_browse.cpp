@@ -99,6 +99,7 @@ int DlnaReader::browse(DlnaServer& server, const std::string& containerId, Objec
     int accepted = 0;
     // Unsigned, as the request carries it: a long container cannot overflow it.
     u32 index = static_cast<u32>(start);
+    u32 read = 0;
     for (;;) {
         u32 returned = 0;
         u32 total = 0;
@@ -122,6 +123,12 @@ int DlnaReader::browse(DlnaServer& server, const std::string& containerId, Objec
         for (u32 i = 0; i < returned; ++i)
             accepted += parseObject(didl.handle, i, server, containerId, filter, list);
         if (count == 0) return accepted;
+        read += returned;
+        if (read >= kMostPerListing) {
+            AppLog("%s: listing of %s cut off after %u entries\n", "browse", containerId.c_str(),
+                   static_cast<unsigned>(read));
+            return accepted;
+        }
         index += returned;
     }
 }

@@ -200,6 +200,26 @@ TEST_F(DlnaBrowse, FailingSecondPageDeliversTheFirstPage) {
     EXPECT_FALSE(log.contains("List count is invalid"));
 }
 
+// A server that answers every page with entries, whatever the start, would
+// keep the task paging for ever: a listing stops after kMostPerListing entries.
+TEST_F(DlnaBrowse, ServerThatNeverEndsItsContainerIsCutOff) {
+    LogCapture log;
+    rig->Announce(Server("uuid:a", {Folder("c", "0", "C", "1")}));
+    constexpr unsigned kPage = 8192;
+    std::string page = "<DIDL-Lite xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+                       "xmlns:upnp=\"urn:schemas-upnp-org:metadata-1-0/upnp/\">";
+    for (unsigned i = 0; i < kPage; ++i)
+        page += "<item id=\"i" + std::to_string(i) + "\" parentID=\"c\"><dc:title>t</dc:title>"
+                "<upnp:class>object.item.videoItem</upnp:class></item>";
+    page += "</DIDL-Lite>";
+    sd::SetAnswer("uuid:a", "c", page, kPage);
+    sd::ClearJournal();
+    // Under another filter nothing is kept: only the reading is bounded here.
+    EXPECT_TRUE(Browse(ContainerObject("uuid:a", "c"), cds::OBJECT_MUSIC, 0, kPage).empty());
+    EXPECT_EQ(JournalOf("BrowseDirectChildren").size(), cds::kMostPerListing / kPage);
+    EXPECT_TRUE(log.contains("browse: listing of c cut off after 1048576 entries"));
+}
+
 TEST_F(DlnaBrowse, NoDidlHandleFailsTheListingAndARecountWithoutOneCountsNone) {
     LogCapture log;
     rig->Announce(Server("uuid:a", MixedRoot()));
