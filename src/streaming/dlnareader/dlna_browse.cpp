@@ -99,29 +99,37 @@ int DlnaReader::browse(DlnaServer& server, const std::string& containerId, Objec
     int accepted = 0;
     // Unsigned, as the request carries it: a long container cannot overflow it.
     u32 index = static_cast<u32>(start);
+    u32 read = 0;
     for (;;) {
         u32 returned = 0;
         u32 total = 0;
         u32 update = 0;
-        const int r = BDlna_Dmp_BrowseDirectChildren(m_context->m_dmp, server.m_device, containerId.c_str(),
-                                                     index, static_cast<u32>(count), &returned, &total, &update,
-                                                     didl.handle);
+        const int r =
+            BDlna_Dmp_BrowseDirectChildren(m_context->m_dmp, server.m_device, containerId.c_str(), index,
+                                           static_cast<u32>(count), &returned, &total, &update, didl.handle);
         if (r != 0) {
             AppLog("%s: BDlna_Dmp_BrowseDirectChildren FAILED (%d)\n", "browse", r);
             return -1;
         }
         if (returned == 0) {
             if (count > 0 && accepted != count)
-                AppLog("%s:WARNING server=%s containerId=%s filter=%d objectList=%p scanType=%d count=%d != "
-                       "numObjects=%d\n",
-                       "browse", server.m_deviceId.c_str(), containerId.c_str(), static_cast<int>(filter),
-                       static_cast<void*>(list), 0, accepted, count);
+                AppLog(
+                    "%s:WARNING server=%s containerId=%s filter=%d objectList=%p scanType=%d count=%d != "
+                    "numObjects=%d\n",
+                    "browse", server.m_deviceId.c_str(), containerId.c_str(), static_cast<int>(filter),
+                    static_cast<void*>(list), 0, accepted, count);
             return accepted;
         }
         if (returned > kMostEntries) returned = kMostEntries;
         for (u32 i = 0; i < returned; ++i)
             accepted += parseObject(didl.handle, i, server, containerId, filter, list);
         if (count == 0) return accepted;
+        read += returned;
+        if (read >= kMostPerListing) {
+            AppLog("%s: listing of %s cut off after %u entries\n", "browse", containerId.c_str(),
+                   static_cast<unsigned>(read));
+            return accepted;
+        }
         index += returned;
     }
 }
@@ -144,8 +152,9 @@ int DlnaReader::parseObject(BDlna_DidlHandle didl, unsigned index, DlnaServer& s
             if (counting.handle) {
                 u32 total = 0;
                 u32 update = 0;
-                const int r = BDlna_Dmp_BrowseDirectChildren(m_context->m_dmp, server.m_device, id, 0, kCountAtMost,
-                                                             &children, &total, &update, counting.handle);
+                const int r =
+                    BDlna_Dmp_BrowseDirectChildren(m_context->m_dmp, server.m_device, id, 0, kCountAtMost,
+                                                   &children, &total, &update, counting.handle);
                 if (r != 0) {
                     AppLog("%s: BDlna_Dmp_BrowseDirectChildren FAILED (%d)\n", "parseObject", r);
                     children = 0;
@@ -156,8 +165,8 @@ int DlnaReader::parseObject(BDlna_DidlHandle didl, unsigned index, DlnaServer& s
         const int childCount = static_cast<int>(children);
         if (childCount <= 0) return 0;
         if (list)
-            list->push_back(
-                std::make_shared<Container>(id, title, "dlna", server.m_deviceId, parentId, childCount, OBJECT_CONTAINER));
+            list->push_back(std::make_shared<Container>(id, title, "dlna", server.m_deviceId, parentId,
+                                                        childCount, OBJECT_CONTAINER));
         return 1;
     }
     if (mediaType != 1) return 0;
@@ -176,14 +185,18 @@ int DlnaReader::parseObject(BDlna_DidlHandle didl, unsigned index, DlnaServer& s
     if (list) {
         switch (kind) {
             case OBJECT_MUSIC:
-                list->push_back(std::make_shared<MusicItem>(id, title, "dlna", server.m_deviceId, parentId, 0, kind));
-                AppLog("%s: adding object[%d] %s (MusicItem)\n", "parseObject", static_cast<int>(index), title);
+                list->push_back(
+                    std::make_shared<MusicItem>(id, title, "dlna", server.m_deviceId, parentId, 0, kind));
+                AppLog("%s: adding object[%d] %s (MusicItem)\n", "parseObject", static_cast<int>(index),
+                       title);
                 break;
             case OBJECT_PICTURE:
-                list->push_back(std::make_shared<PictureItem>(id, title, "dlna", server.m_deviceId, parentId, 0, kind));
+                list->push_back(
+                    std::make_shared<PictureItem>(id, title, "dlna", server.m_deviceId, parentId, 0, kind));
                 break;
             default:
-                list->push_back(std::make_shared<VideoItem>(id, title, "dlna", server.m_deviceId, parentId, 0, kind));
+                list->push_back(
+                    std::make_shared<VideoItem>(id, title, "dlna", server.m_deviceId, parentId, 0, kind));
                 break;
         }
     }

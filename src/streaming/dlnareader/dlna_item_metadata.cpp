@@ -28,8 +28,8 @@ struct Code {
 };
 
 constexpr Code kMusicCodes[] = {{"mp3", 1}, {"wav", 1}, {"wma", 2}, {"asf", 2}};
-constexpr Code kVideoCodes[] = {{"avi", 1}, {"divx", 1}, {"wmv", 2}, {"asf", 2},      {"vob", 3},
-                                {"mpeg", 3}, {"mpg", 3}, {"mp4", 4}, {"mkv", 5}, {"matroska", 5}};
+constexpr Code kVideoCodes[] = {{"avi", 1},  {"divx", 1}, {"wmv", 2}, {"asf", 2}, {"vob", 3},
+                                {"mpeg", 3}, {"mpg", 3},  {"mp4", 4}, {"mkv", 5}, {"matroska", 5}};
 constexpr Code kPictureCodes[] = {{"jpeg", 1}, {"jpg", 1}, {"png", 2}, {"gif", 3}};
 
 template <std::size_t N>

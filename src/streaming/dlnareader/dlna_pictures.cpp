@@ -68,8 +68,8 @@ void DlnaReader::fetchPicture(const PictureItem& item, void* buffer, int size, c
     if (m_callbacks.pictureData) m_callbacks.pictureData(buffer, size, context);
 }
 
-void DlnaReader::fetchPictureMetadata(const PictureItem& item, MetadataPicture* record, void* buffer, int size,
-                                      const void* context) {
+void DlnaReader::fetchPictureMetadata(const PictureItem& item, MetadataPicture* record, void* buffer,
+                                      int size, const void* context) {
     const DlnaServer* server = findServer(item.m_server);
     if (!server) {
         AppLog("%s: Server %s not found!\n", "fetchPictureMetadata", item.m_server.c_str());

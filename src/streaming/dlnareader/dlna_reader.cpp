@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "dlna/bdlna.h"
 #include "dr/readers/http_reader.h"
@@ -241,26 +242,33 @@ void DlnaReader::report(const char* udn, bool added) {
            static_cast<unsigned long>(pthread_self()));
     std::shared_ptr<DlnaReader> self = weak_from_this().lock();
     const u32 semaphore = OS_SemBCreate(0, 0);
+    ReportAction* action = nullptr;
+    bool registered = false;
     ReportRef ref;
-    {
-        std::lock_guard<std::mutex> lock(m_reportsMutex);
-        if (m_stopping || !self || !semaphore) {
-            if (semaphore) (void)OS_SemDelete(semaphore);
-            AppLog(".............%s: DONE\n", who);
-            return;
+    // Nothing may escape into the stack's thread: out of memory drops the report.
+    try {
+        {
+            std::lock_guard<std::mutex> lock(m_reportsMutex);
+            if (!m_stopping && self && semaphore) {
+                ref = m_pending.insert(m_pending.end(), PendingReport{semaphore, false});
+                registered = true;
+            }
         }
-        ref = m_pending.insert(m_pending.end(), PendingReport{semaphore, false});
+        if (registered)
+            action =
+                added ? static_cast<ReportAction*>(new AddServerAction(std::move(self), udn, semaphore, ref))
+                      : new RemoveServerAction(std::move(self), udn, semaphore, ref);
+    } catch (const std::bad_alloc&) {
+        AppLog("%s: out of memory, report dropped\n", who);
     }
-    ReportAction* action = added ? static_cast<ReportAction*>(new AddServerAction(std::move(self), udn, semaphore, ref))
-                                 : new RemoveServerAction(std::move(self), udn, semaphore, ref);
-    if (m_dataReader && m_dataReader->queueAction(action)) {
+    if (action && m_dataReader && m_dataReader->queueAction(action)) {
         (void)OS_SemTakeTrack(semaphore, OS_WAIT_FOREVER, __FILE__, __LINE__);
     } else {
-        (void)takeReport(ref);
-        action->refused();
+        if (registered) (void)takeReport(ref);
+        if (action) action->refused();
         delete action;
     }
-    (void)OS_SemDelete(semaphore);
+    if (semaphore) (void)OS_SemDelete(semaphore);
     AppLog(".............%s: DONE\n", who);
 }
 

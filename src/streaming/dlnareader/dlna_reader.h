@@ -60,6 +60,10 @@ struct ResourceClass {
     std::string mime;
 };
 
+// A container listing reads no more entries than this in all: a server
+// that answers every page, whatever its start, would page for ever.
+constexpr u32 kMostPerListing = 1u << 20;
+
 // Texts this long or longer are not parsed.
 constexpr std::size_t kProtocolInfoLimit = 1024;
 

@@ -114,7 +114,8 @@ TEST_F(DlnaBrowse, RootEntriesBecomeObjectsByFilter) {
         log.clear();
         EXPECT_EQ(Browse(ServerObject("uuid:a"), c.filter, 0, 0), c.objects);
         EXPECT_EQ(log.count("parseObject: BDlna_Didl_GetChildrenCount FAILED"), 1u) << "f4 each time";
-        EXPECT_EQ(log.count("parseObject: adding object[5] Track (MusicItem)"), c.filter == cds::OBJECT_MUSIC ? 1u : 0u);
+        EXPECT_EQ(log.count("parseObject: adding object[5] Track (MusicItem)"),
+                  c.filter == cds::OBJECT_MUSIC ? 1u : 0u);
     }
     // The objects say where they came from, so the host can come back to them.
     std::lock_guard lock(rig->heard.m);
@@ -130,7 +131,8 @@ TEST_F(DlnaBrowse, ContainerItemsKeepTheirClassAndParent) {
     rig->Announce(Server("uuid:a", MixedRoot()));
     sd::SetEntries("uuid:a", {Folder("c", "0", "C", "3"), Item("c$1", "c", "Track", kSong),
                               Item("c$2", "c", "Photo", kPhoto), Item("c$3", "c", "Clip", kMovie)});
-    EXPECT_EQ(Browse(ContainerObject("uuid:a", "c"), cds::OBJECT_MUSIC, 0, 0), std::vector<std::string>{"c$1:Track:5:0"});
+    EXPECT_EQ(Browse(ContainerObject("uuid:a", "c"), cds::OBJECT_MUSIC, 0, 0),
+              std::vector<std::string>{"c$1:Track:5:0"});
     EXPECT_TRUE(log.contains("parseObject: adding object[0] Track (MusicItem)"));
     std::lock_guard lock(rig->heard.m);
     const auto& track = rig->heard.lists.back()[0];
@@ -168,7 +170,8 @@ TEST_F(DlnaBrowse, EmptyRootGivesAnEmptyListAndNoErrorLine) {
 
 std::vector<sd::Entry> TwentyFiveSongs() {
     std::vector<sd::Entry> entries = {Folder("c", "0", "C", "25")};
-    for (int i = 0; i < 25; ++i) entries.push_back(Item("c$" + std::to_string(i), "c", "t" + std::to_string(i), kSong));
+    for (int i = 0; i < 25; ++i)
+        entries.push_back(Item("c$" + std::to_string(i), "c", "t" + std::to_string(i), kSong));
     return entries;
 }
 
@@ -178,15 +181,17 @@ TEST_F(DlnaBrowse, ContainerPagesToItsEndAndWarnsOfATotalOtherThanCount) {
     sd::ClearJournal();
     EXPECT_EQ(Browse(ContainerObject("uuid:a", "c"), cds::OBJECT_MUSIC, 0, 10).size(), 25u);
     EXPECT_EQ(JournalOf("BrowseDirectChildren"),
-              (std::vector<std::string>{"BrowseDirectChildren uuid:a c 0 10", "BrowseDirectChildren uuid:a c 10 10",
-                                        "BrowseDirectChildren uuid:a c 20 10", "BrowseDirectChildren uuid:a c 25 10"}));
+              (std::vector<std::string>{
+                  "BrowseDirectChildren uuid:a c 0 10", "BrowseDirectChildren uuid:a c 10 10",
+                  "BrowseDirectChildren uuid:a c 20 10", "BrowseDirectChildren uuid:a c 25 10"}));
     EXPECT_TRUE(log.contains("browse:WARNING server=uuid:a containerId=c filter=5 objectList="));
     EXPECT_TRUE(log.contains("scanType=0 count=25 != numObjects=10"));
 
     log.clear();
     sd::ClearJournal();
     EXPECT_EQ(Browse(ContainerObject("uuid:a", "c"), cds::OBJECT_MUSIC, 5, 0).size(), 20u);
-    EXPECT_EQ(JournalOf("BrowseDirectChildren"), std::vector<std::string>{"BrowseDirectChildren uuid:a c 5 0"});
+    EXPECT_EQ(JournalOf("BrowseDirectChildren"),
+              std::vector<std::string>{"BrowseDirectChildren uuid:a c 5 0"});
     EXPECT_FALSE(log.contains("WARNING"));
 }
 
@@ -198,6 +203,28 @@ TEST_F(DlnaBrowse, FailingSecondPageDeliversTheFirstPage) {
     EXPECT_TRUE(log.contains("browse: BDlna_Dmp_BrowseDirectChildren FAILED (-4)"));
     EXPECT_TRUE(log.contains("browse: Error occured in browse!"));
     EXPECT_FALSE(log.contains("List count is invalid"));
+}
+
+// A server that answers every page with entries, whatever the start, would
+// keep the task paging for ever: a listing stops after kMostPerListing entries.
+TEST_F(DlnaBrowse, ServerThatNeverEndsItsContainerIsCutOff) {
+    LogCapture log;
+    rig->Announce(Server("uuid:a", {Folder("c", "0", "C", "1")}));
+    constexpr unsigned kPage = 8192;
+    std::string page =
+        "<DIDL-Lite xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+        "xmlns:upnp=\"urn:schemas-upnp-org:metadata-1-0/upnp/\">";
+    for (unsigned i = 0; i < kPage; ++i)
+        page += "<item id=\"i" + std::to_string(i) +
+                "\" parentID=\"c\"><dc:title>t</dc:title>"
+                "<upnp:class>object.item.videoItem</upnp:class></item>";
+    page += "</DIDL-Lite>";
+    sd::SetAnswer("uuid:a", "c", page, kPage);
+    sd::ClearJournal();
+    // Under another filter nothing is kept: only the reading is bounded here.
+    EXPECT_TRUE(Browse(ContainerObject("uuid:a", "c"), cds::OBJECT_MUSIC, 0, kPage).empty());
+    EXPECT_EQ(JournalOf("BrowseDirectChildren").size(), cds::kMostPerListing / kPage);
+    EXPECT_TRUE(log.contains("browse: listing of c cut off after 1048576 entries"));
 }
 
 TEST_F(DlnaBrowse, NoDidlHandleFailsTheListingAndARecountWithoutOneCountsNone) {

@@ -17,7 +17,8 @@ namespace {
 
 constexpr const char* kUdn = "uuid:a";
 
-sd::Resource Res(const std::string& uri, std::optional<std::string> info, std::optional<std::string> size = "1000") {
+sd::Resource Res(const std::string& uri, std::optional<std::string> info,
+                 std::optional<std::string> size = "1000") {
     return {uri, std::move(info), std::move(size)};
 }
 
@@ -61,7 +62,8 @@ protected:
     cds::ItemResources Metadata(const std::string& id, cds::ObjectType type, int* n) {
         cds::ItemResources out;
         out.didl = "(kept)";
-        rig->OnTask([&] { *n = rig->Reader().getItemMetadata(*rig->Reader().findServer(kUdn), id, type, out); });
+        rig->OnTask(
+            [&] { *n = rig->Reader().getItemMetadata(*rig->Reader().findServer(kUdn), id, type, out); });
         return out;
     }
 
@@ -127,28 +129,60 @@ struct ChoiceCase {
 TEST_F(DlnaItem, PlaybackAndAssetChoices) {
     const char* mkvInfo = "http-get:*:video/x-matroska:*";
     const std::vector<ChoiceCase> cases = {
-        {"equal ranks: the earliest", cds::OBJECT_VIDEO,
-         {Res("http://h/a.avi", "http-get:*:video/avi:*"), Res("http://h/b.wmv", "http-get:*:video/x-ms-wmv:X_SM;"),
-          Res("http://h/c.mkv", mkvInfo)},
-         0x01000000, 0, 1, 0},
-        {"codes 0 and -1: the first resource; the asset by rank among code 0", cds::OBJECT_MUSIC,
-         {Res("http://h/t.xml", "http-get:*:text/xml:*"), Res("http://h/a.flac", "http-get:*:audio/flac:X_TN;"),
+        {"equal ranks: the earliest",
+         cds::OBJECT_VIDEO,
+         {Res("http://h/a.avi", "http-get:*:video/avi:*"),
+          Res("http://h/b.wmv", "http-get:*:video/x-ms-wmv:X_SM;"), Res("http://h/c.mkv", mkvInfo)},
+         0x01000000,
+         0,
+         1,
+         0},
+        {"codes 0 and -1: the first resource; the asset by rank among code 0",
+         cds::OBJECT_MUSIC,
+         {Res("http://h/t.xml", "http-get:*:text/xml:*"),
+          Res("http://h/a.flac", "http-get:*:audio/flac:X_TN;"),
           Res("http://h/b.ogg", "http-get:*:audio/ogg:X_LRG;")},
-         0x01000000, 0, -1, 2},
-        {"all ranks too high: first of code above 0; the asset's last of code 0 or more", cds::OBJECT_VIDEO,
+         0x01000000,
+         0,
+         -1,
+         2},
+        {"all ranks too high: first of code above 0; the asset's last of code 0 or more",
+         cds::OBJECT_VIDEO,
          {Res("http://h/a.flac", "http-get:*:audio/flac:*"), Res("http://h/b.avi", "http-get:*:video/avi:*"),
           Res("http://h/c.mkv", mkvInfo), Res("http://h/d.xml", "http-get:*:text/xml:*")},
-         999, 1, 1, 2},
-        {"a rank equal to the highest is taken", cds::OBJECT_VIDEO,
-         {Res("http://h/a.avi", "http-get:*:video/avi:X_LRG;"), Res("http://h/b.mkv", mkvInfo)}, 1000, 1, 5, 1},
-        {"one above it is not", cds::OBJECT_VIDEO,
-         {Res("http://h/a.avi", "http-get:*:video/avi:X_LRG;"), Res("http://h/b.mkv", mkvInfo)}, 999, 0, 1, 0},
-        {"a URI of another scheme is passed over", cds::OBJECT_VIDEO,
+         999,
+         1,
+         1,
+         2},
+        {"a rank equal to the highest is taken",
+         cds::OBJECT_VIDEO,
+         {Res("http://h/a.avi", "http-get:*:video/avi:X_LRG;"), Res("http://h/b.mkv", mkvInfo)},
+         1000,
+         1,
+         5,
+         1},
+        {"one above it is not",
+         cds::OBJECT_VIDEO,
+         {Res("http://h/a.avi", "http-get:*:video/avi:X_LRG;"), Res("http://h/b.mkv", mkvInfo)},
+         999,
+         0,
+         1,
+         0},
+        {"a URI of another scheme is passed over",
+         cds::OBJECT_VIDEO,
          {Res("file:///etc/passwd.mkv", mkvInfo), Res("/mnt/x.avi", "http-get:*:video/avi:*"),
           Res("http://h/c.avi", "http-get:*:video/avi:X_SM;")},
-         0x01000000, 2, 1, 2},
-        {"only other schemes: nothing to play", cds::OBJECT_VIDEO,
-         {Res("https://h/a.mkv", mkvInfo), Res("rtsp://h/b.mkv", mkvInfo)}, 0x01000000, -1, 0, -1},
+         0x01000000,
+         2,
+         1,
+         2},
+        {"only other schemes: nothing to play",
+         cds::OBJECT_VIDEO,
+         {Res("https://h/a.mkv", mkvInfo), Res("rtsp://h/b.mkv", mkvInfo)},
+         0x01000000,
+         -1,
+         0,
+         -1},
     };
     for (const ChoiceCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -188,27 +222,30 @@ struct FormatCase {
 
 TEST_F(DlnaItem, PcmFormatAndByteSeek) {
     const FormatCase cases[] = {
-        {"pcm", cds::OBJECT_MUSIC, "http-get:*:audio/L16;rate=44100;channels=2:DLNA.ORG_OP=01", true, true, 16, 44100, 2,
+        {"pcm", cds::OBJECT_MUSIC, "http-get:*:audio/L16;rate=44100;channels=2:DLNA.ORG_OP=01", true, true,
+         16, 44100, 2, true},
+        {"pcm of a video item is not", cds::OBJECT_VIDEO, "http-get:*:audio/L16;rate=44100;channels=2:*",
+         true, false, -1, -1, -1, true},
+        {"no channels", cds::OBJECT_MUSIC, "http-get:*:audio/L16;rate=48000:*", false, true, 16, -1, -1,
          true},
-        {"pcm of a video item is not", cds::OBJECT_VIDEO, "http-get:*:audio/L16;rate=44100;channels=2:*", true, false,
+        {"channels without a value", cds::OBJECT_MUSIC, "http-get:*:audio/L16;rate=48000;channels:*", false,
+         true, 16, -1, -1, true},
+        {"a rate of 0", cds::OBJECT_MUSIC, "http-get:*:audio/L16;rate=0;channels=2:*", false, true, 16, -1,
+         -1, true},
+        {"negative channels", cds::OBJECT_MUSIC, "http-get:*:audio/l16;rate=8000;channels=-1:*", false, true,
+         16, -1, -1, true},
+        {"another case is not pcm", cds::OBJECT_MUSIC, "http-get:*:Audio/L16;rate=8000;channels=1:*", true,
+         false, -1, -1, -1, true},
+        {"operations without byte seek", cds::OBJECT_MUSIC, "http-get:*:audio/mpeg:DLNA.ORG_OP=10", true,
+         false, -1, -1, -1, false},
+        {"no operations: byte seek", cds::OBJECT_MUSIC, "http-get:*:audio/mpeg:DLNA.ORG_PN=MP3", true, false,
          -1, -1, -1, true},
-        {"no channels", cds::OBJECT_MUSIC, "http-get:*:audio/L16;rate=48000:*", false, true, 16, -1, -1, true},
-        {"channels without a value", cds::OBJECT_MUSIC, "http-get:*:audio/L16;rate=48000;channels:*", false, true, 16,
-         -1, -1, true},
-        {"a rate of 0", cds::OBJECT_MUSIC, "http-get:*:audio/L16;rate=0;channels=2:*", false, true, 16, -1, -1, true},
-        {"negative channels", cds::OBJECT_MUSIC, "http-get:*:audio/l16;rate=8000;channels=-1:*", false, true, 16, -1, -1,
-         true},
-        {"another case is not pcm", cds::OBJECT_MUSIC, "http-get:*:Audio/L16;rate=8000;channels=1:*", true, false, -1,
-         -1, -1, true},
-        {"operations without byte seek", cds::OBJECT_MUSIC, "http-get:*:audio/mpeg:DLNA.ORG_OP=10", true, false, -1, -1,
-         -1, false},
-        {"no operations: byte seek", cds::OBJECT_MUSIC, "http-get:*:audio/mpeg:DLNA.ORG_PN=MP3", true, false, -1, -1, -1,
-         true},
     };
     LogCapture log;
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.what);
-        Script(Item("i", "c", "I", c.type == cds::OBJECT_VIDEO ? kMovie : kSong, {Res("http://h/i.mp3", c.protocolInfo)}));
+        Script(Item("i", "c", "I", c.type == cds::OBJECT_VIDEO ? kMovie : kSong,
+                    {Res("http://h/i.mp3", c.protocolInfo)}));
         const cds::PlaybackInfo info = Playback("i", c.type);
         EXPECT_EQ(info.valid, c.valid);
         EXPECT_EQ(info.isPcm, c.isPcm);
@@ -250,12 +287,15 @@ TEST_F(DlnaItem, FailedRequestsWakeThePlayerWithNothingValid) {
 }
 
 TEST_F(DlnaItem, LocalItemAfterServerItemCarriesNothingOfIt) {
-    Script(Item("i", "c", "I", kMovie, {Res("http://h/i.mkv", "http-get:*:video/x-matroska:*", "3221225472")}));
+    Script(
+        Item("i", "c", "I", kMovie, {Res("http://h/i.mkv", "http-get:*:video/x-matroska:*", "3221225472")}));
     cds::PlaybackInfo info = Playback("i", cds::OBJECT_VIDEO);
     ASSERT_EQ(info.fileSize, 3221225472LL);
     ASSERT_EQ(info.mediaFormat, 5);
     const u32 done = OS_SemBCreate(0, 0);
-    ASSERT_EQ(rig->Facade().sendPlaybackInfoAction(cds::Object::ComposeUri("file", "", "/mnt", "movie.mkv"), cds::OBJECT_VIDEO, done), 1);
+    ASSERT_EQ(rig->Facade().sendPlaybackInfoAction(cds::Object::ComposeUri("file", "", "/mnt", "movie.mkv"),
+                                                   cds::OBJECT_VIDEO, done),
+              1);
     EXPECT_EQ(OS_SemTakeMsec(done, 60000), 0);
     (void)OS_SemDelete(done);
     rig->Facade().fetchPlaybackInfo(info);

@@ -101,7 +101,11 @@ struct FailureCase {
 
 TEST(DlnaLifecycle, FailuresToStartTakeDownWhatWasBuilt) {
     const FailureCase cases[] = {
-        {"Initialize refused", sd::Call::Initialize, -2, "start: BDlna_Initialize failed (-2)!", {"Initialize eth0"}},
+        {"Initialize refused",
+         sd::Call::Initialize,
+         -2,
+         "start: BDlna_Initialize failed (-2)!",
+         {"Initialize eth0"}},
         {"Start refused: no BDlna_Stop",
          sd::Call::Start,
          -3,
@@ -143,7 +147,8 @@ TEST(DlnaLifecycle, NoServersMutexFailsTheStart) {
         EXPECT_TRUE(log.contains("DlnaReaderOpaqueContext: Failure creating Servers mutex!"));
         EXPECT_EQ(reader->start(), 0);
         EXPECT_EQ(reader->state(), 0);
-        EXPECT_EQ(LifeCalls(), (std::vector<std::string>{"Initialize eth0", "Dmp_Create", "Dmp_Destroy", "Uninitialize"}));
+        EXPECT_EQ(LifeCalls(),
+                  (std::vector<std::string>{"Initialize eth0", "Dmp_Create", "Dmp_Destroy", "Uninitialize"}));
         // What would list without the mutex still keeps to one lock.
         EXPECT_TRUE(reader->getServers().empty());
         EXPECT_TRUE(log.contains("lockMutex: Could not take Server mutex!"));
@@ -199,8 +204,9 @@ TEST(DlnaLifecycle, OffAndOnAgainMakesANewReader) {
         rig.Stop();
         rig.Start();
         EXPECT_EQ(gReader->state(), 2);
-        EXPECT_EQ(LifeCalls(), (std::vector<std::string>{"Initialize eth0", "Dmp_Create", "Start", "Dmp_Destroy", "Stop",
-                                                          "Uninitialize", "Initialize eth0", "Dmp_Create", "Start"}));
+        EXPECT_EQ(LifeCalls(),
+                  (std::vector<std::string>{"Initialize eth0", "Dmp_Create", "Start", "Dmp_Destroy", "Stop",
+                                            "Uninitialize", "Initialize eth0", "Dmp_Create", "Start"}));
     }
     leaks.expectNothingLeft();
 }

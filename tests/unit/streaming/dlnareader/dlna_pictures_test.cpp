@@ -41,7 +41,8 @@ protected:
         files[name] = web.AddFile(name, size, seed);
         return {web.Url(name), info, std::to_string(size)};
     }
-    void Script(const std::string& id, const char* cls, std::vector<sd::Resource> resources, std::string extra = "") {
+    void Script(const std::string& id, const char* cls, std::vector<sd::Resource> resources,
+                std::string extra = "") {
         sd::Entry e = Item(id, "c", id, cls, std::move(resources));
         e.extra = std::move(extra);
         sd::SetEntries(kUdn, {e});
@@ -90,7 +91,8 @@ TEST_F(DlnaPictures, PictureIsReadFromTheBestCodedResource) {
         SCOPED_TRACE(c.what);
         std::vector<sd::Resource> resources;
         for (std::size_t i = 0; i < c.infos.size(); ++i)
-            resources.push_back(File("p" + std::to_string(i) + ".jpg", 3000 + i, c.infos[i], 7 + static_cast<unsigned>(i)));
+            resources.push_back(
+                File("p" + std::to_string(i) + ".jpg", 3000 + i, c.infos[i], 7 + static_cast<unsigned>(i)));
         Script("p", kPhoto, resources);
         std::fill(buffer.begin(), buffer.end(), '\0');
         log.clear();
@@ -100,7 +102,8 @@ TEST_F(DlnaPictures, PictureIsReadFromTheBestCodedResource) {
             EXPECT_EQ(Buffer(16), std::string(16, '\0'));
         } else {
             const std::string& want = files["p" + std::to_string(c.read) + ".jpg"];
-            EXPECT_TRUE(log.contains("fetchPicture: reading " + web.Url("p" + std::to_string(c.read) + ".jpg") + "!"));
+            EXPECT_TRUE(log.contains("fetchPicture: reading " +
+                                     web.Url("p" + std::to_string(c.read) + ".jpg") + "!"));
             EXPECT_EQ(Buffer(want.size()), want);
         }
     }
@@ -150,7 +153,9 @@ TEST_F(DlnaPictures, ServerGoneReadsNothing) {
     EXPECT_TRUE(log.contains("fetchPicture: Server uuid:gone not found!"));
     cds::MetadataPicture record;
     record.mediaFormat = 77;
-    rig->OnTask([&] { rig->Reader().fetchPictureMetadata(Picture("p", "uuid:gone"), &record, buffer.data(), 100, AsCtx(6)); });
+    rig->OnTask([&] {
+        rig->Reader().fetchPictureMetadata(Picture("p", "uuid:gone"), &record, buffer.data(), 100, AsCtx(6));
+    });
     EXPECT_FALSE(record.isDlna);
     EXPECT_EQ(record.mediaFormat, 77);
     EXPECT_EQ(rig->heard.get().back(), "picture-metadata 6");
@@ -170,10 +175,23 @@ TEST_F(DlnaPictures, PictureMetadataReadsTheFirstReadableThumbnail) {
     const std::vector<ThumbCase> cases = {
         {"thumbnail and large", {Jpeg("JPEG_TN"), Jpeg("JPEG_LRG")}, {false, false}, 0, 7, 0},
         {"a thumbnail without its semicolon is full size",
-         {"http-get:*:image/jpeg:DLNA.ORG_PN=JPEG_TN"}, {false}, -1, 4, 0},
-        {"first thumbnail unreadable: the second", {Jpeg("JPEG_TN"), Jpeg("JPEG_TN")}, {true, false}, 1, 99, 0},
-        {"three full pictures", {"http-get:*:image/jpeg:*", "http-get:*:image/png:*", "http-get:*:image/jpeg:*"},
-         {false, false, false}, -1, 1, 2},
+         {"http-get:*:image/jpeg:DLNA.ORG_PN=JPEG_TN"},
+         {false},
+         -1,
+         4,
+         0},
+        {"first thumbnail unreadable: the second",
+         {Jpeg("JPEG_TN"), Jpeg("JPEG_TN")},
+         {true, false},
+         1,
+         99,
+         0},
+        {"three full pictures",
+         {"http-get:*:image/jpeg:*", "http-get:*:image/png:*", "http-get:*:image/jpeg:*"},
+         {false, false, false},
+         -1,
+         1,
+         2},
         {"thumbnails only keep the host's format", {Jpeg("JPEG_TN")}, {false}, 0, 99, 0},
     };
     LogCapture log;
@@ -195,7 +213,9 @@ TEST_F(DlnaPictures, PictureMetadataReadsTheFirstReadableThumbnail) {
         record.mediaFormat = 99;
         record.hasThumbnail = true;
         record.thumbnailSize = 5;
-        rig->OnTask([&] { rig->Reader().fetchPictureMetadata(Picture("p"), &record, buffer.data(), 4096, AsCtx(6)); });
+        rig->OnTask([&] {
+            rig->Reader().fetchPictureMetadata(Picture("p"), &record, buffer.data(), 4096, AsCtx(6));
+        });
         EXPECT_TRUE(record.isDlna);
         EXPECT_EQ(record.mediaFormat, c.mediaFormat);
         EXPECT_EQ(record.hasThumbnail, c.thumbnail >= 0);
@@ -221,8 +241,8 @@ TEST_F(DlnaPictures, SongMetadataAndItsAlbumArt) {
         const char* what;
         std::string uri;
         int capacity;
-        bool flag;     // hasAlbumArt after the fetch (the host set it false)
-        int size;      // albumArtSize after (the host set -5)
+        bool flag;  // hasAlbumArt after the fetch (the host set it false)
+        int size;   // albumArtSize after (the host set -5)
         std::string bytes;
     };
     const std::vector<ArtCase> cases = {
@@ -230,14 +250,16 @@ TEST_F(DlnaPictures, SongMetadataAndItsAlbumArt) {
         {"https is not fetched", "https://127.0.0.1:1/art.jpg", 4096, false, -5, ""},
         {"capitals are not http", "HTTP://127.0.0.1/art.jpg", 4096, false, -5, ""},
         {"larger than the buffer by its size: not read", web.Url("art.jpg"), 1000, false, -5, ""},
-        {"no length: read and cut", faults.Url("/nolength/art2.jpg"), 4096, true, 4096, unsized.substr(0, 4096)},
+        {"no length: read and cut", faults.Url("/nolength/art2.jpg"), 4096, true, 4096,
+         unsized.substr(0, 4096)},
         {"transfer fails: set with size 0", closed, 4096, true, 0, ""},
         {"negative capacity reads nothing", web.Url("art.jpg"), -1, false, -5, ""},
     };
     for (const ArtCase& c : cases) {
         SCOPED_TRACE(c.what);
         Script("s", kSong,
-               {{"http://h/s.flac", "http-get:*:text/plain:*", "1"}, {"http://h/s.ogg", "http-get:*:audio/ogg:*", "1"},
+               {{"http://h/s.flac", "http-get:*:text/plain:*", "1"},
+                {"http://h/s.ogg", "http-get:*:audio/ogg:*", "1"},
                 {"http://h/s.mp3", "http-get:*:audio/mpeg:*", "1"}},
                "<dc:title>Tune</dc:title><upnp:artist>Band</upnp:artist><upnp:albumArtURI>" + c.uri +
                    "</upnp:albumArtURI><upnp:album>Record</upnp:album>");
@@ -245,7 +267,9 @@ TEST_F(DlnaPictures, SongMetadataAndItsAlbumArt) {
         record.mediaFormat = 99;
         record.albumArtSize = -5;
         std::fill(buffer.begin(), buffer.end(), '\0');
-        rig->OnTask([&] { rig->Reader().fetchAudioMetadata(Song("s"), &record, buffer.data(), c.capacity, AsCtx(8)); });
+        rig->OnTask([&] {
+            rig->Reader().fetchAudioMetadata(Song("s"), &record, buffer.data(), c.capacity, AsCtx(8));
+        });
         EXPECT_TRUE(record.isDlna);
         EXPECT_EQ(record.mediaFormat, 0) << "the first code not negative";
         EXPECT_EQ(record.title + "/" + record.artist + "/" + record.album, "Tune/Band/Record");

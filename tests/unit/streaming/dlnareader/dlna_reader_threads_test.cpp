@@ -20,8 +20,9 @@ constexpr int kServers = 5;
 
 sd::Device Named(int round, int n) {
     const std::string udn = "uuid:" + std::to_string(round) + "-" + std::to_string(n);
-    return Server(udn, {Folder("1", "0", "Music", "1"),
-                        Item("1$1", "1", "Song", kSong, {{"http://h/s.mp3", "http-get:*:audio/mpeg:*", "10"}})});
+    return Server(udn,
+                  {Folder("1", "0", "Music", "1"),
+                   Item("1$1", "1", "Song", kSong, {{"http://h/s.mp3", "http-get:*:audio/mpeg:*", "10"}})});
 }
 
 TEST(DlnaReaderThreads, ReportsDuringAStopNeitherHangNorRunOnAGoneReader) {

@@ -213,7 +213,8 @@ public:
     cds::DlnaReader& Reader() { return *gReader; }
     // Waits until `n` lines have come.
     std::vector<std::string> Await(std::size_t n) {
-        EXPECT_TRUE(WaitUntil([&] { return heard.size() >= n; }, 30000)) << "only " << heard.size() << " of " << n;
+        EXPECT_TRUE(WaitUntil([&] { return heard.size() >= n; }, 30000))
+            << "only " << heard.size() << " of " << n;
         return heard.get();
     }
     // Adds a device and waits for its announcement.

@@ -22,9 +22,9 @@ std::vector<std::string> Ids(const cds::ObjectList& list) {
 }
 
 sd::Device Library(const std::string& udn) {
-    return Server(udn, {Folder("1", "0", "Music", "2"), Folder("2", "0", "Empty", "0"), Folder("3", "0", "Photos", "1"),
-                        Item("1$1", "1", "Song", kSong), Item("1$2", "1", "Song 2", kSong),
-                        Item("3$1", "3", "Photo", kPhoto)});
+    return Server(udn, {Folder("1", "0", "Music", "2"), Folder("2", "0", "Empty", "0"),
+                        Folder("3", "0", "Photos", "1"), Item("1$1", "1", "Song", kSong),
+                        Item("1$2", "1", "Song 2", kSong), Item("3$1", "3", "Photo", kPhoto)});
 }
 
 TEST(DlnaServers, AddedServerIsListedAndAnnouncedOnceItsReporterWasHeard) {
@@ -35,7 +35,8 @@ TEST(DlnaServers, AddedServerIsListedAndAnnouncedOnceItsReporterWasHeard) {
         rig.Start();
         rig.Announce(Library("uuid:a"));
         // Two non-empty folders at the root: Empty counts none and its recount finds none.
-        EXPECT_EQ(rig.heard.get(), (std::vector<std::string>{"added uuid:a 'Server uuid:a' 2 sem MPV dlna://uuid:a"}));
+        EXPECT_EQ(rig.heard.get(),
+                  (std::vector<std::string>{"added uuid:a 'Server uuid:a' 2 sem MPV dlna://uuid:a"}));
         EXPECT_TRUE(WaitUntil([] { return sd::ReportsRunning() == 0; }));
         const std::string text = log.text();
         const std::size_t adding = text.find(".............deviceAddedCb: Adding uuid:a tid=");
@@ -80,21 +81,31 @@ struct GiverCase {
 
 TEST(DlnaServers, WhoGivesEachSemaphore) {
     const GiverCase cases[] = {
-        {"server listed: the host", [] { sd::AddDevice(Server("uuid:a")); },
-         {"added uuid:a 'Server uuid:a' 1000 sem MPV dlna://uuid:a"}, true, ""},
+        {"server listed: the host",
+         [] { sd::AddDevice(Server("uuid:a")); },
+         {"added uuid:a 'Server uuid:a' 1000 sem MPV dlna://uuid:a"},
+         true,
+         ""},
         {"device not made: the reader",
          [] {
              sd::Fail(sd::Call::CreateDevice, 0);
              sd::AddDevice(Server("uuid:a"));
          },
-         {}, false, "addServer: server (uuid:a) creation failed!"},
+         {},
+         false,
+         "addServer: server (uuid:a) creation failed!"},
         {"no device information: the reader",
          [] {
              sd::Fail(sd::Call::GetDeviceInfo, -2);
              sd::AddDevice(Server("uuid:a"));
          },
-         {}, false, "addServer: BDlna_Dmp_GetDeviceInfo FAILED!!!"},
-        {"unknown removal: the reader", [] { sd::ReportRemoved("uuid:nobody"); }, {}, false,
+         {},
+         false,
+         "addServer: BDlna_Dmp_GetDeviceInfo FAILED!!!"},
+        {"unknown removal: the reader",
+         [] { sd::ReportRemoved("uuid:nobody"); },
+         {},
+         false,
          "removeServer: Server Not Found!!!"},
     };
     for (const GiverCase& c : cases) {
@@ -145,7 +156,8 @@ TEST(DlnaServers, RemovalTakesTheFirstOfTwinsAndTheHostGivesIt) {
         EXPECT_EQ(sd::ReportsRunning(), 1);
         rig.heard.release();
         EXPECT_TRUE(WaitUntil([] { return sd::ReportsRunning() == 0; }));
-        EXPECT_EQ(Ids(rig.Facade().getServers(cds::OBJECT_NONE)), (std::vector<std::string>{"uuid:b", "uuid:a"}));
+        EXPECT_EQ(Ids(rig.Facade().getServers(cds::OBJECT_NONE)),
+                  (std::vector<std::string>{"uuid:b", "uuid:a"}));
         // An earlier copy is the host's own and does not change.
         EXPECT_EQ(Ids(before), (std::vector<std::string>{"uuid:a", "uuid:b"}));
     }
@@ -195,8 +207,9 @@ TEST(DlnaServers, StopWithReportsStillQueuedReleasesThemWithoutCallbacks) {
         EXPECT_EQ(sd::ReportsRunning(), 0);
         EXPECT_FALSE(rig.Facade().serverBrowsingOn());
         // Only the stop's own removal of the one listed server.
-        EXPECT_EQ(rig.heard.get(), (std::vector<std::string>{"added uuid:a 'Server uuid:a' 1000 sem MPV dlna://uuid:a",
-                                                             "removed uuid:a 'Server uuid:a' 1000 nosem"}));
+        EXPECT_EQ(rig.heard.get(),
+                  (std::vector<std::string>{"added uuid:a 'Server uuid:a' 1000 sem MPV dlna://uuid:a",
+                                            "removed uuid:a 'Server uuid:a' 1000 nosem"}));
         EXPECT_EQ(log.count("DONE"), 4u);
         EXPECT_EQ(sd::OpenHandles(), 0);
     }
@@ -217,8 +230,9 @@ TEST(DlnaServers, FacadeDestroyedWithReportsQueuedLeavesNoReporterWaiting) {
         }
         rig.Down();
         EXPECT_EQ(sd::ReportsRunning(), 0);
-        EXPECT_EQ(rig.heard.get(), (std::vector<std::string>{"added uuid:b 'Server uuid:b' 1000 sem MPV dlna://uuid:b",
-                                                             "removed uuid:b 'Server uuid:b' 1000 nosem"}));
+        EXPECT_EQ(rig.heard.get(),
+                  (std::vector<std::string>{"added uuid:b 'Server uuid:b' 1000 sem MPV dlna://uuid:b",
+                                            "removed uuid:b 'Server uuid:b' 1000 nosem"}));
     }
     leaks.expectNothingLeft();
 }
