@@ -61,23 +61,32 @@ u32 RunReport(void* arg) {
     return 0;
 }
 
-// Called without the lock.
+// Called without the lock. The OS layer's task lock keeps a report from
+// being made while a stop collects them: a report is either registered with
+// its task before the stop takes the list, or not made at all.
 void Spawn(bool added, const std::string& udn, unsigned delayMs) {
+    auto& s = Sc();
+    (void)OS_TaskLock();
+    bool running = false;
+    {
+        std::lock_guard lock(s.m);
+        running = s.running;
+        if (running) ++s.reportsRunning;
+    }
+    if (!running) {
+        (void)OS_TaskUnlock();
+        return;
+    }
     auto* r = new Report{added, udn, delayMs};
     if (delayMs) r->sem = OS_SemBCreateNamed(0, 0, "DlnaReportWait");
-    {
-        auto& s = Sc();
-        std::lock_guard lock(s.m);
-        s.reports.push_back(r);
-        ++s.reportsRunning;
-    }
     r->task = OS_TaskSpawnParam(added ? "DlnaReportAdd" : "DlnaReportRemove", 50, 0, RunReport,
                                 static_cast<void*>(r), 0u);
-    if (r->task == 0xFFFFFFFFu) {
-        auto& s = Sc();
+    {
         std::lock_guard lock(s.m);
-        --s.reportsRunning;
+        if (r->task == 0xFFFFFFFFu) --s.reportsRunning;
+        s.reports.push_back(r);
     }
+    (void)OS_TaskUnlock();
 }
 
 bool Running() {
@@ -159,12 +168,14 @@ public:
 
     void Stop() override {
         std::vector<Report*> reports;
+        (void)OS_TaskLock();
         {
             auto& s = Sc();
             std::lock_guard lock(s.m);
             s.running = false;
             reports.swap(s.reports);
         }
+        (void)OS_TaskUnlock();
         for (Report* r : reports)
             if (r->sem) OS_SemGive(r->sem);
         for (Report* r : reports) {
