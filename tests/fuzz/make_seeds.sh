@@ -831,6 +831,14 @@ third=$((packet_size / 3))
   seed divx_record_fuzz count_past_the_packet
 rm -f "$packet"
 
+# The DLNA reader's protocol information (first byte: where the URI ends)
+# and DIDL-Lite texts as media servers write them.
+printf '\x10http://s/a.jpg\x00http-get:*:image/jpeg:DLNA.ORG_PN=JPEG_SM;DLNA.ORG_OP=01' | seed protocol_info_fuzz jpeg_sm
+printf '\x10http://s/m.mkv\x00http-get:*:video/x-matroska:DLNA.ORG_OP=01;DLNA.ORG_CI=0' | seed protocol_info_fuzz mkv
+printf '\x08http://s\x00http-get:*:audio/L16;rate=44100;channels=2:*' | seed protocol_info_fuzz pcm
+printf '%s' '<DIDL-Lite><item id="1"><dc:title xml:lang="en">Song</dc:title><upnp:artist role="Performer">A</upnp:artist><upnp:albumArtURI dlna:profileID="JPEG_TN">http://s/a.jpg</upnp:albumArtURI><upnp:album>LP</upnp:album><pv:playcount>12</pv:playcount></item></DIDL-Lite>' | seed didl_scan_fuzz song
+printf '%s' '<item><dc:title>T</dc:title><upnp:album/><dc:date>2020</dc:date><upnp:album>x' | seed didl_scan_fuzz cut
+
 # The DVD-VR management information as the writer leaves it: each disc's
 # VR_MANGR.IFO (the truncated one too) and VR_MANGR.BUP, whole.
 for disc in ntsc pal ntsc_truncated ntsc_bup; do
@@ -871,6 +879,17 @@ done
 for dir in "$work"/*/; do
   md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --
 done
+
+# The DLNA stack's DIDL-Lite reader: answers as servers give them, a root
+# listing, an item with its resources, and one with a DTD it must refuse.
+didl_head='<DIDL-Lite xmlns="urn:schemas-upnp-org:metadata-1-0/DIDL-Lite/" xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:upnp="urn:schemas-upnp-org:metadata-1-0/upnp/">'
+printf '%s%s%s' "$didl_head" \
+  '<container id="1" parentID="0" restricted="1" childCount="3"><dc:title>Music</dc:title><upnp:class>object.container.storageFolder</upnp:class></container><container id="3" parentID="0" childCount="0"><dc:title>Pictures</dc:title><upnp:class>object.container.storageFolder</upnp:class></container>' \
+  '</DIDL-Lite>' | seed didl_fuzz root
+printf '%s%s%s' "$didl_head" \
+  '<item id="64$1" parentID="64" restricted="1"><dc:title>Song &amp; dance</dc:title><upnp:class>object.item.audioItem.musicTrack</upnp:class><upnp:artist>A</upnp:artist><upnp:albumArtURI>http://h/a.jpg</upnp:albumArtURI><res size="3221225472" protocolInfo="http-get:*:audio/mpeg:DLNA.ORG_PN=MP3;DLNA.ORG_OP=01">http://h/1.mp3</res><res protocolInfo="http-get:*:image/jpeg:DLNA.ORG_PN=JPEG_TN">http://h/t.jpg</res></item>' \
+  '</DIDL-Lite>' | seed didl_fuzz item
+printf '<!DOCTYPE d [<!ENTITY a "aaaa">]>%s<item id="&a;"/></DIDL-Lite>' "$didl_head" | seed didl_fuzz dtd
 
 rm -rf "$out"
 mv "$work" "$out"
