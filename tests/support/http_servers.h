@@ -353,6 +353,16 @@ class H(BaseHTTPRequestHandler):
                 self.close_connection = True
                 return
             self.reply(200, [("Content-Length", str(len(data)))]); self.wfile.write(data); return
+        if mode == "refuserange":
+            # A server that refuses byte ranges on a resource whose size it
+            # does not say (as some media servers' resized pictures).
+            if head:
+                self.reply(200, [("Content-Type", "image/jpeg")]); self.close_connection = True; return
+            if self.headers.get("Range"):
+                page = b"<html><body>406 Not Acceptable</body></html>"
+                self.reply(406, [("Content-Type", "text/html"), ("Content-Length", str(len(page)))])
+                self.wfile.write(page); return
+            self.reply(200, [("Content-Length", str(len(data)))]); self.wfile.write(data); return
         if mode == "ignorerange":
             status, a, b = 200, 0, len(data)
         else:

@@ -224,13 +224,21 @@ int cHttpReader::Read(unsigned int size, void* buffer, unsigned int* got) {
     // A reply longer than asked (a server that sends more than the range)
     // fills the buffer and is then cut by us: the bytes asked for arrived.
     const bool filled = !cached && OurOwnStop(static_cast<CURLcode>(rc)) && m_bytesCopied == m_bytesRequested;
+    // A refused range at the start of a resource of unknown size brought
+    // nothing, like an empty reply: the request without a range follows
+    // (some servers refuse ranges on pictures they resize as they send).
+    const bool mayAskWhole = !cached && m_rangeStart == 0 && known <= 0;
     if (rc != CURLE_OK && !filled) {
-        if (refused()) return kReaderReadFailed;
-        AppLog("*** ERROR (line: %d): curl_easy_perform failed (%d)!", __LINE__, rc);
-        *got = m_bytesCopied;
-        return kReaderEndOfData;
+        if (refused()) {
+            if (!mayAskWhole) return kReaderReadFailed;
+        } else {
+            AppLog("*** ERROR (line: %d): curl_easy_perform failed (%d)!", __LINE__, rc);
+            *got = m_bytesCopied;
+            return kReaderEndOfData;
+        }
+    } else if (refused() && !mayAskWhole) {
+        return kReaderReadFailed;
     }
-    if (refused()) return kReaderReadFailed;
     if (m_bytesCopied == 0 && m_rangeStart == 0 && known <= 0) {
         rc = Perform(false);
         if (rc < 0) return kReaderFailed;

@@ -228,6 +228,22 @@ TEST(HttpReader, EmptyRangedReplyWithoutASizeIsAskedAgainWithoutARange) {
     EXPECT_EQ(gets[1].range, "-");
 }
 
+TEST(HttpReader, RefusedRangeWithoutASizeIsAskedAgainWithoutARange) {
+    FaultServer server;
+    ASSERT_TRUE(server.up());
+    const std::string content = server.AddFile("f.bin", 6396);
+    Opened o(server.Url("refuserange/f.bin"));
+    ASSERT_EQ(o.rc, 0);
+    ASSERT_LE(o.reader->Size(), 0);
+    const ReadResult r = ReadAt(*o.reader, 0, 16 << 20);
+    EXPECT_EQ(r.rc, kReaderEndOfData);
+    EXPECT_EQ(r.bytes, content);
+    const std::vector<Request> gets = Gets(server.Requests());
+    ASSERT_EQ(gets.size(), 2u);
+    EXPECT_EQ(gets[0].range, "bytes=0-16777215");
+    EXPECT_EQ(gets[1].range, "-");
+}
+
 // ---- servers that stop -------------------------------------------------------------
 
 TEST(HttpReader, ResetMidBodyGivesWhatArrived) {

@@ -1,6 +1,6 @@
 // The media library through its facade against minidlna in the lab: servers
-// found and lost, listings, playback information, pictures, album art and
-// song metadata, each compared with what outside programs read from the same
+// found and lost, listings, playback information, pictures, thumbnails,
+// album art and song metadata, each compared with what outside programs read from the same
 // server or file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -331,6 +331,26 @@ TEST_F(LibraryLab, PlaybackInformationPicturesAlbumArtAndSongTags) {
     const std::string file = Slurp(library_ + "/photos/photo_ii.jpg");
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer_.data()), file.size()), file);
+
+    // Its thumbnail: minidlna resizes it as it sends, refuses a range for it
+    // and says no size, so only the request without a range brings it.
+    const auto entries =
+        dlna_lab::XmllintEntries(dlna_lab::CurlBrowse(server.ControlUrl(), photo->m_id, true));
+    ASSERT_EQ(entries.size(), 1u);
+    std::string thumbnailUrl;
+    for (const auto& res : entries[0].resources)
+        if (res.protocolInfo.find("JPEG_TN") != std::string::npos) thumbnailUrl = res.uri;
+    ASSERT_FALSE(thumbnailUrl.empty()) << "minidlna lists a JPEG_TN resource for the photo";
+    cds::MetadataPicture picture;
+    const std::uintptr_t t = ++next_;
+    facade_->fetchPictureMetadata(As<cds::PictureItem>(*photo), &picture, buffer_.data(),
+                                  static_cast<int>(buffer_.size()), reinterpret_cast<const void*>(t));
+    ASSERT_TRUE(delivered_.wait([&] { return delivered_.done.count(t) > 0; }));
+    ASSERT_TRUE(picture.hasThumbnail);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer_.data()),
+                          static_cast<std::size_t>(picture.thumbnailSize)),
+              dlna_lab::CurlGet(thumbnailUrl))
+        << "the thumbnail as curl downloads it";
 
     facade_->stopDLNA();
     ASSERT_TRUE(delivered_.heard("removed " + Uri(server)));
