@@ -53,6 +53,8 @@ inline constexpr Program kPrograms[] = {
     {"subs", "libsubtitles-perl"},
     {"unix2dos", "dos2unix"},
     {"iconv", "libc-bin"},
+    {"sha256sum", "coreutils"},
+    {"openssl", "openssl"},
 };
 
 // The Debian package of one of kPrograms.
