@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::SilenceLog();
     standin::upe::Manifest m;
     if (!standin::upe::ParseManifest(data, size, m)) return 0;
-    Check(m.signedLength > 0 && m.signedLength + 138 == size);  // "signature " + 128 digits + '\n'
+    Check(m.signedLength > 0 && m.signedLength + 139 == size);  // "signature " + 128 digits + a line end
     Check(std::string(reinterpret_cast<const char*>(data) + m.signedLength, 10) == "signature ");
     Check(!m.device.empty() && m.device.size() <= 63 && !m.version.empty() && m.version.size() <= 63);
     Check(m.date.size() == 10);
