@@ -152,7 +152,14 @@ TEST_F(BmemHeaps, AVideoOnlySurfaceLiesInHeapEight) {
     EXPECT_EQ(dfb->CreateSurface(dfb, &d, &s), DFB_NOVIDEOMEMORY) << "more than heap 8 holds";
     d.width = 0;
     EXPECT_EQ(dfb->CreateSurface(dfb, &d, &s), DFB_INVARG) << "no width";
+
+    // A surface still held when the graphics close gives its block back.
+    d.width = 1024;
+    ASSERT_EQ(dfb->CreateSurface(dfb, &d, &s), DFB_OK);
+    EXPECT_EQ(bm::LiveBlocks(8), 1u);
     bdvd_dfb_ext_close();
+    EXPECT_EQ(bm::LiveBlocks(8), 0u);
+    s->Release(s);
     bdvd_uninit();
 }
 
