@@ -3,6 +3,7 @@
 // is mapped once at an address aligned like the largest alignment asked for,
 // so that virtual and physical alignments agree. Base.memFd lets a caller map
 // a block a second time, as the physical-memory device does on the board.
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -295,6 +296,12 @@ extern "C" void BMEM_Heap_Free(BMEM_Heap_Handle heap, void* block) {
     }
     const std::size_t length = used->second;
     h->used.erase(used);
+    // The memory goes back to the system and reads as zeros again, so that
+    // every block (a surface's pixels too) starts as fresh memory does.
+    if (::fallocate(Base.memFd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(h->offset + at),
+                    static_cast<off_t>(length)) != 0) {
+        std::memset(m.base + h->offset + at, 0, length);
+    }
     auto [it, inserted] = h->free.emplace(at, length);
     (void)inserted;
     standin::bmem::Coalesce(*h, it);

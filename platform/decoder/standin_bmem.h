@@ -8,6 +8,8 @@
 //   right after it (at a 1 MiB boundary). Default sizes: kDefaultSubHeap and
 //   kDefaultGraphicsHeap. The file's pages take memory only when touched.
 // - A heap allocates first fit at the requested alignment (at least 4 KiB);
+//   a block reads as zeros when allocated (a freed block's memory is given
+//   back to the system);
 //   BMEM_Heap_GetLargestAvailableBlockSize is the largest free run, whatever
 //   its alignment.
 #pragma once
@@ -19,7 +21,7 @@
 namespace standin::bmem {
 
 constexpr std::size_t kDefaultSubHeap = 16u << 20;
-constexpr std::size_t kDefaultGraphicsHeap = 64u << 20;
+constexpr std::size_t kDefaultGraphicsHeap = 256u << 20;
 
 // Mode 1, no failures planned, and the default heap sizes; false when a heap
 // block is still allocated (the sizes then stay).

@@ -53,8 +53,9 @@ inline constexpr Program kPrograms[] = {
     {"subs", "libsubtitles-perl"},
     {"unix2dos", "dos2unix"},
     {"iconv", "libc-bin"},
-    {"sha256sum", "coreutils"},
     {"openssl", "openssl"},
+    {"tar", "tar"},
+    {"sha256sum", "coreutils"},
 };
 
 // The Debian package of one of kPrograms.

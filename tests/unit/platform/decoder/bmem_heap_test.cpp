@@ -103,8 +103,14 @@ TEST_F(BmemHeaps, FreedBlocksJoinTheirNeighboursAgain) {
     EXPECT_FALSE(bm::SetHeapSizes(kMiB, kMiB)) << "not while blocks live";
     EXPECT_EQ(BMEM_Heap_GetLargestAvailableBlockSize(sub_), kMiB / 2);
     EXPECT_EQ(Alloc(sub_, kMiB), nullptr);
+    std::memset(x, 0xEE, kMiB);
     BMEM_Heap_Free(sub_, x);
     EXPECT_EQ(BMEM_Heap_GetLargestAvailableBlockSize(sub_), kMiB);
+    void* again = Alloc(sub_, kMiB);
+    ASSERT_EQ(again, x) << "first fit";
+    EXPECT_EQ(static_cast<unsigned char*>(again)[0], 0) << "a block starts as zeros, whoever had it before";
+    EXPECT_EQ(static_cast<unsigned char*>(again)[kMiB - 1], 0);
+    BMEM_Heap_Free(sub_, again);
     BMEM_Heap_Free(sub_, x);  // twice: refused, nothing changes
     BMEM_Heap_Free(sub_, y);
     EXPECT_EQ(BMEM_Heap_GetLargestAvailableBlockSize(sub_), 2 * kMiB + kMiB / 2);
