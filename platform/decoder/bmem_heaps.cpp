@@ -106,15 +106,16 @@ bool LayOut(Memory& m) {
         SysLogf(kTag, "sizing the physical memory to %zu bytes failed: %s", total, std::strerror(errno));
         return false;
     }
-    void* room = ::mmap(nullptr, total + kMapAlign, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* room =
+        ::mmap(nullptr, total + kMapAlign, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (room == MAP_FAILED) return false;
     auto at = reinterpret_cast<std::uintptr_t>(room);
     const std::uintptr_t aligned = (at + kMapAlign - 1) / kMapAlign * kMapAlign;
     if (aligned > at) ::munmap(room, aligned - at);
     const std::uintptr_t end = at + total + kMapAlign;
     if (end > aligned + total) ::munmap(reinterpret_cast<void*>(aligned + total), end - (aligned + total));
-    void* mapped = ::mmap(reinterpret_cast<void*>(aligned), total, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED,
-                          Base.memFd, 0);
+    void* mapped = ::mmap(reinterpret_cast<void*>(aligned), total, PROT_READ | PROT_WRITE,
+                          MAP_SHARED | MAP_FIXED, Base.memFd, 0);
     if (mapped == MAP_FAILED) {
         ::munmap(reinterpret_cast<void*>(aligned), total);
         return false;
@@ -298,8 +299,8 @@ extern "C" void BMEM_Heap_Free(BMEM_Heap_Handle heap, void* block) {
     h->used.erase(used);
     // The memory goes back to the system and reads as zeros again, so that
     // every block (a surface's pixels too) starts as fresh memory does.
-    if (::fallocate(Base.memFd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(h->offset + at),
-                    static_cast<off_t>(length)) != 0) {
+    if (::fallocate(Base.memFd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
+                    static_cast<off_t>(h->offset + at), static_cast<off_t>(length)) != 0) {
         std::memset(m.base + h->offset + at, 0, length);
     }
     auto [it, inserted] = h->free.emplace(at, length);

@@ -46,8 +46,8 @@ bool HexBytes(std::string_view s, unsigned char* out, std::size_t n) {
 bool PartitionName(std::string_view s) {
     if (s.empty() || s.size() > kMaxPartition || s == "." || s == "..") return false;
     for (const char c : s) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                        c == '-' || c == '.';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '_' || c == '-' || c == '.';
         if (!ok) return false;
     }
     return true;

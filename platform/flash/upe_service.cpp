@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -243,8 +243,10 @@ struct Buffer {
 
 void Release(Buffer& b) {
     if (!b.bytes) return;
-    if (b.release) b.release(b.bytes);
-    else std::free(b.bytes);
+    if (b.release)
+        b.release(b.bytes);
+    else
+        std::free(b.bytes);
     b = Buffer{};
 }
 
@@ -267,14 +269,17 @@ bool ReadFile(const std::string& path, std::uint64_t expected, Buffer& b, const 
     const int fd = ::open(SysMappedPath(path.c_str()).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) == expected &&
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              static_cast<std::uint64_t>(st.st_size) == expected &&
               Allocate(b, static_cast<std::size_t>(expected), cb);
     std::size_t done = 0;
     while (ok && done < b.size) {
         const ssize_t r = ::read(fd, b.bytes + done, b.size - done);
         if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) ok = false;
-        else done += static_cast<std::size_t>(r);
+        if (r <= 0)
+            ok = false;
+        else
+            done += static_cast<std::size_t>(r);
     }
     ::close(fd);
     if (!ok) Release(b);
@@ -351,8 +356,9 @@ bool Locate(const UPE_FILE_LIST& list, const std::string& file, upe_instance::So
         const UPE_FILE_ENTRY& e = list.entries[i];
         if (e.kind != UPE_FILE_MEMORY || !e.data) continue;
         const std::string name(e.name, strnlen(e.name, sizeof e.name));
-        const bool same = name == file || (name.size() > file.size() && name[name.size() - file.size() - 1] == '/' &&
-                                           name.compare(name.size() - file.size(), file.size(), file) == 0);
+        const bool same =
+            name == file || (name.size() > file.size() && name[name.size() - file.size() - 1] == '/' &&
+                             name.compare(name.size() - file.size(), file.size(), file) == 0);
         if (!same) continue;
         out.data = e.data;
         out.size = e.size;
@@ -424,8 +430,8 @@ extern "C" int upe_init_for_disc(upe_instance* instance, const UPE_FILE_LIST* fi
         // Same-form dates compare as text; one that is no date cannot show
         // the update to be newer.
         if (!standin::upe::ValidDate(currentDate) || m.date < currentDate) {
-            SysLogf(kTag, "upe_init_for_disc: the update of %s is older than the installed %s", m.date.c_str(),
-                    currentDate);
+            SysLogf(kTag, "upe_init_for_disc: the update of %s is older than the installed %s",
+                    m.date.c_str(), currentDate);
             return UPE_ERR_OLDER;
         }
     }
@@ -471,16 +477,18 @@ extern "C" int upe_software_update(upe_instance* instance, void* context, upe_pr
         const auto& source = instance->sources[i];
         bool loaded = false;
         if (source.data) {
-            loaded = source.size == image.size && Allocate(images[i], static_cast<std::size_t>(image.size), cb);
-            if (loaded && image.size) std::memcpy(images[i].bytes, source.data, static_cast<std::size_t>(image.size));
+            loaded =
+                source.size == image.size && Allocate(images[i], static_cast<std::size_t>(image.size), cb);
+            if (loaded && image.size)
+                std::memcpy(images[i].bytes, source.data, static_cast<std::size_t>(image.size));
         } else {
             loaded = ReadFile(source.path, image.size, images[i], cb);
         }
-        const bool valid =
-            loaded && upe_validate_digest(image.partition.c_str(), images[i].bytes, static_cast<u32>(image.size),
-                                          image.sha256) == 0 &&
-            (!cb.validate ||
-             cb.validate(image.partition.c_str(), images[i].bytes, static_cast<u32>(image.size), image.sha256) == 0);
+        const bool valid = loaded &&
+                           upe_validate_digest(image.partition.c_str(), images[i].bytes,
+                                               static_cast<u32>(image.size), image.sha256) == 0 &&
+                           (!cb.validate || cb.validate(image.partition.c_str(), images[i].bytes,
+                                                        static_cast<u32>(image.size), image.sha256) == 0);
         if (!valid) {
             SysLogf(kTag, "upe_software_update: %s fails validation; nothing written", image.file.c_str());
             releaseAll();
@@ -501,7 +509,8 @@ extern "C" int upe_software_update(upe_instance* instance, void* context, upe_pr
         const int percent = total ? static_cast<int>(std::min<std::uint64_t>(done * 100 / total, 100)) : 100;
         if (percent == lastPercent) return;
         lastPercent = percent;
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double rate = elapsed > 0 ? static_cast<double>(done) / elapsed : 0;
         const int seconds = rate > 0 ? static_cast<int>(static_cast<double>(total - done) / rate) : 0;
         progress(context, percent, seconds);
@@ -578,7 +587,8 @@ bool InstallFirmware(const std::string& device, const std::string& version, cons
     f.version = version;
     f.date = date;
     for (const auto& [name, bytes] : images) {
-        if (!WritePartition(BankPartition(name, 'a'), bytes.data(), bytes.size(), false, nullptr)) return false;
+        if (!WritePartition(BankPartition(name, 'a'), bytes.data(), bytes.size(), false, nullptr))
+            return false;
         unsigned char sha[32];
         Sha256(bytes.data(), bytes.size(), sha);
         f.partitions.push_back(Partition{name, bytes.size(), HexOf(sha, sizeof sha)});

@@ -114,8 +114,10 @@ extern "C" int SysKeyServiceGetUpdateKey(SysKeyService* service, unsigned char k
         return SYS_KEYS_NONE;
     }
     const bool ok = value.size() == 16;
-    if (ok) std::memcpy(key, value.data(), 16);
-    else SysLogf(kTag, "SysKeyServiceGetUpdateKey: the stored key is %zu bytes, not 16", value.size());
+    if (ok)
+        std::memcpy(key, value.data(), 16);
+    else
+        SysLogf(kTag, "SysKeyServiceGetUpdateKey: the stored key is %zu bytes, not 16", value.size());
     Wipe(value.data(), value.size());
     return ok ? SYS_KEYS_OK : SYS_KEYS_NONE;
 }

@@ -120,8 +120,9 @@ int upe_create(upe_instance** instance);
  * to must stay valid until upe_software_update returns. sourceKind 1 to 3. */
 int upe_init_for_disc(upe_instance* instance, const UPE_FILE_LIST* fileList, const u8* commandFile,
                       u32 commandLength, const char* deviceName, const char* currentDate,
-                      const char* currentVersion, const UPE_CALLBACKS* callbacks, const UPE_RESERVED* zeroRecord,
-                      u32 sourceKind, const char** updateDate, const char** updateVersion);
+                      const char* currentVersion, const UPE_CALLBACKS* callbacks,
+                      const UPE_RESERVED* zeroRecord, u32 sourceKind, const char** updateDate,
+                      const char** updateVersion);
 
 /* Validates every image (105, nothing written), writes the inactive bank with
  * progress, reads every partition back against its digest (106), then switches

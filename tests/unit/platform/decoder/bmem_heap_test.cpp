@@ -3,11 +3,11 @@
 // through Base.memFd that sees the same bytes, the largest free block as
 // blocks come and go, settable sizes, planned failures, and video-memory-only
 // surfaces whose pixels are heap 8 blocks.
+#include <directfb.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
 #include <cstring>
-#include <directfb.h>
 
 #include "decoder/bdvd.h"
 #include "decoder/bdvd_graphics.h"
@@ -43,7 +43,8 @@ protected:
 };
 
 TEST_F(BmemHeaps, OnlyHeapsFiveAndEightExist) {
-    for (const u32 index : {0u, 1u, 4u, 6u, 7u, 9u}) EXPECT_EQ(bdvd_bmem_get_heap_handle(index), nullptr) << index;
+    for (const u32 index : {0u, 1u, 4u, 6u, 7u, 9u})
+        EXPECT_EQ(bdvd_bmem_get_heap_handle(index), nullptr) << index;
     EXPECT_GE(Base.memFd, 0);
     EXPECT_EQ(BMEM_Heap_GetLargestAvailableBlockSize(sub_), bm::kDefaultSubHeap);
     EXPECT_EQ(BMEM_Heap_GetLargestAvailableBlockSize(gfx_), bm::kDefaultGraphicsHeap);
@@ -78,9 +79,11 @@ TEST_F(BmemHeaps, BlocksAreAlignedAndTheirPhysicalAddressMapsThemAgain) {
     auto* range = static_cast<unsigned char*>(
         ::mmap(nullptr, subLength + gfxLength, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(range, MAP_FAILED);
-    ASSERT_EQ(::mmap(range, subLength, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, Base.memFd, pb), range);
-    ASSERT_EQ(::mmap(range + subLength, gfxLength, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, Base.memFd, pg),
-              range + subLength);
+    ASSERT_EQ(::mmap(range, subLength, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, Base.memFd, pb),
+              range);
+    ASSERT_EQ(
+        ::mmap(range + subLength, gfxLength, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, Base.memFd, pg),
+        range + subLength);
     EXPECT_EQ(range[0], 0x5B);
     EXPECT_EQ(range[99999], 0x5B);
     EXPECT_EQ(range[subLength], 0x8C);
@@ -145,8 +148,8 @@ TEST_F(BmemHeaps, AVideoOnlySurfaceLiesInHeapEight) {
     EXPECT_EQ(pitch, 1024 * 5);
     u32 physical = 0;
     EXPECT_EQ(BMEM_Heap_ConvertVirtualToPhysical(gfx_, pixels, &physical), 0);
-    EXPECT_EQ(BMEM_Heap_ConvertVirtualToPhysical(
-                  gfx_, static_cast<unsigned char*>(pixels) + 5 * kMiB - 1, &physical),
+    EXPECT_EQ(BMEM_Heap_ConvertVirtualToPhysical(gfx_, static_cast<unsigned char*>(pixels) + 5 * kMiB - 1,
+                                                 &physical),
               0);
     s->Unlock(s);
     s->Release(s);

@@ -3,6 +3,8 @@
 // equal the images by sha256sum, refused updates that leave every flash file
 // as it was, and power cuts at every step and at chosen bytes, after which a
 // fresh start finds a whole firmware, never a mix.
+#include "flash/upe.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,7 +15,6 @@
 
 #include "fixtures/update_files.h"
 #include "flash/lk.h"
-#include "flash/upe.h"
 #include "flash/upe_control.h"
 #include "oracles/outside_programs.h"
 #include "runtime/temp_root.h"
@@ -55,7 +56,8 @@ protected:
         list.count = 1;
         list.baseDir = dir;
         list.entries[0].kind = UPE_FILE_PATH;
-        std::snprintf(list.entries[0].name, sizeof list.entries[0].name, "%s/product_software_update.dat", dir);
+        std::snprintf(list.entries[0].name, sizeof list.entries[0].name, "%s/product_software_update.dat",
+                      dir);
         return list;
     }
 
@@ -63,8 +65,9 @@ protected:
              const char* date = uf::kFactoryDate, const UPE_CALLBACKS* callbacks = nullptr) {
         list_ = list;
         date_ = version_ = nullptr;
-        return upe_init_for_disc(instance_, &list_, manifest.data(), static_cast<u32>(manifest.size()), device, date,
-                                 uf::kFactoryVersion, callbacks, &zero_, UPE_SOURCE_USB, &date_, &version_);
+        return upe_init_for_disc(instance_, &list_, manifest.data(), static_cast<u32>(manifest.size()),
+                                 device, date, uf::kFactoryVersion, callbacks, &zero_, UPE_SOURCE_USB, &date_,
+                                 &version_);
     }
 
     int Flash() {
@@ -109,12 +112,16 @@ TEST_F(Upe, ChecksOfTheManifestGiveTheirCodes) {
         {"no checks asked", "usb/product_software_update.dat", nullptr, nullptr, UPE_OK},
         {"same date as installed", "usb/product_software_update.dat", uf::kDevice, uf::kDate, UPE_OK},
         {"installed is newer", "usb/product_software_update.dat", uf::kDevice, "2026-01-02", UPE_ERR_OLDER},
-        {"installed date is no date", "usb/product_software_update.dat", uf::kDevice, "June 2025", UPE_ERR_OLDER},
-        {"older update", "damaged/older/product_software_update.dat", uf::kDevice, uf::kFactoryDate, UPE_ERR_OLDER},
+        {"installed date is no date", "usb/product_software_update.dat", uf::kDevice, "June 2025",
+         UPE_ERR_OLDER},
+        {"older update", "damaged/older/product_software_update.dat", uf::kDevice, uf::kFactoryDate,
+         UPE_ERR_OLDER},
         {"older update, rollback", "damaged/older/product_software_update.dat", uf::kDevice, nullptr, UPE_OK},
-        {"another device", "damaged/device/product_software_update.dat", uf::kDevice, nullptr, UPE_ERR_DEVICE},
+        {"another device", "damaged/device/product_software_update.dat", uf::kDevice, nullptr,
+         UPE_ERR_DEVICE},
         {"another device, ignored", "damaged/device/product_software_update.dat", nullptr, nullptr, UPE_OK},
-        {"signature broken", "damaged/signature/product_software_update.dat", nullptr, nullptr, UPE_ERR_SIGNATURE},
+        {"signature broken", "damaged/signature/product_software_update.dat", nullptr, nullptr,
+         UPE_ERR_SIGNATURE},
         {"padding left on", "damaged/padding.dat", nullptr, nullptr, UPE_ERR_MANIFEST},
     };
     for (const Case& c : cases) {
@@ -179,8 +186,8 @@ TEST_F(Upe, AFlashWritesTheOtherBankThenSwitchesTheBootRecord) {
     ASSERT_EQ(outside::Missing("sha256sum"), "");
     for (const auto& [partition, file] : uf::kImages) {
         SCOPED_TRACE(partition);
-        const std::string flashed = outside::Run("sha256sum < '" + host(std::string(LK_PARTITION_DIR) + "/" +
-                                                                        partition + "_b") + "'");
+        const std::string flashed = outside::Run(
+            "sha256sum < '" + host(std::string(LK_PARTITION_DIR) + "/" + partition + "_b") + "'");
         const std::string image = outside::Run("sha256sum < '" + uf::Path("usb/" + file) + "'");
         EXPECT_EQ(flashed.substr(0, 64), image.substr(0, 64));
         EXPECT_EQ(Read(host(std::string(LK_PARTITION_DIR) + "/" + partition + "_a")),
@@ -210,18 +217,19 @@ TEST_F(Upe, RefusedUpdatesLeaveEveryFlashFileAsItWas) {
     }
     {
         SCOPED_TRACE("the host's validation refuses");
-        UPE_CALLBACKS refusing{0, [](const char* partition, const u8*, u32, const u8*) {
+        UPE_CALLBACKS refusing{0,
+                               [](const char* partition, const u8*, u32, const u8*) {
                                    return std::string(partition) == "rootfs" ? 1 : 0;
                                },
                                nullptr, nullptr};
-        ASSERT_EQ(Init(uf::Manifest("usb/product_software_update.dat"), PathList(), uf::kDevice, uf::kFactoryDate,
-                       &refusing),
+        ASSERT_EQ(Init(uf::Manifest("usb/product_software_update.dat"), PathList(), uf::kDevice,
+                       uf::kFactoryDate, &refusing),
                   UPE_OK);
         EXPECT_EQ(Flash(), UPE_ERR_VALIDATION);
         EXPECT_EQ(Files(), before);
     }
-    for (const char* damaged : {"damaged/signature/product_software_update.dat",
-                                "damaged/device/product_software_update.dat"}) {
+    for (const char* damaged :
+         {"damaged/signature/product_software_update.dat", "damaged/device/product_software_update.dat"}) {
         SCOPED_TRACE(damaged);
         EXPECT_NE(Init(uf::Manifest(damaged), PathList()), UPE_OK);
         EXPECT_EQ(Flash(), UPE_ERR_MANIFEST);
@@ -258,8 +266,8 @@ TEST_F(Upe, AnArchivesMembersInMemoryAreFlashedLikeFiles) {
     UPE_FILE_LIST list{};
     for (std::size_t at = 0; at + 512 <= tar.size() && tar[at] != 0 && list.count < UPE_MAX_FILES;) {
         const std::string name(reinterpret_cast<const char*>(&tar[at]));
-        const u32 size = static_cast<u32>(std::stoul(std::string(reinterpret_cast<const char*>(&tar[at + 124]), 11),
-                                                     nullptr, 8));
+        const u32 size = static_cast<u32>(
+            std::stoul(std::string(reinterpret_cast<const char*>(&tar[at + 124]), 11), nullptr, 8));
         UPE_FILE_ENTRY& e = list.entries[list.count++];
         e.kind = UPE_FILE_MEMORY;
         std::snprintf(e.name, sizeof e.name, "update/%s", name.c_str());
@@ -286,23 +294,26 @@ TEST_F(Upe, APowerCutAnywhereLeavesAWholeFirmware) {
     const std::uint64_t all = boot + kernel + rootfs;
     struct Cut {
         const char* name;
-        int step;            // -1: by bytes
+        int step;  // -1: by bytes
         std::uint64_t bytes;
     };
     std::vector<Cut> cuts;
-    static const char* kStepNames[] = {"write boot", "verify boot", "write kernel", "verify kernel",
+    static const char* kStepNames[] = {"write boot",   "verify boot",   "write kernel", "verify kernel",
                                        "write rootfs", "verify rootfs", "switch"};
     for (int step = 0; step < 7; ++step) cuts.push_back({kStepNames[step], step, 0});
-    for (const std::uint64_t bytes : {std::uint64_t{0}, std::uint64_t{1}, boot - 1, boot, boot + 4096,
-                                      boot + kernel, all - 1, all})
+    for (const std::uint64_t bytes :
+         {std::uint64_t{0}, std::uint64_t{1}, boot - 1, boot, boot + 4096, boot + kernel, all - 1, all})
         cuts.push_back({"bytes", -1, bytes});
 
     for (const Cut& cut : cuts) {
-        SCOPED_TRACE(std::string(cut.name) + " " + std::to_string(cut.step) + "/" + std::to_string(cut.bytes));
+        SCOPED_TRACE(std::string(cut.name) + " " + std::to_string(cut.step) + "/" +
+                     std::to_string(cut.bytes));
         const FlashFiles before = Files();
         ASSERT_EQ(Init(uf::Manifest("usb/product_software_update.dat"), PathList()), UPE_OK);
-        if (cut.step >= 0) standin::upe::CutPowerAtStep(static_cast<unsigned>(cut.step));
-        else standin::upe::CutPowerAfterBytes(cut.bytes);
+        if (cut.step >= 0)
+            standin::upe::CutPowerAtStep(static_cast<unsigned>(cut.step));
+        else
+            standin::upe::CutPowerAfterBytes(cut.bytes);
         EXPECT_EQ(Flash(), UPE_ERR_WRITE);
         EXPECT_TRUE(standin::upe::PowerIsOff());
         EXPECT_EQ(Files().at(UPE_BOOT_RECORD), before.at(UPE_BOOT_RECORD));
@@ -337,15 +348,17 @@ TEST(UpeManifest, OnlyTheExactFormIsRead) {
         EXPECT_NE(at, std::string::npos) << from;
         return t.replace(at, from.size(), to);
     };
-    const std::string imageLine = text.substr(text.find("image boot"), text.find('\n', text.find("image boot")) -
-                                                                           text.find("image boot") + 1);
+    const std::string imageLine = text.substr(
+        text.find("image boot"), text.find('\n', text.find("image boot")) - text.find("image boot") + 1);
     std::string nine;  // with the other two, more images than a manifest may hold
-    for (int i = 0; i < 7; ++i) nine += "image p" + std::to_string(i) + imageLine.substr(std::strlen("image boot"));
+    for (int i = 0; i < 7; ++i)
+        nine += "image p" + std::to_string(i) + imageLine.substr(std::strlen("image boot"));
     const std::pair<const char*, std::string> bad[] = {
         {"other format line", replaced("metanav-update 1", "metanav-update 2")},
         {"no device", replaced("device MNV-BDP1", "device ")},
         {"date out of range", replaced("date 2026-01-01", "date 2026-13-01")},
-        {"fields out of order", replaced("device MNV-BDP1\ndate 2026-01-01", "date 2026-01-01\ndevice MNV-BDP1")},
+        {"fields out of order",
+         replaced("device MNV-BDP1\ndate 2026-01-01", "date 2026-01-01\ndevice MNV-BDP1")},
         {"a file above the folder", replaced("boot boot.img", "boot ../boot.img")},
         {"an absolute file", replaced("boot boot.img", "boot /boot.img")},
         {"a partition twice", replaced("image kernel", "image boot")},
@@ -355,12 +368,14 @@ TEST(UpeManifest, OnlyTheExactFormIsRead) {
         {"bytes after the signature", text + "x"},
         {"no end of line at the end", text.substr(0, text.size() - 1)},
         {"carriage returns", replaced("\n", "\r\n")},
-        {"no image", replaced(text.substr(text.find("image "), text.find("signature ") - text.find("image ")), "")},
+        {"no image",
+         replaced(text.substr(text.find("image "), text.find("signature ") - text.find("image ")), "")},
         {"nine images", replaced(imageLine, nine)},
     };
     for (const auto& [name, t] : bad) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(standin::upe::ParseManifest(reinterpret_cast<const unsigned char*>(t.data()), t.size(), m));
+        EXPECT_FALSE(
+            standin::upe::ParseManifest(reinterpret_cast<const unsigned char*>(t.data()), t.size(), m));
     }
 }
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <string>
 #include <memory>
+#include <string>
 
 #include "fixtures/update_files.h"
 #include "flash/upe.h"

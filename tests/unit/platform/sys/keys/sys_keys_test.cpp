@@ -1,6 +1,8 @@
 // The key service: the command-file key as the key database holds it, the
 // failure when none (or no 16-byte one) is stored, one object per task that
 // answers only its own task, and the keys file that loads the database.
+#include "sys/sys_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,7 +12,6 @@
 #include "fixtures/update_files.h"
 #include "runtime/attached_thread.h"
 #include "runtime/temp_root.h"
-#include "sys/sys_keys.h"
 #include "sys/sys_keys_control.h"
 
 namespace {

@@ -47,7 +47,8 @@ TEST_F(IsoMount, TheImagesFilesAppearAtTheTargetUntilTheForcedUnmount) {
     ASSERT_EQ(Mount(), 0) << std::strerror(errno);
     for (const char* file : {"product_software_update.dat", "boot.img", "kernel.img", "rootfs.img"}) {
         SCOPED_TRACE(file);
-        EXPECT_EQ(TempRoot::Read(Mapped(std::string(kTarget) + "/" + file)), uf::Read(uf::Path(std::string("usb/") + file)));
+        EXPECT_EQ(TempRoot::Read(Mapped(std::string(kTarget) + "/" + file)),
+                  uf::Read(uf::Path(std::string("usb/") + file)));
     }
     const auto mounts = standin::mounts::Mounts();
     ASSERT_EQ(mounts.size(), 1u);
@@ -59,7 +60,8 @@ TEST_F(IsoMount, TheImagesFilesAppearAtTheTargetUntilTheForcedUnmount) {
     EXPECT_FALSE(fs::exists(folder)) << "the extracted files go with the mount";
     EXPECT_FALSE(fs::exists(Mapped(std::string(kTarget) + "/boot.img")));
     EXPECT_TRUE(fs::is_directory(root_.host(kTarget))) << "the mount point itself stays";
-    EXPECT_EQ(TempRoot::Read(root_.host(kImage)), uf::Read(uf::Path("usb-iso/update.iso"))) << "the image is unchanged";
+    EXPECT_EQ(TempRoot::Read(root_.host(kImage)), uf::Read(uf::Path("usb-iso/update.iso")))
+        << "the image is unchanged";
 
     EXPECT_EQ(standin::mounts::Calls(),
               (Strings{"Mount(/mnt/removable/usb1/update.iso, /mnt/pstor/isoimage, iso9660, 0x1, null)",
