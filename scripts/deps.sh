@@ -23,6 +23,7 @@ PACKAGES="
   genisoimage
   udftools
   faketime
+  openssl
   xorriso
   sox
   python3

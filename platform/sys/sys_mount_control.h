@@ -10,6 +10,8 @@
  *   "Symlink(/mnt/removable/usb1/MOVIE, /mnt/pstor/bind_tmpfs_mount/cdrom)"
  *   "Mount(/mnt/pstor/bind_tmpfs_mount/cdrom, /mnt/cdrom, null, 0x1000, null)"
  *   "Umount(/mnt/cdrom)", "Unlink(...)", "Rmdir(...)"
+ *   "Mount(/mnt/removable/usb1/update.iso, /mnt/pstor/isoimage, iso9660, 0x1, null)"
+ *   "Umount2(/mnt/pstor/isoimage, 0x1)"
  * Mounts that another stand-in makes (the BD virtual file system's package at
  * "/mnt/bdd") are in force and listed by Mounts(), but not recorded.
  *
@@ -18,8 +20,11 @@
  * is mapped and its links followed when it is mounted, so later changes of
  * the link do not move the bind; a tmpfs is a fresh, empty folder of the
  * layer's own outside the player tree (in the system's temporary folder),
- * removed with everything in it at unmount; other file system types fail
- * with ENODEV. SysUmount takes the newest mount of the target away: EINVAL
+ * removed with everything in it at unmount; an iso9660 mount is such a
+ * folder holding the image's files as the virtual drive extracts a disc
+ * image's (libiso9660, libudfread): the image itself is never changed, and
+ * the folder goes at unmount like a tmpfs; other file system types fail with
+ * ENODEV. SysUmount takes the newest mount of the target away: EINVAL
  * when none is in force, EBUSY while a newer mount lies below it. SysRmdir
  * and SysUnlink of a mount target in force fail with EBUSY. Mkdir, rmdir,
  * symlink and unlink act on the mapped path with the system's own errno.
@@ -33,7 +38,7 @@
 
 namespace standin::mounts {
 
-enum class Call { Mkdir, Rmdir, Symlink, Unlink, Mount, Umount };
+enum class Call { Mkdir, Rmdir, Symlink, Unlink, Mount, Umount, Umount2 };
 
 /* Unmounts everything (tmpfs folders are removed), forgets the calls and the
  * injected failures. */

@@ -875,6 +875,11 @@ for choice in 01 07 03; do
     seed vrm_prefetch_fuzz "walk-$choice"
 done
 
+# The update's manifest as the fixture maker signed it.
+manifest="$fixtures/update/manifest.txt"
+[[ -f $manifest ]] || { echo "make_seeds: $manifest is missing: build the 'fixtures' target" >&2; exit 1; }
+seed update_manifest_fuzz manifest <"$manifest"
+
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do
   md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --

@@ -1,5 +1,12 @@
 /* Decoder chip platform memory heaps: the board memory configuration and the
- * heaps the firmware update borrows memory from. */
+ * heaps the firmware update borrows memory from.
+ *
+ * Heaps 5 and 8 lie in one physical memory: a block's physical address is its
+ * offset there, and Base.memFd is the physical-memory device, so that
+ * mmap(..., MAP_SHARED, Base.memFd, physical) maps a block a second time.
+ * Blocks are aligned to at least 4 KiB. Heap 8 also backs the video-memory-
+ * only surfaces of the graphics stand-in (DSCAPS_VIDEOONLY): their pixels are
+ * heap 8 blocks, whose addresses BMEM_Heap_ConvertVirtualToPhysical takes. */
 #ifndef METANAV_DECODER_BMEM_H
 #define METANAV_DECODER_BMEM_H
 
@@ -22,6 +29,7 @@ enum {
     bdvd_bmem_heap_sub = 5,     /* the "SUB" heap */
     bdvd_bmem_heap_graphics = 8 /* the heap that covers graphics memory */
 };
+/* The heap, or null for any other index. */
 BMEM_Heap_Handle bdvd_bmem_get_heap_handle(u32 index);
 
 size_t BMEM_Heap_GetLargestAvailableBlockSize(BMEM_Heap_Handle heap);
@@ -31,6 +39,13 @@ void* BMEM_P_Heap_TagAllocAligned(BMEM_Heap_Handle heap, size_t size, unsigned a
 /* 0 and the physical address; 2 when the address is not in the heap. */
 int BMEM_Heap_ConvertVirtualToPhysical(BMEM_Heap_Handle heap, void* address, u32* physical);
 void BMEM_Heap_Free(BMEM_Heap_Handle heap, void* block);
+
+/* The physical-memory device: valid (not -1) once bdvd_bmem_get_heap_handle
+ * answered a heap, and for the life of the process. */
+typedef struct bdvd_bmem_base {
+    int memFd;
+} bdvd_bmem_base;
+extern bdvd_bmem_base Base;
 
 #ifdef __cplusplus
 }

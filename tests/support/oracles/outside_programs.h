@@ -57,6 +57,9 @@ inline constexpr Program kPrograms[] = {
     {"ip", "iproute2"},
     {"nsenter", "util-linux"},
     {"xmllint", "libxml2-utils"},
+    {"openssl", "openssl"},
+    {"tar", "tar"},
+    {"sha256sum", "coreutils"},
 };
 
 // The Debian package of one of kPrograms.
