@@ -53,6 +53,9 @@ inline constexpr Program kPrograms[] = {
     {"subs", "libsubtitles-perl"},
     {"unix2dos", "dos2unix"},
     {"iconv", "libc-bin"},
+    {"openssl", "openssl"},
+    {"tar", "tar"},
+    {"sha256sum", "coreutils"},
 };
 
 // The Debian package of one of kPrograms.
