@@ -12,7 +12,7 @@ std::atomic<u32> g_mode{kDefaultMode};
 
 }  // namespace
 
-void ResetControls() { g_mode = kDefaultMode; }
+void ResetBoardRamMode() { g_mode = kDefaultMode; }
 void SetBoardRamMode(u32 mode) { g_mode = mode; }
 
 }  // namespace standin::bmem

@@ -2,10 +2,12 @@
 // dummy system, the few functions of its interface that the stand-in takes
 // over (display layers by the platform's ids, surfaces as proxies, video modes
 // recorded), the video status the decoders report, and the tear-down.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
 
+#include "decoder/bmem.h"
 #include "decoder/graphics_internal.h"
 #include "decoder/standin_modules.h"
 #include "sys/sys.h"
@@ -65,11 +67,40 @@ DFBResult CreateSurface(IDirectFB* thiz, const DFBSurfaceDescription* descriptio
         original = S().original.CreateSurface;
     }
     if (!original || !out) return original ? DFB_INVARG : DFB_DEAD;
+    // A surface in video memory only lies in heap 8, as on the board, so that
+    // its pixels have a physical address (bmem.h).
+    void* videoBlock = nullptr;
+    DFBSurfaceDescription inHeap{};
+    if (description && (description->flags & DSDESC_CAPS) && (description->caps & DSCAPS_VIDEOONLY) &&
+        !(description->flags & DSDESC_PREALLOCATED)) {
+        if (!(description->flags & DSDESC_WIDTH) || !(description->flags & DSDESC_HEIGHT) ||
+            description->width <= 0 || description->height <= 0)
+            return DFB_INVARG;
+        const DFBSurfacePixelFormat format =
+            (description->flags & DSDESC_PIXELFORMAT) ? description->pixelformat : DSPF_ARGB;
+        const u64 pitch = static_cast<u64>(description->width) * std::max(1, DFB_BYTES_PER_PIXEL(format));
+        const u64 bytes = pitch * static_cast<u64>(description->height);
+        if (bytes > (1ull << 31)) return DFB_NOVIDEOMEMORY;
+        videoBlock = BMEM_P_Heap_TagAllocAligned(bdvd_bmem_get_heap_handle(bdvd_bmem_heap_graphics),
+                                                 static_cast<size_t>(bytes), 12, 0, __FILE__, __LINE__);
+        if (!videoBlock) return DFB_NOVIDEOMEMORY;
+        inHeap = *description;
+        inHeap.flags = static_cast<DFBSurfaceDescriptionFlags>(inHeap.flags | DSDESC_PREALLOCATED);
+        inHeap.caps = static_cast<DFBSurfaceCapabilities>(inHeap.caps & ~DSCAPS_VIDEOONLY);
+        inHeap.preallocated[0].data = videoBlock;
+        inHeap.preallocated[0].pitch = static_cast<int>(pitch);
+        description = &inHeap;
+    }
     IDirectFBSurface* real = nullptr;
     const DFBResult r = original(thiz, description, &real);
-    if (r != DFB_OK) return r;
+    if (r != DFB_OK) {
+        if (videoBlock) BMEM_Heap_Free(bdvd_bmem_get_heap_handle(bdvd_bmem_heap_graphics), videoBlock);
+        return r;
+    }
     Guard g;
-    *out = &MakeProxy(S(), real, Origin::Created)->iface;
+    Proxy* proxy = MakeProxy(S(), real, Origin::Created);
+    proxy->videoBlock = videoBlock;
+    *out = &proxy->iface;
     return DFB_OK;
 }
 

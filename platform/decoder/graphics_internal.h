@@ -39,6 +39,7 @@ struct Proxy {
     u32 view = 0;
     bdvd_dfb_surface_manager* manager = nullptr;
     u64 bytes = 0;  // counted against the manager's heap
+    void* videoBlock = nullptr;  // a video-memory-only surface's pixels: a heap 8 block
     ViewOffset offset{};
 };
 

@@ -5,6 +5,7 @@
 // the engine's pointer changing.
 #include <cstddef>
 
+#include "decoder/bmem.h"
 #include "decoder/graphics_internal.h"
 
 namespace standin::graphics {
@@ -71,6 +72,7 @@ DirectResult Release(IDirectFBSurface* thiz) {
     Proxy* p = Self(thiz);
     IDirectFBSurface* real = nullptr;
     IDirectFBSurface* sub = nullptr;
+    void* videoBlock = nullptr;
     {
         Guard g;
         State& s = S();
@@ -86,6 +88,7 @@ DirectResult Release(IDirectFBSurface* thiz) {
             --p->manager->record.liveSurfaces;
         }
         real = p->real;
+        videoBlock = p->videoBlock;
         if (!s.proxies.erase(thiz)) {
             // A surface that outlived its close: free it from the dead ones.
             std::erase_if(s.deadProxies,
@@ -97,6 +100,8 @@ DirectResult Release(IDirectFBSurface* thiz) {
         sub->Release(sub);
     }
     ReleaseReal(real);
+    // The pixels outlive the surface that showed them only until here.
+    if (videoBlock) BMEM_Heap_Free(bdvd_bmem_get_heap_handle(bdvd_bmem_heap_graphics), videoBlock);
     return DR_OK;
 }
 

@@ -11,7 +11,9 @@
  */
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace standin::keys {
 
@@ -24,6 +26,12 @@ bool LoadKeysFile(const std::string& path, std::string& error);
 bool StoreKey(const std::string& name, const unsigned char* value, std::size_t size);
 // Takes the key out of the database; true when it is gone (also when none was).
 bool RemoveKey(const std::string& name);
+
+// The stored binary value of `name` (for the platform's services): true with
+// its bytes in `value`.
+bool ReadBinaryKey(const std::string& name, std::vector<unsigned char>& value);
+// Zeroes the bytes in a way the compiler keeps.
+void Wipe(void* bytes, std::size_t size);
 
 // Key service objects alive now.
 unsigned LiveServices();

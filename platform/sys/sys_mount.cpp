@@ -12,8 +12,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 
+#include "drive/disc.h"
 #include "sys/sys.h"
 #include "sys/sys_mount_control.h"
 #include "sys/sys_mount_table.h"
@@ -129,6 +131,23 @@ int DoMount(const char* source, const char* target, const char* fsType, unsigned
         if (ec) return Fail(ec.value());
     } else if (!fsType) {
         return Fail(EINVAL);
+    } else if (e.fsType == "iso9660") {
+        // An image's files, as the virtual drive shows a disc image's.
+        if (!(flags & SYS_MS_RDONLY)) return Fail(EROFS);
+        if (!source) return Fail(EFAULT);
+        const std::string image = SysMappedPath(source);
+        struct stat st {};
+        if (::stat(image.c_str(), &st) != 0) return -1;
+        if (!S_ISREG(st.st_mode)) return Fail(ENOTBLK);
+        std::unique_ptr<drive::Disc> disc;
+        if (drive::OpenImageDisc(image, disc) != DRIVE_OK || !disc) return Fail(EINVAL);
+        if (!FreshFolder(e.shown)) return -1;
+        e.tmpfs = true;
+        SweepAtExit();
+        if (drive::MountDisc(*disc, e.shown) != DRIVE_OK) {
+            RemoveFolder(e);
+            return Fail(EINVAL);
+        }
     } else if (e.fsType != "tmpfs") {
         return Fail(ENODEV);
     } else {
@@ -210,6 +229,13 @@ int SysMount(const char* source, const char* target, const char* fsType, unsigne
 
 int SysUmount(const char* target) {
     if (RecordAndInject(Call::Umount, "Umount(" + Arg(target) + ")")) return -1;
+    return DoUmount(target);
+}
+
+int SysUmount2(const char* target, int flags) {
+    if (RecordAndInject(Call::Umount2, "Umount2(" + Arg(target) + ", " + Hex(static_cast<unsigned>(flags)) + ")"))
+        return -1;
+    if (flags & ~SYS_MNT_FORCE) return Fail(EINVAL);
     return DoUmount(target);
 }
 

@@ -22,8 +22,9 @@
  * layer's own outside the player tree (in the system's temporary folder),
  * removed with everything in it at unmount; an iso9660 mount is such a
  * folder holding the image's files as the virtual drive extracts a disc
- * image's (libiso9660, libudfread), made read-only by permission; other file
- * system types fail with ENODEV. SysUmount takes the newest mount of the target away: EINVAL
+ * image's (libiso9660, libudfread): the image itself is never changed, and
+ * the folder goes at unmount like a tmpfs; other file system types fail with
+ * ENODEV. SysUmount takes the newest mount of the target away: EINVAL
  * when none is in force, EBUSY while a newer mount lies below it. SysRmdir
  * and SysUnlink of a mount target in force fail with EBUSY. Mkdir, rmdir,
  * symlink and unlink act on the mapped path with the system's own errno.
