@@ -50,6 +50,26 @@ inline std::vector<unsigned char> ReadBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A file's text without its line end.
+inline std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::string text;
+    std::getline(in, text);
+    return text;
+}
+
+// The hex value of a key of the fixture's keys file.
+inline std::string KeyHex(const std::string& name) {
+    std::ifstream in(Fixture("keys.txt"));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string key, value;
+        if (words >> key >> value && key == name) return value;
+    }
+    return "";
+}
+
 inline ZEBU_MEDIUM_INFO Medium(u32 type, const char* path) {
     ZEBU_MEDIUM_INFO m{};
     m.type = type;
