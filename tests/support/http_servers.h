@@ -289,7 +289,7 @@ public:
             "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 "
             "-extfile san.ext -out server.pem";
         int status = 0;
-        const std::string said = outside::Run(cmd + " 2>&1", &status);
+        const std::string said = outside::Run("(" + cmd + ") 2>&1", &status);
         made_ = status == 0;
         if (!made_) ADD_FAILURE() << "openssl could not make the test CA:\n" << said;
     }

@@ -138,8 +138,9 @@ void UpdateAppNetworkReleaseDownloadBuffer(UpdateAppHandle* h);
 // The header line parsers the header callback uses (tests and the fuzz target).
 // The status code after the line's first blank; false when there is none.
 [[nodiscard]] bool ParseStatusLine(std::span<const char> line, i32* status);
-// The Content-Length value: false when the line is not that header or its
-// number does not fit 64 bits; a header without a number gives 0.
+// The Content-Length value (the name in any case): false when the line is
+// not that header; *overflow when its number does not fit 64 bits; a header
+// without a number gives 0.
 [[nodiscard]] bool ParseContentLength(std::span<const char> line, u64* length, bool* overflow);
 
 // The URL as the diagnostic line prints it: without user-info and query.

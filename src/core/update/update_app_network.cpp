@@ -11,6 +11,8 @@
 #include <limits>
 #include <string>
 
+#include <strings.h>
+
 #include "core/update/update_app_internal.h"
 #include "message/task_loop.h"
 #include "os/os.h"
@@ -115,7 +117,8 @@ bool ParseContentLength(std::span<const char> line, u64* length, bool* overflow)
     static constexpr char kName[] = "Content-Length";
     constexpr std::size_t kNameLength = sizeof kName - 1;
     *overflow = false;
-    if (line.size() < kNameLength || std::memcmp(line.data(), kName, kNameLength) != 0) return false;
+    // Header names have no case: HTTP/2 sends them in lower case.
+    if (line.size() < kNameLength || strncasecmp(line.data(), kName, kNameLength) != 0) return false;
     *length = 0;
     std::size_t at = 0;
     for (; at + 1 < line.size(); ++at)
