@@ -102,7 +102,10 @@ TEST_F(UpdateThreads, AnExitDuringADownloadAbortsItAndReturns) {
     void* h = rig_.Make(Medium(kUpdateMediumNetwork, ""), url.c_str());
     StateQueries queries(h);
     ASSERT_EQ(UpdateAppStartNav(h), 0);
-    ASSERT_TRUE(WaitUntil([&] { return static_cast<UpdateAppHandle*>(h)->downloadFill > 0; }, 30000));
+    // The download has begun (its first progress), and at 20 KB a second
+    // is far from done a second and a half later.
+    ASSERT_TRUE(rig_.WaitFor("65/3 0 0", 30000));
+    (void)OS_TaskDelayMsec(1500);
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(UpdateAppCommandHandler(h, ZEBU_COMMAND_STOP, 2), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(20));
