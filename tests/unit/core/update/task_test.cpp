@@ -154,6 +154,58 @@ TEST_F(TaskTest, MessagesByState) {
     }
 }
 
+// A stop or an exit while the flash runs waits for it: the flash is never
+// interrupted, and the firmware it wrote is whole.
+TEST_F(TaskTest, StopAndExitDuringTheFlashReturnAfterIt) {
+    struct Case {
+        const char* name;
+        void (*act)(void* h);
+        u32 stateAfter;
+    };
+    const Case cases[] = {
+        {"stop", [](void* h) { EXPECT_EQ(UpdateAppStopNav(h), 0); }, UPDATE_STATE_RESULT},
+        {"exit", [](void* h) { EXPECT_EQ(UpdateAppCommandHandler(h, ZEBU_COMMAND_STOP, 2), 0); },
+         UPDATE_STATE_COMPLETE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig_.ClearEvents();
+        standin::upe::Reset();
+        void* h = rig_.Make(Medium(MEDIUM_USB_A, kUsbPath));
+        ASSERT_EQ(UpdateAppStartNav(h), 0);
+        ASSERT_TRUE(rig_.WaitFor(UpdateRig::InfoLine(UPDATE_SOURCE_FILE_SYSTEM)));
+        (void)UpdateAppCommandHandler(h, ZEBU_COMMAND_ACTIVATE, 0);
+        ASSERT_TRUE(rig_.WaitFor("65/2 0 0"));
+        ASSERT_EQ(H(h)->state.load(), UPDATE_STATE_FLASH);
+        c.act(h);
+        EXPECT_EQ(H(h)->state.load(), c.stateAfter);
+        EXPECT_TRUE(rig_.Saw("65/2 100 0"));
+        EXPECT_EQ(UpdateAppUnInitialize(h), 0);
+        EXPECT_EQ(UpdateRig::BootVersion(), kUpdateVersion);
+    }
+}
+
+// A power cut at any step of the flash: the call fails (3000), and the player
+// starts again with a whole firmware, the installed one, never a mix.
+TEST_F(TaskTest, APowerCutAtAnyStepLeavesTheInstalledFirmwareWhole) {
+    // write and read-back of each of three images, then the switch.
+    constexpr unsigned kSteps = 7;
+    for (unsigned step = 0; step < kSteps; ++step) {
+        SCOPED_TRACE(step);
+        rig_.ClearEvents();
+        standin::upe::CutPowerAtStep(step);
+        void* h = rig_.Make(Medium(MEDIUM_USB_A, kUsbPath));
+        ASSERT_EQ(UpdateAppStartNav(h), 0);
+        ASSERT_TRUE(rig_.WaitFor(UpdateRig::InfoLine(UPDATE_SOURCE_FILE_SYSTEM)));
+        (void)UpdateAppCommandHandler(h, ZEBU_COMMAND_ACTIVATE, 0);
+        EXPECT_TRUE(rig_.WaitFor(UpdateRig::ResultLine(3000, 0, kFactoryVersion, MEDIUM_USB_A)));
+        EXPECT_EQ(standin::upe::Steps().size(), step + 1) << "the flash's steps changed";
+        (void)UpdateAppStopNav(h);
+        EXPECT_EQ(UpdateAppUnInitialize(h), 0);
+        EXPECT_EQ(UpdateRig::BootVersion(), kFactoryVersion);
+    }
+}
+
 // The third post before the task takes any fails; the two before it are
 // acted on in the order they came.
 TEST_F(TaskTest, PostsAreFirstInFirstOutAndATwoPlaceQueueRefusesTheThird) {
