@@ -31,7 +31,8 @@ constexpr std::size_t kMemberBytes = 8u << 20;
 constexpr int kMembers = 3;
 
 double Seconds(const timeval& from, const timeval& to) {
-    return static_cast<double>(to.tv_sec - from.tv_sec) + static_cast<double>(to.tv_usec - from.tv_usec) / 1e6;
+    return static_cast<double>(to.tv_sec - from.tv_sec) +
+           static_cast<double>(to.tv_usec - from.tv_usec) / 1e6;
 }
 
 timeval Now() {
@@ -44,9 +45,11 @@ timeval Now() {
 std::string MakeArchive(http_test::LighttpdServer& server) {
     const std::string dir = server.root() + "/members";
     fs::create_directories(dir);
-    for (int i = 0; i < kMembers; ++i) server.AddFile("members/part" + std::to_string(i) + ".img", kMemberBytes, i + 1);
+    for (int i = 0; i < kMembers; ++i)
+        server.AddFile("members/part" + std::to_string(i) + ".img", kMemberBytes, i + 1);
     int status = 0;
-    outside::Run("cd '" + dir + "' && tar --format=ustar -cf ../update.tar part0.img part1.img part2.img", &status);
+    outside::Run("cd '" + dir + "' && tar --format=ustar -cf ../update.tar part0.img part1.img part2.img",
+                 &status);
     return status == 0 ? server.root() + "/update.tar" : "";
 }
 
@@ -83,9 +86,8 @@ void BM_UpdateDownloadAndWalk(benchmark::State& state) {
     bdvd_dfb_ext_close();
     const std::string copy = server.root() + "/../peer.tar";
     std::string said;
-    const double peer = outside::BestSeconds("curl -s -o '" + copy + "' '" + url + "' && tar -tf '" + copy +
-                                                 "' > /dev/null",
-                                             &said);
+    const double peer = outside::BestSeconds(
+        "curl -s -o '" + copy + "' '" + url + "' && tar -tf '" + copy + "' > /dev/null", &said);
     std::remove(copy.c_str());
     const double rate = benchpair::Rate(bytes, best);
     state.counters["bytes_per_second"] = rate;
@@ -142,7 +144,8 @@ void BM_UpdateFlash(benchmark::State& state) {
         if (best == 0 || seconds < best) best = seconds;
     }
     std::string said;
-    const std::string images = kUpdate + "/usb/boot.img " + kUpdate + "/usb/kernel.img " + kUpdate + "/usb/rootfs.img";
+    const std::string images =
+        kUpdate + "/usb/boot.img " + kUpdate + "/usb/kernel.img " + kUpdate + "/usb/rootfs.img";
     const double peer = outside::BestSeconds("cp " + images + " '" + root + "/'", &said);
     const double rate = benchpair::Rate(bytes, best);
     state.counters["bytes_per_second"] = rate;

@@ -128,9 +128,11 @@ constexpr std::array<Row, 64> kCommands{{
     {"start", Arg::kFormat, Action::kStart, 0,
      "start [FORMAT] [saved]: navigation on the detected (or given) format (at the saved location); "
      "start update URL: the update downloaded from URL (http or https)"},
-    {"accept", Arg::kNone, Action::kAnswer, 0, "accept the update the navigator offers (its event 65 kind=info)"},
+    {"accept", Arg::kNone, Action::kAnswer, 0,
+     "accept the update the navigator offers (its event 65 kind=info)"},
     {"decline", Arg::kNone, Action::kAnswer, 1, "decline the update the navigator offers"},
-    {"firmware", Arg::kNone, Action::kFirmware, 0, "print the version and date the flash's boot record names"},
+    {"firmware", Arg::kNone, Action::kFirmware, 0,
+     "print the version and date the flash's boot record names"},
     {"stopnav", Arg::kNone, Action::kStopNav, 0, "stop navigation"},
     {"formats", Arg::kNone, Action::kFormats, 0, "print the detected formats"},
     {"status", Arg::kNone, Action::kStatus, 0, "print power state, active format and medium"},

@@ -52,8 +52,9 @@ bool HostInstallFirmware(const std::string& folder, std::string& error) {
     for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
         if (e.path().extension() != ".img") continue;
         std::ifstream image(e.path(), std::ios::binary);
-        images.emplace_back(e.path().stem().string(), std::vector<unsigned char>(std::istreambuf_iterator<char>(image),
-                                                                                std::istreambuf_iterator<char>()));
+        images.emplace_back(e.path().stem().string(),
+                            std::vector<unsigned char>(std::istreambuf_iterator<char>(image),
+                                                       std::istreambuf_iterator<char>()));
     }
     std::sort(images.begin(), images.end());
     if (device.empty() || version.empty() || date.empty() || images.empty() ||

@@ -3,13 +3,13 @@
 // on a medium (set: written to a scratch file first). Whatever the bytes, a
 // success hands over at least 20 bytes and no more than the file held, and a
 // failure hands over nothing.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "core/update/update_app_internal.h"
 #include "decoder/bdvd_crypto.h"

@@ -125,8 +125,8 @@ public:
     int port() const { return port_; }
     const std::string& root() const { return root_; }
     std::string Url(const std::string& path) const {
-        return scheme_ + "://" + host_ + ":" + std::to_string(port_) + (path.empty() || path[0] != '/' ? "/" : "") +
-               path;
+        return scheme_ + "://" + host_ + ":" + std::to_string(port_) +
+               (path.empty() || path[0] != '/' ? "/" : "") + path;
     }
     // Writes a file of `size` bytes into the served folder and returns them.
     std::string AddFile(const std::string& name, std::size_t size, unsigned seed = 1) {
@@ -198,8 +198,8 @@ public:
         int kbytesPerSecond = 0;  // 0: no limit
         // TLS with this certificate and key (PEM files): the server speaks
         // https only, and Url() names it by `tlsHost`, the certificate's name.
-        std::string tlsCertificate;
-        std::string tlsKey;
+        std::string tlsCertificate = {};
+        std::string tlsKey = {};
         std::string tlsHost = "localhost";
     };
     LighttpdServer() : LighttpdServer(Options{}) {}
@@ -281,11 +281,16 @@ public:
         }
         const std::string d = dir_ + "/";
         const std::string cmd =
-            "cd '" + dir_ + "' && "
+            "cd '" + dir_ +
+            "' && "
             "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=metanav-test-ca "
             "-keyout ca.key -out ca.pem && "
-            "openssl req -newkey rsa:2048 -nodes -subj /CN=" + host + " -keyout server.key -out server.csr && "
-            "printf 'subjectAltName=DNS:" + host + "\\n' > san.ext && "
+            "openssl req -newkey rsa:2048 -nodes -subj /CN=" +
+            host +
+            " -keyout server.key -out server.csr && "
+            "printf 'subjectAltName=DNS:" +
+            host +
+            "\\n' > san.ext && "
             "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 "
             "-extfile san.ext -out server.pem";
         int status = 0;

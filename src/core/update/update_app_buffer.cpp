@@ -52,7 +52,8 @@ i32 UpdateAppNetworkAllocDownloadBuffer(UpdateAppHandle* h, u32 megabytes) {
     BMEM_Heap_Handle sub = bdvd_bmem_get_heap_handle(bdvd_bmem_heap_sub);
     BMEM_Heap_Handle gfx = bdvd_bmem_get_heap_handle(bdvd_bmem_heap_graphics);
     const std::size_t largest = sub ? BMEM_Heap_GetLargestAvailableBlockSize(sub) : 0;
-    AppLogBare("BMEM SUB has %d (%08x) available\n", static_cast<int>(largest), static_cast<unsigned>(largest));
+    AppLogBare("BMEM SUB has %d (%08x) available\n", static_cast<int>(largest),
+               static_cast<unsigned>(largest));
     u32 request = static_cast<u32>(std::min<std::size_t>(largest, UINT32_MAX)) / kAlign * kAlign;
     AppLogBare("requesting %d (%08x)\n", static_cast<int>(request), request);
     void* block = nullptr;
@@ -96,8 +97,8 @@ i32 UpdateAppNetworkAllocDownloadBuffer(UpdateAppHandle* h, u32 megabytes) {
         h->gfxSurface = surface;
         void* pixels = nullptr;
         int pitch = 0;
-        if (surface->Lock(surface, static_cast<DFBSurfaceLockFlags>(DSLF_READ | DSLF_WRITE), &pixels, &pitch) !=
-                DFB_OK ||
+        if (surface->Lock(surface, static_cast<DFBSurfaceLockFlags>(DSLF_READ | DSLF_WRITE), &pixels,
+                          &pitch) != DFB_OK ||
             !pixels) {
             AppLog("%s: Surface->Lock() failed \n", kFn);
             return fail(-13);
@@ -117,7 +118,8 @@ i32 UpdateAppNetworkAllocDownloadBuffer(UpdateAppHandle* h, u32 megabytes) {
     }
 
     const std::size_t total = std::size_t{h->subMappingSize} + h->gfxMappingSize;
-    void* range = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* range =
+        mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (range == MAP_FAILED) {
         AppLog("%s: mmap(sub+gfx) failed \n", kFn);
         return fail(-13);
@@ -125,11 +127,12 @@ i32 UpdateAppNetworkAllocDownloadBuffer(UpdateAppHandle* h, u32 megabytes) {
     h->reservation = range;
     h->reservationSize = total;
     u8* start = static_cast<u8*>(range);
-    AppLogBare("Found virtual address range %08lx - %08lx (size %08lx)\n", Address(start), Address(start + total),
-               static_cast<unsigned long>(total));
-    AppLogBare("Trying to map SUB phys %08x at virt %08lx size %08x\n", subPhysical, Address(start), h->subMappingSize);
-    if (mmap(start, h->subMappingSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED | MAP_NORESERVE, Base.memFd,
-             static_cast<off_t>(subPhysical)) == MAP_FAILED) {
+    AppLogBare("Found virtual address range %08lx - %08lx (size %08lx)\n", Address(start),
+               Address(start + total), static_cast<unsigned long>(total));
+    AppLogBare("Trying to map SUB phys %08x at virt %08lx size %08x\n", subPhysical, Address(start),
+               h->subMappingSize);
+    if (mmap(start, h->subMappingSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED | MAP_NORESERVE,
+             Base.memFd, static_cast<off_t>(subPhysical)) == MAP_FAILED) {
         AppLog("%s: mmap(sub) failed \n", kFn);
         return fail(-13);
     }
@@ -138,8 +141,8 @@ i32 UpdateAppNetworkAllocDownloadBuffer(UpdateAppHandle* h, u32 megabytes) {
         u8* at = start + h->subMappingSize;
         AppLogBare("Trying to map GFX phys %08x at virt %08lx size %08x\n", gfxPhysical, Address(at),
                    h->gfxMappingSize);
-        if (mmap(at, h->gfxMappingSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED | MAP_NORESERVE, Base.memFd,
-                 static_cast<off_t>(gfxPhysical)) == MAP_FAILED) {
+        if (mmap(at, h->gfxMappingSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED | MAP_NORESERVE,
+                 Base.memFd, static_cast<off_t>(gfxPhysical)) == MAP_FAILED) {
             AppLog("%s: mmap(gfx) failed \n", kFn);
             return fail(-13);
         }

@@ -3,6 +3,7 @@
 // files for the flashing service. Everything the server sends is untrusted:
 // the status line, the headers, the body and the archive's headers.
 #include <curl/curl.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <atomic>
@@ -10,8 +11,6 @@
 #include <cstring>
 #include <limits>
 #include <string>
-
-#include <strings.h>
 
 #include "core/update/update_app_internal.h"
 #include "message/task_loop.h"
@@ -163,7 +162,8 @@ size_t UpdateAppCurlHeaderCb(char* line, size_t size, size_t count, void* handle
     }
     h->contentLength = length;
     const u64 estimate = length / kAssumedBytesPerSecond;
-    for (u32& e : h->remainingEstimates) e = static_cast<u32>(std::min<u64>(estimate, std::numeric_limits<u32>::max()));
+    for (u32& e : h->remainingEstimates)
+        e = static_cast<u32>(std::min<u64>(estimate, std::numeric_limits<u32>::max()));
     // A second length (an interim response) replaces the buffer of the first.
     UpdateAppNetworkReleaseDownloadBuffer(h);
     h->transferError = UpdateAppNetworkAllocDownloadBuffer(h, static_cast<u32>(megabytes));
@@ -259,7 +259,8 @@ i32 UpdateAppNetworkGetFile(UpdateAppHandle* h, i32* detail) {
         } else if (h->httpStatus == 200) {
             result = 0;
         } else {
-            AppLog("%s::%s() Error returned from http get: %d \n", kLogPath, kFn, static_cast<int>(h->httpStatus));
+            AppLog("%s::%s() Error returned from http get: %d \n", kLogPath, kFn,
+                   static_cast<int>(h->httpStatus));
             *detail = h->httpStatus;
             result = -10;
         }
@@ -274,7 +275,8 @@ i64 UpdateAppUSecDelta(const timeval* a, const timeval* b) {
         AppLog("%s::%s() NULL parameter\n", kLogPath, "UpdateAppUSecDelta");
         return 0;
     }
-    return (static_cast<i64>(a->tv_sec) - b->tv_sec) * 1000 + (static_cast<i64>(a->tv_usec) - b->tv_usec) / 1000;
+    return (static_cast<i64>(a->tv_sec) - b->tv_sec) * 1000 +
+           (static_cast<i64>(a->tv_usec) - b->tv_usec) / 1000;
 }
 
 i32 UpdateAppNetworkCalculateProgress(UpdateAppHandle* h, u32* secondsRemaining, u32* percent) {
@@ -357,8 +359,8 @@ i32 UpdateAppNetworkMapDownloadBuffer(UpdateAppHandle* h) {
             return -15;
         }
         if (header[kTarMagicAt] != 'u') {
-            AppLog("%s() Header at offset %u  has invalid magic code - probably not a tar header, aborting\n", kFn,
-                   static_cast<unsigned>(offset));
+            AppLog("%s() Header at offset %u  has invalid magic code - probably not a tar header, aborting\n",
+                   kFn, static_cast<unsigned>(offset));
             return -15;
         }
         const u64 data = offset + kTarBlock;

@@ -2,18 +2,17 @@
 // task runs in its preparing and flashing states and releases at its end.
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <array>
 #include <cstring>
 #include <string>
-
-#include <strings.h>
 
 #include "core/update/update_app_internal.h"
 #include "decoder/bdvd_crypto.h"
@@ -75,7 +74,8 @@ void Wipe(void* block, std::size_t size) {
 
 // The image search of a directory without the command file: 0 with the image
 // path, -11 when there is none.
-i32 FindNewestImage(const char* directory, char* image, std::size_t imageSize, bool* closeFailed, int* closeResult) {
+i32 FindNewestImage(const char* directory, char* image, std::size_t imageSize, bool* closeFailed,
+                    int* closeResult) {
     DIR* dir = opendir(SysMappedPath(directory).c_str());
     if (!dir) return -11;
     bool found = false;
@@ -83,9 +83,10 @@ i32 FindNewestImage(const char* directory, char* image, std::size_t imageSize, b
     while (const dirent* entry = readdir(dir)) {
         if (!IsImageName(entry->d_name)) continue;
         char path[kTextSize];
-        if (std::snprintf(path, sizeof path, "%s/%s", directory, entry->d_name) >= static_cast<int>(sizeof path))
+        if (std::snprintf(path, sizeof path, "%s/%s", directory, entry->d_name) >=
+            static_cast<int>(sizeof path))
             continue;  // a name that does not fit would mount some other file
-        struct stat st{};
+        struct stat st {};
         if (stat(SysMappedPath(path).c_str(), &st) != 0) continue;
         const bool later = st.st_mtim.tv_sec > newest.tv_sec ||
                            (st.st_mtim.tv_sec == newest.tv_sec && st.st_mtim.tv_nsec > newest.tv_nsec);
@@ -112,7 +113,7 @@ i32 UpdateAppCheckAndMountISOImage(const char* directory, char* out, std::size_t
     }
     char path[kTextSize];
     (void)std::snprintf(path, sizeof path, "%s/%s", directory, kCommandFileName);
-    struct stat st{};
+    struct stat st {};
     const std::string mapped = SysMappedPath(path);
     if (stat(mapped.c_str(), &st) == 0 && access(mapped.c_str(), R_OK) == 0) {
         if (out != directory) CopyText(out, outSize, directory);
@@ -126,26 +127,27 @@ i32 UpdateAppCheckAndMountISOImage(const char* directory, char* out, std::size_t
         AppLog("%s::%s() could not find an iso file in: %s  \n", kLogPath, "UpdateAppCheckAndMountISOImage",
                directory);
     } else if (SysMkdir(kImageMountDir, 0400) != 0 && errno != EEXIST) {
-        AppLog("%s::%s() could not create iso mount directory: %s\n", kLogPath, "UpdateAppCheckAndMountISOImage",
-               kImageMountDir);
+        AppLog("%s::%s() could not create iso mount directory: %s\n", kLogPath,
+               "UpdateAppCheckAndMountISOImage", kImageMountDir);
         result = -11;
     } else if (const int m = SysMount(image, kImageMountDir, "iso9660", SYS_MS_RDONLY, nullptr); m != 0) {
-        AppLog("%s::%s() could not mount iso file: %s  error=%d\n", kLogPath, "UpdateAppCheckAndMountISOImage",
-               image, m);
+        AppLog("%s::%s() could not mount iso file: %s  error=%d\n", kLogPath,
+               "UpdateAppCheckAndMountISOImage", image, m);
         result = -11;
     } else {
         if (mounted) *mounted = true;
         if (QAPrint(0, 1) == 0) {
             char* version = SysInfoGet(2);
             const char* slash = std::strrchr(image, '/');
-            AppLogBare("Updating firmware from %s to %s\n", version ? version : "", slash ? slash + 1 : image);
+            AppLogBare("Updating firmware from %s to %s\n", version ? version : "",
+                       slash ? slash + 1 : image);
             free(version);
         }
         CopyText(out, outSize, kImageMountDir);
     }
     if (closeFailed) {
-        AppLog("%s::%s() could not close iso file: %s  error=%d\n", kLogPath, "UpdateAppCheckAndMountISOImage",
-               image, closeResult);
+        AppLog("%s::%s() could not close iso file: %s  error=%d\n", kLogPath,
+               "UpdateAppCheckAndMountISOImage", image, closeResult);
         return -11;
     }
     return result;
@@ -183,7 +185,7 @@ i32 UpdateAppGetDecryptedUpdateCommandFile(const u8* key, u8** outBuffer, u32* o
     };
     if (entry->kind == UPE_FILE_PATH) {
         fd = open(SysMappedPath(entry->name).c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat st{};
+        struct stat st {};
         if (fd < 0) {
             AppLog("%s::%s() open failed with error %s\n", kLogPath, kFn, std::strerror(errno));
             result = 101;
@@ -341,17 +343,19 @@ i32 UpdateAppPrepare(UpdateAppHandle& h) {
     const u32 kind = SourceKindOf(h.updateMedium.type);
     const char* updateDate = nullptr;
     const char* updateVersion = nullptr;
-    const int init = upe_init_for_disc(h.upeInstance, &h.fileList, h.commandFile, h.commandLength, device, date,
-                                       h.currentVersion, &callbacks, &zero, kind, &updateDate, &updateVersion);
+    const int init =
+        upe_init_for_disc(h.upeInstance, &h.fileList, h.commandFile, h.commandLength, device, date,
+                          h.currentVersion, &callbacks, &zero, kind, &updateDate, &updateVersion);
     if (init == 102) {
-        AppLog("%s::%s() Update failed because update FW date of %s is older than current FW date of %s\n", kLogPath,
-               kFn, updateDate ? updateDate : "", h.currentDate);
+        AppLog("%s::%s() Update failed because update FW date of %s is older than current FW date of %s\n",
+               kLogPath, kFn, updateDate ? updateDate : "", h.currentDate);
         return 102;
     }
     if (init != 0) return init;
     CopyText(h.updateVersion, sizeof h.updateVersion, updateVersion);
     h.updateDate = updateDate;
-    h.info = UpdateAppInfo{h.deviceName, h.currentVersion, h.updateDate ? h.updateDate : "", h.updateVersion, kind};
+    h.info = UpdateAppInfo{h.deviceName, h.currentVersion, h.updateDate ? h.updateDate : "", h.updateVersion,
+                           kind};
     return 0;
 }
 
@@ -375,8 +379,8 @@ void UpdateAppReleasePrepared(UpdateAppHandle& h) {
     if (h.isoMounted) {
         // The mount layer's forced unmount: no shell sees the path.
         if (SysUmount2(h.mountDir, SYS_MNT_FORCE) != 0)
-            AppLog("%s::%s() could not umount directory: %s  error=%d\n", kLogPath, "UpdateAppTask", h.mountDir,
-                   errno);
+            AppLog("%s::%s() could not umount directory: %s  error=%d\n", kLogPath, "UpdateAppTask",
+                   h.mountDir, errno);
         h.isoMounted = 0;
     }
 }

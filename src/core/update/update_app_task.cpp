@@ -116,16 +116,18 @@ public:
         }
         stepDue_ = true;
 
-        TaskLoop<UpdateAppMsg> loop(
-            h_.msgQueue, TaskLoopPolicy{"UpdateTask", ReceiveFailure::End, &LogReceiveFailure},
-            [](const UpdateAppMsg& m) { return m.sem; });
+        TaskLoop<UpdateAppMsg> loop(h_.msgQueue,
+                                    TaskLoopPolicy{"UpdateTask", ReceiveFailure::End, &LogReceiveFailure},
+                                    [](const UpdateAppMsg& m) { return m.sem; });
         loop.Run([this](UpdateAppMsg& msg, TaskReply&) { return Act(msg) ? LoopStep::End : LoopStep::Next; },
                  [this] { return Next(); }, [this] { return NothingCame(); });
         if (!ended_) End();
     }
 
 private:
-    static void LogReceiveFailure(int) { AppLog("%s::%s() message receive failed\n", kLogPath, "UpdateAppTask"); }
+    static void LogReceiveFailure(int) {
+        AppLog("%s::%s() message receive failed\n", kLogPath, "UpdateAppTask");
+    }
 
     // Before each receive: the step of a state just reached, its event, and
     // the messages a download kept.
@@ -152,7 +154,8 @@ private:
                 TaskReply(msg.sem).Complete();
                 if (ends) {
                     // The rest never ran; their senders wake all the same.
-                    while (keptNext_ < h_.keptCount) TaskReply(h_.kept[keptNext_++].sem).Complete(kTaskReplyStopped);
+                    while (keptNext_ < h_.keptCount)
+                        TaskReply(h_.kept[keptNext_++].sem).Complete(kTaskReplyStopped);
                     return ReceiveStep{.stop = true};
                 }
                 continue;
@@ -222,8 +225,8 @@ private:
                 AppLog("%s::%s() Update by Network file get aborted\n", kLogPath, "UpdateAppTask");
             } else {
                 h_.result.result = ResultOfTransferCode(code);
-                AppLog("%s::%s() Update by Network file get failed - result:%d:%d\n", kLogPath, "UpdateAppTask",
-                       static_cast<int>(h_.result.result), static_cast<int>(detail));
+                AppLog("%s::%s() Update by Network file get failed - result:%d:%d\n", kLogPath,
+                       "UpdateAppTask", static_cast<int>(h_.result.result), static_cast<int>(detail));
             }
             h_.result.detail = detail;
             downloadResult_ = code;
@@ -306,7 +309,8 @@ private:
                 }
                 break;
             case UPDATE_MSG_RESTART:
-                if (s == UPDATE_STATE_RESULT) Enter(h_.flashed ? UPDATE_STATE_FINISHED : UPDATE_STATE_PREPARE);
+                if (s == UPDATE_STATE_RESULT)
+                    Enter(h_.flashed ? UPDATE_STATE_FINISHED : UPDATE_STATE_PREPARE);
                 break;
             case UPDATE_MSG_EXIT:
                 if (s >= UPDATE_STATE_DOWNLOAD && s <= UPDATE_STATE_RESULT) {
@@ -526,7 +530,8 @@ i32 UpdateAppStartNav(void* handle) {
 i32 UpdateAppStopNav(void* handle) {
     UpdateAppHandle* h = update::HandleOf(handle);
     if (!h) return 0;
-    if (h->taskRunning.load()) (void)update::PostAndWait(*h, UPDATE_MSG_STOP, "UpdateAppStopNav", "UpdateAppStopNav");
+    if (h->taskRunning.load())
+        (void)update::PostAndWait(*h, UPDATE_MSG_STOP, "UpdateAppStopNav", "UpdateAppStopNav");
     if (h->state.load() == UPDATE_STATE_COMPLETE)
         update::SendOrLog(USR_EVENT_UPDATE_STATUS, UPDATE_EVENT_COMPLETE, 0, 0, "UpdateAppStopNav");
     return 0;
@@ -551,7 +556,8 @@ u32 UpdateAppGetNavState(void* handle) {
     }
     const u32 state = h->state.load();
     const u32 play = update::PlayStateOf(state);
-    if (play == 67) AppLog("%s::%s() invalid state %d\n", kLogPath, "UpdateAppGetNavState", static_cast<int>(state));
+    if (play == 67)
+        AppLog("%s::%s() invalid state %d\n", kLogPath, "UpdateAppGetNavState", static_cast<int>(state));
     return play;
 }
 
@@ -601,10 +607,12 @@ void UpdateAppDownloadProgressIndicationCb(int percent, int seconds) {
 }
 
 void UpdateAppFlashProgressIndicationCb(void*, int percent, int seconds) {
-    if (QAPrint(0, 1) == 0) AppLogBare("Update Flash - time remaining %02d:%02d \n", seconds / 60, seconds % 60);
+    if (QAPrint(0, 1) == 0)
+        AppLogBare("Update Flash - time remaining %02d:%02d \n", seconds / 60, seconds % 60);
     const UpdateAppProgress progress{percent, seconds};
-    update::SendOrLog(USR_EVENT_UPDATE_STATUS, UPDATE_EVENT_FLASH_PROGRESS, reinterpret_cast<uintptr_t>(&progress),
-                      sizeof progress, "UpdateAppFlashProgressIndicationCb");
+    update::SendOrLog(USR_EVENT_UPDATE_STATUS, UPDATE_EVENT_FLASH_PROGRESS,
+                      reinterpret_cast<uintptr_t>(&progress), sizeof progress,
+                      "UpdateAppFlashProgressIndicationCb");
 }
 
 }  // extern "C"

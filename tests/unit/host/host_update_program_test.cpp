@@ -27,7 +27,8 @@ std::vector<std::string> UpdateLines(const HostRun& run) {
 }
 
 const std::string kInfo =
-    "event 65 UPDATE_STATUS p1=1 kind=info device=MNV-BDP1 installed=1.00.0 date=2026-01-01 version=2.00.0 source=";
+    "event 65 UPDATE_STATUS p1=1 kind=info device=MNV-BDP1 installed=1.00.0 date=2026-01-01 version=2.00.0 "
+    "source=";
 const std::string kFactory = "firmware version=1.00.0 date=2025-06-01 device=MNV-BDP1";
 const std::string kUpdated = "firmware version=2.00.0 date=2026-01-01 device=MNV-BDP1";
 const std::string kRestart = "event 65 UPDATE_STATUS p1=6 kind=restart";
@@ -36,15 +37,17 @@ TEST(HostUpdateProgram, TheReadmesUsbUpdateFlashesTheStick) {
     const std::string command = ReadmeUsbCommand("update/usb");
     ASSERT_FALSE(command.empty()) << "README.md holds no main command on the update stick";
     const std::vector<std::string> ci = CiHostCommands();
-    EXPECT_NE(std::find(ci.begin(), ci.end(), command), ci.end()) << ".ci/run runs the README's update command";
+    EXPECT_NE(std::find(ci.begin(), ci.end(), command), ci.end())
+        << ".ci/run runs the README's update command";
     TempDir dir;
     const HostRun run = RunHost(HostArguments(command, dir.path));
     ASSERT_EQ(run.status, 0) << run.dump();
-    EXPECT_EQ(UpdateLines(run),
-              (std::vector<std::string>{kFactory, kInfo + "2",
-                                        "event 65 UPDATE_STATUS p1=5 kind=result result=0 detail=0 version=2.00.0 "
-                                        "medium=1",
-                                        kRestart, kUpdated, kRestart, kRestart}))
+    EXPECT_EQ(
+        UpdateLines(run),
+        (std::vector<std::string>{kFactory, kInfo + "2",
+                                  "event 65 UPDATE_STATUS p1=5 kind=result result=0 detail=0 version=2.00.0 "
+                                  "medium=1",
+                                  kRestart, kUpdated, kRestart, kRestart}))
         << run.dump();
     EXPECT_TRUE(run.inOrder({"command accept", "event 65 UPDATE_STATUS p1=2 kind=flash percent=0 seconds=0",
                              "event 65 UPDATE_STATUS p1=2 kind=flash percent=100", "command stopnav"}))
@@ -61,12 +64,13 @@ TEST(HostUpdateProgram, TheReadmesUsbUpdateFlashesTheStick) {
 }
 
 TEST(HostUpdateProgram, TheDiscImageUpdatesAfterTheStopAndADeclineLeavesTheFirmware) {
-    const std::vector<std::string> common{"--update-keys", kUpdate + "/keys.txt", "--firmware", kUpdate + "/factory"};
+    const std::vector<std::string> common{"--update-keys", kUpdate + "/keys.txt", "--firmware",
+                                          kUpdate + "/factory"};
     {
         std::vector<std::string> args{"-q", "--disc", kUpdate + "/disc.iso"};
         args.insert(args.end(), common.begin(), common.end());
-        for (const char* w : {"start", "update", "await", "UPDATE_STATUS", "accept", "wait", "5000", "stopnav",
-                              "firmware", "quit"})
+        for (const char* w : {"start", "update", "await", "UPDATE_STATUS", "accept", "wait", "5000",
+                              "stopnav", "firmware", "quit"})
             args.emplace_back(w);
         const HostRun run = RunHost(args);
         ASSERT_EQ(run.status, 0) << run.dump();
@@ -80,8 +84,8 @@ TEST(HostUpdateProgram, TheDiscImageUpdatesAfterTheStopAndADeclineLeavesTheFirmw
     {
         std::vector<std::string> args{"-q", "--usb", kUpdate + "/usb"};
         args.insert(args.end(), common.begin(), common.end());
-        for (const char* w : {"start", "update", "await", "UPDATE_STATUS", "decline", "wait", "1000", "stopnav",
-                              "firmware", "quit"})
+        for (const char* w : {"start", "update", "await", "UPDATE_STATUS", "decline", "wait", "1000",
+                              "stopnav", "firmware", "quit"})
             args.emplace_back(w);
         const HostRun run = RunHost(args);
         ASSERT_EQ(run.status, 0) << run.dump();
@@ -98,14 +102,15 @@ TEST(HostUpdateProgram, ANetworkUpdateIsDownloadedAndFlashedWithoutAnAnswer) {
     http_test::LighttpdServer server;
     ASSERT_TRUE(server.up());
     std::filesystem::copy_file(kUpdate + "/update.tar", server.root() + "/update.tar");
-    const HostRun run = RunHost({"-q", "--update-keys", kUpdate + "/keys.txt", "--firmware", kUpdate + "/factory",
-                                 "start", "update", server.Url("update.tar"), "wait", "6000", "stopnav", "firmware",
-                                 "quit"});
+    const HostRun run =
+        RunHost({"-q", "--update-keys", kUpdate + "/keys.txt", "--firmware", kUpdate + "/factory", "start",
+                 "update", server.Url("update.tar"), "wait", "6000", "stopnav", "firmware", "quit"});
     ASSERT_EQ(run.status, 0) << run.dump();
-    EXPECT_TRUE(run.inOrder({"host start update on network", "event 65 UPDATE_STATUS p1=3 kind=download percent=0",
-                             "event 65 UPDATE_STATUS p1=2 kind=flash percent=0",
-                             "event 65 UPDATE_STATUS p1=5 kind=result result=0 detail=0 version=2.00.0 medium=6",
-                             "command stopnav", kRestart, kUpdated}))
+    EXPECT_TRUE(
+        run.inOrder({"host start update on network", "event 65 UPDATE_STATUS p1=3 kind=download percent=0",
+                     "event 65 UPDATE_STATUS p1=2 kind=flash percent=0",
+                     "event 65 UPDATE_STATUS p1=5 kind=result result=0 detail=0 version=2.00.0 medium=6",
+                     "command stopnav", kRestart, kUpdated}))
         << run.dump();
 }
 

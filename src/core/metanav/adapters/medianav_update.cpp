@@ -10,11 +10,12 @@ constexpr u32 kPlayStateIdle = 56;
 
 }  // namespace
 
-cMediaNav_UPDATE::cMediaNav_UPDATE(void* loader_, void* dr_, void* pe_, ZEBU_MEDIUM_INFO updateMedium, char* path,
-                                   ZEBU_MEDIUM_INFO storageMedium, int allowRollback, int ignoreDeviceName)
+cMediaNav_UPDATE::cMediaNav_UPDATE(void* loader_, void* dr_, void* pe_, ZEBU_MEDIUM_INFO updateMedium,
+                                   char* path, ZEBU_MEDIUM_INFO storageMedium, int allowRollback,
+                                   int ignoreDeviceName)
     : cMediaNav(loader_, dr_, pe_) {
-    if (UpdateAppInitialize(loader, &handle_, updateMedium, path, storageMedium, allowRollback, ignoreDeviceName) !=
-        0) {
+    if (UpdateAppInitialize(loader, &handle_, updateMedium, path, storageMedium, allowRollback,
+                            ignoreDeviceName) != 0) {
         AppLog("%s::%s() Could not initialize update navigator\n", kAdapterLogPath, "cMediaNav_UPDATE");
         alive = 0;
     }

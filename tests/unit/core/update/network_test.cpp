@@ -278,7 +278,8 @@ TEST_F(NetworkTest, OctalSizeFields) {
         {"0017 50     ", -1},
         {std::string("17\0 5", 5), 15},
     };
-    for (const Case& c : cases) EXPECT_EQ(update::UpdateAppGetOctal(c.field.data(), c.field.size()), c.value) << c.field;
+    for (const Case& c : cases)
+        EXPECT_EQ(update::UpdateAppGetOctal(c.field.data(), c.field.size()), c.value) << c.field;
     EXPECT_EQ(update::UpdateAppGetOctal("17", 0), -1);
     EXPECT_EQ(update::UpdateAppGetOctal(nullptr, 12), -1);
 }
@@ -339,7 +340,8 @@ std::string MakeArchive(const std::string& dir, const std::vector<std::string>& 
     }
     const std::string archive = dir + "/made.tar";
     int status = 0;
-    outside::Run("cd '" + dir + "/in' && tar --format=ustar --no-recursion -cf '" + archive + "'" + list, &status);
+    outside::Run("cd '" + dir + "/in' && tar --format=ustar --no-recursion -cf '" + archive + "'" + list,
+                 &status);
     EXPECT_EQ(status, 0);
     return archive;
 }
@@ -412,8 +414,8 @@ TEST_F(NetworkTest, TheNetworkCourseFlashesTheDownloadedArchive) {
     ASSERT_TRUE(rig_.WaitFor(UpdateRig::ResultLine(0, 0, kUpdateVersion, kUpdateMediumNetwork)));
     EXPECT_EQ(UpdateAppStopNav(h), 0);
     EXPECT_EQ(UpdateAppUnInitialize(h), 0);
-    EXPECT_EQ(rig_.Course(), (Lines{"2", UpdateRig::ResultLine(0, 0, kUpdateVersion, kUpdateMediumNetwork), "65/6",
-                                    "65/6"}));
+    EXPECT_EQ(rig_.Course(), (Lines{"2", UpdateRig::ResultLine(0, 0, kUpdateVersion, kUpdateMediumNetwork),
+                                    "65/6", "65/6"}));
     EXPECT_TRUE(rig_.Saw("65/3 0 0"));
     EXPECT_TRUE(rig_.Saw("65/2 0 0"));
     EXPECT_EQ(UpdateRig::BootVersion(), kUpdateVersion);
@@ -433,8 +435,9 @@ TEST_F(NetworkTest, AnOlderNetworkUpdateIsRefusedUnlessRollbackIsAllowed) {
         rig_.ClearEvents();
         void* h = rig_.Make(Medium(kUpdateMediumNetwork, ""), url.c_str(), rollback);
         ASSERT_EQ(UpdateAppStartNav(h), 0);
-        const std::string result = rollback ? UpdateRig::ResultLine(0, 0, kUpdateVersion, kUpdateMediumNetwork)
-                                            : UpdateRig::ResultLine(13000, 0, kFactoryVersion, kUpdateMediumNetwork);
+        const std::string result =
+            rollback ? UpdateRig::ResultLine(0, 0, kUpdateVersion, kUpdateMediumNetwork)
+                     : UpdateRig::ResultLine(13000, 0, kFactoryVersion, kUpdateMediumNetwork);
         EXPECT_TRUE(rig_.WaitFor(result));
         (void)UpdateAppStopNav(h);
         (void)UpdateAppUnInitialize(h);

@@ -75,8 +75,9 @@ TEST_F(SourcesTest, TheNewestImageIsMountedAndExactlyThatMountIsUndone) {
     ASSERT_GE(course.size(), 2u);
     EXPECT_EQ(course[1], UpdateRig::InfoLine(UPDATE_SOURCE_FILE_SYSTEM));
     EXPECT_EQ(mountDirSeen_, "/mnt/pstor/isoimage");
-    EXPECT_EQ(MountCalls(), (Lines{"Mount(/mnt/removable/usba/update.iso, /mnt/pstor/isoimage, iso9660, 0x1, null)",
-                                   "Umount2(/mnt/pstor/isoimage, 0x1)"}));
+    EXPECT_EQ(MountCalls(),
+              (Lines{"Mount(/mnt/removable/usba/update.iso, /mnt/pstor/isoimage, iso9660, 0x1, null)",
+                     "Umount2(/mnt/pstor/isoimage, 0x1)"}));
     EXPECT_TRUE(standin::mounts::Mounts().empty());
 }
 
@@ -87,9 +88,11 @@ TEST_F(SourcesTest, AFailedMountOrNoImageIsNotFound) {
         const char* line;
     };
     const Case cases[] = {
-        {"no image", false, "UpdateAppCheckAndMountISOImage() could not find an iso file in: /mnt/removable/usba  \n"},
+        {"no image", false,
+         "UpdateAppCheckAndMountISOImage() could not find an iso file in: /mnt/removable/usba  \n"},
         {"mount refused", true,
-         "UpdateAppCheckAndMountISOImage() could not mount iso file: /mnt/removable/usba/update.iso  error=-1\n"},
+         "UpdateAppCheckAndMountISOImage() could not mount iso file: /mnt/removable/usba/update.iso  "
+         "error=-1\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,7 +113,8 @@ TEST_F(SourcesTest, AFailedMountOrNoImageIsNotFound) {
         (void)UpdateAppStopNav(h);
         (void)UpdateAppUnInitialize(h);
         // Nothing was mounted, so nothing is unmounted.
-        for (const std::string& call : MountCalls()) EXPECT_EQ(call.rfind("Umount", 0), std::string::npos) << call;
+        for (const std::string& call : MountCalls())
+            EXPECT_EQ(call.rfind("Umount", 0), std::string::npos) << call;
     }
 }
 
@@ -139,7 +143,8 @@ TEST_F(SourcesTest, ImageNamesTimesAndTheMountDirectory) {
         return calls.empty() ? std::string("?") : calls[0];
     };
     auto mountOf = [](const char* name) {
-        return std::string("Mount(/mnt/removable/usba/") + name + ", /mnt/pstor/isoimage, iso9660, 0x1, null)";
+        return std::string("Mount(/mnt/removable/usba/") + name +
+               ", /mnt/pstor/isoimage, iso9660, 0x1, null)";
     };
     layOnly({{"A.ISO", 100}});
     EXPECT_EQ(search(), mountOf("A.ISO"));
@@ -154,7 +159,8 @@ TEST_F(SourcesTest, ImageNamesTimesAndTheMountDirectory) {
     std::string first;
     if (DIR* d = opendir(dir.c_str())) {
         while (const dirent* e = readdir(d))
-            if (first.empty() && std::string(e->d_name).size() > 4 && std::string(e->d_name) != "..") first = e->d_name;
+            if (first.empty() && std::string(e->d_name).size() > 4 && std::string(e->d_name) != "..")
+                first = e->d_name;
         closedir(d);
     }
     EXPECT_EQ(search(), mountOf(first.c_str()));
@@ -193,7 +199,8 @@ TEST_F(SourcesTest, TheCommandFile) {
         u8* buffer = nullptr;
         u32 length = 0;
         u32 allocated = 0;
-        const i32 r = update::UpdateAppGetDecryptedUpdateCommandFile(key, &buffer, &length, &allocated, &list);
+        const i32 r =
+            update::UpdateAppGetDecryptedUpdateCommandFile(key, &buffer, &length, &allocated, &list);
         if (r == 0) {
             out->assign(buffer, buffer + length);
             bdvd_crypto_alloc_free(buffer);
@@ -210,9 +217,9 @@ TEST_F(SourcesTest, TheCommandFile) {
         EXPECT_EQ(plain, manifest);
         EXPECT_EQ(decrypt("damaged/short.dat", kind, &plain), 101);
         // Inconsistent padding keeps the whole length: the bytes as `openssl enc -d -nopad` gives them.
-        const std::string oracle = outside::Run("openssl enc -d -aes-128-cbc -nopad -K " +
-                                                KeyHex(SYS_KEY_UPDATE_COMMAND) + " -iv " +
-                                                ReadText(Fixture("iv.txt")) + " -in " + Fixture("damaged/padding.dat"));
+        const std::string oracle =
+            outside::Run("openssl enc -d -aes-128-cbc -nopad -K " + KeyHex(SYS_KEY_UPDATE_COMMAND) + " -iv " +
+                         ReadText(Fixture("iv.txt")) + " -in " + Fixture("damaged/padding.dat"));
         ASSERT_EQ(decrypt("damaged/padding.dat", kind, &plain), 0);
         EXPECT_EQ(std::string(plain.begin(), plain.end()), oracle);
         EXPECT_EQ(plain.size(), ReadBytes(Fixture("damaged/padding.dat")).size());
@@ -288,7 +295,8 @@ TEST_F(SourcesTest, AChangedImageIsNotFlashed) {
     (void)UpdateAppStopNav(h);
     (void)UpdateAppUnInitialize(h);
     EXPECT_EQ(UpdateRig::BootVersion(), kFactoryVersion);
-    for (const std::string& step : standin::upe::Steps()) EXPECT_EQ(step.rfind("write", 0), std::string::npos) << step;
+    for (const std::string& step : standin::upe::Steps())
+        EXPECT_EQ(step.rfind("write", 0), std::string::npos) << step;
 }
 
 // The flash writes the images as they are: each partition's digest is the

@@ -45,8 +45,9 @@ TEST_F(TaskTest, UsbAcceptedFlashesReportsAndAsksForTheRestart) {
     LogCapture log;
     EXPECT_EQ(UpdateAppUnInitialize(h), 0);
     EXPECT_TRUE(log.contains("src/core/update/update_app::UpdateAppExit() restart\n"));
-    EXPECT_EQ(rig_.Course(), (Lines{"2", UpdateRig::InfoLine(UPDATE_SOURCE_FILE_SYSTEM),
-                                    UpdateRig::ResultLine(0, 0, kUpdateVersion, MEDIUM_USB_A), "65/6", "65/6"}));
+    EXPECT_EQ(rig_.Course(),
+              (Lines{"2", UpdateRig::InfoLine(UPDATE_SOURCE_FILE_SYSTEM),
+                     UpdateRig::ResultLine(0, 0, kUpdateVersion, MEDIUM_USB_A), "65/6", "65/6"}));
     EXPECT_EQ(UpdateRig::BootVersion(), kUpdateVersion);
     EXPECT_EQ(standin::upe::LiveInstances(), 0u);
     EXPECT_EQ(standin::keys::LiveServices(), 0u);
@@ -114,8 +115,8 @@ TEST_F(TaskTest, AnUpdateNotAcceptedLeavesTheFirmware) {
 TEST_F(TaskTest, MessagesByState) {
     struct Case {
         const char* name;
-        u32 startState;   // 2: waiting for the answer; 5: a declined result reported
-        u32 command;      // the host command posted, or 0 for a restart
+        u32 startState;  // 2: waiting for the answer; 5: a declined result reported
+        u32 command;     // the host command posted, or 0 for a restart
         u32 parameter;
         u32 afterState;
     };
@@ -125,8 +126,10 @@ TEST_F(TaskTest, MessagesByState) {
         {"stop with 0 is ignored", UPDATE_STATE_PREPARE, ZEBU_COMMAND_STOP, 0, UPDATE_STATE_PREPARE},
         {"stop with 1 is ignored", UPDATE_STATE_PREPARE, ZEBU_COMMAND_STOP, 1, UPDATE_STATE_PREPARE},
         {"play is ignored", UPDATE_STATE_PREPARE, ZEBU_COMMAND_PLAY, 0, UPDATE_STATE_PREPARE},
-        {"accept after the result is ignored", UPDATE_STATE_RESULT, ZEBU_COMMAND_ACTIVATE, 0, UPDATE_STATE_RESULT},
-        {"decline after the result is ignored", UPDATE_STATE_RESULT, ZEBU_COMMAND_ACTIVATE, 1, UPDATE_STATE_RESULT},
+        {"accept after the result is ignored", UPDATE_STATE_RESULT, ZEBU_COMMAND_ACTIVATE, 0,
+         UPDATE_STATE_RESULT},
+        {"decline after the result is ignored", UPDATE_STATE_RESULT, ZEBU_COMMAND_ACTIVATE, 1,
+         UPDATE_STATE_RESULT},
         {"a restart after a failed attempt prepares again", UPDATE_STATE_RESULT, 0, 0, UPDATE_STATE_PREPARE},
     };
     for (const Case& c : cases) {
@@ -244,12 +247,14 @@ TEST_F(TaskTest, PlayStatesOfEveryState) {
     for (const auto& [state, play] : cases) EXPECT_EQ(update::PlayStateOf(state), play) << state;
     LogCapture log;
     EXPECT_EQ(UpdateAppGetNavState(nullptr), 67u);
-    EXPECT_TRUE(log.contains("src/core/update/update_app::UpdateAppGetNavState() update navigator not created\n"));
+    EXPECT_TRUE(
+        log.contains("src/core/update/update_app::UpdateAppGetNavState() update navigator not created\n"));
 }
 
 TEST_F(TaskTest, ResultCodesOfTheFailureCodes) {
-    const std::pair<i32, u32> transfer[] = {{0, 0},       {-3, 5000},  {-5, 1000},  {-9, 10000}, {-10, 11000},
-                                            {-11, 12000}, {-13, 4000}, {-15, 19000}, {-1, 999},  {-14, 999}};
+    const std::pair<i32, u32> transfer[] = {{0, 0},       {-3, 5000},   {-5, 1000},  {-9, 10000},
+                                            {-10, 11000}, {-11, 12000}, {-13, 4000}, {-15, 19000},
+                                            {-1, 999},    {-14, 999}};
     for (const auto& [code, result] : transfer) EXPECT_EQ(update::ResultOfTransferCode(code), result) << code;
     const std::pair<i32, u32> service[] = {{0, 0},      {101, 2000}, {102, 13000}, {103, 2000}, {104, 18000},
                                            {105, 3000}, {106, 3000}, {110, 17000}, {13, 999},   {7, 999}};
@@ -263,9 +268,11 @@ TEST_F(TaskTest, NoHandleWithoutStorageAndTheNullHandleDoesNothing) {
     for (const ZEBU_MEDIUM_INFO& storage : {Medium(MEDIUM_NONE, kStoragePath), Medium(MEDIUM_INTERNAL, "")}) {
         LogCapture log;
         void* handle = &log;
-        EXPECT_EQ(UpdateAppInitialize(nullptr, &handle, Medium(MEDIUM_USB_A, kUsbPath), nullptr, storage, 0, 0), 0);
+        EXPECT_EQ(
+            UpdateAppInitialize(nullptr, &handle, Medium(MEDIUM_USB_A, kUsbPath), nullptr, storage, 0, 0), 0);
         EXPECT_EQ(handle, nullptr);
-        EXPECT_TRUE(log.contains("src/core/update/update_app::UpdateAppInitialize() Invalid storage medium\n"));
+        EXPECT_TRUE(
+            log.contains("src/core/update/update_app::UpdateAppInitialize() Invalid storage medium\n"));
     }
     LogCapture log;
     EXPECT_EQ(UpdateAppStartNav(nullptr), -1);

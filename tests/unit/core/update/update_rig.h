@@ -116,16 +116,16 @@ public:
     void Lay(const std::string& fixture, const std::string& player) {
         fs::create_directories(fs::path(Path(player)).parent_path());
         std::error_code e;
-        fs::copy(Fixture(fixture), Path(player), fs::copy_options::recursive | fs::copy_options::overwrite_existing,
-                 e);
+        fs::copy(Fixture(fixture), Path(player),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, e);
         EXPECT_FALSE(e) << fixture << ": " << e.message();
     }
 
     // The navigator's handle for an update medium; null when none was made.
     void* Make(ZEBU_MEDIUM_INFO medium, const char* url = nullptr, int rollback = 0, int ignoreDevice = 0) {
         void* handle = nullptr;
-        EXPECT_EQ(UpdateAppInitialize(nullptr, &handle, medium, url, Medium(MEDIUM_INTERNAL, kStoragePath), rollback,
-                                      ignoreDevice),
+        EXPECT_EQ(UpdateAppInitialize(nullptr, &handle, medium, url, Medium(MEDIUM_INTERNAL, kStoragePath),
+                                      rollback, ignoreDevice),
                   0);
         return handle;
     }
@@ -156,8 +156,8 @@ public:
     }
 
     static std::string InfoLine(u32 kind) {
-        return std::string("65/1 ") + kDevice + " " + kFactoryVersion + " " + kUpdateDate + " " + kUpdateVersion +
-               " " + std::to_string(kind);
+        return std::string("65/1 ") + kDevice + " " + kFactoryVersion + " " + kUpdateDate + " " +
+               kUpdateVersion + " " + std::to_string(kind);
     }
     static std::string ResultLine(u32 result, int detail, const char* version, u32 medium) {
         std::ostringstream s;
@@ -185,7 +185,8 @@ private:
                 const auto* i = reinterpret_cast<const UpdateAppInfo*>(event->p2);
                 s << " " << i->deviceName << " " << i->currentVersion << " " << i->updateDate << " "
                   << i->updateVersion << " " << i->sourceKind;
-            } else if ((event->p1 == UPDATE_EVENT_FLASH_PROGRESS || event->p1 == UPDATE_EVENT_DOWNLOAD_PROGRESS) &&
+            } else if ((event->p1 == UPDATE_EVENT_FLASH_PROGRESS ||
+                        event->p1 == UPDATE_EVENT_DOWNLOAD_PROGRESS) &&
                        event->p3 == sizeof(UpdateAppProgress)) {
                 const auto* p = reinterpret_cast<const UpdateAppProgress*>(event->p2);
                 s << " " << p->percent << " " << p->secondsRemaining;

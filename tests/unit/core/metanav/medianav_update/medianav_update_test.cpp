@@ -1,10 +1,11 @@
 // The update adapter over the update navigator itself: made from its format's
 // slot, it starts, answers the queries by the navigator's play state, and
 // reports failures of its navigator in its own log lines.
+#include "core/metanav/adapters/medianav_update.h"
+
 #include <gtest/gtest.h>
 
 #include "core/metanav/adapters/medianav_factory.h"
-#include "core/metanav/adapters/medianav_update.h"
 #include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"
 #include "unit/core/update/update_rig.h"
@@ -42,17 +43,18 @@ TEST(MediaNavUpdate, QueriesFollowThePlayState) {
     EXPECT_EQ(Get(*nav, NAVGET_NAV_STATE), 1u);
     EXPECT_EQ(Get(*nav, NAVGET_IS_UNBOUND), 1u);
     // Every other id is answered with 0, never "not answered".
-    for (const _tagNAVGET id : {NAVGET_PLAY_RATE, NAVGET_CURRENT_CHAPTER, NAVGET_PLAY_TIME, NAVGET_CHAR_SET_CODE})
+    for (const _tagNAVGET id :
+         {NAVGET_PLAY_RATE, NAVGET_CURRENT_CHAPTER, NAVGET_PLAY_TIME, NAVGET_CHAR_SET_CODE})
         EXPECT_EQ(Get(*nav, id), 0u) << id;
     EXPECT_EQ(nav->NavSet(NAVSET_AUTO_PLAY, 1, nullptr), 0u);
     EXPECT_EQ(nav->NavCommandHandler(ZEBU_COMMAND_ACTIVATE, 1), 0u);
     EXPECT_EQ(nav->NavStop(), 0u);
     EXPECT_EQ(Get(*nav, NAVGET_NAV_STATE), 56u);
     delete nav;
-    EXPECT_EQ(rig.Course(), (std::vector<std::string>{"2", UpdateRig::InfoLine(UPDATE_SOURCE_FILE_SYSTEM),
-                                                      UpdateRig::ResultLine(1000, 0, update_test::kFactoryVersion,
-                                                                            MEDIUM_USB_A),
-                                                      "3 1"}));
+    EXPECT_EQ(rig.Course(),
+              (std::vector<std::string>{
+                  "2", UpdateRig::InfoLine(UPDATE_SOURCE_FILE_SYSTEM),
+                  UpdateRig::ResultLine(1000, 0, update_test::kFactoryVersion, MEDIUM_USB_A), "3 1"}));
     leaks.expectNothingLeft();
 }
 
@@ -66,7 +68,8 @@ TEST(MediaNavUpdate, WithoutANavigatorTheStartFailsAndTheRestAnswers) {
     ASSERT_NE(nav, nullptr);
     LogCapture log;
     EXPECT_EQ(nav->NavStart(), 1u);
-    EXPECT_TRUE(log.contains("src/core/metanav/medianav_update::NavStart() Could not initialize update navigator\n"));
+    EXPECT_TRUE(
+        log.contains("src/core/metanav/medianav_update::NavStart() Could not initialize update navigator\n"));
     EXPECT_EQ(nav->NavCommandHandler(ZEBU_COMMAND_ACTIVATE, 0), 0u);
     EXPECT_EQ(Get(*nav, NAVGET_NAV_STATE), 67u);
     EXPECT_EQ(Get(*nav, NAVGET_IS_UNBOUND), 1u);
