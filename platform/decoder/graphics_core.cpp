@@ -6,6 +6,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "decoder/bmem.h"
 #include "decoder/graphics_internal.h"
@@ -224,6 +226,7 @@ const char* DfbError(DFBResult r) { return DirectFBErrorString(r); }
 
 void CloseAll(const char* who) {
     std::vector<IDirectFBSurface*> release;
+    std::vector<void*> videoBlocks;
     std::vector<bdvd_dfb_ext_layer*> layers;
     IDirectFB* dfb = nullptr;
     {
@@ -253,6 +256,8 @@ void CloseAll(const char* who) {
         u32 held = 0;
         for (auto& [surface, p] : s.proxies) {
             if (p->real) release.push_back(Repoint(*p, nullptr));
+            // The pixels of a surface that died with DirectFB go back to heap 8.
+            if (p->videoBlock) videoBlocks.push_back(std::exchange(p->videoBlock, nullptr));
             p->manager = nullptr;
             p->layer = nullptr;
             ++held;
@@ -304,6 +309,7 @@ void CloseAll(const char* who) {
     }
     for (IDirectFBSurface* surface : release)
         if (surface) surface->Release(surface);
+    for (void* block : videoBlocks) BMEM_Heap_Free(bdvd_bmem_get_heap_handle(bdvd_bmem_heap_graphics), block);
     if (dfb) dfb->Release(dfb);
 }
 

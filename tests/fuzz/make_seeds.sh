@@ -808,6 +808,11 @@ for disc in ntsc pal ntsc_truncated ntsc_bup; do
   for f in "$tree"/VR_MANGR.*; do seed vrm_ifo_fuzz "$disc-${f##*.}" <"$f"; done
 done
 
+# The update's manifest as the fixture maker signed it.
+manifest="$fixtures/update/manifest.txt"
+[[ -f $manifest ]] || { echo "make_seeds: $manifest is missing: build the 'fixtures' target" >&2; exit 1; }
+seed update_manifest_fuzz manifest <"$manifest"
+
 # The firmware update's inputs from make_update.sh: the archive and its
 # damaged twins for the walk (a first byte of room behind the data), header
 # lines as a server sends them, and the command files behind their key.
