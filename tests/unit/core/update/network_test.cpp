@@ -349,16 +349,16 @@ std::string MakeArchive(const std::string& dir, const std::vector<std::string>& 
 TEST_F(NetworkTest, TheWalkListsWhatTarLists) {
     ASSERT_TRUE(outside::Missing("tar").empty()) << outside::Missing("tar");
     {
-        Walk w(ReadBytes(Fixture("update.tar")));
+        Walk w(update_files::Read(update_files::Path("update.tar")));
         ASSERT_EQ(w.Run(), 0);
-        EXPECT_EQ(w.Entries(), TarListing(Fixture("update.tar")));
+        EXPECT_EQ(w.Entries(), TarListing(update_files::Path("update.tar")));
         EXPECT_EQ(w.Entries().size(), 4u);
     }
     const std::string dir = rig_.Path("/archives");
     {
         // A folder, then three files: three entries; the end blocks are passed over.
         const std::string archive = MakeArchive(dir + "/one", {"d/", "d/a", "d/b", "c"});
-        Walk w(ReadBytes(archive));
+        Walk w(update_files::Read(archive));
         ASSERT_EQ(w.Run(), 0);
         EXPECT_EQ(w.Entries(), TarListing(archive));
         EXPECT_EQ(w.Entries().size(), 3u);
@@ -367,7 +367,7 @@ TEST_F(NetworkTest, TheWalkListsWhatTarLists) {
         std::vector<std::string> twelve;
         for (int i = 1; i <= 12; ++i) twelve.push_back("f" + std::to_string(i));
         const std::string archive = MakeArchive(dir + "/two", twelve);
-        Walk w(ReadBytes(archive));
+        Walk w(update_files::Read(archive));
         ASSERT_EQ(w.Run(), 0);
         auto listed = TarListing(archive);
         listed.resize(10);  // the eleventh regular file is left out
@@ -388,12 +388,12 @@ TEST_F(NetworkTest, DamagedArchivesAreNotArchives) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
         LogCapture log;
-        Walk w(ReadBytes(Fixture(c.fixture)));
+        Walk w(update_files::Read(update_files::Path(c.fixture)));
         EXPECT_EQ(w.Run(), -15);
         EXPECT_TRUE(log.contains(c.line)) << log.text();
     }
     // A header cut short is refused too, and no buffer is no archive.
-    std::vector<unsigned char> archive = ReadBytes(Fixture("update.tar"));
+    std::vector<unsigned char> archive = update_files::Read(update_files::Path("update.tar"));
     archive.resize(700);
     Walk cut(archive);
     EXPECT_EQ(cut.Run(), -15);
@@ -406,7 +406,7 @@ TEST_F(NetworkTest, DamagedArchivesAreNotArchives) {
 TEST_F(NetworkTest, TheNetworkCourseFlashesTheDownloadedArchive) {
     http_test::LighttpdServer server;
     ASSERT_TRUE(server.up());
-    std::filesystem::copy_file(Fixture("update.tar"), server.root() + "/update.tar");
+    std::filesystem::copy_file(update_files::Path("update.tar"), server.root() + "/update.tar");
     const std::string url = server.Url("update.tar");
     void* h = rig_.Make(Medium(kUpdateMediumNetwork, ""), url.c_str());
     ASSERT_NE(h, nullptr);
@@ -428,7 +428,7 @@ TEST_F(NetworkTest, AnOlderNetworkUpdateIsRefusedUnlessRollbackIsAllowed) {
     SysInfoSet(4, "2027-01-01");
     http_test::LighttpdServer server;
     ASSERT_TRUE(server.up());
-    std::filesystem::copy_file(Fixture("update.tar"), server.root() + "/update.tar");
+    std::filesystem::copy_file(update_files::Path("update.tar"), server.root() + "/update.tar");
     const std::string url = server.Url("update.tar");
     for (const int rollback : {0, 1}) {
         SCOPED_TRACE(rollback);

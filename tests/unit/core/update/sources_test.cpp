@@ -175,7 +175,7 @@ TEST_F(SourcesTest, ImageNamesTimesAndTheMountDirectory) {
 // badly padded files, and no key.
 TEST_F(SourcesTest, TheCommandFile) {
     std::string error;
-    const std::vector<unsigned char> manifest = ReadBytes(Fixture("manifest.txt"));
+    const std::vector<unsigned char> manifest = update_files::Read(update_files::Path("manifest.txt"));
     ASSERT_FALSE(manifest.empty());
     // The key as the key service hands it over.
     u8 key[16] = {};
@@ -185,7 +185,7 @@ TEST_F(SourcesTest, TheCommandFile) {
     auto decrypt = [&](const std::string& fixture, u32 kind, std::vector<unsigned char>* out) {
         UpdateAppFileList list{};
         list.count = 1;
-        const std::vector<unsigned char> bytes = ReadBytes(Fixture(fixture));
+        const std::vector<unsigned char> bytes = update_files::Read(update_files::Path(fixture));
         list.entries[0].kind = kind;
         if (kind == UPE_FILE_PATH) {
             rig_.Lay(fixture, "/mnt/removable/usba/product_software_update.dat");
@@ -217,12 +217,12 @@ TEST_F(SourcesTest, TheCommandFile) {
         EXPECT_EQ(plain, manifest);
         EXPECT_EQ(decrypt("damaged/short.dat", kind, &plain), 101);
         // Inconsistent padding keeps the whole length: the bytes as `openssl enc -d -nopad` gives them.
-        const std::string oracle =
-            outside::Run("openssl enc -d -aes-128-cbc -nopad -K " + KeyHex(SYS_KEY_UPDATE_COMMAND) + " -iv " +
-                         ReadText(Fixture("iv.txt")) + " -in " + Fixture("damaged/padding.dat"));
+        const std::string oracle = outside::Run(
+            "openssl enc -d -aes-128-cbc -nopad -K " + KeyHex(SYS_KEY_UPDATE_COMMAND) + " -iv " +
+            ReadText(update_files::Path("iv.txt")) + " -in " + update_files::Path("damaged/padding.dat"));
         ASSERT_EQ(decrypt("damaged/padding.dat", kind, &plain), 0);
         EXPECT_EQ(std::string(plain.begin(), plain.end()), oracle);
-        EXPECT_EQ(plain.size(), ReadBytes(Fixture("damaged/padding.dat")).size());
+        EXPECT_EQ(plain.size(), update_files::Read(update_files::Path("damaged/padding.dat")).size());
     }
     UpdateAppFileList none{};
     u8* buffer = nullptr;
@@ -314,7 +314,7 @@ TEST_F(SourcesTest, TheFlashedPartitionsAreTheImages) {
     ASSERT_TRUE(boot.whole);
     ASSERT_EQ(boot.firmware.partitions.size(), 3u);
     for (const standin::upe::Partition& p : boot.firmware.partitions) {
-        const std::string sum = outside::Run("sha256sum " + Fixture("usb/" + p.name + ".img"));
+        const std::string sum = outside::Run("sha256sum " + update_files::Path("usb/" + p.name + ".img"));
         EXPECT_EQ(sum.substr(0, 64), p.sha256) << p.name;
     }
 }

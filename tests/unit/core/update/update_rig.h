@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/update/update_app_internal.h"
+#include "fixtures/update_files.h"
 #include "flash/upe_control.h"
 #include "oracles/outside_programs.h"
 #include "runtime/temp_root.h"
@@ -32,23 +33,13 @@ namespace update_test {
 
 namespace fs = std::filesystem;
 
-inline constexpr const char* kDevice = "MNV-BDP1";
-inline constexpr const char* kFactoryVersion = "1.00.0";
-inline constexpr const char* kFactoryDate = "2025-06-01";
-inline constexpr const char* kUpdateVersion = "2.00.0";
-inline constexpr const char* kUpdateDate = "2026-01-01";
+using update_files::kDevice;
+using update_files::kFactoryDate;
+using update_files::kFactoryVersion;
+inline constexpr const char* kUpdateVersion = update_files::kVersion;
+inline constexpr const char* kUpdateDate = update_files::kDate;
 inline constexpr const char* kUsbPath = "/mnt/removable/usba";
 inline constexpr const char* kStoragePath = "/mnt/pstor";
-inline constexpr const char* kImages[] = {"boot.img", "kernel.img", "rootfs.img"};
-
-inline std::string Fixture(const std::string& relative) {
-    return std::string(METANAV_FIXTURES_DIR) + "/update/" + relative;
-}
-
-inline std::vector<unsigned char> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A file's text without its line end.
 inline std::string ReadText(const std::string& path) {
@@ -58,16 +49,15 @@ inline std::string ReadText(const std::string& path) {
     return text;
 }
 
-// The hex value of a key of the fixture's keys file.
+// A key of the fixtures' keys file in hex, as openssl takes it.
 inline std::string KeyHex(const std::string& name) {
-    std::ifstream in(Fixture("keys.txt"));
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string key, value;
-        if (words >> key >> value && key == name) return value;
+    std::string hex;
+    char digits[3];
+    for (const unsigned char b : update_files::Key(name)) {
+        std::snprintf(digits, sizeof digits, "%02x", b);
+        hex += digits;
     }
-    return "";
+    return hex;
 }
 
 inline ZEBU_MEDIUM_INFO Medium(u32 type, const char* path) {
@@ -80,17 +70,12 @@ inline ZEBU_MEDIUM_INFO Medium(u32 type, const char* path) {
 class UpdateRig {
 public:
     UpdateRig() : root_("update") {
-        EXPECT_TRUE(fs::exists(Fixture("keys.txt"))) << "the update fixtures are missing: " << Fixture("");
+        EXPECT_TRUE(fs::exists(update_files::Path("keys.txt")))
+            << "the update fixtures are missing: " << update_files::Path("");
         std::string error;
-        EXPECT_TRUE(standin::keys::LoadKeysFile(Fixture("keys.txt"), error)) << error;
+        EXPECT_TRUE(update_files::LoadKeys(error)) << error;
         standin::upe::Reset();
-        std::vector<std::pair<std::string, std::vector<unsigned char>>> images;
-        for (const char* name : kImages) {
-            std::string partition(name);
-            partition.resize(partition.size() - 4);
-            images.emplace_back(partition, ReadBytes(Fixture(std::string("factory/") + name)));
-        }
-        EXPECT_TRUE(standin::upe::InstallFirmware(kDevice, kFactoryVersion, kFactoryDate, images));
+        EXPECT_TRUE(update_files::InstallFactory());
         SysInfoSet(51, kDevice);
         SysInfoSet(2, kFactoryVersion);
         SysInfoSet(4, kFactoryDate);
@@ -116,7 +101,7 @@ public:
     void Lay(const std::string& fixture, const std::string& player) {
         fs::create_directories(fs::path(Path(player)).parent_path());
         std::error_code e;
-        fs::copy(Fixture(fixture), Path(player),
+        fs::copy(update_files::Path(fixture), Path(player),
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing, e);
         EXPECT_FALSE(e) << fixture << ": " << e.message();
     }

@@ -1,12 +1,12 @@
-// The update on the real clock, with the host's state query on a thread of
-// its own while the task downloads and flashes, and an exit that comes in the
-// middle of a download.
+// The update with the host's state query on a thread of its own while the
+// task downloads and flashes, and an exit that comes in the middle of a
+// download; on either clock (the real one under ThreadSanitizer).
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <set>
-#include <thread>
 
 #include "core/metanav/engine/metanav_types.h"
 #include "decoder/bdvd_graphics.h"
@@ -17,26 +17,25 @@
 namespace update_test {
 namespace {
 
-// Asks for the play state as the host's query thread does, until told to stop.
+// Asks for the play state as the host's query thread does, until told to
+// stop; it waits through the OS layer, so it runs on either clock.
 class StateQueries {
 public:
     explicit StateQueries(void* handle)
-        : thread_([this, handle] {
-              OS_ThreadAttach("host-query");
+        : thread_("host-query", [this, handle] {
               while (!stop_.load()) {
                   const u32 state = UpdateAppGetNavState(handle);
                   {
                       std::lock_guard<std::mutex> hold(m_);
                       seen_.insert(state);
                   }
-                  std::this_thread::sleep_for(std::chrono::microseconds(200));
+                  (void)OS_TaskDelayMsec(1);
               }
-              OS_ThreadDetach();
           }) {}
-    ~StateQueries() { Stop(); }
+    // The thread ends before its members go.
+    ~StateQueries() { stop_.store(true); }
     std::set<u32> Stop() {
         stop_.store(true);
-        if (thread_.joinable()) thread_.join();
         std::lock_guard<std::mutex> hold(m_);
         return seen_;
     }
@@ -45,7 +44,7 @@ private:
     std::atomic<bool> stop_{false};
     std::mutex m_;
     std::set<u32> seen_;
-    std::thread thread_;
+    AttachedThread thread_;
 };
 
 class UpdateThreads : public ::testing::Test {
@@ -60,7 +59,7 @@ TEST_F(UpdateThreads, TheStateIsReadWhileTheTaskDownloadsAndFlashes) {
     slow.kbytesPerSecond = 1000;
     http_test::LighttpdServer server(slow);
     ASSERT_TRUE(server.up());
-    std::filesystem::copy_file(Fixture("update.tar"), server.root() + "/update.tar");
+    std::filesystem::copy_file(update_files::Path("update.tar"), server.root() + "/update.tar");
     const std::string url = server.Url("update.tar");
     void* h = rig_.Make(Medium(kUpdateMediumNetwork, ""), url.c_str());
     ASSERT_NE(h, nullptr);
@@ -97,15 +96,16 @@ TEST_F(UpdateThreads, AnExitDuringADownloadAbortsItAndReturns) {
     slow.kbytesPerSecond = 20;
     http_test::LighttpdServer server(slow);
     ASSERT_TRUE(server.up());
-    std::filesystem::copy_file(Fixture("update.tar"), server.root() + "/update.tar");
+    std::filesystem::copy_file(update_files::Path("update.tar"), server.root() + "/update.tar");
     const std::string url = server.Url("update.tar");
     void* h = rig_.Make(Medium(kUpdateMediumNetwork, ""), url.c_str());
     StateQueries queries(h);
     ASSERT_EQ(UpdateAppStartNav(h), 0);
-    // The download has begun (its first progress), and at 20 KB a second
-    // is far from done a second and a half later.
+    // The download step has begun (its first progress, sent before the
+    // transfer's pause of a second); at 20 KB a second it is far from done
+    // when the exit comes. (On the virtual clock a transfer keeps the turn
+    // until it ends: the exit comes in the pause, and the first piece takes it.)
     ASSERT_TRUE(rig_.WaitFor("65/3 0 0", 30000));
-    (void)OS_TaskDelayMsec(1500);
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(UpdateAppCommandHandler(h, ZEBU_COMMAND_STOP, 2), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(20));
