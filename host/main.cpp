@@ -213,6 +213,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     // The media library scans with the scanner made above and goes before it.
+    if (!options.net.empty()) HostUseNetwork(options.net);
     auto* library = new HostLibrary();
     auto* engine = new cMetaNav();
     if (engine->Initialize(tag_METANAV_INIT_STRUCT{0}) != 0) {
