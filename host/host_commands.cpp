@@ -8,11 +8,13 @@
 #include <thread>
 
 #include "core/metanav/engine/metanav.h"
+#include "core/update/update_app.h"
 #include "decoder/standin_graphics.h"
 #include "host_events.h"
 #include "host_location.h"
 #include "host_names.h"
 #include "host_output.h"
+#include "host_update.h"
 #include "power/power_control.h"
 
 namespace {
@@ -57,6 +59,8 @@ enum class Action : u8 {
     kLocationSave,
     kPng,
     kLibrary,
+    kAnswer,
+    kFirmware,
     kQuit,
     kHelp
 };
@@ -69,7 +73,7 @@ struct Row {
     const char* help;
 };
 
-constexpr std::array<Row, 63> kCommands{{
+constexpr std::array<Row, 66> kCommands{{
     {"play", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PLAY,
      "play (with nothing navigating: close the tray)"},
     {"stop", Arg::kNone, Action::kEngine, ZEBU_COMMAND_STOP, "stop playback"},
@@ -122,7 +126,13 @@ constexpr std::array<Row, 63> kCommands{{
      "standby (from dark or drowsy; the box wakes at once by its timer)"},
     {"cmd", Arg::kCode, Action::kRaw, 0, "cmd CODE [PARAM]: any host command code 0-72"},
     {"start", Arg::kFormat, Action::kStart, 0,
-     "start [FORMAT] [saved]: navigation on the detected (or given) format (at the saved location)"},
+     "start [FORMAT] [saved]: navigation on the detected (or given) format (at the saved location); "
+     "start update URL: the update downloaded from URL (http or https)"},
+    {"accept", Arg::kNone, Action::kAnswer, 0,
+     "accept the update the navigator offers (its event 65 kind=info)"},
+    {"decline", Arg::kNone, Action::kAnswer, 1, "decline the update the navigator offers"},
+    {"firmware", Arg::kNone, Action::kFirmware, 0,
+     "print the version and date the flash's boot record names"},
     {"stopnav", Arg::kNone, Action::kStopNav, 0, "stop navigation"},
     {"formats", Arg::kNone, Action::kFormats, 0, "print the detected formats"},
     {"status", Arg::kNone, Action::kStatus, 0, "print power state, active format and medium"},
@@ -253,7 +263,10 @@ HostResult Start(const HostCommand& c, HostSession& s) {
     cMetaNav& engine = *s.engine;
     u32 format = 0;
     u32 medium = MEDIUM_NONE;
-    if (c.hasArg) {
+    if (!c.path.empty()) {
+        format = MEDIA_FORMAT_UPDATE;
+        medium = kUpdateMediumNetwork;
+    } else if (c.hasArg) {
         format = c.arg;
         for (u32 m : Media(s))
             if (UsableFormats(engine, m) & format) {
@@ -283,10 +296,13 @@ HostResult Start(const HostCommand& c, HostSession& s) {
         HostError("start: no location was saved (location save)");
         return HostResult::kFailed;
     }
-    const std::string what = HostDescribeFormats(format) + " on " + HostDescribeMedium(medium);
+    const std::string what =
+        HostDescribeFormats(format) + " on " + (c.path.empty() ? HostDescribeMedium(medium) : "network");
     HostPrint("host start " + what + (c.saved ? " at the saved location" : ""));
     // The session keeps the record after the start too: a navigator may read it later.
-    void* location = c.saved ? s.savedLocation.data() : nullptr;
+    std::string url = c.path;  // the adapter copies it as it is made
+    void* location = c.saved ? static_cast<void*>(s.savedLocation.data())
+                             : (url.empty() ? nullptr : static_cast<void*>(url.data()));
     if (engine.StartNav(static_cast<tag_ZEBU_MEDIA_FORMAT>(format), location,
                         static_cast<ZEBU_MEDIUM_TYPE>(medium), 1, 0) != 0) {
         HostError("start " + what + ": the engine refused the request");
@@ -326,6 +342,12 @@ bool HostParseCommandWords(const std::vector<std::string>& words, std::vector<Ho
                 if (c.hasArg && c.arg == 0) {
                     error = "start: format 0 is no format";
                     return false;
+                }
+                // An update from the network names its URL.
+                if (c.hasArg && c.arg == MEDIA_FORMAT_UPDATE && i + 1 < words.size() &&
+                    words[i + 1].find("://") != std::string::npos) {
+                    c.path = words[i + 1];
+                    ++i;
                 }
                 if (i + 1 < words.size() && words[i + 1] == "saved") {
                     c.saved = true;
@@ -538,6 +560,11 @@ HostResult HostRunCommand(const HostCommand& c, HostSession& s) {
             return HostResult::kDone;
         case Action::kFormats:
             HostPrintFormats(s);
+            return HostResult::kDone;
+        case Action::kAnswer:
+            return send(ZEBU_COMMAND_ACTIVATE, row.code);
+        case Action::kFirmware:
+            HostPrint(HostFirmwareLine());
             return HostResult::kDone;
         case Action::kStatus:
             HostPrint("status power=" + HostDescribePowerState(engine.m_PowerState.load()) +

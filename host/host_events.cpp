@@ -8,6 +8,7 @@
 #include "core/metanav/engine/metanav_types.h"
 #include "host_names.h"
 #include "host_output.h"
+#include "host_update.h"
 
 namespace {
 std::mutex g_lock;
@@ -22,6 +23,8 @@ std::string HostFormatEvent(const HostEvent& event, const std::string& text) {
     const HostEventName* row = HostFindEvent(event.type);
     std::string line = "event " + std::to_string(event.type) + " " + (row ? row->name : "UNNAMED");
     const auto kind = row ? row->params : HostEventName::kPlain;
+    // The update's records are described as they were delivered; their address means nothing later.
+    if (kind == HostEventName::kUpdate) return line + " p1=" + std::to_string(event.p1) + " " + text;
     if (kind == HostEventName::kFormats)
         line += " p1=" + HostHex(static_cast<u32>(event.p1));
     else if (kind == HostEventName::kText)
@@ -58,6 +61,10 @@ i32 HostStatusCallback(ZEBU_STATUS_EVENT* event, void*) {
         const std::size_t limit = event->p2 > 0 && event->p2 <= kMaxText ? event->p2 : kMaxText;
         text.assign(name, strnlen(name, limit));
         copy.p1 = 0;  // the pointer is not kept past the callback
+    }
+    if (row && row->params == HostEventName::kUpdate) {
+        text = HostDescribeUpdateEvent(event->p1, event->p2, event->p3);
+        copy.p2 = 0;  // the record lives only during the callback
     }
     HostPrint(HostFormatEvent(HostEvent{event->type, event->p1, event->p2, event->p3}, text));
     {

@@ -60,7 +60,7 @@ constexpr std::array<HostEventName, 64> kEvents{{
     HOST_EVENT(HDMI_HOTPLUG, kPlain),
     HOST_EVENT(DISPLAY_CHANGED, kPlain),
     HOST_EVENT(STEP_BACKWARD, kPlain),
-    HOST_EVENT(UPDATE_STATUS, kPlain),
+    HOST_EVENT(UPDATE_STATUS, kUpdate),
     HOST_EVENT(MEDIUM_MOUNTED, kMedium),
     HOST_EVENT(MEDIUM_REMOVED, kMedium),
     HOST_EVENT(SECONDARY_VIDEO_AVAILABLE, kPlain),

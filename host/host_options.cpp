@@ -51,6 +51,8 @@ HostParse HostParseArguments(int argc, const char* const* argv, HostOptions& out
         if (arg == "--wav") value = &out.wav;
         if (arg == "--evidence") value = &out.evidence;
         if (arg == "--net") value = &out.net;
+        if (arg == "--update-keys") value = &out.updateKeys;
+        if (arg == "--firmware") value = &out.firmware;
         if (!value) {
             error = "unknown option '" + arg + "'";
             return HostParse::kError;
@@ -73,6 +75,14 @@ HostParse HostParseArguments(int argc, const char* const* argv, HostOptions& out
     }
     if (!out.root.empty() && !Exists(out.root, true)) {
         error = "no folder at '" + out.root + "' for --root";
+        return HostParse::kError;
+    }
+    if (!out.updateKeys.empty() && !Exists(out.updateKeys, false)) {
+        error = "no keys file at '" + out.updateKeys + "' for --update-keys";
+        return HostParse::kError;
+    }
+    if (!out.firmware.empty() && !Exists(out.firmware, true)) {
+        error = "no folder at '" + out.firmware + "' for --firmware";
         return HostParse::kError;
     }
     if (!out.bdjScripts.empty() && !Exists(out.bdjScripts, true)) {
@@ -113,6 +123,13 @@ std::string HostUsage(const std::string& program) {
            "                and decoderN-video-SSSS.png, the first picture and one a second\n"
            "  --times       while a navigator runs, print a line of play times each second:\n"
            "                the chapter (track), its elapsed and remaining time, the disc's\n"
+           "  --update-keys FILE\n"
+           "                a keys file (\"NAME HEX\" lines) loaded into the key database before\n"
+           "                boot: the update's command-file key and its signature key\n"
+           "  --firmware DIR\n"
+           "                a firmware folder (firmware.txt and PART.img images) written into the\n"
+           "                flash before boot when it holds none; the device name, version and\n"
+           "                date of the installed firmware become system information\n"
            "  --drive-faults FAULT\n"
            "                a fault of the virtual drive (repeatable), set once the disc is\n"
            "                in, or FAULT@MS milliseconds later:\n" +

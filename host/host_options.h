@@ -14,6 +14,8 @@ struct HostOptions {
     std::string wav;         // a WAV file that receives what the sound played; empty: none
     std::string evidence;    // a folder for what the decoders were fed, and its decode; empty: none
     std::string net;         // the network interface the DLNA control point uses; empty: the scripted stack
+    std::string updateKeys;  // a keys file loaded into the key database before boot; empty: none
+    std::string firmware;    // a firmware folder written into an empty flash before boot; empty: none
     std::vector<HostDriveFault> driveFaults;  // --drive-faults, in their order
     bool quiet = false;
     bool times = false;                 // a line of play times each second while a navigator runs

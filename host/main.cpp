@@ -27,6 +27,7 @@
 #include "host_options.h"
 #include "host_output.h"
 #include "host_platform.h"
+#include "host_update.h"
 #include "host_wav.h"
 #include "os/os.h"
 #include "power/power_control.h"
@@ -164,6 +165,16 @@ int main(int argc, char** argv) {
         HostError(error);
         return 1;
     }
+    // The update's keys and the installed firmware are there before the box boots.
+    if (!options.updateKeys.empty() && !HostLoadUpdateKeys(options.updateKeys, error)) {
+        HostError(error);
+        return 1;
+    }
+    if (!options.firmware.empty() && !HostInstallFirmware(options.firmware, error)) {
+        HostError(error);
+        return 1;
+    }
+    HostSetFirmwareInfo();
     // The BD-J module's objects are configured before any disc can load one.
     if (!options.bdjScripts.empty() && !standin::bdj::LoadScriptFolder(options.bdjScripts, error)) {
         HostError(error);

@@ -46,6 +46,7 @@ PACKAGES="
   fonts-arphic-uming
   fonts-lohit-deva
   lighttpd
+  lighttpd-mod-openssl
   curl
   libavformat-dev
   libavcodec-dev

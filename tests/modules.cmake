@@ -54,6 +54,9 @@ metanav_test_module(unit/core/metanav
 # app: the OS layer's creation calls fail on demand besides the navigator's calls.
 metanav_test_module(unit/core/vcd ISOLATE app)
 metanav_test_module(unit/core/stream_video)
+# The update navigator against the stand-in flashing service, key service,
+# mounts and heaps, on the update fixtures.
+metanav_test_module(unit/core/update)
 
 # ---- reader, presentation engine, decoders
 metanav_test_module(unit/demux)

@@ -880,6 +880,28 @@ manifest="$fixtures/update/manifest.txt"
 [[ -f $manifest ]] || { echo "make_seeds: $manifest is missing: build the 'fixtures' target" >&2; exit 1; }
 seed update_manifest_fuzz manifest <"$manifest"
 
+# The firmware update's inputs from make_update.sh: the archive and its
+# damaged twins for the walk (a first byte of room behind the data), header
+# lines as a server sends them, and the command files behind their key.
+update="$fixtures/update"
+[[ -f $update/update.tar ]] || { echo "make_seeds: $update is missing: build the 'fixtures' target" >&2; exit 1; }
+for t in "$update/update.tar" "$update"/damaged/tar_*.tar; do
+  name=${t##*/}
+  { bytes 4; head -c 60000 "$t"; } | seed update_tar_fuzz "${name%.tar}"
+done
+printf 'HTTP/1.1 200 OK\r\nContent-Type: application/x-tar\r\nContent-Length: 1378666\r\n\r\n' |
+  seed update_header_fuzz ok
+printf 'HTTP/1.1 404 Not Found\r\nContent-Length: 345\r\n\r\n' | seed update_header_fuzz missing
+printf 'HTTP/2 200\r\ncontent-length: 5242880\r\n\r\n' | seed update_header_fuzz http2
+printf 'HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n' | seed update_header_fuzz huge
+key=$(awk '$1 == "system/update/command_key" { print $2 }' "$update/keys.txt")
+key_bytes() { local i; for ((i = 0; i < 32; i += 2)); do bytes $((16#${key:i:2})); done; }
+for f in "$update/usb/product_software_update.dat" "$update/damaged/short.dat" "$update/damaged/padding.dat"; do
+  name=${f##*/}
+  { key_bytes; bytes 0; cat "$f"; } | seed update_command_file_fuzz "memory-${name%.dat}"
+  { key_bytes; bytes 1; cat "$f"; } | seed update_command_file_fuzz "file-${name%.dat}"
+done
+
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do
   md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --

@@ -125,8 +125,8 @@ public:
     int port() const { return port_; }
     const std::string& root() const { return root_; }
     std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + (path.empty() || path[0] != '/' ? "/" : "") +
-               path;
+        return scheme_ + "://" + host_ + ":" + std::to_string(port_) +
+               (path.empty() || path[0] != '/' ? "/" : "") + path;
     }
     // Writes a file of `size` bytes into the served folder and returns them.
     std::string AddFile(const std::string& name, std::size_t size, unsigned seed = 1) {
@@ -183,6 +183,8 @@ protected:
 
     std::string dir_;
     std::string root_;
+    std::string scheme_ = "http";
+    std::string host_ = "127.0.0.1";
     int port_ = 0;
     bool up_ = false;
     Child child_;
@@ -194,9 +196,20 @@ public:
     struct Options {
         bool ranges = true;
         int kbytesPerSecond = 0;  // 0: no limit
+        // TLS with this certificate and key (PEM files): the server speaks
+        // https only, and Url() names it by `tlsHost`, the certificate's name.
+        std::string tlsCertificate = {};
+        std::string tlsKey = {};
+        std::string tlsHost = "localhost";
     };
     LighttpdServer() : LighttpdServer(Options{}) {}
     explicit LighttpdServer(Options options) : ServerBase("lighttpd") {
+        if (!options.tlsCertificate.empty()) {
+            scheme_ = "https";
+            host_ = options.tlsHost;
+            if (!std::filesystem::exists(kTlsModule))
+                ADD_FAILURE() << kTlsModule << " is missing: " << outside::Install("lighttpd-mod-openssl");
+        }
         Launch("lighttpd", [&](int port) {
             const std::string conf = dir_ + "/lighttpd.conf";
             std::ofstream c(conf);
@@ -209,6 +222,11 @@ public:
               << "accesslog.format = \"%m %U %>s \\\"%{Range}i\\\"\"\n"
               << "server.range-requests = \"" << (options.ranges ? "enable" : "disable") << "\"\n"
               << "mimetype.assign = ( \"\" => \"application/octet-stream\" )\n";
+            if (!options.tlsCertificate.empty())
+                c << "server.modules += (\"mod_openssl\")\n"
+                  << "ssl.engine = \"enable\"\n"
+                  << "ssl.pemfile = \"" << options.tlsCertificate << "\"\n"
+                  << "ssl.privkey = \"" << options.tlsKey << "\"\n";
             if (options.kbytesPerSecond > 0)
                 c << "connection.kbytes-per-second = " << options.kbytesPerSecond << "\n";
             c.close();
@@ -232,6 +250,8 @@ public:
     }
 
 private:
+    static constexpr const char* kTlsModule = "/usr/lib/lighttpd/mod_openssl.so";
+
     std::vector<Request> ReadLog() const {
         std::vector<Request> out;
         std::ifstream in(dir_ + "/access.log");
@@ -247,6 +267,52 @@ private:
         }
         return out;
     }
+};
+
+// A certificate authority of a test's own (openssl), and a server
+// certificate it signs for one host name (and nothing else): the CA file is
+// what a client trusts, the certificate and key what LighttpdServer serves.
+class TestCa {
+public:
+    explicit TestCa(const std::string& host = "localhost") : dir_(MakeTempDir("testca")) {
+        if (const std::string why = outside::Missing("openssl"); !why.empty()) {
+            ADD_FAILURE() << why;
+            return;
+        }
+        const std::string d = dir_ + "/";
+        const std::string cmd =
+            "cd '" + dir_ +
+            "' && "
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=metanav-test-ca "
+            "-keyout ca.key -out ca.pem && "
+            "openssl req -newkey rsa:2048 -nodes -subj /CN=" +
+            host +
+            " -keyout server.key -out server.csr && "
+            "printf 'subjectAltName=DNS:" +
+            host +
+            "\\n' > san.ext && "
+            "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 "
+            "-extfile san.ext -out server.pem";
+        int status = 0;
+        const std::string said = outside::Run("(" + cmd + ") 2>&1", &status);
+        made_ = status == 0;
+        if (!made_) ADD_FAILURE() << "openssl could not make the test CA:\n" << said;
+    }
+    ~TestCa() {
+        std::error_code ignored;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+    }
+    TestCa(const TestCa&) = delete;
+    TestCa& operator=(const TestCa&) = delete;
+
+    bool made() const { return made_; }
+    std::string caFile() const { return dir_ + "/ca.pem"; }
+    std::string certificate() const { return dir_ + "/server.pem"; }
+    std::string key() const { return dir_ + "/server.key"; }
+
+private:
+    std::string dir_;
+    bool made_ = false;
 };
 
 // The fault server's behaviours, by the path's first part; the rest of the
