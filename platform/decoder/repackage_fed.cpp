@@ -37,7 +37,7 @@ public:
     FedEngine(const bdvd_repackage_bmedia_open_params& p, bdvd_repackage_media_type type)
         : Repackager(p.callback, p.callback_context),
           header_{*p.header},
-          tagOpen_{type == bdvd_repackage_media_mp3} {}
+          audio_{type == bdvd_repackage_media_mp3} {}
 
     int Start() override {
         started_ = true;
@@ -63,28 +63,18 @@ public:
         return 0;
     }
 
-    // 1 while the receiver takes nothing of the held buffer (its playback
-    // side is full), 2 after the buffer went back, 0 with nothing held.
+    // 1 while the receiver takes nothing (its playback side is full), 2
+    // after a buffer went back or part of it was taken, 0 with nothing to
+    // hand on.
     int Process(bool endOfInput) override {
         if (!started_ || finished_) return 0;
+        if (audio_) return ProcessAudio(endOfInput);
         if (held_) {
-            if (tagOpen_) SkipTag();
-            if (!lead_.empty()) {
-                if (!Offer(lead_.data(), static_cast<u32>(lead_.size()), &leadTaken_)) return 1;
-                if (leadTaken_ < lead_.size()) return 2;
-                lead_.clear();
-            }
-            if (taken_ < length_ && !Offer(held_ + taken_, length_ - taken_, &taken_)) return 1;
-            if (taken_ < length_) return 2;
-            Release();
+            if (!Offer(held_ + taken_, length_ - taken_, &taken_)) return 1;
+            if (taken_ == length_) Release();
             return 2;
         }
-        if (!endOfInput) return 0;
-        finished_ = true;
-        bdvd_repackage_callback_params done{};
-        done.type = BDVD_REPACKAGE_FINISHED;
-        Emit(&done);
-        return 0;
+        return endOfInput ? Finish() : 0;
     }
 
     int SetReadInterval(i32) override { return 0; }  // an unseekable stream plays as it comes
@@ -99,6 +89,80 @@ public:
     }
 
 private:
+    static constexpr size_t kTagHeader = 10;    // ID3v2, before the first frame
+    static constexpr size_t kTrailerTag = 128;  // ID3v1, after the last
+
+    // MPEG audio: the tags around the frames are the file's, not the
+    // stream's, and the decoder would take their bytes for frames gone
+    // astray. The bytes are staged (audio rates make the copy cheap), so
+    // the buffer goes back at once; the last 128 of them wait for the end,
+    // which tells whether they are a trailing tag.
+    int ProcessAudio(bool endOfInput) {
+        if (held_) {
+            stage_.insert(stage_.end(), held_, held_ + length_);
+            Release();
+        }
+        if (!StepOverLeadingTag()) return endOfInput ? FinishAudio() : 0;
+        size_t keep = kTrailerTag;
+        if (endOfInput) {
+            const bool trailer = stage_.size() - sent_ >= kTrailerTag &&
+                                 std::equal(stage_.end() - kTrailerTag, stage_.end() - kTrailerTag + 3, "TAG");
+            if (trailer) stage_.resize(stage_.size() - kTrailerTag);
+            keep = 0;
+        }
+        if (stage_.size() - sent_ > keep) {
+            const u32 n = static_cast<u32>(stage_.size() - sent_ - keep);
+            if (!Offer(stage_.data() + sent_, n, &sent_)) return 1;
+            // What went out makes room; the rest stays for the next turn.
+            stage_.erase(stage_.begin(), stage_.begin() + static_cast<std::ptrdiff_t>(sent_));
+            sent_ = 0;
+            return 2;
+        }
+        return endOfInput ? FinishAudio() : 0;
+    }
+
+    int FinishAudio() {
+        stage_.clear();
+        sent_ = 0;
+        return Finish();
+    }
+
+    // True once the start of the stream is known to be frames: a tag before
+    // them is dropped, as far as it has come.
+    bool StepOverLeadingTag() {
+        while (leading_) {
+            if (skip_ > 0) {
+                const size_t n = static_cast<size_t>(std::min<u64>(skip_, stage_.size()));
+                stage_.erase(stage_.begin(), stage_.begin() + static_cast<std::ptrdiff_t>(n));
+                skip_ -= n;
+                if (skip_ > 0) return false;
+                continue;
+            }
+            const size_t known = std::min<size_t>(stage_.size(), 3);
+            if (!std::equal(stage_.begin(), stage_.begin() + static_cast<std::ptrdiff_t>(known), "ID3")) {
+                leading_ = false;
+                break;
+            }
+            if (stage_.size() < kTagHeader) return false;
+            const u8* h = stage_.data();
+            if ((h[6] | h[7] | h[8] | h[9]) & 0x80) {
+                leading_ = false;  // no tag's size: taken for frames
+                break;
+            }
+            skip_ = kTagHeader + (u64{h[6]} << 21 | u64{h[7]} << 14 | u64{h[8]} << 7 | h[9]) +
+                    ((h[5] & 0x10) ? kTagHeader : 0);
+        }
+        return true;
+    }
+
+    int Finish() {
+        finished_ = true;
+        bdvd_repackage_callback_params done{};
+        done.type = BDVD_REPACKAGE_FINISHED;
+        Emit(&done);
+        return 0;
+    }
+
     // Hands bytes out; false when the receiver took none of them.
     template <typename Count>
     bool Offer(const u8* data, u32 length, Count* taken) {
@@ -112,40 +176,6 @@ private:
         return took != 0;
     }
 
-    // MPEG audio: an ID3v2 tag before the first frame is the file's, not the
-    // stream's, and the decoder would take its bytes for frames gone astray.
-    // Its ten header bytes may come in more than one buffer.
-    void SkipTag() {
-        while (tagOpen_ && taken_ < length_) {
-            if (skip_ > 0) {
-                const u32 n = static_cast<u32>(std::min<u64>(skip_, length_ - taken_));
-                skip_ -= n;
-                taken_ += n;
-                if (skip_ == 0) tagOpen_ = false;
-                continue;
-            }
-            const u32 n = std::min<u32>(static_cast<u32>(kTagHeader - lead_.size()), length_ - taken_);
-            lead_.insert(lead_.end(), held_ + taken_, held_ + taken_ + n);
-            taken_ += n;
-            const size_t known = std::min<size_t>(lead_.size(), 3);
-            if (!std::equal(lead_.begin(), lead_.begin() + static_cast<std::ptrdiff_t>(known), "ID3")) {
-                tagOpen_ = false;  // not a tag: its bytes go out first
-                break;
-            }
-            if (lead_.size() < kTagHeader) continue;
-            if ((lead_[6] | lead_[7] | lead_[8] | lead_[9]) & 0x80) {
-                tagOpen_ = false;  // no tag's size
-                break;
-            }
-            skip_ = (u64{lead_[6]} << 21 | u64{lead_[7]} << 14 | u64{lead_[8]} << 7 | lead_[9]) +
-                    ((lead_[5] & 0x10) ? kTagHeader : 0);
-            lead_.clear();
-            if (skip_ == 0) tagOpen_ = false;
-        }
-    }
-
-    static constexpr size_t kTagHeader = 10;
-
     void Release() {
         if (!held_) return;
         bdvd_repackage_callback_params released{};
@@ -158,15 +188,16 @@ private:
     }
 
     bdvd_repackage_header header_;
+    const bool audio_;
     bool started_ = false;
     bool finished_ = false;
     const u8* held_ = nullptr;
     u32 length_ = 0;
     u32 taken_ = 0;
-    bool tagOpen_;           // MPEG audio before its first frame: a tag may come
-    u64 skip_ = 0;           // tag bytes still to step over
-    std::vector<u8> lead_;   // the first bytes, held until they tell a tag
-    size_t leadTaken_ = 0;   // of lead_, handed out
+    bool leading_ = true;      // MPEG audio before its first frame: a tag may come
+    u64 skip_ = 0;             // tag bytes still to step over
+    std::vector<u8> stage_;    // MPEG audio not yet handed on
+    size_t sent_ = 0;          // of stage_, handed on
 };
 
 }  // namespace

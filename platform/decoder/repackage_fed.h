@@ -3,7 +3,8 @@
 // playback device). The stream cannot seek, so only the containers that
 // play front to back as they arrive are taken: program and PES streams,
 // transport streams and MPEG audio, whose bytes already have the playback
-// channel's framing and go out as they came.
+// channel's framing and go out as they came (MPEG audio without the ID3 tags
+// around its frames).
 #pragma once
 
 #include "decoder/bdvd_repackage.h"

@@ -139,6 +139,9 @@ unsigned MORV_PlaybackDevice::parseStream() {
                static_cast<int>(header_->media_type));
     const u32 count = header_->stream_count < BDVD_REPACKAGE_MAX_STREAMS ? header_->stream_count
                                                                           : BDVD_REPACKAGE_MAX_STREAMS;
+    // In a transport stream the decoder selects by PID, which the header
+    // gives as the stream's number; its PES id names the kind of stream.
+    const bool ts = header_->stream_type == bdvd_playback_stream_type_transport;
     for (u32 i = 0; i < count; ++i) {
         const bdvd_repackage_sub_stream_info& e = header_->streams[i];
         if (e.kind == bdvd_repackage_stream_video) {
@@ -147,7 +150,7 @@ unsigned MORV_PlaybackDevice::parseStream() {
                 continue;
             }
             videoStreamId_ = static_cast<i32>(e.stream_number);
-            videoPesId_ = e.pes_id;
+            videoPesId_ = ts ? e.stream_number : e.pes_id;
             videoSubId_ = e.pes_sub_stream_id;
             videoCodec_ = e.u.video.codec;
             frameRate_ = frameRateCode(e.u.video.frame_rate);
@@ -160,7 +163,7 @@ unsigned MORV_PlaybackDevice::parseStream() {
                 continue;
             }
             audioStreamId_ = static_cast<i32>(e.stream_number);
-            audioPesId_ = e.pes_id;
+            audioPesId_ = ts ? e.stream_number : e.pes_id;
             audioSubId_ = e.pes_sub_stream_id;
             AppLogBare("%s: AudioStreamId %d AudioPesId %d AudioSubId=%d", fn, audioStreamId_.load(),
                        audioPesId_, audioSubId_);
@@ -245,7 +248,9 @@ i64 MORV_PlaybackDevice::RepackSeek(i64 offset, int whence, void* context) {
         AppLogBare("%s:%d InvalidArgs!", "RepackSeek", __LINE__);
         return 0;
     }
-    if (offset == 0) return 0;
+    // A seek to the start moves the read position too: a parser that looked
+    // at the end (an MP3's trailing tag) and comes back would otherwise read
+    // on from the end.
     return static_cast<MORV_PlaybackDevice*>(context)->repackSeek(offset);
 }
 
@@ -337,14 +342,15 @@ bool MORV_PlaybackDevice::play() {
             (void)bdvd_decode_force_picture_mute(decoder_);
         }
         if (!addVideoStream()) return false;
-        AppLogBare("%s: Register for events", fn);
-        takePEbdvdMutex(__LINE__);
-        for (const bdvd_decode_event_e e : {bdvd_decode_event_video_presentation_start,
-                                            bdvd_decode_event_decode_done, bdvd_decode_event_marker,
-                                            bdvd_decode_event_pts})
-            (void)bdvd_decode_notify_wait(decoder_, e, bdvd_decode_notify_arm, 0);
-        givePEbdvdMutex();
     }
+    // Audio alone registers too: its positions and its end of content are
+    // the host's only news of the play.
+    AppLogBare("%s: Register for events", fn);
+    takePEbdvdMutex(__LINE__);
+    for (const bdvd_decode_event_e e : {bdvd_decode_event_video_presentation_start, bdvd_decode_event_decode_done,
+                                        bdvd_decode_event_marker, bdvd_decode_event_pts})
+        (void)bdvd_decode_notify_wait(decoder_, e, bdvd_decode_notify_arm, 0);
+    givePEbdvdMutex();
     const bdvd_playback_callback start{PlaybackBufferCallback, dataEvent_};
     if (bdvd_playback_start(playback_, &start) != bdvd_ok) {
         AppLogBare("%s: bdvd_playback_start failed", fn);
@@ -650,7 +656,8 @@ void MORV_PlaybackDevice::repackCallback(bdvd_repackage_api* repackager, bdvd_re
                 state_ = s == MORV_PlaybackEOC ? MORV_PlaybackMarker : MORV_PlaybackMarkerPaused;
                 AppLogBare("%s: State is MORV_PlaybackEOC Inject Marker", fn);
                 bdvd_clip_info marker{};
-                marker.kind = bdvd_clip_info_video_post;
+                // Audio alone ends the clip its own step opened.
+                marker.kind = videoStreamId_ != -1 ? bdvd_clip_info_video_post : bdvd_clip_info_audio_post;
                 marker.clip_id = 1;
                 marker.connection = bdvd_decode_connection_break;
                 if (bdvd_decode_clip_info(decoder_, &marker) != bdvd_ok)

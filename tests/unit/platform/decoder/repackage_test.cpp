@@ -503,7 +503,7 @@ namespace {
 // is held is refused; each buffer goes back once the receiver has taken its
 // last byte, in whatever parts it takes them; the bytes go on in the playback
 // channel's own framing, as they came for program and transport streams and
-// MPEG audio without the ID3 tag before its first frame. A container that
+// MPEG audio without the ID3 tags before and after its frames. A container that
 // needs seeks is refused at the open.
 TEST(RepackagePush, PushedBytesGoOnInOrderOneBufferAtATime) {
     struct Row {
@@ -555,6 +555,8 @@ TEST(RepackagePush, PushedBytesGoOnInOrderOneBufferAtATime) {
             const size_t tag = 10 + (size_t{bytes[6]} << 21 | size_t{bytes[7]} << 14 | size_t{bytes[8]} << 7 | bytes[9]);
             bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(tag));
             ASSERT_EQ(bytes[0], 0xFF) << "a frame follows the tag";
+            ASSERT_EQ(std::string(bytes.end() - 128, bytes.end() - 125), "TAG");
+            bytes.resize(bytes.size() - 128);
         }
         EXPECT_TRUE(player.output == bytes) << player.output.size() << " bytes out of " << bytes.size();
         r->stop(r);
