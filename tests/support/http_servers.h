@@ -249,6 +249,18 @@ private:
     }
 };
 
+// Python's own file server over the served folder, as the README's examples
+// run it: `python3 -m http.server --bind 127.0.0.1 --directory DIR PORT`.
+class PythonHttpServer : public ServerBase {
+public:
+    PythonHttpServer() : ServerBase("pythonhttp") {
+        Launch("python3", [&](int port) {
+            return std::vector<std::string>{"python3", "-m", "http.server", "--bind", "127.0.0.1",
+                                            "--directory", root_, std::to_string(port)};
+        });
+    }
+};
+
 // The fault server's behaviours, by the path's first part; the rest of the
 // path names a file of the served folder:
 //   /plain/F       as a server should: ranges honoured (206), lengths given
