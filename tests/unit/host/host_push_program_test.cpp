@@ -106,4 +106,35 @@ TEST(HostPush, ServerKilledMidPushEndsThePush) {
     EXPECT_EQ(r.find("push end of content"), -1);
 }
 
+// The README's push command, as .ci/run runs it, against a file server of
+// the test's own in place of the README's fixed port.
+TEST(HostPush, TheReadmesPushCommandPlaysTheMp3AndTheTransportStream) {
+    const std::string host = "build/default/host/metanav-host push ";
+    std::string command;
+    for (const std::string& c : CiHostCommands())
+        if (c.rfind(host, 0) == 0) command = c;
+    ASSERT_FALSE(command.empty()) << ".ci/run runs no README command that pushes";
+    command = command.substr(0, command.find(" && "));
+    http_test::PythonHttpServer server;
+    for (const char* f : {"music/tone.mp3", "video/clip.ts"}) {
+        std::filesystem::create_directories(server.root() + "/" + std::filesystem::path(f).parent_path().string());
+        std::filesystem::copy_file(Fixture(f), server.root() + "/" + f);
+    }
+    const std::string readmeServer = "http://127.0.0.1:8731/";
+    ASSERT_NE(command.find(readmeServer), std::string::npos) << command;
+    for (size_t at; (at = command.find(readmeServer)) != std::string::npos;)
+        command.replace(at, readmeServer.size(), server.Url("/"));
+    TempDir dir;
+    const HostRun r = RunHost(HostArguments(command, dir.path));
+    EXPECT_EQ(r.status, 0) << r.dump();
+    EXPECT_TRUE(r.inOrder({"command push " + server.Url("/music/tone.mp3"), "push time ", "push end of content",
+                           "command push-stop", "push stopped", "command push " + server.Url("/video/clip.ts"),
+                           "push time ", "push end of content", "command push-pts", "push pts ",
+                           "command push-stop", "push stopped", "host down"}))
+        << r.dump();
+    for (const std::string& l : r.lines)
+        for (const char* sign : {"ERROR", "FAILED", "timed out", "read error"})
+            EXPECT_EQ(l.find(sign), std::string::npos) << "an error line in a clean run: " << l;
+}
+
 }  // namespace
