@@ -18,6 +18,7 @@
 #include "decoder/bdvd_playback.h"
 #include "decoder/bdvd_repackage.h"
 #include "decoder/bkni.h"
+#include "playback_device/ring_reads.h"
 #include "util/types.h"
 
 typedef u32 MORV_StreamType;  // 1 transport stream, 2 PES / program stream
@@ -146,6 +147,7 @@ private:
     i64 repackSeek(i64 offset);
     int repackBounds(i64* first, i64* last);
     u64 ringBytes() const;
+    playback_ring::View ringView() const;
     bool stopOrFailed() const;
     bool waitData();  // 100 ms at most; false when the state says stop
     void releaseEarlyOpen(const char* fn);

@@ -10,6 +10,7 @@
 #include "os/os.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
 #include "playback_device/MORV_PlaybackDevice.h"
+#include "playback_device/ring_reads.h"
 #include "util/log.h"
 
 namespace {
@@ -185,54 +186,30 @@ unsigned MORV_PlaybackDevice::parseStream() {
     return 1;
 }
 
-// The pushed bytes as the header parser sees them: slots 0 to 255 in index
-// order, one run. Every offset is checked against the sum of the sizes, in
-// 64 bits, so no read leaves the slots whatever the parser asks for.
-u64 MORV_PlaybackDevice::ringBytes() const {
-    u64 sum = 0;
-    for (u32 i = 0; i < kRingSlots; ++i) sum += ringSize_[i];
-    return sum;
+// The pushed bytes as the header parser sees them (ring_reads.h).
+u64 MORV_PlaybackDevice::ringBytes() const { return playback_ring::Total(ringView()); }
+
+playback_ring::View MORV_PlaybackDevice::ringView() const {
+    return {ringData_, ringSize_, kRingSlots, const_cast<u64*>(&parseRead_)};
 }
 
-int MORV_PlaybackDevice::repackBounds(i64* first, i64* last) {
-    *first = static_cast<i64>(parseRead_);
-    *last = static_cast<i64>(ringBytes());
-    return 0;
-}
+int MORV_PlaybackDevice::repackBounds(i64* first, i64* last) { return playback_ring::Bounds(ringView(), first, last); }
 
 i64 MORV_PlaybackDevice::repackSeek(i64 offset) {
-    if (offset < 0 || static_cast<u64>(offset) > ringBytes()) {
-        AppLogBare("%s:%d Offset =%d Invalid", "repackSeek", __LINE__, static_cast<int>(offset));
-        return -1;
-    }
-    parseRead_ = static_cast<u64>(offset);
-    return offset;
+    const i64 at = playback_ring::Seek(ringView(), offset);
+    if (at < 0) AppLogBare("%s:%d Offset =%d Invalid", "repackSeek", __LINE__, static_cast<int>(offset));
+    return at;
 }
 
 u32 MORV_PlaybackDevice::repackRead(void* buffer, u32 size) {
+    const u64 before = parseRead_;
     const u64 total = ringBytes();
-    const u64 available = parseRead_ < total ? total - parseRead_ : 0;
-    u64 want = size;
-    if (want > available) {
+    bool shortRead = false;
+    const u32 n = playback_ring::Read(ringView(), buffer, size, &shortRead);
+    if (shortRead)
         AppLogBare("%s:%d Not Enough Bytes (%d/%d)!", "repackRead", __LINE__, static_cast<int>(size),
-                   static_cast<int>(available));
-        want = available;
-    }
-    u8* to = static_cast<u8*>(buffer);
-    u64 read = 0;
-    u64 end = 0;  // the running end of the bytes of the slots seen so far
-    for (u32 i = 0; i < kRingSlots && read < want; ++i) {
-        const u64 start = end;
-        end += ringSize_[i];
-        if (!ringData_[i] || parseRead_ >= end) continue;
-        const u64 from = parseRead_ - start;
-        u64 n = end - parseRead_;
-        if (n > want - read) n = want - read;
-        std::memcpy(to + read, static_cast<const u8*>(ringData_[i]) + from, static_cast<size_t>(n));
-        read += n;
-        parseRead_ += n;
-    }
-    return static_cast<u32>(read);
+                   static_cast<int>(before < total ? total - before : 0));
+    return n;
 }
 
 u32 MORV_PlaybackDevice::RepackRead(void* buffer, u32 size, void* context) {
