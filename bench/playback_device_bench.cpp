@@ -52,7 +52,8 @@ Setup& Media() {
         while (s.bytes.size() < kTargetBytes) s.bytes.insert(s.bytes.end(), one.begin(), one.end());
         s.file = fs::path(media::Scratch().path()) / "playback_device_bench.ts";
         std::ofstream(s.file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(s.bytes.data()), static_cast<std::streamsize>(s.bytes.size()));
+            .write(reinterpret_cast<const char*>(s.bytes.data()),
+                   static_cast<std::streamsize>(s.bytes.size()));
         if (const std::string missing = outside::Missing("ffmpeg"); !missing.empty()) {
             s.error = missing;
             return s;

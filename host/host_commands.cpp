@@ -647,7 +647,8 @@ HostResult HostRunCommand(const HostCommand& c, HostSession& s) {
             }
             if (row.action == Action::kPush)
                 return s.push->Run(c.path, c.arg, engine, s.stop) ? HostResult::kDone : HostResult::kFailed;
-            if (row.action == Action::kPushPts) return s.push->PrintPts() ? HostResult::kDone : HostResult::kFailed;
+            if (row.action == Action::kPushPts)
+                return s.push->PrintPts() ? HostResult::kDone : HostResult::kFailed;
             if (!s.push->Stop(engine)) {
                 HostError("push-stop: nothing is pushed");
                 return HostResult::kFailed;

@@ -35,12 +35,12 @@ std::string HostCommandHelp();
 
 struct HostSession {
     cMetaNav* engine = nullptr;
-    bool disc = false;              // a disc is in the drive
-    u32 usbMedium = 8;              // the medium the USB folder was mounted as, 8 none
-    std::function<bool()> stop;     // true once the host is to shut down
-    size_t mark = 0;                // events before the last command that was not an await
-    HostPositionWatch position;     // printed while waiting
-    std::vector<u8> savedLocation;  // kept by "location save"
+    bool disc = false;               // a disc is in the drive
+    u32 usbMedium = 8;               // the medium the USB folder was mounted as, 8 none
+    std::function<bool()> stop;      // true once the host is to shut down
+    size_t mark = 0;                 // events before the last command that was not an await
+    HostPositionWatch position;      // printed while waiting
+    std::vector<u8> savedLocation;   // kept by "location save"
     HostLibrary* library = nullptr;  // the media library's words; null: not made
     HostPush* push = nullptr;        // the push client's words; null: not made
 };

@@ -94,8 +94,9 @@ bool HostPush::PushChunk(u8* chunk, u32 size) {
         if (rc != MORV_RING_FULL || stopFeeding_) {
             Release(chunk);
             std::lock_guard<std::mutex> g(whyLock_);
-            if (why_.empty()) why_ = rc == MORV_RING_FULL ? "stopped" : "the device refused a chunk (" +
-                                                                          std::to_string(rc) + ")";
+            if (why_.empty())
+                why_ = rc == MORV_RING_FULL ? "stopped"
+                                            : "the device refused a chunk (" + std::to_string(rc) + ")";
             return false;
         }
         std::this_thread::sleep_for(kRetry);

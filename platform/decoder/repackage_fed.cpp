@@ -105,8 +105,9 @@ private:
         if (!StepOverLeadingTag()) return endOfInput ? FinishAudio() : 0;
         size_t keep = kTrailerTag;
         if (endOfInput) {
-            const bool trailer = stage_.size() - sent_ >= kTrailerTag &&
-                                 std::equal(stage_.end() - kTrailerTag, stage_.end() - kTrailerTag + 3, "TAG");
+            const bool trailer =
+                stage_.size() - sent_ >= kTrailerTag &&
+                std::equal(stage_.end() - kTrailerTag, stage_.end() - kTrailerTag + 3, "TAG");
             if (trailer) stage_.resize(stage_.size() - kTrailerTag);
             keep = 0;
         }
@@ -194,17 +195,15 @@ private:
     const u8* held_ = nullptr;
     u32 length_ = 0;
     u32 taken_ = 0;
-    bool leading_ = true;      // MPEG audio before its first frame: a tag may come
-    u64 skip_ = 0;             // tag bytes still to step over
-    std::vector<u8> stage_;    // MPEG audio not yet handed on
-    size_t sent_ = 0;          // of stage_, handed on
+    bool leading_ = true;    // MPEG audio before its first frame: a tag may come
+    u64 skip_ = 0;           // tag bytes still to step over
+    std::vector<u8> stage_;  // MPEG audio not yet handed on
+    size_t sent_ = 0;        // of stage_, handed on
 };
 
 }  // namespace
 
-bool IsFedOpen(const bdvd_repackage_bmedia_open_params& p) {
-    return p.header && !p.io.read && !p.file_name;
-}
+bool IsFedOpen(const bdvd_repackage_bmedia_open_params& p) { return p.header && !p.io.read && !p.file_name; }
 
 bdvd_repackage_api* OpenFedEngine(const bdvd_repackage_bmedia_open_params& p) {
     if (!IsFedOpen(p)) return nullptr;

@@ -323,8 +323,8 @@ unsigned MORV_PlaybackDevice::open(MORV_StreamType kind, std::vector<MORV_Playba
         e.u.video.frame_rate = 0;
         frameRate_ = 0;
     }
-    AppLogBare("%s: video streamId=%d PesId=%x Codec=%d frameRate=Unknown", fn, videoStreamId_.load(), videoPesId_,
-               static_cast<int>(videoCodec_));
+    AppLogBare("%s: video streamId=%d PesId=%x Codec=%d frameRate=Unknown", fn, videoStreamId_.load(),
+               videoPesId_, static_cast<int>(videoCodec_));
     if (!audio.empty()) {
         const MORV_PlaybackAudioParams& a = audio.front();
         bdvd_repackage_sub_stream_info& e = header_->streams[1];
@@ -603,7 +603,8 @@ void MORV_PlaybackDevice::muteAudio() {
         return;
     }
     for (u32 n = 0; n < 2; ++n) (void)bdvd_audio_output_set_stream_mute(n, true, false);
-    for (u32 n = 0; n < 5; ++n) (void)bdvd_audio_output_set_mute(static_cast<bdvd_audio_output_e>(n), true, 0);
+    for (u32 n = 0; n < 5; ++n)
+        (void)bdvd_audio_output_set_mute(static_cast<bdvd_audio_output_e>(n), true, 0);
 }
 
 void MORV_PlaybackDevice::unmuteAudio() {
@@ -611,6 +612,7 @@ void MORV_PlaybackDevice::unmuteAudio() {
         (void)peAudioUnMute(const_cast<void*>(pe_), 16);
         return;
     }
-    for (u32 n = 0; n < 5; ++n) (void)bdvd_audio_output_set_mute(static_cast<bdvd_audio_output_e>(n), false, 0);
+    for (u32 n = 0; n < 5; ++n)
+        (void)bdvd_audio_output_set_mute(static_cast<bdvd_audio_output_e>(n), false, 0);
     for (u32 n = 0; n < 2; ++n) (void)bdvd_audio_output_set_stream_mute(n, false, false);
 }

@@ -103,8 +103,11 @@ public:
     static bool isPlaying() { return playing.load(); }
     u16 getBuffersInUse() const { return pendingCount_.load(); }
 
-    // For the host's status line and the tests: the state word.
+    // For the host's status line and the tests: the state word, and the
+    // media header record the opens and the header parse fill (null before
+    // the first open).
     MORV_PlaybackState state() const { return state_.load(); }
+    const bdvd_repackage_header* mediaHeader() const { return header_; }
 
     // Conversions into the platform's values.
     static u32 convertStreamType(MORV_StreamType kind);
@@ -205,6 +208,7 @@ private:
     pthread_t worker_{};
     bool workerLive_ = false;
     u32 workerEnded_ = 0;  // an OS semaphore the worker gives as it leaves
+    std::atomic<bool> workerAttached_{false};  // the worker is known to the OS layer
     void* ringData_[kRingSlots]{};
     u32 ringSize_[kRingSlots]{};
     u16 busyCount_ = 0;

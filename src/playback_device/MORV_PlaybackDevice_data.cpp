@@ -3,6 +3,7 @@
 // repackager, the output into the playback buffers, speed, flush, end of
 // stream, the decoder's events and the presentation time.
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -139,7 +140,7 @@ unsigned MORV_PlaybackDevice::parseStream() {
     AppLogBare("%s: stream_type=%d media_type=%d!!!!", fn, static_cast<int>(header_->stream_type),
                static_cast<int>(header_->media_type));
     const u32 count = header_->stream_count < BDVD_REPACKAGE_MAX_STREAMS ? header_->stream_count
-                                                                          : BDVD_REPACKAGE_MAX_STREAMS;
+                                                                         : BDVD_REPACKAGE_MAX_STREAMS;
     // In a transport stream the decoder selects by PID, which the header
     // gives as the stream's number; its PES id names the kind of stream.
     const bool ts = header_->stream_type == bdvd_playback_stream_type_transport;
@@ -193,7 +194,9 @@ playback_ring::View MORV_PlaybackDevice::ringView() const {
     return {ringData_, ringSize_, kRingSlots, const_cast<u64*>(&parseRead_)};
 }
 
-int MORV_PlaybackDevice::repackBounds(i64* first, i64* last) { return playback_ring::Bounds(ringView(), first, last); }
+int MORV_PlaybackDevice::repackBounds(i64* first, i64* last) {
+    return playback_ring::Bounds(ringView(), first, last);
+}
 
 i64 MORV_PlaybackDevice::repackSeek(i64 offset) {
     const i64 at = playback_ring::Seek(ringView(), offset);
@@ -324,8 +327,9 @@ bool MORV_PlaybackDevice::play() {
     // the host's only news of the play.
     AppLogBare("%s: Register for events", fn);
     takePEbdvdMutex(__LINE__);
-    for (const bdvd_decode_event_e e : {bdvd_decode_event_video_presentation_start, bdvd_decode_event_decode_done,
-                                        bdvd_decode_event_marker, bdvd_decode_event_pts})
+    for (const bdvd_decode_event_e e :
+         {bdvd_decode_event_video_presentation_start, bdvd_decode_event_decode_done, bdvd_decode_event_marker,
+          bdvd_decode_event_pts})
         (void)bdvd_decode_notify_wait(decoder_, e, bdvd_decode_notify_arm, 0);
     givePEbdvdMutex();
     const bdvd_playback_callback start{PlaybackBufferCallback, dataEvent_};
@@ -340,6 +344,7 @@ bool MORV_PlaybackDevice::play() {
     if (MORV_setThreadAttrPriority(&attr, 192) != 0)
         AppLogBare("%s:%d StreamType MORV_setThreadAttrPriority Failed!!!!", fn, __LINE__);
     workerEnded_ = OS_SemBCreateNamed(0, 0, "MORV_PlaybackDevice ended");
+    workerAttached_ = false;
     const int rc = workerEnded_ ? pthread_create(&worker_, &attr, PlaybackThread, this) : -1;
     (void)pthread_attr_destroy(&attr);
     if (rc != 0) {
@@ -349,6 +354,13 @@ bool MORV_PlaybackDevice::play() {
         return false;
     }
     workerLive_ = true;
+    // Until the worker is known to the OS layer, the virtual clock would run
+    // on past the host's waits without it, however long a busy machine keeps
+    // it from starting; a yield keeps this thread the one running.
+    while (!workerAttached_.load()) {
+        (void)OS_TaskYield();
+        (void)usleep(100);
+    }
     AppLogBare("%s: Success!!", fn);
     return true;
 }
@@ -361,6 +373,7 @@ void* MORV_PlaybackDevice::PlaybackThread(void* device) {
     // Known to the OS layer, so that the virtual clock schedules its waits.
     OS_ThreadAttach("MORV_PlaybackDevice");
     auto* self = static_cast<MORV_PlaybackDevice*>(device);
+    self->workerAttached_ = true;
     self->processMedia();
     // The closing thread waits for this in the OS layer, then joins; the
     // turn stays here until the detach hands it on.
@@ -429,7 +442,8 @@ void MORV_PlaybackDevice::processMedia() {
             std::lock_guard<std::mutex> g(eventLock_);
             armed = noDataArmed_;
         }
-        if (state_ == MORV_PlaybackPlaying && haveStatus && u64{st.video_fifo_depth} * 8 < st.video_fifo_size &&
+        if (state_ == MORV_PlaybackPlaying && haveStatus &&
+            u64{st.video_fifo_depth} * 8 < st.video_fifo_size &&
             u64{st.audio_fifo_depth} * 32 < st.audio_fifo_size && armed) {
             AppLogBare("%s:%d No DataAvailable", fn, __LINE__);
             AppLogBare("video depth %ld video cdb size %ld audio depth %ld audio cdb size %ld\n",
@@ -534,7 +548,8 @@ u32 MORV_PlaybackDevice::receive_repackaged_data(const u8* data, u32 size, bool 
                     out_.inUse = left;
                 }
                 if (++waits % 10 == 0)
-                    AppLogBare("APP -->bdvd_playback_check_buffers done_count=0 %d ", static_cast<int>(waits));
+                    AppLogBare("APP -->bdvd_playback_check_buffers done_count=0 %d ",
+                               static_cast<int>(waits));
             }
             out_.current = out_.write = static_cast<u8*>(buffers_[out_.nextIndex]);
             ++out_.inUse;
@@ -557,8 +572,8 @@ u32 MORV_PlaybackDevice::receive_repackaged_data(const u8* data, u32 size, bool 
 
 // ---- the repackager's events ------------------------------------------------------------------------
 
-void MORV_PlaybackDevice::RepackCallback(bdvd_repackage_api* repackager, bdvd_repackage_callback_params* record,
-                                         void* context) {
+void MORV_PlaybackDevice::RepackCallback(bdvd_repackage_api* repackager,
+                                         bdvd_repackage_callback_params* record, void* context) {
     if (!context || !record) return;
     static_cast<MORV_PlaybackDevice*>(context)->repackCallback(repackager, record);
 }

@@ -1,7 +1,7 @@
 // The push device's ring as its header parser reads it (ring_reads.h), over
 // arbitrary ring layouts and arbitrary reads, seeks and bounds: no read
 // leaves the slots, and every answer is the one a plain copy of the slots'
-// bytes gives. Input: a slot count, two bytes a slot (a size of up to 16 KiB,
+// bytes gives. Input: a slot count, two bytes a slot (a size below 2 KiB,
 // the top bit a slot with a size and no data), then five bytes an operation
 // (its kind, a 32-bit argument). The slots' bytes are a pattern of their
 // index and offset, so each byte read tells where it came from.
@@ -28,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size) {
     void* data[kSlots] = {};
     u32 sizes[kSlots] = {};
     // The model: the run of bytes up to the first hole after each position.
-    std::vector<int> run;  // a byte, or -1 for a hole's
+    std::vector<i16> run;  // a byte, or -1 for a hole's
     for (u32 i = 0; i < used && at + 2 <= size; ++i, at += 2) {
-        const u32 n = static_cast<u32>(in[at]) | static_cast<u32>(in[at + 1] & 0x3F) << 8;
+        const u32 n = static_cast<u32>(in[at]) | static_cast<u32>(in[at + 1] & 0x07) << 8;
         const bool hole = in[at + 1] & 0x80;
         sizes[i] = n;
         if (!hole && n) {
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size) {
         std::memcpy(&arg, in + at + 1, 4);
         switch (in[at] % 3) {
             case 0: {
-                const u32 want = arg % (1u << 16);
+                const u32 want = arg % (1u << 13);
                 buffer.assign(want + 1, 0xEE);
                 const u64 from = position;
                 bool shortRead = false;

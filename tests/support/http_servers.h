@@ -255,8 +255,8 @@ class PythonHttpServer : public ServerBase {
 public:
     PythonHttpServer() : ServerBase("pythonhttp") {
         Launch("python3", [&](int port) {
-            return std::vector<std::string>{"python3", "-m", "http.server", "--bind", "127.0.0.1",
-                                            "--directory", root_, std::to_string(port)};
+            return std::vector<std::string>{"python3",   "-m",          "http.server", "--bind",
+                                            "127.0.0.1", "--directory", root_,         std::to_string(port)};
         });
     }
 };

@@ -4,7 +4,6 @@
 // of the source; a server killed mid-push ends the push with the failed
 // transfer reported, the device flushed and closed, and the host exits.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <filesystem>
@@ -35,8 +34,8 @@ struct Row {
 };
 
 TEST(HostPush, PushedStreamsPlayToTheirEnd) {
-    for (const Row& row : {Row{"music/tone.mp3", false}, Row{"video/clip.ts", false}, Row{"music/tone.mp3", true},
-                           Row{"video/clip.ts", true}}) {
+    for (const Row& row : {Row{"music/tone.mp3", false}, Row{"video/clip.ts", false},
+                           Row{"music/tone.mp3", true}, Row{"video/clip.ts", true}}) {
         SCOPED_TRACE(std::string(row.fixture) + (row.python ? " from http.server" : " from lighttpd"));
         std::unique_ptr<http_test::ServerBase> server;
         if (row.python)
@@ -69,7 +68,8 @@ TEST(HostPush, EvidenceOfAPushIsFfmpegsDecode) {
         const ffdecode::Wav got = ffdecode::ReadWav(evidence + "/decoder1-audio.wav");
         const std::vector<i16> want = ffdecode::DecodeS16(Fixture("music/tone.mp3"), dir.path + "/tone.s16");
         EXPECT_EQ(got.samples.size(), want.size());
-        EXPECT_TRUE(got.samples == want) << "largest difference " << ffdecode::MaxDifference(got.samples, want);
+        EXPECT_TRUE(got.samples == want)
+            << "largest difference " << ffdecode::MaxDifference(got.samples, want);
     }
     {
         const std::string evidence = dir.path + "/ts";
@@ -117,7 +117,8 @@ TEST(HostPush, TheReadmesPushCommandPlaysTheMp3AndTheTransportStream) {
     command = command.substr(0, command.find(" && "));
     http_test::PythonHttpServer server;
     for (const char* f : {"music/tone.mp3", "video/clip.ts"}) {
-        std::filesystem::create_directories(server.root() + "/" + std::filesystem::path(f).parent_path().string());
+        std::filesystem::create_directories(server.root() + "/" +
+                                            std::filesystem::path(f).parent_path().string());
         std::filesystem::copy_file(Fixture(f), server.root() + "/" + f);
     }
     const std::string readmeServer = "http://127.0.0.1:8731/";
@@ -127,10 +128,11 @@ TEST(HostPush, TheReadmesPushCommandPlaysTheMp3AndTheTransportStream) {
     TempDir dir;
     const HostRun r = RunHost(HostArguments(command, dir.path));
     EXPECT_EQ(r.status, 0) << r.dump();
-    EXPECT_TRUE(r.inOrder({"command push " + server.Url("/music/tone.mp3"), "push time ", "push end of content",
-                           "command push-stop", "push stopped", "command push " + server.Url("/video/clip.ts"),
-                           "push time ", "push end of content", "command push-pts", "push pts ",
-                           "command push-stop", "push stopped", "host down"}))
+    EXPECT_TRUE(
+        r.inOrder({"command push " + server.Url("/music/tone.mp3"), "push time ", "push end of content",
+                   "command push-stop", "push stopped", "command push " + server.Url("/video/clip.ts"),
+                   "push time ", "push end of content", "command push-pts", "push pts ", "command push-stop",
+                   "push stopped", "host down"}))
         << r.dump();
     for (const std::string& l : r.lines)
         for (const char* sign : {"ERROR", "FAILED", "timed out", "read error"})

@@ -138,7 +138,8 @@ TEST_F(DataPathTest, EventQueueKeepsSixtyThreeAndThinsPositions) {
         SCOPED_TRACE(r.ms);
         const size_t before = log.count("Unsupported");
         ASSERT_TRUE(InjectEvent(1, bdvd_decode_event_pts, r.ms * 45, 0));
-        ASSERT_TRUE(WaitUntil([&] { return Decoder(1).events.size() > 0 && log.count("Unsupported") == before; }));
+        ASSERT_TRUE(
+            WaitUntil([&] { return Decoder(1).events.size() > 0 && log.count("Unsupported") == before; }));
         (void)OS_TaskDelayMsec(20);
         const unsigned rc = d.getEvent(id, value);
         if (r.event) {

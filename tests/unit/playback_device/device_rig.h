@@ -107,11 +107,12 @@ protected:
     }
     virtual standin::decode::Pacing pacing() const { return standin::decode::Pacing::Free; }
 
-    static std::vector<MORV_PlaybackVideoParams> Video(u16 streamId, u8 pesId, u8 subId, MORV_VideoCodec codec) {
+    static std::vector<MORV_PlaybackVideoParams> Video(u16 streamId, u8 pesId, u8 subId,
+                                                       MORV_VideoCodec codec) {
         return {MORV_PlaybackVideoParams{streamId, pesId, subId, codec}};
     }
-    static std::vector<MORV_PlaybackAudioParams> Audio(u16 streamId, u8 pesId, u8 subId, u32 rate, u8 channels,
-                                                      MORV_AudioCodec codec) {
+    static std::vector<MORV_PlaybackAudioParams> Audio(u16 streamId, u8 pesId, u8 subId, u32 rate,
+                                                       u8 channels, MORV_AudioCodec codec) {
         return {MORV_PlaybackAudioParams{streamId, pesId, subId, rate, channels, codec}};
     }
 
@@ -125,8 +126,8 @@ protected:
 
     // Waits on the OS clock until the device's event queue gives `id`;
     // the events taken on the way are kept.
-    static bool WaitForEvent(MORV_PlaybackDevice& d, MORV_PlaybackEventID id, std::vector<u64>* values = nullptr,
-                             u32 msec = 20000) {
+    static bool WaitForEvent(MORV_PlaybackDevice& d, MORV_PlaybackEventID id,
+                             std::vector<u64>* values = nullptr, u32 msec = 20000) {
         return WaitUntil(
             [&] {
                 MORV_PlaybackEventID got{};

@@ -19,7 +19,9 @@ using device_rig::DeviceTest;
 
 using DeviceThreads = DeviceTest;
 
-std::vector<u8> ClipTs() { return media::ReadFile(std::string(METANAV_FIXTURES_DIR) + "/media/video/clip.ts"); }
+std::vector<u8> ClipTs() {
+    return media::ReadFile(std::string(METANAV_FIXTURES_DIR) + "/media/video/clip.ts");
+}
 
 TEST_F(DeviceThreads, HostThreadsTheWorkerAndTheDecoderMeet) {
     const std::vector<u8> ts = ClipTs();

@@ -4,6 +4,7 @@
 // media header record could not be allocated.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,16 +27,17 @@ TEST_F(OpenTest, BufferDepthGivesThePlaybackBufferCount) {
         unsigned depth;
         u32 buffers;
     };
-    const Row rows[] = {{0, 64},      {49151, 64},        {49152, 1},          {98304, 2},
-                        {110 * 49152, 110}, {111 * 49152, 110}, {0xFFFFFFFFu, 110}};
+    const Row rows[] = {{0, 64},           {49151, 64},        {49152, 1},
+                        {98304, 2},        {110 * 49152, 110}, {111 * 49152, 110},
+                        {0xFFFFFFFFu, 110}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.depth);
         LogCapture log;
         {
             MORV_PlaybackDevice d(nullptr);
             ASSERT_EQ(OpenTs(d, r.depth), MORV_OK);
-            EXPECT_TRUE(log.contains("open: Provided bufferDepth=" + std::to_string(r.depth) +
-                                     " Used " + std::to_string(r.buffers * 49152)));
+            EXPECT_TRUE(log.contains("open: Provided bufferDepth=" + std::to_string(r.depth) + " Used " +
+                                     std::to_string(r.buffers * 49152)));
             device_rig::Chunks chunks;
             ASSERT_EQ(d.feedData(chunks.make(188), 188), MORV_OK);
             EXPECT_EQ(Playback(1).settings.buffer_count, r.buffers);
@@ -58,13 +60,14 @@ TEST_F(OpenTest, ElementaryOpenMapsTheStreamsOfEachKind) {
         u8 wantVideoStreamId;
         u16 wantAudioPid;
         u8 wantAudioStreamId, wantAudioSub;
+        u32 videoEntryId, audioEntryId;  // the media header record's stream ids
         const char* logLine;
     };
     const Row rows[] = {
         {"transport: the PIDs", 1, 0x1011, 0, 0, 0x1100, 0, 0, bdvd_playback_stream_type_transport, 0x1011, 0,
-         0x1100, 0, 0, "open: video streamId=4113 PesId=1011"},
-        {"PES: ids and sub ids", 2, 0, 0xE0, 1, 0, 0xBD, 0x80, bdvd_playback_stream_type_program, 0, 0xE0, 0, 0xBD,
-         0x80, "open: video streamId=0 PesId=e0"},
+         0x1100, 0, 0, 0x1011, 0x1100, "open: video streamId=4113 PesId=1011"},
+        {"PES: ids and sub ids", 2, 0, 0xE0, 1, 0, 0xBD, 0x80, bdvd_playback_stream_type_program, 0, 0xE0, 0,
+         0xBD, 0x80, 0x1E0, 0x80BD, "open: video streamId=0 PesId=e0"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -90,6 +93,14 @@ TEST_F(OpenTest, ElementaryOpenMapsTheStreamsOfEachKind) {
         EXPECT_EQ(dec.audio.sampling_frequency, 48000u);
         EXPECT_EQ(dec.audio.channels, 6);
         EXPECT_TRUE(log.contains(r.logLine));
+        const bdvd_repackage_header* h = d.mediaHeader();
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->stream_count, 2u);
+        EXPECT_EQ(h->streams[0].kind, bdvd_repackage_stream_video);
+        EXPECT_EQ(h->streams[0].stream_number, r.videoEntryId);
+        EXPECT_EQ(h->streams[0].pes_sub_stream_id, r.kind == 2 ? r.videoSub : 0u);
+        EXPECT_EQ(h->streams[1].kind, bdvd_repackage_stream_audio);
+        EXPECT_EQ(h->streams[1].stream_number, r.audioEntryId);
         d.close();
     }
 }
@@ -112,6 +123,11 @@ TEST_F(OpenTest, AudioOnlyRunsTheDecoderFromTheAudioStep) {
     ASSERT_EQ(dec.clip_records.size(), 1u);
     EXPECT_EQ(dec.clip_records[0].kind, bdvd_clip_info_audio_pre);
     EXPECT_TRUE(log.contains("play: No Video Stream!!!!"));
+    const bdvd_repackage_header* h = d.mediaHeader();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->stream_count, 2u) << "two entries, the first of them all zero";
+    const std::vector<u8> zero(sizeof h->streams[0], 0);
+    EXPECT_EQ(std::memcmp(&h->streams[0], zero.data(), zero.size()), 0);
     d.close();
 }
 
@@ -181,7 +197,8 @@ TEST_F(OpenTest, DestroyingANeverOpenedDeviceClosesNothing) {
     LogCapture log;
     { MORV_PlaybackDevice d(nullptr); }
     EXPECT_TRUE(log.contains("Device Already Closed!!"));
-    for (const std::string& call : standin::decode::CallLog()) EXPECT_EQ(call.find("_close"), std::string::npos) << call;
+    for (const std::string& call : standin::decode::CallLog())
+        EXPECT_EQ(call.find("_close"), std::string::npos) << call;
 }
 
 TEST_F(OpenTest, CodecListsAreConstant) {
@@ -192,7 +209,8 @@ TEST_F(OpenTest, CodecListsAreConstant) {
     for (u32 i = 0; i < 7; ++i) EXPECT_EQ(v[i], i + 1);
     const MORV_AudioCodec* a = d.getAudioCodecs(n);
     ASSERT_EQ(n, 25u);
-    const u32 order[25] = {23, 1, 2, 3, 24, 4, 6, 5, 8, 7, 9, 10, 11, 20, 14, 13, 16, 17, 12, 21, 15, 18, 22, 19, 25};
+    const u32 order[25] = {23, 1,  2,  3,  24, 4,  6,  5,  8,  7,  9,  10, 11,
+                           20, 14, 13, 16, 17, 12, 21, 15, 18, 22, 19, 25};
     for (u32 i = 0; i < 25; ++i) EXPECT_EQ(a[i], order[i]);
 }
 
@@ -201,7 +219,8 @@ TEST(PlaybackDeviceConversions, CodecsRatesAndThreadAttributes) {
         MORV_VideoCodec in;
         u32 out;
     };
-    for (const VideoRow r : {VideoRow{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 27}, {6, 234}, {7, 235}, {0, 2}, {8, 2}})
+    for (const VideoRow r :
+         {VideoRow{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 27}, {6, 234}, {7, 235}, {0, 2}, {8, 2}})
         EXPECT_EQ(MORV_PlaybackDevice::convertVideoCodec(r.in), r.out) << r.in;
     const u32 audio[26] = {0,   3,   1,   4,   15,  17,  15,  19,  18,  129, 6,   7,  130,
                            131, 132, 133, 134, 135, 136, 137, 138, 139, 25,  144, 32, 8};
@@ -214,9 +233,10 @@ TEST(PlaybackDeviceConversions, CodecsRatesAndThreadAttributes) {
     struct RateRow {
         u32 rate, code;
     };
-    for (const RateRow r : {RateRow{0, 0}, {1, 10}, {10000, 10}, {10001, 9}, {16000, 9}, {16001, 1}, {23999, 1},
-                            {24000, 2}, {24001, 3}, {28000, 3}, {28001, 4}, {29999, 4}, {30000, 5}, {30001, 6},
-                            {55000, 6}, {55001, 7}, {59999, 7}, {60000, 8}, {60001, 8}, {60002, 0}})
+    for (const RateRow r :
+         {RateRow{0, 0}, {1, 10},    {10000, 10}, {10001, 9}, {16000, 9}, {16001, 1}, {23999, 1},
+          {24000, 2},    {24001, 3}, {28000, 3},  {28001, 4}, {29999, 4}, {30000, 5}, {30001, 6},
+          {55000, 6},    {55001, 7}, {59999, 7},  {60000, 8}, {60001, 8}, {60002, 0}})
         EXPECT_EQ(MORV_PlaybackDevice::frameRateCode(r.rate), r.code) << r.rate;
 
     pthread_attr_t attr;

@@ -23,10 +23,10 @@ using standin::decode::Decoder;
 
 struct Stream {
     const char* file;
-    bool parse;                 // parse mode; else an elementary open
-    MORV_StreamType kind;       // elementary: 1 transport, 2 PES
-    u16 videoPid, audioPid;     // kind 1
-    u8 videoPes, audioPes;      // kind 2
+    bool parse;              // parse mode; else an elementary open
+    MORV_StreamType kind;    // elementary: 1 transport, 2 PES
+    u16 videoPid, audioPid;  // kind 1
+    u8 videoPes, audioPes;   // kind 2
     MORV_VideoCodec videoCodec;
     MORV_AudioCodec audioCodec;
 };

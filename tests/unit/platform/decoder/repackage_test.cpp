@@ -510,8 +510,9 @@ TEST(RepackagePush, PushedBytesGoOnInOrderOneBufferAtATime) {
         const char* file;
         bool plays;
     };
-    for (const Row& row : {Row{"video/clip.mpg", true}, Row{"video/clip.ts", true}, Row{"music/tone.mp3", true},
-                           Row{"video/clip.avi", false}, Row{"video/clip.mkv", false}}) {
+    for (const Row& row :
+         {Row{"video/clip.mpg", true}, Row{"video/clip.ts", true}, Row{"music/tone.mp3", true},
+          Row{"video/clip.avi", false}, Row{"video/clip.mkv", false}}) {
         SCOPED_TRACE(row.file);
         const std::string path = Media(row.file);
         bdvd_repackage_parse_params pp;
@@ -552,7 +553,8 @@ TEST(RepackagePush, PushedBytesGoOnInOrderOneBufferAtATime) {
         EXPECT_TRUE(player.requests.empty()) << "a pushed play asks for nothing";
         if (h.media_type == bdvd_repackage_media_mp3) {
             ASSERT_EQ(std::string(bytes.begin(), bytes.begin() + 3), "ID3");
-            const size_t tag = 10 + (size_t{bytes[6]} << 21 | size_t{bytes[7]} << 14 | size_t{bytes[8]} << 7 | bytes[9]);
+            const size_t tag =
+                10 + (size_t{bytes[6]} << 21 | size_t{bytes[7]} << 14 | size_t{bytes[8]} << 7 | bytes[9]);
             bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(tag));
             ASSERT_EQ(bytes[0], 0xFF) << "a frame follows the tag";
             ASSERT_EQ(std::string(bytes.end() - 128, bytes.end() - 125), "TAG");
