@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kSourcePath = "src/playback_device/MORV_PlaybackDevice";
 constexpr int kWaitMs = 100;
+constexpr u32 kChunksPerTurn = 16;
 constexpr u32 kNoTimeStamp = 0xFFFFFFFFu;
 
 bool EocState(MORV_PlaybackState s) {
@@ -454,16 +455,50 @@ void MORV_PlaybackDevice::processMedia() {
                 noDataArmed_ = false;
             }
             addEvent(MORV_PlaybackEventNoData, 0);
-            BKNI_ReleaseMutex(lock_);
-            (void)BKNI_WaitForEvent(dataEvent_, kWaitMs);
-            continue;
+            // A decoder that runs dry while chunks wait in the ring needs
+            // them now, not after a wait.
+            if (pendingCount_ == 0) {
+                BKNI_ReleaseMutex(lock_);
+                (void)BKNI_WaitForEvent(dataEvent_, kWaitMs);
+                continue;
+            }
         }
 
-        if (pendingCount_ != 0) {
-            out_.chunkSize = ringSize_[ringRead_];
-            if (repackager_->feed(repackager_, ringData_[ringRead_], ringSize_[ringRead_], 0) == 0) {
-                ringRead_ = static_cast<u16>((ringRead_ + 1) % kRingSlots);
-            } else {
+        // While the play runs, up to a few chunks go on in one turn: one a
+        // turn and the 1 ms between turns capped the device at 64 KiB a
+        // millisecond.
+        for (u32 turn = 1;; ++turn) {
+            bool waited = false;
+            if (pendingCount_ != 0) {
+                out_.chunkSize = ringSize_[ringRead_];
+                if (repackager_->feed(repackager_, ringData_[ringRead_], ringSize_[ringRead_], 0) == 0) {
+                    ringRead_ = static_cast<u16>((ringRead_ + 1) % kRingSlots);
+                } else {
+                    s = state_.load();
+                    BKNI_ReleaseMutex(lock_);
+                    (void)BKNI_WaitForEvent(dataEvent_, kWaitMs);
+                    BKNI_AcquireMutex(lock_);
+                    waited = true;
+                    if (state_ != s) {
+                        AppLogBare("%s:%d State Change - old=%d new=%d", fn, __LINE__, static_cast<int>(s),
+                                   static_cast<int>(state_.load()));
+                        AppLogBare("%s:%d exited processing loop", fn, __LINE__);
+                        BKNI_ReleaseMutex(lock_);
+                        return;
+                    }
+                }
+            } else if (eosRequested_) {
+                s = state_.load();
+                // An end reached while paused stays paused: the finish then
+                // sends the marker with the decoder still paused.
+                if (s == MORV_PlaybackPlaying || s == MORV_PlaybackEOC) state_ = MORV_PlaybackEOC;
+                eos = true;
+            }
+            for (;;) {
+                const int rc = repackager_->process(repackager_, eos);
+                if (rc == 0) break;
+                if (rc != 1) continue;
+                waited = true;
                 s = state_.load();
                 BKNI_ReleaseMutex(lock_);
                 (void)BKNI_WaitForEvent(dataEvent_, kWaitMs);
@@ -471,31 +506,13 @@ void MORV_PlaybackDevice::processMedia() {
                 if (state_ != s) {
                     AppLogBare("%s:%d State Change - old=%d new=%d", fn, __LINE__, static_cast<int>(s),
                                static_cast<int>(state_.load()));
-                    AppLogBare("%s:%d exited processing loop", fn, __LINE__);
-                    BKNI_ReleaseMutex(lock_);
-                    return;
+                    break;
                 }
             }
-        } else if (eosRequested_) {
-            s = state_.load();
-            // An end reached while paused stays paused: the finish then
-            // sends the marker with the decoder still paused.
-            if (s == MORV_PlaybackPlaying || s == MORV_PlaybackEOC) state_ = MORV_PlaybackEOC;
-            eos = true;
-        }
-        for (;;) {
-            const int rc = repackager_->process(repackager_, eos);
-            if (rc == 0) break;
-            if (rc != 1) continue;
-            s = state_.load();
-            BKNI_ReleaseMutex(lock_);
-            (void)BKNI_WaitForEvent(dataEvent_, kWaitMs);
-            BKNI_AcquireMutex(lock_);
-            if (state_ != s) {
-                AppLogBare("%s:%d State Change - old=%d new=%d", fn, __LINE__, static_cast<int>(s),
-                           static_cast<int>(state_.load()));
+            const MORV_PlaybackState now = state_.load();
+            if (eos || waited || pendingCount_ == 0 || turn >= kChunksPerTurn ||
+                (now != MORV_PlaybackPlaying && now != MORV_PlaybackEOC))
                 break;
-            }
         }
         if (eos) AppLogBare("%s:%d EOS=TRUE", fn, __LINE__);
         BKNI_ReleaseMutex(lock_);
