@@ -73,7 +73,7 @@ struct Row {
     const char* help;
 };
 
-constexpr std::array<Row, 64> kCommands{{
+constexpr std::array<Row, 66> kCommands{{
     {"play", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PLAY,
      "play (with nothing navigating: close the tray)"},
     {"stop", Arg::kNone, Action::kEngine, ZEBU_COMMAND_STOP, "stop playback"},
@@ -161,6 +161,11 @@ constexpr std::array<Row, 64> kCommands{{
      "picture N|URI FILE: write the picture's bytes as the library fetches them to FILE"},
     {"item-info", Arg::kLibrary, Action::kLibrary, static_cast<u32>(HostLibraryCall::Word::kItemInfo),
      "item-info N|URI: print what a player is told to open for the item"},
+    {"dlna", Arg::kLibrary, Action::kLibrary, static_cast<u32>(HostLibraryCall::Word::kDlna),
+     "dlna on|off: look for media servers on the network (--net) or stop; each server found or lost "
+     "prints a \"server added\" or \"server removed\" line"},
+    {"servers", Arg::kLibrary, Action::kLibrary, static_cast<u32>(HostLibraryCall::Word::kServers),
+     "servers: list the media servers found, numbered like browse entries (browse N lists one)"},
     {"push", Arg::kSource, Action::kPush, 0,
      "push URL|PATH [MS]: stream a URL (one HTTP transfer) or a file into the push playback device and "
      "play it to its end (default 60000 ms); for transport and program streams and MP3: containers that "

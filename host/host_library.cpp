@@ -7,8 +7,10 @@
 #include <cctype>
 #include <fstream>
 
+#include "dlna/dlna_control.h"
 #include "host_names.h"
 #include "host_output.h"
+#include "net/net_control.h"
 #include "os/os.h"
 #include "streaming/data_reader.h"
 #include "streaming/metadata/records.h"
@@ -153,7 +155,12 @@ namespace {
 
 uintptr_t RequestOf(const void* context) { return reinterpret_cast<uintptr_t>(context); }
 
-void OnServerList(cds::Server* server, int, unsigned int semaphore) {
+// A server came or went: its line as `servers` prints it, then the give
+// that lets the library go on.
+void OnServerList(cds::Server* server, int change, unsigned int semaphore) {
+    if (server)
+        HostPrint(std::string(change == 0 ? "server added " : "server removed ") + server->m_title + " " +
+                  std::to_string(server->m_childCount) + " " + server->m_uri);
     delete server;
     if (semaphore) OS_SemGive(semaphore);
 }
@@ -189,6 +196,17 @@ bool HostParseLibraryCall(HostLibraryCall::Word word, const std::vector<std::str
     auto isTarget = [](const std::string& w) {
         return HostNumber(w).has_value() || w.find("://") != std::string::npos;
     };
+    if (word == W::kServers) return true;
+    if (word == W::kDlna) {
+        const std::string* w = next(1);
+        if (!w || (*w != "on" && *w != "off")) {
+            error = name + ": needs on or off";
+            return false;
+        }
+        call.on = *w == "on";
+        ++i;
+        return true;
+    }
     if (word == W::kBrowse) {
         if (const std::string* w = next(1);
             w && isTarget(*w) && !(HostNumber(*w) && next(2) && HostNumber(*next(2)))) {
@@ -306,6 +324,10 @@ bool HostLibrary::Run(const HostLibraryCall& call) {
             return Picture(call);
         case HostLibraryCall::Word::kItemInfo:
             return ItemInfo(call);
+        case HostLibraryCall::Word::kDlna:
+            return Dlna(call);
+        case HostLibraryCall::Word::kServers:
+            return Servers();
     }
     return false;
 }
@@ -361,6 +383,7 @@ bool HostLibrary::Meta(const HostLibraryCall& call) {
             abandonedPictures_.push_back(std::move(record));
             return false;
         }
+        if (record->isDlna) return PrintServerPicture(*object, *record, call.file);
         const cds::MetadataExif& e = record->exif;
         HostPrint("meta " + object->m_uri + " picture format " + std::to_string(record->mediaFormat));
         PrintField("title", Shown(e.title));
@@ -403,6 +426,7 @@ bool HostLibrary::Meta(const HostLibraryCall& call) {
         abandonedSongs_.push_back(std::move(record));
         return false;
     }
+    if (record->isDlna) return PrintServerSong(*object, *record, call.file);
     HostPrint("meta " + object->m_uri + " music format " + std::to_string(record->mediaFormat));
     int pictureBytes = 0;
     std::string pictureLine;
@@ -462,6 +486,57 @@ bool HostLibrary::Meta(const HostLibraryCall& call) {
         pictureLine += " -> " + call.file;
     }
     HostPrint(pictureLine);
+    return true;
+}
+
+// A server item's metadata is what its DIDL-Lite says; the picture that
+// comes with it (a thumbnail, the album art) is in the buffer.
+bool HostLibrary::PrintServerPicture(const cds::Object& item, const cds::MetadataPicture& r,
+                                     const std::string& file) {
+    HostPrint("meta " + item.m_uri + " picture dlna");
+    PrintField("title", r.title);
+    PrintField("date", r.date);
+    PrintField("album", r.album);
+    PrintField("last-played", r.lastPlayedTime);
+    PrintField("play-count", r.playcount);
+    PrintField("modified", r.modificationTime);
+    PrintField("added", r.addedTime);
+    PrintField("last-updated", r.lastUpdated);
+    return PrintServerPictureBytes("thumbnail", r.hasThumbnail, r.thumbnailSize, file);
+}
+
+bool HostLibrary::PrintServerSong(const cds::Object& item, const cds::MetadataAudio& r,
+                                  const std::string& file) {
+    HostPrint("meta " + item.m_uri + " music dlna format " + std::to_string(r.mediaFormat));
+    PrintField("title", r.title);
+    PrintField("date", r.date);
+    PrintField("artist", r.artist);
+    PrintField("genre", r.genre);
+    PrintField("album", r.album);
+    PrintField("creator", r.creator);
+    PrintField("album-art-uri", r.albumArtURI);
+    PrintField("last-played", r.lastPlayedTime);
+    PrintField("play-count", r.playcount);
+    PrintField("modified", r.modificationTime);
+    PrintField("added", r.addedTime);
+    PrintField("last-updated", r.lastUpdated);
+    return PrintServerPictureBytes("album-art", r.hasAlbumArt, r.albumArtSize, file);
+}
+
+bool HostLibrary::PrintServerPictureBytes(const char* what, bool has, int size, const std::string& file) {
+    if (!has) {
+        HostPrint(std::string("meta ") + what + " none");
+        return true;
+    }
+    std::string line = std::string("meta ") + what + " " + std::to_string(size) + " bytes";
+    if (!file.empty() && size > 0) {
+        if (!WriteFile(file, buffer_.data(), static_cast<size_t>(size))) {
+            HostError("meta: cannot write " + file);
+            return false;
+        }
+        line += " -> " + file;
+    }
+    HostPrint(line);
     return true;
 }
 
@@ -529,5 +604,33 @@ bool HostLibrary::ItemInfo(const HostLibraryCall& call) {
               " range " + std::to_string(info.rangeSupport) + " pcm " + std::to_string(info.isPcm) +
               " bits " + std::to_string(info.bitsPerSample) + " rate " + std::to_string(info.sampleRate) +
               " channels " + std::to_string(info.channels) + " format " + std::to_string(info.mediaFormat));
+    return true;
+}
+
+void HostUseNetwork(const std::string& iface) {
+    standin::net::SetInterface(0, iface);
+    standin::net::SetInterface(1, "");
+    standin::dlna::UseBackend(standin::dlna::Backend::Network);
+}
+
+// Server browsing goes on and off on the library's task; the servers it
+// finds or loses are announced by the server-list callback as they come.
+bool HostLibrary::Dlna(const HostLibraryCall& call) {
+    if (call.on)
+        facade_->startDLNA();
+    else
+        facade_->stopDLNA();
+    HostPrint(std::string("dlna ") + (call.on ? "on" : "off"));
+    return true;
+}
+
+bool HostLibrary::Servers() {
+    listing_ = facade_->getServers(cds::OBJECT_SERVER);
+    HostPrint("servers: " + std::to_string(listing_.size()) + " entries");
+    for (size_t n = 0; n < listing_.size(); ++n) {
+        const cds::Object& o = *listing_[n];
+        HostPrint("  " + std::to_string(n + 1) + " " + TypeWord(o.m_type) + " " + o.m_title + " " +
+                  std::to_string(o.m_childCount) + " " + o.m_uri);
+    }
     return true;
 }

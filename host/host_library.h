@@ -26,19 +26,24 @@ struct MetadataPicture;
 // What the four words were given. `target` is empty (browse: the root), a
 // number (an entry of the last listing, from 1) or an object URI.
 struct HostLibraryCall {
-    enum class Word : u8 { kBrowse, kMeta, kPicture, kItemInfo };
+    enum class Word : u8 { kBrowse, kMeta, kPicture, kItemInfo, kDlna, kServers };
     Word word = Word::kBrowse;
     std::string target;
     cds::ObjectType kind = cds::OBJECT_MUSIC;  // browse: the files listed beside the folders
     int start = 0;
     int count = 100;
     std::string file;  // meta: the thumbnail or cover; picture: the bytes
+    bool on = false;   // dlna: on or off
 };
 
 // Parses the words after a library word, from words[i + 1] on; leaves `i` at
 // the last word taken. False with `error` set.
 bool HostParseLibraryCall(HostLibraryCall::Word word, const std::vector<std::string>& words, size_t& i,
                           HostLibraryCall& call, std::string& error);
+
+// Media servers are looked for on `iface` (the network status service's
+// interface 0) by the DLNA control point, in place of the scripted stack.
+void HostUseNetwork(const std::string& iface);
 
 class HostLibrary {
 public:
@@ -71,6 +76,12 @@ private:
     bool Meta(const HostLibraryCall& call);
     bool Picture(const HostLibraryCall& call);
     bool ItemInfo(const HostLibraryCall& call);
+    bool PrintServerPicture(const cds::Object& item, const cds::MetadataPicture& record,
+                            const std::string& file);
+    bool PrintServerSong(const cds::Object& item, const cds::MetadataAudio& record, const std::string& file);
+    bool PrintServerPictureBytes(const char* what, bool has, int size, const std::string& file);
+    bool Dlna(const HostLibraryCall& call);
+    bool Servers();
 
     cds::DataReader* facade_ = nullptr;
     cds::ObjectList listing_;  // the last browse's entries, for the numbers

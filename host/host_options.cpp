@@ -50,6 +50,7 @@ HostParse HostParseArguments(int argc, const char* const* argv, HostOptions& out
         if (arg == "--bdj-scripts") value = &out.bdjScripts;
         if (arg == "--wav") value = &out.wav;
         if (arg == "--evidence") value = &out.evidence;
+        if (arg == "--net") value = &out.net;
         if (!value) {
             error = "unknown option '" + arg + "'";
             return HostParse::kError;
@@ -104,6 +105,8 @@ std::string HostUsage(const std::string& program) {
            "                the object BDMV/BDJO/NNNNN.bdjo (see the README)\n"
            "  --wav FILE    write what the platform's sound plays (an audio CD's samples)\n"
            "                to FILE as a RIFF WAV, its sizes completed at exit\n"
+           "  --net IFACE   the network interface for media servers ('dlna on'): the network\n"
+           "                status service's interface 0 and the DLNA control point on it\n"
            "  --evidence DIR\n"
            "                write into DIR what every decoder was fed (decoderN-video.m2v,\n"
            "                decoderN-audio.ac3, ...), and at exit its decode: decoderN-audio.wav\n"

@@ -13,6 +13,7 @@ struct HostOptions {
     std::string bdjScripts;  // a folder of the BD-J module's object scripts; empty: none
     std::string wav;         // a WAV file that receives what the sound played; empty: none
     std::string evidence;    // a folder for what the decoders were fed, and its decode; empty: none
+    std::string net;         // the network interface the DLNA control point uses; empty: the scripted stack
     std::vector<HostDriveFault> driveFaults;  // --drive-faults, in their order
     bool quiet = false;
     bool times = false;                 // a line of play times each second while a navigator runs

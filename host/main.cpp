@@ -202,6 +202,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     // The media library scans with the scanner made above and goes before it.
+    if (!options.net.empty()) HostUseNetwork(options.net);
     auto* library = new HostLibrary();
     auto* engine = new cMetaNav();
     HostPush push;

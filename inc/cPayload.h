@@ -18,7 +18,10 @@ class cPayloadManager;
 
 // One record per buffer.
 struct tPayloadBases {
-    u32 tag;  // the pool's users' own (the CD prefetchers keep a sector position here)
+    // The pool's users' own word: the CD prefetchers keep a sector position
+    // here, the packetizer the link to the next buffer its parser may read.
+    // Pointer-wide for that link.
+    uintptr_t tag;
     cPayloadManager* owner;
     u32 handlePool;             // the manager's, so that a handle can be duplicated from the record alone
     std::atomic<u32> refCount;  // live handles on this buffer; 0 = free

@@ -59,6 +59,11 @@ PACKAGES="
   dos2unix
   libsubtitles-perl
   unicode-data
+  libupnp-dev
+  libexpat1-dev
+  minidlna
+  libxml2-utils
+  iproute2
 "
 
 missing=""
@@ -70,8 +75,8 @@ if [ -n "$missing" ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   $SUDO apt-get update
-  # The tests start lighttpd themselves, each on a port of its own: its
-  # package must not start (or enable) the system's service. A policy-rc.d
+  # The tests start lighttpd and minidlna themselves, each on a port of its own:
+  # their packages must not start (or enable) the system's services. A policy-rc.d
   # answering 101 forbids every service start for the install, and goes again
   # unless it was there before.
   policy=/usr/sbin/policy-rc.d

@@ -1,6 +1,7 @@
 // The platform's repackager calls: parse a header, open a demuxer or a
 // multiplexer. Bytes come through the caller's I/O callbacks (on the
-// caller's thread, inside these calls) or from the named file. An input that
+// caller's thread, inside these calls) or from the named file, opened
+// through the OS layer (repackage_by_name.h). An input that
 // begins with the control header goes to the scripted engine, before the
 // demuxer looks at it; the multiplexer is the scripted engine's.
 #include <cstddef>
@@ -10,6 +11,7 @@
 
 #include "decoder/bdvd_repackage.h"
 #include "decoder/repackage_control_script.h"
+#include "repackage_by_name.h"
 #include "repackage_fed.h"
 #include "repackage_libav.h"
 #include "repackage_object.h"
@@ -41,38 +43,11 @@ private:
     bdvd_repackage_io io_;
 };
 
-class FileSource final : public MediaSource {
-public:
-    explicit FileSource(const char* path) : file_{path ? std::fopen(path, "rb") : nullptr} {}
-    ~FileSource() override {
-        if (file_) std::fclose(file_);
-    }
-    bool ok() const { return file_ != nullptr; }
-    int Read(u8* out, int size) override {
-        if (!file_ || size <= 0) return file_ ? 0 : -1;
-        const size_t n = std::fread(out, 1, static_cast<size_t>(size), file_);
-        return n == 0 && std::ferror(file_) ? -1 : static_cast<int>(n);
-    }
-    i64 Seek(i64 offset) override { return file_ && fseeko(file_, offset, SEEK_SET) == 0 ? offset : -1; }
-    i64 Size() override {
-        if (!file_) return -1;
-        const off_t at = ftello(file_);
-        if (fseeko(file_, 0, SEEK_END) != 0) return -1;
-        const off_t size = ftello(file_);
-        (void)fseeko(file_, at, SEEK_SET);
-        return size;
-    }
-
-private:
-    FILE* file_;
-};
-
-// The source a parse or an open reads: the callbacks when given, else the file.
+// The source a parse or an open reads: the callbacks when given, else the
+// file by its name.
 std::unique_ptr<MediaSource> SourceOf(const bdvd_repackage_io* io, const char* fileName) {
     if (io && io->read) return std::make_unique<IoSource>(*io);
-    auto f = std::make_unique<FileSource>(fileName);
-    if (!f->ok()) return nullptr;
-    return f;
+    return OpenByName(fileName);
 }
 
 int Parse(MediaSource* source, bdvd_repackage_media_type wanted, bdvd_repackage_header* header) {

@@ -60,6 +60,7 @@ struct Step {
     u32 id = 0;  // a PES packet's stream id, a subtitle's stream number
     bool hasPts = false;
     u32 pts = 0;
+    u32 part = 0;  // a subtitle piece's state
 };
 
 struct Script {
@@ -182,6 +183,7 @@ Script Parse(const std::string& head) {
         } else if (w[0] == "subtitle" && hasA && hasB) {
             Step s{Op::Subtitle, 0, false, u(b)};
             s.id = u(a);
+            s.part = from(3);
             script.steps.push_back(s);
         } else if (w[0] == "memory" && hasA) {
             script.steps.push_back({Op::Memory, 0, false, u(a)});
@@ -476,6 +478,7 @@ private:
                     params.u.subtitle.data = text.data();
                     params.u.subtitle.length = s.size;
                     params.u.subtitle.stream = s.id;
+                    params.u.subtitle.part = static_cast<bdvd_repackage_st_state>(s.part);
                     Emit(params);
                     Note("subtitle " + std::to_string(s.size) +
                          " consumed=" + std::to_string(params.u.subtitle.consumed));

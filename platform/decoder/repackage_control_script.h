@@ -41,8 +41,10 @@
 //                                      (its header written by bmedia_pes_*)
 //                                      whose PAYLOAD bytes go on with the
 //                                      counting pattern
-//   subtitle STREAM LENGTH             subtitle data of stream STREAM,
-//                                      LENGTH bytes 'S'
+//   subtitle STREAM LENGTH [PART]      subtitle data of stream STREAM,
+//                                      LENGTH bytes 'S', PART the piece's
+//                                      state (0 whole, 1 first, 3 middle,
+//                                      2 last)
 //   memory SIZE                        memory request; the memory is kept
 //   release                            gives back the memory kept
 //   error                              input data error

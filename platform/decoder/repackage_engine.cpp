@@ -16,6 +16,7 @@ extern "C" {
 }
 
 #include "os/os.h"
+#include "repackage_by_name.h"
 #include "repackage_libav.h"
 #include "repackage_object.h"
 
@@ -65,7 +66,8 @@ public:
           header_{header},
           fileSize_{fileSize},
           noSeek_{p.no_seek != 0},
-          pull_{p.io.read != nullptr || p.file_name != nullptr} {
+          pull_{p.io.read != nullptr || p.file_name != nullptr},
+          subtitleEvents_{ByName(p)} {
         const u32 n = std::min<u32>(p.track_count, BDVD_REPACKAGE_MAX_STREAMS);
         tracks_.assign(p.track_ids, p.track_ids + n);
     }
@@ -214,6 +216,7 @@ private:
     // Offers what the task produced and the caller has not consumed yet;
     // true when nothing is left.
     bool OfferOutput() {
+        subtitles_.HandOut([this](bdvd_repackage_callback_params* params) { Emit(params); });
         while (pending_ < output_.size()) {
             bdvd_repackage_callback_params out{};
             out.type = BDVD_REPACKAGE_OUTPUT_DATA;
@@ -293,7 +296,7 @@ private:
     // Hands the gathered output to the caller, which takes all of it before
     // it resumes the task; false when the caller is stopping.
     bool Flush() {
-        if (output_.empty()) return !stopping_;
+        if (output_.empty() && subtitles_.empty()) return !stopping_;
         const bool going = PauseFor(Pause::kOutput);
         output_.clear();
         return going;
@@ -500,8 +503,11 @@ private:
                 continue;
             }
             av_packet_unref(packet);
-            if (!es.empty())
+            if (subtitleEvents_ && plan->xsub) {
+                if (!es.empty()) subtitles_.Add(plan->number, es);
+            } else if (!es.empty()) {
                 AppendPes(*plan, es.data(), es.size(), hasPts, static_cast<u32>(pts90k), &output_);
+            }
             // Key-frame play hands each frame over as it comes.
             if ((output_.size() >= kOutputBatchBytes || interval_ != 0) && !Flush()) break;
             if (interval_ != 0) {
@@ -559,7 +565,9 @@ private:
     bdvd_repackage_header header_;
     i64 fileSize_;
     bool noSeek_;
-    bool pull_;  // bytes come by input requests; else the caller pushes them in order
+    bool pull_;            // bytes come by input requests; else the caller pushes them in order
+    bool subtitleEvents_;  // XSUB packets leave as subtitle events (the by-name road)
+    SubtitleEvents subtitles_;
     std::vector<u32> tracks_;
     i32 interval_ = 0;
     u32 position_ = 0;

@@ -803,6 +803,45 @@ tail -c 4096 "$library/music/song_v1.mp3" | seed id3_fuzz song_v1
 head -c 16384 "$library/music/song.wma" | seed asf_fuzz song_wma
 head -c 16384 "$library/videos/clips/more/clip.wmv" | seed asf_fuzz clip_wmv
 
+# The DivX prefetcher's multipart assembly (divx_multipart_fuzz): records of
+# stream byte, part state, 16-bit length and bytes; the fixture AVI's first
+# XSUB packet whole, in three pieces, and for two streams interleaved. The
+# DivX consumer's type-7 records (divx_record_fuzz): words 7, n, 0, the
+# stream byte and the packet, once with n its length and once past it.
+xsub="$fixtures/subtitles/xsub.avi"
+[[ -f $xsub ]] || { echo "make_seeds: $xsub is missing: build the 'fixtures' target" >&2; exit 1; }
+le16() { printf '\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)); }
+le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
+packet="$work/xsub_packet"
+ffmpeg -v error -i "$xsub" -map 0:s:0 -c copy -frames:s 1 -f data - >"$packet"
+packet_size=$(size "$packet")
+third=$((packet_size / 3))
+{ printf "\x02\x00$(le16 "$packet_size")"; cat "$packet"; } | seed divx_multipart_fuzz whole
+{
+  printf "\x02\x01$(le16 $third)"; head -c $third "$packet"
+  printf "\x02\x03$(le16 $third)"; tail -c +$((third + 1)) "$packet" | head -c $third
+  printf "\x02\x02$(le16 $((packet_size - 2 * third)))"; tail -c +$((2 * third + 1)) "$packet"
+} | seed divx_multipart_fuzz three_pieces
+{
+  printf "\x02\x01$(le16 $third)"; head -c $third "$packet"
+  printf "\x93\x01$(le16 $third)"; head -c $third "$packet"
+  printf "\x02\x02$(le16 $third)"; head -c $third "$packet"
+  printf "\x93\x02$(le16 $third)"; head -c $third "$packet"
+} | seed divx_multipart_fuzz two_streams
+{ printf "\x07\x00\x00\x00$(le32 "$packet_size")\x00\x00\x00\x00\x02"; cat "$packet"; } |
+  seed divx_record_fuzz first_packet
+{ printf "\x07\x00\x00\x00$(le32 $((packet_size + 8)))\x00\x00\x00\x00\x03"; cat "$packet"; } |
+  seed divx_record_fuzz count_past_the_packet
+rm -f "$packet"
+
+# The DLNA reader's protocol information (first byte: where the URI ends)
+# and DIDL-Lite texts as media servers write them.
+printf '\x10http://s/a.jpg\x00http-get:*:image/jpeg:DLNA.ORG_PN=JPEG_SM;DLNA.ORG_OP=01' | seed protocol_info_fuzz jpeg_sm
+printf '\x10http://s/m.mkv\x00http-get:*:video/x-matroska:DLNA.ORG_OP=01;DLNA.ORG_CI=0' | seed protocol_info_fuzz mkv
+printf '\x08http://s\x00http-get:*:audio/L16;rate=44100;channels=2:*' | seed protocol_info_fuzz pcm
+printf '%s' '<DIDL-Lite><item id="1"><dc:title xml:lang="en">Song</dc:title><upnp:artist role="Performer">A</upnp:artist><upnp:albumArtURI dlna:profileID="JPEG_TN">http://s/a.jpg</upnp:albumArtURI><upnp:album>LP</upnp:album><pv:playcount>12</pv:playcount></item></DIDL-Lite>' | seed didl_scan_fuzz song
+printf '%s' '<item><dc:title>T</dc:title><upnp:album/><dc:date>2020</dc:date><upnp:album>x' | seed didl_scan_fuzz cut
+
 # The DVD-VR management information as the writer leaves it: each disc's
 # VR_MANGR.IFO (the truncated one too) and VR_MANGR.BUP, whole.
 for disc in ntsc pal ntsc_truncated ntsc_bup; do
@@ -811,10 +850,49 @@ for disc in ntsc pal ntsc_truncated ntsc_bup; do
   for f in "$tree"/VR_MANGR.*; do seed vrm_ifo_fuzz "$disc-${f##*.}" <"$f"; done
 done
 
+# pcktzr_parser_list_fuzz: the media fixture's program stream pushed in
+# three pieces, reads across them, a seek back to the start, a read that
+# waits and takes the next push, then the end and the bounds.
+clip="$fixtures/media/video/clip.mpg"
+[[ -f $clip ]] || { echo "make_seeds: $clip is missing: build the 'fixtures' target" >&2; exit 1; }
+{
+  printf '\x3f'
+  for i in 0 1 2; do printf '\x00\x0f\xa0'; dd if="$clip" bs=4000 skip=$i count=1 status=none; done
+  printf '\x02\x17\x70\x03\x00\x00\x02\x00\x64\x02\x4e\x20'
+  printf '\x00\x07\xd0'; dd if="$clip" bs=2000 skip=7 count=1 status=none
+  printf '\x01\x00\x00\x04\x00\x00'
+} | seed pcktzr_parser_list_fuzz media_pushes
+
+# The DVD-VR prefetcher's plays over the ntsc disc's first movie sectors
+# (vrm_prefetch_fuzz.cpp gives the choice bytes): a straight range, and walks
+# forward and backward over the first three VOBUs of its map, each entry its
+# first-reference byte and its start sector as the disc's listing gives them.
+movie="$fixtures/dvdvr/ntsc/DVD_RTAV/VR_MOVIE.VRO"
+[[ -f $movie ]] || { echo "make_seeds: $movie is missing: build the 'fixtures' target" >&2; exit 1; }
+vrm_entries=$(awk '$1 == "vobu" && $2 == 1 && $3 < 64 { printf "\\x%02x\\x%02x\\x%02x", $5, $3 % 256, int($3 / 256) }' \
+  "$fixtures/dvdvr/ntsc.txt")
+vrm_count=$(awk '$1 == "vobu" && $2 == 1 && $3 < 64' "$fixtures/dvdvr/ntsc.txt" | wc -l)
+{ printf '\x00\x00\x00\x3f'; head -c 61440 "$movie"; } | seed vrm_prefetch_fuzz straight
+for choice in 01 07 03; do
+  { printf "\\x$choice\\x$(printf %02x "$vrm_count")\\x00\\x3f$vrm_entries"; head -c 61440 "$movie"; } |
+    seed vrm_prefetch_fuzz "walk-$choice"
+done
+
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do
   md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --
 done
+
+# The DLNA stack's DIDL-Lite reader: answers as servers give them, a root
+# listing, an item with its resources, and one with a DTD it must refuse.
+didl_head='<DIDL-Lite xmlns="urn:schemas-upnp-org:metadata-1-0/DIDL-Lite/" xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:upnp="urn:schemas-upnp-org:metadata-1-0/upnp/">'
+printf '%s%s%s' "$didl_head" \
+  '<container id="1" parentID="0" restricted="1" childCount="3"><dc:title>Music</dc:title><upnp:class>object.container.storageFolder</upnp:class></container><container id="3" parentID="0" childCount="0"><dc:title>Pictures</dc:title><upnp:class>object.container.storageFolder</upnp:class></container>' \
+  '</DIDL-Lite>' | seed didl_fuzz root
+printf '%s%s%s' "$didl_head" \
+  '<item id="64$1" parentID="64" restricted="1"><dc:title>Song &amp; dance</dc:title><upnp:class>object.item.audioItem.musicTrack</upnp:class><upnp:artist>A</upnp:artist><upnp:albumArtURI>http://h/a.jpg</upnp:albumArtURI><res size="3221225472" protocolInfo="http-get:*:audio/mpeg:DLNA.ORG_PN=MP3;DLNA.ORG_OP=01">http://h/1.mp3</res><res protocolInfo="http-get:*:image/jpeg:DLNA.ORG_PN=JPEG_TN">http://h/t.jpg</res></item>' \
+  '</DIDL-Lite>' | seed didl_fuzz item
+printf '<!DOCTYPE d [<!ENTITY a "aaaa">]>%s<item id="&a;"/></DIDL-Lite>' "$didl_head" | seed didl_fuzz dtd
 
 rm -rf "$out"
 mv "$work" "$out"

@@ -87,8 +87,11 @@ public:
     u32 Abort();
     void Stop(int reset);
     // Returns sent messages of the stream and their payloads until at most
-    // `keep` are queued; 0 for a null stream, else 1.
-    u32 FlushStream(u32 keep, cStream* stream);
+    // `keep` are queued; 0 for a null stream, else 1. The packetizer's flush
+    // is the same.
+    static u32 FlushStream(u32 keep, cStream* stream);
+    // Gives a handle back to its pool under the scheduler lock.
+    static void ReleasePayloadLocked(cPayload* payload);
     // The one send path (null stream: the output). The caller keeps its own
     // handle on the payload; 0, or -1 (abort, or a failed send).
     [[nodiscard]] i32 drSendStream(cPEStreamMessage message, cPayload* payload, cStream* stream);
@@ -108,8 +111,6 @@ protected:
     // A pool buffer, waiting (with "SYSTEM OUT OF PAYLOADS!!" every 100 ms)
     // while none is free; null once a stop has been asked for.
     cPayload* TakePayload();
-    // Gives a handle back to its pool under the scheduler lock.
-    static void ReleasePayloadLocked(cPayload* payload);
     // Gives the queue gate back: every dataRetrieve does so once it has started.
     void OpenQueueGate() { OS_SemGive(PlayQueueEnabled_); }
     // Reads 2048-byte sectors under the device semaphore. 0; -1 with nothing

@@ -5,8 +5,11 @@
 #include "dr/dr_prefetch_bdrom/dr_prefetch_bdrom.h"
 #include "dr/dr_prefetch_cdda/dr_prefetch_cdda.h"
 #include "dr/dr_prefetch_dvd/dr_prefetch_dvd.h"
+#include "dr/dr_prefetch_repackaged_pes/dr_prefetch_asf.h"
+#include "dr/dr_prefetch_repackaged_pes/dr_prefetch_divx.h"
 #include "dr/dr_prefetch_repackaged_pes/dr_prefetch_repackaged_pes.h"
 #include "dr/dr_prefetch_vcd/dr_prefetch_vcd.h"
+#include "dr/dr_prefetch_vrm/dr_prefetch_vrm.h"
 #include "util/maker_table.h"
 
 namespace {
@@ -20,9 +23,9 @@ constexpr std::array<DRPrefetchMaker, kPrefetchClasses> kBuiltIn = [] {
     row[kPrefetchClassDVD] = &DRPrefetch_DVD::Make;
     row[kPrefetchClassBDROM] = &DRPrefetch_BDROM::Make;
     row[kPrefetchClassRepackagedMedia] = &DRPrefetch_REPACKAGED_MEDIA::Make;
-    row[kPrefetchClassDIVX] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_DIVX">;
-    row[kPrefetchClassASF] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_ASF">;
-    row[kPrefetchClassVRM] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_VRM">;
+    row[kPrefetchClassDIVX] = &DRPrefetch_DIVX::Make;
+    row[kPrefetchClassASF] = &DRPrefetch_ASF::Make;
+    row[kPrefetchClassVRM] = &DRPrefetch_VRM::Make;
     row[kPrefetchClassBDAV] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_BDAV">;
     return row;
 }();

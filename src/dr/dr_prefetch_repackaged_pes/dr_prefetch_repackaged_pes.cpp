@@ -32,8 +32,6 @@ void RepackagerEventCallback(bdvd_repackage_api*, bdvd_repackage_callback_params
     static_cast<DRPrefetch_REPACKAGED_MEDIA*>(context)->drEvent(params);
 }
 
-u32 TenMs() { return OS_GetTickRate() / 100; }
-
 }  // namespace
 
 i32 RepackagedStreamType(u32 mediaFormat) {
@@ -72,17 +70,11 @@ DRPrefetch_REPACKAGED_MEDIA::~DRPrefetch_REPACKAGED_MEDIA() {
 }
 
 void DRPrefetch_REPACKAGED_MEDIA::ResetParams() {
+    ResetPlumbing();
     blockSize_ = kRepackagedDefaultBlockSize;
-    repackager_ = nullptr;
-    allDataReceived_ = 0;
     headerSent_ = 0;
-    requestSize_ = 0;
-    requestOffset_ = 0;
-    swapWidth_ = 0;
-    requestPending_ = false;
     callbackFile_ = nullptr;
     readFile_ = nullptr;
-    outputBuffer_ = nullptr;
     inputTimestamp_ = 0;
     previousInput_ = 0;
     lastOutput_ = 0;
@@ -230,15 +222,6 @@ i32 DRPrefetch_REPACKAGED_MEDIA::OpenMultiplex(const bdvd_repackage_bmedia_open_
     return 0;
 }
 
-void DRPrefetch_REPACKAGED_MEDIA::Pump(bool endOfInput) {
-    while (!Aborted() && !allDataReceived_) {
-        ProcessOutputTimestamp();
-        const int busy = repackager_->process(repackager_, endOfInput);
-        if (busy == 0) return;
-        if (busy == 1) OS_TaskDelay(TenMs());
-    }
-}
-
 i32 DRPrefetch_REPACKAGED_MEDIA::DataLoop() {
     notRunning_ = 0;
     (void)drSendTimingInfo(1, 1, 0, 0xFFFFFFFF, CommandContext(), nullptr);
@@ -349,25 +332,10 @@ bool DRPrefetch_REPACKAGED_MEDIA::ServePiece(i64& remaining, i64& position, bool
         OS_MemFree(buffer);
     } else {
         RepackagedSwap(buffer, got, servedSwap_);
-        FeedPiece(buffer, got, endOfInput);
+        FeedPiece(buffer, got, 0, endOfInput);
     }
     Pump(endOfInput);
     return true;
-}
-
-void DRPrefetch_REPACKAGED_MEDIA::FeedPiece(u8* buffer, u32 size, bool endOfInput) {
-    // A refused piece is still ours (the repackager holds an earlier one):
-    // offered again once it has had a turn, and freed if the command ends
-    // first.
-    while (repackager_->feed(repackager_, buffer, size, 0) != 0) {
-        AppLog("%s: Error sending buffer\n", kRetrieve);
-        if (Aborted() || allDataReceived_) {
-            OS_MemFree(buffer);
-            return;
-        }
-        Pump(endOfInput);
-        OS_TaskDelay(TenMs());
-    }
 }
 
 void DRPrefetch_REPACKAGED_MEDIA::Finish() {
@@ -379,11 +347,5 @@ void DRPrefetch_REPACKAGED_MEDIA::Finish() {
     }
     notRunning_ = 1;
     ProcessOutputTimestamp();
-    if (repackager_) {
-        (void)repackager_->stop(repackager_);
-        (void)repackager_->close(repackager_);
-        repackager_ = nullptr;
-    }
-    ReleasePayloadLocked(outputBuffer_);
-    outputBuffer_ = nullptr;
+    CloseRepackager();
 }

@@ -18,6 +18,7 @@
 #include "decoder/bdvd_repackage.h"
 #include "dr/dr_base/dr_prefetch.h"
 #include "dr/dr_base/drdi.h"
+#include "dr/dr_prefetch_repackaged_pes/repackager_plumbing.h"
 
 inline constexpr u32 kRepackagedDefaultBlockSize = 32768;
 inline constexpr u32 kRepackagedStackSize = 32768;
@@ -43,7 +44,7 @@ i32 RepackagedStreamType(u32 mediaFormat);
 // group and any other width leave the bytes as they are.
 void RepackagedSwap(u8* bytes, u32 size, u32 width);
 
-class DRPrefetch_REPACKAGED_MEDIA : public DRPrefetch {
+class DRPrefetch_REPACKAGED_MEDIA : public DRPrefetchRepackager {
 public:
     DRPrefetch_REPACKAGED_MEDIA();
     ~DRPrefetch_REPACKAGED_MEDIA() override;
@@ -66,39 +67,26 @@ public:
     void drEvent(bdvd_repackage_callback_params* params);
 
 private:
-    void drRequestInputBuffer(i64 offset, u32 size, u32 swapWidth);
-    void drReleaseInputBuffer(void* buffer, u32 size);
-    u32 drReceiveRepackagedData(const u8* data, u32 length);
     void drAllDataReceived(i32 code);
     void drInputDataError();
     [[nodiscard]] i32 drSendHeaderInfo();
     void ProcessOutputTimestamp();
+    // A waiting getTimestamp is answered before each process call.
+    void BeforeProcess() override { ProcessOutputTimestamp(); }
+    void* CommandContext() const override { return current_.context; }
 
     i32 Open(const tagPlayCmd_REPACKAGED& c, u32 streamType, const bdvd_repackage_header* header);
     i32 OpenMultiplex(const bdvd_repackage_bmedia_open_params& base, const bdvd_repackage_header& header);
     i32 DataLoop();
-    // Process until idle, answering a waiting getTimestamp before each call.
-    void Pump(bool endOfInput);
-    // Feeds one piece, offering it again while the repackager refuses it.
-    void FeedPiece(u8* buffer, u32 size, bool endOfInput);
     // Serves one piece of the request; false when the command must end (its
     // result in `result`).
     bool ServePiece(i64& remaining, i64& position, bool& endOfInput, i32& result);
-    void SendOutputBuffer(bool endOfStream);
     void Finish();
-    bool Aborted() const { return abort_.load() != 0; }
-    void* CommandContext() const { return current_.context; }
 
     tagPlayCmd current_{};
     u32 blockSize_ = kRepackagedDefaultBlockSize;
-    bdvd_repackage_api* repackager_ = nullptr;
     bdvd_repackage_header mediaHeader_{};
-    u32 allDataReceived_ = 0;
     u32 headerSent_ = 0;
-    i64 requestSize_ = 0;
-    i64 requestOffset_ = 0;
-    u32 swapWidth_ = 0;
-    cPayload* outputBuffer_ = nullptr;
     DRDI_FILE_HANDLE* callbackFile_ = nullptr;
     DRDI_FILE_HANDLE* readFile_ = nullptr;
     u32 timestampRequest_ = 0;
@@ -111,6 +99,5 @@ private:
     std::atomic<u32> mediaFormat_{0};  // of the command under way; getTimestamp reads it
     u32 timestampCallers_ = 0;         // one getTimestamp hand-shake at a time
     u32 servedSwap_ = 0;               // the swap width of the request being served
-    bool requestPending_ = false;
     bdvd_repackage_io io_{};
 };

@@ -10,8 +10,6 @@ namespace {
 
 constexpr u32 kFirstUnhandledEvent = 11;
 
-u32 TenMs() { return OS_GetTickRate() / 100; }
-
 }  // namespace
 
 u32 DRPrefetch_REPACKAGED_MEDIA::drAsyncRead(void* buffer, u32 size) {
@@ -68,28 +66,15 @@ int DRPrefetch_REPACKAGED_MEDIA::drAsyncBounds(i64* first, i64* last) {
 
 void DRPrefetch_REPACKAGED_MEDIA::drEvent(bdvd_repackage_callback_params* params) {
     if (!params) return;
+    const bool informationOnly = current_.repackaged.informationOnly != 0;
+    if (params->type == BDVD_REPACKAGE_FINISHED) {
+        drAllDataReceived(0);
+        return;
+    }
+    if (HandleCommonEvent(params, informationOnly)) return;
     switch (params->type) {
-        case BDVD_REPACKAGE_INPUT_REQUEST:
-            drRequestInputBuffer(params->u.input_request.offset, params->u.input_request.size,
-                                 params->u.input_request.swap_width);
-            break;
-        case BDVD_REPACKAGE_OUTPUT_DATA:
-            params->u.output.consumed =
-                drReceiveRepackagedData(params->u.output.data, params->u.output.length);
-            break;
         case BDVD_REPACKAGE_SUBTITLE_DATA:
             params->u.subtitle.consumed = static_cast<i32>(params->u.subtitle.length);
-            break;
-        case BDVD_REPACKAGE_MEMORY_REQUEST:
-            params->u.memory_request.memory = OS_MemAlloc(params->u.memory_request.size);
-            break;
-        case BDVD_REPACKAGE_BUFFER_RELEASED:
-            drReleaseInputBuffer(params->u.buffer_released.data, params->u.buffer_released.size);
-            break;
-        case BDVD_REPACKAGE_FINISHED:
-            drAllDataReceived(0);
-            break;
-        case BDVD_REPACKAGE_IDLE:
             break;
         case BDVD_REPACKAGE_INPUT_ERROR:
             drInputDataError();
@@ -100,61 +85,6 @@ void DRPrefetch_REPACKAGED_MEDIA::drEvent(bdvd_repackage_callback_params* params
                        static_cast<int>(params->type));
             break;
     }
-}
-
-void DRPrefetch_REPACKAGED_MEDIA::drRequestInputBuffer(i64 offset, u32 size, u32 swapWidth) {
-    requestOffset_ = offset;
-    requestSize_ = size;
-    swapWidth_ = swapWidth;
-    requestPending_ = true;
-}
-
-void DRPrefetch_REPACKAGED_MEDIA::drReleaseInputBuffer(void* buffer, u32) { OS_MemFree(buffer); }
-
-void DRPrefetch_REPACKAGED_MEDIA::SendOutputBuffer(bool endOfStream) {
-    cPEStreamMessage message{};
-    message.endOfStream = endOfStream ? 1 : 0;
-    message.context = CommandContext();
-    (void)drSendStream(message, outputBuffer_, nullptr);
-    ReleasePayloadLocked(outputBuffer_);
-    outputBuffer_ = nullptr;
-}
-
-u32 DRPrefetch_REPACKAGED_MEDIA::drReceiveRepackagedData(const u8* data, u32 length) {
-    const bool endOfStream = allDataReceived_ != 0;
-    u32 consumed = 0;
-    bool filledExactly = false;
-    bool gaveUp = false;
-    while (data && consumed < length) {
-        if (!outputBuffer_) {
-            outputBuffer_ = TakePayload();
-            if (!outputBuffer_) {
-                gaveUp = true;
-                break;
-            }
-        }
-        tPayloadBases* base = outputBuffer_->buffer();
-        const size_t room = static_cast<size_t>(base->data + base->size - outputBuffer_->wr_ptr());
-        const u32 n = static_cast<u32>(std::min<size_t>(room, length - consumed));
-        std::memcpy(outputBuffer_->wr_ptr(), data + consumed, n);
-        (void)outputBuffer_->advance_wr_ptr(n);
-        consumed += n;
-        filledExactly = n == room;
-        if (filledExactly) SendOutputBuffer(endOfStream);
-    }
-    if ((allDataReceived_ || filledExactly || gaveUp) && !current_.repackaged.informationOnly) {
-        if (outputBuffer_) {
-            SendOutputBuffer(endOfStream);
-        } else if (endOfStream && !gaveUp && !Aborted()) {
-            // The end of the data came with no buffer left to carry it: the
-            // consumer still gets its end of stream.
-            cPEStreamMessage message{};
-            message.endOfStream = 1;
-            message.context = CommandContext();
-            (void)drSendStream(message, nullptr, nullptr);
-        }
-    }
-    return consumed;
 }
 
 i32 DRPrefetch_REPACKAGED_MEDIA::drSendHeaderInfo() {
@@ -200,10 +130,7 @@ void DRPrefetch_REPACKAGED_MEDIA::drInputDataError() {
 void DRPrefetch_REPACKAGED_MEDIA::drAllDataReceived(i32 code) {
     if (drSendHeaderInfo() != 0) AppLog("%s: drSendHeaderInfo failed!\n", "drAllDataReceived");
     if (code != 0) (void)drNotify(DR_EVENT_ERROR, code);
-    if (!allDataReceived_) {
-        allDataReceived_ = 1;
-        (void)drReceiveRepackagedData(nullptr, 0);
-    }
+    FlushAllData(current_.repackaged.informationOnly != 0);
 }
 
 u32 DRPrefetch_REPACKAGED_MEDIA::getTimestamp(u32 time, int direction) {

@@ -3,8 +3,10 @@
 // failed allocation.
 #include <array>
 
+#include "pe/pe_consumer_asf/cPEConsumer_ASF.h"
 #include "pe/pe_consumer_bdrom/cPEConsumer_BDROM.h"
 #include "pe/pe_consumer_cdda/cPEConsumer_CDDA.h"
+#include "pe/pe_consumer_divx/cPEConsumer_DIVX.h"
 #include "pe/pe_consumer_dvd/cPEConsumer_DVD.h"
 #include "pe/pe_consumer_repackaged_pes/cPEConsumer_REPACKAGED_MEDIA.h"
 #include "pe/pe_consumer_vcd/cPEConsumer_VCD.h"
@@ -34,9 +36,9 @@ constexpr std::array<PEConsumerMaker, PE_ISTREAMCTRL_STREAM_TYPE_NONE> kBuiltIn 
     peMakeConsumerRepackagedMedia,
     peMakeConsumerRepackagedMedia,
     peMakeConsumerRepackagedMedia,
-    kNotBuilt<"cPEConsumer_DIVX">,
-    kNotBuilt<"cPEConsumer_ASF">,
-    kNotBuilt<"cPEConsumer_ASF">,
+    peMakeConsumerDIVX,
+    peMakeConsumerASF,
+    peMakeConsumerASF,
     kNotBuilt<"cPEConsumer_BDAV">,
 };
 

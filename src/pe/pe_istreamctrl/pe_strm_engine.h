@@ -122,6 +122,13 @@ u32 SetVideoFrameRate(Handle& h, const Command& c);           // 60
 u32 NotifyCurrentTitleTime(Handle& h, const Command& c);      // 68
 u32 ConfigDecoderMemory(Handle& h, const Command& c);         // 69
 u32 SetPipMode(Handle& h, const Command& c);                  // 70
+
+// ---- DivX subtitles (pe_strm_engine_divx.cpp) ---------------------------------
+u32 DivxSubtitle(Handle& h, const Command& c);       // 54
+u32 DivxSubtitleCntl(Handle& h, const Command& c);   // 55
+u32 OpenDivxSubtitle(Handle& h, const Command& c);   // 57
+u32 CloseDivxSubtitle(Handle& h, const Command& c);  // 58
+
 // The commands whose own code is not built yet: the name logged with
 // "<name>: not built yet", or null for a code that is not one of them.
 const char* NotBuiltName(u32 code);

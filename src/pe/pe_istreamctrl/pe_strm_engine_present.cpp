@@ -31,13 +31,9 @@ constexpr u32 kOverride16x9 = 3, kOverride4x3 = 2;
 constexpr _tagPE_VIDEO_DECODE_STATUS kDecodeStatusNotAvailable = 2;
 constexpr u32 kTitleClockTextST = 3;  // the clock kind of the text-subtitle title time
 
-// Commands whose own code comes with the capture and subtitle commands: they
+// Commands whose own code comes with the capture and image commands: they
 // answer PE_NOT_SUPPORTED until then.
-constexpr std::array<std::pair<u32, const char*>, 8> kNotBuilt{{
-    {54, "peiStrmDivxSubtitle"},
-    {55, "peiStrmDivxSubtitleCntl"},
-    {57, "peiStrmOpenDivxSubtitle"},
-    {58, "peiStrmCloseDivxSubtitle"},
+constexpr std::array<std::pair<u32, const char*>, 4> kNotBuilt{{
     {63, "peiStrmOpenCaptureVideoPS"},
     {64, "peiStrmOpenCaptureVideoTS"},
     {65, "peiStrmCloseCaptureVideo"},

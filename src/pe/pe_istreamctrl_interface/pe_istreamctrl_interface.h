@@ -35,8 +35,33 @@
 #include "util/types.h"
 
 class cStream;
-struct divx_vids_bitmapinfo;
-struct divx_subtitle_open_settings;
+// The 44-byte description of one subtitle stream's bitmaps, as the DivX
+// container's stream format gives it.
+struct divx_vids_bitmapinfo {
+    u32 size;
+    i32 width;
+    i32 height;
+    u16 planes;
+    u16 bitCount;
+    u32 compression;
+    u32 sizeImage;
+    i32 xPelsPerMeter;
+    i32 yPelsPerMeter;
+    u32 colorsUsed;
+    u32 colorsImportant;
+    u32 reserved;
+};
+static_assert(sizeof(divx_vids_bitmapinfo) == 44);
+
+// The caller's settings of the open command; word 0 is not read.
+struct divx_subtitle_open_settings {
+    u32 reserved;
+    u32 videoWidth;
+    u32 videoHeight;
+    u32 alphaPresent;   // packets carry alpha bytes after the palette
+    u32 immediateMode;  // each packet shows when parsed, times ignored
+};
+static_assert(sizeof(divx_subtitle_open_settings) == 20);
 
 // DVD button command record.
 enum : u32 {

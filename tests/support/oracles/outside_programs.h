@@ -53,6 +53,10 @@ inline constexpr Program kPrograms[] = {
     {"subs", "libsubtitles-perl"},
     {"unix2dos", "dos2unix"},
     {"iconv", "libc-bin"},
+    {"minidlnad", "minidlna"},
+    {"ip", "iproute2"},
+    {"nsenter", "util-linux"},
+    {"xmllint", "libxml2-utils"},
 };
 
 // The Debian package of one of kPrograms.

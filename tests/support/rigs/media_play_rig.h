@@ -271,10 +271,10 @@ struct Message : drtest::KeptMessage {
 };
 
 // The reader with the repackaged-media prefetcher on stream 0 and the source
-// installed.
+// installed; with disk type 10 or 11, the DivX or the ASF prefetcher.
 class MediaPlayRig {
 public:
-    explicit MediaPlayRig(u32 buffers = 16, i32 depth = 8)
+    explicit MediaPlayRig(u32 buffers = 16, i32 depth = 8, _tagDR_DISK_TYPE type = DR_DISK_TYPE_MEDIA_FILE)
         : pool_(buffers, kPoolBufferBytes),
           depth_(depth),
           stream_(depth, "media reader"),
@@ -283,7 +283,7 @@ public:
         EXPECT_EQ(DRCreate(&dr_), 0);
         EXPECT_EQ(DRAttachEventHandler(dr_, &drtest::EventLog::Handler, &events_), 0);
         EXPECT_EQ(DRAttach(dr_, nullptr), 0);
-        EXPECT_EQ(DRIdentifyType(dr_, DR_DISK_TYPE_MEDIA_FILE), 0);
+        EXPECT_EQ(DRIdentifyType(dr_, type), 0);
         EXPECT_EQ(DRAttachStream(dr_, stream_.get(), DR_STREAM_0), 0);
         EXPECT_EQ(DRQueueControl(dr_, DR_STREAM_0, DR_QUEUE_ENABLE), 0);
     }
@@ -310,6 +310,14 @@ public:
     }
     // The navigators stop the reader before every new play command.
     i32 Play(_tagDR_PARAMS_REPACKAGED_PES params, void* context = nullptr) {
+        (void)DRStop(dr_);
+        return DRPlay(dr_, &params, context);
+    }
+    i32 Play(_tagDR_PARAMS_DIVX params, void* context = nullptr) {
+        (void)DRStop(dr_);
+        return DRPlay(dr_, &params, context);
+    }
+    i32 Play(_tagDR_PARAMS_ASF params, void* context = nullptr) {
         (void)DRStop(dr_);
         return DRPlay(dr_, &params, context);
     }

@@ -56,6 +56,9 @@ TEST(HostLibraryWords, EachWordTakesItsArgumentsAndLeavesTheNextCommand) {
          "/tmp/p.png",
          1},
         {{"item-info", "1", "browse"}, W::kItemInfo, "1", cds::OBJECT_MUSIC, 0, 100, "", 2},
+        {{"dlna", "on", "wait", "3000"}, W::kDlna, "", cds::OBJECT_MUSIC, 0, 100, "", 2},
+        {{"dlna", "off"}, W::kDlna, "", cds::OBJECT_MUSIC, 0, 100, "", 1},
+        {{"servers", "browse", "1"}, W::kServers, "", cds::OBJECT_MUSIC, 0, 100, "", 2},
     };
     for (const Case& c : cases) {
         std::string text;
@@ -72,13 +75,16 @@ TEST(HostLibraryWords, EachWordTakesItsArgumentsAndLeavesTheNextCommand) {
         EXPECT_EQ(l.start, c.start);
         EXPECT_EQ(l.count, c.count);
         EXPECT_EQ(l.file, c.file);
+        if (c.word == W::kDlna) {
+            EXPECT_EQ(l.on, c.words[1] == "on");
+        }
     }
 }
 
 TEST(HostLibraryWords, WordsWithoutTheirTargetOrFileAreRefused) {
     const std::vector<std::vector<std::string>> bad = {
         {"meta"},      {"meta", "cover.jpg"},  {"picture"}, {"picture", "2"}, {"picture", "2", "quit"},
-        {"item-info"}, {"item-info", "music"},
+        {"item-info"}, {"item-info", "music"}, {"dlna"}, {"dlna", "1"}, {"dlna", "servers"},
     };
     for (const auto& words : bad) {
         std::vector<HostCommand> commands;

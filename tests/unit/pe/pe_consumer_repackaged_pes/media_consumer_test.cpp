@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "media_consumer_rig.h"
 #include "recorders/log_capture.h"
+#include "rigs/media_consumer_rig.h"
 
 namespace {
 

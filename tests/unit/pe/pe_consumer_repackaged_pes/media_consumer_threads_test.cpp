@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "media_consumer_rig.h"
+#include "rigs/media_consumer_rig.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "doubles/os_faults_impl.h"
 #include "facade_rig.h"
 #include "fixtures/media_tree.h"
+#include "net/net_control.h"
 #include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"
 #include "streaming/metadata/records.h"
@@ -295,7 +296,8 @@ TEST_F(Facade, ServerListFollowsServerBrowsing) {
     EXPECT_EQ(servers[0]->m_uri, "dlna://uuid:1");
 }
 
-TEST_F(Facade, StartDlnaMeetsTheSeamAndStaysOff) {
+TEST_F(Facade, StartDlnaWithoutANetworkStaysOff) {
+    standin::net::Reset();  // no interface in either slot
     LogCapture log;
     OsLeakCheck leaks;
     {
@@ -310,7 +312,7 @@ TEST_F(Facade, StartDlnaMeetsTheSeamAndStaysOff) {
         facade.browseRoot(cds::OBJECT_MUSIC, 0, 1, AsCtx(2));
         (void)AwaitLines(2);
         EXPECT_EQ(log.count("enableServerBrowsing: DlnaReader::start failed!"), 2u);
-        EXPECT_EQ(log.count("DlnaReader::start: not built yet"), 2u);
+        EXPECT_EQ(log.count("start: bdlnaSetupDeviceInfo failed!"), 2u);
         EXPECT_FALSE(facade.serverBrowsingOn());
     }
     leaks.expectNothingLeft();

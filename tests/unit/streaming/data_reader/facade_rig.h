@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "os/os.h"
+#include "rigs/held_task.h"
 #include "runtime/wait_until.h"
 #include "streaming/data_reader.h"
 #include "streaming/dlnareader/dlna_reader.h"
@@ -63,49 +64,8 @@ inline void OnPictureMetadata(cds::MetadataPicture*, void*, const void* context)
 
 inline constexpr cds::UiCallbacks kCallbacks{OnServer, OnList, OnPicture, OnAudio, OnPictureMetadata};
 
-// Keeps the task busy: gives `started` when it runs, then waits for
-// `release`, or sleeps `sleepMsec` when there is none.
-class Hold final : public cds::DataReader::IAction {
-public:
-    Hold(u32 started, u32 release, u32 sleepMsec = 0)
-        : started_(started), release_(release), sleep_(sleepMsec) {}
-    void call() override {
-        if (started_) (void)OS_SemGive(started_);
-        if (release_)
-            (void)OS_SemTakeTrack(release_, OS_WAIT_FOREVER, __FILE__, __LINE__);
-        else
-            (void)OS_TaskDelayMsec(sleep_);
-    }
-
-private:
-    u32 started_;
-    u32 release_;
-    u32 sleep_;
-};
-
-// Posts a Hold and returns once the task runs it; Release lets it go.
-class HeldTask {
-public:
-    explicit HeldTask(cds::DataReader& facade)
-        : started_(OS_SemBCreate(0, 0)), release_(OS_SemBCreate(0, 0)) {
-        EXPECT_TRUE(facade.queueAction(new Hold(started_, release_)));
-        EXPECT_EQ(OS_SemTakeMsec(started_, 10000), 0) << "the task never took the hold";
-    }
-    ~HeldTask() {
-        Release();
-        (void)OS_SemDelete(started_);
-        (void)OS_SemDelete(release_);
-    }
-    void Release() {
-        if (!released_) (void)OS_SemGive(release_);
-        released_ = true;
-    }
-
-private:
-    u32 started_;
-    u32 release_;
-    bool released_ = false;
-};
+using held_task::HeldTask;
+using held_task::Hold;
 
 // Starts, and answers every request with a line naming it and the object.
 class FakeDlna : public cds::DlnaReader {

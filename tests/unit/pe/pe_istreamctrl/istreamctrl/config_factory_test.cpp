@@ -141,7 +141,7 @@ TEST_F(ConfigFactory, NotBuiltClassesFailLikeAFailedAllocation) {
         i32 type;
         const char* name;
     };
-    for (const Row row : {Row{14, "cPEConsumer_DIVX"}, Row{16, "cPEConsumer_ASF"}, Row{17, "cPEConsumer_BDAV"}}) {
+    for (const Row row : {Row{17, "cPEConsumer_BDAV"}}) {
         SCOPED_TRACE(row.type);
         ASSERT_EQ(peiStrmSetConsumerMaker(row.type, RealMaker(row.type)), MakeTestConsumer);
         LogCapture log;

@@ -34,10 +34,10 @@ TEST_F(EngineTest, InvalidCodesAreAnsweredWithNotSupported) {
 
 TEST_F(EngineTest, CommandsNotBuiltYetSaySoAndRefuse) {
     const std::pair<u32, const char*> rows[] = {
-        {54, "peiStrmDivxSubtitle"},       {55, "peiStrmDivxSubtitleCntl"},
-        {57, "peiStrmOpenDivxSubtitle"},   {58, "peiStrmCloseDivxSubtitle"},
-        {63, "peiStrmOpenCaptureVideoPS"}, {64, "peiStrmOpenCaptureVideoTS"},
-        {65, "peiStrmCloseCaptureVideo"},  {66, "peiStrmDecodeThumbnailImage"},
+        {63, "peiStrmOpenCaptureVideoPS"},
+        {64, "peiStrmOpenCaptureVideoTS"},
+        {65, "peiStrmCloseCaptureVideo"},
+        {66, "peiStrmDecodeThumbnailImage"},
     };
     for (const auto& [code, name] : rows) {
         LogCapture log;

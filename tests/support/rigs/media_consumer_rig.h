@@ -1,6 +1,7 @@
-// The repackaged-media consumer on the stand-in platform with its input
-// stream fed directly, as the reader would feed it, and the events it raised;
-// and the info messages a reader sends it.
+// A consumer of the media-file classes (the repackaged-media one by default,
+// the DivX and ASF ones) on the stand-in platform with its input stream fed
+// directly, as the reader would feed it, and the events it raised; and the
+// info messages a reader sends it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,11 +28,12 @@ struct Seen {
     tagPE_EVENT_STREAM_NOTICE notice{};
 };
 
-class MediaConsumerRig : public ConsumerPlatform {
+template <class Consumer>
+class ConsumerRigOf : public ConsumerPlatform {
 public:
     static constexpr i32 kInputDepth = 16;
 
-    explicit MediaConsumerRig(_tagPE_ISTREAMCTRL_INPUT inputNumber = PE_ISTREAMCTRL_INPUT_MAIN)
+    explicit ConsumerRigOf(_tagPE_ISTREAMCTRL_INPUT inputNumber = PE_ISTREAMCTRL_INPUT_MAIN)
         : ConsumerPlatform(standin::decode::Pacing::Free, 16, kPayloadBytes), inputNumber_(inputNumber) {
         payloadComplete = OS_SemBCreateNamed(0, 0, "test payload done");
         eventQueue = OS_MsgQCreate(50, sizeof(tagPE_CONSUMER_BDVD_EVENT), 0);
@@ -43,10 +45,10 @@ public:
         inputMemory_ = static_cast<u8*>(OS_MemAlloc(kInputDepth * kStreamMessageSize));
         input = new cStream;
         EXPECT_EQ(input->Initialize(inputMemory_, kStreamMessageSize, kInputDepth, "PE_INPUT"), 0);
-        consumer = new cPEConsumer_REPACKAGED_MEDIA;
+        consumer = new Consumer;
         config = {inputNumber, playback, mutex, bufferStream, bufferMemory_, eventQueue, payloadComplete};
     }
-    ~MediaConsumerRig() {
+    ~ConsumerRigOf() {
         if (consumer->m_ConsumerState.load() != 0) consumer->Reset();
         delete consumer;
         if (playback) bdvd_playback_close(playback);
@@ -55,8 +57,8 @@ public:
         OS_MsgQDelete(eventQueue);
         OS_SemDelete(payloadComplete);
     }
-    MediaConsumerRig(const MediaConsumerRig&) = delete;
-    MediaConsumerRig& operator=(const MediaConsumerRig&) = delete;
+    ConsumerRigOf(const ConsumerRigOf&) = delete;
+    ConsumerRigOf& operator=(const ConsumerRigOf&) = delete;
 
     void Start() {
         ASSERT_EQ(consumer->Configure(&config), PE_SUCCESS);
@@ -93,12 +95,12 @@ public:
     bdvd_playback* playback = nullptr;
     cStream* bufferStream = nullptr;
     cStream* input = nullptr;
-    cPEConsumer_REPACKAGED_MEDIA* consumer = nullptr;
+    Consumer* consumer = nullptr;
     _tagPE_CONSUMER_CONFIG_INFO config{};
 
 private:
     static u32 Hook(void* context, u64 event, void* data, _tagPE_ISTREAMCTRL_INPUT) {
-        auto* self = static_cast<MediaConsumerRig*>(context);
+        auto* self = static_cast<ConsumerRigOf*>(context);
         Seen s{event};
         if (event == PE_EVENT_MEDIA_HEADER && data) std::memcpy(&s.header, data, sizeof s.header);
         if (event == PE_EVENT_STREAM_NOTICE && data)
@@ -113,6 +115,8 @@ private:
     mutable std::mutex m_;
     std::vector<Seen> seen_;
 };
+
+using MediaConsumerRig = ConsumerRigOf<cPEConsumer_REPACKAGED_MEDIA>;
 
 // A Matroska file with a video track and `subtitles` text tracks.
 inline Info FileRecord(u32 subtitles) {
