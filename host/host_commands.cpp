@@ -36,6 +36,7 @@ enum class Arg : u8 {
     kColour,   // required colour key name: the command's parameter 0 to 3
     kSave,     // required "save"
     kLibrary,  // the media library's: the row's code is the HostLibraryCall word
+    kSource,   // required URL or file path, optional milliseconds
 };
 enum class Action : u8 {
     kEngine,
@@ -61,6 +62,9 @@ enum class Action : u8 {
     kLibrary,
     kAnswer,
     kFirmware,
+    kPush,
+    kPushPts,
+    kPushStop,
     kQuit,
     kHelp
 };
@@ -73,7 +77,7 @@ struct Row {
     const char* help;
 };
 
-constexpr std::array<Row, 66> kCommands{{
+constexpr std::array<Row, 69> kCommands{{
     {"play", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PLAY,
      "play (with nothing navigating: close the tray)"},
     {"stop", Arg::kNone, Action::kEngine, ZEBU_COMMAND_STOP, "stop playback"},
@@ -172,6 +176,12 @@ constexpr std::array<Row, 66> kCommands{{
      "prints a \"server added\" or \"server removed\" line"},
     {"servers", Arg::kLibrary, Action::kLibrary, static_cast<u32>(HostLibraryCall::Word::kServers),
      "servers: list the media servers found, numbered like browse entries (browse N lists one)"},
+    {"push", Arg::kSource, Action::kPush, 0,
+     "push URL|PATH [MS]: stream a URL (one HTTP transfer) or a file into the push playback device and "
+     "play it to its end (default 60000 ms); for transport and program streams and MP3: containers that "
+     "need seeks (AVI, MP4 with its index at the end) play through the video and music navigators"},
+    {"push-pts", Arg::kNone, Action::kPushPts, 0, "print the pushed stream's presentation time stamp"},
+    {"push-stop", Arg::kNone, Action::kPushStop, 0, "flush and close the push playback device"},
     {"help", Arg::kNone, Action::kHelp, 0, "this list and the settings"},
     {"quit", Arg::kNone, Action::kQuit, 0, "shut down"},
     {"exit", Arg::kNone, Action::kQuit, 0, "shut down"},
@@ -458,6 +468,18 @@ bool HostParseCommandWords(const std::vector<std::string>& words, std::vector<Ho
                 ++i;
                 break;
             }
+            case Arg::kSource:
+                if (!more) {
+                    error = word + ": needs a URL or a file path";
+                    return false;
+                }
+                c.path = words[++i];
+                c.arg = 60000;
+                if (i + 1 < words.size() && HostNumber(words[i + 1])) {
+                    c.hasArg = true;
+                    c.arg = *HostNumber(words[++i]);
+                }
+                break;
             case Arg::kLibrary:
                 if (!HostParseLibraryCall(static_cast<HostLibraryCall::Word>(row->code), words, i, c.library,
                                           error))
@@ -648,6 +670,22 @@ HostResult HostRunCommand(const HostCommand& c, HostSession& s) {
                 return HostResult::kFailed;
             }
             return s.library->Run(c.library) ? HostResult::kDone : HostResult::kFailed;
+        case Action::kPush:
+        case Action::kPushPts:
+        case Action::kPushStop:
+            if (!s.push) {
+                HostError(c.word + ": the host has no push client");
+                return HostResult::kFailed;
+            }
+            if (row.action == Action::kPush)
+                return s.push->Run(c.path, c.arg, engine, s.stop) ? HostResult::kDone : HostResult::kFailed;
+            if (row.action == Action::kPushPts)
+                return s.push->PrintPts() ? HostResult::kDone : HostResult::kFailed;
+            if (!s.push->Stop(engine)) {
+                HostError("push-stop: nothing is pushed");
+                return HostResult::kFailed;
+            }
+            return HostResult::kDone;
         case Action::kQuit:
             return HostResult::kQuit;
     }

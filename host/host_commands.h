@@ -8,6 +8,7 @@
 
 #include "host_library.h"
 #include "host_position.h"
+#include "host_push.h"
 #include "host_settings.h"
 #include "util/types.h"
 
@@ -21,7 +22,7 @@ struct HostCommand {
     bool saved = false;   // "start [FORMAT] saved": at the location `location save` kept
     u32 arg = 0;
     u32 arg2 = 0;             // "cmd CODE PARAM": the parameter
-    std::string path;         // "png LAYER PATH"
+    std::string path;         // "png LAYER PATH", "push URL|PATH"
     HostSettingCall setting;  // "set" and "get"
     HostLibraryCall library;  // "browse", "meta", "picture", "item-info"
 };
@@ -34,13 +35,14 @@ std::string HostCommandHelp();
 
 struct HostSession {
     cMetaNav* engine = nullptr;
-    bool disc = false;              // a disc is in the drive
-    u32 usbMedium = 8;              // the medium the USB folder was mounted as, 8 none
-    std::function<bool()> stop;     // true once the host is to shut down
-    size_t mark = 0;                // events before the last command that was not an await
-    HostPositionWatch position;     // printed while waiting
-    std::vector<u8> savedLocation;  // kept by "location save"
+    bool disc = false;               // a disc is in the drive
+    u32 usbMedium = 8;               // the medium the USB folder was mounted as, 8 none
+    std::function<bool()> stop;      // true once the host is to shut down
+    size_t mark = 0;                 // events before the last command that was not an await
+    HostPositionWatch position;      // printed while waiting
+    std::vector<u8> savedLocation;   // kept by "location save"
     HostLibrary* library = nullptr;  // the media library's words; null: not made
+    HostPush* push = nullptr;        // the push client's words; null: not made
 };
 
 enum class HostResult { kDone, kFailed, kQuit };

@@ -216,6 +216,7 @@ int main(int argc, char** argv) {
     if (!options.net.empty()) HostUseNetwork(options.net);
     auto* library = new HostLibrary();
     auto* engine = new cMetaNav();
+    HostPush push;
     if (engine->Initialize(tag_METANAV_INIT_STRUCT{0}) != 0) {
         HostError("the engine failed to initialise (see its log above)");
         status = 1;
@@ -224,6 +225,7 @@ int main(int argc, char** argv) {
         HostSession session;
         session.engine = engine;
         session.library = library;
+        session.push = &push;
         session.disc = !options.disc.empty();
         session.stop = &StopRequested;
         session.position.PrintTimes(options.times);
@@ -263,6 +265,8 @@ int main(int argc, char** argv) {
     if (g_terminated) status = 1;
     // A standby in progress holds the command task: wake the box so the engine can stop.
     if (standin::powerdev::StandbyWaiting()) standin::powerdev::Wake(POWER_EVENT_TIMER);
+    // A push still playing ends before the engine goes.
+    if (push.active()) (void)push.Stop(*engine);
     delete engine;
     // The engine's sounds are closed: nothing more reaches the file.
     if (!options.wav.empty()) {

@@ -104,6 +104,7 @@ metanav_test_module(unit/usrapi)
 metanav_test_module(unit/util)
 metanav_test_module(unit/xsub)
 metanav_test_module(unit/dst)
+metanav_test_module(unit/playback_device)
 
 # ---- stand-in platform, host, fixture writers
 metanav_test_module(unit/platform/bdj)

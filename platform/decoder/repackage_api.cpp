@@ -12,6 +12,7 @@
 #include "decoder/bdvd_repackage.h"
 #include "decoder/repackage_control_script.h"
 #include "repackage_by_name.h"
+#include "repackage_fed.h"
 #include "repackage_libav.h"
 #include "repackage_object.h"
 
@@ -112,6 +113,7 @@ bdvd_repackage_api* bdvd_repackage_api_bmedia_open(const bdvd_repackage_bmedia_o
     if (!params) return nullptr;
     if (standin::RepackageScriptDetect(params->io.read ? &params->io : nullptr, params->file_name))
         return standin::RepackageScriptOpen(params);
+    if (standin::IsFedOpen(*params)) return standin::OpenFedEngine(*params);
     standin::Repackager* r = standin::OpenDemuxer(*params);
     return r ? r->api() : nullptr;
 }

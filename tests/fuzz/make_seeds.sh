@@ -729,6 +729,9 @@ for file in "$fixtures"/media/*/*; do
     *.m4a) { head -c 4096 "$file"; tail -c $((kMaxSeed - 4096)) "$file"; } | seed repackage_fuzz "$name-tail" ;;
     *.mkv) head -c $kMaxSeed "$file" | seed ebml_walk_fuzz "$name" ;;
   esac
+  # The push device's ring reads take a media file's head as a ring layout
+  # and a run of reads and seeks.
+  head -c 4096 "$file" | seed playback_ring_fuzz "$name"
 done
 [[ -n $(ls "$work/ebml_walk_fuzz" 2>/dev/null) ]] || { echo "make_seeds: no Matroska file in $fixtures/media" >&2; exit 1; }
 # The fixture's font is larger than a seed: mkvmerge writes the subtitle

@@ -315,6 +315,18 @@ private:
     bool made_ = false;
 };
 
+// Python's own file server over the served folder, as the README's examples
+// run it: `python3 -m http.server --bind 127.0.0.1 --directory DIR PORT`.
+class PythonHttpServer : public ServerBase {
+public:
+    PythonHttpServer() : ServerBase("pythonhttp") {
+        Launch("python3", [&](int port) {
+            return std::vector<std::string>{"python3",   "-m",          "http.server", "--bind",
+                                            "127.0.0.1", "--directory", root_,         std::to_string(port)};
+        });
+    }
+};
+
 // The fault server's behaviours, by the path's first part; the rest of the
 // path names a file of the served folder:
 //   /plain/F       as a server should: ranges honoured (206), lengths given
@@ -330,6 +342,8 @@ private:
 //   /ignorerange/F 200 and the whole file, whatever the range
 //   /emptyrange/F  HEAD without a length; a ranged GET 200 with no body, a
 //                  GET without a range the whole file
+//   /refuserange/F HEAD without a length; a ranged GET 406 with a page, a GET
+//                  without a range the whole file
 class FaultServer : public ServerBase {
 public:
     FaultServer() : ServerBase("faultserver") {

@@ -14,8 +14,10 @@
 #include "util/env.h"
 #include "util/log.h"
 
+// The push playback device opens the display itself when no engine did,
+// from a host thread of its own.
+std::atomic<bdvd_display*> WexaDisplay{nullptr};
 extern "C" {
-bdvd_display* WexaDisplay = nullptr;
 bdvd_display* WexaDisplay1 = nullptr;
 bdvd_decode_window* WexaDecodeWindowDisplay1 = nullptr;
 struct _IDirectFB* pDfb = nullptr;

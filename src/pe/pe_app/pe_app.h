@@ -61,11 +61,14 @@ enum : u32 {
     PE_PAYLOAD_BUFFER_KIND = 11
 };
 
+// Platform display 1 (primary). Written by PECreate/PEDelete, and by the push
+// playback device when no engine opened it; its readers load it.
+extern std::atomic<bdvd_display*> WexaDisplay;
+
 extern "C" {
 
 // Process-wide state of the engine object. Written by PECreate/PEDelete on
 // the engine core's thread, before and after any task that reads them.
-extern bdvd_display* WexaDisplay;                     // platform display 1 (primary)
 extern bdvd_display* WexaDisplay1;                    // platform display 2 (secondary)
 extern bdvd_decode_window* WexaDecodeWindowDisplay1;  // decode window 3, on WexaDisplay1
 extern struct _IDirectFB* pDfb;                       // the platform's graphics extension

@@ -498,15 +498,30 @@ TEST(RepackageParse, RefusesWhatItDoesNotPlay) {
 
 namespace {
 
-// A caller without I/O callbacks pushes the file in order (the push device's
-// way): the same output as a play that asks for its bytes.
-TEST(RepackagePush, PushedBytesPlayAsRequestedOnes) {
-    for (const char* file : {"video/clip.mpg", "video/clip.ts", "music/tone.mp3"}) {
-        SCOPED_TRACE(file);
-        const std::string path = Media(file);
+// A caller without I/O callbacks or a file name pushes the stream in order
+// (the push device's way): one buffer is held at a time and a feed while it
+// is held is refused; each buffer goes back once the receiver has taken its
+// last byte, in whatever parts it takes them; the bytes go on in the playback
+// channel's own framing, as they came for program and transport streams and
+// MPEG audio without the ID3 tags before and after its frames. A container that
+// needs seeks is refused at the open.
+TEST(RepackagePush, PushedBytesGoOnInOrderOneBufferAtATime) {
+    struct Row {
+        const char* file;
+        bool plays;
+    };
+    for (const Row& row :
+         {Row{"video/clip.mpg", true}, Row{"video/clip.ts", true}, Row{"music/tone.mp3", true},
+          Row{"video/clip.avi", false}, Row{"video/clip.mkv", false}}) {
+        SCOPED_TRACE(row.file);
+        const std::string path = Media(row.file);
+        bdvd_repackage_parse_params pp;
+        bdvd_repackage_init_parse_params(&pp);
+        pp.file_name = path.c_str();
         bdvd_repackage_header h{};
-        const std::vector<u8> pulled = PlayFrom(path, 0, 0, &h);
+        ASSERT_EQ(bdvd_repackage_parse_header(&pp, &h), 0);
         Player player;
+        player.takeAtMost = 7000;
         bdvd_repackage_bmedia_open_params op;
         bdvd_repackage_init_bmedia_open_params(&op);
         op.callback = Player::Callback;
@@ -514,25 +529,40 @@ TEST(RepackagePush, PushedBytesPlayAsRequestedOnes) {
         op.media_type = h.media_type;
         op.header = &h;
         bdvd_repackage_api* r = bdvd_repackage_api_bmedia_open(&op);
+        if (!row.plays) {
+            EXPECT_EQ(r, nullptr);
+            continue;
+        }
         ASSERT_NE(r, nullptr);
         ASSERT_EQ(r->start(r), 0);
-        const std::vector<u8> bytes = media::ReadFile(path);
+        std::vector<u8> bytes = media::ReadFile(path);
         int calls = 0;
+        u8 other = 0;
         for (size_t at = 0; at < bytes.size() && !player.finished; at += 20000) {
             const size_t n = std::min<size_t>(20000, bytes.size() - at);
             void* buf = std::malloc(n);
             std::memcpy(buf, bytes.data() + at, n);
             player.outstanding.insert(buf);
             ASSERT_EQ(r->feed(r, buf, static_cast<u32>(n), 0), 0);
+            EXPECT_NE(r->feed(r, &other, 1, 0), 0) << "a second buffer while one is held";
             ASSERT_TRUE(player.Pump(r, false, &calls));
+            EXPECT_TRUE(player.outstanding.empty()) << "the buffer went back once taken";
         }
         ASSERT_TRUE(player.Pump(r, true, &calls));
         EXPECT_TRUE(player.finished);
         EXPECT_TRUE(player.requests.empty()) << "a pushed play asks for nothing";
-        EXPECT_TRUE(player.output == pulled);
+        if (h.media_type == bdvd_repackage_media_mp3) {
+            ASSERT_EQ(std::string(bytes.begin(), bytes.begin() + 3), "ID3");
+            const size_t tag =
+                10 + (size_t{bytes[6]} << 21 | size_t{bytes[7]} << 14 | size_t{bytes[8]} << 7 | bytes[9]);
+            bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(tag));
+            ASSERT_EQ(bytes[0], 0xFF) << "a frame follows the tag";
+            ASSERT_EQ(std::string(bytes.end() - 128, bytes.end() - 125), "TAG");
+            bytes.resize(bytes.size() - 128);
+        }
+        EXPECT_TRUE(player.output == bytes) << player.output.size() << " bytes out of " << bytes.size();
         r->stop(r);
         r->close(r);
-        EXPECT_TRUE(player.outstanding.empty());
     }
 }
 
