@@ -821,6 +821,21 @@ clip="$fixtures/media/video/clip.mpg"
   printf '\x01\x00\x00\x04\x00\x00'
 } | seed pcktzr_parser_list_fuzz media_pushes
 
+# The DVD-VR prefetcher's plays over the ntsc disc's first movie sectors
+# (vrm_prefetch_fuzz.cpp gives the choice bytes): a straight range, and walks
+# forward and backward over the first three VOBUs of its map, each entry its
+# first-reference byte and its start sector as the disc's listing gives them.
+movie="$fixtures/dvdvr/ntsc/DVD_RTAV/VR_MOVIE.VRO"
+[[ -f $movie ]] || { echo "make_seeds: $movie is missing: build the 'fixtures' target" >&2; exit 1; }
+vrm_entries=$(awk '$1 == "vobu" && $2 == 1 && $3 < 64 { printf "\\x%02x\\x%02x\\x%02x", $5, $3 % 256, int($3 / 256) }' \
+  "$fixtures/dvdvr/ntsc.txt")
+vrm_count=$(awk '$1 == "vobu" && $2 == 1 && $3 < 64' "$fixtures/dvdvr/ntsc.txt" | wc -l)
+{ printf '\x00\x00\x00\x3f'; head -c 61440 "$movie"; } | seed vrm_prefetch_fuzz straight
+for choice in 01 07 03; do
+  { printf "\\x$choice\\x$(printf %02x "$vrm_count")\\x00\\x3f$vrm_entries"; head -c 61440 "$movie"; } |
+    seed vrm_prefetch_fuzz "walk-$choice"
+done
+
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do
   md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --

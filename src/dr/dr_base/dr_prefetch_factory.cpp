@@ -7,6 +7,7 @@
 #include "dr/dr_prefetch_dvd/dr_prefetch_dvd.h"
 #include "dr/dr_prefetch_repackaged_pes/dr_prefetch_repackaged_pes.h"
 #include "dr/dr_prefetch_vcd/dr_prefetch_vcd.h"
+#include "dr/dr_prefetch_vrm/dr_prefetch_vrm.h"
 #include "util/maker_table.h"
 
 namespace {
@@ -22,7 +23,7 @@ constexpr std::array<DRPrefetchMaker, kPrefetchClasses> kBuiltIn = [] {
     row[kPrefetchClassRepackagedMedia] = &DRPrefetch_REPACKAGED_MEDIA::Make;
     row[kPrefetchClassDIVX] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_DIVX">;
     row[kPrefetchClassASF] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_ASF">;
-    row[kPrefetchClassVRM] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_VRM">;
+    row[kPrefetchClassVRM] = &DRPrefetch_VRM::Make;
     row[kPrefetchClassBDAV] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_BDAV">;
     return row;
 }();

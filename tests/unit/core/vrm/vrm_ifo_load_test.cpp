@@ -3,13 +3,15 @@
 // nothing open.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/vrm/vrm_ifo.h"
 #include "core/vrm/vrm_spm.h"
 #include "drive/drive_control.h"
 #include "os/os.h"
 #include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"
-#include "vr_sample.h"
+#include "vr_records.h"
 
 namespace vrm_test {
 namespace {
@@ -42,8 +44,8 @@ void ExpectSummary(const IFO_PGPL_INFO& s, const Summary& want, const std::strin
 constexpr u64 kStills525 = 720000;
 
 TEST_F(VrmIfoLoad, SampleLoadsUnderBothPreferences) {
-    VrImage v = Sample();
-    disc.write(v.bytes());
+    const dvdvr::Image v = dvdvr::writeIfo(Sample());
+    disc.write(v.bytes);
     struct Row {
         u32 pref;
         Summary pg[3];
@@ -93,9 +95,9 @@ TEST_F(VrmIfoLoad, StillSumFollowsTheTvSystem) {
         u64 ticks;
     } rows[] = {{0x00, 720000}, {0x10, 774000}, {0x20, 774000}, {0xCF, 720000}};
     for (const auto& r : rows) {
-        VrImage v = Sample();
-        v.sSti[0][0] = r.byte0;
-        disc.write(v.bytes());
+        dvdvr::Ifo v = Sample();
+        v.stillStis[0][0] = r.byte0;
+        disc.write(Bytes(v));
         VRM_SPM_SetParam(IFO_ERASED_PREF, 0);
         ASSERT_EQ(VRM_IFO_Init(), 0u);
         EXPECT_EQ(gsIfoHandle.asPgInfo[2].ullTotalDuration, r.ticks) << "byte 0 " << int(r.byte0);
@@ -105,10 +107,10 @@ TEST_F(VrmIfoLoad, StillSumFollowsTheTvSystem) {
 }
 
 TEST_F(VrmIfoLoad, SVobStiAttributesArePackedFromBitZero) {
-    VrImage v = Sample();
+    dvdvr::Ifo v = Sample();
     // Eleven fields of 2, 2, 2, 4, 3, 3, 3, 5, 2, 2, 4 bits, each 1.
-    v.sSti[0] = {0x54, 0x49, 0x21, 0x51};
-    disc.write(v.bytes());
+    v.stillStis[0] = {0x54, 0x49, 0x21, 0x51};
+    disc.write(Bytes(v));
     ASSERT_EQ(VRM_IFO_Init(), 0u);
     u32 want = 0, shift = 0;
     for (u32 w : {2, 2, 2, 4, 3, 3, 3, 5, 2, 2, 4}) want |= 1u << shift, shift += w;
@@ -116,7 +118,7 @@ TEST_F(VrmIfoLoad, SVobStiAttributesArePackedFromBitZero) {
 }
 
 TEST_F(VrmIfoLoad, ErasedPreferenceRoundTripEqualsAFreshLoad) {
-    disc.write(Sample().bytes());
+    disc.write(Bytes(Sample()));
     VRM_SPM_SetParam(IFO_ERASED_PREF, 1);
     ASSERT_EQ(VRM_IFO_Init(), 0u);
     IFO_PGPL_INFO pg[3], pl;
@@ -135,8 +137,8 @@ TEST_F(VrmIfoLoad, ErasedPreferenceRoundTripEqualsAFreshLoad) {
 }
 
 TEST_F(VrmIfoLoad, ABackupAloneOrACutPrimaryServes) {
-    VrImage v = Sample();
-    const std::vector<u8> full = v.bytes();
+    const dvdvr::Image v = dvdvr::writeIfo(Sample());
+    const std::vector<u8>& full = v.bytes;
     const std::vector<u8> cut(full.begin(), full.begin() + v.layout.orgPgci + 200);
     struct Row {
         const char* what;
@@ -161,8 +163,8 @@ TEST_F(VrmIfoLoad, NoFileAtAllFailsWithOne) {
 }
 
 TEST_F(VrmIfoLoad, ACutFileWithoutBackupFailsAndReleasesEverything) {
-    VrImage v = Sample();
-    std::vector<u8> full = v.bytes();
+    const dvdvr::Image v = dvdvr::writeIfo(Sample());
+    std::vector<u8> full = v.bytes;
     full.resize(v.layout.orgPgci + 200);
     VrDisc d;
     TempRoot::Write(d.root().host("/mnt/cdrom/DVD_RTAV/VR_MANGR.IFO"), full);
@@ -179,58 +181,60 @@ TEST_F(VrmIfoLoad, ACutFileWithoutBackupFailsAndReleasesEverything) {
 TEST_F(VrmIfoLoad, MalformedTablesAreRefused) {
     struct Row {
         const char* what;
-        void (*make)(VrImage&);
+        void (*make)(dvdvr::Ifo&);
         bool patchCells;  // the ORG_PGCI header names one cell fewer than the programs hold
         u32 result;
         const char* line;
     };
     const Row rows[] = {
-        {"64 M_VOB_STI", [](VrImage& v) { v.mSti.resize(64); }, false, 0, ""},
-        {"65 M_VOB_STI", [](VrImage& v) { v.mSti.resize(65); }, false, 2,
+        {"64 M_VOB_STI", [](dvdvr::Ifo& v) { v.movieStis.resize(64); }, false, 0, ""},
+        {"65 M_VOB_STI", [](dvdvr::Ifo& v) { v.movieStis.resize(65); }, false, 2,
          "ifoReadMVobSti() Failed : M_VOB_STI number exceeds the max value  65"},
-        {"64 S_VOB_STI", [](VrImage& v) { v.sSti.resize(64); }, false, 0, ""},
-        {"65 S_VOB_STI", [](VrImage& v) { v.sSti.resize(65); }, false, 2,
+        {"64 S_VOB_STI", [](dvdvr::Ifo& v) { v.stillStis.resize(64); }, false, 0, ""},
+        {"65 S_VOB_STI", [](dvdvr::Ifo& v) { v.stillStis.resize(65); }, false, 2,
          "ifoReadSVobSti() Failed: S_VOB_STI number exceeds the max value  65"},
-        {"65 S_AA_STI", [](VrImage& v) { v.aaSti.resize(65); }, false, 2,
+        {"65 S_AA_STI", [](dvdvr::Ifo& v) { v.audioStis.resize(65); }, false, 2,
          "ifoReadSVobSti() Failed: S_AA_STI number exceeds the max value  65"},
-        {"99 programs", [](VrImage& v) { v.programs.resize(99); }, false, 0, ""},
-        {"100 programs", [](VrImage& v) { v.programs.resize(100); }, false, 2,
+        {"99 programs", [](dvdvr::Ifo& v) { v.programs.resize(99); }, false, 0, ""},
+        {"100 programs", [](dvdvr::Ifo& v) { v.programs.resize(100); }, false, 2,
          "ifoReadOrgPgc() Failed: program number exceeds the max value  100"},
         {"100 playlists",
-         [](VrImage& v) {
-             v.playlists.resize(100);
+         [](dvdvr::Ifo& v) {
+             v.playlists.resize(100, v.playlists[0]);
              v.udPgcs.resize(100);
          },
          false, 2, "ifoReadPlSrpt() Failed: playlist number exceeds the max value  100"},
-        {"UD_PGC count unlike the playlists", [](VrImage& v) { v.udPgcs.push_back({}); }, false, 2,
+        {"UD_PGC count unlike the playlists", [](dvdvr::Ifo& v) { v.udPgcs.push_back({}); }, false, 2,
          "VRM_IFO_Init(): ifoReadUdPgc() API Failed  2"},
         {"S_AA_STI without any S_VOGI",
-         [](VrImage& v) {
-             v.groups.clear();
-             v.audio.clear();
+         [](dvdvr::Ifo& v) {
+             v.stillFile = v.audioFile = false;
+             v.stillGroups.clear();
+             v.audioGroups.clear();
              v.programs.pop_back();
          },
          false, 2, "S_AA_STI without any S_VOGI"},
-        {"program cells past the header", [](VrImage&) {}, true, 2,
+        {"program cells past the header", [](dvdvr::Ifo&) {}, true, 2,
          "ifoReadOrgPgc() Failed: program cells exceed the cell search pointers"},
-        {"M_VOBI number past its table", [](VrImage& v) { v.programs[0].cells[0].table = 3; }, false, 2,
+        {"M_VOBI number past its table", [](dvdvr::Ifo& v) { v.programs[0].cells[0].vob = 3; }, false, 2,
          "ifoReadMVobi(): M_VOBI number 3 out of range"},
-        {"S_VOGI number 0", [](VrImage& v) { v.programs[2].cells[0].table = 0; }, false, 2,
+        {"S_VOGI number 0", [](dvdvr::Ifo& v) { v.programs[2].cells[0].vob = 0; }, false, 2,
          "ifoReadSVogGi(): S_VOGI number 0 out of range"},
-        {"still past its group", [](VrImage& v) { v.programs[2].cells[0].last = 4; }, false, 2,
+        {"still past its group", [](dvdvr::Ifo& v) { v.programs[2].cells[0].lastStill = 4; }, false, 2,
          "ifoStillSum(): still 1 .. 4 outside the group of 3"},
-        {"audio entry past its group", [](VrImage& v) { v.groups[0].stills[2].aaEntry = 2; }, false, 2,
-         "ifoStillSum(): audio entry 2 outside S_AAGI 1"},
-        {"S_AAGI number 0", [](VrImage& v) { v.groups[0].stills[2].aagi = 0; }, false, 2,
+        {"audio entry past its group", [](dvdvr::Ifo& v) { v.stillGroups[0].stills[2].audioUnit = 2; }, false,
+         2, "ifoStillSum(): audio entry 2 outside S_AAGI 1"},
+        {"S_AAGI number 0", [](dvdvr::Ifo& v) { v.stillGroups[0].stills[2].audioGroup = 0; }, false, 2,
          "ifoReadSAagGi(): S_AAGI number 0 out of range"},
-        {"S_VOB_STI number 0", [](VrImage& v) { v.groups[0].sti = 0; }, false, 2,
+        {"S_VOB_STI number 0", [](dvdvr::Ifo& v) { v.stillGroups[0].sti = 0; }, false, 2,
          "ifoStillSum(): S_VOB_STI number 0 out of range"},
     };
     for (const Row& r : rows) {
-        VrImage v = Sample();
+        dvdvr::Ifo v = Sample();
         r.make(v);
-        std::vector<u8> bytes = v.bytes();
-        if (r.patchCells) bytes[v.layout.orgPgci + 3] -= 1;
+        const dvdvr::Image image = dvdvr::writeIfo(v);
+        std::vector<u8> bytes = image.bytes;
+        if (r.patchCells) bytes[image.layout.orgPgci + 3] -= 1;
         VrDisc d;
         d.write(bytes);
         VRM_SPM_SetParam(IFO_ERASED_PREF, 0);
@@ -248,13 +252,14 @@ TEST_F(VrmIfoLoad, MalformedTablesAreRefused) {
 // The IFO's sectors fail from its second sector on: those reads come from
 // the backup (which differs there), the first sector's from the IFO.
 TEST_F(VrmIfoLoad, FailedSectorsAreReadFromTheBackup) {
-    VrImage v = Sample();
-    v.mSti.resize(30);  // puts the program tables past the first sector
-    std::vector<u8> ifo = v.bytes();
+    dvdvr::Ifo records = Sample();
+    records.movieStis.resize(30);  // puts the program tables past the first sector
+    const dvdvr::Image v = dvdvr::writeIfo(records);
+    std::vector<u8> ifo = v.bytes;
     ASSERT_GT(v.layout.orgPgci, 2048u);
     std::vector<u8> bup = ifo;
     bup[IFO_VMGI_CHAR_SET] = 0x22;
-    bup[v.layout.pgInfo(0) + 134] = 0x99;
+    bup[ProgramEntry(v.layout, 0) + 134] = 0x99;
     TempRoot tree("vrtree");
     TempRoot::Write(tree.dir() + "/disc/DVD_RTAV/VR_MANGR.IFO", ifo);
     TempRoot::Write(tree.dir() + "/disc/DVD_RTAV/VR_MANGR.BUP", bup);

@@ -2,24 +2,25 @@
 // numbering, and the durations of entry-point and bookmark sections.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "core/vrm/vrm_ifo.h"
 #include "core/vrm/vrm_spm.h"
 #include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"
-#include "vr_sample.h"
+#include "vr_records.h"
 
 namespace vrm_test {
 namespace {
 
 class VrmIfoQuery : public ::testing::Test {
 protected:
-    void load(u32 pref, VrImage v = Sample()) {
+    void load(u32 pref, const dvdvr::Ifo& v = Sample()) {
         EXPECT_EQ(VRM_IFO_Deinit(), 0u);
         VRM_SPM_Init();
         VRM_SPM_SetParam(IFO_ERASED_PREF, pref);
-        disc.write(v.bytes());
+        disc.write(Bytes(v));
         ASSERT_EQ(VRM_IFO_Init(), 0u);
     }
     void TearDown() override {
@@ -78,13 +79,13 @@ TEST_F(VrmIfoQuery, BookmarkTexts) {
 }
 
 TEST_F(VrmIfoQuery, CellNumberingAndStreamInformation) {
-    VrImage v = Sample();
-    Cell m{.table = 1, .start = 0, .end = 9};
-    v.programs = {{.cells = {m, m, m}}, {.cells = {m, m}}, {.cells = {m, m, m, m}}};
-    v.programs[2].cells[1] = Cell{.still = true, .table = 1, .first = 1, .last = 3};
-    v.groups[0].stills[0] = {.type = 3, .audioFields = 10, .aagi = 1};
-    v.audio[0].sti = 7;
-    v.vobs[0].sti = 1;
+    dvdvr::Ifo v = Sample();
+    const dvdvr::Cell m = Movie(1, 0, 9);
+    v.programs = {Program({m, m, m}), Program({m, m}), Program({m, m, m, m})};
+    v.programs[2].cells[1] = Stills(1, 1, 3);
+    v.stillGroups[0].stills[0] = {.type = 3, .audioFields = 10, .audioGroup = 1};
+    v.audioGroups[0].sti = 7;
+    v.movieVobs[0].sti = 1;
     load(1, v);
     const u16 want[] = {1, 1, 4, 6};
     for (u8 p = 0; p <= 3; ++p) {
@@ -117,24 +118,22 @@ TEST_F(VrmIfoQuery, CellNumberingAndStreamInformation) {
 //  6: the sample's still cell (an entry point on still 1), its middle still erased;
 //  7: one movie cell 0 .. 90000 without entry points;
 //  8: one cell 0 .. 900000 whose first entry point is at 180000.
-VrImage Durations(bool pal) {
-    VrImage v = Sample();
-    if (pal) v.mSti[0][0] = 0x10;
-    v.groups[0].stills[1].erased = true;
-    auto movie = [](u32 end, std::vector<Ep> eps, u32 start = 0) {
-        return Cell{.table = 1, .start = start, .end = end, .eps = eps};
-    };
+dvdvr::Ifo Durations(bool pal) {
+    dvdvr::Ifo v = Sample();
+    if (pal) v.movieStis[0][0] = 0x10;
+    v.stillGroups[0].stills[1].erased = true;
+    auto movie = [](u32 end, std::vector<dvdvr::EntryPoint> eps) { return Movie(1, 0, end, std::move(eps)); };
     const u32 big = 0xF0000000u;
     v.programs = {
-        {.cells = {movie(900000, {{0, 0, ""}, {1, 270000, "b"}, {0, 630000, ""}})}},
-        {.cells = {movie(900000, {{1, 0, "a"}, {1, 630000, "b"}})}},
-        {.cells = {movie(90000u * 3661 + 45000, {{0, 0, ""}})}},
-        {.cells = {movie(90000, {{1, 0, "a"}}), movie(90000, {}), movie(180000, {}),
-                   movie(90000, {{1, 0, "b"}})}},
-        {.cells = {movie(big, {{1, 0, "a"}}), movie(big, {})}},
-        {.cells = {Cell{.still = true, .table = 1, .first = 1, .last = 3, .eps = {{0, 1, ""}}}}},
-        {.cells = {movie(90000, {})}},
-        {.cells = {movie(900000, {{0, 180000, ""}})}},
+        Program({movie(900000, {Ep(0), Mark(270000, "b"), Ep(630000)})}),
+        Program({movie(900000, {Mark(0, "a"), Mark(630000, "b")})}),
+        Program({movie(90000u * 3661 + 45000, {Ep(0)})}),
+        Program({movie(90000, {Mark(0, "a")}), movie(90000, {}), movie(180000, {}),
+                 movie(90000, {Mark(0, "b")})}),
+        Program({movie(big, {Mark(0, "a")}), movie(big, {})}),
+        Program({Stills(1, 1, 3, {StillEp(1)})}),
+        Program({movie(90000, {})}),
+        Program({movie(900000, {Ep(180000)})}),
     };
     return v;
 }

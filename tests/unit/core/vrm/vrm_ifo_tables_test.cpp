@@ -9,17 +9,17 @@
 #include "core/vrm/vrm_spm.h"
 #include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"
-#include "vr_sample.h"
+#include "vr_records.h"
 
 namespace vrm_test {
 namespace {
 
 class VrmIfoTables : public ::testing::Test {
 protected:
-    void load(u32 pref, VrImage v = Sample()) {
+    void load(u32 pref, const dvdvr::Ifo& v = Sample()) {
         VRM_SPM_Init();
         VRM_SPM_SetParam(IFO_ERASED_PREF, pref);
-        disc.write(v.bytes());
+        disc.write(Bytes(v));
         ASSERT_EQ(VRM_IFO_Init(), 0u);
     }
     void TearDown() override {
@@ -67,8 +67,8 @@ TEST_F(VrmIfoTables, MovieCellWithEntryPointsAndItsVob) {
 }
 
 TEST_F(VrmIfoTables, VobBlocksFollowTheTypeBits) {
-    VrImage v = Sample();
-    v.vobs[0].type = 0x0080 | 0x0008;  // both optional blocks before the time map
+    dvdvr::Ifo v = Sample();
+    v.movieVobs[0].type = 0x0080 | 0x0008;  // both optional blocks before the time map
     load(1, v);
     ASSERT_EQ(VRM_IFO_UpdateMVobi(1), 0u);
     EXPECT_EQ(gsIfoHandle.psMVobi->usVobuEntNs, 3);
@@ -103,10 +103,8 @@ TEST_F(VrmIfoTables, StillCellGroupsAndAudio) {
 }
 
 TEST_F(VrmIfoTables, HiddenCellsLeaveTheNumbering) {
-    VrImage v = Sample();
-    Cell erased{.table = 2, .start = 0, .end = kSecond};
-    Cell after{.table = 1, .start = 5, .end = 77};
-    v.programs[0].cells = {erased, after};
+    dvdvr::Ifo v = Sample();
+    v.programs[0].cells = {Movie(2, 0, kSecond), Movie(1, 5, 77)};
     load(0, v);
     ASSERT_EQ(VRM_IFO_UpdateCellInfo(0, 1, 1), 0u);
     EXPECT_EQ(gsIfoHandle.psCellInfo->ullEndTm, 77u);
@@ -125,9 +123,9 @@ TEST_F(VrmIfoTables, HiddenCellsLeaveTheNumbering) {
 // Numbers that name no entry are refused where they would index, and the
 // slot is left empty.
 TEST_F(VrmIfoTables, NumbersOutsideTheirTablesAreRefused) {
-    VrImage v = Sample();
-    v.playlists.push_back({.udPgc = 0});
-    v.playlists.push_back({.udPgc = 5});
+    dvdvr::Ifo v = Sample();
+    v.playlists.push_back(Playlist(0));
+    v.playlists.push_back(Playlist(5));
     v.udPgcs.resize(3);
     load(1, v);
     struct Row {
@@ -171,13 +169,12 @@ TEST_F(VrmIfoTables, NumbersOutsideTheirTablesAreRefused) {
 }
 
 TEST_F(VrmIfoTables, ATimeMapLongerThanTheFileIsRefusedBeforeAllocating) {
-    VrImage v = Sample();
-    std::vector<u8> bytes = v.bytes();
-    load(1, v);
+    const dvdvr::Image image = dvdvr::writeIfo(Sample());
+    std::vector<u8> bytes = image.bytes;
+    load(1);
     ASSERT_EQ(VRM_IFO_Deinit(), 0u);
     // The first VOB's time map header claims 65,535 VOBU entries.
-    const u32 vob = v.layout.mAvfit + 8 + 60 + 2 + 8;
-    const u32 header = (vob + 3) / 4 * 4 + 23;
+    const u32 header = image.layout.mVobi.at(0) + 23;
     bytes[header + 2] = 0xFF, bytes[header + 3] = 0xFF;
     disc.write(bytes);
     VRM_SPM_SetParam(IFO_ERASED_PREF, 1);

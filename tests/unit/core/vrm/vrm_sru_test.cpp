@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/vrm/vrm_ifo.h"
 #include "core/vrm/vrm_spm.h"
 #include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"
-#include "vr_sample.h"
+#include "vr_records.h"
 
 namespace vrm_test {
 namespace {
@@ -16,30 +18,28 @@ namespace {
 constexpr u32 kVobStart = 1000;
 constexpr u64 kTicksPerField = 1500;
 
-VrImage SearchImage(std::vector<std::array<u32, 3>> entries = {{21, 0, 390}}) {
-    VrImage v = Sample();
-    Vob& vob = v.vobs[0];
-    vob.addrOffset = kVobStart;
+dvdvr::Ifo SearchImage(std::vector<dvdvr::TimeEntry> entries = {{21, 0, 390}}) {
+    dvdvr::Ifo v = Sample();
+    dvdvr::MovieVob& vob = v.movieVobs[0];
+    vob.address = kVobStart;
     vob.timeOffset = 600;
-    vob.timeEntries = entries;
+    vob.timeEntries = std::move(entries);
     vob.vobus.clear();
     for (u16 j = 0; j < 25; ++j) vob.vobus.push_back({3, 30, static_cast<u16>(10 + j)});
-    v.groups[0].stills = {{.type = 0, .videoSize = 4},
-                          {.type = 1, .audioFields = 120, .videoSize = 5, .audioSize = 7},
-                          {.type = 2, .aagi = 1, .aaEntry = 1, .videoSize = 6}};
-    v.audio[0].fields = {60, 30};
-    v.audio[0].sizes = {8, 9};
+    v.stillGroups[0].stills = {{.type = 0, .videoSectors = 4},
+                               {.type = 1, .videoSectors = 5, .audioSectors = 7, .audioFields = 120},
+                               {.type = 2, .videoSectors = 6, .audioGroup = 1, .audioUnit = 1}};
+    v.audioGroups[0].units = {{.sectors = 8, .fields = 60}, {.sectors = 9, .fields = 30}};
     return v;
 }
 
 class VrmSru : public ::testing::Test {
 protected:
-    void load(const VrImage& image, u32 pref = 1) {
+    void load(const dvdvr::Ifo& v, u32 pref = 1) {
         EXPECT_EQ(VRM_IFO_Deinit(), 0u);
-        VrImage v = image;
         VRM_SPM_Init();
         VRM_SPM_SetParam(IFO_ERASED_PREF, pref);
-        disc.write(v.bytes());
+        disc.write(Bytes(v));
         ASSERT_EQ(VRM_IFO_Init(), 0u);
     }
     void TearDown() override {
@@ -56,7 +56,7 @@ u32 Sizes(u32 n) { return 10 * n + n * (n - 1) / 2; }
 TEST_F(VrmSru, VobuTimeSearch) {
     struct Row {
         const char* what;
-        std::vector<std::array<u32, 3>> entries;
+        std::vector<dvdvr::TimeEntry> entries;
         u64 fields;
         u32 vobu;  // 1-based VOBU expected
     };
@@ -89,7 +89,7 @@ TEST_F(VrmSru, VobuTimeSearch) {
 }
 
 TEST_F(VrmSru, CellRangeAndTrickTable) {
-    VrImage v = SearchImage();
+    dvdvr::Ifo v = SearchImage();
     v.programs[0].cells[0].end = 45 * kTicksPerField;
     load(v);
     ASSERT_EQ(VRM_IFO_UpdateCellInfo(0, 1, 1), 0u);
@@ -146,8 +146,8 @@ TEST_F(VrmSru, StillsAndAdditionalAudio) {
 }
 
 TEST_F(VrmSru, CurrentCellTimesAndEntryPoints) {
-    VrImage v = SearchImage();
-    v.groups[0].stills[1].erased = true;
+    dvdvr::Ifo v = SearchImage();
+    v.stillGroups[0].stills[1].erased = true;
     struct Row {
         u32 pref;
         u64 time;
@@ -170,17 +170,17 @@ TEST_F(VrmSru, CurrentCellTimesAndEntryPoints) {
 }
 
 TEST_F(VrmSru, Attributes) {
-    VrImage v = SearchImage();
-    v.mSti.resize(4);
-    v.mSti[0][0] = 0b10011100;
+    dvdvr::Ifo v = SearchImage();
+    v.movieStis.resize(4);
+    v.movieStis[0][0] = 0b10011100;
     const u8 channels[4] = {1, 9, 0, 5};
     for (int i = 0; i < 4; ++i) {
-        v.mSti[i][4] = 0xA0;  // coding mode 5
-        v.mSti[i][5] = static_cast<u8>(0x20 | channels[i]);
-        v.mSti[i][6] = 0x42;
-        v.mSti[i][7] = 0x60;
-        v.mSti[i][8] = 0x17;
-        v.mSti[i][9] = 0x43;
+        v.movieStis[i][4] = 0xA0;  // coding mode 5
+        v.movieStis[i][5] = static_cast<u8>(0x20 | channels[i]);
+        v.movieStis[i][6] = 0x42;
+        v.movieStis[i][7] = 0x60;
+        v.movieStis[i][8] = 0x17;
+        v.movieStis[i][9] = 0x43;
     }
     load(v);
     const u32 wantChannels[4] = {2, 1, 0, 6};
@@ -213,31 +213,26 @@ TEST_F(VrmSru, Attributes) {
     EXPECT_TRUE(log.contains("VRM_SRU_GetVideoAttributes(): Invalid parameter "));
 }
 
-std::array<u8, 5> Created(u32 y, u32 mo, u32 d, u32 h, u32 mi, u32 s) {
-    const u64 bits = u64{y} << 26 | u64{mo} << 22 | u64{d} << 17 | u64{h} << 12 | u64{mi} << 6 | s;
-    return {u8(bits >> 32), u8(bits >> 24), u8(bits >> 16), u8(bits >> 8), u8(bits)};
-}
-
 TEST_F(VrmSru, CreationTimeCarries) {
     struct Row {
-        std::array<u8, 5> stored;
+        dvdvr::CreationTime stored;
         u16 zone;
         u32 local;
         u16 year;
         u8 rest[5];
     };
     const Row rows[] = {
-        {Created(2006, 12, 31, 23, 30, 7), 60, 1, 2007, {1, 1, 0, 30, 7}},
-        {Created(2006, 12, 31, 23, 30, 7), 60, 0, 2006, {12, 31, 23, 30, 7}},
-        {Created(2008, 2, 28, 23, 30, 0), 60, 1, 2008, {2, 29, 0, 30, 0}},
-        {Created(2007, 2, 28, 23, 30, 0), 60, 1, 2007, {3, 1, 0, 30, 0}},
+        {{2006, 12, 31, 23, 30, 7}, 60, 1, 2007, {1, 1, 0, 30, 7}},
+        {{2006, 12, 31, 23, 30, 7}, 60, 0, 2006, {12, 31, 23, 30, 7}},
+        {{2008, 2, 28, 23, 30, 0}, 60, 1, 2008, {2, 29, 0, 30, 0}},
+        {{2007, 2, 28, 23, 30, 0}, 60, 1, 2007, {3, 1, 0, 30, 0}},
         // The bits above the low 12 are not read; 1440 minutes make a day.
-        {Created(2006, 4, 30, 10, 0, 0), 0xF000 | (1440 + 61), 1, 2006, {5, 1, 11, 1, 0}},
+        {{2006, 4, 30, 10, 0, 0}, 0xF000 | (1440 + 61), 1, 2006, {5, 1, 11, 1, 0}},
     };
     for (const Row& r : rows) {
-        VrImage v = SearchImage();
+        dvdvr::Ifo v = SearchImage();
         v.playlists[0].created = r.stored;
-        v.zone = r.zone;
+        v.timeZone = r.zone;
         load(v);
         u8 out[8];
         std::memset(out, 0xEE, sizeof out);
@@ -268,8 +263,8 @@ TEST_F(VrmSru, ThumbnailPositions) {
         {"time unset", {0, 1, 0xFF, 0xFF, 0xFF, 0xFF}, 0, 1},
     };
     for (const Row& r : rows) {
-        VrImage v = SearchImage();
-        v.programs[0].thumb = r.pointer;
+        dvdvr::Ifo v = SearchImage();
+        v.programs[0].thumbnail = r.pointer;
         load(v);
         VRM_THUMBNAIL_INFO t{};
         ASSERT_EQ(VRM_SRU_GetThumbnailInfo(0, 1, &t), 0u) << r.what;
@@ -283,8 +278,8 @@ TEST_F(VrmSru, ThumbnailPositions) {
         EXPECT_EQ(t.ulVobuRefEnd, t.ulVobuAddr + 3) << r.what;
     }
     // A still program: its first still, the still's address and video size.
-    VrImage v = SearchImage();
-    v.programs[2].thumb = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    dvdvr::Ifo v = SearchImage();
+    v.programs[2].thumbnail = dvdvr::kThumbnailUnset;
     load(v);
     VRM_THUMBNAIL_INFO t{};
     ASSERT_EQ(VRM_SRU_GetThumbnailInfo(0, 3, &t), 0u);
@@ -302,14 +297,10 @@ namespace vrm_test {
 namespace {
 
 TEST_F(VrmSru, EntryPointAndBookmarkSearches) {
-    VrImage v = SearchImage();
-    Cell one{.table = 1, .start = 0, .end = 90000, .eps = {{0, 0, ""}, {1, 30000, "x"}, {0, 60000, ""}}};
-    Cell two{.table = 1,
-             .start = 90000,
-             .end = 180000,
-             .eps = {{0, 100000 + 45 * kTicksPerField, ""}, {1, 170000, "y"}}};
-    v.programs[0].cells = {one, two};
-    v.groups[0].stills[1].erased = true;
+    dvdvr::Ifo v = SearchImage();
+    v.programs[0].cells = {Movie(1, 0, 90000, {Ep(0), Mark(30000, "x"), Ep(60000)}),
+                           Movie(1, 90000, 180000, {Ep(100000 + 45 * kTicksPerField), Mark(170000, "y")})};
+    v.stillGroups[0].stills[1].erased = true;
     struct Row {
         const char* what;
         u32 pref;
@@ -365,11 +356,10 @@ namespace vrm_test {
 namespace {
 
 TEST_F(VrmSru, TimeSearches) {
-    VrImage v = SearchImage();
-    Cell one{.table = 1, .start = 0, .end = 900000, .eps = {{0, 0, ""}, {1, 270000, "x"}, {0, 630000, ""}}};
-    Cell two{.table = 1, .start = 900000, .end = 1800000};
-    v.programs[0].cells = {one, two};
-    v.groups[0].stills[1].erased = true;
+    dvdvr::Ifo v = SearchImage();
+    v.programs[0].cells = {Movie(1, 0, 900000, {Ep(0), Mark(270000, "x"), Ep(630000)}),
+                           Movie(1, 900000, 1800000)};
+    v.stillGroups[0].stills[1].erased = true;
     struct Row {
         const char* what;
         u32 pref;

@@ -190,8 +190,7 @@ TEST_P(FormatsNotBuiltYet, FailTheAttachCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, FormatsNotBuiltYet,
-                         ::testing::Values(Unbuilt{DR_DISK_TYPE_VRM, "DRPrefetch_VRM"},
-                                           Unbuilt{DR_DISK_TYPE_BDAV, "DRPrefetch_BDAV"},
+                         ::testing::Values(Unbuilt{DR_DISK_TYPE_BDAV, "DRPrefetch_BDAV"},
                                            Unbuilt{DR_DISK_TYPE_DIVX, "DRPrefetch_DIVX"},
                                            Unbuilt{DR_DISK_TYPE_ASF, "DRPrefetch_ASF"}));
 
