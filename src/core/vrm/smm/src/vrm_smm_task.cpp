@@ -7,8 +7,8 @@
 // deadlock the task against itself, so only the host's user operations wait
 // for room; every other post goes, in order, to an overflow list when the
 // queue is full, and the task moves it into the queue as room appears.
+#include <atomic>
 #include <deque>
-#include <mutex>
 
 #include "core/vrm/dam/vrm_dam.h"
 #include "core/vrm/pbm/vrm_pbm.h"
@@ -25,9 +25,29 @@ constexpr std::size_t kOverflowLimit = 512;
 // How often a host sender waiting for room looks whether the navigator went.
 constexpr i32 kHostSendSliceMsec = 50;
 
-std::mutex gOverflowLock;
-std::deque<tagVRM_MSG> gOverflow;  // under gOverflowLock, as is gsSmmHandle.ulQueue's lifetime
+// The overflow list's lock is an OS semaphore, not a mutex: under the
+// virtual clock a queue call may hand the turn to another task, which must
+// then wait inside the OS layer and not on a lock the layer cannot see.
+std::atomic<u32> gOverflowSem{0};
+std::deque<tagVRM_MSG> gOverflow;  // under the lock, as is gsSmmHandle.ulQueue's lifetime
 thread_local bool tlsOnTask = false;
+
+class OverflowLock {
+public:
+    OverflowLock() : sem_(gOverflowSem.load()) {
+        held_ = sem_ != 0 && OS_SemTakeTrack(sem_, OS_WAIT_FOREVER, __FILE__, __LINE__) == OS_OK;
+    }
+    ~OverflowLock() {
+        if (held_) (void)OS_SemGive(sem_);
+    }
+    OverflowLock(const OverflowLock&) = delete;
+    OverflowLock& operator=(const OverflowLock&) = delete;
+    bool held() const { return held_; }
+
+private:
+    u32 sem_;
+    bool held_ = false;
+};
 
 bool IsUop(const tagVRM_MSG& msg) { return msg.source == VRM_MSG_SRC_UOP; }
 
@@ -40,8 +60,8 @@ void MoveOverflowLocked() {
 }
 
 void MoveOverflow() {
-    std::lock_guard lock(gOverflowLock);
-    if (gsSmmHandle.ulQueue != 0) MoveOverflowLocked();
+    OverflowLock lock;
+    if (lock.held() && gsSmmHandle.ulQueue != 0) MoveOverflowLocked();
 }
 
 // Takes everything queued or overflowed, oldest first.
@@ -131,7 +151,7 @@ bool Teardown() {
         (void)OS_TaskJoin(gsSmmHandle.ulTask);
     }
     {
-        std::lock_guard lock(gOverflowLock);
+        OverflowLock lock;
         FreeAll(TakeAllLocked(nullptr));
         if (gsSmmHandle.ulQueue && OS_MsgQDelete(gsSmmHandle.ulQueue) != OS_OK) {
             AppLog("VRM_SMM_Deinit(): OS_MsgQDelete() API Failed ");
@@ -139,6 +159,7 @@ bool Teardown() {
         }
         gsSmmHandle.ulQueue = 0;
     }
+    if (const u32 sem = gOverflowSem.exchange(0)) (void)OS_SemDelete(sem);
     if (gsSmmHandle.ulTask) (void)OS_TaskDelete(gsSmmHandle.ulTask);
     for (u32* timer : {&gsSmmHandle.ulStillTrickTimer, &gsSmmHandle.ulStillTimer})
         if (*timer && OS_TimerDelete(*timer) != OS_OK) {
@@ -172,8 +193,10 @@ u32 InitFailed(const char* line) {
 u32 VRM_SMM_Init(void) {
     if (gsVrmHandle.ulSmmInit.load()) return VRM_OK;
     smmResetHandle(gsSmmHandle);
+    gOverflowSem.store(OS_SemBCreate(0, 1));
+    if (gOverflowSem.load() == 0) return InitFailed("VRM_SMM_Init(): OS_SemBCreate() API Failed ");
     {
-        std::lock_guard lock(gOverflowLock);
+        OverflowLock lock;
         gsSmmHandle.ulQueue = OS_MsgQCreate(kVrmQueueDepth, sizeof(tagVRM_MSG), 0);
     }
     if (gsSmmHandle.ulQueue == 0) return InitFailed("VRM_SMM_Init(): OS_MsgQCreate() API Failed ");
@@ -210,8 +233,8 @@ u32 VRM_SMM_Deinit(void) {
 
 u32 VRM_SMM_PostMsg(const tagVRM_MSG* msg) {
     if (msg == nullptr) return VRM_FAILED;
-    std::lock_guard lock(gOverflowLock);
-    if (gsSmmHandle.ulQueue == 0) return VRM_FAILED;
+    OverflowLock lock;
+    if (!lock.held() || gsSmmHandle.ulQueue == 0) return VRM_FAILED;
     if (gOverflow.empty() && OS_MsgQSend(gsSmmHandle.ulQueue, msg, sizeof *msg, OS_NO_WAIT, 0) == OS_OK)
         return VRM_OK;
     if (gOverflow.size() >= kOverflowLimit) {
@@ -238,7 +261,8 @@ u32 VRM_SMM_SendMsg(const tagVRM_MSG* msg) {
 }
 
 u32 VRM_SMM_FlushMsg(void) {
-    std::lock_guard lock(gOverflowLock);
+    OverflowLock lock;
+    if (!lock.held()) return static_cast<u32>(OS_ERROR);
     int status = OS_TIMEOUT;
     std::deque<tagVRM_MSG> all = TakeAllLocked(&status);
     // The host was told its operations were accepted: they stay, in order.
