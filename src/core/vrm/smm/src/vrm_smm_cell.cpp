@@ -232,7 +232,6 @@ void AddAudio(u32 input, u32 id, u32 subId, u32 coding, u32 channels) {
 
 namespace vrmcell {
 
-// Adds the still's audio on input 1; false when its attributes cannot be read.
 bool AddStillAudio(u32 kind, u8 sVobSti, u8 sAaSti, const char* failLine, u32* channels) {
     u32 a[4]{};
     const bool additional = kind == 1;

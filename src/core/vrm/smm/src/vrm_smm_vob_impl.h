@@ -61,4 +61,11 @@ u32 StillAudioKind(u32 audioType);
 void StillAudioRequest(_tagDR_PARAMS_VRM* req, u32 kind, u64 offset);
 u32 FailWithStatus(const char* line);
 
+// Stream set-ups of the entry actions, used again between movie and still
+// cells; each logs its line and answers false when the attributes cannot be
+// read. Kind of still audio: 0 original, 1 additional.
+bool AddStillAudio(u32 kind, u8 sVobSti, u8 sAaSti, const char* failLine, u32* channels);
+bool AddStillVideo(u8 sti, const char* line);
+bool AddMovieStreams(const char* videoLine, const char* audioLine, MovieAudio* audio);
+
 }  // namespace vrmcell
