@@ -3,12 +3,15 @@
 // and a start that fails at any step leaving nothing behind.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../vrm_smm_rig.h"
 #include "core/vrm/pbm/vrm_pbm.h"
 #include "doubles/nav_engine_calls_impl.h"
+#include "doubles/next_symbol.h"
 #include "doubles/os_faults.h"
 #include "doubles/os_faults_impl.h"
 #include "recorders/log_capture.h"
@@ -34,6 +37,23 @@ void See(const char* handler, u32 id, uintptr_t a1 = 0, u32 source = VRM_MSG_SRC
 }
 
 }  // namespace
+
+namespace {
+// The n-th timer creation of the test thread fails (0: none). os_faults has
+// no timer rule, so this binary interposes the one creation path itself.
+std::atomic<u32> gFailTimer{0};
+std::atomic<u32> gTimersSeen{0};
+std::thread::id gTestThread;
+}  // namespace
+
+int OS_TimerCreateAny(u32* timer, u32 (*invoke)(void*, void*), void* fn, void* context) {
+    using Create = int (*)(u32*, u32 (*)(void*, void*), void*, void*);
+    static const auto real = NextSymbol<Create>("_Z17OS_TimerCreateAnyPjPFjPvS0_ES0_S0_");
+    if (gFailTimer.load() != 0 && std::this_thread::get_id() == gTestThread &&
+        gTimersSeen.fetch_add(1) + 1 == gFailTimer.load())
+        return -1;
+    return real(timer, invoke, fn, context);
+}
 
 u32 VRM_MSM_HandleMessage(const tagVRM_MSG* msg) {
     if (const u32 hold = gHoldSem) {
@@ -255,6 +275,19 @@ TEST(VrmSmmTask, FailedInitUndoesItsSteps) {
         EXPECT_TRUE(log.contains(row.line));
         EXPECT_EQ(gsVrmHandle.ulSmmInit.load(), 0u);
         EXPECT_EQ(gsVrmHandle.ulDataSem.load(), 0u);
+        EXPECT_EQ(VRM_SMM_Deinit(), 0u);
+        leaks.expectNothingLeft();
+    }
+    for (u32 nth : {1u, 2u}) {
+        SCOPED_TRACE(nth == 1 ? "still timer" : "still-trick timer");
+        OsLeakCheck leaks;
+        LogCapture log;
+        gTestThread = std::this_thread::get_id();
+        gTimersSeen.store(0);
+        gFailTimer.store(nth);
+        EXPECT_EQ(VRM_SMM_Init(), 1u);
+        gFailTimer.store(0);
+        EXPECT_TRUE(log.contains("VRM_SMM_Init(): OS_TimerCreate() API Failed "));
         EXPECT_EQ(VRM_SMM_Deinit(), 0u);
         leaks.expectNothingLeft();
     }
