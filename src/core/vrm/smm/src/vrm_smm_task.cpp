@@ -130,7 +130,9 @@ u32 smmThread(void*) {
             MoveOverflow();
             return Route(msg);
         },
-        [] { return ReceiveStep{OS_WAIT_FOREVER, std::nullopt, gsVrmHandle.ulThreadRun.load() == 0}; });
+        [] {
+            return ReceiveStep{OS_WAIT_FOREVER, std::nullopt, gsVrmHandle.ulThreadRun.load() == 0};
+        });
     return end == LoopEnd::Handler ? 0 : 1;
 }
 

@@ -47,7 +47,7 @@ std::thread::id gTestThread;
 }  // namespace
 
 int OS_TimerCreateAny(u32* timer, u32 (*invoke)(void*, void*), void* fn, void* context) {
-    using Create = int (*)(u32*, u32 (*)(void*, void*), void*, void*);
+    using Create = int (*)(u32*, u32(*)(void*, void*), void*, void*);
     static const auto real = NextSymbol<Create>("_Z17OS_TimerCreateAnyPjPFjPvS0_ES0_S0_");
     if (gFailTimer.load() != 0 && std::this_thread::get_id() == gTestThread &&
         gTimersSeen.fetch_add(1) + 1 == gFailTimer.load())
@@ -113,15 +113,26 @@ struct Route {
 TEST(VrmSmmTask, RoutesByStateAndDomain) {
     enum : u32 { I = VRM_SMM_STATE_INIT, S, P, U, T };
     const Route rows[] = {
-        {P, 0, 40, "smmPgPlayState"},    {P, 0, 38, "smmPgPlayState"},    {P, 0, 41, "smmPgPlayState"},
-        {P, 1, 40, "smmPlPlayState"},    {P, 1, 41, "smmPlPlayState"},    {T, 0, 40, "smmPgTrickState"},
-        {T, 0, 38, "smmPgTrickState"},   {T, 1, 40, "smmPlTrickState"},   {T, 1, 41, "smmCellTrickState"},
-        {T, 1, 38, "smmCellTrickState"}, {I, 0, 40, nullptr},             {S, 0, 41, nullptr},
-        {U, 1, 40, nullptr},             {U, 0, 42, "VRM_SMM_StillOff"},  {I, 0, 42, "VRM_SMM_StillOff"},
+        {P, 0, 40, "smmPgPlayState"},
+        {P, 0, 38, "smmPgPlayState"},
+        {P, 0, 41, "smmPgPlayState"},
+        {P, 1, 40, "smmPlPlayState"},
+        {P, 1, 41, "smmPlPlayState"},
+        {T, 0, 40, "smmPgTrickState"},
+        {T, 0, 38, "smmPgTrickState"},
+        {T, 1, 40, "smmPlTrickState"},
+        {T, 1, 41, "smmCellTrickState"},
+        {T, 1, 38, "smmCellTrickState"},
+        {I, 0, 40, nullptr},
+        {S, 0, 41, nullptr},
+        {U, 1, 40, nullptr},
+        {U, 0, 42, "VRM_SMM_StillOff"},
+        {I, 0, 42, "VRM_SMM_StillOff"},
     };
     SmmRig rig;
     for (const auto& row : rows) {
-        SCOPED_TRACE(testing::Message() << "state " << row.main << " domain " << row.domain << " id " << row.id);
+        SCOPED_TRACE(testing::Message()
+                     << "state " << row.main << " domain " << row.domain << " id " << row.id);
         SmmRig::SetMain(row.main);
         gsSmmHandle.aulState[VRM_SMM_VAR_DOMAIN].store(row.domain);
         gSeen.clear();
@@ -144,7 +155,8 @@ TEST(VrmSmmTask, DecodeDoneNamesOneOfTheTwoContexts) {
     ASSERT_EQ(VRM_SMM_PostMsg(VRM_MSG_SRC_SMM, VRM_MSG_DECODE_DONE, 0), 0u);
     ASSERT_EQ(VRM_SMM_PostMsg(VRM_MSG_SRC_SMM, VRM_MSG_DECODE_DONE, second + 8), 0u);
     LetTaskRun();
-    EXPECT_EQ(gSeen, (std::vector<Seen>{{"smmHandleVobDecodeDone", VRM_MSG_SRC_SMM, VRM_MSG_DECODE_DONE, second}}));
+    EXPECT_EQ(gSeen,
+              (std::vector<Seen>{{"smmHandleVobDecodeDone", VRM_MSG_SRC_SMM, VRM_MSG_DECODE_DONE, second}}));
     EXPECT_EQ(log.count("decode done of no play context"), 2u);
 }
 
@@ -171,7 +183,8 @@ TEST(VrmSmmTask, PostsNeverWaitWhenTheQueueIsFull) {
     gSeen.clear();
     ASSERT_EQ(VRM_SMM_PostMsg(VRM_MSG_SRC_SMM, VRM_MSG_CELL_END, 0), 0u);
     LetTaskRun();  // the task now waits inside the dispatcher
-    for (u32 i = 1; i <= 45; ++i) ASSERT_EQ(VRM_SMM_PostMsg(VRM_MSG_SRC_SMM, VRM_MSG_STREAM_BEGIN, i), 0u) << i;
+    for (u32 i = 1; i <= 45; ++i)
+        ASSERT_EQ(VRM_SMM_PostMsg(VRM_MSG_SRC_SMM, VRM_MSG_STREAM_BEGIN, i), 0u) << i;
     EXPECT_EQ(OS_MsgQNumMsgs(gsSmmHandle.ulQueue), static_cast<int>(kVrmQueueDepth));
     ASSERT_EQ(OS_SemGive(hold), OS_OK);
     LetTaskRun();
@@ -196,13 +209,14 @@ TEST(VrmSmmTask, FlushKeepsTheHostsOperations) {
         auto* request = static_cast<tagVRM_THUMBNAIL_REQUEST*>(OS_MemAlloc(sizeof(tagVRM_THUMBNAIL_REQUEST)));
         const auto thumb = reinterpret_cast<uintptr_t>(request);
         const tagVRM_MSG posts[] = {
-            {VRM_MSG_SRC_SMM, VRM_MSG_CELL_END, 0, 0}, {VRM_MSG_SRC_UOP, VRM_MSG_STOP, 0, 0},
-            {VRM_MSG_SRC_DAM, VRM_MSG_DAM_CELL, 2, 0}, {VRM_MSG_SRC_UOP, VRM_MSG_PG_THUMBNAIL, thumb, 0},
+            {VRM_MSG_SRC_SMM, VRM_MSG_CELL_END, 0, 0},     {VRM_MSG_SRC_UOP, VRM_MSG_STOP, 0, 0},
+            {VRM_MSG_SRC_DAM, VRM_MSG_DAM_CELL, 2, 0},     {VRM_MSG_SRC_UOP, VRM_MSG_PG_THUMBNAIL, thumb, 0},
             {VRM_MSG_SRC_SMM, VRM_MSG_STREAM_BEGIN, 0, 0},
         };
         for (const auto& msg : posts) ASSERT_EQ(VRM_SMM_PostMsg(&msg), 0u);
         // Past the queue's depth too, so the list is flushed as well.
-        for (u32 i = 0; i < kVrmQueueDepth; ++i) ASSERT_EQ(VRM_SMM_PostMsg(VRM_MSG_SRC_SMM, VRM_MSG_STREAM_BEGIN), 0u);
+        for (u32 i = 0; i < kVrmQueueDepth; ++i)
+            ASSERT_EQ(VRM_SMM_PostMsg(VRM_MSG_SRC_SMM, VRM_MSG_STREAM_BEGIN), 0u);
         ASSERT_EQ(VRM_SMM_PostMsg(VRM_MSG_SRC_UOP, VRM_MSG_SUBPIC_ON), 0u);
         EXPECT_NE(VRM_SMM_FlushMsg(), 0u);
         ASSERT_EQ(OS_SemGive(hold), OS_OK);
@@ -229,7 +243,9 @@ TEST(VrmSmmTask, DeinitFreesWhatQueuedMessagesOwn) {
         LetTaskRun();
         for (u32 i = 0; i < kVrmQueueDepth + 3; ++i) {
             void* request = OS_MemAlloc(sizeof(tagVRM_THUMBNAIL_REQUEST));
-            ASSERT_EQ(VRM_SMM_PostMsg(VRM_MSG_SRC_UOP, VRM_MSG_PL_THUMBNAIL, reinterpret_cast<uintptr_t>(request)), 0u);
+            ASSERT_EQ(
+                VRM_SMM_PostMsg(VRM_MSG_SRC_UOP, VRM_MSG_PL_THUMBNAIL, reinterpret_cast<uintptr_t>(request)),
+                0u);
         }
         ASSERT_EQ(OS_SemGive(hold), OS_OK);
         gHoldSem = 0;

@@ -52,7 +52,8 @@ namespace {
 
 TEST(VrmSmmTaskThreads, ProducersNeverLoseOrReorder) {
     constexpr u32 kProducers = 4;
-    constexpr u32 kEach = 100;  // 400 in all: within the queue and its overflow list even if the task never ran
+    constexpr u32 kEach =
+        100;  // 400 in all: within the queue and its overflow list even if the task never ran
     constexpr u32 kHost = 100;
     SmmRig rig;
     gByProducer.clear();
