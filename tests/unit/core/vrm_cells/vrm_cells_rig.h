@@ -42,6 +42,7 @@ u64 gStillTime = 0;
 std::map<u32, VRM_STILL_VOB_LOC> gStillLoc;
 u32 gFailLookAhead = 0;
 _tagPE_ISTREAMCTRL_PLAYRATE gRate{};
+u32 gNewTrickFlag = 0;  // the trick flag of the rate record asked for next
 
 IFO_CELL_INFO gCell{};
 IFO_MVOBI gVob{};
@@ -171,6 +172,8 @@ u32 PEiStreamCtrlConfigPlayRateParam(void*, u32 rate, u32 direction, _tagPE_ISTR
     gEngine.push_back("rate param " + std::to_string(rate) + "/" + std::to_string(direction));
     *block = {};
     block->rate = rate;
+    block->trickFlag = gNewTrickFlag;
+    block->skipCount = gNewTrickFlag ? rate / 8000 : 0;
     return 0;
 }
 i32 PEiStreamCtrlSetRate(void*, const _tagPE_ISTREAMCTRL_PLAYRATE* rate) {
@@ -191,7 +194,7 @@ struct CellRig {
         (void)VRM_SPM_Init();
         gPlays.clear(), gPlayContexts.clear(), gPosted.clear(), gPostedAll.clear(), gStatus.clear(), gStiAsked.clear();
         gEngine.clear(), gSti.clear(), gStillLoc.clear();
-        gFailLookAhead = 0, gDecoderChannels = 0, gEpNs = 0, gStillTime = 0, gRate = {};
+        gFailLookAhead = 0, gNewTrickFlag = 0, gDecoderChannels = 0, gEpNs = 0, gStillTime = 0, gRate = {};
         gAudio[0] = 4, gAudio[1] = 2;
         for (auto& v : gVideo) v = 0;
         gCell = {}, gVob = {}, gSVog = {}, gSAag = {};
