@@ -138,16 +138,18 @@ i32 PEiStreamCtrlPrefillParameter(void*, void*, _tagPE_ISTREAMCTRL_INPUT input, 
     return 0;
 }
 i32 PEiStreamCtrlDemuxAddAudioPS(void*, u32 id, u32 sub, _tagPE_ISTREAMCTRL_INPUT input,
-                                 _tagPE_ISTREAMCTRL_AUDIO_TYPE type, const _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES* a,
-                                 _tagPE_ISTREAMCTRL_SYNC_MODE, u32) {
+                                 _tagPE_ISTREAMCTRL_AUDIO_TYPE type,
+                                 const _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES* a, _tagPE_ISTREAMCTRL_SYNC_MODE,
+                                 u32) {
     gEngine.push_back("add audio " + std::to_string(id) + "/" + std::to_string(sub) + " in " +
                       std::to_string(input) + " type " + std::to_string(type) + " {" +
                       std::to_string(a->samplingFrequency) + "," + std::to_string(a->channels) + "}");
     return 0;
 }
 
-i32 PEiStreamCtrlDemuxAddVideoPS(void*, u32 id, u32, _tagPE_ISTREAMCTRL_INPUT input, _tagPE_ISTREAMCTRL_VIDEO_TYPE type,
-                                 _tagPE_ISTREAMCTRL_SYNC_MODE, u32, const _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES*) {
+i32 PEiStreamCtrlDemuxAddVideoPS(void*, u32 id, u32, _tagPE_ISTREAMCTRL_INPUT input,
+                                 _tagPE_ISTREAMCTRL_VIDEO_TYPE type, _tagPE_ISTREAMCTRL_SYNC_MODE, u32,
+                                 const _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES*) {
     gEngine.push_back("add video " + std::to_string(id) + " in " + std::to_string(input) + " type " +
                       std::to_string(type));
     return 0;
@@ -192,7 +194,8 @@ namespace {
 struct CellRig {
     explicit CellRig(u8 programs = 3, u16 cells = 2) {
         (void)VRM_SPM_Init();
-        gPlays.clear(), gPlayContexts.clear(), gPosted.clear(), gPostedAll.clear(), gStatus.clear(), gStiAsked.clear();
+        gPlays.clear(), gPlayContexts.clear(), gPosted.clear(), gPostedAll.clear(), gStatus.clear(),
+            gStiAsked.clear();
         gEngine.clear(), gSti.clear(), gStillLoc.clear();
         gFailLookAhead = 0, gNewTrickFlag = 0, gDecoderChannels = 0, gEpNs = 0, gStillTime = 0, gRate = {};
         gAudio[0] = 4, gAudio[1] = 2;

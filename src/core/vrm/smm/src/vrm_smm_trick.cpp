@@ -28,8 +28,8 @@ u32 StillTrickEntry(i32 r) {
     void* pe = gsVrmHandle.pvPe;
     if (r != 1000 && OS_TimerStop(gsSmmHandle.ulStillTrickTimer) != OS_OK) return VRM_FAILED;
     if (PEiStreamCtrlPauseStream(pe, kMain) != 0 || PEiStreamCtrlPauseStream(pe, kAudio) != 0 ||
-        PEiStreamCtrlStop(pe, 1) != 0 || DRStop(gsVrmHandle.pvDr) != 0 || PEiStreamCtrlResumeStream(pe, kMain) != 0 ||
-        PEiStreamCtrlResumeStream(pe, kAudio) != 0)
+        PEiStreamCtrlStop(pe, 1) != 0 || DRStop(gsVrmHandle.pvDr) != 0 ||
+        PEiStreamCtrlResumeStream(pe, kMain) != 0 || PEiStreamCtrlResumeStream(pe, kAudio) != 0)
         return VRM_FAILED;
     if (!smmTakeData()) return VRM_FAILED;
     const tagVRM_PLAY_CONTEXT& c = *VRM_SMM_GetCurContext();
@@ -48,7 +48,8 @@ u32 StillTrickEntry(i32 r) {
         return Log("smmTrickEntry(): VRM_IFO_UpdateSVogi() API Failed ");
     VRM_SPM_SetParam(8, svogi);
     VRM_SPM_SetParam(11, gsIfoHandle.psSVogGi->ucSVobStiNo);
-    if (VRM_SMM_StillVobPbInit(still) != VRM_OK) return Log("smmTrickEntry(): VRM_SMM_StillVobPbInit() API Failed  ");
+    if (VRM_SMM_StillVobPbInit(still) != VRM_OK)
+        return Log("smmTrickEntry(): VRM_SMM_StillVobPbInit() API Failed  ");
     VRM_SPM_SetParam(9, still);
     VRM_SPM_SetParam(17, epOffset);
     VRM_SPM_SetParam(18, epIndex);
@@ -75,7 +76,8 @@ u32 ToPreviousCell(u32 playlist, u8 number) {
         return VRM_FAILED;
     }
     VRM_SPM_SetParam(3, cell - 1);
-    if (VRM_SMM_CellPbInit() != VRM_OK) return FailWithStatus("smmPgTrickState(): VRM_SMM_CellPbInit() API Failed ");
+    if (VRM_SMM_CellPbInit() != VRM_OK)
+        return FailWithStatus("smmPgTrickState(): VRM_SMM_CellPbInit() API Failed ");
     const u16 eps = VRM_SRU_GetCellEpNs();
     VRM_SPM_SetParam(23, VRM_SPM_GetParam(23) - VRM_SRU_GetCurCellPbTime());
     VRM_SPM_SetParam(17, VRM_SPM_GetParam(17) - eps);
@@ -107,7 +109,8 @@ u32 BackwardStep(u32 playlist, u8 number, u64 t) {
     if (VRM_SRU_PgPlTimeSearch(playlist ? 1u : 0u, number, target, &res) != VRM_SRU_OK)
         return Log("smmTrickEntry(): VRM_SRU_PgPlTimeSearch() API Failed ");
     const u32 cellFirst = VRM_SPM_GetParam(19);
-    if (res.u.sMovie.ulStartAddr <= cellFirst && ToPreviousCell(playlist, number) != VRM_OK) return VRM_FAILED;
+    if (res.u.sMovie.ulStartAddr <= cellFirst && ToPreviousCell(playlist, number) != VRM_OK)
+        return VRM_FAILED;
     const u32 rangeStart = VRM_SPM_GetParam(19);
     const u32 rangeStartTime = VRM_SPM_GetParam(21);
     VRM_SPM_SetParam(20, res.u.sMovie.ulStartAddr);
@@ -212,7 +215,8 @@ u32 smmTrickEntry(void) {
     if (PEiStreamCtrlGetRate(pe, &before) != 0) return VRM_FAILED;
     if (PEiStreamCtrlConfigPlayRateParam(pe, static_cast<u32>(r < 0 ? -r : r), r < 0 ? 1u : 0u, &after) != 0)
         return VRM_FAILED;
-    if ((before.trickFlag == 1 || after.trickFlag == 1) && RestartMovie(r, after) != VRM_OK) return VRM_FAILED;
+    if ((before.trickFlag == 1 || after.trickFlag == 1) && RestartMovie(r, after) != VRM_OK)
+        return VRM_FAILED;
     if (PEiStreamCtrlSetRate(pe, &after) != 0) return VRM_FAILED;
     if (before.trickFlag == 1 && after.trickFlag == 1) return VRM_OK;
     const u32 code = r < 0 ? VRM_STATUS_PRES_BWD_SCAN : VRM_STATUS_PRES_FWD_SCAN;

@@ -36,7 +36,8 @@ i32 DRPlay(void*, _tagDR_PARAMS_VRM* params, void*) {
     gPlays.push_back(*params);
     std::vector<VRM_TRICK_ENTRY> entries;
     if (params->trickTable)
-        entries.assign(params->trickTable->psEntry, params->trickTable->psEntry + params->trickTable->usCount);
+        entries.assign(params->trickTable->psEntry,
+                       params->trickTable->psEntry + params->trickTable->usCount);
     gEntries.push_back(entries);
     return 0;
 }

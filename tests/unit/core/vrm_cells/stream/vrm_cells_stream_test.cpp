@@ -52,8 +52,8 @@ i32 DRStop(void*) {
 }
 extern "C" u32 VRM_SRU_PgPlTimeSearch(u32 kind, u8 number, const u8 time[4], VRM_SEARCH_RESULT* out) {
     gSmm.push_back("time search " + std::to_string(kind) + "/" + std::to_string(number) + " " +
-                   std::to_string(time[0]) + ":" + std::to_string(time[1]) + ":" + std::to_string(time[2]) + ":" +
-                   std::to_string(time[3]));
+                   std::to_string(time[0]) + ":" + std::to_string(time[1]) + ":" + std::to_string(time[2]) +
+                   ":" + std::to_string(time[3]));
     *out = {};
     out->usCell = 2;
     out->ulKind = 0;
@@ -263,7 +263,8 @@ TEST(VrmTrickEntry, OnlyAChangeOfReadingModeRestartsTheReader) {
         EXPECT_EQ(gStatus, c.status) << c.name;
         if (!c.restarts) {
             EXPECT_TRUE(gPlays.empty()) << c.name;
-            EXPECT_EQ(gEngine, (Strings{"rate param " + std::to_string(c.rate) + "/0", "set rate " + std::to_string(c.rate)}))
+            EXPECT_EQ(gEngine, (Strings{"rate param " + std::to_string(c.rate) + "/0",
+                                        "set rate " + std::to_string(c.rate)}))
                 << c.name;
             continue;
         }
