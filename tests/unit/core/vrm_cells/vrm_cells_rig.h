@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -42,7 +43,9 @@ u64 gStillTime = 0;
 std::map<u32, VRM_STILL_VOB_LOC> gStillLoc;
 u32 gFailLookAhead = 0;
 _tagPE_ISTREAMCTRL_PLAYRATE gRate{};
-u32 gNewTrickFlag = 0;  // the trick flag of the rate record asked for next
+u32 gNewTrickFlag = 0;
+std::set<std::string>
+    gFail;  // searches that fail in this case  // the trick flag of the rate record asked for next
 
 IFO_CELL_INFO gCell{};
 IFO_MVOBI gVob{};
@@ -77,12 +80,12 @@ u32 VRM_SMM_SetVideoFormat(u32 flag) {
 extern "C" u32 VRM_SRU_GetAudioAttributes(u32 kind, u32 stream, u8 sti, u32 out[4]) {
     gEngine.push_back("audio attributes " + std::to_string(kind) + "/" + std::to_string(stream) + "/" +
                       std::to_string(sti));
-    if (sti == 0) return VRM_SRU_BAD_PARAM;
+    if (sti == 0 || gFail.count("audio")) return VRM_SRU_BAD_PARAM;
     for (int i = 0; i < 4; ++i) out[i] = gAudio[i];
     return 0;
 }
 extern "C" u32 VRM_SRU_GetVideoAttributes(u32, u8 sti, u32 out[4]) {
-    if (sti == 0) return VRM_SRU_BAD_PARAM;
+    if (sti == 0 || gFail.count("video")) return VRM_SRU_BAD_PARAM;
     for (int i = 0; i < 4; ++i) out[i] = gVideo[i];
     return 0;
 }
@@ -90,15 +93,20 @@ extern "C" u16 VRM_SRU_GetCellEpNs(void) { return gEpNs; }
 extern "C" u64 VRM_SRU_GetSVobPbTime(u8) { return gStillTime; }
 extern "C" u32 VRM_SRU_UpdateStillCellEntPointInfo(IFO_STILL_EP*) { return 0; }
 extern "C" u32 VRM_SRU_StillVobSearch(u8 still, VRM_STILL_VOB_LOC* out) {
+    if (gFail.count("still")) return VRM_SRU_BAD_PARAM;
     const auto it = gStillLoc.find(still);
-    *out = it == gStillLoc.end() ? VRM_STILL_VOB_LOC{0, 100u + still, 3, 0, 0, 0, 0} : it->second;
+    // By default a still has the audio type its S_VOG entry says.
+    const u32 type = still >= 1 && still <= 12 ? IFO_SVOB_TYPE(&gEnt[still - 1]) : 0u;
+    *out = it == gStillLoc.end() ? VRM_STILL_VOB_LOC{type, 100u + still, 3, 0, 0, 0, 0} : it->second;
     return 0;
 }
 extern "C" u32 VRM_SRU_StillAddAudioSearch(u8 unit, VRM_ADD_AUDIO_LOC* out) {
+    if (gFail.count("add audio")) return VRM_SRU_BAD_PARAM;
     *out = {500u + unit, 7};
     return 0;
 }
 extern "C" u32 VRM_IFO_UpdateSAagi(u16) {
+    if (gFail.count("saagi")) return IFO_FAILED;
     gsIfoHandle.psSAagGi = &gSAag;
     return 0;
 }
@@ -197,7 +205,8 @@ struct CellRig {
         gPlays.clear(), gPlayContexts.clear(), gPosted.clear(), gPostedAll.clear(), gStatus.clear(),
             gStiAsked.clear();
         gEngine.clear(), gSti.clear(), gStillLoc.clear();
-        gFailLookAhead = 0, gNewTrickFlag = 0, gDecoderChannels = 0, gEpNs = 0, gStillTime = 0, gRate = {};
+        gFail.clear(), gFailLookAhead = 0, gNewTrickFlag = 0, gDecoderChannels = 0, gEpNs = 0, gStillTime = 0,
+                       gRate = {};
         gAudio[0] = 4, gAudio[1] = 2;
         for (auto& v : gVideo) v = 0;
         gCell = {}, gVob = {}, gSVog = {}, gSAag = {};

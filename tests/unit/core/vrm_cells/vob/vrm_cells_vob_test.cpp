@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "../vrm_cells_rig.h"
+#include "recorders/log_capture.h"
 
 namespace {
 
@@ -402,6 +403,63 @@ TEST(VrmCellEntry, StillEntryAddsAudioOnInputOneAndPrefillsBothInputs) {
     EXPECT_EQ(gEngine, want);
     EXPECT_EQ(gsSmmHandle.asCtx[0].ulContinuation, 1u);
     EXPECT_EQ(VRM_SPM_GetParam(36), 0u);
+}
+
+// ---- failures --------------------------------------------------------------
+
+TEST(VrmCellFailures, AFailedSearchEndsTheStepWithItsLineAndReadsNothing) {
+    struct Case {
+        const char* name;
+        std::string fail;
+        u32 audioType;
+        u32 (*step)();
+        std::string line;
+    };
+    const std::vector<Case> cases{
+        {"still search", "still", 0, [] { return VRM_SMM_StillVobPbInit(3); },
+         "VRM_SMM_StillVobPbInit(): VRM_SRU_StillVobSearch() API Failed "},
+        {"audio group", "saagi", 2, [] { return VRM_SMM_StillVobPbInit(3); },
+         "VRM_SMM_StillVobPbInit(): VRM_IFO_UpdateSAagi() API Failed "},
+        {"audio unit", "add audio", 2, [] { return VRM_SMM_StillVobPbInit(3); },
+         "VRM_SMM_StillVobPbInit(): VRM_SRU_StillAddAudioSearch() API Failed "},
+        {"movie audio", "audio", 0, [] { return smmMVobDrPlay(); },
+         "smmMVobDrPlay(): VRM_SRU_GetAudioAttributes() API Failed "},
+        {"trick audio", "audio", 0, [] { return smmMVobDrTrickPlay(); },
+         "VRM_PBM_AudioSelect(): VRM_SRU_GetAudioAttributes() API Failed "},
+        {"movie entry video", "video", 0, [] { return smmVobPlayEntry(); },
+         "smmVobPlayEntry(): VRM_SRU_GetVideoAttributes() API Failed "},
+        {"still entry video", "video", 0, [] { return smmVobStillEntry(); },
+         "smmVobStillEntry(): VRM_SRU_GetVideoAttributes() API Failed "},
+        {"still entry audio", "audio", 1, [] { return smmVobStillEntry(); },
+         "smmVobStillEntry():VRM_SRU_GetAudioAttributes() API Failed "},
+        {"next still in play", "still", 0, [] { return smmCellPlayState(VRM_MSG_STREAM_BEGIN); },
+         "smmCellPlayState(): VRM_SMM_StillVobPbInit() API Failed 1"},
+    };
+    for (const Case& c : cases) {
+        CellRig rig;
+        CellRig::StillCell(3, 6);
+        gEnt[2].ucType = static_cast<u8>(c.audioType << 6);
+        gFail.insert(c.fail);
+        CellRig::Set({{6, c.audioType}});
+        LogCapture log;
+        EXPECT_EQ(c.step(), 1u) << c.name;
+        EXPECT_TRUE(log.contains(c.line)) << c.name << ": " << log.text();
+        EXPECT_TRUE(gPlays.empty()) << c.name;
+    }
+}
+
+TEST(VrmCellFailures, StepsWithoutTheirRecordsFailOrDoNothing) {
+    CellRig rig;
+    gsIfoHandle.psCellInfo = nullptr;
+    EXPECT_EQ(VRM_SMM_CellPbInit(), 1u);
+    EXPECT_EQ(smmCellPlayState(VRM_MSG_STREAM_BEGIN), 0u);
+    EXPECT_EQ(smmCellTrickState(VRM_MSG_STREAM_BEGIN), 0u);
+    EXPECT_EQ(smmIsLastCell(), 0u);
+    tagVRM_NEXT_CELL next{};
+    EXPECT_EQ(smmGetNextCellSti(&next), 1u);
+    EXPECT_EQ(smmMVobDrPlay(), 1u);
+    EXPECT_TRUE(gPlays.empty());
+    EXPECT_TRUE(gPosted.empty());
 }
 
 }  // namespace
