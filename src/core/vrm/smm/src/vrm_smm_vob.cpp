@@ -65,7 +65,9 @@ i32 smmSignedRate(void) {
     return VRM_SPM_GetParam(32) == 0 ? -r : r;
 }
 
-u32 VRM_PBM_GetAudioStreamId(u32 stream, u32 codingMode, u32* streamId, u32* subStreamId) {
+// The playback manager's own definition takes the place of this one once its
+// branch is in; until then the plays need the table here.
+__attribute__((weak)) u32 VRM_PBM_GetAudioStreamId(u32 stream, u32 codingMode, u32* streamId, u32* subStreamId) {
     const u32 s = stream & 1u;
     u32 id = 0, sub = 0;
     switch (codingMode) {
