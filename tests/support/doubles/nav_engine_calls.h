@@ -32,7 +32,7 @@ namespace navcalls {
 //   DRDetachStream       stream;  DRReset  -
 //   PEiStreamCtrlConfigure  stream type, wait;  AttachInputStream  input, the cStream's address;
 //   PEiStreamCtrlReset, PEiStreamCtrlResetforUnbound   -
-//   PEiStreamCtrlStop    mode;  Prefill  input, wait;  Flush / ResumeFromIdle /
+//   PEiStreamCtrlStop    mode;  Prefill  input, wait;  Flush / PauseStream / ResumeStream / ResumeFromIdle /
 //                        RequestDecodeDoneEvent  input;  Run, Pause, Resume, GetState  -
 //   PEiStreamCtrlGetRate -  (the answer: AnswerRate)
 //   PEiStreamCtrlSetRate direction, trick flag, skip count, rate
