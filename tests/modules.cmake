@@ -46,6 +46,7 @@ metanav_test_module(unit/core/dvd ISOLATE app pgc startup task timers)
 # The DVD-VR management information, register file and searches.
 metanav_test_module(unit/core/vrm)
 metanav_test_module(unit/core/vrm_smm ISOLATE state task pgpl)
+metanav_test_module(unit/core/vrm_pbm)
 # The adapters' folders stand in for the navigator each one drives (DVD,
 # BD-ROM, CD, Video CD) and the reader; core and nav for the engine object's
 # presentation-engine and adapter calls; command_map the four navigators'
