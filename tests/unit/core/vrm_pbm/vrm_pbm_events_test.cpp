@@ -3,11 +3,14 @@
 // that the host depends on (refused sources, stop notices, failed plays).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "../vrm_smm/vrm_smm_rig.h"
 #include "core/vrm/pbm/vrm_pbm.h"
+#include "core/vrm/pbm/src/vrm_pbm_internal.h"
 #include "core/vrm/vrm_spm.h"
 #include "doubles/nav_engine_calls_impl.h"
 #include "pe/pe_app/pe_events.h"
@@ -160,6 +163,283 @@ TEST(VrmDispatch, AFailingPlayIsReportedToTheHost) {
     const auto events = host.events();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), (HostEvent{USR_EVENT_READ_ERROR, 61, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+// Start-up stops at the first failing step and takes back what the earlier
+// ones made, so the un-initialisation after it finds nothing left behind.
+struct InitFailure {
+    const char* failing;
+    std::vector<std::string> undone;
+};
+
+TEST(VrmPbmInit, AFailedStepUndoesTheEarlierOnes) {
+    const InitFailure cases[] = {
+        {"DRAttachEventHandler", {}},
+        {"PERegisterForEvents", {"DRDetachEventHandler"}},
+        {"PEiStreamCtrlSetGraphicsMode", {"PEDetachEvent", "DRDetachEventHandler"}},
+        {"PEiConfigureSetVideoPlaneVisible", {"PEDetachEvent", "DRDetachEventHandler"}},
+    };
+    int pe = 0;
+    int dr = 0;
+    LogCapture log;
+    for (const InitFailure& c : cases) {
+        navcalls::Record();
+        navcalls::RecordHookups();
+        navcalls::Answer(c.failing, 1);
+        EXPECT_EQ(VRM_PBM_Init(0, &pe, &dr), VRM_FAILED) << c.failing;
+        std::vector<std::string> after;
+        bool failed = false;
+        for (const std::string& name : navcalls::Names()) {
+            if (failed) after.push_back(name);
+            failed = failed || name == c.failing;
+        }
+        EXPECT_EQ(after, c.undone) << c.failing;
+        EXPECT_EQ(gsVrmHandle.ulPbmInit.load(), 0u);
+        EXPECT_EQ(gsVrmHandle.pvPe, nullptr);
+        // Nothing is left to take down.
+        navcalls::Clear();
+        EXPECT_EQ(VRM_PBM_Deinit(), 0u);
+        EXPECT_TRUE(navcalls::Calls().empty());
+    }
+    EXPECT_TRUE(log.contains("VRM_PBM_Deinit(): PBM Module is NOT INTIALISED "));
+    navcalls::PassThrough();
+}
+
+TEST(VrmPbmInit, StartsWithTheNavigatorsEventsAndStopsInOrder) {
+    int pe = 0;
+    int dr = 0;
+    navcalls::Record();
+    navcalls::RecordHookups();
+    ASSERT_EQ(VRM_PBM_Init(0, &pe, &dr), 0u);
+    const auto registered = navcalls::Named("PERegisterForEvents");
+    ASSERT_EQ(registered.size(), 1u);
+    const u64 mask = registered[0].args[0];
+    for (u64 bit : {PE_EVENT_BEG_OF_STREAM, PE_EVENT_END_OF_STREAM, PE_EVENT_ASYNC_PREFILL, PE_EVENT_PTS,
+                    PE_EVENT_DECODE_DONE, PE_EVENT_PRES_START, PE_EVENT_THUMBNAIL_DONE, PE_EVENT_THUMBNAIL_FAILED})
+        EXPECT_NE(mask & bit, 0u) << std::hex << bit;
+    EXPECT_EQ(mask & PE_EVENT_RDI_PACK, 0u);
+    navcalls::Clear();
+    // A failing step leaves the module up, so that the caller can retry.
+    navcalls::Answer("PEiStreamCtrlStop", 1);
+    EXPECT_EQ(VRM_PBM_Deinit(), VRM_FAILED);
+    EXPECT_EQ(gsVrmHandle.ulPbmInit.load(), 1u);
+    navcalls::Record();
+    navcalls::RecordHookups();
+    EXPECT_EQ(VRM_PBM_Deinit(), 0u);
+    EXPECT_EQ(navcalls::Names(),
+              (std::vector<std::string>{"DRStop", "DRDetachEventHandler", "PEiStreamCtrlDemuxRemoveAudio",
+                                        "PEiStreamCtrlDemuxRemoveVideo", "PEiStreamCtrlDemuxRemoveSubpic",
+                                        "PEiStreamCtrlStop", "PEDetachEvent"}));
+    EXPECT_EQ(gsVrmHandle.ulPbmInit.load(), 0u);
+    navcalls::PassThrough();
+}
+
+}  // namespace
+
+namespace {
+
+tagVRM_PLAY_CONTEXT* Ctx0() { return &gsSmmHandle.asCtx[0]; }
+
+u32 Bos(u32 input) {
+    tagPE_CONSUMER_EVENT_BOS bos{Ctx0(), input, {}};
+    return pbmHandlePeEvent(nullptr, PE_EVENT_BEG_OF_STREAM, &bos);
+}
+
+struct BosCase {
+    const char* what;
+    u32 cellKind;
+    u32 audioType;  // still: 0 none
+    i32 contextRate;
+    u32 request;
+    u32 continuation;
+    u32 streamsChanged;
+    u32 rate;  // SPM 31, forward
+    u32 input;
+    u32 flags;
+    u32 flushPending;  // SPM 43 after a movie's
+};
+
+TEST(VrmEngineEvents, BeginOfStreamFlagsByKindRateAndContinuation) {
+    const BosCase cases[] = {
+        {"movie, new play", 0, 0, 1000, VRM_REQ_NONE, 0, 0, 1000, 0, 4 | 8, 1},
+        {"movie, continuation", 0, 0, 1000, VRM_REQ_NONE, 1, 0, 1000, 0, 0, 0},
+        {"movie, program end at 2x", 0, 0, 2000, VRM_REQ_PG_LAST_CELL, 1, 0, 2000, 0, 4, 1},
+        {"movie, program end at 1x", 0, 0, 1000, VRM_REQ_PG_LAST_CELL, 1, 0, 1000, 0, 0, 0},
+        {"still with audio, picture", 1, 1, 1000, VRM_REQ_NONE, 0, 0, 1000, 0, 1 | 8, 0},
+        {"still with audio, sound", 1, 1, 1000, VRM_REQ_NONE, 0, 0, 1000, 1, 8, 0},
+        {"still without audio, paused", 1, 0, 0, VRM_REQ_NONE, 1, 0, 1000, 0, 0, 0},
+        {"still without audio, new streams", 1, 0, 1000, VRM_REQ_NONE, 0, 1, 1000, 0, 1 | 4 | 8, 0},
+        {"still with audio at 2x", 1, 1, 2000, VRM_REQ_NONE, 1, 0, 2000, 1, 0, 0},
+    };
+    SmmRig rig;
+    navcalls::Record();
+    for (const BosCase& c : cases) {
+        VRM_SPM_SetParam(31, c.rate);
+        VRM_SPM_SetParam(32, 1);
+        VRM_SPM_SetParam(43, 7);
+        VRM_SPM_SetParam(41, 0);
+        tagVRM_PLAY_CONTEXT& x = *Ctx0();
+        x.ulCellKind = c.cellKind;
+        x.sStill.ulAudioType = c.audioType;
+        x.lRate = c.contextRate;
+        x.ulRequestCode = c.request;
+        x.ulContinuation = c.continuation;
+        x.ulStreamsChanged = c.streamsChanged;
+        EXPECT_EQ(Bos(c.input), c.flags) << c.what;
+        if (c.cellKind == 0) {
+            EXPECT_EQ(VRM_SPM_GetParam(43), c.flushPending) << c.what;
+        }
+    }
+}
+
+TEST(VrmEngineEvents, AStillWithAudioHandsShakeOnlyWhenBothInputsBegan) {
+    SmmRig rig;
+    navcalls::Record();
+    VRM_SPM_SetParam(31, 1000);
+    VRM_SPM_SetParam(32, 1);
+    VRM_SPM_SetParam(39, 0);
+    VRM_SPM_SetParam(40, 0);
+    VRM_SPM_SetParam(41, 0);
+    rig.MakeStill(1);
+    Ctx0()->lRate = 1000;
+    (void)Bos(0);
+    EXPECT_EQ(VRM_SPM_GetParam(39), 0u);
+    (void)Bos(1);
+    EXPECT_EQ(VRM_SPM_GetParam(39), 1u);
+    EXPECT_EQ(VRM_SPM_GetParam(41), 0u);
+    // A second begin before the decode done is kept for it.
+    rig.Current().ulCellKind = 0;
+    (void)Bos(0);
+    EXPECT_EQ(VRM_SPM_GetParam(40), 1u);
+}
+
+TEST(VrmEngineEvents, PrefillOfAStillWithAudioWaitsForBothInputs) {
+    SmmRig rig;
+    navcalls::Record();
+    VRM_SPM_SetParam(31, 1000);
+    VRM_SPM_SetParam(32, 1);
+    rig.MakeStill(3);
+    tagPE_CONSUMER_EVENT_STREAM picture{Ctx0(), 0};
+    tagPE_CONSUMER_EVENT_STREAM sound{Ctx0(), 1};
+    EXPECT_EQ(pbmHandlePeEvent(nullptr, PE_EVENT_ASYNC_PREFILL, &picture), 0u);
+    EXPECT_TRUE(navcalls::Named("PEiStreamCtrlRun").empty());
+    EXPECT_EQ(pbmHandlePeEvent(nullptr, PE_EVENT_ASYNC_PREFILL, &sound), 0u);
+    EXPECT_EQ(navcalls::Named("PEiStreamCtrlRun").size(), 1u);
+    // At 2x the still runs at once.
+    VRM_SPM_SetParam(31, 2000);
+    EXPECT_EQ(pbmHandlePeEvent(nullptr, PE_EVENT_ASYNC_PREFILL, &sound), 0u);
+    EXPECT_EQ(navcalls::Named("PEiStreamCtrlRun").size(), 2u);
+}
+
+TEST(VrmEngineEvents, PresentationStartReportsThePendingCodeOnce) {
+    SmmRig rig;
+    HostEvents host;
+    tagPE_CONSUMER_EVENT_PRES_START start{0, 0, 0, Ctx0()};
+    VRM_SPM_SetParam(38, VRM_STATUS_PRES_FWD_SCAN);
+    VRM_SPM_SetParam(31, 4000);
+    EXPECT_EQ(pbmHandlePeEvent(nullptr, PE_EVENT_PRES_START, &start), 0u);
+    EXPECT_EQ(VRM_SPM_GetParam(38), VRM_STATUS_NOTHING_PENDING);
+    EXPECT_EQ(pbmHandlePeEvent(nullptr, PE_EVENT_PRES_START, &start), 0u);
+    VRM_SPM_SetParam(38, VRM_STATUS_RESUME);
+    EXPECT_EQ(pbmHandlePeEvent(nullptr, PE_EVENT_PRES_START, &start), 0u);
+    EXPECT_EQ(VRM_SPM_GetParam(38), VRM_STATUS_RESUME);
+    VRM_SPM_SetParam(38, VRM_STATUS_PRES_PG_EP);
+    EXPECT_EQ(pbmHandlePeEvent(nullptr, PE_EVENT_PRES_START, &start), 0u);
+    // {5, 4000} and {1, 0}; nothing for the repeat nor after the resume.
+    EXPECT_EQ(host.events(), (std::vector<HostEvent>{{8, 4000, 0}, {2, 0, 0}}));
+}
+
+struct TrickCase {
+    i32 rate;
+    u32 cellKind;
+    u32 pending;  // SPM 38 after, from 34
+};
+
+TEST(VrmPbm, TrickSetsDirectionRateAndThePendingCode) {
+    const TrickCase cases[] = {
+        {-1000, 0, 6}, {2000, 0, 34}, {4000, 0, 5}, {1000, 0, 34}, {500, 1, 5}, {-2000, 1, 6},
+    };
+    SmmRig rig;
+    navcalls::Record();
+    for (const TrickCase& c : cases) {
+        VRM_SPM_SetParam(38, 34);
+        rig.Current().ulCellKind = c.cellKind;
+        (void)VRM_PBM_Trick(c.rate);
+        EXPECT_EQ(VRM_SPM_GetParam(32), c.rate >= 0 ? 1u : 0u) << c.rate;
+        EXPECT_EQ(VRM_SPM_GetParam(31), static_cast<u32>(std::abs(c.rate))) << c.rate;
+        EXPECT_EQ(VRM_SPM_GetParam(38), c.pending) << c.rate << " kind " << c.cellKind;
+        SmmRig::SetMain(VRM_SMM_STATE_PLAY);
+    }
+}
+
+TEST(VrmPbm, AudioStreamIdsByCodingMode) {
+    struct {
+        u32 stream, coding, id, sub;
+    } const cases[] = {
+        {0, 0, 0xBD, 0x80}, {1, 0, 0xBD, 0x81}, {1, 2, 0xC1, 0}, {0, 3, 0xD0, 0},
+        {1, 4, 0xBD, 0xA1}, {3, 4, 0xBD, 0xA1}, {0, 1, 0, 0},    {0, 7, 0, 0},
+    };
+    for (const auto& c : cases) {
+        u32 id = 99;
+        u32 sub = 99;
+        EXPECT_EQ(VRM_PBM_GetAudioStreamId(c.stream, c.coding, &id, &sub), 0u);
+        EXPECT_EQ(id, c.id) << c.stream << "/" << c.coding;
+        EXPECT_EQ(sub, c.sub) << c.stream << "/" << c.coding;
+    }
+    struct {
+        u32 coding, type;
+    } const types[] = {{0, 5}, {2, 0}, {3, 1}, {4, 2}, {1, 26}, {9, 26}};
+    for (const auto& t : types) EXPECT_EQ(pbmAudioType(t.coding), t.type) << t.coding;
+}
+
+TEST(VrmPbm, StillSearchResultCopiesTheAudioPairItsKindAndPreferenceChoose) {
+    struct {
+        u32 audioType, preference;
+        bool original, additional;
+    } const cases[] = {
+        {1, 0, true, false}, {2, 0, false, true}, {3, 0, true, false}, {3, 1, false, true},
+        {0, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        (void)VRM_SPM_Init();
+        VRM_SPM_SetParam(15, c.preference);
+        for (u32 id : {27u, 28u, 29u, 30u}) VRM_SPM_SetParam(id, 0);
+        VRM_SEARCH_RESULT r{};
+        r.usCell = 4;
+        r.ulKind = VRM_SMM_VOB_STILL;
+        r.u.sStill.ulAudioType = c.audioType;
+        r.u.sStill.ulAudioAddr = 100;
+        r.u.sStill.ulAudioSize = 5;
+        r.u.sStill.ulAddAudioAddr = 200;
+        r.u.sStill.ulAddAudioSize = 7;
+        VRM_SPM_SetParam(39, 1);
+        (void)pbmUpdateSearchInfo(&r);
+        EXPECT_EQ(VRM_SPM_GetParam(3), 4u);
+        EXPECT_EQ(VRM_SPM_GetParam(27), c.original ? 100u : 0u) << c.audioType << "/" << c.preference;
+        EXPECT_EQ(VRM_SPM_GetParam(28), c.original ? 5u : 0u);
+        EXPECT_EQ(VRM_SPM_GetParam(29), c.additional ? 200u : 0u) << c.audioType << "/" << c.preference;
+        EXPECT_EQ(VRM_SPM_GetParam(30), c.additional ? 7u : 0u);
+        EXPECT_EQ(VRM_SPM_GetParam(39), 0u);
+    }
+}
+
+TEST(VrmPbm, SubPictureOtherThanOnOrOffOnlyStoresTheArgument) {
+    SmmRig rig;
+    navcalls::Record();
+    // The store keeps one bit of it.
+    VRM_SPM_SetParam(35, 1);
+    EXPECT_EQ(VRM_PBM_SubPicture(2), 0u);
+    EXPECT_EQ(VRM_SPM_GetParam(35), 0u);
+    EXPECT_TRUE(navcalls::Calls().empty());
+    EXPECT_EQ(VRM_PBM_SubPicture(1), 0u);
+    EXPECT_EQ(navcalls::Names(), (std::vector<std::string>{"PEiConfigureShowSubPic"}));
+    navcalls::Answer("PEiConfigureHideSubPic", 1);
+    EXPECT_EQ(VRM_PBM_SubPicture(0), VRM_FAILED);
+    EXPECT_EQ(VRM_SPM_GetParam(35), 1u);
 }
 
 }  // namespace
