@@ -15,6 +15,7 @@
 #include "doubles/nav_engine_calls_impl.h"
 #include "pe/pe_app/pe_events.h"
 #include "pe/pe_consumer/cPEConsumer.h"
+#include "pe/pe_istreamctrl/pe_strm_handlers.h"
 #include "recorders/log_capture.h"
 #include "usrapi/usrapi.h"
 
@@ -440,6 +441,98 @@ TEST(VrmPbm, SubPictureOtherThanOnOrOffOnlyStoresTheArgument) {
     navcalls::Answer("PEiConfigureHideSubPic", 1);
     EXPECT_EQ(VRM_PBM_SubPicture(0), VRM_FAILED);
     EXPECT_EQ(VRM_SPM_GetParam(35), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+u32 DecodeDone(tagVRM_PLAY_CONTEXT* context, u32 input = 0) {
+    tagPE_CONSUMER_EVENT_DECODE_DONE done{0, input, context};
+    return pbmHandlePeEvent(nullptr, PE_EVENT_DECODE_DONE, &done);
+}
+
+TEST(VrmEngineEvents, DecodeDoneFlushesWhenPendingAndMakesThePlayCurrent) {
+    SmmRig rig;
+    navcalls::Record();
+    tagVRM_PLAY_CONTEXT& c = *Ctx0();
+    c.ulCellKind = VRM_SMM_VOB_MOVIE;
+    c.ulNextCellKind = 2;  // nothing that needs new streams
+    c.ulEndMarker = 0;
+    VRM_SPM_SetParam(31, 1000);
+    VRM_SPM_SetParam(32, 1);
+    VRM_SPM_SetParam(33, 1);
+    VRM_SPM_SetParam(43, 1);
+    VRM_SPM_SetParam(40, 1);
+    EXPECT_EQ(DecodeDone(&c), 0u);
+    EXPECT_EQ(navcalls::Names(), (std::vector<std::string>{"PEiStreamCtrlFlush"}));
+    EXPECT_EQ(VRM_SPM_GetParam(43), 0u);
+    EXPECT_EQ(VRM_SPM_GetParam(33), 0u);
+    EXPECT_EQ(VRM_SPM_GetParam(40), 0u);
+    // The last play of a sequence (end marker) leaves the current context.
+    c.ulEndMarker = 1;
+    navcalls::Clear();
+    EXPECT_EQ(DecodeDone(&c), 0u);
+    EXPECT_TRUE(navcalls::Calls().empty());
+    EXPECT_EQ(VRM_SPM_GetParam(33), 0u);
+    // A flush that fails ends the handler.
+    VRM_SPM_SetParam(43, 1);
+    navcalls::Answer("PEiStreamCtrlFlush", 1);
+    EXPECT_EQ(DecodeDone(&c), 1u);
+    EXPECT_EQ(VRM_SPM_GetParam(43), 1u);
+}
+
+TEST(VrmEngineEvents, AStillWithoutAudioIsEndedByItsTimerNotByDecodeDone) {
+    SmmRig rig;
+    navcalls::Record();
+    rig.MakeStill(0);
+    Ctx0()->lRate = 1000;
+    VRM_SPM_SetParam(33, 0);
+    EXPECT_EQ(DecodeDone(Ctx0()), 0u);
+    EXPECT_EQ(VRM_SPM_GetParam(33), 0u);
+    EXPECT_TRUE(navcalls::Named("PEiStreamCtrlResumeFromIdle").empty());
+}
+
+TEST(VrmEngineEvents, EachPictureAdvancesTheEntryPointAndThePlaybackTime) {
+    SmmRig rig;
+    IFO_MOVIE_EP eps[3]{};
+    eps[0].ullTime = 1000;
+    eps[1].ullTime = 5000;
+    eps[2].ullTime = 9000;
+    tagVRM_PLAY_CONTEXT& c = *Ctx0();
+    c.ulCellKind = VRM_SMM_VOB_MOVIE;
+    c.sMovie.psEp = eps;
+    c.sMovie.usEpCount = 3;
+    c.sMovie.usEpIndex = 0;
+    c.sMovie.ullCellStartPts = 2000;
+    c.sMovie.ullStartTime = 100000;
+    VRM_SPM_SetParam(32, 1);
+    const auto picture = [&](u32 pts45) {
+        tagPE_ISTREAMCTRL_PTS_RECORD r{};
+        r.pts = pts45;
+        r.pts2 = 0xFFFFFFFFu;
+        r.context = &c;
+        return pbmHandlePeEvent(nullptr, PE_EVENT_PTS, &r);
+    };
+    EXPECT_EQ(picture(1000), 0u);
+    EXPECT_EQ(c.sMovie.usEpIndex, 1u);
+    EXPECT_EQ(c.ullCurTime, 100000u);
+    // At most one entry point a picture.
+    EXPECT_EQ(picture(6000), 0u);
+    EXPECT_EQ(c.sMovie.usEpIndex, 2u);
+    EXPECT_EQ(c.ullCurTime, 110000u);
+    // No time stamp: nothing changes.
+    EXPECT_EQ(picture(0), 0u);
+    EXPECT_EQ(picture(0xFFFFFFFFu), 0u);
+    EXPECT_EQ(c.ullCurTime, 110000u);
+    // Backward, the cursor steps back once the picture is before the entry point behind it.
+    VRM_SPM_SetParam(32, 0);
+    EXPECT_EQ(picture(2000), 0u);
+    EXPECT_EQ(c.sMovie.usEpIndex, 1u);
+    EXPECT_EQ(picture(1500), 0u);
+    EXPECT_EQ(c.sMovie.usEpIndex, 1u);
+    c.sMovie.psEp = nullptr;
+    c.sMovie.usEpCount = 0;
 }
 
 }  // namespace
