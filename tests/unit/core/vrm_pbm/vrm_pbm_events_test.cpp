@@ -391,10 +391,6 @@ TEST(VrmPbm, AudioStreamIdsByCodingMode) {
         EXPECT_EQ(id, c.id) << c.stream << "/" << c.coding;
         EXPECT_EQ(sub, c.sub) << c.stream << "/" << c.coding;
     }
-    struct {
-        u32 coding, type;
-    } const types[] = {{0, 5}, {2, 0}, {3, 1}, {4, 2}, {1, 26}, {9, 26}};
-    for (const auto& t : types) EXPECT_EQ(pbmAudioType(t.coding), t.type) << t.coding;
 }
 
 TEST(VrmPbm, StillSearchResultCopiesTheAudioPairItsKindAndPreferenceChoose) {

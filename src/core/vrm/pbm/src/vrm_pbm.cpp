@@ -7,6 +7,7 @@
 
 #include "core/vrm/pbm/vrm_pbm.h"
 #include "core/vrm/pbm/src/vrm_pbm_internal.h"
+#include "core/vrm/smm/vrm_smm_streams.h"
 #include "core/vrm/vrm_ifo.h"
 #include "core/vrm/vrm_spm.h"
 #include "core/vrm/vrm_sru.h"
@@ -129,15 +130,6 @@ u32 PlayFromStart(const char* name, Kind kind, u8 number) {
         atEp = still >= cell->psStillEp[0].ucSVobNo ? 1 : 0;
     VRM_SPM_SetParam(18, atEp);
     return StartCell(name, VRM_SMM_VOB_STILL);
-}
-
-u32 DualMonoOutput(u32 mode, u32* stored) {
-    switch (mode) {
-        case 1:
-        case 2:
-        case 3: *stored = mode; return mode;
-        default: *stored = 0; return 0;
-    }
 }
 
 const IFO_PGPL_INFO* PgPlInfo(bool playlist, u8 number) {
@@ -338,16 +330,6 @@ u32 VRM_PBM_GetAudioStreamId(u32 stream, u32 codingMode, u32* streamId, u32* sub
     return VRM_OK;
 }
 
-u32 pbmAudioType(u32 codingMode) {
-    switch (codingMode) {
-        case 0: return 5;
-        case 2: return 0;
-        case 3: return 1;
-        case 4: return 2;
-        default: return 26;
-    }
-}
-
 u32 pbmAddAudio(u32 stream, u32 input, const u32 attributes[4]) {
     u32 id = 0;
     u32 sub = 0;
@@ -357,13 +339,11 @@ u32 pbmAddAudio(u32 stream, u32 input, const u32 attributes[4]) {
     words[0] = 7;
     words[1] = attributes[1];
     return PEiStreamCtrlDemuxAddAudioPS(Pe(), id, sub, static_cast<_tagPE_ISTREAMCTRL_INPUT>(input),
-                                        static_cast<_tagPE_ISTREAMCTRL_AUDIO_TYPE>(pbmAudioType(attributes[0])),
+                                        static_cast<_tagPE_ISTREAMCTRL_AUDIO_TYPE>(smmAudioType(attributes[0])),
                                         &description, static_cast<_tagPE_ISTREAMCTRL_SYNC_MODE>(1), 0) == 0
                ? VRM_OK
                : VRM_FAILED;
 }
-
-u32 pbmDualMonoOutput(u32 mode, u32* stored) { return DualMonoOutput(mode, stored); }
 
 bool pbmStreamMarkedDualMono(u8 sti, u32 stream) {
     if (sti == 0 || sti > IFO_MAX_STI) return false;
@@ -386,9 +366,10 @@ u32 VRM_PBM_AudioSelect(u32 stream, u32 channelMode) {
     const bool marked = pbmStreamMarkedDualMono(info.ucVideoSti, stream);
     const bool dualMono = attributes[1] == 1;
     const auto setMode = [&] {
-        u32 stored = 0;
-        if (PEiConfigureAMSetDualMonoMode(Pe(), DualMonoOutput(channelMode, &stored)) != 0) return false;
-        VRM_SPM_SetParam(16, stored);
+        // Mode 4 plays both channels and is kept as 0.
+        const u32 mode = smmDualMonoMode(channelMode);
+        if (PEiConfigureAMSetDualMonoMode(Pe(), mode) != 0) return false;
+        VRM_SPM_SetParam(16, mode);
         return true;
     };
     if (dualMono && !marked && !setMode()) return VRM_FAILED;

@@ -23,11 +23,6 @@ void* Pe() { return gsVrmHandle.pvPe; }
 // Bit 0: the main input prefilled, bit 1 the second (a still's audio).
 std::atomic<u8> gReadiness{0};
 
-i32 SignedRate() {
-    const i32 magnitude = static_cast<i32>(VRM_SPM_GetParam(31));
-    return VRM_SPM_GetParam(32) == 0 ? -magnitude : magnitude;
-}
-
 bool StillHasAudio(const tagVRM_PLAY_CONTEXT& c) { return c.sStill.ulAudioType != 0; }
 
 // The first of two begin-of-stream notices goes to the state machine; a
@@ -52,7 +47,7 @@ u32 BeginOfStream(tagVRM_PLAY_CONTEXT* c, u32 input) {
     if (!smmGiveData()) return 1;
     u32 flags = 0;
     if (kind != VRM_SMM_VOB_STILL) {
-        const i32 signedRate = SignedRate();
+        const i32 signedRate = smmSignedRate();
         const IFO_MVOBI* vob = gsIfoHandle.psMVobi;
         const bool seamlessVob = vob != nullptr && (vob->usVobType & 0x80u) != 0;
         const bool noFlush = seamlessVob && (signedRate == 1000 || signedRate == 2000) &&
@@ -96,32 +91,16 @@ u32 EndOfStream(tagVRM_PLAY_CONTEXT* c) {
     return marker == 1 ? 8 : 0;
 }
 
-u32 AspectFor(u32 code) {
-    switch (code) {
-        case 1: return 3;
-        case 0:
-        case 2:
-        case 4:
-        case 7:
-        case 8:
-        case 11:
-        case 13: return 2;
-        default: AppLog("Aspect Ratio Not supported "); return 2;
-    }
-}
-
-u32 VideoTypeFor(u32 compression) { return compression == 0 ? 3u : compression == 1 ? 0u : 12u; }
-
 void AddVideo(u32 compression) {
     _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES attributes{};
     (void)PEiStreamCtrlGetDefaultVideoAttributes(Pe(), &attributes);
     (void)PEiStreamCtrlDemuxAddVideoPS(Pe(), 0xE0, static_cast<u32>(-1), PE_ISTREAMCTRL_INPUT_MAIN,
-                                       static_cast<_tagPE_ISTREAMCTRL_VIDEO_TYPE>(VideoTypeFor(compression)),
+                                       static_cast<_tagPE_ISTREAMCTRL_VIDEO_TYPE>(smmVideoType(compression)),
                                        static_cast<_tagPE_ISTREAMCTRL_SYNC_MODE>(1), 0, &attributes);
 }
 
 void ApplyAspect(tagVRM_PLAY_CONTEXT* c, u32 code) {
-    (void)PEiStreamCtrlSetVideoSrcAspectRatio(Pe(), AspectFor(code));
+    (void)PEiStreamCtrlSetVideoSrcAspectRatio(Pe(), smmAspectRatio(code));
     VRM_SPM_SetParam(13, code);
     if (smmTakeData()) {
         c->ulAspect = code;
@@ -155,8 +134,8 @@ void SetUpMovie(tagVRM_PLAY_CONTEXT* c, u8 own, u8 next, u32 stream, bool flushe
     if (flushed || own == 0 || ownAudio[0] != nextAudio[0] || ownAudio[1] != nextAudio[1]) {
         (void)pbmAddAudio(stream, 0, nextAudio);
         if (ownAudio[1] != nextAudio[1] && nextAudio[1] == 1) {
-            u32 stored = 0;
-            (void)PEiConfigureAMSetDualMonoMode(Pe(), pbmDualMonoOutput(VRM_SPM_GetParam(16), &stored));
+            const u32 stored = smmDualMonoMode(VRM_SPM_GetParam(16));
+            (void)PEiConfigureAMSetDualMonoMode(Pe(), stored);
             if (smmTakeData()) {
                 c->sMovie.ulAudioStream = stream;
                 c->sMovie.ulChannelMode = stored;
@@ -200,7 +179,7 @@ u32 DecodeDone(tagVRM_PLAY_CONTEXT* c, u32 input) {
         const u32 request = c->ulRequestCode;
         if (!smmGiveData()) return 1;
         if (setUp) SetUpMovie(c, own, next, stream, flushed);
-        const i32 rate = SignedRate();
+        const i32 rate = smmSignedRate();
         if (request == VRM_REQ_PG_LAST_CELL && rate != 1000 && rate != 0) {
             _tagPE_ISTREAMCTRL_PLAYRATE normal{};
             (void)PEiStreamCtrlConfigPlayRateParam(Pe(), 1000, 0, &normal);
@@ -266,7 +245,7 @@ u32 pbmRunStreamWhenReady(tagVRM_PLAY_CONTEXT* c, u32 input) {
         (void)PEiStreamCtrlRun(Pe());
         return 0;
     }
-    const i32 rate = SignedRate();
+    const i32 rate = smmSignedRate();
     if (hasAudio && rate == 1000) gReadiness.fetch_or(input == 0 ? 1 : input == 1 ? 2 : 0);
     if (gReadiness.load() != 3 && hasAudio && (rate == 1000 || rate == 0)) return 0;
     gReadiness.store(0);
@@ -312,7 +291,7 @@ u32 pbmHandleVsyncEvent(tagVRM_PLAY_CONTEXT* c, const tagPE_ISTREAMCTRL_PTS_RECO
         (void)PEiConfigureAMSetDualMonoMode(Pe(), 0);
         next = 0;
     } else if (channels == 1) {
-        (void)pbmDualMonoOutput(mode, &next);
+        next = smmDualMonoMode(mode);
     }
     if (!smmTakeData()) return 1;
     if (next != c->sMovie.ulChannelMode) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/vrm/pbm/vrm_pbm.h"
+#include "core/vrm/smm/vrm_smm_streams.h"
 #include "core/vrm/vrm_sru.h"
 #include "pe/pe_app/pe_events.h"
 
@@ -12,15 +13,9 @@ inline constexpr u64 kVrmPeEventMask = PE_EVENT_BEG_OF_STREAM | PE_EVENT_END_OF_
                                        PE_EVENT_PRES_START | PE_EVENT_BOS_HOLD | PE_EVENT_THUMBNAIL_DONE |
                                        PE_EVENT_THUMBNAIL_FAILED;
 
-// Always 0; only bit 0 of the stream counts.
-u32 VRM_PBM_GetAudioStreamId(u32 stream, u32 codingMode, u32* streamId, u32* subStreamId);
 u32 pbmUpdateSearchInfo(const VRM_SEARCH_RESULT* result);
-// The engine's audio type for a DVD-VR audio coding mode.
-u32 pbmAudioType(u32 codingMode);
 // Adds the audio of `attributes` (from VRM_SRU_GetAudioAttributes) on an input.
 u32 pbmAddAudio(u32 stream, u32 input, const u32 attributes[4]);
-// The output mode for a dual-mono channel mode, and the mode to keep.
-u32 pbmDualMonoOutput(u32 mode, u32* stored);
 // The disc marks the stream of movie stream information `sti` as dual mono.
 bool pbmStreamMarkedDualMono(u8 sti, u32 stream);
 
