@@ -24,5 +24,5 @@ u64 smmStillAudioOffset(u32 tvSystem);
 i32 smmSignedRate(void);
 
 // Program-stream ids of a DVD-VR audio stream; only bit 0 of the stream
-// counts. Always 0.
+// counts. Always 0. The playback manager's; a weak copy stands in here.
 u32 VRM_PBM_GetAudioStreamId(u32 stream, u32 codingMode, u32* streamId, u32* subStreamId);

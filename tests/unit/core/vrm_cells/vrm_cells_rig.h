@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -42,6 +43,9 @@ u64 gStillTime = 0;
 std::map<u32, VRM_STILL_VOB_LOC> gStillLoc;
 u32 gFailLookAhead = 0;
 _tagPE_ISTREAMCTRL_PLAYRATE gRate{};
+u32 gNewTrickFlag = 0;
+std::set<std::string>
+    gFail;  // searches that fail in this case  // the trick flag of the rate record asked for next
 
 IFO_CELL_INFO gCell{};
 IFO_MVOBI gVob{};
@@ -76,12 +80,12 @@ u32 VRM_SMM_SetVideoFormat(u32 flag) {
 extern "C" u32 VRM_SRU_GetAudioAttributes(u32 kind, u32 stream, u8 sti, u32 out[4]) {
     gEngine.push_back("audio attributes " + std::to_string(kind) + "/" + std::to_string(stream) + "/" +
                       std::to_string(sti));
-    if (sti == 0) return VRM_SRU_BAD_PARAM;
+    if (sti == 0 || gFail.count("audio")) return VRM_SRU_BAD_PARAM;
     for (int i = 0; i < 4; ++i) out[i] = gAudio[i];
     return 0;
 }
 extern "C" u32 VRM_SRU_GetVideoAttributes(u32, u8 sti, u32 out[4]) {
-    if (sti == 0) return VRM_SRU_BAD_PARAM;
+    if (sti == 0 || gFail.count("video")) return VRM_SRU_BAD_PARAM;
     for (int i = 0; i < 4; ++i) out[i] = gVideo[i];
     return 0;
 }
@@ -89,15 +93,20 @@ extern "C" u16 VRM_SRU_GetCellEpNs(void) { return gEpNs; }
 extern "C" u64 VRM_SRU_GetSVobPbTime(u8) { return gStillTime; }
 extern "C" u32 VRM_SRU_UpdateStillCellEntPointInfo(IFO_STILL_EP*) { return 0; }
 extern "C" u32 VRM_SRU_StillVobSearch(u8 still, VRM_STILL_VOB_LOC* out) {
+    if (gFail.count("still")) return VRM_SRU_BAD_PARAM;
     const auto it = gStillLoc.find(still);
-    *out = it == gStillLoc.end() ? VRM_STILL_VOB_LOC{0, 100u + still, 3, 0, 0, 0, 0} : it->second;
+    // By default a still has the audio type its S_VOG entry says.
+    const u32 type = still >= 1 && still <= 12 ? IFO_SVOB_TYPE(&gEnt[still - 1]) : 0u;
+    *out = it == gStillLoc.end() ? VRM_STILL_VOB_LOC{type, 100u + still, 3, 0, 0, 0, 0} : it->second;
     return 0;
 }
 extern "C" u32 VRM_SRU_StillAddAudioSearch(u8 unit, VRM_ADD_AUDIO_LOC* out) {
+    if (gFail.count("add audio")) return VRM_SRU_BAD_PARAM;
     *out = {500u + unit, 7};
     return 0;
 }
 extern "C" u32 VRM_IFO_UpdateSAagi(u16) {
+    if (gFail.count("saagi")) return IFO_FAILED;
     gsIfoHandle.psSAagGi = &gSAag;
     return 0;
 }
@@ -137,16 +146,18 @@ i32 PEiStreamCtrlPrefillParameter(void*, void*, _tagPE_ISTREAMCTRL_INPUT input, 
     return 0;
 }
 i32 PEiStreamCtrlDemuxAddAudioPS(void*, u32 id, u32 sub, _tagPE_ISTREAMCTRL_INPUT input,
-                                 _tagPE_ISTREAMCTRL_AUDIO_TYPE type, const _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES* a,
-                                 _tagPE_ISTREAMCTRL_SYNC_MODE, u32) {
+                                 _tagPE_ISTREAMCTRL_AUDIO_TYPE type,
+                                 const _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES* a, _tagPE_ISTREAMCTRL_SYNC_MODE,
+                                 u32) {
     gEngine.push_back("add audio " + std::to_string(id) + "/" + std::to_string(sub) + " in " +
                       std::to_string(input) + " type " + std::to_string(type) + " {" +
                       std::to_string(a->samplingFrequency) + "," + std::to_string(a->channels) + "}");
     return 0;
 }
 
-i32 PEiStreamCtrlDemuxAddVideoPS(void*, u32 id, u32, _tagPE_ISTREAMCTRL_INPUT input, _tagPE_ISTREAMCTRL_VIDEO_TYPE type,
-                                 _tagPE_ISTREAMCTRL_SYNC_MODE, u32, const _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES*) {
+i32 PEiStreamCtrlDemuxAddVideoPS(void*, u32 id, u32, _tagPE_ISTREAMCTRL_INPUT input,
+                                 _tagPE_ISTREAMCTRL_VIDEO_TYPE type, _tagPE_ISTREAMCTRL_SYNC_MODE, u32,
+                                 const _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES*) {
     gEngine.push_back("add video " + std::to_string(id) + " in " + std::to_string(input) + " type " +
                       std::to_string(type));
     return 0;
@@ -171,6 +182,8 @@ u32 PEiStreamCtrlConfigPlayRateParam(void*, u32 rate, u32 direction, _tagPE_ISTR
     gEngine.push_back("rate param " + std::to_string(rate) + "/" + std::to_string(direction));
     *block = {};
     block->rate = rate;
+    block->trickFlag = gNewTrickFlag;
+    block->skipCount = gNewTrickFlag ? rate / 8000 : 0;
     return 0;
 }
 i32 PEiStreamCtrlSetRate(void*, const _tagPE_ISTREAMCTRL_PLAYRATE* rate) {
@@ -189,9 +202,11 @@ namespace {
 struct CellRig {
     explicit CellRig(u8 programs = 3, u16 cells = 2) {
         (void)VRM_SPM_Init();
-        gPlays.clear(), gPlayContexts.clear(), gPosted.clear(), gPostedAll.clear(), gStatus.clear(), gStiAsked.clear();
+        gPlays.clear(), gPlayContexts.clear(), gPosted.clear(), gPostedAll.clear(), gStatus.clear(),
+            gStiAsked.clear();
         gEngine.clear(), gSti.clear(), gStillLoc.clear();
-        gFailLookAhead = 0, gDecoderChannels = 0, gEpNs = 0, gStillTime = 0, gRate = {};
+        gFail.clear(), gFailLookAhead = 0, gNewTrickFlag = 0, gDecoderChannels = 0, gEpNs = 0, gStillTime = 0,
+                       gRate = {};
         gAudio[0] = 4, gAudio[1] = 2;
         for (auto& v : gVideo) v = 0;
         gCell = {}, gVob = {}, gSVog = {}, gSAag = {};

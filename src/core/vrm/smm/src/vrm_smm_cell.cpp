@@ -168,7 +168,8 @@ u32 smmCellTrickState(u32 id) {
             while (k >= c->ucFirstSVob && k >= 1 && Erased(k)) --k;
             // Every still down to the cell's first is erased: the cell ends
             // here, and nothing hidden is shown on the way out.
-            if (k < c->ucFirstSVob || k == 0) return VRM_SMM_PostMsg(VRM_MSG_SRC_SMM, VRM_MSG_CELL_END), VRM_OK;
+            if (k < c->ucFirstSVob || k == 0)
+                return VRM_SMM_PostMsg(VRM_MSG_SRC_SMM, VRM_MSG_CELL_END), VRM_OK;
             next = k;
         }
     }
@@ -176,7 +177,8 @@ u32 smmCellTrickState(u32 id) {
     if (VRM_SMM_StillVobPbInit(static_cast<u8>(next)) != VRM_OK)
         return FailWithStatus("smmCellTrickState(): VRM_SMM_StillVobPbInit() API Failed ");
     VRM_SPM_SetParam(37, 0);
-    if (smmSVobDrTrickPlay() != VRM_OK) return FailWithStatus("smmCellTrickState(): smmSVobDrTrickPlay() API Failed ");
+    if (smmSVobDrTrickPlay() != VRM_OK)
+        return FailWithStatus("smmCellTrickState(): smmSVobDrTrickPlay() API Failed ");
     return VRM_OK;
 }
 
@@ -200,7 +202,8 @@ bool AddVideo(u32 kind, u8 sti, const char* failLine, u32 v[4]) {
     }
     _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES va{};
     (void)PEiStreamCtrlGetDefaultVideoAttributes(pe, &va);
-    (void)PEiStreamCtrlDemuxAddVideoPS(pe, 0xE0, static_cast<u32>(-1), static_cast<_tagPE_ISTREAMCTRL_INPUT>(0),
+    (void)PEiStreamCtrlDemuxAddVideoPS(pe, 0xE0, static_cast<u32>(-1),
+                                       static_cast<_tagPE_ISTREAMCTRL_INPUT>(0),
                                        static_cast<_tagPE_ISTREAMCTRL_VIDEO_TYPE>(smmVideoType(v[1])),
                                        static_cast<_tagPE_ISTREAMCTRL_SYNC_MODE>(1), 0, &va);
     if (kind == 0) {
@@ -223,7 +226,8 @@ void AddAudio(u32 input, u32 id, u32 subId, u32 coding, u32 channels) {
     _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES d{};
     d.samplingFrequency = 7;
     d.channels = channels;
-    (void)PEiStreamCtrlDemuxAddAudioPS(gsVrmHandle.pvPe, id, subId, static_cast<_tagPE_ISTREAMCTRL_INPUT>(input),
+    (void)PEiStreamCtrlDemuxAddAudioPS(gsVrmHandle.pvPe, id, subId,
+                                       static_cast<_tagPE_ISTREAMCTRL_INPUT>(input),
                                        static_cast<_tagPE_ISTREAMCTRL_AUDIO_TYPE>(smmAudioType(coding)), &d,
                                        static_cast<_tagPE_ISTREAMCTRL_SYNC_MODE>(1), 0);
 }
@@ -242,7 +246,8 @@ bool AddStillAudio(u32 kind, u8 sVobSti, u8 sAaSti, const char* failLine, u32* c
     u32 id = 0, subId = 0;
     (void)VRM_PBM_GetAudioStreamId(0, a[0], &id, &subId);
     AddAudio(1, id, subId, a[0], a[1]);
-    if (a[1] == 1) (void)PEiConfigureAMSetDualMonoMode(gsVrmHandle.pvPe, smmDualMonoMode(VRM_SPM_GetParam(16)));
+    if (a[1] == 1)
+        (void)PEiConfigureAMSetDualMonoMode(gsVrmHandle.pvPe, smmDualMonoMode(VRM_SPM_GetParam(16)));
     if (channels) *channels = a[1];
     return true;
 }
@@ -293,7 +298,8 @@ u32 smmVobPlayEntry(void) {
     VRM_SPM_SetParam(46, req.endTime);
     SeamlessJoin(&req, false);
     if (DRPlay(gsVrmHandle.pvDr, &req, ctx) != 0) return VRM_FAILED;
-    return PEiStreamCtrlPrefillParameter(gsVrmHandle.pvPe, ctx, static_cast<_tagPE_ISTREAMCTRL_INPUT>(0), 1) == 0
+    return PEiStreamCtrlPrefillParameter(gsVrmHandle.pvPe, ctx, static_cast<_tagPE_ISTREAMCTRL_INPUT>(0),
+                                         1) == 0
                ? VRM_OK
                : VRM_FAILED;
 }
@@ -334,7 +340,8 @@ u32 smmVobStillEntry(void) {
     req.startSector = VRM_SPM_GetParam(25);
     req.sectorExtent = VRM_SPM_GetParam(26);
     if (DRPlay(gsVrmHandle.pvDr, &req, ctx) != 0) return VRM_FAILED;
-    if (PEiStreamCtrlPrefillParameter(pe, ctx, static_cast<_tagPE_ISTREAMCTRL_INPUT>(0), 1) != 0) return VRM_FAILED;
+    if (PEiStreamCtrlPrefillParameter(pe, ctx, static_cast<_tagPE_ISTREAMCTRL_INPUT>(0), 1) != 0)
+        return VRM_FAILED;
     if (audio) {
         StillAudioRequest(&req, kind, offset);
         if (DRPlay(gsVrmHandle.pvDr, &req, ctx) != 0) return VRM_FAILED;

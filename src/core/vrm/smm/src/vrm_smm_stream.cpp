@@ -26,7 +26,9 @@ u32 Log(const char* line) {
     return VRM_FAILED;
 }
 
-bool IsContext(const tagVRM_PLAY_CONTEXT* c) { return c == &gsSmmHandle.asCtx[0] || c == &gsSmmHandle.asCtx[1]; }
+bool IsContext(const tagVRM_PLAY_CONTEXT* c) {
+    return c == &gsSmmHandle.asCtx[0] || c == &gsSmmHandle.asCtx[1];
+}
 
 u32 Cur() { return VRM_SPM_GetParam(33) & 1u; }
 
@@ -62,8 +64,9 @@ u32 smmUpdateMVobAttributes(void) {
     const u32 saved = VRM_SPM_GetParam(10);
     VRM_SPM_SetParam(10, sti);
     MovieAudio audio{};
-    const bool ok = AddMovieStreams(" smmUpdateMVobAttributes(): VRM_SRU_GetVideoAttributes() API Failed ",
-                                    " smmUpdateMVobAttributes(): VRM_SRU_GetAudioAttributes() API Failed ", &audio);
+    const bool ok =
+        AddMovieStreams(" smmUpdateMVobAttributes(): VRM_SRU_GetVideoAttributes() API Failed ",
+                        " smmUpdateMVobAttributes(): VRM_SRU_GetAudioAttributes() API Failed ", &audio);
     if (!ok) {
         VRM_SPM_SetParam(10, saved);
         return VRM_FAILED;
@@ -101,7 +104,8 @@ u32 smmUpdateSVogAttributes(tagVRM_PLAY_CONTEXT* context) {
                            "smmUpdateSVogAttributes(): VRM_SRU_GetAudioAttributes() API Failed ", &channels))
             return VRM_FAILED;
         mode = channels == 1 ? VRM_SPM_GetParam(16) : 4u;
-        if (PEiStreamCtrlResumeFromIdle(pe, kAudio) != 0 || PEiStreamCtrlFlush(pe, kAudio) != 0) return VRM_FAILED;
+        if (PEiStreamCtrlResumeFromIdle(pe, kAudio) != 0 || PEiStreamCtrlFlush(pe, kAudio) != 0)
+            return VRM_FAILED;
     }
     if (!smmTakeData()) return VRM_FAILED;
     tagVRM_PLAY_CONTEXT& cur = gsSmmHandle.asCtx[Cur()];
@@ -223,7 +227,8 @@ u32 VRM_SMM_StillOff(void) {
         VRM_SPM_SetParam(40, 0);
     }
     if (!smmTakeData()) return VRM_FAILED;
-    const u32 request = cur->ulRequestCode, lastStill = cur->sStill.ulLastStill, nextKind = cur->ulNextCellKind;
+    const u32 request = cur->ulRequestCode, lastStill = cur->sStill.ulLastStill,
+              nextKind = cur->ulNextCellKind;
     const u8 still = cur->aucSti[0], program = cur->ucProgram, playlist = cur->ucPlaylist;
     const u32 cell = cur->usCell, scope = cur->ulScope;
     u32 ep = 0, limit = 0;
@@ -266,7 +271,8 @@ u32 VRM_SMM_StillOff(void) {
         if (nextKind == 0) {
             if (r != 1000) {
                 _tagPE_ISTREAMCTRL_PLAYRATE rate{};
-                (void)PEiStreamCtrlConfigPlayRateParam(pe, static_cast<u32>(r < 0 ? -r : r), r < 0 ? 1u : 0u, &rate);
+                (void)PEiStreamCtrlConfigPlayRateParam(pe, static_cast<u32>(r < 0 ? -r : r), r < 0 ? 1u : 0u,
+                                                       &rate);
                 (void)PEiStreamCtrlSetRate(pe, &rate);
             }
             if (smmUpdateMVobAttributes() != VRM_OK)
@@ -276,7 +282,8 @@ u32 VRM_SMM_StillOff(void) {
                 return Log("VRM_SMM_StillOff(): smmUpdateSVogAttributes() API Failed ");
         }
         (void)PEiStreamCtrlStillOff(pe);
-        if (smmHandleStillEpChange() != VRM_OK) return Log("VRM_SMM_StillOff(): smmHandleStillEpChange() API Failed ");
+        if (smmHandleStillEpChange() != VRM_OK)
+            return Log("VRM_SMM_StillOff(): smmHandleStillEpChange() API Failed ");
     }
     if (request != VRM_REQ_NONE && smmSendEndStatusEvent(request) != VRM_OK)
         return Log("VRM_SMM_StillOff(): smmSendEndStatusEvent() API Failed ");

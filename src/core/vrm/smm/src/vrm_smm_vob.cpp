@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "core/vrm/pbm/vrm_pbm.h"
+#include "core/vrm/smm/src/vrm_smm_vob_impl.h"
 #include "core/vrm/smm/vrm_smm.h"
 #include "core/vrm/smm/vrm_smm_streams.h"
-#include "core/vrm/smm/src/vrm_smm_vob_impl.h"
 #include "core/vrm/vrm_spm.h"
 #include "os/os.h"
 #include "pe/pe_iconfig/audio/pe_iconfig_decoder_audio.h"
@@ -22,19 +22,33 @@ u32 smmVideoType(u32 coding) { return coding == 0 ? 3u : coding == 1 ? 0u : 12u;
 u32 smmAspectRatio(u32 code) {
     if (code == 1) return 3;
     switch (code) {
-        case 0: case 2: case 4: case 7: case 8: case 11: case 13: break;
-        default: AppLog("Aspect Ratio Not supported "); break;
+        case 0:
+        case 2:
+        case 4:
+        case 7:
+        case 8:
+        case 11:
+        case 13:
+            break;
+        default:
+            AppLog("Aspect Ratio Not supported ");
+            break;
     }
     return 2;
 }
 
 u32 smmAudioType(u32 coding) {
     switch (coding) {
-        case 0: return 5;
-        case 2: return 0;
-        case 3: return 1;
-        case 4: return 2;
-        default: return 26;
+        case 0:
+            return 5;
+        case 2:
+            return 0;
+        case 3:
+            return 1;
+        case 4:
+            return 2;
+        default:
+            return 26;
     }
 }
 
@@ -51,15 +65,26 @@ i32 smmSignedRate(void) {
     return VRM_SPM_GetParam(32) == 0 ? -r : r;
 }
 
-u32 VRM_PBM_GetAudioStreamId(u32 stream, u32 codingMode, u32* streamId, u32* subStreamId) {
+// The playback manager's own definition takes the place of this one once its
+// branch is in; until then the plays need the table here.
+__attribute__((weak)) u32 VRM_PBM_GetAudioStreamId(u32 stream, u32 codingMode, u32* streamId, u32* subStreamId) {
     const u32 s = stream & 1u;
     u32 id = 0, sub = 0;
     switch (codingMode) {
-        case 0: id = 0xBD, sub = 0x80 + s; break;
-        case 2: id = 0xC0 + s; break;
-        case 3: id = 0xD0 + s; break;
-        case 4: id = 0xBD, sub = 0xA0 + s; break;
-        default: break;
+        case 0:
+            id = 0xBD, sub = 0x80 + s;
+            break;
+        case 2:
+            id = 0xC0 + s;
+            break;
+        case 3:
+            id = 0xD0 + s;
+            break;
+        case 4:
+            id = 0xBD, sub = 0xA0 + s;
+            break;
+        default:
+            break;
     }
     if (streamId) *streamId = id;
     if (subStreamId) *subStreamId = sub;
@@ -325,10 +350,14 @@ void StillLookAhead(tagVRM_PLAY_CONTEXT* ctx, const tagVRM_NEXT_CELL& next) {
 // additional, 2 none.
 u32 StillAudioKind(u32 audioType) {
     switch (audioType) {
-        case 1: return 0;
-        case 2: return 1;
-        case 3: return VRM_SPM_GetParam(15) == 1 ? 1u : 0u;
-        default: return 2;
+        case 1:
+            return 0;
+        case 2:
+            return 1;
+        case 3:
+            return VRM_SPM_GetParam(15) == 1 ? 1u : 0u;
+        default:
+            return 2;
     }
 }
 
@@ -408,8 +437,10 @@ u32 smmGetNextCellSti(tagVRM_NEXT_CELL* out) {
     } else {
         const bool lastProgram = n == gsIfoHandle.ucPgNs;
         if (lastProgram && k == cells) return *out = {2, 0, 0, 0}, VRM_OK;
-        if (k < cells) ++k;
-        else if (k == cells) ++n, k = 1;
+        if (k < cells)
+            ++k;
+        else if (k == cells)
+            ++n, k = 1;
     }
     IFO_CELL_STI sti{};
     if (VRM_IFO_GetCellStiInfo(playlist ? 1u : 0u, static_cast<u8>(n), static_cast<u16>(k), &sti) != IFO_OK) {
@@ -450,8 +481,8 @@ u32 MoviePlay(bool trick) {
                                   : "smmMVobDrPlay(): VRM_SRU_GetAudioAttributes() API Failed ";
     const char* nextLine = trick ? "smmMVobDrTrickPlay(): smmGetNextCellSti() API Failed "
                                  : "smmMVobDrPlay(): smmGetNextCellSti() API Failed ";
-    const char* memLine =
-        trick ? "smmMVobDrTrickPlay(): OS_MemAlloc() API Failed " : "smmMVobDrPlay(): OS_MemAlloc() API Failed ";
+    const char* memLine = trick ? "smmMVobDrTrickPlay(): OS_MemAlloc() API Failed "
+                                : "smmMVobDrPlay(): OS_MemAlloc() API Failed ";
     _tagDR_PARAMS_VRM req{};
     const u32 previous36 = VRM_SPM_GetParam(36);
     MovieAudio audio{};

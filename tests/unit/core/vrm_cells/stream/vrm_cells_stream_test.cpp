@@ -34,6 +34,36 @@ u32 smmHandleStillEpChange(void) {
     gSmm.push_back("still ep change");
     return 0;
 }
+i32 PEiStreamCtrlPauseStream(void*, _tagPE_ISTREAMCTRL_INPUT input) {
+    gEngine.push_back("pause " + std::to_string(input));
+    return 0;
+}
+i32 PEiStreamCtrlResumeStream(void*, _tagPE_ISTREAMCTRL_INPUT input) {
+    gEngine.push_back("resume " + std::to_string(input));
+    return 0;
+}
+i32 PEiStreamCtrlStop(void*, u32 mode) {
+    gEngine.push_back("stop " + std::to_string(mode));
+    return 0;
+}
+i32 DRStop(void*) {
+    gEngine.push_back("reader stop");
+    return 0;
+}
+extern "C" u32 VRM_SRU_PgPlTimeSearch(u32 kind, u8 number, const u8 time[4], VRM_SEARCH_RESULT* out) {
+    gSmm.push_back("time search " + std::to_string(kind) + "/" + std::to_string(number) + " " +
+                   std::to_string(time[0]) + ":" + std::to_string(time[1]) + ":" + std::to_string(time[2]) +
+                   ":" + std::to_string(time[3]));
+    *out = {};
+    out->usCell = 2;
+    out->ulKind = 0;
+    out->u.sMovie = {1, 1, 270000, 540000, 700, 900};
+    return 0;
+}
+extern "C" u32 VRM_IFO_UpdateCellInfo(u32, u8, u16) {
+    gsIfoHandle.psCellInfo = &gCell;
+    return 0;
+}
 extern "C" int OS_TimerStop(u32) {
     gSmm.push_back("timer stop");
     return 0;
@@ -207,6 +237,90 @@ TEST(VrmStillOff, AStillBeforeAMovieCellInAScanKeepsTheScanRate) {
     EXPECT_EQ(cur.ullCurTime, 500u);
     EXPECT_EQ(gPostedAll, (Posts{{1, 41, 0}, {3, 42, 3}}));
     EXPECT_EQ(VRM_SPM_GetParam(40), 0u);
+}
+
+// ---- trick entry -----------------------------------------------------------
+
+TEST(VrmTrickEntry, OnlyAChangeOfReadingModeRestartsTheReader) {
+    struct Case {
+        const char* name;
+        u32 oldFlag, newFlag, rate;
+        bool restarts;
+        std::vector<u32> status;
+    };
+    const std::vector<Case> cases{{"1x to 2x", 0, 0, 2000, false, {VRM_STATUS_PRES_FWD_SCAN}},
+                                  {"8x to 16x", 1, 1, 16000, true, {}},
+                                  {"2x to 8x", 0, 1, 8000, true, {VRM_STATUS_PRES_FWD_SCAN}}};
+    for (const Case& c : cases) {
+        StreamRig rig;
+        gRate.trickFlag = c.oldFlag;
+        gNewTrickFlag = c.newFlag;
+        CellRig::Set({{31, c.rate}, {32, 1}});
+        StreamRig::Ctx(0).ulCellKind = VRM_SMM_VOB_MOVIE;
+        StreamRig::Ctx(0).ucProgram = 1;
+        StreamRig::Ctx(0).ullCurTime = 90000 * 61 + 45000;  // 00:01:01 and half a second
+        ASSERT_EQ(smmTrickEntry(), 0u) << c.name;
+        EXPECT_EQ(gStatus, c.status) << c.name;
+        if (!c.restarts) {
+            EXPECT_TRUE(gPlays.empty()) << c.name;
+            EXPECT_EQ(gEngine, (Strings{"rate param " + std::to_string(c.rate) + "/0",
+                                        "set rate " + std::to_string(c.rate)}))
+                << c.name;
+            continue;
+        }
+        EXPECT_EQ(gSmm, (Strings{"flush", "time search 0/1 0:1:1:15"})) << c.name;
+        ASSERT_EQ(gPlays.size(), 1u) << c.name;
+        EXPECT_EQ(gPlays[0].startSector, 700u) << c.name;
+        EXPECT_EQ(gPlays[0].sectorExtent, 900u) << c.name;
+        EXPECT_EQ(gPlays[0].trickRead, 1u) << c.name;
+        EXPECT_EQ(gPlays[0].vobuSkip, c.rate / 8000) << c.name;
+        EXPECT_EQ(gPlayContexts[0], &StreamRig::Ctx(0)) << c.name;
+        EXPECT_EQ(StreamRig::Ctx(0).lRate, static_cast<i32>(c.rate)) << c.name;
+        EXPECT_EQ(VRM_SPM_GetParam(3), 2u) << c.name;
+        EXPECT_EQ(gEngine.back(), "set rate " + std::to_string(c.rate)) << c.name;
+    }
+}
+
+TEST(VrmTrickEntry, ABackwardStepUnderASecondIntoTheProgramStaysInItsFirstCell) {
+    StreamRig rig;
+    gNewTrickFlag = 1;
+    gCell.ullStartTm = 1234;
+    CellRig::Set({{31, 1}, {32, 0}, {19, 40}, {3, 1}});
+    StreamRig::Ctx(0).ulCellKind = VRM_SMM_VOB_MOVIE;
+    StreamRig::Ctx(0).ucProgram = 1;
+    StreamRig::Ctx(0).ullCurTime = 45000;
+    ASSERT_EQ(smmTrickEntry(), 0u);
+    ASSERT_EQ(gPlays.size(), 1u);
+    EXPECT_EQ(gPlays[0].startSector, 40u);
+    EXPECT_EQ(gPlays[0].sectorExtent, 40u);
+    EXPECT_EQ(gPlays[0].endTime, 1234u);
+    EXPECT_EQ(gPlays[0].backward, 1u);
+    EXPECT_EQ(gPlays[0].trickRead, 1u);
+    EXPECT_EQ(VRM_SPM_GetParam(45), 1u);
+    EXPECT_EQ(VRM_SPM_GetParam(48), 0u);
+    EXPECT_EQ(VRM_SPM_GetParam(3), 2u);  // the time search's cell, no step to another
+}
+
+TEST(VrmTrickEntry, AStillRestartsAsAStillTrickPlayAtOnce) {
+    StreamRig rig;
+    CellRig::StillCell(1, 3);
+    CellRig::Set({{31, 2000}, {32, 1}, {33, 0}});
+    tagVRM_PLAY_CONTEXT& cur = StreamRig::Ctx(0);
+    cur.ulCellKind = VRM_SMM_VOB_STILL;
+    cur.aucSti[0] = 2;
+    cur.usCell = 1;
+    cur.ucProgram = 1;
+    cur.sStill.ulAudioType = 1;
+    cur.sStill.ullStillOffset = 777;
+    ASSERT_EQ(smmTrickEntry(), 0u);
+    EXPECT_EQ(VRM_SPM_GetParam(33), 1u);
+    EXPECT_EQ(VRM_SPM_GetParam(9), 2u);
+    EXPECT_EQ(VRM_SPM_GetParam(24), 777u);
+    EXPECT_EQ(VRM_SPM_GetParam(37), 1u);
+    ASSERT_EQ(gPlays.size(), 1u);
+    EXPECT_EQ(gPlays[0].playType, 1u);
+    EXPECT_EQ(gPlayContexts[0], &StreamRig::Ctx(1));
+    EXPECT_EQ(gEngine.back(), "prefill 0");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "../vrm_cells_rig.h"
+#include "recorders/log_capture.h"
 
 namespace {
 
@@ -15,16 +16,16 @@ namespace {
 TEST(VrmCellRules, StreamMappingsAndTrickReadFollowTheirTables) {
     const std::vector<std::pair<u32, u32>> video{{0, 3}, {1, 0}, {2, 12}, {3, 12}};
     for (auto [in, out] : video) EXPECT_EQ(smmVideoType(in), out) << in;
-    const std::vector<std::pair<u32, u32>> aspect{{0, 2}, {1, 3}, {2, 2}, {3, 2}, {4, 2}, {7, 2},
-                                                  {8, 2}, {11, 2}, {13, 2}, {15, 2}};
+    const std::vector<std::pair<u32, u32>> aspect{{0, 2}, {1, 3}, {2, 2},  {3, 2},  {4, 2},
+                                                  {7, 2}, {8, 2}, {11, 2}, {13, 2}, {15, 2}};
     for (auto [in, out] : aspect) EXPECT_EQ(smmAspectRatio(in), out) << in;
     const std::vector<std::pair<u32, u32>> audio{{0, 5}, {1, 26}, {2, 0}, {3, 1}, {4, 2}, {5, 26}, {7, 26}};
     for (auto [in, out] : audio) EXPECT_EQ(smmAudioType(in), out) << in;
     const std::vector<std::pair<u32, u32>> dual{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 0}, {9, 0}};
     for (auto [in, out] : dual) EXPECT_EQ(smmDualMonoMode(in), out) << in;
-    const std::vector<std::pair<i32, u32>> trick{{1000, 0},   {2000, 0},    {2001, 1}, {128000, 1}, {128001, 0},
-                                                 {-1999, 0},  {-2000, 1},   {-1, 1},   {1, 0},      {-128000, 1},
-                                                 {-128001, 0}};
+    const std::vector<std::pair<i32, u32>> trick{{1000, 0},   {2000, 0},    {2001, 1},   {128000, 1},
+                                                 {128001, 0}, {-1999, 0},   {-2000, 1},  {-1, 1},
+                                                 {1, 0},      {-128000, 1}, {-128001, 0}};
     for (auto [in, out] : trick) EXPECT_EQ(smmTrickRead(in), out) << in;
     EXPECT_EQ(smmStillAudioOffset(0), 93003u);
     EXPECT_EQ(smmStillAudioOffset(1), 93600u);
@@ -34,9 +35,9 @@ TEST(VrmCellRules, AudioStreamIdsByCodingKeepOnlyTheStreamsLowBit) {
     struct Case {
         u32 stream, coding, id, sub;
     };
-    const std::vector<Case> cases{{0, 0, 0xBD, 0x80}, {1, 0, 0xBD, 0x81}, {1, 2, 0xC1, 0}, {0, 3, 0xD0, 0},
-                                  {1, 4, 0xBD, 0xA1}, {3, 4, 0xBD, 0xA1}, {2, 2, 0xC0, 0}, {0, 1, 0, 0},
-                                  {0, 6, 0, 0}};
+    const std::vector<Case> cases{{0, 0, 0xBD, 0x80}, {1, 0, 0xBD, 0x81}, {1, 2, 0xC1, 0},
+                                  {0, 3, 0xD0, 0},    {1, 4, 0xBD, 0xA1}, {3, 4, 0xBD, 0xA1},
+                                  {2, 2, 0xC0, 0},    {0, 1, 0, 0},       {0, 6, 0, 0}};
     for (const Case& c : cases) {
         u32 id = 99, sub = 99;
         EXPECT_EQ(VRM_PBM_GetAudioStreamId(c.stream, c.coding, &id, &sub), 0u);
@@ -72,7 +73,12 @@ TEST(VrmCellLookAhead, LastCellByDirectionScopeAndStill) {
     for (const Case& c : cases) {
         CellRig rig;
         gCell.ucFirstSVob = 3, gCell.ucLastSVob = 6;
-        CellRig::Set({{0, c.playlist}, {1, c.program}, {2, c.scope}, {3, c.cell}, {32, c.dir}, {4, c.kind},
+        CellRig::Set({{0, c.playlist},
+                      {1, c.program},
+                      {2, c.scope},
+                      {3, c.cell},
+                      {32, c.dir},
+                      {4, c.kind},
                       {9, c.still}});
         EXPECT_EQ(smmIsLastCell(), c.last) << c.name;
     }
@@ -208,8 +214,9 @@ TEST(VrmCellMoviePlay, TrickPlayReadsFirstReferencePicturesByRateAndSkips) {
         u32 trickFlag, skip;
         u32 trickRead, backward, vobuSkip;
     };
-    const std::vector<Case> cases{{2000, 1, 0, 0, 0, 0, 0},  {2001, 1, 1, 2, 1, 0, 2}, {8000, 1, 1, 3, 1, 0, 3},
-                                  {1999, 0, 0, 5, 0, 1, 0},  {2000, 0, 1, 1, 1, 1, 1}, {1, 0, 0, 0, 1, 1, 0}};
+    const std::vector<Case> cases{{2000, 1, 0, 0, 0, 0, 0}, {2001, 1, 1, 2, 1, 0, 2},
+                                  {8000, 1, 1, 3, 1, 0, 3}, {1999, 0, 0, 5, 0, 1, 0},
+                                  {2000, 0, 1, 1, 1, 1, 1}, {1, 0, 0, 0, 1, 1, 0}};
     for (const Case& c : cases) {
         CellRig rig;
         CellRig::Set({{31, c.rate}, {32, c.dir}});
@@ -272,7 +279,8 @@ TEST(VrmCellStillPlay, AudioComesFromTheFileParameter15Chooses) {
         CellRig::StillCell(1, 4);
         gVideo[2] = c.tv;
         gStillTime = 450000;
-        CellRig::Set({{6, c.audioType}, {15, c.pref}, {25, 25}, {26, 26}, {27, 27}, {28, 28}, {29, 29}, {30, 30}});
+        CellRig::Set(
+            {{6, c.audioType}, {15, c.pref}, {25, 25}, {26, 26}, {27, 27}, {28, 28}, {29, 29}, {30, 30}});
         ASSERT_EQ(smmSVobDrPlay(), 0u);
         ASSERT_EQ(gPlays.size(), 2u);
         EXPECT_EQ(gPlays[0].stream, 0u);
@@ -389,11 +397,69 @@ TEST(VrmCellEntry, StillEntryAddsAudioOnInputOneAndPrefillsBothInputs) {
     EXPECT_EQ(gPlayContexts[0], &gsSmmHandle.asCtx[0]);
     EXPECT_EQ(gPlays[1].startTime, 93003u);
     EXPECT_EQ(gPlays[1].endTime, 93003u + 90000);
-    const std::vector<std::string> want{"add video 224 in 0 type 3", "aspect 2", "format 0", "audio attributes 1/0/1", "add audio 189/160 in 1 type 2 {7,1}",
-                                        "dual mono 3", "prefill 0", "prefill 1"};
+    const std::vector<std::string> want{
+        "add video 224 in 0 type 3",           "aspect 2",    "format 0",  "audio attributes 1/0/1",
+        "add audio 189/160 in 1 type 2 {7,1}", "dual mono 3", "prefill 0", "prefill 1"};
     EXPECT_EQ(gEngine, want);
     EXPECT_EQ(gsSmmHandle.asCtx[0].ulContinuation, 1u);
     EXPECT_EQ(VRM_SPM_GetParam(36), 0u);
+}
+
+// ---- failures --------------------------------------------------------------
+
+TEST(VrmCellFailures, AFailedSearchEndsTheStepWithItsLineAndReadsNothing) {
+    struct Case {
+        const char* name;
+        std::string fail;
+        u32 audioType;
+        u32 (*step)();
+        std::string line;
+    };
+    const std::vector<Case> cases{
+        {"still search", "still", 0, [] { return VRM_SMM_StillVobPbInit(3); },
+         "VRM_SMM_StillVobPbInit(): VRM_SRU_StillVobSearch() API Failed "},
+        {"audio group", "saagi", 2, [] { return VRM_SMM_StillVobPbInit(3); },
+         "VRM_SMM_StillVobPbInit(): VRM_IFO_UpdateSAagi() API Failed "},
+        {"audio unit", "add audio", 2, [] { return VRM_SMM_StillVobPbInit(3); },
+         "VRM_SMM_StillVobPbInit(): VRM_SRU_StillAddAudioSearch() API Failed "},
+        {"movie audio", "audio", 0, [] { return smmMVobDrPlay(); },
+         "smmMVobDrPlay(): VRM_SRU_GetAudioAttributes() API Failed "},
+        {"trick audio", "audio", 0, [] { return smmMVobDrTrickPlay(); },
+         "VRM_PBM_AudioSelect(): VRM_SRU_GetAudioAttributes() API Failed "},
+        {"movie entry video", "video", 0, [] { return smmVobPlayEntry(); },
+         "smmVobPlayEntry(): VRM_SRU_GetVideoAttributes() API Failed "},
+        {"still entry video", "video", 0, [] { return smmVobStillEntry(); },
+         "smmVobStillEntry(): VRM_SRU_GetVideoAttributes() API Failed "},
+        {"still entry audio", "audio", 1, [] { return smmVobStillEntry(); },
+         "smmVobStillEntry():VRM_SRU_GetAudioAttributes() API Failed "},
+        {"next still in play", "still", 0, [] { return smmCellPlayState(VRM_MSG_STREAM_BEGIN); },
+         "smmCellPlayState(): VRM_SMM_StillVobPbInit() API Failed 1"},
+    };
+    for (const Case& c : cases) {
+        CellRig rig;
+        CellRig::StillCell(3, 6);
+        gEnt[2].ucType = static_cast<u8>(c.audioType << 6);
+        gFail.insert(c.fail);
+        CellRig::Set({{6, c.audioType}});
+        LogCapture log;
+        EXPECT_EQ(c.step(), 1u) << c.name;
+        EXPECT_TRUE(log.contains(c.line)) << c.name << ": " << log.text();
+        EXPECT_TRUE(gPlays.empty()) << c.name;
+    }
+}
+
+TEST(VrmCellFailures, StepsWithoutTheirRecordsFailOrDoNothing) {
+    CellRig rig;
+    gsIfoHandle.psCellInfo = nullptr;
+    EXPECT_EQ(VRM_SMM_CellPbInit(), 1u);
+    EXPECT_EQ(smmCellPlayState(VRM_MSG_STREAM_BEGIN), 0u);
+    EXPECT_EQ(smmCellTrickState(VRM_MSG_STREAM_BEGIN), 0u);
+    EXPECT_EQ(smmIsLastCell(), 0u);
+    tagVRM_NEXT_CELL next{};
+    EXPECT_EQ(smmGetNextCellSti(&next), 1u);
+    EXPECT_EQ(smmMVobDrPlay(), 1u);
+    EXPECT_TRUE(gPlays.empty());
+    EXPECT_TRUE(gPosted.empty());
 }
 
 }  // namespace
