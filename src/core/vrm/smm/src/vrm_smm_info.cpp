@@ -6,6 +6,7 @@
 #include "core/vrm/dam/vrm_dam.h"
 #include "core/vrm/pbm/vrm_pbm.h"
 #include "core/vrm/smm/vrm_smm.h"
+#include "core/vrm/smm/vrm_smm_streams.h"
 #include "core/vrm/vrm_spm.h"
 #include "dr/dr_base/dr.h"
 #include "os/os.h"
@@ -15,11 +16,6 @@
 namespace {
 
 constexpr u64 kTicks = 90000;
-
-i32 SignedRate() {
-    const i32 magnitude = static_cast<i32>(VRM_SPM_GetParam(31));
-    return VRM_SPM_GetParam(32) == 0 ? -magnitude : magnitude;
-}
 
 u64 StillSeconds() { return gsIfoHandle.sVmgi[IFO_VMGI_STILL_TIME]; }
 
@@ -90,7 +86,7 @@ void smmTimeToHmsf(u64 time, u8 out[4]) {
 
 u32 VRM_SMM_GetCurPlayInfo(tagVRM_PLAY_INFO* out) {
     if (out == nullptr) return VRM_FAILED;
-    const i32 rate = SignedRate();
+    const i32 rate = smmSignedRate();
     if (!smmTakeData()) return VRM_FAILED;
     const tagVRM_PLAY_CONTEXT& c = *VRM_SMM_GetCurContext();
     const bool still = c.ulCellKind == VRM_SMM_VOB_STILL;
@@ -126,7 +122,7 @@ u32 VRM_SMM_GetResumeInfo(tagVRM_RESUME_INFO* out) {
 }
 
 u32 VRM_SMM_ResumePlayback(void) {
-    const i32 rate = SignedRate();
+    const i32 rate = smmSignedRate();
     const tagVRM_RESUME_INFO saved = gsSmmHandle.sResume;
     gsSmmHandle.sResume = {};
     u8 time[4];
@@ -183,7 +179,7 @@ u32 VRM_SMM_StartStillTimer(void) {
 
 u32 VRM_SMM_StartStillTrickTimer(void) {
     AppLog("VRM_SMM_StartStillTrickTimer(): Called ");
-    const i32 rate = SignedRate();
+    const i32 rate = smmSignedRate();
     const u64 d = VRM_SRU_GetSVobPbTime(static_cast<u8>(VRM_SPM_GetParam(9)));
     if (rate == 1 || rate == -1) {
         // A frame step advances one still, once per step.
