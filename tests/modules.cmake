@@ -45,6 +45,13 @@ metanav_test_module(unit/core/cdda ISOLATE toc)
 metanav_test_module(unit/core/dvd ISOLATE app pgc startup task timers)
 # The DVD-VR management information, register file and searches.
 metanav_test_module(unit/core/vrm)
+metanav_test_module(unit/core/vrm_smm ISOLATE state task pgpl)
+metanav_test_module(unit/core/vrm_pbm)
+# vob: the searches, the reader and stream control stand in around the VOB
+# plays, cell handlers and entry actions; stream: the state machine's
+# neighbours too, around decode done and still off; disc: only the reader
+# request, over the real reader and searches on the fixture discs.
+metanav_test_module(unit/core/vrm_cells ISOLATE vob stream disc)
 # The adapters' folders stand in for the navigator each one drives (DVD,
 # BD-ROM, CD, Video CD) and the reader; core and nav for the engine object's
 # presentation-engine and adapter calls; command_map the four navigators'

@@ -392,6 +392,10 @@ public:
     _tagPE_ISTREAMCTRL_PLAYRATE PlayRate() const;
     void SetPlayRate(const _tagPE_ISTREAMCTRL_PLAYRATE& rate);
 
+    // The context of the clip presenting now, for the engine's per-picture
+    // record (null before any clip).
+    void* PresentingClipContext() { return EventClipContext_(false); }
+
 private:
     // Registered with the platform playback: posts {0, block} to the block's queue.
     static void PlaybackBufferDone_(void* block);

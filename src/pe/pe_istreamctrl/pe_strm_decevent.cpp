@@ -164,6 +164,7 @@ struct Relay {
             const cPEConsumer* pg = Consumer(PE_ISTREAMCTRL_INPUT_PG);
             record.secondaryPip = secondary && pg && pg->m_hSecondaryVideoDecoder.load() ? 1 : 0;
             record.secondary = w[kWordPtsSecondary];
+            if (cPEConsumer* main = Consumer(PE_ISTREAMCTRL_INPUT_MAIN)) record.context = main->PresentingClipContext();
             const u32 current = peSendEvent(Pe(), PE_EVENT_PTS, &record);
             if (current != kNoValue) SetCurrentPts(current);
             if (!secondary) {
@@ -223,6 +224,7 @@ struct Relay {
         record.stc = status.video_stc;
         record.ticks = OS_GetTicks();
         record.data1 = w[kWordData1];
+        if (cPEConsumer* main = Consumer(PE_ISTREAMCTRL_INPUT_MAIN)) record.context = main->PresentingClipContext();
         const u32 current = peSendEvent(Pe(), PE_EVENT_PTS, &record);
         StampGraphics(status.video_pts, status.video_pts, current, current);
     }

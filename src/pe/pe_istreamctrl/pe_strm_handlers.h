@@ -67,8 +67,10 @@ struct tagPE_ISTREAMCTRL_PTS_RECORD {
     u32 data1;         // the decoder event's first data word
     u32 secondaryPip;  // 1: secondary decoder with the pg consumer's picture-in-picture video
     u32 secondary;     // 1: event of the secondary decoder
+    // The clip presenting on the main consumer, as decode done names it: the
+    // decoder's words cannot carry a pointer on this host.
+    void* context = nullptr;
 };
-static_assert(sizeof(tagPE_ISTREAMCTRL_PTS_RECORD) == 28);
 
 // ---- process-wide decoder state ----------------------------------------------
 // The primary decoder and its window live from the handle's creation to its

@@ -23,6 +23,13 @@ namespace navcalls {
 
 // The handle is left out; records are flattened into their words:
 //   DRPlay               kind, mode, first, last, position, VOBU still, last cell, context
+//   DRPlay (DVD-VR)      stream, play type, trick table, VOBU skip, backward, trick read, start sector,
+//                        sector extent, start time, end time, seamless gap, context
+//   After RecordHookups only (the DVD-VR navigator's hook-up and stream calls):
+//   DRAttachEventHandler, DRDetachEventHandler, PEDetachEvent, PEiStreamCtrlDemuxRemoveAudio /
+//                        RemoveVideo, PEiStreamCtrlStillOff, GetDefaultVideoAttributes  -
+//   PERegisterForEvents  mask;  PEiStreamCtrlSetGraphicsMode  mode;  PEiConfigureAMSetDualMonoMode  mode
+//   PEiStreamCtrlGetAudioAttributes  input (the answer: zeroed attributes)
 //   DRStop               -
 //   DRSetDVDSpeed        skip code, trick
 //   DRQueueControl       stream, command
@@ -32,7 +39,7 @@ namespace navcalls {
 //   DRDetachStream       stream;  DRReset  -
 //   PEiStreamCtrlConfigure  stream type, wait;  AttachInputStream  input, the cStream's address;
 //   PEiStreamCtrlReset, PEiStreamCtrlResetforUnbound   -
-//   PEiStreamCtrlStop    mode;  Prefill  input, wait;  Flush / ResumeFromIdle /
+//   PEiStreamCtrlStop    mode;  Prefill  input, wait;  Flush / PauseStream / ResumeStream / ResumeFromIdle /
 //                        RequestDecodeDoneEvent  input;  Run, Pause, Resume, GetState  -
 //   PEiStreamCtrlGetRate -  (the answer: AnswerRate)
 //   PEiStreamCtrlSetRate direction, trick flag, skip count, rate
@@ -67,6 +74,11 @@ std::vector<Call> Named(const std::string& name);
 // The names of the calls in order, for tests of a sequence.
 std::vector<std::string> Names();
 void Clear();
+
+// Also records (and answers) the DVD-VR navigator's hook-up calls until the
+// next Record(); left out otherwise so that older navigators' tests reach the
+// engine with them as before.
+void RecordHookups();
 
 // Scripted answers while recording.
 void Answer(const std::string& name, i32 result);          // the result of every later call of that name

@@ -10,6 +10,8 @@
 #include "dr/dr_base/dr.h"
 #include "doubles/nav_engine_calls.h"
 #include "doubles/next_symbol.h"
+#include "pe/pe_app/pe_app.h"
+#include "pe/pe_iconfig/audio/pe_iconfig_decoder_audio.h"
 #include "pe/pe_iconfig/windows/pe_iconfig_subpic.h"
 #include "pe/pe_iconfig/display/pe_iconfig_video.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
@@ -26,6 +28,7 @@ struct Script {
     u32 videoOutput = 0;
     u32 aspectRatio = 3;
     std::map<std::pair<u32, u32>, RateModel> rateModels;
+    bool hookups = false;  // RecordHookups
 };
 
 std::mutex gLock;
@@ -44,6 +47,16 @@ bool Take(const char* name, std::vector<u64> args, i32& result) {
     const auto it = gScript.results.find(name);
     result = it == gScript.results.end() ? 0 : it->second;
     return true;
+}
+
+// The navigator's hook-up calls are recorded only when a test asks, so that
+// the navigators whose tests predate them keep reaching the engine.
+bool TakeHookup(const char* name, std::vector<u64> args, i32& result) {
+    {
+        std::lock_guard lock(gLock);
+        if (!gScript.hookups) return false;
+    }
+    return Take(name, std::move(args), result);
 }
 
 template <class T>
@@ -95,6 +108,10 @@ void Clear() {
     std::lock_guard lock(gLock);
     gCalls.clear();
 }
+void RecordHookups() {
+    std::lock_guard lock(gLock);
+    gScript.hookups = true;
+}
 void Answer(const std::string& name, i32 result) {
     std::lock_guard lock(gLock);
     gScript.results[name] = result;
@@ -144,7 +161,89 @@ i32 DRPlay(void* handle, _tagDR_PARAMS_DVD* p, void* context) {
     return real(handle, p, context);
 }
 
+i32 DRPlay(void* handle, _tagDR_PARAMS_VRM* p, void* context) {
+    static const auto real =
+        NextSymbol<i32 (*)(void*, _tagDR_PARAMS_VRM*, void*)>("_Z6DRPlayPvP17_tagDR_PARAMS_VRMS_");
+    i32 r = 0;
+    if (p && navcalls::Take("DRPlay",
+                            {p->stream, p->playType, static_cast<u64>(reinterpret_cast<uintptr_t>(p->trickTable)),
+                             p->vobuSkip, p->backward, p->trickRead, p->startSector, p->sectorExtent, p->startTime,
+                             p->endTime, p->seamlessGap, static_cast<u64>(reinterpret_cast<uintptr_t>(context))},
+                            r))
+        return r;
+    return real(handle, p, context);
+}
+
 extern "C" {
+
+i32 DRAttachEventHandler(void* handle, DR_EVENT_HANDLER handler, void* context) {
+    static const auto real = NextSymbol<i32 (*)(void*, DR_EVENT_HANDLER, void*)>("DRAttachEventHandler");
+    i32 r = 0;
+    if (navcalls::TakeHookup("DRAttachEventHandler", {}, r)) return r;
+    return real(handle, handler, context);
+}
+i32 DRDetachEventHandler(void* handle) {
+    static const auto real = NextSymbol<i32 (*)(void*)>("DRDetachEventHandler");
+    i32 r = 0;
+    if (navcalls::TakeHookup("DRDetachEventHandler", {}, r)) return r;
+    return real(handle);
+}
+u32 PERegisterForEvents(void* pe, PE_EVENT_CALLBACK fn, u64 mask, void* context) {
+    static const auto real = NextSymbol<u32 (*)(void*, PE_EVENT_CALLBACK, u64, void*)>("PERegisterForEvents");
+    i32 r = 0;
+    if (navcalls::TakeHookup("PERegisterForEvents", {mask}, r)) return static_cast<u32>(r);
+    return real(pe, fn, mask, context);
+}
+u32 PEDetachEvent(void* pe, PE_EVENT_CALLBACK fn) {
+    static const auto real = NextSymbol<u32 (*)(void*, PE_EVENT_CALLBACK)>("PEDetachEvent");
+    i32 r = 0;
+    if (navcalls::TakeHookup("PEDetachEvent", {}, r)) return static_cast<u32>(r);
+    return real(pe, fn);
+}
+i32 PEiStreamCtrlSetGraphicsMode(void* pe, _tagPE_ISTEAMCTRL_GRAPHICS_MODE mode) {
+    static const auto real =
+        NextSymbol<i32 (*)(void*, _tagPE_ISTEAMCTRL_GRAPHICS_MODE)>("PEiStreamCtrlSetGraphicsMode");
+    i32 r = 0;
+    if (navcalls::TakeHookup("PEiStreamCtrlSetGraphicsMode", {static_cast<u64>(mode)}, r)) return r;
+    return real(pe, mode);
+}
+#define NAVCALLS_HOOKUP0(fn)                                      \
+    i32 fn(void* pe) {                                            \
+        static const auto real = NextSymbol<i32 (*)(void*)>(#fn); \
+        i32 r = 0;                                                \
+        if (navcalls::TakeHookup(#fn, {}, r)) return r;           \
+        return real(pe);                                          \
+    }
+NAVCALLS_HOOKUP0(PEiStreamCtrlDemuxRemoveAudio)
+NAVCALLS_HOOKUP0(PEiStreamCtrlDemuxRemoveVideo)
+NAVCALLS_HOOKUP0(PEiStreamCtrlStillOff)
+#undef NAVCALLS_HOOKUP0
+u32 PEiConfigureAMSetDualMonoMode(void* pe, u32 mode) {
+    static const auto real = NextSymbol<u32 (*)(void*, u32)>("PEiConfigureAMSetDualMonoMode");
+    i32 r = 0;
+    if (navcalls::TakeHookup("PEiConfigureAMSetDualMonoMode", {mode}, r)) return static_cast<u32>(r);
+    return real(pe, mode);
+}
+u32 PEiStreamCtrlGetDefaultVideoAttributes(void* pe, _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES* attributes) {
+    static const auto real = NextSymbol<u32 (*)(void*, _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES*)>(
+        "PEiStreamCtrlGetDefaultVideoAttributes");
+    i32 r = 0;
+    if (navcalls::TakeHookup("PEiStreamCtrlGetDefaultVideoAttributes", {}, r)) {
+        if (attributes) *attributes = {};
+        return static_cast<u32>(r);
+    }
+    return real(pe, attributes);
+}
+u32 PEiStreamCtrlGetAudioAttributes(void* pe, u32 input, _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES* attributes) {
+    static const auto real = NextSymbol<u32 (*)(void*, u32, _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES*)>(
+        "PEiStreamCtrlGetAudioAttributes");
+    i32 r = 0;
+    if (navcalls::TakeHookup("PEiStreamCtrlGetAudioAttributes", {input}, r)) {
+        if (attributes) *attributes = {};
+        return static_cast<u32>(r);
+    }
+    return real(pe, input, attributes);
+}
 
 i32 DRStop(void* handle) {
     static const auto real = NextSymbol<i32 (*)(void*)>("DRStop");
@@ -229,6 +328,8 @@ NAVCALLS_PE0(PEiStreamCtrlDemuxRemoveSubpic)
 NAVCALLS_PE1(PEiStreamCtrlStop, u32)
 NAVCALLS_PE1(PEiStreamCtrlResumeFromIdle, _tagPE_ISTREAMCTRL_INPUT)
 NAVCALLS_PE1(PEiStreamCtrlFlush, _tagPE_ISTREAMCTRL_INPUT)
+NAVCALLS_PE1(PEiStreamCtrlPauseStream, _tagPE_ISTREAMCTRL_INPUT)
+NAVCALLS_PE1(PEiStreamCtrlResumeStream, _tagPE_ISTREAMCTRL_INPUT)
 NAVCALLS_PE1(PEiStreamCtrlRequestDecodeDoneEvent, _tagPE_ISTREAMCTRL_INPUT)
 NAVCALLS_PE1(PEiStreamCtrlSetVideoSrcFormat, _tagPE_ICONFIGURE_VIDEO_FORMAT)
 NAVCALLS_PE1(PEiStreamCtrlSetVideoSrcAspectRatio, u32)

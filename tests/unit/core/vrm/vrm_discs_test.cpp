@@ -18,6 +18,7 @@
 #include "core/vrm/vrm_spm.h"
 #include "core/vrm/vrm_sru.h"
 #include "drive/drive_control.h"
+#include "fixtures/dvdvr_drive.h"
 #include "fixtures/dvdvr_layout.h"
 #include "oracles/ffprobe_key_frames.h"
 #include "os/os.h"
@@ -27,29 +28,6 @@
 namespace {
 
 using dvdvr_layout::Layout;
-
-// A fixture disc in the virtual drive, mounted below a root of the test's own.
-class DiscInDrive {
-public:
-    explicit DiscInDrive(const std::string& disc) {
-        DriveReset();
-        DriveSetTimings(0, 0, 0);
-        DRIVE_DISC_OPTIONS options{};
-        options.spunUp = 1;
-        inserted_ = DriveInsertDiscWith(dvdvr_layout::Iso(disc).c_str(), &options) == DRIVE_OK;
-        EXPECT_TRUE(inserted_) << disc;
-    }
-    ~DiscInDrive() {
-        DriveClearFaults();
-        (void)DriveEject();
-        DriveReset();
-    }
-    DiscInDrive(const DiscInDrive&) = delete;
-
-private:
-    TempRoot root_{"vrm_discs"};
-    bool inserted_ = false;
-};
 
 u32 Number(const std::string& word) { return static_cast<u32>(std::stoul(word)); }
 u32 Kind(const std::string& word) { return word == "P" ? 0 : 1; }
