@@ -12,7 +12,9 @@
 #include "core/vrm/pbm/vrm_pbm.h"
 #include "core/vrm/pbm/src/vrm_pbm_internal.h"
 #include "core/vrm/vrm_spm.h"
+#include "core/vrm/vrm_ifo.h"
 #include "doubles/nav_engine_calls_impl.h"
+#include "fixtures/dvdvr_drive.h"
 #include "pe/pe_app/pe_events.h"
 #include "pe/pe_consumer/cPEConsumer.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
@@ -529,6 +531,68 @@ TEST(VrmEngineEvents, EachPictureAdvancesTheEntryPointAndThePlaybackTime) {
     EXPECT_EQ(c.sMovie.usEpIndex, 1u);
     c.sMovie.psEp = nullptr;
     c.sMovie.usEpCount = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Audio select against the ntsc fixture disc's stream information: STI 2
+// has MP2 dual mono as its first stream, STI 3 linear PCM.
+class VrmAudioSelect : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VRM_SPM_SetParam(34, 1);
+        ASSERT_EQ(VRM_IFO_Init(), 0u);
+        navcalls::Record();
+        navcalls::RecordHookups();
+        rig_.Current().ulCellKind = VRM_SMM_VOB_MOVIE;
+    }
+    void TearDown() override { EXPECT_EQ(VRM_IFO_Deinit(), 0u); }
+
+    DiscInDrive disc_{"ntsc"};
+    SmmRig rig_;
+};
+
+TEST_F(VrmAudioSelect, LinearPcmGoesToThePrivateStreamWithItsEngineType) {
+    rig_.Current().aucSti[0] = 3;
+    EXPECT_EQ(VRM_PBM_AudioSelect(0, 1), 0u);
+    const auto added = navcalls::Named("PEiStreamCtrlDemuxAddAudioPS");
+    ASSERT_EQ(added.size(), 1u);
+    // stream 0xBD / 0xA0, main input, engine type 2, description word 7.
+    EXPECT_EQ(std::vector<u64>(added[0].args.begin(), added[0].args.begin() + 5),
+              (std::vector<u64>{0xBD, 0xA0, 0, 2, 7}));
+    EXPECT_TRUE(navcalls::Named("PEiConfigureAMSetDualMonoMode").empty());
+    EXPECT_EQ(VRM_SPM_GetParam(14), 0u);
+    EXPECT_EQ(rig_.Current().sMovie.ulChannelMode, 4u);
+}
+
+TEST_F(VrmAudioSelect, DualMonoChannelModesReachTheOutput) {
+    struct {
+        u32 requested, output, stored;
+    } const cases[] = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 0, 0}};
+    rig_.Current().aucSti[0] = 2;
+    for (const auto& c : cases) {
+        navcalls::Clear();
+        EXPECT_EQ(VRM_PBM_AudioSelect(0, c.requested), 0u) << c.requested;
+        const auto added = navcalls::Named("PEiStreamCtrlDemuxAddAudioPS");
+        ASSERT_EQ(added.size(), 1u);
+        EXPECT_EQ(added[0].args[0], 0xC0u);  // MPEG-1 audio stream 0
+        EXPECT_EQ(added[0].args[5], 1u);     // channel value: dual mono
+        EXPECT_EQ(navcalls::Named("PEiConfigureAMSetDualMonoMode"),
+                  (std::vector<navcalls::Call>{{"PEiConfigureAMSetDualMonoMode", {c.output}}}))
+            << c.requested;
+        EXPECT_EQ(VRM_SPM_GetParam(16), c.stored) << c.requested;
+        EXPECT_EQ(rig_.Current().sMovie.ulChannelMode, c.requested);
+    }
+}
+
+TEST_F(VrmAudioSelect, AStreamTheStreamInformationLacksFails) {
+    rig_.Current().aucSti[0] = 9;
+    LogCapture log;
+    EXPECT_EQ(VRM_PBM_AudioSelect(0, 1), VRM_FAILED);
+    EXPECT_TRUE(log.contains("VRM_PBM_AudioSelect(): VRM_SRU_GetAudioAttributes() API Failed "));
+    EXPECT_TRUE(navcalls::Named("PEiStreamCtrlDemuxAddAudioPS").empty());
 }
 
 }  // namespace
