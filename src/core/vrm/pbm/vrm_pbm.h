@@ -37,7 +37,7 @@ enum : u32 {
     VRM_STATUS_ONE_PG_END = 26,
     VRM_STATUS_LAST_PG_END = 27,
     VRM_STATUS_PL_END = 28,
-    VRM_STATUS_STOP_NOTICE = 31,  // p1 1, before 8 or 9
+    VRM_STATUS_STOP_NOTICE = 31,      // p1 1, before 8 or 9
     VRM_STATUS_THUMBNAIL_READY = 32,  // p1 kind, p2 number, p3 tag
     VRM_STATUS_THUMBNAIL_FAILED = 33,
     VRM_STATUS_NOTHING_PENDING = 34,  // SPM 38's "no status at the next presentation start"

@@ -86,7 +86,7 @@ enum : u32 {
     VRM_MSG_DAM_ALL_END = 37,
     VRM_MSG_DAM_PG_END = 38,
     VRM_MSG_DAM_PL_END = 39,
-    VRM_MSG_DAM_EP = 40,  // a1: entry-point number
+    VRM_MSG_DAM_EP = 40,     // a1: entry-point number
     VRM_MSG_DAM_CELL = 41,   // a1: cell number
     VRM_MSG_DAM_STILL = 42,  // a1: still number
     VRM_MSG_DAM_AB_TIMEOUT = 100,
@@ -149,8 +149,8 @@ struct tagVRM_MOVIE_TAIL {
 };
 
 struct tagVRM_STILL_TAIL {
-    u32 ulLastStill;       // 1: the still is its cell's last
-    u32 ulAudioType;       // 0 none (shown by the still timer), 1 original, 2 additional, 3 both
+    u32 ulLastStill;  // 1: the still is its cell's last
+    u32 ulAudioType;  // 0 none (shown by the still timer), 1 original, 2 additional, 3 both
     u32 ulChannelMode;
     u32 ulAudioKind;       // this still: 0 original, 1 additional, 2 none
     u32 ulOtherAudioKind;  // the other still's
@@ -183,8 +183,9 @@ struct tagVRM_PLAY_CONTEXT {
     u64 ullCurTime;        // 90 kHz within the program or playlist
     u16 usEpOffset;        // SPM 17
     u16 usVobNo;           // M_VOBI or S_VOGI number
-    u8 aucSti[4];          // movie: own, next movie, next still VOB, next still audio; still: still, VOB, audio, next VOB
-    u16 usMVobType;        // movie: the M_VOBI type; still: next still audio and next movie STI (a byte each)
+    u8 aucSti[4];  // movie: own, next movie, next still VOB, next still audio; still: still, VOB, audio, next
+                   // VOB
+    u16 usMVobType;  // movie: the M_VOBI type; still: next still audio and next movie STI (a byte each)
     tagVRM_MOVIE_TAIL sMovie;
     tagVRM_STILL_TAIL sStill;
 };
@@ -234,8 +235,8 @@ struct tagVRM_PLAY_INFO {
 // ---- the handles -----------------------------------------------------------
 
 struct VRM_HANDLE {
-    void* pvDr;  // disc reader
-    void* pvPe;  // presentation engine
+    void* pvDr;                  // disc reader
+    void* pvPe;                  // presentation engine
     std::atomic<u32> ulDataSem;  // guards the two play contexts; 0 when none
     std::atomic<u32> ulSmmInit;
     std::atomic<u32> ulDamInit;
@@ -252,8 +253,8 @@ struct VRM_SMM_HANDLE {
     u32 ulStateSem;
     std::atomic<u32> aulState[VRM_SMM_VAR_COUNT];  // read by the task without the semaphore
     tagVRM_RESUME_INFO sResume;
-    tagVRM_PLAY_CONTEXT asCtx[2];  // SPM 33 names the current one
-    VRM_TRICK_TABLE asTrick[2];    // one per context; entries OS_MemAlloc'd
+    tagVRM_PLAY_CONTEXT asCtx[2];       // SPM 33 names the current one
+    VRM_TRICK_TABLE asTrick[2];         // one per context; entries OS_MemAlloc'd
     std::atomic<u32> ulStillRemainder;  // milliseconds saved when a still without audio pauses
 };
 

@@ -2,7 +2,6 @@
 // every end of play and hands it every notification, so those two answer
 // silently as "no repeat" would; the host's repeat requests fail aloud.
 #include "core/vrm/dam/vrm_dam.h"
-
 #include "util/not_built.h"
 
 u32 VRM_DAM_GetRepeatMode(void) { return VRM_DAM_REPEAT_NONE; }

@@ -195,7 +195,7 @@ u32 VRM_SMM_StartStillTrickTimer(void) {
     if (rate == 0) return VRM_OK;  // a paused trick has no still to advance
     const u64 period = ((d / 90) * 1000) / static_cast<u64>(std::abs(rate));
     return OS_TimerSetMsec(gsSmmHandle.ulStillTrickTimer, static_cast<u32>(period)) == OS_OK ? VRM_OK
-                                                                                               : VRM_FAILED;
+                                                                                             : VRM_FAILED;
 }
 
 u32 smmHandleStillEpChange(void) {
@@ -250,7 +250,8 @@ u32 smmSendEndStatusEvent(u32 requestCode) {
             (void)VRM_SMM_PostMsg(VRM_MSG_SRC_DAM, VRM_MSG_DAM_PL_END);
             if (repeating() || VRM_SPM_GetParam(32) == 0) return VRM_OK;
             return VrmSendStatus(VRM_STATUS_PL_END) == 0 ? VRM_OK : VRM_FAILED;
-        default: return VRM_OK;
+        default:
+            return VRM_OK;
     }
 }
 

@@ -18,14 +18,16 @@ struct Texts {
 
 constexpr Texts kPgPlay{"smmPgPlayState(): VRM_IFO_UpdateCellInfo() API Failed ",
                         "smmPgPlayState(): VRM_SMM_CellPbInit() API Failed ",
-                        "smmPgPlayState(): smmMVobDrPlay() API Failed ", "smmPgPlayState():smmSVobDrPlay() API Failed "};
+                        "smmPgPlayState(): smmMVobDrPlay() API Failed ",
+                        "smmPgPlayState():smmSVobDrPlay() API Failed "};
 constexpr Texts kPgSetPlay{"smmPgSetPlayState(): VRM_IFO_UpdateCellInfo() API Failed ",
                            "smmPgSetPlayState(): VRM_SMM_CellPbInit() API Failed ",
                            "smmPgSetPlayState(): smmMVobDrPlay() API Failed ",
                            "smmPgSetPlayState(): smmSVobDrPlay() API Failed "};
 constexpr Texts kPlPlay{"smmPlPlayState():VRM_IFO_UpdateCellInfo() API Failed ",
                         "smmPlPlayState():VRM_SMM_CellPbInit() API Failed ",
-                        "smmPlPlayState():smmMVobDrPlay() API Failed ", "smmPlPlayState():smmSVobDrPlay() API Failed "};
+                        "smmPlPlayState():smmMVobDrPlay() API Failed ",
+                        "smmPlPlayState():smmSVobDrPlay() API Failed "};
 constexpr Texts kPgTrick{"smmPgTrickState(): VRM_IFO_UpdateCellInfo() API Failed ",
                          "smmPgTrickState(): VRM_SMM_CellPbInit() API Failed ",
                          "smmPgTrickState():smmMVobDrTrickPlay() API Failed ",
@@ -83,7 +85,8 @@ u32 EntryPointsPassed() {
 
 // Steps 1-2 of a cell start: the record and the cell's initialisation.
 u32 LoadCell(const Texts& texts, u32 domain, u8 number, u16 cell) {
-    if (VRM_IFO_UpdateCellInfo(domain, number, cell) != IFO_OK) return Fail(texts.cellInfo, VRM_CELL_INFO_FAILED);
+    if (VRM_IFO_UpdateCellInfo(domain, number, cell) != IFO_OK)
+        return Fail(texts.cellInfo, VRM_CELL_INFO_FAILED);
     VRM_SPM_SetParam(3, cell);
     if (VRM_SMM_CellPbInit() != VRM_OK) return Fail(texts.cellInit, VRM_FAILED);
     return VRM_OK;

@@ -1,8 +1,7 @@
 // The five state variables, the matrix of main-state changes and the actions
 // that run on them.
-#include "core/vrm/smm/vrm_smm.h"
-
 #include "core/vrm/pbm/vrm_pbm.h"
+#include "core/vrm/smm/vrm_smm.h"
 #include "core/vrm/vrm_spm.h"
 #include "os/os.h"
 #include "pe/pe_iconfig/windows/pe_iconfig_subpic.h"
@@ -33,20 +32,29 @@ struct Actions {
 // are found wherever they are defined.
 Actions MainActions(u32 state) {
     switch (state) {
-        case VRM_SMM_STATE_INIT: return {smmInitEntry, nullptr};
-        case VRM_SMM_STATE_STOP: return {smmStopEntry, nullptr};
-        case VRM_SMM_STATE_PLAY: return {smmPlayEntry, nullptr};
-        case VRM_SMM_STATE_PAUSE: return {smmPauseEntry, smmPauseExit};
-        case VRM_SMM_STATE_TRICK: return {smmTrickEntry, smmTrickExit};
-        default: return {nullptr, nullptr};
+        case VRM_SMM_STATE_INIT:
+            return {smmInitEntry, nullptr};
+        case VRM_SMM_STATE_STOP:
+            return {smmStopEntry, nullptr};
+        case VRM_SMM_STATE_PLAY:
+            return {smmPlayEntry, nullptr};
+        case VRM_SMM_STATE_PAUSE:
+            return {smmPauseEntry, smmPauseExit};
+        case VRM_SMM_STATE_TRICK:
+            return {smmTrickEntry, smmTrickExit};
+        default:
+            return {nullptr, nullptr};
     }
 }
 
 Actions VobActions(u32 kind) {
     switch (kind) {
-        case VRM_SMM_VOB_MOVIE: return {smmVobPlayEntry, nullptr};
-        case VRM_SMM_VOB_STILL: return {smmVobStillEntry, smmVobStillExit};
-        default: return {nullptr, nullptr};
+        case VRM_SMM_VOB_MOVIE:
+            return {smmVobPlayEntry, nullptr};
+        case VRM_SMM_VOB_STILL:
+            return {smmVobStillEntry, smmVobStillExit};
+        default:
+            return {nullptr, nullptr};
     }
 }
 
@@ -106,7 +114,8 @@ u32 VRM_SMM_StateChange(u32 variable, u32 value) {
     const u32 current = gsSmmHandle.aulState[variable].load();
     switch (variable) {
         case VRM_SMM_VAR_MAIN: {
-            if (value >= VRM_SMM_STATE_COUNT || current >= VRM_SMM_STATE_COUNT || !kVrmSmmMatrix[current][value]) {
+            if (value >= VRM_SMM_STATE_COUNT || current >= VRM_SMM_STATE_COUNT ||
+                !kVrmSmmMatrix[current][value]) {
                 AppLog("VRM_SMM_StateChange(): Operation Denied ");
                 return VRM_DENIED;
             }
@@ -121,7 +130,8 @@ u32 VRM_SMM_StateChange(u32 variable, u32 value) {
             return Store(variable, value);
         }
         case VRM_SMM_VAR_DOMAIN:
-        case VRM_SMM_VAR_SPARE: return Store(variable, value);
+        case VRM_SMM_VAR_SPARE:
+            return Store(variable, value);
         case VRM_SMM_VAR_CELL:
             if (const u32 r = smmCellPbEntry()) return r;
             return Store(variable, value);
@@ -131,7 +141,8 @@ u32 VRM_SMM_StateChange(u32 variable, u32 value) {
             if (const Action entry = VobActions(value).entry)
                 if (const u32 r = entry()) return r;
             return Store(variable, value);
-        default: return VRM_OK;
+        default:
+            return VRM_OK;
     }
 }
 

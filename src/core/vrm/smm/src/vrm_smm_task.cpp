@@ -23,7 +23,7 @@ namespace {
 // A runaway producer is cut off here rather than left to eat the heap.
 constexpr std::size_t kOverflowLimit = 512;
 // How often a host sender waiting for room looks whether the navigator went.
-constexpr i32 kHostSendSliceMsec = 50;
+constexpr u32 kHostSendSliceMsec = 5;
 
 // The overflow list's lock is an OS semaphore, not a mutex: under the
 // virtual clock a queue call may hand the turn to another task, which must
@@ -130,7 +130,9 @@ u32 smmThread(void*) {
             MoveOverflow();
             return Route(msg);
         },
-        [] { return ReceiveStep{OS_WAIT_FOREVER, std::nullopt, gsVrmHandle.ulThreadRun.load() == 0}; });
+        [] {
+            return ReceiveStep{OS_WAIT_FOREVER, std::nullopt, gsVrmHandle.ulThreadRun.load() == 0};
+        });
     return end == LoopEnd::Handler ? 0 : 1;
 }
 
@@ -250,13 +252,19 @@ u32 VRM_SMM_SendMsg(const tagVRM_MSG* msg) {
     if (msg == nullptr) return VRM_FAILED;
     if (!IsUop(*msg) || tlsOnTask) return VRM_SMM_PostMsg(msg);
     // The host's own operation waits for room, a slice at a time, so that the
-    // wait ends with the navigator.
+    // wait ends with the navigator. It goes in under the list's lock, so a
+    // flush that is putting earlier operations back cannot be overtaken.
     for (;;) {
-        const u32 queue = gsSmmHandle.ulQueue;
-        if (queue == 0 || !gsVrmHandle.ulSmmInit.load()) return VRM_FAILED;
-        const int status = OS_MsgQSend(queue, msg, sizeof *msg, kHostSendSliceMsec, 0);
-        if (status == OS_OK) return VRM_OK;
-        if (status != OS_TIMEOUT) return VRM_FAILED;
+        {
+            OverflowLock lock;
+            if (!lock.held() || gsSmmHandle.ulQueue == 0 || !gsVrmHandle.ulSmmInit.load()) return VRM_FAILED;
+            if (gOverflow.empty()) {
+                const int status = OS_MsgQSend(gsSmmHandle.ulQueue, msg, sizeof *msg, OS_NO_WAIT, 0);
+                if (status == OS_OK) return VRM_OK;
+                if (status != OS_TIMEOUT) return VRM_FAILED;
+            }
+        }
+        (void)OS_TaskDelayMsec(kHostSendSliceMsec);
     }
 }
 

@@ -41,7 +41,11 @@ i32 DRPlay(void*, _tagDR_PARAMS_VRM* params, void*) {
     gEntries.push_back(entries);
     return 0;
 }
-u32 VRM_SMM_PostMsg(const tagVRM_MSG*) { return 0; }
+std::vector<u32> gPosted;
+u32 VRM_SMM_PostMsg(const tagVRM_MSG* msg) {
+    gPosted.push_back(msg->id);
+    return 0;
+}
 u32 VrmUsrSendVRMEvent(ZEBU_STATUS_EVENT* record) {
     gStatus.push_back(static_cast<u32>(record->type));
     return 0;
@@ -131,6 +135,80 @@ TEST_P(VrmCellDiscs, EveryProgramCellRequestsItsVobsRangeAtItsTimes) {
     }
     EXPECT_GT(checked, 0u);
     EXPECT_TRUE(gStatus.empty());
+}
+
+// Each still of each still cell, from the cell's start through the PLAY cell
+// handler to the cell's end: its picture is the description's sectors in
+// VR_STILL.VRO, its original audio follows the picture there, additional
+// audio is one of the description's units in VR_AUDIO.VRO.
+TEST_P(VrmCellDiscs, EveryStillRequestsItsOwnSectorsInsideItsFile) {
+    const u64 stillSectors = layout_.files.at("VR_STILL.VRO") / dvdvr_layout::kSectorBytes;
+    const u64 audioSectors = layout_.files.at("VR_AUDIO.VRO") / dvdvr_layout::kSectorBytes;
+    u32 checked = 0, withAudio = 0;
+    for (const auto& w : layout_.cells) {
+        // P N CELL still GROUP FIRST LAST EPS
+        if (w.size() < 7 || w[0] != "P" || w[3] != "still") continue;
+        const u32 program = std::stoul(w[1]), cell = std::stoul(w[2]), group = std::stoul(w[4]);
+        const u32 first = std::stoul(w[5]), last = std::stoul(w[6]);
+        SCOPED_TRACE(std::string(GetParam()) + " program " + w[1] + " cell " + w[2]);
+        VRM_SPM_SetParam(0, 0);
+        VRM_SPM_SetParam(1, program);
+        VRM_SPM_SetParam(2, 0);
+        VRM_SPM_SetParam(3, cell);
+        VRM_SPM_SetParam(24, 0);
+        VRM_SPM_SetParam(31, 1000);
+        VRM_SPM_SetParam(32, 1);
+        ASSERT_EQ(VRM_IFO_UpdateCellInfo(0, static_cast<u8>(program), static_cast<u16>(cell)), 0u);
+        ASSERT_EQ(VRM_SMM_CellPbInit(), 0u);
+        gPlays.clear(), gPosted.clear();
+        ASSERT_EQ(smmSVobDrPlay(), 0u);
+        std::vector<u32> shown{VRM_SPM_GetParam(9)};
+        while (gPosted.empty() && shown.size() <= last - first + 1) {
+            ASSERT_EQ(smmCellPlayState(VRM_MSG_STREAM_BEGIN), 0u);
+            if (gPosted.empty()) shown.push_back(VRM_SPM_GetParam(9));
+        }
+        std::vector<u32> want;
+        for (u32 s = first; s <= last; ++s) want.push_back(s);
+        EXPECT_EQ(shown, want);
+        EXPECT_EQ(gPosted, (std::vector<u32>{VRM_MSG_CELL_END}));
+        size_t at = 0;
+        for (u32 s : shown) {
+            const dvdvr_layout::Still* still = nullptr;
+            for (const auto& x : layout_.stills)
+                if (x.group == group && x.number == s) still = &x;
+            ASSERT_NE(still, nullptr) << s;
+            ASSERT_LT(at, gPlays.size()) << s;
+            const _tagDR_PARAMS_VRM& v = gPlays[at++];
+            EXPECT_EQ(v.stream, 0u) << s;
+            EXPECT_EQ(v.startSector, still->videoSector) << s;
+            EXPECT_EQ(v.sectorExtent, still->videoSectors) << s;
+            EXPECT_LE(u64{v.startSector} + v.sectorExtent, stillSectors) << s;
+            if (v.playType == 1) continue;
+            ASSERT_LT(at, gPlays.size()) << s;
+            const _tagDR_PARAMS_VRM& a = gPlays[at++];
+            EXPECT_EQ(a.stream, 1u) << s;
+            EXPECT_EQ(a.playType, v.playType) << s;
+            EXPECT_EQ(a.startTime, 93600u) << s;  // only the 625/50 disc has stills
+            ++withAudio;
+            if (a.playType == 2) {
+                EXPECT_EQ(a.startSector, still->videoSector + still->videoSectors) << s;
+                EXPECT_EQ(a.sectorExtent, still->audioSectors) << s;
+                EXPECT_LE(u64{a.startSector} + a.sectorExtent, stillSectors) << s;
+            } else {
+                bool isUnit = false;
+                for (const auto& u : layout_.units)
+                    isUnit |= u.sector == a.startSector && u.sectors == a.sectorExtent;
+                EXPECT_TRUE(isUnit) << s << ": " << a.startSector << "+" << a.sectorExtent;
+                EXPECT_LE(u64{a.startSector} + a.sectorExtent, audioSectors) << s;
+            }
+        }
+        EXPECT_EQ(at, gPlays.size());
+        ++checked;
+    }
+    if (std::string(GetParam()) == "pal") {
+        EXPECT_GT(checked, 0u);
+        EXPECT_GT(withAudio, 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Discs, VrmCellDiscs, ::testing::Values("ntsc", "pal"));

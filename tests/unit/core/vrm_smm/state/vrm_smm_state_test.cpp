@@ -49,8 +49,10 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-const Names kTrickExit{"PEiStreamCtrlPauseStream", "PEiStreamCtrlStop", "DRStop", "PEiStreamCtrlResumeStream"};
-const Names kStopEntry{"PEiStreamCtrlPauseStream", "PEiStreamCtrlStop", "DRStop", "PEiStreamCtrlResumeStream"};
+const Names kTrickExit{"PEiStreamCtrlPauseStream", "PEiStreamCtrlStop", "DRStop",
+                       "PEiStreamCtrlResumeStream"};
+const Names kStopEntry{"PEiStreamCtrlPauseStream", "PEiStreamCtrlStop", "DRStop",
+                       "PEiStreamCtrlResumeStream"};
 
 Names Join(std::initializer_list<Names> parts) {
     Names all;
@@ -227,7 +229,7 @@ TEST(VrmSmmState, PausingAStillWithAudioPausesItsInput) {
     ASSERT_EQ(VRM_SMM_StateChange(VRM_SMM_VAR_MAIN, VRM_SMM_STATE_PAUSE), 0u);
     ASSERT_EQ(VRM_SMM_StateChange(VRM_SMM_VAR_MAIN, VRM_SMM_STATE_PLAY), 0u);
     EXPECT_EQ(navcalls::Calls(), (std::vector<navcalls::Call>{{"PEiStreamCtrlPauseStream", {1}},
-                                                             {"PEiStreamCtrlResumeStream", {1}}}));
+                                                              {"PEiStreamCtrlResumeStream", {1}}}));
 }
 
 struct StillTime {
@@ -291,12 +293,10 @@ struct TrickPeriod {
 
 TEST(VrmSmmState, StillTrickTimerPeriods) {
     const TrickPeriod rows[] = {
-        {2000, 0, 5000, 0},   // D = 10 s at 2x
-        {-500, 0, 20000, 0},  // half speed backward
-        {8000, 0, 1250, 0},
-        {1, 0, 0, 0},  // a frame step without a step pending starts nothing
-        {-1, 1, 5, 0},
-        {0, 0, 0, 0},  // paused: nothing to divide by
+        {2000, 0, 5000, 0},                 // D = 10 s at 2x
+        {-500, 0, 20000, 0},                // half speed backward
+        {8000, 0, 1250, 0},  {1, 0, 0, 0},  // a frame step without a step pending starts nothing
+        {-1, 1, 5, 0},       {0, 0, 0, 0},  // paused: nothing to divide by
     };
     SmmRig rig;
     gStillPlayTime = 900000;

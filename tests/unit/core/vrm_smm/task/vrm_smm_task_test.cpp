@@ -3,12 +3,15 @@
 // and a start that fails at any step leaving nothing behind.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../vrm_smm_rig.h"
 #include "core/vrm/pbm/vrm_pbm.h"
 #include "doubles/nav_engine_calls_impl.h"
+#include "doubles/next_symbol.h"
 #include "doubles/os_faults.h"
 #include "doubles/os_faults_impl.h"
 #include "recorders/log_capture.h"
@@ -34,6 +37,23 @@ void See(const char* handler, u32 id, uintptr_t a1 = 0, u32 source = VRM_MSG_SRC
 }
 
 }  // namespace
+
+namespace {
+// The n-th timer creation of the test thread fails (0: none). os_faults has
+// no timer rule, so this binary interposes the one creation path itself.
+std::atomic<u32> gFailTimer{0};
+std::atomic<u32> gTimersSeen{0};
+std::thread::id gTestThread;
+}  // namespace
+
+int OS_TimerCreateAny(u32* timer, u32 (*invoke)(void*, void*), void* fn, void* context) {
+    using Create = int (*)(u32*, u32(*)(void*, void*), void*, void*);
+    static const auto real = NextSymbol<Create>("_Z17OS_TimerCreateAnyPjPFjPvS0_ES0_S0_");
+    if (gFailTimer.load() != 0 && std::this_thread::get_id() == gTestThread &&
+        gTimersSeen.fetch_add(1) + 1 == gFailTimer.load())
+        return -1;
+    return real(timer, invoke, fn, context);
+}
 
 u32 VRM_MSM_HandleMessage(const tagVRM_MSG* msg) {
     if (const u32 hold = gHoldSem) {
@@ -93,15 +113,26 @@ struct Route {
 TEST(VrmSmmTask, RoutesByStateAndDomain) {
     enum : u32 { I = VRM_SMM_STATE_INIT, S, P, U, T };
     const Route rows[] = {
-        {P, 0, 40, "smmPgPlayState"},    {P, 0, 38, "smmPgPlayState"},    {P, 0, 41, "smmPgPlayState"},
-        {P, 1, 40, "smmPlPlayState"},    {P, 1, 41, "smmPlPlayState"},    {T, 0, 40, "smmPgTrickState"},
-        {T, 0, 38, "smmPgTrickState"},   {T, 1, 40, "smmPlTrickState"},   {T, 1, 41, "smmCellTrickState"},
-        {T, 1, 38, "smmCellTrickState"}, {I, 0, 40, nullptr},             {S, 0, 41, nullptr},
-        {U, 1, 40, nullptr},             {U, 0, 42, "VRM_SMM_StillOff"},  {I, 0, 42, "VRM_SMM_StillOff"},
+        {P, 0, 40, "smmPgPlayState"},
+        {P, 0, 38, "smmPgPlayState"},
+        {P, 0, 41, "smmPgPlayState"},
+        {P, 1, 40, "smmPlPlayState"},
+        {P, 1, 41, "smmPlPlayState"},
+        {T, 0, 40, "smmPgTrickState"},
+        {T, 0, 38, "smmPgTrickState"},
+        {T, 1, 40, "smmPlTrickState"},
+        {T, 1, 41, "smmCellTrickState"},
+        {T, 1, 38, "smmCellTrickState"},
+        {I, 0, 40, nullptr},
+        {S, 0, 41, nullptr},
+        {U, 1, 40, nullptr},
+        {U, 0, 42, "VRM_SMM_StillOff"},
+        {I, 0, 42, "VRM_SMM_StillOff"},
     };
     SmmRig rig;
     for (const auto& row : rows) {
-        SCOPED_TRACE(testing::Message() << "state " << row.main << " domain " << row.domain << " id " << row.id);
+        SCOPED_TRACE(testing::Message()
+                     << "state " << row.main << " domain " << row.domain << " id " << row.id);
         SmmRig::SetMain(row.main);
         gsSmmHandle.aulState[VRM_SMM_VAR_DOMAIN].store(row.domain);
         gSeen.clear();
@@ -124,7 +155,8 @@ TEST(VrmSmmTask, DecodeDoneNamesOneOfTheTwoContexts) {
     ASSERT_EQ(VRM_SMM_PostMsg(VRM_MSG_SRC_SMM, VRM_MSG_DECODE_DONE, 0), 0u);
     ASSERT_EQ(VRM_SMM_PostMsg(VRM_MSG_SRC_SMM, VRM_MSG_DECODE_DONE, second + 8), 0u);
     LetTaskRun();
-    EXPECT_EQ(gSeen, (std::vector<Seen>{{"smmHandleVobDecodeDone", VRM_MSG_SRC_SMM, VRM_MSG_DECODE_DONE, second}}));
+    EXPECT_EQ(gSeen,
+              (std::vector<Seen>{{"smmHandleVobDecodeDone", VRM_MSG_SRC_SMM, VRM_MSG_DECODE_DONE, second}}));
     EXPECT_EQ(log.count("decode done of no play context"), 2u);
 }
 
@@ -151,7 +183,8 @@ TEST(VrmSmmTask, PostsNeverWaitWhenTheQueueIsFull) {
     gSeen.clear();
     ASSERT_EQ(VRM_SMM_PostMsg(VRM_MSG_SRC_SMM, VRM_MSG_CELL_END, 0), 0u);
     LetTaskRun();  // the task now waits inside the dispatcher
-    for (u32 i = 1; i <= 45; ++i) ASSERT_EQ(VRM_SMM_PostMsg(VRM_MSG_SRC_SMM, VRM_MSG_STREAM_BEGIN, i), 0u) << i;
+    for (u32 i = 1; i <= 45; ++i)
+        ASSERT_EQ(VRM_SMM_PostMsg(VRM_MSG_SRC_SMM, VRM_MSG_STREAM_BEGIN, i), 0u) << i;
     EXPECT_EQ(OS_MsgQNumMsgs(gsSmmHandle.ulQueue), static_cast<int>(kVrmQueueDepth));
     ASSERT_EQ(OS_SemGive(hold), OS_OK);
     LetTaskRun();
@@ -176,13 +209,14 @@ TEST(VrmSmmTask, FlushKeepsTheHostsOperations) {
         auto* request = static_cast<tagVRM_THUMBNAIL_REQUEST*>(OS_MemAlloc(sizeof(tagVRM_THUMBNAIL_REQUEST)));
         const auto thumb = reinterpret_cast<uintptr_t>(request);
         const tagVRM_MSG posts[] = {
-            {VRM_MSG_SRC_SMM, VRM_MSG_CELL_END, 0, 0}, {VRM_MSG_SRC_UOP, VRM_MSG_STOP, 0, 0},
-            {VRM_MSG_SRC_DAM, VRM_MSG_DAM_CELL, 2, 0}, {VRM_MSG_SRC_UOP, VRM_MSG_PG_THUMBNAIL, thumb, 0},
+            {VRM_MSG_SRC_SMM, VRM_MSG_CELL_END, 0, 0},     {VRM_MSG_SRC_UOP, VRM_MSG_STOP, 0, 0},
+            {VRM_MSG_SRC_DAM, VRM_MSG_DAM_CELL, 2, 0},     {VRM_MSG_SRC_UOP, VRM_MSG_PG_THUMBNAIL, thumb, 0},
             {VRM_MSG_SRC_SMM, VRM_MSG_STREAM_BEGIN, 0, 0},
         };
         for (const auto& msg : posts) ASSERT_EQ(VRM_SMM_PostMsg(&msg), 0u);
         // Past the queue's depth too, so the list is flushed as well.
-        for (u32 i = 0; i < kVrmQueueDepth; ++i) ASSERT_EQ(VRM_SMM_PostMsg(VRM_MSG_SRC_SMM, VRM_MSG_STREAM_BEGIN), 0u);
+        for (u32 i = 0; i < kVrmQueueDepth; ++i)
+            ASSERT_EQ(VRM_SMM_PostMsg(VRM_MSG_SRC_SMM, VRM_MSG_STREAM_BEGIN), 0u);
         ASSERT_EQ(VRM_SMM_PostMsg(VRM_MSG_SRC_UOP, VRM_MSG_SUBPIC_ON), 0u);
         EXPECT_NE(VRM_SMM_FlushMsg(), 0u);
         ASSERT_EQ(OS_SemGive(hold), OS_OK);
@@ -209,7 +243,9 @@ TEST(VrmSmmTask, DeinitFreesWhatQueuedMessagesOwn) {
         LetTaskRun();
         for (u32 i = 0; i < kVrmQueueDepth + 3; ++i) {
             void* request = OS_MemAlloc(sizeof(tagVRM_THUMBNAIL_REQUEST));
-            ASSERT_EQ(VRM_SMM_PostMsg(VRM_MSG_SRC_UOP, VRM_MSG_PL_THUMBNAIL, reinterpret_cast<uintptr_t>(request)), 0u);
+            ASSERT_EQ(
+                VRM_SMM_PostMsg(VRM_MSG_SRC_UOP, VRM_MSG_PL_THUMBNAIL, reinterpret_cast<uintptr_t>(request)),
+                0u);
         }
         ASSERT_EQ(OS_SemGive(hold), OS_OK);
         gHoldSem = 0;
@@ -255,6 +291,19 @@ TEST(VrmSmmTask, FailedInitUndoesItsSteps) {
         EXPECT_TRUE(log.contains(row.line));
         EXPECT_EQ(gsVrmHandle.ulSmmInit.load(), 0u);
         EXPECT_EQ(gsVrmHandle.ulDataSem.load(), 0u);
+        EXPECT_EQ(VRM_SMM_Deinit(), 0u);
+        leaks.expectNothingLeft();
+    }
+    for (u32 nth : {1u, 2u}) {
+        SCOPED_TRACE(nth == 1 ? "still timer" : "still-trick timer");
+        OsLeakCheck leaks;
+        LogCapture log;
+        gTestThread = std::this_thread::get_id();
+        gTimersSeen.store(0);
+        gFailTimer.store(nth);
+        EXPECT_EQ(VRM_SMM_Init(), 1u);
+        gFailTimer.store(0);
+        EXPECT_TRUE(log.contains("VRM_SMM_Init(): OS_TimerCreate() API Failed "));
         EXPECT_EQ(VRM_SMM_Deinit(), 0u);
         leaks.expectNothingLeft();
     }
