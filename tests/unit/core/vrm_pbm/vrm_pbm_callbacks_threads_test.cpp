@@ -95,7 +95,8 @@ TEST(VrmCallbacks, EventsBesideTheTaskNeverBlockIt) {
         Source reader(&ReaderRound);
         engine.start();
         reader.start();
-        const u32 ops[] = {VRM_MSG_SUBPIC_ON, VRM_MSG_SUBPIC_OFF, VRM_MSG_ORIGINAL_AUDIO, VRM_MSG_REPEAT_A_TO_B};
+        const u32 ops[] = {VRM_MSG_SUBPIC_ON, VRM_MSG_SUBPIC_OFF, VRM_MSG_ORIGINAL_AUDIO,
+                           VRM_MSG_REPEAT_A_TO_B};
         for (u32 i = 0; i < 200; ++i) {
             const tagVRM_MSG op{VRM_MSG_SRC_UOP, ops[i % 4], 1, 0};
             EXPECT_EQ(VRM_SMM_SendMsg(&op), 0u);

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "../vrm_smm/vrm_smm_rig.h"
-#include "core/vrm/pbm/vrm_pbm.h"
 #include "core/vrm/pbm/src/vrm_pbm_internal.h"
-#include "core/vrm/vrm_spm.h"
+#include "core/vrm/pbm/vrm_pbm.h"
 #include "core/vrm/vrm_ifo.h"
+#include "core/vrm/vrm_spm.h"
 #include "doubles/nav_engine_calls_impl.h"
 #include "fixtures/dvdvr_drive.h"
 #include "pe/pe_app/pe_events.h"
@@ -65,14 +65,14 @@ struct Translation {
 
 TEST(VrmStatusTranslation, CodesBecomeTheHostsEvents) {
     const Translation cases[] = {
-        {0, 0, {2, 0, 0}},      {0, 1, {0, 2, 0}},      {0, 2, {54, 2, 0}},    {0, 5, {0, 5, 0}},
-        {12, 1, {0, 2, 0}},     {5, 4000, {8, 4000, 0}}, {5, 1000, {8, 1000, 0}}, {5, 500, {6, 500, 0}},
-        {5, 1, {11, 1, 0}},     {6, 1, {64, 1, 0}},     {6, 2000, {9, 2000, 0}}, {7, 6, {3, 57, 0}},
-        {7, 2, {7, 2, 0}},      {7, 1, {0, 57, 0}},     {8, 0, {3, 0, 0}},     {9, 0, {3, 1, 0}},
-        {10, 2, {54, 18, 0}},   {11, 0, {1, 0, 0}},     {13, 1, {23, 1, 0}},   {16, 7, {12, 1, 0}},
-        {21, 0, {12, 6, 0}},    {22, 5, {12, 0, 0}},    {23, 0, {54, 61, 0}},  {27, 0, {61, 1, 0}},
-        {29, 3, {76, 3, 0}},    {30, 0, {58, 5, 0}},    {30, 13, {58, 11, 0}}, {30, 3, {58, 3, 0}},
-        {31, 5, {61, 1, 0}},    {31, 0, {61, 0, 0}},    {33, 0, {78, 0, 0}},   {32, 9, {77, 1, 0}},
+        {0, 0, {2, 0, 0}},    {0, 1, {0, 2, 0}},       {0, 2, {54, 2, 0}},      {0, 5, {0, 5, 0}},
+        {12, 1, {0, 2, 0}},   {5, 4000, {8, 4000, 0}}, {5, 1000, {8, 1000, 0}}, {5, 500, {6, 500, 0}},
+        {5, 1, {11, 1, 0}},   {6, 1, {64, 1, 0}},      {6, 2000, {9, 2000, 0}}, {7, 6, {3, 57, 0}},
+        {7, 2, {7, 2, 0}},    {7, 1, {0, 57, 0}},      {8, 0, {3, 0, 0}},       {9, 0, {3, 1, 0}},
+        {10, 2, {54, 18, 0}}, {11, 0, {1, 0, 0}},      {13, 1, {23, 1, 0}},     {16, 7, {12, 1, 0}},
+        {21, 0, {12, 6, 0}},  {22, 5, {12, 0, 0}},     {23, 0, {54, 61, 0}},    {27, 0, {61, 1, 0}},
+        {29, 3, {76, 3, 0}},  {30, 0, {58, 5, 0}},     {30, 13, {58, 11, 0}},   {30, 3, {58, 3, 0}},
+        {31, 5, {61, 1, 0}},  {31, 0, {61, 0, 0}},     {33, 0, {78, 0, 0}},     {32, 9, {77, 1, 0}},
     };
     HostEvents host;
     for (const Translation& c : cases) {
@@ -103,7 +103,8 @@ TEST(VrmReaderEvents, ReadErrorReachesTheHostAndBadCodesAreRefused) {
     LogCapture log;
     EXPECT_EQ(pbmHandleDrEvent(nullptr, DR_EVENT_ERROR, nullptr), 0u);
     EXPECT_EQ(host.events(), (std::vector<HostEvent>{{USR_EVENT_READ_ERROR, 19, 0}}));
-    for (u32 code : {0u, 1u, 3u}) EXPECT_EQ(pbmHandleDrEvent(nullptr, static_cast<_tagDR_EVENT_CODE>(code), nullptr), 0u);
+    for (u32 code : {0u, 1u, 3u})
+        EXPECT_EQ(pbmHandleDrEvent(nullptr, static_cast<_tagDR_EVENT_CODE>(code), nullptr), 0u);
     EXPECT_EQ(pbmHandleDrEvent(nullptr, DR_EVENT_PLAY, nullptr), 0u);
     EXPECT_TRUE(log.contains("Unknown DR eDrEvent = 4"));
     EXPECT_EQ(pbmHandleDrEvent(nullptr, static_cast<_tagDR_EVENT_CODE>(6), nullptr), 0xFFFFFFFFu);
@@ -221,8 +222,9 @@ TEST(VrmPbmInit, StartsWithTheNavigatorsEventsAndStopsInOrder) {
     const auto registered = navcalls::Named("PERegisterForEvents");
     ASSERT_EQ(registered.size(), 1u);
     const u64 mask = registered[0].args[0];
-    for (u64 bit : {PE_EVENT_BEG_OF_STREAM, PE_EVENT_END_OF_STREAM, PE_EVENT_ASYNC_PREFILL, PE_EVENT_PTS,
-                    PE_EVENT_DECODE_DONE, PE_EVENT_PRES_START, PE_EVENT_THUMBNAIL_DONE, PE_EVENT_THUMBNAIL_FAILED})
+    for (u64 bit :
+         {PE_EVENT_BEG_OF_STREAM, PE_EVENT_END_OF_STREAM, PE_EVENT_ASYNC_PREFILL, PE_EVENT_PTS,
+          PE_EVENT_DECODE_DONE, PE_EVENT_PRES_START, PE_EVENT_THUMBNAIL_DONE, PE_EVENT_THUMBNAIL_FAILED})
         EXPECT_NE(mask & bit, 0u) << std::hex << bit;
     EXPECT_EQ(mask & PE_EVENT_RDI_PACK, 0u);
     navcalls::Clear();
@@ -400,8 +402,8 @@ TEST(VrmPbm, StillSearchResultCopiesTheAudioPairItsKindAndPreferenceChoose) {
         u32 audioType, preference;
         bool original, additional;
     } const cases[] = {
-        {1, 0, true, false}, {2, 0, false, true}, {3, 0, true, false}, {3, 1, false, true},
-        {0, 0, false, false},
+        {1, 0, true, false}, {2, 0, false, true},  {3, 0, true, false},
+        {3, 1, false, true}, {0, 0, false, false},
     };
     for (const auto& c : cases) {
         (void)VRM_SPM_Init();
