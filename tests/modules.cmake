@@ -46,7 +46,7 @@ metanav_test_module(unit/core/dvd ISOLATE app pgc startup task timers)
 # The DVD-VR management information, register file and searches.
 metanav_test_module(unit/core/vrm)
 metanav_test_module(unit/core/vrm_smm ISOLATE state task pgpl)
-metanav_test_module(unit/core/vrm_pbm)
+metanav_test_module(unit/core/vrm_pbm ISOLATE nav)
 # vob: the searches, the reader and stream control stand in around the VOB
 # plays, cell handlers and entry actions; stream: the state machine's
 # neighbours too, around decode done and still off; disc: only the reader

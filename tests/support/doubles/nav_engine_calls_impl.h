@@ -207,6 +207,16 @@ i32 PEiStreamCtrlSetGraphicsMode(void* pe, _tagPE_ISTEAMCTRL_GRAPHICS_MODE mode)
     if (navcalls::TakeHookup("PEiStreamCtrlSetGraphicsMode", {static_cast<u64>(mode)}, r)) return r;
     return real(pe, mode);
 }
+i32 PEiStreamCtrlPrefillParameter(void* pe, void* context, _tagPE_ISTREAMCTRL_INPUT input, u32 wait) {
+    static const auto real = NextSymbol<i32 (*)(void*, void*, _tagPE_ISTREAMCTRL_INPUT, u32)>(
+        "PEiStreamCtrlPrefillParameter");
+    i32 r = 0;
+    if (navcalls::TakeHookup("PEiStreamCtrlPrefillParameter",
+                             {static_cast<u64>(input), wait, static_cast<u64>(reinterpret_cast<uintptr_t>(context))},
+                             r))
+        return r;
+    return real(pe, context, input, wait);
+}
 #define NAVCALLS_HOOKUP0(fn)                                      \
     i32 fn(void* pe) {                                            \
         static const auto real = NextSymbol<i32 (*)(void*)>(#fn); \

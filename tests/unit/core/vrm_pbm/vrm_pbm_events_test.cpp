@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "../vrm_smm/vrm_smm_rig.h"
-#include "core/vrm/pbm/vrm_pbm.h"
 #include "core/vrm/pbm/src/vrm_pbm_internal.h"
+#include "core/vrm/pbm/vrm_pbm.h"
+#include "core/vrm/vrm_ifo.h"
 #include "core/vrm/vrm_spm.h"
 #include "doubles/nav_engine_calls_impl.h"
+#include "fixtures/dvdvr_drive.h"
 #include "pe/pe_app/pe_events.h"
 #include "pe/pe_consumer/cPEConsumer.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
@@ -63,14 +65,14 @@ struct Translation {
 
 TEST(VrmStatusTranslation, CodesBecomeTheHostsEvents) {
     const Translation cases[] = {
-        {0, 0, {2, 0, 0}},      {0, 1, {0, 2, 0}},      {0, 2, {54, 2, 0}},    {0, 5, {0, 5, 0}},
-        {12, 1, {0, 2, 0}},     {5, 4000, {8, 4000, 0}}, {5, 1000, {8, 1000, 0}}, {5, 500, {6, 500, 0}},
-        {5, 1, {11, 1, 0}},     {6, 1, {64, 1, 0}},     {6, 2000, {9, 2000, 0}}, {7, 6, {3, 57, 0}},
-        {7, 2, {7, 2, 0}},      {7, 1, {0, 57, 0}},     {8, 0, {3, 0, 0}},     {9, 0, {3, 1, 0}},
-        {10, 2, {54, 18, 0}},   {11, 0, {1, 0, 0}},     {13, 1, {23, 1, 0}},   {16, 7, {12, 1, 0}},
-        {21, 0, {12, 6, 0}},    {22, 5, {12, 0, 0}},    {23, 0, {54, 61, 0}},  {27, 0, {61, 1, 0}},
-        {29, 3, {76, 3, 0}},    {30, 0, {58, 5, 0}},    {30, 13, {58, 11, 0}}, {30, 3, {58, 3, 0}},
-        {31, 5, {61, 1, 0}},    {31, 0, {61, 0, 0}},    {33, 0, {78, 0, 0}},   {32, 9, {77, 1, 0}},
+        {0, 0, {2, 0, 0}},    {0, 1, {0, 2, 0}},       {0, 2, {54, 2, 0}},      {0, 5, {0, 5, 0}},
+        {12, 1, {0, 2, 0}},   {5, 4000, {8, 4000, 0}}, {5, 1000, {8, 1000, 0}}, {5, 500, {6, 500, 0}},
+        {5, 1, {11, 1, 0}},   {6, 1, {64, 1, 0}},      {6, 2000, {9, 2000, 0}}, {7, 6, {3, 57, 0}},
+        {7, 2, {7, 2, 0}},    {7, 1, {0, 57, 0}},      {8, 0, {3, 0, 0}},       {9, 0, {3, 1, 0}},
+        {10, 2, {54, 18, 0}}, {11, 0, {1, 0, 0}},      {13, 1, {23, 1, 0}},     {16, 7, {12, 1, 0}},
+        {21, 0, {12, 6, 0}},  {22, 5, {12, 0, 0}},     {23, 0, {54, 61, 0}},    {27, 0, {61, 1, 0}},
+        {29, 3, {76, 3, 0}},  {30, 0, {58, 5, 0}},     {30, 13, {58, 11, 0}},   {30, 3, {58, 3, 0}},
+        {31, 5, {61, 1, 0}},  {31, 0, {61, 0, 0}},     {33, 0, {78, 0, 0}},     {32, 9, {77, 1, 0}},
     };
     HostEvents host;
     for (const Translation& c : cases) {
@@ -101,7 +103,8 @@ TEST(VrmReaderEvents, ReadErrorReachesTheHostAndBadCodesAreRefused) {
     LogCapture log;
     EXPECT_EQ(pbmHandleDrEvent(nullptr, DR_EVENT_ERROR, nullptr), 0u);
     EXPECT_EQ(host.events(), (std::vector<HostEvent>{{USR_EVENT_READ_ERROR, 19, 0}}));
-    for (u32 code : {0u, 1u, 3u}) EXPECT_EQ(pbmHandleDrEvent(nullptr, static_cast<_tagDR_EVENT_CODE>(code), nullptr), 0u);
+    for (u32 code : {0u, 1u, 3u})
+        EXPECT_EQ(pbmHandleDrEvent(nullptr, static_cast<_tagDR_EVENT_CODE>(code), nullptr), 0u);
     EXPECT_EQ(pbmHandleDrEvent(nullptr, DR_EVENT_PLAY, nullptr), 0u);
     EXPECT_TRUE(log.contains("Unknown DR eDrEvent = 4"));
     EXPECT_EQ(pbmHandleDrEvent(nullptr, static_cast<_tagDR_EVENT_CODE>(6), nullptr), 0xFFFFFFFFu);
@@ -219,8 +222,9 @@ TEST(VrmPbmInit, StartsWithTheNavigatorsEventsAndStopsInOrder) {
     const auto registered = navcalls::Named("PERegisterForEvents");
     ASSERT_EQ(registered.size(), 1u);
     const u64 mask = registered[0].args[0];
-    for (u64 bit : {PE_EVENT_BEG_OF_STREAM, PE_EVENT_END_OF_STREAM, PE_EVENT_ASYNC_PREFILL, PE_EVENT_PTS,
-                    PE_EVENT_DECODE_DONE, PE_EVENT_PRES_START, PE_EVENT_THUMBNAIL_DONE, PE_EVENT_THUMBNAIL_FAILED})
+    for (u64 bit :
+         {PE_EVENT_BEG_OF_STREAM, PE_EVENT_END_OF_STREAM, PE_EVENT_ASYNC_PREFILL, PE_EVENT_PTS,
+          PE_EVENT_DECODE_DONE, PE_EVENT_PRES_START, PE_EVENT_THUMBNAIL_DONE, PE_EVENT_THUMBNAIL_FAILED})
         EXPECT_NE(mask & bit, 0u) << std::hex << bit;
     EXPECT_EQ(mask & PE_EVENT_RDI_PACK, 0u);
     navcalls::Clear();
@@ -398,8 +402,8 @@ TEST(VrmPbm, StillSearchResultCopiesTheAudioPairItsKindAndPreferenceChoose) {
         u32 audioType, preference;
         bool original, additional;
     } const cases[] = {
-        {1, 0, true, false}, {2, 0, false, true}, {3, 0, true, false}, {3, 1, false, true},
-        {0, 0, false, false},
+        {1, 0, true, false}, {2, 0, false, true},  {3, 0, true, false},
+        {3, 1, false, true}, {0, 0, false, false},
     };
     for (const auto& c : cases) {
         (void)VRM_SPM_Init();
@@ -529,6 +533,68 @@ TEST(VrmEngineEvents, EachPictureAdvancesTheEntryPointAndThePlaybackTime) {
     EXPECT_EQ(c.sMovie.usEpIndex, 1u);
     c.sMovie.psEp = nullptr;
     c.sMovie.usEpCount = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Audio select against the ntsc fixture disc's stream information: STI 2
+// has MP2 dual mono as its first stream, STI 3 linear PCM.
+class VrmAudioSelect : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VRM_SPM_SetParam(34, 1);
+        ASSERT_EQ(VRM_IFO_Init(), 0u);
+        navcalls::Record();
+        navcalls::RecordHookups();
+        rig_.Current().ulCellKind = VRM_SMM_VOB_MOVIE;
+    }
+    void TearDown() override { EXPECT_EQ(VRM_IFO_Deinit(), 0u); }
+
+    DiscInDrive disc_{"ntsc"};
+    SmmRig rig_;
+};
+
+TEST_F(VrmAudioSelect, LinearPcmGoesToThePrivateStreamWithItsEngineType) {
+    rig_.Current().aucSti[0] = 3;
+    EXPECT_EQ(VRM_PBM_AudioSelect(0, 1), 0u);
+    const auto added = navcalls::Named("PEiStreamCtrlDemuxAddAudioPS");
+    ASSERT_EQ(added.size(), 1u);
+    // stream 0xBD / 0xA0, main input, engine type 2, description word 7.
+    EXPECT_EQ(std::vector<u64>(added[0].args.begin(), added[0].args.begin() + 5),
+              (std::vector<u64>{0xBD, 0xA0, 0, 2, 7}));
+    EXPECT_TRUE(navcalls::Named("PEiConfigureAMSetDualMonoMode").empty());
+    EXPECT_EQ(VRM_SPM_GetParam(14), 0u);
+    EXPECT_EQ(rig_.Current().sMovie.ulChannelMode, 4u);
+}
+
+TEST_F(VrmAudioSelect, DualMonoChannelModesReachTheOutput) {
+    struct {
+        u32 requested, output, stored;
+    } const cases[] = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 0, 0}};
+    rig_.Current().aucSti[0] = 2;
+    for (const auto& c : cases) {
+        navcalls::Clear();
+        EXPECT_EQ(VRM_PBM_AudioSelect(0, c.requested), 0u) << c.requested;
+        const auto added = navcalls::Named("PEiStreamCtrlDemuxAddAudioPS");
+        ASSERT_EQ(added.size(), 1u);
+        EXPECT_EQ(added[0].args[0], 0xC0u);  // MPEG-1 audio stream 0
+        EXPECT_EQ(added[0].args[5], 1u);     // channel value: dual mono
+        EXPECT_EQ(navcalls::Named("PEiConfigureAMSetDualMonoMode"),
+                  (std::vector<navcalls::Call>{{"PEiConfigureAMSetDualMonoMode", {c.output}}}))
+            << c.requested;
+        EXPECT_EQ(VRM_SPM_GetParam(16), c.stored) << c.requested;
+        EXPECT_EQ(rig_.Current().sMovie.ulChannelMode, c.requested);
+    }
+}
+
+TEST_F(VrmAudioSelect, AStreamTheStreamInformationLacksFails) {
+    rig_.Current().aucSti[0] = 9;
+    LogCapture log;
+    EXPECT_EQ(VRM_PBM_AudioSelect(0, 1), VRM_FAILED);
+    EXPECT_TRUE(log.contains("VRM_PBM_AudioSelect(): VRM_SRU_GetAudioAttributes() API Failed "));
+    EXPECT_TRUE(navcalls::Named("PEiStreamCtrlDemuxAddAudioPS").empty());
 }
 
 }  // namespace

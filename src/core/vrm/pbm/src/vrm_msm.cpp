@@ -99,7 +99,8 @@ u32 HandleUop(const tagVRM_MSG& m) {
             Flush();
             return Play(VRM_PBM_PlTimePlay(number, time));
         case VRM_MSG_FORWARD_SCAN:
-        case VRM_MSG_BACKWARD_SCAN: return Scan(static_cast<i32>(static_cast<u32>(m.a1)));
+        case VRM_MSG_BACKWARD_SCAN:
+            return Scan(static_cast<i32>(static_cast<u32>(m.a1)));
         case VRM_MSG_PG_EP_PLAY:
             ClearRepeat();
             Flush();
@@ -109,8 +110,10 @@ u32 HandleUop(const tagVRM_MSG& m) {
             ClearRepeat();
             Flush();
             return Play(VRM_PBM_PlEpPlay(number, static_cast<u16>(m.a2)));
-        case VRM_MSG_FORWARD_SKIP: return Skip(m, 3);
-        case VRM_MSG_BACKWARD_SKIP: return Skip(m, 4);
+        case VRM_MSG_FORWARD_SKIP:
+            return Skip(m, 3);
+        case VRM_MSG_BACKWARD_SKIP:
+            return Skip(m, 4);
         case VRM_MSG_PG_BM_PLAY:
             ClearRepeat();
             Flush();
@@ -126,7 +129,8 @@ u32 HandleUop(const tagVRM_MSG& m) {
         case VRM_MSG_PAUSE_OFF:
             (void)VRM_DAM_Pause(0);
             return Report(VRM_STATUS_PAUSE_OFF, VRM_PBM_Pause(0));
-        case VRM_MSG_STILL_OFF: return Report(VRM_STATUS_STILL_OFF, VRM_PBM_StillOff());
+        case VRM_MSG_STILL_OFF:
+            return Report(VRM_STATUS_STILL_OFF, VRM_PBM_StillOff());
         case VRM_MSG_STOP: {
             ClearRepeat();
             const u32 r = VRM_PBM_Stop();
@@ -134,27 +138,44 @@ u32 HandleUop(const tagVRM_MSG& m) {
             const bool stopped = VRM_SMM_GetState(VRM_SMM_VAR_MAIN) == VRM_SMM_STATE_STOP;
             return Report(stopped ? VRM_STATUS_STOPPED : VRM_STATUS_STOPPED_INIT, r);
         }
-        case VRM_MSG_RESUME: return Report(VRM_STATUS_RESUME, VRM_PBM_Resume());
+        case VRM_MSG_RESUME:
+            return Report(VRM_STATUS_RESUME, VRM_PBM_Resume());
         case VRM_MSG_AUDIO_SELECT:
             return Report(VRM_STATUS_AUDIO_SELECT, VRM_PBM_AudioSelect(static_cast<u32>(m.a1), m.a2));
-        case VRM_MSG_SUBPIC_ON: return Report(VRM_STATUS_SUBPIC_ON, VRM_PBM_SubPicture(1));
-        case VRM_MSG_SUBPIC_OFF: return Report(VRM_STATUS_SUBPIC_OFF, VRM_PBM_SubPicture(0));
+        case VRM_MSG_SUBPIC_ON:
+            return Report(VRM_STATUS_SUBPIC_ON, VRM_PBM_SubPicture(1));
+        case VRM_MSG_SUBPIC_OFF:
+            return Report(VRM_STATUS_SUBPIC_OFF, VRM_PBM_SubPicture(0));
         case VRM_MSG_NEXT_PG_PLAY:
             ClearRepeat();
             Flush();
             return Play(VRM_PBM_PgPlay(number));
-        case VRM_MSG_REPEAT_ALL: return Report(VRM_STATUS_REPEAT_ALL, VRM_DAM_SetRepeat(VRM_DAM_REPEAT_ALL));
-        case VRM_MSG_REPEAT_PG: return Report(VRM_STATUS_REPEAT_PG, VRM_DAM_SetRepeat(VRM_DAM_REPEAT_PG));
-        case VRM_MSG_REPEAT_PL: return Report(VRM_STATUS_REPEAT_PL, VRM_DAM_SetRepeat(VRM_DAM_REPEAT_PL));
-        case VRM_MSG_REPEAT_EP: return Report(VRM_STATUS_REPEAT_EP, VRM_DAM_SetRepeat(VRM_DAM_REPEAT_EP));
-        case VRM_MSG_REPEAT_A_TO_B: return VRM_DAM_RepeatAToB();
-        case VRM_MSG_CLEAR_REPEAT: return VRM_DAM_ClearRepeat();
-        case VRM_MSG_ORIGINAL_AUDIO: VRM_SPM_SetParam(15, m.a1 == 1 ? 0 : 1); return VRM_OK;
-        case VRM_MSG_ERASED_CELLS: return VRM_PBM_SetVobPbPref(static_cast<u32>(m.a1));
-        case VRM_MSG_PG_THUMBNAIL: return Thumbnail(m, false);
-        case VRM_MSG_PL_THUMBNAIL: return Thumbnail(m, true);
-        case VRM_MSG_EXIT: gsVrmHandle.ulThreadRun.store(0); return VRM_OK;
-        default: return VRM_OK;
+        case VRM_MSG_REPEAT_ALL:
+            return Report(VRM_STATUS_REPEAT_ALL, VRM_DAM_SetRepeat(VRM_DAM_REPEAT_ALL));
+        case VRM_MSG_REPEAT_PG:
+            return Report(VRM_STATUS_REPEAT_PG, VRM_DAM_SetRepeat(VRM_DAM_REPEAT_PG));
+        case VRM_MSG_REPEAT_PL:
+            return Report(VRM_STATUS_REPEAT_PL, VRM_DAM_SetRepeat(VRM_DAM_REPEAT_PL));
+        case VRM_MSG_REPEAT_EP:
+            return Report(VRM_STATUS_REPEAT_EP, VRM_DAM_SetRepeat(VRM_DAM_REPEAT_EP));
+        case VRM_MSG_REPEAT_A_TO_B:
+            return VRM_DAM_RepeatAToB();
+        case VRM_MSG_CLEAR_REPEAT:
+            return VRM_DAM_ClearRepeat();
+        case VRM_MSG_ORIGINAL_AUDIO:
+            VRM_SPM_SetParam(15, m.a1 == 1 ? 0 : 1);
+            return VRM_OK;
+        case VRM_MSG_ERASED_CELLS:
+            return VRM_PBM_SetVobPbPref(static_cast<u32>(m.a1));
+        case VRM_MSG_PG_THUMBNAIL:
+            return Thumbnail(m, false);
+        case VRM_MSG_PL_THUMBNAIL:
+            return Thumbnail(m, true);
+        case VRM_MSG_EXIT:
+            gsVrmHandle.ulThreadRun.store(0);
+            return VRM_OK;
+        default:
+            return VRM_OK;
     }
 }
 

@@ -2,10 +2,11 @@
 // variables, asks the searches where the target lies, copies the answer into
 // the player parameters and sets the cell kind last, whose entry action
 // starts the reader. Everything after that is driven by the events.
+#include "core/vrm/pbm/vrm_pbm.h"
+
 #include <cstdlib>
 #include <cstring>
 
-#include "core/vrm/pbm/vrm_pbm.h"
 #include "core/vrm/pbm/src/vrm_pbm_internal.h"
 #include "core/vrm/smm/vrm_smm_streams.h"
 #include "core/vrm/vrm_ifo.h"
@@ -204,7 +205,8 @@ u32 VRM_PBM_PgBmPlay(u8 program, u16 bookmark) {
     return PositionedPlay("VRM_PBM_PgBmPlay", Kind::Program, Search::Bookmark, program, bookmark, nullptr, 0);
 }
 u32 VRM_PBM_PlBmPlay(u8 playlist, u16 bookmark) {
-    return PositionedPlay("VRM_PBM_PlBmPlay", Kind::Playlist, Search::Bookmark, playlist, bookmark, nullptr, 0);
+    return PositionedPlay("VRM_PBM_PlBmPlay", Kind::Playlist, Search::Bookmark, playlist, bookmark, nullptr,
+                          0);
 }
 u32 VRM_PBM_PgTimePlay(u8 program, const u8 time[4]) {
     return PositionedPlay("VRM_PBM_PgTimePlay", Kind::Program, Search::Time, program, 0, time, 0);
@@ -319,11 +321,22 @@ u32 VRM_PBM_GetAudioStreamId(u32 stream, u32 codingMode, u32* streamId, u32* sub
     u32 id = 0;
     u32 sub = 0;
     switch (codingMode) {
-        case 0: id = 0xBD; sub = 0x80 + s; break;
-        case 2: id = 0xC0 + s; break;
-        case 3: id = 0xD0 + s; break;
-        case 4: id = 0xBD; sub = 0xA0 + s; break;
-        default: break;
+        case 0:
+            id = 0xBD;
+            sub = 0x80 + s;
+            break;
+        case 2:
+            id = 0xC0 + s;
+            break;
+        case 3:
+            id = 0xD0 + s;
+            break;
+        case 4:
+            id = 0xBD;
+            sub = 0xA0 + s;
+            break;
+        default:
+            break;
     }
     if (streamId) *streamId = id;
     if (subStreamId) *subStreamId = sub;
@@ -338,9 +351,10 @@ u32 pbmAddAudio(u32 stream, u32 input, const u32 attributes[4]) {
     u32* words = reinterpret_cast<u32*>(&description);
     words[0] = 7;
     words[1] = attributes[1];
-    return PEiStreamCtrlDemuxAddAudioPS(Pe(), id, sub, static_cast<_tagPE_ISTREAMCTRL_INPUT>(input),
-                                        static_cast<_tagPE_ISTREAMCTRL_AUDIO_TYPE>(smmAudioType(attributes[0])),
-                                        &description, static_cast<_tagPE_ISTREAMCTRL_SYNC_MODE>(1), 0) == 0
+    return PEiStreamCtrlDemuxAddAudioPS(
+               Pe(), id, sub, static_cast<_tagPE_ISTREAMCTRL_INPUT>(input),
+               static_cast<_tagPE_ISTREAMCTRL_AUDIO_TYPE>(smmAudioType(attributes[0])), &description,
+               static_cast<_tagPE_ISTREAMCTRL_SYNC_MODE>(1), 0) == 0
                ? VRM_OK
                : VRM_FAILED;
 }

@@ -144,7 +144,8 @@ void SetUpMovie(tagVRM_PLAY_CONTEXT* c, u8 own, u8 next, u32 stream, bool flushe
         }
     }
     (void)PEiStreamCtrlDemuxAddSubpicPS(Pe(), 0xBD, 0x20);
-    if (next >= 1 && next <= IFO_MAX_STI) SetPalette(gsIfoHandle.asMVobSti[next - 1] + IFO_M_VOB_STI_SIZE - 48);
+    if (next >= 1 && next <= IFO_MAX_STI)
+        SetPalette(gsIfoHandle.asMVobSti[next - 1] + IFO_M_VOB_STI_SIZE - 48);
 }
 
 void PostDecodeDone(tagVRM_PLAY_CONTEXT* c) {
@@ -267,7 +268,8 @@ u32 pbmHandleVsyncEvent(tagVRM_PLAY_CONTEXT* c, const tagPE_ISTREAMCTRL_PTS_RECO
                     (void)VRM_SMM_PostMsg(VRM_MSG_SRC_DAM, VRM_MSG_DAM_EP, m.usEpIndex + c->usEpOffset);
                     ++m.usEpIndex;
                 }
-            } else if (m.usEpIndex >= 2 && m.usEpIndex <= m.usEpCount && time < m.psEp[m.usEpIndex - 1].ullTime) {
+            } else if (m.usEpIndex >= 2 && m.usEpIndex <= m.usEpCount &&
+                       time < m.psEp[m.usEpIndex - 1].ullTime) {
                 (void)VRM_SMM_PostMsg(VRM_MSG_SRC_DAM, VRM_MSG_DAM_EP);
                 --m.usEpIndex;
             }
@@ -341,7 +343,8 @@ u32 pbmHandlePeEvent(void*, u64 event, void* data) {
         case PE_EVENT_END_OF_STREAM:
             return Ctx(stream->context) ? EndOfStream(Ctx(stream->context)) : 0;
         case PE_EVENT_STREAM_HOOK:
-        case PE_EVENT_BOS_HOLD: return 0;
+        case PE_EVENT_BOS_HOLD:
+            return 0;
         case PE_EVENT_ASYNC_PREFILL:
             return Ctx(stream->context) ? pbmRunStreamWhenReady(Ctx(stream->context), stream->input) : 0;
         case PE_EVENT_PTS: {

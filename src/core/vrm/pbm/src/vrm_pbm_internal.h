@@ -8,10 +8,10 @@
 
 // The engine events the navigator handles. The RDI pack (0x20000000) is left
 // out: nothing here reads it.
-inline constexpr u64 kVrmPeEventMask = PE_EVENT_BEG_OF_STREAM | PE_EVENT_END_OF_STREAM | PE_EVENT_STREAM_HOOK |
-                                       PE_EVENT_ASYNC_PREFILL | PE_EVENT_PTS | PE_EVENT_DECODE_DONE |
-                                       PE_EVENT_PRES_START | PE_EVENT_BOS_HOLD | PE_EVENT_THUMBNAIL_DONE |
-                                       PE_EVENT_THUMBNAIL_FAILED;
+inline constexpr u64 kVrmPeEventMask = PE_EVENT_BEG_OF_STREAM | PE_EVENT_END_OF_STREAM |
+                                       PE_EVENT_STREAM_HOOK | PE_EVENT_ASYNC_PREFILL | PE_EVENT_PTS |
+                                       PE_EVENT_DECODE_DONE | PE_EVENT_PRES_START | PE_EVENT_BOS_HOLD |
+                                       PE_EVENT_THUMBNAIL_DONE | PE_EVENT_THUMBNAIL_FAILED;
 
 u32 pbmUpdateSearchInfo(const VRM_SEARCH_RESULT* result);
 // Adds the audio of `attributes` (from VRM_SRU_GetAudioAttributes) on an input.

@@ -69,9 +69,15 @@ bool Translate(ZEBU_STATUS_EVENT& r) {
         case 6:
             r.type = r.p1 == 1 ? 64u : 9u;
             return true;
-        case 13: r.type = 23; return true;
-        case 14: r.type = 19; return true;
-        case 15: r.type = 20; return true;
+        case 13:
+            r.type = 23;
+            return true;
+        case 14:
+            r.type = 19;
+            return true;
+        case 15:
+            r.type = 20;
+            return true;
         case 16:
         case 17:
         case 18:
@@ -95,7 +101,9 @@ bool Translate(ZEBU_STATUS_EVENT& r) {
             r.type = 61;
             r.p1 = 1;
             return true;
-        case 29: r.type = 76; return true;
+        case 29:
+            r.type = 76;
+            return true;
         case 30: {
             static constexpr std::array<std::pair<uintptr_t, uintptr_t>, 8> kErrors{
                 {{0, 5}, {1, 3}, {2, 6}, {4, 7}, {7, 8}, {8, 9}, {11, 10}, {13, 11}}};
@@ -113,7 +121,8 @@ bool Translate(ZEBU_STATUS_EVENT& r) {
             r.type = code == 31 ? 61u : (code == 32 ? 77u : 78u);
             r.p1 = r.p1 != 0 ? 1 : 0;
             return true;
-        default: return false;  // 24, 25 and above 33
+        default:
+            return false;  // 24, 25 and above 33
     }
 }
 
