@@ -90,6 +90,9 @@ u32 VRM_PBM_StillOff(void);
 u32 VRM_PBM_AudioSelect(u32 stream, u32 channelMode);
 u32 VRM_PBM_SubPicture(u32 on);
 u32 VRM_PBM_SetVobPbPref(u32 pref);
+// Program-stream ids of a DVD-VR audio stream by its coding mode; only bit 0
+// of the stream counts. Always 0.
+u32 VRM_PBM_GetAudioStreamId(u32 stream, u32 codingMode, u32* streamId, u32* subStreamId);
 
 // ---- dispatch and events ---------------------------------------------------
 

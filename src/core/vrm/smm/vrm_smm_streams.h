@@ -22,7 +22,3 @@ u32 smmTrickRead(i32 rate);
 u64 smmStillAudioOffset(u32 tvSystem);
 // Player parameters 31 and 32 as one signed rate.
 i32 smmSignedRate(void);
-
-// Program-stream ids of a DVD-VR audio stream; only bit 0 of the stream
-// counts. Always 0. The playback manager's; a weak copy stands in here.
-u32 VRM_PBM_GetAudioStreamId(u32 stream, u32 codingMode, u32* streamId, u32* subStreamId);

@@ -65,32 +65,6 @@ i32 smmSignedRate(void) {
     return VRM_SPM_GetParam(32) == 0 ? -r : r;
 }
 
-// The playback manager's own definition takes the place of this one once its
-// branch is in; until then the plays need the table here.
-__attribute__((weak)) u32 VRM_PBM_GetAudioStreamId(u32 stream, u32 codingMode, u32* streamId, u32* subStreamId) {
-    const u32 s = stream & 1u;
-    u32 id = 0, sub = 0;
-    switch (codingMode) {
-        case 0:
-            id = 0xBD, sub = 0x80 + s;
-            break;
-        case 2:
-            id = 0xC0 + s;
-            break;
-        case 3:
-            id = 0xD0 + s;
-            break;
-        case 4:
-            id = 0xBD, sub = 0xA0 + s;
-            break;
-        default:
-            break;
-    }
-    if (streamId) *streamId = id;
-    if (subStreamId) *subStreamId = sub;
-    return VRM_OK;
-}
-
 // ---- shared steps ----------------------------------------------------------
 
 namespace vrmcell {
