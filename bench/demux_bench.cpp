@@ -8,11 +8,10 @@
 #include <stdlib.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench_ffmpeg_copy.h"
 #include "rigs/demux_run.h"
 #include "fixtures/media_files.h"
 #include "os/os.h"
@@ -20,51 +19,20 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr u64 kBufferSize = 48 * 1024;
 constexpr u64 kTargetBytes = 32u << 20;
 
-struct Setup {
-    fs::path file;
-    std::vector<u8> bytes;
-    double ffmpegBytesPerSecond = 0;
-    std::string error;  // empty once the file is there and ffmpeg timed
-};
-
-Setup& Media() {
-    static Setup s = [] {
-        Setup s;
+benchcopy::Repeated& Media() {
+    static benchcopy::Repeated s = [] {
         const char* chosen = std::getenv("METANAV_BENCH_VOB");
-        const std::string vob = chosen ? chosen : media::VobPath();
-        const std::vector<u8> one = media::ReadFile(vob);
-        if (one.empty()) {
-            s.error = "no VOB at " + vob + " (build the fixtures target)";
-            return s;
-        }
-        while (s.bytes.size() < kTargetBytes) s.bytes.insert(s.bytes.end(), one.begin(), one.end());
-        s.file = fs::path(media::Scratch().path()) / "bench.vob";
-        std::ofstream(s.file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(s.bytes.data()),
-                   static_cast<std::streamsize>(s.bytes.size()));
-        if (const std::string missing = outside::Missing("ffmpeg"); !missing.empty()) {
-            s.error = missing;
-            return s;
-        }
-        std::string said;
-        const double seconds = outside::BestSeconds(
-            "ffmpeg -v error -nostdin -i '" + s.file.string() + "' -map 0 -c copy -f null - 2>&1", &said);
-        if (seconds <= 0)
-            s.error = "ffmpeg failed on " + s.file.string() + ": " + said;
-        else
-            s.ffmpegBytesPerSecond = static_cast<double>(s.bytes.size()) / seconds;
-        return s;
+        return benchcopy::RepeatAndTimeFfmpeg(chosen ? chosen : media::VobPath(), "VOB", kTargetBytes,
+                                              "bench.vob");
     }();
     return s;
 }
 
 void BM_DemuxVob(benchmark::State& state) {
-    Setup& s = Media();
+    benchcopy::Repeated& s = Media();
     if (!s.error.empty()) {
         state.SkipWithError(s.error.c_str());
         return;

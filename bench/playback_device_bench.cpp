@@ -7,12 +7,11 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench_ffmpeg_copy.h"
 #include "bench_pair.h"
 #include "decoder/bdvd.h"
 #include "decoder/bdvd_audio.h"
@@ -27,46 +26,13 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr u64 kTargetBytes = 200ull << 20;
 constexpr u32 kChunk = 64 * 1024;
 
-struct Setup {
-    fs::path file;
-    std::vector<u8> bytes;
-    double ffmpegBytesPerSecond = 0;
-    std::string error;  // empty once the file is there and ffmpeg timed
-};
-
-Setup& Media() {
-    static Setup s = [] {
-        Setup s;
-        const std::string ts = std::string(METANAV_FIXTURES_DIR) + "/media/video/clip.ts";
-        const std::vector<u8> one = media::ReadFile(ts);
-        if (one.empty()) {
-            s.error = "no TS at " + ts + " (build the fixtures target)";
-            return s;
-        }
-        s.bytes.reserve(kTargetBytes + one.size());
-        while (s.bytes.size() < kTargetBytes) s.bytes.insert(s.bytes.end(), one.begin(), one.end());
-        s.file = fs::path(media::Scratch().path()) / "playback_device_bench.ts";
-        std::ofstream(s.file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(s.bytes.data()),
-                   static_cast<std::streamsize>(s.bytes.size()));
-        if (const std::string missing = outside::Missing("ffmpeg"); !missing.empty()) {
-            s.error = missing;
-            return s;
-        }
-        std::string said;
-        const double seconds = outside::BestSeconds(
-            "ffmpeg -v error -nostdin -i '" + s.file.string() + "' -map 0 -c copy -f null - 2>&1", &said);
-        if (seconds <= 0)
-            s.error = "ffmpeg failed on " + s.file.string() + ": " + said;
-        else
-            s.ffmpegBytesPerSecond = benchpair::Rate(static_cast<double>(s.bytes.size()), seconds);
-        return s;
-    }();
+benchcopy::Repeated& Media() {
+    static benchcopy::Repeated s =
+        benchcopy::RepeatAndTimeFfmpeg(std::string(METANAV_FIXTURES_DIR) + "/media/video/clip.ts", "TS",
+                                       kTargetBytes, "playback_device_bench.ts");
     return s;
 }
 
@@ -74,7 +40,7 @@ std::atomic<u64> gReleased{0};
 void Released(void*) { ++gReleased; }
 
 void BM_PlaybackDevicePushTs(benchmark::State& state) {
-    Setup& s = Media();
+    benchcopy::Repeated& s = Media();
     if (!s.error.empty()) {
         state.SkipWithError(s.error.c_str());
         return;
