@@ -90,20 +90,8 @@ int DRPrefetch_ASF::AsyncBounds(i64* first, i64* last) {
 
 i32 DRPrefetch_ASF::dataRetrieve(tagPlayCmd command) {
     g_asf_plycmd = command.context;
-    OpenQueueGate();
-    const tagPlayCmd_ASF c = command.asf;
-    startPosition_ = c.startPosition;
-    readInterval_ = c.readInterval;
-    AppLog("DR_ASF_PLAY -- file=%s, start_pos=%d, skip=%d\n", c.fileName ? c.fileName : "(null)",
-           static_cast<int>(startPosition_), static_cast<int>(readInterval_));
-    i32 result = Open(c);
-    if (result == 0) {
-        result = DataLoop(c);
-    } else {
-        FlushAllData(false);
-    }
-    Finish();
-    return result;
+    return RetrieveFile(this, "DR_ASF_PLAY", command.asf, startPosition_, readInterval_,
+                        &DRPrefetch_ASF::Open, &DRPrefetch_ASF::DataLoop, &DRPrefetch_ASF::Finish);
 }
 
 i32 DRPrefetch_ASF::Open(const tagPlayCmd_ASF& c) {

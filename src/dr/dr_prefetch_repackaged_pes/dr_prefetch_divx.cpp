@@ -47,20 +47,8 @@ void DRPrefetch_DIVX::ResetParams() {
 
 i32 DRPrefetch_DIVX::dataRetrieve(tagPlayCmd command) {
     g_divx_plycmd = command.context;
-    OpenQueueGate();
-    const tagPlayCmd_DIVX c = command.divx;
-    startPosition_ = c.startPosition;
-    readInterval_ = c.readInterval;
-    AppLog("DR_DIVX_PLAY -- file=%s, start_pos=%d, skip=%d\n", c.fileName ? c.fileName : "(null)",
-           static_cast<int>(startPosition_), static_cast<int>(readInterval_));
-    i32 result = Open(c);
-    if (result == 0) {
-        result = DataLoop(c);
-    } else {
-        FlushAllData(false);
-    }
-    Finish();
-    return result;
+    return RetrieveFile(this, "DR_DIVX_PLAY", command.divx, startPosition_, readInterval_,
+                        &DRPrefetch_DIVX::Open, &DRPrefetch_DIVX::DataLoop, &DRPrefetch_DIVX::Finish);
 }
 
 i32 DRPrefetch_DIVX::Open(const tagPlayCmd_DIVX& c) {

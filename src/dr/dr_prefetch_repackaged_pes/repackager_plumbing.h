@@ -11,6 +11,7 @@
 
 #include "decoder/bdvd_repackage.h"
 #include "dr/dr_base/dr_prefetch.h"
+#include "util/log.h"
 
 // Milliseconds as 45 kHz ticks; a duration from a file too long for 32 bits
 // of ticks is cut to the longest time short of the open end (0xFFFFFFFF).
@@ -52,6 +53,29 @@ protected:
     void FeedPiece(u8* buffer, u32 size, u32 tag, bool endOfInput);
     // Stops and closes the repackager and gives back the output buffer.
     void CloseRepackager();
+
+    // The DivX and ASF prefetchers play a file command alike: the queue let
+    // go at once, the command's start and read interval kept, its file
+    // opened and read to the end; a file that does not open still ends the
+    // stream. `label` names the command in the log.
+    template <class Self, class Command>
+    i32 RetrieveFile(Self* self, const char* label, const Command& c, u32& startPosition, u32& readInterval,
+                     i32 (Self::*open)(const Command&), i32 (Self::*loop)(const Command&),
+                     void (Self::*finish)()) {
+        OpenQueueGate();
+        startPosition = c.startPosition;
+        readInterval = c.readInterval;
+        AppLog("%s -- file=%s, start_pos=%d, skip=%d\n", label, c.fileName ? c.fileName : "(null)",
+               static_cast<int>(startPosition), static_cast<int>(readInterval));
+        i32 result = (self->*open)(c);
+        if (result == 0) {
+            result = (self->*loop)(c);
+        } else {
+            FlushAllData(false);
+        }
+        (self->*finish)();
+        return result;
+    }
 
     bool Aborted() const { return abort_.load() != 0; }
     void ResetPlumbing();
