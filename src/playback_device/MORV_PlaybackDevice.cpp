@@ -253,6 +253,39 @@ static u32 BufferCountOf(unsigned int bufferDepth) {
     return count;
 }
 
+// Both opens take the device the same way: its mutex made and held, no
+// buffers of an earlier open still there, the repackager's header ready.
+// Anything but MORV_OK leaves no mutex behind held.
+unsigned MORV_PlaybackDevice::lockForOpen(const char* fn) {
+    if (BKNI_CreateMutex(&lock_) != BKNI_SUCCESS) {
+        lock_ = nullptr;
+        AppLogBare("%s: PlaybackDevice BKNI_CreateMutex failed", fn);
+        return MORV_FAILED;
+    }
+    BKNI_AcquireMutex(lock_);
+    if (bufferCount_ != 0) {
+        AppLogBare("%s:%d playback device already opened!!", fn, __LINE__);
+        BKNI_ReleaseMutex(lock_);
+        return MORV_NOT_NOW;
+    }
+    if (!header_) header_ = static_cast<bdvd_repackage_header*>(BKNI_Malloc(sizeof(bdvd_repackage_header)));
+    if (!header_) {
+        releaseEarlyOpen(fn);
+        return MORV_FAILED;
+    }
+    return MORV_OK;
+}
+
+// The buffers of either open, once its header is set; gives back the mutex
+// lockForOpen took.
+unsigned MORV_PlaybackDevice::finishOpen(const char* fn, unsigned int bufferDepth, void (*release)(void*)) {
+    release_ = release;
+    bufferCount_ = BufferCountOf(bufferDepth);
+    AppLogBare("%s: Provided bufferDepth=%u Used %u", fn, bufferDepth, bufferCount_ * kBufferBytes);
+    clearDataBlock();
+    return allocBuffers(fn);
+}
+
 unsigned MORV_PlaybackDevice::open(MORV_StreamType kind, std::vector<MORV_PlaybackVideoParams>& video,
                                    std::vector<MORV_PlaybackAudioParams>& audio, unsigned int bufferDepth,
                                    void (*release)(void*)) {
@@ -281,22 +314,7 @@ unsigned MORV_PlaybackDevice::open(MORV_StreamType kind, std::vector<MORV_Playba
     else if (audio.size() > 1)
         AppLogBare("%s: Mulitple Audio Streams - only first will be used.", fn);
 
-    if (BKNI_CreateMutex(&lock_) != BKNI_SUCCESS) {
-        lock_ = nullptr;
-        AppLogBare("%s: PlaybackDevice BKNI_CreateMutex failed", fn);
-        return MORV_FAILED;
-    }
-    BKNI_AcquireMutex(lock_);
-    if (bufferCount_ != 0) {
-        AppLogBare("%s:%d playback device already opened!!", fn, __LINE__);
-        BKNI_ReleaseMutex(lock_);
-        return MORV_NOT_NOW;
-    }
-    if (!header_) header_ = static_cast<bdvd_repackage_header*>(BKNI_Malloc(sizeof(bdvd_repackage_header)));
-    if (!header_) {
-        releaseEarlyOpen(fn);
-        return MORV_FAILED;
-    }
+    if (const unsigned rc = lockForOpen(fn); rc != MORV_OK) return rc;
     parseMode_ = false;
     std::memset(header_, 0, sizeof *header_);
     header_->stream_count = 2;
@@ -349,11 +367,7 @@ unsigned MORV_PlaybackDevice::open(MORV_StreamType kind, std::vector<MORV_Playba
         AppLogBare("%s: channels=%d", fn, audioChannels_);
         AppLogBare("%s: AUDIO_SAMPLING_FREQ=%d", fn, static_cast<int>(audioFrequency_));
     }
-    release_ = release;
-    bufferCount_ = BufferCountOf(bufferDepth);
-    AppLogBare("%s: Provided bufferDepth=%u Used %u", fn, bufferDepth, bufferCount_ * kBufferBytes);
-    clearDataBlock();
-    return allocBuffers(fn);
+    return finishOpen(fn, bufferDepth, release);
 }
 
 unsigned MORV_PlaybackDevice::open(unsigned int bufferDepth, void (*release)(void*)) {
@@ -363,28 +377,9 @@ unsigned MORV_PlaybackDevice::open(unsigned int bufferDepth, void (*release)(voi
         AppLogBare("%s:%d playback device already opened!!", fn, __LINE__);
         return MORV_NOT_NOW;
     }
-    if (BKNI_CreateMutex(&lock_) != BKNI_SUCCESS) {
-        lock_ = nullptr;
-        AppLogBare("%s: PlaybackDevice BKNI_CreateMutex failed", fn);
-        return MORV_FAILED;
-    }
-    BKNI_AcquireMutex(lock_);
-    if (bufferCount_ != 0) {
-        AppLogBare("%s:%d playback device already opened!!", fn, __LINE__);
-        BKNI_ReleaseMutex(lock_);
-        return MORV_NOT_NOW;
-    }
-    if (!header_) header_ = static_cast<bdvd_repackage_header*>(BKNI_Malloc(sizeof(bdvd_repackage_header)));
-    if (!header_) {
-        releaseEarlyOpen(fn);
-        return MORV_FAILED;
-    }
+    if (const unsigned rc = lockForOpen(fn); rc != MORV_OK) return rc;
     parseMode_ = true;
-    release_ = release;
-    bufferCount_ = BufferCountOf(bufferDepth);
-    AppLogBare("%s: Provided bufferDepth=%u Used %u", fn, bufferDepth, bufferCount_ * kBufferBytes);
-    clearDataBlock();
-    return allocBuffers(fn);
+    return finishOpen(fn, bufferDepth, release);
 }
 
 // ---- close ------------------------------------------------------------------------------

@@ -154,6 +154,8 @@ private:
     bool stopOrFailed() const;
     bool waitData();  // 100 ms at most; false when the state says stop
     void releaseEarlyOpen(const char* fn);
+    unsigned lockForOpen(const char* fn);
+    unsigned finishOpen(const char* fn, unsigned int bufferDepth, void (*release)(void*));
 
     static int DecodeCallback(bdvd_decode* decoder, bdvd_decode_event_e event, u32 data1, u32 data2, u32, u32,
                               u32, u32, const bdvd_decode_pts_report* report, void* context);
