@@ -34,6 +34,18 @@ public:
           }) {}
     // The thread ends before its members go.
     ~StateQueries() { stop_.store(true); }
+    // Waits until `state` was read, through the OS layer as the queries do: a
+    // loaded machine may hold the query thread back past the change.
+    bool Saw(u32 state) {
+        for (int waited = 0; waited < 30000; waited += 5) {
+            {
+                std::lock_guard<std::mutex> hold(m_);
+                if (seen_.count(state)) return true;
+            }
+            (void)OS_TaskDelayMsec(5);
+        }
+        return false;
+    }
     std::set<u32> Stop() {
         stop_.store(true);
         std::lock_guard<std::mutex> hold(m_);
@@ -66,9 +78,9 @@ TEST_F(UpdateThreads, TheStateIsReadWhileTheTaskDownloadsAndFlashes) {
     StateQueries queries(h);
     ASSERT_EQ(UpdateAppStartNav(h), 0);
     ASSERT_TRUE(rig_.WaitFor(UpdateRig::ResultLine(0, 0, kUpdateVersion, kUpdateMediumNetwork), 60000));
+    EXPECT_TRUE(queries.Saw(4));
     const std::set<u32> seen = queries.Stop();
     EXPECT_TRUE(seen.count(2)) << "neither the download nor the flash was seen";
-    EXPECT_TRUE(seen.count(4));
     EXPECT_EQ(UpdateAppStopNav(h), 0);
     EXPECT_EQ(UpdateAppUnInitialize(h), 0);
     EXPECT_EQ(UpdateRig::BootVersion(), kUpdateVersion);
@@ -80,11 +92,11 @@ TEST_F(UpdateThreads, TheStateIsReadWhileAUsbUpdateFlashes) {
     StateQueries queries(h);
     ASSERT_EQ(UpdateAppStartNav(h), 0);
     ASSERT_TRUE(rig_.WaitFor(UpdateRig::InfoLine(UPDATE_SOURCE_FILE_SYSTEM)));
+    EXPECT_TRUE(queries.Saw(1));
     EXPECT_EQ(UpdateAppCommandHandler(h, ZEBU_COMMAND_ACTIVATE, 0), 0);
     ASSERT_TRUE(rig_.WaitFor(UpdateRig::ResultLine(0, 0, kUpdateVersion, MEDIUM_USB_A)));
-    const std::set<u32> seen = queries.Stop();
-    EXPECT_TRUE(seen.count(1));
-    EXPECT_TRUE(seen.count(4));
+    EXPECT_TRUE(queries.Saw(4));
+    (void)queries.Stop();
     EXPECT_EQ(UpdateAppStopNav(h), 0);
     EXPECT_EQ(UpdateAppUnInitialize(h), 0);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,19 @@ TEST(DlnaReaderThreads, SynchronousRequestsWhileBrowsingGoesOnAndOff) {
             (void)OS_TaskDelayMsec(3);
             facade.stopDLNA();
         }
+        // The rounds' posts may still wait in the facade's queue, and some
+        // were refused while it was full: the last start comes once they ran.
+        const u32 drained = OS_SemBCreate(0, 0);
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                auto action = std::make_unique<OnTaskAction>([] {}, drained);
+                if (!facade.queueAction(action.get())) return false;
+                action.release();
+                return true;
+            },
+            30000));
+        EXPECT_EQ(OS_SemTakeMsec(drained, 60000), 0);
+        (void)OS_SemDelete(drained);
         rig.Start();
         EXPECT_TRUE(WaitUntil([&] { return played > 0 && asked > 0 && listed > 0; }, 30000));
         done = true;
