@@ -42,7 +42,7 @@
 //                                      whose PAYLOAD bytes go on with the
 //                                      counting pattern
 //   subtitle STREAM LENGTH [PART]      subtitle data of stream STREAM,
-//                                      LENGTH bytes 'S', PART the piece's
+//                                      LENGTH bytes 'S', PART the chunk's
 //                                      state (0 whole, 1 first, 3 middle,
 //                                      2 last)
 //   memory SIZE                        memory request; the memory is kept
