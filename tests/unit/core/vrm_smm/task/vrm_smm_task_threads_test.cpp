@@ -20,6 +20,8 @@ namespace {
 std::mutex gLock;
 std::map<u32, std::vector<u32>> gByProducer;  // a2 (producer) -> a1 (sequence)
 std::atomic<u32> gTimeouts{0};
+std::atomic<bool> gFlushOnEvents{false};
+std::atomic<u32> gEvents{0};
 
 void Keep(const tagVRM_MSG& msg) {
     std::lock_guard lock(gLock);
@@ -33,7 +35,11 @@ u32 VRM_MSM_HandleMessage(const tagVRM_MSG* msg) {
         gsVrmHandle.ulThreadRun.store(0);
         return 0;
     }
-    if (msg->source == VRM_MSG_SRC_SMM) return VRM_NOT_TAKEN;
+    if (msg->source == VRM_MSG_SRC_SMM) {
+        // The navigator flushes on its own task, from the handlers of events.
+        if (gFlushOnEvents.load() && gEvents.fetch_add(1) % 4 == 0) (void)VRM_SMM_FlushMsg();
+        return VRM_NOT_TAKEN;
+    }
     Keep(*msg);
     return 0;
 }
@@ -57,6 +63,7 @@ TEST(VrmSmmTaskThreads, ProducersNeverLoseOrReorder) {
     constexpr u32 kHost = 100;
     SmmRig rig;
     gByProducer.clear();
+    gTimeouts.store(0);
     SmmRig::SetMain(VRM_SMM_STATE_INIT);  // source-1 messages are dropped after the dispatcher
     std::vector<std::unique_ptr<AttachedThread>> producers;
     for (u32 p = 1; p <= kProducers; ++p)
@@ -94,10 +101,12 @@ TEST(VrmSmmTaskThreads, ProducersNeverLoseOrReorder) {
     EXPECT_EQ(gTimeouts.load(), 2u);
 }
 
-// A flush on the task while others post: the host's operations all stay.
+// Flushes on the task while others post: the host's operations all stay, in order.
 TEST(VrmSmmTaskThreads, FlushWhilePosting) {
     SmmRig rig;
     gByProducer.clear();
+    gEvents.store(0);
+    gFlushOnEvents.store(true);
     std::atomic<bool> stop{false};
     auto events = std::make_unique<AttachedThread>("events", [&] {
         // Bursts of events, as a reader delivering a range posts them.
@@ -110,12 +119,9 @@ TEST(VrmSmmTaskThreads, FlushWhilePosting) {
         for (u32 i = 0; i < 50; ++i) {
             const tagVRM_MSG msg{VRM_MSG_SRC_UOP, VRM_MSG_STOP, i, 0};
             ASSERT_EQ(VRM_SMM_SendMsg(&msg), 0u);
+            if (i % 5 == 4) (void)OS_TaskDelayMsec(1);
         }
     });
-    for (int i = 0; i < 50; ++i) {
-        (void)VRM_SMM_FlushMsg();
-        (void)OS_TaskDelayMsec(1);
-    }
     host.reset();
     stop.store(true);
     events.reset();
@@ -126,6 +132,8 @@ TEST(VrmSmmTaskThreads, FlushWhilePosting) {
         }
         (void)OS_TaskDelayMsec(5);
     }
+    gFlushOnEvents.store(false);
+    EXPECT_GT(gEvents.load(), 4u);
     std::lock_guard lock(gLock);
     ASSERT_EQ(gByProducer[0].size(), 50u);
     for (u32 i = 0; i < 50; ++i) EXPECT_EQ(gByProducer[0][i], i);
