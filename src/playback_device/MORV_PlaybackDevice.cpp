@@ -538,15 +538,7 @@ bool MORV_PlaybackDevice::addVideoStream() {
         } else if (const bdvd_result rc = bdvd_decode_start(decoder_, window_); rc != bdvd_ok) {
             AppLogBare("%s: bdvd_decode_start failed (status=%d)", fn, static_cast<int>(rc));
         } else {
-            bdvd_clip_info clip{};
-            clip.kind = bdvd_clip_info_video_pre;
-            clip.clip_id = 1;
-            clip.start = 0;
-            clip.stop = 0xFFFFFFFFu;
-            if (bdvd_decode_clip_info(decoder_, &clip) != bdvd_ok)
-                AppLogBare("%s: bdvd_decode_clip_info Failed!!!", fn);
-            else
-                ok = true;
+            ok = openWholeClip(fn, bdvd_clip_info_video_pre);
         }
     }
     givePEbdvdMutex();
@@ -578,18 +570,22 @@ bool MORV_PlaybackDevice::addAudioStream() {
     } else if (bdvd_decode_start(decoder_, window_) != bdvd_ok) {
         AppLogBare("%s: bdvd_decode_start failed", fn);
     } else {
-        bdvd_clip_info clip{};
-        clip.kind = bdvd_clip_info_audio_pre;
-        clip.clip_id = 1;
-        clip.start = 0;
-        clip.stop = 0xFFFFFFFFu;
-        if (bdvd_decode_clip_info(decoder_, &clip) != bdvd_ok)
-            AppLogBare("%s: bdvd_decode_clip_info Failed!!!", fn);
-        else
-            ok = true;
+        ok = openWholeClip(fn, bdvd_clip_info_audio_pre);
     }
     givePEbdvdMutex();
     return ok;
+}
+
+// A pushed stream has no clips of its own: one clip without an end covers it.
+bool MORV_PlaybackDevice::openWholeClip(const char* fn, bdvd_clip_info_kind_e kind) {
+    bdvd_clip_info clip{};
+    clip.kind = kind;
+    clip.clip_id = 1;
+    clip.start = 0;
+    clip.stop = 0xFFFFFFFFu;
+    if (bdvd_decode_clip_info(decoder_, &clip) == bdvd_ok) return true;
+    AppLogBare("%s: bdvd_decode_clip_info Failed!!!", fn);
+    return false;
 }
 
 void MORV_PlaybackDevice::muteAudio() {

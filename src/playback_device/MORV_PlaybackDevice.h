@@ -133,6 +133,7 @@ private:
     void closeRepackager();
     bool addVideoStream();
     bool addAudioStream();
+    bool openWholeClip(const char* fn, bdvd_clip_info_kind_e kind);
     void muteAudio();
     void unmuteAudio();
     bool play();
