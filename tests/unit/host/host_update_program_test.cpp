@@ -69,8 +69,10 @@ TEST(HostUpdateProgram, TheDiscImageUpdatesAfterTheStopAndADeclineLeavesTheFirmw
     {
         std::vector<std::string> args{"-q", "--disc", kUpdate + "/disc.iso"};
         args.insert(args.end(), common.begin(), common.end());
+        // The disc's result comes after the stop, on the update's task: the
+        // firmware is asked for once it is reported.
         for (const char* w : {"start", "update", "await", "UPDATE_STATUS", "accept", "wait", "5000",
-                              "stopnav", "firmware", "quit"})
+                              "stopnav", "await", "UPDATE_STATUS", "firmware", "quit"})
             args.emplace_back(w);
         const HostRun run = RunHost(args);
         ASSERT_EQ(run.status, 0) << run.dump();
