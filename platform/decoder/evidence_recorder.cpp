@@ -1,4 +1,4 @@
-// The evidence recorder's state: one file per decoder, kind and codec, made
+// The evidence recorder's state: one file per part, decoder, kind and codec, made
 // at the stream's first selection and written on the decoder's turns.
 //
 // Locking: Select and Write run with the decoder area's lock held. Select
@@ -25,6 +25,7 @@ namespace standin::evidence {
 std::atomic<bool> g_on{false};
 
 struct Stream {
+    std::string dir;  // the folder of the part it was selected in
     u32 decoder = 0;
     bool video = false;
     u32 codec = 0;
@@ -43,6 +44,7 @@ constexpr size_t kFileBuffer = 1u << 20;
 struct Recorder {
     std::mutex lock;
     Options options;
+    std::string dir;  // options.dir, or the current part's folder below it
     std::vector<std::unique_ptr<Stream>> streams;
     std::vector<std::string> files;
     std::vector<std::string> failures;  // streams whose file could not be made, said at Stop
@@ -71,14 +73,15 @@ Stream* Select(u32 decoder, bool video, u32 codec) {
     if (!On()) return nullptr;
     const char* ext = Extension(video, codec);
     for (const auto& s : r.streams)
-        if (s->decoder == decoder && s->video == video &&
+        if (s->dir == r.dir && s->decoder == decoder && s->video == video &&
             std::strcmp(Extension(s->video, s->codec), ext) == 0)
             return s->file ? s.get() : nullptr;
     auto s = std::make_unique<Stream>();
+    s->dir = r.dir;
     s->decoder = decoder;
     s->video = video;
     s->codec = codec;
-    s->stem = r.options.dir + "/decoder" + std::to_string(decoder) + (video ? "-video" : "-audio");
+    s->stem = r.dir + "/decoder" + std::to_string(decoder) + (video ? "-video" : "-audio");
     s->path = s->stem + "." + ext;
     s->file = std::fopen(s->path.c_str(), "wb");
     if (s->file) {
@@ -110,12 +113,33 @@ bool Start(const Options& options) {
         return false;
     }
     r.options = options;
+    r.dir = options.dir;
     r.streams.clear();
     r.files.clear();
     r.failures.clear();
     g_on.store(true, std::memory_order_relaxed);
     decode::Log("evidence: recording into %s%s", options.dir.c_str(),
                 options.decode ? ", decoded at the end" : "");
+    return true;
+}
+
+bool NextPart(const std::string& label) {
+    Recorder& r = R();
+    std::lock_guard guard(r.lock);
+    if (!On()) {
+        decode::Log("evidence: not recording, no part '%s'", label.c_str());
+        return false;
+    }
+    if (label == "." || label == ".." || label.find('/') != std::string::npos) {
+        decode::Log("evidence: '%s' is not a folder name", label.c_str());
+        return false;
+    }
+    const std::string dir = label.empty() ? r.options.dir : r.options.dir + "/" + label;
+    if (!MakeDirs(dir)) {
+        decode::Log("evidence: cannot make the folder '%s': %s", dir.c_str(), std::strerror(errno));
+        return false;
+    }
+    r.dir = dir;
     return true;
 }
 

@@ -47,6 +47,12 @@ struct Options {
 // Turns the recorder on for every stream selected afterwards. false, with a
 // log line, when it is on already or `dir` cannot be made.
 bool Start(const Options& options);
+// Streams selected afterwards write into `<dir>/<label>/` (made now), so that
+// each item of a playlist has files of its own even where two items share a
+// codec; an empty label goes back to `<dir>` itself. false, with a log line,
+// when off, when the label is not one plain folder name, or when the folder
+// cannot be made.
+bool NextPart(const std::string& label);
 // Turns it off: the streams stop writing, every file is completed, decoded
 // when asked, and closed. Nothing when off.
 void Stop();

@@ -288,6 +288,36 @@ TEST(EvidenceRecorder, EachCodecOfADecoderKeepsItsOwnFiles) {
     EXPECT_LE(ffdecode::MaxDifference(ac3.samples, theirs), 1);
 }
 
+// Two items of one codec in two parts each keep their own files and decode,
+// and the part's folder can only be one plain name below the recorder's.
+TEST(EvidenceRecorder, EachPartHasItsOwnFilesForTheSameCodec) {
+    Folder dir;
+    EXPECT_FALSE(standin::evidence::NextPart("first")) << "a part while off";
+    ASSERT_TRUE(standin::evidence::Start({dir.path, true, 0}));
+    for (const char* bad : {"..", ".", "a/b", "/tmp"}) EXPECT_FALSE(standin::evidence::NextPart(bad)) << bad;
+    ASSERT_TRUE(standin::evidence::NextPart("first"));
+    Play(kCases[2], media::ReadFile(media::TsPath()));
+    ASSERT_TRUE(standin::evidence::NextPart("second"));
+    Play(kCases[0], media::ReadFile(media::VobPath()));
+    standin::evidence::Stop();
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"first", "second"}));
+    Folder oracle;
+    const struct {
+        const char* part;
+        std::string path;
+        const char* map;
+    } parts[] = {{"first", media::TsPath(), "0:i:0x100"}, {"second", media::VobPath(), "0:i:0x1e0"}};
+    for (const auto& p : parts) {
+        SCOPED_TRACE(p.part);
+        const std::string at = dir.path + "/" + p.part;
+        EXPECT_TRUE(fs::exists(at + "/decoder1-video-0000.png"));
+        EXPECT_TRUE(fs::exists(at + "/decoder1-audio.wav"));
+        const std::vector<u8> theirs =
+            ffdecode::Extract(p.path, p.map, "mpeg2video", oracle.path + "/" + p.part + ".m2v");
+        EXPECT_TRUE(ffdecode::Slurp(at + "/decoder1-video.m2v") == theirs);
+    }
+}
+
 // LPCM reaches the decoder without the sample format its header carried:
 // its bytes are kept, and the log says the decode was skipped.
 TEST(EvidenceRecorder, ACodecItCannotDecodeStillWritesItsBytes) {
