@@ -76,11 +76,21 @@ struct EngineEvent {
     u32 pts = 0;
 };
 
+// Where a movie play reads: its sectors and 90 kHz times.
+struct Range {
+    u64 first = 0, last = 0, start = 0, end = 0;
+    bool operator==(const Range&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& os, const Range& r) {
+    return os << "sectors " << r.first << ".." << r.last << ", times " << r.start << ".." << r.end;
+}
+
 // One DRPlay of a _tagDR_PARAMS_VRM, as the navigator asked for it.
 struct Play {
     u64 stream = 0, playType = 0, trickTable = 0, vobuSkip = 0, backward = 0, trickRead = 0;
     u64 startSector = 0, sectorExtent = 0, startTime = 0, endTime = 0, seamlessGap = 0;
     uintptr_t context = 0;
+    Range range() const { return {startSector, sectorExtent, startTime, endTime}; }
 };
 
 class VrmNavRig : public ::testing::Test {
@@ -205,6 +215,15 @@ protected:
             msec);
     }
 
+    // The navigator's own host events: the splash-off ({61, 0}) that stream
+    // control sends at each play's first picture left out.
+    std::vector<HostEvent> NavigatorEvents(size_t from = 0) const {
+        std::vector<HostEvent> out;
+        for (const HostEvent& e : HostEvents(from))
+            if (!(e.type == USR_EVENT_SPLASH_SCREEN && e.p1 == 0)) out.push_back(e);
+        return out;
+    }
+
     // The engine's events of one kind (all with 0), in order.
     std::vector<EngineEvent> EngineEvents(u64 event = 0) const {
         std::lock_guard lock(m_);
@@ -225,6 +244,32 @@ protected:
         }
         out.erase(out.begin(), out.begin() + static_cast<long>(std::min(from, out.size())));
         return out;
+    }
+
+    // The disc's description of the cells of program ("P") or playlist ("U")
+    // n: the words of its "cell" lines.
+    std::vector<std::vector<std::string>> CellsOf(const std::string& kind, u32 n) const {
+        std::vector<std::vector<std::string>> out;
+        for (const auto& c : layout_.cells)
+            if (c.at(0) == kind && std::stoul(c.at(1)) == n) out.push_back(c);
+        return out;
+    }
+    // What the navigator's cell search gives for movie cell `cell` of program
+    // (kind 0) or playlist (1) `number`. Only while the navigator waits in
+    // INIT or STOP: it moves the disc information's current cell and VOB.
+    static Range SearchCell(u32 kind, u8 number, u16 cell) {
+        EXPECT_EQ(VRM_IFO_UpdateCellInfo(kind, number, cell), 0u);
+        const IFO_CELL_INFO* c = gsIfoHandle.psCellInfo;
+        if (!c) return {};
+        EXPECT_EQ(VRM_IFO_UpdateMVobi(c->usMVobiNo), 0u);
+        VRM_CELL_TIME_RANGE r{};
+        EXPECT_EQ(VRM_SRU_CellTimeSearch(&r), 0u);
+        return {r.ulStartAddr, r.ulEndAddr, r.ullStartTm, r.ullEndTm};
+    }
+    // The movie range a program or playlist search found.
+    static Range Found(const VRM_SEARCH_RESULT& r) {
+        const VRM_SEARCH_MOVIE& m = r.u.sMovie;
+        return {m.ulStartAddr, m.ulEndAddr, m.ullStartTm, m.ullEndTm};
     }
 
     // Every payload is back in the engine's pool.
