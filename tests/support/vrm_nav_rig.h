@@ -97,6 +97,10 @@ class VrmNavRig : public ::testing::Test {
 protected:
     // What a test may change in its constructor, before SetUp.
     std::string disc_ = "ntsc";
+    // A disc of the test's own (an image or a tree, made in its constructor,
+    // e.g. below Scratch()) in place of disc_'s image; disc_ still names the
+    // description file, so the test's disc keeps disc_'s VRO files.
+    std::string discPath_;
     sd::Pacing pacing_ = sd::Pacing::Paced;
     u32 stillAudio_ = 0;   // system parameter 15: the stills' own audio
     u32 erasedCells_ = 1;  // system parameter 34: temporarily erased cells play
@@ -106,7 +110,8 @@ protected:
         ASSERT_NO_THROW(layout_ = dvdvr_layout::Read(disc_));
         DriveReset();
         DriveSetTimings(0, 0, 0);
-        ASSERT_EQ(DriveInsertDisc(dvdvr_layout::Iso(disc_).c_str()), DRIVE_OK) << disc_;
+        const std::string disc = discPath_.empty() ? dvdvr_layout::Iso(disc_) : discPath_;
+        ASSERT_EQ(DriveInsertDisc(disc.c_str()), DRIVE_OK) << disc;
         ASSERT_NO_FATAL_FAILURE(drtest::StartLoader(drive_));
         engine_.emplace(pacing_);
         ASSERT_TRUE(engine_->Create(&VrmNavRig::OnEngineEvent, this, kVrmPeEventMask));
