@@ -41,42 +41,61 @@ struct Seen {
     u32 value = 0;        // presentation starts: the decoder's time of it (45 kHz)
 };
 
+// What an engine event names: its input, the play context of its clip or
+// stream, and its time (a presentation start's or decode done's word, a
+// vsync record's presentation time); 0 and null where it has none.
+struct EventNames {
+    u32 input = 0;
+    void* context = nullptr;
+    u32 value = 0;
+};
+inline EventNames NamesOf(u64 event, const void* data) {
+    switch (event) {
+        case PE_EVENT_BEG_OF_STREAM: {
+            const auto* b = static_cast<const tagPE_CONSUMER_EVENT_BOS*>(data);
+            return {b->input, b->context};
+        }
+        case PE_EVENT_END_OF_STREAM:
+        case PE_EVENT_ASYNC_PREFILL: {
+            const auto* s = static_cast<const tagPE_CONSUMER_EVENT_STREAM*>(data);
+            return {s->input, s->context};
+        }
+        case PE_EVENT_DECODE_DONE: {
+            const auto* d = static_cast<const tagPE_CONSUMER_EVENT_DECODE_DONE*>(data);
+            return {d->input, d->context, d->value};
+        }
+        case PE_EVENT_PRES_START:
+        case PE_EVENT_PRES_START_REPEAT: {
+            const auto* p = static_cast<const tagPE_CONSUMER_EVENT_PRES_START*>(data);
+            return {p->input, p->context, p->value};
+        }
+        case PE_EVENT_PTS: {
+            const auto* r = static_cast<const tagPE_ISTREAMCTRL_PTS_RECORD*>(data);
+            return {0, r->context, r->pts};
+        }
+        default:
+            return {};
+    }
+}
+
 class Listener {
 public:
     static u32 OnEvent(void* context, u64 event, void* data) {
         auto* self = static_cast<Listener*>(context);
         Seen seen{event, 0, {}, 0};
-        switch (event) {
-            case PE_EVENT_RDI_PACK: {
-                const auto* pack = static_cast<const tagPE_CONSUMER_EVENT_RDI_PACK*>(data);
-                seen.input = pack->input;
-                // The packet runs to the end of its pack: its length word says how far.
-                const std::size_t bytes = 6 + (std::size_t{pack->rdi[4]} << 8 | pack->rdi[5]);
-                seen.rdi.assign(pack->rdi, pack->rdi + bytes);
-                bdvd_decode_status status{};
-                if (bdvd_decode* decoder = WexaDecode.load();
-                    decoder && bdvd_decode_get_status(decoder, &status) == bdvd_ok)
-                    seen.videoClock = status.video_pts << 1 | (status.video_pts & 1);
-                break;
-            }
-            case PE_EVENT_BEG_OF_STREAM:
-                seen.input = static_cast<const tagPE_CONSUMER_EVENT_BOS*>(data)->input;
-                break;
-            case PE_EVENT_END_OF_STREAM:
-                seen.input = static_cast<const tagPE_CONSUMER_EVENT_STREAM*>(data)->input;
-                break;
-            case PE_EVENT_DECODE_DONE:
-                seen.input = static_cast<const tagPE_CONSUMER_EVENT_DECODE_DONE*>(data)->input;
-                break;
-            case PE_EVENT_PRES_START:
-            case PE_EVENT_PRES_START_REPEAT: {
-                const auto* start = static_cast<const tagPE_CONSUMER_EVENT_PRES_START*>(data);
-                seen.input = start->input;
-                seen.value = start->value;
-                break;
-            }
-            default:
-                break;
+        if (event == PE_EVENT_RDI_PACK) {
+            const auto* pack = static_cast<const tagPE_CONSUMER_EVENT_RDI_PACK*>(data);
+            seen.input = pack->input;
+            // The packet runs to the end of its pack: its length word says how far.
+            const std::size_t bytes = 6 + (std::size_t{pack->rdi[4]} << 8 | pack->rdi[5]);
+            seen.rdi.assign(pack->rdi, pack->rdi + bytes);
+            bdvd_decode_status status{};
+            if (bdvd_decode* decoder = WexaDecode.load(); decoder && bdvd_decode_get_status(decoder, &status) == bdvd_ok)
+                seen.videoClock = status.video_pts << 1 | (status.video_pts & 1);
+        } else {
+            const EventNames names = NamesOf(event, data);
+            seen.input = names.input;
+            if (event == PE_EVENT_PRES_START || event == PE_EVENT_PRES_START_REPEAT) seen.value = names.value;
         }
         {
             std::lock_guard lock(self->lock_);
@@ -194,11 +213,14 @@ public:
     explicit Engine(standin::decode::Pacing pacing) { standin::decode::SetPacing(pacing); }
     ~Engine() { Destroy(); }
 
-    bool Create() {
+    // `events` takes the engine's events in place of the listener (the
+    // engine gives each event to the first callback whose mask has it).
+    bool Create(PE_EVENT_CALLBACK events = &Listener::OnEvent, void* context = nullptr, u64 mask = ~0ull) {
         PeConfigEnv::Options options;
         options.streamCtrl = true;
-        options.events = &Listener::OnEvent;
-        options.eventContext = &listener_;
+        options.events = events;
+        options.eventContext = context ? context : &listener_;
+        options.eventMask = mask;
         if (!env_.Up(options)) return false;
         pe_ = env_.pe();
         for (int i = 0; i < 2; ++i) {
@@ -221,16 +243,20 @@ public:
     // After Destroy: nothing of the OS layer left since construction.
     void ExpectNothingLeft() const { env_.ExpectNothingLeft(); }
 
-    // Configured for DVD-VR, both inputs attached, the video on input 0 and
-    // the audio on input 1, running.
+    // Configured for DVD-VR with both inputs attached, as the DVD-VR
+    // adapter leaves it for the navigator.
+    bool Attach() {
+        return PEiStreamCtrlConfigure(pe_, PE_ISTREAMCTRL_STREAM_TYPE_DVD_VR, 1) == 0 &&
+               PEiStreamCtrlAttachInputStream(pe_, inputs_[0], PE_ISTREAMCTRL_INPUT_MAIN) == 0 &&
+               PEiStreamCtrlAttachInputStream(pe_, inputs_[1], PE_ISTREAMCTRL_INPUT_PG) == 0;
+    }
+    // Attached, the video on input 0 and the audio on input 1, running.
     bool Start() {
         _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES video{};
         _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES audio{};
         PEiStreamCtrlGetDefaultVideoAttributes(pe_, &video);
         PEiStreamCtrlGetDefaultAudioAttributes(pe_, &audio);
-        return PEiStreamCtrlConfigure(pe_, PE_ISTREAMCTRL_STREAM_TYPE_DVD_VR, 1) == 0 &&
-               PEiStreamCtrlAttachInputStream(pe_, inputs_[0], PE_ISTREAMCTRL_INPUT_MAIN) == 0 &&
-               PEiStreamCtrlAttachInputStream(pe_, inputs_[1], PE_ISTREAMCTRL_INPUT_PG) == 0 &&
+        return Attach() &&
                PEiStreamCtrlDemuxAddVideoPS(pe_, 0xE0, 0, PE_ISTREAMCTRL_INPUT_MAIN, 0, 0, 0, &video) == 0 &&
                PEiStreamCtrlDemuxAddAudioPS(pe_, 0xBD, 0x80, PE_ISTREAMCTRL_INPUT_PG, 5, &audio, 0, 0) == 0 &&
                PEiStreamCtrlRun(pe_) == 0;
