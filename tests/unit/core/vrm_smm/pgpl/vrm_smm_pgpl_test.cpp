@@ -9,13 +9,13 @@
 #include <tuple>
 #include <vector>
 
-#include "../vrm_smm_rig.h"
 #include "core/vrm/dam/vrm_dam.h"
 #include "core/vrm/pbm/vrm_pbm.h"
 #include "core/vrm/vrm_sru.h"
 #include "doubles/nav_engine_calls_impl.h"
 #include "doubles/next_symbol.h"
 #include "recorders/log_capture.h"
+#include "rigs/vrm_smm_rig.h"
 
 namespace {
 
