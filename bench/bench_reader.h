@@ -5,6 +5,7 @@
 // consumes them.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "cPEStreamMessage.h"
@@ -71,6 +72,20 @@ public:
             OS_SemDelete(drain.ended);
             drain.ended = 0;
         }
+    }
+
+    // Plays one command to its end of stream: what went wrong (naming the
+    // command's `what`), or empty. `seconds` gets the time from the take of
+    // the command (DRPlay waits for it on an idle prefetcher) to its end of
+    // stream: the task's pause between two commands is no part of reading.
+    template <class Params>
+    std::string PlayToEnd(Params* params, const char* what, double* seconds = nullptr) {
+        const u32 ends = drain.ends;
+        if (DRPlay(dr, params, nullptr) != 0) return std::string("DRPlay refused the ") + what;
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!drain.AwaitEndAfter(ends)) return std::string("the ") + what + " did not end";
+        if (seconds) *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        return {};
     }
 
     void* dr = nullptr;

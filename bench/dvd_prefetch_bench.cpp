@@ -14,8 +14,8 @@
 #include "drive/drive_control.h"
 #include "drive/loader.h"
 #include "dvd_bench_disc.h"
-#include "os/os.h"
 #include "oracles/outside_programs.h"
+#include "os/os.h"
 
 namespace {
 
@@ -76,14 +76,9 @@ void BM_DvdPrefetchTitle(benchmark::State& state) {
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         for (const dvdifo::Cell& c : s.title.cells) {
-            const u32 ends = s.reader.drain.ends;
             _tagDR_PARAMS_DVD dvd{2, 1, c.first, c.last, c.lastVobuStart, 0, 0};
-            if (DRPlay(s.reader.dr, &dvd, nullptr) != 0) {
-                state.SkipWithError("DRPlay refused the cell");
-                return;
-            }
-            if (!s.reader.drain.AwaitEndAfter(ends)) {
-                state.SkipWithError("the cell did not end");
+            if (const std::string why = s.reader.PlayToEnd(&dvd, "cell"); !why.empty()) {
+                state.SkipWithError(why.c_str());
                 return;
             }
         }

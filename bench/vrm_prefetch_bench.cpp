@@ -5,7 +5,6 @@
 // Real clock; the ratio is printed, never asserted.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -75,24 +74,15 @@ void BM_VrmPrefetchMovie(benchmark::State& state) {
     const u64 before = s.reader.drain.bytes;
     double seconds = 0;
     for (auto _ : state) {
-        const u32 ends = s.reader.drain.ends;
         _tagDR_PARAMS_VRM vrm{};
         vrm.playType = 0;
         vrm.startSector = 0;
         vrm.sectorExtent = s.lastSector;
-        if (DRPlay(s.reader.dr, &vrm, nullptr) != 0) {
-            state.SkipWithError("DRPlay refused the range");
+        double one = 0;
+        if (const std::string why = s.reader.PlayToEnd(&vrm, "range", &one); !why.empty()) {
+            state.SkipWithError(why.c_str());
             return;
         }
-        // From the take of the command (DRPlay waits for it on an idle
-        // prefetcher) to its end of stream: the task's pause between two
-        // commands is no part of reading the range.
-        const auto t0 = std::chrono::steady_clock::now();
-        if (!s.reader.drain.AwaitEndAfter(ends)) {
-            state.SkipWithError("the range did not end");
-            return;
-        }
-        const double one = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.SetIterationTime(one);
         seconds += one;
     }
