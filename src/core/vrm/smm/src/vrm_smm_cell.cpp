@@ -304,7 +304,7 @@ u32 smmVobPlayEntry(void) {
     MovieRequest(&req, 0);
     VRM_SPM_SetParam(46, req.endTime);
     SeamlessJoin(&req, false);
-    if (DRPlay(gsVrmHandle.pvDr, &req, ctx) != 0) return VRM_FAILED;
+    if (PlayInsideFile(&req, ctx) != 0) return VRM_FAILED;
     return PEiStreamCtrlPrefillParameter(gsVrmHandle.pvPe, ctx, static_cast<_tagPE_ISTREAMCTRL_INPUT>(0),
                                          1) == 0
                ? VRM_OK
@@ -346,12 +346,12 @@ u32 smmVobStillEntry(void) {
     req.playType = !audio ? 1u : kind == 0 ? 2u : 3u;
     req.startSector = VRM_SPM_GetParam(25);
     req.sectorExtent = VRM_SPM_GetParam(26);
-    if (DRPlay(gsVrmHandle.pvDr, &req, ctx) != 0) return VRM_FAILED;
+    if (PlayInsideFile(&req, ctx) != 0) return VRM_FAILED;
     if (PEiStreamCtrlPrefillParameter(pe, ctx, static_cast<_tagPE_ISTREAMCTRL_INPUT>(0), 1) != 0)
         return VRM_FAILED;
     if (audio) {
         StillAudioRequest(&req, kind, offset);
-        if (DRPlay(gsVrmHandle.pvDr, &req, ctx) != 0) return VRM_FAILED;
+        if (PlayInsideFile(&req, ctx) != 0) return VRM_FAILED;
         if (PEiStreamCtrlPrefillParameter(pe, ctx, static_cast<_tagPE_ISTREAMCTRL_INPUT>(1), 1) != 0)
             return VRM_FAILED;
     }
