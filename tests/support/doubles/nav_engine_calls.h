@@ -30,7 +30,7 @@ namespace navcalls {
 //                        RemoveVideo, PEiStreamCtrlStillOff, GetDefaultVideoAttributes  -
 //   PERegisterForEvents  mask;  PEiStreamCtrlSetGraphicsMode  mode;  PEiConfigureAMSetDualMonoMode  mode
 //   PEiStreamCtrlGetAudioAttributes  input (the answer: zeroed attributes)
-//   PEiStreamCtrlPrefillParameter  input, wait, context
+//   PEiStreamCtrlPrefillParameter  input, wait, context;  DRStopStream  stream
 //   DRStop               -
 //   DRSetDVDSpeed        skip code, trick
 //   DRQueueControl       stream, command

@@ -261,6 +261,12 @@ i32 DRStop(void* handle) {
     if (navcalls::Take("DRStop", {}, r)) return r;
     return real(handle);
 }
+i32 DRStopStream(void* handle, _tagDR_STREAM stream) {
+    static const auto real = NextSymbol<i32 (*)(void*, _tagDR_STREAM)>("DRStopStream");
+    i32 r = 0;
+    if (navcalls::TakeHookup("DRStopStream", {stream}, r)) return r;
+    return real(handle, stream);
+}
 i32 DRSetDVDSpeed(void* handle, u32 skip, u32 trick) {
     static const auto real = NextSymbol<i32 (*)(void*, u32, u32)>("DRSetDVDSpeed");
     i32 r = 0;
