@@ -80,10 +80,13 @@ void Prepare(Setup& s) {
     s.error.clear();
 }
 
+// Made on first use, by the first benchmark that runs.
 Setup& Bench() {
-    static Setup s;
-    static const bool prepared = (Prepare(s), true);
-    (void)prepared;
+    static Setup s = [] {
+        Setup made;
+        Prepare(made);
+        return made;
+    }();
     return s;
 }
 

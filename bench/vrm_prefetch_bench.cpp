@@ -5,7 +5,6 @@
 // Real clock; the ratio is printed, never asserted.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 
 #include "bench_drive.h"
@@ -25,12 +24,8 @@ constexpr u32 kPoolBuffers = 32;
 constexpr u32 kBufferBytes = 49152;
 constexpr i32 kDepth = 16;
 
-struct Setup {
-    std::filesystem::path dir;
+struct Setup : benchdrive::ReaderRun {
     u32 lastSector = 0;
-    LOADER_HANDLE drive = nullptr;
-    benchdrive::Reader reader;
-    std::string error = "not set up";
 };
 
 void Prepare(Setup& s) {
@@ -50,12 +45,7 @@ void Prepare(Setup& s) {
     s.error = s.reader.Up(s.drive, {DR_DISK_TYPE_VRM, "DVD-VR", kPoolBuffers, kBufferBytes, kDepth});
 }
 
-Setup& Bench() {
-    static Setup s;
-    static const bool prepared = (Prepare(s), true);
-    (void)prepared;
-    return s;
-}
+Setup& Bench() { return benchdrive::Prepared(&Prepare); }
 
 double TimeDd(const Setup& s) {
     const std::string cmd = "dd if='" + dvdvr_layout::File("ntsc", "VR_MOVIE.VRO") +
@@ -96,9 +86,5 @@ BENCHMARK(BM_VrmPrefetchMovie)->Unit(benchmark::kMillisecond)->UseManualTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchdrive::RunBenchmarks(argc, argv, "vrm_prefetch_bench");
-    Setup& s = Bench();
-    s.reader.Down();
-    benchdrive::EndRun(s.drive, s.dir);
-    return 0;
+    return benchdrive::RunReaderBenchmarks(argc, argv, "vrm_prefetch_bench", &Bench);
 }
