@@ -49,15 +49,6 @@
 #include "sys/sys.h"
 #include "usrapi/usrapi.h"
 
-// Still off stops the still's audio stream; the shared doubles do not
-// answer this call yet, and the handle here is no reader.
-extern "C" i32 DRStopStream(void* handle, _tagDR_STREAM stream) {
-    static const auto real = NextSymbol<i32 (*)(void*, _tagDR_STREAM)>("DRStopStream");
-    i32 r = 0;
-    if (navcalls::Take("DRStopStream", {static_cast<u64>(stream)}, r)) return r;
-    return real(handle, stream);
-}
-
 namespace {
 
 namespace fs = std::filesystem;
