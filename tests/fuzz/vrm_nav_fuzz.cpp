@@ -2,17 +2,18 @@
 // disc's VR_MANGR.IFO with the input's bytes laid over it, loaded as the
 // navigator's start-up does it, then an arbitrary run of user operations,
 // engine events, reader events and clock advances. The reader and stream
-// control are the recording doubles, so nothing is read: whatever the
-// management information says, every DRPlay range lies inside the VRO file
-// its stream and play type name (files as long as the disc's) (ASan finds any table indexed outside), the
-// navigator stops and un-initialises, and nothing it made is left behind.
+// control are the recording doubles, so nothing is read, and the VRO files
+// are as long as the disc's. Whatever the management information says,
+// every DRPlay range lies inside the VRO file its stream and play type name,
+// no table is indexed outside (ASan), the navigator stops and un-initialises,
+// and nothing it made is left behind.
 //
 // Input: 2 bytes of choices, the patches, then the steps:
 //   0 bit 0 the pal disc, bit 1 erased cells shown (parameter 34), bit 2
 //     still audio from VR_AUDIO.VRO (parameter 15)
 //   1 patch count (mod 17), then per patch 3 bytes: a 16-bit offset
 //     (little-endian, modulo the file's length) and the byte put there
-//   then per step 4 bytes [kind, x, y, z], kind modulo 4:
+//   then per step (at most 96) 4 bytes [kind, x, y, z], kind modulo 4:
 //     0 a user operation: id x (mod 34, the thumbnails and exit read as a
 //       stop), a1 y (for the scans a rate of the table below), a2 the
 //       bytes z y z 0 (a skip's program and entry point, a time's fields)
@@ -21,9 +22,6 @@
 //       times from z
 //     2 a reader event: code x (mod 7)
 //     3 the clock advanced by (x + 1) * 40 ms
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
