@@ -5,8 +5,12 @@
 // consumes them.
 #pragma once
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 
+#include "bench_drive.h"
+#include "bench_main.h"
 #include "cPEStreamMessage.h"
 #include "cPayload.h"
 #include "cStream.h"
@@ -73,6 +77,20 @@ public:
         }
     }
 
+    // Plays one command to its end of stream: what went wrong (naming the
+    // command's `what`), or empty. `seconds` gets the time from the take of
+    // the command (DRPlay waits for it on an idle prefetcher) to its end of
+    // stream: the task's pause between two commands is no part of reading.
+    template <class Params>
+    std::string PlayToEnd(Params* params, const char* what, double* seconds = nullptr) {
+        const u32 ends = drain.ends;
+        if (DRPlay(dr, params, nullptr) != 0) return std::string("DRPlay refused the ") + what;
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!drain.AwaitEndAfter(ends)) return std::string("the ") + what + " did not end";
+        if (seconds) *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        return {};
+    }
+
     void* dr = nullptr;
     cStream* stream = nullptr;
     Drain drain;
@@ -82,5 +100,34 @@ private:
     u8* streamBlock_ = nullptr;
     u32 drainTask_ = 0;
 };
+
+// What a reader benchmark of one disc keeps for its run: the run's folder,
+// the drive, the reader, and what went wrong (empty once all is ready).
+struct ReaderRun {
+    std::filesystem::path dir;
+    LOADER_HANDLE drive = nullptr;
+    Reader reader;
+    std::string error = "not set up";
+};
+
+// The run's set-up, made by `prepare` when the first benchmark asks for it.
+template <class Setup>
+Setup& Prepared(void (*prepare)(Setup&)) {
+    static Setup s;
+    static const bool made = (prepare(s), true);
+    (void)made;
+    return s;
+}
+
+// The benchmarks asked for, then the reader, the drive and the run's folder
+// taken down.
+template <class Setup>
+int RunReaderBenchmarks(int argc, char** argv, const char* program, Setup& (*bench)()) {
+    RunBenchmarks(argc, argv, program);
+    Setup& s = bench();
+    s.reader.Down();
+    EndRun(s.drive, s.dir);
+    return 0;
+}
 
 }  // namespace benchdrive

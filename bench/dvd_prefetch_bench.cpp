@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 
 #include "bench_main.h"
@@ -14,24 +13,18 @@
 #include "drive/drive_control.h"
 #include "drive/loader.h"
 #include "dvd_bench_disc.h"
-#include "os/os.h"
 #include "oracles/outside_programs.h"
+#include "os/os.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr u32 kPoolBuffers = 32;
 constexpr u32 kBufferBytes = 49152;
 constexpr i32 kDepth = 16;
 
-struct Setup {
+struct Setup : benchdrive::ReaderRun {
     std::string image = std::string(METANAV_FIXTURES_DIR) + "/dvd.iso";
-    fs::path dir;
     dvdbench::Title title;  // the title with the most sectors
-    LOADER_HANDLE drive = nullptr;
-    benchdrive::Reader reader;
-    std::string error = "not set up";
 };
 
 // Fills `s`, leaving its error empty once everything is ready.
@@ -47,12 +40,7 @@ void Prepare(Setup& s) {
     s.error = s.reader.Up(s.drive, {DR_DISK_TYPE_DVD, "DVD", kPoolBuffers, kBufferBytes, kDepth});
 }
 
-Setup& Bench() {
-    static Setup s;
-    static const bool prepared = (Prepare(s), true);
-    (void)prepared;
-    return s;
-}
+Setup& Bench() { return benchdrive::Prepared(&Prepare); }
 
 // dd of the title's cells, one call per cell, best of three after a warm-up;
 // bytes per second.
@@ -76,14 +64,9 @@ void BM_DvdPrefetchTitle(benchmark::State& state) {
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         for (const dvdifo::Cell& c : s.title.cells) {
-            const u32 ends = s.reader.drain.ends;
             _tagDR_PARAMS_DVD dvd{2, 1, c.first, c.last, c.lastVobuStart, 0, 0};
-            if (DRPlay(s.reader.dr, &dvd, nullptr) != 0) {
-                state.SkipWithError("DRPlay refused the cell");
-                return;
-            }
-            if (!s.reader.drain.AwaitEndAfter(ends)) {
-                state.SkipWithError("the cell did not end");
+            if (const std::string why = s.reader.PlayToEnd(&dvd, "cell"); !why.empty()) {
+                state.SkipWithError(why.c_str());
                 return;
             }
         }
@@ -99,9 +82,5 @@ BENCHMARK(BM_DvdPrefetchTitle)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchdrive::RunBenchmarks(argc, argv, "dvd_prefetch_bench");
-    Setup& s = Bench();
-    s.reader.Down();
-    benchdrive::EndRun(s.drive, s.dir);
-    return 0;
+    return benchdrive::RunReaderBenchmarks(argc, argv, "dvd_prefetch_bench", &Bench);
 }

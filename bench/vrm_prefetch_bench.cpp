@@ -5,8 +5,6 @@
 // Real clock; the ratio is printed, never asserted.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <filesystem>
 #include <string>
 
 #include "bench_drive.h"
@@ -26,12 +24,8 @@ constexpr u32 kPoolBuffers = 32;
 constexpr u32 kBufferBytes = 49152;
 constexpr i32 kDepth = 16;
 
-struct Setup {
-    std::filesystem::path dir;
+struct Setup : benchdrive::ReaderRun {
     u32 lastSector = 0;
-    LOADER_HANDLE drive = nullptr;
-    benchdrive::Reader reader;
-    std::string error = "not set up";
 };
 
 void Prepare(Setup& s) {
@@ -51,12 +45,7 @@ void Prepare(Setup& s) {
     s.error = s.reader.Up(s.drive, {DR_DISK_TYPE_VRM, "DVD-VR", kPoolBuffers, kBufferBytes, kDepth});
 }
 
-Setup& Bench() {
-    static Setup s;
-    static const bool prepared = (Prepare(s), true);
-    (void)prepared;
-    return s;
-}
+Setup& Bench() { return benchdrive::Prepared(&Prepare); }
 
 double TimeDd(const Setup& s) {
     const std::string cmd = "dd if='" + dvdvr_layout::File("ntsc", "VR_MOVIE.VRO") +
@@ -75,24 +64,15 @@ void BM_VrmPrefetchMovie(benchmark::State& state) {
     const u64 before = s.reader.drain.bytes;
     double seconds = 0;
     for (auto _ : state) {
-        const u32 ends = s.reader.drain.ends;
         _tagDR_PARAMS_VRM vrm{};
         vrm.playType = 0;
         vrm.startSector = 0;
         vrm.sectorExtent = s.lastSector;
-        if (DRPlay(s.reader.dr, &vrm, nullptr) != 0) {
-            state.SkipWithError("DRPlay refused the range");
+        double one = 0;
+        if (const std::string why = s.reader.PlayToEnd(&vrm, "range", &one); !why.empty()) {
+            state.SkipWithError(why.c_str());
             return;
         }
-        // From the take of the command (DRPlay waits for it on an idle
-        // prefetcher) to its end of stream: the task's pause between two
-        // commands is no part of reading the range.
-        const auto t0 = std::chrono::steady_clock::now();
-        if (!s.reader.drain.AwaitEndAfter(ends)) {
-            state.SkipWithError("the range did not end");
-            return;
-        }
-        const double one = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.SetIterationTime(one);
         seconds += one;
     }
@@ -106,9 +86,5 @@ BENCHMARK(BM_VrmPrefetchMovie)->Unit(benchmark::kMillisecond)->UseManualTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchdrive::RunBenchmarks(argc, argv, "vrm_prefetch_bench");
-    Setup& s = Bench();
-    s.reader.Down();
-    benchdrive::EndRun(s.drive, s.dir);
-    return 0;
+    return benchdrive::RunReaderBenchmarks(argc, argv, "vrm_prefetch_bench", &Bench);
 }

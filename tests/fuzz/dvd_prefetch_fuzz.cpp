@@ -25,21 +25,19 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "cPEStreamMessage.h"
 #include "cPayload.h"
-#include "cStream.h"
 #include "dr/dr_base/dr.h"
 #include "drive/drive_control.h"
-#include "drive/loader.h"
 #include "os/os.h"
+#include "prefetch_rig.h"
 #include "quiet_log.h"
+#include "scratch_folder.h"
 #include "sys/sys.h"
 #include "util/env.h"
 
@@ -54,63 +52,19 @@ constexpr u32 kPoolBuffers = 8;
 constexpr u32 kBufferBytes = 49152;
 constexpr i32 kDepth = 8;
 
-void Check(bool ok) {
-    if (!ok) __builtin_trap();
-}
-
-// Takes every message off the stream and gives its payload back.
-struct Drain {
-    cStream* stream = nullptr;
-    std::atomic<u32> quit{0};
-    std::atomic<bool> handling{false};
-    static u32 Run(void* self) {
-        auto* d = static_cast<Drain*>(self);
-        while (!d->quit) {
-            u8* slot = d->stream->ReceiveMsg(static_cast<i32>(OS_GetTickRate() / 20));
-            if (!slot) continue;
-            d->handling = true;
-            cPEStreamMessage message;
-            std::memcpy(&message, slot, sizeof message);
-            if (message.payload) {
-                OS_TaskLock();
-                message.payload->buffer()->owner->ReleasePayload(message.payload);
-                OS_TaskUnlock();
-            }
-            d->stream->ReleaseMsg(slot);
-            d->handling = false;
-        }
-        return 0;
-    }
-};
-
-// The run's folder, removed when the process ends.
-std::string& Folder() {
-    static std::string folder;
-    return folder;
-}
-
-void RemoveFolder() {
-    DriveEject();
-    if (!Folder().empty()) (void)system(("rm -rf '" + Folder() + "'").c_str());
-}
+using fuzz::Check;
 
 struct World {
     std::string file;
     std::vector<u8> cell;  // the sectors of dvd.iso's cell
-    void* dr = nullptr;
-    LOADER_HANDLE drive = nullptr;
-    u8* streamBlock = nullptr;
-    cStream* stream = nullptr;
-    u8* poolBlock = nullptr;
-    Drain drain;
+    fuzz::PrefetchRig rig;
 
     World() {
         OS_SetClock(OS_CLOCK_VIRTUAL);
         OS_ThreadAttach("fuzz");
-        char dir[] = "/tmp/metanav_dvd_prefetch_fuzz_XXXXXX";
-        Check(mkdtemp(dir) != nullptr);
-        Folder() = dir;
-        std::atexit(&RemoveFolder);
+        const std::string dir = fuzz::ScratchFolder("dvd_prefetch_fuzz");
+        // Registered after the folder's removal, so it runs before it.
+        std::atexit([] { DriveEject(); });
         const std::string root = std::string(dir) + "/root";
         const std::string disc = std::string(dir) + "/disc";
         Check(system(("mkdir -p '" + root + "' '" + disc + "'").c_str()) == 0);
@@ -123,37 +77,13 @@ struct World {
         Check(in.good());
         file = disc + "/CELL.VOB";
         Write(cell);
-
-        DriveSetTimings(1, 1, 1);
-        Check(DriveInsertDisc(disc.c_str()) == DRIVE_OK);
-        drive = LoaderCreate(LOADER_BUS_TYPE_DEFAULT, 0);
-        Check(drive && LoaderStart(drive) == LOADER_SUCCESS);
-        for (u32 ready = 0; !ready;) {
-            if (LoaderTestUnitReady(drive, &ready) != LOADER_SUCCESS) ready = 0;
-            if (!ready) OS_TaskDelayMsec(5);
-        }
-        poolBlock = static_cast<u8*>(OS_MemAlloc(kPoolBuffers * kBufferBytes));
-        globalPayloadManager = CreatePayloadMgr(poolBlock, kPoolBuffers, kBufferBytes);
-        Check(globalPayloadManager != nullptr);
-        streamBlock = static_cast<u8*>(OS_MemAlloc(kStreamMessageSize * kDepth));
-        stream = new cStream;
-        Check(stream->Initialize(streamBlock, kStreamMessageSize, kDepth, "dvd fuzz") == 0);
-        drain.stream = stream;
-        Check(OS_TaskSpawnParam("drain", 100, 65536, &Drain::Run, &drain, 0) != OS_INVALID_HANDLE);
-        Check(DRCreate(&dr) == 0 && DRAttach(dr, drive) == 0 && DRIdentifyType(dr, DR_DISK_TYPE_DVD) == 0);
+        rig.Start(disc, {kPoolBuffers, kBufferBytes, kDepth, "dvd fuzz", DR_DISK_TYPE_DVD});
     }
     // Same size every time: the drive opens tree files for each read.
     void Write(const std::vector<u8>& bytes) const {
         const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         Check(fd >= 0 && pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()));
         close(fd);
-    }
-    bool Idle() const {
-        uintptr_t busy = 1;
-        uintptr_t queues = 0;
-        return DRGetStatus(dr, DR_STREAM_0, DR_STAT_BUSY, &busy) == 0 &&
-               DRGetStatus(dr, DR_STREAM_0, DR_STAT_QUEUES, &queues) == 0 && busy == 0 && queues == 1 &&
-               globalPayloadManager->GetPayloadStatus() == 0 && !drain.handling;
     }
 };
 
@@ -193,10 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)EnvUnset("MISAUTHORED");
 
     // A fresh prefetcher each time, so that no DSI of an earlier input decides.
-    Check(DRAttachStream(w.dr, w.stream, DR_STREAM_0) == 0);
-    Check(DRQueueControl(w.dr, DR_STREAM_0, DR_QUEUE_ENABLE) == 0);
-    Check(DRSetDVDSpeed(w.dr, skip, readUntil) == 0);
-    const bool angleTaken = angle && DRSetDVDAngle(w.dr, data[5] % 11, angleFirst, angleLast) == 0;
+    Check(DRAttachStream(w.rig.dr, w.rig.stream, DR_STREAM_0) == 0);
+    Check(DRQueueControl(w.rig.dr, DR_STREAM_0, DR_QUEUE_ENABLE) == 0);
+    Check(DRSetDVDSpeed(w.rig.dr, skip, readUntil) == 0);
+    const bool angleTaken = angle && DRSetDVDAngle(w.rig.dr, data[5] % 11, angleFirst, angleLast) == 0;
     DriveClearReadLog();
     _tagDR_PARAMS_DVD dvd{};
     dvd.kind = raw ? 1 : 2;
@@ -206,8 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dvd.trickSector = kFileFirst + data[4];
     dvd.cellFlag = 0x40;
     dvd.lastCellFlag = 1;
-    Check(DRPlay(w.dr, &dvd, nullptr) == 0);
-    while (!w.Idle()) OS_TaskDelayMsec(1);
+    Check(DRPlay(w.rig.dr, &dvd, nullptr) == 0);
+    while (!w.rig.Idle()) OS_TaskDelayMsec(1);
 
     static std::vector<DRIVE_READ> log(DRIVE_READ_LOG_ENTRIES);
     const u32 held =
@@ -217,8 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         jumped = jumped || !Inside(log[i], first, last);
         if (jumped) Check(angleTaken && Inside(log[i], angleFirst, angleLast));
     }
-    Check(DRStop(w.dr) == 0);
-    Check(DRDetachStream(w.dr, DR_STREAM_0) == 0);
+    Check(DRStop(w.rig.dr) == 0);
+    Check(DRDetachStream(w.rig.dr, DR_STREAM_0) == 0);
     Check(globalPayloadManager->GetPayloadStatus() == 0);
     return 0;
 }

@@ -878,6 +878,23 @@ for choice in 01 07 03; do
     seed vrm_prefetch_fuzz "walk-$choice"
 done
 
+# The DVD-VR navigator over the fixture discs (vrm_nav_fuzz.cpp gives the
+# layout: choices, patches, then steps of four bytes): plays of every kind
+# with the engine's answers, scans, pauses, stills, stops and a resume, on
+# the ntsc disc (0) and the pal disc with its stills (1), and a few patches.
+nav_play='0 2 1 0  1 0 0 0  1 5 0 16  1 4 0 16  1 6 0 8  3 10 0 0  1 1 0 0  3 20 0 0'
+nav_stop='0 17 0 0  0 17 0 0'
+for disc in 0 1 6 7; do
+  bytes $disc 0 0 1 0 0 $nav_play 1 0 1 0 1 1 1 0 3 50 0 0 $nav_stop | seed vrm_nav_fuzz "all-$disc"
+  bytes $disc 0 $nav_play 0 6 2 0 3 5 0 0 0 6 3 0 3 5 0 0 0 7 5 0 3 5 0 0 0 0 0 0 $nav_stop |
+    seed vrm_nav_fuzz "scan-$disc"
+  bytes $disc 0 0 3 1 0 1 0 0 0 3 20 0 0 0 8 1 1 3 5 0 0 0 12 1 1 3 5 0 0 0 4 1 3 3 5 0 0 0 5 1 3 $nav_stop |
+    seed vrm_nav_fuzz "jumps-$disc"
+  bytes $disc 0 $nav_play 0 14 0 0 3 100 0 0 0 15 0 0 0 16 0 0 0 19 1 0 0 20 0 0 0 21 0 0 0 22 0 0 \
+    0 10 0 1 0 11 0 1 0 17 0 0 0 18 0 0 3 10 0 0 $nav_stop | seed vrm_nav_fuzz "uops-$disc"
+  bytes $disc 3 0 1 255 64 1 255 128 1 0 $nav_play $nav_stop | seed vrm_nav_fuzz "patched-$disc"
+done
+
 # The update's manifest as the fixture maker signed it.
 manifest="$fixtures/update/manifest.txt"
 [[ -f $manifest ]] || { echo "make_seeds: $manifest is missing: build the 'fixtures' target" >&2; exit 1; }

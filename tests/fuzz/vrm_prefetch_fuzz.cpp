@@ -20,22 +20,19 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "cPEStreamMessage.h"
 #include "cPayload.h"
-#include "cStream.h"
 #include "core/vrm/vrm_sru.h"
 #include "dr/dr_base/dr.h"
 #include "dr/dr_prefetch_vrm/vrm_walk.h"
 #include "drive/drive_control.h"
-#include "drive/loader.h"
 #include "os/os.h"
+#include "prefetch_rig.h"
 #include "quiet_log.h"
 #include "scratch_folder.h"
 #include "sys/sys.h"
@@ -49,47 +46,19 @@ constexpr u32 kBufferBytes = 8 * kSector;
 constexpr i32 kDepth = 8;
 constexpr u32 kMostEntries = 33;
 
-void Check(bool ok) {
-    if (!ok) __builtin_trap();
-}
+using fuzz::Check;
 
-// Takes every message off the stream, checks its data and gives its payload
-// back.
-struct Drain {
-    cStream* stream = nullptr;
-    std::atomic<u32> quit{0};
-    std::atomic<bool> handling{false};
-    static u32 Run(void* self) {
-        auto* d = static_cast<Drain*>(self);
-        while (!d->quit) {
-            u8* slot = d->stream->ReceiveMsg(static_cast<i32>(OS_GetTickRate() / 20));
-            if (!slot) continue;
-            d->handling = true;
-            cPEStreamMessage message;
-            std::memcpy(&message, slot, sizeof message);
-            if (cPayload* p = message.payload) {
-                const u32 bytes = static_cast<u32>(p->wr_ptr() - p->rd_ptr());
-                if (!message.infoFlag) Check(bytes % kSector == 0 && VrmReadIsPacks(p->rd_ptr(), bytes));
-                OS_TaskLock();
-                p->buffer()->owner->ReleasePayload(p);
-                OS_TaskUnlock();
-            }
-            d->stream->ReleaseMsg(slot);
-            d->handling = false;
-        }
-        return 0;
-    }
-};
+// Every data message holds whole sectors that each open with a pack start
+// code.
+bool WholePacks(const cPayload& p) {
+    const u32 bytes = static_cast<u32>(p.wr_ptr() - p.rd_ptr());
+    return bytes % kSector == 0 && VrmReadIsPacks(p.rd_ptr(), bytes);
+}
 
 struct World {
     std::string movie, still;
     std::vector<u8> sectors;  // the ntsc disc's first movie sectors
-    void* dr = nullptr;
-    LOADER_HANDLE drive = nullptr;
-    u8* streamBlock = nullptr;
-    cStream* stream = nullptr;
-    u8* poolBlock = nullptr;
-    Drain drain;
+    fuzz::PrefetchRig rig;
 
     World() {
         OS_SetClock(OS_CLOCK_VIRTUAL);
@@ -112,25 +81,10 @@ struct World {
         still = disc + "/DVD_RTAV/VR_STILL.VRO";
         Write(sectors);
 
-        DriveSetTimings(1, 1, 1);
-        Check(DriveInsertDisc(disc.c_str()) == DRIVE_OK);
-        drive = LoaderCreate(LOADER_BUS_TYPE_DEFAULT, 0);
-        Check(drive && LoaderStart(drive) == LOADER_SUCCESS);
-        for (u32 ready = 0; !ready;) {
-            if (LoaderTestUnitReady(drive, &ready) != LOADER_SUCCESS) ready = 0;
-            if (!ready) OS_TaskDelayMsec(5);
-        }
-        poolBlock = static_cast<u8*>(OS_MemAlloc(kPoolBuffers * kBufferBytes));
-        globalPayloadManager = CreatePayloadMgr(poolBlock, kPoolBuffers, kBufferBytes);
-        Check(globalPayloadManager != nullptr);
-        streamBlock = static_cast<u8*>(OS_MemAlloc(kStreamMessageSize * kDepth));
-        stream = new cStream;
-        Check(stream->Initialize(streamBlock, kStreamMessageSize, kDepth, "vrm fuzz") == 0);
-        drain.stream = stream;
-        Check(OS_TaskSpawnParam("drain", 100, 65536, &Drain::Run, &drain, 0) != OS_INVALID_HANDLE);
-        Check(DRCreate(&dr) == 0 && DRAttach(dr, drive) == 0 && DRIdentifyType(dr, DR_DISK_TYPE_VRM) == 0);
-        Check(DRAttachStream(dr, stream, DR_STREAM_0) == 0);
-        Check(DRQueueControl(dr, DR_STREAM_0, DR_QUEUE_ENABLE) == 0);
+        rig.drain.accept = &WholePacks;
+        rig.Start(disc, {kPoolBuffers, kBufferBytes, kDepth, "vrm fuzz", DR_DISK_TYPE_VRM});
+        Check(DRAttachStream(rig.dr, rig.stream, DR_STREAM_0) == 0);
+        Check(DRQueueControl(rig.dr, DR_STREAM_0, DR_QUEUE_ENABLE) == 0);
     }
     // Same size every time, written in place: the mount links the tree's files.
     void Write(const std::vector<u8>& bytes) const {
@@ -139,13 +93,6 @@ struct World {
             Check(fd >= 0 && pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()));
             close(fd);
         }
-    }
-    bool Idle() const {
-        uintptr_t busy = 1;
-        uintptr_t queues = 0;
-        return DRGetStatus(dr, DR_STREAM_0, DR_STAT_BUSY, &busy) == 0 &&
-               DRGetStatus(dr, DR_STREAM_0, DR_STAT_QUEUES, &queues) == 0 && busy == 0 && queues == 1 &&
-               globalPayloadManager->GetPayloadStatus() == 0 && !drain.handling;
     }
 };
 
@@ -186,11 +133,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     p.startTime = 0x1234;
     p.endTime = 0xFFFFFFFFFFFF;
     p.seamlessGap = data[0] >> 7;
-    Check(DRPlay(w.dr, &p, nullptr) == 0);
+    Check(DRPlay(w.rig.dr, &p, nullptr) == 0);
     // A seamless movie is queued without waiting for the task to take it.
     OS_TaskDelayMsec(1);
-    while (!w.Idle()) OS_TaskDelayMsec(1);
-    Check(DRStop(w.dr) == 0);
+    while (!w.rig.Idle()) OS_TaskDelayMsec(1);
+    Check(DRStop(w.rig.dr) == 0);
     Check(globalPayloadManager->GetPayloadStatus() == 0);
     return 0;
 }

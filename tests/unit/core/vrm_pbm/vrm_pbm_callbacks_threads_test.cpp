@@ -8,7 +8,6 @@
 
 #include <atomic>
 
-#include "../vrm_smm/vrm_smm_rig.h"
 #include "core/vrm/pbm/vrm_pbm.h"
 #include "core/vrm/vrm_spm.h"
 #include "doubles/nav_engine_calls_impl.h"
@@ -16,6 +15,7 @@
 #include "pe/pe_app/pe_events.h"
 #include "pe/pe_consumer/cPEConsumer.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
+#include "rigs/vrm_smm_rig.h"
 #include "usrapi/usrapi.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "../vrm_smm/vrm_smm_rig.h"
 #include "core/vrm/pbm/src/vrm_pbm_internal.h"
 #include "core/vrm/pbm/vrm_pbm.h"
 #include "core/vrm/vrm_ifo.h"
@@ -19,6 +18,7 @@
 #include "pe/pe_consumer/cPEConsumer.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
 #include "recorders/log_capture.h"
+#include "rigs/vrm_smm_rig.h"
 #include "usrapi/usrapi.h"
 
 namespace {

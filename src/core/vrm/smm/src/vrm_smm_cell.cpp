@@ -122,13 +122,24 @@ u32 VRM_SMM_CellPbInit(void) {
     return VRM_OK;
 }
 
-u32 smmCellPlayState(u32 id) {
-    if (id != VRM_MSG_STREAM_BEGIN) return VRM_OK;
+namespace {
+
+// A stream's begin moves a still cell on to its next still; it ends a movie
+// cell. The still cell it concerns, or null when there is nothing more to do.
+const IFO_CELL_INFO* StillCellOnStreamBegin(u32 id) {
+    if (id != VRM_MSG_STREAM_BEGIN) return nullptr;
     const IFO_CELL_INFO* c = gsIfoHandle.psCellInfo;
-    if (!c) return VRM_OK;
+    if (!c) return nullptr;
     const u32 type = IFO_CELL_TYPE(c);
-    if (type == IFO_CELL_MOVIE) return VRM_SMM_PostMsg(VRM_MSG_SRC_SMM, VRM_MSG_CELL_END), VRM_OK;
-    if (type != IFO_CELL_STILL) return VRM_OK;
+    if (type == IFO_CELL_MOVIE) (void)VRM_SMM_PostMsg(VRM_MSG_SRC_SMM, VRM_MSG_CELL_END);
+    return type == IFO_CELL_STILL ? c : nullptr;
+}
+
+}  // namespace
+
+u32 smmCellPlayState(u32 id) {
+    const IFO_CELL_INFO* c = StillCellOnStreamBegin(id);
+    if (!c) return VRM_OK;
     const u32 s = VRM_SPM_GetParam(9);
     u32 next = s + 1;
     if (next > c->ucLastSVob) return VRM_SMM_PostMsg(VRM_MSG_SRC_SMM, VRM_MSG_CELL_END), VRM_OK;
@@ -146,12 +157,8 @@ u32 smmCellPlayState(u32 id) {
 }
 
 u32 smmCellTrickState(u32 id) {
-    if (id != VRM_MSG_STREAM_BEGIN) return VRM_OK;
-    const IFO_CELL_INFO* c = gsIfoHandle.psCellInfo;
+    const IFO_CELL_INFO* c = StillCellOnStreamBegin(id);
     if (!c) return VRM_OK;
-    const u32 type = IFO_CELL_TYPE(c);
-    if (type == IFO_CELL_MOVIE) return VRM_SMM_PostMsg(VRM_MSG_SRC_SMM, VRM_MSG_CELL_END), VRM_OK;
-    if (type != IFO_CELL_STILL) return VRM_OK;
     const bool forward = VRM_SPM_GetParam(32) == 1;
     const u32 s = VRM_SPM_GetParam(9);
     const u64 t = VRM_SRU_GetSVobPbTime(static_cast<u8>(s));
@@ -297,7 +304,7 @@ u32 smmVobPlayEntry(void) {
     MovieRequest(&req, 0);
     VRM_SPM_SetParam(46, req.endTime);
     SeamlessJoin(&req, false);
-    if (DRPlay(gsVrmHandle.pvDr, &req, ctx) != 0) return VRM_FAILED;
+    if (PlayInsideFile(&req, ctx) != 0) return VRM_FAILED;
     return PEiStreamCtrlPrefillParameter(gsVrmHandle.pvPe, ctx, static_cast<_tagPE_ISTREAMCTRL_INPUT>(0),
                                          1) == 0
                ? VRM_OK
@@ -339,12 +346,12 @@ u32 smmVobStillEntry(void) {
     req.playType = !audio ? 1u : kind == 0 ? 2u : 3u;
     req.startSector = VRM_SPM_GetParam(25);
     req.sectorExtent = VRM_SPM_GetParam(26);
-    if (DRPlay(gsVrmHandle.pvDr, &req, ctx) != 0) return VRM_FAILED;
+    if (PlayInsideFile(&req, ctx) != 0) return VRM_FAILED;
     if (PEiStreamCtrlPrefillParameter(pe, ctx, static_cast<_tagPE_ISTREAMCTRL_INPUT>(0), 1) != 0)
         return VRM_FAILED;
     if (audio) {
         StillAudioRequest(&req, kind, offset);
-        if (DRPlay(gsVrmHandle.pvDr, &req, ctx) != 0) return VRM_FAILED;
+        if (PlayInsideFile(&req, ctx) != 0) return VRM_FAILED;
         if (PEiStreamCtrlPrefillParameter(pe, ctx, static_cast<_tagPE_ISTREAMCTRL_INPUT>(1), 1) != 0)
             return VRM_FAILED;
     }

@@ -209,7 +209,7 @@ u32 VRM_SMM_StillOff(void) {
         if (!AddStillAudio(audioKind, nextVobSti, nextAaSti,
                            "VRM_SMM_StillOff(): VRM_SRU_GetAudioAttributes() API Failed ", nullptr))
             return VRM_FAILED;
-        (void)DRPlay(dr, &req, cur);
+        (void)PlayInsideFile(&req, cur);
         (void)PEiStreamCtrlStillOff(pe);
         if (smmHandleVobDecodeDone(cur) != VRM_OK)
             return Log("VRM_SMM_StillOff(): smmHandleVobDecodeDone() API Failed ");

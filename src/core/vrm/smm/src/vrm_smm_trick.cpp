@@ -198,7 +198,7 @@ u32 RestartMovie(i32 r, const _tagPE_ISTREAMCTRL_PLAYRATE& rate) {
     req.trickRead = smmTrickRead(r);
     req.vobuSkip = rate.trickFlag ? rate.skipCount : 0u;
     req.backward = forward ? 0u : 1u;
-    if (DRPlay(gsVrmHandle.pvDr, &req, ctx) != 0) return VRM_FAILED;
+    if (PlayInsideFile(&req, ctx) != 0) return VRM_FAILED;
     return PEiStreamCtrlPrefillParameter(pe, ctx, kMain, 1) == 0 ? VRM_OK : VRM_FAILED;
 }
 

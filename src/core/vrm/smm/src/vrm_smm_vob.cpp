@@ -10,6 +10,7 @@
 #include "core/vrm/smm/vrm_smm.h"
 #include "core/vrm/smm/vrm_smm_streams.h"
 #include "core/vrm/vrm_spm.h"
+#include "dr/dr_prefetch_vrm/dr_prefetch_vrm.h"
 #include "os/os.h"
 #include "pe/pe_iconfig/audio/pe_iconfig_decoder_audio.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
@@ -243,6 +244,36 @@ void MovieRequest(_tagDR_PARAMS_VRM* req, u32 slot) {
     req->sectorExtent = VRM_SPM_GetParam(20);
     req->startTime = VRM_SPM_GetParam(21);
     req->endTime = VRM_SPM_GetParam(22);
+}
+
+namespace {
+
+// The VRO file a play reads, as the reader picks it; null for a type it
+// refuses anyway.
+const char* PlayFile(const _tagDR_PARAMS_VRM& req) {
+    if (req.stream == 0)
+        return req.playType == 0 ? kVrmMovieFile : req.playType <= 3 ? kVrmStillFile : nullptr;
+    return req.playType == 2 ? kVrmStillFile : req.playType == 3 ? kVrmAudioFile : nullptr;
+}
+
+}  // namespace
+
+i32 PlayInsideFile(_tagDR_PARAMS_VRM* req, void* ctx) {
+    const char* file = PlayFile(*req);
+    const bool movie = req->stream == 0 && req->playType == 0;
+    // An empty range reads nothing, wherever it starts.
+    const bool empty = movie ? req->sectorExtent < req->startSector : req->sectorExtent == 0;
+    u64 bytes = 0;
+    if (file && !empty && OS_FileSize(file, &bytes) == OS_OK) {
+        const u64 sectors = bytes / 2048;
+        const u64 end = movie ? u64{req->sectorExtent} + 1 : u64{req->startSector} + req->sectorExtent;
+        if (end > sectors) {
+            AppLog("PlayInsideFile(): sectors %u-%llu lie outside %s (%llu sectors)", req->startSector,
+                   static_cast<unsigned long long>(end - 1), file, static_cast<unsigned long long>(sectors));
+            return -1;
+        }
+    }
+    return DRPlay(gsVrmHandle.pvDr, req, ctx);
 }
 
 void SeamlessJoin(_tagDR_PARAMS_VRM* req, bool playlistAllowed) {
@@ -497,7 +528,7 @@ u32 MoviePlay(bool trick) {
         SeamlessJoin(&req, true);
         VRM_SPM_SetParam(46, req.endTime);
     }
-    return DRPlay(gsVrmHandle.pvDr, &req, ctx) == 0 ? VRM_OK : VRM_FAILED;
+    return PlayInsideFile(&req, ctx) == 0 ? VRM_OK : VRM_FAILED;
 }
 
 }  // namespace
@@ -534,10 +565,10 @@ u32 smmSVobDrPlay(void) {
     req.playType = !audio ? 1u : kind == 0 ? 2u : 3u;
     req.startSector = VRM_SPM_GetParam(25);
     req.sectorExtent = VRM_SPM_GetParam(26);
-    if (DRPlay(gsVrmHandle.pvDr, &req, ctx) != 0) return VRM_FAILED;
+    if (PlayInsideFile(&req, ctx) != 0) return VRM_FAILED;
     if (!audio) return VRM_OK;
     StillAudioRequest(&req, kind, offset);
-    return DRPlay(gsVrmHandle.pvDr, &req, ctx) == 0 ? VRM_OK : VRM_FAILED;
+    return PlayInsideFile(&req, ctx) == 0 ? VRM_OK : VRM_FAILED;
 }
 
 u32 smmSVobDrTrickPlay(void) {
@@ -568,7 +599,7 @@ u32 smmSVobDrTrickPlay(void) {
     req.playType = 1;
     req.startSector = VRM_SPM_GetParam(25);
     req.sectorExtent = VRM_SPM_GetParam(26);
-    if (DRPlay(gsVrmHandle.pvDr, &req, ctx) != 0) return VRM_FAILED;
+    if (PlayInsideFile(&req, ctx) != 0) return VRM_FAILED;
     VRM_SPM_SetParam(36, 0);
     return VRM_OK;
 }

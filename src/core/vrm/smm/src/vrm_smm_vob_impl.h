@@ -52,6 +52,11 @@ void MovieLookAhead(tagVRM_PLAY_CONTEXT* ctx, const tagVRM_NEXT_CELL& next);
 bool CopyMovieEntryPoints(tagVRM_PLAY_CONTEXT* ctx, u16 count);
 bool CopyStillEntryPoints(tagVRM_PLAY_CONTEXT* ctx, u16 count);
 void MovieRequest(_tagDR_PARAMS_VRM* req, u32 slot);
+// DRPlay of `req` for `ctx`, unless the range would read past the end of its
+// VRO file: the disc's tables give the sectors, and a damaged table must not
+// send the reader outside the file. That is logged and refused (-1), as the
+// reader refuses a play.
+i32 PlayInsideFile(_tagDR_PARAMS_VRM* req, void* ctx);
 // playlistAllowed: a playlist joins only where its start meets the previous
 // request's end; the entry action never joins a playlist.
 void SeamlessJoin(_tagDR_PARAMS_VRM* req, bool playlistAllowed);

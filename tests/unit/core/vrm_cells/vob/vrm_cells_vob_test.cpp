@@ -6,8 +6,13 @@
 // asked and answer from the case.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <utility>
+
 #include "../vrm_cells_rig.h"
 #include "recorders/log_capture.h"
+#include "runtime/temp_root.h"
 
 namespace {
 
@@ -259,6 +264,78 @@ TEST(VrmCellMoviePlay, DualMonoModeReachesTheOutputOnlyForDualMonoAudio) {
             if (e.rfind("dual mono", 0) == 0) dual.push_back(e);
         EXPECT_EQ(dual, c.calls) << c.channels << "/" << c.setting;
         EXPECT_EQ(gsSmmHandle.asCtx[1].sMovie.ulChannelMode, c.recorded);
+    }
+}
+
+// ---- plays kept inside their VRO files ------------------------------------
+
+// The disc's three VRO files, 100, 50 and 20 sectors long (sparse).
+struct VroFiles {
+    VroFiles() {
+        for (const auto& [name, sectors] :
+             {std::pair{"VR_MOVIE.VRO", 100}, std::pair{"VR_STILL.VRO", 50}, std::pair{"VR_AUDIO.VRO", 20}}) {
+            const std::filesystem::path file = root.host("/mnt/cdrom/DVD_RTAV/") + name;
+            TempRoot::Write(file.string(), {});
+            std::filesystem::resize_file(file, sectors * 2048ull);
+        }
+    }
+    TempRoot root{"vrm_vro"};
+};
+
+TEST(VrmCellPlayRange, AMoviePlayPastTheFilesEndIsRefusedAndLogged) {
+    struct Case {
+        u32 first, last;
+        bool played;
+    };
+    // The last sector is the file's last; one past it; an empty range (last
+    // before first), which reads nothing wherever it lies.
+    const Case cases[] = {{0, 99, true}, {0, 100, false}, {60, 4000000000u, false}, {300, 200, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + "-" + std::to_string(c.last));
+        VroFiles files;
+        CellRig rig;
+        LogCapture log;
+        CellRig::Set({{19, c.first}, {20, c.last}});
+        EXPECT_EQ(smmMVobDrPlay(), c.played ? 0u : 1u);
+        EXPECT_EQ(gPlays.size(), c.played ? 1u : 0u);
+        EXPECT_EQ(
+            log.count("PlayInsideFile(): sectors " + std::to_string(c.first) + "-" + std::to_string(c.last) +
+                      " lie outside /mnt/cdrom/DVD_RTAV/VR_MOVIE.VRO (100 sectors)"),
+            c.played ? 0u : 1u);
+    }
+}
+
+TEST(VrmCellPlayRange, AStillOrItsAudioPastItsFilesEndIsRefused) {
+    struct Case {
+        const char* what;
+        u32 audioType;
+        u32 stillFirst, stillCount, audioFirst, audioCount;
+        size_t plays;  // before the refusal, or both
+    };
+    // Audio type 1 reads the still's audio from VR_STILL.VRO (parameters 27
+    // and 28), type 2 from VR_AUDIO.VRO (29 and 30).
+    const Case cases[] = {
+        {"both inside", 1, 0, 40, 40, 10, 2},
+        {"still past the end", 1, 45, 6, 0, 1, 0},
+        {"audio past the end", 1, 0, 40, 41, 10, 1},
+        {"added audio inside", 2, 0, 40, 0, 20, 2},
+        {"added audio past the end", 2, 0, 40, 1, 20, 1},
+        {"an empty count", 2, 0, 40, 90, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VroFiles files;
+        CellRig rig;
+        CellRig::StillCell(1, 4);
+        const u32 audioFirst = c.audioType == 1 ? 27 : 29;
+        CellRig::Set({{6, c.audioType},
+                      {15, 0},
+                      {25, c.stillFirst},
+                      {26, c.stillCount},
+                      {audioFirst, c.audioFirst},
+                      {audioFirst + 1, c.audioCount}});
+        EXPECT_EQ(smmSVobDrPlay(), c.plays == 2 ? 0u : 1u);
+        EXPECT_EQ(gPlays.size(), c.plays);
     }
 }
 

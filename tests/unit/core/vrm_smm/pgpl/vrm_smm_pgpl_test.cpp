@@ -9,13 +9,13 @@
 #include <tuple>
 #include <vector>
 
-#include "../vrm_smm_rig.h"
 #include "core/vrm/dam/vrm_dam.h"
 #include "core/vrm/pbm/vrm_pbm.h"
 #include "core/vrm/vrm_sru.h"
 #include "doubles/nav_engine_calls_impl.h"
 #include "doubles/next_symbol.h"
 #include "recorders/log_capture.h"
+#include "rigs/vrm_smm_rig.h"
 
 namespace {
 
@@ -122,228 +122,77 @@ struct PgPlRig : SmmRig {
     }
 };
 
+// Where a handler is called: main state, domain, program or playlist, cell,
+// direction and scope.
+struct Where {
+    u32 main, domain, number, cell, forward, scope;
+};
+// What the context and the register file hold afterwards.
+struct After {
+    u32 request;    // the current context's request code
+    u32 endMarker;  // 7: untouched
+    u32 streams;    // 7: untouched
+    u32 cell;       // SPM 3
+    u32 pg;         // SPM 1
+};
 struct Step {
     const char* what;
-    u32 main, domain, number, cell, forward, scope;
+    Where at;
     u32 id;
     Strings calls;
     Posts posted;
-    u32 request;    // the current context's request code afterwards
-    u32 endMarker;  // 7: untouched
-    u32 streams;    // 7: untouched
-    u32 cellAfter;  // SPM 3
-    u32 pgAfter;    // SPM 1
+    After after;
 };
+
+// A cell started: its load, its set-up and its play (smm<play>).
+Strings Cell(const std::string& cell, const std::string& play) {
+    return {"cell " + cell, "VRM_SMM_CellPbInit", "smm" + play};
+}
+// Nothing but the position changed.
+After Kept(u32 cell, u32 pg) { return {VRM_REQ_NONE, 7, 7, cell, pg}; }
 
 TEST(VrmSmmPgPl, AdvanceTable) {
     enum : u32 { P = VRM_SMM_STATE_PLAY, T = VRM_SMM_STATE_TRICK, PG = 0, PL = 1, FWD = 1, BWD = 0 };
     const Step rows[] = {
-        {"next cell of a program",
-         P,
-         PG,
-         1,
-         1,
-         FWD,
-         0,
-         40,
-         {"cell 0/1/2", "VRM_SMM_CellPbInit", "smmSVobDrPlay"},
-         {},
-         VRM_REQ_NONE,
-         7,
-         7,
-         2,
-         1},
-        {"last cell of a program", P, PG, 1, 2, FWD, 0, 40, {}, {{1, 38}}, 25, 0, 7, 2, 1},
-        {"next program",
-         P,
-         PG,
-         1,
-         2,
-         FWD,
-         0,
-         38,
-         {"cell 0/2/1", "VRM_SMM_CellPbInit", "smmMVobDrPlay"},
-         {},
-         VRM_REQ_NONE,
-         7,
-         7,
-         1,
-         2},
-        {"last program", P, PG, 2, 1, FWD, 0, 38, {}, {}, 27, 1, 0, 1, 2},
-        {"one program ends", P, PG, 1, 2, FWD, 1, 38, {}, {}, 26, 1, 0, 2, 1},
-        {"next cell of a playlist",
-         P,
-         PL,
-         1,
-         1,
-         FWD,
-         0,
-         40,
-         {"cell 1/1/2", "VRM_SMM_CellPbInit", "smmSVobDrPlay"},
-         {},
-         VRM_REQ_NONE,
-         7,
-         7,
-         2,
-         0},
-        {"last cell of a playlist", P, PL, 1, 2, FWD, 0, 40, {}, {}, 28, 7, 0, 2, 0},
-        {"38 in a playlist goes to the cell",
-         P,
-         PL,
-         1,
-         1,
-         FWD,
-         0,
-         38,
-         {"smmCellPlayState 38"},
-         {},
-         VRM_REQ_NONE,
-         7,
-         7,
-         1,
-         0},
-        {"41 goes to the cell",
-         P,
-         PG,
-         1,
-         1,
-         FWD,
-         0,
-         41,
-         {"smmCellPlayState 41"},
-         {},
-         VRM_REQ_NONE,
-         7,
-         7,
-         1,
-         1},
-        {"trick: next cell",
-         T,
-         PG,
-         1,
-         1,
-         FWD,
-         0,
-         40,
-         {"cell 0/1/2", "VRM_SMM_CellPbInit", "smmSVobDrTrickPlay"},
-         {},
-         VRM_REQ_NONE,
-         7,
-         7,
-         2,
-         1},
-        {"trick: previous cell",
-         T,
-         PG,
-         1,
-         2,
-         BWD,
-         0,
-         40,
-         {"cell 0/1/1", "VRM_SMM_CellPbInit", "smmMVobDrTrickPlay"},
-         {},
-         VRM_REQ_NONE,
-         7,
-         7,
-         1,
-         1},
-        {"trick: back through cell 1", T, PG, 1, 1, BWD, 0, 40, {}, {{1, 38}}, 25, 7, 7, 1, 1},
-        {"trick: same program again",
-         T,
-         PG,
-         2,
-         1,
-         BWD,
-         0,
-         38,
-         {"cell 0/2/1", "VRM_SMM_CellPbInit", "smmMVobDrPlay"},
-         {},
-         VRM_REQ_NONE,
-         7,
-         7,
-         1,
-         2},
-        {"trick: next program",
-         T,
-         PG,
-         1,
-         2,
-         FWD,
-         0,
-         38,
-         {"cell 0/2/1", "VRM_SMM_CellPbInit", "smmMVobDrPlay"},
-         {},
-         VRM_REQ_NONE,
-         7,
-         7,
-         1,
-         2},
-        {"trick: one program forward", T, PG, 1, 2, FWD, 1, 38, {}, {}, 26, 1, 0, 2, 1},
-        {"trick: one program backward",
-         T,
-         PG,
-         1,
-         1,
-         BWD,
-         1,
-         38,
-         {"cell 0/1/1", "VRM_SMM_CellPbInit", "smmMVobDrPlay"},
-         {},
-         VRM_REQ_NONE,
-         7,
-         7,
-         1,
-         1},
-        {"trick: past the last program", T, PG, 2, 1, FWD, 0, 38, {}, {}, 27, 1, 0, 1, 2},
-        {"trick: playlist back through cell 1", T, PL, 1, 1, BWD, 0, 40, {}, {}, 28, 7, 0, 1, 0},
-        {"trick: playlist next cell",
-         T,
-         PL,
-         1,
-         1,
-         FWD,
-         0,
-         40,
-         {"cell 1/1/2", "VRM_SMM_CellPbInit", "smmSVobDrTrickPlay"},
-         {},
-         VRM_REQ_NONE,
-         7,
-         7,
-         2,
-         0},
-        {"trick: 41 goes to the cell",
-         T,
-         PG,
-         1,
-         1,
-         FWD,
-         0,
-         41,
-         {"smmCellTrickState 41"},
-         {},
-         VRM_REQ_NONE,
-         7,
-         7,
-         1,
-         1},
+        {"next cell of a program", {P, PG, 1, 1, FWD, 0}, 40, Cell("0/1/2", "SVobDrPlay"), {}, Kept(2, 1)},
+        {"last cell of a program", {P, PG, 1, 2, FWD, 0}, 40, {}, {{1, 38}}, {25, 0, 7, 2, 1}},
+        {"next program", {P, PG, 1, 2, FWD, 0}, 38, Cell("0/2/1", "MVobDrPlay"), {}, Kept(1, 2)},
+        {"last program", {P, PG, 2, 1, FWD, 0}, 38, {}, {}, {27, 1, 0, 1, 2}},
+        {"one program ends", {P, PG, 1, 2, FWD, 1}, 38, {}, {}, {26, 1, 0, 2, 1}},
+        {"next cell of a playlist", {P, PL, 1, 1, FWD, 0}, 40, Cell("1/1/2", "SVobDrPlay"), {}, Kept(2, 0)},
+        {"last cell of a playlist", {P, PL, 1, 2, FWD, 0}, 40, {}, {}, {28, 7, 0, 2, 0}},
+        {"38 in a playlist: to the cell", {P, PL, 1, 1, FWD, 0}, 38, {"smmCellPlayState 38"}, {}, Kept(1, 0)},
+        {"41 goes to the cell", {P, PG, 1, 1, FWD, 0}, 41, {"smmCellPlayState 41"}, {}, Kept(1, 1)},
+        {"trick: next cell", {T, PG, 1, 1, FWD, 0}, 40, Cell("0/1/2", "SVobDrTrickPlay"), {}, Kept(2, 1)},
+        {"trick: previous cell", {T, PG, 1, 2, BWD, 0}, 40, Cell("0/1/1", "MVobDrTrickPlay"), {}, Kept(1, 1)},
+        {"trick: back through cell 1", {T, PG, 1, 1, BWD, 0}, 40, {}, {{1, 38}}, {25, 7, 7, 1, 1}},
+        {"trick: same program again", {T, PG, 2, 1, BWD, 0}, 38, Cell("0/2/1", "MVobDrPlay"), {}, Kept(1, 2)},
+        {"trick: next program", {T, PG, 1, 2, FWD, 0}, 38, Cell("0/2/1", "MVobDrPlay"), {}, Kept(1, 2)},
+        {"trick: one program forward", {T, PG, 1, 2, FWD, 1}, 38, {}, {}, {26, 1, 0, 2, 1}},
+        {"trick: one program back", {T, PG, 1, 1, BWD, 1}, 38, Cell("0/1/1", "MVobDrPlay"), {}, Kept(1, 1)},
+        {"trick: past the last program", {T, PG, 2, 1, FWD, 0}, 38, {}, {}, {27, 1, 0, 1, 2}},
+        {"trick: playlist back through cell 1", {T, PL, 1, 1, BWD, 0}, 40, {}, {}, {28, 7, 0, 1, 0}},
+        {"trick: PL 1, cell 2", {T, PL, 1, 1, FWD, 0}, 40, Cell("1/1/2", "SVobDrTrickPlay"), {}, Kept(2, 0)},
+        {"trick: 41 to the cell", {T, PG, 1, 1, FWD, 0}, 41, {"smmCellTrickState 41"}, {}, Kept(1, 1)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         PgPlRig rig;
-        PgPlRig::At(row.main, row.domain, row.number, row.cell, row.forward, row.scope);
+        const Where& at = row.at;
+        PgPlRig::At(at.main, at.domain, at.number, at.cell, at.forward, at.scope);
         u32 r = 0;
-        if (row.main == P)
-            r = row.domain == PG ? smmPgPlayState(row.id) : smmPlPlayState(row.id);
+        if (at.main == P)
+            r = at.domain == PG ? smmPgPlayState(row.id) : smmPlPlayState(row.id);
         else
-            r = row.domain == PG ? smmPgTrickState(row.id) : smmPlTrickState(row.id);
+            r = at.domain == PG ? smmPgTrickState(row.id) : smmPlTrickState(row.id);
         EXPECT_EQ(r, 0u);
         EXPECT_EQ(gCalls, row.calls);
         EXPECT_EQ(gPosted, row.posted);
-        EXPECT_EQ(SmmRig::Current().ulRequestCode, row.request);
-        EXPECT_EQ(SmmRig::Current().ulEndMarker, row.endMarker);
-        EXPECT_EQ(SmmRig::Current().ulStreamsChanged, row.streams);
-        EXPECT_EQ(VRM_SPM_GetParam(3), row.cellAfter);
-        EXPECT_EQ(VRM_SPM_GetParam(1), row.pgAfter);
+        EXPECT_EQ(SmmRig::Current().ulRequestCode, row.after.request);
+        EXPECT_EQ(SmmRig::Current().ulEndMarker, row.after.endMarker);
+        EXPECT_EQ(SmmRig::Current().ulStreamsChanged, row.after.streams);
+        EXPECT_EQ(VRM_SPM_GetParam(3), row.after.cell);
+        EXPECT_EQ(VRM_SPM_GetParam(1), row.after.pg);
         EXPECT_TRUE(gEvents.empty());
     }
 }

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "../vrm_smm_rig.h"
 #include "core/vrm/pbm/vrm_pbm.h"
 #include "core/vrm/vrm_sru.h"
 #include "doubles/nav_engine_calls_impl.h"
 #include "recorders/log_capture.h"
+#include "rigs/vrm_smm_rig.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "../vrm_smm_rig.h"
 #include "core/vrm/pbm/vrm_pbm.h"
 #include "doubles/nav_engine_calls_impl.h"
 #include "doubles/next_symbol.h"
@@ -16,6 +15,7 @@
 #include "doubles/os_faults_impl.h"
 #include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"
+#include "rigs/vrm_smm_rig.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <mutex>
 #include <vector>
 
-#include "../vrm_smm_rig.h"
 #include "core/vrm/pbm/vrm_pbm.h"
 #include "doubles/nav_engine_calls_impl.h"
+#include "rigs/vrm_smm_rig.h"
 #include "runtime/attached_thread.h"
 
 namespace {
