@@ -137,6 +137,9 @@ metanav_test_module(scenario/bdrom)
 metanav_test_module(scenario/cdda)
 metanav_test_module(scenario/dvd SHARED engine_calls.cpp)
 metanav_test_module(scenario/media)
+# The DVD-VR navigator whole, started as its adapter will start it
+# (support/vrm_nav_rig.h).
+metanav_test_module(scenario/vrm SHARED engine_calls.cpp)
 # play, keys and pbc each record the reader's CD plays (and more) with their
 # own interposers of the same functions.
 metanav_test_module(scenario/vcd ISOLATE play keys pbc)

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "vr_play_rig.h"
+#include "rigs/vr_play_rig.h"
 
 namespace {
 

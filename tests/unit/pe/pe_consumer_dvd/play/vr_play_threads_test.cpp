@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "decoder/standin_decode.h"
-#include "vr_play_rig.h"
+#include "rigs/vr_play_rig.h"
 
 namespace {
 

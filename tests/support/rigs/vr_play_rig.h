@@ -194,11 +194,14 @@ public:
     explicit Engine(standin::decode::Pacing pacing) { standin::decode::SetPacing(pacing); }
     ~Engine() { Destroy(); }
 
-    bool Create() {
+    // `events` takes the engine's events in place of the listener (the
+    // engine gives each event to the first callback whose mask has it).
+    bool Create(PE_EVENT_CALLBACK events = &Listener::OnEvent, void* context = nullptr, u64 mask = ~0ull) {
         PeConfigEnv::Options options;
         options.streamCtrl = true;
-        options.events = &Listener::OnEvent;
-        options.eventContext = &listener_;
+        options.events = events;
+        options.eventContext = context ? context : &listener_;
+        options.eventMask = mask;
         if (!env_.Up(options)) return false;
         pe_ = env_.pe();
         for (int i = 0; i < 2; ++i) {
@@ -221,16 +224,20 @@ public:
     // After Destroy: nothing of the OS layer left since construction.
     void ExpectNothingLeft() const { env_.ExpectNothingLeft(); }
 
-    // Configured for DVD-VR, both inputs attached, the video on input 0 and
-    // the audio on input 1, running.
+    // Configured for DVD-VR with both inputs attached, as the DVD-VR
+    // adapter leaves it for the navigator.
+    bool Attach() {
+        return PEiStreamCtrlConfigure(pe_, PE_ISTREAMCTRL_STREAM_TYPE_DVD_VR, 1) == 0 &&
+               PEiStreamCtrlAttachInputStream(pe_, inputs_[0], PE_ISTREAMCTRL_INPUT_MAIN) == 0 &&
+               PEiStreamCtrlAttachInputStream(pe_, inputs_[1], PE_ISTREAMCTRL_INPUT_PG) == 0;
+    }
+    // Attached, the video on input 0 and the audio on input 1, running.
     bool Start() {
         _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES video{};
         _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES audio{};
         PEiStreamCtrlGetDefaultVideoAttributes(pe_, &video);
         PEiStreamCtrlGetDefaultAudioAttributes(pe_, &audio);
-        return PEiStreamCtrlConfigure(pe_, PE_ISTREAMCTRL_STREAM_TYPE_DVD_VR, 1) == 0 &&
-               PEiStreamCtrlAttachInputStream(pe_, inputs_[0], PE_ISTREAMCTRL_INPUT_MAIN) == 0 &&
-               PEiStreamCtrlAttachInputStream(pe_, inputs_[1], PE_ISTREAMCTRL_INPUT_PG) == 0 &&
+        return Attach() &&
                PEiStreamCtrlDemuxAddVideoPS(pe_, 0xE0, 0, PE_ISTREAMCTRL_INPUT_MAIN, 0, 0, 0, &video) == 0 &&
                PEiStreamCtrlDemuxAddAudioPS(pe_, 0xBD, 0x80, PE_ISTREAMCTRL_INPUT_PG, 5, &audio, 0, 0) == 0 &&
                PEiStreamCtrlRun(pe_) == 0;
