@@ -36,7 +36,8 @@ u32 Pts45(const Unit& u) { return Pts45kHz(u.es.pts); }
 // pictures come from the first: the DVD-VR split (stream type 6), whose
 // second input carries a still's audio. No other stream plays so.
 bool SecondInputAudio(const bdvd_decode& d) {
-    return d.audio.selected && d.audio.pid == 0 && d.audio.index == 2 && d.video.selected && d.video.index == 1;
+    return d.audio.selected && d.audio.pid == 0 && d.audio.index == 2 && d.video.selected &&
+           d.video.index == 1;
 }
 
 // a before b in 33-bit time-stamp arithmetic.

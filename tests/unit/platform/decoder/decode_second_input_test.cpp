@@ -65,7 +65,8 @@ TEST_P(SecondInput, TheReportsSecondTimeIsTheSecondInputsAudio) {
         Feeder pictures(1, bdvd_playback_stream_type_program, 16);
         std::unique_ptr<Feeder> audio;
         if (c.split) audio = std::make_unique<Feeder>(2, bdvd_playback_stream_type_program, 16);
-        const bdvd_clip_info pre{bdvd_clip_info_video_pre, 1, 0, kNone, nullptr, bdvd_decode_connection_break};
+        const bdvd_clip_info pre{bdvd_clip_info_video_pre,    1, 0, kNone, nullptr,
+                                 bdvd_decode_connection_break};
         ASSERT_EQ(bdvd_decode_clip_info(d, &pre), bdvd_ok);
         ASSERT_TRUE(pictures.feed(std::span<const u8>(bytes).first(kStillBytes), 2048 * 4));
         const bdvd_clip_info post{bdvd_clip_info_video_post, 1, 0, 0, nullptr, bdvd_decode_connection_break};
