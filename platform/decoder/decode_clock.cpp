@@ -32,6 +32,14 @@ constexpr u64 kFreeReachUs = 50000;
 
 u32 Pts45(const Unit& u) { return Pts45kHz(u.es.pts); }
 
+// Audio of a program stream taken from the second playback while the
+// pictures come from the first: the DVD-VR split (stream type 6), whose
+// second input carries a still's audio. No other stream plays so.
+bool SecondInputAudio(const bdvd_decode& d) {
+    return d.audio.selected && d.audio.pid == 0 && d.audio.index == 2 && d.video.selected &&
+           d.video.index == 1;
+}
+
 // a before b in 33-bit time-stamp arithmetic.
 bool Earlier(u64 a, u64 b) {
     const u64 d = (b - a) & kPesClockMask;
@@ -124,6 +132,12 @@ struct Stepper {
         return d.read_tick + kFreeReachUs;
     }
 
+    // The report's second time: the presentation time of audio taken from
+    // the second input, which times a still with audio.
+    u32 SecondTime() const {
+        return SecondInputAudio(d) && d.audio.presented_any ? d.audio.last_pts45 : kNoPts;
+    }
+
     // [start, stop) of the clip, in 45 kHz arithmetic that wraps at 32 bits.
     static bool InWindow(const Clip& c, u32 pts45) {
         const bool from = c.start == 0 || c.start == kNoPts || static_cast<i32>(pts45 - c.start) >= 0;
@@ -164,8 +178,14 @@ struct Stepper {
                                 : bdvd_decode_event_audio_presentation_start,
                       pts, 0);
             }
-            if (t.video() || !d.video.selected)
-                raise(bdvd_decode_event_pts, pts, 0, {pts, kNoPts, Stc(d, now)});
+            if (t.video() || !d.video.selected) {
+                raise(bdvd_decode_event_pts, pts, 0, {pts, SecondTime(), Stc(d, now)});
+            } else if (SecondInputAudio(d) && d.video.presented_any && d.video.pending.empty()) {
+                // A picture that stands (a still) still has its time moved on
+                // by the audio played with it, as a vsync would report it.
+                const u32 picture = d.video.last_pts45;
+                raise(bdvd_decode_event_pts, picture, 0, {picture, pts, Stc(d, now)});
+            }
             if (t.video() && d.pause_armed && u64{pts} * 2 >= d.pause_at) {
                 d.pause_armed = false;
                 d.record->pause_at = 0;

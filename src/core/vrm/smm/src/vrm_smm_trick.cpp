@@ -159,17 +159,21 @@ u32 RestartMovie(i32 r, const _tagPE_ISTREAMCTRL_PLAYRATE& rate) {
         VRM_SPM_SetParam(20, res.u.sMovie.ulEndAddr);
         VRM_SPM_SetParam(21, res.u.sMovie.ullStartTm);
         VRM_SPM_SetParam(22, res.u.sMovie.ullEndTm);
-    } else if (r != -1) {
+    } else {
+        // The range starts at the found cell's start: parameters 19 and 21
+        // may already hold the next cell's, loaded ahead while this one played.
         const u64 cellStart = gsIfoHandle.psCellInfo ? gsIfoHandle.psCellInfo->ullStartTm : 0u;
         u32 sector = 0;
         if (VRM_SRU_VobTimeSearch(cellStart, &sector) != VRM_SRU_OK)
             return Log("smmTrickEntry(): VRM_SRU_PgPlTimeSearch() API Failed ");
-        VRM_SPM_SetParam(20, res.u.sMovie.ulStartAddr);
-        VRM_SPM_SetParam(22, res.u.sMovie.ullStartTm);
         VRM_SPM_SetParam(19, sector);
         VRM_SPM_SetParam(21, cellStart);
-    } else if (BackwardStep(playlist, number, t) != VRM_OK) {
-        return VRM_FAILED;
+        if (r != -1) {
+            VRM_SPM_SetParam(20, res.u.sMovie.ulStartAddr);
+            VRM_SPM_SetParam(22, res.u.sMovie.ullStartTm);
+        } else if (BackwardStep(playlist, number, t) != VRM_OK) {
+            return VRM_FAILED;
+        }
     }
     VRM_SPM_SetParam(39, 0);
     VRM_SPM_SetParam(40, 0);

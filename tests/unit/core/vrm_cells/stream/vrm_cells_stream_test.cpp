@@ -6,6 +6,7 @@
 
 #include "../vrm_cells_rig.h"
 #include "core/vrm/dam/vrm_dam.h"
+#include "core/vrm/vrm_ifo_state.h"
 
 namespace {
 
@@ -285,7 +286,12 @@ TEST(VrmTrickEntry, ABackwardStepUnderASecondIntoTheProgramStaysInItsFirstCell) 
     StreamRig rig;
     gNewTrickFlag = 1;
     gCell.ullStartTm = 1234;
-    CellRig::Set({{31, 1}, {32, 0}, {19, 40}, {3, 1}});
+    // The cell's first sector is searched in its VOB (one without a VOBU
+    // map starts its cell at its own address); parameter 19 may hold the
+    // next cell's, loaded ahead.
+    gVob.ulAddrOffset = 40;
+    gIfoState.mVobStiNs = 1;
+    CellRig::Set({{31, 1}, {32, 0}, {19, 900}, {3, 1}});
     StreamRig::Ctx(0).ulCellKind = VRM_SMM_VOB_MOVIE;
     StreamRig::Ctx(0).ucProgram = 1;
     StreamRig::Ctx(0).ullCurTime = 45000;
@@ -299,6 +305,7 @@ TEST(VrmTrickEntry, ABackwardStepUnderASecondIntoTheProgramStaysInItsFirstCell) 
     EXPECT_EQ(VRM_SPM_GetParam(45), 1u);
     EXPECT_EQ(VRM_SPM_GetParam(48), 0u);
     EXPECT_EQ(VRM_SPM_GetParam(3), 2u);  // the time search's cell, no step to another
+    gIfoState.mVobStiNs = 0;
 }
 
 TEST(VrmTrickEntry, AStillRestartsAsAStillTrickPlayAtOnce) {
