@@ -199,14 +199,6 @@ protected:
         return from < host_.size() ? std::vector<HostEvent>(host_.begin() + static_cast<long>(from), host_.end())
                                    : std::vector<HostEvent>{};
     }
-    // The host's events of these types since `from`, in order.
-    std::vector<HostEvent> HostEventsOf(const std::vector<u32>& types, size_t from = 0) const {
-        std::vector<HostEvent> out;
-        for (const HostEvent& e : HostEvents(from))
-            for (u32 t : types)
-                if (e.type == t) out.push_back(e);
-        return out;
-    }
     bool WaitForHostEvent(const HostEvent& wanted, size_t from = 0, u32 msec = 60000) const {
         return WaitUntil(
             [&] {
