@@ -56,8 +56,8 @@ TEST_F(EventContext, FromCellToCellEachEventNamesThePlayOfItsClip) {
             ++play;
             ASSERT_EQ(context, plays[play].context) << "record " << timed << " skips a play";
         }
-        EXPECT_TRUE(Within(e, plays[play])) << "record " << timed << " at " << u64{e.pts} * 2
-                                             << " names play " << play + 1;
+        EXPECT_TRUE(Within(e, plays[play]))
+            << "record " << timed << " at " << u64{e.pts} * 2 << " names play " << play + 1;
         ++timed;
     }
     EXPECT_EQ(play, plays.size() - 1) << "the last play's pictures have their records";
