@@ -40,7 +40,10 @@ TEST_F(EventContext, FromCellToCellEachEventNamesThePlayOfItsClip) {
     ASSERT_EQ(plays.size(), 3u);
     std::vector<uintptr_t> each;
     for (const Play& p : plays) each.push_back(p.context);
-    // One decode done and one presentation start per play, in play order.
+    // One begin and end of stream, decode done and presentation start per
+    // play, in play order.
+    EXPECT_EQ(ContextsOf(PE_EVENT_BEG_OF_STREAM), each);
+    EXPECT_EQ(ContextsOf(PE_EVENT_END_OF_STREAM), each);
     EXPECT_EQ(ContextsOf(PE_EVENT_DECODE_DONE), each);
     EXPECT_EQ(ContextsOf(PE_EVENT_PRES_START), each);
 
