@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -48,15 +49,32 @@ protected:
             playlist_->addItem(std::string("file://") + kStick + "/" + name, TypeOf(name));
         }
     }
+    // A longer H.264 and AAC clip than the fixtures', made with ffmpeg, for
+    // what must not run into the end of the item.
+    void AddLong(const std::string& name, int seconds) {
+        const std::string stick = env_.Path(kStick);
+        std::filesystem::create_directories(stick);
+        const std::string d = std::to_string(seconds);
+        const std::string command = "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=" + d +
+                                    " -f lavfi -i sine=frequency=440:duration=" + d +
+                                    " -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -c:a aac -movflags +faststart '" +
+                                    stick + "/" + name + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << "ffmpeg (scripts/deps.sh) made no " << name;
+        playlist_->addItem(std::string("file://") + kStick + "/" + name, STREAMING_MEDIA_MP4);
+    }
     // Full power, then the navigation of the playlist.
     ::testing::AssertionResult Start() {
         if (!env_.PowerUp()) return ::testing::AssertionFailure() << "no full power";
         return Navigate(MEDIA_FORMAT_STREAM_VIDEO, &*playlist_);
     }
-    ::testing::AssertionResult Play() {
-        if (Command(ZEBU_COMMAND_PLAY) != 0) return ::testing::AssertionFailure() << "play refused";
-        return Await({USR_EVENT_PLAYING, 0, 0});
+    // The command given, then its status event awaited from that moment on.
+    ::testing::AssertionResult Answered(u32 command, u32 parameter, const scenario::Event& wanted) {
+        const size_t from = EventCount();
+        if (Command(command, parameter) != 0) return ::testing::AssertionFailure() << "command " << command << " refused";
+        return Await(wanted, from);
     }
+    // Play, and the first picture's status 2.
+    ::testing::AssertionResult Play() { return Answered(ZEBU_COMMAND_PLAY, 0, {USR_EVENT_PLAYING, 0, 0}); }
     // The event, from `from` on, within the clock's `msec`.
     ::testing::AssertionResult Await(const scenario::Event& wanted, size_t from = 0, u32 msec = 60000) {
         if (WaitForEvent(wanted, from, msec)) return ::testing::AssertionSuccess();
