@@ -73,8 +73,17 @@ protected:
         if (Command(command, parameter) != 0) return ::testing::AssertionFailure() << "command " << command << " refused";
         return Await(wanted, from);
     }
-    // Play, and the first picture's status 2.
-    ::testing::AssertionResult Play() { return Answered(ZEBU_COMMAND_PLAY, 0, {USR_EVENT_PLAYING, 0, 0}); }
+    // Play from the stopped state: the rate report's status 2, then the first picture's.
+    ::testing::AssertionResult Play() {
+        const size_t from = EventCount();
+        if (Command(ZEBU_COMMAND_PLAY) != 0) return ::testing::AssertionFailure() << "play refused";
+        if (WaitFor([&] { return EventsOf({USR_EVENT_PLAYING}, from).size() >= 2; }, 60000))
+            return ::testing::AssertionSuccess();
+        ::testing::AssertionResult failure = ::testing::AssertionFailure();
+        failure << "no first picture; events:";
+        for (const scenario::Event& e : Events(from)) failure << " " << e;
+        return failure;
+    }
     // The event, from `from` on, within the clock's `msec`.
     ::testing::AssertionResult Await(const scenario::Event& wanted, size_t from = 0, u32 msec = 60000) {
         if (WaitForEvent(wanted, from, msec)) return ::testing::AssertionSuccess();
