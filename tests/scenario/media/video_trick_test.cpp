@@ -69,3 +69,22 @@ TEST_F(VideoTrick, WithoutTrickCapabilityFastPlayIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Backward play that reaches the start of the item plays it again from its
+// start at normal speed, with status 2.
+TEST_F(VideoTrick, BackwardToTheStartRestartsTheItem) {
+    AddLong("long.mp4", 20);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Play());
+    ASSERT_TRUE(WaitFor([&] { return Query(NAVGET_PLAY_TIME, 0) >= 2; }));
+    ASSERT_TRUE(Answered(ZEBU_COMMAND_BWD_PLAY, 4000, {USR_EVENT_FAST_BACKWARD, 4000, 0}));
+    const size_t from = EventCount();
+    ASSERT_TRUE(Await({USR_EVENT_PLAYING, 0, 0}, from, 40000));
+    EXPECT_EQ(Query(NAVGET_PLAY_RATE), 1000u);
+    EXPECT_EQ(Query(NAVGET_CURRENT_CHAPTER), 1u);
+    EXPECT_EQ(EventsOf({USR_EVENT_STOPPED}, from), std::vector<Event>{});
+}
+
+}  // namespace
