@@ -55,3 +55,24 @@ TEST_F(VideoResume, AnotherItemForgetsTheStoppedPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stopped position outlives the navigation: a later navigation that
+// plays the same location resumes it.
+TEST_F(VideoResume, ALaterNavigationResumesTheStoppedItem) {
+    AddLong("long.mp4", 20);
+    playlist_->addItem(std::string("file://") + video_scenario::kStick + "/long.mp4", STREAMING_MEDIA_MP4);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Play());
+    ASSERT_TRUE(WaitFor([&] { return Query(NAVGET_PLAY_TIME, 0) >= 3; }));
+    ASSERT_TRUE(Answered(ZEBU_COMMAND_STOP, 0, {USR_EVENT_STOPPED, 0, 0}));
+    ASSERT_EQ(engine().StopNav(), 0u);
+    ASSERT_TRUE(Navigate(MEDIA_FORMAT_STREAM_VIDEO, &*playlist_));
+    // The jump restarts the reader: its first picture ends the rate change
+    // without a status of its own.
+    ASSERT_TRUE(Answered(ZEBU_COMMAND_PLAY, 0, {USR_EVENT_TIME_SEARCH, 0, 0}));
+    ASSERT_TRUE(WaitFor([&] { return Query(NAVGET_PLAY_TIME, 0) >= 3; }, 3000)) << "not resumed where it stopped";
+}
+
+}  // namespace
