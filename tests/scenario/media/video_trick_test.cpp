@@ -68,10 +68,6 @@ TEST_F(VideoTrick, WithoutTrickCapabilityFastPlayIsRefused) {
     EXPECT_EQ(Query(NAVGET_PLAY_RATE), 2000u);
 }
 
-}  // namespace
-
-namespace {
-
 // Backward play that reaches the start of the item plays it again from its
 // start at normal speed, with status 2.
 TEST_F(VideoTrick, BackwardToTheStartRestartsTheItem) {

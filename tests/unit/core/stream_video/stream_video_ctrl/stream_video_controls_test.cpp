@@ -153,10 +153,6 @@ TEST(StreamVideoControls, QueriesWithoutATaskLeaveTheOutput) {
     EXPECT_EQ(out, 0xDEADu);
 }
 
-}  // namespace
-
-namespace {
-
 // With the queue full the queries write their defaults, or nothing, at once.
 TEST(StreamVideoControls, QueriesAgainstAFullQueue) {
     LogCapture log;
