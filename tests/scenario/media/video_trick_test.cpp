@@ -31,6 +31,10 @@ TEST_F(VideoTrick, LaddersSlowBackwardAndStep) {
     const Row rows[] = {
         {ZEBU_COMMAND_FWD_PLAY, 2000, {USR_EVENT_FAST_FORWARD, 2000, 0}, false},
         {ZEBU_COMMAND_FWD_PLAY, 4000, {USR_EVENT_FAST_FORWARD, 4000, 0}, true},
+        // Pause during fast play restarts the reader paused; normal play then resumes in place.
+        {ZEBU_COMMAND_PAUSE_ON, 0, {USR_EVENT_PAUSED, 0, 0}, true},
+        {ZEBU_COMMAND_PAUSE_OFF, 0, {USR_EVENT_PLAYING, 0, 0}, false},
+        {ZEBU_COMMAND_FWD_PLAY, 8000, {USR_EVENT_FAST_FORWARD, 8000, 0}, true},
         {ZEBU_COMMAND_PAUSE_OFF, 0, {USR_EVENT_PLAYING, 0, 0}, true},
         {ZEBU_COMMAND_FWD_PLAY, 500, {USR_EVENT_SLOW_FORWARD, 500, 0}, false},
         {ZEBU_COMMAND_PAUSE_OFF, 0, {USR_EVENT_PLAYING, 0, 0}, false},
