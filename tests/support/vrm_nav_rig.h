@@ -9,8 +9,8 @@
 // and stream-control calls are watched (nav_engine_calls.h: they reach the
 // engine). Runs on the test's clock, the virtual one unless it is real.
 //
-//   class Plays : public vrmnav::VrmNavRig {};
-//   TEST_F(Plays, X) {
+//   class MyPlays : public vrmnav::VrmNavRig {};
+//   TEST_F(MyPlays, X) {
 //       Send(VRM_MSG_PG_SET_PLAY);
 //       ASSERT_TRUE(WaitForState(VRM_SMM_STATE_STOP, 120000));
 //       EXPECT_EQ(Plays().front().startSector, 0u);
@@ -43,9 +43,6 @@
 #include "fixtures/dvdvr_layout.h"
 #include "oracles/ffprobe_media.h"
 #include "oracles/outside_programs.h"
-#include "pe/pe_consumer/cPEConsumer.h"
-#include "pe/pe_istreamctrl/pe_strm_handlers.h"
-#include "recorders/os_leak_check.h"
 #include "rigs/virtual_loader.h"
 #include "rigs/vr_play_rig.h"
 #include "runtime/temp_root.h"
@@ -97,6 +94,10 @@ class VrmNavRig : public ::testing::Test {
 protected:
     // What a test may change in its constructor, before SetUp.
     std::string disc_ = "ntsc";
+    // A disc of the test's own (an image or a tree, made in its constructor,
+    // e.g. below Scratch()) in place of disc_'s image; disc_ still names the
+    // description file, so the test's disc keeps disc_'s VRO files.
+    std::string discPath_;
     sd::Pacing pacing_ = sd::Pacing::Paced;
     u32 stillAudio_ = 0;   // system parameter 15: the stills' own audio
     u32 erasedCells_ = 1;  // system parameter 34: temporarily erased cells play
@@ -106,7 +107,8 @@ protected:
         ASSERT_NO_THROW(layout_ = dvdvr_layout::Read(disc_));
         DriveReset();
         DriveSetTimings(0, 0, 0);
-        ASSERT_EQ(DriveInsertDisc(dvdvr_layout::Iso(disc_).c_str()), DRIVE_OK) << disc_;
+        const std::string disc = discPath_.empty() ? dvdvr_layout::Iso(disc_) : discPath_;
+        ASSERT_EQ(DriveInsertDisc(disc.c_str()), DRIVE_OK) << disc;
         ASSERT_NO_FATAL_FAILURE(drtest::StartLoader(drive_));
         engine_.emplace(pacing_);
         ASSERT_TRUE(engine_->Create(&VrmNavRig::OnEngineEvent, this, kVrmPeEventMask));
@@ -343,44 +345,10 @@ private:
     static u32 OnEngineEvent(void* self, u64 event, void* data) {
         auto* rig = static_cast<VrmNavRig*>(self);
         if (data) {
-            EngineEvent seen{event};
-            switch (event) {
-                case PE_EVENT_BEG_OF_STREAM: {
-                    const auto* b = static_cast<const tagPE_CONSUMER_EVENT_BOS*>(data);
-                    seen.input = b->input;
-                    seen.context = b->context;
-                    break;
-                }
-                case PE_EVENT_END_OF_STREAM:
-                case PE_EVENT_ASYNC_PREFILL: {
-                    const auto* s = static_cast<const tagPE_CONSUMER_EVENT_STREAM*>(data);
-                    seen.input = s->input;
-                    seen.context = s->context;
-                    break;
-                }
-                case PE_EVENT_DECODE_DONE: {
-                    const auto* d = static_cast<const tagPE_CONSUMER_EVENT_DECODE_DONE*>(data);
-                    seen.input = d->input;
-                    seen.context = d->context;
-                    break;
-                }
-                case PE_EVENT_PRES_START: {
-                    const auto* p = static_cast<const tagPE_CONSUMER_EVENT_PRES_START*>(data);
-                    seen.input = p->input;
-                    seen.context = p->context;
-                    break;
-                }
-                case PE_EVENT_PTS: {
-                    const auto* r = static_cast<const tagPE_ISTREAMCTRL_PTS_RECORD*>(data);
-                    seen.context = r->context;
-                    seen.pts = r->pts;
-                    break;
-                }
-                default:
-                    break;
-            }
+            const vrplay::EventNames names = vrplay::NamesOf(event, data);
+            const u32 pts = event == PE_EVENT_PTS ? names.value : 0;
             std::lock_guard lock(rig->m_);
-            rig->engineEvents_.push_back(seen);
+            rig->engineEvents_.push_back({event, names.input, names.context, pts});
         }
         // Between two navigators nobody listens.
         return rig->started_ ? pbmHandlePeEvent(rig->pe_, event, data) : 0;

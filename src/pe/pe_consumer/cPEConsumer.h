@@ -393,8 +393,9 @@ public:
     void SetPlayRate(const _tagPE_ISTREAMCTRL_PLAYRATE& rate);
 
     // The context of the clip presenting now, for the engine's per-picture
-    // record (null before any clip).
-    void* PresentingClipContext() { return EventClipContext_(false); }
+    // record (null before any clip): while the next clip is queued behind
+    // it, the one before the last announced, as decode done names it.
+    void* PresentingClipContext() { return EventClipContext_(true); }
 
 private:
     // Registered with the platform playback: posts {0, block} to the block's queue.

@@ -41,42 +41,61 @@ struct Seen {
     u32 value = 0;        // presentation starts: the decoder's time of it (45 kHz)
 };
 
+// What an engine event names: its input, the play context of its clip or
+// stream, and its time (a presentation start's or decode done's word, a
+// vsync record's presentation time); 0 and null where it has none.
+struct EventNames {
+    u32 input = 0;
+    void* context = nullptr;
+    u32 value = 0;
+};
+inline EventNames NamesOf(u64 event, const void* data) {
+    switch (event) {
+        case PE_EVENT_BEG_OF_STREAM: {
+            const auto* b = static_cast<const tagPE_CONSUMER_EVENT_BOS*>(data);
+            return {b->input, b->context};
+        }
+        case PE_EVENT_END_OF_STREAM:
+        case PE_EVENT_ASYNC_PREFILL: {
+            const auto* s = static_cast<const tagPE_CONSUMER_EVENT_STREAM*>(data);
+            return {s->input, s->context};
+        }
+        case PE_EVENT_DECODE_DONE: {
+            const auto* d = static_cast<const tagPE_CONSUMER_EVENT_DECODE_DONE*>(data);
+            return {d->input, d->context, d->value};
+        }
+        case PE_EVENT_PRES_START:
+        case PE_EVENT_PRES_START_REPEAT: {
+            const auto* p = static_cast<const tagPE_CONSUMER_EVENT_PRES_START*>(data);
+            return {p->input, p->context, p->value};
+        }
+        case PE_EVENT_PTS: {
+            const auto* r = static_cast<const tagPE_ISTREAMCTRL_PTS_RECORD*>(data);
+            return {0, r->context, r->pts};
+        }
+        default:
+            return {};
+    }
+}
+
 class Listener {
 public:
     static u32 OnEvent(void* context, u64 event, void* data) {
         auto* self = static_cast<Listener*>(context);
         Seen seen{event, 0, {}, 0};
-        switch (event) {
-            case PE_EVENT_RDI_PACK: {
-                const auto* pack = static_cast<const tagPE_CONSUMER_EVENT_RDI_PACK*>(data);
-                seen.input = pack->input;
-                // The packet runs to the end of its pack: its length word says how far.
-                const std::size_t bytes = 6 + (std::size_t{pack->rdi[4]} << 8 | pack->rdi[5]);
-                seen.rdi.assign(pack->rdi, pack->rdi + bytes);
-                bdvd_decode_status status{};
-                if (bdvd_decode* decoder = WexaDecode.load();
-                    decoder && bdvd_decode_get_status(decoder, &status) == bdvd_ok)
-                    seen.videoClock = status.video_pts << 1 | (status.video_pts & 1);
-                break;
-            }
-            case PE_EVENT_BEG_OF_STREAM:
-                seen.input = static_cast<const tagPE_CONSUMER_EVENT_BOS*>(data)->input;
-                break;
-            case PE_EVENT_END_OF_STREAM:
-                seen.input = static_cast<const tagPE_CONSUMER_EVENT_STREAM*>(data)->input;
-                break;
-            case PE_EVENT_DECODE_DONE:
-                seen.input = static_cast<const tagPE_CONSUMER_EVENT_DECODE_DONE*>(data)->input;
-                break;
-            case PE_EVENT_PRES_START:
-            case PE_EVENT_PRES_START_REPEAT: {
-                const auto* start = static_cast<const tagPE_CONSUMER_EVENT_PRES_START*>(data);
-                seen.input = start->input;
-                seen.value = start->value;
-                break;
-            }
-            default:
-                break;
+        if (event == PE_EVENT_RDI_PACK) {
+            const auto* pack = static_cast<const tagPE_CONSUMER_EVENT_RDI_PACK*>(data);
+            seen.input = pack->input;
+            // The packet runs to the end of its pack: its length word says how far.
+            const std::size_t bytes = 6 + (std::size_t{pack->rdi[4]} << 8 | pack->rdi[5]);
+            seen.rdi.assign(pack->rdi, pack->rdi + bytes);
+            bdvd_decode_status status{};
+            if (bdvd_decode* decoder = WexaDecode.load(); decoder && bdvd_decode_get_status(decoder, &status) == bdvd_ok)
+                seen.videoClock = status.video_pts << 1 | (status.video_pts & 1);
+        } else {
+            const EventNames names = NamesOf(event, data);
+            seen.input = names.input;
+            if (event == PE_EVENT_PRES_START || event == PE_EVENT_PRES_START_REPEAT) seen.value = names.value;
         }
         {
             std::lock_guard lock(self->lock_);
