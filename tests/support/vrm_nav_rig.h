@@ -196,16 +196,9 @@ protected:
 
     std::vector<HostEvent> HostEvents(size_t from = 0) const {
         std::lock_guard lock(m_);
-        return from < host_.size() ? std::vector<HostEvent>(host_.begin() + static_cast<long>(from), host_.end())
-                                   : std::vector<HostEvent>{};
-    }
-    // The host's events of these types since `from`, in order.
-    std::vector<HostEvent> HostEventsOf(const std::vector<u32>& types, size_t from = 0) const {
-        std::vector<HostEvent> out;
-        for (const HostEvent& e : HostEvents(from))
-            for (u32 t : types)
-                if (e.type == t) out.push_back(e);
-        return out;
+        return from < host_.size()
+                   ? std::vector<HostEvent>(host_.begin() + static_cast<long>(from), host_.end())
+                   : std::vector<HostEvent>{};
     }
     bool WaitForHostEvent(const HostEvent& wanted, size_t from = 0, u32 msec = 60000) const {
         return WaitUntil(
@@ -303,10 +296,17 @@ protected:
         }
         std::vector<i64> FrameTimes(const std::string& id) const { return Times(frames, id); }
         std::vector<i64> PesTimes(const std::string& id) const { return Times(pes, id); }
-        u64 FrameCount(const std::string& id) const {
-            for (const ffmedia::Fields& st : streams)
-                if (st.at("id") == id) return ffmedia::PacketCount(frames, st);
-            return 0;
+        // For each of the stream's frames in order: whether ffprobe marks it
+        // a key frame (an I picture of MPEG video).
+        std::vector<bool> FrameKeys(const std::string& id) const {
+            std::vector<bool> out;
+            for (const ffmedia::Fields& st : streams) {
+                if (st.at("id") != id) continue;
+                for (const ffmedia::Fields& p : frames)
+                    if (p.at("stream_index") == st.at("index"))
+                        out.push_back(p.at("flags").find('K') != std::string::npos);
+            }
+            return out;
         }
     };
     Probed ProbeVro(const std::string& file, u64 first, u64 last) const {
@@ -319,9 +319,9 @@ protected:
         std::ofstream(cut, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         const auto packets = [&](const char* flag) {
-            return ffmedia::Compact(outside::Run(std::string("ffprobe -v error -fflags ") + flag +
-                                                 " -show_entries packet=stream_index,pts,dts -of compact=p=0 '" +
-                                                 cut + "'"));
+            return ffmedia::Compact(outside::Run(
+                std::string("ffprobe -v error -fflags ") + flag +
+                " -show_entries packet=stream_index,pts,dts,flags -of compact=p=0 '" + cut + "'"));
         };
         return {ffmedia::ProbeStreams(cut), packets("+nofillin"), packets("+noparse")};
     }

@@ -40,7 +40,10 @@ TEST_F(EventContext, FromCellToCellEachEventNamesThePlayOfItsClip) {
     ASSERT_EQ(plays.size(), 3u);
     std::vector<uintptr_t> each;
     for (const Play& p : plays) each.push_back(p.context);
-    // One decode done and one presentation start per play, in play order.
+    // One begin and end of stream, decode done and presentation start per
+    // play, in play order.
+    EXPECT_EQ(ContextsOf(PE_EVENT_BEG_OF_STREAM), each);
+    EXPECT_EQ(ContextsOf(PE_EVENT_END_OF_STREAM), each);
     EXPECT_EQ(ContextsOf(PE_EVENT_DECODE_DONE), each);
     EXPECT_EQ(ContextsOf(PE_EVENT_PRES_START), each);
 
@@ -56,8 +59,8 @@ TEST_F(EventContext, FromCellToCellEachEventNamesThePlayOfItsClip) {
             ++play;
             ASSERT_EQ(context, plays[play].context) << "record " << timed << " skips a play";
         }
-        EXPECT_TRUE(Within(e, plays[play])) << "record " << timed << " at " << u64{e.pts} * 2
-                                             << " names play " << play + 1;
+        EXPECT_TRUE(Within(e, plays[play]))
+            << "record " << timed << " at " << u64{e.pts} * 2 << " names play " << play + 1;
         ++timed;
     }
     EXPECT_EQ(play, plays.size() - 1) << "the last play's pictures have their records";

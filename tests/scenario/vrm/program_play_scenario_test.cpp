@@ -60,7 +60,8 @@ protected:
     // The ffprobe id of a VOB's first audio stream (the one a play starts with).
     std::string FirstAudioId(u32 vob) const {
         for (const auto& a : layout_.audio)
-            if (a.vob == vob && a.number == 0) return a.coding == 0 ? "0x80" : a.coding == 2 ? "0x1c0" : "0xa0";
+            if (a.vob == vob && a.number == 0)
+                return a.coding == 0 ? "0x80" : a.coding == 2 ? "0x1c0" : "0xa0";
         return "";
     }
 };
@@ -109,10 +110,11 @@ TEST_P(WholePlays, EveryCellIsReadAsSearchedAndFeedsWhatFfprobeFinds) {
 
     // What the stand-in decoder was fed equals what ffprobe finds in the
     // same sectors, play after play: every audio PES time of the stream
-    // played, every picture, and the times of those whose PES gave one.
+    // played, every picture in order (its I pictures where ffprobe has key
+    // frames), and the times of those whose PES gave one.
     std::vector<AudioTimes> audio;
     std::vector<i64> pictures;
-    u64 pictureCount = 0;
+    std::vector<bool> keys;
     for (size_t i = 0; i < plays.size(); ++i) {
         const Probed probed = ProbeVro("VR_MOVIE.VRO", plays[i].startSector, plays[i].sectorExtent);
         const std::string id = FirstAudioId(vobs[i]);
@@ -120,21 +122,26 @@ TEST_P(WholePlays, EveryCellIsReadAsSearchedAndFeedsWhatFfprobeFinds) {
         ASSERT_FALSE(audio.back().times.empty()) << "cell " << i + 1;
         const std::vector<i64> v = probed.FrameTimes("0x1e0");
         pictures.insert(pictures.end(), v.begin(), v.end());
-        pictureCount += probed.FrameCount("0x1e0");
+        const std::vector<bool> k = probed.FrameKeys("0x1e0");
+        keys.insert(keys.end(), k.begin(), k.end());
     }
     const sd::DecoderRecord d = sd::Decoder(1);
     EXPECT_EQ(FedAsProbed(d.audio_feed.pes_pts, audio), "");
     std::vector<i64> timedPictures;
-    for (const sd::UnitRecord& u : d.video_feed.units)
+    std::vector<bool> fedKeys;
+    for (const sd::UnitRecord& u : d.video_feed.units) {
         if (u.pts_from_pes) timedPictures.push_back(static_cast<i64>(u.pts));
-    EXPECT_EQ(d.video_feed.units.size(), pictureCount);
+        fedKeys.push_back(u.picture == 1);
+    }
+    EXPECT_EQ(fedKeys.size(), keys.size()) << "pictures";
+    EXPECT_EQ(fedKeys, keys) << "I pictures where ffprobe has its key frames";
     EXPECT_EQ(timedPictures, pictures);
 
     // Presentation started, stopped, end of play; the play ends in STOP
     // with the resume information marked as ended.
-    EXPECT_EQ(NavigatorEvents(), (std::vector<HostEvent>{{USR_EVENT_PLAYING, 0},
-                                                         {USR_EVENT_STOPPED, 0},
-                                                         {USR_EVENT_SPLASH_SCREEN, 1}}));
+    EXPECT_EQ(NavigatorEvents(),
+              (std::vector<HostEvent>{
+                  {USR_EVENT_PLAYING, 0}, {USR_EVENT_STOPPED, 0}, {USR_EVENT_SPLASH_SCREEN, 1}}));
     EXPECT_EQ(gsSmmHandle.sResume.ulEndFlag, 1u);
 }
 

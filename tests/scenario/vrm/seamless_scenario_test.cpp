@@ -73,7 +73,8 @@ protected:
                     {static_cast<u8>(u.firstRef), static_cast<u8>(u.fields), static_cast<u16>(u.sectors)});
             for (const dvdvr_layout::TimeEntry& t : layout_.timeEntries)
                 if (t.vob == n)
-                    v.timeEntries.push_back({static_cast<u16>(t.vobu), static_cast<u8>(t.difference), t.address});
+                    v.timeEntries.push_back(
+                        {static_cast<u16>(t.vobu), static_cast<u8>(t.difference), t.address});
             if (n == 2) {
                 v.type = 0x0080;
                 v.extra[0] = firstScr_;
@@ -163,13 +164,9 @@ protected:
     u32 firstScr_ = 0, lastScr_ = 0;
 };
 
-TEST_F(SeamlessJoin, AllProgramsContinueFromVob1IntoVob2) {
-    PlayAcrossTheJoin(VRM_MSG_PG_SET_PLAY, 0, true);
-}
+TEST_F(SeamlessJoin, AllProgramsContinueFromVob1IntoVob2) { PlayAcrossTheJoin(VRM_MSG_PG_SET_PLAY, 0, true); }
 
-TEST_F(SeamlessJoin, APlaylistContinuesWhereItsCellsMeet) {
-    PlayAcrossTheJoin(VRM_MSG_PL_PLAY, 1, true);
-}
+TEST_F(SeamlessJoin, APlaylistContinuesWhereItsCellsMeet) { PlayAcrossTheJoin(VRM_MSG_PL_PLAY, 1, true); }
 
 TEST_F(SeamlessJoin, APlaylistWhoseCellsDoNotMeetStartsItsSecondCellAfresh) {
     PlayAcrossTheJoin(VRM_MSG_PL_PLAY, 2, false);

@@ -22,14 +22,16 @@ struct SearchPlay {
     u32 kind;  // 0 program, 1 playlist
     u8 number;
     Search search;
-    u16 index;       // entry point or bookmark
-    u8 time[4];      // hours, minutes, seconds, frames
+    u16 index;        // entry point or bookmark
+    u8 time[4];       // hours, minutes, seconds, frames
     u16 landsInCell;  // from the disc's description
 };
 void PrintTo(const SearchPlay& s, std::ostream* os) { *os << s.name; }
 
 // The time as the host's operation carries it: its four bytes in a2.
-u32 TimeWord(const u8 time[4]) { return time[0] | time[1] << 8 | time[2] << 16 | static_cast<u32>(time[3]) << 24; }
+u32 TimeWord(const u8 time[4]) {
+    return time[0] | time[1] << 8 | time[2] << 16 | static_cast<u32>(time[3]) << 24;
+}
 
 class SearchPlays : public vrmnav::VrmNavRig, public ::testing::WithParamInterface<SearchPlay> {};
 

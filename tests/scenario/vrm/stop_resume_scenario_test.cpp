@@ -48,8 +48,8 @@ struct StopAt {
     const char* name;
     u32 message;
     u8 number;
-    size_t play;  // the play (cell) it stops in, from 0
-    u64 seconds;  // into that play
+    size_t play;   // the play (cell) it stops in, from 0
+    u64 seconds;   // into that play
     u32 position;  // the resume information's: byte 0 playlist, byte 1 program
 };
 void PrintTo(const StopAt& s, std::ostream* os) { *os << s.name; }
@@ -115,11 +115,10 @@ TEST_F(StopResume, StopTwiceGoesToInitAndTellsTheHostEachTime) {
     ASSERT_NO_FATAL_FAILURE(StopAndWait(VRM_SMM_STATE_INIT));
     ASSERT_TRUE(WaitFor([&] { return NavigatorEvents(from).size() >= 4; }));
     // {31, 1} {8, 0}, then {31, 1} {9, 0}.
-    EXPECT_EQ(NavigatorEvents(from),
-              (std::vector<HostEvent>{{USR_EVENT_SPLASH_SCREEN, 1},
-                                      {USR_EVENT_STOPPED, 0},
-                                      {USR_EVENT_SPLASH_SCREEN, 1},
-                                      {USR_EVENT_STOPPED, 1}}));
+    EXPECT_EQ(NavigatorEvents(from), (std::vector<HostEvent>{{USR_EVENT_SPLASH_SCREEN, 1},
+                                                             {USR_EVENT_STOPPED, 0},
+                                                             {USR_EVENT_SPLASH_SCREEN, 1},
+                                                             {USR_EVENT_STOPPED, 1}}));
     EXPECT_EQ(Plays().size(), plays) << "nothing more is read";
     EXPECT_TRUE(WaitFor([] { return PoolFull(); }));
 }

@@ -90,7 +90,8 @@ public:
             const std::size_t bytes = 6 + (std::size_t{pack->rdi[4]} << 8 | pack->rdi[5]);
             seen.rdi.assign(pack->rdi, pack->rdi + bytes);
             bdvd_decode_status status{};
-            if (bdvd_decode* decoder = WexaDecode.load(); decoder && bdvd_decode_get_status(decoder, &status) == bdvd_ok)
+            if (bdvd_decode* decoder = WexaDecode.load();
+                decoder && bdvd_decode_get_status(decoder, &status) == bdvd_ok)
                 seen.videoClock = status.video_pts << 1 | (status.video_pts & 1);
         } else {
             const EventNames names = NamesOf(event, data);
