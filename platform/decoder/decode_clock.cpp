@@ -132,6 +132,12 @@ struct Stepper {
         return d.read_tick + kFreeReachUs;
     }
 
+    // The last picture has stood for longer than two of its periods: no
+    // picture follows it now (the next still's may wait behind it).
+    bool Standing(const Track& v) const {
+        return v.presented_any && now > v.last_tick + 2 * std::max<u64>(v.last_duration, kDefaultPictureUs);
+    }
+
     // The report's second time: the presentation time of audio taken from
     // the second input, which times a still with audio.
     u32 SecondTime() const {
@@ -180,7 +186,7 @@ struct Stepper {
             }
             if (t.video() || !d.video.selected) {
                 raise(bdvd_decode_event_pts, pts, 0, {pts, SecondTime(), Stc(d, now)});
-            } else if (SecondInputAudio(d) && d.video.presented_any && d.video.pending.empty()) {
+            } else if (SecondInputAudio(d) && Standing(d.video)) {
                 // A picture that stands (a still) still has its time moved on
                 // by the audio played with it, as a vsync would report it.
                 const u32 picture = d.video.last_pts45;

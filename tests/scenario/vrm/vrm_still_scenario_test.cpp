@@ -1,8 +1,14 @@
-// Stills on the PAL fixture disc (still time 5 s), played by the whole
+// Stills on the PAL fixture discs (still time 5 s), played by the whole
 // navigator on the virtual clock: a still without audio stands for the still
 // time from its picture on, a pause keeps what is left of it and the pause's
-// end gives it back, and a still off ends it at once.
+// end gives it back, and a still off ends it at once; a still with audio
+// reads its picture and its audio (from VR_STILL.VRO or VR_AUDIO.VRO, as the
+// audio preference says) into the two inputs, starts when both are
+// prefilled and is timed by its audio; temporarily erased stills are passed
+// over unless erased cells play.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "vrm_nav_rig.h"
 
@@ -10,6 +16,7 @@ namespace {
 
 using vrmnav::EngineEvent;
 using vrmnav::HostEvent;
+namespace sd = standin::decode;
 
 constexpr u64 kSecond = 1000000;  // OS ticks
 constexpr u64 kStillTime = 5 * kSecond;
@@ -97,5 +104,143 @@ TEST_F(StillPlays, StillOffMovesOnAtOnce) {
     // The still's five seconds count whole once it is left.
     EXPECT_GE(PlayTime(), 5u * 90000);
 }
+
+// Program 1: still 1 (no audio), still 2 (its own audio), then a movie
+// cell: each kind of cell sets up its streams again before it plays.
+TEST_F(StillPlays, StreamsAreSetUpAgainBetweenStillAndMovieCells) {
+    // The engine's stream additions in order: a video or an audio stream,
+    // and the input an audio stream goes to.
+    const auto added = [] {
+        std::vector<std::string> out;
+        for (const navcalls::Call& c : navcalls::Calls()) {
+            if (c.name == "PEiStreamCtrlDemuxAddVideoPS") out.push_back("video");
+            if (c.name == "PEiStreamCtrlDemuxAddAudioPS")
+                out.push_back("audio " + std::to_string(c.args.at(2)));
+        }
+        return out;
+    };
+    Send(VRM_MSG_PG_PLAY, 1);
+    ASSERT_NE(PictureOf(0), 0u);
+    ASSERT_TRUE(WaitFor([&] {
+        const auto a = added();
+        return std::find(a.begin(), a.end(), "audio 0") != a.end();
+    }));
+    // Still 1 has no audio; still 2's goes to the second input; the movie's
+    // video again and its audio to the main input.
+    EXPECT_EQ(added(), (std::vector<std::string>{"video", "video", "audio 1", "video", "audio 0"}));
+}
+
+// Program 1's bookmark 2 is still 4, a still with its own audio (3 s) and
+// additional audio (unit 2 of audio group 1, 2 s): the preference chooses.
+struct StillAudio {
+    const char* name;
+    u32 preference;  // system parameter 15
+    u64 playType;    // 2 its own audio, 3 additional audio
+    const char* file;
+    u64 seconds;
+};
+void PrintTo(const StillAudio& c, std::ostream* os) { *os << c.name; }
+
+class StillAudioPlays : public StillPlays, public ::testing::WithParamInterface<StillAudio> {
+protected:
+    StillAudioPlays() { stillAudio_ = GetParam().preference; }
+};
+
+TEST_P(StillAudioPlays, BothInputsAreReadAndTheStillIsTimedByItsAudio) {
+    const StillAudio& c = GetParam();
+    const dvdvr_layout::Still& still = layout_.stills.at(3);
+    const dvdvr_layout::Unit& unit = layout_.units.at(1);
+    Send(VRM_MSG_PG_BM_PLAY, 1, 2);
+    const u64 first = PictureOf(0);
+    ASSERT_NE(first, 0u);
+    const std::vector<vrmnav::Play> plays = Plays();
+    ASSERT_GE(plays.size(), 2u);
+    // The picture into the main input, the audio into the second, both
+    // for context 0; the audio from the still audio offset (625/50: 93600).
+    EXPECT_EQ(plays[0].stream, 0u);
+    EXPECT_EQ(plays[0].playType, c.playType);
+    EXPECT_EQ(plays[0].startSector, still.videoSector);
+    EXPECT_EQ(plays[0].sectorExtent, still.videoSectors);
+    EXPECT_EQ(plays[1].stream, 1u);
+    EXPECT_EQ(plays[1].playType, c.playType);
+    EXPECT_EQ(plays[1].context, plays[0].context);
+    EXPECT_EQ(plays[1].startTime, 93600u);
+    EXPECT_EQ(plays[1].endTime, 93600u + c.seconds * 90000);
+    if (std::string(c.file) == "VR_STILL.VRO") {
+        EXPECT_EQ(plays[1].startSector, still.videoSector + still.videoSectors);
+        EXPECT_EQ(plays[1].sectorExtent, still.audioSectors);
+    } else {
+        EXPECT_EQ(plays[1].startSector, unit.sector);
+        EXPECT_EQ(plays[1].sectorExtent, unit.sectors);
+    }
+    // Both inputs were prefilled before the picture was shown.
+    std::vector<u32> prefilled;
+    for (const EngineEvent& e : EngineEvents()) {
+        if (e.event == PE_EVENT_PRES_START) break;
+        if (e.event == PE_EVENT_ASYNC_PREFILL && reinterpret_cast<uintptr_t>(e.context) == Context(0))
+            prefilled.push_back(e.input);
+    }
+    std::sort(prefilled.begin(), prefilled.end());
+    EXPECT_EQ(prefilled, (std::vector<u32>{0, 1}));
+    // While the picture stands, the decoder reports the audio of the
+    // second input with it, moving on as the audio plays: the navigator
+    // times the still by it.
+    OS_TaskDelayMsec(1000);
+    const sd::DecoderRecord d = sd::Decoder(1);
+    ASSERT_FALSE(d.video_feed.presented.empty());
+    const u32 picture = d.video_feed.presented.back();
+    std::vector<u32> second;
+    for (const sd::EventRecord& e : d.events)
+        if (e.event == bdvd_decode_event_pts && e.delivered && e.data1 == picture &&
+            e.report.pts_2 != 0xFFFFFFFFu)
+            second.push_back(e.report.pts_2);
+    ASSERT_GE(second.size(), 10u);
+    EXPECT_TRUE(std::is_sorted(second.begin(), second.end()));
+    EXPECT_GE(second.back() - second.front(), 45000u / 2) << "half a second of audio at least";
+}
+
+INSTANTIATE_TEST_SUITE_P(Preference, StillAudioPlays,
+                         ::testing::Values(StillAudio{"OwnAudio", 0, 2, "VR_STILL.VRO", 3},
+                                           StillAudio{"AdditionalAudio", 1, 3, "VR_AUDIO.VRO", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// pal_erased: one still cell of four stills, the first and the third
+// temporarily erased.
+struct Erased {
+    const char* name;
+    u32 erasedCells;  // system parameter 34
+    std::vector<u32> stills;
+};
+void PrintTo(const Erased& c, std::ostream* os) { *os << c.name; }
+
+class ErasedStills : public StillPlays, public ::testing::WithParamInterface<Erased> {
+protected:
+    ErasedStills() {
+        disc_ = "pal_erased";
+        erasedCells_ = GetParam().erasedCells;
+    }
+};
+
+TEST_P(ErasedStills, AreReadOnlyWhenErasedCellsPlay) {
+    const Erased& c = GetParam();
+    // The still number of each picture the reader was asked for.
+    const auto read = [&] {
+        std::vector<u32> out;
+        for (const vrmnav::Play& p : Plays())
+            for (const dvdvr_layout::Still& s : layout_.stills)
+                if (p.stream == 0 && p.startSector == s.videoSector) out.push_back(s.number);
+        return out;
+    };
+    Send(VRM_MSG_PG_PLAY, 1);
+    ASSERT_NE(PictureOf(0), 0u);
+    // Each still's play is asked for as the one before it begins.
+    ASSERT_TRUE(WaitFor([&] { return read().size() >= c.stills.size(); }));
+    OS_TaskDelayMsec(1000);
+    EXPECT_EQ(read(), c.stills);
+}
+
+INSTANTIATE_TEST_SUITE_P(Disc, ErasedStills,
+                         ::testing::Values(Erased{"Skipped", 0, {2, 4}}, Erased{"Played", 1, {1, 2, 3, 4}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -76,15 +76,28 @@ TEST_F(StreamPlays, DualMonoChoicesReachTheDecodersAudioSettings) {
     }
 }
 
-// The pixels of the sub-picture plane that are not transparent.
-size_t OpaquePixels(const std::string& path) {
+// The pixels of the sub-picture plane that are not transparent: how many,
+// and their bounding box {x0, y0, x1, y1} in thousandths of the plane.
+struct Opaque {
+    size_t count = 0;
+    u32 box[4] = {1000, 1000, 0, 0};
+};
+Opaque OpaquePixels(const std::string& path) {
+    Opaque o;
     if (!standin::graphics::WriteLayerPng(bdvd_dfb_ext_layer_subpicture, 1, path)) {
         ADD_FAILURE() << "no PNG of the sub-picture plane";
-        return 0;
+        return o;
     }
     const pngfile::Rgba png = pngfile::Read(path);
-    return static_cast<size_t>(
-        std::count_if(png.pixels.begin(), png.pixels.end(), [](u32 p) { return (p & 0xFFu) != 0; }));
+    for (u32 y = 0; y < png.height; ++y)
+        for (u32 x = 0; x < png.width; ++x) {
+            if ((png.pixels[static_cast<size_t>(y) * png.width + x] & 0xFFu) == 0) continue;
+            ++o.count;
+            const u32 fx = x * 1000 / png.width, fy = y * 1000 / png.height;
+            o.box[0] = std::min(o.box[0], fx), o.box[1] = std::min(o.box[1], fy);
+            o.box[2] = std::max(o.box[2], fx), o.box[3] = std::max(o.box[3], fy);
+        }
+    return o;
 }
 
 // Program 2's subtitle shows from 1 to 3 s.
@@ -94,13 +107,18 @@ TEST_F(StreamPlays, SubPictureOnShowsTheSubtitleAndOffRemovesIt) {
     Send(VRM_MSG_SUBPIC_ON);
     ASSERT_TRUE(WaitForHostEvent({USR_EVENT_SUBPICTURE_ON, 0}, from));
     PlayInto(2, 1.5);
-    ASSERT_TRUE(WaitFor([&] { return OpaquePixels(png) > 0; }, 3000));
-    // spumux's white bar of 400 x 40 pixels.
-    EXPECT_GE(OpaquePixels(png), 400u * 40u / 2);
+    ASSERT_TRUE(WaitFor([&] { return OpaquePixels(png).count > 0; }, 3000));
+    // spumux's white bar, 400 x 40 at (160, 380) of the 720 x 480 picture:
+    // in thousandths 222..777 across, 791..875 down (a pixel's rounding aside).
+    const Opaque shown = OpaquePixels(png);
+    EXPECT_NEAR(shown.box[0], 222, 5);
+    EXPECT_NEAR(shown.box[1], 791, 5);
+    EXPECT_NEAR(shown.box[2], 777, 5);
+    EXPECT_NEAR(shown.box[3], 875, 5);
     from = HostEvents().size();
     Send(VRM_MSG_SUBPIC_OFF);
     ASSERT_TRUE(WaitForHostEvent({USR_EVENT_SUBPICTURE_OFF, 0}, from));
-    ASSERT_TRUE(WaitFor([&] { return OpaquePixels(png) == 0; }, 1000));
+    ASSERT_TRUE(WaitFor([&] { return OpaquePixels(png).count == 0; }, 1000));
 }
 
 }  // namespace
