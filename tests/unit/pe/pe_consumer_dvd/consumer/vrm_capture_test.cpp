@@ -12,7 +12,10 @@
 
 #include "dvd_path_fixture.h"
 #include "pe/pe_consumer_vrm/pe_consumer_vrm_capture_gather.h"
+#include "decoder/standin_graphics.h"
+#include "oracles/ffmpeg_psnr.h"
 #include "recorders/log_capture.h"
+#include "runtime/temp_root.h"
 
 namespace {
 
@@ -238,35 +241,49 @@ protected:
         return out;
     }
 
+    TempRoot dir_{"vrm_capture"};
     std::vector<u32> picture = std::vector<u32>(160 * 90, 0);
     _tagPE_ISTREAMCTRL_THUMBNAIL_IMAGE image{picture.data(), 160 * 90 * 4, 160, 90};
 };
 
 // A recorded picture goes to the capture, not to playback, decodes into the
-// caller's buffer and is answered with its play's context; after the close
+// caller's buffer at each size close to ffmpeg's decode of the same I-frame
+// scaled alike, and is answered with its play's context; after the close
 // playback takes the stream again.
 TEST_F(Capture, RecordedPictureIsCapturedAndPlaybackResumesAfterTheClose) {
-    ASSERT_EQ(vrm().OpenCaptureVideoPS(0xE0, -1, PE_ISTREAMCTRL_VIDEO_TYPE_MPEG2, &image), PE_SUCCESS);
-    EXPECT_EQ(vrm().m_bVideoCaptureOpen.load(), 1u);
+    const std::string movie = std::string(METANAV_FIXTURES_DIR) + "/dvdvr/ntsc/DVD_RTAV/VR_MOVIE.VRO";
     const u64 before = rig->Submitted();
-    int context = 0;
-    SendPicture(&context);
-    ASSERT_TRUE(WaitFor([&] { return !Answers().empty(); }));
-    ASSERT_EQ(Answers().size(), 1u);
-    EXPECT_EQ(Answers()[0].event, PE_EVENT_THUMBNAIL_DONE);
-    EXPECT_EQ(Answers()[0].context, &context);
-    EXPECT_EQ(rig->Submitted(), before) << "playback got nothing while the capture was open";
-    size_t opaque = 0;
-    for (u32 p : picture) opaque += p >> 24 == 0xFF;
-    EXPECT_EQ(opaque, picture.size()) << "every pixel was written";
+    const std::pair<u16, u16> sizes[] = {{160, 90}, {720, 480}};
+    int contexts[std::size(sizes)] = {};
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        const auto [width, height] = sizes[i];
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        std::vector<u32> argb(size_t{width} * height, 0);
+        _tagPE_ISTREAMCTRL_THUMBNAIL_IMAGE request{argb.data(), static_cast<u32>(argb.size() * 4), width, height};
+        const size_t answered = Answers().size();
+        ASSERT_EQ(vrm().OpenCaptureVideoPS(0xE0, -1, PE_ISTREAMCTRL_VIDEO_TYPE_MPEG2, &request), PE_SUCCESS);
+        EXPECT_EQ(vrm().m_bVideoCaptureOpen.load(), 1u);
+        SendPicture(&contexts[i]);
+        ASSERT_TRUE(WaitFor([&] { return Answers().size() > answered; }));
+        const auto answer = Answers()[answered];
+        EXPECT_EQ(answer.event, PE_EVENT_THUMBNAIL_DONE);
+        EXPECT_EQ(answer.context, &contexts[i]);
+        EXPECT_EQ(rig->Submitted(), before) << "playback got nothing while the capture was open";
 
-    EXPECT_EQ(vrm().CloseCaptureVideoPS(), PE_SUCCESS);
-    EXPECT_EQ(vrm().m_bVideoCaptureOpen.load(), 0u);
+        const std::string ours = dir_.dir() + "/ours.png", theirs = dir_.dir() + "/theirs.png";
+        std::string why;
+        ASSERT_TRUE(standin::graphics::WriteArgbPng(ours, width, height, argb.data(), why)) << why;
+        ffpsnr::ScaledReference(movie, "", width, height, theirs);
+        EXPECT_GE(ffpsnr::AveragePsnr(ours, theirs), 20.0);
+
+        EXPECT_EQ(vrm().CloseCaptureVideoPS(), PE_SUCCESS);
+        EXPECT_EQ(vrm().m_bVideoCaptureOpen.load(), 0u);
+        ASSERT_TRUE(WaitFor([&] { return Answers().size() == answered + 2; }));
+        EXPECT_EQ(Answers()[answered + 1].event, PE_EVENT_THUMBNAIL_FAILED) << "the close's stop";
+        EXPECT_EQ(Answers()[answered + 1].context, nullptr);
+    }
     rig->Send(rig->Data());
     EXPECT_TRUE(rig->Settle([&] { return rig->Submitted() > before; })) << "playback resumed";
-    ASSERT_TRUE(WaitFor([&] { return Answers().size() == 2; }));
-    EXPECT_EQ(Answers()[1].event, PE_EVENT_THUMBNAIL_FAILED) << "the close's stop";
-    EXPECT_EQ(Answers()[1].context, nullptr);
 }
 
 // A capture closed before its end of stream is answered once, with no
