@@ -76,7 +76,7 @@ u32 cPEConsumer::DecodeImage(void* data, unsigned size, _tagPE_ISTREAMCTRL_THUMB
     void* pixels = nullptr;
     int pitch = 0;
     if (objects.surface->Lock(objects.surface, DSLF_READ, &pixels, &pitch) != DFB_OK || !pixels ||
-        static_cast<u64>(pitch) < rowBytes) {
+        pitch <= 0 || static_cast<u64>(pitch) < rowBytes) {
         if (pixels) objects.surface->Unlock(objects.surface);
         return Failed("Failed to decode the image");
     }

@@ -21,8 +21,26 @@ constexpr u32 kRetryFraction = 20;  // 50 ms after a failed receive
 
 bool Running(i32 state) { return state == 3 || state == 4; }
 
+// The request and its buffer held by one side at a time: the capture task
+// while it decodes, the command task while it changes the request. Waits by
+// the OS layer's delay, not on a mutex: under the virtual clock a thread may
+// block only in the layer's own calls.
+class CaptureImageHold {
+public:
+    explicit CaptureImageHold(std::atomic<u32>& busy) : busy_(busy) {
+        for (u32 free = 0; !busy_.compare_exchange_weak(free, 1); free = 0) OS_TaskDelayMsec(1);
+    }
+    ~CaptureImageHold() { busy_.store(0); }
+    CaptureImageHold(const CaptureImageHold&) = delete;
+    CaptureImageHold& operator=(const CaptureImageHold&) = delete;
+
+private:
+    std::atomic<u32>& busy_;
+};
+
 bool DecodeInto(void* consumer, u8* data, u32 size) {
     auto* self = static_cast<cPEConsumer_VRM*>(consumer);
+    const CaptureImageHold hold(self->m_CaptureImageBusy);
     return self->DecodeImage(data, size, &self->m_CaptureImage) == PE_SUCCESS;
 }
 
@@ -69,7 +87,10 @@ u32 cPEConsumer_VRM::OpenCaptureVideoPS(int streamId, int subStreamId, _tagPE_IS
         if (m_SubpicStreamId != -1) (void)m_pDemux->DetachOutputStream(m_pSubpicStream);
         m_ConsumerState = state;
     }
-    m_CaptureImage = *request;
+    {
+        const CaptureImageHold hold(m_CaptureImageBusy);
+        m_CaptureImage = *request;
+    }
     if (m_pDemux->AttachOutputStream(static_cast<u8>(streamId & 0xFF), static_cast<u8>(subStreamId & 0xFF),
                                      DEMUX_TIMESTAMP_DEFAULT, OUTPUT_STREAM_VIDEO_CAPTURE,
                                      m_pVideoCaptureStream) != 0) {
@@ -88,7 +109,10 @@ u32 cPEConsumer_VRM::CloseCaptureVideoPS() {
     }
     (void)m_pDemux->DetachOutputStream(m_pVideoCaptureStream);
     m_bVideoCaptureOpen = 0;
-    m_CaptureImage = {};
+    {
+        const CaptureImageHold hold(m_CaptureImageBusy);
+        m_CaptureImage = {};
+    }
 
     u32 result = PE_SUCCESS;
     if (m_pDemux->AttachOutputStream(0, 0, DEMUX_TIMESTAMP_DEFAULT, OUTPUT_STREAM_BYPASS, m_pBypassStream) !=
