@@ -6,9 +6,11 @@
 // taken from the bytes that follow, repeated when the length is longer. The
 // gathering must never hold more than its buffer, and the decoder must only
 // ever see bytes that begin with a sequence header of at most 1920 x 1080.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "pe/pe_consumer_vrm/pe_consumer_vrm_capture_gather.h"
@@ -60,9 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const size_t take = std::min(length, available);
             payload.assign(data + at, data + at + take);
             at += take;
-            if (take > 0)
-                while (payload.size() < std::min(length, kMostPayload))
-                    payload.push_back(payload[payload.size() % take]);
+            // A longer length repeats the bytes given, doubling what is there.
+            const size_t target = take > 0 ? std::min(length, kMostPayload) : 0;
+            payload.resize(target);
+            for (size_t filled = take; filled > 0 && filled < target; filled *= 2)
+                std::memcpy(payload.data() + filled, payload.data(), std::min(filled, target - filled));
             m.payload = payload.data();
             m.length = static_cast<u32>(payload.size());
         }
