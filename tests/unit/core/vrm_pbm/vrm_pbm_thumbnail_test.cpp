@@ -29,21 +29,29 @@ struct Answer {
     bool operator==(const Answer&) const = default;
 };
 
-class Thumbnails : public ::testing::Test {
+struct Ntsc {
+    static constexpr const char* kDisc = "ntsc";
+};
+struct Pal {  // program 1 begins with a still cell
+    static constexpr const char* kDisc = "pal";
+};
+
+template <class Disc>
+class ThumbnailsOn : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(UsrInitialize(), 0);
-        ASSERT_EQ(UsrRegisterCallback(&Thumbnails::On, this), 0);
+        ASSERT_EQ(UsrRegisterCallback(&ThumbnailsOn::On, this), 0);
         VRM_SPM_SetParam(34, 1);  // temporarily erased cells play, as the start-up sets them
         ASSERT_EQ(VRM_IFO_Init(), 0u);
     }
     void TearDown() override {
         EXPECT_EQ(VRM_IFO_Deinit(), 0u);
-        (void)UsrRemoveCallback(&Thumbnails::On);
+        (void)UsrRemoveCallback(&ThumbnailsOn::On);
         (void)UsrUninitialize();
     }
     static i32 On(ZEBU_STATUS_EVENT* e, void* self) {
-        auto* me = static_cast<Thumbnails*>(self);
+        auto* me = static_cast<ThumbnailsOn*>(self);
         std::lock_guard lock(me->m_);
         me->answers_.push_back({e->type, e->p1, e->p2, e->p3});
         return 0;
@@ -68,12 +76,15 @@ protected:
     }
     static uintptr_t Ctx(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
-    DiscInDrive disc_{"ntsc"};
+    DiscInDrive disc_{Disc::kDisc};
     SmmRig rig_;
     std::vector<u32> picture_;
     std::mutex m_;
     std::vector<Answer> answers_;
 };
+
+using Thumbnails = ThumbnailsOn<Ntsc>;
+using StillThumbnails = ThumbnailsOn<Pal>;
 
 // Programs and playlists at both sizes: the capture opens on the movie's
 // video with the caller's picture, the reader is asked for the thumbnail's
@@ -245,6 +256,23 @@ TEST_F(Thumbnails, ApplicationRequestsAreCheckedThenQueued) {
     ASSERT_TRUE(WaitUntil([] { return !navcalls::Named("PEiStreamCtrlRun").empty(); }));
     EXPECT_EQ(pbmHandleThumbnailEvent(PE_EVENT_THUMBNAIL_DONE, 0, LastSlot()), 0u);
     EXPECT_EQ(Answers(), (std::vector<Answer>{{USR_EVENT_THUMBNAIL_READY, 1, 2, Ctx(&context)}}));
+}
+
+// A still's thumbnail reads the still's video sectors from the still file.
+TEST_F(StillThumbnails, AStillCellsPictureIsReadFromItsVideoSectors) {
+    int context = 0;
+    const tagVRM_THUMBNAIL_REQUEST r = Request(1, &context);
+    ASSERT_EQ(Start(0, r), 0u);
+    VRM_THUMBNAIL_INFO where{};
+    ASSERT_EQ(VRM_SRU_GetThumbnailInfo(0, 1, &where), 0u);
+    ASSERT_EQ(where.ulCellType, 1u) << "the fixture's first program begins with a still";
+    const auto read = navcalls::Named("DRPlay");
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(std::vector<u64>(read[0].args.begin(), read[0].args.end() - 1),
+              (std::vector<u64>{0, 1, 0, 0, 0, 0, where.ulStillAddr, where.ullTime, 0, 0, 0}));
+    EXPECT_GT(where.ullTime, 0u) << "the still's video sectors";
+    EXPECT_EQ(pbmHandleThumbnailEvent(PE_EVENT_THUMBNAIL_DONE, 0, LastSlot()), 0u);
+    EXPECT_EQ(Answers(), (std::vector<Answer>{{USR_EVENT_THUMBNAIL_READY, 0, 1, Ctx(&context)}}));
 }
 
 }  // namespace
