@@ -12,6 +12,7 @@
 #include "fixtures/png_file.h"
 #include "host_commands.h"
 #include "host_events.h"
+#include "host_session_fixture.h"
 #include "recorders/log_capture.h"
 #include "runtime/temp_root.h"
 
@@ -37,7 +38,8 @@ public:
         asked = *static_cast<tag_ZEBU_THUMBNAIL_INFO*>(argument);
         auto* pixels = static_cast<u32*>(asked.buffer);
         for (u32 y = 0; y < asked.height; ++y)
-            for (u32 x = 0; x < asked.width; ++x) pixels[y * asked.width + x] = 0xFF000000u | (x & 0xFF) << 16 | (y & 0xFF) << 8 | 0x40;
+            for (u32 x = 0; x < asked.width; ++x)
+                pixels[y * asked.width + x] = 0xFF000000u | (x & 0xFF) << 16 | (y & 0xFF) << 8 | 0x40;
         Send(USR_EVENT_THUMBNAIL_READY, parameter + 1);  // another request's
         if (answer) Send(answer, parameter);
         return NAVGET_OK;
@@ -53,33 +55,17 @@ public:
     tag_ZEBU_THUMBNAIL_INFO asked{};
 };
 
-class HostThumbnail : public ::testing::Test {
+class HostThumbnail : public HostSessionTest {
 protected:
     void SetUp() override {
-        engine_ = new cMetaNav();
+        HostSessionTest::SetUp();
         nav_ = new ThumbnailNav();
         engine_->m_MediaNav = nav_;
-        session_.engine = engine_;
-        session_.stop = [] { return false; };
-    }
-    void TearDown() override {
-        delete engine_->m_MediaNav.exchange(nullptr);
-        delete engine_;
-    }
-    std::vector<HostResult> Run(const std::vector<std::string>& words) {
-        std::vector<HostCommand> commands;
-        std::string error;
-        EXPECT_TRUE(HostParseCommandWords(words, commands, error)) << error;
-        std::vector<HostResult> results;
-        for (const auto& c : commands) results.push_back(HostRunCommand(c, session_));
-        return results;
     }
 
     TempRoot dir_{"host_thumbnail"};
     LogCapture log_;
-    cMetaNav* engine_ = nullptr;
-    ThumbnailNav* nav_ = nullptr;
-    HostSession session_;
+    ThumbnailNav* nav_ = nullptr;  // the engine's, deleted with it
 };
 
 // Default and given sides, program and playlist: the record names the lent
@@ -110,7 +96,8 @@ TEST_F(HostThumbnail, APictureIsWrittenAsPngAndTheCaptureCancelled) {
         ASSERT_EQ(png.height, c.height);
         for (u32 y = 0; y < c.height; y += 7)
             for (u32 x = 0; x < c.width; x += 13)
-                ASSERT_EQ(png.pixels[y * c.width + x], (x & 0xFF) << 24 | (y & 0xFF) << 16 | 0x40u << 8 | 0xFF)
+                ASSERT_EQ(png.pixels[y * c.width + x],
+                          (x & 0xFF) << 24 | (y & 0xFF) << 16 | 0x40u << 8 | 0xFF)
                     << x << "," << y;
         EXPECT_TRUE(log_.contains("thumbnail " + std::string(c.kind ? "playlist " : "program ") +
                                   std::to_string(c.number) + " " + std::to_string(c.width) + "x" +
