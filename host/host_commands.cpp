@@ -37,6 +37,8 @@ enum class Arg : u8 {
     kSave,     // required "save"
     kLibrary,  // the media library's: the row's code is the HostLibraryCall word
     kSource,   // required URL or file path, optional milliseconds
+    // required kind, number and file, optional width and height
+    kThumbnail,
 };
 enum class Action : u8 {
     kEngine,
@@ -60,6 +62,7 @@ enum class Action : u8 {
     kLocationSave,
     kPng,
     kLibrary,
+    kThumbnail,
     kAnswer,
     kFirmware,
     kPush,
@@ -77,7 +80,7 @@ struct Row {
     const char* help;
 };
 
-constexpr std::array<Row, 69> kCommands{{
+constexpr std::array<Row, 70> kCommands{{
     {"play", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PLAY,
      "play (with nothing navigating: close the tray)"},
     {"stop", Arg::kNone, Action::kEngine, ZEBU_COMMAND_STOP, "stop playback"},
@@ -156,6 +159,9 @@ constexpr std::array<Row, 69> kCommands{{
     {"location", Arg::kSave, Action::kLocationSave, 0,
      "location save: print the navigator's location and keep it for 'start FORMAT saved'"},
     {"png", Arg::kLayer, Action::kPng, 0, "png LAYER PATH: write a graphics plane to a PNG file"},
+    {"thumbnail", Arg::kThumbnail, Action::kThumbnail, 0,
+     "thumbnail program|playlist N FILE [W H]: write a DVD-VR program's or playlist's picture (160 x 90 "
+     "unless given) to a PNG file"},
     {"set", Arg::kSetting, Action::kSet, 0, "set NAME VALUE...: change a setting (names below)"},
     {"get", Arg::kSetting, Action::kGet, 0, "get NAME [ARG...]: print a setting or what is playing"},
     {"settings", Arg::kNone, Action::kSettings, 0, "print every setting 'get' reads without arguments"},
@@ -480,6 +486,9 @@ bool HostParseCommandWords(const std::vector<std::string>& words, std::vector<Ho
                     c.arg = *HostNumber(words[++i]);
                 }
                 break;
+            case Arg::kThumbnail:
+                if (!HostParseThumbnailCall(words, i, c.thumbnail, error)) return false;
+                break;
             case Arg::kLibrary:
                 if (!HostParseLibraryCall(static_cast<HostLibraryCall::Word>(row->code), words, i, c.library,
                                           error))
@@ -664,6 +673,8 @@ HostResult HostRunCommand(const HostCommand& c, HostSession& s) {
             HostPrint("png " + std::string(layer.word) + " " + c.path);
             return HostResult::kDone;
         }
+        case Action::kThumbnail:
+            return HostRunThumbnail(engine, c.thumbnail, s.stop) ? HostResult::kDone : HostResult::kFailed;
         case Action::kLibrary:
             if (!s.library) {
                 HostError(c.word + ": the media library is not there");

@@ -10,6 +10,7 @@
 #include "host_position.h"
 #include "host_push.h"
 #include "host_settings.h"
+#include "host_thumbnail.h"
 #include "util/types.h"
 
 class cMetaNav;
@@ -25,6 +26,7 @@ struct HostCommand {
     std::string path;         // "png LAYER PATH", "push URL|PATH"
     HostSettingCall setting;  // "set" and "get"
     HostLibraryCall library;  // "browse", "meta", "picture", "item-info"
+    HostThumbnailCall thumbnail;
 };
 
 // Turns words into commands; false with `error` set at the first bad word.

@@ -17,7 +17,7 @@ namespace {
 // The types of the engine's enumeration, each printed as its name there.
 #define HOST_EVENT(name, params) \
     { USR_EVENT_##name, #name, HostEventName::params }
-constexpr std::array<HostEventName, 64> kEvents{{
+constexpr std::array<HostEventName, 66> kEvents{{
     HOST_EVENT(PROHIBITED, kPlain),
     HOST_EVENT(PAUSED, kPlain),
     HOST_EVENT(PLAYING, kPlain),
@@ -68,6 +68,8 @@ constexpr std::array<HostEventName, 64> kEvents{{
     HOST_EVENT(SECONDARY_AUDIO_AVAILABLE, kPlain),
     HOST_EVENT(SECONDARY_AUDIO_UNAVAILABLE, kPlain),
     HOST_EVENT(RANDOM, kPlain),
+    HOST_EVENT(THUMBNAIL_READY, kPlain),
+    HOST_EVENT(THUMBNAIL_FAILED, kPlain),
     HOST_EVENT(STEREO_OUTPUT, kPlain),
     HOST_EVENT(FLAT_OUTPUT, kPlain),
     HOST_EVENT(FILE_UNPLAYABLE, kPlain),

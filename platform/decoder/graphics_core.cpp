@@ -512,6 +512,7 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdirectfb-1.7.so\n"
            "leak:libfusion-1.7.so\n"
            "leak:libdirect-1.7.so\n"
-           "leak:libidirectfbfont_ft2.so\n";
+           "leak:libidirectfbfont_ft2.so\n"
+           "leak:libidirectfbimageprovider_mpeg2.so\n";
 }
 #endif

@@ -194,6 +194,10 @@ bool WriteLayerPng(bdvd_dfb_ext_layer_kind kind, u32 view, const std::string& pa
 // pixel. false with `why` set when the file cannot be written.
 bool WriteRgbPng(const std::string& path, u32 width, u32 height, const u8* rgb, size_t stride,
                  std::string& why);
+// A picture of 0xAARRGGBB words (a thumbnail the engine decoded into a
+// caller's buffer), `width` words a row, as an RGBA PNG; false with `why` set
+// when the file cannot be written.
+bool WriteArgbPng(const std::string& path, u32 width, u32 height, const u32* argb, std::string& why);
 
 // What view 1 or 2 of an open platform layer shows (its front buffer), one
 // 0xAARRGGBB word a pixel, rows top to bottom; an 8-bit indexed layer's pixels

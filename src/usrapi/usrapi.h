@@ -71,6 +71,8 @@ typedef enum {
     USR_EVENT_SECONDARY_AUDIO_AVAILABLE = 72,
     USR_EVENT_SECONDARY_AUDIO_UNAVAILABLE = 73,
     USR_EVENT_RANDOM = 75,
+    USR_EVENT_THUMBNAIL_READY = 77,       // p1 kind, p2 number, p3 the requester's context
+    USR_EVENT_THUMBNAIL_FAILED = 78,      // as 77
     USR_EVENT_STEREO_OUTPUT = 79,         // from the BD-ROM navigator: the output mode became stereoscopic
     USR_EVENT_FLAT_OUTPUT = 80,           // ... or flat
     USR_EVENT_STEREOSCOPIC_CONTENT = 81,  // from the BD-ROM navigator: the disc carries stereoscopic content

@@ -922,6 +922,15 @@ for f in "$update/usb/product_software_update.dat" "$update/damaged/short.dat" "
   { key_bytes; bytes 1; cat "$f"; } | seed update_command_file_fuzz "file-${name%.dat}"
 done
 
+# The DVD-VR capture's messages (vrm_capture_fuzz.cpp gives the layout): a
+# 720 x 480 picture between begin and end of stream, one past the 1 MiB
+# buffer, and one ended by the close's stop message; the last two with the
+# fixture's first movie sectors as their payload.
+vr_header() { bytes 0 0 1 0xB3 0x2D 0x01 0xE0 0x24 0xFF 0xFF 0xE0 0x18 0 0 1 0xB8 0 8 0 0 0 0 1 0; }
+{ bytes 9 0 0 0; bytes 8 0 0 24; vr_header; bytes 2 0 0 0; } | seed vrm_capture_fuzz picture
+{ bytes 9 0 0 0; bytes 8 0x10 0 1; vr_header; bytes 2 0 0 0; } | seed vrm_capture_fuzz overflow
+{ bytes 9 0 0 0; bytes 8 0 0x80 0; head -c 32768 "$movie"; bytes 4 0 0 0; } | seed vrm_capture_fuzz stopped
+
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do
   md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --

@@ -411,12 +411,6 @@ u32 cPEConsumer::processInfo(cPEStreamMessage*) { return PE_NOT_IMPLEMENTED; }
 u32 cPEConsumer::bdvdPacketReady(void*) { return PE_NOT_IMPLEMENTED; }
 u32 cPEConsumer::bdvdPacketOverflow(void*) { return PE_NOT_IMPLEMENTED; }
 
-// Image decoding belongs to the consumer's image decoder, which is not built yet.
-u32 cPEConsumer::DecodeImage(void*, unsigned, _tagPE_ISTREAMCTRL_THUMBNAIL_IMAGE*) {
-    AppLog("%s: not built yet", "cPEConsumer::DecodeImage");
-    return PE_FAILURE;
-}
-
 u32 cPEConsumer::DecodeThumbnailImage(void* data, unsigned size, _tagPE_ISTREAMCTRL_THUMBNAIL_IMAGE* image,
                                       void* context) {
     tagPE_CONSUMER_EVENT_THUMBNAIL event{context, static_cast<u32>(m_Input)};

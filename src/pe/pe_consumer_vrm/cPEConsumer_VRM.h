@@ -83,6 +83,9 @@ public:
     std::atomic<u32> m_EstdStartPtm{0};
     std::atomic<u32> m_bVideoCaptureOpen{0};
     _tagPE_ISTREAMCTRL_THUMBNAIL_IMAGE m_CaptureImage{};  // the caller's request, as given
+    // 1 while a picture decodes into the request's buffer or the request
+    // changes: once a close returns, nothing writes into the caller's buffer.
+    std::atomic<u32> m_CaptureImageBusy{0};
     u8* m_pVideoCaptureBuffer = nullptr;                  // 1 MiB, from Configure to Reset
     u32 m_VideoCaptureFill = 0;
     u32 m_semDmxMsg = 0;          // "semDmxMsgVr"

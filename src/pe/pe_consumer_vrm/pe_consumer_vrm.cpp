@@ -3,6 +3,7 @@
 #include "decoder/bdvd_decode.h"
 #include "pe/pe_consumer_dvd/pe_dvd_family_life.h"
 #include "pe/pe_consumer_vrm/cPEConsumer_VRM.h"
+#include "pe/pe_consumer_vrm/pe_consumer_vrm_capture_gather.h"
 #include "util/log.h"
 
 namespace {
@@ -13,7 +14,6 @@ constexpr u32 kPackPriority = 128;
 constexpr u32 kPlaybackPriority = 200;
 constexpr u32 kCapturePriority = 128;
 constexpr u32 kTaskStack = 16384;
-constexpr u32 kCaptureBufferBytes = 0x100000;
 
 void FreeCaptureBuffer(C& self) {
     if (!self.m_pVideoCaptureBuffer) return;
@@ -67,7 +67,7 @@ const DvdFamilyProfile<C> kProfile = {
 u32 cPEConsumer_VRM::Configure(_tagPE_CONSUMER_CONFIG_INFO* config) {
     const u32 result = dvdFamilyConfigureStart(*this, kProfile, config);
     if (result != PE_SUCCESS) return result;
-    m_pVideoCaptureBuffer = static_cast<u8*>(OS_MemAlloc(kCaptureBufferBytes));
+    m_pVideoCaptureBuffer = static_cast<u8*>(OS_MemAlloc(kVrCaptureBufferBytes));
     if (!m_pVideoCaptureBuffer) {
         AppLog("cPEConsumer_VRM::Configure() - Failed to allocate video capture buffer");
         return PE_FAILURE;

@@ -119,6 +119,9 @@ u32 SetDisplayLayerAspectRatio(Handle& h, const Command& c);  // 52
 u32 SetTsmMode(Handle& h, const Command& c);                  // 61
 u32 GetVideoDecodeStatus(Handle& h, const Command& c);        // 62
 u32 SetVideoFrameRate(Handle& h, const Command& c);           // 60
+u32 OpenCaptureVideoPS(Handle& h, const Command& c);          // 63
+u32 CloseCaptureVideo(Handle& h, const Command& c);           // 65
+u32 DecodeThumbnailImage(Handle& h, const Command& c);        // 66
 u32 NotifyCurrentTitleTime(Handle& h, const Command& c);      // 68
 u32 ConfigDecoderMemory(Handle& h, const Command& c);         // 69
 u32 SetPipMode(Handle& h, const Command& c);                  // 70

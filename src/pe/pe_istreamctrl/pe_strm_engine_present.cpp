@@ -31,13 +31,10 @@ constexpr u32 kOverride16x9 = 3, kOverride4x3 = 2;
 constexpr _tagPE_VIDEO_DECODE_STATUS kDecodeStatusNotAvailable = 2;
 constexpr u32 kTitleClockTextST = 3;  // the clock kind of the text-subtitle title time
 
-// Commands whose own code comes with the capture and image commands: they
+// Commands whose own code comes with the transport-stream capture: they
 // answer PE_NOT_SUPPORTED until then.
-constexpr std::array<std::pair<u32, const char*>, 4> kNotBuilt{{
-    {63, "peiStrmOpenCaptureVideoPS"},
+constexpr std::array<std::pair<u32, const char*>, 1> kNotBuilt{{
     {64, "peiStrmOpenCaptureVideoTS"},
-    {65, "peiStrmCloseCaptureVideo"},
-    {66, "peiStrmDecodeThumbnailImage"},
 }};
 
 // What the platform is told of a source video format.
@@ -242,6 +239,52 @@ u32 SetVideoFrameRate(Handle& h, const Command& c) {
     if (!main) return MissingConsumer("peiStrmSetVideoFrameRate", 0);
     (void)main->SetVideoFrameRate(I(c.a1));
     return 0;
+}
+
+namespace {
+
+// The capture and image commands refuse an engine without its streams; what
+// they refuse is logged under the command's name.
+u32 Refused(const char* name, const char* why, u32 status) {
+    AppLog("%s -- %s", name, why);
+    return status;
+}
+
+bool Ready(const Handle& h) { return h.EngineState >= PE_ENGINE_STATE_READY; }
+
+}  // namespace
+
+u32 OpenCaptureVideoPS(Handle& h, const Command& c) {
+    constexpr const char* kName = "peiStrmOpenCaptureVideoPS";
+    u32 remembered = PE_SUCCESS;
+    if (!Ready(h)) remembered = Refused(kName, "PE_INVALID_STATE", PE_INVALID_STATE);
+    if (h.StreamType != kTypeDvdVr) remembered = Refused(kName, "PE_NOT_SUPPORTED", PE_NOT_SUPPORTED);
+    if (c.a3 != 0) return Refused(kName, "PE_INVALID_PARAM", PE_INVALID_PARAM);
+    if (remembered != PE_SUCCESS) return remembered;
+    cPEConsumer* main = ConsumerOf(h, PE_ISTREAMCTRL_INPUT_MAIN);
+    if (!main) return MissingConsumer(kName, 0);
+    return main->OpenCaptureVideoPS(I(c.a1), I(c.a2), I(c.a4), P<_tagPE_ISTREAMCTRL_THUMBNAIL_IMAGE>(c.a5));
+}
+
+u32 CloseCaptureVideo(Handle& h, const Command&) {
+    constexpr const char* kName = "peiStrmCloseCaptureVideo";
+    u32 remembered = PE_SUCCESS;
+    if (!Ready(h)) remembered = Refused(kName, "PE_INVALID_STATE", PE_INVALID_STATE);
+    const i32 type = h.StreamType;
+    if (type != kTypeDvdVr && type != kTypeBdav) return Refused(kName, "PE_NOT_SUPPORTED", PE_NOT_SUPPORTED);
+    if (remembered != PE_SUCCESS) return remembered;
+    cPEConsumer* main = ConsumerOf(h, PE_ISTREAMCTRL_INPUT_MAIN);
+    if (!main) return MissingConsumer(kName, 0);
+    return type == kTypeDvdVr ? main->CloseCaptureVideoPS() : main->CloseCaptureVideoTS();
+}
+
+u32 DecodeThumbnailImage(Handle& h, const Command& c) {
+    constexpr const char* kName = "peiStrmDecodeThumbnailImage";
+    if (!Ready(h)) return Refused(kName, "PE_INVALID_STATE", PE_INVALID_STATE);
+    cPEConsumer* main = ConsumerOf(h, PE_ISTREAMCTRL_INPUT_MAIN);
+    if (!main) return MissingConsumer(kName, 0);
+    return main->DecodeThumbnailImage(P<void>(c.a1), U(c.a2), P<_tagPE_ISTREAMCTRL_THUMBNAIL_IMAGE>(c.a3),
+                                      P<void>(c.a4));
 }
 
 u32 ConfigDecoderMemory(Handle& h, const Command& c) {

@@ -49,6 +49,7 @@ namespace navcalls {
 //   PEiStreamCtrlDemuxAddAudioPS  stream id, sub-stream id, input, type, sampling frequency,
 //                        channels, sync mode, sync value
 //   PEiStreamCtrlDemuxAddSubpicPS stream id, sub-stream id;  DemuxRemoveSubpic  -
+//   PEiStreamCtrlOpenCaptureVideoPS  stream id, sub-stream id, input, type, buffer, size, width, height
 //   PEiStreamCtrlSetVideoSrcFormat format;  SetVideoSrcAspectRatio  ratio
 //   PEiStreamCtrlSendDVDButtonCmd command, start x, end x, start y, end y, colour word
 //   PEiConfigureSetAspectRatio   code, deferred;  SetVideoPlaneVisible  plane, visible

@@ -442,6 +442,21 @@ i32 PEiStreamCtrlDemuxAddVideoPS(void* pe, u32 streamId, u32 subStreamId, _tagPE
         return r;
     return real(pe, streamId, subStreamId, input, type, syncMode, syncValue, attributes);
 }
+i32 PEiStreamCtrlOpenCaptureVideoPS(void* pe, _tagPE_ISTREAMCTRL_THUMBNAIL_IMAGE* image, u32 streamId,
+                                    u32 subStreamId, _tagPE_ISTREAMCTRL_INPUT input,
+                                    _tagPE_ISTREAMCTRL_VIDEO_TYPE type) {
+    static const auto real =
+        NextSymbol<i32 (*)(void*, _tagPE_ISTREAMCTRL_THUMBNAIL_IMAGE*, u32, u32, _tagPE_ISTREAMCTRL_INPUT,
+                           _tagPE_ISTREAMCTRL_VIDEO_TYPE)>("PEiStreamCtrlOpenCaptureVideoPS");
+    i32 r = 0;
+    if (image && navcalls::Take("PEiStreamCtrlOpenCaptureVideoPS",
+                                {streamId, subStreamId, static_cast<u64>(input), static_cast<u64>(type),
+                                 static_cast<u64>(reinterpret_cast<uintptr_t>(image->buffer)), image->bufferSize,
+                                 image->width, image->height},
+                                r))
+        return r;
+    return real(pe, image, streamId, subStreamId, input, type);
+}
 i32 PEiStreamCtrlDemuxAddAudioPS(void* pe, u32 streamId, u32 subStreamId, _tagPE_ISTREAMCTRL_INPUT input,
                                  _tagPE_ISTREAMCTRL_AUDIO_TYPE type,
                                  const _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES* attributes,

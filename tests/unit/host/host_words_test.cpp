@@ -15,6 +15,7 @@
 #include "host_events.h"
 #include "host_names.h"
 #include "host_position.h"
+#include "host_session_fixture.h"
 #include "recorders/log_capture.h"
 
 namespace {
@@ -74,7 +75,7 @@ public:
     u32 timeQueries = 0;
 };
 
-class HostWords : public ::testing::Test {
+class HostWords : public HostSessionTest {
 protected:
     void SetUp() override {
         {
@@ -82,23 +83,7 @@ protected:
             gSent.clear();
         }
         gRefusals = 0;
-        engine_ = new cMetaNav();
-        session_.engine = engine_;
-        session_.stop = [] { return false; };
-    }
-    void TearDown() override {
-        delete engine_->m_MediaNav.exchange(nullptr);
-        delete engine_;
-    }
-
-    // Parses and runs the words; the results in order.
-    std::vector<HostResult> Run(const std::vector<std::string>& words) {
-        std::vector<HostCommand> commands;
-        std::string error;
-        EXPECT_TRUE(HostParseCommandWords(words, commands, error)) << error;
-        std::vector<HostResult> results;
-        for (const auto& c : commands) results.push_back(HostRunCommand(c, session_));
-        return results;
+        HostSessionTest::SetUp();
     }
     static std::vector<Sent> SentNow() {
         std::lock_guard lock(gSentLock);
@@ -114,8 +99,6 @@ protected:
     }
 
     LogCapture log_;
-    cMetaNav* engine_ = nullptr;
-    HostSession session_;
 };
 
 struct WordCase {

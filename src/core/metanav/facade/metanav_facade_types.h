@@ -46,12 +46,24 @@ struct tagZEBU_CDTEXT_INFO {
 };
 static_assert(sizeof(tagZEBU_CDTEXT_INFO) == 8);
 
-// Nine words the host fills; word 0 the kind, the picture's identification
-// from word 5.
+// What the host fills to ask for a thumbnail: the kind, the picture buffer
+// it lends and its description, then the picture's identification (the
+// words that start at the sixth: a DVD-VR program or playlist number in the
+// low byte of the first; a BDAV directory, playlist or whole playmark).
+// The buffer is a pointer, so the record is laid out by the compiler and not
+// as nine 32-bit words.
 struct tag_ZEBU_THUMBNAIL_INFO {
-    u32 words[9];
+    u32 kind;        // DVD-VR: 0 program, 1 playlist; BDAV: 2 directory, 3 playlist, 4 mark
+    void* buffer;    // ARGB, width x height x 4 bytes at least
+    u32 bufferSize;  // bytes
+    u16 width;
+    u16 reserved1;  // spelled out, so that a copy carries no undefined byte
+    u16 height;
+    u16 reserved2;
+    u32 identification[4];
 };
-static_assert(sizeof(tag_ZEBU_THUMBNAIL_INFO) == 36);
+static_assert(sizeof(void*) != 4 || sizeof(tag_ZEBU_THUMBNAIL_INFO) == 36, "nine words on a 32-bit target");
+static_assert(sizeof(void*) != 8 || sizeof(tag_ZEBU_THUMBNAIL_INFO) == 48, "the pointer and its alignment");
 
 struct tagZEBU_DATE_TIME {
     u16 year;

@@ -57,16 +57,22 @@ inline u32 VrmSendStatus(u32 code, uintptr_t p1 = 0, uintptr_t p2 = 0, uintptr_t
 
 // Allocated (OS_MemAlloc) by the poster of 31 / 32, owned by the message and
 // freed by whoever takes it off the queue (run or dropped).
+// The buffer and the caller's context are pointer-sized: the context comes
+// back in p3 of the answer (32 ready, 33 failed).
 struct tagVRM_THUMBNAIL_REQUEST {
     u8 ucNumber;
-    u32 ulBuffer;
-    u32 ulSecond;
-    u16 ausSize[2];
-    u32 ulTag;
+    void* pBuffer;     // the caller's ARGB picture
+    u32 ulBufferSize;  // its bytes
+    u16 ausSize[2];    // width, height
+    void* pContext;
 };
 
+// 0 when the capture is under way; 1 when it could not start, the request
+// then answered with 33. Every request is answered exactly once.
 u32 VRM_PBM_PlayPgThumbnail(const tagVRM_THUMBNAIL_REQUEST* request);
 u32 VRM_PBM_PlayPlThumbnail(const tagVRM_THUMBNAIL_REQUEST* request);
+// 1 when sending the answer failed, else 0 (also for an event that answers
+// nothing: another play's, or one for a request already answered).
 u32 pbmHandleThumbnailEvent(u32 event, u32 parameter, void* context);
 
 // ---- playback manager ------------------------------------------------------

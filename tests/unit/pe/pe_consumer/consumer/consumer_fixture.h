@@ -170,6 +170,10 @@ public:
             r.context = d->context;
             r.value = d->value;
             r.input = d->input;
+        } else if (event == PE_EVENT_THUMBNAIL_DONE || event == PE_EVENT_THUMBNAIL_FAILED) {
+            const auto* d = static_cast<const tagPE_CONSUMER_EVENT_THUMBNAIL*>(data);
+            r.context = d->context;
+            r.input = d->input;
         }
         std::lock_guard lock(self->m_);
         self->raised_.push_back(r);

@@ -200,6 +200,16 @@ public:
     u32 AttachSSVideoDependent(void*) override { return Note("AttachSSVideoDependent"); }
     u32 DetachSSVideoDependent() override { return Note("DetachSSVideoDependent"); }
     u32 CloseCaptureVideoTS() override { return Note("CloseCaptureVideoTS"); }
+    u32 OpenCaptureVideoPS(int id, int sub, _tagPE_ISTREAMCTRL_VIDEO_TYPE type,
+                           _tagPE_ISTREAMCTRL_THUMBNAIL_IMAGE* request) override {
+        return Note("OpenCaptureVideoPS", Args({id, sub, type, request != nullptr}));
+    }
+    u32 CloseCaptureVideoPS() override { return Note("CloseCaptureVideoPS"); }
+    u32 DecodeThumbnailImage(void* data, unsigned size, _tagPE_ISTREAMCTRL_THUMBNAIL_IMAGE* image,
+                             void* context) override {
+        return Note("DecodeThumbnailImage", Args({data != nullptr, static_cast<long>(size), image != nullptr,
+                                                  context != nullptr}));
+    }
     u32 DemuxAddSecondaryVideoTS(int pid, _tagPE_ISTREAMCTRL_VIDEO_TYPE type, bdvd_decode* decoder,
                                  _tagPE_ISTREAMCTRL_SYNC_MODE, u32,
                                  _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES*) override {

@@ -34,10 +34,7 @@ TEST_F(EngineTest, InvalidCodesAreAnsweredWithNotSupported) {
 
 TEST_F(EngineTest, CommandsNotBuiltYetSaySoAndRefuse) {
     const std::pair<u32, const char*> rows[] = {
-        {63, "peiStrmOpenCaptureVideoPS"},
         {64, "peiStrmOpenCaptureVideoTS"},
-        {65, "peiStrmCloseCaptureVideo"},
-        {66, "peiStrmDecodeThumbnailImage"},
     };
     for (const auto& [code, name] : rows) {
         LogCapture log;

@@ -1,0 +1,149 @@
+// Thumbnails: a request opens the engine's capture path, has the reader
+// deliver the range that holds the program's or playlist's picture, and is
+// answered once, with 32 when the engine decoded the picture into the
+// caller's buffer, else 33.
+//
+// Requests alternate between two slots (parameter 44 names the current one):
+// a slot's address is the play context of its capture, so an answer that
+// arrives after a newer request started still finds its own request. A new
+// request first answers a still-open older one with 33, and whoever takes a
+// slot's answered flag (by compare-and-swap) sends the one answer; any later
+// event for it is dropped as a duplicate.
+#include <array>
+#include <atomic>
+
+#include "core/vrm/pbm/src/vrm_pbm_internal.h"
+#include "core/vrm/smm/vrm_smm.h"
+#include "core/vrm/vrm_spm.h"
+#include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
+#include "util/log.h"
+
+namespace {
+
+constexpr u32 kSlotParam = 44;
+constexpr u32 kProgram = 0, kPlaylist = 1;
+constexpr u32 kVideoStreamId = 0xE0;
+
+// Its fields are written by the starting task while an answer may read an
+// older request's: each is atomic, and `answered` orders them.
+struct ThumbnailSlot {
+    std::atomic<u8> number{0};
+    std::atomic<u32> kind{0};
+    std::atomic<void*> context{nullptr};
+    std::atomic<u32> answered{1};  // 0 open; no request is open at first
+};
+
+std::array<ThumbnailSlot, 2> gSlots;
+
+// The messages of one kind's start.
+struct StartTexts {
+    const char* noPosition;
+    const char* noAttributes;
+};
+
+constexpr StartTexts kProgramTexts{"VRM_PBM_PlayPgThumbnail(): VRM_SRU_GetThumbnailInfo() API Failed ",
+                                   "VRM_PBM_PlayPgThumbnail():VRM_SRU_GetVideoAttributes() API Failed  "};
+constexpr StartTexts kPlaylistTexts{"VRM_PBM_PlayPlThumbnail():VRM_SRU_GetThumbnailInfo() API Failed  ",
+                                    "VRM_PBM_PlayPlThumbnail(): VRM_SRU_GetVideoAttributes() API Failed"};
+
+ThumbnailSlot& CurrentSlot() { return gSlots[VRM_SPM_GetParam(kSlotParam) & 1u]; }
+
+ThumbnailSlot* SlotOf(void* context) {
+    for (ThumbnailSlot& slot : gSlots)
+        if (context == &slot) return &slot;
+    return nullptr;
+}
+
+// The slot's one answer, when it is still open; 1 when sending it failed.
+u32 Answer(ThumbnailSlot& slot, u32 code) {
+    u32 open = 0;
+    if (!slot.answered.compare_exchange_strong(open, 1, std::memory_order_acq_rel)) {
+        AppLog("%s: ***** Drop duplicated Event Message ***** \n", "pbmHandleThumbnailEvent");
+        return 0;
+    }
+    const u32 failed = VrmSendStatus(code, slot.kind.load(), slot.number.load(),
+                                     reinterpret_cast<uintptr_t>(slot.context.load()));
+    return failed != 0 ? 1u : 0u;
+}
+
+void AnswerIfOpen(ThumbnailSlot& slot, u32 code) {
+    if (slot.answered.load(std::memory_order_acquire) == 0) (void)Answer(slot, code);
+}
+
+ThumbnailSlot& OpenSlot(u32 kind, const tagVRM_THUMBNAIL_REQUEST& request) {
+    AnswerIfOpen(CurrentSlot(), VRM_STATUS_THUMBNAIL_FAILED);
+    const u32 index = (VRM_SPM_GetParam(kSlotParam) & 1u) ^ 1u;
+    ThumbnailSlot& slot = gSlots[index];
+    slot.number = request.ucNumber;
+    slot.kind = kind;
+    slot.context = request.pContext;
+    slot.answered.store(0, std::memory_order_release);
+    VRM_SPM_SetParam(kSlotParam, index);
+    return slot;
+}
+
+void FillReaderRequest(_tagDR_PARAMS_VRM& request, const VRM_THUMBNAIL_INFO& position) {
+    request.stream = 0;
+    if (position.ulCellType == IFO_CELL_STILL) {
+        request.playType = 1;
+        request.startSector = position.ulStillAddr;
+        request.sectorExtent = static_cast<u32>(position.ullTime);  // the still's video part, in sectors
+        return;
+    }
+    request.playType = 0;
+    request.startSector = position.ulVobuAddr;
+    request.sectorExtent = position.ulVobuRefEnd;
+    request.startTime = position.ullTime;
+    request.endTime = position.ullTimeEnd;
+}
+
+// 1 and the request answered with 33 when the capture could not start.
+u32 Start(u32 kind, const tagVRM_THUMBNAIL_REQUEST* request, const StartTexts& texts) {
+    if (!request) return 1;
+    ThumbnailSlot& slot = OpenSlot(kind, *request);
+    const auto fail = [&slot] {
+        AnswerIfOpen(slot, VRM_STATUS_THUMBNAIL_FAILED);
+        return 1u;
+    };
+    VRM_THUMBNAIL_INFO position{};
+    if (VRM_SRU_GetThumbnailInfo(kind, request->ucNumber, &position) != VRM_SRU_OK) {
+        AppLog("%s", texts.noPosition);
+        return fail();
+    }
+    u32 attributes[4] = {};
+    if (VRM_SRU_GetVideoAttributes(position.ulCellType, position.ucStiNo, attributes) != VRM_SRU_OK) {
+        AppLog("%s", texts.noAttributes);
+        return fail();
+    }
+    _tagPE_ISTREAMCTRL_THUMBNAIL_IMAGE picture{request->pBuffer, request->ulBufferSize, request->ausSize[0],
+                                               request->ausSize[1]};
+    const auto videoType = static_cast<_tagPE_ISTREAMCTRL_VIDEO_TYPE>(smmVideoType(attributes[1]));
+    if (PEiStreamCtrlOpenCaptureVideoPS(gsVrmHandle.pvPe, &picture, kVideoStreamId, static_cast<u32>(-1),
+                                        PE_ISTREAMCTRL_INPUT_MAIN, videoType) != 0)
+        return fail();
+    _tagDR_PARAMS_VRM read{};
+    FillReaderRequest(read, position);
+    if (DRPlay(gsVrmHandle.pvDr, &read, &slot) != 0) return fail();
+    if (PEiStreamCtrlRun(gsVrmHandle.pvPe) != 0) return fail();
+    return 0;
+}
+
+}  // namespace
+
+u32 VRM_PBM_PlayPgThumbnail(const tagVRM_THUMBNAIL_REQUEST* request) {
+    return Start(kProgram, request, kProgramTexts);
+}
+
+u32 VRM_PBM_PlayPlThumbnail(const tagVRM_THUMBNAIL_REQUEST* request) {
+    return Start(kPlaylist, request, kPlaylistTexts);
+}
+
+u32 pbmHandleThumbnailEvent(u32 event, u32, void* context) {
+    ThumbnailSlot* slot = SlotOf(context);
+    if (event == PE_EVENT_THUMBNAIL_FAILED) {
+        if (!slot && context) return 0;  // another play's
+        return Answer(slot ? *slot : CurrentSlot(), VRM_STATUS_THUMBNAIL_FAILED);
+    }
+    if (event == PE_EVENT_THUMBNAIL_DONE && slot) return Answer(*slot, VRM_STATUS_THUMBNAIL_READY);
+    return 0;
+}

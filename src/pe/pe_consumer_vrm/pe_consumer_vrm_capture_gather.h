@@ -1,0 +1,50 @@
+// The capture task's gathering of one picture, apart from its stream and its
+// consumer: what each capture-stream message does to the 1 MiB buffer and
+// which answer, if any, it gives. The bytes come from the disc, so before
+// anything is handed to a decoder they must begin with an MPEG-2 sequence
+// header that names a picture no larger than the decoder is built for.
+#pragma once
+
+#include "util/types.h"
+
+inline constexpr u32 kVrCaptureBufferBytes = 0x100000;  // 1 MiB
+inline constexpr u32 kVrCaptureMaxWidth = 1920;
+inline constexpr u32 kVrCaptureMaxHeight = 1080;
+
+// A capture-stream message as the gathering sees it.
+struct VrCaptureMessage {
+    bool beginOfStream = false;
+    bool endOfStream = false;
+    bool stop = false;            // the flush-marker word: a close or a demultiplexer restart
+    const u8* payload = nullptr;  // null: no data
+    u32 length = 0;
+    bool mayGather = false;  // the consumer runs and is not flushing
+};
+
+enum class VrCaptureAnswer : u8 {
+    None,    // nothing to report
+    Done,    // the picture decoded: done, with the message's context
+    Failed,  // failed, with the message's context
+    Stopped  // failed, with context 0
+};
+
+// The picture being gathered: `fill` bytes of `buffer` so far.
+struct VrCaptureGather {
+    u8* buffer = nullptr;
+    u32 capacity = kVrCaptureBufferBytes;
+    u32& fill;
+    bool overflow = false;
+};
+
+// The decoder behind the gathering: true when the bytes decoded.
+using VrCaptureDecode = bool (*)(void* decoder, u8* data, u32 size);
+
+// True when the gathered bytes begin with an MPEG-2 sequence header whose
+// picture is at least 1 x 1 and at most 1920 x 1080; otherwise logs why.
+bool VrCapturePictureAcceptable(const u8* data, u32 size);
+
+// One message through the gathering: a begin of stream starts a picture, an
+// end of stream checks and decodes it, a stop fails it, and the payload, if
+// any may be gathered, is appended unless it would overflow the buffer.
+VrCaptureAnswer VrCaptureTake(VrCaptureGather& gather, const VrCaptureMessage& message,
+                              VrCaptureDecode decode, void* decoder);
