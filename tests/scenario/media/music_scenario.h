@@ -63,16 +63,19 @@ protected:
         std::filesystem::create_directories(std::filesystem::path(to).parent_path());
         std::ofstream(to, std::ios::binary) << bytes;
     }
-    // A two-tone MP3 of `seconds` on the stick (ffmpeg, one thread, bit-exact):
-    // the fixtures last 3 s, too short for the trick-play rows.
+    // An MP3 of `seconds`: the fixtures last 3 s, too short for the trick-play rows.
     ::testing::AssertionResult LongMp3OnStick(const std::string& as, int seconds) const {
+        return ToneOnStick(as, seconds, "-c:a libmp3lame -b:a 128k -write_xing 0 -f mp3");
+    }
+    // A file made by ffmpeg from a tone of `seconds` with these output options.
+    ::testing::AssertionResult ToneOnStick(const std::string& as, int seconds, const std::string& options) const {
         if (const std::string missing = outside::Missing("ffmpeg"); !missing.empty())
             return ::testing::AssertionFailure() << missing;
         const std::string to = env_.Path(std::string(kStick) + "/" + as);
         std::filesystem::create_directories(std::filesystem::path(to).parent_path());
-        const std::string command = "ffmpeg -v error -y -threads 1 -f lavfi -i 'sine=frequency=440:sample_rate=44100:duration=" +
-                                    std::to_string(seconds) +
-                                    "' -ac 2 -c:a libmp3lame -b:a 128k -write_xing 0 -flags +bitexact -f mp3 '" + to + "'";
+        const std::string command =
+            "ffmpeg -v error -y -threads 1 -f lavfi -i 'sine=frequency=440:sample_rate=44100:duration=" +
+            std::to_string(seconds) + "' -ac 2 " + options + " -flags +bitexact '" + to + "'";
         if (std::system(command.c_str()) != 0) return ::testing::AssertionFailure() << "ffmpeg failed: " << command;
         return ::testing::AssertionSuccess();
     }
