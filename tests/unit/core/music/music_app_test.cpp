@@ -168,7 +168,8 @@ TEST_F(MusicAppIdle, CommandsWhileNothingIsLoaded) {
     leaks.expectNothingLeft();
 }
 
-// The task holds one message and waits; sixteen more fill the queue.
+// The task holds one message and waits; sixteen more fill the queue, which
+// then refuses commands and queries at once.
 TEST_F(MusicAppIdle, AFullQueueRefusesTheCommandAtOnce) {
     OsLeakCheck leaks;
     {
@@ -183,6 +184,31 @@ TEST_F(MusicAppIdle, AFullQueueRefusesTheCommandAtOnce) {
         LogCapture log;
         EXPECT_EQ(app.command(unknown, 0), -1);
         EXPECT_EQ(log.count("MusicApp::command -- OS_MsgQSend FAILED"), 1u);
+        // Queries are refused the same way and write their defaults; the
+        // state and the URI keep what the caller had.
+        u32 word = 77;
+        int rate = 77;
+        tagZEBU_AUDIO_ATTR attributes{7, 7, 7, 7};
+        std::string uri = "kept";
+        EXPECT_EQ(app.getPlayRate(&rate), 1);
+        EXPECT_EQ(rate, 1000);
+        EXPECT_EQ(app.getAudioAttributes(&attributes), 1);
+        EXPECT_EQ(attributes.coding + attributes.channelMode + attributes.samplingFrequency + attributes.reserved, 0u);
+        EXPECT_EQ(app.getCurrentURI(&uri), 1);
+        EXPECT_EQ(uri, "kept");
+        EXPECT_EQ(app.getState(&word), 1);
+        EXPECT_EQ(word, 77u);
+        using Getter = int (MusicApp::*)(u32*);
+        for (Getter get : {&MusicApp::getNumOfPlayItems, &MusicApp::getCurrPlayItem, &MusicApp::getRepeatMode,
+                           &MusicApp::getRandomPlaybackOn}) {
+            word = 77;
+            EXPECT_EQ((app.*get)(&word), 1);
+            EXPECT_EQ(word, 0u);
+        }
+        word = 77;
+        EXPECT_EQ(app.getPlayTime(0, &word), 1);
+        EXPECT_EQ(word, 0u);
+        EXPECT_EQ(log.count("OS_MsgQSend FAILED"), 10u);
         (void)OS_SemGive(app.musicSem);
         ASSERT_EQ(app.stop(), 0);
     }
