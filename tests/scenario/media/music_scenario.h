@@ -113,6 +113,9 @@ protected:
         std::string name;
         uintptr_t size;
         bool operator==(const Named&) const = default;
+        friend std::ostream& operator<<(std::ostream& os, const Named& n) {
+            return os << "{" << n.type << ", \"" << n.name << "\", " << n.size << "}";
+        }
     };
     std::vector<Named> Names() {
         const std::lock_guard<std::mutex> hold(namesLock_);
