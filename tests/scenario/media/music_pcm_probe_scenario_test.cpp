@@ -45,13 +45,10 @@ protected:
     }
     // Plays the one item through to its stop; the log of the play.
     std::string PlayThrough(const cds::PlaybackInfo& info) {
-        library_->Script("50", info);
-        playlist().addItem(ScriptedLibrary::Uri("50"), STREAMING_MEDIA_MP3);
-        EXPECT_TRUE(StartMusic());
+        NetworkItem("50", info);
         LogCapture log;
-        const size_t from = EventCount();
-        EXPECT_EQ(Command(ZEBU_COMMAND_PLAY), 0u);
-        EXPECT_TRUE(WaitForType(USR_EVENT_PLAYING, from));
+        size_t from = 0;
+        EXPECT_TRUE(PlayFromTheStart(from));
         total_ = Query(NAVGET_PLAY_TIME, 5);
         EXPECT_EQ(Command(ZEBU_COMMAND_FWD_PLAY, 2000), 0u);
         EXPECT_TRUE(WaitForType(USR_EVENT_STOPPED, from, 120000));
@@ -100,8 +97,7 @@ TEST_F(MusicPcmProbe, WithoutRangesNoHeadIsRead) {
 }
 
 TEST_F(MusicPcmProbe, NumbersThatWouldDivideByZeroRefuseTheItem) {
-    library_->Script("51", L16("tone.pcm", true, 0));
-    playlist().addItem(ScriptedLibrary::Uri("51"), STREAMING_MEDIA_MP3);
+    NetworkItem("51", L16("tone.pcm", true, 0));
     ASSERT_TRUE(StartMusic());
     const size_t from = EventCount();
     ASSERT_EQ(Command(ZEBU_COMMAND_PLAY), 0u);

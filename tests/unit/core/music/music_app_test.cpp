@@ -12,31 +12,13 @@
 #include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"
 #include "runtime/wait_until.h"
-#include "usrapi/usrapi.h"
+#include "music_status_recorder.h"
 
 namespace {
 
-std::vector<std::vector<uintptr_t>>& Events() {
-    static std::vector<std::vector<uintptr_t>> events;
-    return events;
-}
-
-i32 Record(ZEBU_STATUS_EVENT* e, void*) {
-    Events().push_back({e->type, e->p1, e->p2});
-    return 0;
-}
-
 class MusicAppIdle : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Events().clear();
-        ASSERT_EQ(UsrInitialize(), 0);
-        ASSERT_EQ(UsrRegisterCallback(Record, nullptr), 0);
-    }
-    void TearDown() override {
-        (void)UsrRemoveCallback(Record);
-        (void)UsrUninitialize();
-    }
+    MusicStatusRecorder events_;
     // Every message before this one has been handled once it returns.
     static void Settle(MusicApp& app) {
         u32 state = 0;
@@ -154,11 +136,11 @@ TEST_F(MusicAppIdle, CommandsWhileNothingIsLoaded) {
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(static_cast<int>(c.command));
-            Events().clear();
+            MusicStatusRecorder::Seen().clear();
             LogCapture log;
             ASSERT_EQ(app.command(c.command, c.parameter), 0);
             Settle(app);
-            EXPECT_EQ(Events(), c.events);
+            EXPECT_EQ(MusicStatusRecorder::Triples(), c.events);
             if (c.command == 100) {
                 EXPECT_EQ(log.count("MusicApp::musicTask: UNSUPPORT command=100"), 1u);
             }

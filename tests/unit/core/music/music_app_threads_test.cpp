@@ -129,7 +129,12 @@ TEST_F(MusicAppThreads, StopWithQueriesInFlight) {
                         if (r == 0 && items != 3) ++wrong;
                     }
                 }));
-            while (answered.load() < 50) (void)OS_TaskDelayMsec(1);
+            // Asking too, rather than sleeping: on the virtual clock a sleep
+            // would wait for a moment that the busy askers never let come.
+            while (answered.load() < 50) {
+                u32 items = 0;
+                (void)app->getNumOfPlayItems(&items);
+            }
             ASSERT_EQ(app->stop(), 0);
         }
         EXPECT_EQ(wrong.load(), 0);

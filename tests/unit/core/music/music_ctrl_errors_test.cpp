@@ -11,39 +11,14 @@
 #include "os/os.h"
 #include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"
-#include "usrapi/usrapi.h"
+#include "music_status_recorder.h"
 
 namespace {
 
-struct Seen {
-    u32 type;
-    std::string name;
-    uintptr_t p1, p3;
-    u64 at;
-};
-
-std::vector<Seen>& Events() {
-    static std::vector<Seen> events;
-    return events;
-}
-
-i32 Record(ZEBU_STATUS_EVENT* e, void*) {
-    const bool named = e->type >= USR_EVENT_FILE_UNPLAYABLE && e->type <= USR_EVENT_FILE_UNPLAYABLE_88;
-    Events().push_back({e->type, named ? reinterpret_cast<const char*>(e->p2) : "", e->p1, e->p3, OS_GetTicks64()});
-    return 0;
-}
-
 class MusicErrors : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Events().clear();
-        ASSERT_EQ(UsrInitialize(), 0);
-        ASSERT_EQ(UsrRegisterCallback(Record, nullptr), 0);
-    }
-    void TearDown() override {
-        (void)UsrRemoveCallback(Record);
-        (void)UsrUninitialize();
-    }
+    static std::vector<SeenStatus>& Events() { return MusicStatusRecorder::Seen(); }
+    MusicStatusRecorder recorder_;
     static void Locate(MusicApp& app, const std::string& location) {
         ASSERT_LT(location.size(), app.fileNameSize);
         std::memcpy(app.fileName, location.c_str(), location.size() + 1);
