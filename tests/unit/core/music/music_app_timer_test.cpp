@@ -44,6 +44,17 @@ protected:
         (void)OS_SemGive(app_->musicSem);
         return result;
     }
+    // A file loaded and moving at `speed` from `from`, between two cycles.
+    void Moving(i32 speed, i32 from, u32 duration) {
+        (void)Locked([&](MusicApp& a) {
+            a.playing = true;
+            a.currPlaySpeed = speed;
+            a.clockMode = 0;
+            a.currTime = from;
+            a.mediaHeader.duration = duration;
+            return 0;
+        });
+    }
     // The position once a cycle has moved it (or after two seconds).
     i32 NextPosition(i32 from) {
         i32 now = from;
@@ -73,15 +84,7 @@ TEST_F(MusicTimerTrick, EachCycleMovesThePositionByElapsedTimeAndRate) {
     for (const Trick& r : rows) {
         SCOPED_TRACE(r.what);
         LogCapture log;
-        (void)Locked([&](MusicApp& a) {
-            a.playing = true;
-            a.currPlaySpeed = r.speed;
-            a.clockMode = 0;
-            a.currTime = r.from;
-            a.mediaHeader.duration = r.duration;
-            a.mediaHeader.randomAccess = 1;
-            return 0;
-        });
+        Moving(r.speed, r.from, r.duration);
         EXPECT_EQ(NextPosition(r.from), r.next);
         if (*r.logged) {
             EXPECT_EQ(log.count(r.logged), 1u) << log.text();
@@ -97,28 +100,14 @@ TEST_F(MusicTimerTrick, EachCycleMovesThePositionByElapsedTimeAndRate) {
 // normal speed: 178600 + 500 leaves 900 ms.
 TEST_F(MusicTimerTrick, FastForwardEndsTheFileNearTheEnd) {
     LogCapture log;
-    (void)Locked([](MusicApp& a) {
-        a.playing = true;
-        a.currPlaySpeed = 2000;
-        a.clockMode = 0;
-        a.currTime = 178600;
-        a.mediaHeader.duration = 180000;
-        return 0;
-    });
+    Moving(2000, 178600, 180000);
     ASSERT_TRUE(WaitUntil([&] { return log.contains("Simulate DecodeDone at"); }));
     EXPECT_EQ(log.count("musicTimer: Simulate DecodeDone at 179100/180000/0 milliSecs"), 1u) << log.text();
     EXPECT_EQ(Locked([](MusicApp& a) { return a.currPlaySpeed; }), MusicApp::kNormalSpeed);
 }
 
 TEST_F(MusicTimerTrick, PausedNothingMoves) {
-    (void)Locked([](MusicApp& a) {
-        a.playing = true;
-        a.currPlaySpeed = 0;
-        a.clockMode = 0;
-        a.currTime = 5000;
-        a.mediaHeader.duration = 180000;
-        return 0;
-    });
+    Moving(0, 5000, 180000);
     (void)OS_TaskDelayMsec(1000);
     EXPECT_EQ(Locked([](MusicApp& a) { return a.currTime; }), 5000);
 }
