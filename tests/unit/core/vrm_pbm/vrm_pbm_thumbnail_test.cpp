@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "../vrm_smm/vrm_smm_rig.h"
+#include "rigs/vrm_smm_rig.h"
 #include "core/vrm/pbm/vrm_pbm.h"
 #include "core/vrm/vrm_app_thumbnail.h"
 #include "core/vrm/vrm_ifo.h"
