@@ -159,6 +159,17 @@ TEST_F(HostWords, EachNavigationWordSendsItsCodeAndNumber) {
         {{"return"}, {ZEBU_COMMAND_RESUME, 0}},
         {{"pbc"}, {ZEBU_COMMAND_MENU, 0}},
         {{"step"}, {ZEBU_COMMAND_PAUSE_TOGGLE, 0}},
+        // A recorded DVD's plays: the number in bits 0-7, what it starts from in bits 8 and up.
+        {{"program", "2"}, {ZEBU_COMMAND_PLAY_PROGRAM, 2}},
+        {{"program", "2", "entry", "3"}, {ZEBU_COMMAND_PLAY_PROGRAM_FROM_ENTRY, 2 | 3 << 8}},
+        {{"program", "1", "bookmark", "2"}, {ZEBU_COMMAND_PLAY_PROGRAM_FROM_BOOKMARK, 1 | 2 << 8}},
+        {{"program", "3", "time", "3725"}, {ZEBU_COMMAND_PLAY_PROGRAM_FROM_TIME, 3 | 3725 << 8}},
+        {{"playlist", "1"}, {ZEBU_COMMAND_PLAY_PLAYLIST, 1}},
+        {{"playlist", "2", "entry", "1"}, {ZEBU_COMMAND_PLAY_PLAYLIST_FROM_ENTRY, 2 | 1 << 8}},
+        {{"playlist", "2", "bookmark", "65535"}, {ZEBU_COMMAND_PLAY_PLAYLIST_FROM_BOOKMARK, 2 | 0xFFFFu << 8}},
+        {{"playlist", "255", "time", "0"}, {ZEBU_COMMAND_PLAY_PLAYLIST_FROM_TIME, 255}},
+        {{"still-off"}, {ZEBU_COMMAND_STILL_OFF, 0}},
+        {{"resume"}, {ZEBU_COMMAND_RESUME, 0}},
     };
     for (const auto& c : cases) {
         {
@@ -200,6 +211,14 @@ TEST_F(HostWords, WordsWithoutTheirArgumentsAreRefusedAsTyped) {
         {"repeat", "-1"},
         {"location"},
         {"location", "load"},
+        {"program"},
+        {"program", "0"},
+        {"program", "256"},
+        {"program", "1", "entry"},
+        {"program", "1", "entry", "65536"},
+        {"playlist", "1", "time", "16777216"},
+        {"playlist", "one"},
+        {"playlist", "2", "bookmark", "x"},
     };
     for (const auto& words : bad) {
         std::vector<HostCommand> commands;

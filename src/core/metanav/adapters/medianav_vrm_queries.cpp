@@ -395,6 +395,9 @@ constexpr std::array kQueries{
     QueryRow{NAVGET_CURRENT_CHAPTER, CurrentChapter},
     QueryRow{NAVGET_NUMBER_OF_CHAPTERS, Chapters},
     QueryRow{NAVGET_NUMBER_OF_SUBTITLE_STREAMS, SubtitleStreams},
+    // The host's position display asks it of every navigator; a recording
+    // always plays a program or playlist.
+    QueryRow{NAVGET_IS_UNBOUND, Fixed<0>},
     QueryRow{NAVGET_NUMBER_OF_PIP_SUBTITLE_STREAMS, Fixed<0>},
     QueryRow{NAVGET_SUBTITLE_LANG_CODE, Fixed<0>},
     QueryRow{NAVGET_PIP_SUBTITLE_LANG_CODE, Fixed<0>},
