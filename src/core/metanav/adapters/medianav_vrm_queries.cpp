@@ -95,7 +95,7 @@ u32 PlayTime(void*, uintptr_t mode, u32& out) {
         frames += t.ucFrames;
     }
     const u32 fps = FrameRate();
-    seconds += frames / fps + (frames % fps >= (fps + 1) / 2 ? 1u : 0u);
+    seconds += frames / fps + (frames % fps >= fps / 2 ? 1u : 0u);
     out = now > seconds ? now - seconds : 0u;
     return NAVGET_OK;
 }
