@@ -49,8 +49,9 @@ metanav_test_module(unit/core/vrm_smm ISOLATE state task pgpl)
 metanav_test_module(unit/core/vrm_pbm ISOLATE nav)
 # The application interface, user operations, queries and repeat manager:
 # the navigator task around them (state, play information, posts, status
-# events) or, for dam, the playback manager's plays stand in.
-metanav_test_module(unit/core/vrm_app ISOLATE dam uop pii)
+# events) or, for dam, the playback manager's plays stand in; nav runs the
+# adapter over the whole navigator with the reader and engine recorded.
+metanav_test_module(unit/core/vrm_app ISOLATE dam nav uop pii)
 # vob: the searches, the reader and stream control stand in around the VOB
 # plays, cell handlers and entry actions; stream: the state machine's
 # neighbours too, around decode done and still off; disc: only the reader

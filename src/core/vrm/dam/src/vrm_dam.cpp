@@ -212,6 +212,9 @@ u32 VRM_DAM_HandleRepeat(const tagVRM_MSG* msg) {
             // A timer message queued before the section was cleared finds
             // none: it neither replays nor re-arms.
             if (!MovieSection()) return 0;
+            // B at or before A leaves nothing to repeat: jumping back would
+            // re-arm for 0 and replay A without end.
+            if (Remaining(gsDamRecord.ullA, gsDamRecord.ullB) == 0) return VRM_DAM_ClearRepeat();
             (void)PlayFrom(gsDamRecord.ullA);
             ArmOrLog(Remaining(gsDamRecord.ullA, gsDamRecord.ullB), "VRM_DAM_HandleRepeat");
             return 0;

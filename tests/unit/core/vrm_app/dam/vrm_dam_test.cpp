@@ -219,6 +219,17 @@ TEST_F(Dam, APointAlreadyPassedArmsForNothingLeft) {
     EXPECT_EQ(Taken(), (Calls{"post 3,100"}));
 }
 
+TEST_F(Dam, ASectionWithBAtAEndsAtItsFirstTimerMessageInsteadOfReplayingWithoutEnd) {
+    At(10 * kSecond);
+    (void)VRM_DAM_RepeatAToB();
+    (void)VRM_DAM_RepeatAToB();  // paused: B where A is
+    EXPECT_EQ(Taken(), (Calls{"pg 2 at 0:0:10:0"}));
+    EXPECT_EQ(Handle(VRM_MSG_DAM_AB_TIMEOUT), 0u);
+    EXPECT_TRUE(Taken().empty());
+    EXPECT_EQ(VRM_DAM_GetRepeatMode(), VRM_DAM_REPEAT_NONE);
+    EXPECT_EQ(gEvents.back(), (std::pair<u32, uintptr_t>{22, 0}));
+}
+
 TEST_F(Dam, AnAPointIsCancelledWhenPlaybackMovesToAStill) {
     At(10 * kSecond);
     (void)VRM_DAM_RepeatAToB();
