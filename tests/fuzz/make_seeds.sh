@@ -905,6 +905,20 @@ for f in "$update/usb/product_software_update.dat" "$update/damaged/short.dat" "
   { key_bytes; bytes 1; cat "$f"; } | seed update_command_file_fuzz "file-${name%.dat}"
 done
 
+# The DVD-VR adapter's commands and queries (vrm_uop_fuzz.cpp gives the
+# layout): program 1 at entry point 1 playing a movie, then plays, skips, an
+# audio choice, repeats and queries; and playlist 1 before its first entry
+# point on a still.
+vrm_record() { bytes "$1" "$2" $(($3 & 255)) $(($3 >> 8 & 255)) $(($3 >> 16 & 255)) $(($3 >> 24 & 255)); }
+{ bytes 0 1 1 0 0 0 4 0 1 1 0 1 0 0 0 0 0 0 0 0 0 0 0 0
+  vrm_record 28 2 1; vrm_record 32 2 $((1 | 2 << 8)); vrm_record 8 2 0; vrm_record 10 2 0
+  vrm_record 24 2 2; vrm_record 22 2 5; vrm_record 22 3 5; vrm_record 5 4 125; vrm_record 11 2 0
+  vrm_record 97 2 $((1 | 1 << 8 | 1 << 24)); vrm_record 119 2 $((1 | 2 << 8 | 2 << 24)); vrm_record 71 2 1
+  vrm_record 44 1 $((1 | 60 << 8)); vrm_record 6 1 0; } | seed vrm_uop_fuzz program
+{ bytes 1 0 0 0 0 1 3 0 0 1 0 2 0 3 0 0 0 0 0 0 1 0 0 0
+  vrm_record 10 2 0; vrm_record 48 2 0; vrm_record 18 2 0; vrm_record 1 2 0; vrm_record 61 2 1; } |
+  seed vrm_uop_fuzz playlist-still
+
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do
   md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --
