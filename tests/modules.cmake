@@ -141,6 +141,7 @@ metanav_test_module(unit/tools/fixtures/library)
 metanav_test_module(scenario/bdrom)
 metanav_test_module(scenario/cdda)
 metanav_test_module(scenario/dvd SHARED engine_calls.cpp)
+metanav_test_module(scenario/dvdvr)
 metanav_test_module(scenario/media)
 # play, keys and pbc each record the reader's CD plays (and more) with their
 # own interposers of the same functions.
