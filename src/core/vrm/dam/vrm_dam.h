@@ -6,6 +6,8 @@
 // posts {3, 100}, so the record is touched by that task alone.
 #pragma once
 
+#include <atomic>
+
 #include "core/vrm/smm/vrm_smm.h"
 #include "util/types.h"
 
@@ -20,10 +22,11 @@ enum : u32 {
 };
 
 // The repeat record. A point on a still keeps its cell and still apart from
-// the movie time rather than overlaid on it.
+// the movie time rather than overlaid on it. The host's queries read the
+// mode, so it alone is atomic.
 struct VRM_DAM_RECORD {
     u32 ulTimer;
-    u32 ulMode;
+    std::atomic<u32> ulMode;
     u8 ucPlaylist;  // 0 while programs play
     u8 ucProgram;
     u16 usEp;

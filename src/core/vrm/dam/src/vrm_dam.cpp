@@ -10,6 +10,19 @@ VRM_DAM_RECORD gsDamRecord{};
 
 namespace {
 
+// Zeroes the record (an atomic is not assigned with the rest).
+void Reset() {
+    VRM_DAM_RECORD& r = gsDamRecord;
+    r.ulTimer = 0;
+    r.ulMode.store(0);
+    r.ucPlaylist = r.ucProgram = 0;
+    r.usEp = 0;
+    r.ulStillAtA = 0;
+    r.ullA = r.ullAStillTime = r.ullB = 0;
+    r.usACell = r.usBCell = 0;
+    r.ucAStill = r.ucBStill = 0;
+}
+
 constexpr u64 kTicksPerMsec = 90;
 
 bool MovieSection() { return gsDamRecord.ulMode == VRM_DAM_REPEAT_AB && gsDamRecord.ulStillAtA == 0; }
@@ -111,14 +124,14 @@ u32 VRM_DAM_Deinit(void) {
         return 0;
     }
     const bool deleted = OS_TimerDelete(gsDamRecord.ulTimer) == OS_OK;
-    gsDamRecord = {};
+    Reset();
     gsVrmHandle.ulDamInit.store(0);
     return deleted ? 0u : 1u;
 }
 
 // A module that is not running repeats nothing, whatever its zeroed record says.
 u32 VRM_DAM_GetRepeatMode(void) {
-    return gsVrmHandle.ulDamInit.load() != 0 ? gsDamRecord.ulMode : u32{VRM_DAM_REPEAT_NONE};
+    return gsVrmHandle.ulDamInit.load() != 0 ? gsDamRecord.ulMode.load() : u32{VRM_DAM_REPEAT_NONE};
 }
 
 u32 VRM_DAM_SetRepeat(u32 mode) {

@@ -313,7 +313,7 @@ TEST(DamLifecycle, DeinitZeroesTheRecordAndNothingRepeatsAfterIt) {
     ASSERT_EQ(VRM_DAM_Init(), 0u);
     EXPECT_EQ(VRM_DAM_SetRepeat(VRM_DAM_REPEAT_PG), 0u);
     EXPECT_EQ(VRM_DAM_Deinit(), 0u);
-    EXPECT_EQ(gsDamRecord.ulMode, 0u);
+    EXPECT_EQ(gsDamRecord.ulMode.load(), 0u);
     EXPECT_EQ(gsDamRecord.ulTimer, 0u);
     EXPECT_EQ(gsVrmHandle.ulDamInit.load(), 0u);
     // Mode 0 would be "repeat all": the navigator's end-of-play checks must not see it.
