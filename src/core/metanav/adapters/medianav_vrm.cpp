@@ -21,7 +21,7 @@ constexpr u32 kStartParams[3] = {1, 1, 0};
 cStream* ReaderStream(int i) { return cMediaNav::m_DataStreamLowBitrate[i].stream; }
 
 // Navigator and host rates are the same numbers; a rate outside the table is 0.
-constexpr std::array<i32, 23> kRates{0,     0,      1,      62,     250,    500,    1000,    2000,
+constexpr std::array<i64, 23> kRates{0,     0,      1,      62,     250,    500,    1000,    2000,
                                      4000,  8000,   16000,  32000,  64000,  128000, -2000,   -4000,
                                      -8000, -16000, -32000, -64000, -128000, -1,    0};
 
@@ -83,7 +83,9 @@ u32 Translate(ZEBU_COMMAND command, uintptr_t& parameter) {
             parameter = MediaNavVrmRate(static_cast<i32>(parameter));
             return VRM_APP_FORWARD_SCAN;
         case ZEBU_COMMAND_BWD_PLAY:
-            parameter = MediaNavVrmRate(-static_cast<i32>(parameter));
+            // In 64 bits: the host's parameter may be any word, and the negation of
+            // the lowest 32-bit one does not fit.
+            parameter = MediaNavVrmRate(-static_cast<i64>(static_cast<i32>(parameter)));
             return VRM_APP_BACKWARD_SCAN;
         case ZEBU_COMMAND_PAUSE_TOGGLE:
             parameter = 1;
@@ -219,8 +221,8 @@ u32 cMediaNav_VRM::NavSet(_tagNAVSET id, u32 value, void*) {
     }
 }
 
-u32 MediaNavVrmRate(i32 rate) {
-    return std::ranges::find(kRates, rate) != kRates.end() ? static_cast<u32>(rate) : 0u;
+u32 MediaNavVrmRate(i64 rate) {
+    return std::ranges::find(kRates, rate) != kRates.end() ? static_cast<u32>(static_cast<i32>(rate)) : 0u;
 }
 
 cMediaNav* cMediaNav_VRM::Make(const MetaNavAdapterArgs& args) {

@@ -35,7 +35,7 @@ private:
 
 // A play rate (1000 normal, negative backward) as the other side names it:
 // both use the same numbers, and a rate outside the table is 0.
-u32 MediaNavVrmRate(i32 rate);
+u32 MediaNavVrmRate(i64 rate);
 
 // The host's thumbnail request (NavGet 63), answered later by status events.
 u32 MediaNavVrmRequestThumbnail(void* record, uintptr_t context);

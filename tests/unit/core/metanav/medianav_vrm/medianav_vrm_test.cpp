@@ -163,6 +163,8 @@ TEST_F(VrmAdapter, HostCommandsBecomeTheNavigatorsOperations) {
         {"forward 4000", ZEBU_COMMAND_FWD_PLAY, 4000, 2, {12, 4000}},
         {"backward 2000", ZEBU_COMMAND_BWD_PLAY, 2000, 2, {13, static_cast<u32>(-2000)}},
         {"backward 62 is no rate", ZEBU_COMMAND_BWD_PLAY, 62, 2, {13, 0}},
+        // Negated in 64 bits: the lowest 32-bit word has no 32-bit negation.
+        {"backward with the lowest word", ZEBU_COMMAND_BWD_PLAY, 0x80000000u, 2, {13, 0}},
         {"step", ZEBU_COMMAND_PAUSE_TOGGLE, 0, 2, {12, 1}},
         {"step back", ZEBU_COMMAND_STEP_BACKWARD, 0, 2, {13, 0xFFFFFFFF}},
         {"repeat off", ZEBU_COMMAND_REPEAT, 0, 2, {27, 0}},
