@@ -38,7 +38,7 @@ enum class Arg : u8 {
     kSave,     // required "save"
     kLibrary,  // the media library's: the row's code is the HostLibraryCall word
     kSource,   // required URL or file path, optional milliseconds
-    kVrPlay,   // required program or playlist number, optional entry, bookmark or time (the row's code: 1 playlist)
+    kVrPlay,   // required number, optional entry, bookmark or time (the row's code: 1 a playlist)
 };
 enum class Action : u8 {
     kEngine,
@@ -194,7 +194,8 @@ constexpr std::array<Row, 74> kCommands{{
     {"resume", Arg::kNone, Action::kEngine, ZEBU_COMMAND_RESUME,
      "resume: a recorded DVD plays on from where it stopped"},
     {"vr-list", Arg::kNone, Action::kVrList, 0,
-     "print each program and playlist of a recorded DVD: duration, entry points, bookmarks, texts, creation time"},
+     "print each program and playlist of a recorded DVD: duration, entry points, bookmarks, texts, creation "
+     "time"},
     {"help", Arg::kNone, Action::kHelp, 0, "this list and the settings"},
     {"quit", Arg::kNone, Action::kQuit, 0, "shut down"},
     {"exit", Arg::kNone, Action::kQuit, 0, "shut down"},

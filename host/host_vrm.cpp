@@ -32,7 +32,8 @@ std::string Clock(u32 seconds) {
 // The disc's text, cut at its first NUL and kept to what prints.
 std::string Text(const u8* raw, size_t size) {
     std::string s;
-    for (size_t i = 0; i < size && raw[i] != 0; ++i) s += raw[i] >= 0x20 && raw[i] < 0x7F ? char(raw[i]) : '?';
+    for (size_t i = 0; i < size && raw[i] != 0; ++i)
+        s += raw[i] >= 0x20 && raw[i] < 0x7F ? char(raw[i]) : '?';
     return s;
 }
 
@@ -41,21 +42,21 @@ void PrintOne(cMetaNav& engine, u32 kind, u32 number) {
     tagZEBU_VRM_INFO info{kind, 0, static_cast<u8>(number), 0, 0};
     // Large enough for any primary text the disc keeps.
     std::array<u8, 256> text{};
-    const u32 textResult =
-        playlist ? engine.GetPlaylistPrimaryText(info, text.data()) : engine.GetProgramPrimaryText(info, text.data());
+    const u32 textResult = playlist ? engine.GetPlaylistPrimaryText(info, text.data())
+                                    : engine.GetProgramPrimaryText(info, text.data());
     const u32 duration = playlist ? engine.GetPlaylistDuration(number, 0) : engine.GetProgramDuration(number);
     const u32 entries = engine.GetNumberOfEntryPoints(info);
     const u32 bookmarks = engine.GetNumberOfBookmarks(info);
     std::string line = std::string("vr ") + (playlist ? "playlist " : "program ") + std::to_string(number) +
-                       " duration " + Clock(duration) + " entries " + std::to_string(entries) + " bookmarks " +
-                       std::to_string(bookmarks);
+                       " duration " + Clock(duration) + " entries " + std::to_string(entries) +
+                       " bookmarks " + std::to_string(bookmarks);
     if (textResult == 0) line += " text \"" + Text(text.data(), text.size()) + "\"";
     if (playlist) {
         tagZEBU_DATE_TIME when{};
         if (engine.GetPlaylistCreationTime(tagZEBU_CREATION_TIME_INFO{0, number}, &when) == 0) {
             char stamp[32];
-            std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u", when.year, when.month, when.day,
-                          when.hour, when.minute, when.second);
+            std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u", when.year, when.month,
+                          when.day, when.hour, when.minute, when.second);
             line += std::string(" created ") + stamp;
         }
     }
@@ -110,8 +111,8 @@ bool HostParseVrPlay(bool playlist, const std::vector<std::string>& words, size_
 void HostPrintVrList(cMetaNav& engine) {
     const u32 programs = engine.GetNumberOfTitles(kPrograms);
     const u32 playlists = engine.GetNumberOfTitles(kPlaylists);
-    HostPrint("vr programs " + std::to_string(programs) + " playlists " + std::to_string(playlists) + " total " +
-              Clock(engine.GetTotalDuration()));
+    HostPrint("vr programs " + std::to_string(programs) + " playlists " + std::to_string(playlists) +
+              " total " + Clock(engine.GetTotalDuration()));
     for (u32 p = 1; p <= programs; ++p) PrintOne(engine, kPrograms, p);
     for (u32 l = 1; l <= playlists; ++l) PrintOne(engine, kPlaylists, l);
 }

@@ -86,7 +86,9 @@ u32 AudioChoice(u32 choice) {
 u32 VrmAppInitialize(const u32 params[3], void* dr, void* pe) { return VRM_UOP_Init(params, dr, pe); }
 u32 VrmAppUnInitialize(void) { return VRM_UOP_Deinit(); }
 u32 VrmAppPgSetPlay(void) { return VRM_UOP_PgSetPlay(); }
-u32 VrmAppSetTemporarilyErasedCellPlaybackPreference(u32 value) { return VRM_UOP_PlayTemporarilyErasedCells(value); }
+u32 VrmAppSetTemporarilyErasedCellPlaybackPreference(u32 value) {
+    return VRM_UOP_PlayTemporarilyErasedCells(value);
+}
 u32 VrmAppSetOriginalAudioPreference(u32 value) { return VRM_UOP_SelectOrginalAudioStream(value); }
 u32 VrmAppCancelThumbnail(void) { return VRM_UOP_CancelThumbnail(); }
 

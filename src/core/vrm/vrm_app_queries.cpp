@@ -10,11 +10,17 @@ u32 VrmAppGetProgramEntryPointNumbers(u8 program, u16* out) {
 u32 VrmAppGetPlaylistEntryPointNumbers(u8 playlist, u16* out) {
     return VRM_PII_GetPlaylistEntryPointsNunbers(playlist, out);
 }
-u32 VrmAppGetBookmarkNumbers(u32 kind, u8 number, u16* out) { return VRM_PII_GetBookmarkNumbers(kind, number, out); }
+u32 VrmAppGetBookmarkNumbers(u32 kind, u8 number, u16* out) {
+    return VRM_PII_GetBookmarkNumbers(kind, number, out);
+}
 u32 VrmAppGetTotalDuration(IFO_HMSF* out) { return VRM_PII_GetTotalDuration(out); }
 u32 VrmAppGetProgramDuration(u8 program, IFO_HMSF* out) { return VRM_PII_GetProgramDuration(program, out); }
-u32 VrmAppGetProgramMovieDuration(u8 program, IFO_HMSF* out) { return VRM_PII_GetProgramMovieDuration(program, out); }
-u32 VrmAppGetPlaylistDuration(u8 playlist, IFO_HMSF* out) { return VRM_PII_GetPlaylistDuration(playlist, out); }
+u32 VrmAppGetProgramMovieDuration(u8 program, IFO_HMSF* out) {
+    return VRM_PII_GetProgramMovieDuration(program, out);
+}
+u32 VrmAppGetPlaylistDuration(u8 playlist, IFO_HMSF* out) {
+    return VRM_PII_GetPlaylistDuration(playlist, out);
+}
 u32 VrmAppGetPlaylistMovieDuration(u8 playlist, IFO_HMSF* out) {
     return VRM_PII_GetPlaylistMovieDuration(playlist, out);
 }
@@ -43,7 +49,9 @@ u32 VrmAppGetPlaylistCreationTime(u8 playlist, u32 local, u8 out[8]) {
     return VRM_PII_GetPlaylistCreationTime(playlist, local, out);
 }
 u32 VrmAppGetCharacterSetCode(void) { return VRM_PII_GetCharacterSetCode(); }
-u32 VrmAppGetTemporarilyErasedCellPlaybackPreference(void) { return VRM_PII_GetTemporarilyErasedCellsPreference(); }
+u32 VrmAppGetTemporarilyErasedCellPlaybackPreference(void) {
+    return VRM_PII_GetTemporarilyErasedCellsPreference();
+}
 u32 VrmAppGetOriginalAudioPreference(void) { return VRM_PII_GetOriginalAudioPreference(); }
 u32 VrmAppIsSubPictureOn(void) { return VRM_PII_IsSubPictureOn(); }
 u32 VrmAppGetRepeatMode(void) { return VRM_PII_GetRepeatMode(); }
@@ -56,7 +64,9 @@ u32 VrmAppGetCurrentPlaybackTime(IFO_HMSF* out) { return VRM_PII_GetCurrentPlayb
 u32 VrmAppIsStill(u32* out) { return VRM_PII_IsStill(out); }
 u32 VrmAppIsSubpictureStreamPresent(u32* out) { return VRM_PII_IsSubpictureStreamPresent(out); }
 u32 VrmAppGetCurrentAspectRatio(u32* out) { return VRM_PII_GetCurrentAspectRatio(out); }
-u32 VrmAppGetCurrentAudioStreamInfo(u32* stream, u32* mode) { return VRM_PII_GetCurrentAudioStreamInfo(stream, mode); }
+u32 VrmAppGetCurrentAudioStreamInfo(u32* stream, u32* mode) {
+    return VRM_PII_GetCurrentAudioStreamInfo(stream, mode);
+}
 u32 VrmAppGetVideoStreamInformation(u32 out[4]) { return VRM_PII_GetVideoStreamInformation(out); }
 
 u32 VrmAppGetAudioStreamInformation(u8* count, VRM_AUDIO_RECORDS records) {

@@ -11,7 +11,7 @@
 
 // What plays now, for the host's position display.
 struct tagVRM_PLAYBACK_INFO {
-    u32 ulMode;  // VRM_PII_MODE_*
+    u32 ulMode;   // VRM_PII_MODE_*
     u8 ucNumber;  // program or playlist
     u16 usEp;
     u32 ulCellKind;  // 0 movie, 1 still

@@ -29,14 +29,14 @@ void ToHmsf(u64 time, IFO_HMSF* out) {
     *out = {t[0], t[1], t[2], t[3]};
 }
 
-u32 Count(u32 kind, u8 number, u16 IFO_PGPL_INFO::* field, u16* out) {
+u32 Count(u32 kind, u8 number, u16 IFO_PGPL_INFO::*field, u16* out) {
     const IFO_PGPL_INFO* r = Record(kind, number);
     if (out == nullptr || r == nullptr) return kBadParam;
     *out = r->*field;
     return kOk;
 }
 
-u32 Duration(u32 kind, u8 number, u64 IFO_PGPL_INFO::* field, IFO_HMSF* out) {
+u32 Duration(u32 kind, u8 number, u64 IFO_PGPL_INFO::*field, IFO_HMSF* out) {
     const IFO_PGPL_INFO* r = Record(kind, number);
     if (out == nullptr || r == nullptr) return kBadParam;
     ToHmsf(r->*field, out);
@@ -101,7 +101,8 @@ u32 VRM_PII_GetProgramBookmarkDuration(u8 program, u16 bookmark, IFO_HMSF* out) 
     return BookmarkDuration(kProgram, program, bookmark, out, "VRM_PII_GetProgramBookmarkDuration", __LINE__);
 }
 u32 VRM_PII_GetPlaylistBookmarkDuration(u8 playlist, u16 bookmark, IFO_HMSF* out) {
-    return BookmarkDuration(kPlaylist, playlist, bookmark, out, "VRM_PII_GetPlaylistBookmarkDuration", __LINE__);
+    return BookmarkDuration(kPlaylist, playlist, bookmark, out, "VRM_PII_GetPlaylistBookmarkDuration",
+                            __LINE__);
 }
 u32 VRM_PII_GetProgramEntryPointDuration(u8 program, u16 entryPoint, IFO_HMSF* out) {
     return EntryPointDuration(kProgram, program, entryPoint, out);

@@ -17,7 +17,7 @@ constexpr u32 kOriginalAudio = 15;
 
 // A number and an entry point or bookmark of it, both counted from 1.
 u32 PostNumbered(u32 states, u32 id, const IFO_PGPL_INFO* record, u8 number, u16 index = 0,
-                 u16 IFO_PGPL_INFO::* count = nullptr) {
+                 u16 IFO_PGPL_INFO::*count = nullptr) {
     if (!In(states)) return VRM_UOP_WRONG_STATE;
     if (record == nullptr) return VRM_UOP_BAD_PARAM;
     if (count != nullptr && (index == 0 || index > record->*count)) return VRM_UOP_BAD_PARAM;
@@ -87,10 +87,12 @@ u32 VRM_UOP_PlEpPlay(u8 playlist, u16 ep) {
     return PostNumbered(kAny, VRM_MSG_PL_EP_PLAY, Playlist(playlist), playlist, ep, &IFO_PGPL_INFO::usEpNs);
 }
 u32 VRM_UOP_PgBmPlay(u8 program, u16 bookmark) {
-    return PostBookmark(VRM_MSG_PG_BM_PLAY, Program(program), program, bookmark, "VRM_UOP_PgBmPlay", __LINE__);
+    return PostBookmark(VRM_MSG_PG_BM_PLAY, Program(program), program, bookmark, "VRM_UOP_PgBmPlay",
+                        __LINE__);
 }
 u32 VRM_UOP_PlBmPlay(u8 playlist, u16 bookmark) {
-    return PostBookmark(VRM_MSG_PL_BM_PLAY, Playlist(playlist), playlist, bookmark, "VRM_UOP_PlBmPlay", __LINE__);
+    return PostBookmark(VRM_MSG_PL_BM_PLAY, Playlist(playlist), playlist, bookmark, "VRM_UOP_PlBmPlay",
+                        __LINE__);
 }
 u32 VRM_UOP_PauseOn(void) { return PostIn(kPlaying, VRM_MSG_PAUSE_ON); }
 u32 VRM_UOP_PauseOff(void) { return PostIn(kPause, VRM_MSG_PAUSE_OFF); }

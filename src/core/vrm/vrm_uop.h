@@ -61,6 +61,8 @@ u32 VRM_UOP_SelectOrginalAudioStream(u32 value);
 u32 VRM_UOP_PlayTemporarilyErasedCells(u32 value);
 // The capture values go to the frame capture unchanged; the record is
 // allocated here and owned by the posted message.
-u32 VRM_UOP_RequestProgramThumbnail(u8 program, uintptr_t cap1, u32 cap2, u16 cap3, u16 cap4, uintptr_t caller);
-u32 VRM_UOP_RequestPlaylistThumbnail(u8 playlist, uintptr_t cap1, u32 cap2, u16 cap3, u16 cap4, uintptr_t caller);
+u32 VRM_UOP_RequestProgramThumbnail(u8 program, uintptr_t cap1, u32 cap2, u16 cap3, u16 cap4,
+                                    uintptr_t caller);
+u32 VRM_UOP_RequestPlaylistThumbnail(u8 playlist, uintptr_t cap1, u32 cap2, u16 cap3, u16 cap4,
+                                     uintptr_t caller);
 u32 VRM_UOP_CancelThumbnail(void);

@@ -18,7 +18,8 @@ constexpr u32 kSingleProgram = 2;
 u32 TimePlay(u32 id, const IFO_PGPL_INFO* record, u8 number, const u8 time[4]) {
     if (time == nullptr || record == nullptr) return VRM_UOP_BAD_PARAM;
     const u64 f = smmFrameRate();
-    const u32 frames = (static_cast<u32>(time[0]) * 3600 + time[1] * 60u + time[2]) * static_cast<u32>(f) + time[3];
+    const u32 frames =
+        (static_cast<u32>(time[0]) * 3600 + time[1] * 60u + time[2]) * static_cast<u32>(f) + time[3];
     if (static_cast<u64>(frames) * kTicks / f > record->ullTotalDuration) return VRM_UOP_BAD_PARAM;
     const u32 packed = time[0] | (time[1] << 8) | (time[2] << 16) | (static_cast<u32>(time[3]) << 24);
     return Post(id, number, packed);
@@ -107,7 +108,8 @@ u32 VRM_UOP_RestartEP(void) {
     if (!In(kPlaying)) return VRM_UOP_WRONG_STATE;
     tagVRM_PLAY_INFO info{};
     if (!PlayInfo(info)) return VRM_UOP_FAILED;
-    if (info.ucPlaylist != 0) return PostSkip(VRM_MSG_BACKWARD_SKIP, kSkipPlaylist, info.ucPlaylist, info.usEp);
+    if (info.ucPlaylist != 0)
+        return PostSkip(VRM_MSG_BACKWARD_SKIP, kSkipPlaylist, info.ucPlaylist, info.usEp);
     return PostSkip(VRM_MSG_BACKWARD_SKIP, kSkipProgram, info.ucProgram, info.usEp);
 }
 

@@ -38,11 +38,13 @@ u32 Request(u32 id, const IFO_PGPL_INFO* record, u8 number, uintptr_t cap1, u32 
 
 }  // namespace
 
-u32 VRM_UOP_RequestProgramThumbnail(u8 program, uintptr_t cap1, u32 cap2, u16 cap3, u16 cap4, uintptr_t caller) {
+u32 VRM_UOP_RequestProgramThumbnail(u8 program, uintptr_t cap1, u32 cap2, u16 cap3, u16 cap4,
+                                    uintptr_t caller) {
     return Request(VRM_MSG_PG_THUMBNAIL, Program(program), program, cap1, cap2, cap3, cap4, caller);
 }
 
-u32 VRM_UOP_RequestPlaylistThumbnail(u8 playlist, uintptr_t cap1, u32 cap2, u16 cap3, u16 cap4, uintptr_t caller) {
+u32 VRM_UOP_RequestPlaylistThumbnail(u8 playlist, uintptr_t cap1, u32 cap2, u16 cap3, u16 cap4,
+                                     uintptr_t caller) {
     return Request(VRM_MSG_PL_THUMBNAIL, Playlist(playlist), playlist, cap1, cap2, cap3, cap4, caller);
 }
 

@@ -21,9 +21,9 @@ constexpr u32 kStartParams[3] = {1, 1, 0};
 cStream* ReaderStream(int i) { return cMediaNav::m_DataStreamLowBitrate[i].stream; }
 
 // Navigator and host rates are the same numbers; a rate outside the table is 0.
-constexpr std::array<i64, 23> kRates{0,     0,      1,      62,     250,    500,    1000,    2000,
-                                     4000,  8000,   16000,  32000,  64000,  128000, -2000,   -4000,
-                                     -8000, -16000, -32000, -64000, -128000, -1,    0};
+constexpr std::array<i64, 23> kRates{0,     0,      1,      62,     250,     500,    1000,  2000,
+                                     4000,  8000,   16000,  32000,  64000,   128000, -2000, -4000,
+                                     -8000, -16000, -32000, -64000, -128000, -1,     0};
 
 u32 Repeat(uintptr_t mode) {
     switch (mode) {
@@ -41,8 +41,10 @@ u32 Repeat(uintptr_t mode) {
         case 6:
             return VRM_APP_REPEAT_A_TO_B;
         default:
-            AppLog("cMediaNav_VRM::NavCommandHandler(): *** ERROR - unknown ulInfo value in REPEAT COMMAND (%u)\n",
-                   static_cast<unsigned>(mode));
+            AppLog(
+                "cMediaNav_VRM::NavCommandHandler(): *** ERROR - unknown ulInfo value in REPEAT COMMAND "
+                "(%u)\n",
+                static_cast<unsigned>(mode));
             return VRM_APP_NONE;
     }
 }
@@ -104,8 +106,9 @@ u32 Translate(ZEBU_COMMAND command, uintptr_t& parameter) {
             AppLog("cMediaNav_VRM::NavCommandHandler(): *** ERROR -  wrong nav status in PGPlay COMMAND ");
             return VRM_APP_NONE;
         default:
-            AppLog("cMediaNav_VRM::NavCommandHandler(): *** ERROR - Could not translate incoming command (%d)\n",
-                   static_cast<int>(command));
+            AppLog(
+                "cMediaNav_VRM::NavCommandHandler(): *** ERROR - Could not translate incoming command (%d)\n",
+                static_cast<int>(command));
             return VRM_APP_NONE;
     }
 }
@@ -132,16 +135,20 @@ bool cMediaNav_VRM::Construct() {
     if (DRIdentifyType(dr, DR_DISK_TYPE_VRM) != 0)
         return Failed("cMediaNav_VRM::cMediaNav_VRM(): *** ERROR - Failed to configure the DR for VRM");
     if (PEiStreamCtrlAttachInputStream(pe, ReaderStream(0), 0) != 0)
-        return Failed("cMediaNav_VRM::cMediaNav_VRM(): *** ERROR - Failed to attach the main input stream to the PE");
+        return Failed(
+            "cMediaNav_VRM::cMediaNav_VRM(): *** ERROR - Failed to attach the main input stream to the PE");
     if (DRAttachStream(dr, ReaderStream(0), DR_STREAM_0) != 0)
-        return Failed("cMediaNav_VRM::cMediaNav_VRM(): *** ERROR - Failed to attach the main input stream to the DR");
+        return Failed(
+            "cMediaNav_VRM::cMediaNav_VRM(): *** ERROR - Failed to attach the main input stream to the DR");
     mainAttached_ = true;
     if (PEiStreamCtrlAttachInputStream(pe, ReaderStream(1), 1) != 0)
         return Failed(
-            "cMediaNav_VRM::cMediaNav_VRM(): *** ERROR - Failed to attach the secondary input stream to the PE");
+            "cMediaNav_VRM::cMediaNav_VRM(): *** ERROR - Failed to attach the secondary input stream to the "
+            "PE");
     if (DRAttachStream(dr, ReaderStream(1), DR_STREAM_1) != 0)
         return Failed(
-            "cMediaNav_VRM::cMediaNav_VRM(): *** ERROR - Failed to attach the secondary input stream to the DR");
+            "cMediaNav_VRM::cMediaNav_VRM(): *** ERROR - Failed to attach the secondary input stream to the "
+            "DR");
     secondaryAttached_ = true;
     if (VrmAppInitialize(kStartParams, dr, pe) != 0)
         return Failed("cMediaNav_VRM::cMediaNav_VRM(): *** ERROR - Failed to initialize the VRM application");
@@ -151,7 +158,8 @@ bool cMediaNav_VRM::Construct() {
 cMediaNav_VRM::~cMediaNav_VRM() {
     if (pe) (void)PEiConfigureSetVideoPlaneVisible(pe, kMainVideoWindow, 0);
     AppLog("cMediaNav_VRM::~cMediaNav_VRM(): Shutting down all streams");
-    if (StreamShutdown() != 0) AppLog("cMediaNav_VRM::~cMediaNav_VRM(): *** ERROR - Failed to shut down all streams");
+    if (StreamShutdown() != 0)
+        AppLog("cMediaNav_VRM::~cMediaNav_VRM(): *** ERROR - Failed to shut down all streams");
 }
 
 u32 cMediaNav_VRM::StreamShutdown() {
@@ -165,14 +173,18 @@ u32 cMediaNav_VRM::StreamShutdown() {
     if (dr) {
         if (secondaryAttached_)
             step(DRDetachStream(dr, DR_STREAM_1) == 0,
-                 "cMediaNav_VRM::StreamShutdown(): *** ERROR - Failed to detach the secondary input stream from the DR");
+                 "cMediaNav_VRM::StreamShutdown(): *** ERROR - Failed to detach the secondary input stream "
+                 "from the DR");
         if (mainAttached_)
             step(DRDetachStream(dr, DR_STREAM_0) == 0,
-                 "cMediaNav_VRM::StreamShutdown(): *** ERROR - Failed to detach the main input stream from the DR");
+                 "cMediaNav_VRM::StreamShutdown(): *** ERROR - Failed to detach the main input stream from "
+                 "the DR");
         secondaryAttached_ = mainAttached_ = false;
         step(DRReset(dr) == 0, "cMediaNav_VRM::StreamShutdown(): *** ERROR - Failed to reset the DR");
     }
-    if (pe) step(PEiStreamCtrlReset(pe) == 0, "cMediaNav_VRM::StreamShutdown(): *** ERROR - Failed to reset the PE");
+    if (pe)
+        step(PEiStreamCtrlReset(pe) == 0,
+             "cMediaNav_VRM::StreamShutdown(): *** ERROR - Failed to reset the PE");
     return failed ? 1u : 0u;
 }
 
@@ -207,8 +219,8 @@ u32 cMediaNav_VRM::NavSet(_tagNAVSET id, u32 value, void*) {
             autoPlay_ = value;
             return 0;
         case NAVSET_ORIGINAL_AUDIO:
-            AppLog("cMediaNav_VRM::NavSet: NAVSET_%s_AUDIO cmd (%d)\n", value != 0 ? "ORIGINAL" : "ADDITIONAL",
-                   static_cast<int>(id));
+            AppLog("cMediaNav_VRM::NavSet: NAVSET_%s_AUDIO cmd (%d)\n",
+                   value != 0 ? "ORIGINAL" : "ADDITIONAL", static_cast<int>(id));
             (void)VrmAppSetOriginalAudioPreference(value);
             return 0;
         case NAVSET_TEMP_ERASED_CELLS:

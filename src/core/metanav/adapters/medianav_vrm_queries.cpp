@@ -120,8 +120,9 @@ u32 Titles(void*, uintptr_t kind, u32& out) {
     } else if (kind == kPlaylistKind) {
         out = VrmAppGetPlaylistNumbers();
     } else {
-        return Fail("cMediaNav_VRM::NavGet: *** ERROR - NAVGET_NUMBER_OF_TITLES failed as not of PROGRAM or "
-                    "PLAYLIST type");
+        return Fail(
+            "cMediaNav_VRM::NavGet: *** ERROR - NAVGET_NUMBER_OF_TITLES failed as not of PROGRAM or "
+            "PLAYLIST type");
     }
     return NAVGET_OK;
 }
@@ -139,14 +140,16 @@ u32 Chapters(void*, uintptr_t, u32& out) {
     u16 n = 0;
     if (info.ulMode == VRM_PII_MODE_PL) {
         if (VrmAppGetPlaylistEntryPointNumbers(info.ucNumber, &n) != 0)
-            return Fail("cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetPlaylistEntryPointNumbers failed for Playlist "
-                        "number = %d\n",
-                        info.ucNumber);
+            return Fail(
+                "cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetPlaylistEntryPointNumbers failed for Playlist "
+                "number = %d\n",
+                info.ucNumber);
     } else if (info.ulMode <= VRM_PII_MODE_ALL_PG) {
         if (VrmAppGetProgramEntryPointNumbers(info.ucNumber, &n) != 0)
-            return Fail("cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetProgramEntryPointNumbers failed for program "
-                        "number = %d\n",
-                        info.ucNumber);
+            return Fail(
+                "cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetProgramEntryPointNumbers failed for program "
+                "number = %d\n",
+                info.ucNumber);
     } else {
         return Fail("cMediaNav_VRM::NavGet: *** ERROR - NAVGET_NUMBER_OF_CHAPTERS invalid playback type");
     }
@@ -207,12 +210,14 @@ u32 AudioAttributes(void* argument, uintptr_t choice, u32& out) {
     u8 count = 0;
     VRM_AUDIO_RECORDS records{};
     if (VrmAppGetAudioStreamInformation(&count, records) != 0)
-        return Fail("cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetAudioStreamInformation failed for stream number = "
-                    "%d\n",
-                    static_cast<u32>(choice));
+        return Fail(
+            "cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetAudioStreamInformation failed for stream number = "
+            "%d\n",
+            static_cast<u32>(choice));
     out = count;
     if (choice > count)
-        return Fail("cMediaNav_VRM::NavGet: *** ERROR - Unknown stream number = %d\n", static_cast<u32>(choice));
+        return Fail("cMediaNav_VRM::NavGet: *** ERROR - Unknown stream number = %d\n",
+                    static_cast<u32>(choice));
     u32 stream;
     if (records[0][1] == 1)
         stream = choice <= 3 ? 0u : 1u;
@@ -221,7 +226,8 @@ u32 AudioAttributes(void* argument, uintptr_t choice, u32& out) {
     else if (choice == 1 || choice == 2)
         stream = static_cast<u32>(choice - 1);
     else
-        return Fail("cMediaNav_VRM::NavGet: *** ERROR - Unknown stream number = %d\n", static_cast<u32>(choice));
+        return Fail("cMediaNav_VRM::NavGet: *** ERROR - Unknown stream number = %d\n",
+                    static_cast<u32>(choice));
     auto* attr = static_cast<tagZEBU_AUDIO_ATTR*>(argument);
     if (attr == nullptr) return NAVGET_FAILED;
     *attr = {Coding(records[stream][0]), records[stream][1], 7, 0};
@@ -237,7 +243,9 @@ u32 PlaybackKind(void*, uintptr_t, u32& out) {
     return NAVGET_OK;
 }
 
-const tagZEBU_VRM_INFO* VrmInfo(uintptr_t parameter) { return reinterpret_cast<const tagZEBU_VRM_INFO*>(parameter); }
+const tagZEBU_VRM_INFO* VrmInfo(uintptr_t parameter) {
+    return reinterpret_cast<const tagZEBU_VRM_INFO*>(parameter);
+}
 
 u32 EntryPoints(void*, uintptr_t parameter, u32& out) {
     const tagZEBU_VRM_INFO* info = VrmInfo(parameter);
@@ -245,17 +253,20 @@ u32 EntryPoints(void*, uintptr_t parameter, u32& out) {
     u16 n = 0;
     if (info->kind == kProgramKind) {
         if (VrmAppGetProgramEntryPointNumbers(info->number, &n) != 0)
-            return Fail("cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetProgramEntryPointNumbers failed for program "
-                        "number = %d\n",
-                        info->number);
+            return Fail(
+                "cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetProgramEntryPointNumbers failed for program "
+                "number = %d\n",
+                info->number);
     } else if (info->kind == kPlaylistKind) {
         if (VrmAppGetPlaylistEntryPointNumbers(info->number, &n) != 0)
-            return Fail("cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetPlaylistEntryPointNumbers failed for Playlist "
-                        "number = %d\n",
-                        info->number);
+            return Fail(
+                "cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetPlaylistEntryPointNumbers failed for Playlist "
+                "number = %d\n",
+                info->number);
     } else {
-        return Fail("cMediaNav_VRM::NavGet: *** ERROR - NAVGET_NUMBER_OF_ENTRYPOINTS failed as not of PROGRAM or "
-                    "PLAYLIST type");
+        return Fail(
+            "cMediaNav_VRM::NavGet: *** ERROR - NAVGET_NUMBER_OF_ENTRYPOINTS failed as not of PROGRAM or "
+            "PLAYLIST type");
     }
     out = n == 0 ? 1u : n;
     return NAVGET_OK;
@@ -266,9 +277,10 @@ u32 Bookmarks(void*, uintptr_t parameter, u32& out) {
     if (info == nullptr) return NAVGET_FAILED;
     u16 n = 0;
     if (VrmAppGetBookmarkNumbers(info->kind == kPlaylistKind, info->number, &n) != 0)
-        return Fail("cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetBookmarkNumbers failed program/playlist number = "
-                    "%d\n",
-                    info->number);
+        return Fail(
+            "cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetBookmarkNumbers failed program/playlist number = "
+            "%d\n",
+            info->number);
     out = n;
     return NAVGET_OK;
 }
@@ -278,9 +290,10 @@ u32 BookmarkText(void* text, uintptr_t parameter, u32&) {
     if (info == nullptr) return NAVGET_FAILED;
     if (VrmAppGetBookmarkPrimaryText(info->kind == kPlaylistKind, info->number, info->entry,
                                      static_cast<i32>(info->textSelector), static_cast<u8*>(text)) != 0)
-        return Fail("cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetBookmarkPrimaryText failed for program/playlist "
-                    "number = %d\n",
-                    info->number);
+        return Fail(
+            "cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetBookmarkPrimaryText failed for program/playlist "
+            "number = %d\n",
+            info->number);
     return NAVGET_OK;
 }
 
@@ -304,7 +317,8 @@ u32 DurationOf(uintptr_t parameter, u32& out, const char* failure) {
 
 u32 TotalDuration(void*, uintptr_t, u32& out) {
     IFO_HMSF t{};
-    if (VrmAppGetTotalDuration(&t) != 0) return Fail("cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetTotalDuration failed");
+    if (VrmAppGetTotalDuration(&t) != 0)
+        return Fail("cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetTotalDuration failed");
     out = Seconds(t);
     return NAVGET_OK;
 }
@@ -317,18 +331,22 @@ u32 EntryPointDuration(void*, uintptr_t parameter, u32& out) {
     if (info == nullptr) return NAVGET_FAILED;
     u16 n = 0;
     if (EntryPointCount(info->kind, info->number, n) != 0)
-        return Fail("cMediaNav_VRM::NavGet: *** ERROR - Get number of EPs failed for PG = %d\n", info->number);
+        return Fail("cMediaNav_VRM::NavGet: *** ERROR - Get number of EPs failed for PG = %d\n",
+                    info->number);
     const u16 ep = n == 0 ? 0 : info->entry;
     IFO_HMSF t{};
     const u32 r = info->kind == kPlaylistKind ? VrmAppGetPlaylistEntryPointDuration(info->number, ep, &t)
                                               : VrmAppGetProgramEntryPointDuration(info->number, ep, &t);
     if (r != 0) {
-        AppLog("cMediaNav_VRM::NavGet: *** ERROR - Get EP Duration failed for entrypoint number = %d in PG = %d\n",
-               static_cast<int>(ep), static_cast<int>(info->number));
+        AppLog(
+            "cMediaNav_VRM::NavGet: *** ERROR - Get EP Duration failed for entrypoint number = %d in PG = "
+            "%d\n",
+            static_cast<int>(ep), static_cast<int>(info->number));
         return NAVGET_FAILED;
     }
     const u32 rateBits = FrameRate() == 25 ? 0x40u : 0xC0u;
-    out = Bcd(t.ucHours) << 24 | Bcd(t.ucMinutes) << 16 | Bcd(t.ucSeconds) << 8 | (Bcd(t.ucFrames) | rateBits);
+    out =
+        Bcd(t.ucHours) << 24 | Bcd(t.ucMinutes) << 16 | Bcd(t.ucSeconds) << 8 | (Bcd(t.ucFrames) | rateBits);
     return NAVGET_OK;
 }
 
@@ -338,20 +356,25 @@ u32 BookmarkDuration(void*, uintptr_t parameter, u32& out) {
     IFO_HMSF t{};
     if (info->kind == kProgramKind) {
         if (VrmAppGetProgramBookmarkDuration(info->number, info->entry, &t) != 0) {
-            AppLog("cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetProgramBookmarkDuration failed for bookmark number = "
-                   "%d in PG = %d\n",
-                   static_cast<int>(info->entry), static_cast<int>(info->number));
+            AppLog(
+                "cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetProgramBookmarkDuration failed for bookmark "
+                "number = "
+                "%d in PG = %d\n",
+                static_cast<int>(info->entry), static_cast<int>(info->number));
             return NAVGET_FAILED;
         }
     } else if (info->kind == kPlaylistKind) {
         if (VrmAppGetPlaylistBookmarkDuration(info->number, info->entry, &t) != 0) {
-            AppLog("cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetPlaylistBookmarkDuration failed for bookmark number = "
-                   "%d in PG = %d\n",
-                   static_cast<int>(info->entry), static_cast<int>(info->number));
+            AppLog(
+                "cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetPlaylistBookmarkDuration failed for bookmark "
+                "number = "
+                "%d in PG = %d\n",
+                static_cast<int>(info->entry), static_cast<int>(info->number));
             return NAVGET_FAILED;
         }
     } else {
-        return Fail("cMediaNav_VRM::NavGet: *** ERROR - NAVGET_BOOKMARK_DURATION failed for PROGRAM or PLAYLIST");
+        return Fail(
+            "cMediaNav_VRM::NavGet: *** ERROR - NAVGET_BOOKMARK_DURATION failed for PROGRAM or PLAYLIST");
     }
     out = Seconds(t);
     return NAVGET_OK;
@@ -364,8 +387,9 @@ u32 CreationTime(void* argument, uintptr_t parameter, u32&) {
     const u8 playlist = static_cast<u8>(ask->playlist & 0xFF);
     u8 t[8]{};
     if (VrmAppGetPlaylistCreationTime(playlist, ask->timeMode, t) != 0)
-        return Fail("cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetPlaylistCreationTime failed for Playlist no. = %d\n",
-                    playlist);
+        return Fail(
+            "cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetPlaylistCreationTime failed for Playlist no. = %d\n",
+            playlist);
     *when = {};
     when->year = static_cast<u16>(t[0] | t[1] << 8);
     when->month = t[2];
@@ -416,13 +440,15 @@ constexpr std::array kQueries{
              [](void* text, uintptr_t parameter, u32&) {
                  return PrimaryText<VrmAppGetProgramPrimaryText>(
                      text, parameter,
-                     "cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetProgramPrimaryText failed for program number = %d\n");
+                     "cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetProgramPrimaryText failed for program "
+                     "number = %d\n");
              }},
     QueryRow{NAVGET_PLAYLIST_PRIMARY_TEXT,
              [](void* text, uintptr_t parameter, u32&) {
                  return PrimaryText<VrmAppGetPlaylistPrimaryText>(
                      text, parameter,
-                     "cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetPlaylistPrimaryText failed for Playlist number = "
+                     "cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetPlaylistPrimaryText failed for Playlist "
+                     "number = "
                      "%d\n");
              }},
     QueryRow{NAVGET_CHARACTER_SET_CODE, medianav::Value<VrmAppGetCharacterSetCode>},
@@ -430,27 +456,31 @@ constexpr std::array kQueries{
              [](void*, uintptr_t p, u32& out) {
                  return DurationOf<VrmAppGetPlaylistDuration>(
                      p, out,
-                     "cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetPlaylistDuration failed for Playlist number = %d\n");
+                     "cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetPlaylistDuration failed for Playlist "
+                     "number = %d\n");
              }},
     QueryRow{NAVGET_PROGRAM_DURATION,
              [](void*, uintptr_t p, u32& out) {
                  return DurationOf<VrmAppGetProgramDuration>(
                      p, out,
-                     "cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetProgramDuration failed for Program number = %d\n");
+                     "cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetProgramDuration failed for Program number "
+                     "= %d\n");
              }},
     QueryRow{NAVGET_TOTAL_DURATION, TotalDuration},
     QueryRow{NAVGET_PROGRAM_MOVIE_DURATION,
              [](void*, uintptr_t p, u32& out) {
                  return DurationOf<VrmAppGetProgramMovieDuration>(
                      p, out,
-                     "cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetProgramMovieDuration failed for Program number = "
+                     "cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetProgramMovieDuration failed for Program "
+                     "number = "
                      "%d\n");
              }},
     QueryRow{NAVGET_PLAYLIST_MOVIE_DURATION,
              [](void*, uintptr_t p, u32& out) {
                  return DurationOf<VrmAppGetPlaylistMovieDuration>(
                      p, out,
-                     "cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetPlaylistMovieDuration failed for Playlist number = "
+                     "cMediaNav_VRM::NavGet: *** ERROR - VrmAppGetPlaylistMovieDuration failed for Playlist "
+                     "number = "
                      "%d\n");
              }},
     QueryRow{NAVGET_ENTRYPOINT_DURATION, EntryPointDuration},
@@ -461,10 +491,11 @@ constexpr std::array kQueries{
                  out = VrmAppGetOriginalAudioPreference() == 0 ? 1u : 0u;
                  return u32{NAVGET_OK};
              }},
-    QueryRow{NAVGET_REQUEST_THUMBNAIL,
-             [](void* record, uintptr_t context, u32&) { return MediaNavVrmRequestThumbnail(record, context); }},
+    QueryRow{NAVGET_REQUEST_THUMBNAIL, [](void* record, uintptr_t context,
+                                          u32&) { return MediaNavVrmRequestThumbnail(record, context); }},
     QueryRow{NAVGET_CANCEL_THUMBNAIL, CancelThumbnail},
-    QueryRow{NAVGET_IS_TEMP_ERASED_CELLS_ON, medianav::Value<VrmAppGetTemporarilyErasedCellPlaybackPreference>},
+    QueryRow{NAVGET_IS_TEMP_ERASED_CELLS_ON,
+             medianav::Value<VrmAppGetTemporarilyErasedCellPlaybackPreference>},
 };
 
 }  // namespace

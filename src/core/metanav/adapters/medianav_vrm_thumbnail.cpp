@@ -13,11 +13,13 @@ u32 MediaNavVrmRequestThumbnail(void* record, uintptr_t context) {
     const u32 number = w[5] & 0xFF;
     switch (w[0]) {
         case 0:
-            return VrmAppRequestProgramThumbnail(number, w[1], w[2], w[3] & 0xFFFF, w[4] & 0xFFFF, context) == 0
+            return VrmAppRequestProgramThumbnail(number, w[1], w[2], w[3] & 0xFFFF, w[4] & 0xFFFF, context) ==
+                           0
                        ? NAVGET_OK
                        : NAVGET_FAILED;
         case 1:
-            if (VrmAppRequestPlaylistThumbnail(number, w[1], w[2], w[3] & 0xFFFF, w[4] & 0xFFFF, context) == 0)
+            if (VrmAppRequestPlaylistThumbnail(number, w[1], w[2], w[3] & 0xFFFF, w[4] & 0xFFFF, context) ==
+                0)
                 return NAVGET_OK;
             AppLog("cMediaNav_VRM::NavGet: *** ERROR - VrmAppRequestPlaylistThumbnail failed");
             return NAVGET_FAILED;

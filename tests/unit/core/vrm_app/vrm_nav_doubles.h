@@ -1,8 +1,8 @@
 // The navigator task as the application interface sees it, for one source
 // file of a binary to include: the main state and the play information are
-// set by the test, and so is what the decoder reports of an audio stream; posts are kept (and what they own freed), status events
-// are kept before translation. The management information is the real one,
-// read from a fixture disc (VrmDisc).
+// set by the test, and so is what the decoder reports of an audio stream; posts are kept (and what they own
+// freed), status events are kept before translation. The management information is the real one, read from a
+// fixture disc (VrmDisc).
 #pragma once
 
 #include <gtest/gtest.h>

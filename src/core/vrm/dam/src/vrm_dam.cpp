@@ -218,8 +218,9 @@ u32 VRM_DAM_HandleRepeat(const tagVRM_MSG* msg) {
         case VRM_MSG_DAM_STILL: {
             if (mode != VRM_DAM_REPEAT_AB || gsDamRecord.ulStillAtA == 0) return 0;
             const tagVRM_PLAY_INFO info = PlayInfo();
-            return info.usCell == gsDamRecord.usBCell && msg->a1 >= gsDamRecord.ucBStill ? damPlayFromRepeatPoint()
-                                                                                         : 0u;
+            return info.usCell == gsDamRecord.usBCell && msg->a1 >= gsDamRecord.ucBStill
+                       ? damPlayFromRepeatPoint()
+                       : 0u;
         }
         case VRM_MSG_DAM_AB_TIMEOUT:
             // A timer message queued before the section was cleared finds

@@ -75,10 +75,14 @@ TEST_F(VrmAdapter, EachFailingStepLeavesTheAdapterNotAliveAndItsShutDownFreesRea
     const std::vector<Case> cases{
         {"PEiStreamCtrlConfigure", "Failed to configure the PE for VRM", {"DRReset", "PEiStreamCtrlReset"}},
         {"DRIdentifyType", "Failed to configure the DR for VRM", {"DRReset", "PEiStreamCtrlReset"}},
-        {"PEiStreamCtrlAttachInputStream", "Failed to attach the main input stream to the PE",
+        {"PEiStreamCtrlAttachInputStream",
+         "Failed to attach the main input stream to the PE",
          {"DRReset", "PEiStreamCtrlReset"}},
-        {"DRAttachStream", "Failed to attach the main input stream to the DR", {"DRReset", "PEiStreamCtrlReset"}},
-        {"VrmAppInitialize", "Failed to initialize the VRM application",
+        {"DRAttachStream",
+         "Failed to attach the main input stream to the DR",
+         {"DRReset", "PEiStreamCtrlReset"}},
+        {"VrmAppInitialize",
+         "Failed to initialize the VRM application",
          {"DRDetachStream", "DRDetachStream", "DRReset", "PEiStreamCtrlReset"}},
     };
     for (const Case& c : cases) {
@@ -112,7 +116,8 @@ TEST_F(VrmAdapter, TheShutDownDetachesTheSecondaryStreamFirstAndResetsEvenAfterA
                                                     {"DRDetachStream", {0}},
                                                     {"DRReset", {}},
                                                     {"PEiStreamCtrlReset", {}}}));
-    EXPECT_TRUE(log_.contains("cMediaNav_VRM::~cMediaNav_VRM(): *** ERROR - Failed to shut down all streams"));
+    EXPECT_TRUE(
+        log_.contains("cMediaNav_VRM::~cMediaNav_VRM(): *** ERROR - Failed to shut down all streams"));
 }
 
 // ---- start, stop, settings ----
@@ -132,7 +137,8 @@ TEST_F(VrmAdapter, StopUninitialisesAndReportsAFailure) {
     EXPECT_EQ(nav->NavStop(), 0u);
     gVrm.uninitResult = 1;
     EXPECT_EQ(nav->NavStop(), 1u);
-    EXPECT_TRUE(log_.contains("cMediaNav_VRM::NavStop(): *** ERROR - Failed to uninitialize the VRM application"));
+    EXPECT_TRUE(
+        log_.contains("cMediaNav_VRM::NavStop(): *** ERROR - Failed to uninitialize the VRM application"));
 }
 
 TEST_F(VrmAdapter, TheTwoPreferencesAreLoggedAndPassedOn) {
@@ -223,8 +229,9 @@ TEST_F(VrmAdapter, TheHostStateDuringAScanFollowsItsRate) {
         i32 rate;
         u32 host;
     };
-    for (const Case c : {Case{0, 0, 56}, Case{1, 0, 3}, Case{2, 1000, 2}, Case{3, 0, 1}, Case{4, 125, 6},
-                         Case{4, 4000, 8}, Case{4, -2000, 9}, Case{4, -1, 1}, Case{4, 1000, 67}, Case{7, 0, 67}}) {
+    for (const Case c :
+         {Case{0, 0, 56}, Case{1, 0, 3}, Case{2, 1000, 2}, Case{3, 0, 1}, Case{4, 125, 6}, Case{4, 4000, 8},
+          Case{4, -2000, 9}, Case{4, -1, 1}, Case{4, 1000, 67}, Case{7, 0, 67}}) {
         gVrm.state = c.state;
         gVrm.rate = c.rate;
         EXPECT_EQ(Get(*nav, NAVGET_NAV_STATE), c.host) << c.state << " " << c.rate;
@@ -278,7 +285,8 @@ TEST_F(VrmAdapter, EntryPointCountsAndTheCurrentOneNeverAnswer0) {
     EXPECT_EQ(Get(*nav, NAVGET_NUMBER_OF_ENTRYPOINTS, reinterpret_cast<uintptr_t>(&program)), 4u);
     tagZEBU_VRM_INFO other{3, 0, 2, 0, 0};
     u32 out = 0;
-    EXPECT_EQ(nav->NavGet(NAVGET_NUMBER_OF_ENTRYPOINTS, &out, nullptr, reinterpret_cast<uintptr_t>(&other)), 1u);
+    EXPECT_EQ(nav->NavGet(NAVGET_NUMBER_OF_ENTRYPOINTS, &out, nullptr, reinterpret_cast<uintptr_t>(&other)),
+              1u);
 }
 
 TEST_F(VrmAdapter, TheKindOfPlaybackMapsByMeaning) {
@@ -287,7 +295,8 @@ TEST_F(VrmAdapter, TheKindOfPlaybackMapsByMeaning) {
         u32 mode;
         u32 host;
     };
-    for (const Case c : {Case{VRM_PII_MODE_ALL_PG, 1}, Case{VRM_PII_MODE_ONE_PG, 3}, Case{VRM_PII_MODE_PL, 2}}) {
+    for (const Case c :
+         {Case{VRM_PII_MODE_ALL_PG, 1}, Case{VRM_PII_MODE_ONE_PG, 3}, Case{VRM_PII_MODE_PL, 2}}) {
         gVrm.info.ulMode = c.mode;
         EXPECT_EQ(Get(*nav, NAVGET_PLAYBACK_INFO), c.host) << c.mode;
     }

@@ -44,7 +44,9 @@ u32 VrmAppGetProgramEntryPointNumbers(u8, u16* out) {
     *out = gVrm.epCount;
     return 0;
 }
-u32 VrmAppGetPlaylistEntryPointNumbers(u8 playlist, u16* out) { return VrmAppGetProgramEntryPointNumbers(playlist, out); }
+u32 VrmAppGetPlaylistEntryPointNumbers(u8 playlist, u16* out) {
+    return VrmAppGetProgramEntryPointNumbers(playlist, out);
+}
 u32 VrmAppGetAudioStreamInformation(u8* count, VRM_AUDIO_RECORDS records) {
     *count = gVrm.audioCount;
     for (int s = 0; s < 2; ++s)

@@ -31,11 +31,11 @@ struct Commands {
     static u32 Run(void* self) {
         auto* c = static_cast<Commands*>(self);
         constexpr std::pair<ZEBU_COMMAND, u32> kRound[] = {
-            {ZEBU_COMMAND_PLAY, 0},          {ZEBU_COMMAND_REPEAT, 5}, {ZEBU_COMMAND_REPEAT, 5},
-            {ZEBU_COMMAND_PAUSE_ON, 0},      {ZEBU_COMMAND_PAUSE_OFF, 0}, {ZEBU_COMMAND_FWD_PLAY, 500},
+            {ZEBU_COMMAND_PLAY, 0},          {ZEBU_COMMAND_REPEAT, 5},       {ZEBU_COMMAND_REPEAT, 5},
+            {ZEBU_COMMAND_PAUSE_ON, 0},      {ZEBU_COMMAND_PAUSE_OFF, 0},    {ZEBU_COMMAND_FWD_PLAY, 500},
             {ZEBU_COMMAND_PLAY, 0},          {ZEBU_COMMAND_NEXT_CHAPTER, 0}, {ZEBU_COMMAND_REPEAT, 2},
-            {ZEBU_COMMAND_PLAY_PLAYLIST, 1}, {ZEBU_COMMAND_REPEAT, 3},  {ZEBU_COMMAND_REPEAT, 5},
-            {ZEBU_COMMAND_STOP, 0},          {ZEBU_COMMAND_RESUME, 0},  {ZEBU_COMMAND_REPEAT, 0},
+            {ZEBU_COMMAND_PLAY_PLAYLIST, 1}, {ZEBU_COMMAND_REPEAT, 3},       {ZEBU_COMMAND_REPEAT, 5},
+            {ZEBU_COMMAND_STOP, 0},          {ZEBU_COMMAND_RESUME, 0},       {ZEBU_COMMAND_REPEAT, 0},
         };
         for (int round = 0; round < 12; ++round)
             for (const auto& [command, parameter] : kRound) {

@@ -98,8 +98,8 @@ TEST_F(Pii, CurrentPlayQueriesByState) {
         u32 state;
         u32 info, others;
     };
-    for (const Case c : {Case{VRM_SMM_STATE_INIT, 4, 4}, Case{VRM_SMM_STATE_STOP, 0, 4},
-                         Case{VRM_SMM_STATE_PLAY, 0, 0}}) {
+    for (const Case c :
+         {Case{VRM_SMM_STATE_INIT, 4, 4}, Case{VRM_SMM_STATE_STOP, 0, 4}, Case{VRM_SMM_STATE_PLAY, 0, 0}}) {
         SCOPED_TRACE(c.state);
         gState = c.state;
         tagVRM_PLAYBACK_INFO info{};

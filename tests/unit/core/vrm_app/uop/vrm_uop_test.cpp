@@ -2,6 +2,8 @@
 // disc's management information: each operation in each main state, the
 // numbers and times refused before anything is posted, the skips between
 // programs, still off, the audio choices and the messages posted.
+#include "core/vrm/vrm_uop.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,7 +12,6 @@
 #include "../vrm_nav_doubles.h"
 #include "core/vrm/dam/vrm_dam.h"
 #include "core/vrm/vrm_app.h"
-#include "core/vrm/vrm_uop.h"
 #include "os/os.h"
 #include "recorders/log_capture.h"
 #include "recorders/os_leak_check.h"
@@ -191,11 +192,23 @@ TEST_F(Uop, SkipsPassOverAProgramWithoutEntryPoints) {
     };
     const std::vector<Case> cases{
         {"on within the program", 1, 2, 0, VRM_APP_FORWARD_SKIP, 0, {{10, 8, Packed(1, 3)}}},
-        {"from the last of program 1 to program 3", 1, 6, 0, VRM_APP_FORWARD_SKIP, 0, {{10, 8, Packed(3, 1)}}},
+        {"from the last of program 1 to program 3",
+         1,
+         6,
+         0,
+         VRM_APP_FORWARD_SKIP,
+         0,
+         {{10, 8, Packed(3, 1)}}},
         {"from the last of the last program", 3, 2, 0, VRM_APP_FORWARD_SKIP, 5, {}},
         {"out of a single program", 1, 6, 1, VRM_APP_FORWARD_SKIP, 5, {}},
         {"back within the program", 1, 3, 0, VRM_APP_BACKWARD_SKIP, 0, {{11, 8, Packed(1, 2)}}},
-        {"back from 1 of program 3 to the last of 1", 3, 1, 0, VRM_APP_BACKWARD_SKIP, 0, {{11, 8, Packed(1, 6)}}},
+        {"back from 1 of program 3 to the last of 1",
+         3,
+         1,
+         0,
+         VRM_APP_BACKWARD_SKIP,
+         0,
+         {{11, 8, Packed(1, 6)}}},
         {"back before the first of program 3", 3, 0, 0, VRM_APP_BACKWARD_SKIP, 0, {{11, 8, Packed(1, 6)}}},
         {"back from 1 of program 1", 1, 1, 0, VRM_APP_BACKWARD_SKIP, 5, {}},
         {"restart", 3, 2, 0, VRM_APP_RESTART_EP, 0, {{11, 8, Packed(3, 2)}}},
