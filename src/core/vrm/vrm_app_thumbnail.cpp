@@ -1,3 +1,5 @@
+// The numbers and the two size values narrowed to the record's widths;
+// the buffer and the caller's value travel pointer-sized.
 #include "core/vrm/vrm_app_thumbnail.h"
 
 #include "core/vrm/vrm_uop.h"
