@@ -15,6 +15,7 @@
 #include "host_names.h"
 #include "host_output.h"
 #include "host_update.h"
+#include "host_vrm.h"
 #include "power/power_control.h"
 
 namespace {
@@ -39,6 +40,7 @@ enum class Arg : u8 {
     kSource,   // required URL or file path, optional milliseconds
     // required kind, number and file, optional width and height
     kThumbnail,
+    kVrPlay,   // required number, optional entry, bookmark or time (the row's code: 1 a playlist)
 };
 enum class Action : u8 {
     kEngine,
@@ -69,7 +71,8 @@ enum class Action : u8 {
     kPushPts,
     kPushStop,
     kQuit,
-    kHelp
+    kHelp,
+    kVrList
 };
 
 struct Row {
@@ -80,7 +83,7 @@ struct Row {
     const char* help;
 };
 
-constexpr std::array<Row, 70> kCommands{{
+constexpr std::array<Row, 75> kCommands{{
     {"play", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PLAY,
      "play (with nothing navigating: close the tray)"},
     {"stop", Arg::kNone, Action::kEngine, ZEBU_COMMAND_STOP, "stop playback"},
@@ -188,6 +191,17 @@ constexpr std::array<Row, 70> kCommands{{
      "need seeks (AVI, MP4 with its index at the end) play through the video and music navigators"},
     {"push-pts", Arg::kNone, Action::kPushPts, 0, "print the pushed stream's presentation time stamp"},
     {"push-stop", Arg::kNone, Action::kPushStop, 0, "flush and close the push playback device"},
+    {"program", Arg::kVrPlay, Action::kRaw, 0,
+     "program N [entry E | bookmark B | time S]: play program N of a recorded DVD from its start, an entry "
+     "point, a bookmark or S seconds in"},
+    {"playlist", Arg::kVrPlay, Action::kRaw, 1,
+     "playlist N [entry E | bookmark B | time S]: play playlist N of a recorded DVD, as for program"},
+    {"still-off", Arg::kNone, Action::kEngine, ZEBU_COMMAND_STILL_OFF, "leave the still picture on screen"},
+    {"resume", Arg::kNone, Action::kEngine, ZEBU_COMMAND_RESUME,
+     "resume: a recorded DVD plays on from where it stopped"},
+    {"vr-list", Arg::kNone, Action::kVrList, 0,
+     "print each program and playlist of a recorded DVD: duration, entry points, bookmarks, texts, creation "
+     "time"},
     {"help", Arg::kNone, Action::kHelp, 0, "this list and the settings"},
     {"quit", Arg::kNone, Action::kQuit, 0, "shut down"},
     {"exit", Arg::kNone, Action::kQuit, 0, "shut down"},
@@ -489,6 +503,14 @@ bool HostParseCommandWords(const std::vector<std::string>& words, std::vector<Ho
             case Arg::kThumbnail:
                 if (!HostParseThumbnailCall(words, i, c.thumbnail, error)) return false;
                 break;
+            case Arg::kVrPlay: {
+                HostVrPlay play{};
+                if (!HostParseVrPlay(row->code == 1, words, i, play, error)) return false;
+                c.arg = play.code;
+                c.arg2 = play.parameter;
+                c.hasArg = true;
+                break;
+            }
             case Arg::kLibrary:
                 if (!HostParseLibraryCall(static_cast<HostLibraryCall::Word>(row->code), words, i, c.library,
                                           error))
@@ -652,6 +674,9 @@ HostResult HostRunCommand(const HostCommand& c, HostSession& s) {
                                                                         : HostResult::kFailed;
         case Action::kHelp:
             HostPrint("commands:\n" + HostCommandHelp() + "settings:\n" + HostSettingHelp());
+            return HostResult::kDone;
+        case Action::kVrList:
+            HostPrintVrList(engine);
             return HostResult::kDone;
         case Action::kLocationSave: {
             HostLocation l = HostReadLocation(engine);

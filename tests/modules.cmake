@@ -47,6 +47,11 @@ metanav_test_module(unit/core/dvd ISOLATE app pgc startup task timers)
 metanav_test_module(unit/core/vrm)
 metanav_test_module(unit/core/vrm_smm ISOLATE state task pgpl)
 metanav_test_module(unit/core/vrm_pbm ISOLATE nav)
+# The application interface, user operations, queries and repeat manager:
+# the navigator task around them (state, play information, posts, status
+# events) or, for dam, the playback manager's plays stand in; nav runs the
+# adapter over the whole navigator with the reader and engine recorded.
+metanav_test_module(unit/core/vrm_app ISOLATE dam nav uop pii)
 # vob: the searches, the reader and stream control stand in around the VOB
 # plays, cell handlers and entry actions; stream: the state machine's
 # neighbours too, around decode done and still off; disc: only the reader
@@ -57,7 +62,7 @@ metanav_test_module(unit/core/vrm_cells ISOLATE vob stream disc)
 # presentation-engine and adapter calls; command_map the four navigators'
 # command handlers side by side, with no double in their way.
 metanav_test_module(unit/core/metanav
-  ISOLATE command_map core nav medianav_bdrom medianav_cdda medianav_dvd medianav_vcd)
+  ISOLATE command_map core nav medianav_bdrom medianav_cdda medianav_dvd medianav_vcd medianav_vrm)
 # app: the OS layer's creation calls fail on demand besides the navigator's calls.
 metanav_test_module(unit/core/vcd ISOLATE app)
 metanav_test_module(unit/core/stream_video)
@@ -137,6 +142,7 @@ metanav_test_module(unit/tools/fixtures/library)
 metanav_test_module(scenario/bdrom)
 metanav_test_module(scenario/cdda)
 metanav_test_module(scenario/dvd SHARED engine_calls.cpp)
+metanav_test_module(scenario/dvdvr)
 metanav_test_module(scenario/media)
 # The DVD-VR navigator whole, started as its adapter will start it
 # (support/vrm_nav_rig.h).

@@ -931,6 +931,20 @@ vr_header() { bytes 0 0 1 0xB3 0x2D 0x01 0xE0 0x24 0xFF 0xFF 0xE0 0x18 0 0 1 0xB
 { bytes 9 0 0 0; bytes 8 0x10 0 1; vr_header; bytes 2 0 0 0; } | seed vrm_capture_fuzz overflow
 { bytes 9 0 0 0; bytes 8 0 0x80 0; head -c 32768 "$movie"; bytes 4 0 0 0; } | seed vrm_capture_fuzz stopped
 
+# The DVD-VR adapter's commands and queries (vrm_uop_fuzz.cpp gives the
+# layout): program 1 at entry point 1 playing a movie, then plays, skips, an
+# audio choice, repeats and queries; and playlist 1 before its first entry
+# point on a still.
+vrm_record() { bytes "$1" "$2" $(($3 & 255)) $(($3 >> 8 & 255)) $(($3 >> 16 & 255)) $(($3 >> 24 & 255)); }
+{ bytes 0 1 1 0 0 0 4 0 1 1 0 1 0 0 0 0 0 0 0 0 0 0 0 0
+  vrm_record 28 2 1; vrm_record 32 2 $((1 | 2 << 8)); vrm_record 8 2 0; vrm_record 10 2 0
+  vrm_record 24 2 2; vrm_record 22 2 5; vrm_record 22 3 5; vrm_record 5 4 125; vrm_record 11 2 0
+  vrm_record 97 2 $((1 | 1 << 8 | 1 << 24)); vrm_record 119 2 $((1 | 2 << 8 | 2 << 24)); vrm_record 71 2 1
+  vrm_record 44 1 $((1 | 60 << 8)); vrm_record 6 1 0; } | seed vrm_uop_fuzz program
+{ bytes 1 0 0 0 0 1 3 0 0 1 0 2 0 3 0 0 0 0 0 0 1 0 0 0
+  vrm_record 10 2 0; vrm_record 48 2 0; vrm_record 18 2 0; vrm_record 1 2 0; vrm_record 61 2 1; } |
+  seed vrm_uop_fuzz playlist-still
+
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do
   md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --

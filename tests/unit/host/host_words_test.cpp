@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/metanav/adapters/medianav.h"
 #include "core/metanav/engine/metanav.h"
+#include "core/metanav/facade/metanav_facade_types.h"
 #include "host_commands.h"
 #include "host_events.h"
 #include "host_names.h"
@@ -142,6 +144,18 @@ TEST_F(HostWords, EachNavigationWordSendsItsCodeAndNumber) {
         {{"return"}, {ZEBU_COMMAND_RESUME, 0}},
         {{"pbc"}, {ZEBU_COMMAND_MENU, 0}},
         {{"step"}, {ZEBU_COMMAND_PAUSE_TOGGLE, 0}},
+        // A recorded DVD's plays: the number in bits 0-7, what it starts from in bits 8 and up.
+        {{"program", "2"}, {ZEBU_COMMAND_PLAY_PROGRAM, 2}},
+        {{"program", "2", "entry", "3"}, {ZEBU_COMMAND_PLAY_PROGRAM_FROM_ENTRY, 2 | 3 << 8}},
+        {{"program", "1", "bookmark", "2"}, {ZEBU_COMMAND_PLAY_PROGRAM_FROM_BOOKMARK, 1 | 2 << 8}},
+        {{"program", "3", "time", "3725"}, {ZEBU_COMMAND_PLAY_PROGRAM_FROM_TIME, 3 | 3725 << 8}},
+        {{"playlist", "1"}, {ZEBU_COMMAND_PLAY_PLAYLIST, 1}},
+        {{"playlist", "2", "entry", "1"}, {ZEBU_COMMAND_PLAY_PLAYLIST_FROM_ENTRY, 2 | 1 << 8}},
+        {{"playlist", "2", "bookmark", "65535"},
+         {ZEBU_COMMAND_PLAY_PLAYLIST_FROM_BOOKMARK, 2 | 0xFFFFu << 8}},
+        {{"playlist", "255", "time", "0"}, {ZEBU_COMMAND_PLAY_PLAYLIST_FROM_TIME, 255}},
+        {{"still-off"}, {ZEBU_COMMAND_STILL_OFF, 0}},
+        {{"resume"}, {ZEBU_COMMAND_RESUME, 0}},
     };
     for (const auto& c : cases) {
         {
@@ -183,6 +197,14 @@ TEST_F(HostWords, WordsWithoutTheirArgumentsAreRefusedAsTyped) {
         {"repeat", "-1"},
         {"location"},
         {"location", "load"},
+        {"program"},
+        {"program", "0"},
+        {"program", "256"},
+        {"program", "1", "entry"},
+        {"program", "1", "entry", "65536"},
+        {"playlist", "1", "time", "16777216"},
+        {"playlist", "one"},
+        {"playlist", "2", "bookmark", "x"},
     };
     for (const auto& words : bad) {
         std::vector<HostCommand> commands;
@@ -526,6 +548,79 @@ TEST_F(HostWords, WithTimesAWaitPrintsTheTimesOnceASecondFromEachMode) {
     log_.clear();
     EXPECT_EQ(Run({"wait", "1200"}), std::vector<HostResult>{HostResult::kDone});
     EXPECT_FALSE(log_.contains("times ")) << log_.text();
+}
+
+// A recording of one program (two entry points, a bookmark) and one
+// playlist, as the DVD-VR adapter answers the facade's getters.
+class RecordingNav : public PositionNav {
+public:
+    u32 NavGet(_tagNAVGET id, u32* out, void* argument, uintptr_t parameter) override {
+        const auto* info = reinterpret_cast<const tagZEBU_VRM_INFO*>(parameter);
+        auto text = [&](const char* t) {
+            std::strcpy(static_cast<char*>(argument), t);
+            *out = 0;
+            return NAVGET_OK;
+        };
+        switch (id) {
+            case NAVGET_NUMBER_OF_TITLES:
+                *out = 1;
+                return NAVGET_OK;
+            case NAVGET_TOTAL_DURATION:
+                *out = 3725;
+                return NAVGET_OK;
+            case NAVGET_PROGRAM_DURATION:
+            case NAVGET_PLAYLIST_DURATION:
+                *out = id == NAVGET_PROGRAM_DURATION ? 3725 : 61;
+                return NAVGET_OK;
+            case NAVGET_NUMBER_OF_ENTRYPOINTS:
+                *out = info->kind == 1 ? 2 : 1;
+                return NAVGET_OK;
+            case NAVGET_NUMBER_OF_BOOKMARKS:
+                *out = info->kind == 1 ? 1 : 0;
+                return NAVGET_OK;
+            case NAVGET_ENTRYPOINT_DURATION:
+                *out = info->entry == 1 ? 0x000130C0u : 0x01020344u;
+                return NAVGET_OK;
+            case NAVGET_BOOKMARK_DURATION:
+                *out = 75;
+                return NAVGET_OK;
+            case NAVGET_PROGRAM_PRIMARY_TEXT:
+                return text("News");
+            case NAVGET_PLAYLIST_PRIMARY_TEXT:
+                return text("Best\x01of");
+            case NAVGET_BOOKMARK_PRIMARY_TEXT:
+                return text("Goal");
+            case NAVGET_PLAYLIST_CREATION_TIME:
+                *static_cast<tagZEBU_DATE_TIME*>(argument) = {2006, 12, 22, 10, 30, 11, 0, 0};
+                *out = 0;
+                return NAVGET_OK;
+            default:
+                return PositionNav::NavGet(id, out, argument, parameter);
+        }
+    }
+};
+
+TEST_F(HostWords, VrListPrintsEachProgramAndPlaylistWithItsEntryPointsBookmarksAndTexts) {
+    engine_->m_MediaNav = new RecordingNav();
+    engine_->m_ActiveFormat = MEDIA_FORMAT_VRM;
+    EXPECT_EQ(Run({"vr-list"}), std::vector<HostResult>{HostResult::kDone});
+    const std::string text = log_.text();
+    const std::vector<std::string> lines{
+        "vr programs 1 playlists 1 total 1:02:05",
+        "vr program 1 duration 1:02:05 entries 2 bookmarks 1 text \"News\"",
+        "vr   entry 1 lasts 00:01:30",
+        "vr   entry 2 lasts 01:02:03",
+        "vr   bookmark 1 at +0:01:15 text \"Goal\"",
+        // A character the terminal would not show prints as '?'.
+        "vr playlist 1 duration 0:01:01 entries 1 bookmarks 0 text \"Best?of\" created 2006-12-22 10:30:11",
+    };
+    size_t at = 0;
+    for (const std::string& line : lines) {
+        at = text.find(line, at);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << text;
+        if (at == std::string::npos) break;
+    }
+    EXPECT_TRUE(SentNow().empty());
 }
 
 }  // namespace

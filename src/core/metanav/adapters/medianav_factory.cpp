@@ -9,6 +9,7 @@
 #include "core/metanav/adapters/medianav_streamvideo.h"
 #include "core/metanav/adapters/medianav_update.h"
 #include "core/metanav/adapters/medianav_vcd.h"
+#include "core/metanav/adapters/medianav_vrm.h"
 #include "util/maker_table.h"
 #include "util/not_built.h"
 
@@ -29,7 +30,7 @@ constexpr std::array<AdapterSlot, 12> kAdapterSlots{{
     {MEDIA_FORMAT_VCD, "cMediaNav_VCD", &cMediaNav_VCD::Make},
     {MEDIA_FORMAT_SVCD, "cMediaNav_VCD", &cMediaNav_VCD::Make},
     {MEDIA_FORMAT_CDDA, "cMediaNav_CDDA", &cMediaNav_CDDA::Make},
-    {MEDIA_FORMAT_VRM, "cMediaNav_VRM", nullptr},
+    {MEDIA_FORMAT_VRM, "cMediaNav_VRM", &cMediaNav_VRM::Make},
     {MEDIA_FORMAT_BDAV, "cMediaNav_BDAV", nullptr},
     {MEDIA_FORMAT_UPDATE, "cMediaNav_UPDATE", &cMediaNav_UPDATE::Make},
     {MEDIA_FORMAT_STREAM_VIDEO, "cMediaNav_StreamVideo", &cMediaNav_StreamVideo::Make},
