@@ -193,7 +193,7 @@ u32 damPlayFromRepeatPoint(void) { return PlayFrom(gsDamRecord.ullAStillTime); }
 
 u32 VRM_DAM_HandleRepeat(const tagVRM_MSG* msg) {
     if (msg == nullptr) return 0;
-    const u32 mode = gsDamRecord.ulMode;
+    const u32 mode = VRM_DAM_GetRepeatMode();
     switch (msg->id) {
         case VRM_MSG_DAM_ALL_END:
             return mode == VRM_DAM_REPEAT_ALL ? VRM_PBM_PgSetPlay() : 0u;

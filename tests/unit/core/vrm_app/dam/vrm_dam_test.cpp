@@ -316,8 +316,19 @@ TEST(DamLifecycle, DeinitZeroesTheRecordAndNothingRepeatsAfterIt) {
     EXPECT_EQ(gsDamRecord.ulMode.load(), 0u);
     EXPECT_EQ(gsDamRecord.ulTimer, 0u);
     EXPECT_EQ(gsVrmHandle.ulDamInit.load(), 0u);
-    // Mode 0 would be "repeat all": the navigator's end-of-play checks must not see it.
+    // Mode 0 would be "repeat all": the navigator's end-of-play checks must not see it,
+    // and the end of all programs must not start them again.
     EXPECT_EQ(VRM_DAM_GetRepeatMode(), VRM_DAM_REPEAT_NONE);
+    {
+        std::lock_guard lock(gM);
+        gCalls.clear();
+    }
+    for (u32 id : {VRM_MSG_DAM_ALL_END, VRM_MSG_DAM_PG_END, VRM_MSG_DAM_PL_END}) {
+        const tagVRM_MSG m{VRM_MSG_SRC_DAM, id, 0, 0};
+        EXPECT_EQ(VRM_DAM_HandleRepeat(&m), 0u) << id;
+    }
+    std::lock_guard lock(gM);
+    EXPECT_TRUE(gCalls.empty());
 }
 
 }  // namespace
