@@ -7,6 +7,8 @@
 #include "core/dvd/navpack/parstask.h"
 #include "core/dvd/vm/dvd_regs.h"
 #include "core/metanav/engine/metanav.h"
+#include "host_events.h"
+#include "host_media.h"
 #include "host_names.h"
 #include "host_output.h"
 #include "os/os.h"
@@ -176,7 +178,19 @@ void HostPositionWatch::Poll(cMetaNav& engine, bool now) {
         lastTimes_ = time;
         HostPrint(HostFormatTimes(HostReadTimes(engine)));
     }
-    if (const auto line = Changed(HostReadPosition(engine))) HostPrint(*line);
+    const HostPosition position = HostReadPosition(engine);
+    if (const auto line = Changed(position)) HostPrint(*line);
+    if (onItem_ && HostIsMediaFormat(format) && position.chapter != 0 && position.chapter != lastItem_) {
+        const bool started = format == MEDIA_FORMAT_MUSIC ||
+                             HostAwaitEvent(
+                                 itemMark_, [](const HostEvent& e) { return e.type == USR_EVENT_PLAYING; },
+                                 std::chrono::milliseconds(0), [] { return true; });
+        if (started) {
+            lastItem_ = position.chapter;
+            itemMark_ = HostEventMark();
+            onItem_(engine, position.chapter);
+        }
+    }
     // A menu that goes away is printed again when it comes back.
     if (const auto menu = HostReadMenu(engine)) {
         if (const auto line = Changed(*menu)) HostPrint(*line);
