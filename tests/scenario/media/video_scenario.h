@@ -1,0 +1,90 @@
+// The video-file navigator in the whole engine on the virtual clock: the
+// fixture videos copied onto a USB stick, a streaming playlist of them as
+// the host builds it, the host's media library answering for local files,
+// and the navigation started as the host starts it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/metanav/streaming_playlist/streaming_playlist.h"
+#include "doubles/scripted_library.h"
+#include "engine/engine_scenario.h"
+#include "streaming/filereader/scanner.h"
+
+namespace video_scenario {
+
+inline constexpr const char* kStick = "/mnt/removable/usba";
+
+class VideoScenario : public scenario::EngineScenario {
+protected:
+    // The library is made before the engine and goes after it, as the host
+    // keeps it: what it makes once for the process is not the engine's.
+    void BeforeUp() override {
+        cds::Scanner::Create();
+        playlist_.emplace();
+        library_.emplace(scripted_library::kQuiet);
+        cds::cDataReader = &*library_;
+    }
+    void AfterDown() override {
+        cds::cDataReader = nullptr;
+        library_.reset();
+        playlist_.reset();
+        cds::Scanner::Destroy();
+    }
+
+    // Copies each fixture video (media/video/NAME) onto the stick and adds it.
+    void Add(const std::vector<std::string>& names) {
+        const std::string stick = env_.Path(kStick);
+        std::filesystem::create_directories(stick);
+        for (const std::string& name : names) {
+            const std::string to = stick + "/" + name;
+            if (!std::filesystem::exists(to))
+                std::filesystem::copy_file(scenario::Fixture("media/video/" + name), to);
+            playlist_->addItem(std::string("file://") + kStick + "/" + name, TypeOf(name));
+        }
+    }
+    // Full power, then the navigation of the playlist.
+    ::testing::AssertionResult Start() {
+        if (!env_.PowerUp()) return ::testing::AssertionFailure() << "no full power";
+        return Navigate(MEDIA_FORMAT_STREAM_VIDEO, &*playlist_);
+    }
+    ::testing::AssertionResult Play() {
+        if (Command(ZEBU_COMMAND_PLAY) != 0) return ::testing::AssertionFailure() << "play refused";
+        return Await({USR_EVENT_PLAYING, 0, 0});
+    }
+    // The event, from `from` on, within the clock's `msec`.
+    ::testing::AssertionResult Await(const scenario::Event& wanted, size_t from = 0, u32 msec = 60000) {
+        if (WaitForEvent(wanted, from, msec)) return ::testing::AssertionSuccess();
+        ::testing::AssertionResult failure = ::testing::AssertionFailure();
+        failure << "no " << wanted << "; events:";
+        for (const scenario::Event& e : Events(from)) failure << " " << e;
+        return failure;
+    }
+    u32 Query(_tagNAVGET id, uintptr_t parameter = 0) {
+        u32 out = 0xDEAD;
+        (void)engine().m_MediaNav.load()->NavGet(id, &out, nullptr, parameter);
+        return out;
+    }
+
+    // Made and deleted inside the leak check's span, as the engine's objects are.
+    std::optional<StreamingPlaylist> playlist_;
+    // The host's media library: local files only.
+    std::optional<cds::DataReader> library_;
+
+private:
+    static StreamingMediaType TypeOf(const std::string& name) {
+        const std::string ext = name.substr(name.rfind('.') + 1);
+        if (ext == "avi") return STREAMING_MEDIA_AVI;
+        if (ext == "wmv") return STREAMING_MEDIA_WMV;
+        if (ext == "mpg" || ext == "ts") return STREAMING_MEDIA_MPG;
+        if (ext == "mkv") return STREAMING_MEDIA_MKV;
+        return STREAMING_MEDIA_MP4;
+    }
+};
+
+}  // namespace video_scenario
