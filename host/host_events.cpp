@@ -98,11 +98,17 @@ bool HostAwaitEvent(size_t mark, const std::function<bool(const HostEvent&)>& ma
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::unique_lock lock(g_lock);
     size_t seen = mark;
+    bool last = false;
     for (;;) {
         for (; seen < g_events.size(); ++seen)
             if (match(g_events[seen])) return true;
-        if (stop() || std::chrono::steady_clock::now() >= deadline) return false;
+        if (last) return false;
+        // Not under the lock: `stop` may query a navigator whose task is
+        // delivering an event meanwhile.
+        lock.unlock();
+        last = stop() || std::chrono::steady_clock::now() >= deadline;
+        lock.lock();
         // Short slices: the stop request comes from a signal, which does not notify.
-        g_arrived.wait_for(lock, std::chrono::milliseconds(50));
+        if (!last) g_arrived.wait_for(lock, std::chrono::milliseconds(50));
     }
 }

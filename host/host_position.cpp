@@ -7,7 +7,6 @@
 #include "core/dvd/navpack/parstask.h"
 #include "core/dvd/vm/dvd_regs.h"
 #include "core/metanav/engine/metanav.h"
-#include "host_events.h"
 #include "host_media.h"
 #include "host_names.h"
 #include "host_output.h"
@@ -180,16 +179,11 @@ void HostPositionWatch::Poll(cMetaNav& engine, bool now) {
     }
     const HostPosition position = HostReadPosition(engine);
     if (const auto line = Changed(position)) HostPrint(*line);
+    // The file navigators answer on their own task, after an item's start
+    // has read its tracks: a new item number comes with its tracks known.
     if (onItem_ && HostIsMediaFormat(format) && position.chapter != 0 && position.chapter != lastItem_) {
-        const bool started = format == MEDIA_FORMAT_MUSIC ||
-                             HostAwaitEvent(
-                                 itemMark_, [](const HostEvent& e) { return e.type == USR_EVENT_PLAYING; },
-                                 std::chrono::milliseconds(0), [] { return true; });
-        if (started) {
-            lastItem_ = position.chapter;
-            itemMark_ = HostEventMark();
-            onItem_(engine, position.chapter);
-        }
+        lastItem_ = position.chapter;
+        onItem_(engine, position.chapter);
     }
     // A menu that goes away is printed again when it comes back.
     if (const auto menu = HostReadMenu(engine)) {

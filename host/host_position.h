@@ -90,8 +90,7 @@ public:
     static constexpr std::chrono::milliseconds kTimesInterval{1000};
     void PrintTimes(bool on) { times_ = on; }
     // Called once per item of a video or music playlist, with the item's
-    // number (the chapter): a song when the navigator names it, a clip once
-    // its first picture came (its tracks are known then).
+    // number (the chapter), when the navigator first names it.
     void OnMediaItem(std::function<void(cMetaNav&, u32 item)> each) { onItem_ = std::move(each); }
 
 private:
@@ -102,5 +101,4 @@ private:
     std::chrono::steady_clock::time_point lastTimes_{};
     std::function<void(cMetaNav&, u32)> onItem_;
     u32 lastItem_ = 0;
-    size_t itemMark_ = 0;  // events before the last item printed
 };

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/metanav/adapters/medianav.h"
@@ -191,10 +192,6 @@ protected:
         delete engine_->m_MediaNav.exchange(nullptr);
         delete engine_;
     }
-    static void Event(u32 type) {
-        ZEBU_STATUS_EVENT e{type, 0, 0, 0};
-        ASSERT_EQ(HostStatusCallback(&e, nullptr), 0);
-    }
     void Poll() { watch_.Poll(*engine_, true); }
 
     cMetaNav* engine_ = nullptr;
@@ -203,24 +200,24 @@ protected:
     std::vector<u32> items_;
 };
 
-TEST_F(HostMediaWatch, AClipIsDescribedOnceItsFirstPictureCame) {
+TEST_F(HostMediaWatch, EachClipIsDescribedOnceWhenItsNumberComes) {
     LogCapture log;
-    Poll();
-    EXPECT_TRUE(items_.empty()) << "no picture yet: the tracks may not be known";
-    Event(USR_EVENT_PLAYING);
     Poll();
     Poll();
     EXPECT_EQ(items_, std::vector<u32>{1}) << "once per item";
     nav_->item = 2;
-    Poll();
-    EXPECT_EQ(items_, std::vector<u32>{1}) << "the next item waits for its own picture";
-    Event(USR_EVENT_PLAYING);
     Poll();
     EXPECT_EQ(items_, (std::vector<u32>{1, 2}));
     EXPECT_EQ(LinesWith(log.text(), "item 2"),
               (std::vector<std::string>{"item 2 file:///clip2", "item 2 audio 1 coding=11 channels=2 frequency=48000",
                                         "item 2 audio 2 coding=12 channels=2 frequency=48000",
                                         "item 2 subtitles 1"}));
+    // Between items the navigator names none; the next one is new again.
+    nav_->item = 0;
+    Poll();
+    nav_->item = 3;
+    Poll();
+    EXPECT_EQ(items_, (std::vector<u32>{1, 2, 3}));
 }
 
 TEST_F(HostMediaWatch, ASongIsNamedWhenItsNumberComesAndNothingNavigatingForgetsIt) {
@@ -237,6 +234,39 @@ TEST_F(HostMediaWatch, ASongIsNamedWhenItsNumberComesAndNothingNavigatingForgets
     nav_->item = 3;
     Poll();
     EXPECT_EQ(items_.size(), 2u);
+}
+
+// A navigator whose chapter query is answered by its own task, which is
+// delivering a status event at that moment, as the file navigators' are.
+class EventingNav : public ClipNav {
+public:
+    u32 NavGet(_tagNAVGET id, u32* out, void* record, uintptr_t parameter) override {
+        if (id == NAVGET_CURRENT_CHAPTER) {
+            std::thread task([] {
+                ZEBU_STATUS_EVENT e{USR_EVENT_PLAYING, 0, 0, 0};
+                (void)HostStatusCallback(&e, nullptr);
+            });
+            task.join();
+        }
+        return ClipNav::NavGet(id, out, record, parameter);
+    }
+};
+
+TEST(HostMediaAwait, AnAwaitPollsTheNavigatorWithoutHoldingTheEvents) {
+    auto* engine = new cMetaNav();
+    engine->m_MediaNav = new EventingNav();
+    engine->m_ActiveFormat = MEDIA_FORMAT_STREAM_VIDEO;
+    HostSession session;
+    session.engine = engine;
+    session.stop = [] { return false; };
+    std::vector<HostCommand> commands;
+    std::string error;
+    ASSERT_TRUE(HostParseCommandWords({"await", "99", "300"}, commands, error)) << error;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(HostRunCommand(commands[0], session), HostResult::kFailed) << "no event 99, and no deadlock";
+    (void)::testing::internal::GetCapturedStderr();
+    delete engine->m_MediaNav.exchange(nullptr);
+    delete engine;
 }
 
 }  // namespace
