@@ -19,6 +19,8 @@ constexpr u32 kNearEndMs = 1000;
 constexpr u32 kNearEndStallMs = 2500;
 constexpr i32 kRewindEndMs = 2000;
 constexpr double kPtsPerMs = 45.0;
+// The decoder's word for "nothing presented yet".
+constexpr u32 kNoPts = 0xFFFFFFFFu;
 
 }  // namespace
 
@@ -54,7 +56,9 @@ bool MusicApp::timerCycle(TimerClock& clock, u32 now) {
     if (currPlaySpeed == kNormalSpeed) {
         u32 pts = 0, stc = 0;
         if (PEiStreamCtrlGetAudPTS(peHandle, &pts, &stc) == 0) {
-            const u32 decoderMs = static_cast<u32>(static_cast<double>(pts) / kPtsPerMs);
+            // Before its first frame the decoder is at the start: a decoder
+            // that never presents one then stalls there and ends the item.
+            const u32 decoderMs = pts == kNoPts ? 0 : static_cast<u32>(static_cast<double>(pts) / kPtsPerMs);
             if (decoderMs == clock.lastDecoderMs) {
                 clock.stallMs += kCycleMs;
             } else {

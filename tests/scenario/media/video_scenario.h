@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -48,14 +49,40 @@ protected:
             playlist_->addItem(std::string("file://") + kStick + "/" + name, TypeOf(name));
         }
     }
+    // A longer H.264 and AAC clip than the fixtures', made with ffmpeg, for
+    // what must not run into the end of the item.
+    void AddLong(const std::string& name, int seconds) {
+        const std::string stick = env_.Path(kStick);
+        std::filesystem::create_directories(stick);
+        const std::string d = std::to_string(seconds);
+        const std::string command = "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=" + d +
+                                    " -f lavfi -i sine=frequency=440:duration=" + d +
+                                    " -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -c:a aac -movflags +faststart '" +
+                                    stick + "/" + name + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << "ffmpeg (scripts/deps.sh) made no " << name;
+        playlist_->addItem(std::string("file://") + kStick + "/" + name, STREAMING_MEDIA_MP4);
+    }
     // Full power, then the navigation of the playlist.
     ::testing::AssertionResult Start() {
         if (!env_.PowerUp()) return ::testing::AssertionFailure() << "no full power";
         return Navigate(MEDIA_FORMAT_STREAM_VIDEO, &*playlist_);
     }
+    // The command given, then its status event awaited from that moment on.
+    ::testing::AssertionResult Answered(u32 command, u32 parameter, const scenario::Event& wanted) {
+        const size_t from = EventCount();
+        if (Command(command, parameter) != 0) return ::testing::AssertionFailure() << "command " << command << " refused";
+        return Await(wanted, from);
+    }
+    // Play from the stopped state: the rate report's status 2, then the first picture's.
     ::testing::AssertionResult Play() {
+        const size_t from = EventCount();
         if (Command(ZEBU_COMMAND_PLAY) != 0) return ::testing::AssertionFailure() << "play refused";
-        return Await({USR_EVENT_PLAYING, 0, 0});
+        if (WaitFor([&] { return EventsOf({USR_EVENT_PLAYING}, from).size() >= 2; }, 60000))
+            return ::testing::AssertionSuccess();
+        ::testing::AssertionResult failure = ::testing::AssertionFailure();
+        failure << "no first picture; events:";
+        for (const scenario::Event& e : Events(from)) failure << " " << e;
+        return failure;
     }
     // The event, from `from` on, within the clock's `msec`.
     ::testing::AssertionResult Await(const scenario::Event& wanted, size_t from = 0, u32 msec = 60000) {

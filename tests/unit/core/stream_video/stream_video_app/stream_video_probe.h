@@ -20,6 +20,7 @@ struct StreamVideoAppProbe {
     static void SetPresentationStarted(StreamVideoApp& app, bool on) { app.presentationStarted_.store(on); }
     static void SetLocation(StreamVideoApp& app, const std::string& location) { app.location_ = location; }
     static void SetRandomAccess(StreamVideoApp& app, u32 access) { app.mediaHeader_.randomAccess = access; }
+    static void SetContainer(StreamVideoApp& app, u32 format) { app.containerFormat_.store(format); }
     static i32 JumpTarget(const StreamVideoApp& app) { return app.jumpTarget_; }
     static VideoTracks& Tracks(StreamVideoApp& app) { return app.tracks_; }
     static bool SubtitleDisplay(const StreamVideoApp& app) { return app.subtitleDisplay_; }
