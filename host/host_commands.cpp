@@ -331,6 +331,7 @@ HostResult Start(const HostCommand& c, HostSession& s) {
             return HostResult::kFailed;
         }
         HostPrint("host playlist " + std::to_string(playlist->numItems()) + " items");
+        s.playlistUris = HostPlaylistUris(*playlist);
         previous = std::exchange(s.playlist, std::move(playlist));
         location = s.playlist.get();
     }
@@ -369,6 +370,7 @@ HostResult PlayItem(const HostCommand& c, HostSession& s) {
     const std::string what = HostDescribeFormats(item.format) + " " + item.uri;
     HostPrint("host play-item " + what);
     // The navigator playing now still walks the previous playlist until the start replaced it.
+    s.playlistUris = {item.uri};
     std::unique_ptr<StreamingPlaylist> previous = std::exchange(s.playlist, std::move(item.playlist));
     if (s.engine->StartNav(static_cast<tag_ZEBU_MEDIA_FORMAT>(item.format), s.playlist.get(),
                            static_cast<ZEBU_MEDIUM_TYPE>(medium), 1, 0) != 0 ||
@@ -644,6 +646,7 @@ HostResult HostRunCommand(const HostCommand& c, HostSession& s) {
                 return HostResult::kFailed;
             }
             s.playlist.reset();
+            s.playlistUris.clear();
             return HostResult::kDone;
         case Action::kFormats:
             HostPrintFormats(s);

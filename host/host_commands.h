@@ -48,6 +48,7 @@ struct HostSession {
     // The file navigators' playlist (start video|music, play-item): theirs to
     // walk until the next start, stopnav or exit.
     std::unique_ptr<StreamingPlaylist> playlist;
+    std::vector<std::string> playlistUris;  // its items in order, for the item lines
 };
 
 enum class HostResult { kDone, kFailed, kQuit };

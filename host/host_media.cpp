@@ -1,5 +1,7 @@
 #include "host_media.h"
 
+#include <array>
+
 #include "core/metanav/engine/metanav.h"
 #include "core/metanav/streaming_playlist/media_scanner.h"
 #include "core/metanav/streaming_playlist/streaming_playlist.h"
@@ -13,24 +15,29 @@ namespace {
 // Folders waiting to be visited while the scanner walks the stick.
 constexpr unsigned int kScanMaxDirs = 256;
 
-// The playlist's item type for a file name, as the scanner classifies it.
+// The playlist's item type for a file name, by the scanner's type codes
+// (video: 1 AVI, 2 WMV, 3 MPEG, 4 MP4, 5 Matroska; music: 2 WMA, else MP3).
+constexpr std::array<StreamingMediaType, 6> kVideoTypes{STREAMING_MEDIA_AVI, STREAMING_MEDIA_AVI,
+                                                        STREAMING_MEDIA_WMV, STREAMING_MEDIA_MPG,
+                                                        STREAMING_MEDIA_MP4, STREAMING_MEDIA_MKV};
 StreamingMediaType ItemType(const std::string& uri, bool music) {
     if (music) return cds::Scanner::getMusicType(uri) == 2 ? STREAMING_MEDIA_WMA : STREAMING_MEDIA_MP3;
-    switch (cds::Scanner::getVideoType(uri)) {
-        case 2:
-            return STREAMING_MEDIA_WMV;
-        case 3:
-            return STREAMING_MEDIA_MPG;
-        case 4:
-            return STREAMING_MEDIA_MP4;
-        case 5:
-            return STREAMING_MEDIA_MKV;
-        default:
-            return STREAMING_MEDIA_AVI;
-    }
+    const int code = cds::Scanner::getVideoType(uri);
+    return code > 0 && code < static_cast<int>(kVideoTypes.size()) ? kVideoTypes[static_cast<size_t>(code)]
+                                                                    : STREAMING_MEDIA_AVI;
 }
 
 }  // namespace
+
+std::vector<std::string> HostPlaylistUris(StreamingPlaylist& playlist) {
+    std::vector<std::string> uris;
+    std::string uri;
+    StreamingMediaType type{};
+    playlist.jumpToItem(0);
+    // The walk past the last item brings the playlist back to its first.
+    while (playlist.getNextItem(&uri, &type) == 0) uris.push_back(uri);
+    return uris;
+}
 
 bool HostIsMediaFormat(u32 format) { return format == MEDIA_FORMAT_STREAM_VIDEO || format == MEDIA_FORMAT_MUSIC; }
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "util/types.h"
 
@@ -19,6 +20,9 @@ struct HostSession;
 // The files of `format` (video or music files) below the USB mount path, in
 // the scanner's order; null with `error` set when there are none.
 std::unique_ptr<StreamingPlaylist> HostMediaPlaylist(u32 format, std::string& error);
+// The playlist's items in order (item N is entry N - 1), read before a
+// navigator walks it; the playlist is left at its start.
+std::vector<std::string> HostPlaylistUris(StreamingPlaylist& playlist);
 // Whether `format` plays a playlist of files.
 bool HostIsMediaFormat(u32 format);
 

@@ -231,8 +231,8 @@ int main(int argc, char** argv) {
         session.stop = &StopRequested;
         session.position.PrintTimes(options.times);
         session.position.OnMediaItem([&session](cMetaNav& nav, u32 item) {
-            HostPrintMediaItem(nav, item, session.playlist ? session.playlist->currentItem() : std::string(),
-                               session.library);
+            const std::vector<std::string>& uris = session.playlistUris;
+            HostPrintMediaItem(nav, item, item <= uris.size() ? uris[item - 1] : std::string(), session.library);
         });
         const size_t bootMark = HostEventMark();
         if (!HostBootToFullPower(*engine, &StopRequested)) {
