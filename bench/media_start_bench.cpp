@@ -127,9 +127,15 @@ struct Run {
     }
 };
 
-Run& TheRun() {
-    static Run run;
+// Made at the first benchmark, taken down by main before the process's
+// statics (the OS layer's among them) go.
+std::unique_ptr<Run>& TheRunHolder() {
+    static std::unique_ptr<Run> run;
     return run;
+}
+Run& TheRun() {
+    if (!TheRunHolder()) TheRunHolder() = std::make_unique<Run>();
+    return *TheRunHolder();
 }
 
 void Measure(benchmark::State& state, const std::string& uri, const std::string& probed) {
@@ -169,5 +175,6 @@ BENCHMARK(BM_PlayToPlayingLighttpd)->UseManualTime()->Unit(benchmark::kMilliseco
 int main(int argc, char** argv) {
     HostSetQuiet(true);
     benchdrive::RunBenchmarks(argc, argv, "media_start_bench");
+    TheRunHolder().reset();
     return 0;
 }
