@@ -61,6 +61,7 @@ metanav_test_module(unit/core/metanav
 # app: the OS layer's creation calls fail on demand besides the navigator's calls.
 metanav_test_module(unit/core/vcd ISOLATE app)
 metanav_test_module(unit/core/stream_video)
+metanav_test_module(unit/core/music)
 # The update navigator against the stand-in flashing service, key service,
 # mounts and heaps, on the update fixtures.
 metanav_test_module(unit/core/update)

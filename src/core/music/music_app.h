@@ -41,6 +41,11 @@ enum MUSIC_STATUS : u32 {
 
 class MusicApp {
 public:
+    static constexpr i32 kNormalSpeed = 1000;
+    // The codes that mark no usable audio type, sampling frequency or channel layout.
+    static constexpr _tagPE_ISTREAMCTRL_AUDIO_TYPE kNoAudio = 26;
+    static constexpr i32 kNoValue = 11;
+
     enum Control : u32 {
         INIT = 0,
         TERMINATE = 1,
@@ -154,8 +159,9 @@ public:
     void sendStatus(u32 type, uintptr_t p1 = 0, uintptr_t p2 = 0);
     // The end-of-file announcement of the timer and of a skipped item.
     void announceEndOfFile();
+    // The query's result; a refused post writes `fallback` into the output.
     template <class Out>
-    int query(Control control, Out* out, u32 extra, const char* name);
+    int query(Control control, Out* out, u32 extra, const char* name, const Out* fallback = nullptr);
     void undoStart();
 
     // The fields, in declaration order.

@@ -22,16 +22,21 @@ constexpr u32 kPcmMediaFormat = 12;
 constexpr u32 kPcmEndianness = 1;
 constexpr u32 kPcmDefaultDurationMs = 300000;
 constexpr u32 kMinPcmBits = 8;
-constexpr _tagPE_ISTREAMCTRL_AUDIO_TYPE kNoAudio = 26;
 constexpr _tagPE_ISTREAMCTRL_AUDIO_TYPE kPcmWav = 23;
 constexpr _tagPE_ISTREAMCTRL_AUDIO_TYPE kWmaPro = 24;
-constexpr i32 kNoValue = 11;
 constexpr u32 kUnknownDurationMs = 3600000;
 constexpr u32 kShortDurationMs = 15000;
 constexpr u32 kDurationMarginMs = 5000;
 
 constexpr bool IsAac(_tagPE_ISTREAMCTRL_AUDIO_TYPE t) { return t >= 18 && t <= 21; }
 constexpr bool IsHighRate(i32 code) { return code == 8 || code == 9; }  // 96 and 192 kHz
+
+// A channel or sampling code of the header, logged; one outside the table is "none".
+i32 Checked(i32 code, const char* taken, const char* refused) {
+    const bool usable = code >= 0 && code < MusicApp::kNoValue;
+    AppLog(usable ? taken : refused, "parseStream", static_cast<int>(code));
+    return usable ? code : MusicApp::kNoValue;
+}
 
 u32 ClampMs(u64 ms) { return static_cast<u32>(std::min<u64>(ms, std::numeric_limits<u32>::max())); }
 
@@ -123,20 +128,9 @@ MUSIC_STATUS MusicApp::parseStream(_tagZEBU_REPACKAGED_MEDIA_FORMAT hint) {
                 mediaHeader.randomAccess = 0;
             }
         }
-        audioChannels = s.audio.channels;
-        if (audioChannels >= 0 && audioChannels < kNoValue) {
-            AppLog("%s: AudioChannels=%d\n", "parseStream", static_cast<int>(audioChannels));
-        } else {
-            AppLog("%s: unsupported channel count=%d!\n", "parseStream", static_cast<int>(audioChannels));
-            audioChannels = kNoValue;
-        }
-        audioSampleRate = s.audio.samplingFrequency;
-        if (audioSampleRate >= 0 && audioSampleRate < kNoValue) {
-            AppLog("%s: AudioSampleRate=%d\n", "parseStream", static_cast<int>(audioSampleRate));
-        } else {
-            AppLog("%s: unsupported SampleRate =%d!\n", "parseStream", static_cast<int>(audioSampleRate));
-            audioSampleRate = kNoValue;
-        }
+        audioChannels = Checked(s.audio.channels, "%s: AudioChannels=%d\n", "%s: unsupported channel count=%d!\n");
+        audioSampleRate =
+            Checked(s.audio.samplingFrequency, "%s: AudioSampleRate=%d\n", "%s: unsupported SampleRate =%d!\n");
         audioBitRate = s.audio.audioWordA;
         AppLog("%s: AudiobitRate %dkbps\n", "parseStream", static_cast<int>(audioBitRate));
     }

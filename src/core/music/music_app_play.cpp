@@ -16,11 +16,9 @@ constexpr u32 kReadBlockBytes = 0xC000;
 constexpr _tagPE_ISTREAMCTRL_STREAM_TYPE kProbeStreamType = 10;
 constexpr u32 kWmaMediaFormat = 2;
 constexpr u32 kAudioRateWord = 0x17700000;
-constexpr _tagPE_ISTREAMCTRL_AUDIO_TYPE kNoAudio = 26;
-constexpr i32 kNoValue = 11;
 
 // Sampling codes the MPEG-audio path plays: 11.025 to 48 kHz, and 8 kHz.
-constexpr bool MpegRateAccepted(i32 code) { return code >= 0 && code < kNoValue && (0x4FFu >> code & 1u); }
+constexpr bool MpegRateAccepted(i32 code) { return code >= 0 && code < MusicApp::kNoValue && (0x4FFu >> code & 1u); }
 
 // False for a coding the path has no line for (it still plays).
 bool LogMpegCodec(_tagPE_ISTREAMCTRL_AUDIO_TYPE codec) {

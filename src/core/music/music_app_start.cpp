@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr i32 kNormalSpeed = 1000;
 constexpr u32 kLocalStallMs = 2500;
 constexpr u32 kNetworkStallFactor = 10;
 constexpr i32 kWmaAudioType = 2;

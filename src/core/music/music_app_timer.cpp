@@ -13,7 +13,6 @@ namespace {
 
 constexpr const char* kPath = "src/core/music/music_app";
 constexpr u32 kCycleMs = 250;
-constexpr i32 kNormalSpeed = 1000;
 constexpr u32 kEndMarginMs = 250;
 constexpr u32 kNearEndMs = 1000;
 constexpr u32 kNearEndStallMs = 2500;

@@ -9,7 +9,6 @@ namespace {
 
 constexpr i32 kFastest = 128000;
 constexpr i32 kFirstTrickSpeed = 2000;
-constexpr i32 kNormalSpeed = 1000;
 
 }  // namespace
 

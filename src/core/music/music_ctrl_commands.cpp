@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr i32 kNormalSpeed = 1000;
 constexpr u32 kRepeatAll = 1;
 constexpr u32 kRepeatItem = 4;
 constexpr u32 kRepeatOff = 0;
@@ -32,13 +31,13 @@ void PauseOn(MusicApp& app, uintptr_t) {
 }
 
 void PauseOff(MusicApp& app, uintptr_t) {
-    app.currPlaySpeed = kNormalSpeed;
+    app.currPlaySpeed = MusicApp::kNormalSpeed;
     app.resumeSequence();
 }
 
 void Play(MusicApp& app, uintptr_t) {
     if (app.playing) {
-        app.currPlaySpeed = kNormalSpeed;
+        app.currPlaySpeed = MusicApp::kNormalSpeed;
         app.resumeSequence();
         return;
     }
@@ -84,7 +83,7 @@ void Trick(MusicApp& app, uintptr_t speed) {
         app.sendStatus(USR_EVENT_PROHIBITED);
         return;
     }
-    if (speed <= static_cast<uintptr_t>(kNormalSpeed)) {
+    if (speed <= static_cast<uintptr_t>(MusicApp::kNormalSpeed)) {
         AppLog(kForward ? "MusicApp::musicTask: Slow Forward NOT supported!!"
                         : "MusicApp::musicTask: Slow Rewind NOT supported!!");
         return;

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr i32 kNormalSpeed = 1000;
 constexpr u32 kSkipPauseMsec = 3500;
 
 }  // namespace

@@ -26,59 +26,53 @@ u32 PlayState(bool playing, i32 speed) {
 }  // namespace
 
 template <class Out>
-int MusicApp::query(Control control, Out* out, u32 extra, const char* name) {
-    return mediaNavSyncQuery<Command>(
+int MusicApp::query(Control control, Out* out, u32 extra, const char* name, const Out* fallback) {
+    const int result = mediaNavSyncQuery<Command>(
         queueId.load(),
         [&](u32 semaphore) {
             return Command{control, 0, semaphore, true, reinterpret_cast<uintptr_t>(out), extra};
         },
         [this] { return taskId.load() != 0; }, name);
+    if (result == kMediaNavQueryNotQueued && fallback) *out = *fallback;
+    return result;
 }
+
+namespace {
+
+constexpr u32 kNoWord = 0;
+constexpr int kNormalRate = MusicApp::kNormalSpeed;
+constexpr tagZEBU_AUDIO_ATTR kNoAttributes{};
+
+}  // namespace
 
 void MusicApp::readState(ZEBU_STATUS_EVENT* event) { event->type = PlayState(playing, currPlaySpeed); }
 
 int MusicApp::getState(u32* state) { return query(GET_STATE, state, 0, "MusicApp::getState"); }
 
-int MusicApp::getPlayRate(int* rate) {
-    const int r = query(GET_PLAY_RATE, rate, 0, "MusicApp::getPlayRate");
-    if (r == kMediaNavQueryNotQueued) *rate = 1000;
-    return r;
-}
+int MusicApp::getPlayRate(int* rate) { return query(GET_PLAY_RATE, rate, 0, "MusicApp::getPlayRate", &kNormalRate); }
 
 int MusicApp::getPlayTime(u32 kind, u32* seconds) {
-    const int r = query(GET_PLAY_TIME, seconds, kind, "MusicApp::getPlayTime");
-    if (r == kMediaNavQueryNotQueued) *seconds = 0;
-    return r;
+    return query(GET_PLAY_TIME, seconds, kind, "MusicApp::getPlayTime", &kNoWord);
 }
 
 int MusicApp::getNumOfPlayItems(u32* count) {
-    const int r = query(GET_NUM_PLAY_ITEMS, count, 0, "MusicApp::getNumOfPlayItems");
-    if (r == kMediaNavQueryNotQueued) *count = 0;
-    return r;
+    return query(GET_NUM_PLAY_ITEMS, count, 0, "MusicApp::getNumOfPlayItems", &kNoWord);
 }
 
 int MusicApp::getCurrPlayItem(u32* item) {
-    const int r = query(GET_CURR_PLAY_ITEM, item, 0, "MusicApp::getCurrPlayItem");
-    if (r == kMediaNavQueryNotQueued) *item = 0;
-    return r;
+    return query(GET_CURR_PLAY_ITEM, item, 0, "MusicApp::getCurrPlayItem", &kNoWord);
 }
 
 int MusicApp::getAudioAttributes(tagZEBU_AUDIO_ATTR* attributes) {
-    const int r = query(GET_AUDIO_ATTRIBUTES, attributes, 0, "MusicApp::getAudioAttributes");
-    if (r == kMediaNavQueryNotQueued) *attributes = {};
-    return r;
+    return query(GET_AUDIO_ATTRIBUTES, attributes, 0, "MusicApp::getAudioAttributes", &kNoAttributes);
 }
 
 int MusicApp::getRepeatMode(u32* mode) {
-    const int r = query(GET_REPEAT_MODE, mode, 0, "MusicApp::getRepeatMode");
-    if (r == kMediaNavQueryNotQueued) *mode = 0;
-    return r;
+    return query(GET_REPEAT_MODE, mode, 0, "MusicApp::getRepeatMode", &kNoWord);
 }
 
 int MusicApp::getRandomPlaybackOn(u32* on) {
-    const int r = query(GET_RANDOM_PLAYBACK, on, 0, "MusicApp::getRandomPlaybackOn");
-    if (r == kMediaNavQueryNotQueued) *on = 0;
-    return r;
+    return query(GET_RANDOM_PLAYBACK, on, 0, "MusicApp::getRandomPlaybackOn", &kNoWord);
 }
 
 int MusicApp::getCurrentURI(std::string* uri) {

@@ -42,13 +42,10 @@ TEST_F(MusicNoDuration, AnItemWithoutADurationPlaysToItsEnd) {
     info.valid = true;
     info.rangeSupport = true;
     info.mediaFormat = 2;  // the library's WMA
-    library_->Script("90", info);
-    playlist().addItem(ScriptedLibrary::Uri("90"), STREAMING_MEDIA_WMA);
-    ASSERT_TRUE(StartMusic());
+    NetworkItem("90", info, STREAMING_MEDIA_WMA);
     LogCapture log;
-    const size_t from = EventCount();
-    ASSERT_EQ(Command(ZEBU_COMMAND_PLAY), 0u);
-    ASSERT_TRUE(WaitForType(USR_EVENT_PLAYING, from));
+    size_t from = 0;
+    ASSERT_TRUE(PlayFromTheStart(from));
     EXPECT_EQ(Query(NAVGET_PLAY_TIME, 5), 0u);
     ASSERT_TRUE(WaitForType(USR_EVENT_STOPPED, from, 120000));
     EXPECT_TRUE(log.contains("parseStream: maxBitrate=")) << log.text();

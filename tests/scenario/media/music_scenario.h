@@ -82,12 +82,27 @@ protected:
     // The stick's music files as the host lists them, sorted by name.
     void ScanStick() { MediaScanner::createMusicPlaylist(kStick, &playlist(), 8); }
 
+    // A DLNA item of the playlist that the library answers with `info`.
+    void NetworkItem(const std::string& id, const cds::PlaybackInfo& info,
+                     StreamingMediaType type = STREAMING_MEDIA_MP3) {
+        library_->Script(id, info);
+        playlist().addItem(ScriptedLibrary::Uri(id), type);
+    }
+
     ::testing::AssertionResult StartMusic() {
         if (engine().StartNav(MEDIA_FORMAT_MUSIC, &playlist(), MEDIUM_USB_A, 1, 0) != 0)
             return ::testing::AssertionFailure() << "StartNav refused";
         if (engine().m_ActiveFormat.load() != MEDIA_FORMAT_MUSIC)
             return ::testing::AssertionFailure() << "music is not navigating";
         return ::testing::AssertionSuccess();
+    }
+
+    // Navigation started and play given; true once the first item plays.
+    // `from` is the count of events before the play.
+    bool PlayFromTheStart(size_t& from) {
+        if (!StartMusic()) return false;
+        from = EventCount();
+        return Command(ZEBU_COMMAND_PLAY) == 0 && WaitForType(USR_EVENT_PLAYING, from);
     }
 
     // The events of the navigator's own types from `from` on.
@@ -113,6 +128,9 @@ protected:
         std::string name;
         uintptr_t size;
         bool operator==(const Named&) const = default;
+        friend std::ostream& operator<<(std::ostream& os, const Named& n) {
+            return os << "{" << n.type << ", \"" << n.name << "\", " << n.size << "}";
+        }
     };
     std::vector<Named> Names() {
         const std::lock_guard<std::mutex> hold(namesLock_);

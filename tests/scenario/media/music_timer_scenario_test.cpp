@@ -55,8 +55,7 @@ TEST_F(MusicTimer, ANetworkItemWhoseDecoderStallsEndsAfterOneHundredAndOneCycles
     info.valid = true;
     info.rangeSupport = true;
     info.fileSize = static_cast<i64>(std::filesystem::file_size(server.root() + "/long.mp3"));
-    library_->Script("77", info);
-    playlist().addItem(ScriptedLibrary::Uri("77"), STREAMING_MEDIA_MP3);
+    NetworkItem("77", info);
     ASSERT_TRUE(StartMusic());
     StallAfterTheFirstBuffer();
     LogCapture log;
@@ -74,10 +73,8 @@ TEST_F(MusicTimer, ANetworkItemWhoseDecoderStallsEndsAfterOneHundredAndOneCycles
 TEST_F(MusicTimer, FastForwardAdvancesByElapsedTimeAndRate) {
     ASSERT_TRUE(LongMp3OnStick("music/long.mp3", 20));
     ScanStick();
-    ASSERT_TRUE(StartMusic());
-    const size_t from = EventCount();
-    ASSERT_EQ(Command(ZEBU_COMMAND_PLAY), 0u);
-    ASSERT_TRUE(WaitForType(USR_EVENT_PLAYING, from));
+    size_t from = 0;
+    ASSERT_TRUE(PlayFromTheStart(from));
     const u32 duration = Query(NAVGET_PLAY_TIME, 5);
     ASSERT_GE(duration, 19u);
     LogCapture log;
@@ -108,10 +105,8 @@ TEST_F(MusicTimer, FastForwardAdvancesByElapsedTimeAndRate) {
 TEST_F(MusicTimer, ARewindThatReachesTheStartRestartsTheItem) {
     ASSERT_TRUE(LongMp3OnStick("music/long.mp3", 20));
     ScanStick();
-    ASSERT_TRUE(StartMusic());
-    const size_t from = EventCount();
-    ASSERT_EQ(Command(ZEBU_COMMAND_PLAY), 0u);
-    ASSERT_TRUE(WaitForType(USR_EVENT_PLAYING, from));
+    size_t from = 0;
+    ASSERT_TRUE(PlayFromTheStart(from));
     LogCapture log;
     ASSERT_EQ(Command(ZEBU_COMMAND_GOTO_TIME, 4), 0u);
     ASSERT_EQ(Command(ZEBU_COMMAND_BWD_PLAY, 2000), 0u);

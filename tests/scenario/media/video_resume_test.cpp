@@ -9,17 +9,25 @@ namespace {
 using scenario::Event;
 using video_scenario::VideoScenario;
 
-class VideoResume : public VideoScenario {};
+class VideoResume : public VideoScenario {
+protected:
+    // A 20-second item listed twice, so that the play after a stop takes the
+    // same location again; played for three seconds and stopped there.
+    ::testing::AssertionResult StoppedAtThreeSeconds() {
+        AddLong("long.mp4", 20);
+        playlist_->addItem(std::string("file://") + video_scenario::kStick + "/long.mp4", STREAMING_MEDIA_MP4);
+        if (::testing::AssertionResult started = Start(); !started) return started;
+        if (::testing::AssertionResult played = Play(); !played) return played;
+        if (!WaitFor([&] { return Query(NAVGET_PLAY_TIME, 0) >= 3; }))
+            return ::testing::AssertionFailure() << "the item did not reach three seconds";
+        return Answered(ZEBU_COMMAND_STOP, 0, {USR_EVENT_STOPPED, 0, 0});
+    }
+};
 
 // The play after the stop takes the playlist's next item: the same location
 // again here, so it is resumed.
 TEST_F(VideoResume, StopThenPlayResumesWithATimeJump) {
-    AddLong("long.mp4", 20);
-    playlist_->addItem(std::string("file://") + video_scenario::kStick + "/long.mp4", STREAMING_MEDIA_MP4);
-    ASSERT_TRUE(Start());
-    ASSERT_TRUE(Play());
-    ASSERT_TRUE(WaitFor([&] { return Query(NAVGET_PLAY_TIME, 0) >= 3; }));
-    ASSERT_TRUE(Answered(ZEBU_COMMAND_STOP, 0, {USR_EVENT_STOPPED, 0, 0}));
+    ASSERT_TRUE(StoppedAtThreeSeconds());
     EXPECT_EQ(Query(NAVGET_NAV_STATE), 3u);
     const size_t from = EventCount();
     ASSERT_EQ(Command(ZEBU_COMMAND_PLAY), 0u);
@@ -52,6 +60,18 @@ TEST_F(VideoResume, AnotherItemForgetsTheStoppedPosition) {
     ASSERT_TRUE(Play());  // long.mp4 again, from its start
     EXPECT_EQ(EventsOf({USR_EVENT_TIME_SEARCH}, from), std::vector<Event>{});
     EXPECT_LT(Query(NAVGET_PLAY_TIME, 0), 2u);
+}
+
+// The stopped position outlives the navigation: a later navigation that
+// plays the same location resumes it.
+TEST_F(VideoResume, ALaterNavigationResumesTheStoppedItem) {
+    ASSERT_TRUE(StoppedAtThreeSeconds());
+    ASSERT_EQ(engine().StopNav(), 0u);
+    ASSERT_TRUE(Navigate(MEDIA_FORMAT_STREAM_VIDEO, &*playlist_));
+    // The jump restarts the reader: its first picture ends the rate change
+    // without a status of its own.
+    ASSERT_TRUE(Answered(ZEBU_COMMAND_PLAY, 0, {USR_EVENT_TIME_SEARCH, 0, 0}));
+    ASSERT_TRUE(WaitFor([&] { return Query(NAVGET_PLAY_TIME, 0) >= 3; }, 3000)) << "not resumed where it stopped";
 }
 
 }  // namespace

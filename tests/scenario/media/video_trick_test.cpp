@@ -31,6 +31,10 @@ TEST_F(VideoTrick, LaddersSlowBackwardAndStep) {
     const Row rows[] = {
         {ZEBU_COMMAND_FWD_PLAY, 2000, {USR_EVENT_FAST_FORWARD, 2000, 0}, false},
         {ZEBU_COMMAND_FWD_PLAY, 4000, {USR_EVENT_FAST_FORWARD, 4000, 0}, true},
+        // Pause during fast play restarts the reader paused; normal play then resumes in place.
+        {ZEBU_COMMAND_PAUSE_ON, 0, {USR_EVENT_PAUSED, 0, 0}, true},
+        {ZEBU_COMMAND_PAUSE_OFF, 0, {USR_EVENT_PLAYING, 0, 0}, false},
+        {ZEBU_COMMAND_FWD_PLAY, 8000, {USR_EVENT_FAST_FORWARD, 8000, 0}, true},
         {ZEBU_COMMAND_PAUSE_OFF, 0, {USR_EVENT_PLAYING, 0, 0}, true},
         {ZEBU_COMMAND_FWD_PLAY, 500, {USR_EVENT_SLOW_FORWARD, 500, 0}, false},
         {ZEBU_COMMAND_PAUSE_OFF, 0, {USR_EVENT_PLAYING, 0, 0}, false},
@@ -66,6 +70,21 @@ TEST_F(VideoTrick, WithoutTrickCapabilityFastPlayIsRefused) {
     // Capability 1 allows fast forward only from normal speed or below.
     ASSERT_TRUE(Answered(ZEBU_COMMAND_FWD_PLAY, 4000, {USR_EVENT_PROHIBITED, 0, 0}));
     EXPECT_EQ(Query(NAVGET_PLAY_RATE), 2000u);
+}
+
+// Backward play that reaches the start of the item plays it again from its
+// start at normal speed, with status 2.
+TEST_F(VideoTrick, BackwardToTheStartRestartsTheItem) {
+    AddLong("long.mp4", 20);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Play());
+    ASSERT_TRUE(WaitFor([&] { return Query(NAVGET_PLAY_TIME, 0) >= 2; }));
+    ASSERT_TRUE(Answered(ZEBU_COMMAND_BWD_PLAY, 4000, {USR_EVENT_FAST_BACKWARD, 4000, 0}));
+    const size_t from = EventCount();
+    ASSERT_TRUE(Await({USR_EVENT_PLAYING, 0, 0}, from, 40000));
+    EXPECT_EQ(Query(NAVGET_PLAY_RATE), 1000u);
+    EXPECT_EQ(Query(NAVGET_CURRENT_CHAPTER), 1u);
+    EXPECT_EQ(EventsOf({USR_EVENT_STOPPED}, from), std::vector<Event>{});
 }
 
 }  // namespace

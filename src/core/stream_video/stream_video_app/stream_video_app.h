@@ -183,6 +183,9 @@ private:
     void forwardPlay(uintptr_t speed);
     void backwardPlay(uintptr_t speed);
     void rateReport();
+    void normalSpeed();
+    // Normal speed when it was not: true when the rate changed.
+    bool backToNormalSpeed();
     void resumeCheck();
     void status(u32 type, uintptr_t p1 = 0, uintptr_t p2 = 0, uintptr_t p3 = 0);
     bool playing() const { return playState_.load() != 0; }

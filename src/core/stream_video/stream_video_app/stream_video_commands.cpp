@@ -34,6 +34,17 @@ void StreamVideoApp::status(u32 type, uintptr_t p1, uintptr_t p2, uintptr_t p3) 
     (void)UsrSendStatusEvent(type, p1, p2, p3);
 }
 
+void StreamVideoApp::normalSpeed() {
+    playRate_.store(1000);
+    (void)changePlayRate();
+}
+
+bool StreamVideoApp::backToNormalSpeed() {
+    if (playRate_.load() == 1000) return false;
+    normalSpeed();
+    return true;
+}
+
 void StreamVideoApp::rateReport() {
     const i32 rate = playRate_.load();
     if (rate == 1000)
@@ -90,11 +101,7 @@ void StreamVideoApp::hostCommand(u32 code, uintptr_t parameter) {
                 status(USR_EVENT_STOPPED);
                 break;
             }
-            const bool changed = playRate_.load() != 1000;
-            if (changed) {
-                playRate_.store(1000);
-                (void)changePlayRate();
-            }
+            const bool changed = backToNormalSpeed();
             status(USR_EVENT_CHAPTER_CHANGE, next ? 0 : 1, static_cast<uintptr_t>(playlist_->currItem() + 1));
             if (changed) rateReport();
             break;
@@ -102,15 +109,12 @@ void StreamVideoApp::hostCommand(u32 code, uintptr_t parameter) {
         case ZEBU_COMMAND_RESTART_CHAPTER:
             if (mediaHeader_.randomAccess == 1 || mediaHeader_.randomAccess == 2) {
                 AppLog("StreamVideoApp::JumpToTime 0");
-                playRate_.store(1000);
                 jumpTarget_ = 0;
-                (void)changePlayRate();
+                normalSpeed();
                 rateReport();
             } else if (restartChapter() == 0) {
                 status(USR_EVENT_STOPPED);
-            } else if (playRate_.load() != 1000) {
-                playRate_.store(1000);
-                (void)changePlayRate();
+            } else if (backToNormalSpeed()) {
                 rateReport();
             }
             break;
@@ -195,8 +199,7 @@ void StreamVideoApp::playProcedure() {
     }
     const bool report = !badStream_.load();
     if (report) {
-        playRate_.store(1000);
-        (void)changePlayRate();
+        normalSpeed();
     }
     resumeCheck();
     if (report) rateReport();
@@ -218,11 +221,7 @@ void StreamVideoApp::goToItem(uintptr_t item) {
         status(USR_EVENT_PROHIBITED);
         return;
     }
-    const bool report = playRate_.load() != 1000;
-    if (report) {
-        playRate_.store(1000);
-        (void)changePlayRate();
-    }
+    const bool report = backToNormalSpeed();
     (void)jumpToChapter(static_cast<int>(item) - 1);
     const int now = playlist_->currItem();
     status(USR_EVENT_CHAPTER_CHANGE, now < before ? 1 : 0, static_cast<uintptr_t>(now + 1));
@@ -235,8 +234,7 @@ void StreamVideoApp::goToTime(uintptr_t seconds) {
     const u64 target = static_cast<u64>(seconds) * 1000;
     if (target < duration_.load() / 45 && mediaHeader_.randomAccess == 2) {
         jumpTarget_ = static_cast<i32>(target);
-        playRate_.store(1000);
-        (void)changePlayRate();
+        normalSpeed();
         status(USR_EVENT_TIME_SEARCH);
     } else {
         jumpTarget_ = -1;
@@ -277,7 +275,6 @@ void StreamVideoApp::mediaDialogAck() {
     }
     playState_.store(1);
     if (badStream_.load()) return;
-    playRate_.store(1000);
-    (void)changePlayRate();
+    normalSpeed();
     rateReport();
 }

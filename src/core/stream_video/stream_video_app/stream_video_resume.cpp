@@ -29,8 +29,7 @@ void StreamVideoApp::resumeCheck() {
     if (resume_condition != 1 || last_ended_time <= 0) return;
     jumpTarget_ = last_ended_time;
     if (static_cast<u32>(jumpTarget_) < duration_.load() / 45 && mediaHeader_.randomAccess == 2) {
-        playRate_.store(1000);
-        (void)changePlayRate();
+        normalSpeed();
         status(USR_EVENT_TIME_SEARCH);
     } else {
         jumpTarget_ = -1;

@@ -39,17 +39,15 @@ void StreamVideoApp::handleControl(const Command& record) {
         case DECODE_DONE:
             if (!playing()) break;
             if (playRate_.load() > 0) {
-                playRate_.store(1000);
-                (void)changePlayRate();
+                normalSpeed();
                 if (jumpToNextChapter() == 0) {
                     playState_.store(0);
                     status(USR_EVENT_STOPPED);
                 }
             } else {
                 AppLog("%s: DECODE_DONE JumpToTime=0\n", "handleControl");
-                playRate_.store(1000);
                 jumpTarget_ = 0;
-                (void)changePlayRate();
+                normalSpeed();
                 status(USR_EVENT_PLAYING);
             }
             break;

@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "doubles/scripted_library.h"
 #include "recorders/log_capture.h"
+#include "runtime/wait_until.h"
 #include "unit/core/stream_video/stream_video_app/stream_video_probe.h"
 #include "usrapi/usrapi.h"
 
@@ -149,6 +151,57 @@ TEST(StreamVideoControls, QueriesWithoutATaskLeaveTheOutput) {
     out = 0xDEAD;
     app.getPlayRate(&out);
     EXPECT_EQ(out, 0xDEADu);
+}
+
+// With the queue full the queries write their defaults, or nothing, at once.
+TEST(StreamVideoControls, QueriesAgainstAFullQueue) {
+    LogCapture log;
+    // The task waits on the media library for the item's playback
+    // information while the queue fills behind it.
+    ScriptedLibrary library;
+    cds::PlaybackInfo info;
+    info.valid = true;
+    info.url = "/none.mp4";
+    library.Script("64", info);
+    library.Hold();
+    StreamingPlaylist playlist;
+    playlist.addItem(ScriptedLibrary::Uri("64"), STREAMING_MEDIA_MP4);
+    StreamVideoApp app(nullptr, nullptr, nullptr, nullptr, &playlist);
+    ASSERT_EQ(app.start(), 0);
+    ASSERT_EQ(app.command(ZEBU_COMMAND_PLAY, 0), 0);
+    ASSERT_TRUE(WaitUntil([&] { return library.requests() == 1; }));
+    int queued = 0;
+    while (queued < 32 && app.command(ZEBU_COMMAND_PAUSE_ON, 0) == 0) ++queued;
+    ASSERT_LT(queued, 32) << "the queue never filled";
+    struct Row {
+        void (StreamVideoApp::*query)(u32*);
+        u32 answer;
+    };
+    const Row rows[] = {
+        {&StreamVideoApp::getPlayRate, 1000},           {&StreamVideoApp::getState, 67},
+        {&StreamVideoApp::getNumPlayItems, 0},          {&StreamVideoApp::getCurrPlayItem, 0},
+        {&StreamVideoApp::getNumSubtitleStreams, 0},    {&StreamVideoApp::getNumAudioStreams, 0},
+        {&StreamVideoApp::getSelectedAudioStream, 0},   {&StreamVideoApp::isSubtitleDisplayOn, 0},
+        {&StreamVideoApp::getSelectedSubtitleStream, 0}, {&StreamVideoApp::getRepeatMode, 0xDEAD},
+        {&StreamVideoApp::getShuffleMode, 0xDEAD},
+    };
+    for (const Row& row : rows) {
+        u32 out = 0xDEAD;
+        (app.*row.query)(&out);
+        EXPECT_EQ(out, row.answer);
+    }
+    u32 seconds = 0xDEAD;
+    app.getPlayTime(&seconds, 0);
+    EXPECT_EQ(seconds, 0u);
+    tagZEBU_AUDIO_ATTR attributes{9, 9, 9, 9};
+    app.getAudioAttributes(0, &attributes);
+    EXPECT_EQ(attributes.coding, 9u);
+    std::string uri = "kept";
+    app.getCurrentURI(&uri);
+    EXPECT_EQ(uri, "kept");
+    EXPECT_TRUE(log.contains("getPlayRate: OS_MsgQSend FAILED"));
+    library.Release();
+    EXPECT_EQ(app.stop(), 0);
 }
 
 }  // namespace
