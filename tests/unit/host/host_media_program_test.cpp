@@ -124,8 +124,13 @@ TEST_F(HostMediaProgram, TheReadmesMainCommandPlaysTheClipsAndTheirEvidenceIsFfm
         if (file.ends_with(".wav")) {
             const std::vector<u8> samples = WavData(file);
             std::string of;
+            // The last clip is stopped while it plays: its audio is the start of ffmpeg's decode,
+            // a second of it at least (16-bit stereo at 44.1 or 48 kHz).
+            constexpr size_t kSecond = 44100 * 4;
             for (const auto& [clip, decoded] : audio)
-                if (StartsWith(samples, decoded)) of = clip;
+                if (StartsWith(samples, decoded) ||
+                    (clip == "clip.mpg" && samples.size() >= kSecond && StartsWith(decoded, samples)))
+                    of = clip;
             EXPECT_FALSE(of.empty()) << "a WAV that begins with no clip's audio";
             heard.insert(of);
         } else if (file.ends_with("-0000.png")) {
