@@ -86,6 +86,9 @@ public:
     // 1 while a picture decodes into the request's buffer or the request
     // changes: once a close returns, nothing writes into the caller's buffer.
     std::atomic<u32> m_CaptureImageBusy{0};
+    // The play's hold after begin of stream, lifted while a capture is open
+    // (the capture's picture would wait behind it) and put back at the close.
+    std::atomic<u32> m_HoldAfterBosAtCapture{0};
     u8* m_pVideoCaptureBuffer = nullptr;                  // 1 MiB, from Configure to Reset
     u32 m_VideoCaptureFill = 0;
     u32 m_semDmxMsg = 0;          // "semDmxMsgVr"

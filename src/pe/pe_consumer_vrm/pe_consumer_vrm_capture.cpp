@@ -86,6 +86,7 @@ u32 cPEConsumer_VRM::OpenCaptureVideoPS(int streamId, int subStreamId, _tagPE_IS
         (void)m_pDemux->DetachOutputStream(m_pRdiPackStream);
         if (m_SubpicStreamId != -1) (void)m_pDemux->DetachOutputStream(m_pSubpicStream);
         m_ConsumerState = state;
+        m_HoldAfterBosAtCapture = m_bHoldAfterBOS.exchange(0);
     }
     {
         const CaptureImageHold hold(m_CaptureImageBusy);
@@ -109,6 +110,7 @@ u32 cPEConsumer_VRM::CloseCaptureVideoPS() {
     }
     (void)m_pDemux->DetachOutputStream(m_pVideoCaptureStream);
     m_bVideoCaptureOpen = 0;
+    m_bHoldAfterBOS = m_HoldAfterBosAtCapture.exchange(0);
     {
         const CaptureImageHold hold(m_CaptureImageBusy);
         m_CaptureImage = {};

@@ -4,17 +4,19 @@
 
 #include <algorithm>
 
+#include "fixtures/png_file.h"
 #include "host_run.h"
 
 namespace {
 
-TEST(HostVrm, TheReadmesMainCommandListsPlaysSkipsPausesStopsAndResumesTheRecording) {
+TEST(HostVrm, TheReadmesMainCommandListsPlaysTakesThumbnailsSkipsPausesStopsAndResumesTheRecording) {
     const std::string command = ReadmeHostCommand("dvdvr/ntsc.iso");
     ASSERT_FALSE(command.empty()) << "README.md holds no main command on the DVD-VR recording";
     const std::vector<std::string> ci = CiHostCommands();
     EXPECT_NE(std::find(ci.begin(), ci.end(), command), ci.end())
         << ".ci/run runs the README's command on it";
     TempDir dir;
+    const std::string program = dir.path + "/vr_program1.png", playlist = dir.path + "/vr_playlist1.png";
     const HostRun run = RunHost(HostArguments(command, dir.path));
     ASSERT_EQ(run.status, 0) << run.dump();
     EXPECT_TRUE(
@@ -31,6 +33,12 @@ TEST(HostVrm, TheReadmesMainCommandListsPlaysSkipsPausesStopsAndResumesTheRecord
                      "vr playlist 2",
                      "command play",
                      "event 2 PLAYING",
+                     "command thumbnail program 1 " + program,
+                     "event 77 THUMBNAIL_READY p1=0 p2=1 p3=",
+                     "thumbnail program 1 160x90 " + program,
+                     "command thumbnail playlist 1 " + playlist,
+                     "event 77 THUMBNAIL_READY p1=1 p2=1 p3=",
+                     "thumbnail playlist 1 160x90 " + playlist,
                      "command next",
                      "event 10 CHAPTER_CHANGE",
                      "command playlist 1",
@@ -44,7 +52,16 @@ TEST(HostVrm, TheReadmesMainCommandListsPlaysSkipsPausesStopsAndResumesTheRecord
                      "command quit",
                      "host down"}))
         << run.dump();
-    for (const std::string& line : run.lines) EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
+    // .ci/run's clean rule for a host run.
+    for (const std::string& line : run.lines)
+        for (const char* sign : {"ERROR", "FAILED", "timed out", "read error"})
+            EXPECT_EQ(line.find(sign), std::string::npos) << line;
+    for (const std::string& file : {program, playlist}) {
+        const pngfile::Rgba picture = pngfile::Read(file);
+        EXPECT_EQ(picture.width, 160u) << file;
+        EXPECT_EQ(picture.height, 90u) << file;
+        EXPECT_EQ(picture.pixels.size(), std::size_t{160} * 90) << file;
+    }
 }
 
 }  // namespace
