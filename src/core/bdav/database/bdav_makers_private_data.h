@@ -13,3 +13,14 @@ struct tagBDAV_MAKERS_PRIVATE_DATA {
     u32 length[kBdavMakersEntriesMax];
     u8* data[kBdavMakersEntriesMax];  // null when not read
 };
+
+#include <span>
+
+// Reads the makers private data segment at `start` of a file's bytes into a
+// cleared record, every data block from host memory; 0 or -3, -4, -6, logged,
+// with nothing left allocated on failure. Each block must lie within the
+// segment and within the file before it is allocated.
+[[nodiscard]] int BDAVLoadMakersPrivateData(std::span<const u8> file, u64 start,
+                                            tagBDAV_MAKERS_PRIVATE_DATA* record);
+// Frees the record's data blocks and clears their pointers; 0.
+int BDAVUnloadMakersPrivateData(tagBDAV_MAKERS_PRIVATE_DATA* record);
