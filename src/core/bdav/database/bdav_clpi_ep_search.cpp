@@ -40,6 +40,25 @@ u32 LastAtOrBelow(u32 low, u32 high, u32 target, Key key) {
     return low;
 }
 
+// A coarse search over [low, high], cut at the stream's last entry; -6 for
+// no stream or an empty range.
+template <class Key>
+int CoarseSearch(const Stream* s, u32 low, u32 high, u32 target, unsigned int* out, Key key) {
+    if (!s) return -6;
+    high = std::min<u32>(high, s->number_of_coarse_entries - 1u);
+    if (low > high) return -6;
+    *out = LastAtOrBelow(low, high, target, [&](u32 c) { return key(*s, c); });
+    return 0;
+}
+
+// A fine search over the fine entries of coarse entry c.
+template <class Key>
+int FineSearch(const Stream* s, u32 c, u32 target, unsigned int* out, Key key) {
+    if (!s || c >= s->number_of_coarse_entries) return -6;
+    *out = LastAtOrBelow(Ref(*s, c), LastFine(*s, c), target, [&](u32 f) { return key(*s, c, f); });
+    return 0;
+}
+
 bool IsVideo(u8 type) { return type == 1 || type == 2 || type == 27; }
 
 int NullPointer(int line) {
@@ -51,56 +70,39 @@ int NullPointer(int line) {
 
 int BDAV_ClpInfo::SearchEPCoarseforPTS(unsigned int k, unsigned int low, unsigned int high, unsigned int time,
                                        unsigned int* coarse) {
-    if (const int rc = epMapped(); rc != 0) return rc;
-    if (!coarse) return NullPointer(__LINE__);
-    const Stream* s = stream(k);
-    if (!s) return -6;
-    high = std::min<u32>(high, s->number_of_coarse_entries - 1u);
-    if (low > high) return -6;
-    *coarse = LastAtOrBelow(low, high, time, [&](u32 c) { return Time(*s, c); });
-    return 0;
+    if (const int rc = searchable(coarse); rc != 0) return rc;
+    return CoarseSearch(stream(k), low, high, time, coarse,
+                        [](const Stream& s, u32 c) { return Time(s, c); });
 }
 
 int BDAV_ClpInfo::SearchEPFineforPTS(unsigned int k, unsigned int c, unsigned int time, unsigned int* fine) {
-    if (const int rc = epMapped(); rc != 0) return rc;
-    if (!fine) return NullPointer(__LINE__);
-    const Stream* s = stream(k);
-    if (!s || c >= s->number_of_coarse_entries) return -6;
-    *fine = LastAtOrBelow(Ref(*s, c), LastFine(*s, c), time, [&](u32 f) { return Time(*s, c, f); });
-    return 0;
+    if (const int rc = searchable(fine); rc != 0) return rc;
+    return FineSearch(stream(k), c, time, fine,
+                      [](const Stream& s, u32 co, u32 f) { return Time(s, co, f); });
 }
 
 int BDAV_ClpInfo::SearchEPCoarseforSPN(unsigned int k, unsigned int low, unsigned int high, unsigned int spn,
                                        unsigned int* coarse) {
-    if (const int rc = epMapped(); rc != 0) return rc;
-    if (!coarse) return NullPointer(__LINE__);
+    if (const int rc = searchable(coarse); rc != 0) return rc;
     const Stream* s = stream(k);
-    if (!s || spn < Spn(*s, 0, 0)) return -6;
-    high = std::min<u32>(high, s->number_of_coarse_entries - 1u);
-    if (low > high) return -6;
-    *coarse = LastAtOrBelow(low, high, spn, [&](u32 c) { return Spn(*s, c); });
-    return 0;
+    if (s && spn < Spn(*s, 0, 0)) return -6;
+    return CoarseSearch(s, low, high, spn, coarse, [](const Stream& st, u32 c) { return Spn(st, c); });
 }
 
 int BDAV_ClpInfo::SearchEPCoarseforSPN(unsigned int low, unsigned int high, unsigned int spn,
                                        unsigned int* coarse) {
-    if (const int rc = epMapped(); rc != 0) return rc;
-    if (!coarse) return NullPointer(__LINE__);
-    const Stream* s = stream(0);
-    if (!s) return -6;
-    high = std::min<u32>(high, s->number_of_coarse_entries - 1u);
-    if (low > high) return -6;
-    *coarse = LastAtOrBelow(low, high, spn, [&](u32 c) { return Spn(*s, c); });
-    return 0;
+    if (const int rc = searchable(coarse); rc != 0) return rc;
+    return CoarseSearch(stream(0), low, high, spn, coarse, [](const Stream& s, u32 c) { return Spn(s, c); });
 }
 
 int BDAV_ClpInfo::SearchEPFineforSPN(unsigned int k, unsigned int c, unsigned int spn, unsigned int* fine) {
+    if (const int rc = searchable(fine); rc != 0) return rc;
+    return FineSearch(stream(k), c, spn, fine, [](const Stream& s, u32 co, u32 f) { return Spn(s, co, f); });
+}
+
+int BDAV_ClpInfo::searchable(const void* out) const {
     if (const int rc = epMapped(); rc != 0) return rc;
-    if (!fine) return NullPointer(__LINE__);
-    const Stream* s = stream(k);
-    if (!s || c >= s->number_of_coarse_entries) return -6;
-    *fine = LastAtOrBelow(Ref(*s, c), LastFine(*s, c), spn, [&](u32 f) { return Spn(*s, c, f); });
-    return 0;
+    return out ? 0 : NullPointer(__LINE__);
 }
 
 int BDAV_ClpInfo::GetEPMapIndexforSPN(unsigned int spn, unsigned int& k) {

@@ -207,6 +207,8 @@ private:
     int bound() const;
     // 0, or the failure of bound() or -6 (logged) without an EP map.
     int epMapped() const;
+    // 0, or the failure of epMapped() or -2 (logged) for a null output.
+    int searchable(const void* out) const;
     // The stream `k`, null when it lies outside the map or has no entries.
     const tagBDAV_CLPI_EP_MAP_STREAM* stream(unsigned int k) const;
     const tagBDAV_CLPI_STC_SEQUENCE* stc(unsigned char atc, unsigned char s) const;

@@ -63,6 +63,18 @@ int SearchThumbnail(const tagBDAV_THUMB_TABLE& t, unsigned short index, u32& pos
     return -6;
 }
 
+int HeadersMissing(const char* who) {
+    bdavthumbdbLog(who, __LINE__, "Thumbnail header has not been loaded");
+    return -5;
+}
+
+// The search that the picture functions make, with their line on failure.
+int Search(const char* who, const tagBDAV_THUMB_TABLE& t, unsigned short index, u32& position) {
+    const int rc = SearchThumbnail(t, index, position);
+    if (rc != 0) bdavthumbdbLog(who, __LINE__, "Failed to search for specified thumbnail");
+    return rc;
+}
+
 bool Format(char (&out)[kPathBytes], const char* form, unsigned char directory, const char* stem) {
     const int n = std::snprintf(out, sizeof out, form, unsigned{directory}, stem);
     return n > 0 && static_cast<std::size_t>(n) < sizeof out;
@@ -273,15 +285,9 @@ int BDAVThumbDBGetHeader(unsigned char directory, tagBDAV_THUMBNAIL_TYPE type, u
                          tagBDAV_THUMB_HEADER** header) {
     if (const int rc = CheckPicture(__func__, directory, type, index, header); rc != 0) return rc;
     const tagBDAV_THUMB_TABLE* t = hThumbDB->headers[Slot(directory, type)];
-    if (!t) {
-        bdavthumbdbLog(__func__, __LINE__, "Thumbnail header has not been loaded");
-        return -5;
-    }
+    if (!t) return HeadersMissing(__func__);
     u32 k = 0;
-    if (const int rc = SearchThumbnail(*t, index, k); rc != 0) {
-        bdavthumbdbLog(__func__, __LINE__, "Failed to search for specified thumbnail");
-        return rc;
-    }
+    if (const int rc = Search(__func__, *t, index, k); rc != 0) return rc;
     *header = &t->entries[k].header;
     return 0;
 }
@@ -296,10 +302,7 @@ int BDAVThumbDBGetCachedPicture(unsigned char directory, tagBDAV_THUMBNAIL_TYPE 
         return -5;
     }
     u32 k = 0;
-    if (const int rc = SearchThumbnail(*t, index, k); rc != 0) {
-        bdavthumbdbLog(__func__, __LINE__, "Failed to search for specified thumbnail");
-        return rc;
-    }
+    if (const int rc = Search(__func__, *t, index, k); rc != 0) return rc;
     *picture = hThumbDB->caches[s] + std::size_t{k} * kBdavThumbBlockBytes;
     return 0;
 }
@@ -308,15 +311,9 @@ int BDAVThumbDBCopyPicture(unsigned char directory, tagBDAV_THUMBNAIL_TYPE type,
                            unsigned long size, unsigned char* buffer) {
     if (const int rc = CheckPicture(__func__, directory, type, index, buffer); rc != 0) return rc;
     const tagBDAV_THUMB_TABLE* t = hThumbDB->headers[Slot(directory, type)];
-    if (!t) {
-        bdavthumbdbLog(__func__, __LINE__, "Thumbnail header has not been loaded");
-        return -5;
-    }
+    if (!t) return HeadersMissing(__func__);
     u32 k = 0;
-    if (const int rc = SearchThumbnail(*t, index, k); rc != 0) {
-        bdavthumbdbLog(__func__, __LINE__, "Failed to search for specified thumbnail");
-        return rc;
-    }
+    if (const int rc = Search(__func__, *t, index, k); rc != 0) return rc;
     const tagBDAV_THUMB_ENTRY& e = t->entries[k];
     if (size < e.header.picture_size) {
         bdavthumbdbLog(__func__, __LINE__, "Buffer size is too small to hold picture");
