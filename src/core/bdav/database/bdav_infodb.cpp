@@ -14,7 +14,6 @@
 namespace {
 
 constexpr u8 kDirectoriesMax = 5;
-constexpr std::size_t kHeaderBytes = 16;
 constexpr u32 kUiAppInfoStart = 40;
 constexpr u8 kAscii = 0x10;
 constexpr std::size_t kPathBytes = 64;

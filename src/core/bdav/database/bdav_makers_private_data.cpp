@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr std::size_t kEntryBytes = 12;
 
 int Fail(tagBDAV_MAKERS_PRIVATE_DATA* record, unsigned line, const char* what, int code) {
     AppLog("%s, %u: %s\n", "BDAVLoadMakersPrivateData", line, what);

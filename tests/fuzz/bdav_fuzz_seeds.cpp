@@ -1,12 +1,17 @@
-// bdav_clpi_fuzz's own seeds: recorded-disc clip-information files of the
-// fixture writers' clip encoder (an EP map of two streams with a bridge
-// part, a TU map, a clip whose program changes mid-clip), alone and with a
-// copy, each behind the target's control byte.
+// The recorded-disc fuzz targets' seeds, from the fixture writers' encoders,
+// each in the layout its target reads: clip information (an EP map of two
+// streams with a bridge part, a TU map, a clip whose program changes
+// mid-clip) alone and with a copy; a real and a virtual playlist with
+// marks; info.bdav with makers private data; thumbnail indexes.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bdav_clpi_file.h"
+#include "bdav_info_file.h"
+#include "bdav_playlist_file.h"
+#include "bdav_tidx_file.h"
 
 namespace {
 
@@ -55,13 +60,41 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
         return 2;
     }
-    const std::string dir = argv[1];
+    const std::string out = argv[1];
+    for (const char* t : {"bdav_clpi_fuzz", "bdav_playlist_fuzz", "bdav_info_fuzz", "bdav_tidx_fuzz"})
+        std::filesystem::create_directories(out + "/" + t);
+    const std::string dir = out + "/bdav_clpi_fuzz";
     int n = 0;
     for (const Clip& c : Clips()) {
         const Bytes file = File(c);
         Write(dir, "clip" + std::to_string(n), 0x00, file);
         Write(dir, "clip" + std::to_string(n) + "-copy", 0x81, file, &file);
         ++n;
+    }
+    bdavpls::Playlist real;
+    real.marks = {bdavpls::Mark{1, 0, 900, 3, "a"}, bdavpls::Mark{2, 0, 100, 4, "b"}};
+    bdavpls::Playlist edited = real;
+    edited.isVirtual = true;
+    bdavpls::PlayItem bridge;
+    bridge.condition = 3;
+    edited.items.push_back(bridge);
+    edited.subs = {bdavpls::SubPlayItem{}};
+    Write(out + "/bdav_playlist_fuzz", "rpls", 0x00, bdavpls::File(real));
+    Write(out + "/bdav_playlist_fuzz", "vpls", 0x01, bdavpls::File(edited));
+    bdavinfo::Info info;
+    info.playlists = {"00001.rpls", "00002.vpls"};
+    info.withMakers = true;
+    info.makers = {bdavinfo::Maker{1, 2, {1, 2, 3}}};
+    const Bytes infoFile = bdavinfo::File(info);
+    Write(out + "/bdav_info_fuzz", "info", 0x00, infoFile);
+    Write(out + "/bdav_info_fuzz", "info-copy", 0x01, infoFile, &infoFile);
+    bdavtidx::Family family;
+    family.first = {{1, 0, Bytes(100, 1)}, {2, 2, Bytes(16384, 2)}};
+    family.second = {{3, 1, Bytes(50, 3)}};
+    const Bytes index = bdavtidx::Index(family);
+    if (FILE* f = std::fopen((out + "/bdav_tidx_fuzz/menu").c_str(), "wb")) {
+        std::fwrite(index.data(), 1, index.size(), f);
+        std::fclose(f);
     }
     return 0;
 }
