@@ -35,6 +35,9 @@ metanav_test_module(unit/core/bdrom/playctrl
           playitem playlist plstart rate streams subtitle vpc)
 metanav_test_module(unit/core/bdrom/runtime)
 
+# ---- engine: BDAV
+metanav_test_module(unit/core/bdav/database)
+
 # ---- engine: DVD, CD, Video CD, the engine object
 # toc: the loader's TOC call is scripted.
 metanav_test_module(unit/core/cdda ISOLATE toc)

@@ -22,6 +22,7 @@
 #include <optional>
 #include <span>
 
+#include "bdmv/clpinfodb/clpi_ep_words.h"
 #include "util/types.h"
 
 // ---- records ------------------------------------------------------------
@@ -117,19 +118,16 @@ struct tagFINEINFO {
     u32 word;
 };
 
-// What one entry point (coarse c, fine f) stands for: its time in 45 kHz
-// ticks (the coarse PTS's lowest bit is carried by the fine PTS), its SPN, and
-// the span of its I-picture in source packets by I_end_position_offset (0 and
-// 7: none given).
+// What one entry point (coarse c, fine f) stands for: its time, its SPN,
+// and its I-end code (clpi_ep_words.h).
 inline u32 ClpiEntryTime(const tagCOARSEINFO& c, const tagFINEINFO& f) {
-    return ((c.word0 & 0x3FFEu) << 18) | (((f.word >> 17) & 0x7FFu) << 8);
+    return ClpiWordsTime(c.word0, f.word);
 }
 inline u32 ClpiEntrySpn(const tagCOARSEINFO& c, const tagFINEINFO& f) {
-    return (c.word1 & 0xFFFE0000u) | (f.word & 0x1FFFFu);
+    return ClpiWordsSpn(c.word1, f.word);
 }
-inline u32 ClpiFirstFineOf(const tagCOARSEINFO& c) { return c.word0 >> 14; }
-inline u32 ClpiIEndCode(const tagFINEINFO& f) { return (f.word >> 28) & 7u; }
-inline constexpr u32 kClpiIEndPackets[8] = {0, 683, 1366, 2048, 3072, 4779, 6827, 0};
+inline u32 ClpiFirstFineOf(const tagCOARSEINFO& c) { return ClpiWordsFirstFine(c.word0); }
+inline u32 ClpiIEndCode(const tagFINEINFO& f) { return ClpiWordsIEndCode(f.word); }
 
 struct tagSTREAM_PID_ENTRY {
     u16 stream_PID;
