@@ -143,12 +143,16 @@ public:
         u32 previousTicks;
         u32 lastDecoderMs;
         u32 stallMs;
+        u32 startDecoderMs;  // the decoder's time when the item started
     };
 
     void answerQuery(const Command& message);
     // One cycle with musicSem held; true when it announced an end of file
     // (and gave musicSem itself).
     bool timerCycle(TimerClock& clock, u32 now);
+    // The decoder's audio time in ms (0 before its first frame); false when
+    // it cannot be read.
+    bool decoderTimeMs(u32* ms);
     // The random-access support of the file allows trick play and time
     // jumps, and the HTTP source has not disabled them.
     bool trickPlayAllowed() const;
@@ -171,6 +175,10 @@ public:
     bool terminated = false;
     i32 currTime = 0;
     u32 clockMode = 1;
+    // Set by a started item for the timer's next cycle: until the decoder's
+    // time moves from itemStartDecoderMs it is still the previous item's.
+    bool itemStarted = false;
+    u32 itemStartDecoderMs = 0;
     bdvd_repackage_header platformMediaHeader{};
     _tagPE_ICONFIGURE_MEDIA_STREAM_INFO mediaHeader{};
     cds::PlaybackInfo playbackInfo;

@@ -67,6 +67,10 @@ MUSIC_STATUS MusicApp::startPlayback(u32 startMs) {
         AppLog("..........................%s: rangeSupport=%d\n", "startPlayback", rangeSupport);
         (void)mediaNavCreateHttpCache(peHandle, false);
         probePcmHead();
+    } else {
+        // The range-capable reads serve from the cache whenever one exists:
+        // a local file after an HTTP item would get that item's bytes.
+        mediaNavDestroyHttpCache(peHandle);
     }
 
     MUSIC_STATUS status = MUSIC_STATUS_FAILED;
@@ -92,6 +96,10 @@ MUSIC_STATUS MusicApp::startPlayback(u32 startMs) {
         playing = true;
         currTime = static_cast<i32>(startMs);
         clockMode = 2;
+        // Read before the decoder runs the item: what it shows now is stale.
+        itemStartDecoderMs = 0;
+        (void)decoderTimeMs(&itemStartDecoderMs);
+        itemStarted = true;
     }
     (void)unmuteAudio();
     AppLog("%s: END Status=%d\n", "startPlayback", static_cast<int>(status));

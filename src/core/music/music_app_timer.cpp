@@ -29,7 +29,7 @@ u32 MusicApp_musicTimerEntry(void* context) {
 }
 
 int MusicApp::musicTimer() {
-    TimerClock clock{OS_GetTicks(), 0, 0};
+    TimerClock clock{OS_GetTicks(), 0, 0, 0};
     (void)OS_TaskDelayMsec(kCycleMs);
     (void)OS_SemTakeTrack(musicSem, OS_WAIT_FOREVER, kPath, __LINE__);
     for (;;) {
@@ -51,13 +51,17 @@ int MusicApp::musicTimer() {
 
 bool MusicApp::timerCycle(TimerClock& clock, u32 now) {
     if (!playing || currPlaySpeed == 0) return false;
+    if (itemStarted) {
+        // A new item's clock starts afresh: the previous item's stall and
+        // last time are not this one's.
+        clock.lastDecoderMs = clock.startDecoderMs = itemStartDecoderMs;
+        clock.stallMs = 0;
+        itemStarted = false;
+    }
     const u32 duration = mediaHeader.duration;
     if (currPlaySpeed == kNormalSpeed) {
-        u32 pts = 0, stc = 0;
-        if (PEiStreamCtrlGetAudPTS(peHandle, &pts, &stc) == 0) {
-            // Before its first frame the decoder is at the start: a decoder
-            // that never presents one then stalls there and ends the item.
-            const u32 decoderMs = pts == kNoPts ? 0 : static_cast<u32>(static_cast<double>(pts) / kPtsPerMs);
+        u32 decoderMs = 0;
+        if (decoderTimeMs(&decoderMs)) {
             if (decoderMs == clock.lastDecoderMs) {
                 clock.stallMs += kCycleMs;
             } else {
@@ -67,7 +71,10 @@ bool MusicApp::timerCycle(TimerClock& clock, u32 now) {
         } else {
             AppLog("%s: PEiStreamCtrlGetAudPTS Failed!!!\n", "musicTimer");
         }
-        if (clockMode == 2 && static_cast<i32>(clock.lastDecoderMs) >= currTime) {
+        // Until the decoder has moved since the start it still shows where
+        // the previous item ended, which would end this one at once.
+        if (clockMode == 2 && clock.lastDecoderMs != clock.startDecoderMs &&
+            static_cast<i32>(clock.lastDecoderMs) >= currTime) {
             clockMode = 1;
             currTime = static_cast<i32>(clock.lastDecoderMs);
         } else if (clockMode == 1) {
@@ -122,6 +129,15 @@ bool MusicApp::timerCycle(TimerClock& clock, u32 now) {
     (void)OS_SemGive(musicSem);
     clock.stallMs = 0;
     clock.previousTicks = now;
+    return true;
+}
+
+bool MusicApp::decoderTimeMs(u32* ms) {
+    u32 pts = 0, stc = 0;
+    if (PEiStreamCtrlGetAudPTS(peHandle, &pts, &stc) != 0) return false;
+    // Before its first frame the decoder is at the start: a decoder that
+    // never presents one then stalls there and ends the item.
+    *ms = pts == kNoPts ? 0 : static_cast<u32>(static_cast<double>(pts) / kPtsPerMs);
     return true;
 }
 

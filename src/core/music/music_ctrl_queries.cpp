@@ -107,9 +107,13 @@ void MusicApp::answerQuery(const Command& message) {
         case GET_NUM_PLAY_ITEMS:
             word(playlist ? static_cast<u32>(playlist->numItems()) : 0);
             return;
-        case GET_CURR_PLAY_ITEM:
-            word(playlist ? static_cast<u32>(playlist->currItem() + 1) : 0);
+        case GET_CURR_PLAY_ITEM: {
+            // The end of the list moves the playlist's current index one
+            // past its last item: no item is current then.
+            const int c = playlist ? playlist->currItem() : -1;
+            word(c >= 0 && c < playlist->numItems() ? static_cast<u32>(c + 1) : 0);
             return;
+        }
         case GET_AUDIO_ATTRIBUTES:
             *reinterpret_cast<tagZEBU_AUDIO_ATTR*>(out) = {convertAudioType(audioCodec), convertAudioChannels(audioChannels),
                                                            convertAudioSampFreq(audioSampleRate), kAttributesWord};

@@ -59,6 +59,30 @@ TEST_F(MusicAppIdle, QueriesWithoutATaskAnswerTwoAndLeaveTheirOutput) {
     leaks.expectNothingLeft();
 }
 
+// The current item is the item handed out last, counted from 1, and none
+// once the end of the list has moved the playlist past its last item.
+TEST_F(MusicAppIdle, TheCurrentItemCountsFromOneAndNoneAfterTheEnd) {
+    StreamingPlaylist list;
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
+        list.addItem(std::string("file:///mnt/removable/usba/") + name, STREAMING_MEDIA_MP3);
+    MusicApp app(nullptr, nullptr, nullptr, nullptr, &list);
+    ASSERT_EQ(app.start(), 0);
+    std::string uri;
+    StreamingMediaType type{};
+    const auto current = [&] {
+        u32 word = 77;
+        EXPECT_EQ(app.getCurrPlayItem(&word), 0);
+        return word;
+    };
+    for (u32 item = 1; item <= 3; ++item) {
+        ASSERT_EQ(list.getNextItem(&uri, &type), 0);
+        EXPECT_EQ(current(), item) << uri;
+    }
+    list.jumpToItem(0);  // what the end of the last item does
+    EXPECT_EQ(current(), 0u) << "index " << list.currItem() << " of 3";
+    ASSERT_EQ(app.stop(), 0);
+}
+
 TEST_F(MusicAppIdle, IdleAnswers) {
     OsLeakCheck leaks;
     {

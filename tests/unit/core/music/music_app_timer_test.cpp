@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "core/music/music_app.h"
 #include "music_status_recorder.h"
@@ -110,6 +111,30 @@ TEST_F(MusicTimerTrick, PausedNothingMoves) {
     Moving(0, 5000, 180000);
     (void)OS_TaskDelayMsec(1000);
     EXPECT_EQ(Locked([](MusicApp& a) { return a.currTime; }), 5000);
+}
+
+// The next item's first cycle: the decoder still shows where the previous
+// item ended (3004 of 3038 ms), which must neither end the new item nor count
+// as its position; the stall it carried over is not the new item's either.
+TEST_F(MusicTimerTrick, ANewItemDoesNotTakeThePreviousItemsDecoderTime) {
+    LogCapture log;
+    const auto [ended, position, stall] = Locked([](MusicApp& a) {
+        MusicApp::TimerClock clock{OS_GetTicks(), 3004, 2000, 0};
+        a.playing = true;
+        a.currPlaySpeed = MusicApp::kNormalSpeed;
+        a.clockMode = 2;
+        a.currTime = 0;
+        a.mediaHeader.duration = 3038;
+        a.itemStartDecoderMs = 3004;
+        a.itemStarted = true;
+        const bool cycleEnded = a.timerCycle(clock, OS_GetTicks());
+        a.playing = false;
+        return std::tuple{cycleEnded, a.currTime, clock.stallMs};
+    });
+    EXPECT_FALSE(ended) << log.text();
+    EXPECT_EQ(position, 0);
+    EXPECT_EQ(stall, 0u) << "the null decoder cannot be read: no cycle counted";
+    EXPECT_FALSE(log.contains("Simulate DecodeDone"));
 }
 
 }  // namespace
