@@ -6,12 +6,14 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "core/metanav/engine/metanav.h"
 #include "core/update/update_app.h"
 #include "decoder/standin_graphics.h"
 #include "host_events.h"
 #include "host_location.h"
+#include "host_media.h"
 #include "host_names.h"
 #include "host_output.h"
 #include "host_update.h"
@@ -68,6 +70,7 @@ enum class Action : u8 {
     kPush,
     kPushPts,
     kPushStop,
+    kPlayItem,
     kQuit,
     kHelp
 };
@@ -182,6 +185,9 @@ constexpr std::array<Row, 70> kCommands{{
      "prints a \"server added\" or \"server removed\" line"},
     {"servers", Arg::kLibrary, Action::kLibrary, static_cast<u32>(HostLibraryCall::Word::kServers),
      "servers: list the media servers found, numbered like browse entries (browse N lists one)"},
+    {"play-item", Arg::kLibrary, Action::kPlayItem, static_cast<u32>(HostLibraryCall::Word::kPlayItem),
+     "play-item N|URI: play an entry of the last browse (or a URI) on its own: a song through the music "
+     "navigator, a clip through the video navigator"},
     {"push", Arg::kSource, Action::kPush, 0,
      "push URL|PATH [MS]: stream a URL (one HTTP transfer) or a file into the push playback device and "
      "play it to its end (default 60000 ms); for transport and program streams and MP3: containers that "
@@ -319,6 +325,22 @@ HostResult Start(const HostCommand& c, HostSession& s) {
     std::string url = c.path;  // the adapter copies it as it is made
     void* location = c.saved ? static_cast<void*>(s.savedLocation.data())
                              : (url.empty() ? nullptr : static_cast<void*>(url.data()));
+    // The file navigators walk the host's playlist, which the session keeps
+    // until the next start, stopnav or exit; the one playing now goes only
+    // once the start has replaced its navigator.
+    std::unique_ptr<StreamingPlaylist> previous;
+    if (HostIsMediaFormat(format) && !c.saved) {
+        std::string error;
+        auto playlist = HostMediaPlaylist(format, error);
+        if (!playlist) {
+            HostError("start " + what + ": " + error);
+            return HostResult::kFailed;
+        }
+        HostPrint("host playlist " + std::to_string(playlist->numItems()) + " items");
+        s.playlistUris = HostPlaylistUris(*playlist);
+        previous = std::exchange(s.playlist, std::move(playlist));
+        location = s.playlist.get();
+    }
     if (engine.StartNav(static_cast<tag_ZEBU_MEDIA_FORMAT>(format), location,
                         static_cast<ZEBU_MEDIUM_TYPE>(medium), 1, 0) != 0) {
         HostError("start " + what + ": the engine refused the request");
@@ -326,6 +348,50 @@ HostResult Start(const HostCommand& c, HostSession& s) {
     }
     const bool running = engine.m_ActiveFormat.load() == format;
     HostPrint("host navigation " + what + (running ? ": running" : ": not started"));
+    return HostResult::kDone;
+}
+
+// Starts the file navigator for one library item on a playlist of its own,
+// then plays it.
+HostResult PlayItem(const HostCommand& c, HostSession& s) {
+    if (!s.library) {
+        HostError(c.word + ": the media library is not there");
+        return HostResult::kFailed;
+    }
+    const auto object = s.library->Item(c.library);
+    if (!object) return HostResult::kFailed;
+    const bool music = object->m_type == cds::OBJECT_MUSIC;
+    if (!music && object->m_type != cds::OBJECT_VIDEO) {
+        HostError("play-item: " + object->m_uri + " is neither music nor video");
+        return HostResult::kFailed;
+    }
+    std::string error;
+    HostMediaItem item = HostMediaItemPlaylist(object->m_uri, music, error);
+    if (!item.playlist) {
+        HostError("play-item: " + error);
+        return HostResult::kFailed;
+    }
+    const bool local = item.uri.rfind("file://", 0) == 0;
+    const u32 medium = local && s.usbMedium != MEDIUM_NONE ? s.usbMedium : kUpdateMediumNetwork;
+    const std::string what = HostDescribeFormats(item.format) + " " + item.uri;
+    HostPrint("host play-item " + what);
+    // The navigator playing now still walks the previous playlist until the start replaced it.
+    s.playlistUris = {item.uri};
+    std::unique_ptr<StreamingPlaylist> previous = std::exchange(s.playlist, std::move(item.playlist));
+    if (s.engine->StartNav(static_cast<tag_ZEBU_MEDIA_FORMAT>(item.format), s.playlist.get(),
+                           static_cast<ZEBU_MEDIUM_TYPE>(medium), 1, 0) != 0 ||
+        s.engine->m_ActiveFormat.load() != item.format) {
+        HostError("play-item " + what + ": the navigation did not start");
+        return HostResult::kFailed;
+    }
+    const auto giveUp = std::chrono::steady_clock::now() + kCommandRetry;
+    while (s.engine->CommandHandler(ZEBU_COMMAND_PLAY, 0) != 0) {
+        if (std::chrono::steady_clock::now() >= giveUp || s.stop()) {
+            HostError("play-item: the engine refused the play command");
+            return HostResult::kFailed;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     return HostResult::kDone;
 }
 
@@ -588,6 +654,8 @@ HostResult HostRunCommand(const HostCommand& c, HostSession& s) {
                 HostError("stopnav: the engine refused the request");
                 return HostResult::kFailed;
             }
+            s.playlist.reset();
+            s.playlistUris.clear();
             return HostResult::kDone;
         case Action::kFormats:
             HostPrintFormats(s);
@@ -697,6 +765,8 @@ HostResult HostRunCommand(const HostCommand& c, HostSession& s) {
                 return HostResult::kFailed;
             }
             return HostResult::kDone;
+        case Action::kPlayItem:
+            return PlayItem(c, s);
         case Action::kQuit:
             return HostResult::kQuit;
     }

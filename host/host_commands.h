@@ -3,9 +3,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/metanav/streaming_playlist/streaming_playlist.h"
 #include "host_library.h"
 #include "host_position.h"
 #include "host_push.h"
@@ -45,6 +47,10 @@ struct HostSession {
     std::vector<u8> savedLocation;   // kept by "location save"
     HostLibrary* library = nullptr;  // the media library's words; null: not made
     HostPush* push = nullptr;        // the push client's words; null: not made
+    // The file navigators' playlist (start video|music, play-item): theirs to
+    // walk until the next start, stopnav or exit.
+    std::unique_ptr<StreamingPlaylist> playlist;
+    std::vector<std::string> playlistUris;  // its items in order, for the item lines
 };
 
 enum class HostResult { kDone, kFailed, kQuit };

@@ -17,6 +17,13 @@ std::vector<HostEvent> g_events;
 
 // Text parameters are read while the event is delivered, and never past this.
 constexpr std::size_t kMaxText = 256;
+
+// The text at `address`, copied no further than `size` bytes (at most kMaxText).
+std::string CopiedText(uintptr_t address, uintptr_t size) {
+    const std::size_t limit = size > 0 && size <= kMaxText ? size : kMaxText;
+    const char* text = reinterpret_cast<const char*>(address);
+    return std::string(text, strnlen(text, limit));
+}
 }  // namespace
 
 std::string HostFormatEvent(const HostEvent& event, const std::string& text) {
@@ -31,6 +38,9 @@ std::string HostFormatEvent(const HostEvent& event, const std::string& text) {
         line += " p1=\"" + text + "\"";
     else
         line += " p1=" + std::to_string(event.p1);
+    // The file name's address means nothing once the event was delivered.
+    if (kind == HostEventName::kFileName)
+        return line + " p2=0 p3=" + std::to_string(event.p3) + " file=" + text;
     line += " p2=" + std::to_string(event.p2) + " p3=" + std::to_string(event.p3);
     switch (kind) {
         case HostEventName::kFormats:
@@ -56,11 +66,14 @@ i32 HostStatusCallback(ZEBU_STATUS_EVENT* event, void*) {
     std::string text;
     const HostEventName* row = HostFindEvent(event->type);
     if (row && row->params == HostEventName::kText && event->p1 != 0) {
-        // p2 is the length with its terminator; the name is copied no further.
-        const char* name = reinterpret_cast<const char*>(event->p1);
-        const std::size_t limit = event->p2 > 0 && event->p2 <= kMaxText ? event->p2 : kMaxText;
-        text.assign(name, strnlen(name, limit));
+        // p2 is the length with its terminator.
+        text = CopiedText(event->p1, event->p2);
         copy.p1 = 0;  // the pointer is not kept past the callback
+    }
+    if (row && row->params == HostEventName::kFileName && event->p2 != 0) {
+        // p3 is the size of the name's buffer.
+        text = CopiedText(event->p2, event->p3);
+        copy.p2 = 0;
     }
     if (row && row->params == HostEventName::kUpdate) {
         text = HostDescribeUpdateEvent(event->p1, event->p2, event->p3);
@@ -85,11 +98,17 @@ bool HostAwaitEvent(size_t mark, const std::function<bool(const HostEvent&)>& ma
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::unique_lock lock(g_lock);
     size_t seen = mark;
+    bool last = false;
     for (;;) {
         for (; seen < g_events.size(); ++seen)
             if (match(g_events[seen])) return true;
-        if (stop() || std::chrono::steady_clock::now() >= deadline) return false;
+        if (last) return false;
+        // Not under the lock: `stop` may query a navigator whose task is
+        // delivering an event meanwhile.
+        lock.unlock();
+        last = stop() || std::chrono::steady_clock::now() >= deadline;
+        lock.lock();
         // Short slices: the stop request comes from a signal, which does not notify.
-        g_arrived.wait_for(lock, std::chrono::milliseconds(50));
+        if (!last) g_arrived.wait_for(lock, std::chrono::milliseconds(50));
     }
 }

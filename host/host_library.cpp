@@ -231,7 +231,7 @@ bool HostParseLibraryCall(HostLibraryCall::Word word, const std::vector<std::str
     }
     call.target = *target;
     ++i;
-    if (word == W::kItemInfo) return true;
+    if (word == W::kItemInfo || word == W::kPlayItem) return true;
     const std::string* file = next(1);
     // A file name is any word that is not another command's; the host's
     // words never contain a '/' or a '.', a path usually does.
@@ -328,6 +328,9 @@ bool HostLibrary::Run(const HostLibraryCall& call) {
             return Dlna(call);
         case HostLibraryCall::Word::kServers:
             return Servers();
+        case HostLibraryCall::Word::kPlayItem:
+            // The navigators play it (HostPlayItem): the library only names the item.
+            return false;
     }
     return false;
 }

@@ -26,7 +26,7 @@ struct MetadataPicture;
 // What the four words were given. `target` is empty (browse: the root), a
 // number (an entry of the last listing, from 1) or an object URI.
 struct HostLibraryCall {
-    enum class Word : u8 { kBrowse, kMeta, kPicture, kItemInfo, kDlna, kServers };
+    enum class Word : u8 { kBrowse, kMeta, kPicture, kItemInfo, kDlna, kServers, kPlayItem };
     Word word = Word::kBrowse;
     std::string target;
     cds::ObjectType kind = cds::OBJECT_MUSIC;  // browse: the files listed beside the folders
@@ -56,6 +56,9 @@ public:
 
     // Runs one word; false when it failed (said on standard error).
     bool Run(const HostLibraryCall& call);
+    // The object `play-item` names: an entry of the last listing or a URI;
+    // null with the reason said.
+    std::shared_ptr<cds::Object> Item(const HostLibraryCall& call) { return Target(call, "play-item"); }
 
     // How long a word waits for its callback.
     static constexpr std::chrono::seconds kWait{10};

@@ -10,7 +10,7 @@
 struct HostEventName {
     u32 type;
     const char* name;
-    enum Params : u8 { kPlain, kFormats, kMedium, kText, kUpdate } params;
+    enum Params : u8 { kPlain, kFormats, kMedium, kText, kUpdate, kFileName } params;
 };
 
 // The row of a status event type, or null for a type no navigator names.

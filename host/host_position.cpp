@@ -7,6 +7,7 @@
 #include "core/dvd/navpack/parstask.h"
 #include "core/dvd/vm/dvd_regs.h"
 #include "core/metanav/engine/metanav.h"
+#include "host_media.h"
 #include "host_names.h"
 #include "host_output.h"
 #include "os/os.h"
@@ -176,7 +177,14 @@ void HostPositionWatch::Poll(cMetaNav& engine, bool now) {
         lastTimes_ = time;
         HostPrint(HostFormatTimes(HostReadTimes(engine)));
     }
-    if (const auto line = Changed(HostReadPosition(engine))) HostPrint(*line);
+    const HostPosition position = HostReadPosition(engine);
+    if (const auto line = Changed(position)) HostPrint(*line);
+    // The file navigators answer on their own task, after an item's start
+    // has read its tracks: a new item number comes with its tracks known.
+    if (onItem_ && HostIsMediaFormat(format) && position.chapter != 0 && position.chapter != lastItem_) {
+        lastItem_ = position.chapter;
+        onItem_(engine, position.chapter);
+    }
     // A menu that goes away is printed again when it comes back.
     if (const auto menu = HostReadMenu(engine)) {
         if (const auto line = Changed(*menu)) HostPrint(*line);

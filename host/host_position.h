@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -77,6 +78,7 @@ public:
     void Forget() {
         last_.reset();
         lastMenu_.reset();
+        lastItem_ = 0;
     }
 
     // Reads and prints the position (and the menu) when navigation runs and
@@ -87,6 +89,9 @@ public:
     static constexpr std::chrono::milliseconds kInterval{100};
     static constexpr std::chrono::milliseconds kTimesInterval{1000};
     void PrintTimes(bool on) { times_ = on; }
+    // Called once per item of a video or music playlist, with the item's
+    // number (the chapter), when the navigator first names it.
+    void OnMediaItem(std::function<void(cMetaNav&, u32 item)> each) { onItem_ = std::move(each); }
 
 private:
     std::optional<HostPosition> last_;
@@ -94,4 +99,6 @@ private:
     std::chrono::steady_clock::time_point lastLook_{};
     bool times_ = false;
     std::chrono::steady_clock::time_point lastTimes_{};
+    std::function<void(cMetaNav&, u32)> onItem_;
+    u32 lastItem_ = 0;
 };

@@ -23,6 +23,7 @@
 #include "host_events.h"
 #include "host_faults.h"
 #include "host_input.h"
+#include "host_media.h"
 #include "host_names.h"
 #include "host_options.h"
 #include "host_output.h"
@@ -229,6 +230,10 @@ int main(int argc, char** argv) {
         session.disc = !options.disc.empty();
         session.stop = &StopRequested;
         session.position.PrintTimes(options.times);
+        session.position.OnMediaItem([&session](cMetaNav& nav, u32 item) {
+            const std::vector<std::string>& uris = session.playlistUris;
+            HostPrintMediaItem(nav, item, item <= uris.size() ? uris[item - 1] : std::string(), session.library);
+        });
         const size_t bootMark = HostEventMark();
         if (!HostBootToFullPower(*engine, &StopRequested)) {
             if (!StopRequested()) status = 1;
@@ -255,6 +260,8 @@ int main(int argc, char** argv) {
                 if (!ok) status = 1;
             }
         }
+        // The file navigators walk the session's playlist: they stop before it goes.
+        if (session.playlist) (void)engine->StopNav();
     }
 
     faults.Stop();

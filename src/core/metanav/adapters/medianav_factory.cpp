@@ -5,6 +5,7 @@
 #include "core/metanav/adapters/medianav_bdrom.h"
 #include "core/metanav/adapters/medianav_cdda.h"
 #include "core/metanav/adapters/medianav_dvd.h"
+#include "core/metanav/adapters/medianav_music.h"
 #include "core/metanav/adapters/medianav_streamvideo.h"
 #include "core/metanav/adapters/medianav_update.h"
 #include "core/metanav/adapters/medianav_vcd.h"
@@ -32,7 +33,7 @@ constexpr std::array<AdapterSlot, 12> kAdapterSlots{{
     {MEDIA_FORMAT_BDAV, "cMediaNav_BDAV", nullptr},
     {MEDIA_FORMAT_UPDATE, "cMediaNav_UPDATE", &cMediaNav_UPDATE::Make},
     {MEDIA_FORMAT_STREAM_VIDEO, "cMediaNav_StreamVideo", &cMediaNav_StreamVideo::Make},
-    {MEDIA_FORMAT_MUSIC, "cMediaNav_Music", nullptr},
+    {MEDIA_FORMAT_MUSIC, "cMediaNav_Music", &cMediaNav_Music::Make},
 }};
 
 constexpr auto kBuiltIn = [] {

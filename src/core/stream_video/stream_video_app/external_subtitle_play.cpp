@@ -11,6 +11,7 @@
 
 #include "core/stream_video/stream_video_app/external_subtitle.h"
 #include "os/os.h"
+#include "pe/pe_app/pe_app.h"
 #include "sys/sys.h"
 #include "util/log.h"
 
@@ -35,6 +36,9 @@ int ExternalSubtitles::initDivX_ExtSubtitle() {
     for (ExternalSubtitleEntry& e : entries) e = ExternalSubtitleEntry{};
     mapped = ExternalSubtitleMapping{};
     selected = kExternalSubtitleNone;
+    // The tables' fonts are made on the interface the presentation engine
+    // has open now: the module keeps the one of an earlier engine otherwise.
+    gpstExtSubFB = pDfb;
     return ExternalCreateUniTables();
 }
 

@@ -185,9 +185,6 @@ protected:
         dfb_spu_graphics_layer = nullptr;
         if (pDfb) bdvd_dfb_ext_close();
         pDfb = nullptr;
-        // The renderer keeps the interface it drew with; the next test's
-        // Unicode tables must not make fonts on the closed one.
-        gpstExtSubFB = nullptr;
     }
     // One file beside /m/Film.avi, found and selected.
     void Beside(const std::string& name, const std::string& bytes) {
