@@ -83,7 +83,7 @@ struct Row {
     const char* help;
 };
 
-constexpr std::array<Row, 70> kCommands{{
+constexpr std::array<Row, 71> kCommands{{
     {"play", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PLAY,
      "play (with nothing navigating: close the tray)"},
     {"stop", Arg::kNone, Action::kEngine, ZEBU_COMMAND_STOP, "stop playback"},
