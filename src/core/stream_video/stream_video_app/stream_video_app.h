@@ -130,6 +130,8 @@ private:
 
     // ---- start of playback (stream_video_start.cpp)
     bool startPlayback();
+    // The item's file source and HTTP cache, by its location and byte-seek flag.
+    bool installFileSource(bool byteSeek);
     bool parseHeader(bool sameItem, bool* audioPlayable);
     bool tearDownHeaderPass();
     void play();

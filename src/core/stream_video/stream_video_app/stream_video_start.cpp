@@ -45,17 +45,7 @@ bool StreamVideoApp::startPlayback() {
     mediaNavSetHttpNormalPlay(true);
     mediaNavSetHttpDisableTrickPlay(false);
     http_ = isHttp(location_.c_str());
-    // Each item gets the file functions its own byte-seek flag calls for.
-    const MediaNavSourceSet set = mediaNavSourceSetFor(http_, info.rangeSupport);
-    if (set == MediaNavSourceSet::Direct)
-        AppLog("%s: HttpGetRange Supported!!!!!\n", "startPlayback");
-    else
-        AppLog("%s: HttpGetRange NOT Supported!!!!!\n", "startPlayback");
-    if (fileSource_.Install(loader_, set) != 0) {
-        AppLog("%s: DRDIInitialize failed!\n", "startPlayback");
-        return false;
-    }
-    if (http_) (void)mediaNavCreateHttpCache(engine_, true);
+    if (!installFileSource(info.rangeSupport)) return false;
     AppLog("StreamVideoApp::curr_uri=>%s<\n", location_.c_str());
     AppLog("%s: videoType=%d\n", "startPlayback", info.mediaFormat);
     if (info.mediaFormat == 3 || info.mediaFormat == 4) {
@@ -79,6 +69,28 @@ bool StreamVideoApp::startPlayback() {
     }
     play();
     (void)unmuteAudio();
+    return true;
+}
+
+bool StreamVideoApp::installFileSource(bool byteSeek) {
+    // Each item gets the file functions its own byte-seek flag calls for.
+    const MediaNavSourceSet set = mediaNavSourceSetFor(http_, byteSeek);
+    if (set == MediaNavSourceSet::Direct)
+        AppLog("%s: HttpGetRange Supported!!!!!\n", "startPlayback");
+    else
+        AppLog("%s: HttpGetRange NOT Supported!!!!!\n", "startPlayback");
+    if (fileSource_.Install(loader_, set) != 0) {
+        AppLog("%s: DRDIInitialize failed!\n", "startPlayback");
+        return false;
+    }
+    // The cache belongs to HTTP items alone: a local file read through it
+    // would get the previous item's bytes, and its graphics memory is what
+    // the decoder of a local item allocates.
+    if (http_)
+        (void)mediaNavCreateHttpCache(engine_, true);
+    else
+        mediaNavDestroyHttpCache(engine_);
+    mediaNavSetHttpInitCache(false);
     return true;
 }
 

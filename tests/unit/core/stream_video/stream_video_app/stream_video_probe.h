@@ -26,6 +26,11 @@ struct StreamVideoAppProbe {
     static bool SubtitleDisplay(const StreamVideoApp& app) { return app.subtitleDisplay_; }
     static void SetSubtitleDisplay(StreamVideoApp& app, bool on) { app.subtitleDisplay_ = on; }
 
+    static void SetHttp(StreamVideoApp& app, bool http) { app.http_ = http; }
+    static bool InstallFileSource(StreamVideoApp& app, bool byteSeek) { return app.installFileSource(byteSeek); }
+    static MediaNavSourceSet Installed(const StreamVideoApp& app) { return app.fileSource_.installed(); }
+    static void RemoveFileSource(StreamVideoApp& app) { app.fileSource_.Remove(); }
+
     static void HandleControl(StreamVideoApp& app, const Command& record) { app.handleControl(record); }
     static void Host(StreamVideoApp& app, u32 code, uintptr_t parameter) { app.hostCommand(code, parameter); }
     static void SendError(StreamVideoApp& app, StreamVideoApp::Control kind) { app.sendErrorNotification(kind, 0); }
