@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "network_scenario.h"
+#include "recorders/log_capture.h"
 
 namespace {
 
@@ -38,10 +39,10 @@ protected:
         for (const http_test::Request& r : s.Requests()) text += " " + r.method + " " + r.path + " " + r.range;
         return text;
     }
-    // Whether `s` was asked for ranges (or for none), once its log holds the
-    // item's requests: lighttpd logs a request when it is done with it, so
-    // the navigation is stopped first.
-    bool Ranged(const http_test::LighttpdServer& s, bool ranged) {
+    // Whether `s` was read without ranges, once its log holds the item's
+    // requests: lighttpd logs a request when it is done with it, so the
+    // navigation is stopped first.
+    bool ReadWithoutRanges(const http_test::LighttpdServer& s) {
         if (engine().m_ActiveFormat.load() != 0) (void)engine().StopNav();
         const auto gets = [&] {
             int withRange = 0, without = 0;
@@ -53,7 +54,7 @@ protected:
         while (gets().first + gets().second == 0 && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         const auto [withRange, without] = gets();
-        return ranged ? withRange > 0 : withRange == 0 && without > 0;
+        return withRange == 0 && without > 0;
     }
     http_test::LighttpdServer ranged_{};
     http_test::LighttpdServer plain_{{.ranges = false}};
@@ -66,6 +67,7 @@ TEST_F(NetworkMixedItems, TheVideoNavigatorPlaysRangedThenDownloadedThenLocal) {
     AddServed(plain_, "video/clip.mkv", false);
     AddLocal("video/clip.avi");
     const size_t from = EventCount();
+    LogCapture log;
     ASSERT_TRUE(StartAndPlay(MEDIA_FORMAT_STREAM_VIDEO));
     ASSERT_TRUE(Await({USR_EVENT_STOPPED, 0, 0}, from, 240000));
     EXPECT_EQ(EventsOf({USR_EVENT_FILE_UNPLAYABLE, USR_EVENT_FILE_WITHOUT_AUDIO}, from), std::vector<Event>{});
@@ -76,8 +78,14 @@ TEST_F(NetworkMixedItems, TheVideoNavigatorPlaysRangedThenDownloadedThenLocal) {
         << "the ranged item, then the downloaded one, each whole";
     EXPECT_EQ(fed.at("decoder1-video.m4v"), FfmpegStream("video/clip.avi", "video")) << "the local file";
     EXPECT_EQ(fed.at("decoder1-audio.mp3"), FfmpegStream("video/clip.avi", "audio"));
-    EXPECT_TRUE(Ranged(ranged_, true)) << "the ranged server is read by ranges:" << Log(ranged_);
-    EXPECT_TRUE(Ranged(plain_, false)) << "the other is downloaded:" << Log(plain_);
+    EXPECT_TRUE(ReadWithoutRanges(plain_)) << "the other is downloaded:" << Log(plain_);
+    // A clip smaller than one cache object is read whole by its first read,
+    // with no range asked: the file functions each item got show the roads.
+    std::vector<std::string> roads;
+    const std::string text = log.text();
+    for (size_t at = text.find("HttpGetRange "); at != std::string::npos; at = text.find("HttpGetRange ", at + 1))
+        roads.push_back(text.compare(at, 17, "HttpGetRange NOT ") == 0 ? "download" : "direct");
+    EXPECT_EQ(roads, (std::vector<std::string>{"direct", "download", "direct"}));
 }
 
 TEST_F(NetworkMixedItems, TheMusicNavigatorPlaysRangedThenDownloadedThenLocal) {
