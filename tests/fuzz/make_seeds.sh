@@ -894,6 +894,9 @@ for disc in 0 1 6 7; do
     0 10 0 1 0 11 0 1 0 17 0 0 0 18 0 0 3 10 0 0 $nav_stop | seed vrm_nav_fuzz "uops-$disc"
   bytes $disc 3 0 1 255 64 1 255 128 1 0 $nav_play $nav_stop | seed vrm_nav_fuzz "patched-$disc"
 done
+# Patches that once sent a movie play past the end of VR_MOVIE.VRO.
+bytes 6 3 5 0 0 0 5 254 7 255 238 255 0 4 1 3 3 5 1 3 0 17 0 0 4 1 3 1 0 17 0 0 |
+  seed vrm_nav_fuzz past-the-movie-file
 
 # The update's manifest as the fixture maker signed it.
 manifest="$fixtures/update/manifest.txt"
