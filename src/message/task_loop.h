@@ -138,16 +138,19 @@ public:
 
     // Takes what is queued, without waiting: each message goes to `each`, then
     // to the drop, and its waiting sender is woken with kTaskReplyStopped.
+    // `endStatus`, when given, gets the receive status that ended the drain.
     template <class Each>
-    u32 Drain(Each&& each) {
+    u32 Drain(Each&& each, int* endStatus = nullptr) {
         u32 drained = 0;
         Msg msg{};
-        while (OS_MsgQReceive(queue_, &msg, sizeof msg, OS_NO_WAIT) == OS_OK) {
+        int status = OS_OK;
+        while ((status = OS_MsgQReceive(queue_, &msg, sizeof msg, OS_NO_WAIT)) == OS_OK) {
             ++drained;
             each(static_cast<const Msg&>(msg));
             if (drop_) drop_(msg);
             if (replyOf_) TaskReply(replyOf_(msg)).Complete(kTaskReplyStopped);
         }
+        if (endStatus) *endStatus = status;
         return drained;
     }
     u32 Drain() {

@@ -156,6 +156,24 @@ TEST_F(TaskLoopTest, ExitDrainsAndWakesEveryWaitingSenderWithStopped) {
     EXPECT_EQ(OS_MsgQNumMsgs(t.queue), 0);
 }
 
+// A drain takes what is queued in order and says what ended it: an empty
+// queue, or a queue that is gone.
+TEST_F(TaskLoopTest, ADrainTakesWhatIsQueuedAndGivesTheStatusThatEndedIt) {
+    const u32 queue = OS_MsgQCreate(4, sizeof(Msg), 0);
+    ASSERT_NE(queue, 0u);
+    for (u32 v : {7u, 8u}) Post(queue, {kWork, v, 0});
+    TaskLoop<Msg> loop(queue, TaskLoopPolicy{});
+    std::vector<u32> taken;
+    int status = OS_OK;
+    EXPECT_EQ(loop.Drain([&taken](const Msg& m) { taken.push_back(m.value); }, &status), 2u);
+    EXPECT_EQ(taken, (std::vector<u32>{7, 8}));
+    EXPECT_EQ(status, OS_TIMEOUT);
+    ASSERT_EQ(OS_MsgQDelete(queue), OS_OK);
+    EXPECT_EQ(loop.Drain([](const Msg&) {}, &status), 0u);
+    EXPECT_NE(status, OS_OK);
+    EXPECT_NE(status, OS_TIMEOUT);
+}
+
 TEST_F(TaskLoopTest, AReplyIsDeliveredOnceWithTheHandlersResult) {
     LoopTask t;
     t.start();

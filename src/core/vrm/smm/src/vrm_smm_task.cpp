@@ -67,11 +67,11 @@ void MoveOverflow() {
 // Takes everything queued or overflowed, oldest first.
 std::deque<tagVRM_MSG> TakeAllLocked(int* lastStatus) {
     std::deque<tagVRM_MSG> all;
-    tagVRM_MSG msg{};
     int status = OS_TIMEOUT;
-    if (gsSmmHandle.ulQueue != 0)
-        while ((status = OS_MsgQReceive(gsSmmHandle.ulQueue, &msg, sizeof msg, OS_NO_WAIT)) == OS_OK)
-            all.push_back(msg);
+    if (gsSmmHandle.ulQueue != 0) {
+        TaskLoop<tagVRM_MSG> queued(gsSmmHandle.ulQueue, TaskLoopPolicy{});
+        (void)queued.Drain([&all](const tagVRM_MSG& msg) { all.push_back(msg); }, &status);
+    }
     all.insert(all.end(), gOverflow.begin(), gOverflow.end());
     gOverflow.clear();
     if (lastStatus) *lastStatus = status;
