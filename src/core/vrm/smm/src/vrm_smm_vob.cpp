@@ -151,23 +151,32 @@ u32 RebuildTrickTable(u32 slot) {
     return VRM_OK;
 }
 
+namespace {
+
+// Where a play stands, as the player parameters give it, and how it was asked for.
+void FillPlace(tagVRM_PLAY_CONTEXT* ctx, u32 kind, u32 requestCode, i32 rate, u32 continuation) {
+    ctx->ucPlaylist = static_cast<u8>(VRM_SPM_GetParam(0));
+    ctx->ucProgram = static_cast<u8>(VRM_SPM_GetParam(1));
+    ctx->usCell = static_cast<u16>(VRM_SPM_GetParam(3));
+    ctx->ulScope = VRM_SPM_GetParam(2);
+    ctx->ulCellKind = kind;
+    ctx->ulNextCellKind = 2;
+    ctx->ulRequestCode = requestCode;
+    ctx->lRate = rate;
+    ctx->ulAspect = VRM_SPM_GetParam(13);
+    ctx->ulContinuation = continuation;
+    ctx->ulEndMarker = smmIsLastCell();
+}
+
+}  // namespace
+
 void FillMovie(tagVRM_PLAY_CONTEXT* ctx, const MovieFill& f) {
     FreeContext(ctx);
     const IFO_MVOBI* vob = gsIfoHandle.psMVobi;
     const IFO_CELL_INFO* cell = gsIfoHandle.psCellInfo;
     const u8 sti = static_cast<u8>(VRM_SPM_GetParam(10));
     const u8* e = MVobSti(sti);
-    ctx->ucPlaylist = static_cast<u8>(VRM_SPM_GetParam(0));
-    ctx->ucProgram = static_cast<u8>(VRM_SPM_GetParam(1));
-    ctx->usCell = static_cast<u16>(VRM_SPM_GetParam(3));
-    ctx->ulScope = VRM_SPM_GetParam(2);
-    ctx->ulCellKind = VRM_SMM_VOB_MOVIE;
-    ctx->ulNextCellKind = 2;
-    ctx->ulRequestCode = f.requestCode;
-    ctx->lRate = f.rate;
-    ctx->ulAspect = VRM_SPM_GetParam(13);
-    ctx->ulContinuation = f.continuation;
-    ctx->ulEndMarker = smmIsLastCell();
+    FillPlace(ctx, VRM_SMM_VOB_MOVIE, f.requestCode, f.rate, f.continuation);
     ctx->ulStreamsChanged = f.streamsChanged;
     ctx->ullCurTime = f.curTime;
     ctx->usEpOffset = static_cast<u16>(VRM_SPM_GetParam(17));
@@ -298,17 +307,7 @@ bool FillStill(tagVRM_PLAY_CONTEXT* ctx, const StillFill& f) {
     const u8 s = static_cast<u8>(VRM_SPM_GetParam(9));
     const IFO_CELL_INFO* cell = gsIfoHandle.psCellInfo;
     const u8 sVobSti = static_cast<u8>(VRM_SPM_GetParam(11));
-    ctx->ucPlaylist = static_cast<u8>(VRM_SPM_GetParam(0));
-    ctx->ucProgram = static_cast<u8>(VRM_SPM_GetParam(1));
-    ctx->usCell = static_cast<u16>(VRM_SPM_GetParam(3));
-    ctx->ulScope = VRM_SPM_GetParam(2);
-    ctx->ulCellKind = VRM_SMM_VOB_STILL;
-    ctx->ulNextCellKind = 2;
-    ctx->ulRequestCode = f.requestCode;
-    ctx->lRate = f.rate;
-    ctx->ulAspect = VRM_SPM_GetParam(13);
-    ctx->ulContinuation = f.continuation;
-    ctx->ulEndMarker = smmIsLastCell();
+    FillPlace(ctx, VRM_SMM_VOB_STILL, f.requestCode, f.rate, f.continuation);
     ctx->ulStreamsChanged = VRM_SPM_GetParam(36);
     ctx->ullCurTime = u64{VRM_SPM_GetParam(23)} + VRM_SPM_GetParam(24);
     ctx->usEpOffset = static_cast<u16>(VRM_SPM_GetParam(17));
