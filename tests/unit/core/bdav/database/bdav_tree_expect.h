@@ -61,6 +61,19 @@ private:
 inline std::string Text(const char* field, std::size_t n) { return std::string(field, strnlen(field, n)); }
 inline std::string Dir(int d) { return std::to_string(d); }
 
+// A makers private data record equals its maker records.
+inline void ExpectMakers(const tagBDAV_MAKERS_PRIVATE_DATA& m, const std::vector<Record>& makers) {
+    ASSERT_EQ(m.number_of_entries, makers.size());
+    for (std::size_t k = 0; k < makers.size(); ++k) {
+        SCOPED_TRACE("maker " + std::to_string(k));
+        EXPECT_EQ(m.maker_ID[k], makers[k].U("id"));
+        EXPECT_EQ(m.maker_model_code[k], makers[k].U("model"));
+        const auto data = makers[k].Bytes("data");
+        ASSERT_EQ(m.length[k], data.size());
+        EXPECT_EQ(std::vector<u8>(m.data[k], m.data[k] + m.length[k]), data);
+    }
+}
+
 // The loaded directory `d` equals its directory, table and maker records.
 inline void ExpectDirectory(const Layout& l, int d) {
     const Record dir = l.One("directory", {Dir(d)});
@@ -83,15 +96,7 @@ inline void ExpectDirectory(const Layout& l, int d) {
 
     tagBDAV_MAKERS_PRIVATE_DATA* m = nullptr;
     ASSERT_EQ(BDAVInfoDBGetMakersPrivateData(n, &m), 0) << d;
-    const auto makers = l.All("maker", {Dir(d)});
-    ASSERT_EQ(m->number_of_entries, makers.size()) << d;
-    for (std::size_t k = 0; k < makers.size(); ++k) {
-        EXPECT_EQ(m->maker_ID[k], makers[k].U("id")) << d << " maker " << k;
-        EXPECT_EQ(m->maker_model_code[k], makers[k].U("model")) << d << " maker " << k;
-        const auto data = makers[k].Bytes("data");
-        ASSERT_EQ(m->length[k], data.size()) << d << " maker " << k;
-        EXPECT_EQ(std::vector<u8>(m->data[k], m->data[k] + m->length[k]), data) << d << " maker " << k;
-    }
+    ExpectMakers(*m, l.All("maker", {Dir(d)}));
 }
 
 // The loaded clip equals its clip, sequence, program and map records.

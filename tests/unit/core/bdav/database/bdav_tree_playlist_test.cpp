@@ -1,7 +1,7 @@
 // Every playlist file of every writer tree loads as its listing gives it:
 // flags, BCD date and time zone, duration, texts, play items with their
-// bridge references, sub play items only in a virtual playlist, and marks in
-// sorted order; the limits of the big tree.
+// bridge references, sub play items only in a virtual playlist, marks in
+// sorted order, makers private data; the limits of the big tree.
 #include <gtest/gtest.h>
 
 #include "bdav_tree_expect.h"
@@ -80,6 +80,9 @@ void ExpectPlaylist(const Layout& l, const Record& p) {
         EXPECT_EQ(mk.thumbnail_index, m.U("thumbnail"));
         EXPECT_EQ(std::string(mk.name), m.S("name"));
     }
+    tagBDAV_MAKERS_PRIVATE_DATA* makers = nullptr;
+    ASSERT_EQ(BDAVPlaylistDBGetMakersPrivateData(h, &makers), 0);
+    ExpectMakers(*makers, l.All("playlist_maker", {d, name}));
     EXPECT_EQ(BDAVPlaylistDBUnload(h), 0);
 }
 
@@ -110,6 +113,7 @@ TEST_F(BdavTreePlaylist, TheRecTreeHoldsEveryShape) {
     EXPECT_EQ(l.One("playlist", {"0", "00002.vpls"}).U("subs"), 1u);
     EXPECT_EQ(l.One("item", {"0", "00006.rpls", "0"}).S("codec"), "DVSD");
     EXPECT_EQ(l.One("playlist", {"1", "00001.rpls"}).U("protected"), 1u);
+    EXPECT_EQ(news.U("makers"), 1u);
 }
 
 TEST_F(BdavTreePlaylist, TheLimitsOfTheBigTree) {
