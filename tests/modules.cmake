@@ -137,6 +137,7 @@ metanav_test_module(unit/platform/vfs)
 metanav_test_module(unit/host)
 metanav_test_module(unit/tools/fixtures/bdmv)
 metanav_test_module(unit/tools/fixtures/dvdvr)
+metanav_test_module(unit/tools/fixtures/bdav)
 metanav_test_module(unit/tools/fixtures/xsub)
 metanav_test_module(unit/tools/fixtures/library)
 
@@ -181,6 +182,12 @@ endif()
 if(TARGET test_tools_fixtures_dvdvr)
   target_compile_definitions(test_tools_fixtures_dvdvr PRIVATE VR_WRITER="$<TARGET_FILE:vr_writer>")
   add_dependencies(test_tools_fixtures_dvdvr vr_writer)
+endif()
+
+# The BDAV writer's refusals run its command on small descriptions.
+if(TARGET test_tools_fixtures_bdav)
+  target_compile_definitions(test_tools_fixtures_bdav PRIVATE BDAV_WRITER="$<TARGET_FILE:bdav_writer>")
+  add_dependencies(test_tools_fixtures_bdav bdav_writer)
 endif()
 
 # The assembler's tests run the fixture writer on descriptions of their own.
