@@ -24,10 +24,11 @@ int LoadClip(const Record& c) {
 }
 
 TEST_F(BdavTreeClpi, EveryClipLoadsAsListed) {
-    for (const char* tree : {"rec", "gap"}) {
-        TreeInDrive disc(tree);
+    const std::pair<const char*, std::string> discs[] = {{"rec", ""}, {"rec", TreePath("rec") + ".iso"}, {"gap", ""}};
+    for (const auto& [tree, image] : discs) {
+        TreeInDrive disc(tree, image);
         for (const Record& c : disc.listing().All("clip")) {
-            SCOPED_TRACE(std::string(tree) + " " + c.at[0] + "/" + c.at[1]);
+            SCOPED_TRACE(std::string(tree) + (image.empty() ? " " : " image ") + c.at[0] + "/" + c.at[1]);
             ASSERT_EQ(LoadClip(c), 0);
             ExpectClip(disc.listing(), std::stoi(c.at[0]), c.at[1]);
         }

@@ -88,8 +88,11 @@ void ExpectPlaylist(const Layout& l, const Record& p) {
 
 TEST_F(BdavTreePlaylist, EveryPlaylistLoadsAsListed) {
     OsLeakCheck leaks;
-    for (const char* tree : {"rec", "gap", "damaged", "big"}) {
-        TreeInDrive disc(tree);
+    const std::pair<const char*, std::string> discs[] = {
+        {"rec", ""}, {"rec", TreePath("rec") + ".iso"}, {"gap", ""}, {"damaged", ""}, {"big", ""}};
+    for (const auto& [tree, image] : discs) {
+        TreeInDrive disc(tree, image);
+        SCOPED_TRACE(std::string(tree) + (image.empty() ? "" : " image"));
         for (const Record& p : disc.listing().All("playlist")) {
             // The big tree's second directory holds the playlist of 256 items.
             if (p.U("items") > kBdavPlayItemsMax) continue;
