@@ -92,6 +92,8 @@ TEST_F(BdavTreeDamage, ThumbnailIndexesLoadFromTheCopy) {
         EXPECT_EQ(BDAVThumbDBLoadHeaders(n, Family(c.family)), c.code);
         if (c.code == 0) {
             ExpectThumbnails(disc_.listing(), c.directory, c.family);
+            ExpectCachedPictures(disc_.listing(), "damaged", c.directory, c.family);
+            EXPECT_EQ(BDAVThumbDBClearCache(n, Family(c.family)), 0);
             EXPECT_EQ(BDAVThumbDBUnloadHeaders(n, Family(c.family)), 0);
             continue;
         }

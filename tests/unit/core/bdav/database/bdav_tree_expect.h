@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,49 @@ inline void ExpectThumbnails(const Layout& l, int d, const std::string& family) 
         ASSERT_EQ(BDAVThumbDBGetHeader(n, Family(family), static_cast<unsigned short>(t.U("index")), &h), 0);
         EXPECT_EQ(h->picture_size, t.U("size")) << t.U("index");
         EXPECT_EQ(h->in_first_file, t.U("data") == 1 ? 1 : 0) << t.U("index");
+    }
+}
+
+inline std::vector<u8> FileBytes(const std::string& path, std::size_t at, std::size_t n) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(at));
+    std::vector<u8> b(n);
+    in.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(n));
+    return in ? b : std::vector<u8>{};
+}
+
+inline bool IsJpeg(const std::vector<u8>& b) {
+    return b.size() > 4 && b[0] == 0xFF && b[1] == 0xD8 && b[b.size() - 2] == 0xFF && b[b.size() - 1] == 0xD9;
+}
+
+// A family's loaded headers cached: picture k of the table (.tdt1 first) at
+// k x 16 KiB of the cache, each the JPEG ffmpeg made as it lies at its block
+// of its data file, and copied whole one by one.
+inline void ExpectCachedPictures(const Layout& l, const std::string& tree, int d, const std::string& family) {
+    SCOPED_TRACE(tree + " directory " + Dir(d) + " " + family);
+    const auto n = static_cast<unsigned char>(d);
+    ASSERT_EQ(BDAVThumbDBCachePictures(n, Family(family)), 0);
+    std::vector<Record> order;
+    for (u64 data : {1u, 2u})
+        for (const Record& t : l.All("thumbnail", {Dir(d), family}))
+            if (t.U("data") == data) order.push_back(t);
+    ASSERT_FALSE(order.empty());
+    unsigned char* first = nullptr;
+    ASSERT_EQ(BDAVThumbDBGetCachedPicture(n, Family(family), static_cast<unsigned short>(order[0].U("index")), &first), 0);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const Record& t = order[k];
+        SCOPED_TRACE("picture " + t.S("index"));
+        const auto index = static_cast<unsigned short>(t.U("index"));
+        const std::string file = TreePath(tree) + "/" + l.One("directory", {Dir(d)}).S("dir") + "/" + family + ".tdt" + t.S("data");
+        const auto stored = FileBytes(file, t.U("block") * kBdavThumbBlockBytes, t.U("size"));
+        ASSERT_TRUE(IsJpeg(stored)) << "ffmpeg's JPEG at block " << t.U("block") << " of " << file;
+        unsigned char* cached = nullptr;
+        ASSERT_EQ(BDAVThumbDBGetCachedPicture(n, Family(family), index, &cached), 0);
+        EXPECT_EQ(cached - first, static_cast<std::ptrdiff_t>(k * kBdavThumbBlockBytes));
+        EXPECT_EQ(std::vector<u8>(cached, cached + stored.size()), stored);
+        std::vector<u8> copy(t.U("size"));
+        ASSERT_EQ(BDAVThumbDBCopyPicture(n, Family(family), index, copy.size(), copy.data()), 0);
+        EXPECT_EQ(copy, stored);
     }
 }
 
