@@ -17,7 +17,7 @@ protected:
 };
 
 TEST_F(BdavTreeInfo, DirectoriesAreCountedUpToTheFirstGap) {
-    const std::pair<const char*, int> cases[] = {{"rec", 2}, {"gap", 1}, {"damaged", 5}, {"big", 3}};
+    const std::pair<const char*, int> cases[] = {{"rec", 2}, {"gap", 1}, {"damaged", 5}, {"big", 5}};
     for (const auto& [tree, count] : cases) {
         TreeInDrive disc(tree);
         ASSERT_EQ(BDAVInfoDBInitialize(), 0);
@@ -62,6 +62,26 @@ TEST_F(BdavTreeInfo, APlaylistTableOf201IsRefused) {
     EXPECT_TRUE(cap.contains("Failed to load PlaylistTable"));
     tagBDAV_INFO_UIAPP* ui = nullptr;
     EXPECT_EQ(BDAVInfoDBGetUIAppInfo(1, &ui), -5) << "nothing half-loaded";
+}
+
+// Both copies alike: the directory fails with the code, nothing half-loaded.
+TEST_F(BdavTreeInfo, MakersPrivateDataPastItsLimitsIsRefused) {
+    OsLeakCheck leaks;
+    TreeInDrive disc("big");
+    ASSERT_EQ(disc.listing().All("maker", {"3"}).size(), 6u);
+    const Record past = disc.listing().One("maker", {"4", "0"});
+    ASSERT_EQ(past.U("length"), past.Bytes("data").size() + 1);
+    ASSERT_EQ(BDAVInfoDBInitialize(), 0);
+    const std::pair<unsigned char, const char*> cases[] = {{3, "Invalid number of maker entries"},
+                                                          {4, "Invalid data length/address"}};
+    for (const auto& [d, line] : cases) {
+        LogCapture cap;
+        EXPECT_EQ(BDAVInfoDBLoad(d), -6) << int{d};
+        EXPECT_TRUE(cap.contains(line)) << int{d};
+        EXPECT_TRUE(cap.contains("Failed to load MakersPrivateData")) << int{d};
+        tagBDAV_MAKERS_PRIVATE_DATA* m = nullptr;
+        EXPECT_EQ(BDAVInfoDBGetMakersPrivateData(d, &m), -5) << int{d};
+    }
 }
 
 }  // namespace
