@@ -236,10 +236,14 @@ u32 cPEConsumer_BDAV::ProcessEndOfStream(void* context) {
     bool decoded = false;
     {
         const CaptureLock hold(*this);
-        const u32 fill = m_CaptureFill.load();
-        if (m_bCaptureOverflow.load() == 0 &&
-            PeCapturedPictureAcceptable("cPEConsumer_BDAV::ProcessEndOfStream()", m_pCaptureBuffer, fill)) {
-            decoded = DecodeImage(m_pCaptureBuffer, fill, &m_CaptureRequest) == PE_SUCCESS;
+        // The tail of the section before may come first.
+        const BdavCaptureWalk walk = captureWalk();
+        const u32 at = BdavCapturePictureAt(walk);
+        u8* picture = m_pCaptureBuffer ? m_pCaptureBuffer + at : nullptr;
+        const u32 size = walk.fill - at;
+        if (!walk.overflow &&
+            PeCapturedPictureAcceptable("cPEConsumer_BDAV::ProcessEndOfStream()", picture, size)) {
+            decoded = DecodeImage(picture, size, &m_CaptureRequest) == PE_SUCCESS;
             if (!decoded)
                 AppLog("cPEConsumerVideoCaptureTS::%s() - Failed to decode Iframe\n", "ProcessEndOfStream");
         }

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "util/log.h"
 
 namespace {
 
 constexpr u8 kVideoPesStart[4] = {0x00, 0x00, 0x01, 0xE0};
+constexpr u8 kSequenceHeader[4] = {0x00, 0x00, 0x01, 0xB3};
 // Start code and length: below this a header is not looked for.
 constexpr u32 kPesPrefixBytes = 6;
 // Up to the header data length, the byte before the optional fields.
@@ -86,6 +88,14 @@ private:
 };
 
 }  // namespace
+
+u32 BdavCapturePictureAt(const BdavCaptureWalk& walk) {
+    if (!walk.buffer) return 0;
+    const u8* begin = walk.buffer;
+    const u8* end = begin + walk.fill;
+    const u8* at = std::search(begin, end, std::begin(kSequenceHeader), std::end(kSequenceHeader));
+    return static_cast<u32>(at - begin);
+}
 
 void BdavCaptureLoad(BdavCaptureWalk& walk, const u8* data, u32 length) {
     if (!data || !walk.buffer || walk.overflow) return;

@@ -23,6 +23,12 @@ struct BdavCaptureWalk {
     bool overflow = false;  // a batch did not fit: nothing more until the next picture
 };
 
+// Where the first MPEG-2 sequence header of the collected bytes begins, or
+// `fill` when there is none. What comes before it is the end of a picture of
+// the section before, which the channel hands over only when the next
+// picture's packet begins.
+u32 BdavCapturePictureAt(const BdavCaptureWalk& walk);
+
 // Collects one batch. A batch that would take the fill past the capacity is
 // dropped whole and sets the overflow, after which every batch is dropped.
 void BdavCaptureLoad(BdavCaptureWalk& walk, const u8* data, u32 length);

@@ -144,4 +144,28 @@ TEST_F(CaptureWalk, FourMebibytesAndNotOneBatchMore) {
     EXPECT_EQ(walk.fill, 0u) << "nothing after the overflow";
 }
 
+// The picture starts at the first sequence header: what comes before it is
+// the tail of the section before.
+TEST(CapturePicture, StartsAtTheFirstSequenceHeader) {
+    struct Case {
+        const char* what;
+        Bytes collected;
+        u32 at;
+    };
+    const Case cases[] = {
+        {"at the start", {0x00, 0x00, 0x01, 0xB3, 0x2D, 0x01, 0xE0}, 0},
+        {"behind a picture's tail", {0x00, 0x00, 0x01, 0x00, 0x11, 0x00, 0x00, 0x01, 0xB3, 0x2D}, 5},
+        {"none", {0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01}, 7},
+        {"nothing", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes buffer = c.collected;
+        buffer.resize(buffer.size() + 4, 0xB3);  // past the fill: not looked at
+        BdavCaptureWalk walk{buffer.data()};
+        walk.fill = static_cast<u32>(c.collected.size());
+        EXPECT_EQ(BdavCapturePictureAt(walk), c.at);
+    }
+}
+
 }  // namespace
