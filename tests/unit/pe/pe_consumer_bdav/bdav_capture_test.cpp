@@ -36,6 +36,13 @@ Bytes VideoPes(const Bytes& payload) {
     return b;
 }
 
+// One MPEG-2 picture of ffmpeg's test pattern, as an elementary stream.
+Bytes StillPicture(const std::string& size) {
+    return ffdecode::FfmpegTo(
+        "-f lavfi -i testsrc=size=" + size + ":rate=25 -frames:v 1 -c:v mpeg2video -q:v 2 -f mpeg2video",
+        TestFile(size + ".m2v"));
+}
+
 class BdavCapture : public BdavConsumerTest {
 protected:
     void SetUp() override {
@@ -63,6 +70,10 @@ protected:
         rig->Send(0, m);
     }
     std::vector<Raised> Answers() const { return bdavrig::Answers(rig->Events()); }
+    // Command 64's operation on the main consumer.
+    u32 Open(Thumbnail& t, _tagPE_ISTREAMCTRL_VIDEO_TYPE type = PE_ISTREAMCTRL_VIDEO_TYPE_MPEG2) {
+        return rig->Consumer().OpenCaptureVideoTS(kCaptureVideoPid, type, &t.request);
+    }
     bool Answered(size_t n) const {
         return pectest::WaitFor([&] { return Answers().size() >= n; });
     }
@@ -84,8 +95,7 @@ TEST_F(BdavCapture, KeyFrameSectionDecodesIntoTheRequestsPicture) {
     for (size_t i = 0; i < std::size(sizes); ++i) {
         SCOPED_TRACE(testing::Message() << sizes[i].first << " x " << sizes[i].second);
         Thumbnail t(sizes[i].first, sizes[i].second);
-        ASSERT_EQ(c.OpenCaptureVideoTS(kCaptureVideoPid, PE_ISTREAMCTRL_VIDEO_TYPE_MPEG2, &t.request),
-                  PE_SUCCESS);
+        ASSERT_EQ(Open(t), PE_SUCCESS);
         EXPECT_EQ(c.m_bCaptureMode.load(), 1);
         EXPECT_EQ(c.m_hVideoDecoder.load(), nullptr) << "the capture took the PID from the decoder";
         EXPECT_EQ(standin::decode::Decoder(1).video.pid, 0x1FFF);
@@ -116,11 +126,8 @@ TEST_F(BdavCapture, KeyFrameSectionDecodesIntoTheRequestsPicture) {
 TEST_F(BdavCapture, PastFourMebibytesFailsUntilTheNextBeginOfStream) {
     cPEConsumer_BDAV& c = rig->Consumer();
     Thumbnail t(160, 90);
-    ASSERT_EQ(c.OpenCaptureVideoTS(kCaptureVideoPid, PE_ISTREAMCTRL_VIDEO_TYPE_MPEG2, &t.request),
-              PE_SUCCESS);
-    const Bytes picture = ffdecode::FfmpegTo(
-        "-f lavfi -i testsrc=size=720x480:rate=25 -frames:v 1 -c:v mpeg2video -q:v 2 -f mpeg2video",
-        TestFile("i.m2v"));
+    ASSERT_EQ(Open(t), PE_SUCCESS);
+    const Bytes picture = StillPicture("720x480");
     const Bytes filler = VideoPes(Bytes(0xFFF0, 0x00));
     int context = 0;
     Marker(true);
@@ -165,11 +172,8 @@ TEST_F(BdavCapture, PastFourMebibytesFailsUntilTheNextBeginOfStream) {
 TEST_F(BdavCapture, SplitAndUnboundedPacketsCollectTheElementaryStream) {
     cPEConsumer_BDAV& c = rig->Consumer();
     Thumbnail t(160, 90);
-    ASSERT_EQ(c.OpenCaptureVideoTS(kCaptureVideoPid, PE_ISTREAMCTRL_VIDEO_TYPE_MPEG2, &t.request),
-              PE_SUCCESS);
-    const Bytes es = ffdecode::FfmpegTo(
-        "-f lavfi -i testsrc=size=352x240:rate=25 -frames:v 1 -c:v mpeg2video -q:v 2 -f mpeg2video",
-        TestFile("s.m2v"));
+    ASSERT_EQ(Open(t), PE_SUCCESS);
+    const Bytes es = StillPicture("352x240");
     ASSERT_GT(es.size(), 3000u);
     // Three bounded packets of the first part, each over many transport packets.
     Bytes pes;
@@ -214,7 +218,7 @@ TEST_F(BdavCapture, H264CaptureFailsWithoutAnImageDecoder) {
     ASSERT_FALSE(section.bytes.empty()) << clip << ": build the 'fixtures' target";
     cPEConsumer_BDAV& c = rig->Consumer();
     Thumbnail t(160, 90);
-    ASSERT_EQ(c.OpenCaptureVideoTS(kCaptureVideoPid, PE_ISTREAMCTRL_VIDEO_TYPE_AVC, &t.request), PE_SUCCESS);
+    ASSERT_EQ(Open(t, PE_ISTREAMCTRL_VIDEO_TYPE_AVC), PE_SUCCESS);
     int context = 0;
     LogCapture log;
     rig->Play(0, section.bytes, &context);
@@ -232,8 +236,7 @@ TEST_F(BdavCapture, ResetClosesAnOpenCapture) {
     EXPECT_EQ(c.OpenCaptureVideoTS(kCaptureVideoPid, 0, nullptr), PE_NULL_POINTER);
     EXPECT_FALSE(CaptureChannelOpen());
     Thumbnail t(160, 90);
-    ASSERT_EQ(c.OpenCaptureVideoTS(kCaptureVideoPid, PE_ISTREAMCTRL_VIDEO_TYPE_MPEG2, &t.request),
-              PE_SUCCESS);
+    ASSERT_EQ(Open(t), PE_SUCCESS);
     ASSERT_TRUE(CaptureChannelOpen());
     c.Reset();
     EXPECT_FALSE(CaptureChannelOpen());

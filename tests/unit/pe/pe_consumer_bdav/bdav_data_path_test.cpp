@@ -3,41 +3,25 @@
 // decoder's from input 1 with the time stamps ffprobe lists; the clip's PG
 // caption is drawn on the PG plane only between its time stamps; and the PG
 // selection's refusals.
-#include <cstdio>
 #include <string>
 
 #include "bdav_consumer_rig.h"
 #include "oracles/outside_programs.h"
 #include "recorders/log_capture.h"
+#include "unit/pe/pe_consumer_bdrom/bdrom_clip.h"
 #include "unit/pe/pe_consumer_bdrom/plane_readback.h"
 #include "unit/pg_decode/pg_rig.h"
 
 namespace bdavrig {
 namespace {
 
+using bdromrig::ProbePts;
+using bdromrig::UnitPts;
+
 constexpr u16 kVideoPid = 0x1011, kEnglishPid = 0x1100, kFrenchPid = 0x1101, kPgPid = 0x1200;
 
 // A recorded clip: H.264 video, two AC-3 streams and a PG caption.
 std::string RecordedClip() { return std::string(METANAV_FIXTURES_DIR) + "/bdmv/hdmv/BDMV/STREAM/00001.m2ts"; }
-
-// The 90 kHz PTS of the PES packets of a PID, as ffprobe lists them.
-std::vector<u64> ProbePts(const std::string& file, u16 pid) {
-    char select[32];
-    std::snprintf(select, sizeof select, "i:0x%x", pid);
-    const std::string out =
-        outside::Run(std::string("ffprobe -v error -select_streams ") + select +
-                     " -show_packets -show_entries packet=pts -of csv=p=0 '" + file + "' 2>/dev/null");
-    std::vector<u64> pts;
-    for (const std::string& line : outside::Lines(out))
-        if (!line.empty() && line != "N/A") pts.push_back(std::stoull(line));
-    return pts;
-}
-
-std::vector<u64> UnitPts(const standin::decode::StreamRecord& feed) {
-    std::vector<u64> pts;
-    for (const auto& u : feed.units) pts.push_back(u.pts);
-    return pts;
-}
 
 class BdavDataPath : public BdavConsumerTest {
 protected:

@@ -4,6 +4,7 @@
 // for connection condition 6).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "bdav_consumer_rig.h"
@@ -23,13 +24,12 @@ constexpr TsmCall kFollow{true, true, 2, 1};
 constexpr TsmCall kAudio{true, false, 1, 1};
 constexpr u32 kUntouched = 7;  // fTBSS before each case
 
-bool Same(const std::vector<TsmCall>& a, const std::vector<TsmCall>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].enable != b[i].enable || a[i].flag != b[i].flag ||
-            a[i].discontinuity_mode != b[i].discontinuity_mode || a[i].value != b[i].value)
-            return false;
-    return true;
+// The calls from `from` on, as {enable, flag, mode, value}.
+std::vector<std::array<u32, 4>> Fields(const std::vector<TsmCall>& calls, size_t from = 0) {
+    std::vector<std::array<u32, 4>> out;
+    for (size_t i = from; i < calls.size(); ++i)
+        out.push_back({calls[i].enable, calls[i].flag, calls[i].discontinuity_mode, calls[i].value});
+    return out;
 }
 
 class BdavPreClip : public BdavConsumerTest {
@@ -102,8 +102,7 @@ TEST_F(BdavPreClip, TimeStampSwitchesByInputCodeConnectionAndRate) {
         EXPECT_EQ(ProcessInfo(c.input, PreClipRecord(c.code, c.connection, 9000, 540000), &context),
                   PE_SUCCESS);
 
-        const auto calls = TsmCalls(bdvd_decode_primary);
-        EXPECT_TRUE(Same({calls.begin() + static_cast<std::ptrdiff_t>(mineBefore), calls.end()}, c.calls));
+        EXPECT_EQ(Fields(TsmCalls(bdvd_decode_primary), mineBefore), Fields(c.calls));
         EXPECT_EQ(TsmCalls(bdvd_decode_secondary).size(), otherBefore)
             << "the other slot's decoder is left alone";
         EXPECT_EQ(fTBSS.load(), c.tbss);
