@@ -174,6 +174,34 @@ TEST_F(ConfigFactory, BdavTypeBuildsTwoConsumersWithTheirCaptureBuffers) {
     EXPECT_EQ(standin::decode::Live().playbacks, 0u);
 }
 
+// Commands 64 and 65 of a BDAV engine reach its main consumer: the capture
+// channel of the PID opens on the main input's playback and closes again.
+TEST_F(ConfigFactory, BdavCaptureCommandsReachTheMainConsumer) {
+    ASSERT_EQ(peiStrmSetConsumerMaker(PE_ISTREAMCTRL_STREAM_TYPE_BDAV, RealMaker(PE_ISTREAMCTRL_STREAM_TYPE_BDAV)),
+              MakeTestConsumer);
+    Ready(PE_ISTREAMCTRL_STREAM_TYPE_BDAV);
+    auto* main = dynamic_cast<cPEConsumer_BDAV*>(h->consumer[0]);
+    ASSERT_NE(main, nullptr);
+    std::vector<u32> picture(16 * 9);
+    _tagPE_ISTREAMCTRL_THUMBNAIL_IMAGE image{picture.data(), static_cast<u32>(picture.size() * 4), 16, 9};
+    EXPECT_EQ(Send(64, 0x1011, 0, PE_ISTREAMCTRL_VIDEO_TYPE_MPEG2, reinterpret_cast<uintptr_t>(&image)),
+              PE_SUCCESS);
+    EXPECT_EQ(main->m_bCaptureMode.load(), 1);
+    ASSERT_NE(main->m_pCapturePacket.load(), nullptr);
+    EXPECT_EQ(main->m_CaptureRequest.buffer, picture.data());
+    const auto open = [] {
+        u32 n = 0;
+        for (const auto& p : standin::decode::Packets()) n += p.open && p.index == 1 ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(open(), 1u);
+    EXPECT_EQ(Send(65), PE_SUCCESS);
+    EXPECT_EQ(main->m_bCaptureMode.load(), 0);
+    EXPECT_EQ(open(), 0u);
+    ASSERT_EQ(Send(2, 0), PE_SUCCESS);
+    (void)peiStrmSetConsumerMaker(PE_ISTREAMCTRL_STREAM_TYPE_BDAV, MakeTestConsumer);
+}
+
 // Types 5 and 6 build the DVD-family classes: one DVD consumer on input 0,
 // DVD-VR consumers on inputs 0 and 1, each configured with its own tasks and
 // taken down whole by the reset.

@@ -133,7 +133,8 @@ TEST_F(EngineStateTest, RefusedCommandsChangeNoState) {
     EXPECT_EQ(h->EngineState.load(), 0);
     EXPECT_EQ(h->StreamType.load(), PE_ISTREAMCTRL_STREAM_TYPE_NONE);
     EXPECT_NE(Send(2), 0u) << "reset while not configured";
-    EXPECT_EQ(Send(1, 17), PE_OBJECT_MISSING) << "the BDAV class is not built yet";
+    ASSERT_EQ(Send(1, 17), 0u) << "the BDAV class configures";
+    ASSERT_EQ(Send(2), 0u);
     EXPECT_EQ(h->EngineState.load(), 0);
     ASSERT_EQ(Send(1, 5), 0u) << "the DVD class configures";
     ASSERT_EQ(Send(2), 0u);
