@@ -177,8 +177,9 @@ TEST_F(ConfigFactory, BdavTypeBuildsTwoConsumersWithTheirCaptureBuffers) {
 // Commands 64 and 65 of a BDAV engine reach its main consumer: the capture
 // channel of the PID opens on the main input's playback and closes again.
 TEST_F(ConfigFactory, BdavCaptureCommandsReachTheMainConsumer) {
-    ASSERT_EQ(peiStrmSetConsumerMaker(PE_ISTREAMCTRL_STREAM_TYPE_BDAV, RealMaker(PE_ISTREAMCTRL_STREAM_TYPE_BDAV)),
-              MakeTestConsumer);
+    ASSERT_EQ(
+        peiStrmSetConsumerMaker(PE_ISTREAMCTRL_STREAM_TYPE_BDAV, RealMaker(PE_ISTREAMCTRL_STREAM_TYPE_BDAV)),
+        MakeTestConsumer);
     Ready(PE_ISTREAMCTRL_STREAM_TYPE_BDAV);
     auto* main = dynamic_cast<cPEConsumer_BDAV*>(h->consumer[0]);
     ASSERT_NE(main, nullptr);

@@ -12,11 +12,11 @@
 #include "decoder/bdvd_display.h"
 #include "decoder/standin_decode.h"
 #include "handle_fixture.h"
-#include "recorders/log_capture.h"
-#include "recorders/os_leak_check.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_istreamctrl/pe_consumer_factory.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
 
 namespace {
 
