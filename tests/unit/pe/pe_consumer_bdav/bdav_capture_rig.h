@@ -1,9 +1,7 @@
-// The capture tests' additions to the BDAV consumer rig: a recorded MPEG-2
-// clip that ffmpeg makes once per test program (720 x 480, a key frame
-// every 12 pictures, AC-3 beside it), the section of a clip the reader sends
-// for a thumbnail, the graphics library open for the image decoder with a
-// count of the data buffers it is asked for, and ffmpeg's decode of one
-// picture of a clip at a size.
+// The capture tests' additions to the BDAV consumer rig: the writer's
+// recorded clips, the section of a clip the reader sends for a thumbnail, the graphics library open for the
+// image decoder with a count of the data buffers it is asked for, and ffmpeg's decode of one picture of a
+// clip at a size.
 #pragma once
 
 #include <directfb.h>
@@ -29,25 +27,17 @@ inline std::string TestFile(const std::string& name) {
     return ::testing::TempDir() + "/bdav_capture_" + std::to_string(getpid()) + "_" + name;
 }
 
-// The MPEG-2 clip, made on first use.
-inline const std::string& Mpeg2Clip() {
-    static const std::string path = [] {
-        const std::string out = TestFile("mpeg2.m2ts");
-        (void)ffdecode::FfmpegTo(
-            "-f lavfi -i testsrc=size=720x480:rate=30000/1001 -f lavfi -i "
-            "sine=frequency=440:sample_rate=48000 "
-            "-t 2 -c:v mpeg2video -g 12 -bf 0 -q:v 3 -c:a ac3 -b:a 128k -streamid 0:4113 -streamid 1:4352 "
-            "-f mpegts -mpegts_m2ts_mode 1",
-            out);
-        return out;
-    }();
-    return path;
+// The writer's recorded clips: 01001 is MPEG-2 720 x 480 video (0x1011)
+// with AC-3 (0x1100) and a PG caption (0x1200), 01005 an audio-only AC-3
+// recording (0x1100).
+inline std::string RecordedClip(const std::string& clip = "01001") {
+    return std::string(METANAV_FIXTURES_DIR) + "/bdav/rec/BDAV/STREAM/" + clip + ".m2ts";
 }
 
 // What the reader sends of a clip for a thumbnail at its key frame `key`
 // (0 the first): from that key frame's source packet to the source packet
 // of the first picture 3,000 ticks (45 kHz) after it. Also the index of the
-// key frame's picture in the clip.
+// key frame's picture in the clip's presentation order.
 struct Section {
     std::vector<u8> bytes;
     size_t picture = 0;
@@ -76,8 +66,7 @@ inline Section KeyFrameSection(const std::string& file, size_t key) {
     EXPECT_LE(end, all.size());
     s.bytes.assign(all.begin() + static_cast<std::ptrdiff_t>(first),
                    all.begin() + static_cast<std::ptrdiff_t>(end));
-    // Pictures in presentation order: without B-pictures the key frame's index.
-    s.picture = keys[key];
+    for (const ffprobe::Packet& p : *packets) s.picture += p.pts < at.pts ? 1 : 0;
     return s;
 }
 

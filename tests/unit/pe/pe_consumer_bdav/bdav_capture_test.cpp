@@ -8,10 +8,13 @@
 // picture decodes into ffmpeg's pixels.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "bdav_capture_rig.h"
+#include "fixtures/bdav_layout.h"
+#include "fixtures/png_file.h"
 #include "recorders/log_capture.h"
 #include "unit/pe/pe_consumer_bdrom/bdrom_channels_rig.h"
 
@@ -86,9 +89,9 @@ protected:
 // two sizes: the decoder loses the PID, each section is answered done with
 // its context and input 0, and the picture is ffmpeg's decode of that frame.
 TEST_F(BdavCapture, KeyFrameSectionDecodesIntoTheRequestsPicture) {
-    const std::string clip = Mpeg2Clip();
+    const std::string clip = RecordedClip();
     const Section section = KeyFrameSection(clip, 1);
-    ASSERT_FALSE(section.bytes.empty());
+    ASSERT_FALSE(section.bytes.empty()) << clip << ": build the 'fixtures' target";
     cPEConsumer_BDAV& c = rig->Consumer();
     const std::pair<u16, u16> sizes[] = {{160, 90}, {720, 480}};
     int contexts[std::size(sizes)] = {};
@@ -246,15 +249,32 @@ TEST_F(BdavCapture, ResetClosesAnOpenCapture) {
     EXPECT_EQ(c.CloseCaptureVideoTS(), PE_INVALID_STATE);
 }
 
-// Command 66's operation: a JPEG decodes into ffmpeg's pixels and is
-// answered done with the caller's context; a null block or request is refused.
+// Command 66's operation: the writer's first menu thumbnail (a JPEG in the
+// first 16 KiB block of menu.tdt1) decodes into ffmpeg's pixels of it and is
+// answered done with the caller's context; a null block or request is
+// refused, a block that is not a picture answered failed.
 TEST_F(BdavCapture, StoredPictureDecodesIntoFfmpegsPixels) {
     cPEConsumer_BDAV& c = rig->Consumer();
+    const bdav_layout::Layout rec = bdav_layout::Listing(METANAV_FIXTURES_DIR, "rec");
+    const std::vector<bdav_layout::Record> menu = rec.All("thumbnail", {"0", "menu"});
+    ASSERT_FALSE(menu.empty());
+    const bdav_layout::Record& first = menu.front();
+    ASSERT_EQ(first.U("index"), 0u);
+    ASSERT_EQ(first.U("data"), 1u);
+    const Bytes tdt1 =
+        pectest::ReadFileBytes(bdav_layout::TreePath(METANAV_FIXTURES_DIR, "rec") + "/BDAV/menu.tdt1");
+    const u64 at = first.U("block") * 16384, size = first.U("size");
+    ASSERT_LE(at + size, tdt1.size());
+    Bytes bytes(tdt1.begin() + static_cast<std::ptrdiff_t>(at),
+                tdt1.begin() + static_cast<std::ptrdiff_t>(at + size));
     const std::string jpeg = TestFile("stored.jpg");
-    Bytes bytes =
-        ffdecode::FfmpegTo("-f lavfi -i testsrc=size=320x180:rate=25 -frames:v 1 -c:v mjpeg -q:v 2", jpeg);
-    ASSERT_FALSE(bytes.empty());
-    Thumbnail t(320, 180);
+    std::ofstream(jpeg, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const std::string theirs = TestFile("stored.png");
+    const std::vector<u8> png = ffdecode::FfmpegTo("-i '" + jpeg + "' -pix_fmt rgb24", theirs);
+    ASSERT_FALSE(png.empty());
+    const pngfile::Rgba reference = pngfile::Read(theirs);
+    Thumbnail t(static_cast<u16>(reference.width), static_cast<u16>(reference.height));
     int context = 0;
     EXPECT_EQ(c.DecodeThumbnailImage(nullptr, 10, &t.request, &context), PE_NULL_POINTER);
     EXPECT_EQ(c.DecodeThumbnailImage(bytes.data(), static_cast<unsigned>(bytes.size()), nullptr, &context),
@@ -265,8 +285,6 @@ TEST_F(BdavCapture, StoredPictureDecodesIntoFfmpegsPixels) {
     ASSERT_EQ(Answers().size(), 1u);
     EXPECT_EQ(Answers()[0].event, PE_EVENT_THUMBNAIL_DONE);
     EXPECT_EQ(Answers()[0].context, &context);
-    const std::string theirs = TestFile("stored.png");
-    (void)ffdecode::FfmpegTo("-i '" + jpeg + "' -pix_fmt rgb24", theirs);
     EXPECT_GE(PsnrAgainst(t.argb, t.width, t.height, theirs), 30.0);
 
     Bytes broken(bytes.begin(), bytes.begin() + 40);

@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(BdavCaptureThreads, SectionsOneAfterAnotherAreEachAnsweredOnce) {
-    const Section section = KeyFrameSection(Mpeg2Clip(), 0);
+    const Section section = KeyFrameSection(RecordedClip(), 0);
     ASSERT_FALSE(section.bytes.empty());
     cPEConsumer_BDAV& c = rig->Consumer();
     Thumbnail t(160, 90);
@@ -74,7 +74,7 @@ struct Churn {
 };
 
 TEST_F(BdavCaptureThreads, CloseAndReopenRaceTheBatches) {
-    const Section section = KeyFrameSection(Mpeg2Clip(), 1);
+    const Section section = KeyFrameSection(RecordedClip(), 1);
     ASSERT_FALSE(section.bytes.empty());
     Thumbnail t(160, 90);
     const LogCapture log;

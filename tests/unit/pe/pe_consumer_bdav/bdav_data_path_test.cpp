@@ -1,11 +1,11 @@
-// The BDAV data path on the stand-in decoders: a recorded clip played on both
-// inputs reaches the primary decoder's audio from input 0 and the secondary
-// decoder's from input 1 with the time stamps ffprobe lists; the clip's PG
+// The BDAV data path on the stand-in decoders: the writer's recorded clip on
+// input 0 and an audio-only recording on input 1 reach the primary and the
+// secondary decoder with the time stamps ffprobe lists; the clip's PG
 // caption is drawn on the PG plane only between its time stamps; and the PG
 // selection's refusals.
 #include <string>
 
-#include "bdav_consumer_rig.h"
+#include "bdav_capture_rig.h"
 #include "oracles/outside_programs.h"
 #include "recorders/log_capture.h"
 #include "unit/pe/pe_consumer_bdrom/bdrom_clip.h"
@@ -18,18 +18,21 @@ namespace {
 using bdromrig::ProbePts;
 using bdromrig::UnitPts;
 
-constexpr u16 kVideoPid = 0x1011, kEnglishPid = 0x1100, kFrenchPid = 0x1101, kPgPid = 0x1200;
+constexpr u16 kVideoPid = 0x1011, kAudioPid = 0x1100, kPgPid = 0x1200;
 
-// A recorded clip: H.264 video, two AC-3 streams and a PG caption.
-std::string RecordedClip() { return std::string(METANAV_FIXTURES_DIR) + "/bdmv/hdmv/BDMV/STREAM/00001.m2ts"; }
+std::vector<u8> ClipBytes(const std::string& file) {
+    std::vector<u8> bytes = pectest::ReadFileBytes(file);
+    EXPECT_FALSE(bytes.empty()) << file << ": build the 'fixtures' target";
+    EXPECT_EQ(bytes.size() % kSourcePacket, 0u);
+    return bytes;
+}
 
 class BdavDataPath : public BdavConsumerTest {
 protected:
     void SetUp() override {
         ASSERT_EQ(outside::Missing("ffprobe"), "");
-        clip = pectest::ReadFileBytes(RecordedClip());
-        ASSERT_FALSE(clip.empty()) << RecordedClip() << ": build the 'fixtures' target";
-        ASSERT_EQ(clip.size() % kSourcePacket, 0u);
+        clip = ClipBytes(RecordedClip());
+        ASSERT_FALSE(clip.empty());
     }
     std::vector<u8> clip;
 };
@@ -43,30 +46,34 @@ TEST_F(BdavDataPath, AudioOfBothInputsReachesItsDecoderWithItsTimeStamps) {
     cPEConsumer_BDAV& main = rig->Consumer(0);
     cPEConsumer_BDAV& second = rig->Consumer(1);
     ASSERT_EQ(
-        main.DemuxAddVideoTS(kVideoPid, PE_ISTREAMCTRL_VIDEO_TYPE_AVC, primary, 0, 0, &kVideoAttributes),
+        main.DemuxAddVideoTS(kVideoPid, PE_ISTREAMCTRL_VIDEO_TYPE_MPEG2, primary, 0, 0, &kVideoAttributes),
         PE_SUCCESS);
-    ASSERT_EQ(main.DemuxAddAudioTS(kEnglishPid, PE_ISTREAMCTRL_AUDIO_TYPE_AC3, &kStereoAudio, primary, 0, 0),
+    ASSERT_EQ(main.DemuxAddAudioTS(kAudioPid, PE_ISTREAMCTRL_AUDIO_TYPE_AC3, &kStereoAudio, primary, 0, 0),
               PE_SUCCESS);
     ASSERT_EQ(
-        second.DemuxAddAudioTS(kFrenchPid, PE_ISTREAMCTRL_AUDIO_TYPE_AC3, &kStereoAudio, secondary, 0, 0),
+        second.DemuxAddAudioTS(kAudioPid, PE_ISTREAMCTRL_AUDIO_TYPE_AC3, &kStereoAudio, secondary, 0, 0),
         PE_SUCCESS);
-    EXPECT_EQ(
-        second.DemuxAddVideoTS(kVideoPid, PE_ISTREAMCTRL_VIDEO_TYPE_AVC, secondary, 0, 0, &kVideoAttributes),
-        PE_FAILURE)
+    EXPECT_EQ(second.DemuxAddVideoTS(kVideoPid, PE_ISTREAMCTRL_VIDEO_TYPE_MPEG2, secondary, 0, 0,
+                                     &kVideoAttributes),
+              PE_FAILURE)
         << "video only on the main path";
     ASSERT_EQ(bdvd_decode_start(primary, rig->window), bdvd_ok);
     ASSERT_EQ(bdvd_decode_start(secondary, pip), bdvd_ok);
     ASSERT_EQ(main.Run(), PE_SUCCESS);
     ASSERT_EQ(second.Run(), PE_SUCCESS);
+    // The main path's clip, and the auxiliary audio recording beside it.
+    const std::string auxiliary = RecordedClip("01005");
     rig->Play(0, clip);
-    rig->Play(1, clip);
+    rig->Play(1, ClipBytes(auxiliary));
 
     const auto one = standin::decode::Decoder(1), two = standin::decode::Decoder(2);
     const std::vector<u64> video = ProbePts(RecordedClip(), kVideoPid);
-    ASSERT_GT(video.size(), 48u);  // 2 s of pictures at least
+    ASSERT_GT(video.size(), 60u);  // 2 s of pictures at least
     EXPECT_EQ(one.video_feed.pes_pts, video);
-    EXPECT_EQ(UnitPts(one.audio_feed), ProbePts(RecordedClip(), kEnglishPid));
-    EXPECT_EQ(UnitPts(two.audio_feed), ProbePts(RecordedClip(), kFrenchPid));
+    EXPECT_EQ(UnitPts(one.audio_feed), ProbePts(RecordedClip(), kAudioPid));
+    const std::vector<u64> audio = ProbePts(auxiliary, kAudioPid);
+    ASSERT_FALSE(audio.empty());
+    EXPECT_EQ(UnitPts(two.audio_feed), audio);
     EXPECT_EQ(two.video_feed.pes_packets, 0u);
 
     ASSERT_EQ(main.DemuxRemoveAudioTS(), PE_SUCCESS);
