@@ -93,6 +93,7 @@ metanav_test_module(unit/pe/pe_app)
 # consumer: the decoder's sound close is hooked.
 metanav_test_module(unit/pe/pe_consumer ISOLATE consumer)
 metanav_test_module(unit/pe/pe_consumer_bdrom)
+metanav_test_module(unit/pe/pe_consumer_bdav)
 metanav_test_module(unit/pe/pe_consumer_cdda)
 metanav_test_module(unit/pe/pe_consumer_divx SHARED dst_calls.cpp)
 # consumer: the demultiplexer and the sub-picture decoder stand in.

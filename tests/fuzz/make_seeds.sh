@@ -934,6 +934,17 @@ vr_header() { bytes 0 0 1 0xB3 0x2D 0x01 0xE0 0x24 0xFF 0xFF 0xE0 0x18 0 0 1 0xB
 { bytes 9 0 0 0; bytes 8 0x10 0 1; vr_header; bytes 2 0 0 0; } | seed vrm_capture_fuzz overflow
 { bytes 9 0 0 0; bytes 8 0 0x80 0; head -c 32768 "$movie"; bytes 4 0 0 0; } | seed vrm_capture_fuzz stopped
 
+# The BDAV capture's batches (bdav_capture_fuzz.cpp gives the layout): a
+# begin of stream and one bounded video PES packet holding a 720 x 480
+# sequence header; the same packet split after its sixth byte; an unbounded
+# packet across two batches, closed by the next header.
+bdav_pes_head() { bytes 0 0 1 0xE0 0 32; }
+bdav_pes_rest() { bytes 0x80 0x80 5 0x21 0 1 0 1; vr_header; }
+{ bytes 0 0; bytes 0 38; bdav_pes_head; bdav_pes_rest; } | seed bdav_capture_fuzz picture
+{ bytes 0 0 0 6; bdav_pes_head; bytes 0 32; bdav_pes_rest; } | seed bdav_capture_fuzz split
+{ bytes 0 0 0 21 0 0 1 0xE0 0 0 0x80 0 0 0 0 1 0xB3 0x2D 0x01 0xE0 0x24 0xFF 0xFF 0xE0 0x18;
+  bytes 0 16 0 0 1 0xB8 0 8 0 0 0 0 1 0 0 0 1 0xE0; } | seed bdav_capture_fuzz unbounded
+
 # The DVD-VR adapter's commands and queries (vrm_uop_fuzz.cpp gives the
 # layout): program 1 at entry point 1 playing a movie, then plays, skips, an
 # audio choice, repeats and queries; and playlist 1 before its first entry

@@ -1,15 +1,12 @@
 // The capture task's gathering of one picture, apart from its stream and its
 // consumer: what each capture-stream message does to the 1 MiB buffer and
-// which answer, if any, it gives. The bytes come from the disc, so before
-// anything is handed to a decoder they must begin with an MPEG-2 sequence
-// header that names a picture no larger than the decoder is built for.
+// which answer, if any, it gives. Before anything is handed to a decoder the
+// gathered bytes pass the capture check (pe_capture_check.h).
 #pragma once
 
 #include "util/types.h"
 
 inline constexpr u32 kVrCaptureBufferBytes = 0x100000;  // 1 MiB
-inline constexpr u32 kVrCaptureMaxWidth = 1920;
-inline constexpr u32 kVrCaptureMaxHeight = 1080;
 
 // A capture-stream message as the gathering sees it.
 struct VrCaptureMessage {
@@ -38,10 +35,6 @@ struct VrCaptureGather {
 
 // The decoder behind the gathering: true when the bytes decoded.
 using VrCaptureDecode = bool (*)(void* decoder, u8* data, u32 size);
-
-// True when the gathered bytes begin with an MPEG-2 sequence header whose
-// picture is at least 1 x 1 and at most 1920 x 1080; otherwise logs why.
-bool VrCapturePictureAcceptable(const u8* data, u32 size);
 
 // One message through the gathering: a begin of stream starts a picture, an
 // end of stream checks and decodes it, a stop fails it, and the payload, if

@@ -1,9 +1,9 @@
-// The consumer class of each stream type. A class that is not built yet has
-// a maker that logs so and yields null, which the factory reports like a
-// failed allocation.
+// The consumer class of each stream type; tests put makers of their own in
+// its place.
 #include <array>
 
 #include "pe/pe_consumer_asf/cPEConsumer_ASF.h"
+#include "pe/pe_consumer_bdav/cPEConsumer_BDAV.h"
 #include "pe/pe_consumer_bdrom/cPEConsumer_BDROM.h"
 #include "pe/pe_consumer_cdda/cPEConsumer_CDDA.h"
 #include "pe/pe_consumer_divx/cPEConsumer_DIVX.h"
@@ -15,9 +15,6 @@
 #include "util/maker_table.h"
 
 namespace {
-
-template <MakerClassName Name>
-constexpr PEConsumerMaker kNotBuilt = kNotBuiltMaker<PEConsumerMaker, Name>;
 
 // Indexed by stream type; types 3, 7 (reuses the main consumer), 8 and 9
 // have no class.
@@ -39,7 +36,7 @@ constexpr std::array<PEConsumerMaker, PE_ISTREAMCTRL_STREAM_TYPE_NONE> kBuiltIn 
     peMakeConsumerDIVX,
     peMakeConsumerASF,
     peMakeConsumerASF,
-    kNotBuilt<"cPEConsumer_BDAV">,
+    peMakeConsumerBDAV,
 };
 
 // Read by the configuration on any task, written by tests.

@@ -126,6 +126,7 @@ constexpr auto kCommands = [] {
     row[61] = SetTsmMode;
     row[62] = GetVideoDecodeStatus;
     row[63] = OpenCaptureVideoPS;
+    row[64] = OpenCaptureVideoTS;
     row[65] = CloseCaptureVideo;
     row[66] = DecodeThumbnailImage;
     row[68] = NotifyCurrentTitleTime;
@@ -139,10 +140,6 @@ constexpr auto kCommands = [] {
 }  // namespace
 
 u32 RunCommand(Handle& h, const Command& c) {
-    if (const char* name = NotBuiltName(c.code)) {
-        AppLog("%s: not built yet", name);
-        return PE_NOT_SUPPORTED;
-    }
     const Handler run = c.code < kCommands.size() ? kCommands[c.code] : nullptr;
     if (!run) {
         AppLog("peiStrmEngine() -- INVALID COMMAND (0x%x)\n", c.code);

@@ -120,6 +120,7 @@ u32 SetTsmMode(Handle& h, const Command& c);                  // 61
 u32 GetVideoDecodeStatus(Handle& h, const Command& c);        // 62
 u32 SetVideoFrameRate(Handle& h, const Command& c);           // 60
 u32 OpenCaptureVideoPS(Handle& h, const Command& c);          // 63
+u32 OpenCaptureVideoTS(Handle& h, const Command& c);          // 64
 u32 CloseCaptureVideo(Handle& h, const Command& c);           // 65
 u32 DecodeThumbnailImage(Handle& h, const Command& c);        // 66
 u32 NotifyCurrentTitleTime(Handle& h, const Command& c);      // 68
@@ -131,9 +132,5 @@ u32 DivxSubtitle(Handle& h, const Command& c);       // 54
 u32 DivxSubtitleCntl(Handle& h, const Command& c);   // 55
 u32 OpenDivxSubtitle(Handle& h, const Command& c);   // 57
 u32 CloseDivxSubtitle(Handle& h, const Command& c);  // 58
-
-// The commands whose own code is not built yet: the name logged with
-// "<name>: not built yet", or null for a code that is not one of them.
-const char* NotBuiltName(u32 code);
 
 }  // namespace strm_engine

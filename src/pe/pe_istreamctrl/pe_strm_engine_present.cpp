@@ -2,8 +2,6 @@
 // video format and aspect ratio with their effect on the graphics layers, the
 // time-stamp management mode, the video decode status, the frame rate, the
 // decoder memory and the picture-in-picture mode.
-#include <array>
-#include <utility>
 
 #include "decoder/bdvd_decode.h"
 #include "decoder/bdvd_graphics.h"
@@ -30,12 +28,6 @@ constexpr u32 kAspect16x9 = 3;
 constexpr u32 kOverride16x9 = 3, kOverride4x3 = 2;
 constexpr _tagPE_VIDEO_DECODE_STATUS kDecodeStatusNotAvailable = 2;
 constexpr u32 kTitleClockTextST = 3;  // the clock kind of the text-subtitle title time
-
-// Commands whose own code comes with the transport-stream capture: they
-// answer PE_NOT_SUPPORTED until then.
-constexpr std::array<std::pair<u32, const char*>, 1> kNotBuilt{{
-    {64, "peiStrmOpenCaptureVideoTS"},
-}};
 
 // What the platform is told of a source video format.
 struct SourceFormat {
@@ -109,12 +101,6 @@ bool MisauthoredAspect() {
 }
 
 }  // namespace
-
-const char* NotBuiltName(u32 code) {
-    for (const auto& [listed, name] : kNotBuilt)
-        if (listed == code) return name;
-    return nullptr;
-}
 
 u32 SetVideoSrcFormat(Handle& h, const Command& c) {
     const SourceFormat f = SourceFormatOf(U(c.a1));
@@ -264,6 +250,21 @@ u32 OpenCaptureVideoPS(Handle& h, const Command& c) {
     cPEConsumer* main = ConsumerOf(h, PE_ISTREAMCTRL_INPUT_MAIN);
     if (!main) return MissingConsumer(kName, 0);
     return main->OpenCaptureVideoPS(I(c.a1), I(c.a2), I(c.a4), P<_tagPE_ISTREAMCTRL_THUMBNAIL_IMAGE>(c.a5));
+}
+
+u32 OpenCaptureVideoTS(Handle& h, const Command& c) {
+    constexpr const char* kName = "peiStrmOpenCaptureVideoTS";
+    u32 remembered = PE_SUCCESS;
+    if (!Ready(h)) remembered = Refused(kName, "PE_INVALID_STATE", PE_INVALID_STATE);
+    if (const i32 type = h.StreamType; type != kTypeBdav) {
+        AppLog("peiStrmOpenCaptureVideoTS  %d -- PE_NOT_SUPPORTED\n", type);
+        remembered = PE_NOT_SUPPORTED;
+    }
+    if (c.a2 != 0) return Refused(kName, "PE_INVALID_PARAM", PE_INVALID_PARAM);
+    if (remembered != PE_SUCCESS) return remembered;
+    cPEConsumer* main = ConsumerOf(h, PE_ISTREAMCTRL_INPUT_MAIN);
+    if (!main) return MissingConsumer(kName, 0);
+    return main->OpenCaptureVideoTS(I(c.a1), I(c.a3), P<_tagPE_ISTREAMCTRL_THUMBNAIL_IMAGE>(c.a4));
 }
 
 u32 CloseCaptureVideo(Handle& h, const Command&) {

@@ -4,6 +4,7 @@
 #include <bitset>
 
 #include "config_fixture.h"
+#include "pe/pe_consumer_bdav/cPEConsumer_BDAV.h"
 #include "pe/pe_consumer_bdrom/cPEConsumer_BDROM.h"
 #include "pe/pe_consumer_dvd/cPEConsumer_DVD.h"
 #include "pe/pe_consumer_repackaged_pes/cPEConsumer_REPACKAGED_MEDIA.h"
@@ -136,27 +137,70 @@ TEST_F(ConfigFactory, TypesWithoutConsumersAreRefusedAndLeaveNothing) {
     EXPECT_EQ(standin::decode::Live().playbacks, 0u);
 }
 
-TEST_F(ConfigFactory, NotBuiltClassesFailLikeAFailedAllocation) {
-    struct Row {
-        i32 type;
-        const char* name;
-    };
-    for (const Row row : {Row{17, "cPEConsumer_BDAV"}}) {
-        SCOPED_TRACE(row.type);
-        ASSERT_EQ(peiStrmSetConsumerMaker(row.type, RealMaker(row.type)), MakeTestConsumer);
-        LogCapture log;
-        EXPECT_EQ(Configure(row.type), PE_OBJECT_MISSING);
-        EXPECT_TRUE(log.contains(std::string(row.name) + ": not built yet"));
-        EXPECT_TRUE(log.contains("Failed to create consumer for input 0!"));
-        EXPECT_EQ(h->EngineState.load(), PE_ENGINE_STATE_NOT_CONFIGURED);
-        (void)peiStrmSetConsumerMaker(row.type, MakeTestConsumer);
-    }
-    EXPECT_EQ(standin::decode::Live().playbacks, 0u);
-    // Types without a class take no maker; a null maker is refused.
+// Types without a class take no maker; a null maker is refused.
+TEST_F(ConfigFactory, MakersAreTakenOnlyForTypesWithAClass) {
     EXPECT_EQ(peiStrmSetConsumerMaker(3, MakeTestConsumer), nullptr);
     EXPECT_EQ(peiStrmConsumerMakerFor(7), nullptr);
     EXPECT_EQ(peiStrmSetConsumerMaker(5, nullptr), nullptr);
     EXPECT_EQ(peiStrmConsumerMakerFor(5), MakeTestConsumer);
+}
+
+// Type 17 builds BDAV consumers on inputs 0 and 1, each configured with its
+// capture buffer and no PG stream or capture channel; the reset takes them
+// down with their buffers.
+TEST_F(ConfigFactory, BdavTypeBuildsTwoConsumersWithTheirCaptureBuffers) {
+    ASSERT_EQ(
+        peiStrmSetConsumerMaker(PE_ISTREAMCTRL_STREAM_TYPE_BDAV, RealMaker(PE_ISTREAMCTRL_STREAM_TYPE_BDAV)),
+        MakeTestConsumer);
+    ASSERT_EQ(Configure(PE_ISTREAMCTRL_STREAM_TYPE_BDAV), PE_SUCCESS);
+    for (u32 input = 0; input < PE_ISTREAMCTRL_INPUT_COUNT; ++input) {
+        SCOPED_TRACE(input);
+        if (input > 1) {
+            EXPECT_EQ(h->consumer[input], nullptr);
+            continue;
+        }
+        auto* c = dynamic_cast<cPEConsumer_BDAV*>(h->consumer[input]);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->m_ConsumerState.load(), 1);
+        EXPECT_EQ(c->m_Input, static_cast<i32>(input));
+        EXPECT_NE(c->m_pCaptureBuffer, nullptr);
+        EXPECT_EQ(c->m_CaptureBufferSize, 0x400000u);
+        EXPECT_EQ(c->m_pPGPacket.load(), nullptr);
+        EXPECT_EQ(c->m_pCapturePacket.load(), nullptr);
+    }
+    ASSERT_EQ(Send(2, 0), PE_SUCCESS);
+    for (cPEConsumer* c : h->consumer) EXPECT_EQ(c, nullptr);
+    (void)peiStrmSetConsumerMaker(PE_ISTREAMCTRL_STREAM_TYPE_BDAV, MakeTestConsumer);
+    EXPECT_EQ(standin::decode::Live().playbacks, 0u);
+}
+
+// Commands 64 and 65 of a BDAV engine reach its main consumer: the capture
+// channel of the PID opens on the main input's playback and closes again.
+TEST_F(ConfigFactory, BdavCaptureCommandsReachTheMainConsumer) {
+    ASSERT_EQ(
+        peiStrmSetConsumerMaker(PE_ISTREAMCTRL_STREAM_TYPE_BDAV, RealMaker(PE_ISTREAMCTRL_STREAM_TYPE_BDAV)),
+        MakeTestConsumer);
+    Ready(PE_ISTREAMCTRL_STREAM_TYPE_BDAV);
+    auto* main = dynamic_cast<cPEConsumer_BDAV*>(h->consumer[0]);
+    ASSERT_NE(main, nullptr);
+    std::vector<u32> picture(16 * 9);
+    _tagPE_ISTREAMCTRL_THUMBNAIL_IMAGE image{picture.data(), static_cast<u32>(picture.size() * 4), 16, 9};
+    EXPECT_EQ(Send(64, 0x1011, 0, PE_ISTREAMCTRL_VIDEO_TYPE_MPEG2, reinterpret_cast<uintptr_t>(&image)),
+              PE_SUCCESS);
+    EXPECT_EQ(main->m_bCaptureMode.load(), 1);
+    ASSERT_NE(main->m_pCapturePacket.load(), nullptr);
+    EXPECT_EQ(main->m_CaptureRequest.buffer, picture.data());
+    const auto open = [] {
+        u32 n = 0;
+        for (const auto& p : standin::decode::Packets()) n += p.open && p.index == 1 ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(open(), 1u);
+    EXPECT_EQ(Send(65), PE_SUCCESS);
+    EXPECT_EQ(main->m_bCaptureMode.load(), 0);
+    EXPECT_EQ(open(), 0u);
+    ASSERT_EQ(Send(2, 0), PE_SUCCESS);
+    (void)peiStrmSetConsumerMaker(PE_ISTREAMCTRL_STREAM_TYPE_BDAV, MakeTestConsumer);
 }
 
 // Types 5 and 6 build the DVD-family classes: one DVD consumer on input 0,
@@ -228,7 +272,8 @@ TEST_F(ConfigFactory, BdromTypeBuildsAConsumerPerInput) {
 // Media files: one consumer on the main input, with its packet channel for
 // the container's subtitles; the reset closes the channel.
 TEST_F(ConfigFactory, MediaFileTypesBuildTheRepackagedMediaConsumer) {
-    for (i32 type = PE_ISTREAMCTRL_STREAM_TYPE_MEDIA_PS; type <= PE_ISTREAMCTRL_STREAM_TYPE_MEDIA_SP; ++type) {
+    for (i32 type = PE_ISTREAMCTRL_STREAM_TYPE_MEDIA_PS; type <= PE_ISTREAMCTRL_STREAM_TYPE_MEDIA_SP;
+         ++type) {
         SCOPED_TRACE(type);
         ASSERT_EQ(peiStrmSetConsumerMaker(type, RealMaker(type)), MakeTestConsumer);
         ASSERT_EQ(Configure(type), PE_SUCCESS);
@@ -236,7 +281,8 @@ TEST_F(ConfigFactory, MediaFileTypesBuildTheRepackagedMediaConsumer) {
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(c->m_ConsumerState.load(), 1);
         EXPECT_NE(c->m_hPacketDemux.load(), nullptr);
-        for (u32 input = 1; input < PE_ISTREAMCTRL_INPUT_COUNT; ++input) EXPECT_EQ(h->consumer[input], nullptr);
+        for (u32 input = 1; input < PE_ISTREAMCTRL_INPUT_COUNT; ++input)
+            EXPECT_EQ(h->consumer[input], nullptr);
         ASSERT_EQ(Send(2, 0), PE_SUCCESS);
         EXPECT_EQ(h->consumer[0], nullptr);
         (void)peiStrmSetConsumerMaker(type, MakeTestConsumer);

@@ -12,11 +12,11 @@
 #include "decoder/bdvd_display.h"
 #include "decoder/standin_decode.h"
 #include "handle_fixture.h"
-#include "recorders/log_capture.h"
-#include "recorders/os_leak_check.h"
 #include "pe/pe_app/pe_app.h"
 #include "pe/pe_istreamctrl/pe_consumer_factory.h"
 #include "pe/pe_istreamctrl/pe_strm_handlers.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
 
 namespace {
 
@@ -133,7 +133,8 @@ TEST_F(EngineStateTest, RefusedCommandsChangeNoState) {
     EXPECT_EQ(h->EngineState.load(), 0);
     EXPECT_EQ(h->StreamType.load(), PE_ISTREAMCTRL_STREAM_TYPE_NONE);
     EXPECT_NE(Send(2), 0u) << "reset while not configured";
-    EXPECT_EQ(Send(1, 17), PE_OBJECT_MISSING) << "the BDAV class is not built yet";
+    ASSERT_EQ(Send(1, 17), 0u) << "the BDAV class configures";
+    ASSERT_EQ(Send(2), 0u);
     EXPECT_EQ(h->EngineState.load(), 0);
     ASSERT_EQ(Send(1, 5), 0u) << "the DVD class configures";
     ASSERT_EQ(Send(2), 0u);

@@ -1,5 +1,5 @@
-// The command task's loop and the commands it answers by itself: invalid and
-// not yet built codes, the exit command, the state queries, the input checks
+// The command task's loop and the commands it answers by itself: invalid
+// codes, the transport stream's capture, the exit command, the state queries, the input checks
 // of prefill and stop-one-stream, pause at PTS, resume from idle, frame rate,
 // decoder memory and picture-in-picture mode.
 #include <gtest/gtest.h>
@@ -32,15 +32,63 @@ TEST_F(EngineTest, InvalidCodesAreAnsweredWithNotSupported) {
     }
 }
 
-TEST_F(EngineTest, CommandsNotBuiltYetSaySoAndRefuse) {
-    const std::pair<u32, const char*> rows[] = {
-        {64, "peiStrmOpenCaptureVideoTS"},
-    };
-    for (const auto& [code, name] : rows) {
-        LogCapture log;
-        EXPECT_EQ(Send(code), PE_NOT_SUPPORTED) << code;
-        EXPECT_TRUE(log.contains(std::string(name) + ": not built yet")) << code;
+// A main consumer that notes the transport stream's captures it opens.
+struct TsCaptureConsumer : RecordingConsumer {
+    u32 OpenCaptureVideoTS(int pid, _tagPE_ISTREAMCTRL_VIDEO_TYPE type,
+                           _tagPE_ISTREAMCTRL_THUMBNAIL_IMAGE* request) override {
+        last = request;
+        return Note("OpenCaptureVideoTS", {pid, type});
     }
+    _tagPE_ISTREAMCTRL_THUMBNAIL_IMAGE* last = nullptr;
+};
+
+// Command 64 opens a transport stream's capture on the main consumer of a
+// BDAV engine; what it refuses is logged, the input first, then the state
+// or stream type it remembered, then a missing main consumer.
+TEST_F(EngineTest, OpenCaptureVideoTSByStateTypeAndInput) {
+    struct Row {
+        i32 state;
+        i32 type;
+        uintptr_t input;
+        u32 result;
+        const char* line;
+    };
+    const Row rows[] = {
+        {PE_ENGINE_STATE_READY, 17, 0, PE_SUCCESS, nullptr},
+        {PE_ENGINE_STATE_READY, 17, 1, PE_INVALID_PARAM, "peiStrmOpenCaptureVideoTS -- PE_INVALID_PARAM"},
+        {PE_ENGINE_STATE_CONFIGURED, 17, 0, PE_INVALID_STATE,
+         "peiStrmOpenCaptureVideoTS -- PE_INVALID_STATE"},
+        {PE_ENGINE_STATE_READY, 4, 0, PE_NOT_SUPPORTED, "peiStrmOpenCaptureVideoTS  4 -- PE_NOT_SUPPORTED"},
+        {PE_ENGINE_STATE_CONFIGURED, 6, 1, PE_INVALID_PARAM, "peiStrmOpenCaptureVideoTS -- PE_INVALID_PARAM"},
+    };
+    auto* main = new TsCaptureConsumer;
+    delete h->consumer[0];
+    h->consumer[0] = main;
+    int buffer = 0;
+    _tagPE_ISTREAMCTRL_THUMBNAIL_IMAGE image{&buffer, 4, 1, 1};
+    const auto record = reinterpret_cast<uintptr_t>(&image);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << "state " << row.state << ", type " << row.type << ", input " << row.input);
+        h->EngineState = row.state;
+        h->StreamType = row.type;
+        LogCapture log;
+        main->calls.clear();
+        EXPECT_EQ(Send(64, 0x1011, row.input, PE_ISTREAMCTRL_VIDEO_TYPE_MPEG2, record), row.result);
+        if (row.line) {
+            EXPECT_TRUE(log.contains(row.line));
+        }
+        EXPECT_EQ(main->calls.size(), row.result == PE_SUCCESS ? 1u : 0u);
+    }
+    EXPECT_EQ(main->args, (std::vector<long>{0x1011, PE_ISTREAMCTRL_VIDEO_TYPE_MPEG2}));
+    EXPECT_EQ(main->last, &image);
+    h->consumer[0] = nullptr;
+    delete main;
+    LogCapture log;
+    h->EngineState = PE_ENGINE_STATE_READY;
+    h->StreamType = 17;
+    EXPECT_EQ(Send(64, 0x1011, 0, 0, record), PE_INVALID_STATE);
+    EXPECT_TRUE(log.contains("peiStrmOpenCaptureVideoTS -- PE_INVALID_STATE (no consumer for input 0)"));
 }
 
 // Command 0 is answered and ends the task; what is posted after it stays in
