@@ -145,8 +145,15 @@ public:
 private:
     // The bound map while it is still loaded, else null.
     tagTMAP_DATABASE* Bound();
-    // Entry words of the current search pointer, or false.
-    bool Entries(const tagTMAP_DATABASE*& map, const u32*& words, u32& count);
+    // The entry words of the current search pointer.
+    struct AngleEntries {
+        const tagTMAP_DATABASE* map = nullptr;
+        const u32* words = nullptr;
+        u32 count = 0;
+        bool holds(u32 index) const { return index >= 1 && index <= count; }
+    };
+    // False when unbound, or the search pointer has no entries.
+    bool Entries(AngleEntries& a);
 
     tagTMAP_DATABASE* data_ = nullptr;
     u32 generation_ = 0;  // the store's load generation when bound

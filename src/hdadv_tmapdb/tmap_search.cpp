@@ -56,12 +56,12 @@ tagTMAP_DATABASE* TmapDb::Bound() {
     return data_ && hTmapMgr && hTmapMgr->generation == generation_ ? data_ : nullptr;
 }
 
-bool TmapDb::Entries(const tagTMAP_DATABASE*& map, const u32*& words, u32& count) {
-    map = Bound();
-    if (!map || searchPointer_ >= map->gi.searchPointerCount) return false;
-    count = map->searchPointers[searchPointer_].entryCount;
-    words = map->entries[searchPointer_];
-    return count && words;
+bool TmapDb::Entries(AngleEntries& a) {
+    a.map = Bound();
+    if (!a.map || searchPointer_ >= a.map->gi.searchPointerCount) return false;
+    a.count = a.map->searchPointers[searchPointer_].entryCount;
+    a.words = a.map->entries[searchPointer_];
+    return a.count && a.words;
 }
 
 i32 TmapDb::TmapDbLoad(const char* name) {
@@ -118,24 +118,22 @@ i32 TmapDb::TmapDbSet_InOut(_tagDR_HDDVD_PLAYTYPE inType, u32 in, _tagDR_HDDVD_P
 }
 
 i32 TmapDb::tmapdbSearch_IndexFromTime(u32 time, u32* index) {
-    const tagTMAP_DATABASE* map = nullptr;
-    const u32* words = nullptr;
-    u32 count = 0;
+    AngleEntries a;
     if (!Bound()) {
         AppLog("%s: FAILED!  (must load clip first)\n", __func__);
         return -1;
     }
-    if (!index || !Entries(map, words, count)) {
+    if (!index || !Entries(a)) {
         AppLog("%s: time parameter is invalid\n", __func__);
         return -1;
     }
     if (time == kLastEntry) {
-        *index = count;
+        *index = a.count;
         return 0;
     }
     u64 sum = 0;
-    for (u32 i = 0; i < count; ++i) {
-        sum += TmapEntryDuration(words[i]);
+    for (u32 i = 0; i < a.count; ++i) {
+        sum += TmapEntryDuration(a.words[i]);
         if (sum > time) {
             *index = i + 1;
             return 0;
@@ -143,7 +141,7 @@ i32 TmapDb::tmapdbSearch_IndexFromTime(u32 time, u32* index) {
     }
     // The end of the last entry still names it: an out point at the end of the clip.
     if (sum == time) {
-        *index = count;
+        *index = a.count;
         return 0;
     }
     AppLog("%s: time parameter is invalid\n", __func__);
@@ -151,22 +149,20 @@ i32 TmapDb::tmapdbSearch_IndexFromTime(u32 time, u32* index) {
 }
 
 i32 TmapDb::TmapDbSearch_IndexFromOffset(u32 packOffset, u32* index) {
-    const tagTMAP_DATABASE* map = nullptr;
-    const u32* words = nullptr;
-    u32 count = 0;
-    if (!index || !Entries(map, words, count)) {
+    AngleEntries a;
+    if (!index || !Entries(a)) {
         AppLog("%s: poGiven parameter is invalid\n", __func__);
         return -1;
     }
     if (packOffset == kLastEntry) {
-        *index = count;
+        *index = a.count;
         return 0;
     }
-    u32 from = 1, to = count;  // the entries to add up, from `base`
+    u32 from = 1, to = a.count;  // the entries to add up, from `base`
     u64 base = 0;
-    if (map->interleavedUnits) {
+    if (a.map->interleavedUnits) {
         bool any = false;
-        ForAngleUnits(*map, searchPointer_, count, [&](u32, const tagTMAP_ILVU& unit, u32 first) {
+        ForAngleUnits(*a.map, searchPointer_, a.count, [&](u32, const tagTMAP_ILVU& unit, u32 first) {
             if (unit.start > packOffset) return true;
             any = true;
             from = first;
@@ -174,10 +170,10 @@ i32 TmapDb::TmapDbSearch_IndexFromOffset(u32 packOffset, u32* index) {
             base = unit.start;
             return true;
         });
-        if (!any) from = count + 1;
+        if (!any) from = a.count + 1;
     }
     for (u32 i = from; i <= to; ++i) {
-        base += TmapEntrySize(words[i - 1]);
+        base += TmapEntrySize(a.words[i - 1]);
         if (base > packOffset) {
             *index = i;
             return 0;
@@ -188,36 +184,32 @@ i32 TmapDb::TmapDbSearch_IndexFromOffset(u32 packOffset, u32* index) {
 }
 
 i32 TmapDb::TmapDbSearch_TimefromIndex(u32 index, u32* time) {
-    const tagTMAP_DATABASE* map = nullptr;
-    const u32* words = nullptr;
-    u32 count = 0;
-    if (!time || !Entries(map, words, count) || index == 0 || index > count) {
+    AngleEntries a;
+    if (!time || !Entries(a) || !a.holds(index)) {
         AppLog("%s: eiDesired parameter is invalid\n", __func__);
         return -1;
     }
     u32 sum = 0;
-    for (u32 i = 1; i < index; ++i) sum += TmapEntryDuration(words[i - 1]);
+    for (u32 i = 1; i < index; ++i) sum += TmapEntryDuration(a.words[i - 1]);
     *time = sum;
     return 0;
 }
 
 i32 TmapDb::TmapDbSearch_ReadSRPfromIndex(u32 index, tagTMAP_END_POINT endPoint, u32* start, u32* end,
                                           u32* interleavedUnit, u32* nextIndex) {
-    const tagTMAP_DATABASE* map = nullptr;
-    const u32* words = nullptr;
-    u32 count = 0;
-    const bool entries = Entries(map, words, count);
+    AngleEntries a;
+    const bool entries = Entries(a);
     UnitOf unit;
-    if (entries && map->interleavedUnits) unit = UnitHolding(*map, searchPointer_, count, index);
-    if (!entries || !start || !end || !interleavedUnit || !nextIndex || index == 0 || index > count ||
-        (map->interleavedUnits && !unit.found) || endPoint > TMAP_END_INTERLEAVED_UNIT) {
+    if (entries && a.map->interleavedUnits) unit = UnitHolding(*a.map, searchPointer_, a.count, index);
+    if (!entries || !start || !end || !interleavedUnit || !nextIndex || !a.holds(index) ||
+        (a.map->interleavedUnits && !unit.found) || endPoint > TMAP_END_INTERLEAVED_UNIT) {
         AppLog("%s: eiDesired parameter is invalid\n", __func__);
         return -1;
     }
     const u32 first = unit.found ? unit.first : 1;
     u32 at = unit.found ? unit.start : 0;
-    for (u32 i = first; i < index; ++i) at += TmapEntrySize(words[i - 1]);
-    const u32 word = words[index - 1];
+    for (u32 i = first; i < index; ++i) at += TmapEntrySize(a.words[i - 1]);
+    const u32 word = a.words[index - 1];
     *start = at;
     *interleavedUnit = unit.unit;
     *nextIndex = index + 1;
@@ -232,7 +224,7 @@ i32 TmapDb::TmapDbSearch_ReadSRPfromIndex(u32 index, tagTMAP_END_POINT endPoint,
             // Without a table every entry is a unit of its own.
             *end = at + TmapEntrySize(word);
             if (unit.found) {
-                for (u32 i = index + 1; i < unit.first + unit.count; ++i) *end += TmapEntrySize(words[i - 1]);
+                for (u32 i = index + 1; i < unit.first + unit.count; ++i) *end += TmapEntrySize(a.words[i - 1]);
                 *nextIndex = unit.first + unit.count;
             }
             break;
@@ -241,14 +233,12 @@ i32 TmapDb::TmapDbSearch_ReadSRPfromIndex(u32 index, tagTMAP_END_POINT endPoint,
 }
 
 u32 TmapDb::TmapDbGet_Bitrate(u32 index) {
-    const tagTMAP_DATABASE* map = nullptr;
-    const u32* words = nullptr;
-    u32 count = 0;
-    if (!Entries(map, words, count) || index == 0 || index > count) {
+    AngleEntries a;
+    if (!Entries(a) || !a.holds(index)) {
         AppLog("%s: eiDesired parameter is invalid\n", __func__);
         return 0;
     }
-    const u32 word = words[index - 1];
+    const u32 word = a.words[index - 1];
     if (TmapEntryDuration(word) == 0) {
         AppLog("%s: entry %u has no duration\n", __func__, index);
         return 0;

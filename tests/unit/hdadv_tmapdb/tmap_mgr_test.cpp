@@ -12,13 +12,6 @@ using tmapfix::Damage;
 using tmapfix::Tmap;
 using tmapfix::Word;
 
-Tmap Interleaved() {
-    Tmap t;
-    t.angles = {{Word(10, 20, 3), Word(12, 20, 4), Word(8, 20, 2)}, {Word(11, 20, 3), Word(9, 20, 1), Word(7, 20, 5)}};
-    t.units = {{0, 2}, {30, 2}, {50, 1}, {70, 1}};
-    return t;
-}
-
 Tmap Evob() {
     Tmap t;
     t.evobLayout = true;
@@ -46,7 +39,7 @@ TEST_F(TmapStoreTest, TheStoreRefusesCallsOutOfItsLifeWithTheirLines) {
 }
 
 TEST_F(TmapStoreTest, BothLayoutsLoadAsWritten) {
-    ASSERT_EQ(Load("/d/IL.MAP", tmapfix::Build(Interleaved()), DR_VIDEO_SYSTEM_50), 0);
+    ASSERT_EQ(Load("/d/IL.MAP", tmapfix::Build(TwoAngles()), DR_VIDEO_SYSTEM_50), 0);
     ASSERT_EQ(Load("/d/EV.MAP", tmapfix::Build(Evob())), 0);
     TmapDb db;
     const tagTMAP_DATABASE* il = db.TmapDbGet_TmapDatabase("/d/IL.MAP");
@@ -88,7 +81,7 @@ TEST_F(TmapStoreTest, BothLayoutsLoadAsWritten) {
 }
 
 TEST_F(TmapStoreTest, AMapWithoutItsTablesLoadsWithoutThem) {
-    Tmap none = Interleaved();
+    Tmap none = TwoAngles();
     none.units.clear();
     Tmap bare = Evob();
     bare.evobAttributes = false;
@@ -111,8 +104,8 @@ class TmapDamageTest : public TmapStoreTest, public ::testing::WithParamInterfac
 
 TEST_P(TmapDamageTest, TheTwinStandsInAndAPairFails) {
     const DamageCase c = GetParam();
-    files_.put("/d/T.BUP", tmapfix::Build(Interleaved()));
-    ASSERT_EQ(Load("/d/T.MAP", tmapfix::Damaged(Interleaved(), c.damage)), 0);
+    files_.put("/d/T.BUP", tmapfix::Build(TwoAngles()));
+    ASSERT_EQ(Load("/d/T.MAP", tmapfix::Damaged(TwoAngles(), c.damage)), 0);
     if (c.section) {
         EXPECT_TRUE(log_.contains(std::string(c.section) + " Failed!")) << log_.text();
     }
@@ -123,13 +116,13 @@ TEST_P(TmapDamageTest, TheTwinStandsInAndAPairFails) {
     EXPECT_EQ(map->entries[1][2], Word(7, 20, 5));
 
     log_.clear();
-    files_.put("/d/U.BUP", tmapfix::Damaged(Interleaved(), c.damage));
-    EXPECT_EQ(Load("/d/U.MAP", tmapfix::Damaged(Interleaved(), c.damage)), -3);
+    files_.put("/d/U.BUP", tmapfix::Damaged(TwoAngles(), c.damage));
+    EXPECT_EQ(Load("/d/U.MAP", tmapfix::Damaged(TwoAngles(), c.damage)), -3);
     EXPECT_TRUE(log_.contains("BACKUP Failed!\n"));
     EXPECT_EQ(db.TmapDbGet_TmapDatabase("/d/U.MAP"), nullptr);
 
     log_.clear();
-    EXPECT_EQ(Load("/d/V.MAP", tmapfix::Damaged(Interleaved(), c.damage)), -3);
+    EXPECT_EQ(Load("/d/V.MAP", tmapfix::Damaged(TwoAngles(), c.damage)), -3);
     EXPECT_TRUE(log_.contains(":  No BACKUP!\n"));
     EXPECT_EQ(files_.openNow(), 0);
 }
@@ -145,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Damages, TmapDamageTest,
                          });
 
 TEST_F(TmapStoreTest, UnitsWithoutASearchPointerAreRefused) {
-    EXPECT_EQ(Load("/d/W.MAP", tmapfix::Damaged(Interleaved(), Damage::kUnitsWithoutAngles)), -3);
+    EXPECT_EQ(Load("/d/W.MAP", tmapfix::Damaged(TwoAngles(), Damage::kUnitsWithoutAngles)), -3);
     EXPECT_TRUE(log_.contains("interleaved units without a search pointer"));
 }
 
@@ -164,7 +157,7 @@ TEST_F(TmapStoreTest, TheTwinIsOpenedWhenTheMainFileIsMissingAndByItsLowerCaseNa
 
 TEST_F(TmapStoreTest, AReadErrorOfTheMainFileFallsBackToTheTwin) {
     tmapfix::Layout where;
-    const tmapfix::Bytes bytes = tmapfix::Build(Interleaved(), &where);
+    const tmapfix::Bytes bytes = tmapfix::Build(TwoAngles(), &where);
     files_.put("/d/R.BUP", bytes);
     files_.failReadsFrom("/d/R.MAP", where.entries[0]);
     ASSERT_EQ(Load("/d/R.MAP", bytes), 0);

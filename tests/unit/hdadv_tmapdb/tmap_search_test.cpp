@@ -9,15 +9,6 @@ namespace {
 using tmapfix::Tmap;
 using tmapfix::Word;
 
-// Angle 0: packs 0-9, 10-21 in unit 0 and 50-57 in unit 2; angle 1: 30-40,
-// 41-49 in unit 1 and 70-76 in unit 3. Every entry lasts 20 ticks.
-Tmap TwoAngles() {
-    Tmap t;
-    t.angles = {{Word(10, 20, 3), Word(12, 20, 4), Word(8, 20, 2)}, {Word(11, 20, 3), Word(9, 20, 1), Word(7, 20, 5)}};
-    t.units = {{0, 2}, {30, 2}, {50, 1}, {70, 1}};
-    return t;
-}
-
 class TmapSearchTest : public TmapStoreTest {
 protected:
     void SetUp() override {

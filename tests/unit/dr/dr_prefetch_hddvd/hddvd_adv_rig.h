@@ -3,8 +3,8 @@
 // key-frame positions (one entry from each key frame's pack to the next),
 // a WAVE file that sox writes; the files below the platform root as
 // "/mnt/cdrom/..." and served to the file-access layer from memory, the map
-// loaded into the time-map store. The prefetcher is made directly,
-// configured on a stream of the test's own and handed commands with Play.
+// loaded into the time-map store; the prefetcher as hddvd_prefetch_rig.h
+// makes it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,9 +20,8 @@
 #include "fixtures/tmap_writer.h"
 #include "oracles/ffprobe_key_frames.h"
 #include "oracles/outside_programs.h"
-#include "recorders/log_capture.h"
 #include "runtime/temp_root.h"
-#include "unit/dr/dr_prefetch_dvd/dr_dvd_test_support.h"
+#include "hddvd_prefetch_rig.h"
 
 namespace hdadv {
 
@@ -75,7 +74,7 @@ inline const Media& Made() {
     return media;
 }
 
-class HddvdAdvTest : public ::testing::Test {
+class HddvdAdvTest : public hdrig::PrefetchRig<DRPrefetch_HDDVD_ADV> {
 protected:
     void SetUp() override {
         const Media& m = Made();
@@ -101,21 +100,11 @@ protected:
         ASSERT_EQ(TmapMgrCreate(), 0);
         char name[] = "/mnt/cdrom/ADV.MAP";
         ASSERT_EQ(TmapMgrLoad(name, DR_VIDEO_SYSTEM_50), 0);
-        pool_.emplace(16, 49152);
-        stream_.emplace(16);
-        collector_.emplace(stream_->get());
-        prefetch_ = new DRPrefetch_HDDVD_ADV;
-        ASSERT_NE(prefetch_, nullptr);
         // No drive: the class reads through the file-access layer only.
-        ASSERT_EQ(prefetch_->Configure(&noDrive_, stream_->get(), &drtest::EventLog::Handler, &events_), 0);
-        ASSERT_EQ(prefetch_->QueueControl(DR_QUEUE_ENABLE), 0);
+        ASSERT_NO_FATAL_FAILURE(Make(&noDrive_));
     }
     void TearDown() override {
-        delete prefetch_;
-        collector_.reset();
-        stream_.reset();
-        EXPECT_TRUE(!pool_ || pool_->busyPercent() == 0) << "every payload back in the pool";
-        pool_.reset();
+        Unmake();
         (void)TmapMgrDelete();
         leaks_.expectNothingLeft();
     }
@@ -131,32 +120,14 @@ protected:
         c.hddvd.advanced.out = out;
         return c;
     }
-    std::vector<dvdtest::Message> PlayToEnd(const tagPlayCmd& c) {
-        collector_->clear();
-        prefetch_->Play(c, 1);
-        EXPECT_TRUE(WaitUntil([&] { return Idle(); }, 30000)) << "the command did not end";
-        return collector_->all();
-    }
-    bool Idle() {
-        uintptr_t busy = 1;
-        return prefetch_->GetStatus(DR_STAT_BUSY, &busy) == 0 && busy == 0 && pool_->busyPercent() == 0 &&
-               !collector_->handling();
-    }
     // The EVO file's packs from .. to (not included).
     std::vector<u8> Packs(u32 from, u32 to) const {
         const auto& evo = Made().evo;
         return {evo.begin() + static_cast<long>(from) * kHddvdPackBytes, evo.begin() + static_cast<long>(to) * kHddvdPackBytes};
     }
 
-    OsLeakCheck leaks_;
-    LogCapture log_;
-    drtest::EventLog events_;
     TempRoot root_{"hddvd_adv"};
     drdimem::MemoryFiles files_;
-    std::optional<drtest::Pool> pool_;
-    std::optional<drtest::Stream> stream_;
-    std::optional<dvdtest::Collector> collector_;
-    DRPrefetch_HDDVD_ADV* prefetch_ = nullptr;
     int noDrive_ = 0;
     std::vector<u32> starts_, ends_;  // of the time map's entries, in packs
 };

@@ -2,7 +2,7 @@
 // their NAV packs rewritten into HD DVD NAV packs, as the one file of a disc
 // tree in the virtual drive; the prefetcher made directly, configured on the
 // drive and a stream of the test's own, and handed commands with Play as the
-// factory would hand them; a collector keeping what it sends.
+// factory would hand them (hddvd_prefetch_rig.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,8 +13,7 @@
 #include "dr/dr_prefetch_hddvd/dr_prefetch_hddvd_std.h"
 #include "fixtures/dvd_ifo.h"
 #include "fixtures/hddvd_evob.h"
-#include "recorders/log_capture.h"
-#include "unit/dr/dr_prefetch_dvd/dr_dvd_test_support.h"
+#include "hddvd_prefetch_rig.h"
 
 namespace hdstd {
 
@@ -27,7 +26,7 @@ struct Cell {
     std::vector<u32> vobuStarts;  // the title set's VOBU map inside the cell
 };
 
-class HddvdStdTest : public ::testing::Test {
+class HddvdStdTest : public hdrig::PrefetchRig<DRPrefetch_HDDVD_STD> {
 protected:
     void SetUp() override {
         const std::vector<dvdifo::TitleSet> sets = dvdifo::ReadTitleSets(dvdtest::DvdIso());
@@ -47,21 +46,11 @@ protected:
         DriveSetTimings(10, 10, 10);
         ASSERT_EQ(DriveInsertDisc((root_.dir() + "/disc").c_str()), DRIVE_OK);
         ASSERT_NO_FATAL_FAILURE(drtest::StartLoader(drive_));
-        pool_.emplace(16, 49152);
-        stream_.emplace(16);
-        collector_.emplace(stream_->get());
-        prefetch_ = new DRPrefetch_HDDVD_STD;
-        ASSERT_NE(prefetch_, nullptr);
-        ASSERT_EQ(prefetch_->Configure(drive_, stream_->get(), &drtest::EventLog::Handler, &events_), 0);
-        ASSERT_EQ(prefetch_->QueueControl(DR_QUEUE_ENABLE), 0);
+        ASSERT_NO_FATAL_FAILURE(Make(drive_));
         DriveClearReadLog();
     }
     void TearDown() override {
-        delete prefetch_;
-        collector_.reset();
-        stream_.reset();
-        EXPECT_TRUE(!pool_ || pool_->busyPercent() == 0) << "every payload back in the pool";
-        pool_.reset();
+        Unmake();
         drtest::StopLoader(drive_);
         leaks_.expectNothingLeft();
     }
@@ -69,19 +58,11 @@ protected:
 
     // Plays one standard-content command to its end: the messages it sent.
     std::vector<dvdtest::Message> PlayToEnd(u32 first, u32 last, u32 trick = 0) {
-        collector_->clear();
         DriveClearReadLog();
         tagPlayCmd c{};
         c.context = drtest::AsContext(0x5A);
         c.hddvd.standard = {first, last, trick, 0, 2, 0, 1};
-        prefetch_->Play(c, 1);
-        EXPECT_TRUE(WaitUntil([&] { return Idle(); }, 30000)) << "the command did not end";
-        return collector_->all();
-    }
-    bool Idle() {
-        uintptr_t busy = 1;
-        return prefetch_->GetStatus(DR_STAT_BUSY, &busy) == 0 && busy == 0 && pool_->busyPercent() == 0 &&
-               !collector_->handling();
+        return PrefetchRig::PlayToEnd(c);
     }
     // The rewritten disc's sectors from .. to.
     std::vector<u8> Sectors(u32 from, u32 to) const {
@@ -98,15 +79,8 @@ protected:
         return out;
     }
 
-    OsLeakCheck leaks_;
-    LogCapture log_;
-    drtest::EventLog events_;
     TempRoot root_{"hddvd_std", "root"};
     LOADER_HANDLE drive_ = nullptr;
-    std::optional<drtest::Pool> pool_;
-    std::optional<drtest::Stream> stream_;
-    std::optional<dvdtest::Collector> collector_;
-    DRPrefetch_HDDVD_STD* prefetch_ = nullptr;
     std::vector<u8> evob_;
     std::vector<Cell> cells_;
 };
