@@ -16,6 +16,7 @@
 #include "host_media.h"
 #include "host_names.h"
 #include "host_output.h"
+#include "host_tmap.h"
 #include "host_update.h"
 #include "host_vrm.h"
 #include "power/power_control.h"
@@ -43,6 +44,7 @@ enum class Arg : u8 {
     // required kind, number and file, optional width and height
     kThumbnail,
     kVrPlay,   // required number, optional entry, bookmark or time (the row's code: 1 a playlist)
+    kTmap,     // required file path, optional time
 };
 enum class Action : u8 {
     kEngine,
@@ -75,7 +77,8 @@ enum class Action : u8 {
     kPlayItem,
     kQuit,
     kHelp,
-    kVrList
+    kVrList,
+    kTmap
 };
 
 struct Row {
@@ -86,7 +89,7 @@ struct Row {
     const char* help;
 };
 
-constexpr std::array<Row, 76> kCommands{{
+constexpr std::array<Row, 77> kCommands{{
     {"play", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PLAY,
      "play (with nothing navigating: close the tray)"},
     {"stop", Arg::kNone, Action::kEngine, ZEBU_COMMAND_STOP, "stop playback"},
@@ -208,6 +211,9 @@ constexpr std::array<Row, 76> kCommands{{
     {"vr-list", Arg::kNone, Action::kVrList, 0,
      "print each program and playlist of a recorded DVD: duration, entry points, bookmarks, texts, creation "
      "time"},
+    {"tmap", Arg::kTmap, Action::kTmap, 0,
+     "tmap FILE [TIME]: load an HD DVD time map into the engine's store and print its layout, search pointers "
+     "and entry counts; for TIME (ticks) the entry holding it, its start and end packs and its bit rate"},
     {"help", Arg::kNone, Action::kHelp, 0, "this list and the settings"},
     {"quit", Arg::kNone, Action::kQuit, 0, "shut down"},
     {"exit", Arg::kNone, Action::kQuit, 0, "shut down"},
@@ -566,6 +572,17 @@ bool HostParseCommandWords(const std::vector<std::string>& words, std::vector<Ho
                     c.arg = *HostNumber(words[++i]);
                 }
                 break;
+            case Arg::kTmap:
+                if (!more) {
+                    error = word + ": needs a time-map file";
+                    return false;
+                }
+                c.path = words[++i];
+                if (i + 1 < words.size() && HostNumber(words[i + 1])) {
+                    c.hasArg = true;
+                    c.arg = *HostNumber(words[++i]);
+                }
+                break;
             case Arg::kThumbnail:
                 if (!HostParseThumbnailCall(words, i, c.thumbnail, error)) return false;
                 break;
@@ -746,6 +763,9 @@ HostResult HostRunCommand(const HostCommand& c, HostSession& s) {
         case Action::kVrList:
             HostPrintVrList(engine);
             return HostResult::kDone;
+        case Action::kTmap:
+            return HostTmap(c.path, c.hasArg ? std::optional<u32>(c.arg) : std::nullopt) ? HostResult::kDone
+                                                                                       : HostResult::kFailed;
         case Action::kLocationSave: {
             HostLocation l = HostReadLocation(engine);
             if (l.status != 0 || l.size == 0) {

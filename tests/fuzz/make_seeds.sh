@@ -1025,5 +1025,11 @@ printf '%s%s%s' "$didl_head" \
   '</DIDL-Lite>' | seed didl_fuzz item
 printf '<!DOCTYPE d [<!ENTITY a "aaaa">]>%s<item id="&a;"/></DIDL-Lite>' "$didl_head" | seed didl_fuzz dtd
 
+# The effect-audio WAVE header reader: the media fixture's WAVE file head,
+# as given and with a data chunk that claims more than the file holds.
+wave="$fixtures/media/music/tone.wav"
+{ bytes 0 0 0 0; head -c 4096 "$wave"; } | seed wave_header_fuzz tone
+{ bytes 0 0 16 0; head -c 4096 "$wave"; } | seed wave_header_fuzz tone_longer
+
 rm -rf "$out"
 mv "$work" "$out"

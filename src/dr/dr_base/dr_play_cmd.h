@@ -145,6 +145,25 @@ struct tagPlayCmd_ASF {
     u32 value10;
 };
 
+// HD DVD: standard content by the DVD's fields, advanced content by an EVO
+// file's URI with in and out points (no DRPlay variant builds either; the
+// HD DVD prefetchers take them as they are).
+struct tagPlayCmd_HDDVD_ADV {
+    char uri[1024];
+    u32 playType;  // _tagDR_HDDVD_PLAYTYPE: 2 effect audio, 1 packs in .. out, else by the time map
+    u32 inType;    // of `in` and `out`: 1 pack offsets, else times
+    u32 in;
+    u32 outType;
+    u32 out;
+    u32 angle;  // the time map's search pointer
+};
+struct tagPlayCmd_HDDVD {
+    union {
+        tagPlayCmd_DVD standard;
+        tagPlayCmd_HDDVD_ADV advanced;
+    };
+};
+
 inline constexpr u32 kPlayCmdFormatBytes = 267 * 4;  // every word after the context
 
 struct tagPlayCmd {
@@ -159,6 +178,7 @@ struct tagPlayCmd {
         tagPlayCmd_REPACKAGED repackaged;
         tagPlayCmd_DIVX divx;
         tagPlayCmd_ASF asf;
+        tagPlayCmd_HDDVD hddvd;
     };
 };
 
@@ -166,7 +186,8 @@ static_assert(std::is_trivially_copyable_v<tagPlayCmd>, "commands are copied as 
 static_assert(sizeof(void*) != 4 || sizeof(tagPlayCmd) == 1072, "268 words on a 32-bit target");
 static_assert(sizeof(tagPlayCmd_VRM) <= kPlayCmdFormatBytes &&
                   sizeof(tagPlayCmd_BDROM) <= kPlayCmdFormatBytes &&
-                  sizeof(tagPlayCmd_REPACKAGED) <= kPlayCmdFormatBytes,
+                  sizeof(tagPlayCmd_REPACKAGED) <= kPlayCmdFormatBytes &&
+                  sizeof(tagPlayCmd_HDDVD) <= kPlayCmdFormatBytes,
               "formats fit behind the context");
 
 // DRSetDVDSpeed and DRSetDVDAngle hand these to the DVD prefetcher.

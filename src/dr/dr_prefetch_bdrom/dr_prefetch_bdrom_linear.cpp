@@ -1,15 +1,12 @@
 // The linear read of a BD-ROM command, with its recovery from read errors:
 // after a failed read the reader jumps ahead through the main clip's
 // entry points, 1, 2, 4 ... 32 entries, and reads on from there.
-#include <algorithm>
-
+#include "dr/dr_base/dr_error_jumps.h"
 #include "dr/dr_prefetch_bdrom/dr_prefetch_bdrom.h"
 #include "util/log.h"
 
 namespace {
 
-constexpr i32 kManyBuffersBeforeError = 20;  // a longer good run starts the jumps again at 1
-constexpr u32 kLongestJumpStep = 5;          // jumps of 1 << 5 = 32 entries at most
 constexpr intptr_t kReadErrorEventData = -8;
 
 }  // namespace
@@ -18,10 +15,9 @@ bool DRPrefetch_BDROM::NextEntryAfterError(u64& position, u32 endSpn, u32& error
                                            i32 result, bool& moved) {
     moved = false;
     if (!mainClip_.ClpInfoIsEPMapped()) return false;
-    if (result < -kManyBuffersBeforeError) errors = 0;
-    const u32 jump = 1u << std::min(errors, kLongestJumpStep);
-    AppLog("\nGetAndSend Failure - Disk Error %u! - Jumping %u EP_map entries to avoid errors.\n", errors,
-           jump);
+    DRErrorJumps jumps{errors, lastTarget};
+    const u32 jump = jumps.Length(result);
+    errors = jumps.errors;
 
     const tagDR_BDROM_RING_ENTRY* entry = CurrentRingEntry();
     const u32 spn = entry ? entry->spn : static_cast<u32>(position / kSourcePacketBytes);
@@ -36,18 +32,8 @@ bool DRPrefetch_BDROM::NextEntryAfterError(u64& position, u32 endSpn, u32& error
         AppLog(" ClpInfoGet_EPMapFine Failed");
         return false;
     }
-    if (lastTarget >= count - 1) {
-        AppLog("Last bit of the clip reached, stop reading file %u %u\n", lastTarget, count - 1);
-        return false;
-    }
-    const unsigned int target = std::min<unsigned int>(fine + jump, count - 1);
-    // A read that fails before it gets anywhere leaves the ring where it
-    // was, and the same jump would be made for ever: a jump must go past the
-    // last one.
-    if (target <= lastTarget) {
-        AppLog("No progress along the EP map, stop reading file %u %u\n", lastTarget, target);
-        return false;
-    }
+    u32 target = 0;
+    if (!jumps.Target(fine, jump, count - 1, target)) return false;
     unsigned int targetCoarse = 0;
     unsigned int targetSpn = 0;
     if (mainClip_.ClpInfoSearch_CoarseForFine(coarse, mainClip_.ClpInfoGet_ciEnd(), target, &targetCoarse,
@@ -62,8 +48,9 @@ bool DRPrefetch_BDROM::NextEntryAfterError(u64& position, u32 endSpn, u32& error
     }
     AppLog("new position at: (%u , %u) = 0x%x\n", targetCoarse, target, targetSpn);
     position = static_cast<u64>(targetSpn) * kSourcePacketBytes;
-    ++errors;
-    lastTarget = target;
+    jumps.Landed(target);
+    errors = jumps.errors;
+    lastTarget = jumps.lastTarget;
     moved = target != fine;
     return true;
 }

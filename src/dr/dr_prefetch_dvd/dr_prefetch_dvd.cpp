@@ -53,7 +53,7 @@ i32 DRPrefetch_DVD::AngleChange(tagAngleCmd* command) {
     if (skip >= kPreviousVobuSkip) {
         // The next backward jump must stay inside the target cell; an offset
         // larger than the NAV pack's sector would wrap around below sector 0.
-        const u32 entry = dsi_.vobu_srch[skip] & kSearchOffsetMask;
+        const u32 entry = steer_.search[skip] & kSearchOffsetMask;
         if (entry == kNoSuchVobu || entry > navPackSector_ || navPackSector_ - entry < command->first) {
             UnlockAngle();
             return -1;

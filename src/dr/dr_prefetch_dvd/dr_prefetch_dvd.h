@@ -77,11 +77,54 @@ protected:
         bool lastChunkFailed;
     };
 
-    // found = 1 and index of the first sector with both NAV pack headers.
+    // found = 1 and index of the first sector that starts a VOBU.
     void ScanForVobuStart(const u8* buffer, u32 sectors, u32& found, u32& index);
     // The kind-3 record {3, number, cell flag}, in a message that carries the
     // command's context; 0, or -1 when a stop ended the wait for a pool buffer.
     i32 drSendVobuInfo(u32 number, u32 cellFlag, void* context);
+
+    // The NAV-pack steps of the walk, which a NAV-pack layout of its own
+    // replaces: which sectors start a VOBU (when a read does not begin on one)
+    // and which are NAV packs (while walking a chunk), what a NAV pack sets
+    // (the steering record, the read region, the data rate, the information
+    // messages), and the choice of the next sector at the region's end (under
+    // the angle semaphore).
+    virtual bool IsVobuStart(const u8* sector) const;
+    virtual bool IsNavPack(const u8* sector) const;
+    virtual void OnNavPack(tagDvdWalk& walk, const u8* sector, u32 at);
+    virtual void ChooseNextSector(tagDvdWalk& walk);
+    // The lines of a chunk read that failed or did not start with a pack.
+    virtual void LogBadRead(bool badData, u32 sector) const;
+
+    // What the NAV-pack steps share. The trick-play marking of a VOBU whose
+    // region end is reached outside normal play (or that ends a sequence).
+    void MarkTrick(tagDvdWalk& walk, bool normalPlay);
+    // The search-entry rules of the next sector, with a pending angle change
+    // carried out at an interleaved unit's end.
+    void ForwardRule(tagDvdWalk& walk, u32 skip, int misauthored);
+    void BackwardRule(tagDvdWalk& walk, u32 skip);
+    // Jumps to the target angle when its entry lands in the target cell;
+    // otherwise applies the request check. True when it jumped.
+    bool TryAngleJump(tagDvdWalk& walk);
+    void RequestCheck(const tagDvdWalk& walk);
+    // The timing information of the command's first NAV pack: the pack's SCR,
+    // the VOBU's start PTM and the VOB's video end PTM (90 kHz; 0 none).
+    // Sent without the angle semaphore.
+    void SendTimingInfo(const tagDvdWalk& walk, u32 scr, u32 startPtm, u32 videoEndPtm);
+    // The data rate of a VOBU of `vobuEnd` sectors that lasts `duration` 45 kHz
+    // ticks, bounded to 32 bits.
+    void SetDataRate(u32 vobuEnd, u32 duration);
+
+    void LockAngle();
+    void UnlockAngle();
+
+    tagVobuSteering steer_{};
+    tagAngleRequest angleRequest_{};
+    u32 vobuCounter_ = 0;
+    std::atomic<u32> skipIndex_{kNormalPlaySkip};
+    std::atomic<u32> readUntilReference_{0};
+    std::atomic<u32> cellPosition_{0};
+    u32 navPackSector_ = 0;
 
 private:
     // dvd_retrieve.cpp
@@ -96,34 +139,12 @@ private:
     u32 WalkChunk(tagDvdWalk& walk, const u8* chunk, u32 count);
     // Moves walk.current on, or marks the walk as past its last sector.
     void Advance(tagDvdWalk& walk, u32 sectors);
-    void OnNavPack(tagDvdWalk& walk, const u8* sector, u32 at);
     void SendData(tagDvdWalk& walk, cPayload* payload, u32 sectors, bool endOfStream);
 
-    // dvd_next_sector.cpp: at the read region end, under the angle semaphore
-    // (which the BAD_SRI repair gives up for its read).
-    void ChooseNextSector(tagDvdWalk& walk);
-    void ForwardRule(tagDvdWalk& walk, u32 skip, int misauthored);
-    void BackwardRule(tagDvdWalk& walk, u32 skip);
-    // Jumps to the target angle when its entry lands in the target cell;
-    // otherwise applies the request check. True when it jumped.
-    bool TryAngleJump(tagDvdWalk& walk);
-    void RequestCheck(const tagDvdWalk& walk);
+    // dvd_next_sector.cpp: the BAD_SRI repair, which gives up the angle
+    // semaphore for its read.
     void RepairMissingNext(tagDvdWalk& walk, int misauthored);
 
-    // dvd_info_messages.cpp
-    // From the NAV pack's own DSI copy: sent without the angle semaphore.
-    void SendTimingInfo(const tagDvdWalk& walk, const NV_DSI& dsi, const NV_PCI& pci);
-
-    void LockAngle();
-    void UnlockAngle();
-
-    NV_DSI dsi_{};
-    tagAngleRequest angleRequest_{};
-    u32 vobuCounter_ = 0;
-    std::atomic<u32> skipIndex_{kNormalPlaySkip};
-    std::atomic<u32> readUntilReference_{0};
-    std::atomic<u32> cellPosition_{0};
-    u32 navPackSector_ = 0;
     u32 errorFlag_ = 0;
     u32 angleSemaphore_ = 0;            // "AngleChg"; 0 when it could not be made
     u8 scratch_[kDvdSectorBytes] = {};  // the one sector the BAD_SRI repair reads

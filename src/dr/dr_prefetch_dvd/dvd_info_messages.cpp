@@ -16,11 +16,11 @@ constexpr u8 kTimingSecondCodeSeamless = 5;
 
 }  // namespace
 
-void DRPrefetch_DVD::SendTimingInfo(const tagDvdWalk& walk, const NV_DSI& dsi, const NV_PCI& pci) {
+void DRPrefetch_DVD::SendTimingInfo(const tagDvdWalk& walk, u32 scr, u32 startPtm, u32 videoEndPtm) {
     u8 firstCode = kTimingFirstCode;
     const u8 secondCode = walk.flush ? kTimingSecondCodeFlush : kTimingSecondCodeSeamless;
-    u32 start = std::min(dsi.nv_pck_scr / 2, pci.vobu_s_ptm / 2);
-    const u32 videoEnd = dsi.vob_v_e_ptm / 2;
+    u32 start = std::min(scr / 2, startPtm / 2);
+    const u32 videoEnd = videoEndPtm / 2;
     u32 end = walk.command.lastCellFlag && videoEnd >= start ? videoEnd : kNoEndTime;
 
     const tagDvdWorkaroundCell* workaround =

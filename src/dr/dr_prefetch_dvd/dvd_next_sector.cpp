@@ -8,7 +8,7 @@
 
 namespace {
 
-u32 Entry(const NV_DSI& dsi, u32 index) { return dsi.vobu_srch[index] & kSearchOffsetMask; }
+u32 Entry(const tagVobuSteering& steer, u32 index) { return steer.search[index] & kSearchOffsetMask; }
 
 }  // namespace
 
@@ -20,10 +20,7 @@ void DRPrefetch_DVD::ChooseNextSector(tagDvdWalk& walk) {
     const u32 readUntil = readUntilReference_.load();
     const int misauthored = DvdMisauthoredValue();
     const bool normalPlay = skip == kNormalPlaySkip && readUntil == 0;
-    if (!normalPlay || walk.sequenceEnd) {
-        walk.pictureKind = dsi_.vobu_ref_ea[1] ? 1 : 3;
-        walk.trick = true;
-    }
+    MarkTrick(walk, normalPlay);
     if (skip < kPreviousVobuSkip)
         ForwardRule(walk, skip, misauthored);
     else
@@ -38,8 +35,15 @@ void DRPrefetch_DVD::ChooseNextSector(tagDvdWalk& walk) {
         }
     }
     if (skip == kNormalPlaySkip && !walk.hasNext && walk.regionEnd < walk.last &&
-        !(dsi_.vob_sml_cat & kCategoryInterleaved))
+        !(steer_.category & kCategoryInterleaved))
         RepairMissingNext(walk, misauthored);
+}
+
+void DRPrefetch_DVD::MarkTrick(tagDvdWalk& walk, bool normalPlay) {
+    if (!normalPlay || walk.sequenceEnd) {
+        walk.pictureKind = steer_.referenceEnds[1] ? 1 : 3;
+        walk.trick = true;
+    }
 }
 
 void DRPrefetch_DVD::ForwardRule(tagDvdWalk& walk, u32 skip, int misauthored) {
@@ -47,7 +51,7 @@ void DRPrefetch_DVD::ForwardRule(tagDvdWalk& walk, u32 skip, int misauthored) {
         if (angleRequest_.pending) RequestCheck(walk);
         return;
     }
-    const u32 entry = Entry(dsi_, skip);
+    const u32 entry = Entry(steer_, skip);
     if (entry == 0 || (skip == kNormalPlaySkip && misauthored == kMisauthoredNextAfterRegion)) {
         walk.next = walk.regionEnd + 1;
         walk.hasNext = true;
@@ -56,21 +60,21 @@ void DRPrefetch_DVD::ForwardRule(tagDvdWalk& walk, u32 skip, int misauthored) {
     }
     if (!angleRequest_.pending) return;
     // The last VOBU of its interleaved unit names the next unit as its next VOBU.
-    if (Entry(dsi_, kNormalPlaySkip) == dsi_.nxt_ilvu_sa)
+    if (Entry(steer_, kNormalPlaySkip) == steer_.nextInterleavedUnit)
         (void)TryAngleJump(walk);
     else
         RequestCheck(walk);
 }
 
 void DRPrefetch_DVD::BackwardRule(tagDvdWalk& walk, u32 skip) {
-    const u32 entry = Entry(dsi_, skip);
+    const u32 entry = Entry(steer_, skip);
     // Each jump lands below where the reading before it began, so that a
     // search entry that points back into the same stretch cannot loop.
     walk.hasNext =
         entry != kNoSuchVobu && DvdSectorBehind(navPackSector_, entry, walk.next) && walk.next < walk.floor;
     if (!angleRequest_.pending) return;
     const u16 angleBlock = kCategoryInterleaved | kCategoryAngleBlock;
-    if ((dsi_.vob_sml_cat & angleBlock) == angleBlock)
+    if ((steer_.category & angleBlock) == angleBlock)
         (void)TryAngleJump(walk);
     else
         RequestCheck(walk);
@@ -78,7 +82,7 @@ void DRPrefetch_DVD::BackwardRule(tagDvdWalk& walk, u32 skip) {
 
 bool DRPrefetch_DVD::TryAngleJump(tagDvdWalk& walk) {
     const tagAngleRequest request = angleRequest_;
-    const u32 address = dsi_.sml_agli[request.angle - 1].address;
+    const u32 address = steer_.angles[request.angle - 1];
     u32 target = 0;
     if (!DvdSectorAhead(navPackSector_, address, target) || target < request.first ||
         target >= request.last) {
@@ -111,8 +115,8 @@ void DRPrefetch_DVD::RepairMissingNext(tagDvdWalk& walk, int misauthored) {
         drReadSectorsQuiet(after, scratch_, 1) == 0 && NavHasDsiHeader(NavDsiPacket(DvdSector(scratch_)));
     LockAngle();
     if (!read) return;
-    dsi_ = NavDecodeDsi(NavDsiPacket(DvdSector(scratch_)));
-    if (Entry(dsi_, kPreviousVobuSkip) == after - navPackSector_ ||
+    steer_ = DvdSteering(NavDecodeDsi(NavDsiPacket(DvdSector(scratch_))));
+    if (Entry(steer_, kPreviousVobuSkip) == after - navPackSector_ ||
         misauthored == kMisauthoredBadSriWithoutPredecessor) {
         AppLog("\nBAD_SRI: ulNextSector rewrite!\n");
         // E + 2 lies past the cell when E + 1 is L: then the command ends

@@ -120,10 +120,10 @@ u32 DRPrefetch_DVD::ReadChunk(tagDvdWalk& walk, u8* into, u32 room) {
 
     const i32 result = drReadSectorsAV(walk.current, into, chunk);
     const bool packStart = result == 0 && NavHasPackStart(DvdSector(into));
-    if (result == 0 && !packStart) AppLog("LoaderFileRead: bad data read from disk.");
+    if (result == 0 && !packStart) LogBadRead(true, walk.current);
     if (!packStart) {
         if (abort_) return 0;
-        AppLog("\nLoaderSectorReadAV Error, sector = %lx\n\n", static_cast<unsigned long>(walk.current));
+        LogBadRead(false, walk.current);
         // A failed read has been reported by drReadSectorsAV already.
         if (result == 0) drNotify(DR_EVENT_ERROR, 0);
         walk.lastChunkFailed = true;
@@ -149,7 +149,7 @@ void DRPrefetch_DVD::ScanForVobuStart(const u8* buffer, u32 sectors, u32& found,
         return;
     }
     for (u32 i = 0; i < sectors; ++i) {
-        if (NavIsNavPack(DvdSector(buffer + i * kDvdSectorBytes))) {
+        if (IsVobuStart(buffer + i * kDvdSectorBytes)) {
             found = 1;
             index = i;
             return;
@@ -181,7 +181,7 @@ u32 DRPrefetch_DVD::WalkChunk(tagDvdWalk& walk, const u8* chunk, u32 count) {
         const u8* sector = chunk + walked * kDvdSectorBytes;
         const u32 at = walk.current + walked;
         ++walked;
-        if (NavHasDsiHeader(NavDsiPacket(DvdSector(sector)))) OnNavPack(walk, sector, at);
+        if (IsNavPack(sector)) OnNavPack(walk, sector, at);
         if (walk.regionValid && at == walk.regionEnd) {
             LockAngle();
             ChooseNextSector(walk);
@@ -199,6 +199,17 @@ void DRPrefetch_DVD::Advance(tagDvdWalk& walk, u32 sectors) {
     if (!DvdStepWithin(walk.current, sectors, walk.last)) walk.pastLast = true;
 }
 
+bool DRPrefetch_DVD::IsVobuStart(const u8* sector) const { return NavIsNavPack(DvdSector(sector)); }
+
+bool DRPrefetch_DVD::IsNavPack(const u8* sector) const { return NavHasDsiHeader(NavDsiPacket(DvdSector(sector))); }
+
+void DRPrefetch_DVD::LogBadRead(bool badData, u32 sector) const {
+    if (badData)
+        AppLog("LoaderFileRead: bad data read from disk.");
+    else
+        AppLog("\nLoaderSectorReadAV Error, sector = %lx\n\n", static_cast<unsigned long>(sector));
+}
+
 void DRPrefetch_DVD::OnNavPack(tagDvdWalk& walk, const u8* sector, u32 at) {
     const NV_DSI dsi = NavDecodeDsi(NavDsiPacket(DvdSector(sector)));
     NV_PCI pci{};
@@ -206,7 +217,7 @@ void DRPrefetch_DVD::OnNavPack(tagDvdWalk& walk, const u8* sector, u32 at) {
     const u32 ends[] = {dsi.vobu_ea, dsi.vobu_ref_ea[0], dsi.vobu_ref_ea[1], dsi.vobu_ref_ea[2]};
     // AngleChange sees the DSI and the NAV pack sector of one VOBU together.
     LockAngle();
-    dsi_ = dsi;
+    steer_ = DvdSteering(dsi);
     navPackSector_ = at;
     UnlockAngle();
     cellPosition_ = static_cast<u32>(dsi.vobu_vob_idn) << 16 | dsi.vobu_c_idn;
@@ -220,19 +231,23 @@ void DRPrefetch_DVD::OnNavPack(tagDvdWalk& walk, const u8* sector, u32 at) {
                static_cast<unsigned long>(end));
         duration = kDefaultVobuDuration;
     }
-    // Overflows 32 bits from 47 sectors on.
-    const u64 rate = dsi.vobu_ea * kBytesPerSectorSecond / duration;
-    dataRate_ = static_cast<u32>(std::min<u64>(rate, 0xFFFFFFFFu));
+    SetDataRate(dsi.vobu_ea, duration);
     walk.sequenceEnd = pci.vobu_se_e_ptm != 0;
 
     // The sends wait for the consumer, so they go out without the angle
     // semaphore: an angle request must never wait on a stalled consumer.
     if (!walk.timingSent) {
         walk.timingSent = true;
-        SendTimingInfo(walk, dsi, pci);
+        SendTimingInfo(walk, dsi.nv_pck_scr, pci.vobu_s_ptm, dsi.vob_v_e_ptm);
     }
     const u32 number = vobuCounter_++;
     (void)drSendVobuInfo(number, walk.command.cellFlag, walk.context);
+}
+
+void DRPrefetch_DVD::SetDataRate(u32 vobuEnd, u32 duration) {
+    // Overflows 32 bits from 47 sectors on.
+    const u64 rate = static_cast<u64>(vobuEnd) * kBytesPerSectorSecond / duration;
+    dataRate_ = static_cast<u32>(std::min<u64>(rate, 0xFFFFFFFFu));
 }
 
 void DRPrefetch_DVD::SendData(tagDvdWalk& walk, cPayload* payload, u32 sectors, bool endOfStream) {
