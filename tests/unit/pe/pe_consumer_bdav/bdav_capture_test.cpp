@@ -233,14 +233,25 @@ TEST_F(BdavCapture, H264CaptureFailsWithoutAnImageDecoder) {
     EXPECT_TRUE(log.contains("captured data does not begin with a sequence header"));
 }
 
-// The reset closes a capture still open; a null request opens nothing.
-TEST_F(BdavCapture, ResetClosesAnOpenCapture) {
+// A null request opens nothing; a second open keeps the one channel and
+// takes the new request; the reset closes a capture still open.
+TEST_F(BdavCapture, OpenAgainAndResetWithACaptureOpen) {
     cPEConsumer_BDAV& c = rig->Consumer();
     EXPECT_EQ(c.OpenCaptureVideoTS(kCaptureVideoPid, 0, nullptr), PE_NULL_POINTER);
     EXPECT_FALSE(CaptureChannelOpen());
-    Thumbnail t(160, 90);
-    ASSERT_EQ(Open(t), PE_SUCCESS);
-    ASSERT_TRUE(CaptureChannelOpen());
+    EXPECT_EQ(c.m_bCaptureMode.load(), 0);
+    Thumbnail first(160, 90), second(320, 180);
+    ASSERT_EQ(Open(first), PE_SUCCESS);
+    bdvd_packet* channel = c.m_pCapturePacket.load();
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(c.m_CaptureTag.load(), kBdavCaptureTag);
+    ASSERT_EQ(Open(second), PE_SUCCESS);
+    EXPECT_EQ(c.m_pCapturePacket.load(), channel) << "the same channel, rebound";
+    EXPECT_EQ(c.m_CaptureRequest.buffer, second.argb.data());
+    EXPECT_EQ(c.m_CaptureRequest.width, 320);
+    u32 open = 0;
+    for (const auto& p : standin::decode::Packets()) open += p.open ? 1 : 0;
+    EXPECT_EQ(open, 1u);
     c.Reset();
     EXPECT_FALSE(CaptureChannelOpen());
     EXPECT_EQ(c.m_pCapturePacket.load(), nullptr);
