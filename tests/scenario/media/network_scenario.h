@@ -74,7 +74,7 @@ protected:
         const std::string id = std::to_string(++items_);
         cds::PlaybackInfo info;
         info.url = server.Url("/" + path);
-        info.fileSize = static_cast<i64>(std::filesystem::file_size(scenario::Fixture("media/" + path)));
+        info.fileSize = static_cast<i64>(std::filesystem::file_size(server.root() + "/" + path));
         info.valid = true;
         info.rangeSupport = ranges;
         info.protocol = "http-get:*:application/octet-stream:*";
@@ -125,7 +125,9 @@ protected:
     // ffmpeg's copy of the first stream of `type` ("video", "audio") of a
     // fixture, as the decoder wants it.
     std::vector<u8> FfmpegStream(const std::string& path, const std::string& type) {
-        const std::string file = scenario::Fixture("media/" + path);
+        return FfmpegStreamOf(scenario::Fixture("media/" + path), type);
+    }
+    std::vector<u8> FfmpegStreamOf(const std::string& file, const std::string& type) {
         for (const ffmedia::Fields& f : ffmedia::ParseStreams(outside::Run(ffmedia::StreamsCommand(file))))
             if (f.at("codec_type") == type)
                 return ffmedia::Extract(file, f, false, evidence_.path() + "/ffmpeg-" + type);
