@@ -22,6 +22,7 @@
 #include "fixtures/media_files.h"
 #include "http_servers.h"
 #include "oracles/ffprobe_media.h"
+#include "oracles/outside_programs.h"
 #include "streaming/filereader/scanner.h"
 
 namespace network_scenario {
@@ -36,6 +37,22 @@ inline void Serve(http_test::LighttpdServer& server, const std::vector<std::stri
         std::filesystem::copy_file(scenario::Fixture("media/" + f), to,
                                    std::filesystem::copy_options::overwrite_existing);
     }
+}
+
+// An MP4 of H.264 and AAC, its index first, of 30 s: about 1.9 MB, far more
+// than one cache read (512 KiB). Made with ffmpeg (scripts/deps.sh) as `path`.
+inline ::testing::AssertionResult MakeLongClip(const std::string& path) {
+    if (const std::string missing = outside::Missing("ffmpeg"); !missing.empty())
+        return ::testing::AssertionFailure() << missing;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    int status = 0;
+    const std::string said = outside::Run(
+        "ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25:duration=30 -f lavfi "
+        "-i sine=frequency=440:duration=30 -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -b:v 400k "
+        "-c:a aac -b:a 96k -movflags +faststart -flags +bitexact -f mp4 '" + path + "' 2>&1",
+        &status);
+    if (status != 0) return ::testing::AssertionFailure() << "ffmpeg made no " << path << ": " << said;
+    return ::testing::AssertionSuccess();
 }
 
 inline StreamingMediaType TypeOf(const std::string& name) {
@@ -107,6 +124,12 @@ protected:
         failure << "no " << wanted << "; events:";
         for (const scenario::Event& e : Events(from)) failure << " " << e;
         return failure;
+    }
+    // The events that name a file the navigator cannot play (85 to 88).
+    std::vector<scenario::Event> FileErrors(size_t from) const {
+        return EventsOf({USR_EVENT_FILE_UNPLAYABLE, USR_EVENT_FILE_WITHOUT_AUDIO, USR_EVENT_FILE_UNPLAYABLE_87,
+                         USR_EVENT_FILE_UNPLAYABLE_88},
+                        from);
     }
     u32 Query(_tagNAVGET id, uintptr_t parameter = 0) {
         u32 out = 0xDEAD;

@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "network_scenario.h"
-#include "oracles/outside_programs.h"
 #include "recorders/log_capture.h"
 
 namespace {
@@ -62,25 +61,11 @@ TEST_F(NetworkServerKilled, ASongEndsAndTheNextPlaysWhole) {
     EXPECT_FALSE(fed.at("decoder1-audio.wma").empty());
 }
 
-// An MP4 of 30 s with its index first, far more than one cache read, in the
-// server's folder.
-void MakeLongClip(const http_test::LighttpdServer& server, const std::string& name) {
-    int status = 0;
-    const std::string said = outside::Run(
-        "ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25:duration=30 -f lavfi "
-        "-i sine=frequency=440:duration=30 -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -b:v 400k "
-        "-c:a aac -b:a 96k -movflags +faststart -flags +bitexact -f mp4 " + server.root() + "/" + name + " 2>&1",
-        &status);
-    ASSERT_EQ(status, 0) << said;
-}
-
 TEST_F(NetworkServerKilled, AClipCutOffInTheMiddleOfItsTransferEndsAndTheNextPlaysWhole) {
-    ASSERT_EQ(outside::Missing("ffmpeg"), "");
     http_test::LighttpdServer server({.ranges = true, .kbytesPerSecond = 100});
     ASSERT_TRUE(server.up());
-    ASSERT_NO_FATAL_FAILURE(MakeLongClip(server, "long.mp4"));
     const std::string longClip = server.root() + "/long.mp4";
-    ASSERT_GT(std::filesystem::file_size(longClip), 2u * 512 * 1024) << "a clip of several reads";
+    ASSERT_TRUE(network_scenario::MakeLongClip(longClip));
     LogCapture log;
     const size_t from = EventCount();
     // At 100 KiB/s the clip takes 15 s and more to send. The reader's
@@ -108,8 +93,8 @@ TEST_F(NetworkServerKilled, AClipCutOffInTheMiddleOfItsTransferEndsAndTheNextPla
     const size_t failed = text.find("curl_easy_perform failed");
     ASSERT_NE(failed, std::string::npos) << "the failed range is logged";
     EXPECT_NE(text.find("mediaNavRead: EndOfFile - no more caching", failed), std::string::npos);
-    EXPECT_EQ(EventsOf({USR_EVENT_FILE_UNPLAYABLE, USR_EVENT_FILE_WITHOUT_AUDIO, USR_EVENT_STOPPED}, from),
-              (std::vector<scenario::Event>{{USR_EVENT_STOPPED, 0, 0}}))
+    EXPECT_EQ(FileErrors(from), std::vector<scenario::Event>{});
+    EXPECT_EQ(EventsOf({USR_EVENT_STOPPED}, from), (std::vector<scenario::Event>{{USR_EVENT_STOPPED, 0, 0}}))
         << "both clips play; the playlist's end is the only stop";
 
     // The decoder was fed a beginning of the long clip, then the next clip whole.

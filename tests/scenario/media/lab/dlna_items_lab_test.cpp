@@ -87,7 +87,8 @@ protected:
         for (const std::string& f : fixtures) {
             const std::filesystem::path to = served_.path() + "/" + f;
             std::filesystem::create_directories(to.parent_path());
-            std::filesystem::copy_file(scenario::Fixture("media/" + f), to);
+            std::filesystem::copy_file(scenario::Fixture("media/" + f), to,
+                                       std::filesystem::copy_options::overwrite_existing);
         }
         server_ = std::make_unique<dlna_lab::Minidlna>(served_.path());
         ASSERT_EQ(server_->Start(), "");
@@ -127,13 +128,38 @@ protected:
         }
         FAIL() << "minidlna lists no " << fixture;
     }
-    // The roads of the file source: every read of an HTTP item says whether
-    // it goes straight to the server or through the cached download.
+    static size_t Occurrences(const std::string& log, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+        return n;
+    }
+    // The roads of the file source: every video item says whether its reads
+    // go straight to the server or through the cached download.
     static std::vector<std::string> Roads(const std::string& log) {
         std::vector<std::string> roads;
         for (size_t at = log.find("HttpGetRange "); at != std::string::npos; at = log.find("HttpGetRange ", at + 1))
             roads.push_back(log.compare(at, 17, "HttpGetRange NOT ") == 0 ? "download" : "direct");
         return roads;
+    }
+
+    // The server's entries of these files, a playlist of them, played to its
+    // end: each item starts and none is refused. The engine's log of the play.
+    std::string PlayAll(u32 format, const std::vector<std::string>& files) {
+        const bool music = format == MEDIA_FORMAT_MUSIC;
+        for (const std::string& f : files) {
+            AddItem(music ? "Music" : "Video", music ? "All Music" : "All Video",
+                    music ? cds::OBJECT_MUSIC : cds::OBJECT_VIDEO, f);
+            if (::testing::Test::HasFatalFailure()) return {};
+        }
+        const size_t from = EventCount();
+        LogCapture log;
+        EXPECT_TRUE(StartAndPlay(format));
+        EXPECT_TRUE(Await({USR_EVENT_STOPPED, 0, 0}, from, 240000));
+        EXPECT_EQ(FileErrors(from), std::vector<Event>{});
+        if (!music) {
+            EXPECT_EQ(EventsOf({USR_EVENT_PLAYING}, from).size(), files.size()) << "each clip's first picture";
+        }
+        return log.text();
     }
 
     std::unique_ptr<cds::DataReader> media_library_;
@@ -145,16 +171,8 @@ protected:
 
 TEST_F(DlnaItemsLab, TheVideoNavigatorPlaysTwoClipsOfTheServerWithRangedReads) {
     ASSERT_NO_FATAL_FAILURE(Serve({"video/clip.mp4", "video/clip.avi"}));
-    ASSERT_NO_FATAL_FAILURE(AddItem("Video", "All Video", cds::OBJECT_VIDEO, "video/clip.mp4"));
-    ASSERT_NO_FATAL_FAILURE(AddItem("Video", "All Video", cds::OBJECT_VIDEO, "video/clip.avi"));
-    const size_t from = EventCount();
-    LogCapture log;
-    ASSERT_TRUE(StartAndPlay(MEDIA_FORMAT_STREAM_VIDEO));
-    ASSERT_TRUE(Await({USR_EVENT_STOPPED, 0, 0}, from, 240000));
-    EXPECT_EQ(EventsOf({USR_EVENT_FILE_UNPLAYABLE, USR_EVENT_FILE_WITHOUT_AUDIO}, from), std::vector<Event>{});
-    EXPECT_EQ(EventsOf({USR_EVENT_PLAYING}, from).size(), 2u) << "each clip presents its first picture";
-    EXPECT_EQ(Roads(log.text()), (std::vector<std::string>{"direct", "direct"}))
-        << "minidlna serves ranges: no download";
+    const std::string log = PlayAll(MEDIA_FORMAT_STREAM_VIDEO, {"video/clip.mp4", "video/clip.avi"});
+    EXPECT_EQ(Roads(log), (std::vector<std::string>{"direct", "direct"})) << "minidlna serves ranges: no download";
     const auto fed = Evidence();
     ASSERT_TRUE(fed.count("decoder1-video.h264") && fed.count("decoder1-video.m4v"));
     EXPECT_EQ(fed.at("decoder1-video.h264"), FfmpegStream("video/clip.mp4", "video"));
@@ -162,20 +180,23 @@ TEST_F(DlnaItemsLab, TheVideoNavigatorPlaysTwoClipsOfTheServerWithRangedReads) {
     EXPECT_EQ(fed.at("decoder1-audio.mp3"), FfmpegStream("video/clip.avi", "audio"));
 }
 
+TEST_F(DlnaItemsLab, AClipOfManyRangesPlaysWholeAndSoDoesTheClipAfterIt) {
+    const std::string longClip = served_.path() + "/video/long.mp4";
+    ASSERT_TRUE(network_scenario::MakeLongClip(longClip));
+    ASSERT_NO_FATAL_FAILURE(Serve({"video/clip.avi"}));
+    const std::string log = PlayAll(MEDIA_FORMAT_STREAM_VIDEO, {"video/long.mp4", "video/clip.avi"});
+    EXPECT_EQ(Roads(log), (std::vector<std::string>{"direct", "direct"}));
+    const auto fed = Evidence();
+    ASSERT_TRUE(fed.count("decoder1-video.h264") && fed.count("decoder1-video.m4v"));
+    EXPECT_EQ(fed.at("decoder1-video.h264"), FfmpegStreamOf(longClip, "video")) << "every range in its place";
+    EXPECT_EQ(fed.at("decoder1-video.m4v"), FfmpegStream("video/clip.avi", "video"));
+}
+
 TEST_F(DlnaItemsLab, TheMusicNavigatorPlaysTwoSongsOfTheServerWithRangedReads) {
     ASSERT_NO_FATAL_FAILURE(Serve({"music/tone.mp3", "music/tone.wma"}));
-    ASSERT_NO_FATAL_FAILURE(AddItem("Music", "All Music", cds::OBJECT_MUSIC, "music/tone.mp3"));
-    ASSERT_NO_FATAL_FAILURE(AddItem("Music", "All Music", cds::OBJECT_MUSIC, "music/tone.wma"));
-    const size_t from = EventCount();
-    LogCapture log;
-    ASSERT_TRUE(StartAndPlay(MEDIA_FORMAT_MUSIC));
-    ASSERT_TRUE(Await({USR_EVENT_STOPPED, 0, 0}, from, 240000));
-    EXPECT_EQ(EventsOf({USR_EVENT_FILE_UNPLAYABLE, USR_EVENT_FILE_WITHOUT_AUDIO, USR_EVENT_FILE_UNPLAYABLE_87,
-                        USR_EVENT_FILE_UNPLAYABLE_88},
-                       from),
-              std::vector<Event>{});
-    EXPECT_EQ(log.count("startPlayback: rangeSupport=1"), 2u) << "each song with byte ranges";
-    EXPECT_FALSE(log.contains("HttpGetRange NOT")) << "no download";
+    const std::string log = PlayAll(MEDIA_FORMAT_MUSIC, {"music/tone.mp3", "music/tone.wma"});
+    EXPECT_EQ(Occurrences(log, "startPlayback: rangeSupport=1"), 2u) << "each song with byte ranges";
+    EXPECT_EQ(log.find("HttpGetRange NOT"), std::string::npos) << "no download";
     const auto fed = Evidence();
     ASSERT_TRUE(fed.count("decoder1-audio.mp3") && fed.count("decoder1-audio.wma"));
     EXPECT_EQ(fed.at("decoder1-audio.mp3"), FfmpegStream("music/tone.mp3", "audio"));
