@@ -361,6 +361,7 @@ HostResult Start(const HostCommand& c, HostSession& s) {
         previous = std::exchange(s.playlist, std::move(playlist));
         location = s.playlist.get();
     }
+    if (HostIsMediaFormat(format)) s.evidence.Begin();
     if (engine.StartNav(static_cast<tag_ZEBU_MEDIA_FORMAT>(format), location,
                         static_cast<ZEBU_MEDIUM_TYPE>(medium), 1, 0) != 0) {
         HostError("start " + what + ": the engine refused the request");
@@ -398,6 +399,7 @@ HostResult PlayItem(const HostCommand& c, HostSession& s) {
     // The navigator playing now still walks the previous playlist until the start replaced it.
     s.playlistUris = {item.uri};
     std::unique_ptr<StreamingPlaylist> previous = std::exchange(s.playlist, std::move(item.playlist));
+    s.evidence.Begin();
     if (s.engine->StartNav(static_cast<tag_ZEBU_MEDIA_FORMAT>(item.format), s.playlist.get(),
                            static_cast<ZEBU_MEDIUM_TYPE>(medium), 1, 0) != 0 ||
         s.engine->m_ActiveFormat.load() != item.format) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/metanav/streaming_playlist/streaming_playlist.h"
+#include "host_media_evidence.h"
 #include "host_library.h"
 #include "host_position.h"
 #include "host_push.h"
@@ -51,6 +52,7 @@ struct HostSession {
     // walk until the next start, stopnav or exit.
     std::unique_ptr<StreamingPlaylist> playlist;
     std::vector<std::string> playlistUris;  // its items in order, for the item lines
+    HostMediaEvidence evidence;             // each item's evidence in a part of its own
 };
 
 enum class HostResult { kDone, kFailed, kQuit };

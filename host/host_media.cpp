@@ -34,8 +34,13 @@ std::vector<std::string> HostPlaylistUris(StreamingPlaylist& playlist) {
     std::string uri;
     StreamingMediaType type{};
     playlist.jumpToItem(0);
-    // The walk past the last item brings the playlist back to its first.
     while (playlist.getNextItem(&uri, &type) == 0) uris.push_back(uri);
+    // The walk leaves its last item as the current one, which a navigator
+    // would name as playing before its first item starts: back to a new
+    // list's state, no current item and the first one next (each jump makes
+    // the item that was next the current one).
+    playlist.jumpToItem(-1);
+    playlist.jumpToItem(0);
     return uris;
 }
 

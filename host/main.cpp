@@ -24,6 +24,7 @@
 #include "host_faults.h"
 #include "host_input.h"
 #include "host_media.h"
+#include "host_media_evidence.h"
 #include "host_names.h"
 #include "host_options.h"
 #include "host_output.h"
@@ -233,7 +234,9 @@ int main(int argc, char** argv) {
         session.position.OnMediaItem([&session](cMetaNav& nav, u32 item) {
             const std::vector<std::string>& uris = session.playlistUris;
             HostPrintMediaItem(nav, item, item <= uris.size() ? uris[item - 1] : std::string(), session.library);
+            session.evidence.ItemSeen(item);
         });
+        session.evidence.Use(options.evidence);
         const size_t bootMark = HostEventMark();
         if (!HostBootToFullPower(*engine, &StopRequested)) {
             if (!StopRequested()) status = 1;
@@ -287,6 +290,7 @@ int main(int argc, char** argv) {
     // The engine's decoders are closed: the files are whole.
     if (!options.evidence.empty()) {
         standin::evidence::Stop();
+        HostRemoveEmptyEvidenceParts(options.evidence);
         for (const std::string& file : standin::evidence::Files()) HostPrint("host evidence " + file);
     }
     (void)UsrUninitialize();

@@ -150,7 +150,10 @@ metanav_test_module(scenario/bdrom)
 metanav_test_module(scenario/cdda)
 metanav_test_module(scenario/dvd SHARED engine_calls.cpp)
 metanav_test_module(scenario/dvdvr)
-metanav_test_module(scenario/media)
+# lab: items of minidlna in the DLNA lab's network namespace, on the real
+# clock (tests/support/dlna_lab.h); codec_off: the playability switches,
+# which a process reads once, set before its first test.
+metanav_test_module(scenario/media ISOLATE lab codec_off)
 # The DVD-VR navigator whole, started as its adapter will start it
 # (support/vrm_nav_rig.h).
 metanav_test_module(scenario/vrm SHARED engine_calls.cpp)

@@ -9,12 +9,16 @@
 // Besides running clean under the sanitizers (no count indexes past its
 // table): at most eight audio and eight subtitle tracks are kept, the
 // initial audio and subtitle are kept tracks (or none), and an HTTP item
-// keeps no subtitle track.
+// keeps no subtitle track. The music scan takes the first audio record among
+// those the count admits, gives only codes of its tables (or "none") and
+// refuses a track only for a sampling rate or a channel count.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/music/music_track_scan.h"
+#include "core/stream_video/stream_video_app/media_playability.h"
 #include "core/stream_video/stream_video_app/stream_video_tracks.h"
 #include "quiet_log.h"
 
@@ -39,6 +43,25 @@ void ScanVideo(const Info& header, const VideoScanOptions& options) {
     if (options.http) Require(t.subtitleCount == 0);
 }
 
+void ScanMusic(const Info& header) {
+    const MusicTrack t = scanMusicTrack(header);
+    Require(t.channels >= 0 && t.channels <= MusicApp::kNoValue);
+    Require(t.sampleRate >= 0 && t.sampleRate <= MusicApp::kNoValue);
+    Require(t.codec == MusicApp::kNoAudio || mediaNavIsAudioCodecPlayable(t.codec));
+    const u32 count = header.subStreamCount < PE_MEDIA_MAX_SUB_STREAMS ? header.subStreamCount : PE_MEDIA_MAX_SUB_STREAMS;
+    u32 first = count;
+    for (u32 i = 0; i < count && first == count; ++i)
+        if (header.subStreams[i].kind == PE_MEDIA_SUB_STREAM_AUDIO) first = i;
+    if (first == count) {
+        Require(t.codec == MusicApp::kNoAudio && t.streamId == 0 && t.pesId == 0);
+    } else {
+        Require(t.streamId == header.subStreams[first].streamId && t.pesId == header.subStreams[first].pesId);
+    }
+    const MUSIC_STATUS status = checkMusicTrackLimits(t);
+    Require(status == MUSIC_STATUS_OK || status == MUSIC_STATUS_UNSUPPORTED_SAMPLE_RATE ||
+            status == MUSIC_STATUS_UNSUPPORTED_FILE);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -55,5 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     video.preferredAudio = Le32(options + 1);
     video.preferredSubtitle = Le32(options + 5);
     ScanVideo(header, video);
+    ScanMusic(header);
     return 0;
 }

@@ -1,11 +1,12 @@
 // The audio stream of a music item: the engine's media header (or, for raw
-// PCM from a server, one built from the playback information), the first
-// audio sub-stream taken and checked against the limits of its coding, and
-// the duration estimate of an MPEG-audio stream the parser gave none.
+// PCM from a server, one built from the playback information), its audio
+// track as the track scan (music_track_scan.h) takes it, and the duration
+// estimate of an MPEG-audio stream the parser gave none.
 #include <algorithm>
 #include <limits>
 
 #include "core/music/music_app.h"
+#include "core/music/music_track_scan.h"
 #include "core/stream_video/stream_video_app/media_playability.h"
 #include "dr/readers/data_reader.h"
 #include "os/os.h"
@@ -23,20 +24,9 @@ constexpr u32 kPcmEndianness = 1;
 constexpr u32 kPcmDefaultDurationMs = 300000;
 constexpr u32 kMinPcmBits = 8;
 constexpr _tagPE_ISTREAMCTRL_AUDIO_TYPE kPcmWav = 23;
-constexpr _tagPE_ISTREAMCTRL_AUDIO_TYPE kWmaPro = 24;
 constexpr u32 kUnknownDurationMs = 3600000;
 constexpr u32 kShortDurationMs = 15000;
 constexpr u32 kDurationMarginMs = 5000;
-
-constexpr bool IsAac(_tagPE_ISTREAMCTRL_AUDIO_TYPE t) { return t >= 18 && t <= 21; }
-constexpr bool IsHighRate(i32 code) { return code == 8 || code == 9; }  // 96 and 192 kHz
-
-// A channel or sampling code of the header, logged; one outside the table is "none".
-i32 Checked(i32 code, const char* taken, const char* refused) {
-    const bool usable = code >= 0 && code < MusicApp::kNoValue;
-    AppLog(usable ? taken : refused, "parseStream", static_cast<int>(code));
-    return usable ? code : MusicApp::kNoValue;
-}
 
 u32 ClampMs(u64 ms) { return static_cast<u32>(std::min<u64>(ms, std::numeric_limits<u32>::max())); }
 
@@ -91,65 +81,19 @@ MUSIC_STATUS MusicApp::parseStream(_tagZEBU_REPACKAGED_MEDIA_FORMAT hint) {
 
     AppLog("%s: maxBitrate=%u duration=%u type=%d!!!\n", "parseStream", mediaHeader.maxBitrate,
            mediaHeader.duration, static_cast<int>(mediaHeader.streamType));
-    bool audioTaken = false;
-    const u32 count = std::min<u32>(mediaHeader.subStreamCount, PE_MEDIA_MAX_SUB_STREAMS);
-    for (u32 i = 0; i < count; ++i) {
-        const _tagPE_ICONFIGURE_MEDIA_SUB_STREAM_INFO& s = mediaHeader.subStreams[i];
-        if (s.kind == PE_MEDIA_SUB_STREAM_VIDEO) {
-            AppLog("%s: VIDEO_STREAM FOUND!!!\n", "parseStream");
-            continue;
-        }
-        if (s.kind == PE_MEDIA_SUB_STREAM_SUBTITLE) {
-            AppLog("%s: SUBTITLE_STREAM FOUND!!!\n", "parseStream");
-            continue;
-        }
-        if (s.kind != PE_MEDIA_SUB_STREAM_AUDIO) {
-            AppLog("%s: UNKNOWN StreamType=%d!!!\n", "parseStream", static_cast<int>(s.kind));
-            continue;
-        }
-        if (audioTaken) {
-            AppLog("%s: Multiple Audio Streams FOUND!!!\n", "parseStream");
-            continue;
-        }
-        audioTaken = true;
-        audioStreamId = s.streamId;
-        audioPesId = s.pesId;
-        audioSubStreamId = s.subStreamId;
-        AppLog("%s: AudioStreamId %d AudioPesId %d AudioSubStreamId %d\n", "parseStream",
-               static_cast<int>(audioStreamId), static_cast<int>(audioPesId), static_cast<int>(audioSubStreamId));
-        audioCodec = s.audio.audioType;
-        if (!mediaNavIsAudioCodecPlayable(audioCodec)) {
-            AppLog("%s: unsupported audio codec type=%d!\n", "parseStream", static_cast<int>(audioCodec));
-            audioCodec = kNoAudio;
-        } else {
-            AppLog("%s: AudioCodec=%d\n", "parseStream", static_cast<int>(audioCodec));
-            if (audioCodec == kPcmWav) {
-                AppLog("%s: trickPlay not supported for AUDIO_TYPE_PCM_WAV\n", "parseStream");
-                mediaHeader.randomAccess = 0;
-            }
-        }
-        audioChannels = Checked(s.audio.channels, "%s: AudioChannels=%d\n", "%s: unsupported channel count=%d!\n");
-        audioSampleRate =
-            Checked(s.audio.samplingFrequency, "%s: AudioSampleRate=%d\n", "%s: unsupported SampleRate =%d!\n");
-        audioBitRate = s.audio.audioWordA;
-        AppLog("%s: AudiobitRate %dkbps\n", "parseStream", static_cast<int>(audioBitRate));
+    const MusicTrack track = scanMusicTrack(mediaHeader);
+    audioStreamId = track.streamId;
+    audioPesId = track.pesId;
+    audioSubStreamId = track.subStreamId;
+    audioCodec = track.codec;
+    audioChannels = track.channels;
+    audioSampleRate = track.sampleRate;
+    audioBitRate = track.bitRate;
+    if (audioCodec == kPcmWav) {
+        AppLog("%s: trickPlay not supported for AUDIO_TYPE_PCM_WAV\n", "parseStream");
+        mediaHeader.randomAccess = 0;
     }
-
-    const bool aac = IsAac(audioCodec);
-    if (aac || audioCodec == kWmaPro) {
-        const char* coding = aac ? "AAC" : "WMAPRO";
-        if (IsHighRate(audioSampleRate)) {
-            AppLog("%s: SampleRate=%d Not supported for %s!\n", "parseStream", static_cast<int>(audioSampleRate),
-                   coding);
-            return MUSIC_STATUS_UNSUPPORTED_SAMPLE_RATE;
-        }
-        if (audioChannels > 6 && audioChannels != kNoValue) {
-            AppLog("%s: ChannelCnt=%d Not supported for %s!\n", "parseStream", static_cast<int>(audioChannels),
-                   coding);
-            return MUSIC_STATUS_UNSUPPORTED_FILE;
-        }
-    }
-    return MUSIC_STATUS_OK;
+    return checkMusicTrackLimits(track);
 }
 
 void MusicApp::estimateDuration() {

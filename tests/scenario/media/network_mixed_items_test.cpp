@@ -97,10 +97,7 @@ TEST_F(NetworkMixedItems, TheMusicNavigatorPlaysRangedThenDownloadedThenLocal) {
     const size_t from = EventCount();
     ASSERT_TRUE(StartAndPlay(MEDIA_FORMAT_MUSIC));
     ASSERT_TRUE(Await({USR_EVENT_STOPPED, 0, 0}, from, 240000));
-    EXPECT_EQ(EventsOf({USR_EVENT_FILE_UNPLAYABLE, USR_EVENT_FILE_WITHOUT_AUDIO, USR_EVENT_FILE_UNPLAYABLE_87,
-                        USR_EVENT_FILE_UNPLAYABLE_88},
-                       from),
-              std::vector<Event>{});
+    EXPECT_EQ(FileErrors(from), std::vector<Event>{});
     const auto fed = Evidence();
     ASSERT_TRUE(fed.count("decoder1-audio.mp3"));
     const std::vector<u8> song = FfmpegStream("music/tone.mp3", "audio");

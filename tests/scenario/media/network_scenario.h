@@ -22,6 +22,7 @@
 #include "fixtures/media_files.h"
 #include "http_servers.h"
 #include "oracles/ffprobe_media.h"
+#include "oracles/outside_programs.h"
 #include "streaming/filereader/scanner.h"
 
 namespace network_scenario {
@@ -36,6 +37,22 @@ inline void Serve(http_test::LighttpdServer& server, const std::vector<std::stri
         std::filesystem::copy_file(scenario::Fixture("media/" + f), to,
                                    std::filesystem::copy_options::overwrite_existing);
     }
+}
+
+// An MP4 of H.264 and AAC, its index first, of 30 s: about 1.9 MB, far more
+// than one cache read (512 KiB). Made with ffmpeg (scripts/deps.sh) as `path`.
+inline ::testing::AssertionResult MakeLongClip(const std::string& path) {
+    if (const std::string missing = outside::Missing("ffmpeg"); !missing.empty())
+        return ::testing::AssertionFailure() << missing;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    int status = 0;
+    const std::string said = outside::Run(
+        "ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25:duration=30 -f lavfi "
+        "-i sine=frequency=440:duration=30 -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -b:v 400k "
+        "-c:a aac -b:a 96k -movflags +faststart -flags +bitexact -f mp4 '" + path + "' 2>&1",
+        &status);
+    if (status != 0) return ::testing::AssertionFailure() << "ffmpeg made no " << path << ": " << said;
+    return ::testing::AssertionSuccess();
 }
 
 inline StreamingMediaType TypeOf(const std::string& name) {
@@ -74,7 +91,7 @@ protected:
         const std::string id = std::to_string(++items_);
         cds::PlaybackInfo info;
         info.url = server.Url("/" + path);
-        info.fileSize = static_cast<i64>(std::filesystem::file_size(scenario::Fixture("media/" + path)));
+        info.fileSize = static_cast<i64>(std::filesystem::file_size(server.root() + "/" + path));
         info.valid = true;
         info.rangeSupport = ranges;
         info.protocol = "http-get:*:application/octet-stream:*";
@@ -108,6 +125,12 @@ protected:
         for (const scenario::Event& e : Events(from)) failure << " " << e;
         return failure;
     }
+    // The events that name a file the navigator cannot play (85 to 88).
+    std::vector<scenario::Event> FileErrors(size_t from) const {
+        return EventsOf({USR_EVENT_FILE_UNPLAYABLE, USR_EVENT_FILE_WITHOUT_AUDIO, USR_EVENT_FILE_UNPLAYABLE_87,
+                         USR_EVENT_FILE_UNPLAYABLE_88},
+                        from);
+    }
     u32 Query(_tagNAVGET id, uintptr_t parameter = 0) {
         u32 out = 0xDEAD;
         if (cMediaNav* nav = engine().m_MediaNav.load()) (void)nav->NavGet(id, &out, nullptr, parameter);
@@ -125,7 +148,9 @@ protected:
     // ffmpeg's copy of the first stream of `type` ("video", "audio") of a
     // fixture, as the decoder wants it.
     std::vector<u8> FfmpegStream(const std::string& path, const std::string& type) {
-        const std::string file = scenario::Fixture("media/" + path);
+        return FfmpegStreamOf(scenario::Fixture("media/" + path), type);
+    }
+    std::vector<u8> FfmpegStreamOf(const std::string& file, const std::string& type) {
         for (const ffmedia::Fields& f : ffmedia::ParseStreams(outside::Run(ffmedia::StreamsCommand(file))))
             if (f.at("codec_type") == type)
                 return ffmedia::Extract(file, f, false, evidence_.path() + "/ffmpeg-" + type);

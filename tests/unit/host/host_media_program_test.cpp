@@ -1,15 +1,16 @@
 // The README's main command on the media fixtures, run as .ci/run runs it:
 // the clips play one after another with their time lines, each clip's item
-// line and tracks, the events of the play; what the decoder was fed decodes
-// to what ffmpeg decodes of the clips (each WAV begins with one clip's audio
-// sample for sample, each first picture lies within 40 dB of the clips'
-// first frame). Then `next` between clips, and the songs with the tags id3v2 and
+// line and tracks, the events of the play; what the decoder was fed of each
+// clip, in a folder of the clip's own, decodes to what ffmpeg decodes of it
+// (its WAV begins with the clip's audio sample for sample, its first picture
+// lies within 40 dB of the clip's first frame). Then `next` between clips, and the songs with the tags id3v2 and
 // exiftool read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -43,11 +44,15 @@ std::vector<u8> WavData(const std::string& path) {
 }
 
 // ffmpeg's decode of a clip's audio (signed 16-bit, its own rate and
-// channels), and its first frame as a PNG in `dir`.
+// channels), and its first frame as a PNG in `dir`. The decoder is fed the
+// elementary stream, so the encoder's priming samples that an MP4's edit
+// list hides from ffmpeg are part of its decode: ffmpeg keeps them too.
 std::vector<u8> FfmpegAudio(const std::string& clip, const std::string& dir) {
     const std::string out = dir + "/ffmpeg-audio.raw";
+    const std::string whole = clip.ends_with(".mp4") ? "-ignore_editlist 1 " : "";
     int status = 0;
-    outside::Run("ffmpeg -v error -y -i '" + clip + "' -vn -f s16le -acodec pcm_s16le '" + out + "'", &status);
+    outside::Run("ffmpeg -v error -y " + whole + "-i '" + clip + "' -vn -f s16le -acodec pcm_s16le '" + out + "'",
+                 &status);
     EXPECT_EQ(status, 0) << clip;
     return Bytes(out);
 }
@@ -108,42 +113,49 @@ TEST_F(HostMediaProgram, TheReadmesMainCommandPlaysTheClipsAndTheirEvidenceIsFfm
     ASSERT_FALSE(elapsed.empty()) << run.dump();
     EXPECT_GT(elapsed.back(), elapsed.front()) << "the time lines advance";
 
-    // Each clip that starts a codec's files: its decode and first frame.
-    std::map<std::string, std::vector<u8>> audio;
-    std::map<std::string, std::string> frames;
-    for (const char* clip : {"clip.avi", "clip.mkv", "clip.mp4", "clip.mpg"}) {
-        audio[clip] = FfmpegAudio(kMedia + "/video/" + clip, dir_.path);
-        frames[clip] = FfmpegFirstFrame(kMedia + "/video/" + clip, dir_.path, clip);
-    }
-    std::set<std::string> heard;
-    int firstPictures = 0;
+    // Each item's evidence lies in a part of its own, named on its item line:
+    // its WAV is its clip's audio as ffmpeg decodes it (the last clip, stopped
+    // while it plays, the start of it, a second at least: 16-bit stereo at
+    // 44.1 or 48 kHz), its first picture within 40 dB of its clip's first frame.
+    std::map<u32, std::string> clips, parts;
     for (const std::string& l : run.lines) {
-        if (l.rfind("host evidence ", 0) != 0) continue;
-        const std::string file = l.substr(std::strlen("host evidence "));
-        SCOPED_TRACE(file);
-        if (file.ends_with(".wav")) {
-            const std::vector<u8> samples = WavData(file);
-            std::string of;
-            // The last clip is stopped while it plays: its audio is the start of ffmpeg's decode,
-            // a second of it at least (16-bit stereo at 44.1 or 48 kHz).
-            constexpr size_t kSecond = 44100 * 4;
-            for (const auto& [clip, decoded] : audio)
-                if (StartsWith(samples, decoded) ||
-                    (clip == "clip.mpg" && samples.size() >= kSecond && StartsWith(decoded, samples)))
-                    of = clip;
-            EXPECT_FALSE(of.empty()) << "a WAV that begins with no clip's audio";
-            heard.insert(of);
-        } else if (file.ends_with("-0000.png")) {
-            // The clips share their test picture: its first frame is every clip's.
-            double best = 0;
-            for (const auto& [clip, frame] : frames) best = std::max(best, Psnr(file, frame));
-            EXPECT_GE(best, 40) << "a first picture far from the clips' first frame";
-            ++firstPictures;
-        }
+        unsigned item = 0;
+        char rest[512] = {};
+        if (std::sscanf(l.c_str(), "item %u %511s", &item, rest) != 2) continue;
+        const std::string word = rest;
+        if (word.rfind(usb, 0) == 0) clips[item] = word.substr(usb.size());
+        if (word == "evidence") parts[item] = l.substr(l.find(" evidence ") + std::strlen(" evidence "));
     }
-    // MPEG-4 and MP3 (clip.avi), H.264 and AAC (clip.mkv first), MPEG-2 and MP2 (clip.mpg).
-    for (const char* clip : {"clip.avi", "clip.mkv", "clip.mpg"}) EXPECT_TRUE(heard.count(clip)) << clip << run.dump();
-    EXPECT_EQ(firstPictures, 3) << run.dump();
+    ASSERT_EQ(clips.size(), 4u) << run.dump();
+    ASSERT_EQ(parts.size(), clips.size()) << "every item names its part" << run.dump();
+    std::set<std::string> distinct;
+    for (const auto& [item, part] : parts) distinct.insert(part);
+    EXPECT_EQ(distinct.size(), parts.size()) << "a part per item";
+    constexpr size_t kSecond = 44100 * 4;
+    for (const auto& [item, clip] : clips) {
+        SCOPED_TRACE("item " + std::to_string(item) + " " + clip);
+        const std::string part = parts[item];
+        const std::vector<u8> decoded = FfmpegAudio(kMedia + "/video/" + clip, dir_.path);
+        const std::vector<u8> samples = WavData(part + "/decoder1-audio.wav");
+        if (item < clips.size())
+            EXPECT_TRUE(StartsWith(samples, decoded)) << samples.size() << " samples of " << decoded.size();
+        else
+            EXPECT_TRUE(samples.size() >= kSecond && StartsWith(decoded, samples)) << samples.size();
+        const std::string frame = FfmpegFirstFrame(kMedia + "/video/" + clip, dir_.path, clip);
+        EXPECT_GE(Psnr(part + "/decoder1-video-0000.png", frame), 40);
+    }
+    // The part begun after the last item holds nothing and is gone.
+    std::set<std::string> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(parts[1]).parent_path()))
+        if (entry.is_directory()) folders.insert(entry.path().string());
+    EXPECT_EQ(folders, distinct);
+    // The host lists each file it names, inside the parts.
+    for (const std::string& l : run.lines)
+        if (l.rfind("host evidence ", 0) == 0) {
+            const std::string file = l.substr(std::strlen("host evidence "));
+            EXPECT_TRUE(std::any_of(parts.begin(), parts.end(), [&](const auto& p) { return file.rfind(p.second + "/", 0) == 0; }))
+                << file;
+        }
 }
 
 TEST_F(HostMediaProgram, NextStartsTheSecondClipWithItsChapterChange) {
@@ -152,6 +164,22 @@ TEST_F(HostMediaProgram, NextStartsTheSecondClipWithItsChapterChange) {
     ASSERT_EQ(run.status, 0) << run.dump();
     EXPECT_TRUE(run.inOrder({"event 2 PLAYING", "command next", "event 10 CHAPTER_CHANGE p1=0 p2=2",
                              "position title 1 chapter 2", "command stop", "event 3 STOPPED"}))
+        << run.dump();
+}
+
+TEST_F(HostMediaProgram, NoItemIsNamedBeforeThePlayAndTheFirstPartHoldsTheFirstItem) {
+    // The host walked the playlist for its item lines before the start: a look
+    // at the navigator between the start and the play finds no item yet.
+    const std::string evidence = dir_.path + "/evidence";
+    const HostRun run = RunHost({"--usb", kMedia, "--evidence", evidence, "start", "video", "wait", "500", "play",
+                                 "await-chapter", "2", "30000", "stop", "await", "STOPPED", "quit"});
+    ASSERT_EQ(run.status, 0) << run.dump();
+    const int first = run.find("item ");
+    ASSERT_GE(first, 0) << run.dump();
+    EXPECT_EQ(run.lines[static_cast<size_t>(first)], "item 1 file:///mnt/removable/usba/video/clip.avi") << run.dump();
+    EXPECT_LT(run.find("command play"), first);
+    EXPECT_TRUE(run.inOrder({"item 1 evidence " + evidence + "/part-1", "item 2 evidence " + evidence + "/part-2",
+                             "host evidence " + evidence + "/part-1/decoder1-video.m4v"}))
         << run.dump();
 }
 

@@ -118,10 +118,12 @@ TEST_F(HostMediaPlaylists, VideoAndMusicTakeTheirOwnFilesOfTheUsbFolder) {
     auto music = HostMediaPlaylist(MEDIA_FORMAT_MUSIC, error);
     ASSERT_TRUE(music) << error;
     EXPECT_EQ(Items(*music), std::vector<std::string>{"file:///mnt/removable/usba/music/tone.mp3"});
-    // The item lines' list, read before the navigator walks it, leaves it at its start.
+    // The item lines' list, read before the navigator walks it, leaves it at
+    // its start, with no current item for the navigator to name.
     std::vector<std::string> uris = HostPlaylistUris(*video);
     ASSERT_EQ(uris.size(), 2u);
     EXPECT_EQ((std::set<std::string>(uris.begin(), uris.end())), (std::set<std::string>(items.begin(), items.end())));
+    EXPECT_EQ(video->currItem(), -1);
     std::string first;
     StreamingMediaType type{};
     ASSERT_EQ(video->getNextItem(&first, &type), 0);
