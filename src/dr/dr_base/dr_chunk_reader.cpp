@@ -95,7 +95,7 @@ ReadOutcome ReadChunk(DRChunkPort& port, u32 handle, u8* into, u32 asked, u32 le
 
 }  // namespace
 
-i32 DRSendChunks(const DRChunkRange& range, DRChunkPort& port) {
+i32 DRSendChunks(const DRChunkRange& range, DRPrefetch& sender, DRChunkPort& port) {
     const u64 alignedStart = range.start - range.start % kChunkAlignedUnitBytes;
     u64 skip = range.start - alignedStart;
 
@@ -165,7 +165,7 @@ i32 DRSendChunks(const DRChunkRange& range, DRChunkPort& port) {
             message.pictureKind = range.pictureMark && position >= range.end ? 1 : 0;
             message.ringEntry = port.CurrentRingEntry();
             message.context = range.context;
-            if (port.Send(message, payload, range.stream) == 0) {
+            if (sender.drSendStream(message, payload, range.stream) == 0) {
                 (void)port.TakeRingEntry(range.context, spn);
                 ++sent;
                 flushPending = false;

@@ -5,14 +5,17 @@
 // is no room, and shares the drive with every other prefetcher through the
 // class-wide device semaphore, which it lets go only for those naps.
 //
-// The prefetcher lends what differs between formats (its room test, its ring
-// entries) and what the base keeps protected through a DRChunkPort.
+// The prefetcher sends the data messages (drSendStream) and lends what
+// differs between formats (its room test, its ring entries) and what the
+// base keeps protected through a DRChunkPort.
 #pragma once
 
 #include "cPEStreamMessage.h"
 #include "cPayload.h"
 #include "cStream.h"
 #include "util/types.h"
+
+class DRPrefetch;
 
 inline constexpr u32 kChunkSourcePacketBytes = 192;
 inline constexpr u32 kChunkAlignedUnitBytes = 6144;
@@ -37,15 +40,13 @@ public:
     virtual bool Stopped() = 0;
     // Room for one more chunk, `burst` chunks read since the last nap.
     virtual bool Room(u16 burst) = 0;
-    // A pool buffer, waiting while none is free; null once stopped.
-    virtual cPayload* TakePayload() = 0;
     // DR_EVENT_ERROR with data 0.
     virtual void ReadError() = 0;
+    // A pool buffer, waiting while none is free; null once stopped.
+    virtual cPayload* TakePayload() = 0;
     // The next ring entry, filled with {context, spn, ...}; null without a ring.
     virtual void* TakeRingEntry(void* context, u32 spn) = 0;
     virtual void* CurrentRingEntry() = 0;
-    // 0 when sent; the caller keeps its own hold on the payload.
-    virtual i32 Send(const cPEStreamMessage& message, cPayload* payload, cStream* stream) = 0;
 
 protected:
     ~DRChunkPort() = default;
@@ -53,4 +54,4 @@ protected:
 
 // The number of messages sent, negated when an error ended the read; 0 when
 // the seek fails or the range is empty (the ring still names its start).
-[[nodiscard]] i32 DRSendChunks(const DRChunkRange& range, DRChunkPort& port);
+[[nodiscard]] i32 DRSendChunks(const DRChunkRange& range, DRPrefetch& sender, DRChunkPort& port);

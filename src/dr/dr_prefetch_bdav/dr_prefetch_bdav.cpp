@@ -34,13 +34,10 @@ i32 DRPrefetch_BDAV::GetAndSend(u32 file, u64 first, u64 last, bool flush, bool 
             return OS_MsgQNumMsgs(self_.output_->freeList_) > 0 &&
                    self_.output_->NumFull() < self_.GetBufferingLevel();
         }
-        cPayload* TakePayload() override { return self_.TakePayload(); }
         void ReadError() override { self_.drNotify(DR_EVENT_ERROR, 0); }
+        cPayload* TakePayload() override { return self_.TakePayload(); }
         void* TakeRingEntry(void* context, u32 spn) override { return self_.TakeRingEntry(context, spn); }
         void* CurrentRingEntry() override { return self_.CurrentRingEntry(); }
-        i32 Send(const cPEStreamMessage& message, cPayload* payload, cStream* stream) override {
-            return self_.drSendStream(message, payload, stream);
-        }
 
     private:
         DRPrefetch_BDAV& self_;
@@ -51,5 +48,5 @@ i32 DRPrefetch_BDAV::GetAndSend(u32 file, u64 first, u64 last, bool flush, bool 
                              flush,   markLast, output_,
                              true,    static_cast<u32>(aligned / kChunkSourcePacketBytes),
                              context, "GetAndSend() -- Error Seeking in File"};
-    return DRSendChunks(range, port);
+    return DRSendChunks(range, *this, port);
 }

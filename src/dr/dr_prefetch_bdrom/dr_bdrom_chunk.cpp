@@ -35,13 +35,10 @@ i32 DRPrefetch_BDROM::drGetAndSend(u32 handle, u64 start, u64 end, bool flush, b
             return free >= static_cast<int>(kFreeSlotsNeeded) && self_.output_->NumFull() + 2 <= level &&
                    burst < burstLimit_;
         }
-        cPayload* TakePayload() override { return self_.TakePayload(); }
         void ReadError() override { self_.drNotify(DR_EVENT_ERROR, 0); }
+        cPayload* TakePayload() override { return self_.TakePayload(); }
         void* TakeRingEntry(void* context, u32 spn) override { return self_.TakeRingEntry(context, spn); }
         void* CurrentRingEntry() override { return self_.CurrentRingEntry(); }
-        i32 Send(const cPEStreamMessage& message, cPayload* payload, cStream* stream) override {
-            return self_.drSendStream(message, payload, stream);
-        }
 
     private:
         DRPrefetch_BDROM& self_;
@@ -52,5 +49,5 @@ i32 DRPrefetch_BDROM::drGetAndSend(u32 handle, u64 start, u64 end, bool flush, b
     const u32 skipPackets = own ? static_cast<u32>(start % kAlignedUnitBytes / kSourcePacketBytes) : 0;
     const DRChunkRange range{handle,  start,      end, flush, pictureMark, stream, own, startSpn - skipPackets,
                              context, "dataRetrieve() -- Error Seeking in File"};
-    return DRSendChunks(range, port);
+    return DRSendChunks(range, *this, port);
 }

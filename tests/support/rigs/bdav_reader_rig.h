@@ -12,16 +12,15 @@
 //       ...
 //   }
 //
-// The messages, their shapes, the file bytes and the event recorder are the
-// BD-ROM rig's: both readers' ring entries are {context, SPN, clip number}.
+// The rig, the messages, their shapes, the file bytes and the event
+// recorder are the BD-ROM rig's: both readers' ring entries are {context,
+// SPN, clip number}.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstddef>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,14 +87,15 @@ struct Command {
     u8 speed = 0;
 };
 
-class BdavReaderTest : public ::testing::Test {
+// The BD-ROM rig with the recorded disc's set-up: its tree, its clip
+// database, disc type 9 and three streams; the drive, pool, collectors,
+// event recorder, fault injection and tear-down are the BD-ROM rig's.
+class BdavReaderTest : public bdromtest::BdromReaderTest {
 protected:
-    virtual std::string Tree() const { return TreePath("rec"); }
+    std::string Tree() const override { return TreePath("rec"); }
     virtual std::string ListingName() const { return "rec"; }
 
-    u32 poolBuffers_ = 160;
-    std::array<i32, kStreams> depths_{bdromtest::kHighRateDepth, bdromtest::kHighRateDepth,
-                                      bdromtest::kHighRateDepth};
+    BdavReaderTest() { depths_ = {bdromtest::kHighRateDepth, bdromtest::kHighRateDepth, bdromtest::kHighRateDepth, 0}; }
 
     void SetUp() override {
         DriveReset();
@@ -105,11 +105,11 @@ protected:
         ASSERT_EQ(DriveInsertDiscWith(Tree().c_str(), &options), DRIVE_OK) << Tree() << " (the fixtures target)";
         ASSERT_NO_FATAL_FAILURE(drtest::StartLoader(drive_));
         ASSERT_EQ(BDAVClpiDBManagerCreate(), 0);
-        clipsLoaded_ = true;
+        bdavLoaded_ = true;
         for (const bdav_layout::Record& clip : Listing(ListingName()).All("clip"))
             EXPECT_EQ(BDAVClpiDBManagerLoadClip(static_cast<u8>(std::stoi(clip.at[0])), std::stoul(clip.at[1])), 0)
                 << clip.at[1];
-        pool_.emplace(poolBuffers_, kBdromChunkBytes);
+        pool_.emplace(poolBuffers_, bufferBytes_);
         ASSERT_EQ(DRCreate(&h_), 0);
         ASSERT_EQ(DRAttachEventHandler(h_, &Handler, this), 0);
         ASSERT_EQ(DRAttach(h_, drive_), 0);
@@ -121,25 +121,14 @@ protected:
             collectors_[s].emplace(streams_[s]->get());
         }
     }
+    // The database goes before the BD-ROM rig's leak check, once no command runs.
     void TearDown() override {
-        if (h_) {
-            (void)DRStop(h_);
-            for (auto& c : collectors_) c.reset();
-            for (int s : {2, 1, 0}) (void)DRDetachStream(h_, static_cast<_tagDR_STREAM>(s));
-            EXPECT_EQ(DRDelete(h_), 0);
-            h_ = nullptr;
-        }
-        for (auto& s : streams_) s.reset();
-        if (pool_) {
-            EXPECT_EQ(pool_->busyPercent(), 0u) << "every payload back in the pool";
-        }
-        pool_.reset();
-        if (clipsLoaded_) {
+        if (h_) (void)DRStop(h_);
+        if (bdavLoaded_) {
             EXPECT_EQ(BDAVClpiDBManagerDelete(), 0);
         }
-        drtest::StopLoader(drive_);
+        BdromReaderTest::TearDown();
         (void)DriveEject();
-        leaks_.expectNothingLeft();
     }
 
     // The handler takes each DR_EVENT_CLIP_READ record and frees it, as a
@@ -164,16 +153,6 @@ protected:
     std::string ClipFile(u8 directory, u32 clip) const { return Tree() + "/" + StreamName(directory, clip); }
     static std::string PlayerPath(u8 directory, u32 clip) { return "/mnt/cdrom/" + StreamName(directory, clip); }
 
-    // Every read of the disc file that touches sectors [first, first + count)
-    // of it fails, until DriveClearFaults.
-    void FailSectorsOf(const std::string& playerPath, u32 first, u32 count) {
-        u32 file = 0, lba = 0;
-        ASSERT_EQ(OS_FileOpen(playerPath.c_str(), &file), 0) << playerPath;
-        ASSERT_EQ(OS_FileGetLBA(file, &lba), 0);
-        ASSERT_EQ(OS_FileClose(file), 0);
-        ASSERT_EQ(DriveFailSectors(lba + first, count), DRIVE_OK);
-    }
-
     i32 Play(const Command& c, uintptr_t context = 0xC0) {
         const std::string clip = bdromtest::ClipName(c.clip);
         const std::string bridge = bdromtest::ClipName(c.bridgeClip);
@@ -192,26 +171,12 @@ protected:
         p.trickLevel = c.speed;
         return DRPlay(h_, &p, reinterpret_cast<void*>(context));
     }
-    bool Idle(u32 stream) {
-        uintptr_t busy = 1, queues = 0;
-        const auto s = static_cast<_tagDR_STREAM>(stream);
-        if (DRGetStatus(h_, s, DR_STAT_BUSY, &busy) != 0 || DRGetStatus(h_, s, DR_STAT_QUEUES, &queues) != 0)
-            return false;
-        for (const auto& c : collectors_)
-            if (c && c->handling()) return false;
-        for (const auto& st : streams_)
-            if (st && OS_MsgQNumMsgs(st->get()->fullList_) != 0) return false;
-        return busy == 0 && (queues & 2) == 0 && pool_->busyPercent() == 0;
-    }
     std::vector<Message> PlayToEnd(const Command& c, uintptr_t context = 0xC0) {
         for (auto& collector : collectors_)
             if (collector) collector->clear();
         EXPECT_EQ(Play(c, context), 0);
         EXPECT_TRUE(WaitUntil([&] { return Idle(c.stream); }, 60000)) << "the command did not end";
         return Messages(c.stream);
-    }
-    std::vector<Message> Messages(u32 stream) const {
-        return collectors_[stream] ? collectors_[stream]->all() : std::vector<Message>{};
     }
     static std::vector<Message> Data(const std::vector<Message>& all) {
         std::vector<Message> out;
@@ -220,18 +185,9 @@ protected:
         return out;
     }
 
-    OsLeakCheck leaks_;
-    LogCapture log_;
-    TempRoot root_{"dr_bdav", "root"};
-    LOADER_HANDLE drive_ = nullptr;
-    bool clipsLoaded_ = false;
-    std::optional<drtest::Pool> pool_;
+    bool bdavLoaded_ = false;
     mutable std::mutex m_;
     std::vector<tagDR_BDAV_CLIP_READ> clipReads_;
-    EventRecorder events_;
-    void* h_ = nullptr;
-    std::array<std::optional<drtest::Stream>, kStreams> streams_;
-    std::array<std::optional<Collector>, kStreams> collectors_;  // last: stop first
 };
 
 }  // namespace bdavtest
