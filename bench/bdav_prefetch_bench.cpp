@@ -94,9 +94,9 @@ void ReadClip(benchmark::State& state, const Clip& clip) {
     Finish(s);
 
     const std::string file = tree + "/BDAV/STREAM/" + clip.name + ".m2ts";
-    const double dd = outside::BestSeconds("dd if='" + file + "' of=/dev/null bs=49152 iflag=skip_bytes,count_bytes skip=" +
-                                           std::to_string(first) + " count=" + std::to_string(last - first) +
-                                           " 2>/dev/null");
+    const double dd = outside::BestSeconds(
+        "dd if='" + file + "' of=/dev/null bs=49152 iflag=skip_bytes,count_bytes skip=" +
+        std::to_string(first) + " count=" + std::to_string(last - first) + " 2>/dev/null");
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
     const double rate = benchpair::Rate(static_cast<double>(bytes), seconds);
     const double perRun = static_cast<double>(bytes) / static_cast<double>(state.iterations());

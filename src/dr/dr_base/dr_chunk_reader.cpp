@@ -145,8 +145,8 @@ i32 DRSendChunks(const DRChunkRange& range, DRPrefetch& sender, DRChunkPort& por
             DRPrefetch::ReleasePayloadLocked(payload);
             break;
         }
-        const ReadOutcome read = ReadChunk(port, range.handle, payload->wr_ptr(), asked, length, position,
-                                           range.end);
+        const ReadOutcome read =
+            ReadChunk(port, range.handle, payload->wr_ptr(), asked, length, position, range.end);
         error = read.error;
         if (port.Stopped()) {
             DRPrefetch::ReleasePayloadLocked(payload);

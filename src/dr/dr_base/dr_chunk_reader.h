@@ -22,8 +22,8 @@ inline constexpr u32 kChunkAlignedUnitBytes = 6144;
 
 struct DRChunkRange {
     u32 handle;
-    u64 start;  // first byte
-    u64 end;    // not included
+    u64 start;         // first byte
+    u64 end;           // not included
     bool flush;        // the first message sent carries the flush flag
     bool pictureMark;  // the message that ends the range carries the last-piece byte
     cStream* stream;

@@ -12,6 +12,9 @@ namespace {
 
 constexpr i64 kTicksPerSpeedUnit = 22500;  // half a second at 45 kHz
 constexpr u64 kPacket = 192;
+constexpr char kEdgeLine[] =
+    "Attempt to read off of or at the edge of trick boundaries (ok to see this print once at each edge "
+    "condition)";
 
 struct Entry {
     u32 r = 0, c = 0, f = 0;
@@ -107,9 +110,7 @@ bool Walk::ReadRange(const Entry& e, u64 start, u64 end, bool flush, bool mark) 
     if (start >= end || time < p_.inTime) {
         Entry next{};
         const u32 spnNext = Following(e, &next) ? static_cast<u32>(Byte(next) / kPacket) : 0;
-        AppLog(
-            "Attempt to read off of or at the edge of trick boundaries (ok to see this print once at each edge "
-            "condition)");
+        AppLog("%s", kEdgeLine);
         AppLog("spnCurr: %u\n", static_cast<u32>(Byte(e) / kPacket));
         AppLog("spnNext: %u\n", spnNext);
         AppLog("boStart_of_read: %llu\n", static_cast<unsigned long long>(start));
@@ -164,8 +165,8 @@ bool Walk::Visit(const Entry& e) {
         return true;
     }
     const i64 before = Time(previous_);
-    const bool takePrevious = !(previous_ == lastRead_) &&
-                              (p_.reverse ? before - target_ < target_ - time : target_ - before < time - target_);
+    const bool takePrevious = !(previous_ == lastRead_) && (p_.reverse ? before - target_ < target_ - time
+                                                                       : target_ - before < time - target_);
     if (!takePrevious) {
         previous_ = lastRead_ = e;
         return ReadEntry(e);
@@ -197,13 +198,17 @@ bool Walk::VisitCoarse(u32 r, u32 c) {
 
 i32 Walk::Run() {
     if (!p_.records || first_.record >= p_.recordCount || last_.record >= p_.recordCount ||
-        !Bound(first_, "\n\n@@@@@ Trickplay start out of bounds: fiTrickStart=%ld, lower limit=%u upper "
-                       "limit=%ld @@@@@\n\n\n") ||
-        !Bound(last_, "\n\n@@@@@ Trickplay end out of bounds: fiTrickEnd=%ld, lower limit=%u upper "
-                      "limit=%ld @@@@@\n\n\n") ||
+        !Bound(first_,
+               "\n\n@@@@@ Trickplay start out of bounds: fiTrickStart=%ld, lower limit=%u upper "
+               "limit=%ld @@@@@\n\n\n") ||
+        !Bound(last_,
+               "\n\n@@@@@ Trickplay end out of bounds: fiTrickEnd=%ld, lower limit=%u upper "
+               "limit=%ld @@@@@\n\n\n") ||
         Entry{last_.record, last_.coarse, last_.fine} < Entry{first_.record, first_.coarse, first_.fine}) {
-        AppLog("EP walk: range of record %u coarse %u to record %u coarse %u does not fit the map of %u records\n",
-               first_.record, first_.coarse, last_.record, last_.coarse, p_.recordCount);
+        AppLog(
+            "EP walk: range of record %u coarse %u to record %u coarse %u does not fit the map of %u "
+            "records\n",
+            first_.record, first_.coarse, last_.record, last_.coarse, p_.recordCount);
         return -1;
     }
     // The coarse entries of record r within the range: [from, to].

@@ -44,9 +44,15 @@ i32 DRPrefetch_BDAV::GetAndSend(u32 file, u64 first, u64 last, bool flush, bool 
     };
     Port port(*this);
     const u64 aligned = first - first % kChunkAlignedUnitBytes;
-    const DRChunkRange range{file,    first,  last,
-                             flush,   markLast, output_,
-                             true,    static_cast<u32>(aligned / kChunkSourcePacketBytes),
-                             context, "GetAndSend() -- Error Seeking in File"};
+    const DRChunkRange range{.handle = file,
+                             .start = first,
+                             .end = last,
+                             .flush = flush,
+                             .pictureMark = markLast,
+                             .stream = output_,
+                             .ringFollows = true,
+                             .ringSpn = static_cast<u32>(aligned / kChunkSourcePacketBytes),
+                             .context = context,
+                             .seekError = "GetAndSend() -- Error Seeking in File"};
     return DRSendChunks(range, *this, port);
 }

@@ -80,6 +80,6 @@ private:
     // The EP-map reading of ReadClip on an open file.
     // 0, or -1 when the range has no entries in the map or lies outside it.
     [[nodiscard]] i32 ReadEntryPoints(BDAV_ClpInfo* clip, u32 file, u32 firstSpn, u32 lastSpn, u8 firstByte,
-                         void* context);
+                                      void* context);
     void SendFraming(bool begin, void* context);
 };

@@ -39,8 +39,8 @@ bool NameIs(const char (&name)[5], u32 clip) {
 // clip's source packets: the SPN replaces the clip's own first or last one.
 bool BridgeJoins(const tagBDAV_CLPI_CLIP_INFO& bridge, const tagBDAV_CLPI_CLIP_INFO& clip, u32 clipNumber,
                  bool before) {
-    const bool named = before ? NameIs(bridge.next_clip_name, clipNumber)
-                              : NameIs(bridge.previous_clip_name, clipNumber);
+    const bool named =
+        before ? NameIs(bridge.next_clip_name, clipNumber) : NameIs(bridge.previous_clip_name, clipNumber);
     const u32 spn = before ? bridge.next_clip_entry_SPN : bridge.previous_clip_exit_SPN;
     return bridge.application_type == kBdavAppTypeBridge && named && spn <= clip.number_of_source_packets;
 }
@@ -107,8 +107,8 @@ i32 DRPrefetch_BDAV::dataRetrieve(tagPlayCmd command) {
         return -1;
     }
     SendFraming(true, context);
-    (void)drSendTimingInfo(info->Clip_stream_type, static_cast<u8>(c.connection), c.inTime, c.outTime, context,
-                           output_);
+    (void)drSendTimingInfo(info->Clip_stream_type, static_cast<u8>(c.connection), c.inTime, c.outTime,
+                           context, output_);
 
     // Forward: the part before the clip, the clip, the part after it;
     // reverse the other way round.
@@ -123,8 +123,10 @@ i32 DRPrefetch_BDAV::dataRetrieve(tagPlayCmd command) {
         }
         if (part == kClip) {
             if (lastSpn < firstSpn) {
-                AppLog("PrefetchThread(): dataRetrieve -- error on disk -  spnFirst(%x) larger than spnLast(%x)\n",
-                       firstSpn, lastSpn);
+                AppLog(
+                    "PrefetchThread(): dataRetrieve -- error on disk -  spnFirst(%x) larger than "
+                    "spnLast(%x)\n",
+                    firstSpn, lastSpn);
                 SendFraming(true, context);
                 result = -1;
             } else {

@@ -47,7 +47,15 @@ i32 DRPrefetch_BDROM::drGetAndSend(u32 handle, u64 start, u64 end, bool flush, b
     Port port(*this, BurstLimit(recordingRate_));
     const bool own = stream == output_;
     const u32 skipPackets = own ? static_cast<u32>(start % kAlignedUnitBytes / kSourcePacketBytes) : 0;
-    const DRChunkRange range{handle,  start,      end, flush, pictureMark, stream, own, startSpn - skipPackets,
-                             context, "dataRetrieve() -- Error Seeking in File"};
+    const DRChunkRange range{.handle = handle,
+                             .start = start,
+                             .end = end,
+                             .flush = flush,
+                             .pictureMark = pictureMark,
+                             .stream = stream,
+                             .ringFollows = own,
+                             .ringSpn = startSpn - skipPackets,
+                             .context = context,
+                             .seekError = "dataRetrieve() -- Error Seeking in File"};
     return DRSendChunks(range, *this, port);
 }

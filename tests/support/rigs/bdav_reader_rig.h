@@ -46,7 +46,9 @@ using bdromtest::Shape;
 inline constexpr u32 kStreams = 3;
 inline constexpr u64 kPacket = 192;
 
-inline std::string TreePath(const std::string& tree) { return bdav_layout::TreePath(METANAV_FIXTURES_DIR, tree); }
+inline std::string TreePath(const std::string& tree) {
+    return bdav_layout::TreePath(METANAV_FIXTURES_DIR, tree);
+}
 inline bdav_layout::Layout Listing(const std::string& tree) {
     return bdav_layout::Listing(METANAV_FIXTURES_DIR, tree);
 }
@@ -95,19 +97,23 @@ protected:
     std::string Tree() const override { return TreePath("rec"); }
     virtual std::string ListingName() const { return "rec"; }
 
-    BdavReaderTest() { depths_ = {bdromtest::kHighRateDepth, bdromtest::kHighRateDepth, bdromtest::kHighRateDepth, 0}; }
+    BdavReaderTest() {
+        depths_ = {bdromtest::kHighRateDepth, bdromtest::kHighRateDepth, bdromtest::kHighRateDepth, 0};
+    }
 
     void SetUp() override {
         DriveReset();
         DriveSetTimings(10, 10, 10);
         DRIVE_DISC_OPTIONS options{};
         options.spunUp = 1;
-        ASSERT_EQ(DriveInsertDiscWith(Tree().c_str(), &options), DRIVE_OK) << Tree() << " (the fixtures target)";
+        ASSERT_EQ(DriveInsertDiscWith(Tree().c_str(), &options), DRIVE_OK)
+            << Tree() << " (the fixtures target)";
         ASSERT_NO_FATAL_FAILURE(drtest::StartLoader(drive_));
         ASSERT_EQ(BDAVClpiDBManagerCreate(), 0);
         bdavLoaded_ = true;
         for (const bdav_layout::Record& clip : Listing(ListingName()).All("clip"))
-            EXPECT_EQ(BDAVClpiDBManagerLoadClip(static_cast<u8>(std::stoi(clip.at[0])), std::stoul(clip.at[1])), 0)
+            EXPECT_EQ(
+                BDAVClpiDBManagerLoadClip(static_cast<u8>(std::stoi(clip.at[0])), std::stoul(clip.at[1])), 0)
                 << clip.at[1];
         pool_.emplace(poolBuffers_, bufferBytes_);
         ASSERT_EQ(DRCreate(&h_), 0);
@@ -151,7 +157,9 @@ protected:
     }
 
     std::string ClipFile(u8 directory, u32 clip) const { return Tree() + "/" + StreamName(directory, clip); }
-    static std::string PlayerPath(u8 directory, u32 clip) { return "/mnt/cdrom/" + StreamName(directory, clip); }
+    static std::string PlayerPath(u8 directory, u32 clip) {
+        return "/mnt/cdrom/" + StreamName(directory, clip);
+    }
 
     i32 Play(const Command& c, uintptr_t context = 0xC0) {
         const std::string clip = bdromtest::ClipName(c.clip);

@@ -33,8 +33,9 @@ public:
         }
     }
     tagBDAV_CLPI_EP_MAP_STREAM Stream() {
-        return {0x1011, 1, static_cast<u16>(coarse_.size()), static_cast<u32>(fine_.size()), fine_.data(),
-                coarse_.data()};
+        return {
+            0x1011,        1, static_cast<u16>(coarse_.size()), static_cast<u32>(fine_.size()), fine_.data(),
+            coarse_.data()};
     }
     std::vector<tagBDAV_CLPI_EP_COARSE> coarse_;
     std::vector<tagBDAV_CLPI_EP_FINE> fine_;
@@ -90,9 +91,9 @@ TEST_F(TwoRecords, TheWalkCrossesRecordsAndReportsWhereItEntersOne) {
         std::vector<u64> starts;
         std::vector<u32> entered;
     };
-    for (const Case& c : {Case{false, 0, {0, 100, 200, 300, 400, 500, 600, 700}, {115712}},
-                          Case{false, 2, {0, 200, 400, 600}, {115712}},
-                          Case{true, 2, {700, 500, 300, 100}, {93184}}}) {
+    for (const Case& c :
+         {Case{false, 0, {0, 100, 200, 300, 400, 500, 600, 700}, {115712}},
+          Case{false, 2, {0, 200, 400, 600}, {115712}}, Case{true, 2, {700, 500, 300, 100}, {93184}}}) {
         SCOPED_TRACE(testing::Message() << c.reverse << " speed " << int{c.speed});
         const Walked w = Walk(Play(c.reverse, c.speed));
         EXPECT_EQ(w.result, 0);

@@ -116,9 +116,10 @@ TEST_F(BdavPlay, MissingClipInformationOrAFileThatDoesNotOpenFails) {
         Command command;
         const char* line;
     };
-    for (const Case& c : {Case{"no such clip", {.clip = 1099}, "failed to load the clip's information"},
-                          Case{"no such bridge", {.bridgeAfter = true, .bridgeClip = 1098}, "failed to loac clip interface"},
-                          Case{"window outside the clip", {.in = 900000, .out = 990000}, "failed to set in/out point"}}) {
+    for (const Case& c :
+         {Case{"no such clip", {.clip = 1099}, "failed to load the clip's information"},
+          Case{"no such bridge", {.bridgeAfter = true, .bridgeClip = 1098}, "failed to loac clip interface"},
+          Case{"window outside the clip", {.in = 900000, .out = 990000}, "failed to set in/out point"}}) {
         SCOPED_TRACE(c.name);
         events_.clear();
         EXPECT_EQ(Play(c.command), 0);

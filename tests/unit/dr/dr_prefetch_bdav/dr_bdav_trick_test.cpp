@@ -106,7 +106,8 @@ TEST_F(BdavTrick, EachPickedKeyFrameIsReadAsOneFlushPointCutAtItsIEndLimit) {
     ASSERT_GE(keys.size(), 6u);
     const ClipRange range = RangeOf(0, 1001, 0, 64501, 244681);
     for (const Case& c : {Case{1, false}, Case{2, false}, Case{3, false}, Case{2, true}}) {
-        SCOPED_TRACE(testing::Message() << "speed " << int{c.speed} << (c.reverse ? " backward" : " forward"));
+        SCOPED_TRACE(testing::Message()
+                     << "speed " << int{c.speed} << (c.reverse ? " backward" : " forward"));
         const auto all = PlayToEnd({.clip = 1001, .reverse = c.reverse ? 1u : 0u, .speed = c.speed});
         const std::vector<Read> reads = Reads(all);
         // A pick before the IN point (the first key frame's time has lost its
@@ -119,7 +120,8 @@ TEST_F(BdavTrick, EachPickedKeyFrameIsReadAsOneFlushPointCutAtItsIEndLimit) {
             const Key& k = keys[picks[n]];
             const u64 next = picks[n] + 1 < keys.size() ? u64{keys[picks[n] + 1].spn} : u64{range.last};
             const u64 start = std::max<u64>(u64{k.spn}, range.first) * kPacket;
-            const u64 end = std::min({next, u64{k.spn} + kClpiIEndPackets[k.iEnd], u64{range.last}}) * kPacket;
+            const u64 end =
+                std::min({next, u64{k.spn} + kClpiIEndPackets[k.iEnd], u64{range.last}}) * kPacket;
             EXPECT_EQ(reads[n].bytes, FileBytes(file, start, end)) << "key frame " << picks[n];
             EXPECT_TRUE(reads[n].marked) << "key frame " << picks[n];
         }
