@@ -959,6 +959,17 @@ vrm_record() { bytes "$1" "$2" $(($3 & 255)) $(($3 >> 8 & 255)) $(($3 >> 16 & 25
   vrm_record 10 2 0; vrm_record 48 2 0; vrm_record 18 2 0; vrm_record 1 2 0; vrm_record 61 2 1; } |
   seed vrm_uop_fuzz playlist-still
 
+# The BDAV trick walk (the layout of bdav_ep_walk_fuzz.cpp): one record of
+# four entries 0.5 s apart at speed 1, and two records walked backwards at
+# speed 2 across the record change.
+ep_fine() { be16 $((1 << 12 | ($1 >> 8 & 0x7FF) << 1 | $2 >> 16 & 1)); be16 $(($2 & 0xFFFF)); }
+ep_record() { be16 1; be16 4; be16 0; be16 0; be16 0; be16 0; for e in "$@"; do ep_fine ${e%:*} ${e#*:}; done; }
+{ bytes $((1 << 2)) 1; be16 0; be16 0; be16 0; be16 0; be16 0; be16 3; be16 0; be16 0; be16 0; be16 400; be16 0; be16 0
+  ep_record 25600:0 48128:100 70656:200 93184:300; } | seed bdav_ep_walk_fuzz one-record
+{ bytes $((1 | 2 << 2)) 2; be16 0; be16 0; be16 0; be16 1; be16 0; be16 3; be16 0; be16 0; be16 0; be16 800; be16 0; be16 0
+  ep_record 25600:0 48128:100 70656:200 93184:300; ep_record 115712:400 138240:500 160768:600 183296:700; } |
+  seed bdav_ep_walk_fuzz two-records-backward
+
 # The recorded-disc loaders, from the BDAV writer's trees (the layouts of
 # bdav_*_fuzz.cpp): every clip-information file behind a control byte of 0
 # (STC id 0, no copy), a damaged primary that keeps its size followed by its

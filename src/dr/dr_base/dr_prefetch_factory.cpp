@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "dr/dr_prefetch_bdav/dr_prefetch_bdav.h"
 #include "dr/dr_prefetch_bdrom/dr_prefetch_bdrom.h"
 #include "dr/dr_prefetch_cdda/dr_prefetch_cdda.h"
 #include "dr/dr_prefetch_dvd/dr_prefetch_dvd.h"
@@ -26,7 +27,7 @@ constexpr std::array<DRPrefetchMaker, kPrefetchClasses> kBuiltIn = [] {
     row[kPrefetchClassDIVX] = &DRPrefetch_DIVX::Make;
     row[kPrefetchClassASF] = &DRPrefetch_ASF::Make;
     row[kPrefetchClassVRM] = &DRPrefetch_VRM::Make;
-    row[kPrefetchClassBDAV] = kNotBuiltMaker<DRPrefetchMaker, "DRPrefetch_BDAV">;
+    row[kPrefetchClassBDAV] = &DRPrefetch_BDAV::Make;
     return row;
 }();
 

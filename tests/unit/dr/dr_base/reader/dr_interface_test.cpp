@@ -173,24 +173,13 @@ TEST_F(ReaderTest, DiskTypesWithoutAPrefetcherClassAttachNothing) {
               Ids({DR_ATTACH_STREAM, DR_PLAY_DVD, DR_STOP, DR_ATTACH_STREAM, DR_PLAY_DVD, DR_STOP}));
 }
 
-struct Unbuilt {
-    _tagDR_DISK_TYPE type;
-    const char* name;
-};
-
-class FormatsNotBuiltYet : public ReaderTest, public ::testing::WithParamInterface<Unbuilt> {};
-
-TEST_P(FormatsNotBuiltYet, FailTheAttachCleanly) {
-    Ready(GetParam().type, 0);
-    EXPECT_EQ(DRAttachStream(h_, NewStream(), DR_STREAM_0), -1);
-    EXPECT_TRUE(log_.contains(std::string(GetParam().name) + ": not built yet"));
-    EXPECT_TRUE(log_.contains("Error with drNewPrefetchForState"));
-    EXPECT_EQ(CommandErrors(), Ids({DR_ATTACH_STREAM}));
-    EXPECT_EQ(DRReset(h_), 0);
+TEST_F(ReaderTest, ARecordedDiscAttachesItsThreeStreams) {
+    Ready(DR_DISK_TYPE_BDAV, 0);
+    for (_tagDR_STREAM s : {DR_STREAM_0, DR_STREAM_1, DR_STREAM_2})
+        EXPECT_EQ(DRAttachStream(h_, NewStream(), s), 0) << s;
+    EXPECT_FALSE(log_.contains("not built yet"));
+    EXPECT_EQ(CommandErrors(), Ids({}));
 }
-
-INSTANTIATE_TEST_SUITE_P(Classes, FormatsNotBuiltYet,
-                         ::testing::Values(Unbuilt{DR_DISK_TYPE_BDAV, "DRPrefetch_BDAV"}));
 
 TEST(ReaderFactory, ClassesWithoutAPrefetcherCannotBeGivenOne) {
     EXPECT_EQ(DRSetPrefetchMaker(kPrefetchClassHDDVDAdvanced, &ScriptPrefetch::Make), nullptr);
