@@ -5,6 +5,7 @@
 // and a media manager that makes them.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -150,7 +151,7 @@ public:
 class TestListener : public MediaListener {
 public:
     void NotifyPlaybackComplete() override { ++completed; }
-    int completed = 0;
+    std::atomic<int> completed{0};
 };
 
 // The framework's own manager with the tests' clip and playmark managers;
