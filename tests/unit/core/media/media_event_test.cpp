@@ -141,6 +141,37 @@ TEST_F(Events, SeamlessClipsJoinWithoutHoldOrFlush) {
     EXPECT_EQ(mediacalls::Names(), (std::vector<std::string>{"PEiStreamCtrlResumeFromIdle"}));
 }
 
+TEST_F(Events, ASeamlessClipWhoseStreamsAreNotSetUpIsHeld) {
+    Start({true, true});
+    Clip(1).Play(Clip(1).GetBegin(), Clip(1).GetEnd(), 0, 0, 0);
+    Clip(1).streamsSelected = 0;
+    EXPECT_EQ(BeginOfStream(Clip(1)), 12u);
+}
+
+TEST_F(Events, RegistrationFailuresAreLoggedAndTheManagerGoesOn) {
+    manager_->DeleteInterfaces();
+    mediacalls::Answer("DRAttachEventHandler", -1);
+    mediacalls::Answer("PERegisterForEvents", 1);
+    LogCapture log;
+    ASSERT_EQ(manager_->CreateInterfaces(), 0);
+    EXPECT_TRUE(log.contains("Failed to attach DR event callback"));
+    EXPECT_TRUE(log.contains("Failed to register PE events"));
+    manager_->Path().Add(60 * kSecond);
+    EXPECT_EQ(Run(new MediaPlayCommand(0)), 0);
+}
+
+TEST_F(Events, AClipWithoutAPathEndsNothing) {
+    Start({false, false});
+    Clip(1).path = nullptr;
+    LogCapture log;
+    EXPECT_EQ(DecodeDone(Clip(1)), 0u);
+    EXPECT_EQ(BeginOfStream(Clip(1)), 12u) << "a continuation, held; nothing is queued";
+    Settle();
+    EXPECT_TRUE(log.contains("Failed to get clip path"));
+    EXPECT_EQ(listener_.completed, 0);
+    EXPECT_EQ(EventManager().GetReceivedDone(0), 1);
+}
+
 TEST_F(Events, AOneClipPlaylistEndsAtItsDecodeDone) {
     Start({false});
     EXPECT_EQ(BeginOfStream(Clip(0)), 4u);
