@@ -37,6 +37,7 @@ metanav_test_module(unit/core/bdrom/runtime)
 
 # ---- engine: BDAV
 metanav_test_module(unit/core/bdav/database)
+metanav_test_module(unit/core/media)
 
 # ---- engine: DVD, CD, Video CD, the engine object
 # toc: the loader's TOC call is scripted.

@@ -6,7 +6,10 @@
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 
 MediaStreamsArray::~MediaStreamsArray() {
-    void* pe = MediaManager::Instance()->GetPE();
+    // Destroyed after the manager, there is no engine left to ask.
+    MediaManager* manager = MediaManager::Instance();
+    if (manager == nullptr) return;
+    void* pe = manager->GetPE();
     (void)PEiStreamCtrlDemuxRemoveVideo(pe);
     (void)PEiStreamCtrlDemuxRemoveAudio(pe);
 }

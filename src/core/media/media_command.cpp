@@ -1,0 +1,95 @@
+#include "core/media/media_command.h"
+
+#include "core/media/media_clip.h"
+#include "core/media/media_command_steps.h"
+#include "core/media/media_event.h"
+#include "core/media/media_log.h"
+#include "core/media/media_manager.h"
+#include "core/media/media_streams_array.h"
+#include "dr/dr_base/dr.h"
+#include "os/os.h"
+#include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
+
+namespace {
+
+constexpr char kSource[] = "src/core/media/media_command";
+constexpr _tagPE_ISTREAMCTRL_INPUT kMainInput = 0;
+
+// Takes every carrier still queued, newest first, without running it.
+// Destroying a carrier drops its message and wakes a synchronous sender,
+// which then finds its command not executed. The null entry that ends the
+// task is kept: dropped, it would leave the messenger's end waiting for a
+// task that never ends.
+void DropQueued(Messenger& messenger) {
+    Messenger::MessageCarrier* entry = nullptr;
+    bool ending = false;
+    while (OS_MsgQRemove(messenger.queue_, &entry, kMessengerEntrySize) == OS_OK) {
+        if (entry == nullptr) ending = true;
+        delete entry;
+        entry = nullptr;
+    }
+    if (ending && OS_MsgQSend(messenger.queue_, &entry, kMessengerEntrySize, OS_NO_WAIT, 0) != OS_OK)
+        MediaLog(kSource, __LINE__, "Failed to keep the messenger's end");
+}
+
+}  // namespace
+
+int MediaCommand::StartPlayback(unsigned int mediaTime, int preload, int reverse, unsigned char trickLevel) {
+    MediaClipManager* clips = MediaManager::Instance()->GetClipManager();
+    if (clips == nullptr) {
+        MediaLog(kSource, __LINE__, "Failed to get clip manager");
+        return -6;
+    }
+    MediaClipPath* path = clips->GetPrimaryClipPath();
+    if (path == nullptr) {
+        MediaLog(kSource, __LINE__, "Failed to get clip path");
+        return -6;
+    }
+    MediaClip* clip = path->GetClipAtTime(mediaTime);
+    if (clip == nullptr) {
+        MediaLog(kSource, __LINE__, "Failed to get clip");
+        return -6;
+    }
+    const unsigned int point = clip->MediaTimeToClipPoint(mediaTime);
+    MediaStreamsArray* streams = clip->GetStreams(point);
+    if (streams == nullptr) {
+        MediaLog(kSource, __LINE__, "Failed to get streams");
+        return -6;
+    }
+    if (const int selected = streams->SelectStreams(); selected != 0) {
+        MediaLog(kSource, __LINE__, "Failed to select streams");
+        return selected;
+    }
+    clip->streamsSelected = 1;
+    if (preload != 0) {
+        if (const int loaded = clips->Preload(mediaTime); loaded != 0) {
+            MediaLog(kSource, __LINE__, "Failed to preload streams");
+            return loaded;
+        }
+    }
+    if (reverse == 0) return clip->Play(point, clip->GetEnd(), 1, reverse, trickLevel);
+    return clip->Play(clip->GetBegin(), point, 1, reverse, trickLevel);
+}
+
+int MediaCommand::StopPlayback() {
+    MediaManager* manager = MediaManager::Instance();
+    if (DRStopStream(manager->GetDR(), DR_STREAM_0) != 0) {
+        MediaLog(kSource, __LINE__, "Failed to stop the DR");
+        return -6;
+    }
+    if (PEiStreamCtrlFlush(manager->GetPE(), kMainInput) != 0) {
+        MediaLog(kSource, __LINE__, "Failed to flush the PE");
+        return -6;
+    }
+    if (MediaEventManager* events = media_steps::EventManager({kSource, __LINE__}); events != nullptr)
+        events->ReleaseWaitingEvents();
+    if (Messenger* messenger = manager->GetMessenger(); messenger != nullptr)
+        DropQueued(*messenger);
+    else
+        MediaLog(kSource, __LINE__, "Failed to get messenger interface");
+    if (PEiStreamCtrlResumeFromIdle(manager->GetPE(), kMainInput) != 0) {
+        MediaLog(kSource, __LINE__, "Failed to resume the PE from idle");
+        return -6;
+    }
+    return 0;
+}
