@@ -38,6 +38,8 @@ metanav_test_module(unit/core/bdrom/runtime)
 # ---- engine: BDAV
 metanav_test_module(unit/core/bdav/database)
 metanav_test_module(unit/core/media)
+# The doubles of the engine and reader calls serve both binaries.
+metanav_test_module(unit/core/bdav/playback SHARED bdav_engine_calls.cpp)
 
 # ---- engine: DVD, CD, Video CD, the engine object
 # toc: the loader's TOC call is scripted.

@@ -128,16 +128,18 @@ private:
 // Logs "Invalid clip ID" for a clip index past its path.
 void bdavLogInvalidClip();
 
-// The clips of one path, clip i at position i.
+// What both paths share: their clips, clip i at position i, owned.
 template <class Clip>
-class BDAVClipList {
+class BDAVClipPathOf : public MediaClipPath {
 public:
-    unsigned int Count() const { return static_cast<unsigned int>(clips_.size()); }
-    Clip* At(unsigned int index) const {
+    unsigned int GetNumberOfClips() override { return static_cast<unsigned int>(clips_.size()); }
+    Clip* GetClip(unsigned int index) override {
         if (index < clips_.size()) return clips_[index].get();
         bdavLogInvalidClip();
         return nullptr;
     }
+
+protected:
     void Add(std::unique_ptr<Clip> clip) { clips_.push_back(std::move(clip)); }
     const std::vector<std::unique_ptr<Clip>>& All() const { return clips_; }
     // In list order.
@@ -150,30 +152,18 @@ private:
     std::vector<std::unique_ptr<Clip>> clips_;
 };
 
-class BDAVPrimaryClipPath : public MediaClipPath {
+class BDAVPrimaryClipPath : public BDAVClipPathOf<BDAVPrimaryClip> {
 public:
     BDAVPrimaryClipPath(void* playlistHandle, unsigned char directory);
     ~BDAVPrimaryClipPath() override;
-
-    unsigned int GetNumberOfClips() override;
-    BDAVPrimaryClip* GetClip(unsigned int index) override;
     BDAVPrimaryClip* GetClipAtTime(unsigned int mediaTime) override;
-
-private:
-    BDAVClipList<BDAVPrimaryClip> clips_;
 };
 
-class BDAVAudioSubpath : public MediaClipPath {
+class BDAVAudioSubpath : public BDAVClipPathOf<BDAVAuxAudioClip> {
 public:
     BDAVAudioSubpath(void* playlistHandle, unsigned char directory);
     ~BDAVAudioSubpath() override;
-
-    unsigned int GetNumberOfClips() override;
-    BDAVAuxAudioClip* GetClip(unsigned int index) override;
     BDAVAuxAudioClip* GetClipAtTime(unsigned int mediaTime) override;
-
-private:
-    BDAVClipList<BDAVAuxAudioClip> clips_;
 };
 
 // Load and Unload hold the model guard exclusive (bdav_model_guard.h); the

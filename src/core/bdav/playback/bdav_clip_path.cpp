@@ -35,21 +35,17 @@ BDAVPrimaryClipPath::BDAVPrimaryClipPath(void* playlistHandle, unsigned char dir
         auto clip = std::make_unique<BDAVPrimaryClip>(i, this, item, directory, m, end);
         m = end;
         (void)clip->LoadPrograms();
-        clips_.Add(std::move(clip));
+        Add(std::move(clip));
     }
 }
 
 BDAVPrimaryClipPath::~BDAVPrimaryClipPath() {
-    clips_.Clear();
+    Clear();
     if (BDAVClpiDBManagerReset() != 0) MediaLog(kSource, __LINE__, "Failed to unload clip info");
 }
 
-unsigned int BDAVPrimaryClipPath::GetNumberOfClips() { return clips_.Count(); }
-
-BDAVPrimaryClip* BDAVPrimaryClipPath::GetClip(unsigned int index) { return clips_.At(index); }
-
 BDAVPrimaryClip* BDAVPrimaryClipPath::GetClipAtTime(unsigned int mediaTime) {
-    for (const auto& clip : clips_.All())
+    for (const auto& clip : All())
         if (clip->GetMediaEnd() > mediaTime) return clip.get();
     MediaLog(kSource, __LINE__, "Failed to find clip");
     return nullptr;
@@ -74,21 +70,17 @@ BDAVAudioSubpath::BDAVAudioSubpath(void* playlistHandle, unsigned char directory
         const u32 syncIn = playlist->play_items[s].IN_time;
         const unsigned int begin = base + (sub->stored_32 >= syncIn ? sub->stored_32 - syncIn : 0);
         const unsigned int end = begin + Length(sub->IN_time, sub->OUT_time);
-        auto clip = std::make_unique<BDAVAuxAudioClip>(clips_.Count(), this, sub, directory, begin, end);
+        auto clip = std::make_unique<BDAVAuxAudioClip>(GetNumberOfClips(), this, sub, directory, begin, end);
         (void)clip->LoadPrograms();
-        clips_.Add(std::move(clip));
+        Add(std::move(clip));
     }
 }
 
 // The clip manager resets the database after its paths.
-BDAVAudioSubpath::~BDAVAudioSubpath() { clips_.Clear(); }
-
-unsigned int BDAVAudioSubpath::GetNumberOfClips() { return clips_.Count(); }
-
-BDAVAuxAudioClip* BDAVAudioSubpath::GetClip(unsigned int index) { return clips_.At(index); }
+BDAVAudioSubpath::~BDAVAudioSubpath() { Clear(); }
 
 BDAVAuxAudioClip* BDAVAudioSubpath::GetClipAtTime(unsigned int mediaTime) {
-    for (const auto& clip : clips_.All())
+    for (const auto& clip : All())
         if (clip->GetMediaBegin() <= mediaTime && mediaTime < clip->GetMediaEnd()) return clip.get();
     return nullptr;
 }
