@@ -948,6 +948,56 @@ vrm_record() { bytes "$1" "$2" $(($3 & 255)) $(($3 >> 8 & 255)) $(($3 >> 16 & 25
   vrm_record 10 2 0; vrm_record 48 2 0; vrm_record 18 2 0; vrm_record 1 2 0; vrm_record 61 2 1; } |
   seed vrm_uop_fuzz playlist-still
 
+# The recorded-disc loaders, from the BDAV writer's trees (the layouts of
+# bdav_*_fuzz.cpp): every clip-information file behind a control byte of 0
+# (STC id 0, no copy), a damaged primary that keeps its size followed by its
+# copy (0x80 splits the rest in half); every playlist (first byte 1 for a
+# virtual one); every info.bdav, and the damaged ones of the copy's size with
+# it (first byte 1); every thumbnail index as it is, and patched: a block
+# number past its file's blocks, a picture larger than its block, a table
+# that counts a picture more than it holds.
+bdav=$fixtures/bdav
+for tree in rec damaged gap big; do
+  for dir in "$bdav/$tree"/BDAV*; do
+    d=$(basename "$dir")
+    for f in "$dir"/CLIPINF/*.clpi; do
+      [[ -f $f ]] || continue
+      c=$(basename "$f" .clpi)
+      # The big tree's synthetic clips differ only in length: one of each kind.
+      [[ $tree == big && $c != 00001 ]] && continue
+      { bytes 0; cat "$f"; } | seed bdav_clpi_fuzz "$tree-$d-$c"
+      copy=$dir/BACKUP/CLIPINF/$c.clpi
+      if [[ -f $copy ]] && ! cmp -s "$f" "$copy" && (($(size "$f") == $(size "$copy"))); then
+        { bytes 0x80; cat "$f" "$copy"; } | seed bdav_clpi_fuzz "$tree-$d-$c-copy"
+      fi
+    done
+    for f in "$dir"/PLAYLIST/*.?pls; do
+      [[ -f $f ]] || continue
+      [[ $tree == big && $(basename "$f") != 00200.rpls && $(basename "$f") != 00201.rpls ]] && continue
+      [[ $f == *.vpls ]] && v=1 || v=0
+      { bytes $v; cat "$f"; } | seed bdav_playlist_fuzz "$tree-$d-$(basename "$f")"
+    done
+    if [[ -f $dir/info.bdav ]]; then
+      { bytes 0; cat "$dir/info.bdav"; } | seed bdav_info_fuzz "$tree-$d"
+      copy=$dir/BACKUP/info.bdav
+      if [[ -f $copy ]] && ! cmp -s "$dir/info.bdav" "$copy" && (($(size "$dir/info.bdav") == $(size "$copy"))); then
+        { bytes 1; cat "$dir/info.bdav" "$copy"; } | seed bdav_info_fuzz "$tree-$d-copy"
+      fi
+    fi
+    for f in "$dir"/*.tidx; do
+      [[ -f $f ]] || continue
+      name=$tree-$d-$(basename "$f" .tidx)
+      seed bdav_tidx_fuzz "$name" <"$f"
+      (($(size "$f") >= 84)) || continue
+      # The first entry at 72: thumbnail index (2), block (2), picture size (4).
+      { head -c 74 "$f"; be16 0x7FFF; tail -c +77 "$f"; } | seed bdav_tidx_fuzz "$name-block"
+      { head -c 76 "$f"; bytes 0 0 0x40 1; tail -c +81 "$f"; } | seed bdav_tidx_fuzz "$name-size"
+      { head -c 44 "$f"; be16 $(($(od -An -tu2 --endian=big -j 44 -N 2 "$f") + 1)); tail -c +47 "$f"; } |
+        seed bdav_tidx_fuzz "$name-count"
+    done
+  done
+done
+
 # Trees that share a clip or a file give its seed once.
 for dir in "$work"/*/; do
   md5sum "$dir"* | sort | awk 'seen[$1]++ { print $2 }' | xargs -r rm --
