@@ -90,6 +90,33 @@ inline bdavclpi::Clip ClipOf(u32 start, u32 end, std::vector<bdavclpi::Program> 
     return c;
 }
 
+// A step of the EP maps below: a multiple of 256 ticks, as entry times are.
+inline constexpr u32 kStep = 45056;
+inline constexpr u32 kPackets = 100;  // per step
+
+inline bdavclpi::Stream Video(u16 pid) { return {pid, 0x02, {0x31, 0x00}}; }
+inline bdavclpi::Stream Audio(u16 pid) { return {pid, 0x81, {0x31, 0x00}}; }
+
+// One EP-map stream of the video PID over entries [first, last).
+inline bdavclpi::EpStream EntriesOf(u16 pid, unsigned first, unsigned last) {
+    std::vector<bdavclpi::Entry> entries;
+    for (unsigned i = first; i < last; ++i) entries.push_back({i * kStep, i * kPackets, 1});
+    return {pid, 1, bdavclpi::Grouped(entries)};
+}
+
+// A clip of 200 steps whose programs begin at the given steps, each with a
+// video PID of its own (0x1011, 0x1012, ...) and its own EP-map stream.
+inline bdavclpi::Clip ProgramsClip(std::vector<unsigned> starts) {
+    std::vector<bdavclpi::Program> programs;
+    std::vector<bdavclpi::EpStream> ep;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const u16 pid = static_cast<u16>(0x1011 + i);
+        programs.push_back(ProgramOf(starts[i] * kPackets, {Video(pid), Audio(0x1100)}));
+        ep.push_back(EntriesOf(pid, starts[i], i + 1 < starts.size() ? starts[i + 1] : 200));
+    }
+    return ClipOf(0, 200 * kStep, programs, ep, 200 * kPackets);
+}
+
 inline std::string DirectoryPath(unsigned directory) {
     return directory == 0 ? "/mnt/cdrom/BDAV" : "/mnt/cdrom/BDAV" + std::to_string(directory);
 }

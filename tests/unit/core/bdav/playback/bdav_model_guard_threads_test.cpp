@@ -75,6 +75,37 @@ TEST_F(BdavModelGuardThreads, ReadersNeverSeeAPlaylistHalfLoaded) {
     BDAVPlaylistDBUnload(playlist);
 }
 
+// The engine's callback and a host query ask the same clip about different
+// points at once: each sets its window on its own copy.
+TEST_F(BdavModelGuardThreads, ConcurrentQueriesOfOneClipEachSeeTheirOwnPoint) {
+    using bdavtest::kStep;
+    WriteClip(0, 1, bdavtest::ProgramsClip({0, 100}));
+    bdavpls::Playlist p;
+    p.items = {bdavpls::PlayItem{"00001", "M2TS", 1, 0, 0, 199 * kStep}};
+    void* playlist = LoadPlaylist(0, "00001.rpls", p);
+    auto clips = std::make_unique<BDAVClipManager>();
+    clips->Load(playlist, 0);
+    BDAVPrimaryClip* clip = clips->GetPrimaryClipPath()->GetClip(0);
+    std::atomic<int> wrong{0};
+    const auto asker = [&](unsigned step, unsigned pid, int last) {
+        return [&, step, pid, last] {
+            for (int i = 0; i < kRounds; ++i) {
+                BDAVModelSharedLock shared;
+                BDAVStreamsArray* a = clip->GetStreams(step * kStep);
+                if (!a || a->GetVideoPID(0) != pid) wrong++;
+                if (clip->IsLastProgramSequence(step * kStep) != last) wrong++;
+            }
+        };
+    };
+    {
+        AttachedThread engine("BdavPosition", asker(150, 0x1012, 1));
+        AttachedThread host("BdavQuery", asker(50, 0x1011, 0));
+    }
+    EXPECT_EQ(wrong.load(), 0);
+    clips.reset();
+    BDAVPlaylistDBUnload(playlist);
+}
+
 TEST_F(BdavModelGuardThreads, WithoutManagersThereIsNothingToHold) {
     BDAVModelSharedLock shared;
     EXPECT_FALSE(shared.held());
