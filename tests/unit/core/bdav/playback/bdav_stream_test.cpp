@@ -92,6 +92,12 @@ TEST_F(BdavStreams, ProgramsBecomeTypedStreamObjects) {
          0,
          {{0x1100, 5, 7, 1, 0}, {0x1100, 5, 7, 1, 1}, {0x1100, 5, 7, 1, 3}, {0x1101, 3, 8, 2, 0}},
          4},
+        {"a lone dual-mono stream is offered whole whatever the engine reports",
+         {{0x1100, kAc3, 2}},
+         0,
+         0,
+         {{0x1100, 5, 7, 1, 0}, {0x1100, 5, 7, 1, 1}, {0x1100, 5, 7, 1, 3}},
+         3},
         {"96 kHz and presentation type 6",
          {{0x1100, kAc3, 6, 4}, {0x1101, kAc3}},
          0,
@@ -227,6 +233,23 @@ TEST_F(BdavStreams, ADualMonoObjectSetsItsModeAfterItsStream) {
     bdavcalls::Clear();
     EXPECT_EQ(a.GetAudioStream(2)->Select(), 0);
     EXPECT_EQ(bdavcalls::Calls(), (std::vector<Call>{{"AddAudio", {0x1100, 0, 5, 7, 1, 3, 1, 0}}, {"DualMono", {3}}}));
+}
+
+TEST_F(BdavStreams, SelectingWithALayoutKeepsTheBdavRules) {
+    Program program({{0x1100, kAc3}, {0x1101, kAc3}});
+    BDAVPrimaryStreamsArray a(program.get());
+    ASSERT_EQ(a.LoadStreams(), 0);
+    auto* audio = dynamic_cast<MediaAudioStreamTS*>(a.GetAudioStream(1));
+    host_.state = BDAVSelectionState{false, true};
+    bdavcalls::Clear();
+    EXPECT_EQ(audio->Select(PE_ISTREAMCTRL_AUDIO_CHANNELS_6), 0);
+    EXPECT_TRUE(bdavcalls::Calls().empty()) << "trick play";
+    host_.state = BDAVSelectionState{false, false};
+    EXPECT_EQ(audio->Select(PE_ISTREAMCTRL_AUDIO_CHANNELS_6), 0);
+    EXPECT_EQ(bdavcalls::Calls(), (std::vector<Call>{{"AddAudio", {0x1101, 0, 5, 7, 6, 0, 1, 0}}}));
+    host_.state = std::nullopt;
+    EXPECT_EQ(audio->Select(PE_ISTREAMCTRL_AUDIO_CHANNELS_STEREO), -6);
+    EXPECT_TRUE(log_.contains("Failed to get state manager"));
 }
 
 TEST_F(BdavStreams, EngineFailuresFailTheirStreamAndAreLogged) {
