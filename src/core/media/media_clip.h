@@ -6,6 +6,8 @@
 // stream and decoder events, which is how an event finds its clip.
 #pragma once
 
+#include <atomic>
+
 #include "util/types.h"
 
 class MediaClipPath;
@@ -28,14 +30,16 @@ public:
     // is flushed and its streams selected again at its idle event.
     virtual bool IsSeamless() { return false; }
 
-    // The range of the last Play request and how it was asked for.
-    unsigned int start = 0;
-    unsigned int end = 0;
-    int reverse = 0;
-    unsigned char trickLevel = 0;
-    int freshStart = 0;
+    // The range of the last Play request and how it was asked for. The
+    // messenger task writes them while the engine's callbacks may still read
+    // them for an event of the clip's previous request.
+    std::atomic<unsigned int> start{0};
+    std::atomic<unsigned int> end{0};
+    std::atomic<int> reverse{0};
+    std::atomic<unsigned char> trickLevel{0};
+    std::atomic<int> freshStart{0};
     // The clip's streams are set up in the presentation engine.
-    int streamsSelected = 0;
+    std::atomic<int> streamsSelected{0};
     // Position in its path, from 0, and the path; set by the implementing class.
     unsigned int index = 0;
     MediaClipPath* path = nullptr;

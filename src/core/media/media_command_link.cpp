@@ -11,6 +11,17 @@ namespace {
 
 constexpr char kSource[] = "src/core/media/media_command_link";
 
+// The media time of a playmark; -6 (logged) when there is none of the index.
+int PlaymarkTime(MediaPlaymarkManager& marks, unsigned int index, unsigned int& mediaTime) {
+    MediaPlaymark* mark = marks.GetPlaymark(index);
+    if (mark == nullptr) {
+        MediaLog(kSource, __LINE__, "Failed to get playmark");
+        return -6;
+    }
+    mediaTime = mark->GetMediaTime();
+    return 0;
+}
+
 }  // namespace
 
 void MediaLinkCommand::operator()() {
@@ -48,14 +59,7 @@ int MediaLinkTimeCommand::GetLinkMediaTime(unsigned int& mediaTime) {
 
 int MediaLinkMarkCommand::GetLinkMediaTime(unsigned int& mediaTime) {
     MediaPlaymarkManager* marks = media_steps::PlaymarkManager({kSource, __LINE__});
-    if (marks == nullptr) return -6;
-    MediaPlaymark* mark = marks->GetPlaymark(playmark_);
-    if (mark == nullptr) {
-        MediaLog(kSource, __LINE__, "Failed to get playmark");
-        return -6;
-    }
-    mediaTime = mark->GetMediaTime();
-    return 0;
+    return marks != nullptr ? PlaymarkTime(*marks, playmark_, mediaTime) : -6;
 }
 
 int MediaSkipCommand::GetLinkMediaTime(unsigned int& mediaTime) {
@@ -73,11 +77,5 @@ int MediaSkipCommand::GetLinkMediaTime(unsigned int& mediaTime) {
         return -6;
     }
     target_ = current->index + static_cast<unsigned int>(offset);
-    MediaPlaymark* mark = marks->GetPlaymark(target_);
-    if (mark == nullptr) {
-        MediaLog(kSource, __LINE__, "Failed to get playmark");
-        return -6;
-    }
-    mediaTime = mark->GetMediaTime();
-    return 0;
+    return PlaymarkTime(*marks, target_, mediaTime);
 }

@@ -95,6 +95,7 @@ TEST_F(Manager, StreamAndDisplayParametersBecomeIndexesFromZero) {
     ASSERT_EQ(Host(ZEBU_COMMAND_GOTO_TIME, 0), 0);
     State().SetCurrentClipPoint(Clip(0).GetBegin());
     EXPECT_EQ(Host(ZEBU_COMMAND_AUDIO_STREAM, 0), -6);
+    EXPECT_EQ(Clip(0).streams.audioAsked.back(), 255);
     EXPECT_EQ(State().GetAudioStream(), 0);
     EXPECT_EQ(Host(ZEBU_COMMAND_AUDIO_STREAM, 0x301), 0) << "the low byte, 1: stream 0, already playing";
     EXPECT_EQ(Host(ZEBU_COMMAND_SUBTITLE_DISPLAY, 7), 0);
@@ -103,6 +104,8 @@ TEST_F(Manager, StreamAndDisplayParametersBecomeIndexesFromZero) {
     EXPECT_EQ(Host(ZEBU_COMMAND_SUBTITLE_DISPLAY, 0), 0);
     EXPECT_EQ(State().GetSubtitleDisplay(), 0);
     EXPECT_EQ(Host(ZEBU_COMMAND_SUBTITLE_STREAM, 0), -6);
+    EXPECT_EQ(Clip(0).streams.subtitleAsked.back(), 255);
+    EXPECT_EQ(Host(ZEBU_COMMAND_SUBTITLE_STREAM, 0x201), 0) << "the low byte, 1: stream 0";
 }
 
 TEST_F(Manager, ProcessCommandAnswersEveryRefusalWithOneProhibitedEvent) {

@@ -5,6 +5,7 @@
 // and a media manager that makes them.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -33,9 +34,13 @@ public:
     unsigned char GetNumberOfVideo() override { return static_cast<unsigned char>(video.size()); }
     MediaStream* GetVideoStream(unsigned char i) override { return i < video.size() ? video[i].get() : nullptr; }
     unsigned char GetNumberOfAudio() override { return static_cast<unsigned char>(audio.size()); }
-    MediaStream* GetAudioStream(unsigned char i) override { return i < audio.size() ? audio[i].get() : nullptr; }
+    MediaStream* GetAudioStream(unsigned char i) override {
+        audioAsked.push_back(i);
+        return i < audio.size() ? audio[i].get() : nullptr;
+    }
     unsigned char GetNumberOfSubtitle() override { return static_cast<unsigned char>(subtitles.size()); }
     MediaStream* GetSubtitleStream(unsigned char i) override {
+        subtitleAsked.push_back(i);
         return i < subtitles.size() ? subtitles[i].get() : nullptr;
     }
 
@@ -52,6 +57,9 @@ public:
     std::vector<std::unique_ptr<MediaVideoStreamTS>> video;
     std::vector<std::unique_ptr<MediaAudioStreamTS>> audio;
     std::vector<std::unique_ptr<TestSubtitleStream>> subtitles;
+    // The indexes the framework asked for, in order.
+    std::vector<unsigned char> audioAsked;
+    std::vector<unsigned char> subtitleAsked;
 };
 
 struct PlayRequest {
@@ -150,7 +158,7 @@ public:
 class TestListener : public MediaListener {
 public:
     void NotifyPlaybackComplete() override { ++completed; }
-    int completed = 0;
+    std::atomic<int> completed{0};
 };
 
 // The framework's own manager with the tests' clip and playmark managers;

@@ -34,6 +34,7 @@ protected:
     void SetUp() override {
         leaks_ = std::make_unique<OsLeakCheck>();
         mediacalls::Reset();
+        ClearStatuses();
         ASSERT_EQ(UsrInitialize(), 0);
         ASSERT_EQ(UsrRegisterCallback(&MediaRig::OnStatus, this), 0);
         manager_ = new TestManager(&listener_, MarkTimes());
