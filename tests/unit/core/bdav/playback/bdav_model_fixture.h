@@ -1,0 +1,163 @@
+// What the clip-model tests share: the clip-information and playlist
+// databases over a root of their own, a media manager that only carries the
+// engine's and the reader's handles, a model host whose state the test sets,
+// and writers of the clip-information and playlist files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bdav_clpi_file.h"
+#include "bdav_engine_calls.h"
+#include "bdav_playlist_file.h"
+#include "core/bdav/database/bdav_clpinfodb.h"
+#include "core/bdav/database/bdav_playlistdb.h"
+#include "core/bdav/playback/bdav_clip.h"
+#include "core/bdav/playback/bdav_model_host.h"
+#include "core/media/media_manager.h"
+#include "fixtures/db_fixture.h"
+#include "recorders/log_capture.h"
+#include "recorders/os_leak_check.h"
+
+namespace bdavtest {
+
+inline void* const kEngine = reinterpret_cast<void*>(0xE0);
+inline void* const kReader = reinterpret_cast<void*>(0xD0);
+
+class HandlesOnlyManager : public MediaManager {
+public:
+    HandlesOnlyManager() : MediaManager(kEngine, kReader, nullptr) {}
+    ~HandlesOnlyManager() override = default;
+};
+
+class TestHost : public BDAVModelHost {
+public:
+    BDAVClipManager* GetClipManager() override { return clipManager; }
+    std::optional<BDAVSelectionState> GetSelectionState() override { return state; }
+    void ResetPositionTracking() override { ++resets; }
+
+    BDAVClipManager* clipManager = nullptr;
+    std::optional<BDAVSelectionState> state = BDAVSelectionState{false, false};
+    int resets = 0;
+};
+
+// A sub play item with the play item it is synchronised with and the time on
+// that play item's clip at which it starts.
+struct Sub {
+    bdavpls::SubPlayItem item;
+    u16 syncItem = 0;
+    u32 syncTime = 0;
+};
+
+// The playlist file with the sub play items' synchronisation fields, which
+// the encoder writes as fixed words.
+inline dbfix::Bytes PlaylistFile(bdavpls::Playlist p, const std::vector<Sub>& subs) {
+    p.isVirtual = p.isVirtual || !subs.empty();
+    p.subs.clear();
+    for (const Sub& s : subs) p.subs.push_back(s.item);
+    dbfix::Bytes b = bdavpls::File(p);
+    const u8 fixed[] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC};
+    auto at = b.begin();
+    for (const Sub& s : subs) {
+        at = std::search(at, b.end(), std::begin(fixed), std::end(fixed));
+        const std::size_t i = at - b.begin();
+        b[i] = static_cast<u8>(s.syncItem >> 8);
+        b[i + 1] = static_cast<u8>(s.syncItem);
+        dbfix::setBe32(b, i + 2, s.syncTime);
+        at += 6;
+    }
+    return b;
+}
+
+// One program sequence of the given streams from packet `spn` on.
+inline bdavclpi::Program ProgramOf(u32 spn, std::vector<bdavclpi::Stream> streams) {
+    return bdavclpi::Program{spn, 0x100, std::move(streams), {}};
+}
+
+// A clip of one STC sequence [start, end] with its EP map's entries.
+inline bdavclpi::Clip ClipOf(u32 start, u32 end, std::vector<bdavclpi::Program> programs,
+                             std::vector<bdavclpi::EpStream> ep, u32 packets) {
+    bdavclpi::Clip c;
+    c.packets = packets;
+    c.atcs = {bdavclpi::Atc{0, 0, {bdavclpi::Stc{0x1001, 0, start, end}}}};
+    c.programs = std::move(programs);
+    c.epStreams = std::move(ep);
+    return c;
+}
+
+// A step of the EP maps below: a multiple of 256 ticks, as entry times are.
+inline constexpr u32 kStep = 45056;
+inline constexpr u32 kPackets = 100;  // per step
+
+inline bdavclpi::Stream Video(u16 pid) { return {pid, 0x02, {0x31, 0x00}}; }
+inline bdavclpi::Stream Audio(u16 pid) { return {pid, 0x81, {0x31, 0x00}}; }
+
+// One EP-map stream of the video PID over entries [first, last).
+inline bdavclpi::EpStream EntriesOf(u16 pid, unsigned first, unsigned last) {
+    std::vector<bdavclpi::Entry> entries;
+    for (unsigned i = first; i < last; ++i) entries.push_back({i * kStep, i * kPackets, 1});
+    return {pid, 1, bdavclpi::Grouped(entries)};
+}
+
+// A clip of 200 steps whose programs begin at the given steps, each with a
+// video PID of its own (0x1011, 0x1012, ...) and its own EP-map stream.
+inline bdavclpi::Clip ProgramsClip(std::vector<unsigned> starts) {
+    std::vector<bdavclpi::Program> programs;
+    std::vector<bdavclpi::EpStream> ep;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const u16 pid = static_cast<u16>(0x1011 + i);
+        programs.push_back(ProgramOf(starts[i] * kPackets, {Video(pid), Audio(0x1100)}));
+        ep.push_back(EntriesOf(pid, starts[i], i + 1 < starts.size() ? starts[i + 1] : 200));
+    }
+    return ClipOf(0, 200 * kStep, programs, ep, 200 * kPackets);
+}
+
+inline std::string DirectoryPath(unsigned directory) {
+    return directory == 0 ? "/mnt/cdrom/BDAV" : "/mnt/cdrom/BDAV" + std::to_string(directory);
+}
+
+inline std::string ClipName(unsigned number) {
+    char name[6];
+    std::snprintf(name, sizeof name, "%05u", number);
+    return name;
+}
+
+class ModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bdavcalls::Clear();
+        ASSERT_EQ(BDAVClpiDBManagerCreate(), 0);
+        ASSERT_EQ(BDAVPlaylistDBInitialize(), 0);
+        BDAVModelHost::Register(&host_);
+    }
+    void TearDown() override {
+        BDAVModelHost::Register(nullptr);
+        EXPECT_EQ(BDAVPlaylistDBUninitialize(), 0);
+        EXPECT_EQ(BDAVClpiDBManagerDelete(), 0);
+        leaks_.expectNothingLeft();
+    }
+
+    void WriteClip(unsigned directory, unsigned number, const bdavclpi::Clip& clip) {
+        root_.write(DirectoryPath(directory) + "/CLIPINF/" + ClipName(number) + ".clpi", bdavclpi::File(clip));
+    }
+    void* LoadPlaylist(unsigned directory, const std::string& name, const bdavpls::Playlist& p,
+                       const std::vector<Sub>& subs = {}) {
+        root_.write(DirectoryPath(directory) + "/PLAYLIST/" + name, PlaylistFile(p, subs));
+        void* handle = nullptr;
+        EXPECT_EQ(BDAVPlaylistDBLoad(static_cast<u8>(directory), name.c_str(), &handle), 0) << name;
+        return handle;
+    }
+
+    OsLeakCheck leaks_;
+    LogCapture log_;
+    dbfix::DiscRoot root_;
+    HandlesOnlyManager manager_;
+    TestHost host_;
+};
+
+}  // namespace bdavtest
