@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "pe/pe_consumer_vrm/cPEConsumer_VRM.h"
 #include "vrm_nav_rig.h"
 
 namespace {
@@ -197,6 +198,33 @@ TEST_P(StillAudioPlays, BothInputsAreReadAndTheStillIsTimedByItsAudio) {
     ASSERT_GE(second.size(), 10u);
     EXPECT_TRUE(std::is_sorted(second.begin(), second.end()));
     EXPECT_GE(second.back() - second.front(), 45000u / 2) << "half a second of audio at least";
+}
+
+// The still's audio (3 s of its own) ends it: the second input is done with
+// it only when that audio has played, on the audio's own clip, while the
+// host's time moves on with the audio; the picture's clip is not the audio's.
+TEST_F(StillPlays, AStillWithAudioIsDoneWhenItsAudioHasPlayed) {
+    Send(VRM_MSG_PG_BM_PLAY, 1, 2);
+    const u64 picture = PictureOf(0);
+    ASSERT_NE(picture, 0u);
+    const auto audioDone = [&] {
+        for (const EngineEvent& e : EngineEvents(PE_EVENT_DECODE_DONE))
+            if (e.input == 1 && reinterpret_cast<uintptr_t>(e.context) == Context(0)) return true;
+        return false;
+    };
+    OS_TaskDelayMsec(1000);
+    EXPECT_FALSE(audioDone()) << "done a second into 3 s of audio";
+    const u64 early = PlayTime();
+    OS_TaskDelayMsec(1000);
+    EXPECT_GT(PlayTime(), early) << "the host's time follows the still's audio";
+    ASSERT_TRUE(WaitFor(audioDone, 30000));
+    EXPECT_GE(OS_GetTicks64() - picture, 2 * kSecond);
+    // The audio's clip completed under the second input's own id.
+    bool secondInputClip = false;
+    for (const sd::EventRecord& e : sd::Decoder(1).events)
+        if (e.event == bdvd_decode_event_clip_complete && e.data2 > cPEConsumer_VRM::kSecondInputClipIds)
+            secondInputClip = true;
+    EXPECT_TRUE(secondInputClip);
 }
 
 INSTANTIATE_TEST_SUITE_P(Preference, StillAudioPlays,

@@ -162,7 +162,10 @@ u32 DecodeDone(tagVRM_PLAY_CONTEXT* c, u32 input) {
     const u32 kind = c->ulCellKind;
     bool flushed = false;
     bool setUp = false;
-    if (VRM_SPM_GetParam(43) != 0) {
+    // A still with audio is done when both inputs are, and its flush comes
+    // then: flushing at its picture would drop the audio still playing.
+    const bool bothInputs = kind == VRM_SMM_VOB_STILL && StillHasAudio(*c);
+    if (VRM_SPM_GetParam(43) != 0 && !bothInputs) {
         if (PEiStreamCtrlFlush(Pe(), PE_ISTREAMCTRL_INPUT_MAIN) != 0) {
             (void)smmGiveData();
             return 1;
@@ -170,7 +173,7 @@ u32 DecodeDone(tagVRM_PLAY_CONTEXT* c, u32 input) {
         VRM_SPM_SetParam(43, 0);
         flushed = true;
         setUp = c->ulCellKind == c->ulNextCellKind;
-    } else if (c->ulStreamsChanged != 0) {
+    } else if (VRM_SPM_GetParam(43) != 0 || c->ulStreamsChanged != 0) {
         setUp = c->ulCellKind == c->ulNextCellKind;
     }
     if (kind != VRM_SMM_VOB_STILL) {
@@ -219,6 +222,7 @@ u32 DecodeDone(tagVRM_PLAY_CONTEXT* c, u32 input) {
     if (VRM_SPM_GetParam(42) == 3) {
         VRM_SPM_SetParam(42, 0);
         if (PEiStreamCtrlFlush(Pe(), PE_ISTREAMCTRL_INPUT_MAIN) != 0) return 1;
+        VRM_SPM_SetParam(43, 0);
         (void)PEiStreamCtrlStillOff(Pe());
         PostDecodeDone(c);
     }
