@@ -131,6 +131,47 @@ TEST_F(StillPlays, StreamsAreSetUpAgainBetweenStillAndMovieCells) {
     EXPECT_EQ(added(), (std::vector<std::string>{"video", "video", "audio 1", "video", "audio 0"}));
 }
 
+// Whether the navigator's current play is still `number`.
+bool Showing(u32 number) {
+    tagVRM_PLAY_INFO info{};
+    return VRM_SMM_GetCurPlayInfo(&info) == 0 && info.ulCellKind == VRM_SMM_VOB_STILL &&
+           info.ucStreamNo == number;
+}
+
+// Still off on a still with audio (still 4, from bookmark 2) moves on to
+// still 5 at once, its audio cut short.
+TEST_F(StillPlays, StillOffOnAStillWithAudioMovesOnAtOnce) {
+    Send(VRM_MSG_PG_BM_PLAY, 1, 2);
+    ASSERT_NE(PictureOf(0), 0u);
+    ASSERT_TRUE(Showing(4));
+    const u64 off = OS_GetTicks64();
+    Send(VRM_MSG_STILL_OFF);
+    ASSERT_TRUE(WaitFor([] { return Showing(5); }));
+    EXPECT_LE(OS_GetTicks64() - off, 2 * kSecond) << "still 4 has 3 s of audio";
+}
+
+// pal_erased with erased cells playing: four stills without audio back to
+// back, each current for the still time.
+class StillsBackToBack : public StillPlays {
+protected:
+    StillsBackToBack() { disc_ = "pal_erased"; }
+};
+
+TEST_F(StillsBackToBack, EachStandsItsTime) {
+    Send(VRM_MSG_PG_PLAY, 1);
+    std::vector<u64> shown;
+    for (const dvdvr_layout::Still& still : layout_.stills) {
+        SCOPED_TRACE("still " + std::to_string(still.number));
+        ASSERT_TRUE(WaitFor([&] { return Showing(still.number); }, 30000));
+        shown.push_back(OS_GetTicks64());
+    }
+    for (size_t i = 1; i < shown.size(); ++i) {
+        EXPECT_GE(shown[i] - shown[i - 1], kStillTime - kHandOver) << "still " << i + 1;
+        EXPECT_LE(shown[i] - shown[i - 1], kStillTime + kHandOver) << "still " << i + 1;
+    }
+    EXPECT_TRUE(WaitForState(VRM_SMM_STATE_STOP));
+}
+
 // Program 1's bookmark 2 is still 4, a still with its own audio (3 s) and
 // additional audio (unit 2 of audio group 1, 2 s): the preference chooses.
 struct StillAudio {

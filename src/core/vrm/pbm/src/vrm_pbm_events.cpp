@@ -162,10 +162,7 @@ u32 DecodeDone(tagVRM_PLAY_CONTEXT* c, u32 input) {
     const u32 kind = c->ulCellKind;
     bool flushed = false;
     bool setUp = false;
-    // A still with audio is done when both inputs are, and its flush comes
-    // then: flushing at its picture would drop the audio still playing.
-    const bool bothInputs = kind == VRM_SMM_VOB_STILL && StillHasAudio(*c);
-    if (VRM_SPM_GetParam(43) != 0 && !bothInputs) {
+    if (VRM_SPM_GetParam(43) != 0) {
         if (PEiStreamCtrlFlush(Pe(), PE_ISTREAMCTRL_INPUT_MAIN) != 0) {
             (void)smmGiveData();
             return 1;
@@ -173,7 +170,7 @@ u32 DecodeDone(tagVRM_PLAY_CONTEXT* c, u32 input) {
         VRM_SPM_SetParam(43, 0);
         flushed = true;
         setUp = c->ulCellKind == c->ulNextCellKind;
-    } else if (VRM_SPM_GetParam(43) != 0 || c->ulStreamsChanged != 0) {
+    } else if (c->ulStreamsChanged != 0) {
         setUp = c->ulCellKind == c->ulNextCellKind;
     }
     if (kind != VRM_SMM_VOB_STILL) {
@@ -222,7 +219,6 @@ u32 DecodeDone(tagVRM_PLAY_CONTEXT* c, u32 input) {
     if (VRM_SPM_GetParam(42) == 3) {
         VRM_SPM_SetParam(42, 0);
         if (PEiStreamCtrlFlush(Pe(), PE_ISTREAMCTRL_INPUT_MAIN) != 0) return 1;
-        VRM_SPM_SetParam(43, 0);
         (void)PEiStreamCtrlStillOff(Pe());
         PostDecodeDone(c);
     }
