@@ -205,6 +205,8 @@ public:
     virtual u32 SetRate(_tagPE_ISTREAMCTRL_PLAYRATE* rate);
     virtual u32 PauseAtPTS(unsigned long pts);
     virtual u32 Run();
+    // A waiting prefill gives up after this long without data.
+    static constexpr u32 kPrefillWaitMs = 2000;
     virtual u32 Prefill(int wait, void* context);
     virtual u32 Flush_SubTasks();
     virtual u32 Flush_Graphics(int resume);
@@ -350,6 +352,9 @@ public:
     std::atomic<u32> m_EventSortFlags{0};
     std::atomic<u32> m_bPartialDecodeDone{0};
     std::atomic<u32> m_bRestartPending{0};
+    // The last clip's decode done came before its presentation start, which
+    // reaches the sorter by way of the display task: that start is late.
+    std::atomic<u32> m_bStartOvertaken{0};
     cStream* m_pInputStream = nullptr;
     std::atomic<i32> m_ConsumerState{0};  // 0 unconfigured, 1 configured, 2 input attached, 4 running
     _tagPE_ISTREAMCTRL_INPUT m_Input = 0;

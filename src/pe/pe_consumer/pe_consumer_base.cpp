@@ -181,7 +181,18 @@ u32 cPEConsumer::Prefill(int wait, void* context) {
     m_bPrefillWaiting = wait ? 1 : 0;
     m_bPrefilling = 1;
     if (wait) {
-        while (m_bPrefilling.load()) OS_TaskDelay(OS_GetTickRate() / 50);
+        // The wait runs on the command task, so no stop can end it: a reader
+        // with nothing to give (a still's audio input) would hold every later
+        // command for good. The prefill stays pending and still completes
+        // with its event when data come.
+        const u32 step = OS_GetTickRate() / 50;
+        u32 waited = 0;
+        while (m_bPrefilling.load() && !m_bExitTasks.load() && waited < kPrefillWaitMs) {
+            OS_TaskDelay(step);
+            waited += 20;
+        }
+        if (m_bPrefilling.load())
+            AppLog("cPEConsumer::Prefill(%d) - no data within %u ms, not waiting longer", static_cast<int>(m_Input), waited);
         m_bPrefillWaiting = 0;
     }
     return PE_SUCCESS;

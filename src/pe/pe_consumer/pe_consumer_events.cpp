@@ -184,6 +184,7 @@ u32 cPEConsumer::eventSort_Sorter(tagEVENTSORTER_EVENT event) {
         m_ClipState = CLIP_STATE_DONE;
         m_bPartialDecodeDone = 0;
         m_bRestartPending = 0;
+        m_bStartOvertaken = 0;
         return PE_SUCCESS;
     }
     const tagCLIP_STATE state = m_ClipState.load();
@@ -191,6 +192,15 @@ u32 cPEConsumer::eventSort_Sorter(tagEVENTSORTER_EVENT event) {
         case CLIP_STATE_DONE:
         case CLIP_STATE_TRANSITIONING:
             if (event == EVENTSORTER_PARTIAL_DECODE_DONE) break;
+            // A one-picture clip (a still) can be done before its start has
+            // come round: that start is the finished clip's, and taken as
+            // the next one's it would name the finished clip at the next
+            // decode done.
+            if (event == EVENTSORTER_PRESENTATION_START && m_bStartOvertaken.exchange(0)) {
+                if (state == CLIP_STATE_DONE) OS_SemGive(m_semClipInfo);
+                break;
+            }
+            if (event == EVENTSORTER_ALL_DECODE_DONE && state == CLIP_STATE_TRANSITIONING) m_bStartOvertaken = 1;
             m_bDiscontinuity = 0;
             if (state == CLIP_STATE_DONE)
                 AppLog("cPEConsumer::%s(%u) - unexpected clip state %s\n", "eventSort_Sorter", m_Input,

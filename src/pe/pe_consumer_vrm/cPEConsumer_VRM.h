@@ -15,6 +15,10 @@
 class cPEConsumer_VRM : public cPEConsumer {
 public:
     cPEConsumer_VRM() = default;
+    // Both consumers feed one decoder, whose clip-complete report names only
+    // the clip id: input 1 numbers its clips from here, so that a report of
+    // input 0's clip (a still's picture) is never taken for input 1's audio.
+    static constexpr u32 kSecondInputClipIds = 0x80000000;
     // Releases nothing: Reset must have run.
     ~cPEConsumer_VRM() override = default;
 
@@ -54,6 +58,9 @@ public:
     u32 RdiPackTask(void* self);
     u32 VideoCaptureTask();
     void RdiPackAVSync(long long syncPts, unsigned int startTicks, int useVideoClock);
+    // Whether a clip id is one this input numbered (the implicit clip before
+    // any clip record aside).
+    bool OwnsClip(u32 clipId) const;
     u32 SubpicSyncCallback(long long target, long long* outTime);
 
     // ---- fields (after the base's) ----------------------------------------------

@@ -67,6 +67,7 @@ const DvdFamilyProfile<C> kProfile = {
 u32 cPEConsumer_VRM::Configure(_tagPE_CONSUMER_CONFIG_INFO* config) {
     const u32 result = dvdFamilyConfigureStart(*this, kProfile, config);
     if (result != PE_SUCCESS) return result;
+    if (m_Input == PE_ISTREAMCTRL_INPUT_PG) m_ClipId = kSecondInputClipIds;
     m_pVideoCaptureBuffer = static_cast<u8*>(OS_MemAlloc(kVrCaptureBufferBytes));
     if (!m_pVideoCaptureBuffer) {
         AppLog("cPEConsumer_VRM::Configure() - Failed to allocate video capture buffer");

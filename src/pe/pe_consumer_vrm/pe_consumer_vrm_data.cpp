@@ -78,7 +78,10 @@ u32 cPEConsumer_VRM::ProcessEndOfStream(void* context) {
     if (NoResult(result)) return result;
     if (result & kHoldInput) m_bHoldInput = 1;
     if (result & PE_EOS_PLUNGE) Plunge();
-    if (result & PE_STREAM_SEND_POSTCLIP) (void)SendStreamMsgToDemux(nullptr, &marker);
+    // Input 1 carries only a still's audio: its clip must be closed for the
+    // decoder to report the audio done, which is what ends such a still.
+    if ((result & PE_STREAM_SEND_POSTCLIP) || m_Input == PE_ISTREAMCTRL_INPUT_PG)
+        (void)SendStreamMsgToDemux(nullptr, &marker);
     return result;
 }
 

@@ -10,6 +10,13 @@ constexpr int kVideo = 1;
 
 }  // namespace
 
+bool cPEConsumer_VRM::OwnsClip(u32 clipId) const {
+    const u32 first = m_Input == PE_ISTREAMCTRL_INPUT_PG ? kSecondInputClipIds : 0;
+    // The first id names data that came before any clip record; the top one
+    // is "nothing completed yet".
+    return clipId != 0xFFFFFFFF && clipId > first && (clipId & kSecondInputClipIds) == first;
+}
+
 u32 cPEConsumer_VRM::EventSort_PresentationStart(int kind, unsigned index, unsigned value) {
     if (kind != kVideo) return PE_SUCCESS;
     if (m_Input == PE_ISTREAMCTRL_INPUT_MAIN)
@@ -23,6 +30,10 @@ u32 cPEConsumer_VRM::EventSort_DecodeDone(int kind, unsigned index, unsigned val
     if (m_Input == PE_ISTREAMCTRL_INPUT_MAIN)
         return kind == kVideo ? cPEConsumer::EventSort_DecodeDone(kind, index, value) : PE_SUCCESS;
     if (m_Input != PE_ISTREAMCTRL_INPUT_PG || kind != kAudio) return PE_SUCCESS;
+    // An audio decode done reaches input 1 only as the completion of a clip,
+    // whose id the relay has just handed it: input 0's clips (a still's
+    // picture) would end the still's audio before it has played.
+    if (!OwnsClip(m_CompletedClipId.load())) return PE_SUCCESS;
     const bdvd_decode* audio = index == 0   ? m_hAudioDecoder.load()
                                : index == 1 ? m_hSecondaryAudioDecoder.load()
                                             : nullptr;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "pe/pe_consumer_vrm/cPEConsumer_VRM.h"
 #include "vrm_nav_rig.h"
 
 namespace {
@@ -130,6 +131,47 @@ TEST_F(StillPlays, StreamsAreSetUpAgainBetweenStillAndMovieCells) {
     EXPECT_EQ(added(), (std::vector<std::string>{"video", "video", "audio 1", "video", "audio 0"}));
 }
 
+// Whether the navigator's current play is still `number`.
+bool Showing(u32 number) {
+    tagVRM_PLAY_INFO info{};
+    return VRM_SMM_GetCurPlayInfo(&info) == 0 && info.ulCellKind == VRM_SMM_VOB_STILL &&
+           info.ucStreamNo == number;
+}
+
+// Still off on a still with audio (still 4, from bookmark 2) moves on to
+// still 5 at once, its audio cut short.
+TEST_F(StillPlays, StillOffOnAStillWithAudioMovesOnAtOnce) {
+    Send(VRM_MSG_PG_BM_PLAY, 1, 2);
+    ASSERT_NE(PictureOf(0), 0u);
+    ASSERT_TRUE(Showing(4));
+    const u64 off = OS_GetTicks64();
+    Send(VRM_MSG_STILL_OFF);
+    ASSERT_TRUE(WaitFor([] { return Showing(5); }));
+    EXPECT_LE(OS_GetTicks64() - off, 2 * kSecond) << "still 4 has 3 s of audio";
+}
+
+// pal_erased with erased cells playing: four stills without audio back to
+// back, each current for the still time.
+class StillsBackToBack : public StillPlays {
+protected:
+    StillsBackToBack() { disc_ = "pal_erased"; }
+};
+
+TEST_F(StillsBackToBack, EachStandsItsTime) {
+    Send(VRM_MSG_PG_PLAY, 1);
+    std::vector<u64> shown;
+    for (const dvdvr_layout::Still& still : layout_.stills) {
+        SCOPED_TRACE("still " + std::to_string(still.number));
+        ASSERT_TRUE(WaitFor([&] { return Showing(still.number); }, 30000));
+        shown.push_back(OS_GetTicks64());
+    }
+    for (size_t i = 1; i < shown.size(); ++i) {
+        EXPECT_GE(shown[i] - shown[i - 1], kStillTime - kHandOver) << "still " << i + 1;
+        EXPECT_LE(shown[i] - shown[i - 1], kStillTime + kHandOver) << "still " << i + 1;
+    }
+    EXPECT_TRUE(WaitForState(VRM_SMM_STATE_STOP));
+}
+
 // Program 1's bookmark 2 is still 4, a still with its own audio (3 s) and
 // additional audio (unit 2 of audio group 1, 2 s): the preference chooses.
 struct StillAudio {
@@ -197,6 +239,33 @@ TEST_P(StillAudioPlays, BothInputsAreReadAndTheStillIsTimedByItsAudio) {
     ASSERT_GE(second.size(), 10u);
     EXPECT_TRUE(std::is_sorted(second.begin(), second.end()));
     EXPECT_GE(second.back() - second.front(), 45000u / 2) << "half a second of audio at least";
+}
+
+// The still's audio (3 s of its own) ends it: the second input is done with
+// it only when that audio has played, on the audio's own clip, while the
+// host's time moves on with the audio; the picture's clip is not the audio's.
+TEST_F(StillPlays, AStillWithAudioIsDoneWhenItsAudioHasPlayed) {
+    Send(VRM_MSG_PG_BM_PLAY, 1, 2);
+    const u64 picture = PictureOf(0);
+    ASSERT_NE(picture, 0u);
+    const auto audioDone = [&] {
+        for (const EngineEvent& e : EngineEvents(PE_EVENT_DECODE_DONE))
+            if (e.input == 1 && reinterpret_cast<uintptr_t>(e.context) == Context(0)) return true;
+        return false;
+    };
+    OS_TaskDelayMsec(1000);
+    EXPECT_FALSE(audioDone()) << "done a second into 3 s of audio";
+    const u64 early = PlayTime();
+    OS_TaskDelayMsec(1000);
+    EXPECT_GT(PlayTime(), early) << "the host's time follows the still's audio";
+    ASSERT_TRUE(WaitFor(audioDone, 30000));
+    EXPECT_GE(OS_GetTicks64() - picture, 2 * kSecond);
+    // The audio's clip completed under the second input's own id.
+    bool secondInputClip = false;
+    for (const sd::EventRecord& e : sd::Decoder(1).events)
+        if (e.event == bdvd_decode_event_clip_complete && e.data2 > cPEConsumer_VRM::kSecondInputClipIds)
+            secondInputClip = true;
+    EXPECT_TRUE(secondInputClip);
 }
 
 INSTANTIATE_TEST_SUITE_P(Preference, StillAudioPlays,

@@ -74,6 +74,10 @@ u32 VRM_PBM_PlayPlThumbnail(const tagVRM_THUMBNAIL_REQUEST* request);
 // 1 when sending the answer failed, else 0 (also for an event that answers
 // nothing: another play's, or one for a request already answered).
 u32 pbmHandleThumbnailEvent(u32 event, u32 parameter, void* context);
+// A capture started while a play ran takes the reader and the play's data:
+// where that play stood, taken once (false when no play was cut off), so
+// that closing the capture can play on from there.
+bool VRM_PBM_TakeInterruptedPlay(tagVRM_RESUME_INFO* out);
 
 // ---- playback manager ------------------------------------------------------
 

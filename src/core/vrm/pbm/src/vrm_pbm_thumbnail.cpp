@@ -11,6 +11,8 @@
 // event for it is dropped as a duplicate.
 #include <array>
 #include <atomic>
+#include <mutex>
+#include <optional>
 
 #include "core/vrm/pbm/src/vrm_pbm_internal.h"
 #include "core/vrm/smm/vrm_smm.h"
@@ -45,6 +47,23 @@ constexpr StartTexts kProgramTexts{"VRM_PBM_PlayPgThumbnail(): VRM_SRU_GetThumbn
                                    "VRM_PBM_PlayPgThumbnail():VRM_SRU_GetVideoAttributes() API Failed  "};
 constexpr StartTexts kPlaylistTexts{"VRM_PBM_PlayPlThumbnail():VRM_SRU_GetThumbnailInfo() API Failed  ",
                                     "VRM_PBM_PlayPlThumbnail(): VRM_SRU_GetVideoAttributes() API Failed"};
+
+// Written on "VRMThread" by a start, taken on the host's thread by a close.
+std::mutex gInterruptedLock;
+std::optional<tagVRM_RESUME_INFO> gInterrupted;
+
+void NoteInterruptedPlay() {
+    std::lock_guard lock(gInterruptedLock);
+    gInterrupted.reset();
+    tagVRM_PLAY_INFO info{};
+    if (VRM_SMM_GetState(VRM_SMM_VAR_MAIN) != VRM_SMM_STATE_PLAY || VRM_SMM_GetCurPlayInfo(&info) != VRM_OK)
+        return;
+    tagVRM_RESUME_INFO where{};
+    where.ulPosition = info.ucPlaylist | (static_cast<u32>(info.ucProgram) << 8);
+    where.ullTime = info.ullTime;
+    where.ulScope = info.ulScope;
+    gInterrupted = where;
+}
 
 ThumbnailSlot& CurrentSlot() { return gSlots[VRM_SPM_GetParam(kSlotParam) & 1u]; }
 
@@ -115,6 +134,7 @@ u32 Start(u32 kind, const tagVRM_THUMBNAIL_REQUEST* request, const StartTexts& t
         AppLog("%s", texts.noAttributes);
         return fail();
     }
+    NoteInterruptedPlay();
     _tagPE_ISTREAMCTRL_THUMBNAIL_IMAGE picture{request->pBuffer, request->ulBufferSize, request->ausSize[0],
                                                request->ausSize[1]};
     const auto videoType = static_cast<_tagPE_ISTREAMCTRL_VIDEO_TYPE>(smmVideoType(attributes[1]));
@@ -136,6 +156,14 @@ u32 VRM_PBM_PlayPgThumbnail(const tagVRM_THUMBNAIL_REQUEST* request) {
 
 u32 VRM_PBM_PlayPlThumbnail(const tagVRM_THUMBNAIL_REQUEST* request) {
     return Start(kPlaylist, request, kPlaylistTexts);
+}
+
+bool VRM_PBM_TakeInterruptedPlay(tagVRM_RESUME_INFO* out) {
+    std::lock_guard lock(gInterruptedLock);
+    if (!gInterrupted || !out) return false;
+    *out = *gInterrupted;
+    gInterrupted.reset();
+    return true;
 }
 
 u32 pbmHandleThumbnailEvent(u32 event, u32, void* context) {

@@ -53,6 +53,30 @@ bool TrickReachedProgramEnd(u8 program, u32 scope, bool& failed) {
     return true;
 }
 
+// The read of a still's audio into the second input, as the still's play
+// asked for it; the read is made for `reader`, the context the reader reports.
+void ReadStillAudio(u32 audioKind, u8 still, u8 vobSti, tagVRM_PLAY_CONTEXT* reader) {
+    const u64 offset = smmStillAudioOffset(SVobTvSystem(vobSti));
+    _tagDR_PARAMS_VRM req{};
+    req.stream = 1;
+    req.startTime = offset;
+    req.endTime = VRM_SRU_GetSVobPbTime(still) + offset;
+    req.playType = audioKind == 1 ? 3u : 2u;
+    req.startSector = VRM_SPM_GetParam(audioKind == 1 ? 29 : 27);
+    req.sectorExtent = VRM_SPM_GetParam(audioKind == 1 ? 30 : 28);
+    (void)PlayInsideFile(&req, reader);
+}
+
+// The still in `next`, when it has audio, has that audio read again.
+void ReadStillAudioAgain(u32 audioKind, tagVRM_PLAY_CONTEXT* next) {
+    if (!smmTakeData()) return;
+    const bool audio = next->ulCellKind == VRM_SMM_VOB_STILL && next->sStill.ulAudioType != 0;
+    const u8 still = next->aucSti[0], vobSti = next->aucSti[1];
+    if (!smmGiveData() || !audio) return;
+    (void)DRStopStream(gsVrmHandle.pvDr, static_cast<_tagDR_STREAM>(1));
+    ReadStillAudio(audioKind, still, vobSti, next);
+}
+
 }  // namespace
 
 u32 smmUpdateMVobAttributes(void) {
@@ -106,6 +130,10 @@ u32 smmUpdateSVogAttributes(tagVRM_PLAY_CONTEXT* context) {
         mode = channels == 1 ? VRM_SPM_GetParam(16) : 4u;
         if (PEiStreamCtrlResumeFromIdle(pe, kAudio) != 0 || PEiStreamCtrlFlush(pe, kAudio) != 0)
             return VRM_FAILED;
+        // The look-ahead read the still's audio before its stream was added,
+        // so the demultiplexer let it by and the flush cleared what was left:
+        // the still would never hear the audio that ends it.
+        ReadStillAudioAgain(kind, context == &gsSmmHandle.asCtx[0] ? &gsSmmHandle.asCtx[1] : &gsSmmHandle.asCtx[0]);
     }
     if (!smmTakeData()) return VRM_FAILED;
     tagVRM_PLAY_CONTEXT& cur = gsSmmHandle.asCtx[Cur()];
@@ -198,18 +226,10 @@ u32 VRM_SMM_StillOff(void) {
         const u8 nextStill = other->aucSti[0], nextVobSti = other->aucSti[1], nextAaSti = other->aucSti[2];
         if (!smmGiveData()) return VRM_FAILED;
         const u32 audioKind = StillAudioKind(audioType);
-        const u64 offset = smmStillAudioOffset(SVobTvSystem(nextVobSti));
-        _tagDR_PARAMS_VRM req{};
-        req.stream = 1;
-        req.startTime = offset;
-        req.endTime = VRM_SRU_GetSVobPbTime(nextStill) + offset;
-        req.playType = audioKind == 1 ? 3u : 2u;
-        req.startSector = VRM_SPM_GetParam(audioKind == 1 ? 29 : 27);
-        req.sectorExtent = VRM_SPM_GetParam(audioKind == 1 ? 30 : 28);
         if (!AddStillAudio(audioKind, nextVobSti, nextAaSti,
                            "VRM_SMM_StillOff(): VRM_SRU_GetAudioAttributes() API Failed ", nullptr))
             return VRM_FAILED;
-        (void)PlayInsideFile(&req, cur);
+        ReadStillAudio(audioKind, nextStill, nextVobSti, cur);
         (void)PEiStreamCtrlStillOff(pe);
         if (smmHandleVobDecodeDone(cur) != VRM_OK)
             return Log("VRM_SMM_StillOff(): smmHandleVobDecodeDone() API Failed ");

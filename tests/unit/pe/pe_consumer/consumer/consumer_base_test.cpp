@@ -236,6 +236,40 @@ TEST_F(PeConsumerTest, PrefillOnTheMainInputConsumesNothingAndCompletesWithTheFi
     ASSERT_TRUE(WaitFor([&] { return f->consumer->Count("data") == 1; }));
 }
 
+// A waiting prefill runs on stream control's command task, where no stop can
+// reach it: with nothing to read it gives up after its bound, and the data
+// that come later still complete it.
+TEST_F(PeConsumerTest, AWaitingPrefillWithNothingToReadReturnsAndStaysPending) {
+    Make();
+    f->Attach();
+    LogCapture log;
+    int context = 0;
+    const u64 start = OS_GetTicks64();
+    ASSERT_EQ(f->consumer->Prefill(1, &context), PE_SUCCESS);
+    const u64 waited = (OS_GetTicks64() - start) * 1000 / OS_GetTickRate();
+    EXPECT_GE(waited, cPEConsumer::kPrefillWaitMs);
+    EXPECT_LT(waited, cPEConsumer::kPrefillWaitMs + 500);
+    EXPECT_TRUE(log.contains("cPEConsumer::Prefill(0) - no data within 2000 ms, not waiting longer"));
+    EXPECT_EQ(f->consumer->m_bPrefillWaiting.load(), 0u);
+    EXPECT_EQ(f->consumer->m_bPrefilling.load(), 1u);
+    f->SendData(100);
+    ASSERT_TRUE(WaitFor([&] { return !f->events.Of(PE_EVENT_ASYNC_PREFILL).empty(); }));
+    EXPECT_EQ(f->events.Of(PE_EVENT_ASYNC_PREFILL)[0].context, &context);
+}
+
+// Data within the bound end the wait at once, without the log line.
+TEST_F(PeConsumerTest, AWaitingPrefillReturnsWhenItsDataCome) {
+    Make();
+    f->Attach();
+    LogCapture log;
+    f->SendData(100);
+    const u64 start = OS_GetTicks64();
+    ASSERT_EQ(f->consumer->Prefill(1, nullptr), PE_SUCCESS);
+    EXPECT_LT((OS_GetTicks64() - start) * 1000 / OS_GetTickRate(), 500u);
+    EXPECT_EQ(f->consumer->m_bPrefilling.load(), 0u);
+    EXPECT_FALSE(log.contains("not waiting longer"));
+}
+
 TEST_F(PeConsumerTest, PrefillOnTheInteractiveGraphicsInputConsumesWhileStopped) {
     Make({.input = PE_ISTREAMCTRL_INPUT_IG, .playback = false});
     f->Attach();

@@ -250,8 +250,12 @@ TEST_F(DvdControl, DvdVrDecoderReportsAreSplitBetweenTheInputs) {
         bool audioDecoder;  // an audio decoder at index 0
         u32 before;         // the sorter's flag word before the report
         u32 after;          // and after it: unchanged when the report was dropped
+        u32 completed = 0xFFFFFFFF;  // the clip the relay last reported complete
     };
     constexpr u32 kBoth = PE_SORT_VIDEO_STARTED | PE_SORT_AUDIO_STARTED;
+    // Input 1 numbers its clips from the top half, so that an audio done is
+    // its own only when the clip that completed is one of its own.
+    constexpr u32 kSecond = cPEConsumer_VRM::kSecondInputClipIds;
     const Row rows[] = {
         {0, kStart, 1, true, 0, kBoth},
         {0, kStart, 0, true, 0, 0},
@@ -259,9 +263,12 @@ TEST_F(DvdControl, DvdVrDecoderReportsAreSplitBetweenTheInputs) {
         {1, kStart, 0, true, 0, 0},
         {0, kDone, 1, true, kBoth, 0},  // both done: the sorter starts over
         {0, kDone, 0, true, kBoth, kBoth},
-        {1, kDone, 0, true, PE_SORT_AUDIO_STARTED, PE_SORT_AUDIO_DONE},
-        {1, kDone, 0, false, PE_SORT_AUDIO_STARTED, PE_SORT_AUDIO_STARTED},
-        {1, kDone, 1, true, PE_SORT_AUDIO_STARTED, PE_SORT_AUDIO_STARTED},
+        {1, kDone, 0, true, PE_SORT_AUDIO_STARTED, PE_SORT_AUDIO_DONE, kSecond + 1},
+        {1, kDone, 0, true, PE_SORT_AUDIO_STARTED, PE_SORT_AUDIO_STARTED, 1},  // input 0's clip
+        {1, kDone, 0, true, PE_SORT_AUDIO_STARTED, PE_SORT_AUDIO_STARTED, kSecond},  // before any clip
+        {1, kDone, 0, true, PE_SORT_AUDIO_STARTED, PE_SORT_AUDIO_STARTED},  // none completed
+        {1, kDone, 0, false, PE_SORT_AUDIO_STARTED, PE_SORT_AUDIO_STARTED, kSecond + 1},
+        {1, kDone, 1, true, PE_SORT_AUDIO_STARTED, PE_SORT_AUDIO_STARTED, kSecond + 1},
     };
     for (_tagPE_ISTREAMCTRL_INPUT input : {0, 1}) {
         Make({.family = Family::Vrm, .input = input});
@@ -271,8 +278,10 @@ TEST_F(DvdControl, DvdVrDecoderReportsAreSplitBetweenTheInputs) {
         for (const Row& row : rows) {
             if (row.input != input) continue;
             SCOPED_TRACE("input " + std::to_string(input) + (row.op == kStart ? " start" : " done") +
-                         " kind " + std::to_string(row.kind) + (row.audioDecoder ? "" : " no audio decoder"));
+                         " kind " + std::to_string(row.kind) + (row.audioDecoder ? "" : " no audio decoder") +
+                         " completed " + std::to_string(row.completed));
             c.m_EventSortFlags = row.before;
+            c.m_CompletedClipId = row.completed;
             c.m_hAudioDecoder = row.audioDecoder ? audio : nullptr;
             const u32 result = row.op == kStart ? c.EventSort_PresentationStart(row.kind, 0, 0x1234)
                                                 : c.EventSort_DecodeDone(row.kind, 0, 0x1234);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "pe/pe_consumer_vrm/cPEConsumer_VRM.h"
 #include "rigs/vr_play_rig.h"
 
 namespace {
@@ -43,6 +44,10 @@ u32 PayloadEndingInPictures(const std::vector<u8>& stream) {
     }
     return 0;
 }
+
+// Each input's ids start at its own base (0 on input 0, the top half on
+// input 1); the base itself names the data before the first clip record.
+bool IsRealClip(u32 clipId) { return (clipId & ~cPEConsumer_VRM::kSecondInputClipIds) != 0; }
 
 bool IsVideo(const bdvd_clip_info& r) {
     return r.kind == bdvd_clip_info_video_pre || r.kind == bdvd_clip_info_video_post;
@@ -85,7 +90,7 @@ protected:
             [&] {
                 u32 ends = 0;
                 for (const sd::EventRecord& ev : sd::Decoder(1).events)
-                    if (ev.event == bdvd_decode_event_clip_complete && ev.data2 != 0) ++ends;
+                    if (ev.event == bdvd_decode_event_clip_complete && IsRealClip(ev.data2)) ++ends;
                 return ends == 2 && e.listener_.Count(PE_EVENT_RDI_PACK, 0) == packs_.size() &&
                        e.listener_.Count(PE_EVENT_RDI_PACK, 1) == packs_.size();
             },
@@ -122,7 +127,7 @@ protected:
             *std::max_element(d.video_feed.presented.begin(), d.video_feed.presented.end());
         u32 clipEnd = 0;
         for (const sd::EventRecord& ev : d.events)
-            if (ev.event == bdvd_decode_event_clip_complete && ev.data2 != 0)
+            if (ev.event == bdvd_decode_event_clip_complete && IsRealClip(ev.data2))
                 clipEnd = std::max(clipEnd, ev.data1);
         EXPECT_EQ(clipEnd, lastPicture);
     }
