@@ -4,6 +4,8 @@
 // the jumps past read errors, the change-point stop and a stop under load.
 #include <cstdlib>
 
+#include "util/env.h"
+
 #include "hddvd_adv_rig.h"
 
 namespace {
@@ -32,10 +34,14 @@ TEST_F(HddvdAdvTest, ATimeMapPlayReadsExactlyThePacksOfItsInAndOutEntries) {
     EXPECT_TRUE(log_.errorLines().empty()) << log_.text();
     EXPECT_GT(prefetch_->GetBufferingLevel(), 0u);
 
-    // By pack offsets: the entries holding them.
+    // By pack offsets: the entries holding them; with the clip printed first.
+    ASSERT_EQ(EnvSet("ZEBU_DR_PRINTCLIPS", "y"), 0);
     const auto byPacks = PlayToEnd(Command(hdadv::kEvo, DR_HDDVD_PLAYTYPE_TIME, DR_HDDVD_PLAYTYPE_PACK,
                                            m.keyPacks[2] + 1, DR_HDDVD_PLAYTYPE_PACK, m.keyPacks[2] + 2));
     EXPECT_TRUE(dvdtest::JoinedData(byPacks) == Packs(m.keyPacks[2], m.keyPacks[3]));
+    (void)EnvUnset("ZEBU_DR_PRINTCLIPS");
+    EXPECT_TRUE(log_.contains(" In:        index 3, pack " + std::to_string(m.keyPacks[2]))) << log_.text();
+    EXPECT_TRUE(log_.contains(" Read Size (packs): " + std::to_string(m.keyPacks[3] - m.keyPacks[2])));
 }
 
 TEST_F(HddvdAdvTest, APackPlayReadsTheGivenPacks) {
