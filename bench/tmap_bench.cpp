@@ -49,7 +49,8 @@ void BM_TmapLoadFullArena(benchmark::State& state) {
     }
     (void)TmapMgrDelete();
     SysSetLogSink(nullptr, nullptr);
-    state.counters["maps_per_second"] = benchmark::Counter(static_cast<double>(loaded), benchmark::Counter::kIsRate);
+    state.counters["maps_per_second"] =
+        benchmark::Counter(static_cast<double>(loaded), benchmark::Counter::kIsRate);
     state.counters["maps_per_arena"] = static_cast<double>(loaded) / static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
@@ -72,7 +73,8 @@ void BM_TmapSearches(benchmark::State& state) {
         u32 index = 0, start = 0, end = 0, unit = 0, next = 0;
         benchmark::DoNotOptimize(db.tmapdbSearch_IndexFromTime(step * kDuration, &index));
         benchmark::DoNotOptimize(db.TmapDbSearch_IndexFromOffset(step * 40, &index));
-        benchmark::DoNotOptimize(db.TmapDbSearch_ReadSRPfromIndex(index, TMAP_END_ENTRY, &start, &end, &unit, &next));
+        benchmark::DoNotOptimize(
+            db.TmapDbSearch_ReadSRPfromIndex(index, TMAP_END_ENTRY, &start, &end, &unit, &next));
         searches += 3;
     }
     (void)TmapMgrDelete();

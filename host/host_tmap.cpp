@@ -102,8 +102,8 @@ bool HostTmap(const std::string& path, std::optional<u32> time) {
     }
     const tagTMAP_DATABASE& map = *db.TmapDbGet_TmapDatabase(nullptr);
     const bool evob = (map.gi.type >> 4) == 4;
-    HostPrint("tmap " + path + " layout " + (evob ? "evob-attributes" : "interleaved-units") + " search-pointers " +
-              std::to_string(map.gi.searchPointerCount) + " interleaved-units " +
+    HostPrint("tmap " + path + " layout " + (evob ? "evob-attributes" : "interleaved-units") +
+              " search-pointers " + std::to_string(map.gi.searchPointerCount) + " interleaved-units " +
               std::to_string(map.interleavedUnits ? map.gi.interleavedUnitCount : 0));
     for (u32 i = 0; i < map.gi.searchPointerCount; ++i)
         HostPrint("tmap search-pointer " + std::to_string(i + 1) + " entries " +

@@ -30,9 +30,9 @@ enum _tagDR_HDDVD_PLAYTYPE : u32 {
 
 // Where ReadSRPfromIndex puts the end.
 enum tagTMAP_END_POINT : u32 {
-    TMAP_END_FIRST_REFERENCE = 0,  // the end of the entry's first reference picture
-    TMAP_END_ENTRY = 1,            // the end of the entry
-    TMAP_END_INTERLEAVED_UNIT = 2, // the end of the interleaved unit holding the entry
+    TMAP_END_FIRST_REFERENCE = 0,   // the end of the entry's first reference picture
+    TMAP_END_ENTRY = 1,             // the end of the entry
+    TMAP_END_INTERLEAVED_UNIT = 2,  // the end of the interleaved unit holding the entry
 };
 
 // The general information, as stored (integers in host order, names terminated).
@@ -48,8 +48,8 @@ struct tagTMAP_GI {
     // Cut from the arena to their length (at most 255 characters), so that
     // the 1,998 maps the store counts fit in it: empty strings when absent.
     const char* name;
-    const char* secondName;  // EVOB-attribute layout only
-    u32 pair[2];           // EVOB-attribute layout only
+    const char* secondName;    // EVOB-attribute layout only
+    u32 pair[2];               // EVOB-attribute layout only
     u32 interleavedUnitCount;  // interleaved-unit layout only
 };
 
@@ -83,8 +83,8 @@ struct tagTMAP_DATABASE {
     char fileName[kTmapNameBytes];
     tagTMAP_GI gi;
     tagTMAP_SRP* searchPointers;
-    u32** entries;                  // per search pointer
-    tagTMAP_ILVU* interleavedUnits; // interleaved-unit layout with a table
+    u32** entries;                   // per search pointer
+    tagTMAP_ILVU* interleavedUnits;  // interleaved-unit layout with a table
     tagTMAP_EVOB_ATR* evobAttributes;
     u32 videoSystem;
 };
@@ -120,8 +120,8 @@ public:
     tagTMAP_DATABASE* TmapDbGet_TmapDatabase(const char* name);
     // Type 1 points are pack offsets, others times. 0, or -1 (nothing changed)
     // when a search fails, the search pointer is not the map's or out < in.
-    [[nodiscard]] i32 TmapDbSet_InOut(_tagDR_HDDVD_PLAYTYPE inType, u32 in, _tagDR_HDDVD_PLAYTYPE outType, u32 out,
-                                      u8 searchPointer);
+    [[nodiscard]] i32 TmapDbSet_InOut(_tagDR_HDDVD_PLAYTYPE inType, u32 in, _tagDR_HDDVD_PLAYTYPE outType,
+                                      u32 out, u8 searchPointer);
     // Entry indexes count from 1. 0xFFFFFFFF names the last entry.
     [[nodiscard]] i32 tmapdbSearch_IndexFromTime(u32 time, u32* index);
     [[nodiscard]] i32 TmapDbSearch_IndexFromOffset(u32 packOffset, u32* index);
@@ -129,8 +129,8 @@ public:
     // Start and end packs of entry `index` (the end is the first pack after);
     // the interleaved unit holding it (0 without a table); the entry after the
     // end point.
-    [[nodiscard]] i32 TmapDbSearch_ReadSRPfromIndex(u32 index, tagTMAP_END_POINT endPoint, u32* start, u32* end,
-                                                    u32* interleavedUnit, u32* nextIndex);
+    [[nodiscard]] i32 TmapDbSearch_ReadSRPfromIndex(u32 index, tagTMAP_END_POINT endPoint, u32* start,
+                                                    u32* end, u32* interleavedUnit, u32* nextIndex);
     // Bytes per second of the entry; 0 for a bad index or a duration of 0.
     u32 TmapDbGet_Bitrate(u32 index);
     // 0 with the pack's offset within unit `unit`; -1 outside the table or before the unit.

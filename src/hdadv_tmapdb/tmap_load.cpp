@@ -47,7 +47,8 @@ public:
             }
         }
         u64 end = 0;
-        if (DRDIFileSeek(handle_, DRDI_SEEK_END, 0) != DRDI_SUCCESS || DRDIFileTell(handle_, &end) != DRDI_SUCCESS) {
+        if (DRDIFileSeek(handle_, DRDI_SEEK_END, 0) != DRDI_SUCCESS ||
+            DRDIFileTell(handle_, &end) != DRDI_SUCCESS) {
             AppLog("%s: %u:  Failed to seek in file!\n", __func__, __LINE__);
             sized_ = false;
         } else {

@@ -103,11 +103,10 @@ i32 TmapDb::TmapDbSet_InOut(_tagDR_HDDVD_PLAYTYPE inType, u32 in, _tagDR_HDDVD_P
     const u8 previous = searchPointer_;
     searchPointer_ = searchPointer;
     u32 inIndex = 0, outIndex = 0;
-    const bool found =
-        (inType == DR_HDDVD_PLAYTYPE_PACK ? TmapDbSearch_IndexFromOffset(in, &inIndex)
-                                          : tmapdbSearch_IndexFromTime(in, &inIndex)) == 0 &&
-        (outType == DR_HDDVD_PLAYTYPE_PACK ? TmapDbSearch_IndexFromOffset(out, &outIndex)
-                                           : tmapdbSearch_IndexFromTime(out, &outIndex)) == 0;
+    const bool found = (inType == DR_HDDVD_PLAYTYPE_PACK ? TmapDbSearch_IndexFromOffset(in, &inIndex)
+                                                         : tmapdbSearch_IndexFromTime(in, &inIndex)) == 0 &&
+                       (outType == DR_HDDVD_PLAYTYPE_PACK ? TmapDbSearch_IndexFromOffset(out, &outIndex)
+                                                          : tmapdbSearch_IndexFromTime(out, &outIndex)) == 0;
     if (!found || outIndex < inIndex) {
         searchPointer_ = previous;
         return -1;
@@ -224,7 +223,8 @@ i32 TmapDb::TmapDbSearch_ReadSRPfromIndex(u32 index, tagTMAP_END_POINT endPoint,
             // Without a table every entry is a unit of its own.
             *end = at + TmapEntrySize(word);
             if (unit.found) {
-                for (u32 i = index + 1; i < unit.first + unit.count; ++i) *end += TmapEntrySize(a.words[i - 1]);
+                for (u32 i = index + 1; i < unit.first + unit.count; ++i)
+                    *end += TmapEntrySize(a.words[i - 1]);
                 *nextIndex = unit.first + unit.count;
             }
             break;

@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
         if (!hdevob::IsDvdNavPack(s)) continue;
         hdevob::RewriteNavPack(s);
         std::ofstream out(std::string(argv[2]) + "/nav" + std::to_string(written), std::ios::binary);
-        const u8 head[] = {static_cast<u8>(written % 4), 0, 0, static_cast<u8>(written), static_cast<u8>(at >> 11)};
+        const u8 head[] = {static_cast<u8>(written % 4), 0, 0, static_cast<u8>(written),
+                           static_cast<u8>(at >> 11)};
         out.write(reinterpret_cast<const char*>(head), sizeof head);
         out.write(reinterpret_cast<const char*>(s + hdevob::kDsiAt),
                   static_cast<std::streamsize>(hdevob::kSector - hdevob::kDsiAt));

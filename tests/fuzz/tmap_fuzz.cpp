@@ -31,8 +31,8 @@ void Search(std::span<const uint8_t> d) {
     if (db.TmapDbLoad("/f/T.MAP") != 0) return;
     const u32 a = Word(d, 0), b = Word(d, 1), c = Word(d, 2);
     for (u8 angle = 0; angle < 3; ++angle) {
-        (void)db.TmapDbSet_InOut(static_cast<_tagDR_HDDVD_PLAYTYPE>(a & 1), a, static_cast<_tagDR_HDDVD_PLAYTYPE>(b & 1),
-                                 b, angle);
+        (void)db.TmapDbSet_InOut(static_cast<_tagDR_HDDVD_PLAYTYPE>(a & 1), a,
+                                 static_cast<_tagDR_HDDVD_PLAYTYPE>(b & 1), b, angle);
         u32 index = 0, x = 0, y = 0, unit = 0, next = 0;
         (void)db.tmapdbSearch_IndexFromTime(a, &index);
         (void)db.TmapDbSearch_IndexFromOffset(b, &index);
@@ -41,7 +41,8 @@ void Search(std::span<const uint8_t> d) {
             (void)db.TmapDbSearch_TimefromIndex(i, &x);
             (void)db.TmapDbGet_Bitrate(i);
             for (u32 end = 0; end < 3; ++end)
-                (void)db.TmapDbSearch_ReadSRPfromIndex(i, static_cast<tagTMAP_END_POINT>(end), &x, &y, &unit, &next);
+                (void)db.TmapDbSearch_ReadSRPfromIndex(i, static_cast<tagTMAP_END_POINT>(end), &x, &y, &unit,
+                                                       &next);
         }
         (void)db.TmapDbSearch_ILVUDataRead(c >> 16, b, &x);
     }
@@ -66,8 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (control & kTwin) files.put("/f/T.BUP", map);
         for (std::size_t i = 0; i + 3 <= rest.size(); i += 3) {
             const std::size_t at = (rest[i] << 8 | rest[i + 1]) % (map.size() + 16);
-            if (at >= map.size()) map.resize(at);  // shortens the file
-            else map[at] = rest[i + 2];
+            if (at >= map.size())
+                map.resize(at);  // shortens the file
+            else
+                map[at] = rest[i + 2];
         }
         files.put("/f/T.MAP", map);
     } else if (control & kTwin) {

@@ -10,7 +10,8 @@ inline tmapfix::Tmap Map(bool evob) {
     using tmapfix::Word;
     tmapfix::Tmap t;
     t.evobLayout = evob;
-    t.angles = {{Word(10, 20, 3), Word(12, 0, 4), Word(8, 20, 2)}, {Word(11, 20, 3), Word(9, 20, 1), Word(7, 20, 5)}};
+    t.angles = {{Word(10, 20, 3), Word(12, 0, 4), Word(8, 20, 2)},
+                {Word(11, 20, 3), Word(9, 20, 1), Word(7, 20, 5)}};
     if (!evob) t.units = {{0, 2}, {30, 2}, {50, 1}, {70, 1}};
     return t;
 }

@@ -27,12 +27,14 @@ int main(int argc, char** argv) {
         tmapfix::Bytes pair = tmapfix::Damaged(tmapfuzz::Map(evob), Damage::kEntriesPastEnd);
         pair.insert(pair.end(), map.begin(), map.end());
         Write(dir, layout + "_twin", tmapfuzz::kTwin, pair);
-        for (Damage d : {Damage::kShortGeneralInformation, Damage::kUnitCountHuge, Damage::kUnitsWithoutAngles,
-                         Damage::kLastEntryCut})
-            Write(dir, layout + "_damage" + std::to_string(static_cast<int>(d)), 0, tmapfix::Damaged(tmapfuzz::Map(evob), d));
+        for (Damage d : {Damage::kShortGeneralInformation, Damage::kUnitCountHuge,
+                         Damage::kUnitsWithoutAngles, Damage::kLastEntryCut})
+            Write(dir, layout + "_damage" + std::to_string(static_cast<int>(d)), 0,
+                  tmapfix::Damaged(tmapfuzz::Map(evob), d));
         // Patches of the search-pointer count, the unit count and the first entry count.
         const u8 control = tmapfuzz::kPatched | (evob ? tmapfuzz::kEvob : 0);
-        Write(dir, layout + "_patched", control, {0, 56, 9, 1, 115, 200, 1, static_cast<u8>(evob ? 134 : 6), 40});
+        Write(dir, layout + "_patched", control,
+              {0, 56, 9, 1, 115, 200, 1, static_cast<u8>(evob ? 134 : 6), 40});
         Write(dir, layout + "_patched_twin", control | tmapfuzz::kTwin, {0, 20, 0x40, 0, 57, 0});
     }
     return 0;

@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tagWaveHeader header{};
     if (!drReadWaveHeader(bytes, fileSize, header)) return 0;
     // The samples lie inside the file, and start inside the bytes read.
-    if (header.dataPosition > bytes.size() || u64{header.dataPosition} + header.dataLength > fileSize) __builtin_trap();
+    if (header.dataPosition > bytes.size() || u64{header.dataPosition} + header.dataLength > fileSize)
+        __builtin_trap();
     return 0;
 }

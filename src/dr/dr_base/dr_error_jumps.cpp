@@ -14,7 +14,8 @@ constexpr u32 kLongestJumpStep = 5;  // jumps of 1 << 5 = 32 entries at most
 u32 DRErrorJumps::Length(i32 result) {
     if (result < -kManyBuffersBeforeError) errors = 0;
     const u32 jump = 1u << std::min(errors, kLongestJumpStep);
-    AppLog("\nGetAndSend Failure - Disk Error %u! - Jumping %u EP_map entries to avoid errors.\n", errors, jump);
+    AppLog("\nGetAndSend Failure - Disk Error %u! - Jumping %u EP_map entries to avoid errors.\n", errors,
+           jump);
     return jump;
 }
 

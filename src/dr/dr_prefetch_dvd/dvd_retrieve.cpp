@@ -201,7 +201,9 @@ void DRPrefetch_DVD::Advance(tagDvdWalk& walk, u32 sectors) {
 
 bool DRPrefetch_DVD::IsVobuStart(const u8* sector) const { return NavIsNavPack(DvdSector(sector)); }
 
-bool DRPrefetch_DVD::IsNavPack(const u8* sector) const { return NavHasDsiHeader(NavDsiPacket(DvdSector(sector))); }
+bool DRPrefetch_DVD::IsNavPack(const u8* sector) const {
+    return NavHasDsiHeader(NavDsiPacket(DvdSector(sector)));
+}
 
 void DRPrefetch_DVD::LogBadRead(bool badData, u32 sector) const {
     if (badData)

@@ -72,7 +72,8 @@ i32 DRPrefetch_HDDVD_ADV::dataRetrieve(tagPlayCmd command) {
     DRDI_FILE_INFO info{};
     if (DRDIFileGetInformation(read.file, &info) != DRDI_SUCCESS) {
         AppLog("*** ERROR (%s:%d): DRDIFileGetInformation\n", __FILE__, __LINE__);
-        if (DRDIFileClose(read.file) != DRDI_SUCCESS) AppLog("*** ERROR (%s:%d): DRDIFileClose\n", __FILE__, __LINE__);
+        if (DRDIFileClose(read.file) != DRDI_SUCCESS)
+            AppLog("*** ERROR (%s:%d): DRDIFileClose\n", __FILE__, __LINE__);
         return 1;
     }
     read.fileSize = info.size;
@@ -80,13 +81,14 @@ i32 DRPrefetch_HDDVD_ADV::dataRetrieve(tagPlayCmd command) {
         PlayEffectAudio(read);
     } else if (c.playType == DR_HDDVD_PLAYTYPE_PACK) {
         SendMark(read, true);
-        (void)LinearRead(read, u64{c.in} * kHddvdPackBytes, std::min<u64>(u64{c.out} * kHddvdPackBytes, read.fileSize),
-                         true);
+        (void)LinearRead(read, u64{c.in} * kHddvdPackBytes,
+                         std::min<u64>(u64{c.out} * kHddvdPackBytes, read.fileSize), true);
         SendMark(read, false);
     } else {
         PlayTimeMap(read, c);
     }
-    if (DRDIFileClose(read.file) != DRDI_SUCCESS) AppLog("*** ERROR (%s:%d): DRDIFileClose\n", __FILE__, __LINE__);
+    if (DRDIFileClose(read.file) != DRDI_SUCCESS)
+        AppLog("*** ERROR (%s:%d): DRDIFileClose\n", __FILE__, __LINE__);
     return 0;
 }
 
@@ -108,7 +110,9 @@ bool DRPrefetch_HDDVD_ADV::drSendLpcmHeader(tagAdvRead& read, tagWaveHeader& hea
     std::vector<u8> bytes(static_cast<std::size_t>(std::min<u64>(read.fileSize, kWaveHeaderReadBytes)));
     u32 got = 0;
     if (DRDIFileSeek(read.file, DRDI_SEEK_SET, 0) != DRDI_SUCCESS) return false;
-    const i32 rc = bytes.empty() ? DRDI_SUCCESS : DRDIFileRead(read.file, static_cast<u32>(bytes.size()), bytes.data(), &got);
+    const i32 rc = bytes.empty()
+                       ? DRDI_SUCCESS
+                       : DRDIFileRead(read.file, static_cast<u32>(bytes.size()), bytes.data(), &got);
     if ((rc != DRDI_SUCCESS && rc != DRDI_END_OF_FILE) || got != bytes.size()) return false;
     if (!drReadWaveHeader(bytes, read.fileSize, header)) return false;
     cPayload* payload = TakePayload();
@@ -134,9 +138,9 @@ void DRPrefetch_HDDVD_ADV::PlayTimeMap(tagAdvRead& read, const tagPlayCmd_HDDVD_
         return;
     }
     LockAngle();
-    const i32 set = tmap_.TmapDbSet_InOut(static_cast<_tagDR_HDDVD_PLAYTYPE>(c.inType), c.in,
-                                          static_cast<_tagDR_HDDVD_PLAYTYPE>(c.outType), c.out,
-                                          static_cast<u8>(c.angle));
+    const i32 set =
+        tmap_.TmapDbSet_InOut(static_cast<_tagDR_HDDVD_PLAYTYPE>(c.inType), c.in,
+                              static_cast<_tagDR_HDDVD_PLAYTYPE>(c.outType), c.out, static_cast<u8>(c.angle));
     UnlockAngle();
     if (set != 0) {
         AppLog("%s(): error with in and out points!\n", __func__);
@@ -144,10 +148,11 @@ void DRPrefetch_HDDVD_ADV::PlayTimeMap(tagAdvRead& read, const tagPlayCmd_HDDVD_
     }
     const u32 in = tmap_.TmapDbGet_InIndex(), out = tmap_.TmapDbGet_OutIndex();
     u32 first = 0, last = 0, unit = 0, next = 0, end = 0, inTime = 0, outTime = 0;
-    const bool found = tmap_.TmapDbSearch_ReadSRPfromIndex(in, TMAP_END_ENTRY, &first, &end, &unit, &next) == 0 &&
-                       tmap_.TmapDbSearch_ReadSRPfromIndex(out, TMAP_END_ENTRY, &last, &end, &unit, &next) == 0 &&
-                       tmap_.TmapDbSearch_TimefromIndex(in, &inTime) == 0 &&
-                       tmap_.TmapDbSearch_TimefromIndex(out, &outTime) == 0;
+    const bool found =
+        tmap_.TmapDbSearch_ReadSRPfromIndex(in, TMAP_END_ENTRY, &first, &end, &unit, &next) == 0 &&
+        tmap_.TmapDbSearch_ReadSRPfromIndex(out, TMAP_END_ENTRY, &last, &end, &unit, &next) == 0 &&
+        tmap_.TmapDbSearch_TimefromIndex(in, &inTime) == 0 &&
+        tmap_.TmapDbSearch_TimefromIndex(out, &outTime) == 0;
     const u64 packs = read.fileSize / kHddvdPackBytes;
     if (EnvIsSet("ZEBU_DR_PRINTCLIPS")) {
         AppLog("\n\n************");
@@ -167,7 +172,8 @@ void DRPrefetch_HDDVD_ADV::PlayTimeMap(tagAdvRead& read, const tagPlayCmd_HDDVD_
     const tagTMAP_DATABASE* db = tmap_.TmapDbGet_TmapDatabase(nullptr);
     const u32 outWord = db->entries[tmap_.TmapDbGet_SearchPointer()][out - 1];
     (void)drSendTimingInfo(1, read.flush ? 1 : 5, ToClock(inTime, videoSystem),
-                           ToClock(u64{outTime} + TmapEntryDuration(outWord), videoSystem), read.context, nullptr);
+                           ToClock(u64{outTime} + TmapEntryDuration(outWord), videoSystem), read.context,
+                           nullptr);
     GetAndSend(read);
     SendMark(read, false);
 }
@@ -187,8 +193,8 @@ i32 DRPrefetch_HDDVD_ADV::StopAtChangePoint(int, u32* point, void** context) {
     const u32 index = currentIndex_.load();
     u32 start = 0, end = 0, unit = 0, next = 0, time = 0;
     LockAngle();
-    const bool found = index && tmap_.TmapDbSearch_ReadSRPfromIndex(index, TMAP_END_INTERLEAVED_UNIT, &start, &end,
-                                                                    &unit, &next) == 0;
+    const bool found = index && tmap_.TmapDbSearch_ReadSRPfromIndex(index, TMAP_END_INTERLEAVED_UNIT, &start,
+                                                                    &end, &unit, &next) == 0;
     // The change point is the end of the unit's last entry.
     const tagTMAP_DATABASE* db = found ? tmap_.TmapDbGet_TmapDatabase(nullptr) : nullptr;
     const bool timed = db && tmap_.TmapDbSearch_TimefromIndex(next - 1, &time) == 0;

@@ -46,8 +46,9 @@ i32 drParseDSI(std::span<const u8> sector, hddvd::tagDSI& dsi) {
 }
 
 bool drGetVobuEndAddr(const hddvd::tagDSI& dsi, u32 readUntilReference, u32 navPackSector, u32& end) {
-    const u32 offset = readUntilReference >= 1 && readUntilReference <= 3 ? dsi.referenceEnds[readUntilReference - 1]
-                                                                          : dsi.vobuEnd;
+    const u32 offset = readUntilReference >= 1 && readUntilReference <= 3
+                           ? dsi.referenceEnds[readUntilReference - 1]
+                           : dsi.vobuEnd;
     return DvdSectorAhead(navPackSector, offset, end);
 }
 

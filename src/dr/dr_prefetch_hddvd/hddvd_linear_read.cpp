@@ -26,13 +26,15 @@ void DRPrefetch_HDDVD_ADV::GetAndSend(tagAdvRead& read) {
     for (u32 index = tmap_.TmapDbGet_InIndex(); index <= tmap_.TmapDbGet_OutIndex() && !abort_;) {
         u32 start = 0, end = 0, unit = 0, next = 0;
         LockAngle();
-        const i32 found = tmap_.TmapDbSearch_ReadSRPfromIndex(index, TMAP_END_ENTRY, &start, &end, &unit, &next);
+        const i32 found =
+            tmap_.TmapDbSearch_ReadSRPfromIndex(index, TMAP_END_ENTRY, &start, &end, &unit, &next);
         UnlockAngle();
         if (found != 0) {
             AppLog("%s(): error finding pack offsets!\n", __func__);
             return;
         }
-        if (DRDIFileSeek(read.file, DRDI_SEEK_SET, static_cast<i64>(start) * kHddvdPackBytes) != DRDI_SUCCESS) {
+        if (DRDIFileSeek(read.file, DRDI_SEEK_SET, static_cast<i64>(start) * kHddvdPackBytes) !=
+            DRDI_SUCCESS) {
             AppLog("%s() -- Error Seeking in File\n", __func__);
             return;
         }
@@ -75,7 +77,8 @@ i32 DRPrefetch_HDDVD_ADV::LinearRead(tagAdvRead& read, u64 start, u64 end, bool 
                    static_cast<unsigned>(__LINE__));
             failed = true;
         } else if (rc == DRDI_END_OF_FILE) {
-            AppLog("\n\nERROR: %s:%u - EOF reached unexpectedly\n\n", __FILE__, static_cast<unsigned>(__LINE__));
+            AppLog("\n\nERROR: %s:%u - EOF reached unexpectedly\n\n", __FILE__,
+                   static_cast<unsigned>(__LINE__));
             end = position + got;
         } else if (rc != DRDI_SUCCESS) {
             AppLog("\n\nDR: DRDIFileRead Error: %i\n", rc);

@@ -22,7 +22,9 @@ protected:
         ASSERT_EQ(flat_.TmapDbLoad("/d/FLAT.MAP"), 0);
     }
     // Selects the angle with in and out points that always hold.
-    void Angle(TmapDb& db, u8 angle) { ASSERT_EQ(db.TmapDbSet_InOut(DR_HDDVD_PLAYTYPE_TIME, 0, DR_HDDVD_PLAYTYPE_TIME, 0, angle), 0); }
+    void Angle(TmapDb& db, u8 angle) {
+        ASSERT_EQ(db.TmapDbSet_InOut(DR_HDDVD_PLAYTYPE_TIME, 0, DR_HDDVD_PLAYTYPE_TIME, 0, angle), 0);
+    }
 
     TmapDb angles_;
     TmapDb flat_;
@@ -36,9 +38,9 @@ struct Find {
 };
 
 TEST_F(TmapSearchTest, TimesFindTheEntryThatHoldsThem) {
-    for (const Find& f : {Find{0, 0, 0, 1}, Find{0, 19, 0, 1}, Find{0, 20, 0, 2}, Find{0, 59, 0, 3},
-                          Find{0, 60, 0, 3}, Find{0, 61, -1, 0}, Find{0, 0xFFFFFFFF, 0, 3},
-                          Find{1, 45, 0, 3}}) {
+    for (const Find& f :
+         {Find{0, 0, 0, 1}, Find{0, 19, 0, 1}, Find{0, 20, 0, 2}, Find{0, 59, 0, 3}, Find{0, 60, 0, 3},
+          Find{0, 61, -1, 0}, Find{0, 0xFFFFFFFF, 0, 3}, Find{1, 45, 0, 3}}) {
         Angle(angles_, f.angle);
         u32 index = 0;
         EXPECT_EQ(angles_.tmapdbSearch_IndexFromTime(f.value, &index), f.rc) << f.value;
@@ -50,13 +52,15 @@ TEST_F(TmapSearchTest, TimesFindTheEntryThatHoldsThem) {
 }
 
 TEST_F(TmapSearchTest, PackOffsetsFindTheirEntryWithinTheAnglesUnits) {
-    for (const Find& f : {Find{0, 0, 0, 1}, Find{0, 9, 0, 1}, Find{0, 10, 0, 2}, Find{0, 21, 0, 2},
-                          Find{0, 22, -1, 0}, Find{0, 35, -1, 0}, Find{0, 50, 0, 3}, Find{0, 57, 0, 3},
-                          Find{0, 58, -1, 0}, Find{0, 0xFFFFFFFF, 0, 3}, Find{1, 29, -1, 0}, Find{1, 30, 0, 1},
-                          Find{1, 41, 0, 2}, Find{1, 49, 0, 2}, Find{1, 76, 0, 3}, Find{1, 77, -1, 0}}) {
+    for (const Find& f :
+         {Find{0, 0, 0, 1}, Find{0, 9, 0, 1}, Find{0, 10, 0, 2}, Find{0, 21, 0, 2}, Find{0, 22, -1, 0},
+          Find{0, 35, -1, 0}, Find{0, 50, 0, 3}, Find{0, 57, 0, 3}, Find{0, 58, -1, 0},
+          Find{0, 0xFFFFFFFF, 0, 3}, Find{1, 29, -1, 0}, Find{1, 30, 0, 1}, Find{1, 41, 0, 2},
+          Find{1, 49, 0, 2}, Find{1, 76, 0, 3}, Find{1, 77, -1, 0}}) {
         Angle(angles_, f.angle);
         u32 index = 0;
-        EXPECT_EQ(angles_.TmapDbSearch_IndexFromOffset(f.value, &index), f.rc) << int(f.angle) << " " << f.value;
+        EXPECT_EQ(angles_.TmapDbSearch_IndexFromOffset(f.value, &index), f.rc)
+            << int(f.angle) << " " << f.value;
         if (f.rc == 0) {
             EXPECT_EQ(index, f.index) << int(f.angle) << " " << f.value;
         }
@@ -73,8 +77,8 @@ TEST_F(TmapSearchTest, PackOffsetsFindTheirEntryWithinTheAnglesUnits) {
 }
 
 TEST_F(TmapSearchTest, AnEntrysTimeIsTheSumOfTheDurationsBeforeIt) {
-    for (const Find& f : {Find{0, 1, 0, 0}, Find{0, 2, 0, 20}, Find{0, 3, 0, 40}, Find{0, 0, -1, 0},
-                          Find{0, 4, -1, 0}}) {
+    for (const Find& f :
+         {Find{0, 1, 0, 0}, Find{0, 2, 0, 20}, Find{0, 3, 0, 40}, Find{0, 0, -1, 0}, Find{0, 4, -1, 0}}) {
         u32 time = 99;
         EXPECT_EQ(angles_.TmapDbSearch_TimefromIndex(f.value, &time), f.rc) << f.value;
         if (f.rc == 0) {
@@ -92,12 +96,12 @@ struct Span {
 };
 
 TEST_F(TmapSearchTest, EntriesStartAndEndByTheirEndPoint) {
-    for (const Span& s : {Span{0, 2, TMAP_END_ENTRY, 10, 22, 0, 3}, Span{0, 2, TMAP_END_FIRST_REFERENCE, 10, 14, 0, 3},
-                          Span{0, 1, TMAP_END_INTERLEAVED_UNIT, 0, 22, 0, 3},
-                          Span{0, 3, TMAP_END_INTERLEAVED_UNIT, 50, 58, 2, 4},
-                          Span{1, 1, TMAP_END_ENTRY, 30, 41, 1, 2},
-                          Span{1, 2, TMAP_END_INTERLEAVED_UNIT, 41, 50, 1, 3},
-                          Span{1, 3, TMAP_END_FIRST_REFERENCE, 70, 75, 3, 4}}) {
+    for (const Span& s :
+         {Span{0, 2, TMAP_END_ENTRY, 10, 22, 0, 3}, Span{0, 2, TMAP_END_FIRST_REFERENCE, 10, 14, 0, 3},
+          Span{0, 1, TMAP_END_INTERLEAVED_UNIT, 0, 22, 0, 3},
+          Span{0, 3, TMAP_END_INTERLEAVED_UNIT, 50, 58, 2, 4}, Span{1, 1, TMAP_END_ENTRY, 30, 41, 1, 2},
+          Span{1, 2, TMAP_END_INTERLEAVED_UNIT, 41, 50, 1, 3},
+          Span{1, 3, TMAP_END_FIRST_REFERENCE, 70, 75, 3, 4}}) {
         Angle(angles_, s.angle);
         u32 start = 0, end = 0, unit = 9, next = 0;
         ASSERT_EQ(angles_.TmapDbSearch_ReadSRPfromIndex(s.index, s.end, &start, &end, &unit, &next), 0);
@@ -107,11 +111,13 @@ TEST_F(TmapSearchTest, EntriesStartAndEndByTheirEndPoint) {
         EXPECT_EQ(next, s.next) << int(s.angle) << " " << s.index << " " << s.end;
     }
     u32 start = 0, end = 0, unit = 9, next = 0;
-    ASSERT_EQ(flat_.TmapDbSearch_ReadSRPfromIndex(3, TMAP_END_INTERLEAVED_UNIT, &start, &end, &unit, &next), 0);
+    ASSERT_EQ(flat_.TmapDbSearch_ReadSRPfromIndex(3, TMAP_END_INTERLEAVED_UNIT, &start, &end, &unit, &next),
+              0);
     EXPECT_EQ(start, 22u);
     EXPECT_EQ(end, 30u);  // without a table an entry is its own unit
     EXPECT_EQ(next, 4u);
-    for (u32 bad : {0u, 4u}) EXPECT_EQ(angles_.TmapDbSearch_ReadSRPfromIndex(bad, TMAP_END_ENTRY, &start, &end, &unit, &next), -1);
+    for (u32 bad : {0u, 4u})
+        EXPECT_EQ(angles_.TmapDbSearch_ReadSRPfromIndex(bad, TMAP_END_ENTRY, &start, &end, &unit, &next), -1);
 }
 
 TEST_F(TmapSearchTest, InAndOutPointsAreSetByTimeOrPackAndNeverBackwards) {

@@ -18,7 +18,8 @@
 inline tmapfix::Tmap TwoAngles() {
     using tmapfix::Word;
     tmapfix::Tmap t;
-    t.angles = {{Word(10, 20, 3), Word(12, 20, 4), Word(8, 20, 2)}, {Word(11, 20, 3), Word(9, 20, 1), Word(7, 20, 5)}};
+    t.angles = {{Word(10, 20, 3), Word(12, 20, 4), Word(8, 20, 2)},
+                {Word(11, 20, 3), Word(9, 20, 1), Word(7, 20, 5)}};
     t.units = {{0, 2}, {30, 2}, {50, 1}, {70, 1}};
     return t;
 }
@@ -34,7 +35,8 @@ protected:
         leaks_.expectNothingLeft();
     }
     // Puts the map (and its twin, when given) and loads it.
-    int Load(const std::string& name, const tmapfix::Bytes& bytes, _tagDR_VIDEO_SYSTEM system = DR_VIDEO_SYSTEM_60) {
+    int Load(const std::string& name, const tmapfix::Bytes& bytes,
+             _tagDR_VIDEO_SYSTEM system = DR_VIDEO_SYSTEM_60) {
         files_.put(name, bytes);
         std::string copy = name;
         return TmapMgrLoad(copy.data(), system);

@@ -18,10 +18,10 @@
 #include "dr/dr_prefetch_hddvd/dr_prefetch_hddvd_adv.h"
 #include "fixtures/drdi_memory_files.h"
 #include "fixtures/tmap_writer.h"
+#include "hddvd_prefetch_rig.h"
 #include "oracles/ffprobe_key_frames.h"
 #include "oracles/outside_programs.h"
 #include "runtime/temp_root.h"
-#include "hddvd_prefetch_rig.h"
 
 namespace hdadv {
 
@@ -52,11 +52,14 @@ inline const Media& Made() {
         if (!mkdtemp(tmpl)) return m.error = "no folder", m;
         m.dir = tmpl;
         int status = 0;
-        outside::Run("ffmpeg -v error -threads 1 -f lavfi -i testsrc=size=352x288:rate=25:duration=8 -c:v mpeg2video "
-                     "-g 12 -b:v 1500k -f vob -y '" + m.dir + "/adv.evo' 2>&1",
-                     &status);
+        outside::Run(
+            "ffmpeg -v error -threads 1 -f lavfi -i testsrc=size=352x288:rate=25:duration=8 -c:v mpeg2video "
+            "-g 12 -b:v 1500k -f vob -y '" +
+                m.dir + "/adv.evo' 2>&1",
+            &status);
         if (status != 0) return m.error = outside::Missing("ffmpeg"), m;
-        outside::Run("sox -n -r 48000 -c 2 -b 16 '" + m.dir + "/effect.wav' synth 0.5 sine 440 2>&1", &status);
+        outside::Run("sox -n -r 48000 -c 2 -b 16 '" + m.dir + "/effect.wav' synth 0.5 sine 440 2>&1",
+                     &status);
         if (status != 0) return m.error = outside::Missing("sox"), m;
         const auto packets = ffprobe::VideoPackets(m.dir + "/adv.evo");
         if (!packets) return m.error = outside::Missing("ffprobe"), m;
@@ -86,7 +89,8 @@ protected:
         map.angles.resize(1);
         for (std::size_t k = 0; k < m.keyPacks.size(); ++k) {
             const u32 from = k ? m.keyPacks[k] : 0;
-            const u32 to = k + 1 < m.keyPacks.size() ? m.keyPacks[k + 1] : static_cast<u32>(m.evo.size() / kHddvdPackBytes);
+            const u32 to = k + 1 < m.keyPacks.size() ? m.keyPacks[k + 1]
+                                                     : static_cast<u32>(m.evo.size() / kHddvdPackBytes);
             const u32 ticks = k + 1 < m.keyTicks.size() ? m.keyTicks[k + 1] - m.keyTicks[k] : 24;
             map.angles[0].push_back(tmapfix::Word(to - from, ticks, 1));
             starts_.push_back(from);
@@ -123,7 +127,8 @@ protected:
     // The EVO file's packs from .. to (not included).
     std::vector<u8> Packs(u32 from, u32 to) const {
         const auto& evo = Made().evo;
-        return {evo.begin() + static_cast<long>(from) * kHddvdPackBytes, evo.begin() + static_cast<long>(to) * kHddvdPackBytes};
+        return {evo.begin() + static_cast<long>(from) * kHddvdPackBytes,
+                evo.begin() + static_cast<long>(to) * kHddvdPackBytes};
     }
 
     TempRoot root_{"hddvd_adv"};

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "hddvd_adv_rig.h"
+#include "util/env.h"
 
 namespace {
 
@@ -32,10 +33,14 @@ TEST_F(HddvdAdvTest, ATimeMapPlayReadsExactlyThePacksOfItsInAndOutEntries) {
     EXPECT_TRUE(log_.errorLines().empty()) << log_.text();
     EXPECT_GT(prefetch_->GetBufferingLevel(), 0u);
 
-    // By pack offsets: the entries holding them.
+    // By pack offsets: the entries holding them; with the clip printed first.
+    ASSERT_EQ(EnvSet("ZEBU_DR_PRINTCLIPS", "y"), 0);
     const auto byPacks = PlayToEnd(Command(hdadv::kEvo, DR_HDDVD_PLAYTYPE_TIME, DR_HDDVD_PLAYTYPE_PACK,
                                            m.keyPacks[2] + 1, DR_HDDVD_PLAYTYPE_PACK, m.keyPacks[2] + 2));
     EXPECT_TRUE(dvdtest::JoinedData(byPacks) == Packs(m.keyPacks[2], m.keyPacks[3]));
+    (void)EnvUnset("ZEBU_DR_PRINTCLIPS");
+    EXPECT_TRUE(log_.contains(" In:        index 3, pack " + std::to_string(m.keyPacks[2]))) << log_.text();
+    EXPECT_TRUE(log_.contains(" Read Size (packs): " + std::to_string(m.keyPacks[3] - m.keyPacks[2])));
 }
 
 TEST_F(HddvdAdvTest, APackPlayReadsTheGivenPacks) {
@@ -49,16 +54,19 @@ TEST_F(HddvdAdvTest, EffectAudioSendsTheHeaderThenTheDataChunkSoxiDescribes) {
     const u32 bytes = Soxi("-s", file) * Soxi("-c", file) * Soxi("-b", file) / 8;
     ASSERT_GT(bytes, 0u);
     const auto& wave = hdadv::Made().wave;
-    const auto messages = dvdtest::DataOf(PlayToEnd(Command(hdadv::kWave, DR_HDDVD_PLAYTYPE_EFFECT_AUDIO, 0, 0, 0, 0)));
+    const auto messages =
+        dvdtest::DataOf(PlayToEnd(Command(hdadv::kWave, DR_HDDVD_PLAYTYPE_EFFECT_AUDIO, 0, 0, 0, 0)));
     ASSERT_GE(messages.size(), 2u);
     const std::size_t header = wave.size() - bytes;
     EXPECT_TRUE(messages.front().m.flushFlag);
-    EXPECT_TRUE(messages.front().bytes == std::vector<u8>(wave.begin(), wave.begin() + static_cast<long>(header)));
+    EXPECT_TRUE(messages.front().bytes ==
+                std::vector<u8>(wave.begin(), wave.begin() + static_cast<long>(header)));
     std::vector<u8> samples;
     for (std::size_t i = 1; i < messages.size(); ++i)
         samples.insert(samples.end(), messages[i].bytes.begin(), messages[i].bytes.end());
     EXPECT_TRUE(samples == std::vector<u8>(wave.begin() + static_cast<long>(header), wave.end()));
-    EXPECT_TRUE(log_.contains("effect audio stream read requested.  file size: " + std::to_string(wave.size())));
+    EXPECT_TRUE(
+        log_.contains("effect audio stream read requested.  file size: " + std::to_string(wave.size())));
 
     // An EVO file is no WAVE file.
     const auto refused = PlayToEnd(Command(hdadv::kEvo, DR_HDDVD_PLAYTYPE_EFFECT_AUDIO, 0, 0, 0, 0));
@@ -85,7 +93,8 @@ TEST_F(HddvdAdvTest, ReadErrorsJumpAheadThroughTheTimeMap) {
     files_.failReads(hdadv::kEvo, u64{starts_[1]} * kHddvdPackBytes, u64{starts_[1] + 1} * kHddvdPackBytes);
     const auto messages = PlayToEnd(all());
     EXPECT_TRUE(log_.contains("DRDI file read error - likely due to damaged content."));
-    EXPECT_TRUE(log_.contains("\nGetAndSend Failure - Disk Error 0! - Jumping 1 EP_map entries to avoid errors.\n"));
+    EXPECT_TRUE(
+        log_.contains("\nGetAndSend Failure - Disk Error 0! - Jumping 1 EP_map entries to avoid errors.\n"));
     EXPECT_TRUE(dvdtest::JoinedData(messages) == joined({{1, 1}, {3, last}}));
     EXPECT_FALSE(events_.of(DR_EVENT_ERROR).empty());
 
@@ -98,9 +107,10 @@ TEST_F(HddvdAdvTest, ReadErrorsJumpAheadThroughTheTimeMap) {
 
     // The last entry fails: nothing is left to jump to.
     log_.clear();
-    files_.failReads(hdadv::kEvo, u64{starts_[last - 1]} * kHddvdPackBytes, u64{ends_[last - 1]} * kHddvdPackBytes);
-    const auto end = PlayToEnd(Command(hdadv::kEvo, DR_HDDVD_PLAYTYPE_TIME, DR_HDDVD_PLAYTYPE_PACK, starts_[last - 1],
-                                       DR_HDDVD_PLAYTYPE_PACK, 0xFFFFFFFF));
+    files_.failReads(hdadv::kEvo, u64{starts_[last - 1]} * kHddvdPackBytes,
+                     u64{ends_[last - 1]} * kHddvdPackBytes);
+    const auto end = PlayToEnd(Command(hdadv::kEvo, DR_HDDVD_PLAYTYPE_TIME, DR_HDDVD_PLAYTYPE_PACK,
+                                       starts_[last - 1], DR_HDDVD_PLAYTYPE_PACK, 0xFFFFFFFF));
     EXPECT_TRUE(log_.contains("Last bit of the clip reached")) << log_.text();
     ASSERT_FALSE(end.empty());
     EXPECT_TRUE(end.back().m.endOfStream);
@@ -108,8 +118,8 @@ TEST_F(HddvdAdvTest, ReadErrorsJumpAheadThroughTheTimeMap) {
 
 TEST_F(HddvdAdvTest, StopAtChangePointGivesTheChangePointsTimeAndQueuesTheUnitsRest) {
     const auto& m = hdadv::Made();
-    (void)PlayToEnd(Command(hdadv::kEvo, DR_HDDVD_PLAYTYPE_TIME, DR_HDDVD_PLAYTYPE_TIME, 0, DR_HDDVD_PLAYTYPE_TIME,
-                            m.keyTicks[1]));
+    (void)PlayToEnd(Command(hdadv::kEvo, DR_HDDVD_PLAYTYPE_TIME, DR_HDDVD_PLAYTYPE_TIME, 0,
+                            DR_HDDVD_PLAYTYPE_TIME, m.keyTicks[1]));
     collector_->clear();
     u32 point = 0;
     void* context = drtest::AsContext(0xCC);

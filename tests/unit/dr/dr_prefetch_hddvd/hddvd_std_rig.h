@@ -69,13 +69,16 @@ protected:
         return {evob_.begin() + static_cast<long>(from - kFirst) * hdevob::kSector,
                 evob_.begin() + static_cast<long>(to - kFirst + 1) * hdevob::kSector};
     }
-    const u8* Sector(u32 at) const { return evob_.data() + static_cast<std::size_t>(at - kFirst) * hdevob::kSector; }
+    const u8* Sector(u32 at) const {
+        return evob_.data() + static_cast<std::size_t>(at - kFirst) * hdevob::kSector;
+    }
     // The NAV packs in the data sent, by the tree sector their address names.
     std::vector<u32> NavPacksSent(const std::vector<dvdtest::Message>& messages) const {
         const std::vector<u8> data = dvdtest::JoinedData(messages);
         std::vector<u32> out;
         for (std::size_t at = 0; at + hdevob::kSector <= data.size(); at += hdevob::kSector)
-            if (hdevob::IsHdNavPack(data.data() + at)) out.push_back(kFirst + hdevob::HdAddress(data.data() + at));
+            if (hdevob::IsHdNavPack(data.data() + at))
+                out.push_back(kFirst + hdevob::HdAddress(data.data() + at));
         return out;
     }
 

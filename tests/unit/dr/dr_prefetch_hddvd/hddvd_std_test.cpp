@@ -27,7 +27,8 @@ TEST_F(HddvdStdTest, NormalPlayMeetsExactlyTheVobuStartsOfEveryCellAndSendsTheCe
 // The VOBUs a trick play meets: from `start`, search entry `skip` of each
 // NAV pack, added below 21 and subtracted from there on, until the entry says
 // none or leaves the cell.
-std::vector<u32> Chain(const hdstd::Cell& cell, u32 start, u32 skip, const std::function<const u8*(u32)>& sector) {
+std::vector<u32> Chain(const hdstd::Cell& cell, u32 start, u32 skip,
+                       const std::function<const u8*(u32)>& sector) {
     std::vector<u32> out;
     for (u32 at = start; at >= cell.first && at <= cell.last && out.size() < 1000;) {
         out.push_back(at);
