@@ -215,16 +215,19 @@ TEST_F(TmapStoreTest, TheArenaRefusesWhatWouldReachItsEnd) {
     EXPECT_EQ(LoadNamed("/d/AGAIN.MAP"), 0);
 }
 
-TEST(TmapNames, ExtensionsChangeAtTheFirstDotAndStayWithinTheirBuffer) {
+TEST(TmapNames, ExtensionsChangeAtTheFileNamesFirstDotAndStayWithinTheirBuffer) {
     char out[kTmapNameBytes];
     EXPECT_STREQ(ChangeExtension(out, "/d/A.MAP", ".BUP"), "/d/A.BUP");
     EXPECT_STREQ(ChangeExtension(out, "NODOT", ".EVO"), "NODOT.EVO");
     EXPECT_STREQ(ChangeExtension(out, "/d/A.B.MAP", ".EVO"), "/d/A.EVO");
+    EXPECT_STREQ(ChangeExtension(out, "/mnt/My.Disc/A.MAP", ".BUP"), "/mnt/My.Disc/A.BUP");
     const std::string longName(2000, 'x');
     ChangeExtension(out, longName.c_str(), ".BUP");
     EXPECT_EQ(std::strlen(out), kTmapNameBytes - 1);
     char name[] = "/D/Title.MAP.X";
     EXPECT_STREQ(ExtentionToLower(name), "/D/Title.map.x");
+    char dotted[] = "/My.Disc/TITLE.MAP";
+    EXPECT_STREQ(ExtentionToLower(dotted), "/My.Disc/TITLE.map");
     char plain[] = "/D/TITLE";
     EXPECT_STREQ(ExtentionToLower(plain), "/D/TITLE");
 }
