@@ -69,7 +69,7 @@ TEST_F(BdavPlaylistDb, RealAndVirtualPlaylistsReadWhatTheirKindAllows) {
     bridge.clip = "00003";
     bridge.stc = 2;
     p.items = {PlayItem{}, bridge, PlayItem{"00004", "M2TS", 1, 1, 5, 6}};
-    p.subs = {SubPlayItem{}};
+    p.subs = {SubPlayItem{"00005", "M2TS", 10, 20, 2, 0x56789ABC, 7}};
     p.marks = {Mark{1, 1, 900, 3, "b"}, Mark{1, 0, 500, 4, "a"}, Mark{1, 1, 100, 5, "c"}};
     void* v = Load("00002.vpls", p);
     tagBDAV_PLS_PLAYLIST* pl = nullptr;
@@ -80,7 +80,10 @@ TEST_F(BdavPlaylistDb, RealAndVirtualPlaylistsReadWhatTheirKindAllows) {
     EXPECT_EQ(std::string(pl->play_items[2].clip_name, 5), "00004") << "the item after a bridge reference";
     EXPECT_EQ(pl->play_items[2].OUT_time, 6u);
     ASSERT_EQ(pl->number_of_sub_play_items, 1);
-    EXPECT_EQ(pl->sub_play_items[0].stored_32, 0x56789ABCu);
+    EXPECT_EQ(std::string(pl->sub_play_items[0].clip_name, 5), "00005");
+    EXPECT_EQ(pl->sub_play_items[0].stored[1], 7) << "its STC id";
+    EXPECT_EQ(pl->sub_play_items[0].stored_16, 2) << "the play item it is synchronised with";
+    EXPECT_EQ(pl->sub_play_items[0].stored_32, 0x56789ABCu) << "the time on that item's clip";
     tagBDAV_PLS_PLAYLIST_MARK_TABLE* marks = nullptr;
     ASSERT_EQ(BDAVPlaylistDBGetPlaylistMarkTable(v, &marks), 0);
     ASSERT_EQ(marks->number_of_marks, 3);

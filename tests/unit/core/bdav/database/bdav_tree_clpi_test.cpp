@@ -24,7 +24,8 @@ int LoadClip(const Record& c) {
 }
 
 TEST_F(BdavTreeClpi, EveryClipLoadsAsListed) {
-    const std::pair<const char*, std::string> discs[] = {{"rec", ""}, {"rec", TreePath("rec") + ".iso"}, {"gap", ""}};
+    const std::pair<const char*, std::string> discs[] = {
+        {"rec", ""}, {"rec", TreePath("rec") + ".iso"}, {"gap", ""}};
     for (const auto& [tree, image] : discs) {
         TreeInDrive disc(tree, image);
         for (const Record& c : disc.listing().All("clip")) {
@@ -48,6 +49,11 @@ TEST_F(BdavTreeClpi, TheRecTreeHoldsEveryShape) {
     EXPECT_EQ(change.U("programs"), 2u);
     EXPECT_EQ(change.U("ep_streams"), 2u);
     EXPECT_EQ(l.One("atc", {"0", "01004", "0"}).U("stcs"), 2u);
+    // A program change inside one STC sequence, on one EP-map stream.
+    const Record same = l.One("clip", {"0", "01008"});
+    EXPECT_EQ(same.U("programs"), 2u);
+    EXPECT_EQ(same.U("ep_streams"), 1u);
+    EXPECT_EQ(l.One("atc", {"0", "01008", "0"}).U("stcs"), 1u);
     EXPECT_EQ(l.One("ep_stream", {"0", "01005", "0"}).U("type"), 3u) << "audio only";
     EXPECT_EQ(l.One("clip", {"0", "01007"}).U("cpi"), 2u) << "a TU map";
     EXPECT_EQ(l.One("stream", {"0", "01001", "0", "2"}).U("coding"), 0x90u) << "PG";
@@ -78,7 +84,9 @@ TEST_F(BdavTreeClpi, SyntheticMapsHoldTheirEntries) {
     for (unsigned k = 0; k < s.number_of_fine_entries; ++k) {
         while (g + 1 < s.number_of_coarse_entries && ClpiWordsFirstFine(s.coarse[g + 1].word0) <= k) ++g;
         const double t = k * interval;
-        ASSERT_EQ(ClpiWordsTime(s.coarse[g].word0, s.fine[k].word), (63000 + std::llround(t * 45000)) & ~0xFFll) << k;
+        ASSERT_EQ(ClpiWordsTime(s.coarse[g].word0, s.fine[k].word),
+                  (63000 + std::llround(t * 45000)) & ~0xFFll)
+            << k;
         ASSERT_EQ(ClpiWordsSpn(s.coarse[g].word1, s.fine[k].word), static_cast<u32>(t * rate / 192)) << k;
     }
 }

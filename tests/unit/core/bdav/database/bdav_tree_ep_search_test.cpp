@@ -29,8 +29,10 @@ TEST_F(BdavTreeEpSearch, EveryKeyFrameIsFoundInItsWindow) {
     TreeInDrive disc("rec");
     const Layout& l = disc.listing();
     // Video clips with an EP map: one stream, two ATC sequences, two STC
-    // sequences on two EP-map streams, and BDAV1's clip of the same number.
-    const std::pair<int, const char*> clips[] = {{0, "01001"}, {0, "01002"}, {0, "01003"}, {0, "01004"}, {1, "01001"}};
+    // sequences on two EP-map streams, two programs in one STC sequence, and
+    // BDAV1's clip of the same number.
+    const std::pair<int, const char*> clips[] = {{0, "01001"}, {0, "01002"}, {0, "01003"},
+                                                 {0, "01004"}, {0, "01008"}, {1, "01001"}};
     for (const auto& [d, name] : clips) {
         SCOPED_TRACE(Dir(d) + "/" + name);
         const Record clip = l.One("clip", {Dir(d), name});
@@ -39,7 +41,8 @@ TEST_F(BdavTreeEpSearch, EveryKeyFrameIsFoundInItsWindow) {
         std::vector<Entry> entries;
         for (const Record& e : l.All("ep", {Dir(d), name}))
             entries.push_back({static_cast<u32>(e.U("time")) & ~0xFFu, static_cast<u32>(e.U("spn")),
-                               static_cast<unsigned>(std::stoul(e.at[2])), static_cast<unsigned>(std::stoul(e.at[3]))});
+                               static_cast<unsigned>(std::stoul(e.at[2])),
+                               static_cast<unsigned>(std::stoul(e.at[3]))});
         ASSERT_EQ(entries.size(), keys->size()) << "one entry per key frame";
         for (std::size_t i = 0; i < keys->size(); ++i) {
             EXPECT_EQ(entries[i].time, (*keys)[i].time45) << i;
@@ -53,14 +56,17 @@ TEST_F(BdavTreeEpSearch, EveryKeyFrameIsFoundInItsWindow) {
             const auto stcs = l.All("stc", {Dir(d), name, a.at[2]});
             const u32 atcEnd = [&] {
                 const auto next = l.All("atc", {Dir(d), name, std::to_string(std::stoul(a.at[2]) + 1)});
-                return next.empty() ? static_cast<u32>(clip.U("packets")) : static_cast<u32>(next[0].U("spn"));
+                return next.empty() ? static_cast<u32>(clip.U("packets"))
+                                    : static_cast<u32>(next[0].U("spn"));
             }();
             for (std::size_t s = 0; s < stcs.size(); ++s) {
                 const u32 from = static_cast<u32>(stcs[s].U("spn"));
                 const u32 to = s + 1 < stcs.size() ? static_cast<u32>(stcs[s + 1].U("spn")) : atcEnd;
                 const auto stcId = static_cast<unsigned char>(a.U("offset_stc") + s);
                 SCOPED_TRACE("STC id " + std::to_string(stcId));
-                ASSERT_EQ(ci.SetInOut(stcId, static_cast<u32>(stcs[s].U("start")), static_cast<u32>(stcs[s].U("end"))), 0);
+                ASSERT_EQ(ci.SetInOut(stcId, static_cast<u32>(stcs[s].U("start")),
+                                      static_cast<u32>(stcs[s].U("end"))),
+                          0);
                 for (const Entry& e : entries) {
                     if (e.spn < from || e.spn >= to) continue;
                     int atEnd = 1;

@@ -66,6 +66,9 @@ void ExpectPlaylist(const Layout& l, const Record& p) {
         EXPECT_EQ(Text(sub.clip_name, 5), s.S("clip"));
         EXPECT_EQ(sub.IN_time, s.U("in"));
         EXPECT_EQ(sub.OUT_time, s.U("out"));
+        EXPECT_EQ(sub.stored[1], s.U("stc"));
+        EXPECT_EQ(sub.stored_16, s.U("sync_item"));
+        EXPECT_EQ(sub.stored_32, s.U("sync_time"));
     }
 
     tagBDAV_PLS_PLAYLIST_MARK_TABLE* marks = nullptr;

@@ -11,7 +11,6 @@ namespace {
 
 using bdavpls::PlayItem;
 using bdavpls::SubPlayItem;
-using bdavtest::Sub;
 
 constexpr u32 kIn = 0x10000;
 
@@ -23,14 +22,15 @@ PlayItem Item(const char* clip, u32 length, u8 condition = 1) {
 bdavclpi::Clip SmallClip() {
     std::vector<bdavclpi::Entry> entries;
     for (u32 i = 0; i < 10; ++i) entries.push_back({kIn + i * 45056, i * 50, 1});
-    return bdavtest::ClipOf(kIn, kIn + 450000,
-                            {bdavtest::ProgramOf(0, {{0x1011, 0x02, {0x31, 0x00}}, {0x1100, 0x81, {0x31, 0x00}}})},
-                            {bdavclpi::EpStream{0x1011, 1, bdavclpi::Grouped(entries)}}, 500);
+    return bdavtest::ClipOf(
+        kIn, kIn + 450000,
+        {bdavtest::ProgramOf(0, {{0x1011, 0x02, {0x31, 0x00}}, {0x1100, 0x81, {0x31, 0x00}}})},
+        {bdavclpi::EpStream{0x1011, 1, bdavclpi::Grouped(entries)}}, 500);
 }
 
 class BdavClipPaths : public bdavtest::ModelTest {
 protected:
-    void Load(bdavpls::Playlist p, const std::vector<Sub>& subs = {}, unsigned directory = 0) {
+    void Load(bdavpls::Playlist p, const std::vector<SubPlayItem>& subs = {}, unsigned directory = 0) {
         const bool isVirtual = p.isVirtual || !subs.empty();
         playlist_ = LoadPlaylist(directory, isVirtual ? "00001.vpls" : "00001.rpls", p, subs);
         clips_->Load(playlist_, static_cast<u8>(directory));
@@ -59,7 +59,8 @@ TEST_F(BdavClipPaths, PlayItemsLieEndToEndOnTheMediaTimeLine) {
         EXPECT_EQ(Primary().GetClip(i)->GetMediaEnd(), ranges[i].second);
     }
     const std::pair<unsigned, unsigned> at[] = {{0, 0}, {999, 0}, {1000, 1}, {2999, 1}, {3000, 2}, {5999, 2}};
-    for (const auto& [time, clip] : at) EXPECT_EQ(Primary().GetClipAtTime(time), Primary().GetClip(clip)) << time;
+    for (const auto& [time, clip] : at)
+        EXPECT_EQ(Primary().GetClipAtTime(time), Primary().GetClip(clip)) << time;
     EXPECT_EQ(Primary().GetClipAtTime(6000), nullptr);
     EXPECT_TRUE(log_.contains("src/core/bdav/playback/bdav_clip_path, "));
     EXPECT_TRUE(log_.contains(": Failed to find clip"));
@@ -71,9 +72,9 @@ TEST_F(BdavClipPaths, PlayItemsLieEndToEndOnTheMediaTimeLine) {
 TEST_F(BdavClipPaths, SubPlayItemsStartWhereTheyAreSynchronised) {
     bdavpls::Playlist p;
     p.items = {Item("00001", 1000), Item("00002", 4000)};
-    const std::vector<Sub> subs = {
-        {SubPlayItem{"00003", "M2TS", 0x500, 0x500 + 800}, 1, kIn + 500},
-        {SubPlayItem{"00004", "M2TS", 0x100, 0x100 + 300}, 0, kIn},
+    const std::vector<SubPlayItem> subs = {
+        SubPlayItem{"00003", "M2TS", 0x500, 0x500 + 800, 1, kIn + 500},
+        SubPlayItem{"00004", "M2TS", 0x100, 0x100 + 300, 0, kIn},
     };
     Load(p, subs);
     BDAVAudioSubpath* sub = clips_->GetAudioSubpath();
@@ -83,7 +84,8 @@ TEST_F(BdavClipPaths, SubPlayItemsStartWhereTheyAreSynchronised) {
     EXPECT_EQ(sub->GetClip(0)->GetMediaEnd(), 2300u);
     EXPECT_EQ(sub->GetClip(1)->GetMediaBegin(), 0u);
     EXPECT_EQ(sub->GetClip(1)->GetMediaEnd(), 300u);
-    const std::pair<unsigned, int> at[] = {{0, 1}, {299, 1}, {300, -1}, {1499, -1}, {1500, 0}, {2299, 0}, {2300, -1}};
+    const std::pair<unsigned, int> at[] = {{0, 1},    {299, 1},  {300, -1}, {1499, -1},
+                                           {1500, 0}, {2299, 0}, {2300, -1}};
     for (const auto& [time, clip] : at)
         EXPECT_EQ(sub->GetClipAtTime(time), clip < 0 ? nullptr : sub->GetClip(clip)) << time;
     EXPECT_FALSE(log_.contains("Failed to find clip")) << "the sub path's gaps are not failures";
@@ -93,7 +95,7 @@ TEST_F(BdavClipPaths, SubPlayItemsStartWhereTheyAreSynchronised) {
 TEST_F(BdavClipPaths, ASubPlayItemSynchronisedWithAMissingPlayItemMakesNoClip) {
     bdavpls::Playlist p;
     p.items = {Item("00001", 1000), Item("00002", 1000)};
-    Load(p, {{SubPlayItem{"00003", "M2TS", 0, 100}, 2, kIn}, {SubPlayItem{"00004", "M2TS", 0, 100}, 1, kIn}});
+    Load(p, {SubPlayItem{"00003", "M2TS", 0, 100, 2, kIn}, SubPlayItem{"00004", "M2TS", 0, 100, 1, kIn}});
     BDAVAudioSubpath* sub = clips_->GetAudioSubpath();
     ASSERT_NE(sub, nullptr);
     ASSERT_EQ(sub->GetNumberOfClips(), 1u);

@@ -17,7 +17,7 @@ using bdavtest::ProgramsClip;
 
 class BdavClips : public bdavtest::ModelTest {
 protected:
-    void* Load(unsigned directory, bdavpls::Playlist p, const std::vector<bdavtest::Sub>& subs = {}) {
+    void* Load(unsigned directory, bdavpls::Playlist p, const std::vector<bdavpls::SubPlayItem>& subs = {}) {
         const bool isVirtual = p.isVirtual || !subs.empty();
         playlist_ = LoadPlaylist(directory, isVirtual ? "00001.vpls" : "00001.rpls", p, subs);
         clips_->Load(playlist_, static_cast<u8>(directory));
@@ -90,8 +90,7 @@ TEST_F(BdavClips, PlayRecordsCarryConnectionsAndBridgesAroundCondition3) {
     p.isVirtual = true;
     p.items = {PlayItem{"00001", "M2TS", 1, 0, 100, 900},
                PlayItem{"00002", "M2TS", 3, 1, 200, 800, "00009", "M2TS"},
-               PlayItem{"00003", "M2TS", 4, 0, 300, 700},
-               PlayItem{"00004", "M2TS", 5, 2, 400, 600},
+               PlayItem{"00003", "M2TS", 4, 0, 300, 700}, PlayItem{"00004", "M2TS", 5, 2, 400, 600},
                PlayItem{"00005", "M2TS", 7, 0, 500, 550}};
     Load(1, p);
     const RecordCase cases[] = {
@@ -148,14 +147,14 @@ TEST_F(BdavClips, ReaderAndManagerFailuresFailThePlay) {
 TEST_F(BdavClips, SubPathClipsPlayOnStreamOneWithoutBridges) {
     bdavpls::Playlist p;
     p.items = {PlayItem{"00001", "M2TS", 3, 0, 100, 900, "00009", "M2TS"}};
-    bdavtest::Sub sub{{"00002", "M2TS", 1000, 3000}, 0, 100};
+    const bdavpls::SubPlayItem sub{"00002", "M2TS", 1000, 3000, 0, 100, 1};
     Load(2, p, {sub});
     BDAVAuxAudioClip* aux = clips_->GetAudioSubpath()->GetClip(0);
     ASSERT_NE(aux, nullptr);
     for (int fresh : {0, 1}) {
         bdavcalls::Clear();
         ASSERT_EQ(aux->Play(1000, 3000, fresh, 0, 0), 0);
-        const Play expected{1, fresh ? 0u : 1u, 2, "00002", 1000, 3000, 0xCD, 0, 0, "", 0, 0, aux};
+        const Play expected{1, fresh ? 0u : 1u, 2, "00002", 1000, 3000, 1, 0, 0, "", 0, 0, aux};
         EXPECT_EQ(bdavcalls::Plays().at(0), expected) << "STC id: the second stored byte";
     }
     EXPECT_FALSE(aux->IsSeamless());
@@ -166,15 +165,20 @@ TEST_F(BdavClips, StreamsArraysFollowTheProgramSequencesOfTheWindow) {
     WriteClip(0, 2, ProgramsClip({0, 100}));
     WriteClip(0, 3, ProgramsClip({0, 60, 120}));
     bdavpls::Playlist p;
-    p.items = {PlayItem{"00001", "M2TS", 1, 0, 0, 199 * kStep}, PlayItem{"00002", "M2TS", 1, 0, 120 * kStep, 199 * kStep},
+    p.items = {PlayItem{"00001", "M2TS", 1, 0, 0, 199 * kStep},
+               PlayItem{"00002", "M2TS", 1, 0, 120 * kStep, 199 * kStep},
                PlayItem{"00003", "M2TS", 1, 0, 70 * kStep, 150 * kStep}};
     Load(0, p);
     const struct {
         unsigned clip;
         unsigned point;  // steps
         unsigned spnStart;
-    } cases[] = {{0, 0, 0}, {0, 50, 0}, {0, 150, 100 * kPackets}, {1, 150, 100 * kPackets},
-                 {2, 80, 60 * kPackets}, {2, 130, 120 * kPackets}};
+    } cases[] = {{0, 0, 0},
+                 {0, 50, 0},
+                 {0, 150, 100 * kPackets},
+                 {1, 150, 100 * kPackets},
+                 {2, 80, 60 * kPackets},
+                 {2, 130, 120 * kPackets}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "clip " << c.clip << " at step " << c.point);
         BDAVStreamsArray* a = Clip(c.clip)->GetStreams(c.point * kStep);
@@ -201,7 +205,8 @@ TEST_F(BdavClips, ProgramSequenceQueriesOnATwoProgramClip) {
     EXPECT_EQ(clip->IsLastProgramSequence(150 * kStep), 1);
     EXPECT_EQ(clip->GetStartTimeOfNextProgramSequence(50 * kStep), 100 * kStep);
     EXPECT_EQ(clip->GetStartTimeOfNextProgramSequence(150 * kStep), 150 * kStep + 45045);
-    EXPECT_TRUE(log_.contains("GetStartTimeOfNextProgramSequence: Failed for time=" + std::to_string(150 * kStep) + "."));
+    EXPECT_TRUE(log_.contains(
+        "GetStartTimeOfNextProgramSequence: Failed for time=" + std::to_string(150 * kStep) + "."));
 }
 
 TEST_F(BdavClips, ASingleProgramClipHasNoNextProgram) {
@@ -239,8 +244,8 @@ TEST_F(BdavClips, ThumbnailClipsLeaveTheClipDatabaseToThePlaylist) {
         EXPECT_EQ(stored.GetRequestIndex(), 2);
         tagBDAV_PLS_PLAYLIST* list = nullptr;
         ASSERT_EQ(BDAVPlaylistDBGetPlaylist(playlist_, &list), 0);
-        BDAVThumbnailClip capture(0x99, ZEBU_THUMBNAIL_PLAYLIST, 1, &list->play_items[0], 0x10000, 0, 50 * kStep,
-                                  50 * kStep + 3000);
+        BDAVThumbnailClip capture(0x99, ZEBU_THUMBNAIL_PLAYLIST, 1, &list->play_items[0], 0x10000, 0,
+                                  50 * kStep, 50 * kStep + 3000);
         EXPECT_EQ(capture.index, 0u) << "the low 16 bits of the play item number";
         EXPECT_EQ(capture.path, nullptr);
         EXPECT_EQ(capture.LoadPrograms(), 0);

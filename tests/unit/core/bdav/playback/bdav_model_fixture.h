@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -45,34 +44,6 @@ public:
     std::optional<BDAVSelectionState> state = BDAVSelectionState{false, false};
     int resets = 0;
 };
-
-// A sub play item with the play item it is synchronised with and the time on
-// that play item's clip at which it starts.
-struct Sub {
-    bdavpls::SubPlayItem item;
-    u16 syncItem = 0;
-    u32 syncTime = 0;
-};
-
-// The playlist file with the sub play items' synchronisation fields, which
-// the encoder writes as fixed words.
-inline dbfix::Bytes PlaylistFile(bdavpls::Playlist p, const std::vector<Sub>& subs) {
-    p.isVirtual = p.isVirtual || !subs.empty();
-    p.subs.clear();
-    for (const Sub& s : subs) p.subs.push_back(s.item);
-    dbfix::Bytes b = bdavpls::File(p);
-    const u8 fixed[] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC};
-    auto at = b.begin();
-    for (const Sub& s : subs) {
-        at = std::search(at, b.end(), std::begin(fixed), std::end(fixed));
-        const std::size_t i = at - b.begin();
-        b[i] = static_cast<u8>(s.syncItem >> 8);
-        b[i + 1] = static_cast<u8>(s.syncItem);
-        dbfix::setBe32(b, i + 2, s.syncTime);
-        at += 6;
-    }
-    return b;
-}
 
 // One program sequence of the given streams from packet `spn` on.
 inline bdavclpi::Program ProgramOf(u32 spn, std::vector<bdavclpi::Stream> streams) {
@@ -143,11 +114,14 @@ protected:
     }
 
     void WriteClip(unsigned directory, unsigned number, const bdavclpi::Clip& clip) {
-        root_.write(DirectoryPath(directory) + "/CLIPINF/" + ClipName(number) + ".clpi", bdavclpi::File(clip));
+        root_.write(DirectoryPath(directory) + "/CLIPINF/" + ClipName(number) + ".clpi",
+                    bdavclpi::File(clip));
     }
-    void* LoadPlaylist(unsigned directory, const std::string& name, const bdavpls::Playlist& p,
-                       const std::vector<Sub>& subs = {}) {
-        root_.write(DirectoryPath(directory) + "/PLAYLIST/" + name, PlaylistFile(p, subs));
+    void* LoadPlaylist(unsigned directory, const std::string& name, bdavpls::Playlist p,
+                       const std::vector<bdavpls::SubPlayItem>& subs = {}) {
+        p.isVirtual = p.isVirtual || !subs.empty();
+        p.subs = subs;
+        root_.write(DirectoryPath(directory) + "/PLAYLIST/" + name, bdavpls::File(p));
         void* handle = nullptr;
         EXPECT_EQ(BDAVPlaylistDBLoad(static_cast<u8>(directory), name.c_str(), &handle), 0) << name;
         return handle;

@@ -45,18 +45,16 @@ protected:
     }
     // An entry point's time as the clip information holds it: its low 8 bits dropped.
     u32 EntryTime(unsigned directory, const std::string& clip, unsigned stream, unsigned k) {
-        const Record e = listing().One("ep", {std::to_string(directory), clip, std::to_string(stream), std::to_string(k)});
+        const Record e =
+            listing().One("ep", {std::to_string(directory), clip, std::to_string(stream), std::to_string(k)});
         return static_cast<u32>(e.U("time")) & ~0xFFu;
     }
 
-    // The sub play items synchronised with a play item the playlist has; the
-    // listing does not give the play item, so it is read from the database.
-    unsigned PlayableSubs(std::size_t items) {
-        tagBDAV_PLS_PLAYLIST* playlist = nullptr;
-        EXPECT_EQ(BDAVPlaylistDBGetPlaylist(playlists_.back(), &playlist), 0);
+    // The listed sub play items synchronised with a play item the playlist has.
+    unsigned PlayableSubs(const std::vector<Record>& subs, std::size_t items) {
         unsigned n = 0;
-        for (u16 j = 0; j < playlist->number_of_sub_play_items; ++j)
-            if (playlist->sub_play_items[j].stored_16 < items) ++n;
+        for (const Record& sub : subs)
+            if (sub.U("sync_item") < items) ++n;
         return n;
     }
 
@@ -88,7 +86,7 @@ TEST_F(BdavRecTree, EveryPlaylistsClipsTakeTheirItemsShareOfTheTimeLine) {
             EXPECT_EQ(clips_->GetAudioSubpath(), nullptr);
         } else {
             ASSERT_NE(clips_->GetAudioSubpath(), nullptr);
-            EXPECT_EQ(clips_->GetAudioSubpath()->GetNumberOfClips(), PlayableSubs(items.size()));
+            EXPECT_EQ(clips_->GetAudioSubpath()->GetNumberOfClips(), PlayableSubs(subs, items.size()));
         }
     }
     EXPECT_FALSE(log_.contains("Failed to preload clip info"));
@@ -106,7 +104,9 @@ TEST_F(BdavRecTree, TheVirtualPlaylistJoinsThroughItsBridgeClip) {
         ASSERT_EQ(clip->Play(clip->GetBegin(), clip->GetEnd(), 0, 0, 0), 0);
         const bool thisBridged = items[k].U("cc") == kBridge;
         const bool nextBridged = k + 1 < items.size() && items[k + 1].U("cc") == kBridge;
-        const std::string bridge = thisBridged ? items[k].S("bridge") : nextBridged ? items[k + 1].S("bridge") : "";
+        const std::string bridge = thisBridged   ? items[k].S("bridge")
+                                   : nextBridged ? items[k + 1].S("bridge")
+                                                 : "";
         const Play expected{0,
                             static_cast<u32>(items[k].U("cc")),
                             0,
@@ -124,12 +124,19 @@ TEST_F(BdavRecTree, TheVirtualPlaylistJoinsThroughItsBridgeClip) {
     }
     EXPECT_EQ(bdavcalls::Plays().at(0).bridge, "01003") << "the listing's bridge clip";
     ASSERT_NE(clips_->GetAudioSubpath(), nullptr);
-    if (PlayableSubs(items.size()) == 0) {
-        EXPECT_TRUE(log_.contains("Sub play item synchronised with a play item the playlist lacks"));
-        return;
-    }
+    ASSERT_EQ(clips_->GetAudioSubpath()->GetNumberOfClips(), 1u);
     BDAVAuxAudioClip* aux = clips_->GetAudioSubpath()->GetClip(0);
     const Record sub = listing().One("sub", {"0", "00002.vpls", "0"});
+    EXPECT_EQ(std::string(aux->GetClipName(), 5), sub.S("clip"));
+    EXPECT_EQ(aux->GetBegin(), sub.U("in"));
+    EXPECT_EQ(aux->GetEnd(), sub.U("out"));
+    // It starts on the media time line where its play item's clip reaches the
+    // synchronisation time.
+    BDAVPrimaryClip* synced = path.GetClip(static_cast<unsigned>(sub.U("sync_item")));
+    ASSERT_NE(synced, nullptr);
+    EXPECT_EQ(aux->GetMediaBegin(), synced->GetMediaBegin() + sub.U("sync_time") - synced->GetBegin());
+    EXPECT_EQ(aux->GetMediaEnd(), aux->GetMediaBegin() + sub.U("out") - sub.U("in"));
+    EXPECT_FALSE(log_.contains("Sub play item synchronised with a play item the playlist lacks"));
     bdavcalls::Clear();
     ASSERT_EQ(aux->Play(aux->GetBegin(), aux->GetEnd(), 1, 0, 0), 0);
     EXPECT_EQ(bdavcalls::Plays().at(0).stream, 1u);
@@ -188,11 +195,41 @@ TEST_F(BdavRecTree, TheProgramOfTheTwoProgramClipChangesWhereItsListingSays) {
     ASSERT_NE(before, nullptr);
     EXPECT_EQ(before->GetVideoPID(0), Streams(0, "01004", 0).at(0).U("pid"));
     EXPECT_EQ(before->GetSPNStart(), listing().One("program", {"0", "01004", "0"}).U("spn"));
-    // The tree's second program begins a second STC sequence while the play
-    // item names the first: points past the change fall outside the item's
-    // STC sequence, where no window can be set (see the closing note).
+    // The second program begins a second STC sequence while the play item
+    // names the first: points past the change fall outside the item's STC
+    // sequence (01008 changes its program inside one).
     const Record stc = listing().One("stc", {"0", "01004", "0", "1"});
     EXPECT_GE(second.U("spn"), stc.U("spn"));
+}
+
+TEST_F(BdavRecTree, AProgramChangeInsideOneStcSequenceGivesTheSecondProgramPastIt) {
+    ASSERT_TRUE(disc_.inserted());
+    ASSERT_EQ(listing().One("atc", {"0", "01008", "0"}).U("stcs"), 1u);
+    BDAVPrimaryClip* clip = Start(0, "00007.rpls").GetClip(0);
+    const u32 in = clip->GetBegin();
+    const u64 change = listing().One("program", {"0", "01008", "1"}).U("spn");
+    // The first entry point of the second program, and the one before it.
+    u32 past = 0, before = 0;
+    for (const Record& e : listing().All("ep", {"0", "01008", "0"})) {
+        if (e.U("spn") >= change) {
+            past = static_cast<u32>(e.U("time")) & ~0xFFu;
+            break;
+        }
+        before = static_cast<u32>(e.U("time")) & ~0xFFu;
+    }
+    ASSERT_GT(past, before) << "entry points on both sides of the change";
+    ASSERT_GT(before, in);
+    BDAVStreamsArray* first = clip->GetStreams(before);
+    BDAVStreamsArray* second = clip->GetStreams(past);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->GetSPNStart(), listing().One("program", {"0", "01008", "0"}).U("spn"));
+    EXPECT_EQ(second->GetSPNStart(), change);
+    EXPECT_EQ(second->GetVideoPID(0), Streams(0, "01008", 1).at(0).U("pid")) << "the video stays";
+    EXPECT_EQ(clip->IsLastProgramSequence(before - in), 0);
+    EXPECT_EQ(clip->IsLastProgramSequence(past - in), 1);
+    EXPECT_FALSE(log_.contains("Failed to set in/out time"));
+    EXPECT_FALSE(log_.contains("Failed to find streams"));
 }
 
 }  // namespace
