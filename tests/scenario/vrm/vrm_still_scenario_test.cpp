@@ -151,11 +151,12 @@ TEST_F(StillPlays, StillOffOnAStillWithAudioMovesOnAtOnce) {
 }
 
 // Program 1: still 1, still 2 with its own audio (2 s), the movie cell,
-// then still 3. Still 2's audio was read once by the look-ahead and again
-// once its stream was added: the flushed first read does not end it, so the
-// movie starts only when that audio has played, and the still after the
-// movie becomes current.
-TEST_F(StillPlays, TheStillAfterTheMovieCellBecomesCurrent) {
+// then stills 3 (additional audio) and 4 (both). Still 2's audio was read
+// once by the look-ahead and again once its stream was added: the flushed
+// first read does not end it, so the movie starts only when that audio has
+// played. The still cell after the movie begins at still 3 of its group,
+// whose audio type (not the group's first still's) sets its streams up.
+TEST_F(StillPlays, TheStillsAfterTheMovieCellBecomeCurrent) {
     Send(VRM_MSG_PG_PLAY, 1);
     ASSERT_TRUE(WaitFor([] { return Showing(2); }, 30000));
     const u64 still2 = OS_GetTicks64();
@@ -173,8 +174,12 @@ TEST_F(StillPlays, TheStillAfterTheMovieCellBecomesCurrent) {
         return n;
     };
     const size_t atMovie = presented();
-    ASSERT_TRUE(WaitFor([] { return Showing(3); }, 30000));
-    EXPECT_TRUE(WaitFor([&] { return presented() > atMovie; }, 10000)) << "still 3's picture";
+    for (const u32 number : {3u, 4u}) {
+        SCOPED_TRACE("still " + std::to_string(number));
+        ASSERT_TRUE(WaitFor([&] { return Showing(number); }, 30000));
+    }
+    // Both stills' pictures were presented after the movie's.
+    EXPECT_TRUE(WaitFor([&] { return presented() >= atMovie + 2; }, 10000));
 }
 
 // pal_erased with erased cells playing: four stills without audio back to
