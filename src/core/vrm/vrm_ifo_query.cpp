@@ -54,7 +54,15 @@ extern "C" u32 VRM_IFO_GetCellStiInfo(u32 type, u8 number, u16 cell, IFO_CELL_ST
         AppLog("VRM_IFO_GetCellStiInfo(): still group %u without stills \n", l.cell.usSVogiNo);
         return IFO_FAILED;
     }
-    const IFO_SVOB_ENT& first = l.group.psEnt[0];
+    // The cell's own first still, which plays first: a cell may begin
+    // part-way into its group, and the group's first still's audio type
+    // would set the wrong streams up for it.
+    const u32 at = l.cell.ucFirstSVob;
+    if (at == 0 || at > l.group.ucSVobNs) {
+        AppLog("VRM_IFO_GetCellStiInfo(): first still %u outside its group of %u \n", at, l.group.ucSVobNs);
+        return IFO_FAILED;
+    }
+    const IFO_SVOB_ENT& first = l.group.psEnt[at - 1];
     out->ulStiOrType = IFO_SVOB_TYPE(&first);
     if (out->ulStiOrType == 2 || out->ulStiOrType == 3) {
         const u16 aagi = out->ulStiOrType == 2 ? first.usWord2 : first.usSAagiNo;

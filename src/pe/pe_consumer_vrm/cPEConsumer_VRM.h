@@ -67,6 +67,8 @@ public:
     cDemux* m_pDemux = nullptr;
     std::atomic<u32> m_bRdiPackFlushPending{0};
     std::atomic<u32> m_bPlaybackFlushPending{0};
+    // The last clip id given out before the latest flush (0 before any).
+    std::atomic<u32> m_FlushedClipId{0};
     void* m_hSubpicDecoder = nullptr;
     i32 m_SubpicStreamId = -1;
     i32 m_SubpicSubStreamId = -1;

@@ -68,6 +68,7 @@ u32 cPEConsumer_VRM::Configure(_tagPE_CONSUMER_CONFIG_INFO* config) {
     const u32 result = dvdFamilyConfigureStart(*this, kProfile, config);
     if (result != PE_SUCCESS) return result;
     if (m_Input == PE_ISTREAMCTRL_INPUT_PG) m_ClipId = kSecondInputClipIds;
+    m_FlushedClipId = m_ClipId.load();
     m_pVideoCaptureBuffer = static_cast<u8*>(OS_MemAlloc(kVrCaptureBufferBytes));
     if (!m_pVideoCaptureBuffer) {
         AppLog("cPEConsumer_VRM::Configure() - Failed to allocate video capture buffer");
@@ -123,7 +124,12 @@ u32 cPEConsumer_VRM::Stop() {
 }
 
 u32 cPEConsumer_VRM::Flush_SubTasks() { return dvdFamilyFlushSubTasks(*this); }
-u32 cPEConsumer_VRM::Flush_Graphics(int) { return dvdFamilyFlushGraphics(*this); }
+// Every flush passes here before the decoders drop their data: the clips
+// numbered so far are emptied, and their completion is no decode done.
+u32 cPEConsumer_VRM::Flush_Graphics(int) {
+    m_FlushedClipId = m_ClipId.load();
+    return dvdFamilyFlushGraphics(*this);
+}
 
 // The base's selection; its two refusals are logged from here, as the
 // DVD-VR consumer's own.

@@ -33,7 +33,11 @@ u32 cPEConsumer_VRM::EventSort_DecodeDone(int kind, unsigned index, unsigned val
     // An audio decode done reaches input 1 only as the completion of a clip,
     // whose id the relay has just handed it: input 0's clips (a still's
     // picture) would end the still's audio before it has played.
-    if (!OwnsClip(m_CompletedClipId.load())) return PE_SUCCESS;
+    // A clip a flush emptied (a still's audio read before its stream was
+    // added, then read again) completes at once: that is not the still's
+    // audio having played.
+    const u32 completed = m_CompletedClipId.load();
+    if (!OwnsClip(completed) || completed <= m_FlushedClipId.load()) return PE_SUCCESS;
     const bdvd_decode* audio = index == 0   ? m_hAudioDecoder.load()
                                : index == 1 ? m_hSecondaryAudioDecoder.load()
                                             : nullptr;

@@ -150,6 +150,38 @@ TEST_F(StillPlays, StillOffOnAStillWithAudioMovesOnAtOnce) {
     EXPECT_LE(OS_GetTicks64() - off, 2 * kSecond) << "still 4 has 3 s of audio";
 }
 
+// Program 1: still 1, still 2 with its own audio (2 s), the movie cell,
+// then stills 3 (additional audio) and 4 (both). Still 2's audio was read
+// once by the look-ahead and again once its stream was added: the flushed
+// first read does not end it, so the movie starts only when that audio has
+// played. The still cell after the movie begins at still 3 of its group,
+// whose audio type (not the group's first still's) sets its streams up.
+TEST_F(StillPlays, TheStillsAfterTheMovieCellBecomeCurrent) {
+    Send(VRM_MSG_PG_PLAY, 1);
+    ASSERT_TRUE(WaitFor([] { return Showing(2); }, 30000));
+    const u64 still2 = OS_GetTicks64();
+    ASSERT_TRUE(WaitFor(
+        [] {
+            tagVRM_PLAY_INFO info{};
+            return VRM_SMM_GetCurPlayInfo(&info) == 0 && info.ulCellKind != VRM_SMM_VOB_STILL;
+        },
+        30000))
+        << "the movie cell after still 2";
+    EXPECT_GE(OS_GetTicks64() - still2, 2 * kSecond - kHandOver) << "still 2 has 2 s of audio";
+    const auto presented = [&] {
+        size_t n = 0;
+        for (const EngineEvent& e : EngineEvents(PE_EVENT_PRES_START)) n += e.input == 0;
+        return n;
+    };
+    const size_t atMovie = presented();
+    for (const u32 number : {3u, 4u}) {
+        SCOPED_TRACE("still " + std::to_string(number));
+        ASSERT_TRUE(WaitFor([&] { return Showing(number); }, 30000));
+    }
+    // Both stills' pictures were presented after the movie's.
+    EXPECT_TRUE(WaitFor([&] { return presented() >= atMovie + 2; }, 10000));
+}
+
 // pal_erased with erased cells playing: four stills without audio back to
 // back, each current for the still time.
 class StillsBackToBack : public StillPlays {

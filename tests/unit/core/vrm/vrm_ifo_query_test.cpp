@@ -83,6 +83,8 @@ TEST_F(VrmIfoQuery, CellNumberingAndStreamInformation) {
     const dvdvr::Cell m = Movie(1, 0, 9);
     v.programs = {Program({m, m, m}), Program({m, m}), Program({m, m, m, m})};
     v.programs[2].cells[1] = Stills(1, 1, 3);
+    // A still cell that begins at the group's second still (own audio).
+    v.programs[2].cells[2] = Stills(1, 2, 3);
     v.stillGroups[0].stills[0] = {.type = 3, .audioFields = 10, .audioGroup = 1};
     v.audioGroups[0].sti = 7;
     v.movieVobs[0].sti = 1;
@@ -102,6 +104,11 @@ TEST_F(VrmIfoQuery, CellNumberingAndStreamInformation) {
     EXPECT_EQ(sti.ulStiOrType, 3u);
     EXPECT_EQ(sti.ucSVobStiNo, 1);
     EXPECT_EQ(sti.ucSAaStiNo, 7);
+    // Its type is its own first still's, not the group's first's.
+    ASSERT_EQ(VRM_IFO_GetCellStiInfo(0, 3, 3, &sti), 0u);
+    EXPECT_EQ(sti.ulCellType, 1u);
+    EXPECT_EQ(sti.ulStiOrType, 1u);
+    EXPECT_EQ(sti.ucSAaStiNo, 0);
     u8 aa = 0;
     ASSERT_EQ(VRM_IFO_GetSAaStiNo(1, &aa), 0u);
     EXPECT_EQ(aa, 7);
