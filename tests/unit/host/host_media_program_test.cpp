@@ -192,9 +192,14 @@ TEST_F(HostMediaProgram, TheSongsTagsAreWhatId3v2AndExiftoolRead) {
     const std::map<std::string, std::string> exif = library_tags::Exiftool(song);
     const int at = run.find("meta file:///mnt/removable/usba/music/tone.mp3 music");
     ASSERT_GE(at, 0) << run.dump();
+    // The song's tag lines end with its picture line. The engine's log and
+    // the events come from other threads and may fall between them.
     std::map<std::string, std::string> printed;
-    for (size_t i = static_cast<size_t>(at) + 1; i < run.lines.size() && run.lines[i].rfind("meta ", 0) == 0; ++i) {
-        const std::string rest = run.lines[i].substr(5);
+    for (size_t i = static_cast<size_t>(at) + 1; i < run.lines.size(); ++i) {
+        const std::string& line = run.lines[i];
+        if (line.rfind("meta picture ", 0) == 0) break;
+        if (line.rfind("meta ", 0) != 0) continue;
+        const std::string rest = line.substr(5);
         printed[rest.substr(0, rest.find(' '))] = rest.substr(rest.find(' ') + 1);
     }
     struct Row {
