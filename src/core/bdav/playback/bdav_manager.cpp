@@ -1,0 +1,46 @@
+#include "core/bdav/playback/bdav_manager.h"
+
+#include "core/media/media_event.h"
+
+BDAVManager* BDAVManager::Create(void* pe, void* dr, MediaListener* listener) {
+    if (BDAVManager* living = Instance(); living != nullptr) return living;
+    return new BDAVManager(pe, dr, listener);
+}
+
+BDAVManager::BDAVManager(void* pe, void* dr, MediaListener* listener) : MediaManager(pe, dr, listener) {
+    m_Instance.store(this, std::memory_order_release);
+    BDAVModelHost::Register(this);
+}
+
+BDAVManager::~BDAVManager() {
+    if (BDAVModelHost::Instance() == this) BDAVModelHost::Register(nullptr);
+    BDAVManager* self = this;
+    m_Instance.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+}
+
+// The factories below made every part, so the fields hold the BDAV types.
+BDAVClipManager* BDAVManager::GetClipManager() {
+    return static_cast<BDAVClipManager*>(MediaManager::GetClipManager());
+}
+
+BDAVPlaymarkManager* BDAVManager::GetPlaymarkManager() {
+    return static_cast<BDAVPlaymarkManager*>(MediaManager::GetPlaymarkManager());
+}
+
+BDAVStateManager* BDAVManager::GetStateManager() {
+    return static_cast<BDAVStateManager*>(MediaManager::GetStateManager());
+}
+
+MediaClipManager* BDAVManager::CreateClipManager() { return new BDAVClipManager(); }
+MediaPlaymarkManager* BDAVManager::CreatePlaymarkManager() { return new BDAVPlaymarkManager(); }
+MediaStateManager* BDAVManager::CreateStateManager() { return new BDAVStateManager(); }
+
+MediaEventManager* BDAVManager::CreateEventManager() { return MediaManager::CreateEventManager(); }
+
+std::optional<BDAVSelectionState> BDAVManager::GetSelectionState() {
+    BDAVStateManager* state = GetStateManager();
+    if (state == nullptr) return std::nullopt;
+    return BDAVSelectionState{state->GetAuxiliaryAudioRunning() != 0, state->GetPlaybackRate().trickFlag != 0};
+}
+
+void BDAVManager::ResetPositionTracking() {}
