@@ -64,6 +64,9 @@ public:
     unsigned int GetRecordedStamp() const { return recordedStamp_.load(); }
     unsigned int GetSameStampCount() const { return sameStampCount_.load(); }
 
+    // The primary path's clip at the media time, or null (logged).
+    static BDAVClip* PlayingClip(unsigned int mediaTime);
+
     // Posts a go-to-time command for the media time to the messenger, with
     // no IsAllowed() and no status event.
     static void Restart(unsigned int mediaTime);

@@ -1,7 +1,5 @@
 #include "core/bdav/playback/bdav_manager.h"
 
-#include "core/media/media_event.h"
-
 BDAVManager* BDAVManager::Create(void* pe, void* dr, MediaListener* listener) {
     if (BDAVManager* living = Instance(); living != nullptr) return living;
     return new BDAVManager(pe, dr, listener);
@@ -31,11 +29,21 @@ BDAVStateManager* BDAVManager::GetStateManager() {
     return static_cast<BDAVStateManager*>(MediaManager::GetStateManager());
 }
 
+BDAVEventManager* BDAVManager::GetEventManager() {
+    return static_cast<BDAVEventManager*>(MediaManager::GetEventManager());
+}
+
 MediaClipManager* BDAVManager::CreateClipManager() { return new BDAVClipManager(); }
 MediaPlaymarkManager* BDAVManager::CreatePlaymarkManager() { return new BDAVPlaymarkManager(); }
 MediaStateManager* BDAVManager::CreateStateManager() { return new BDAVStateManager(); }
 
-MediaEventManager* BDAVManager::CreateEventManager() { return MediaManager::CreateEventManager(); }
+// The flag is looked up at each use, so that a manager without a state
+// manager reads as null rather than as a stale pointer.
+MediaEventManager* BDAVManager::CreateEventManager() {
+    auto* events = new BDAVEventManager([this]() -> BDAVAuxiliaryAudioFlag* { return GetStateManager(); });
+    events->RegisterEvents();
+    return events;
+}
 
 std::optional<BDAVSelectionState> BDAVManager::GetSelectionState() {
     BDAVStateManager* state = GetStateManager();
@@ -43,4 +51,6 @@ std::optional<BDAVSelectionState> BDAVManager::GetSelectionState() {
     return BDAVSelectionState{state->GetAuxiliaryAudioRunning() != 0, state->GetPlaybackRate().trickFlag != 0};
 }
 
-void BDAVManager::ResetPositionTracking() {}
+void BDAVManager::ResetPositionTracking() {
+    if (BDAVEventManager* events = GetEventManager(); events != nullptr) events->ResetPositionTracking();
+}

@@ -67,6 +67,7 @@ public:
     BDAVClipManager* GetClipManager() override;
     BDAVPlaymarkManager* GetPlaymarkManager() override;
     BDAVStateManager* GetStateManager() override;
+    BDAVEventManager* GetEventManager() override;
     MediaCommand* GetCommand(ZEBU_COMMAND code, unsigned int parameter) override;
     MediaClipManager* CreateClipManager() override;
     MediaPlaymarkManager* CreatePlaymarkManager() override;

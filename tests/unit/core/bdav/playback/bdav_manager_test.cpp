@@ -39,6 +39,9 @@ TEST_F(BdavManager, ItsInterfacesAreTheBdavOnesAndGoWithDeleteInterfaces) {
     EXPECT_EQ(manager_->GetPlaymarkManager()->GetNumberOfPlaymarks(), 0u);
     ASSERT_NE(manager_->GetEventManager(), nullptr);
     EXPECT_TRUE(bdavhost::Registered()) << "the engine's and the reader's callbacks";
+    const std::vector<bdavcalls::Call> registered{{"PERegisterForEvents", {0x1060006ull | 0xC0004000ull}}};
+    EXPECT_EQ(bdavhost::Calls(), registered) << "the BDAV event mask";
+    EXPECT_EQ(manager_->GetEventManager()->GetAuxiliaryAudioFlag(), static_cast<BDAVAuxiliaryAudioFlag*>(&State()));
     EXPECT_EQ(static_cast<BDAVModelHost*>(manager_)->GetClipManager(), manager_->GetClipManager());
 
     BDAVStateManager& state = State();

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "bdav_event_fixture.h"
+
+namespace bdavevttest {
+namespace {
+
+using bdavpls::PlayItem;
+using bdavtest::ProgramsClip;
+
+constexpr unsigned int kSecond = 45000;
+
+class BdavEventAuxiliary : public EventTest {
+protected:
+    // The main clip of one program (audio 0x1100) over 199 steps; the first
+    // auxiliary clip plays at media [20, 40) steps; a second one, when
+    // given, begins `gap` ticks after the first ends.
+    void WithSubPath(std::optional<unsigned int> gap) {
+        for (unsigned n = 1; n <= 3; ++n) WriteClip(0, n, ProgramsClip({0}));
+        bdavpls::Playlist p;
+        p.items = {PlayItem{"00001", "M2TS", 1, 0, 0, 199 * kStep}};
+        std::vector<bdavtest::Sub> subs{{{"00002", "M2TS", 0, 20 * kStep}, 0, 20 * kStep}};
+        if (gap) subs.push_back({{"00003", "M2TS", 0, 10 * kStep}, 0, 40 * kStep + *gap});
+        Load(p, subs);
+        ASSERT_EQ(AuxClip(0).GetMediaBegin(), 20 * kStep);
+        bdavcalls::Clear();
+    }
+    unsigned int BeginOf(BDAVAuxAudioClip& clip) { return clip.ClipPointToMediaTime(clip.GetBegin()); }
+    std::vector<bdavcalls::Call> AudioAdds() {
+        Settle();
+        return bdavcalls::Named("AddAudio");
+    }
+    // How often a posted idle event has run: each flushes input 1.
+    std::size_t IdlesRun() {
+        Settle();
+        std::size_t n = 0;
+        for (const bdavcalls::Call& c : bdavhost::Calls()) n += c.name == "Flush" && c.args == std::vector<u64>{1} ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(BdavEventAuxiliary, AnIdleOfTheAuxiliaryInputWaitsForItsBeginTime) {
+    WithSubPath(std::nullopt);
+    EXPECT_EQ(Idle(AuxClip(0), 1), 0u);
+    const unsigned int due = BeginOf(AuxClip(0));
+    EXPECT_EQ(Events().GetWaitingForTime(due - 1, 1), nullptr);
+    EXPECT_NE(Events().GetWaitingForTime(due, 1), nullptr);
+    Position(&Clip(0), 19 * kStep);
+    EXPECT_EQ(IdlesRun(), 0u);
+    EXPECT_EQ(manager_->flag.value, -1) << "not released yet";
+    // The position reaches the begin: released to run on the messenger
+    // task (flush, select, resume input 1), the main audio counted out.
+    Position(&Clip(0), 20 * kStep);
+    EXPECT_EQ(Events().GetWaitingForTime(kNone, 1), nullptr);
+    EXPECT_EQ(manager_->flag.value, 1);
+    EXPECT_EQ(IdlesRun(), 1u);
+    // Later positions find nothing parked.
+    Position(&Clip(0), 30 * kStep);
+    EXPECT_EQ(IdlesRun(), 1u);
+}
+
+TEST_F(BdavEventAuxiliary, IdleEventsOfOtherInputsAreTheFrameworks) {
+    WithSubPath(std::nullopt);
+    Clip(0).freshStart = 0;  // a continuation before its decode done
+    EXPECT_EQ(Idle(Clip(0), 0), 0u);
+    EXPECT_NE(Events().GetWaitingForDone(0), nullptr);
+    EXPECT_EQ(Events().GetWaitingForTime(kNone, 0), nullptr);
+    EXPECT_EQ(Events().GetWaitingForTime(kNone, 1), nullptr);
+}
+
+TEST_F(BdavEventAuxiliary, ASecondParkedIdleReleasesTheFirstAndAStopReleasesTheLast) {
+    WithSubPath(kSecond / 2);
+    EXPECT_EQ(Idle(AuxClip(0), 1), 0u);
+    EXPECT_EQ(Idle(AuxClip(1), 1), 0u);
+    EXPECT_TRUE(log_.contains("Idle event already waiting for its time on input 1: released"));
+    EXPECT_EQ(Events().GetWaitingForTime(BeginOf(AuxClip(1)) - 1, 1), nullptr);
+    Events().ReleaseWaitingEvents();
+    Position(&Clip(0), 100 * kStep);
+    EXPECT_EQ(IdlesRun(), 0u);
+    EXPECT_EQ(manager_->flag.value, -1);
+    // The leak check at the end sees both events gone.
+}
+
+TEST_F(BdavEventAuxiliary, TheAuxiliaryDecodeDoneGivesTheMainAudioBackUnlessTheNextClipFollowsWithinASecond) {
+    const struct {
+        const char* name;
+        std::optional<unsigned int> gap;
+        bool handBack;
+    } cases[] = {{"next clip 0.5 s later", kSecond / 2, false},
+                 {"next clip 1 s later", kSecond, false},
+                 {"next clip 2 s later", 2 * kSecond, true},
+                 {"no next clip", std::nullopt, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        WithSubPath(c.gap);
+        if (c.gap) {
+            ASSERT_EQ(Idle(AuxClip(1), 1), 0u);
+        }
+        manager_->flag.value = 1;
+        EXPECT_EQ(DecodeDone(AuxClip(0), 1), 0u);
+        EXPECT_EQ(manager_->flag.value, 0) << "the auxiliary audio has ended";
+        EXPECT_EQ(Events().GetReceivedDone(1), 1);
+        const auto adds = AudioAdds();
+        if (c.handBack) {
+            ASSERT_EQ(adds.size(), 1u);
+            EXPECT_EQ(adds[0].args.at(0), 0x1100u) << "the main path's audio at the clip's end";
+        } else {
+            EXPECT_TRUE(adds.empty());
+        }
+        EXPECT_TRUE(Commands().empty()) << "no restart, no stop";
+    }
+}
+
+TEST_F(BdavEventAuxiliary, WithoutTheStateManagerTheAuxiliaryEventsAreNotHandedOn) {
+    WithSubPath(std::nullopt);
+    manager_->hasFlag = false;
+    EXPECT_EQ(DecodeDone(AuxClip(0), 1), 0x80000001u);
+    EXPECT_TRUE(log_.contains("Failed to get state manager"));
+    EXPECT_EQ(Events().GetReceivedDone(1), 0);
+    // A released idle still goes on; only the flag cannot be set.
+    EXPECT_EQ(Idle(AuxClip(0), 1), 0u);
+    Position(&Clip(0), 25 * kStep);
+    EXPECT_EQ(IdlesRun(), 1u);
+    EXPECT_EQ(manager_->flag.value, -1);
+}
+
+class BdavEventLastClip : public EventTest {
+protected:
+    void SetUp() override {
+        EventTest::SetUp();
+        WriteClip(0, 1, ProgramsClip({0, 100}));
+        bdavpls::Playlist p;
+        p.items = {PlayItem{"00001", "M2TS", 1, 0, 0, 199 * kStep}};
+        Load(p);
+    }
+};
+
+TEST_F(BdavEventLastClip, TheLastDecodeDoneGoesOnAtTheNextProgramSequence) {
+    const struct {
+        const char* name;
+        unsigned int point;
+        int reverse;
+        Sent expected;
+    } cases[] = {{"in the first program", 50 * kStep, 0, {kGoToTime, 100 * kStep}},
+                 {"in the last program", 150 * kStep, 0, {kStop, 0}},
+                 {"backward", 50 * kStep, 1, {kGoToTime, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        State().SetCurrentClip(0);
+        State().SetCurrentClipPoint(c.point);
+        Clip(0).reverse = c.reverse;
+        EXPECT_EQ(DecodeDone(Clip(0), 0), 0u);
+        EXPECT_EQ(Commands(), (std::vector<Sent>{c.expected}));
+    }
+}
+
+}  // namespace
+}  // namespace bdavevttest
