@@ -58,12 +58,6 @@ protected:
             if (c.args.at(0) == kMainAudio && c.args.at(1) == kMainInput) return true;
         return false;
     }
-    std::vector<Call> HostCalls(const std::string& name) {
-        std::vector<Call> out;
-        for (const Call& c : bdavhost::Calls())
-            if (c.name == name) out.push_back(c);
-        return out;
-    }
     // Places the presented position at a media time of the main clip.
     void PresentAt(unsigned int mediaTime) {
         State().SetCurrentClip(0);
@@ -83,7 +77,7 @@ TEST_F(BdavAudioSubpath, AStartBeforeTheSubPathPlaysItsClipFirstFromItsBeginWith
     EXPECT_EQ(aux.reverse, 0u);
     EXPECT_EQ(aux.trickLevel, 0u);
     EXPECT_EQ(State().GetAuxiliaryAudioRunning(), 1);
-    EXPECT_EQ(HostCalls("ResumeFromIdle"), (std::vector<Call>{{"ResumeFromIdle", {1}}}));
+    EXPECT_EQ(bdavhost::Named("ResumeFromIdle"), (std::vector<Call>{{"ResumeFromIdle", {1}}}));
     const std::vector<Call> engine = bdavcalls::Calls();
     ASSERT_FALSE(engine.empty());
     EXPECT_EQ(engine.at(0).name, "RemoveAudio") << "the main audio leaves first";
@@ -131,7 +125,7 @@ TEST_F(BdavAudioSubpath, PauseAndResumeLeaveItPlaying) {
         ClearEvents();
         ASSERT_EQ(Host(code), 0);
         EXPECT_TRUE(bdavcalls::Plays().empty()) << "changed in place";
-        EXPECT_TRUE(HostCalls("DRStopStream").empty());
+        EXPECT_TRUE(bdavhost::Named("DRStopStream").empty());
         EXPECT_EQ(State().GetAuxiliaryAudioRunning(), 1);
     }
 }
@@ -144,8 +138,8 @@ TEST_F(BdavAudioSubpath, BackwardAndTrickRatesStopItAndAJumpStartsItAgain) {
         PresentAt(kSubBegins + kSecond);
         ClearEvents();
         ASSERT_EQ(Host(code, rate), 0);
-        EXPECT_EQ(HostCalls("DRStopStream"), (std::vector<Call>{{"DRStopStream", {0}}, {"DRStopStream", {1}}}));
-        EXPECT_EQ(HostCalls("Flush"), (std::vector<Call>{{"Flush", {0}}, {"Flush", {1}}}));
+        EXPECT_EQ(bdavhost::Named("DRStopStream"), (std::vector<Call>{{"DRStopStream", {0}}, {"DRStopStream", {1}}}));
+        EXPECT_EQ(bdavhost::Named("Flush"), (std::vector<Call>{{"Flush", {0}}, {"Flush", {1}}}));
         EXPECT_EQ(Streams(), (std::vector<u32>{0})) << "only the main path restarts";
         EXPECT_EQ(State().GetAuxiliaryAudioRunning(), 0);
     }
@@ -217,7 +211,7 @@ TEST_F(BdavAudioSubpath, APlaylistOfTimeUnitsRefusesTrickRatesAndJumpsButPausesA
         if (row.result == 1) {
             EXPECT_EQ(Statuses().size(), 1u);
             EXPECT_TRUE(bdavcalls::Plays().empty());
-            EXPECT_TRUE(HostCalls("DRStopStream").empty()) << "refused before it was posted";
+            EXPECT_TRUE(bdavhost::Named("DRStopStream").empty()) << "refused before it was posted";
         }
     }
 }

@@ -52,6 +52,13 @@ std::vector<std::string> Names() {
     return out;
 }
 
+std::vector<Call> Named(const std::string& name) {
+    std::vector<Call> out;
+    for (const Call& c : Calls())
+        if (c.name == name) out.push_back(c);
+    return out;
+}
+
 void Answer(const std::string& name, i32 result) {
     std::lock_guard hold(m);
     answers[name] = result;

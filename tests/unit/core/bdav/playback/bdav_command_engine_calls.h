@@ -22,6 +22,7 @@ using bdavcalls::Call;
 void Reset();
 std::vector<Call> Calls();
 std::vector<std::string> Names();
+std::vector<Call> Named(const std::string& name);
 // Every later call of that name answers `result`.
 void Answer(const std::string& name, i32 result);
 // What PEiStreamCtrlGetState reports.

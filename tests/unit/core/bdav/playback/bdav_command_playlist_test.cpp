@@ -25,12 +25,6 @@ protected:
         return disc_.listing().One("item", {std::to_string(directory), playlist, std::to_string(k)});
     }
     BDAVPrimaryClip* Clip(unsigned k) { return manager_->GetClipManager()->GetPrimaryClipPath()->GetClip(k); }
-    std::vector<Call> HostCalls(const std::string& name) {
-        std::vector<Call> out;
-        for (const Call& c : bdavhost::Calls())
-            if (c.name == name) out.push_back(c);
-        return out;
-    }
 
     bdavtree::TreeInDrive disc_{"rec"};
 };
@@ -53,7 +47,7 @@ TEST_F(BdavCommandRec, AStartedPlaylistPlaysItsFirstClipFreshFromItsOwnDirectory
         ASSERT_GE(names.size(), 2u);
         EXPECT_EQ(names.front(), "HideSubPic");
         EXPECT_EQ(std::vector<std::string>(names.end() - 2, names.end()), (std::vector<std::string>{"Resume", "Run"}));
-        EXPECT_TRUE(HostCalls("Stop").empty()) << "the engine was not running";
+        EXPECT_TRUE(bdavhost::Named("Stop").empty()) << "the engine was not running";
     }
 }
 
@@ -65,7 +59,7 @@ TEST_F(BdavCommandRec, StartingWhileTheEngineRunsStopsItAndResetsTheStreamChoice
     State().SetAuxiliaryAudioRunning(1);
     bdavhost::SetEngineState(kEngineRunning);
     ASSERT_EQ(StartPlaylist(0, "00001.rpls"), 0);
-    EXPECT_EQ(HostCalls("Stop"), (std::vector<Call>{{"Stop", {0}}}));
+    EXPECT_EQ(bdavhost::Named("Stop"), (std::vector<Call>{{"Stop", {0}}}));
     EXPECT_EQ(State().GetAudioStream(), 0);
     EXPECT_EQ(State().GetSubtitleStream(), 0);
     EXPECT_EQ(State().GetSubtitleDisplay(), 0);
@@ -109,7 +103,7 @@ TEST_F(BdavCommandRec, APlaylistWithEpMapsTakesTrickRatesWithARestart) {
     ASSERT_EQ(Host(ZEBU_COMMAND_FWD_PLAY, 4000), 0);
     ASSERT_EQ(bdavcalls::Plays().size(), 1u);
     EXPECT_NE(bdavcalls::Plays().at(0).trickLevel, 0u);
-    EXPECT_EQ(HostCalls("DRStopStream"), (std::vector<Call>{{"DRStopStream", {0}}, {"DRStopStream", {1}}}));
+    EXPECT_EQ(bdavhost::Named("DRStopStream"), (std::vector<Call>{{"DRStopStream", {0}}, {"DRStopStream", {1}}}));
 }
 
 TEST_F(BdavCommandRec, StopStopsBothStreamsThenTheEngine) {
