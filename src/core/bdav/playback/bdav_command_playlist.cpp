@@ -73,12 +73,16 @@ void BDAVSelectAudioSubpathCommand::operator()() {
         return;
     }
     const unsigned int now = media_steps::LockedMediaTime(*state);
+    SetResult(0);
     if (enable_ != 0 && state->GetAuxiliaryAudioEnabled() != 0) {
-        SetResult(StartAudioSubpath(now));
-        return;
+        const int started = StartAudioSubpath(now);
+        if (started == 0) return;
+        // The main audio may be out already: it is given back as for a
+        // switch off, and the failure stays the result.
+        MediaLog(kSource, __LINE__, "Failed to start the audio sub path");
+        SetResult(started);
     }
     (void)StopAudioSubpath();
-    SetResult(0);
     if (state->GetAuxiliaryAudioRunning() == 0) return;
     state->SetAuxiliaryAudioRunning(0);
     MediaStreamsArray* streams = BDAVManager::Instance()->GetStreamsAtTime(now);

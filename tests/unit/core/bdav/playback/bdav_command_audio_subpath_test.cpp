@@ -188,6 +188,22 @@ TEST_F(BdavAudioSubpath, SwitchingOnPastTheSubPathFails) {
     EXPECT_TRUE(bdavcalls::Plays().empty());
 }
 
+// The sub path's start takes the main audio out before its clip plays; a
+// clip that then will not play must not leave the playlist silent.
+TEST_F(BdavAudioSubpath, ASwitchOnWhoseClipWillNotPlayGivesTheMainAudioBack) {
+    ASSERT_EQ(Start(0), 0);
+    ASSERT_EQ(Process(new BDAVSelectAudioSubpathCommand(0)), 0);
+    PresentAt(kSubBegins + kSecond);
+    ClearEvents();
+    bdavcalls::Fail("DRPlay");
+    EXPECT_NE(Process(new BDAVSelectAudioSubpathCommand(1)), 0);
+    EXPECT_EQ(Prohibited(), 1);
+    EXPECT_EQ(bdavcalls::Named("RemoveAudio").size(), 1u);
+    EXPECT_EQ(State().GetAuxiliaryAudioRunning(), 0);
+    EXPECT_TRUE(MainAudioAdded());
+    EXPECT_EQ(bdavhost::Named("DRStopStream"), (std::vector<Call>{{"DRStopStream", {1}}}));
+}
+
 TEST_F(BdavAudioSubpath, APlaylistOfTimeUnitsRefusesTrickRatesAndJumpsButPausesAndSlows) {
     ASSERT_EQ(Start(0, false, kPlaylistWithTimeUnits), 0);
     ASSERT_EQ(manager_->GetClipManager()->IsEPMapAvailable(), 0);
