@@ -51,7 +51,8 @@ int BDAVCommand::StartAudioSubpath(unsigned int mediaTime) {
     }
     clip->streamsSelected = 0;
     state->SetAuxiliaryAudioRunning(1);
-    if (PEiStreamCtrlDemuxRemoveAudio(manager->GetPE()) != 0) MediaLog(kSource, __LINE__, "Failed to remove audio demux");
+    if (PEiStreamCtrlDemuxRemoveAudio(manager->GetPE()) != 0)
+        MediaLog(kSource, __LINE__, "Failed to remove audio demux");
     return clip->Play(start, clip->GetEnd(), 1, 0, 0);
 }
 

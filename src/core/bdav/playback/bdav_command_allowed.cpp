@@ -24,7 +24,8 @@ bool BDAVSetRateCommand::IsAllowed() {
     const bool backward = rate_ < 0;
     const u32 magnitude = backward ? 0u - static_cast<u32>(rate_) : static_cast<u32>(rate_);
     _tagPE_ISTREAMCTRL_PLAYRATE record{};
-    if (PEiStreamCtrlConfigPlayRateParam(BDAVManager::Instance()->GetPE(), magnitude, backward ? 1 : 0, &record) != 0) {
+    if (PEiStreamCtrlConfigPlayRateParam(BDAVManager::Instance()->GetPE(), magnitude, backward ? 1 : 0,
+                                         &record) != 0) {
         MediaLog(kSource, __LINE__, "Failed to get PE rate");
         return false;
     }

@@ -33,7 +33,8 @@ void BDAVStartPlaylistCommand::operator()() {
     BDAVClipManager* clips = manager->GetClipManager();
     BDAVPlaymarkManager* marks = manager->GetPlaymarkManager();
     if (clips == nullptr || marks == nullptr) {
-        MediaLog(kSource, __LINE__, clips == nullptr ? "Failed to get clip manager" : "Failed to get playmark manager");
+        MediaLog(kSource, __LINE__,
+                 clips == nullptr ? "Failed to get clip manager" : "Failed to get playmark manager");
         SetResult(-6);
         return;
     }
@@ -61,7 +62,8 @@ void BDAVStartPlaylistCommand::operator()() {
 
 void BDAVStopCommand::operator()() {
     MediaStopCommand::operator()();
-    if (PEiStreamCtrlStop(BDAVManager::Instance()->GetPE(), 0) != 0) MediaLog(kSource, __LINE__, "Failed to stop the PE");
+    if (PEiStreamCtrlStop(BDAVManager::Instance()->GetPE(), 0) != 0)
+        MediaLog(kSource, __LINE__, "Failed to stop the PE");
 }
 
 void BDAVSelectAudioSubpathCommand::operator()() {

@@ -48,7 +48,8 @@ MediaEventManager* BDAVManager::CreateEventManager() {
 std::optional<BDAVSelectionState> BDAVManager::GetSelectionState() {
     BDAVStateManager* state = GetStateManager();
     if (state == nullptr) return std::nullopt;
-    return BDAVSelectionState{state->GetAuxiliaryAudioRunning() != 0, state->GetPlaybackRate().trickFlag != 0};
+    return BDAVSelectionState{state->GetAuxiliaryAudioRunning() != 0,
+                              state->GetPlaybackRate().trickFlag != 0};
 }
 
 void BDAVManager::ResetPositionTracking() {

@@ -20,24 +20,28 @@ constexpr std::array<Make, kLastCode - kFirstCode + 1> Table() {
     std::array<Make, kLastCode - kFirstCode + 1> table{};
     const auto at = [&](ZEBU_COMMAND code, Make make) { table[code - kFirstCode] = make; };
     at(ZEBU_COMMAND_PAUSE_ON, [](unsigned int) -> MediaCommand* { return new BDAVSetRateCommand(kPause); });
-    at(ZEBU_COMMAND_PAUSE_OFF, [](unsigned int) -> MediaCommand* { return new BDAVSetRateCommand(kNormalRate); });
+    at(ZEBU_COMMAND_PAUSE_OFF,
+       [](unsigned int) -> MediaCommand* { return new BDAVSetRateCommand(kNormalRate); });
     at(ZEBU_COMMAND_PLAY, [](unsigned int) -> MediaCommand* { return new BDAVSetRateCommand(kNormalRate); });
     at(ZEBU_COMMAND_STOP, [](unsigned int) -> MediaCommand* { return new BDAVStopCommand(); });
     at(ZEBU_COMMAND_NEXT_CHAPTER, [](unsigned int) -> MediaCommand* { return new BDAVSkipNextCommand(); });
-    at(ZEBU_COMMAND_PREV_CHAPTER, [](unsigned int) -> MediaCommand* { return new BDAVSkipPreviousCommand(); });
-    at(ZEBU_COMMAND_RESTART_CHAPTER, [](unsigned int) -> MediaCommand* { return new BDAVSkipCurrentCommand(); });
+    at(ZEBU_COMMAND_PREV_CHAPTER,
+       [](unsigned int) -> MediaCommand* { return new BDAVSkipPreviousCommand(); });
+    at(ZEBU_COMMAND_RESTART_CHAPTER,
+       [](unsigned int) -> MediaCommand* { return new BDAVSkipCurrentCommand(); });
     at(ZEBU_COMMAND_FWD_PLAY,
        [](unsigned int rate) -> MediaCommand* { return new BDAVSetRateCommand(static_cast<int>(rate)); });
     // The rate negated as a signed number: 2000 is -2000.
     at(ZEBU_COMMAND_BWD_PLAY,
        [](unsigned int rate) -> MediaCommand* { return new BDAVSetRateCommand(-static_cast<int>(rate)); });
-    at(ZEBU_COMMAND_PAUSE_TOGGLE, [](unsigned int) -> MediaCommand* { return new BDAVSetRateCommand(kSingleStep); });
+    at(ZEBU_COMMAND_PAUSE_TOGGLE,
+       [](unsigned int) -> MediaCommand* { return new BDAVSetRateCommand(kSingleStep); });
     // The host counts chapters from 1; chapter 0 names no playmark and fails
     // when the command runs.
-    at(ZEBU_COMMAND_GOTO_CHAPTER, [](unsigned int chapter) -> MediaCommand* {
-        return new BDAVLinkMarkCommand(chapter - 1);
-    });
-    at(ZEBU_COMMAND_GOTO_TIME, [](unsigned int time) -> MediaCommand* { return new BDAVLinkTimeCommand(time); });
+    at(ZEBU_COMMAND_GOTO_CHAPTER,
+       [](unsigned int chapter) -> MediaCommand* { return new BDAVLinkMarkCommand(chapter - 1); });
+    at(ZEBU_COMMAND_GOTO_TIME,
+       [](unsigned int time) -> MediaCommand* { return new BDAVLinkTimeCommand(time); });
     return table;
 }
 

@@ -31,9 +31,10 @@ protected:
         bdavmgrtest::ManagerTest::SetUp();
         std::vector<bdavclpi::Entry> entries;
         for (u32 i = 0; i < 10; ++i) entries.push_back({kIn + i * bdavtest::kStep, i * 50, 1});
-        const bdavclpi::Clip main = bdavtest::ClipOf(
-            kIn, kIn + 10 * kSecond, {bdavtest::ProgramOf(0, {bdavtest::Video(0x1011), bdavtest::Audio(0x1100)})},
-            {bdavclpi::EpStream{0x1011, 1, bdavclpi::Grouped(entries)}}, 500);
+        const bdavclpi::Clip main =
+            bdavtest::ClipOf(kIn, kIn + 10 * kSecond,
+                             {bdavtest::ProgramOf(0, {bdavtest::Video(0x1011), bdavtest::Audio(0x1100)})},
+                             {bdavclpi::EpStream{0x1011, 1, bdavclpi::Grouped(entries)}}, 500);
         root_.write("/mnt/cdrom/BDAV/CLIPINF/00001.clpi", bdavclpi::File(main));
     }
 
@@ -43,7 +44,8 @@ protected:
         p.playListType = type;
         p.items = {PlayItem{"00001", "M2TS", 1, 0, kIn, kIn + 10 * kSecond}};
         std::vector<bdavtest::Sub> subs;
-        if (withSub) subs.push_back({SubPlayItem{"00002", "M2TS", kSubIn, kSubIn + kSubLength}, 0, kIn + kSubBegins});
+        if (withSub)
+            subs.push_back({SubPlayItem{"00002", "M2TS", kSubIn, kSubIn + kSubLength}, 0, kIn + kSubBegins});
         const std::string name = withSub ? "00001.vpls" : "00001.rpls";
         root_.write("/mnt/cdrom/BDAV/PLAYLIST/" + name, bdavtest::PlaylistFile(p, subs));
         return Process(new BDAVStartPlaylistCommand(time, Playlist(0, name), 0));
@@ -138,7 +140,8 @@ TEST_F(BdavAudioSubpath, BackwardAndTrickRatesStopItAndAJumpStartsItAgain) {
         PresentAt(kSubBegins + kSecond);
         ClearEvents();
         ASSERT_EQ(Host(code, rate), 0);
-        EXPECT_EQ(bdavhost::Named("DRStopStream"), (std::vector<Call>{{"DRStopStream", {0}}, {"DRStopStream", {1}}}));
+        EXPECT_EQ(bdavhost::Named("DRStopStream"),
+                  (std::vector<Call>{{"DRStopStream", {0}}, {"DRStopStream", {1}}}));
         EXPECT_EQ(bdavhost::Named("Flush"), (std::vector<Call>{{"Flush", {0}}, {"Flush", {1}}}));
         EXPECT_EQ(Streams(), (std::vector<u32>{0})) << "only the main path restarts";
         EXPECT_EQ(State().GetAuxiliaryAudioRunning(), 0);
@@ -213,9 +216,15 @@ TEST_F(BdavAudioSubpath, APlaylistOfTimeUnitsRefusesTrickRatesAndJumpsButPausesA
         int result;
     };
     const Row rows[] = {
-        {ZEBU_COMMAND_FWD_PLAY, 4000, 1},    {ZEBU_COMMAND_BWD_PLAY, 1000, 1},      {ZEBU_COMMAND_NEXT_CHAPTER, 0, 1},
-        {ZEBU_COMMAND_PREV_CHAPTER, 0, 1},   {ZEBU_COMMAND_RESTART_CHAPTER, 0, 1}, {ZEBU_COMMAND_GOTO_CHAPTER, 1, 1},
-        {ZEBU_COMMAND_GOTO_TIME, 0, 1},      {ZEBU_COMMAND_PAUSE_ON, 0, 0},        {ZEBU_COMMAND_PLAY, 0, 0},
+        {ZEBU_COMMAND_FWD_PLAY, 4000, 1},
+        {ZEBU_COMMAND_BWD_PLAY, 1000, 1},
+        {ZEBU_COMMAND_NEXT_CHAPTER, 0, 1},
+        {ZEBU_COMMAND_PREV_CHAPTER, 0, 1},
+        {ZEBU_COMMAND_RESTART_CHAPTER, 0, 1},
+        {ZEBU_COMMAND_GOTO_CHAPTER, 1, 1},
+        {ZEBU_COMMAND_GOTO_TIME, 0, 1},
+        {ZEBU_COMMAND_PAUSE_ON, 0, 0},
+        {ZEBU_COMMAND_PLAY, 0, 0},
         {ZEBU_COMMAND_FWD_PLAY, 500, 0},
     };
     for (const Row& row : rows) {

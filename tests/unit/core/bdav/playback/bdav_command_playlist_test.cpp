@@ -38,15 +38,27 @@ TEST_F(BdavCommandRec, AStartedPlaylistPlaysItsFirstClipFreshFromItsOwnDirectory
         const Record item = Item(directory, "00001.rpls", 0);
         const std::vector<Play> plays = bdavcalls::Plays();
         ASSERT_EQ(plays.size(), 1u) << "no sub path, one clip started";
-        const Play expected{0, 0, directory, "01001", static_cast<u32>(item.U("in")), static_cast<u32>(item.U("out")),
-                            static_cast<u32>(item.U("stc")), 0, 0, "", 0, 0, Clip(0)};
+        const Play expected{0,
+                            0,
+                            directory,
+                            "01001",
+                            static_cast<u32>(item.U("in")),
+                            static_cast<u32>(item.U("out")),
+                            static_cast<u32>(item.U("stc")),
+                            0,
+                            0,
+                            "",
+                            0,
+                            0,
+                            Clip(0)};
         EXPECT_EQ(plays.at(0), expected);
         EXPECT_EQ(Statuses(), (std::vector<bdavmgrtest::Status>{{kStatusPlaying, 0, 0}}));
         EXPECT_EQ(State().GetPlaybackState(), MEDIA_PLAYBACK_PLAYING);
         const std::vector<std::string> names = bdavhost::Names();
         ASSERT_GE(names.size(), 2u);
         EXPECT_EQ(names.front(), "HideSubPic");
-        EXPECT_EQ(std::vector<std::string>(names.end() - 2, names.end()), (std::vector<std::string>{"Resume", "Run"}));
+        EXPECT_EQ(std::vector<std::string>(names.end() - 2, names.end()),
+                  (std::vector<std::string>{"Resume", "Run"}));
         EXPECT_TRUE(bdavhost::Named("Stop").empty()) << "the engine was not running";
     }
 }
@@ -88,7 +100,8 @@ TEST_F(BdavCommandRec, AClipsStartAfterAStartedPlaylistFollowsTheListing) {
     EXPECT_EQ(bdavcalls::Plays().back().in, first.U("in"));
     EXPECT_EQ(bdavcalls::Plays().back().connection, 0u) << "a fresh start";
     ClearEvents();
-    ASSERT_EQ(Clip(1)->Play(Clip(1)->GetBegin(), Clip(1)->GetEnd(), 0, 0, 0), 0) << "the next clip's continuation";
+    ASSERT_EQ(Clip(1)->Play(Clip(1)->GetBegin(), Clip(1)->GetEnd(), 0, 0, 0), 0)
+        << "the next clip's continuation";
     const Record second = Item(0, "00002.vpls", 1);
     EXPECT_EQ(bdavcalls::Plays().at(0).connection, second.U("cc"));
     EXPECT_EQ(bdavcalls::Plays().at(0).bridgeBeforeThis, 1u);
@@ -103,7 +116,8 @@ TEST_F(BdavCommandRec, APlaylistWithEpMapsTakesTrickRatesWithARestart) {
     ASSERT_EQ(Host(ZEBU_COMMAND_FWD_PLAY, 4000), 0);
     ASSERT_EQ(bdavcalls::Plays().size(), 1u);
     EXPECT_NE(bdavcalls::Plays().at(0).trickLevel, 0u);
-    EXPECT_EQ(bdavhost::Named("DRStopStream"), (std::vector<Call>{{"DRStopStream", {0}}, {"DRStopStream", {1}}}));
+    EXPECT_EQ(bdavhost::Named("DRStopStream"),
+              (std::vector<Call>{{"DRStopStream", {0}}, {"DRStopStream", {1}}}));
 }
 
 TEST_F(BdavCommandRec, StopStopsBothStreamsThenTheEngine) {
@@ -112,9 +126,15 @@ TEST_F(BdavCommandRec, StopStopsBothStreamsThenTheEngine) {
     ClearEvents();
     ASSERT_EQ(Host(ZEBU_COMMAND_STOP), 0);
     const std::vector<Call> expected{
-        {"DRStopStream", {0}}, {"Flush", {0}}, {"ResumeFromIdle", {0}},      {"DRStopStream", {1}},
-        {"Flush", {1}},        {"VideoPlaneVisible", {1, 0}},               {"ConfigPlayRateParam", {1000, 0}},
-        {"Resume", {}},        {"Stop", {0}},
+        {"DRStopStream", {0}},
+        {"Flush", {0}},
+        {"ResumeFromIdle", {0}},
+        {"DRStopStream", {1}},
+        {"Flush", {1}},
+        {"VideoPlaneVisible", {1, 0}},
+        {"ConfigPlayRateParam", {1000, 0}},
+        {"Resume", {}},
+        {"Stop", {0}},
     };
     EXPECT_EQ(bdavhost::Calls(), expected);
     EXPECT_EQ(Statuses(), (std::vector<bdavmgrtest::Status>{{kStatusStopped, 0, 0}}));

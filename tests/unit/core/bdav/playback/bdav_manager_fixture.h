@@ -84,7 +84,8 @@ protected:
         return handle;
     }
     int StartPlaylist(unsigned directory, const std::string& name, unsigned int time = 0) {
-        return Process(new BDAVStartPlaylistCommand(time, Playlist(directory, name), static_cast<u8>(directory)));
+        return Process(
+            new BDAVStartPlaylistCommand(time, Playlist(directory, name), static_cast<u8>(directory)));
     }
 
     std::vector<Status> Statuses() {

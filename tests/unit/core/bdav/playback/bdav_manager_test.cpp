@@ -19,7 +19,8 @@ TEST_F(BdavManager, OneManagerLivesAndIsTheModelsHostWhileItDoes) {
     EXPECT_EQ(MediaManager::Instance(), manager_);
     EXPECT_EQ(BDAVModelHost::Instance(), manager_);
     int other = 0;
-    EXPECT_EQ(BDAVManager::Create(&other, &other, nullptr), manager_) << "the second Create returns the first";
+    EXPECT_EQ(BDAVManager::Create(&other, &other, nullptr), manager_)
+        << "the second Create returns the first";
     EXPECT_EQ(manager_->GetPE(), bdavtest::kEngine);
     EXPECT_EQ(manager_->GetDR(), bdavtest::kReader);
     EXPECT_EQ(manager_->GetMediaListener(), &listener_);
@@ -41,7 +42,8 @@ TEST_F(BdavManager, ItsInterfacesAreTheBdavOnesAndGoWithDeleteInterfaces) {
     EXPECT_TRUE(bdavhost::Registered()) << "the engine's and the reader's callbacks";
     const std::vector<bdavcalls::Call> registered{{"PERegisterForEvents", {0x1060006ull | 0xC0004000ull}}};
     EXPECT_EQ(bdavhost::Calls(), registered) << "the BDAV event mask";
-    EXPECT_EQ(manager_->GetEventManager()->GetAuxiliaryAudioFlag(), static_cast<BDAVAuxiliaryAudioFlag*>(&State()));
+    EXPECT_EQ(manager_->GetEventManager()->GetAuxiliaryAudioFlag(),
+              static_cast<BDAVAuxiliaryAudioFlag*>(&State()));
     EXPECT_EQ(static_cast<BDAVModelHost*>(manager_)->GetClipManager(), manager_->GetClipManager());
 
     BDAVStateManager& state = State();
@@ -81,7 +83,8 @@ TEST_F(BdavManager, AMessengerThatCannotBeMadeFailsCreateInterfacesAndLeavesNoth
     for (const os_faults::Call call : {os_faults::Call::MsgQ, os_faults::Call::Spawn}) {
         SCOPED_TRACE(static_cast<int>(call));
         manager_ = BDAVManager::Create(bdavtest::kEngine, bdavtest::kReader, &listener_);
-        os_faults::Arm({.call = call, .name = call == os_faults::Call::Spawn ? "KRVMessengerTask" : nullptr,
+        os_faults::Arm({.call = call,
+                        .name = call == os_faults::Call::Spawn ? "KRVMessengerTask" : nullptr,
                         .failWith = call == os_faults::Call::Spawn ? 0xFFFFFFFF : 0});
         EXPECT_EQ(manager_->CreateInterfaces(), -6);
         EXPECT_TRUE(os_faults::Disarm());
@@ -121,7 +124,8 @@ TEST_F(BdavManager, HostCommandsBecomeTheBdavCommands) {
          [](MediaCommand* c) { return dynamic_cast<BDAVLinkTimeCommand*>(c) != nullptr; }},
         {ZEBU_COMMAND_REPEAT, 4,
          [](MediaCommand* c) {
-             return dynamic_cast<MediaRepeatCommand*>(c) != nullptr && dynamic_cast<BDAVCommand*>(c) == nullptr;
+             return dynamic_cast<MediaRepeatCommand*>(c) != nullptr &&
+                    dynamic_cast<BDAVCommand*>(c) == nullptr;
          }},
         {ZEBU_COMMAND_AUDIO_STREAM, 1,
          [](MediaCommand* c) { return dynamic_cast<MediaAudioSelectCommand*>(c) != nullptr; }},
@@ -138,9 +142,10 @@ TEST_F(BdavManager, HostCommandsBecomeTheBdavCommands) {
         command->AddReference();
         command->DropReference();
     }
-    for (ZEBU_COMMAND code : {ZEBU_COMMAND_POWER_TOGGLE, ZEBU_COMMAND_DARK, ZEBU_COMMAND_PLAY_LOCATION,
-                              ZEBU_COMMAND_EJECT, ZEBU_COMMAND_STEP_BACKWARD, ZEBU_COMMAND_RESERVED_27,
-                              ZEBU_COMMAND_GOTO_TITLE, ZEBU_COMMAND_PLAY_PROGRAM, static_cast<ZEBU_COMMAND>(0xFFFF)})
+    for (ZEBU_COMMAND code :
+         {ZEBU_COMMAND_POWER_TOGGLE, ZEBU_COMMAND_DARK, ZEBU_COMMAND_PLAY_LOCATION, ZEBU_COMMAND_EJECT,
+          ZEBU_COMMAND_STEP_BACKWARD, ZEBU_COMMAND_RESERVED_27, ZEBU_COMMAND_GOTO_TITLE,
+          ZEBU_COMMAND_PLAY_PROGRAM, static_cast<ZEBU_COMMAND>(0xFFFF)})
         EXPECT_EQ(manager_->GetCommand(code, 0), nullptr) << code;
 }
 
@@ -153,9 +158,9 @@ TEST_F(BdavManager, RateCommandsCarryTheHostsRate) {
         u64 rate, direction;
     };
     const Row rows[] = {
-        {ZEBU_COMMAND_PAUSE_ON, 7, 0, 0},        {ZEBU_COMMAND_PAUSE_OFF, 7, 1000, 0},
-        {ZEBU_COMMAND_PLAY, 7, 1000, 0},         {ZEBU_COMMAND_FWD_PLAY, 500, 500, 0},
-        {ZEBU_COMMAND_BWD_PLAY, 2000, 2000, 1},  {ZEBU_COMMAND_PAUSE_TOGGLE, 5000, 1, 0},
+        {ZEBU_COMMAND_PAUSE_ON, 7, 0, 0},       {ZEBU_COMMAND_PAUSE_OFF, 7, 1000, 0},
+        {ZEBU_COMMAND_PLAY, 7, 1000, 0},        {ZEBU_COMMAND_FWD_PLAY, 500, 500, 0},
+        {ZEBU_COMMAND_BWD_PLAY, 2000, 2000, 1}, {ZEBU_COMMAND_PAUSE_TOGGLE, 5000, 1, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.code);
