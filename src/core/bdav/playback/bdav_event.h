@@ -59,7 +59,7 @@ public:
     // The auxiliary-audio flag, or null (logged as a missing state manager).
     BDAVAuxiliaryAudioFlag* GetAuxiliaryAudioFlag();
 
-    // The tracked position, for the tests and the queries.
+    // The tracked position.
     unsigned int GetRecordedVideoPID() const { return recordedPID_.load(); }
     unsigned int GetRecordedStamp() const { return recordedStamp_.load(); }
     unsigned int GetSameStampCount() const { return sameStampCount_.load(); }

@@ -22,10 +22,7 @@ constexpr unsigned int kAuxiliaryGap = 45000;
 constexpr unsigned int kAnyTime = 0xFFFFFFFF;
 
 // Only the BDAV event manager makes these events.
-BDAVEventManager* Events() {
-    auto* events = static_cast<BDAVEventManager*>(media_steps::EventManager({kSource, __LINE__}));
-    return events;
-}
+BDAVEventManager* Events() { return static_cast<BDAVEventManager*>(media_steps::EventManager({kSource, __LINE__})); }
 
 }  // namespace
 

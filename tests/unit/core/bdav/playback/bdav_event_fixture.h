@@ -14,6 +14,7 @@
 #include "bdav_command_engine_calls.h"
 #include "bdav_model_fixture.h"
 #include "core/bdav/playback/bdav_event.h"
+#include "core/bdav/playback/bdav_playmark.h"
 #include "core/media/media_command.h"
 #include "core/media/media_command_steps.h"
 #include "core/media/media_state.h"
@@ -55,6 +56,7 @@ public:
     ~RecordingManager() override = default;
 
     MediaClipManager* CreateClipManager() override { return new BDAVClipManager(); }
+    MediaPlaymarkManager* CreatePlaymarkManager() override { return new BDAVPlaymarkManager(); }
     MediaEventManager* CreateEventManager() override {
         auto* events = new BDAVEventManager([this]() -> BDAVAuxiliaryAudioFlag* { return hasFlag ? &flag : nullptr; });
         events->RegisterEvents();
@@ -112,6 +114,12 @@ protected:
     void Load(const bdavpls::Playlist& p, const std::vector<bdavtest::Sub>& subs = {}) {
         playlist_ = LoadPlaylist(0, subs.empty() ? "00001.rpls" : "00001.vpls", p, subs);
         clips_->Load(playlist_, 0);
+        static_cast<BDAVPlaymarkManager*>(manager_->GetPlaymarkManager())->Load(playlist_);
+    }
+    // The chapter at the presented media time: its playmark's media time.
+    unsigned int ChapterStart() {
+        MediaPlaymark* mark = manager_->GetPlaymarkManager()->GetPlaymarkAtTime(MediaTime());
+        return mark != nullptr ? mark->GetMediaTime() : kNone;
     }
 
     BDAVPrimaryClip& Clip(unsigned int i) { return *clips_->GetPrimaryClipPath()->GetClip(i); }

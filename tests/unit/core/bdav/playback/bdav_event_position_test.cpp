@@ -25,14 +25,22 @@ protected:
     }
     // Three clips of 100 steps each, joined seamlessly (condition 5), whose
     // points all run from step 50 to 150: the clip point alone does not say
-    // which clip presents.
+    // which clip presents. A chapter begins at each clip's start.
     void ThreeSeamless() {
         for (unsigned n = 1; n <= 3; ++n) WriteClip(0, n, ProgramsClip({0}));
         bdavpls::Playlist p;
         p.items = {PlayItem{"00001", "M2TS", 1, 0, 50 * kStep, 150 * kStep},
                    PlayItem{"00002", "M2TS", 5, 0, 50 * kStep, 150 * kStep},
                    PlayItem{"00003", "M2TS", 5, 0, 50 * kStep, 150 * kStep}};
+        for (u16 item = 1; item < 3; ++item) {
+            bdavpls::Mark m;
+            m.type = 4;
+            m.playItem = item;
+            m.time = 50 * kStep;
+            p.marks.push_back(m);
+        }
         Load(p);
+        ASSERT_EQ(manager_->GetPlaymarkManager()->GetNumberOfPlaymarks(), 3u);
     }
 };
 
@@ -65,12 +73,19 @@ TEST_F(BdavEventPosition, TheRecordsContextFollowsTheClipAcrossSeamlessJoins) {
     Position(&Clip(0), 140 * kStep);
     EXPECT_EQ(State().GetCurrentClip(), 0u);
     EXPECT_EQ(MediaTime(), 90 * kStep);
+    EXPECT_EQ(ChapterStart(), 0u);
     Position(&Clip(1), 60 * kStep);
     EXPECT_EQ(State().GetCurrentClip(), 1u);
     EXPECT_EQ(MediaTime(), second + 10 * kStep);
+    EXPECT_EQ(ChapterStart(), second);
     Position(&Clip(2), 51 * kStep);
     EXPECT_EQ(State().GetCurrentClip(), 2u);
     EXPECT_EQ(MediaTime(), 200 * kStep + kStep);
+    EXPECT_EQ(ChapterStart(), 200 * kStep);
+    // A late record of the clip before the join still places it there.
+    Position(&Clip(1), 149 * kStep);
+    EXPECT_EQ(MediaTime(), 199 * kStep);
+    EXPECT_EQ(ChapterStart(), second);
     EXPECT_TRUE(Commands().empty()) << "one program throughout: no restart";
 }
 
