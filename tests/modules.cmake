@@ -40,7 +40,7 @@ metanav_test_module(unit/core/bdav/database)
 # The engine calls and the OS layer creation calls stand in for both binaries.
 metanav_test_module(unit/core/media SHARED media_engine_doubles.cpp)
 # The doubles of the engine and reader calls serve both binaries.
-metanav_test_module(unit/core/bdav/playback SHARED bdav_engine_calls.cpp)
+metanav_test_module(unit/core/bdav/playback SHARED bdav_engine_calls.cpp bdav_command_engine_calls.cpp)
 
 # ---- engine: DVD, CD, Video CD, the engine object
 # toc: the loader's TOC call is scripted.

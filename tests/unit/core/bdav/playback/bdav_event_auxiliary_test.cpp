@@ -32,11 +32,12 @@ protected:
         Settle();
         return bdavcalls::Named("AddAudio");
     }
-    // How often a posted idle event has run: each flushes the input, which
-    // fails here without an engine.
+    // How often a posted idle event has run: each flushes input 1.
     std::size_t IdlesRun() {
         Settle();
-        return log_.count("Failed to flush PE");
+        std::size_t n = 0;
+        for (const bdavcalls::Call& c : bdavhost::Calls()) n += c.name == "Flush" && c.args == std::vector<u64>{1} ? 1 : 0;
+        return n;
     }
 };
 

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "bdav_command_engine_calls.h"
 #include "bdav_model_fixture.h"
 #include "core/bdav/playback/bdav_event.h"
 #include "core/bdav/playback/bdav_playmark.h"
@@ -95,6 +96,7 @@ class EventTest : public bdavtest::ModelTest {
 protected:
     void SetUp() override {
         bdavtest::ModelTest::SetUp();
+        bdavhost::Reset();
         manager_ = new RecordingManager();
         ASSERT_EQ(manager_->CreateInterfaces(), 0);
         clips_ = static_cast<BDAVClipManager*>(manager_->GetClipManager());

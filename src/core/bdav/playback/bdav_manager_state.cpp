@@ -1,0 +1,23 @@
+#include "core/bdav/playback/bdav_manager.h"
+
+// The requests still queued belong to the thumbnail commands, which cancel
+// them before the interfaces go; only the queue's storage is released here.
+BDAVStateManager::~BDAVStateManager() = default;
+
+void BDAVStateManager::PushThumbnail(BDAVThumbnailClip* clip) {
+    std::lock_guard hold(thumbnailGuard_);
+    thumbnails_.push_front(clip);
+}
+
+BDAVThumbnailClip* BDAVStateManager::TakeOldestThumbnail() {
+    std::lock_guard hold(thumbnailGuard_);
+    if (thumbnails_.empty()) return nullptr;
+    BDAVThumbnailClip* oldest = thumbnails_.back();
+    thumbnails_.pop_back();
+    return oldest;
+}
+
+std::size_t BDAVStateManager::GetThumbnailCount() {
+    std::lock_guard hold(thumbnailGuard_);
+    return thumbnails_.size();
+}
