@@ -43,11 +43,13 @@ protected:
         bdavpls::Playlist p;
         p.playListType = type;
         p.items = {PlayItem{"00001", "M2TS", 1, 0, kIn, kIn + 10 * kSecond}};
-        std::vector<bdavtest::Sub> subs;
+        std::vector<SubPlayItem> subs;
         if (withSub)
-            subs.push_back({SubPlayItem{"00002", "M2TS", kSubIn, kSubIn + kSubLength}, 0, kIn + kSubBegins});
+            subs.push_back(SubPlayItem{"00002", "M2TS", kSubIn, kSubIn + kSubLength, 0, kIn + kSubBegins});
         const std::string name = withSub ? "00001.vpls" : "00001.rpls";
-        root_.write("/mnt/cdrom/BDAV/PLAYLIST/" + name, bdavtest::PlaylistFile(p, subs));
+        p.isVirtual = withSub;
+        p.subs = subs;
+        root_.write("/mnt/cdrom/BDAV/PLAYLIST/" + name, bdavpls::File(p));
         return Process(new BDAVStartPlaylistCommand(time, Playlist(0, name), 0));
     }
     std::vector<u32> Streams() {

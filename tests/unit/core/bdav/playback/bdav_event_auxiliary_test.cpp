@@ -21,8 +21,8 @@ protected:
         for (unsigned n = 1; n <= 3; ++n) WriteClip(0, n, ProgramsClip({0}));
         bdavpls::Playlist p;
         p.items = {PlayItem{"00001", "M2TS", 1, 0, 0, 199 * kStep}};
-        std::vector<bdavtest::Sub> subs{{{"00002", "M2TS", 0, 20 * kStep}, 0, 20 * kStep}};
-        if (gap) subs.push_back({{"00003", "M2TS", 0, 10 * kStep}, 0, 40 * kStep + *gap});
+        std::vector<bdavpls::SubPlayItem> subs{{"00002", "M2TS", 0, 20 * kStep, 0, 20 * kStep}};
+        if (gap) subs.push_back({"00003", "M2TS", 0, 10 * kStep, 0, 40 * kStep + *gap});
         Load(p, subs);
         ASSERT_EQ(AuxClip(0).GetMediaBegin(), 20 * kStep);
         bdavcalls::Clear();

@@ -111,7 +111,7 @@ protected:
         bdavtest::ModelTest::TearDown();
     }
 
-    void Load(const bdavpls::Playlist& p, const std::vector<bdavtest::Sub>& subs = {}) {
+    void Load(const bdavpls::Playlist& p, const std::vector<bdavpls::SubPlayItem>& subs = {}) {
         playlist_ = LoadPlaylist(0, subs.empty() ? "00001.rpls" : "00001.vpls", p, subs);
         clips_->Load(playlist_, 0);
         static_cast<BDAVPlaymarkManager*>(manager_->GetPlaymarkManager())->Load(playlist_);
