@@ -55,9 +55,17 @@ protected:
         ASSERT_TRUE(done);
         ASSERT_TRUE(log.contains(seen)) << "not seen before the kill: " << seen;
     }
-    // The failed range is logged and ends the cached data with the reader's
-    // error, which the navigator logs as `reported`.
-    static void ExpectEndedWithTheError(const LogCapture& log, const char* reported) {
+    // `served` of `server` (slow enough to be still on its way), then
+    // `local`; `server` goes once the log shows `seen`. The failed range is
+    // logged and ends the cached data with the reader's error, which the
+    // navigator logs as `reported`; both items play, and the playlist's end
+    // is the only stop.
+    void CutOffMidItem(http_test::LighttpdServer& server, u32 format, const std::string& served,
+                       const std::string& local, const char* seen, const char* reported) {
+        LogCapture log;
+        const size_t from = EventCount();
+        ASSERT_NO_FATAL_FAILURE(
+            KillMidItem(server, format, served, local, [&] { KillWhenLogged(server, log, seen); }));
         const std::string text = log.text();
         const size_t failed = text.find("curl_easy_perform failed");
         ASSERT_NE(failed, std::string::npos) << "the failed range is logged";
@@ -65,6 +73,10 @@ protected:
         EXPECT_NE(text.find(reported, failed), std::string::npos) << "the navigator has the reader's error";
         EXPECT_EQ(text.find("EndOfFile - no more caching", failed), std::string::npos)
             << "a failed transfer is no end of file";
+        EXPECT_EQ(FileErrors(from), std::vector<scenario::Event>{});
+        EXPECT_EQ(EventsOf({USR_EVENT_STOPPED}, from),
+                  (std::vector<scenario::Event>{{USR_EVENT_STOPPED, 0, 0}}))
+            << "both items play; the playlist's end is the only stop";
     }
     template <typename Until>
     void KillMidItem(http_test::LighttpdServer& server, u32 format, const std::string& served,
@@ -104,17 +116,11 @@ TEST_F(NetworkServerKilled, AClipCutOffInTheMiddleOfItsTransferEndsAndTheNextPla
     ASSERT_TRUE(server.up());
     const std::string longClip = server.root() + "/long.mp4";
     ASSERT_TRUE(network_scenario::MakeLongClip(longClip));
-    LogCapture log;
-    const size_t from = EventCount();
     // At 100 KiB/s the clip takes 15 s and more to send: the kill comes once
     // the item's start has parsed the header (in the first range), with the
     // ranges after it still to come.
-    ASSERT_NO_FATAL_FAILURE(KillMidItem(server, MEDIA_FORMAT_STREAM_VIDEO, "long.mp4", "video/clip.avi",
-                                        [&] { KillWhenLogged(server, log, "Enable Http Buffer"); }));
-    ASSERT_NO_FATAL_FAILURE(ExpectEndedWithTheError(log, kVideoReaderError));
-    EXPECT_EQ(FileErrors(from), std::vector<scenario::Event>{});
-    EXPECT_EQ(EventsOf({USR_EVENT_STOPPED}, from), (std::vector<scenario::Event>{{USR_EVENT_STOPPED, 0, 0}}))
-        << "both clips play; the playlist's end is the only stop";
+    ASSERT_NO_FATAL_FAILURE(CutOffMidItem(server, MEDIA_FORMAT_STREAM_VIDEO, "long.mp4", "video/clip.avi",
+                                          "Enable Http Buffer", kVideoReaderError));
 
     // The decoder was fed a beginning of the long clip, then the next clip whole.
     const auto fed = Evidence();
@@ -133,15 +139,9 @@ TEST_F(NetworkServerKilled, ASongCutOffInTheMiddleOfItsTransferEndsAndTheNextPla
     ASSERT_TRUE(server.up());
     const std::string longSong = server.root() + "/long.mp3";
     ASSERT_TRUE(network_scenario::MakeLongSong(longSong));
-    LogCapture log;
-    const size_t from = EventCount();
     // At 40 KiB/s the song takes 12 s to send; it plays from its first reads.
-    ASSERT_NO_FATAL_FAILURE(KillMidItem(server, MEDIA_FORMAT_MUSIC, "long.mp3", "music/tone.wma",
-                                        [&] { KillWhenLogged(server, log, "startPlayback: END Status"); }));
-    ASSERT_NO_FATAL_FAILURE(ExpectEndedWithTheError(log, kMusicReaderError));
-    EXPECT_EQ(FileErrors(from), std::vector<scenario::Event>{});
-    EXPECT_EQ(EventsOf({USR_EVENT_STOPPED}, from), (std::vector<scenario::Event>{{USR_EVENT_STOPPED, 0, 0}}))
-        << "both songs play; the playlist's end is the only stop";
+    ASSERT_NO_FATAL_FAILURE(CutOffMidItem(server, MEDIA_FORMAT_MUSIC, "long.mp3", "music/tone.wma",
+                                          "startPlayback: END Status", kMusicReaderError));
 
     const auto fed = Evidence();
     ASSERT_TRUE(fed.count("decoder1-audio.wma"));
