@@ -17,6 +17,7 @@ int cDataCache::initMemObject(void* memory, unsigned int count, unsigned int siz
     endByte.store(0);
     wrapByte.store(0);
     downloadDone.store(false);
+    downloadFailed.store(false);
     return 0;
 }
 

@@ -17,7 +17,7 @@
 class cDataCache {
 public:
     // Lays the ring over `memory` (count objects of `size` bytes); 0. The
-    // offsets and the done flag start again from 0.
+    // offsets and the done and failed flags start again from 0.
     int initMemObject(void* memory, unsigned int count, unsigned int size);
     // The next object in ring order, or null when the download is done or
     // every object is in use.
@@ -43,6 +43,9 @@ public:
     std::atomic<i64> endByte{0};     // the filling side's
     std::atomic<i64> wrapByte{0};    // the filling side's
     std::atomic<bool> downloadDone{false};
+    // Set with downloadDone when the data end where a transfer failed, not
+    // at the end of the resource.
+    std::atomic<bool> downloadFailed{false};
 
 private:
     // Used objects in the low half, free ones in the high half.

@@ -16,7 +16,8 @@ enum : int {
     kReaderNoFile = -3,        // no open file: a null reader, a 0 or stale handle
     kReaderNoMemory = -4,      // no memory for the path copy
     kReaderNoSizeForEnd = -5,  // seek from the end without a size
-    kReaderReadFailed = -6,    // read or file-status failure; an HTTP reply that is not the range asked for
+    kReaderReadFailed = -6,    // read or file-status failure; an HTTP reply that is not the range asked for,
+                               // or a transfer that broke off (the bytes that arrived are counted)
     kReaderEndOfData = -7,     // fewer bytes than asked, or the position at or past the end
 };
 

@@ -41,6 +41,7 @@ int httpCachedFileReaderTask(void* parameters) {
             AppLog("%s: http read return code=%d size=%u", kName, rc, got);
         }
         cache->endByte.fetch_add(static_cast<i64>(got), std::memory_order_release);
+        cache->downloadFailed.store(rc == kReaderReadFailed, std::memory_order_release);
         cache->downloadDone.store(true, std::memory_order_release);
     }
     while (!record->stop.load(std::memory_order_acquire)) {

@@ -234,7 +234,10 @@ int cHttpReader::Read(unsigned int size, void* buffer, unsigned int* got) {
         } else {
             AppLog("*** ERROR (line: %d): curl_easy_perform failed (%d)!", __LINE__, rc);
             *got = m_bytesCopied;
-            return kReaderEndOfData;
+            // A download we stopped ourselves ends its data; any other broken
+            // transfer is a failure, not the end of the resource.
+            const bool ourStop = cached && m_stopFlag && m_stopFlag->load(std::memory_order_acquire);
+            return ourStop ? kReaderEndOfData : kReaderReadFailed;
         }
     } else if (refused() && !mayAskWhole) {
         return kReaderReadFailed;
@@ -248,7 +251,7 @@ int cHttpReader::Read(unsigned int size, void* buffer, unsigned int* got) {
             AppLog("%s:%d ERROR - curl_easy_perform failed (%d/%d)!", __func__, __LINE__, rc,
                    static_cast<int>(m_bytesCopied));
             *got = m_bytesCopied;
-            return kReaderEndOfData;
+            return kReaderReadFailed;
         }
     }
     *got = m_bytesCopied;

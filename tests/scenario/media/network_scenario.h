@@ -39,20 +39,34 @@ inline void Serve(http_test::LighttpdServer& server, const std::vector<std::stri
     }
 }
 
-// An MP4 of H.264 and AAC, its index first, of 30 s: about 1.9 MB, far more
-// than one cache read (512 KiB). Made with ffmpeg (scripts/deps.sh) as `path`.
-inline ::testing::AssertionResult MakeLongClip(const std::string& path) {
+// `path` made by ffmpeg (scripts/deps.sh) from its generated sources with
+// `args` (inputs, codecs, format).
+inline ::testing::AssertionResult MakeWithFfmpeg(const std::string& path, const std::string& args) {
     if (const std::string missing = outside::Missing("ffmpeg"); !missing.empty())
         return ::testing::AssertionFailure() << missing;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     int status = 0;
-    const std::string said = outside::Run(
-        "ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25:duration=30 -f lavfi "
-        "-i sine=frequency=440:duration=30 -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -b:v 400k "
-        "-c:a aac -b:a 96k -movflags +faststart -flags +bitexact -f mp4 '" + path + "' 2>&1",
-        &status);
+    const std::string said =
+        outside::Run("ffmpeg -v error -y " + args + " -flags +bitexact '" + path + "' 2>&1", &status);
     if (status != 0) return ::testing::AssertionFailure() << "ffmpeg made no " << path << ": " << said;
     return ::testing::AssertionSuccess();
+}
+
+// An MP4 of H.264 and AAC, its index first, of 30 s: about 1.9 MB, far more
+// than one cache read (512 KiB).
+inline ::testing::AssertionResult MakeLongClip(const std::string& path) {
+    return MakeWithFfmpeg(
+        path,
+        "-f lavfi -i testsrc=size=320x240:rate=25:duration=30 -f lavfi "
+        "-i sine=frequency=440:duration=30 -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p "
+        "-b:v 400k -c:a aac -b:a 96k -movflags +faststart -f mp4");
+}
+
+// An MP3 of 30 s at 128 kbit/s: about 480 KB, many reads of the music cache
+// (64 KiB).
+inline ::testing::AssertionResult MakeLongSong(const std::string& path) {
+    return MakeWithFfmpeg(path,
+                          "-f lavfi -i sine=frequency=440:duration=30 -c:a libmp3lame -b:a 128k -f mp3");
 }
 
 inline StreamingMediaType TypeOf(const std::string& name) {

@@ -13,6 +13,27 @@ HttpState& Http() {
     return state;
 }
 
+bool EndedByFailure(int handle, unsigned* bytesRead) {
+    if (handle == 0 || Http().endedHandle.load() != handle) return false;
+    if (bytesRead) *bytesRead = 0;
+    return true;
+}
+
+int Reported(int handle, int rc) {
+    if (rc == kReaderReadFailed) Http().endedHandle = handle;
+    return rc;
+}
+
+void ForgetFailure(int handle) {
+    int ended = handle;
+    Http().endedHandle.compare_exchange_strong(ended, 0);
+}
+
+int ServedResult(const cDataCache& cache, unsigned got, unsigned size) {
+    if (got >= size) return kReaderOk;
+    return cache.downloadFailed.load() ? kReaderReadFailed : kReaderEndOfData;
+}
+
 }  // namespace media_nav
 
 using media_nav::Http;
@@ -20,6 +41,7 @@ using media_nav::Http;
 int mediaNavOpen(char* path, int* handle) {
     const int rc = readerOpenX(handle, path, mediaNavLoaderHandle);
     if (rc != 0) return rc;
+    media_nav::ForgetFailure(*handle);
     long long size = -1;
     readerSizeX(*handle, &size);
     const i64 httpSize = Http().httpFileSize.load();
@@ -57,7 +79,10 @@ int mediaNavSize(int handle, long long* size) { return readerSizeX(handle, size)
 int mediaNavRead(int handle, unsigned size, void* destination, unsigned* bytesRead) {
     media_nav::HttpState& s = Http();
     cDataCache* cache = s.cache;
-    if (!s.normalPlay.load() || !cache) return readerReadX(handle, size, destination, bytesRead);
+    if (!cache) return readerReadX(handle, size, destination, bytesRead);
+    if (media_nav::EndedByFailure(handle, bytesRead)) return kReaderEndOfData;
+    if (!s.normalPlay.load())
+        return media_nav::Reported(handle, readerReadX(handle, size, destination, bytesRead));
     if (bytesRead) *bytesRead = 0;
     unsigned long long at = 0;
     mediaNavTell(handle, &at);
@@ -78,10 +103,14 @@ int mediaNavRead(int handle, unsigned size, void* destination, unsigned* bytesRe
         filled = true;
         readerSeekX(handle, 0, cache->endByte.load());
         unsigned n = 0;
-        readerReadX(handle, s.objectSize, object, &n);
+        const int fillRc = readerReadX(handle, s.objectSize, object, &n);
         if (n > s.objectSize) n = s.objectSize;
         cache->endByte.fetch_add(n, std::memory_order_release);
-        if (n < s.objectSize) {
+        if (fillRc == kReaderReadFailed) {
+            AppLog("%s: read failed (%d) - no more caching\n", __func__, fillRc);
+            cache->downloadFailed = true;
+            cache->downloadDone = true;
+        } else if (n < s.objectSize) {
             AppLog("%s: EndOfFile - no more caching\n", __func__);
             cache->downloadDone = true;
         }
@@ -94,7 +123,7 @@ int mediaNavRead(int handle, unsigned size, void* destination, unsigned* bytesRe
         if (bytesRead) *bytesRead = got;
         pos += got;
         readerSeekX(handle, 0, pos);
-        rc = got < size ? kReaderEndOfData : 0;
+        rc = media_nav::ServedResult(*cache, got, size);
     } else if (s.parsingHeader.load()) {
         AppLog("%s: ParsingHeader returnEOF!!\n", __func__);
         rc = kReaderEndOfData;
@@ -109,8 +138,8 @@ int mediaNavRead(int handle, unsigned size, void* destination, unsigned* bytesRe
         cache->freeOldestMemObject();
         cache->oldestByte.fetch_add(s.objectSize);
     }
-    if (rc == -1) return readerReadX(handle, size, destination, bytesRead);
-    return rc;
+    if (rc == -1) rc = readerReadX(handle, size, destination, bytesRead);
+    return media_nav::Reported(handle, rc);
 }
 
 void mediaNavSetHttpNormalPlay(bool on) { Http().normalPlay = on; }

@@ -108,6 +108,7 @@ int mediaNavOpenTask(char* path, int* handle) {
     if (Running() && d.record.status.load() == -1) mediaNavDestroyHttpReaderTask();
     if (Running()) {
         *handle = d.readerHandle;
+        media_nav::ForgetFailure(*handle);
         AppLog("%s: Cach File Already Opened!! handle=%d\n", __func__, *handle);
         return 0;
     }
@@ -139,6 +140,7 @@ int mediaNavOpenTask(char* path, int* handle) {
         BKNI_Sleep(100);
     }
     *handle = d.readerHandle;
+    media_nav::ForgetFailure(*handle);
     const int status = r.status.load();
     if (status != 0) {
         AppLog("%s: httpCachedFileReaderTask failed (%d)\n", __func__, status);
@@ -162,6 +164,7 @@ int mediaNavReadTask(int handle, unsigned size, void* destination, unsigned* byt
     cDataCache* cache = s.cache;
     if (bytesRead) *bytesRead = 0;
     if (!cache) return -1;
+    if (media_nav::EndedByFailure(handle, bytesRead)) return kReaderEndOfData;
     unsigned long long at = 0;
     mediaNavTell(handle, &at);
     i64 pos = static_cast<i64>(at);
@@ -171,7 +174,7 @@ int mediaNavReadTask(int handle, unsigned size, void* destination, unsigned* byt
         if (bytesRead) *bytesRead = got;
         pos += got;
         readerSeekX(handle, 0, pos);
-        rc = got < size ? kReaderEndOfData : 0;
+        rc = media_nav::ServedResult(*cache, got, size);
     } else {
         AppLog("%s: playbackPos= %lli requested=%u, read=%u NOT CACHED!!\n", __func__,
                static_cast<long long>(pos), size, got);
@@ -187,7 +190,7 @@ int mediaNavReadTask(int handle, unsigned size, void* destination, unsigned* byt
         // Until the download has taken the freed object, or has ended.
         while (cache->freeObjects() != 0 && !cache->downloadDone.load()) BKNI_Sleep(100);
     }
-    return rc;
+    return media_nav::Reported(handle, rc);
 }
 
 int mediaNavSeekTask(int handle, int origin, long long offset) {

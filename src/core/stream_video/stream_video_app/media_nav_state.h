@@ -20,8 +20,23 @@ struct HttpState {
     cDataCache* cache = nullptr;
     void* cacheBlock = nullptr;
     u32 objectSize = 524288;
+    // The handle whose failed transfer has been reported: its data end there.
+    std::atomic<int> endedHandle{0};
 };
 
 HttpState& Http();
+
+// A cached (HTTP) item's data end where its transfer failed: the read that
+// meets the failure gives the reader's read error once, and the reads after
+// it on that handle find the end of data, so that the item ends with its
+// error and a lost server is not asked again for every piece.
+bool EndedByFailure(int handle, unsigned* bytesRead);
+// Passes `rc` on; a read error ends the handle's data.
+int Reported(int handle, int rc);
+// A new open of `handle` reads afresh.
+void ForgetFailure(int handle);
+// The result of a read the cache served with `got` of `size` bytes: short
+// is the end of data, or the read error when the data end at a failure.
+int ServedResult(const cDataCache& cache, unsigned got, unsigned size);
 
 }  // namespace media_nav

@@ -33,6 +33,7 @@ TEST(HttpCachedDownload, WholeFileThroughASmallerRingWithOneGet) {
         EXPECT_GT(d.slides, 10u);
         EXPECT_EQ(d.takenAfterSlide + 1 >= d.slides, true) << "the download took each freed object";
         EXPECT_TRUE(d.cache.downloadDone.load());
+        EXPECT_FALSE(d.cache.downloadFailed.load()) << "the data end at the end of the file";
         EXPECT_EQ(d.cache.endByte.load(), static_cast<i64>(kSize));
         EXPECT_EQ(d.Stop(), 0) << "the stop joins the task";
         EXPECT_EQ(d.record.status.load(), kReaderEndOfData) << "the last object was partly filled";
@@ -61,10 +62,24 @@ TEST(HttpCachedDownload, FullRingWaitsUntilStopped) {
     EXPECT_EQ(d.Stop(), 0);
     EXPECT_TRUE(log.contains("CopyDataToCache: Stop Read Now!"));
     EXPECT_TRUE(d.cache.downloadDone.load()) << "a stopped download is done";
+    EXPECT_FALSE(d.cache.downloadFailed.load()) << "our own stop is no failure";
     EXPECT_EQ(d.record.status.load(), kReaderEndOfData);
     std::vector<char> buf(100);
     unsigned got = 0;
     EXPECT_EQ(d.cache.checkDataCache(100, buf.data(), &got, 0), 1) << "what arrived stays readable";
+}
+
+TEST(HttpCachedDownload, ServerLostMidBodyMarksTheDataFailed) {
+    http_test::FaultServer server;
+    ASSERT_TRUE(server.up());
+    const std::string content = server.AddFile("f.bin", 300'000);
+    CacheDownload d(server.Url("reset/f.bin"), kObjects, kObjectSize);
+    ASSERT_EQ(d.Start(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return d.cache.downloadDone.load(); }, 30000));
+    EXPECT_TRUE(d.cache.downloadFailed.load());
+    EXPECT_LT(d.cache.endByte.load(), static_cast<i64>(content.size()));
+    EXPECT_EQ(d.Stop(), 0);
+    EXPECT_EQ(d.record.status.load(), kReaderReadFailed) << "the transfer's result is its failure";
 }
 
 TEST(HttpCachedDownload, FailedOpenEndsTheTaskWithMinusOne) {

@@ -199,8 +199,8 @@ TEST(HttpReader, ErrorReplies) {
         {"chunked, no length", fault.Url("chunked/f.bin"), -1, 100, 0, content.substr(100, 1000)},
         {"four redirects are followed", fault.Url("redirect/4/f.bin"), kFileSize, 100, 0,
          content.substr(100, 1000)},
-        {"the fifth redirect is refused", fault.Url("redirect/5/f.bin"), -1, 100, kReaderEndOfData, ""},
-        {"a redirect to file:// is refused", fault.Url("tofile/f.bin"), -1, 0, kReaderEndOfData, ""},
+        {"the fifth redirect is refused", fault.Url("redirect/5/f.bin"), -1, 100, kReaderReadFailed, ""},
+        {"a redirect to file:// is refused", fault.Url("tofile/f.bin"), -1, 0, kReaderReadFailed, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,7 +253,7 @@ TEST(HttpReader, ResetMidBodyGivesWhatArrived) {
     Opened o(server.Url("reset/f.bin"));
     ASSERT_EQ(o.rc, 0);
     const ReadResult r = ReadAt(*o.reader, 0, 8000);
-    EXPECT_EQ(r.rc, kReaderEndOfData);
+    EXPECT_EQ(r.rc, kReaderReadFailed) << "a broken transfer is no end of file";
     EXPECT_EQ(r.bytes, content.substr(0, r.bytes.size()));
     EXPECT_LE(r.bytes.size(), 4000u);
 }
@@ -267,7 +267,7 @@ TEST(HttpReader, TrickleBelowTheLowSpeedEndsTheRead) {
     const auto t0 = std::chrono::steady_clock::now();
     const ReadResult r = ReadAt(*o.reader, 0, 4096);
     const auto took = std::chrono::steady_clock::now() - t0;
-    EXPECT_EQ(r.rc, kReaderEndOfData);
+    EXPECT_EQ(r.rc, kReaderReadFailed) << "a broken transfer is no end of file";
     EXPECT_LT(r.bytes.size(), 4096u);
     EXPECT_EQ(r.bytes, content.substr(0, r.bytes.size()));
     EXPECT_LT(took, std::chrono::seconds(30)) << "no hang";
@@ -286,7 +286,7 @@ TEST(HttpReader, LighttpdKilledMidBodyGivesWhatArrived) {
     });
     const ReadResult r = ReadAt(*o.reader, 0, 2 << 20);
     killer.join();
-    EXPECT_EQ(r.rc, kReaderEndOfData);
+    EXPECT_EQ(r.rc, kReaderReadFailed) << "a broken transfer is no end of file";
     EXPECT_GT(r.bytes.size(), 0u);
     EXPECT_LT(r.bytes.size(), std::size_t{2} << 20);
     EXPECT_EQ(r.bytes, content.substr(0, r.bytes.size()));

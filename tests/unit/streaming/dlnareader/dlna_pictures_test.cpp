@@ -123,7 +123,7 @@ TEST_F(DlnaPictures, FailedReadsWaitOneToFiveSecondsAndFailedOpensDoNot) {
     u64 before = OS_GetTicks64();
     EXPECT_EQ(FetchPicture(Picture("p"), 4096), "picture 5 4096");
     EXPECT_GE(OS_GetTicks64() - before, 15000000u);
-    EXPECT_EQ(log.count("fetchPicture: Read Failed! size=0 err=-7!"), 5u);
+    EXPECT_EQ(log.count("fetchPicture: Read Failed! size=0 err=-6!"), 5u);
 
     log.clear();
     Script("p", kPhoto, {{"", Jpeg("JPEG_SM"), "100"}});

@@ -63,6 +63,22 @@ protected:
         out->assign(buf.data(), got);
         return rc;
     }
+    struct Outcome {
+        int rc;
+        std::string bytes;
+    };
+    // Reads pieces of 64 KiB on from the position until one does not succeed.
+    template <typename Read>
+    static Outcome ReadOn(int h, Read read) {
+        Outcome out{0, {}};
+        std::vector<char> buf(65536);
+        while (out.rc == 0) {
+            unsigned n = 0;
+            out.rc = read(h, static_cast<unsigned>(buf.size()), buf.data(), &n);
+            out.bytes.append(buf.data(), n);
+        }
+        return out;
+    }
     PeConfigEnv env_;
 };
 
@@ -158,6 +174,63 @@ TEST_F(MediaNavFile, ResetRebasesTheWindowAtThePosition) {
     const std::vector<Request> gets = Gets(server.Requests(3));
     ASSERT_EQ(gets.size(), 2u);
     EXPECT_EQ(gets[1].range, "bytes=" + std::to_string(pos) + "-" + std::to_string(pos + kVideoObject - 1));
+    mediaNavClose(h);
+}
+
+// A server lost in the middle of the item is no end of file: the read that
+// meets the break gives the read error once, the reads after it end the data
+// without asking the lost server again, and a new open reads afresh. A real
+// end of file stays the end of data, with no error.
+TEST_F(MediaNavFile, BrokenTransferEndsTheDataWithItsError) {
+    FaultServer fault;
+    LighttpdServer lighttpd;
+    ASSERT_TRUE(fault.up() && lighttpd.up());
+    const std::string content = fault.AddFile("f.bin", 2u << 20);
+    const std::string small = lighttpd.AddFile("small.bin", 3000);
+    ASSERT_EQ(mediaNavCreateHttpCache(env_.pe(), true), 1);
+    struct Case {
+        const char* name;
+        std::string url;
+        bool normalPlay;  // through the cache, or straight to the reader
+        int rc;
+        const std::string* file;
+    } const cases[] = {
+        {"cached, the server resets", fault.Url("reset/f.bin"), true, kReaderReadFailed, &content},
+        {"direct, the server resets", fault.Url("reset/f.bin"), false, kReaderReadFailed, &content},
+        {"cached, the file ends", lighttpd.Url("small.bin"), true, kReaderEndOfData, &small},
+        {"direct, the file ends", lighttpd.Url("small.bin"), false, kReaderEndOfData, &small},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mediaNavSetHttpNormalPlay(c.normalPlay);
+        mediaNavSetHttpFileSize(0);
+        std::string url = c.url;
+        int h = 0;
+        ASSERT_EQ(mediaNavOpen(url.data(), &h), 0);
+        mediaNavSetHttpInitCache(true);
+        const Outcome o = ReadOn(h, mediaNavRead);
+        EXPECT_EQ(o.rc, c.rc);
+        EXPECT_EQ(o.bytes, c.file->substr(0, o.bytes.size())) << "what came is the file's beginning";
+        if (c.rc == kReaderEndOfData) {
+            EXPECT_EQ(o.bytes.size(), c.file->size());
+        }
+        const std::size_t asked = fault.Requests().size();
+        const Outcome after = ReadOn(h, mediaNavRead);
+        EXPECT_EQ(after.rc, kReaderEndOfData) << "the error is given once";
+        EXPECT_EQ(after.bytes, "");
+        EXPECT_EQ(fault.Requests().size(), asked) << "the lost server is not asked again";
+        mediaNavClose(h);
+    }
+
+    // A new open of the broken resource asks the server again.
+    mediaNavSetHttpNormalPlay(true);
+    std::string url = fault.Url("reset/f.bin");
+    int h = 0;
+    ASSERT_EQ(mediaNavOpen(url.data(), &h), 0);
+    mediaNavSetHttpInitCache(true);
+    const std::size_t asked = fault.Requests().size();
+    EXPECT_EQ(ReadOn(h, mediaNavRead).rc, kReaderReadFailed);
+    EXPECT_GT(fault.Requests().size(), asked);
     mediaNavClose(h);
 }
 
@@ -262,6 +335,32 @@ TEST_F(MediaNavFile, CachedDownloadServesTheFileFromOneGet) {
     LogCapture log;
     EXPECT_EQ(mediaNavDestroyHttpReaderTask(), -1);
     EXPECT_EQ(log.text(), "");
+}
+
+TEST_F(MediaNavFile, CachedDownloadCutOffEndsItsDataWithTheError) {
+    FaultServer server;
+    ASSERT_TRUE(server.up());
+    const std::string content = server.AddFile("f.bin", 2u << 20);
+    ASSERT_EQ(mediaNavCreateHttpCache(env_.pe(), false), 1);
+    std::string url = server.Url("reset/f.bin");
+    int h = 0;
+    ASSERT_EQ(mediaNavOpenTask(url.data(), &h), 0);
+    const Outcome o = ReadOn(h, mediaNavReadTask);
+    EXPECT_EQ(o.rc, kReaderReadFailed);
+    EXPECT_LT(o.bytes.size(), content.size());
+    EXPECT_EQ(o.bytes, content.substr(0, o.bytes.size()));
+    EXPECT_EQ(ReadOn(h, mediaNavReadTask).rc, kReaderEndOfData) << "the error is given once";
+    EXPECT_EQ(mediaNavCloseTask(h), 0);
+
+    // The play pass joins the ended download: its end is the error again.
+    int again = 0;
+    ASSERT_EQ(mediaNavOpenTask(url.data(), &again), 0);
+    EXPECT_EQ(again, h);
+    ASSERT_EQ(mediaNavSeekTask(h, 0, 0), 0);
+    const Outcome replay = ReadOn(h, mediaNavReadTask);
+    EXPECT_EQ(replay.rc, kReaderReadFailed);
+    EXPECT_EQ(replay.bytes, o.bytes);
+    EXPECT_EQ(mediaNavCloseTask(h), 0);
 }
 
 TEST_F(MediaNavFile, CachedDownloadWhoseOpenFails) {
