@@ -28,6 +28,8 @@ namespace hdadv {
 constexpr const char* kEvo = "/mnt/cdrom/ADV.EVO";
 constexpr const char* kMap = "/mnt/cdrom/ADV.MAP";
 constexpr const char* kWave = "/mnt/cdrom/EFFECT.WAV";
+// The same file, with a time map of interleaved units of two entries each.
+constexpr const char* kUnits = "/mnt/cdrom/UNITS.EVO";
 constexpr u32 kTicksPerSecond = 50;  // the map's video system
 
 inline std::vector<u8> ReadAll(const std::string& path) {
@@ -101,9 +103,16 @@ protected:
         files_.put(kEvo, m.evo);
         files_.put(kWave, m.wave);
         files_.put(kMap, tmapfix::Build(map));
+        TempRoot::Write(root_.host(kUnits), m.evo);
+        files_.put(kUnits, m.evo);
+        for (std::size_t k = 0; k < starts_.size(); k += 2)
+            map.units.push_back({starts_[k], static_cast<u16>(std::min<std::size_t>(2, starts_.size() - k))});
+        files_.put("/mnt/cdrom/UNITS.MAP", tmapfix::Build(map));
         ASSERT_EQ(TmapMgrCreate(), 0);
-        char name[] = "/mnt/cdrom/ADV.MAP";
-        ASSERT_EQ(TmapMgrLoad(name, DR_VIDEO_SYSTEM_50), 0);
+        for (const char* loaded : {"/mnt/cdrom/ADV.MAP", "/mnt/cdrom/UNITS.MAP"}) {
+            std::string name = loaded;
+            ASSERT_EQ(TmapMgrLoad(name.data(), DR_VIDEO_SYSTEM_50), 0) << loaded;
+        }
         // No drive: the class reads through the file-access layer only.
         ASSERT_NO_FATAL_FAILURE(Make(&noDrive_));
     }

@@ -130,6 +130,21 @@ TEST_F(HddvdAdvTest, StopAtChangePointGivesTheChangePointsTimeAndQueuesTheUnitsR
     EXPECT_TRUE(dvdtest::JoinedData(collector_->all()) == Packs(starts_[1], ends_[1]));
 }
 
+TEST_F(HddvdAdvTest, OnInterleavedUnitsTheChangePointIsTheUnitsEnd) {
+    const auto& m = hdadv::Made();
+    // The same packs play by the interleaved map as by the plain one.
+    const auto played = PlayToEnd(Command(hdadv::kUnits, DR_HDDVD_PLAYTYPE_TIME, DR_HDDVD_PLAYTYPE_TIME,
+                                          m.keyTicks[1], DR_HDDVD_PLAYTYPE_TIME, m.keyTicks[2]));
+    EXPECT_TRUE(dvdtest::JoinedData(played) == Packs(starts_[1], ends_[2])) << log_.text();
+    collector_->clear();
+    // Entry 3 was read last: it opens unit 2 (entries 3 and 4), which ends at key frame 4.
+    u32 point = 0;
+    ASSERT_EQ(prefetch_->StopAtChangePoint(0, &point, nullptr), 0);
+    EXPECT_EQ(point, m.keyTicks[4]);
+    EXPECT_TRUE(WaitUntil([&] { return !collector_->all().empty() && Idle(); }, 30000));
+    EXPECT_TRUE(dvdtest::JoinedData(collector_->all()) == Packs(starts_[2], ends_[3]));
+}
+
 TEST_F(HddvdAdvTest, AStopUnderLoadReturnsEveryPayload) {
     // The whole file, stopped as soon as the task has taken the command.
     prefetch_->Play(Command(hdadv::kEvo, DR_HDDVD_PLAYTYPE_PACK, 0, 0, 0, 0xFFFFFF), 1);
