@@ -102,6 +102,10 @@ bool DRChunkPort::DataGood(const u8* bytes, u32 used) {
     return false;
 }
 
+bool DRChunkRoomBelowLevel(cStream& stream, u32 level) {
+    return OS_MsgQNumMsgs(stream.freeList_) > 0 && stream.NumFull() < level;
+}
+
 i32 DRSendChunks(const DRChunkRange& range, DRPrefetch& sender, DRChunkPort& port) {
     const u32 alignment = std::max<u32>(range.alignment, 1);
     const u32 unit = std::max<u32>(range.unitBytes, 1);

@@ -77,6 +77,10 @@ protected:
     ~DRChunkPort() = default;
 };
 
+// The room test of the readers paced by their buffering level alone: a free
+// message slot, and fewer messages queued on `stream` than `level`.
+[[nodiscard]] bool DRChunkRoomBelowLevel(cStream& stream, u32 level);
+
 // The number of messages sent, negated when an error ended the read; 0 when
 // the seek fails or the range is empty (the ring still names its start).
 [[nodiscard]] i32 DRSendChunks(const DRChunkRange& range, DRPrefetch& sender, DRChunkPort& port);

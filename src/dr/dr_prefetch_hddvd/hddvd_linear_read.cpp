@@ -61,10 +61,7 @@ i32 DRPrefetch_HDDVD_ADV::LinearRead(tagAdvRead& read, u64 start, u64 end, bool 
         Port(DRPrefetch_HDDVD_ADV& self, DRDI_FILE_HANDLE* file, bool packs)
             : self_(self), file_(file), packs_(packs) {}
         bool Stopped() override { return self_.abort_ != 0; }
-        bool Room(u16) override {
-            return OS_MsgQNumMsgs(self_.output_->freeList_) > 0 &&
-                   self_.output_->NumFull() < self_.GetBufferingLevel();
-        }
+        bool Room(u16) override { return DRChunkRoomBelowLevel(*self_.output_, self_.GetBufferingLevel()); }
         void ReadError() override { self_.drNotify(DR_EVENT_ERROR, 0); }
         cPayload* TakePayload() override { return self_.TakePayload(); }
         // The ring's entries would not hold the clip's URI.
