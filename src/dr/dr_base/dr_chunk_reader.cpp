@@ -43,17 +43,28 @@ bool WaitForRoom(DRChunkPort& port, DeviceHold& device, u16& burst) {
     return !port.Stopped();
 }
 
-struct ReadOutcome {
-    u32 got = 0;
-    bool send = false;
-    bool error = false;
-};
+// The port's read of one chunk, refused when the bytes are not the format's data.
+DRChunkRead ReadChunk(const DRChunkRange& range, DRChunkPort& port, u8* into, u32 asked, u32 length,
+                      u64& position) {
+    DRChunkRead r = port.Read(range, into, asked, length, position);
+    if (r.send && r.got > 0 && !port.DataGood(into, std::min(r.got, length))) {
+        r.got = 0;
+        port.ReadError();
+        r.error = true;
+        r.send = false;
+    }
+    return r;
+}
 
-// One OS_FileRead of `asked` bytes for `length` wanted, with its lines and events.
-ReadOutcome ReadChunk(DRChunkPort& port, u32 handle, u8* into, u32 asked, u32 length, u64& position,
-                      u64 end) {
-    ReadOutcome r;
-    const int read = OS_FileRead(handle, into, asked, &r.got);
+}  // namespace
+
+bool DRChunkPort::Seek(const DRChunkRange& range, u64 position) {
+    return OS_FileSeek(range.handle, OS_SEEK_SET, position) == 0;
+}
+
+DRChunkRead DRChunkPort::Read(const DRChunkRange& range, u8* into, u32 asked, u32 length, u64& position) {
+    DRChunkRead r;
+    const int read = OS_FileRead(range.handle, into, asked, &r.got);
     if (read == OS_FILE_EOF && r.got >= length) {
         // Only the rounding up to whole sectors ran past the file's end.
         position += r.got;
@@ -69,38 +80,40 @@ ReadOutcome ReadChunk(DRChunkPort& port, u32 handle, u8* into, u32 asked, u32 le
     } else if (read == OS_FILE_ERROR) {
         AppLog("\n\nERROR:  %s:%u - Loader file read error - likely due to damaged content.\n\n", __FILE__,
                static_cast<unsigned>(__LINE__));
-        port.ReadError();
+        ReadError();
         position += r.got;
         r.error = true;
     } else if (read == OS_FILE_EOF) {
         AppLog("\n\nERROR: %s:%u - EOF reached unexpectedly\n\n", __FILE__, static_cast<unsigned>(__LINE__));
-        port.ReadError();
-        position = end;
+        ReadError();
+        position = range.end;
         r.send = true;
     } else {
         AppLog("\n\nDR: OS_FileRead Error, byte offset = %llu\n", static_cast<unsigned long long>(position));
-        port.ReadError();
+        ReadError();
         r.error = true;
-    }
-    const u32 used = std::min(r.got, length);
-    if (r.send && r.got > 0 && (used <= kSyncByteOffset || into[kSyncByteOffset] != kSyncByte)) {
-        AppLog("\nOS_FileRead: bad data read from disk.\n");
-        r.got = 0;
-        port.ReadError();
-        r.error = true;
-        r.send = false;
     }
     return r;
 }
 
-}  // namespace
+bool DRChunkPort::DataGood(const u8* bytes, u32 used) {
+    if (used > kSyncByteOffset && bytes[kSyncByteOffset] == kSyncByte) return true;
+    AppLog("\nOS_FileRead: bad data read from disk.\n");
+    return false;
+}
+
+bool DRChunkRoomBelowLevel(cStream& stream, u32 level) {
+    return OS_MsgQNumMsgs(stream.freeList_) > 0 && stream.NumFull() < level;
+}
 
 i32 DRSendChunks(const DRChunkRange& range, DRPrefetch& sender, DRChunkPort& port) {
-    const u64 alignedStart = range.start - range.start % kChunkAlignedUnitBytes;
+    const u32 alignment = std::max<u32>(range.alignment, 1);
+    const u32 unit = std::max<u32>(range.unitBytes, 1);
+    const u64 alignedStart = range.start - range.start % alignment;
     u64 skip = range.start - alignedStart;
 
     DeviceHold device;
-    if (OS_FileSeek(range.handle, OS_SEEK_SET, alignedStart) != 0) {
+    if (!port.Seek(range, alignedStart)) {
         AppLog("%s", range.seekError);
         return 0;
     }
@@ -121,7 +134,10 @@ i32 DRSendChunks(const DRChunkRange& range, DRPrefetch& sender, DRChunkPort& por
         cPayload* payload = port.TakePayload();
         if (!payload) break;
 
-        const u32 capacity = payload->buffer()->size;
+        // Whole units, so that every chunk starts on one.
+        const u32 capacity = payload->buffer()->size >= unit
+                                 ? payload->buffer()->size - payload->buffer()->size % unit
+                                 : payload->buffer()->size;
         if (skip != 0) {
             if (skip < capacity)
                 (void)payload->set_rd_ptr(payload->rd_ptr() + skip);
@@ -136,7 +152,7 @@ i32 DRSendChunks(const DRChunkRange& range, DRPrefetch& sender, DRChunkPort& por
             asked = std::min<u32>(capacity,
                                   (length + kDriveSectorBytes - 1) / kDriveSectorBytes * kDriveSectorBytes);
         }
-        if (position % kChunkSourcePacketBytes != 0) {
+        if (position % unit != 0) {
             AppLog("\n\nROUNDING ERROR!!!!");
             AppLog("boCurrentPosition: %llu\n\n", static_cast<unsigned long long>(position));
         }
@@ -145,8 +161,7 @@ i32 DRSendChunks(const DRChunkRange& range, DRPrefetch& sender, DRChunkPort& por
             DRPrefetch::ReleasePayloadLocked(payload);
             break;
         }
-        const ReadOutcome read =
-            ReadChunk(port, range.handle, payload->wr_ptr(), asked, length, position, range.end);
+        const DRChunkRead read = ReadChunk(range, port, payload->wr_ptr(), asked, length, position);
         error = read.error;
         if (port.Stopped()) {
             DRPrefetch::ReleasePayloadLocked(payload);

@@ -30,10 +30,7 @@ i32 DRPrefetch_BDAV::GetAndSend(u32 file, u64 first, u64 last, bool flush, bool 
     public:
         explicit Port(DRPrefetch_BDAV& self) : self_(self) {}
         bool Stopped() override { return self_.abort_ != 0; }
-        bool Room(u16) override {
-            return OS_MsgQNumMsgs(self_.output_->freeList_) > 0 &&
-                   self_.output_->NumFull() < self_.GetBufferingLevel();
-        }
+        bool Room(u16) override { return DRChunkRoomBelowLevel(*self_.output_, self_.GetBufferingLevel()); }
         void ReadError() override { self_.drNotify(DR_EVENT_ERROR, 0); }
         cPayload* TakePayload() override { return self_.TakePayload(); }
         void* TakeRingEntry(void* context, u32 spn) override { return self_.TakeRingEntry(context, spn); }

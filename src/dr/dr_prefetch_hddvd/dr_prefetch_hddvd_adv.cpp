@@ -81,8 +81,9 @@ i32 DRPrefetch_HDDVD_ADV::dataRetrieve(tagPlayCmd command) {
         PlayEffectAudio(read);
     } else if (c.playType == DR_HDDVD_PLAYTYPE_PACK) {
         SendMark(read, true);
+        // Whole packs of the file only: a piece of a pack at its end is not read.
         (void)LinearRead(read, u64{c.in} * kHddvdPackBytes,
-                         std::min<u64>(u64{c.out} * kHddvdPackBytes, read.fileSize), true);
+                         std::min<u64>(c.out, read.fileSize / kHddvdPackBytes) * kHddvdPackBytes, true);
         SendMark(read, false);
     } else {
         PlayTimeMap(read, c);

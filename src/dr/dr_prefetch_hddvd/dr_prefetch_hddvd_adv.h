@@ -53,9 +53,10 @@ protected:
         void* context;
         bool flush;  // the next data message is a flush point
     };
-    // Sends bytes [start, end) of the file in pool buffers; with `packs`
-    // every 2,048-byte pack must begin with a pack start code. The number of
-    // messages sent, or -(sent + 1) when a read error ended it.
+    // Sends bytes [start, end) of the file through the shared chunk reader;
+    // with `packs` the range is whole packs and every pack must begin with a
+    // pack start code. The number of messages sent, negated when a read
+    // error ended it.
     i32 LinearRead(tagAdvRead& read, u64 start, u64 end, bool packs);
     // Every entry of the time map from in to out, jumping ahead past read errors.
     void GetAndSend(tagAdvRead& read);

@@ -49,6 +49,54 @@ TEST_F(HddvdAdvTest, APackPlayReadsTheGivenPacks) {
     EXPECT_TRUE(dvdtest::InfoOf(messages, kInfoVobuInformation).empty());
 }
 
+// A pack play ends at the first chunk of one pool buffer (24 packs) that does
+// not read or does not hold packs: what came before it is sent, the line is
+// logged and the error event raised.
+TEST_F(HddvdAdvTest, APackPlayEndsAtAChunkThatFailsWithTheReadersLine) {
+    const auto& m = hdadv::Made();
+    ASSERT_GE(m.evo.size() / kHddvdPackBytes, 60u);
+    struct Case {
+        const char* what;
+        const char* file;
+        const char* line;
+    };
+    std::vector<u8> unpacked = m.evo;
+    std::fill_n(unpacked.begin() + 32 * kHddvdPackBytes, 4, 0);  // the sixth pack of the second chunk
+    // The layer measures a file on the platform's disc, and reads it from the source.
+    for (const char* name : {"/mnt/cdrom/BAD.EVO", "/mnt/cdrom/ERR.EVO"})
+        TempRoot::Write(root_.host(name), m.evo);
+    files_.put("/mnt/cdrom/BAD.EVO", unpacked);
+    files_.put("/mnt/cdrom/ERR.EVO", m.evo);
+    files_.failReads("/mnt/cdrom/ERR.EVO", 30 * kHddvdPackBytes, 31 * kHddvdPackBytes);
+    for (const Case& c : {Case{"a pack without its start code", "/mnt/cdrom/BAD.EVO",
+                               "\nLoaderFileRead: bad data read from disk.\n"},
+                          Case{"a read error", "/mnt/cdrom/ERR.EVO",
+                               "DRDI file read error - likely due to damaged content."}}) {
+        SCOPED_TRACE(c.what);
+        log_.clear();
+        events_.clear();
+        const auto messages = PlayToEnd(Command(c.file, DR_HDDVD_PLAYTYPE_PACK, 0, 3, 0, 60));
+        EXPECT_TRUE(dvdtest::JoinedData(messages) == Packs(3, 27));
+        EXPECT_TRUE(log_.contains(c.line)) << log_.text();
+        EXPECT_EQ(events_.of(DR_EVENT_ERROR).size(), 1u);
+        ASSERT_FALSE(messages.empty());
+        EXPECT_TRUE(messages.back().m.endOfStream);
+    }
+}
+
+// Pool buffers that do not hold whole packs are filled with whole packs only,
+// so that every chunk starts on a pack.
+TEST_F(HddvdAdvTest, ChunksHoldWholePacksWhateverTheBufferSize) {
+    Unmake();
+    bufferBytes_ = 24 * kHddvdPackBytes + 1000;
+    ASSERT_NO_FATAL_FAILURE(Make(&noDrive_));
+    const auto messages = PlayToEnd(Command(hdadv::kEvo, DR_HDDVD_PLAYTYPE_PACK, 0, 3, 0, 60));
+    EXPECT_TRUE(dvdtest::JoinedData(messages) == Packs(3, 60)) << log_.text();
+    for (const auto& message : dvdtest::DataOf(messages))
+        EXPECT_EQ(message.bytes.size() % kHddvdPackBytes, 0u);
+    EXPECT_TRUE(log_.errorLines().empty()) << log_.text();
+}
+
 TEST_F(HddvdAdvTest, EffectAudioSendsTheHeaderThenTheDataChunkSoxiDescribes) {
     const std::string file = hdadv::Made().dir + "/effect.wav";
     const u32 bytes = Soxi("-s", file) * Soxi("-c", file) * Soxi("-b", file) / 8;
@@ -114,6 +162,21 @@ TEST_F(HddvdAdvTest, ReadErrorsJumpAheadThroughTheTimeMap) {
     EXPECT_TRUE(log_.contains("Last bit of the clip reached")) << log_.text();
     ASSERT_FALSE(end.empty());
     EXPECT_TRUE(end.back().m.endOfStream);
+}
+
+TEST_F(HddvdAdvTest, AnEntryWhosePackLostItsStartCodeIsJumpedAsAReadError) {
+    const u32 last = static_cast<u32>(starts_.size());
+    std::vector<u8> unpacked = hdadv::Made().evo;
+    std::fill_n(unpacked.begin() + static_cast<long>(starts_[1]) * kHddvdPackBytes, 4, 0);
+    files_.put(hdadv::kEvo, unpacked);
+    const auto messages = PlayToEnd(Command(hdadv::kEvo, DR_HDDVD_PLAYTYPE_TIME, DR_HDDVD_PLAYTYPE_TIME, 0,
+                                            DR_HDDVD_PLAYTYPE_TIME, 0xFFFFFFFF));
+    EXPECT_TRUE(log_.contains("\nLoaderFileRead: bad data read from disk.\n")) << log_.text();
+    EXPECT_TRUE(log_.contains("Disk Error 0! - Jumping 1 EP_map entries"));
+    std::vector<u8> expected = Packs(starts_[0], ends_[0]);
+    const std::vector<u8> rest = Packs(starts_[2], ends_[last - 1]);
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_TRUE(dvdtest::JoinedData(messages) == expected);
 }
 
 TEST_F(HddvdAdvTest, StopAtChangePointGivesTheChangePointsTimeAndQueuesTheUnitsRest) {

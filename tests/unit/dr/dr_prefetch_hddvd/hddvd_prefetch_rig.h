@@ -20,7 +20,7 @@ class PrefetchRig : public ::testing::Test {
 protected:
     // Call under ASSERT_NO_FATAL_FAILURE.
     void Make(void* loader) {
-        pool_.emplace(16, 49152);
+        pool_.emplace(16, bufferBytes_);
         stream_.emplace(16);
         collector_.emplace(stream_->get());
         prefetch_ = new Prefetch;
@@ -56,6 +56,7 @@ protected:
     std::optional<drtest::Stream> stream_;
     std::optional<dvdtest::Collector> collector_;
     Prefetch* prefetch_ = nullptr;
+    u32 bufferBytes_ = 49152;  // of each pool buffer
 };
 
 }  // namespace hdrig
