@@ -60,7 +60,9 @@ int StreamVideoApp::start() {
     }
     // The callbacks that initialize registers use the timer and the header
     // semaphore: they exist before the task can register them.
-    if (OS_TimerCreateParam(&vsyncTimer_, &TimerCallback, this) != 0) vsyncTimer_ = 0;
+    u32 timer = 0;
+    if (OS_TimerCreateParam(&timer, &TimerCallback, this) != 0) timer = 0;
+    vsyncTimer_.store(timer);
     playbackInfoSemaphore_ = OS_SemBCreate(0, 0);
     mediaHeaderSemaphore_ = OS_SemBCreate(0, 0);
     const bool made = vsyncTimer_ != 0 && playbackInfoSemaphore_ != 0 && mediaHeaderSemaphore_ != 0;
@@ -96,10 +98,9 @@ int StreamVideoApp::stop() {
 }
 
 void StreamVideoApp::releaseTimerAndSemaphores() {
-    if (vsyncTimer_) (void)OS_TimerDelete(vsyncTimer_);
-    if (playbackInfoSemaphore_) (void)OS_SemDelete(playbackInfoSemaphore_);
-    if (mediaHeaderSemaphore_) (void)OS_SemDelete(mediaHeaderSemaphore_);
-    vsyncTimer_ = playbackInfoSemaphore_ = mediaHeaderSemaphore_ = 0;
+    if (const u32 timer = vsyncTimer_.exchange(0)) (void)OS_TimerDelete(timer);
+    if (const u32 semaphore = playbackInfoSemaphore_.exchange(0)) (void)OS_SemDelete(semaphore);
+    if (const u32 semaphore = mediaHeaderSemaphore_.exchange(0)) (void)OS_SemDelete(semaphore);
 }
 
 bool StreamVideoApp::post(u32 type, const char* failedLine) {

@@ -207,9 +207,10 @@ private:
     SubtitleFonts fonts_;
     std::atomic<bool> positionJump_{false};
     std::atomic<u32> currentPosition_{0};  // 45 kHz
-    u32 vsyncTimer_ = 0;
-    u32 playbackInfoSemaphore_ = 0;
-    u32 mediaHeaderSemaphore_ = 0;
+    // The engine's callbacks read these while a stop deletes them.
+    std::atomic<u32> vsyncTimer_{0};
+    std::atomic<u32> playbackInfoSemaphore_{0};
+    std::atomic<u32> mediaHeaderSemaphore_{0};
     // The header as the engine delivered it; the task copies it under the
     // lock once the semaphore was given, so the two never share the record.
     std::mutex deliveredLock_;
