@@ -8,6 +8,7 @@
 // raises the failure itself, since the task would otherwise never hear of the
 // close.
 #include <cstring>
+#include <utility>
 
 #include "demux/demux_output_message.h"
 #include "pe/pe_consumer_dvd/pe_dvd_family_messages.h"
@@ -54,6 +55,7 @@ VrCaptureMessage GatheringView(const cPEConsumer_VRM& self, const tDemuxOutputMe
         view.length = static_cast<u32>(payload->wr_ptr() - payload->rd_ptr());
     }
     view.mayGather = Running(self.m_ConsumerState.load()) && self.m_bFlushing.load() == 0;
+    view.context = message.stream.context;
     return view;
 }
 
@@ -160,7 +162,8 @@ u32 cPEConsumer_VRM::VideoCaptureTask() {
             const VrCaptureAnswer answer =
                 VrCaptureTake(gather, GatheringView(*this, message), DecodeInto, this);
             if (answer != VrCaptureAnswer::None) {
-                void* context = answer == VrCaptureAnswer::Stopped ? nullptr : message.stream.context;
+                void* context =
+                    message.stopMarker == 1 ? std::exchange(gather.context, nullptr) : message.stream.context;
                 tagPE_CONSUMER_EVENT_THUMBNAIL event{context, static_cast<u32>(m_Input)};
                 (void)SendEvent(
                     answer == VrCaptureAnswer::Done ? PE_EVENT_THUMBNAIL_DONE : PE_EVENT_THUMBNAIL_FAILED,

@@ -19,6 +19,7 @@ VrCaptureAnswer Decode(const VrCaptureGather& gather, VrCaptureDecode decode, vo
 
 VrCaptureAnswer VrCaptureTake(VrCaptureGather& gather, const VrCaptureMessage& message,
                               VrCaptureDecode decode, void* decoder) {
+    if (message.context && !message.stop) gather.context = message.context;
     if (message.beginOfStream) {
         gather.fill = 0;
         gather.overflow = false;

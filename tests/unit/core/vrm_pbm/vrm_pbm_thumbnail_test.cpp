@@ -177,6 +177,27 @@ TEST_F(Thumbnails, ANewerRequestClosesTheOlderAndLateAnswersAreDropped) {
     EXPECT_EQ(Answers().back(), (Answer{USR_EVENT_THUMBNAIL_READY, 0, 3, Ctx(&third)}));
 }
 
+// A cancelled request's capture is stopped without waiting; its stop, which
+// names that request, may come only after the next request opened: it is
+// dropped, and the next request stays open until its own picture answers it.
+TEST_F(Thumbnails, AnAnsweredRequestsLateStopLeavesTheNextOneOpen) {
+    int first = 0, second = 0;
+    ASSERT_EQ(Start(0, Request(1, &first)), 0u);
+    void* older = LastSlot();
+    EXPECT_EQ(pbmHandleThumbnailEvent(PE_EVENT_THUMBNAIL_DONE, 0, older), 0u);
+    ASSERT_EQ(Start(1, Request(2, &second)), 0u);
+    void* newer = LastSlot();
+    {
+        LogCapture log;
+        EXPECT_EQ(pbmHandleThumbnailEvent(PE_EVENT_THUMBNAIL_FAILED, 0, older), 0u) << "the first one's stop";
+        EXPECT_TRUE(log.contains("pbmHandleThumbnailEvent: ***** Drop duplicated Event Message ***** "));
+    }
+    EXPECT_EQ(Answers(), (std::vector<Answer>{{USR_EVENT_THUMBNAIL_READY, 0, 1, Ctx(&first)}}));
+    EXPECT_EQ(pbmHandleThumbnailEvent(PE_EVENT_THUMBNAIL_DONE, 0, newer), 0u);
+    EXPECT_EQ(Answers().back(), (Answer{USR_EVENT_THUMBNAIL_READY, 1, 2, Ctx(&second)}));
+    EXPECT_EQ(Answers().size(), 2u);
+}
+
 // A start that fails at any step answers its request with 78 at once, and
 // once only.
 TEST_F(Thumbnails, AFailedStartAnswersFailed) {

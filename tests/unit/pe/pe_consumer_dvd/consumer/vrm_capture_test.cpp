@@ -160,7 +160,7 @@ TEST_F(Gathering, MessageKinds) {
         EXPECT_EQ(fill, 2 * header.size());
     }
     {
-        SCOPED_TRACE("a stop fails the picture with no context, with or without an end");
+        SCOPED_TRACE("a stop fails the picture, with or without an end");
         LogCapture log;
         EXPECT_EQ(Take({.endOfStream = true, .stop = true}), VrCaptureAnswer::Stopped);
         EXPECT_TRUE(log.contains("cPEConsumer_VRM::VideoCaptureTask() STOP CAPTURE MESSAGE "));
@@ -180,6 +180,26 @@ TEST_F(Gathering, MessageKinds) {
         EXPECT_EQ(Take({.payload = header.data(), .length = 10, .mayGather = false}), VrCaptureAnswer::None);
         EXPECT_EQ(fill, 0u);
     }
+}
+
+// A stop names the request of the capture it ends, which the messages before
+// it named: the one gathered for, even when a later message of it carried no
+// context, and none for a capture that got no message before its stop.
+TEST_F(Gathering, AStopNamesTheCaptureItEnds) {
+    int first = 0, second = 0;
+    const std::vector<u8> header = SequenceHeader(720, 480, 2);
+    Take({.beginOfStream = true, .context = &first});
+    Payload(header);
+    EXPECT_EQ(Take({.endOfStream = true, .context = &first}), VrCaptureAnswer::Done);
+    EXPECT_EQ(gather.context, &first);
+    EXPECT_EQ(Take({.stop = true}), VrCaptureAnswer::Stopped);
+    EXPECT_EQ(gather.context, &first) << "the stop's answer goes with the first request";
+
+    gather.context = nullptr;  // taken by the answer
+    EXPECT_EQ(Take({.stop = true, .context = &second}), VrCaptureAnswer::Stopped);
+    EXPECT_EQ(gather.context, nullptr) << "a stop names nothing of its own";
+    Take({.beginOfStream = true, .context = &second});
+    EXPECT_EQ(gather.context, &second);
 }
 
 // ---- the consumer --------------------------------------------------------------
@@ -280,14 +300,14 @@ TEST_F(Capture, RecordedPictureIsCapturedAndPlaybackResumesAfterTheClose) {
         EXPECT_EQ(vrm().m_bVideoCaptureOpen.load(), 0u);
         ASSERT_TRUE(WaitFor([&] { return Answers().size() == answered + 2; }));
         EXPECT_EQ(Answers()[answered + 1].event, PE_EVENT_THUMBNAIL_FAILED) << "the close's stop";
-        EXPECT_EQ(Answers()[answered + 1].context, nullptr);
+        EXPECT_EQ(Answers()[answered + 1].context, &contexts[i]) << "the stop names the request it ends";
     }
     rig->Send(rig->Data());
     EXPECT_TRUE(rig->Settle([&] { return rig->Submitted() > before; })) << "playback resumed";
 }
 
-// A capture closed before its end of stream is answered once, with no
-// context; one never opened posts nothing; a null request changes nothing.
+// A capture closed before its end of stream is answered once; one never
+// opened posts nothing; a null request changes nothing.
 TEST_F(Capture, OpenAndCloseEdges) {
     EXPECT_EQ(vrm().CloseCaptureVideoPS(), PE_SUCCESS);
     EXPECT_EQ(vrm().OpenCaptureVideoPS(0xE0, -1, 0, nullptr), PE_NULL_POINTER);
@@ -309,7 +329,37 @@ TEST_F(Capture, OpenAndCloseEdges) {
     OS_TaskDelayMsec(50);
     ASSERT_EQ(Answers().size(), 1u);
     EXPECT_EQ(Answers()[0].event, PE_EVENT_THUMBNAIL_FAILED);
-    EXPECT_EQ(Answers()[0].context, nullptr);
+    // The begin may reach the task before the stop or not at all (the close
+    // detaches the capture), so the answer names its request or nothing.
+    EXPECT_TRUE(Answers()[0].context == &context || Answers()[0].context == nullptr);
+}
+
+// The close posts its stop and returns: a new request may open before the
+// task takes the stop. The stop still names the first request, never the
+// second, which its own picture answers; a capture that got nothing before
+// its close stops with no context.
+TEST_F(Capture, AStopTakenAfterTheNextOpenNamesTheFirstRequest) {
+    int first = 0, second = 0;
+    ASSERT_EQ(vrm().OpenCaptureVideoPS(0xE0, -1, 0, &image), PE_SUCCESS);
+    SendPicture(&first);
+    ASSERT_TRUE(WaitFor([&] { return Answers().size() == 1; }));
+    // Whether the task takes the stop before or after the open, the answer
+    // is the same: the stop's own capture decides it, not the timing.
+    EXPECT_EQ(vrm().CloseCaptureVideoPS(), PE_SUCCESS);
+    ASSERT_EQ(vrm().OpenCaptureVideoPS(0xE0, -1, 0, &image), PE_SUCCESS);
+    SendPicture(&second);
+    ASSERT_TRUE(WaitFor([&] { return Answers().size() == 3; }));
+    EXPECT_EQ(Answers()[1].event, PE_EVENT_THUMBNAIL_FAILED);
+    EXPECT_EQ(Answers()[1].context, &first) << "the late stop";
+    EXPECT_EQ(Answers()[2].event, PE_EVENT_THUMBNAIL_DONE);
+    EXPECT_EQ(Answers()[2].context, &second);
+
+    EXPECT_EQ(vrm().CloseCaptureVideoPS(), PE_SUCCESS);
+    ASSERT_EQ(vrm().OpenCaptureVideoPS(0xE0, -1, 0, &image), PE_SUCCESS);
+    EXPECT_EQ(vrm().CloseCaptureVideoPS(), PE_SUCCESS);
+    ASSERT_TRUE(WaitFor([&] { return Answers().size() == 5; }));
+    EXPECT_EQ(Answers()[3].context, &second);
+    EXPECT_EQ(Answers()[4].context, nullptr) << "cancelled before any data";
 }
 
 // With the capture stream's one message taken, the close cannot post its
