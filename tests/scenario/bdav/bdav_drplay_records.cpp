@@ -21,6 +21,12 @@ std::vector<Play> All() {
     std::lock_guard hold(gLock);
     return gPlays;
 }
+std::vector<Play> OnStream(u32 stream) {
+    std::vector<Play> out;
+    for (const Play& p : All())
+        if (p.stream == stream) out.push_back(p);
+    return out;
+}
 
 }  // namespace bdavplays
 

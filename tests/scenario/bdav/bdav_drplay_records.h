@@ -21,5 +21,7 @@ struct Play {
 
 void Clear();
 std::vector<Play> All();
+// Those of one reader stream (0 the main path, 1 the auxiliary audio).
+std::vector<Play> OnStream(u32 stream);
 
 }  // namespace bdavplays

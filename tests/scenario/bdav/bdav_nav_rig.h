@@ -52,13 +52,16 @@ public:
 
 class BdavNavRig : public ::testing::Test {
 protected:
+    // The tree in the drive: the recorded-disc fixture unless a test has one of its own.
+    virtual std::string Tree() const { return bdav_layout::TreePath(METANAV_FIXTURES_DIR, "rec"); }
+
     void SetUp() override {
         bdavplays::Clear();
         DriveReset();
         DriveSetTimings(0, 0, 0);
         DRIVE_DISC_OPTIONS options{};
         options.spunUp = 1;
-        const std::string tree = bdav_layout::TreePath(METANAV_FIXTURES_DIR, "rec");
+        const std::string tree = Tree();
         ASSERT_EQ(DriveInsertDiscWith(tree.c_str(), &options), DRIVE_OK) << tree << " (the fixtures target)";
         ASSERT_NO_FATAL_FAILURE(drtest::StartLoader(drive_));
         engine_.emplace(standin::decode::Pacing::Free);
@@ -137,6 +140,25 @@ protected:
     bool WaitForEnd(int count = 1, u32 msec = 120000) {
         return WaitUntil([&] { return listener_.completed.load() >= count; }, msec);
     }
+    // Until the end of playback: the media time as a host reads it while
+    // the playlist plays, each change once.
+    std::vector<unsigned int> MediaTimesToEnd(u32 msec = 120000) {
+        std::vector<unsigned int> seen;
+        const bool ended = WaitUntil(
+            [&] {
+                const unsigned int now = MediaTime();
+                if (seen.empty() || seen.back() != now) seen.push_back(now);
+                return listener_.completed.load() >= 1;
+            },
+            msec);
+        EXPECT_TRUE(ended) << "the listener never heard the end of playback";
+        return seen;
+    }
+
+    int Host(ZEBU_COMMAND code, unsigned int parameter = 0) {
+        return Process(manager_->GetCommand(code, parameter));
+    }
+    unsigned int MediaTime() { return manager_->GetStateManager()->GetMediaTime(); }
 
     // Every payload is back in the engine's pool.
     static bool PoolFull() { return globalPayloadManager && globalPayloadManager->GetPayloadStatus() == 0; }
