@@ -70,3 +70,29 @@ TEST_F(BdavPlaylistPlays, SecondDirectorysPlaylistPlaysItsOwnClip) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every playable playlist of the first directory, one after the other on one
+// manager: each reaches the listener's end, and each begins with a fresh start.
+TEST_F(BdavPlaylistPlays, EachRecordingOfTheDiscPlaysToItsEndInTurn) {
+    struct Case {
+        const char* name;
+        const char* clip;
+    };
+    int ended = 0;
+    for (const Case& c : {Case{"00001.rpls", "01001"}, Case{"00004.rpls", "01006"},
+                          Case{"00005.rpls", "01007"}, Case{"00007.rpls", "01008"}}) {
+        SCOPED_TRACE(c.name);
+        bdavplays::Clear();
+        ASSERT_EQ(StartPlaylist(0, c.name), 0);
+        ASSERT_TRUE(WaitForEnd(++ended)) << "the listener never heard the end of playback";
+        const std::vector<bdavplays::Play> plays = bdavplays::OnStream(0);
+        ASSERT_FALSE(plays.empty());
+        EXPECT_EQ(plays[0].clip, c.clip);
+        EXPECT_EQ(plays[0].connection, 0u) << "a fresh start";
+        for (const bdavplays::Play& p : plays) EXPECT_EQ(p.clip, c.clip) << "one item only";
+    }
+}
+
+}  // namespace
