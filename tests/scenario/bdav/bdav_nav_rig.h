@@ -36,6 +36,7 @@
 #include "fixtures/bdav_layout.h"
 #include "rigs/virtual_loader.h"
 #include "rigs/vr_play_rig.h"
+#include "runtime/temp_root.h"
 #include "runtime/wait_until.h"
 #include "usrapi/usrapi.h"
 
@@ -163,6 +164,11 @@ protected:
     // Every payload is back in the engine's pool.
     static bool PoolFull() { return globalPayloadManager && globalPayloadManager->GetPayloadStatus() == 0; }
 
+    // A folder of the test's own, beside the platform root it sets: the
+    // player's fixed paths are then this process's alone.
+    const std::string& Scratch() const { return root_.dir(); }
+
+    TempRoot root_{"bdav_nav", "root"};
     EndListener listener_;
     BDAVManager* manager_ = nullptr;
     void* pe_ = nullptr;

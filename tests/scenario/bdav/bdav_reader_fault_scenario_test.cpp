@@ -9,7 +9,6 @@
 #include "bdav_nav_rig.h"
 #include "os/os.h"
 #include "recorders/log_capture.h"
-#include "runtime/temp_root.h"
 
 namespace {
 
@@ -53,8 +52,7 @@ protected:
     std::string Tree() const override { return tree_.string(); }
 
     LogCapture log_;
-    TempRoot root_{"bdav_nav", "root"};
-    fs::path tree_ = fs::path(root_.dir()) / "disc";
+    fs::path tree_ = fs::path(Scratch()) / "disc";
 };
 
 using MissingSecondClip = DamagedSecondClip<Damage::kMissing>;
