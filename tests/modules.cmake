@@ -162,6 +162,9 @@ metanav_test_module(scenario/media ISOLATE lab codec_off)
 # The DVD-VR navigator whole, started as its adapter will start it
 # (support/vrm_nav_rig.h).
 metanav_test_module(scenario/vrm SHARED engine_calls.cpp)
+# The BDAV manager whole on the real reader and engine
+# (scenario/bdav/bdav_nav_rig.h); the reader's BDAV plays are recorded.
+metanav_test_module(scenario/bdav SHARED bdav_drplay_records.cpp)
 # play, keys and pbc each record the reader's CD plays (and more) with their
 # own interposers of the same functions.
 metanav_test_module(scenario/vcd ISOLATE play keys pbc)
