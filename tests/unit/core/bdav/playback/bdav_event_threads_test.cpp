@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "bdav_event_fixture.h"
+#include "core/bdav/playback/bdav_model_guard.h"
 #include "os/os.h"
 #include "runtime/attached_thread.h"
 
@@ -37,7 +38,11 @@ TEST_F(BdavEventThreads, CallbacksDuringPlaylistReloadsReadOnlyWholePlaylists) {
             for (unsigned i = 0; loading.load(); ++i) {
                 const unsigned step = (i * 37) % 199;
                 Position((i & 1) != 0 ? stale : nullptr, step * kStep, (step + 1) * kStep);
-                (void)MediaTime();
+                {
+                    // A reader off the messenger task holds the model's guard.
+                    BDAVModelSharedLock hold;
+                    (void)MediaTime();
+                }
                 ++events;
             }
         });
