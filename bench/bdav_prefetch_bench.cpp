@@ -28,6 +28,7 @@
 #include "bench_main.h"
 #include "bench_pair.h"
 #include "bench_reader.h"
+#include "bdrom_engine_input.h"
 #include "cStream.h"
 #include "core/bdav/database/bdav_clpinfodb.h"
 #include "decoder/standin_decode.h"
@@ -75,87 +76,12 @@ Clip ItemOf(const std::string& playlist) {
     return c;
 }
 
-// The engine as the BDAV adapter configures it, for a benchmark that feeds
-// its main input: stream control of type 17 with its two consumers and their
-// input streams (the main one the reader's stream 0, so that the reader's
-// pacing sees the consumer's fill), the clip's video and audio on input 0,
-// the stand-in decoders free-running at the normal rate, and a listener
-// counting the ends of stream.
-class BdavEngineInput {
-public:
-    std::atomic<u32> ends{0};
-
-    std::string Create() {
-        standin::decode::SetPacing(standin::decode::Pacing::Free);
-        engine_.withConfiguration = true;
-        if (!engine_.Create(&BdavEngineInput::OnEvent, this) || !engine_.MakeInput(kHighRateDepth))
-            return "the engine did not start";
-        secondBlock_ =
-            static_cast<u8*>(OS_MemAlloc(static_cast<u32>(kSecondInputDepth) * kStreamMessageSize));
-        second_ = new cStream;
-        if (second_->Initialize(secondBlock_, kStreamMessageSize, kSecondInputDepth, "input") != 0)
-            return "no second input stream";
-        return {};
-    }
-    cStream* Input() const { return engine_.input_; }
-
-    std::string Run(u32 videoPid, u32 audioPid) {
-        void* pe = engine_.pe_;
-        _tagPE_ISTREAMCTRL_VIDEO_ATTRIBUTES video{};
-        PEiStreamCtrlGetDefaultVideoAttributes(pe, &video);
-        _tagPE_ISTREAMCTRL_AUDIO_ATTRIBUTES audio{};
-        PEiStreamCtrlGetDefaultAudioAttributes(pe, &audio);
-        if (PEiStreamCtrlConfigure(pe, PE_ISTREAMCTRL_STREAM_TYPE_BDAV, 1) != 0)
-            return "stream control was not configured for BDAV";
-        if (PEiStreamCtrlAttachInputStream(pe, engine_.input_, PE_ISTREAMCTRL_INPUT_MAIN) != 0 ||
-            PEiStreamCtrlAttachInputStream(pe, second_, static_cast<_tagPE_ISTREAMCTRL_INPUT>(1)) != 0)
-            return "stream control did not take the BDAV inputs";
-        if (PEiStreamCtrlDemuxAddVideoTS(pe, videoPid, PE_ISTREAMCTRL_INPUT_MAIN,
-                                         PE_ISTREAMCTRL_VIDEO_TYPE_MPEG2, 0, 0, &video) != 0 ||
-            PEiStreamCtrlDemuxAddAudioTS(pe, audioPid, PE_ISTREAMCTRL_INPUT_MAIN,
-                                         PE_ISTREAMCTRL_AUDIO_TYPE_AC3, &audio, 0, 0) != 0 ||
-            PEiStreamCtrlRun(pe) != 0)
-            return "the BDAV consumer did not start";
-        // The BDAV consumer announces a clip only at a running rate, as the
-        // navigator sets it at the start of playback.
-        _tagPE_ISTREAMCTRL_PLAYRATE normal{};
-        if (PEiStreamCtrlConfigPlayRateParam(pe, kNormalRate, 0, &normal) != 0 ||
-            PEiStreamCtrlSetRate(pe, &normal) != 0)
-            return "stream control refused the normal rate";
-        return {};
-    }
-
-    // After the reader stopped, so that nothing more is fed.
-    void Stop() {
-        if (engine_.pe_ && play::State(engine_.pe_) > 0) {
-            if (play::State(engine_.pe_) == 3) (void)PEiStreamCtrlStop(engine_.pe_, 0);
-            (void)PEiStreamCtrlReset(engine_.pe_);
-        }
-    }
-    // After the reader let go of the main input stream.
-    void Destroy() {
-        engine_.DropInput();
-        if (second_) StreamTearDown(second_, secondBlock_);
-        second_ = nullptr;
-        engine_.Destroy();
-    }
-
-    // Bytes the playback channel of input 0 has read.
-    static u64 PlayedBytes() { return standin::decode::Playback(1).bytes; }
-
-private:
-    static u32 OnEvent(void* self, u64 event, void*) {
-        if (event != PE_EVENT_END_OF_STREAM) return 0;
-        ++static_cast<BdavEngineInput*>(self)->ends;
-        // The post-clip record ends the clip at the decoder, so that the
-        // next play's pre-clip is taken.
-        return PE_STREAM_SEND_POSTCLIP;
-    }
-
-    play::Engine engine_{PE_ISTREAMCTRL_STREAM_TYPE_BDAV, nullptr};
-    u8* secondBlock_ = nullptr;
-    cStream* second_ = nullptr;
-};
+// The BDAV consumer's setup: the recorder stream type, the main input and
+// the auxiliary audio's, MPEG-2 video, and the normal rate set once running.
+benchdrive::EngineInput BdavEngineInput() {
+    return benchdrive::EngineInput({PE_ISTREAMCTRL_STREAM_TYPE_BDAV, "BDAV", {kHighRateDepth, kSecondInputDepth},
+                                    PE_ISTREAMCTRL_VIDEO_TYPE_MPEG2, PE_ISTREAMCTRL_AUDIO_TYPE_AC3, kNormalRate});
+}
 
 // The drive on a tree of the writer's, the clip database made; what went
 // wrong, or empty.
@@ -240,7 +166,7 @@ void BM_BdavPrefetchClip(benchmark::State& state) {
 }
 
 // One play of the item, until the consumer raised its end of stream.
-bool PlayThroughConsumer(benchdrive::Reader& reader, BdavEngineInput& engine, const Clip& clip) {
+bool PlayThroughConsumer(benchdrive::Reader& reader, benchdrive::EngineInput& engine, const Clip& clip) {
     const u32 ends = engine.ends;
     _tagDR_PARAMS_BDAV p = PlayOf(clip);
     if (DRPlay(reader.dr, &p, nullptr) != 0) return false;
@@ -260,7 +186,7 @@ void BM_BdavConsumerClip(benchmark::State& state) {
     const auto video = static_cast<u32>(rec.One("stream", {"0", clip.name, "0", "0"}).U("pid"));
     const auto audio = static_cast<u32>(rec.One("stream", {"0", clip.name, "0", "1"}).U("pid"));
     Run run;
-    BdavEngineInput engine;
+    benchdrive::EngineInput engine = BdavEngineInput();
     benchdrive::Reader reader;
     u64 first = 0, last = 0;
     std::string why = run.Up("bdav-consumer-bench", "rec");
@@ -272,7 +198,7 @@ void BM_BdavConsumerClip(benchmark::State& state) {
         why = reader.Up(run.drive, setup);
     }
     if (why.empty()) why = engine.Run(video, audio);
-    const u64 before = BdavEngineInput::PlayedBytes();
+    const u64 before = benchdrive::EngineInput::PlayedBytes();
     double seconds = 0;
     for (auto _ : state) {
         if (!why.empty()) break;
@@ -281,7 +207,7 @@ void BM_BdavConsumerClip(benchmark::State& state) {
             why = "the clip's end of stream did not reach the consumer";
         seconds += std::chrono::duration<double>(Clock::now() - t0).count();
     }
-    const u64 bytes = BdavEngineInput::PlayedBytes() - before;
+    const u64 bytes = benchdrive::EngineInput::PlayedBytes() - before;
     if (reader.dr) (void)DRStop(reader.dr);
     engine.Stop();
     reader.Down();

@@ -61,7 +61,7 @@ struct Setup {
     LOADER_HANDLE drive = nullptr;
     bool clips = false;
     benchdrive::Reader reader;
-    benchdrive::BdromEngineInput engine;
+    benchdrive::EngineInput engine;
     std::string error = "not set up";
 };
 
@@ -131,7 +131,7 @@ void BM_BdromConsumerFeatureClip(benchmark::State& state) {
         Fail(state, s.error);
         return Finish(s);
     }
-    const u64 before = benchdrive::BdromEngineInput::PlayedBytes();
+    const u64 before = benchdrive::EngineInput::PlayedBytes();
     double seconds = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -141,7 +141,7 @@ void BM_BdromConsumerFeatureClip(benchmark::State& state) {
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    const u64 bytes = benchdrive::BdromEngineInput::PlayedBytes() - before;
+    const u64 bytes = benchdrive::EngineInput::PlayedBytes() - before;
     Finish(s);
 
     if (const std::string missing = outside::Missing("ffmpeg"); !missing.empty()) return Fail(state, missing);

@@ -127,6 +127,15 @@ public:
     void SetWaitingForTime(MediaEventPE* event, unsigned int mediaTime, _tagPE_ISTREAMCTRL_INPUT input);
     // The parked event once the time is at or past its own; the entry stays.
     MediaEventPE* GetWaitingForTime(unsigned int mediaTime, _tagPE_ISTREAMCTRL_INPUT input);
+    // Takes the event parked for a time on the input once `mediaTime` is at
+    // or past its time, with the table's reference, or null. Only one of a
+    // take and ReleaseWaitingEvents() gets a parked event.
+    MediaEventPE* TakeWaitingForTime(unsigned int mediaTime, _tagPE_ISTREAMCTRL_INPUT input);
+    // Parks an event for a time with a reference of its own; the one parked
+    // there before comes back with the table's reference, for the caller to
+    // log and drop, or null.
+    MediaEventPE* ExchangeWaitingForTime(MediaEventPE* event, unsigned int mediaTime,
+                                         _tagPE_ISTREAMCTRL_INPUT input);
     // Drops the table's reference of every parked event and clears the
     // entries; the received-done flags and wait times stay.
     void ReleaseWaitingEvents();

@@ -175,6 +175,24 @@ MediaEventPE* MediaEventManager::GetWaitingForTime(unsigned int mediaTime, _tagP
     return waitingForTime_[input].load();
 }
 
+MediaEventPE* MediaEventManager::TakeWaitingForTime(unsigned int mediaTime, _tagPE_ISTREAMCTRL_INPUT input) {
+    if (!ValidInput(input)) return nullptr;
+    MediaEventPE* parked = waitingForTime_[input].load();
+    // A failed exchange reloads `parked`: a stop took it, or another was parked.
+    while (parked != nullptr && mediaTime >= waitTime_[input]) {
+        if (waitingForTime_[input].compare_exchange_weak(parked, nullptr)) return parked;
+    }
+    return nullptr;
+}
+
+MediaEventPE* MediaEventManager::ExchangeWaitingForTime(MediaEventPE* event, unsigned int mediaTime,
+                                                        _tagPE_ISTREAMCTRL_INPUT input) {
+    if (!ValidInput(input)) return nullptr;
+    event->AddReference();
+    waitTime_[input] = mediaTime;
+    return waitingForTime_[input].exchange(event);
+}
+
 void MediaEventManager::ReleaseWaitingEvents() {
     for (u32 input = 0; input < kMediaInputs; ++input) {
         if (MediaEventPE* event = waitingForDone_[input].exchange(nullptr)) event->DropReference();

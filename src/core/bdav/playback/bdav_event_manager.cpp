@@ -151,9 +151,8 @@ void BDAVEventManager::UpdateLocation(unsigned int clipPoint, int clipChanged, u
     MediaStateManager* state = media_steps::StateManager({kSource, __LINE__});
     if (state == nullptr) return;
     const unsigned int time = media_steps::LockedMediaTime(*state);
-    MediaEventPE* parked = GetWaitingForTime(time, kAuxiliaryInput);
+    MediaEventPE* parked = TakeWaitingForTime(time, kAuxiliaryInput);
     if (parked == nullptr) return;
-    SetWaitingForTime(nullptr, 0, kAuxiliaryInput);
     (void)parked->Post();  // a failure is logged by the post
     parked->DropReference();
     // The auxiliary clip is released to play: the main audio is out.

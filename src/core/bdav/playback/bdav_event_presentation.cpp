@@ -19,7 +19,6 @@ constexpr _tagPE_ISTREAMCTRL_INPUT kAuxiliaryInput = 1;
 // One second of 45 kHz ticks: a next auxiliary clip beginning within it
 // keeps the main audio out.
 constexpr unsigned int kAuxiliaryGap = 45000;
-constexpr unsigned int kAnyTime = 0xFFFFFFFF;
 
 // Only the BDAV event manager makes these events.
 BDAVEventManager* Events() { return static_cast<BDAVEventManager*>(media_steps::EventManager({kSource, __LINE__})); }
@@ -34,14 +33,11 @@ u32 BDAVEventIDLE::Notify() {
     if (!hold.held()) return 0;
     // Parked until the main playback reaches the auxiliary clip's begin.
     const unsigned int due = clip_->ClipPointToMediaTime(clip_->GetBegin());
-    AddReference();
-    if (MediaEventPE* before = events->GetWaitingForTime(kAnyTime, kAuxiliaryInput); before != nullptr) {
+    if (MediaEventPE* before = events->ExchangeWaitingForTime(this, due, kAuxiliaryInput); before != nullptr) {
         AppLog("%s, %u: Idle event already waiting for its time on input %d: released\n", kSource, __LINE__,
                kAuxiliaryInput);
-        events->SetWaitingForTime(nullptr, 0, kAuxiliaryInput);
         before->DropReference();
     }
-    events->SetWaitingForTime(this, due, kAuxiliaryInput);
     return 0;
 }
 

@@ -341,6 +341,43 @@ TEST_F(Events, ATimedEntryAnswersFromItsTimeOn) {
     EXPECT_EQ(EventManager().GetWaitingForTime(6000, 1), nullptr);
 }
 
+// The table's reference goes to exactly one of a take, an exchange and a
+// stop's release: the counts show a second drop or a lost reference.
+TEST_F(Events, ATimedEntryIsTakenOnceWithTheTablesReference) {
+    Start({false});
+    auto* first = new MediaEventIDLE(&Clip(0), 1);
+    auto* second = new MediaEventIDLE(&Clip(0), 1);
+    first->AddReference(), second->AddReference();  // the test's
+    EXPECT_EQ(EventManager().ExchangeWaitingForTime(first, 5000, 1), nullptr);
+    EXPECT_EQ(first->ReferenceCount(), 2u);
+    EXPECT_EQ(EventManager().TakeWaitingForTime(4999, 1), nullptr) << "before its time";
+    EXPECT_EQ(EventManager().TakeWaitingForTime(5000, 0), nullptr) << "another input";
+    EXPECT_EQ(EventManager().ExchangeWaitingForTime(second, 7000, 1), first) << "the one parked before";
+    EXPECT_EQ(first->ReferenceCount(), 2u) << "handed back, not dropped";
+    first->DropReference();
+    EXPECT_EQ(EventManager().TakeWaitingForTime(6999, 1), nullptr) << "the new time holds";
+    EXPECT_EQ(EventManager().TakeWaitingForTime(7000, 1), second);
+    EXPECT_EQ(EventManager().TakeWaitingForTime(9000, 1), nullptr) << "taken once";
+    EventManager().ReleaseWaitingEvents();
+    EXPECT_EQ(second->ReferenceCount(), 2u) << "a stop after the take drops nothing";
+    second->DropReference();
+    second->DropReference();
+    first->DropReference();
+}
+
+TEST_F(Events, AStopReleasesAnExchangedEntryOnce) {
+    Start({false});
+    auto* event = new MediaEventIDLE(&Clip(0), 1);
+    event->AddReference();  // the test's
+    EXPECT_EQ(EventManager().ExchangeWaitingForTime(event, 5000, 1), nullptr);
+    EXPECT_EQ(EventManager().ExchangeWaitingForTime(event, 5000, 9), nullptr) << "an invalid input parks nothing";
+    EXPECT_EQ(event->ReferenceCount(), 2u);
+    EventManager().ReleaseWaitingEvents();
+    EXPECT_EQ(event->ReferenceCount(), 1u);
+    EXPECT_EQ(EventManager().TakeWaitingForTime(5000, 1), nullptr);
+    event->DropReference();
+}
+
 TEST_F(Events, TheClipReadRecordIsFreedByTheReceiver) {
     void* record = OS_MemAlloc(16);
     ASSERT_NE(record, nullptr);
