@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bdav_manager_fixture.h"
+#include "bdav_trick_refusals.h"
 #include "fixtures/db_fixture.h"
 
 namespace {
@@ -25,7 +26,7 @@ constexpr u64 kMainAudio = 0x1100;
 constexpr u64 kMainInput = 0;
 constexpr u32 kPlaylistWithTimeUnits = 2;
 
-class BdavAudioSubpath : public bdavmgrtest::ManagerTest {
+class BdavAudioSubpath : public bdavmgrtest::TrickRefusalTest {
 protected:
     void SetUp() override {
         bdavmgrtest::ManagerTest::SetUp();
@@ -212,35 +213,7 @@ TEST_F(BdavAudioSubpath, ASwitchOnWhoseClipWillNotPlayGivesTheMainAudioBack) {
 TEST_F(BdavAudioSubpath, APlaylistOfTimeUnitsRefusesTrickRatesAndJumpsButPausesAndSlows) {
     ASSERT_EQ(Start(0, false, kPlaylistWithTimeUnits), 0);
     ASSERT_EQ(manager_->GetClipManager()->IsEPMapAvailable(), 0);
-    struct Row {
-        ZEBU_COMMAND code;
-        unsigned int parameter;
-        int result;
-    };
-    const Row rows[] = {
-        {ZEBU_COMMAND_FWD_PLAY, 4000, 1},
-        {ZEBU_COMMAND_BWD_PLAY, 1000, 1},
-        {ZEBU_COMMAND_NEXT_CHAPTER, 0, 1},
-        {ZEBU_COMMAND_PREV_CHAPTER, 0, 1},
-        {ZEBU_COMMAND_RESTART_CHAPTER, 0, 1},
-        {ZEBU_COMMAND_GOTO_CHAPTER, 1, 1},
-        {ZEBU_COMMAND_GOTO_TIME, 0, 1},
-        {ZEBU_COMMAND_PAUSE_ON, 0, 0},
-        {ZEBU_COMMAND_PLAY, 0, 0},
-        {ZEBU_COMMAND_FWD_PLAY, 500, 0},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.code);
-        SCOPED_TRACE(row.parameter);
-        ClearEvents();
-        EXPECT_EQ(Host(row.code, row.parameter), row.result);
-        EXPECT_EQ(Prohibited(), row.result == 1 ? 1 : 0);
-        if (row.result == 1) {
-            EXPECT_EQ(Statuses().size(), 1u);
-            EXPECT_TRUE(bdavcalls::Plays().empty());
-            EXPECT_TRUE(bdavhost::Named("DRStopStream").empty()) << "refused before it was posted";
-        }
-    }
+    ExpectTrickPlayRefused();
 }
 
 }  // namespace
