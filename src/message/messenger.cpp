@@ -36,6 +36,17 @@ template class MessengerBase<MessageBaseHolder>;
 
 void Messenger::Deliver(MessageBaseHolder& holder) { holder(); }
 
+bool Messenger::DropQueued() {
+    MessageCarrier* entry = nullptr;
+    bool ending = false;
+    while (OS_MsgQRemove(queue_, &entry, kMessengerEntrySize) == OS_OK) {
+        if (entry == nullptr) ending = true;
+        delete entry;
+        entry = nullptr;
+    }
+    return !ending || OS_MsgQSend(queue_, &entry, kMessengerEntrySize, OS_NO_WAIT, 0) == OS_OK;
+}
+
 int Messenger::SendMsg(MessageBase* message, bool sync) {
     if (!message) {
         AppLog("%s: NULL message\n", "Messenger::SendMsg");

@@ -140,6 +140,13 @@ public:
     [[nodiscard]] int SendMsg(MessageBase* message, bool sync);
 
     void Deliver(MessageBaseHolder& holder) override;
+
+    // Takes every message still queued, newest first, without running it.
+    // Destroying a carrier drops its message and wakes a synchronous sender,
+    // which then finds its message not run. The null entry that ends the task
+    // is kept, or the owner's stop would wait for a task that never ends;
+    // false when it could not be put back.
+    bool DropQueued();
 };
 
 template <class Result>

@@ -15,23 +15,6 @@ namespace {
 constexpr char kSource[] = "src/core/media/media_command";
 constexpr _tagPE_ISTREAMCTRL_INPUT kMainInput = 0;
 
-// Takes every carrier still queued, newest first, without running it.
-// Destroying a carrier drops its message and wakes a synchronous sender,
-// which then finds its command not executed. The null entry that ends the
-// task is kept: dropped, it would leave the messenger's end waiting for a
-// task that never ends.
-void DropQueued(Messenger& messenger) {
-    Messenger::MessageCarrier* entry = nullptr;
-    bool ending = false;
-    while (OS_MsgQRemove(messenger.queue_, &entry, kMessengerEntrySize) == OS_OK) {
-        if (entry == nullptr) ending = true;
-        delete entry;
-        entry = nullptr;
-    }
-    if (ending && OS_MsgQSend(messenger.queue_, &entry, kMessengerEntrySize, OS_NO_WAIT, 0) != OS_OK)
-        MediaLog(kSource, __LINE__, "Failed to keep the messenger's end");
-}
-
 }  // namespace
 
 int MediaCommand::StartPlayback(unsigned int mediaTime, int preload, int reverse, unsigned char trickLevel) {
@@ -83,10 +66,11 @@ int MediaCommand::StopPlayback() {
     }
     if (MediaEventManager* events = media_steps::EventManager({kSource, __LINE__}); events != nullptr)
         events->ReleaseWaitingEvents();
-    if (Messenger* messenger = manager->GetMessenger(); messenger != nullptr)
-        DropQueued(*messenger);
-    else
+    if (Messenger* messenger = manager->GetMessenger(); messenger != nullptr) {
+        if (!messenger->DropQueued()) MediaLog(kSource, __LINE__, "Failed to keep the messenger's end");
+    } else {
         MediaLog(kSource, __LINE__, "Failed to get messenger interface");
+    }
     if (PEiStreamCtrlResumeFromIdle(manager->GetPE(), kMainInput) != 0) {
         MediaLog(kSource, __LINE__, "Failed to resume the PE from idle");
         return -6;
