@@ -78,7 +78,7 @@ int BDAVClip::GetDRParams(_tagDR_PARAMS_BDAV& params) {
     params.clipName = clipName_;
     params.inTime = start;
     params.outTime = end;
-    params.stcId = GetSTCid();
+    params.stcId = STCidOfRequest();
     params.bridgeBeforeNext = 0;
     params.bridgeBeforeThis = 0;
     params.reverse = static_cast<u32>(reverse);

@@ -56,9 +56,16 @@ protected:
              unsigned int mediaBegin, unsigned int mediaEnd);
 
 private:
+    // An item may run on past its own STC sequence into the next ones of its
+    // ATC sequence (a recording whose program changes with a new clock): the
+    // reader's window must name the STC sequence the requested range is read
+    // from, not always the item's own.
+    unsigned char STCidOfRequest();
     // The clip information with its window set to one clip point, on a copy:
-    // the engine's callback and the messenger task ask at once.
+    // the engine's callback and the messenger task ask at once. The window
+    // is that of the STC sequence whose presentation holds the point.
     int WindowAt(unsigned int point, BDAV_ClpInfo& window);
+    bool SetWindowAt(unsigned int point, BDAV_ClpInfo& window);
 
     const char* clipName_;
     unsigned char directory_;

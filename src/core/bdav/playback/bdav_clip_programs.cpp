@@ -1,5 +1,8 @@
 // A clip's program sequences: its streams arrays and where the program of
 // the clip changes.
+#include <algorithm>
+#include <optional>
+
 #include "bdmv/clpinfodb/clpi_ep_words.h"
 #include "core/bdav/playback/bdav_clip.h"
 #include "util/log.h"
@@ -14,6 +17,8 @@ constexpr const char* kSource = "src/core/bdav/playback/bdav_clip_programs";
 constexpr unsigned int kNextProgramFallback = 45045;
 constexpr u8 kVideoCodingTypes[] = {0x01, 0x02, 0x1B};
 constexpr u16 kNoPid = 0xFFFF;
+// The clip number of an accessor bound to none.
+constexpr unsigned int kNoClip = 0xFFFFFFFF;
 
 const tagBDAV_CLPI_STREAM* VideoStreamOf(const tagBDAV_CLPI_PROGRAM_SEQUENCE& s) {
     for (u8 i = 0; i < s.number_of_streams; ++i) {
@@ -38,15 +43,97 @@ std::optional<EntryPoint> FirstEntryPoint(const tagBDAV_CLPI_EP_MAP_STREAM& k) {
     return EntryPoint{ClpiWordsTime(coarse.word0, k.fine[fine].word), ClpiWordsSpn(coarse.word1, k.fine[fine].word)};
 }
 
+// Asked before any other call, which would log an unbound accessor.
+bool Bound(BDAV_ClpInfo& info) {
+    unsigned int clip = 0;
+    (void)info.GetClipNum(clip);
+    return clip != kNoClip;
+}
+
+// The STC sequences an item's window may run through: its own and those
+// after it in its ATC sequence (ids first to last, the ATC sequence's first
+// being offset). None when the clip information does not place the id.
+struct STCRun {
+    u8 atc;
+    u8 first;
+    u8 last;
+    u8 offset;
+};
+
+std::optional<STCRun> RunFrom(BDAV_ClpInfo& info, u8 stcId) {
+    tagBDAV_CLPI_SEQUENCE_INFO* sequences = nullptr;
+    if (!Bound(info) || info.GetSequenceInfo(&sequences) != 0 || sequences == nullptr) return std::nullopt;
+    for (u8 a = 0; a < sequences->number_of_ATC_sequences; ++a) {
+        const tagBDAV_CLPI_ATC_SEQUENCE& atc = sequences->ATC_sequences[a];
+        const unsigned int offset = atc.offset_STC_id;
+        if (stcId < offset || stcId - offset >= atc.number_of_STC_sequences) continue;
+        // STC ids are 8 bits: a disc's offset and count may name more.
+        const unsigned int last = std::min(offset + atc.number_of_STC_sequences - 1u, 0xFFu);
+        return STCRun{a, stcId, static_cast<u8>(last), static_cast<u8>(offset)};
+    }
+    return std::nullopt;
+}
+
+// The first STC sequence of the run whose presentation holds [in, out] as
+// the accessor's window asks it (in before its end, out not before its
+// start); the item's own when none does.
+u8 FirstHolding(BDAV_ClpInfo& info, u8 stcId, unsigned int in, unsigned int out) {
+    const std::optional<STCRun> run = RunFrom(info, stcId);
+    if (!run) return stcId;
+    u8 atc = 0;
+    for (unsigned int s = run->first; s <= run->last; ++s)
+        if (info.GetATCid(static_cast<u8>(s), in, out, atc) == 0) return static_cast<u8>(s);
+    return stcId;
+}
+
+// The last STC sequence of the run that [in, out] reaches.
+u8 LastReached(BDAV_ClpInfo& info, u8 stcId, unsigned int in, unsigned int out) {
+    const std::optional<STCRun> run = RunFrom(info, stcId);
+    if (!run) return stcId;
+    u8 atc = 0;
+    for (unsigned int s = run->last; s > run->first; --s)
+        if (info.GetATCid(static_cast<u8>(s), in, out, atc) == 0) return static_cast<u8>(s);
+    return stcId;
+}
+
+// The STC sequence of the run whose packets hold the packet number.
+u8 HoldingPacket(BDAV_ClpInfo& info, u8 stcId, unsigned int spn) {
+    const std::optional<STCRun> run = RunFrom(info, stcId);
+    if (!run) return stcId;
+    for (unsigned int s = run->last; s > run->first; --s) {
+        unsigned int start = 0, end = 0;
+        if (info.GetSPNofSTC(run->atc, static_cast<u8>(s - run->offset), &start, &end) == 0 && start <= spn)
+            return static_cast<u8>(s);
+    }
+    return stcId;
+}
+
 }  // namespace
 
-int BDAVClip::WindowAt(unsigned int point, BDAV_ClpInfo& window) {
+bool BDAVClip::SetWindowAt(unsigned int point, BDAV_ClpInfo& window) {
     window = clipInfo_;
-    if (window.SetInOut(GetSTCid(), point, point) != 0) {
+    return window.SetInOut(FirstHolding(clipInfo_, GetSTCid(), point, point), point, point) == 0;
+}
+
+int BDAVClip::WindowAt(unsigned int point, BDAV_ClpInfo& window) {
+    if (!SetWindowAt(point, window)) {
         MediaLog(kSource, __LINE__, "Failed to set in/out time");
         return -6;
     }
     return 0;
+}
+
+// Forward: the STC sequence of the packets at the start's entry point, which
+// EP-map times place up to 255 ticks before the presentation start of the
+// STC sequence they open. Backward: the last STC sequence the range reaches,
+// where the reading begins.
+unsigned char BDAVClip::STCidOfRequest() {
+    const unsigned char own = GetSTCid();
+    if (!Bound(clipInfo_)) return own;
+    if (reverse != 0) return LastReached(clipInfo_, own, start, end);
+    BDAV_ClpInfo window;
+    if (!SetWindowAt(start, window)) return own;
+    return HoldingPacket(clipInfo_, own, window.GetSPNStart());
 }
 
 int BDAVClip::LoadPrograms() {
@@ -66,7 +153,12 @@ int BDAVClip::LoadPrograms() {
         return -6;
     }
     const u32 windowStart = clipInfo_.GetSPNStart();
-    const u32 windowEnd = clipInfo_.GetSPNEnd();
+    u32 windowEnd = clipInfo_.GetSPNEnd();
+    // An item that runs on into later STC sequences has their programs too.
+    if (const u8 last = LastReached(clipInfo_, GetSTCid(), GetBegin(), GetEnd()); last != GetSTCid()) {
+        BDAV_ClpInfo later = clipInfo_;
+        if (later.SetInOut(last, GetBegin(), GetEnd()) == 0) windowEnd = std::max(windowEnd, later.GetSPNEnd());
+    }
     const u8 count = programs->number_of_program_sequences;
     for (u8 i = 0; i < count; ++i) {
         tagBDAV_CLPI_PROGRAM_SEQUENCE* sequence = &programs->program_sequences[i];

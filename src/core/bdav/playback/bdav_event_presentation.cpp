@@ -89,5 +89,15 @@ void BDAVEventDecodeDone::operator()() {
         MediaEventDecodeDone::operator()();
         return;
     }
-    BDAVEventManager::Restart(clip->GetStartTimeOfNextProgramSequence(time));
+    // A restart only helps when it moves the playback on. When the clip's
+    // last play began past the present position, that play presented
+    // nothing (a presentation start would have moved the position to its
+    // start): a restart there again would repeat it for ever.
+    const unsigned int next = clip->GetStartTimeOfNextProgramSequence(time);
+    if (next <= time || clip->ClipPointToMediaTime(clip->start) > time) {
+        MediaLog(kSource, __LINE__, "Next program sequence does not move playback on: end of clip");
+        MediaEventDecodeDone::operator()();
+        return;
+    }
+    BDAVEventManager::Restart(next);
 }

@@ -209,6 +209,91 @@ TEST_F(BdavClips, ProgramSequenceQueriesOnATwoProgramClip) {
         "GetStartTimeOfNextProgramSequence: Failed for time=" + std::to_string(150 * kStep) + "."));
 }
 
+// A recording whose second program comes with a clock of its own: two STC
+// sequences in one ATC sequence, the second (and its program) beginning at
+// packet 9997, its first entry point at packet 10000 and at a time 168 ticks
+// before its presentation start, the first running on past that time, as a
+// recorder's are. The play item names the first STC sequence and ends in the
+// second, between two entry points.
+class BdavTwoClocks : public BdavClips {
+protected:
+    static constexpr u32 kChangePacket = 100 * kPackets - 3;
+    static constexpr u32 kOut = 199 * kStep + 500;
+
+    void SetUp() override {
+        BdavClips::SetUp();
+        bdavclpi::Clip c = bdavtest::ClipOf(
+            0, 200 * kStep,
+            {bdavtest::ProgramOf(0, {bdavtest::Video(0x1011), bdavtest::Audio(0x1100)}),
+             bdavtest::ProgramOf(kChangePacket, {bdavtest::Video(0x1012), bdavtest::Audio(0x1100)})},
+            {bdavtest::EntriesOf(0x1011, 0, 100), bdavtest::EntriesOf(0x1012, 100, 200)}, 200 * kPackets);
+        c.atcs = {bdavclpi::Atc{0, 0,
+                                {bdavclpi::Stc{0x1011, 0, 0, 100 * kStep + 1000},
+                                 bdavclpi::Stc{0x1012, kChangePacket, 100 * kStep + 168, 200 * kStep}}}};
+        WriteClip(0, 1, c);
+        bdavpls::Playlist p;
+        p.items = {PlayItem{"00001", "M2TS", 1, 0, 0, kOut}};
+        Load(0, p);
+    }
+    // The reader's window for a play record, as its own accessor sets it.
+    static std::pair<u32, u32> ReaderWindow(const Play& play) {
+        BDAV_ClpInfo reader;
+        EXPECT_EQ(reader.Load(0, 1), 0);
+        EXPECT_EQ(reader.SetInOut(static_cast<u8>(play.stc), play.in, play.out), 0);
+        return {reader.GetSPNStart(), reader.GetSPNEnd()};
+    }
+};
+
+TEST_F(BdavTwoClocks, EachPlayNamesTheSTCSequenceItIsReadFrom) {
+    const struct {
+        const char* name;
+        unsigned int start, end;
+        int reverse;
+        u32 stc;
+    } cases[] = {{"the item's start", 0, kOut, 0, 0},
+                 {"inside the first", 50 * kStep, kOut, 0, 0},
+                 {"the second program's first entry point", 100 * kStep, kOut, 0, 1},
+                 {"inside the second", 150 * kStep, kOut, 0, 1},
+                 {"backward from inside the first", 0, 50 * kStep, 1, 0},
+                 {"backward from inside the second", 0, 150 * kStep, 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bdavcalls::Clear();
+        ASSERT_EQ(Clip(0)->Play(c.start, c.end, 1, c.reverse, 0), 0);
+        ASSERT_EQ(bdavcalls::Plays().size(), 1u);
+        const Play play = bdavcalls::Plays()[0];
+        EXPECT_EQ(play.stc, c.stc);
+        const auto [first, last] = ReaderWindow(play);
+        EXPECT_LE(first, last) << "the reader's window is inverted";
+    }
+    // At the change the reader starts with the second program's packets.
+    bdavcalls::Clear();
+    ASSERT_EQ(Clip(0)->Play(100 * kStep, kOut, 1, 0, 0), 0);
+    EXPECT_EQ(ReaderWindow(bdavcalls::Plays().at(0)).first, 100 * kPackets);
+}
+
+TEST_F(BdavTwoClocks, BothProgramsAreFoundAtPointsOfEitherClock) {
+    BDAVPrimaryClip* clip = Clip(0);
+    const struct {
+        unsigned int point;
+        u32 pid;
+        u32 spnStart;
+    } cases[] = {{0, 0x1011, 0}, {50 * kStep, 0x1011, 0}, {100 * kStep, 0x1012, kChangePacket},
+                 {150 * kStep, 0x1012, kChangePacket}, {199 * kStep, 0x1012, kChangePacket}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "point " << c.point);
+        BDAVStreamsArray* a = clip->GetStreams(c.point);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->GetVideoPID(0), c.pid);
+        EXPECT_EQ(a->GetSPNStart(), c.spnStart);
+    }
+    EXPECT_EQ(clip->IsLastProgramSequence(50 * kStep), 0);
+    EXPECT_EQ(clip->IsLastProgramSequence(150 * kStep), 1);
+    EXPECT_EQ(clip->GetStartTimeOfNextProgramSequence(50 * kStep), 100 * kStep);
+    EXPECT_FALSE(log_.contains("Failed to set in/out time"));
+    EXPECT_FALSE(log_.contains("Failed to find streams"));
+}
+
 TEST_F(BdavClips, ASingleProgramClipHasNoNextProgram) {
     WriteClip(0, 1, ProgramsClip({0}));
     bdavpls::Playlist p;

@@ -143,21 +143,56 @@ TEST_F(BdavEventLastClip, TheLastDecodeDoneGoesOnAtTheNextProgramSequence) {
     const struct {
         const char* name;
         unsigned int point;
+        unsigned int lastPlayStart;  // where the clip's last play began
         int reverse;
         Sent expected;
-    } cases[] = {{"in the first program", 50 * kStep, 0, {kGoToTime, 100 * kStep}},
-                 {"in the last program", 150 * kStep, 0, {kStop, 0}},
-                 {"backward", 50 * kStep, 1, {kGoToTime, 0}}};
+    } cases[] = {{"in the first program", 50 * kStep, 0, 0, {kGoToTime, 100 * kStep}},
+                 {"in the last program", 150 * kStep, 0, 0, {kStop, 0}},
+                 {"backward", 50 * kStep, 0, 1, {kGoToTime, 0}},
+                 // The restart to the next program presented nothing: the
+                 // position never reached its start. Another would repeat it.
+                 {"after a restart that presented nothing", 50 * kStep, 100 * kStep, 0, {kStop, 0}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         State().SetCurrentClip(0);
         State().SetCurrentClipPoint(c.point);
+        Clip(0).start = c.lastPlayStart;
         Clip(0).reverse = c.reverse;
         EXPECT_EQ(DecodeDone(Clip(0), 0), 0u);
         EXPECT_EQ(Commands(), (std::vector<Sent>{c.expected}));
+        EXPECT_EQ(log_.contains("does not move playback on"), c.lastPlayStart != 0);
     }
+}
+
+class BdavEventClockBehind : public EventTest {};
+
+// A second clock that starts behind the first: the second program's first
+// entry point (step 90 of its clock, packet 10000) lies before positions
+// late in the first program. A restart there would play the end of the
+// first program again, and again.
+TEST_F(BdavEventClockBehind, ANextProgramLyingBehindThePositionEndsTheClip) {
+    std::vector<bdavclpi::Entry> second;
+    for (unsigned j = 0; j < 100; ++j) second.push_back({(90 + j) * kStep, (100 + j) * bdavtest::kPackets, 1});
+    bdavclpi::Clip c = bdavtest::ClipOf(
+        0, 100 * kStep,
+        {bdavtest::ProgramOf(0, {bdavtest::Video(0x1011)}),
+         bdavtest::ProgramOf(100 * bdavtest::kPackets, {bdavtest::Video(0x1012)})},
+        {bdavtest::EntriesOf(0x1011, 0, 100), {0x1012, 1, bdavclpi::Grouped(second)}}, 200 * bdavtest::kPackets);
+    c.atcs = {bdavclpi::Atc{0, 0,
+                            {bdavclpi::Stc{0x1011, 0, 0, 100 * kStep},
+                             bdavclpi::Stc{0x1012, 100 * bdavtest::kPackets, 90 * kStep, 190 * kStep}}}};
+    WriteClip(0, 1, c);
+    bdavpls::Playlist p;
+    p.items = {PlayItem{"00001", "M2TS", 1, 0, 0, 189 * kStep}};
+    Load(p);
+    State().SetCurrentClip(0);
+    State().SetCurrentClipPoint(95 * kStep);
+    ASSERT_EQ(Clip(0).GetStartTimeOfNextProgramSequence(95 * kStep), 90 * kStep);
+    EXPECT_EQ(DecodeDone(Clip(0), 0), 0u);
+    EXPECT_EQ(Commands(), (std::vector<Sent>{{kStop, 0}}));
+    EXPECT_TRUE(log_.contains("does not move playback on"));
 }
 
 }  // namespace

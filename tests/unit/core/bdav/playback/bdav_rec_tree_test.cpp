@@ -196,10 +196,29 @@ TEST_F(BdavRecTree, TheProgramOfTheTwoProgramClipChangesWhereItsListingSays) {
     EXPECT_EQ(before->GetVideoPID(0), Streams(0, "01004", 0).at(0).U("pid"));
     EXPECT_EQ(before->GetSPNStart(), listing().One("program", {"0", "01004", "0"}).U("spn"));
     // The second program begins a second STC sequence while the play item
-    // names the first: points past the change fall outside the item's STC
-    // sequence (01008 changes its program inside one).
+    // names the first (01008 changes its program inside one): its points are
+    // asked in the second STC sequence, and a play from its first entry point
+    // names it, so that the reader's window starts at the change.
     const Record stc = listing().One("stc", {"0", "01004", "0", "1"});
     EXPECT_GE(second.U("spn"), stc.U("spn"));
+    EXPECT_EQ(clip->GetSTCid(), 0u);
+    const u32 late = EntryTime(0, "01004", 1, 2);
+    ASSERT_GT(late, listing().One("stc", {"0", "01004", "0", "0"}).U("end")) << "a point of the second clock only";
+    BDAVStreamsArray* after = clip->GetStreams(late);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->GetVideoPID(0), Streams(0, "01004", 1).at(0).U("pid"));
+    EXPECT_EQ(after->GetSPNStart(), second.U("spn"));
+    EXPECT_EQ(clip->IsLastProgramSequence(late - in), 1);
+    bdavcalls::Clear();
+    ASSERT_EQ(clip->Play(EntryTime(0, "01004", 1, 0), clip->GetEnd(), 1, 0, 0), 0);
+    const Play restart = bdavcalls::Plays().at(0);
+    EXPECT_EQ(restart.stc, 1u);
+    BDAV_ClpInfo reader;
+    ASSERT_EQ(reader.Load(0, 1004), 0);
+    ASSERT_EQ(reader.SetInOut(static_cast<u8>(restart.stc), restart.in, restart.out), 0);
+    EXPECT_EQ(reader.GetSPNStart(), listing().One("ep", {"0", "01004", "1", "0"}).U("spn"));
+    EXPECT_GE(reader.GetSPNEnd(), reader.GetSPNStart());
+    EXPECT_FALSE(log_.contains("Failed to set in/out time"));
 }
 
 TEST_F(BdavRecTree, AProgramChangeInsideOneStcSequenceGivesTheSecondProgramPastIt) {
