@@ -40,6 +40,7 @@ int BDAVClip::Play(unsigned int start, unsigned int end, int freshStart, int rev
     this->freshStart = freshStart;
     this->end = end;
     this->reverse = reverse;
+    pointOutsideLogged_.store(false, std::memory_order_relaxed);
     _tagDR_PARAMS_BDAV params{};
     if (GetDRParams(params) != 0) {
         MediaLog(kSource, __LINE__, "Failed to get DR params");
@@ -64,7 +65,8 @@ unsigned int BDAVClip::MediaTimeToClipPoint(unsigned int mediaTime) {
 
 unsigned int BDAVClip::ClipPointToMediaTime(unsigned int point) {
     if (point < GetBegin() || point > GetEnd()) {
-        MediaLog(kSource, __LINE__, "PTS outside of this clip");
+        if (!pointOutsideLogged_.exchange(true, std::memory_order_relaxed))
+            MediaLog(kSource, __LINE__, "PTS outside of this clip");
         return 0;
     }
     return point - GetBegin() + mediaBegin_;

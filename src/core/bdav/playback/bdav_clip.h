@@ -11,6 +11,7 @@
 // BDAV1 to BDAV4) in its clip-information calls and play requests.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -73,6 +74,10 @@ private:
     unsigned int mediaEnd_;
     BDAV_ClpInfo clipInfo_;
     std::vector<std::unique_ptr<BDAVStreamsArray>> streams_;
+    // Until a play's first picture is presented the position is not yet in
+    // the clip, and every read of the media time asks with it: the line is
+    // logged once per play request.
+    std::atomic<bool> pointOutsideLogged_{false};
 };
 
 class BDAVPrimaryClip : public BDAVClip {

@@ -51,6 +51,11 @@ TEST_F(BdavClips, MediaTimeAndClipPointsAreOffsetsWithinTheClip) {
     EXPECT_EQ(clip.ClipPointToMediaTime(900), 10u);
     EXPECT_EQ(clip.ClipPointToMediaTime(941), 0u);
     EXPECT_EQ(clip.ClipPointToMediaTime(899), 0u);
+    // Every read of the media time asks before the first picture of a play:
+    // the line once per play request.
+    EXPECT_EQ(log_.count("PTS outside of this clip"), 1u);
+    (void)clip.Play(900, 940, 1, 0, 0);
+    EXPECT_EQ(clip.ClipPointToMediaTime(941), 0u);
     EXPECT_EQ(log_.count("PTS outside of this clip"), 2u);
 }
 
