@@ -123,11 +123,13 @@ i32 DRPrefetch_BDAV::dataRetrieve(tagPlayCmd command) {
         }
         if (part == kClip) {
             if (lastSpn < firstSpn) {
+                // The stream has begun already: a second begin would announce
+                // another clip to the consumer and the navigator, which then
+                // queues its next clip once more. The end follows.
                 AppLog(
                     "PrefetchThread(): dataRetrieve -- error on disk -  spnFirst(%x) larger than "
                     "spnLast(%x)\n",
                     firstSpn, lastSpn);
-                SendFraming(true, context);
                 result = -1;
             } else {
                 clipRead_ = c.clipNumber;

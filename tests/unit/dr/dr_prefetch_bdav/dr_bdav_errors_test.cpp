@@ -43,6 +43,23 @@ TEST_F(BdavErrors, ALinearReadThatFailsAtItsStartSendsTheReadErrorMessage) {
     EXPECT_EQ(events_.of(DR_EVENT_ERROR), (std::vector<intptr_t>{0, -8}));
 }
 
+// A window whose last packet comes before its first: on 01004, from the
+// second program's first entry point with the first STC sequence named,
+// which ends before that entry's packet. The command has begun its stream:
+// it ends it, once, with the command error, and reads nothing.
+TEST_F(BdavErrors, AnInvertedWindowEndsTheBegunStreamOnceAndReadsNothing) {
+    const bdav_layout::Layout listing = Listing("rec");
+    const u32 entry = static_cast<u32>(listing.One("ep", {"0", "01004", "1", "0"}).U("time")) & ~0xFFu;
+    const u32 out = static_cast<u32>(listing.One("stc", {"0", "01004", "0", "1"}).U("end"));
+    const ClipRange window = RangeOf(0, 1004, 0, entry, out);
+    ASSERT_LT(window.last, window.first) << "the fixture's window is not inverted";
+    const auto all = PlayToEnd({.clip = 1004, .in = entry, .out = out, .connection = 0, .stcId = 0});
+    EXPECT_EQ(Shape(all), "BTE");
+    EXPECT_TRUE(Data(all).empty());
+    EXPECT_TRUE(log_.contains("larger than spnLast"));
+    EXPECT_EQ(events_.of(DR_EVENT_COMMAND_ERROR).size(), 1u);
+}
+
 // The rec tree's clip information and 01001's stream file cut in the middle
 // of its window.
 class BdavTruncated : public BdavReaderTest {
