@@ -45,6 +45,25 @@ TEST_F(BdavProgramChange, NewSTCSequenceRestartsOnceAtTheChangeOfProgram) {
     EXPECT_EQ(standin::decode::Decoder(1).video.pid, listing.One("stream", {"0", "01004", "1", "0"}).U("pid"));
 }
 
+// The second program's sectors cannot be read: the restart there presents
+// nothing, and the clip ends rather than restarting again and again.
+TEST_F(BdavProgramChange, ARestartThatPresentsNothingEndsThePlaylist) {
+    constexpr u32 kSector = 2048;
+    const bdav_layout::Layout listing = bdav_layout::Listing(METANAV_FIXTURES_DIR, "rec");
+    const u64 change = listing.One("stc", {"0", "01004", "0", "1"}).U("spn") * bdav_layout::kSourcePacket;
+    const u64 end = listing.One("clip", {"0", "01004"}).U("packets") * bdav_layout::kSourcePacket;
+    ASSERT_EQ(change % kSector, 0u) << "the second STC sequence begins inside a sector";
+    ASSERT_NO_FATAL_FAILURE(FailSectorsOf("/mnt/cdrom/BDAV/STREAM/01004.m2ts", static_cast<u32>(change / kSector),
+                                          static_cast<u32>((end - change + kSector - 1) / kSector)));
+    ASSERT_EQ(StartPlaylist(0, "00003.rpls"), 0);
+    ASSERT_TRUE(WaitForEnd(1, 20000)) << "playback hung on the restart\n" << Plays();
+    const std::vector<bdavplays::Play> plays = bdavplays::OnStream(0);
+    ASSERT_EQ(plays.size(), 2u) << "the start and one restart\n" << Plays();
+    EXPECT_EQ(plays[1].stcId, 1u);
+    EXPECT_TRUE(log_.contains("Loader file read error"));
+    EXPECT_EQ(log_.count("does not move playback on"), 1u);
+}
+
 TEST_F(BdavProgramChange, ChangeInsideOneSTCSequencePlaysThroughWithoutARestart) {
     ASSERT_EQ(StartPlaylist(0, "00007.rpls"), 0);
     ASSERT_TRUE(WaitForEnd(1, 20000)) << "the listener never heard the end of playback\n" << Plays();

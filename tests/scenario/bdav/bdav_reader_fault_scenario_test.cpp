@@ -7,7 +7,6 @@
 #include <fstream>
 
 #include "bdav_nav_rig.h"
-#include "os/os.h"
 #include "recorders/log_capture.h"
 
 namespace {
@@ -76,16 +75,6 @@ TEST_F(ShortSecondClip, PlaylistEndsAtTheListenerWhenTheLastClipIsCutShort) {
 class FailingFirstClip : public bdavnav::BdavNavRig {
 protected:
     LogCapture log_;
-
-    // Every read touching sectors [first, first + count) of the player's file fails.
-    static void FailSectorsOf(const std::string& playerPath, u32 first, u32 count) {
-        u32 file = 0;
-        u32 lba = 0;
-        ASSERT_EQ(OS_FileOpen(playerPath.c_str(), &file), 0) << playerPath;
-        ASSERT_EQ(OS_FileGetLBA(file, &lba), 0);
-        ASSERT_EQ(OS_FileClose(file), 0);
-        ASSERT_EQ(DriveFailSectors(lba + first, count), DRIVE_OK);
-    }
 };
 
 TEST_F(FailingFirstClip, ReadErrorMidClipEndsThatClipAndTheNextPlays) {
