@@ -34,7 +34,6 @@
 #include "drive/drive_control.h"
 #include "drive/loader.h"
 #include "fixtures/bdav_layout.h"
-#include "os/os.h"
 #include "rigs/virtual_loader.h"
 #include "rigs/vr_play_rig.h"
 #include "runtime/temp_root.h"
@@ -167,12 +166,7 @@ protected:
 
     // Every read touching sectors [first, first + count) of the player's file fails.
     static void FailSectorsOf(const std::string& playerPath, u32 first, u32 count) {
-        u32 file = 0;
-        u32 lba = 0;
-        ASSERT_EQ(OS_FileOpen(playerPath.c_str(), &file), 0) << playerPath;
-        ASSERT_EQ(OS_FileGetLBA(file, &lba), 0);
-        ASSERT_EQ(OS_FileClose(file), 0);
-        ASSERT_EQ(DriveFailSectors(lba + first, count), DRIVE_OK);
+        drtest::FailSectorsOf(playerPath, first, count);
     }
 
     // A folder of the test's own, beside the platform root it sets: the

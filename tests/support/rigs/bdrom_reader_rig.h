@@ -328,12 +328,7 @@ protected:
     // Every read of the disc file that touches sectors [first, first + count)
     // of it fails, until DriveClearFaults.
     void FailSectorsOf(const std::string& playerPath, u32 first, u32 count) {
-        u32 file = 0;
-        u32 lba = 0;
-        ASSERT_EQ(OS_FileOpen(playerPath.c_str(), &file), 0) << playerPath;
-        ASSERT_EQ(OS_FileGetLBA(file, &lba), 0);
-        ASSERT_EQ(OS_FileClose(file), 0);
-        ASSERT_EQ(DriveFailSectors(lba + first, count), DRIVE_OK);
+        drtest::FailSectorsOf(playerPath, first, count);
     }
     static std::string InterleavedPlayerPath(u32 clip) {
         return "/mnt/cdrom/BDMV/STREAM/SSIF/" + ClipName(clip) + ".ssif";

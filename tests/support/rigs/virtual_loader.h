@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "drive/drive_control.h"
 #include "drive/loader.h"
+#include "os/os.h"
 #include "runtime/wait_until.h"
 
 namespace drtest {
@@ -30,6 +33,17 @@ inline void StopLoader(LOADER_HANDLE& drive) {
     }
     DriveEject();
     DriveReset();
+}
+
+// Every read of the disc file that touches sectors [first, first + count) of
+// it fails, until DriveClearFaults. Call under ASSERT_NO_FATAL_FAILURE.
+inline void FailSectorsOf(const std::string& playerPath, u32 first, u32 count) {
+    u32 file = 0;
+    u32 lba = 0;
+    ASSERT_EQ(OS_FileOpen(playerPath.c_str(), &file), 0) << playerPath;
+    ASSERT_EQ(OS_FileGetLBA(file, &lba), 0);
+    ASSERT_EQ(OS_FileClose(file), 0);
+    ASSERT_EQ(DriveFailSectors(lba + first, count), DRIVE_OK);
 }
 
 }  // namespace drtest
