@@ -214,28 +214,16 @@ TEST_F(BdavClips, ProgramSequenceQueriesOnATwoProgramClip) {
         "GetStartTimeOfNextProgramSequence: Failed for time=" + std::to_string(150 * kStep) + "."));
 }
 
-// A recording whose second program comes with a clock of its own: two STC
-// sequences in one ATC sequence, the second (and its program) beginning at
-// packet 9997, its first entry point at packet 10000 and at a time 168 ticks
-// before its presentation start, the first running on past that time, as a
-// recorder's are. The play item names the first STC sequence and ends in the
-// second, between two entry points.
+// The play item of the two-clock clip names the first STC sequence and ends
+// in the second, between two entry points.
 class BdavTwoClocks : public BdavClips {
 protected:
-    static constexpr u32 kChangePacket = 100 * kPackets - 3;
+    static constexpr u32 kChangePacket = bdavtest::kSecondClockPacket;
     static constexpr u32 kOut = 199 * kStep + 500;
 
     void SetUp() override {
         BdavClips::SetUp();
-        bdavclpi::Clip c = bdavtest::ClipOf(
-            0, 200 * kStep,
-            {bdavtest::ProgramOf(0, {bdavtest::Video(0x1011), bdavtest::Audio(0x1100)}),
-             bdavtest::ProgramOf(kChangePacket, {bdavtest::Video(0x1012), bdavtest::Audio(0x1100)})},
-            {bdavtest::EntriesOf(0x1011, 0, 100), bdavtest::EntriesOf(0x1012, 100, 200)}, 200 * kPackets);
-        c.atcs = {bdavclpi::Atc{0, 0,
-                                {bdavclpi::Stc{0x1011, 0, 0, 100 * kStep + 1000},
-                                 bdavclpi::Stc{0x1012, kChangePacket, 100 * kStep + 168, 200 * kStep}}}};
-        WriteClip(0, 1, c);
+        WriteClip(0, 1, bdavtest::TwoClocksClip());
         bdavpls::Playlist p;
         p.items = {PlayItem{"00001", "M2TS", 1, 0, 0, kOut}};
         Load(0, p);

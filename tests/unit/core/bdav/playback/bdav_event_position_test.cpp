@@ -136,6 +136,23 @@ TEST_F(BdavEventPosition, AProgramChangeRestartsOnceWhereTheNewProgramBegins) {
     EXPECT_EQ(Events().GetRecordedStamp(), 111 * kStep);
 }
 
+// The second program with a clock of its own: its stamps lie past the end of
+// the item's STC sequence and are looked up in the second one.
+TEST_F(BdavEventPosition, AProgramChangeWithANewClockRestartsOnceWhereTheNewProgramBegins) {
+    WriteClip(0, 1, bdavtest::TwoClocksClip());
+    bdavpls::Playlist p;
+    p.items = {PlayItem{"00001", "M2TS", 1, 0, 0, 199 * kStep}};
+    Load(p);
+    Position(&Clip(0), 50 * kStep, 51 * kStep);
+    Position(&Clip(0), 99 * kStep, 100 * kStep);
+    EXPECT_TRUE(Commands().empty());
+    Position(&Clip(0), 150 * kStep, 151 * kStep);
+    EXPECT_EQ(Commands(), (std::vector<Sent>{{kGoToTime, 150 * kStep}}));
+    EXPECT_EQ(log_.count(std::string(kChange) + "1011->1012"), 1u);
+    EXPECT_EQ(Events().GetRecordedVideoPID(), 0x1012u);
+    EXPECT_FALSE(log_.contains("Failed to set in/out time"));
+}
+
 TEST_F(BdavEventPosition, AStalledPositionChecksTheSecondStampAfterSixteenEqualStamps) {
     TwoPrograms();
     Position(&Clip(0), 10 * kStep, 10 * kStep);

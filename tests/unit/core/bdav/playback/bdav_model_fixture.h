@@ -88,6 +88,23 @@ inline bdavclpi::Clip ProgramsClip(std::vector<unsigned> starts) {
     return ClipOf(0, 200 * kStep, programs, ep, 200 * kPackets);
 }
 
+// A recording whose second program comes with a clock of its own: the clip
+// of ProgramsClip({0, 100}) with two STC sequences in its ATC sequence, the
+// second (and its program) beginning at packet 9997, its first entry point
+// at packet 10000 and at a time 168 ticks before its presentation start, the
+// first running on past that time, as a recorder's are.
+inline constexpr u32 kSecondClockPacket = 100 * kPackets - 3;
+inline bdavclpi::Clip TwoClocksClip() {
+    bdavclpi::Clip c = ClipOf(0, 200 * kStep,
+                              {ProgramOf(0, {Video(0x1011), Audio(0x1100)}),
+                               ProgramOf(kSecondClockPacket, {Video(0x1012), Audio(0x1100)})},
+                              {EntriesOf(0x1011, 0, 100), EntriesOf(0x1012, 100, 200)}, 200 * kPackets);
+    c.atcs = {bdavclpi::Atc{0, 0,
+                            {bdavclpi::Stc{0x1011, 0, 0, 100 * kStep + 1000},
+                             bdavclpi::Stc{0x1012, kSecondClockPacket, 100 * kStep + 168, 200 * kStep}}}};
+    return c;
+}
+
 inline std::string DirectoryPath(unsigned directory) {
     return directory == 0 ? "/mnt/cdrom/BDAV" : "/mnt/cdrom/BDAV" + std::to_string(directory);
 }
