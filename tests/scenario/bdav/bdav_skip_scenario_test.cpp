@@ -6,8 +6,7 @@
 
 namespace {
 
-// Paced, so that a command lands in the chapter it is meant for. The state
-// keeps the last play's position until the new play presents, so each wait
+// Paced, so that a command lands in the chapter it is meant for; each wait
 // below is for a position of the play it follows.
 class BdavSkipPlays : public bdavnav::BdavNavRig {
 protected:
