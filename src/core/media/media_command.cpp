@@ -5,6 +5,7 @@
 #include "core/media/media_event.h"
 #include "core/media/media_log.h"
 #include "core/media/media_manager.h"
+#include "core/media/media_state.h"
 #include "core/media/media_streams_array.h"
 #include "dr/dr_base/dr.h"
 #include "os/os.h"
@@ -49,6 +50,15 @@ int MediaCommand::StartPlayback(unsigned int mediaTime, int preload, int reverse
             MediaLog(kSource, __LINE__, "Failed to preload streams");
             return loaded;
         }
+    }
+    // The play's own start is the location until its first position comes:
+    // a host reading the time, or a rate change restarting from it, must not
+    // get the play before (or the playlist before).
+    if (MediaStateManager* state = MediaManager::Instance()->GetStateManager(); state != nullptr) {
+        state->TakeLock();
+        state->SetCurrentClip(clip->index);
+        state->SetCurrentClipPoint(point);
+        state->GiveLock();
     }
     if (reverse == 0) return clip->Play(point, clip->GetEnd(), 1, reverse, trickLevel);
     return clip->Play(clip->GetBegin(), point, 1, reverse, trickLevel);

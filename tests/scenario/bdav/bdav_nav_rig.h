@@ -55,6 +55,9 @@ class BdavNavRig : public ::testing::Test {
 protected:
     // The tree in the drive: the recorded-disc fixture unless a test has one of its own.
     virtual std::string Tree() const { return bdav_layout::TreePath(METANAV_FIXTURES_DIR, "rec"); }
+    // Free-running unless a test times one input against the other: paced,
+    // each decoder presents on the (virtual) clock.
+    virtual standin::decode::Pacing DecoderPacing() const { return standin::decode::Pacing::Free; }
 
     void SetUp() override {
         bdavplays::Clear();
@@ -65,7 +68,7 @@ protected:
         const std::string tree = Tree();
         ASSERT_EQ(DriveInsertDiscWith(tree.c_str(), &options), DRIVE_OK) << tree << " (the fixtures target)";
         ASSERT_NO_FATAL_FAILURE(drtest::StartLoader(drive_));
-        engine_.emplace(standin::decode::Pacing::Free);
+        engine_.emplace(DecoderPacing());
         // The engine's events go to the first callback whose mask has them:
         // this one has none, so the manager's event manager gets them all.
         ASSERT_TRUE(engine_->Create(&NoEvents, this, 0));
@@ -160,6 +163,27 @@ protected:
         return Process(manager_->GetCommand(code, parameter));
     }
     unsigned int MediaTime() { return manager_->GetStateManager()->GetMediaTime(); }
+    // The media time once it has held for 100 ms (the pictures already on
+    // their way presented): what a paused player shows.
+    unsigned int SettledMediaTime(u32 msec = 30000) {
+        unsigned int last = MediaTime();
+        int same = 0;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const unsigned int now = MediaTime();
+                same = now == last ? same + 1 : 0;
+                last = now;
+                return same >= 20;
+            },
+            msec))
+            << "the media time never settled";
+        return last;
+    }
+    // Waits for the media time to pass `time`; false at the end of playback first.
+    bool WaitForMediaTimePast(unsigned int time, u32 msec = 60000) {
+        return WaitUntil([&] { return MediaTime() > time || listener_.completed.load() > 0; }, msec) &&
+               MediaTime() > time;
+    }
 
     // Every payload is back in the engine's pool.
     static bool PoolFull() { return globalPayloadManager && globalPayloadManager->GetPayloadStatus() == 0; }

@@ -256,9 +256,12 @@ TEST_F(Events, LeavingTheRepeatedChapterPausesAndJumpsBack) {
     EventManager().UpdateLocation(kBegin + 29 * kSecond, 1, 1);  // 89 s: inside
     Settle();
     EXPECT_TRUE(mediacalls::Calls().empty());
+    EXPECT_EQ(State().GetCurrentClip(), 1u);
     EventManager().UpdateLocation(kBegin + 30 * kSecond, 0, 0);  // 90 s, the clip unchanged
     Settle();
-    EXPECT_EQ(State().GetCurrentClip(), 1u);
+    // The jump back is the location until its first position comes.
+    EXPECT_EQ(State().GetCurrentClip(), 0u);
+    EXPECT_EQ(State().GetCurrentClipPoint(), kBegin + 30 * kSecond);
     EXPECT_EQ(mediacalls::Names().at(0), "PEiStreamCtrlPause");
     EXPECT_EQ(Clip(0).plays, (std::vector<PlayRequest>{{kBegin + 30 * kSecond, kBegin + 60 * kSecond, 1, 0, 0}}));
     EXPECT_TRUE(Statuses().empty());
