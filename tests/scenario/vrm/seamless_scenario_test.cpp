@@ -32,6 +32,21 @@ u32 ScrOf(const std::string& vro, u32 sector) {
     return static_cast<u32>(high << 30 | middle << 15 | low);
 }
 
+// The plays of a play that crosses from one cell into the next: the first
+// as searched, the second from its searched sectors to its end, asked for
+// from `start` with the gap `gap` between the clocks.
+void ExpectTwoPlays(const std::vector<Play>& plays, const vrmnav::Range& first, const vrmnav::Range& second,
+                    u64 start, u64 gap) {
+    ASSERT_EQ(plays.size(), 2u);
+    EXPECT_EQ(plays[0].range(), first);
+    EXPECT_EQ(plays[0].seamlessGap, 0u);
+    EXPECT_EQ(plays[1].startSector, second.first);
+    EXPECT_EQ(plays[1].sectorExtent, second.last);
+    EXPECT_EQ(plays[1].endTime, second.end);
+    EXPECT_EQ(plays[1].startTime, start);
+    EXPECT_EQ(plays[1].seamlessGap, gap);
+}
+
 class SeamlessJoin : public vrmnav::VrmNavRig {
 protected:
     SeamlessJoin() {
@@ -114,16 +129,10 @@ protected:
         Send(message, playlist);
         ASSERT_TRUE(WaitForState(VRM_SMM_STATE_STOP, 300000)) << ::testing::PrintToString(NavigatorEvents());
         const std::vector<Play> plays = Plays();
-        ASSERT_EQ(plays.size(), 2u);
-        EXPECT_EQ(plays[0].range(), first);
-        EXPECT_EQ(plays[0].seamlessGap, 0u);
-        EXPECT_EQ(plays[1].startSector, second.first);
-        EXPECT_EQ(plays[1].sectorExtent, second.last);
-        EXPECT_EQ(plays[1].endTime, second.end);
         // Joined: from VOB 2's first SCR, queued behind VOB 1 with the gap
         // between the clocks of the two.
-        EXPECT_EQ(plays[1].startTime, joins ? firstScr_ : second.start);
-        EXPECT_EQ(plays[1].seamlessGap, joins ? firstScr_ - lastScr_ : 0u);
+        ASSERT_EQ(plays.size(), 2u);
+        ExpectTwoPlays(plays, first, second, joins ? firstScr_ : second.start, joins ? firstScr_ - lastScr_ : 0u);
         EXPECT_NE(plays[0].context, plays[1].context);
         if (joins) ExpectEventsNameTheirPlays(plays);
     }
@@ -194,13 +203,7 @@ protected:
         ASSERT_TRUE(WaitForState(VRM_SMM_STATE_STOP, 60000)) << ::testing::PrintToString(NavigatorEvents());
         const std::vector<Play> plays = Plays();
         ASSERT_EQ(plays.size(), 2u);
-        EXPECT_EQ(plays[0].range(), first);
-        EXPECT_EQ(plays[0].seamlessGap, 0u);
-        EXPECT_EQ(plays[1].startSector, second.first);
-        EXPECT_EQ(plays[1].sectorExtent, second.last);
-        EXPECT_EQ(plays[1].endTime, second.end);
-        EXPECT_EQ(plays[1].startTime, join.firstScr);
-        EXPECT_EQ(plays[1].seamlessGap, join.firstScr - join.lastScr);
+        ExpectTwoPlays(plays, first, second, join.firstScr, join.firstScr - join.lastScr);
 
         // From the second play on, nothing flushes the main input.
         const std::vector<navcalls::Call> calls = navcalls::Calls();
