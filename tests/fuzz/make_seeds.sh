@@ -844,7 +844,7 @@ printf '%s' '<item><dc:title>T</dc:title><upnp:album/><dc:date>2020</dc:date><up
 
 # The DVD-VR management information as the writer leaves it: each disc's
 # VR_MANGR.IFO (the truncated one too) and VR_MANGR.BUP, whole.
-for disc in ntsc pal ntsc_truncated ntsc_bup; do
+for disc in ntsc pal ntsc_truncated ntsc_bup pal_seamless; do
   tree="$fixtures/dvdvr/$disc/DVD_RTAV"
   [[ -f $tree/VR_MANGR.BUP ]] || { echo "make_seeds: $tree is missing: build the 'fixtures' target" >&2; exit 1; }
   for f in "$tree"/VR_MANGR.*; do seed vrm_ifo_fuzz "$disc-${f##*.}" <"$f"; done

@@ -278,7 +278,9 @@ protected:
     // missing. `frames`: its parser's pictures and audio frames, with
     // "nofillin" so that it invents no time that no PES header gave (a
     // decoder is never told one either); `pes`: one packet per PES payload
-    // ("noparse"), timed by its header.
+    // ("noparse"), timed by its header alone (again "nofillin": ffprobe
+    // would give the LPCM packets the muxer left untimed, every other one, a
+    // time of its own reckoning).
     struct Probed {
         std::vector<ffmedia::Fields> streams, frames, pes;
 
@@ -323,7 +325,7 @@ protected:
                 std::string("ffprobe -v error -fflags ") + flag +
                 " -show_entries packet=stream_index,pts,dts,flags -of compact=p=0 '" + cut + "'"));
         };
-        return {ffmedia::ProbeStreams(cut), packets("+nofillin"), packets("+noparse")};
+        return {ffmedia::ProbeStreams(cut), packets("+nofillin"), packets("+noparse+nofillin")};
     }
 
     // A folder of the test's own, for files it makes.

@@ -119,6 +119,10 @@ u32 VRM_SRU_PgPlTimeSearch(u32 kind, u8 number, const u8 time[4], VRM_SEARCH_RES
 
 u32 VRM_SRU_VobTimeSearch(u64 time, u32* address);
 u32 sruVobuTimeSearch(u64 time, u32* address, u8* firstRef);
+// The last sector of a range of the current M_VOBI that ends at `endTime`:
+// the last of the VOBU that holds that time, or the sector before it when
+// that VOBU begins at that time.
+u32 sruRangeLastSector(u64 endTime, u32* last);
 u32 VRM_SRU_CellTimeSearch(VRM_CELL_TIME_RANGE* range);
 u32 VRM_SRU_StillVobSearch(u8 still, VRM_STILL_VOB_LOC* out);
 u32 VRM_SRU_StillAddAudioSearch(u8 unit, VRM_ADD_AUDIO_LOC* out);

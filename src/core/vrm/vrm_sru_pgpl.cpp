@@ -101,9 +101,8 @@ u32 FindPoint(const Search& s, u32 kind, u8 number, u16 point, VRM_SEARCH_RESULT
             m.ullEndTm = cell->ullEndTm;
             r.ullTimeInCell = m.ullStartTm >= cell->ullStartTm ? m.ullStartTm - cell->ullStartTm : 0;
             if (VRM_SRU_VobTimeSearch(m.ullStartTm, &m.ulStartAddr) ||
-                VRM_SRU_VobTimeSearch(m.ullEndTm, &m.ulEndAddr))
+                sruRangeLastSector(m.ullEndTm, &m.ulEndAddr))
                 return Fail(s.who, "VRM_SRU_VobTimeSearch()", VRM_SRU_SUB_FAILED);
-            m.ulEndAddr -= 1;
         } else {
             VRM_SEARCH_STILL& st = r.u.sStill;
             const IFO_SVOGI* g = gsIfoHandle.psSVogGi;

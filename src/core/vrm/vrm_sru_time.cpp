@@ -119,9 +119,8 @@ extern "C" u32 VRM_SRU_PgPlTimeSearch(u32 kind, u8 number, const u8 time[4], VRM
             if (VRM_IFO_UpdateMVobi(cell->usMVobiNo)) return Fail("VRM_IFO_UpdateMVobi", VRM_SRU_READ_FAILED);
             m.ucMVobStiNo = gsIfoHandle.psMVobi->ucMVobStiNo;
             if (VRM_SRU_VobTimeSearch(m.ullStartTm, &m.ulStartAddr) ||
-                VRM_SRU_VobTimeSearch(m.ullEndTm, &m.ulEndAddr))
+                sruRangeLastSector(m.ullEndTm, &m.ulEndAddr))
                 return Fail("VRM_SRU_VobTimeSearch", VRM_SRU_SUB_FAILED);
-            m.ulEndAddr -= 1;
             u16 before = 0;
             for (u16 i = 0; i < cell->usEpNs; ++i) before += cell->psMovieEp[i].ullTime < m.ullStartTm;
             r.usEp = static_cast<u16>(eps + before);

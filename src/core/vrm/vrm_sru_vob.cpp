@@ -14,9 +14,18 @@ bool Lines625(u8 sti) {
 
 }  // namespace
 
-extern "C" u32 sruVobuTimeSearch(u64 time, u32* address, u8* firstRef) {
-    const IFO_MVOBI* v = gsIfoHandle.psMVobi;
-    if (!v || v->ucMVobStiNo == 0 || v->ucMVobStiNo > gIfoState.mVobStiNs) return VRM_SRU_BAD_PARAM;
+namespace {
+
+// The VOBU of the current M_VOBI that holds a time: its offset from the VOB
+// start, its index, and whether it begins at that very time (a time entry's
+// VOBU, found without a walk) rather than before it.
+struct HeldBy {
+    u64 offset = 0;
+    u32 index = 0;
+    bool beginsThere = false;
+};
+
+HeldBy VobuHolding(const IFO_MVOBI* v, u64 time) {
     const bool pal = Lines625(v->ucMVobStiNo);
     const u64 unit = pal ? 500 : 600;
     const u64 delta = time > v->ullStartTm ? time - v->ullStartTm : 0;
@@ -35,24 +44,38 @@ extern "C" u32 sruVobuTimeSearch(u64 time, u32* address, u8* firstRef) {
         }
         return offset;
     };
-    u64 off = 0;
-    u32 found = 0;
+    HeldBy h;
     const u32 e = v->usTimeEntNs == 0 || f <= v->usTimeOffset
                       ? 0
                       : static_cast<u32>(std::min<u64>(v->usTimeEntNs, (f - v->usTimeOffset) / unit + 1));
     const u32 vobu = e ? v->psTimeEnt[e - 1].usVobuEntNo : 0;
     if (e == 0 || vobu == 0) {
-        if (f != 0 && nv != 0) off = walk(0, f, 0, found);
+        h.beginsThere = f == 0 || nv == 0;
+        if (!h.beginsThere) h.offset = walk(0, f, 0, h.index);
     } else {
         const IFO_TIME_ENT& t = v->psTimeEnt[e - 1];
         const i64 start = i64{v->usTimeOffset} + i64(e - 1) * i64(unit) - t.ucTimeDiff;
         const i64 r = i64(f) - start;
-        off = t.ulVobuAddr;
-        found = vobu - 1;
-        if (r > 0 && vobu <= nv) off = walk(vobu - 1, u64(r), t.ulVobuAddr, found);
+        h.offset = t.ulVobuAddr;
+        h.index = vobu - 1;
+        h.beginsThere = r <= 0;
+        if (r > 0 && vobu <= nv) h.offset = walk(vobu - 1, u64(r), t.ulVobuAddr, h.index);
     }
-    *address = static_cast<u32>(v->ulAddrOffset + off);
-    if (firstRef) *firstRef = found < nv ? v->psVobuEnt[found].ucFirstField : 0;
+    return h;
+}
+
+bool Searchable(const IFO_MVOBI* v) {
+    return v && v->ucMVobStiNo != 0 && v->ucMVobStiNo <= gIfoState.mVobStiNs;
+}
+
+}  // namespace
+
+extern "C" u32 sruVobuTimeSearch(u64 time, u32* address, u8* firstRef) {
+    const IFO_MVOBI* v = gsIfoHandle.psMVobi;
+    if (!Searchable(v)) return VRM_SRU_BAD_PARAM;
+    const HeldBy h = VobuHolding(v, time);
+    *address = static_cast<u32>(v->ulAddrOffset + h.offset);
+    if (firstRef) *firstRef = h.index < v->usVobuEntNs ? v->psVobuEnt[h.index].ucFirstField : 0;
     return VRM_SRU_OK;
 }
 
@@ -60,16 +83,27 @@ extern "C" u32 VRM_SRU_VobTimeSearch(u64 time, u32* address) {
     return sruVobuTimeSearch(time, address, nullptr);
 }
 
+extern "C" u32 sruRangeLastSector(u64 endTime, u32* last) {
+    const IFO_MVOBI* v = gsIfoHandle.psMVobi;
+    if (!Searchable(v)) return VRM_SRU_BAD_PARAM;
+    const HeldBy h = VobuHolding(v, endTime);
+    // The VOBU that holds the end time has pictures before it, unless it
+    // begins there: leaving it out would never show them (a cell that ends
+    // on a VOBU's end, as recorders cut, or at its VOB's end).
+    u64 end = h.offset;
+    if (!h.beginsThere && h.index < v->usVobuEntNs) end += v->psVobuEnt[h.index].usSize;
+    *last = static_cast<u32>(v->ulAddrOffset + end - 1);
+    return VRM_SRU_OK;
+}
+
 extern "C" u32 VRM_SRU_CellTimeSearch(VRM_CELL_TIME_RANGE* range) {
     const IFO_CELL_INFO* c = gsIfoHandle.psCellInfo;
     if (!c || IFO_CELL_TYPE(c) != IFO_CELL_MOVIE) return VRM_SRU_BAD_PARAM;
     VRM_CELL_TIME_RANGE r{c->ullStartTm, c->ullEndTm, 0, 0};
-    if (VRM_SRU_VobTimeSearch(c->ullStartTm, &r.ulStartAddr) ||
-        VRM_SRU_VobTimeSearch(c->ullEndTm, &r.ulEndAddr)) {
+    if (VRM_SRU_VobTimeSearch(c->ullStartTm, &r.ulStartAddr) || sruRangeLastSector(c->ullEndTm, &r.ulEndAddr)) {
         AppLog("VRM_SRU_CellTimeSearch(): VRM_SRU_VobTimeSearch() API Failed ");
         return VRM_SRU_SUB_FAILED;
     }
-    r.ulEndAddr -= 1;
     *range = r;
     return VRM_SRU_OK;
 }

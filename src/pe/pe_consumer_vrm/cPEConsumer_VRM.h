@@ -105,6 +105,9 @@ public:
     u32 m_hRdiPackTask = 0;       // "PERdiPck"
     u32 m_hPlaybackTask = 0;      // "PEVrPbcTsk"
     u32 m_hVideoCaptureTask = 0;  // "PEVrVideoCaptureTask"
+    // A clip the playback has data or a pre-clip record of and no post-clip
+    // record yet; "PEVrPbcTsk" alone reads and writes it.
+    bool clipOpen_ = true;
     // Set by each task on its way out: Reset posts no terminate message to a task that has ended.
     std::atomic<u32> packTaskEnded_{0};
     std::atomic<u32> playbackTaskEnded_{0};

@@ -23,13 +23,16 @@ u32 cPEConsumer_VRM::PlaybackTask(void*) {
     for (;;) {
         message = DvdFamilyPlaybackNext(*this, message);
         cPEStreamMessage& stream = message->stream;
-        if (stream.beginOfStream == 1) {
-            SendPostClipInfo(stream.trickFlag == 1 ? bdvd_decode_connection_break
-                                                   : bdvd_decode_connection_seamless);
-            continue;
-        }
-        if (stream.endOfStream == 1) {
-            SendPostClipInfo(bdvd_decode_connection_break);
+        // A post-clip record closes the open clip. Once the end marker has
+        // closed it (the second input closes every clip there), the next
+        // begin marker finds nothing open: a second record would close an
+        // empty clip under the same id, which the decoder reports complete at
+        // once, long before that clip's audio has played.
+        if (stream.beginOfStream == 1 || stream.endOfStream == 1) {
+            if (clipOpen_)
+                SendPostClipInfo(stream.beginOfStream == 1 && stream.trickFlag != 1 ? bdvd_decode_connection_seamless
+                                                                                   : bdvd_decode_connection_break);
+            clipOpen_ = false;
             continue;
         }
         if (stream.infoFlag == 1 && stream.payload) {
@@ -37,6 +40,7 @@ u32 cPEConsumer_VRM::PlaybackTask(void*) {
             if (DvdReadInfoRecord(stream.payload, record) && record.kind == kInfoTimingInformation) {
                 SetTimestampMode(*this, record.clip.firstCode);
                 DvdFamilyPreClip(*this, record, stream);
+                clipOpen_ = true;
                 OS_SemTakeTrack(m_bdvdMutex, OS_WAIT_FOREVER, __FILE__, __LINE__);
                 if (bdvd_decode_window* window = WexaDecodeWindow.load())
                     (void)bdvd_decode_force_progressive_chromainterpolation(window, false);
@@ -53,7 +57,10 @@ u32 cPEConsumer_VRM::PlaybackTask(void*) {
             (void)DvdFamilyPlaybackMarker(*this, *message);
             continue;
         }
-        if (DvdFamilyMayPlay(*this)) (void)SendPayloadToPlayback(stream.payload, 0);
+        if (DvdFamilyMayPlay(*this)) {
+            (void)SendPayloadToPlayback(stream.payload, 0);
+            clipOpen_ = true;
+        }
     }
 }
 

@@ -16,28 +16,20 @@ using vrmnav::Play;
 using vrmnav::Range;
 namespace sd = standin::decode;
 
-// One play's audio PES times as ffprobe lists them; `whole`: the decoder is
-// given every one of them, else only some, in order (of LPCM the decoder
-// is told every other PES time, as the engine joins its packets).
-struct AudioTimes {
-    std::vector<i64> times;
-    bool whole = true;
-};
-// Empty when the times the decoder was given are those of the plays in
-// order; otherwise where they part.
-std::string FedAsProbed(const std::vector<u64>& fed, const std::vector<AudioTimes>& plays) {
+// The times the decoder was given are every audio PES time of the plays, in
+// order: empty when so, else where they part. The PES times are those of the
+// headers; the LPCM muxer times every other packet only.
+std::string FedAsProbed(const std::vector<u64>& fed, const std::vector<std::vector<i64>>& plays) {
     size_t at = 0;
     for (size_t p = 0; p < plays.size(); ++p) {
-        const AudioTimes& play = plays[p];
-        for (size_t i = 0; i < play.times.size(); ++i) {
-            const bool given = at < fed.size() && static_cast<i64>(fed[at]) == play.times[i];
-            if (given) {
+        for (const i64 time : plays[p]) {
+            if (at < fed.size() && static_cast<i64>(fed[at]) == time) {
                 ++at;
-            } else if (play.whole || i == 0) {
-                return "play " + std::to_string(p + 1) + ": time " + std::to_string(play.times[i]) +
-                       " not given (the decoder's " + std::to_string(at) + "th is " +
-                       (at < fed.size() ? std::to_string(fed[at]) : std::string("missing")) + ")";
+                continue;
             }
+            return "play " + std::to_string(p + 1) + ": time " + std::to_string(time) + " not given (the decoder's " +
+                   std::to_string(at) + "th is " +
+                   (at < fed.size() ? std::to_string(fed[at]) : std::string("missing")) + ")";
         }
     }
     if (at != fed.size()) return "the decoder was given " + std::to_string(fed.size() - at) + " times more";
@@ -112,14 +104,13 @@ TEST_P(WholePlays, EveryCellIsReadAsSearchedAndFeedsWhatFfprobeFinds) {
     // same sectors, play after play: every audio PES time of the stream
     // played, every picture in order (its I pictures where ffprobe has key
     // frames), and the times of those whose PES gave one.
-    std::vector<AudioTimes> audio;
+    std::vector<std::vector<i64>> audio;
     std::vector<i64> pictures;
     std::vector<bool> keys;
     for (size_t i = 0; i < plays.size(); ++i) {
         const Probed probed = ProbeVro("VR_MOVIE.VRO", plays[i].startSector, plays[i].sectorExtent);
-        const std::string id = FirstAudioId(vobs[i]);
-        audio.push_back({probed.PesTimes(id), id != "0xa0"});
-        ASSERT_FALSE(audio.back().times.empty()) << "cell " << i + 1;
+        audio.push_back(probed.PesTimes(FirstAudioId(vobs[i])));
+        ASSERT_FALSE(audio.back().empty()) << "cell " << i + 1;
         const std::vector<i64> v = probed.FrameTimes("0x1e0");
         pictures.insert(pictures.end(), v.begin(), v.end());
         const std::vector<bool> k = probed.FrameKeys("0x1e0");
@@ -150,6 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Disc, WholePlays,
                          ::testing::Values(WholePlay{"AllPrograms", VRM_MSG_PG_SET_PLAY, 0, "P", {1, 2, 3}},
                                            WholePlay{"Program1", VRM_MSG_PG_PLAY, 1, "P", {1}},
                                            WholePlay{"Program2", VRM_MSG_PG_PLAY, 2, "P", {2}},
+                                           WholePlay{"Program3", VRM_MSG_PG_PLAY, 3, "P", {3}},
                                            WholePlay{"Playlist1", VRM_MSG_PL_PLAY, 1, "U", {1}}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -19,6 +19,7 @@ namespace {
 
 using vrmnav::EngineEvent;
 using vrmnav::Play;
+namespace sd = standin::decode;
 
 // The 90 kHz system clock reference of the pack at `sector` of a VRO file.
 u32 ScrOf(const std::string& vro, u32 sector) {
@@ -29,6 +30,21 @@ u32 ScrOf(const std::string& vro, u32 sector) {
     const u64 middle = static_cast<u64>(pack[4] & 3) << 13 | static_cast<u64>(pack[5]) << 5 | pack[6] >> 3;
     const u64 low = static_cast<u64>(pack[6] & 3) << 13 | static_cast<u64>(pack[7]) << 5 | pack[8] >> 3;
     return static_cast<u32>(high << 30 | middle << 15 | low);
+}
+
+// The plays of a play that crosses from one cell into the next: the first
+// as searched, the second from its searched sectors to its end, asked for
+// from `start` with the gap `gap` between the clocks.
+void ExpectTwoPlays(const std::vector<Play>& plays, const vrmnav::Range& first, const vrmnav::Range& second,
+                    u64 start, u64 gap) {
+    ASSERT_EQ(plays.size(), 2u);
+    EXPECT_EQ(plays[0].range(), first);
+    EXPECT_EQ(plays[0].seamlessGap, 0u);
+    EXPECT_EQ(plays[1].startSector, second.first);
+    EXPECT_EQ(plays[1].sectorExtent, second.last);
+    EXPECT_EQ(plays[1].endTime, second.end);
+    EXPECT_EQ(plays[1].startTime, start);
+    EXPECT_EQ(plays[1].seamlessGap, gap);
 }
 
 class SeamlessJoin : public vrmnav::VrmNavRig {
@@ -113,16 +129,10 @@ protected:
         Send(message, playlist);
         ASSERT_TRUE(WaitForState(VRM_SMM_STATE_STOP, 300000)) << ::testing::PrintToString(NavigatorEvents());
         const std::vector<Play> plays = Plays();
-        ASSERT_EQ(plays.size(), 2u);
-        EXPECT_EQ(plays[0].range(), first);
-        EXPECT_EQ(plays[0].seamlessGap, 0u);
-        EXPECT_EQ(plays[1].startSector, second.first);
-        EXPECT_EQ(plays[1].sectorExtent, second.last);
-        EXPECT_EQ(plays[1].endTime, second.end);
         // Joined: from VOB 2's first SCR, queued behind VOB 1 with the gap
         // between the clocks of the two.
-        EXPECT_EQ(plays[1].startTime, joins ? firstScr_ : second.start);
-        EXPECT_EQ(plays[1].seamlessGap, joins ? firstScr_ - lastScr_ : 0u);
+        ASSERT_EQ(plays.size(), 2u);
+        ExpectTwoPlays(plays, first, second, joins ? firstScr_ : second.start, joins ? firstScr_ - lastScr_ : 0u);
         EXPECT_NE(plays[0].context, plays[1].context);
         if (joins) ExpectEventsNameTheirPlays(plays);
     }
@@ -171,5 +181,60 @@ TEST_F(SeamlessJoin, APlaylistContinuesWhereItsCellsMeet) { PlayAcrossTheJoin(VR
 TEST_F(SeamlessJoin, APlaylistWhoseCellsDoNotMeetStartsItsSecondCellAfresh) {
     PlayAcrossTheJoin(VRM_MSG_PL_PLAY, 2, false);
 }
+
+// pal_seamless: one recording that the fixture writer cut in two VOBs at a
+// VOBU, the second joined seamlessly (its block times in the listing).
+// Program 1 plays them as two cells; playlist 1 from VOB 1's second second
+// on, then VOB 2. Across the join the second play is asked for as a
+// continuation from the joined VOB's first SCR with the gap between the
+// clocks, the main input is not flushed, every picture is shown one frame
+// after the one before it, and the events name the play they concern.
+class FixtureJoin : public vrmnav::VrmNavRig {
+protected:
+    FixtureJoin() { disc_ = "pal_seamless"; }
+
+    void PlaysAcrossTheJoin(u32 message, u8 number, u32 kind) {
+        ASSERT_EQ(layout_.joins.size(), 1u);
+        const dvdvr_layout::Join& join = layout_.joins[0];
+        ASSERT_EQ(join.vob, 2u);
+        const vrmnav::Range first = SearchCell(kind, number, 1);
+        const vrmnav::Range second = SearchCell(kind, number, 2);
+        Send(message, number);
+        ASSERT_TRUE(WaitForState(VRM_SMM_STATE_STOP, 60000)) << ::testing::PrintToString(NavigatorEvents());
+        const std::vector<Play> plays = Plays();
+        ASSERT_EQ(plays.size(), 2u);
+        ExpectTwoPlays(plays, first, second, join.firstScr, join.firstScr - join.lastScr);
+
+        // From the second play on, nothing flushes the main input.
+        const std::vector<navcalls::Call> calls = navcalls::Calls();
+        size_t from = 0, seen = 0;
+        for (size_t i = 0; i < calls.size() && seen < 2; ++i)
+            if (calls[i].name == "DRPlay" && ++seen == 2) from = i;
+        ASSERT_GT(from, 0u);
+        for (size_t i = from; i < calls.size(); ++i)
+            EXPECT_FALSE(calls[i].name == "PEiStreamCtrlFlush" && calls[i].args.at(0) == 0) << "call " << i;
+
+        // Each picture of both plays shown one frame after the one before it.
+        const u32 frame45 = 45000 / 25;
+        const std::vector<u32> shown = sd::Decoder(1).video_feed.presented;
+        ASSERT_GT(shown.size(), 2u);
+        for (size_t i = 1; i < shown.size(); ++i) ASSERT_EQ(shown[i] - shown[i - 1], frame45) << "picture " << i;
+        const u64 expected = (plays[0].endTime - plays[0].startTime + second.end - second.start) / 3600;
+        EXPECT_EQ(shown.size(), expected);
+
+        std::vector<uintptr_t> decoded, started;
+        for (const EngineEvent& e : EngineEvents()) {
+            if (e.input != 0) continue;
+            if (e.event == PE_EVENT_DECODE_DONE) decoded.push_back(reinterpret_cast<uintptr_t>(e.context));
+            if (e.event == PE_EVENT_PRES_START) started.push_back(reinterpret_cast<uintptr_t>(e.context));
+        }
+        EXPECT_EQ(decoded, (std::vector<uintptr_t>{plays[0].context, plays[1].context}));
+        EXPECT_EQ(started, (std::vector<uintptr_t>{plays[0].context, plays[1].context}));
+    }
+};
+
+TEST_F(FixtureJoin, ProgramOnePlaysAcrossTheJoinWithoutAFlushOrAGap) { PlaysAcrossTheJoin(VRM_MSG_PG_PLAY, 1, 0); }
+
+TEST_F(FixtureJoin, PlaylistOnePlaysAcrossTheJoinWithoutAFlushOrAGap) { PlaysAcrossTheJoin(VRM_MSG_PL_PLAY, 1, 1); }
 
 }  // namespace

@@ -182,6 +182,42 @@ TEST_F(StillPlays, TheStillsAfterTheMovieCellBecomeCurrent) {
     EXPECT_TRUE(WaitFor([&] { return presented() >= atMovie + 2; }, 10000));
 }
 
+// Program 1 to its end with erased cells playing: after the movie, still 3
+// (its additional audio, unit 1) and still 4 (its own audio) each stand as
+// long as their audio, then still 5, temporarily erased and without audio,
+// for the still time; the program then stops with the end of play. Still 3's
+// audio is read by the look-ahead before its stream exists and again once it
+// does: neither what was left of the first read nor the second read's begin
+// may end a still before its audio has played.
+TEST_F(StillPlays, ProgramOnePlaysToItsEndWithErasedCellsPlaying) {
+    const u64 fields = layout_.fieldsPerSecond;
+    const u64 still3Audio = layout_.units.at(0).fields * kSecond / fields;
+    const u64 still4Audio = layout_.stills.at(3).audioFields * kSecond / fields;
+    Send(VRM_MSG_PG_PLAY, 1);
+    std::vector<u64> shown;
+    for (const u32 number : {3u, 4u, 5u}) {
+        SCOPED_TRACE("still " + std::to_string(number));
+        ASSERT_TRUE(WaitFor([&] { return Showing(number); }, 60000));
+        shown.push_back(OS_GetTicks64());
+    }
+    ASSERT_TRUE(WaitForState(VRM_SMM_STATE_STOP, 30000)) << "still 5 is the program's last";
+    shown.push_back(OS_GetTicks64());
+    const u64 least[] = {still3Audio, still4Audio, kStillTime};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE("still " + std::to_string(i + 3));
+        // An MP2 part ends on a whole frame, up to a frame short of its
+        // stored fields.
+        EXPECT_GE(shown[i + 1] - shown[i], least[i] - kHandOver);
+        EXPECT_LE(shown[i + 1] - shown[i], least[i] + kHandOver);
+    }
+    const std::vector<HostEvent> events = NavigatorEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(std::count(events.begin(), events.end(), HostEvent{USR_EVENT_STOPPED, 0}), 1);
+    tagVRM_RESUME_INFO resume{};
+    ASSERT_EQ(VRM_SMM_GetResumeInfo(&resume), 0u);
+    EXPECT_EQ(resume.ulEndFlag, 1u) << "played to the end";
+}
+
 // pal_erased with erased cells playing: four stills without audio back to
 // back, each current for the still time.
 class StillsBackToBack : public StillPlays {

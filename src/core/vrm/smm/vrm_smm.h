@@ -155,6 +155,10 @@ struct tagVRM_STILL_TAIL {
     u32 ulAudioKind;       // this still: 0 original, 1 additional, 2 none
     u32 ulOtherAudioKind;  // the other still's
     u32 aulAudioWord[2];
+    u32 ulAudioBegun;   // 1 once the audio's begin of stream has come on the second input
+    // 1 from the audio's second read, made once its stream was added, to that
+    // read's begin of stream.
+    u32 ulAudioReread;
     u64 ullAudioOffset;  // 93003 or 93600
     u64 ullStartTime;    // SPM 23 when filled
     u64 ullStillOffset;  // SPM 24 when filled

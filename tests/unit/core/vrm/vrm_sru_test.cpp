@@ -88,17 +88,35 @@ TEST_F(VrmSru, VobuTimeSearch) {
     EXPECT_EQ(VRM_SRU_VobTimeSearch(0, &addr), 3u);  // no current VOB
 }
 
+// A cell's range ends with the VOBU that holds its end time, whose pictures
+// before that time would otherwise never be shown; a VOBU that begins at the
+// end time is left to what follows.
 TEST_F(VrmSru, CellRangeAndTrickTable) {
-    dvdvr::Ifo v = SearchImage();
-    v.programs[0].cells[0].end = 45 * kTicksPerField;
-    load(v);
-    ASSERT_EQ(VRM_IFO_UpdateCellInfo(0, 1, 1), 0u);
-    ASSERT_EQ(VRM_IFO_UpdateMVobi(1), 0u);
-    VRM_CELL_TIME_RANGE range{};
-    ASSERT_EQ(VRM_SRU_CellTimeSearch(&range), 0u);
-    EXPECT_EQ(range.ulStartAddr, kVobStart);
-    EXPECT_EQ(range.ulEndAddr, kVobStart + 10 - 1);
-    EXPECT_EQ(range.ullEndTm, 45 * kTicksPerField);
+    struct Row {
+        const char* what;
+        u64 endFields;
+        u32 lastVobu;  // 1-based, the range's last VOBU
+    };
+    const Row rows[] = {
+        {"inside VOBU 2", 45, 2},
+        {"at the end of VOBU 2", 60, 2},
+        {"at the time entry's VOBU", 600, 20},
+        {"inside the time entry's VOBU", 601, 21},
+        {"at the VOB's end", 750, 25},
+        {"past the VOB's end", 10000, 25},
+    };
+    for (const Row& r : rows) {
+        dvdvr::Ifo v = SearchImage();
+        v.programs[0].cells[0].end = static_cast<u32>(r.endFields * kTicksPerField);
+        load(v);
+        ASSERT_EQ(VRM_IFO_UpdateCellInfo(0, 1, 1), 0u) << r.what;
+        ASSERT_EQ(VRM_IFO_UpdateMVobi(1), 0u) << r.what;
+        VRM_CELL_TIME_RANGE range{};
+        ASSERT_EQ(VRM_SRU_CellTimeSearch(&range), 0u) << r.what;
+        EXPECT_EQ(range.ulStartAddr, kVobStart) << r.what;
+        EXPECT_EQ(range.ulEndAddr, kVobStart + Sizes(r.lastVobu) - 1) << r.what;
+        EXPECT_EQ(range.ullEndTm, r.endFields * kTicksPerField) << r.what;
+    }
 
     VRM_TRICK_ENTRY entries[26]{};
     VRM_TRICK_TABLE table{3, entries};

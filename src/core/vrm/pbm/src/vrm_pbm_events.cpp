@@ -44,7 +44,15 @@ u32 BeginOfStream(tagVRM_PLAY_CONTEXT* c, u32 input) {
     const u32 continuation = c->ulContinuation;
     const u32 changed = c->ulStreamsChanged;
     const bool hasAudio = StillHasAudio(*c);
+    const bool audioInput = kind == VRM_SMM_VOB_STILL && input == 1;
+    const bool reread = audioInput && c->sStill.ulAudioReread != 0;
+    const bool begun = audioInput && c->sStill.ulAudioBegun != 0;
+    if (audioInput) c->sStill.ulAudioReread = 0, c->sStill.ulAudioBegun = 1;
     if (!smmGiveData()) return 1;
+    // The still's audio read again once its stream was added: the streams are
+    // set up, so the input plays on; the hand-shake counts this input's begin
+    // once, from whichever read brought it first.
+    if (reread && begun) return continuation == 0 ? 8u : 0u;
     u32 flags = 0;
     if (kind != VRM_SMM_VOB_STILL) {
         const i32 signedRate = smmSignedRate();
@@ -79,7 +87,7 @@ u32 BeginOfStream(tagVRM_PLAY_CONTEXT* c, u32 input) {
         HandShake();
         flags = base;
     }
-    if (changed == 1) flags |= 4;
+    if (changed == 1 && !reread) flags |= 4;
     if (continuation == 0) flags |= 8;
     return flags;
 }

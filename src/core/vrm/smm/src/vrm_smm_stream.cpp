@@ -67,13 +67,21 @@ void ReadStillAudio(u32 audioKind, u8 still, u8 vobSti, tagVRM_PLAY_CONTEXT* rea
     (void)PlayInsideFile(&req, reader);
 }
 
-// The still in `next`, when it has audio, has that audio read again.
-void ReadStillAudioAgain(u32 audioKind, tagVRM_PLAY_CONTEXT* next) {
-    if (!smmTakeData()) return;
+// The still that `next` holds, when it has audio: its still number and STI.
+bool StillWithAudio(tagVRM_PLAY_CONTEXT* next, u8* still, u8* vobSti) {
+    if (!smmTakeData()) return false;
     const bool audio = next->ulCellKind == VRM_SMM_VOB_STILL && next->sStill.ulAudioType != 0;
-    const u8 still = next->aucSti[0], vobSti = next->aucSti[1];
-    if (!smmGiveData() || !audio) return;
-    (void)DRStopStream(gsVrmHandle.pvDr, static_cast<_tagDR_STREAM>(1));
+    *still = next->aucSti[0], *vobSti = next->aucSti[1];
+    return smmGiveData() && audio;
+}
+
+// The audio read again, once its stream exists. Its begin of stream is the
+// same still's second one: it neither holds the input nor counts towards the
+// hand-shake, which the first read's has already done.
+void ReadStillAudioAgain(u32 audioKind, u8 still, u8 vobSti, tagVRM_PLAY_CONTEXT* next) {
+    if (!smmTakeData()) return;
+    next->sStill.ulAudioReread = 1;
+    if (!smmGiveData()) return;
     ReadStillAudio(audioKind, still, vobSti, next);
 }
 
@@ -128,12 +136,19 @@ u32 smmUpdateSVogAttributes(tagVRM_PLAY_CONTEXT* context) {
                            "smmUpdateSVogAttributes(): VRM_SRU_GetAudioAttributes() API Failed ", &channels))
             return VRM_FAILED;
         mode = channels == 1 ? VRM_SPM_GetParam(16) : 4u;
+        // The look-ahead read the still's audio before its stream was added,
+        // so the demultiplexer let it by and the flush clears what is left:
+        // the still would never hear the audio that ends it. It is read
+        // again; the reader stops first, or what it still sends of the first
+        // read would follow the flush as a clip of its own, and that clip's
+        // end would end the still.
+        tagVRM_PLAY_CONTEXT* next = context == &gsSmmHandle.asCtx[0] ? &gsSmmHandle.asCtx[1] : &gsSmmHandle.asCtx[0];
+        u8 still = 0, vobSti = 0;
+        const bool reread = StillWithAudio(next, &still, &vobSti);
+        if (reread) (void)DRStopStream(gsVrmHandle.pvDr, static_cast<_tagDR_STREAM>(1));
         if (PEiStreamCtrlResumeFromIdle(pe, kAudio) != 0 || PEiStreamCtrlFlush(pe, kAudio) != 0)
             return VRM_FAILED;
-        // The look-ahead read the still's audio before its stream was added,
-        // so the demultiplexer let it by and the flush cleared what was left:
-        // the still would never hear the audio that ends it.
-        ReadStillAudioAgain(kind, context == &gsSmmHandle.asCtx[0] ? &gsSmmHandle.asCtx[1] : &gsSmmHandle.asCtx[0]);
+        if (reread) ReadStillAudioAgain(kind, still, vobSti, next);
     }
     if (!smmTakeData()) return VRM_FAILED;
     tagVRM_PLAY_CONTEXT& cur = gsSmmHandle.asCtx[Cur()];

@@ -90,6 +90,51 @@ TEST_F(VrmPathTest, ListenerAnswersPickTheMarkers) {
     }
 }
 
+// A clip is closed once: after the end marker closed it, a begin marker with
+// nothing between them sends no second post-clip record (the decoder would
+// report the empty clip under the same id complete at once); data between
+// them open a clip the begin marker closes.
+TEST_F(VrmPathTest, AClipIsClosedOnce) {
+    enum Step { kBegin, kEnd, kData };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::vector<bdvd_decode_connection_e> posts;
+    };
+    const Case cases[] = {
+        {"end, begin", {kData, kEnd, kBegin}, {bdvd_decode_connection_break}},
+        {"end, data, begin", {kData, kEnd, kData, kBegin}, {bdvd_decode_connection_break, bdvd_decode_connection_seamless}},
+        {"begin, begin", {kData, kBegin, kBegin}, {bdvd_decode_connection_seamless}},
+        {"end, end", {kData, kEnd, kEnd}, {bdvd_decode_connection_break}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Make();
+        auto& r = *rig;
+        r.f.events.SetResult(PE_EVENT_BEG_OF_STREAM, PE_STREAM_SEND_POSTCLIP);
+        r.f.events.SetResult(PE_EVENT_END_OF_STREAM, PE_STREAM_SEND_POSTCLIP);
+        size_t markers = 0;
+        for (const Step step : c.steps) {
+            cPEStreamMessage m = step == kData ? r.Data(false) : cPEStreamMessage{};
+            if (step == kBegin) m.beginOfStream = 1;
+            if (step == kEnd) m.endOfStream = 1;
+            markers += step != kData;
+            r.Send(m);
+        }
+        r.Send(r.Data());  // its marker shows that everything before it was handled
+        ASSERT_TRUE(WaitFor([&] {
+            return r.f.events.Of(PE_EVENT_BEG_OF_STREAM).size() + r.f.events.Of(PE_EVENT_END_OF_STREAM).size() ==
+                       markers &&
+                   !r.consumer->Marks().empty() && r.Drained();
+        }));
+        OS_TaskDelayMsec(50);
+        const auto posts = PostClips(r.Clips());
+        ASSERT_EQ(posts.size(), c.posts.size());
+        for (size_t i = 0; i < posts.size(); ++i) EXPECT_EQ(posts[i].connection, c.posts[i]);
+        rig.reset();
+    }
+}
+
 // The clip record's disc marker picks the main decoder's timestamp mode.
 TEST_F(VrmPathTest, ClipRecordSetsTheTimestampMode) {
     Make();
