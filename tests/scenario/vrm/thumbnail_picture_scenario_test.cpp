@@ -1,8 +1,9 @@
 // Thumbnails through the whole navigator on the real engine: a program's or
 // a playlist's picture asked for while the recording plays is answered once
-// with its kind, number and the caller's context, holds the picture ffmpeg
-// decodes from the I-frame of the VOBU that the thumbnail point's time
-// search names, and playback goes on once the capture is closed.
+// with its kind, number and the caller's context, none of the play's data
+// reach the capture, the picture is the one ffmpeg decodes from the I-frame
+// of the VOBU that the thumbnail point's time search names, and playback
+// goes on once the capture is closed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +14,7 @@
 #include "decoder/standin_graphics.h"
 #include "fixtures/dvdvr_thumbnail.h"
 #include "oracles/ffmpeg_psnr.h"
+#include "recorders/log_capture.h"
 #include "vrm_nav_rig.h"
 
 namespace {
@@ -48,6 +50,7 @@ TEST_P(Thumbnails, AreAnsweredWhilePlayingWithTheirPointsPicture) {
     const auto bytes = static_cast<u32>(argb.size() * 4);
     int caller = 0;
     const size_t mark = HostEvents().size();
+    LogCapture log;
     const u32 asked =
         c.kind == 0 ? VrmAppRequestProgramThumbnail(c.point.number, argb.data(), bytes, c.width, c.height, &caller)
                     : VrmAppRequestPlaylistThumbnail(c.point.number, argb.data(), bytes, c.width, c.height, &caller);
@@ -59,6 +62,7 @@ TEST_P(Thumbnails, AreAnsweredWhilePlayingWithTheirPointsPicture) {
     for (const HostEvent& e : HostEvents(mark))
         answers += e.type == USR_EVENT_THUMBNAIL_READY || e.type == USR_EVENT_THUMBNAIL_FAILED;
     EXPECT_EQ(answers, 1u) << "the close's stop answers nothing more";
+    EXPECT_FALSE(log.contains("Buffer overflow")) << "the play's data reached the capture";
 
     const u64 closed = PlayTime();
     EXPECT_TRUE(WaitFor([&] { return PlayTime() > closed; })) << "playback goes on after the close";

@@ -52,17 +52,18 @@ constexpr StartTexts kPlaylistTexts{"VRM_PBM_PlayPlThumbnail():VRM_SRU_GetThumbn
 std::mutex gInterruptedLock;
 std::optional<tagVRM_RESUME_INFO> gInterrupted;
 
-void NoteInterruptedPlay() {
+bool NoteInterruptedPlay() {
     std::lock_guard lock(gInterruptedLock);
     gInterrupted.reset();
     tagVRM_PLAY_INFO info{};
     if (VRM_SMM_GetState(VRM_SMM_VAR_MAIN) != VRM_SMM_STATE_PLAY || VRM_SMM_GetCurPlayInfo(&info) != VRM_OK)
-        return;
+        return false;
     tagVRM_RESUME_INFO where{};
     where.ulPosition = info.ucPlaylist | (static_cast<u32>(info.ucProgram) << 8);
     where.ullTime = info.ullTime;
     where.ulScope = info.ulScope;
     gInterrupted = where;
+    return true;
 }
 
 ThumbnailSlot& CurrentSlot() { return gSlots[VRM_SPM_GetParam(kSlotParam) & 1u]; }
@@ -134,7 +135,10 @@ u32 Start(u32 kind, const tagVRM_THUMBNAIL_REQUEST* request, const StartTexts& t
         AppLog("%s", texts.noAttributes);
         return fail();
     }
-    NoteInterruptedPlay();
+    // The reader may hold the cut-off play's next cells, which it would
+    // deliver ahead of the thumbnail's range, to the capture: more than its
+    // buffer takes, all for nothing.
+    if (NoteInterruptedPlay()) (void)DRStop(gsVrmHandle.pvDr);
     _tagPE_ISTREAMCTRL_THUMBNAIL_IMAGE picture{request->pBuffer, request->ulBufferSize, request->ausSize[0],
                                                request->ausSize[1]};
     const auto videoType = static_cast<_tagPE_ISTREAMCTRL_VIDEO_TYPE>(smmVideoType(attributes[1]));
