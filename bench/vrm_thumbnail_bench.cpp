@@ -173,8 +173,9 @@ void BM_ThumbnailThroughTheNavigator(benchmark::State& state) {
     for (auto _ : state) {
         const size_t from = rig.HostEvents().size();
         const auto t0 = std::chrono::steady_clock::now();
-        if (VrmAppRequestProgramThumbnail(kProgram1.number, picture.data(), static_cast<u32>(picture.size() * 4),
-                                          kWidth, kHeight, &context) != 0) {
+        if (VrmAppRequestProgramThumbnail(kProgram1.number, picture.data(),
+                                          static_cast<u32>(picture.size() * 4), kWidth, kHeight,
+                                          &context) != 0) {
             why = "the request was refused";
             break;
         }

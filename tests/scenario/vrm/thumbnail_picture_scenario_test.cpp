@@ -59,10 +59,12 @@ TEST_P(Thumbnails, AreAnsweredOnceWithTheirPointsPicture) {
     const size_t mark = HostEvents().size();
     LogCapture log;
     const u32 asked =
-        c.kind == 0 ? VrmAppRequestProgramThumbnail(c.point.number, argb.data(), bytes, c.width, c.height, &caller)
-                    : VrmAppRequestPlaylistThumbnail(c.point.number, argb.data(), bytes, c.width, c.height, &caller);
+        c.kind == 0
+            ? VrmAppRequestProgramThumbnail(c.point.number, argb.data(), bytes, c.width, c.height, &caller)
+            : VrmAppRequestPlaylistThumbnail(c.point.number, argb.data(), bytes, c.width, c.height, &caller);
     ASSERT_EQ(asked, 0u);
-    const HostEvent ready{USR_EVENT_THUMBNAIL_READY, c.kind, c.point.number, reinterpret_cast<uintptr_t>(&caller)};
+    const HostEvent ready{USR_EVENT_THUMBNAIL_READY, c.kind, c.point.number,
+                          reinterpret_cast<uintptr_t>(&caller)};
     ASSERT_TRUE(WaitForHostEvent(ready, mark)) << "events: " << ::testing::PrintToString(HostEvents(mark));
     EXPECT_EQ(VrmAppCancelThumbnail(), 0u);
     size_t answers = 0;
@@ -79,7 +81,8 @@ TEST_P(Thumbnails, AreAnsweredOnceWithTheirPointsPicture) {
     const std::string ours = Scratch() + "/ours.png", theirs = Scratch() + "/theirs.png";
     std::string why;
     ASSERT_TRUE(standin::graphics::WriteArgbPng(ours, c.width, c.height, argb.data(), why)) << why;
-    ASSERT_NO_THROW(dvdvr_thumbnail::Reference(disc_, c.point, c.width, c.height, Scratch() + "/range.mpg", theirs));
+    ASSERT_NO_THROW(
+        dvdvr_thumbnail::Reference(disc_, c.point, c.width, c.height, Scratch() + "/range.mpg", theirs));
     EXPECT_GE(ffpsnr::AveragePsnr(ours, theirs), 20.0);
 }
 
@@ -87,7 +90,8 @@ TEST_P(Thumbnails, AreAnsweredOnceWithTheirPointsPicture) {
 // cell 2 at 1 s (VOB 2). Each time ends a VOBU exactly, so the picture is
 // that VOBU's, not the next one's. pal.desc: program 1's is cell 1 (a still
 // cell), still 2.
-const dvdvr_thumbnail::Point kProgram1{"P", 1, 1, 2.0}, kPlaylist1{"U", 1, 2, 1.0}, kPalProgram1{"P", 1, 1, 2};
+const dvdvr_thumbnail::Point kProgram1{"P", 1, 1, 2.0}, kPlaylist1{"U", 1, 2, 1.0},
+    kPalProgram1{"P", 1, 1, 2};
 
 INSTANTIATE_TEST_SUITE_P(ProgramAndPlaylist, Thumbnails,
                          ::testing::Values(Case{"ntsc", true, 0, 160, 90, kProgram1},
