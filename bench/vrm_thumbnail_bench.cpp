@@ -1,11 +1,19 @@
-// A DVD-VR thumbnail from request to answer on the real clock: the DVD-VR
-// consumer running on the stand-in platform opens its capture for a 160 x 90
-// picture, is fed the ntsc disc's first VOBU up to the end of its first
-// reference picture as the reader delivers a thumbnail range, gathers,
-// checks and decodes it through the graphics library, and answers; the
-// close that follows is timed with it. Beside it, in the same run, ffmpeg
-// decoding and scaling the same I-frame (`ffmpeg -ss 0 -i VR_MOVIE.VRO
-// -frames:v 1 -s 160x90`). The ratio is printed, never asserted.
+// A DVD-VR thumbnail from request to answer on the real clock, twice:
+//   BM_ThumbnailRequestToAnswer: the DVD-VR consumer running on the stand-in
+//     platform opens its capture for a 160 x 90 picture, is fed the ntsc
+//     disc's first VOBU up to the end of its first reference picture as the
+//     reader delivers a thumbnail range, gathers, checks and decodes it
+//     through the graphics library, and answers; the close that follows is
+//     timed with it. Beside it ffmpeg decoding and scaling the same I-frame
+//     (`ffmpeg -ss 0 -i VR_MOVIE.VRO -frames:v 1 -s 160x90`).
+//   BM_ThumbnailThroughTheNavigator: program 1's thumbnail asked for through
+//     the application interface of the whole navigator on the real reader
+//     and engine (the scenarios' rig, the navigator stopped), from the
+//     request to the host's status event 77, the cancel timed with it.
+//     Beside it ffmpeg on the VOBU that the thumbnail point names
+//     (`ffmpeg -ss T -i VR_MOVIE.VRO -frames:v 1 -s 160x90`, T that VOBU's
+//     start).
+// Both ratios are printed, never asserted.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,8 +24,13 @@
 #include "bench_log.h"
 #include "bench_main.h"
 #include "bench_pair.h"
+#include "core/vrm/vrm_app.h"
+#include "core/vrm/vrm_app_thumbnail.h"
+#include "doubles/nav_engine_calls_impl.h"
+#include "fixtures/dvdvr_thumbnail.h"
 #include "oracles/outside_programs.h"
 #include "unit/pe/pe_consumer_dvd/consumer/dvd_consumer_rig.h"
+#include "vrm_nav_rig.h"
 
 namespace {
 
@@ -96,6 +109,99 @@ void BM_ThumbnailRequestToAnswer(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ThumbnailRequestToAnswer)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ntsc.desc: program 1's thumbnail pointer, cell 1 at 2 s.
+const dvdvr_thumbnail::Point kProgram1{"P", 1, 1, 2.0};
+
+// The scenarios' whole navigator, set up and taken down outside a test.
+class NavigatorRig : public vrmnav::VrmNavRig {
+public:
+    void TestBody() override {}
+    bool Up() {
+        SetUp();
+        return !HasFailure();
+    }
+    void Down() { TearDown(); }
+    using VrmNavRig::HostEvents;
+};
+
+// Seconds from VR_MOVIE.VRO's first picture to the start of the VOBU that
+// holds the point's picture; the point must lie in the file's first VOB, where
+// the file's times are the VOB's.
+double VobuStartSeconds(const dvdvr_layout::Layout& layout, const dvdvr_thumbnail::Point& point) {
+    const dvdvr_layout::Vobu found = dvdvr_thumbnail::VobuOf(layout, point);
+    if (found.vob != 1) throw std::runtime_error("the thumbnail point is not in the first VOB");
+    u64 fields = 0;
+    for (const dvdvr_layout::Vobu& v : layout.vobusOf(found.vob)) {
+        if (v.sector == found.sector) break;
+        fields += v.fields;
+    }
+    return static_cast<double>(fields) / layout.fieldsPerSecond;
+}
+
+void BM_ThumbnailThroughTheNavigator(benchmark::State& state) {
+    if (const std::string missing = outside::Missing("ffmpeg"); !missing.empty()) return Fail(state, missing);
+    double seek = 0;
+    try {
+        seek = VobuStartSeconds(dvdvr_layout::Read("ntsc"), kProgram1);
+    } catch (const std::exception& e) {
+        return Fail(state, std::string(e.what()) + ": build the target fixtures");
+    }
+    std::string said;
+    const double ffmpegSeconds =
+        outside::BestSeconds("ffmpeg -v error -nostdin -ss " + std::to_string(seek) + " -i '" + Movie() +
+                                 "' -frames:v 1 -s 160x90 -f rawvideo -y /dev/null 2>&1",
+                             &said);
+    if (ffmpegSeconds <= 0) return Fail(state, "ffmpeg failed: " + said);
+
+    NavigatorRig rig;
+    if (!rig.Up()) {
+        rig.Down();
+        return Fail(state, "the navigator did not start on the ntsc disc");
+    }
+    std::vector<u32> picture(size_t{kWidth} * kHeight);
+    int context = 0;
+    const auto answered = [&](size_t from) {
+        for (const vrmnav::HostEvent& e : rig.HostEvents(from))
+            if ((e.type == USR_EVENT_THUMBNAIL_READY || e.type == USR_EVENT_THUMBNAIL_FAILED) &&
+                e.p3 == reinterpret_cast<uintptr_t>(&context))
+                return e.type;
+        return 0u;
+    };
+    double seconds = 0;
+    std::string why;
+    for (auto _ : state) {
+        const size_t from = rig.HostEvents().size();
+        const auto t0 = std::chrono::steady_clock::now();
+        if (VrmAppRequestProgramThumbnail(kProgram1.number, picture.data(),
+                                          static_cast<u32>(picture.size() * 4), kWidth, kHeight,
+                                          &context) != 0) {
+            why = "the request was refused";
+            break;
+        }
+        if (!WaitUntil([&] { return answered(from) != 0; }, 10000)) {
+            why = "no answer within 10 s";
+            break;
+        }
+        (void)VrmAppCancelThumbnail();
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(s);
+        seconds += s;
+        if (answered(from) != USR_EVENT_THUMBNAIL_READY) {
+            why = "a thumbnail failed";
+            break;
+        }
+    }
+    rig.Down();
+    if (!why.empty()) return Fail(state, why);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["request_to_answer_ms"] = seconds / n * 1000;
+    state.counters["ffmpeg_ms"] = ffmpegSeconds * 1000;
+    // Above 1: the navigator answers sooner than ffmpeg seeks, decodes and scales.
+    state.counters["thumbnail_vs_ffmpeg"] = benchpair::Ratio(ffmpegSeconds, seconds / n);
+}
+
+BENCHMARK(BM_ThumbnailThroughTheNavigator)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "host_thumbnail.h"
 
+#include <atomic>
 #include <chrono>
 #include <utility>
 #include <vector>
@@ -16,6 +17,11 @@ constexpr u32 kMaxWidth = 1920, kMaxHeight = 1080;
 constexpr auto kAnswerWait = std::chrono::seconds(10);
 
 const char* KindWord(u32 kind) { return kind == 0 ? "program" : "playlist"; }
+
+// The last request's number. Each request's answer names it by a number of
+// its own: an address on this stack would be the next request's too, and a
+// late answer of the one before would be taken for the next one's.
+std::atomic<uintptr_t> gLastRequest{0};
 
 }  // namespace
 
@@ -53,8 +59,7 @@ bool HostRunThumbnail(cMetaNav& engine, const HostThumbnailCall& call, const std
     info.width = static_cast<u16>(call.width);
     info.height = static_cast<u16>(call.height);
     info.identification[0] = call.number;
-    // The answer names its request by this address, which no other request shares.
-    void* const context = &info;
+    void* const context = reinterpret_cast<void*>(++gLastRequest);
     const std::string what =
         std::string("thumbnail ") + KindWord(call.kind) + " " + std::to_string(call.number);
 

@@ -1,5 +1,6 @@
 #include "core/vrm/vrm_app_thumbnail.h"
 
+#include "core/vrm/pbm/src/vrm_pbm_thumbnail_starts.h"
 #include "core/vrm/pbm/vrm_pbm.h"
 #include "core/vrm/smm/vrm_smm.h"
 #include "core/vrm/vrm_ifo.h"
@@ -30,7 +31,9 @@ u32 Request(u32 id, u32 number, u32 count, void* buffer, u32 bufferSize, u32 wid
     }
     *request = {n, buffer, bufferSize, {static_cast<u16>(width), static_cast<u16>(height)}, context};
     const tagVRM_MSG message{0, id, reinterpret_cast<uintptr_t>(request), 0};
+    VRM_PBM_ThumbnailQueued();
     if (VRM_SMM_SendMsg(&message) != 0) {
+        VRM_PBM_ThumbnailNotQueued();
         OS_MemFree(request);
         return kFailed;
     }

@@ -1,6 +1,8 @@
-// Cancelling a thumbnail closes the frame capture at once, and a play that
-// the capture cut off plays on from where it stood, as a time play; the
-// requests themselves are checked and posted by the application interface.
+// Cancelling a thumbnail closes the frame capture, once the requests queued
+// before it have started, and a play that the capture cut off plays on from
+// where it stood, as a time play; the requests themselves are checked and
+// posted by the application interface.
+#include "core/vrm/pbm/src/vrm_pbm_thumbnail_starts.h"
 #include "core/vrm/pbm/vrm_pbm.h"
 #include "core/vrm/smm/vrm_smm.h"
 #include "core/vrm/vrm_uop.h"
@@ -8,6 +10,7 @@
 #include "util/log.h"
 
 u32 VRM_UOP_CancelThumbnail(void) {
+    VRM_PBM_AwaitThumbnailStarts();
     if (PEiStreamCtrlCloseCaptureVideo(gsVrmHandle.pvPe) != 0) return VRM_UOP_FAILED;
     tagVRM_RESUME_INFO where{};
     if (!VRM_PBM_TakeInterruptedPlay(&where) || VRM_SMM_GetState(VRM_SMM_VAR_MAIN) != VRM_SMM_STATE_PLAY)

@@ -6,7 +6,9 @@
 // Every open request gets an answer: the close's stop message fails a picture
 // still being gathered, and when the close cannot post it within a second it
 // raises the failure itself, since the task would otherwise never hear of the
-// close.
+// close. The close returns only once the task has taken its stop: a stop of a
+// capture that got no data names no request, and the navigator gives such an
+// answer to its current request, which must still be the closed capture's.
 #include <cstring>
 #include <utility>
 
@@ -73,6 +75,16 @@ bool PostStopMessage(cStream& stream) {
     return false;
 }
 
+// The capture stream holds one message, so once a message is free again the
+// task has taken the stop and raised its answer.
+void AwaitStopTaken(cStream& stream) {
+    if (u8* slot = stream.GetMsg(static_cast<i32>(OS_GetTickRate()))) {
+        stream.ReleaseMsg(slot);
+        return;
+    }
+    AppLog("cPEConsumer_VRM::CloseCaptureVideoPS - the capture task did not take the stop within a second");
+}
+
 }  // namespace
 
 u32 cPEConsumer_VRM::OpenCaptureVideoPS(int streamId, int subStreamId, _tagPE_ISTREAMCTRL_VIDEO_TYPE,
@@ -105,12 +117,14 @@ u32 cPEConsumer_VRM::OpenCaptureVideoPS(int streamId, int subStreamId, _tagPE_IS
 
 u32 cPEConsumer_VRM::CloseCaptureVideoPS() {
     if (m_bVideoCaptureOpen.load() != 1) return PE_SUCCESS;
-    if (!PostStopMessage(*m_pVideoCaptureStream)) {
+    const bool posted = PostStopMessage(*m_pVideoCaptureStream);
+    if (!posted) {
         AppLog("cPEConsumer_VRM::CloseCaptureVideoPS - no stop message, the capture fails here");
         tagPE_CONSUMER_EVENT_THUMBNAIL failed{nullptr, static_cast<u32>(m_Input)};
         (void)SendEvent(PE_EVENT_THUMBNAIL_FAILED, &failed);
     }
     (void)m_pDemux->DetachOutputStream(m_pVideoCaptureStream);
+    if (posted && captureTaskEnded_.load() == 0) AwaitStopTaken(*m_pVideoCaptureStream);
     m_bVideoCaptureOpen = 0;
     m_bHoldAfterBOS = m_HoldAfterBosAtCapture.exchange(0);
     {

@@ -36,6 +36,7 @@ public:
         if (id != NAVGET_REQUEST_THUMBNAIL) return NAVGET_NOT_ANSWERED;
         if (refuse) return 1;
         asked = *static_cast<tag_ZEBU_THUMBNAIL_INFO*>(argument);
+        contexts.push_back(parameter);
         auto* pixels = static_cast<u32*>(asked.buffer);
         for (u32 y = 0; y < asked.height; ++y)
             for (u32 x = 0; x < asked.width; ++x)
@@ -53,6 +54,7 @@ public:
     bool refuse = false;
     int cancels = 0;
     tag_ZEBU_THUMBNAIL_INFO asked{};
+    std::vector<uintptr_t> contexts;  // of each request, in order
 };
 
 class HostThumbnail : public HostSessionTest {
@@ -103,6 +105,19 @@ TEST_F(HostThumbnail, APictureIsWrittenAsPngAndTheCaptureCancelled) {
                                   std::to_string(c.number) + " " + std::to_string(c.width) + "x" +
                                   std::to_string(c.height) + " " + c.words[3]));
     }
+}
+
+// Requests in a row carry contexts of their own, never null, so that the
+// late answer of one is never taken for the next one's.
+TEST_F(HostThumbnail, EachRequestHasAContextOfItsOwn) {
+    const std::string file = dir_.dir() + "/a.png";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Run({"thumbnail", "program", "1", file}), (std::vector<HostResult>{HostResult::kDone}));
+    ASSERT_EQ(nav_->contexts.size(), 3u);
+    EXPECT_NE(nav_->contexts[0], 0u);
+    EXPECT_NE(nav_->contexts[0], nav_->contexts[1]);
+    EXPECT_NE(nav_->contexts[1], nav_->contexts[2]);
+    EXPECT_NE(nav_->contexts[0], nav_->contexts[2]);
 }
 
 // A failed capture, a refused request and a missing answer write nothing;

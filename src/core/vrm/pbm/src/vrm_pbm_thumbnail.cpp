@@ -15,8 +15,10 @@
 #include <optional>
 
 #include "core/vrm/pbm/src/vrm_pbm_internal.h"
+#include "core/vrm/pbm/src/vrm_pbm_thumbnail_starts.h"
 #include "core/vrm/smm/vrm_smm.h"
 #include "core/vrm/vrm_spm.h"
+#include "os/os.h"
 #include "pe/pe_istreamctrl_interface/pe_istreamctrl_interface.h"
 #include "util/log.h"
 
@@ -52,18 +54,39 @@ constexpr StartTexts kPlaylistTexts{"VRM_PBM_PlayPlThumbnail():VRM_SRU_GetThumbn
 std::mutex gInterruptedLock;
 std::optional<tagVRM_RESUME_INFO> gInterrupted;
 
-void NoteInterruptedPlay() {
+bool NoteInterruptedPlay() {
     std::lock_guard lock(gInterruptedLock);
     gInterrupted.reset();
     tagVRM_PLAY_INFO info{};
     if (VRM_SMM_GetState(VRM_SMM_VAR_MAIN) != VRM_SMM_STATE_PLAY || VRM_SMM_GetCurPlayInfo(&info) != VRM_OK)
-        return;
+        return false;
     tagVRM_RESUME_INFO where{};
     where.ulPosition = info.ucPlaylist | (static_cast<u32>(info.ucProgram) << 8);
     where.ullTime = info.ullTime;
     where.ulScope = info.ulScope;
     gInterrupted = where;
+    return true;
 }
+
+// Requests queued and not yet started: what a cancel waits for.
+std::atomic<u32> gPending{0};
+constexpr u32 kStartWaitMsec = 1000, kStartPollMsec = 5;
+
+// One request fewer pending; never below none (a start not queued through
+// the application interface was never counted).
+void OneStarted() {
+    u32 pending = gPending.load();
+    while (pending != 0 && !gPending.compare_exchange_weak(pending, pending - 1)) {
+    }
+}
+
+// Counts a start when it is done, whichever way it ends.
+struct StartCounted {
+    StartCounted() = default;
+    StartCounted(const StartCounted&) = delete;
+    StartCounted& operator=(const StartCounted&) = delete;
+    ~StartCounted() { OneStarted(); }
+};
 
 ThumbnailSlot& CurrentSlot() { return gSlots[VRM_SPM_GetParam(kSlotParam) & 1u]; }
 
@@ -118,6 +141,7 @@ void FillReaderRequest(_tagDR_PARAMS_VRM& request, const VRM_THUMBNAIL_INFO& pos
 
 // 1 and the request answered with 33 when the capture could not start.
 u32 Start(u32 kind, const tagVRM_THUMBNAIL_REQUEST* request, const StartTexts& texts) {
+    const StartCounted counted;
     if (!request) return 1;
     ThumbnailSlot& slot = OpenSlot(kind, *request);
     const auto fail = [&slot] {
@@ -134,7 +158,10 @@ u32 Start(u32 kind, const tagVRM_THUMBNAIL_REQUEST* request, const StartTexts& t
         AppLog("%s", texts.noAttributes);
         return fail();
     }
-    NoteInterruptedPlay();
+    // The reader may hold the cut-off play's next cells, which it would
+    // deliver ahead of the thumbnail's range, to the capture: more than its
+    // buffer takes, all for nothing.
+    if (NoteInterruptedPlay()) (void)DRStop(gsVrmHandle.pvDr);
     _tagPE_ISTREAMCTRL_THUMBNAIL_IMAGE picture{request->pBuffer, request->ulBufferSize, request->ausSize[0],
                                                request->ausSize[1]};
     const auto videoType = static_cast<_tagPE_ISTREAMCTRL_VIDEO_TYPE>(smmVideoType(attributes[1]));
@@ -156,6 +183,17 @@ u32 VRM_PBM_PlayPgThumbnail(const tagVRM_THUMBNAIL_REQUEST* request) {
 
 u32 VRM_PBM_PlayPlThumbnail(const tagVRM_THUMBNAIL_REQUEST* request) {
     return Start(kPlaylist, request, kPlaylistTexts);
+}
+
+void VRM_PBM_ThumbnailQueued(void) { gPending.fetch_add(1); }
+void VRM_PBM_ThumbnailNotQueued(void) { OneStarted(); }
+
+void VRM_PBM_AwaitThumbnailStarts(void) {
+    for (u32 waited = 0; gPending.load() != 0 && waited < kStartWaitMsec; waited += kStartPollMsec)
+        OS_TaskDelayMsec(kStartPollMsec);
+    if (gPending.load() == 0) return;
+    AppLog("VRM_UOP_CancelThumbnail(): a queued thumbnail request did not start within a second");
+    gPending.store(0);
 }
 
 bool VRM_PBM_TakeInterruptedPlay(tagVRM_RESUME_INFO* out) {

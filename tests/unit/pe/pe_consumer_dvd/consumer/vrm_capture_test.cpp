@@ -334,10 +334,9 @@ TEST_F(Capture, OpenAndCloseEdges) {
     EXPECT_TRUE(Answers()[0].context == &context || Answers()[0].context == nullptr);
 }
 
-// The close posts its stop and returns: a new request may open before the
-// task takes the stop. The stop still names the first request, never the
-// second, which its own picture answers; a capture that got nothing before
-// its close stops with no context.
+// A stop names the request its capture gathered for, never a later one,
+// which its own picture answers; a capture that got nothing before its close
+// stops with no context.
 TEST_F(Capture, AStopTakenAfterTheNextOpenNamesTheFirstRequest) {
     int first = 0, second = 0;
     ASSERT_EQ(vrm().OpenCaptureVideoPS(0xE0, -1, 0, &image), PE_SUCCESS);
@@ -360,6 +359,35 @@ TEST_F(Capture, AStopTakenAfterTheNextOpenNamesTheFirstRequest) {
     ASSERT_TRUE(WaitFor([&] { return Answers().size() == 5; }));
     EXPECT_EQ(Answers()[3].context, &second);
     EXPECT_EQ(Answers()[4].context, nullptr) << "cancelled before any data";
+}
+
+// The navigator gives a stop that names no request to its current one, so
+// the close returns only once its stop is answered: a capture cancelled
+// before any of its data is failed before the next request can open, even
+// when the answer takes its time.
+TEST_F(Capture, ACloseReturnsOnceItsStopIsAnswered) {
+    struct SlowAnswer {
+        static u32 Hook(void* log, u64 event, void* data, _tagPE_ISTREAMCTRL_INPUT input) {
+            OS_TaskDelayMsec(200);
+            return pectest::EventLog::Hook(log, event, data, input);
+        }
+    };
+    ASSERT_EQ(vrm().AttachEvent(&SlowAnswer::Hook, &rig->f.events), PE_SUCCESS);
+    ASSERT_EQ(vrm().OpenCaptureVideoPS(0xE0, -1, 0, &image), PE_SUCCESS);
+    EXPECT_EQ(vrm().CloseCaptureVideoPS(), PE_SUCCESS);
+    ASSERT_EQ(Answers().size(), 1u) << "answered before the close returned";
+    EXPECT_EQ(Answers()[0].event, PE_EVENT_THUMBNAIL_FAILED);
+    EXPECT_EQ(Answers()[0].context, nullptr);
+
+    int next = 0;
+    ASSERT_EQ(vrm().OpenCaptureVideoPS(0xE0, -1, 0, &image), PE_SUCCESS);
+    SendPicture(&next);
+    ASSERT_TRUE(WaitFor([&] { return Answers().size() == 2; }));
+    EXPECT_EQ(Answers()[1].event, PE_EVENT_THUMBNAIL_DONE);
+    EXPECT_EQ(Answers()[1].context, &next);
+    EXPECT_EQ(vrm().CloseCaptureVideoPS(), PE_SUCCESS);
+    ASSERT_EQ(Answers().size(), 3u);
+    EXPECT_EQ(Answers()[2].context, &next);
 }
 
 // With the capture stream's one message taken, the close cannot post its
