@@ -110,6 +110,20 @@ TEST_F(BdavEventPosition, WithoutAContextTheClipHoldingThePointPresents) {
     EXPECT_EQ(State().GetCurrentClip(), 0u);
 }
 
+// After a seamless join the records may still name the clip before, with
+// points only the next one holds.
+TEST_F(BdavEventPosition, AContextWhoseClipDoesNotHoldThePointGivesWayToTheHolder) {
+    WriteClip(0, 1, ProgramsClip({0}));
+    WriteClip(0, 2, ProgramsClip({0}));
+    bdavpls::Playlist p;
+    p.items = {PlayItem{"00001", "M2TS", 1, 0, 0, 100 * kStep}, PlayItem{"00002", "M2TS", 6, 0, 120 * kStep, 180 * kStep}};
+    Load(p);
+    Position(&Clip(0), 130 * kStep);
+    EXPECT_EQ(State().GetCurrentClip(), 1u);
+    EXPECT_EQ(MediaTime(), 110 * kStep);
+    EXPECT_FALSE(log_.contains("PTS outside of this clip"));
+}
+
 TEST_F(BdavEventPosition, TheRepeatRangeHoldsAcrossASeamlessJoin) {
     ThreeSeamless();
     State().SetRepeatMode(ZEBU_INFO_REPEAT_CHAPTER);
