@@ -20,6 +20,7 @@
 #include "util/types.h"
 
 class MediaClip;
+class MediaClipPath;
 
 // The engine's inputs, one table entry each.
 inline constexpr u32 kMediaInputs = 4;
@@ -43,6 +44,11 @@ public:
     bool Post();
 
 protected:
+    // Whether the clip is still one of the loaded playlist's, asked before a
+    // posted event touches it on the messenger task: a playlist started
+    // since has freed the clips of the one before. False is logged.
+    bool ClipLoaded() const;
+
     // The clip after which playback in its direction has no more clips; a
     // clip without a path (logged) counts as the last.
     bool IsLastClip() const;
@@ -109,6 +115,11 @@ public:
     virtual u32 NotifyPEEvent(u64 event, void* data);
     // The engine events registered for.
     virtual u64 GetPEEvents();
+    // Whether the clip is one of the loaded playlist's: the pointer is only
+    // compared, since an event may name a clip that is gone. The base knows
+    // the primary path. Off the messenger task the caller keeps the paths
+    // from being unloaded meanwhile.
+    virtual bool IsLoadedClip(const MediaClip* clip);
 
     // Attaches the reader's and the engine's callbacks; a failure is logged
     // and the manager works without that source.
@@ -147,6 +158,11 @@ protected:
     // The base's events, for a derived manager that adds its own.
     static constexpr u64 kMediaEvents = 0x1060006;
 
+    // The events whose record names a clip: begin and end of stream, decode
+    // done, presentation start and idle.
+    static bool IsClipEvent(u64 event);
+    // Whether the clip is one of the path's; a null path holds none.
+    static bool IsClipOf(MediaClipPath* path, const MediaClip* clip);
     // Reads the clip and input of the engine's record of the event; false
     // (logged) for a record without data, clip or valid input.
     static bool ReadRecord(u64 event, const void* data, MediaClip*& clip,

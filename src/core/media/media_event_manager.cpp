@@ -62,6 +62,23 @@ u32 MediaEventManager::PECallback(void* context, u64 event, void* data) {
 
 u64 MediaEventManager::GetPEEvents() { return kMediaEvents; }
 
+bool MediaEventManager::IsClipEvent(u64 event) {
+    return event == PE_EVENT_BEG_OF_STREAM || event == PE_EVENT_END_OF_STREAM || event == PE_EVENT_DECODE_DONE ||
+           event == PE_EVENT_PRES_START || event == kIdleEvent;
+}
+
+bool MediaEventManager::IsClipOf(MediaClipPath* path, const MediaClip* clip) {
+    const unsigned int count = path != nullptr ? path->GetNumberOfClips() : 0;
+    for (unsigned int i = 0; i < count; ++i)
+        if (path->GetClip(i) == clip) return true;
+    return false;
+}
+
+bool MediaEventManager::IsLoadedClip(const MediaClip* clip) {
+    MediaClipManager* clips = MediaManager::Instance()->GetClipManager();
+    return clips != nullptr && IsClipOf(clips->GetPrimaryClipPath(), clip);
+}
+
 u32 MediaEventManager::NotifyDREvent(_tagDR_EVENT_CODE code, void* data) {
     // The reader hands the clip-read record over to the receiver.
     if (code == DR_EVENT_CLIP_READ && data != nullptr) OS_MemFree(data);
@@ -114,9 +131,7 @@ u32 MediaEventManager::NotifyOnce(MediaEventPE* event) {
 }
 
 u32 MediaEventManager::NotifyPEEvent(u64 event, void* data) {
-    if (event != PE_EVENT_BEG_OF_STREAM && event != PE_EVENT_END_OF_STREAM && event != PE_EVENT_DECODE_DONE &&
-        event != PE_EVENT_PRES_START && event != kIdleEvent)
-        return 0;
+    if (!IsClipEvent(event)) return 0;
     MediaClip* clip = nullptr;
     _tagPE_ISTREAMCTRL_INPUT input = 0;
     if (!ReadRecord(event, data, clip, input)) return 0;

@@ -44,6 +44,7 @@ u32 MediaEventIDLE::Notify() {
 }
 
 void MediaEventIDLE::operator()() {
+    if (!ClipLoaded()) return;
     MediaEventManager* events = media_steps::EventManager({kSource, __LINE__});
     if (events == nullptr) return;
     events->SetReceivedDone(0, input_);
@@ -82,6 +83,7 @@ u32 MediaEventDecodeDone::Notify() {
 }
 
 void MediaEventDecodeDone::operator()() {
+    if (!ClipLoaded()) return;
     MediaStateManager* state = media_steps::StateManager({kSource, __LINE__});
     if (state == nullptr) return;
     MediaManager* manager = MediaManager::Instance();

@@ -23,6 +23,13 @@ bool MediaEventPE::Post() {
     return false;
 }
 
+bool MediaEventPE::ClipLoaded() const {
+    MediaEventManager* events = MediaManager::Instance()->GetEventManager();
+    if (events != nullptr && events->IsLoadedClip(clip_)) return true;
+    MediaLog(kSource, __LINE__, "Event of a clip no longer loaded: dropped");
+    return false;
+}
+
 bool MediaEventPE::IsLastClip() const {
     if (clip_->path == nullptr) {
         MediaLog(kSource, __LINE__, "Failed to get clip path");
@@ -40,6 +47,7 @@ u32 MediaEventBOS::Notify() {
 }
 
 void MediaEventBOS::operator()() {
+    if (!ClipLoaded()) return;
     MediaClipPath* path = clip_->path;
     if (path == nullptr) {
         MediaLog(kSource, __LINE__, "Failed to get clip path");

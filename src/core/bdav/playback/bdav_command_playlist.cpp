@@ -26,8 +26,9 @@ bool EngineStopped(void* pe) {
 
 }  // namespace
 
-// Ends unexecuted on a missing manager or an engine that will not stop, so
-// that a synchronous sender sees the start refused.
+// Ends unexecuted on a missing manager, or a playlist or engine that will
+// not stop, so that a synchronous sender sees the start refused; the
+// playlist before then stays loaded.
 void BDAVStartPlaylistCommand::operator()() {
     BDAVManager* manager = BDAVManager::Instance();
     BDAVClipManager* clips = manager->GetClipManager();
@@ -35,6 +36,17 @@ void BDAVStartPlaylistCommand::operator()() {
     if (clips == nullptr || marks == nullptr) {
         MediaLog(kSource, __LINE__,
                  clips == nullptr ? "Failed to get clip manager" : "Failed to get playmark manager");
+        SetResult(-6);
+        return;
+    }
+    // The playlist before stops while its clips still exist: what the reader
+    // and the engine hold of it ends, and the events it left waiting or
+    // posted are dropped, before the clips they name are freed.
+    if (clips->GetPrimaryClipPath() != nullptr && StopPlayback() != 0) {
+        SetResult(-6);
+        return;
+    }
+    if (!EngineStopped(manager->GetPE())) {
         SetResult(-6);
         return;
     }
@@ -53,10 +65,6 @@ void BDAVStartPlaylistCommand::operator()() {
     state->SetAuxiliaryAudioRunning(0);
     state->SetSubtitleDisplay(0);
     (void)PEiConfigureHideSubPic(manager->GetPE());
-    if (!EngineStopped(manager->GetPE())) {
-        SetResult(-6);
-        return;
-    }
     MediaPlayCommand::operator()();
 }
 

@@ -47,6 +47,8 @@ public:
     u32 NotifyPEEvent(u64 event, void* data) override;
     // The base's events, the position event and the thumbnail answers.
     u64 GetPEEvents() override;
+    // A clip of the primary path or of the audio sub path.
+    bool IsLoadedClip(const MediaClip* clip) override;
 
     // Restarts playback where the video program at the presented position
     // changes, or where the position has stalled and the second stamp shows

@@ -84,20 +84,37 @@ u32 BDAVEventManager::NotifyPEEvent(u64 event, void* data) {
         MediaLog(kSource, __LINE__, "Thumbnail answer: not built yet");
         return 0;
     }
-    if (event != PE_EVENT_DECODE_DONE && event != PE_EVENT_PRES_START && event != kIdleEvent)
-        return MediaEventManager::NotifyPEEvent(event, data);
+    if (!IsClipEvent(event)) return 0;
     MediaClip* clip = nullptr;
     _tagPE_ISTREAMCTRL_INPUT input = 0;
     if (!ReadRecord(event, data, clip, input)) return 0;
+    // Held until the event is handled: a playlist started meanwhile waits
+    // to free the clips. The engine may still report on a clip of the
+    // playlist before, which is gone.
+    BDAVModelSharedLock hold;
+    if (!hold.held()) return 0;
+    if (!IsLoadedClip(clip)) {
+        MediaLog(kSource, __LINE__, "Event of a clip no longer loaded: ignored");
+        return 0;
+    }
     switch (event) {
         case PE_EVENT_DECODE_DONE:
             return NotifyOnce(new BDAVEventDecodeDone(clip, input));
         case PE_EVENT_PRES_START:
             // The auxiliary audio's presentation moves neither clip nor time.
             return input == kMainInput ? MediaEventManager::NotifyPEEvent(event, data) : 0;
-        default:
+        case kIdleEvent:
             return NotifyOnce(new BDAVEventIDLE(clip, input));
+        default:  // begin and end of stream
+            return MediaEventManager::NotifyPEEvent(event, data);
     }
+}
+
+bool BDAVEventManager::IsLoadedClip(const MediaClip* clip) {
+    if (MediaEventManager::IsLoadedClip(clip)) return true;
+    BDAVModelHost* host = BDAVModelHost::Instance();
+    BDAVClipManager* clips = host != nullptr ? host->GetClipManager() : nullptr;
+    return clips != nullptr && IsClipOf(clips->GetAudioSubpath(), clip);
 }
 
 BDAVClip* BDAVEventManager::PresentedClip(void* context, unsigned int point) {
@@ -105,9 +122,11 @@ BDAVClip* BDAVEventManager::PresentedClip(void* context, unsigned int point) {
     if (path == nullptr) return nullptr;
     const unsigned int count = path->GetNumberOfClips();
     // The context is only compared: a record of a playlist already unloaded
-    // names a clip that is gone.
+    // names a clip that is gone. After a seamless join the records may name
+    // the clip before while their points are the next one's.
     for (unsigned int i = 0; context != nullptr && i < count; ++i)
-        if (static_cast<MediaClip*>(path->GetClip(i)) == static_cast<MediaClip*>(context)) return path->GetClip(i);
+        if (BDAVClip* clip = path->GetClip(i); static_cast<MediaClip*>(clip) == static_cast<MediaClip*>(context))
+            if (Holds(clip, point)) return clip;
     MediaStateManager* state = MediaManager::Instance()->GetStateManager();
     const unsigned int current = state != nullptr ? state->GetCurrentClip() : 0;
     if (BDAVClip* clip = path->GetClip(current); clip != nullptr && Holds(clip, point)) return clip;

@@ -57,6 +57,7 @@ u32 BDAVEventDecodeDone::Notify() {
 }
 
 void BDAVEventDecodeDone::operator()() {
+    if (!ClipLoaded()) return;
     if (input_ == kAuxiliaryInput) {
         // The auxiliary audio ended with no next clip close behind: the main
         // path's audio comes back.

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bdav_manager_fixture.h"
+#include "core/media/media_event.h"
+#include "pe/pe_app/pe_events.h"
+#include "pe/pe_consumer/cPEConsumer.h"
 #include "unit/core/bdav/database/bdav_tree_expect.h"
 
 namespace {
@@ -56,7 +60,9 @@ TEST_F(BdavCommandRec, AStartedPlaylistPlaysItsFirstClipFreshFromItsOwnDirectory
         EXPECT_EQ(State().GetPlaybackState(), MEDIA_PLAYBACK_PLAYING);
         const std::vector<std::string> names = bdavhost::Names();
         ASSERT_GE(names.size(), 2u);
-        EXPECT_EQ(names.front(), "HideSubPic");
+        // Whatever played stops first: the engine, and from the second start
+        // on the playlist the one before loaded.
+        EXPECT_EQ(names.front(), directory == 0 ? "GetState" : "DRStopStream");
         EXPECT_EQ(std::vector<std::string>(names.end() - 2, names.end()),
                   (std::vector<std::string>{"Resume", "Run"}));
         EXPECT_TRUE(bdavhost::Named("Stop").empty()) << "the engine was not running";
@@ -89,6 +95,55 @@ TEST_F(BdavCommandRec, AStartThatCannotStopTheEngineIsRefusedUnrun) {
     EXPECT_TRUE(log_.contains("src/core/bdav/playback/bdav_command_playlist, "));
     EXPECT_TRUE(log_.contains("Failed to stop the PE"));
     EXPECT_EQ(State().GetPlaybackState(), MEDIA_PLAYBACK_STOPPED);
+}
+
+TEST_F(BdavCommandRec, StartingOverAPlaylistStopsItBeforeItsClipsGo) {
+    ASSERT_TRUE(disc_.inserted());
+    ASSERT_EQ(StartPlaylist(0, "00002.vpls"), 0);
+    MediaClip* old = Clip(0);
+    MediaClip* oldAuxiliary = manager_->GetClipManager()->GetAudioSubpath()->GetClip(0);
+    ASSERT_NE(oldAuxiliary, nullptr);
+    // The auxiliary clip's idle waits for its begin time, as it does on the engine.
+    MediaEventManager* events = manager_->GetEventManager();
+    tagPE_CONSUMER_EVENT_STREAM idle{oldAuxiliary, 1};
+    ASSERT_EQ(events->NotifyPEEvent(PE_EVENT_BOS_HOLD, &idle), 0u);
+    ASSERT_NE(events->GetWaitingForTime(0xFFFFFFFF, 1), nullptr);
+
+    ClearEvents();
+    bdavhost::SetEngineState(kEngineRunning);
+    ASSERT_EQ(StartPlaylist(1, "00001.rpls"), 0);
+    const std::vector<std::string> names = bdavhost::Names();
+    const std::vector<std::string> stops{"DRStopStream", "Flush",    "ResumeFromIdle", "DRStopStream",
+                                         "Flush",        "GetState", "Stop",           "HideSubPic"};
+    ASSERT_GE(names.size(), stops.size());
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + stops.size()), stops)
+        << "both streams and the engine stop before the new playlist is set up";
+    EXPECT_EQ(events->GetWaitingForTime(0xFFFFFFFF, 1), nullptr) << "the old playlist's idle event is released";
+
+    // The engine may still report on the old clips: their records are
+    // ignored, the pointers only compared (a read would be caught here).
+    for (auto [context, input] : {std::pair{old, 0u}, std::pair{oldAuxiliary, 1u}}) {
+        SCOPED_TRACE(input);
+        tagPE_CONSUMER_EVENT_STREAM end{context, input};
+        EXPECT_EQ(events->NotifyPEEvent(PE_EVENT_END_OF_STREAM, &end), 0u);
+    }
+    EXPECT_TRUE(log_.contains("Event of a clip no longer loaded: ignored"));
+    EXPECT_EQ(listener_.completed.load(), 0);
+    EXPECT_EQ(bdavcalls::Plays().back().directory, 1u);
+}
+
+TEST_F(BdavCommandRec, AStartThatCannotStopThePlaylistBeforeIsRefusedAndKeepsIt) {
+    ASSERT_TRUE(disc_.inserted());
+    ASSERT_EQ(StartPlaylist(0, "00001.rpls"), 0);
+    BDAVPrimaryClip* old = Clip(0);
+    ClearEvents();
+    bdavhost::Answer("DRStopStream", -1);
+    EXPECT_EQ(StartPlaylist(1, "00001.rpls"), -6);
+    EXPECT_EQ(Prohibited(), 1);
+    EXPECT_TRUE(bdavcalls::Plays().empty());
+    EXPECT_TRUE(log_.contains("Failed to stop the DR"));
+    EXPECT_EQ(Clip(0), old) << "the playlist before stays loaded";
+    EXPECT_TRUE(bdavhost::Named("HideSubPic").empty());
 }
 
 TEST_F(BdavCommandRec, AClipsStartAfterAStartedPlaylistFollowsTheListing) {

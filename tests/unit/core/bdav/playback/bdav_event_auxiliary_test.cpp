@@ -115,6 +115,28 @@ TEST_F(BdavEventAuxiliary, TheAuxiliaryDecodeDoneGivesTheMainAudioBackUnlessTheN
     }
 }
 
+// A playlist started since freed the clips the posted events name: when
+// they run they touch neither the clips nor the engine.
+TEST_F(BdavEventAuxiliary, EventsPostedBeforeTheirPlaylistWasUnloadedAreDroppedWhenTheyRun) {
+    WithSubPath(std::nullopt);
+    MediaClip* main = &Clip(0);
+    MediaClip* auxiliary = &AuxClip(0);
+    clips_->Unload();
+    bdavhost::Reset();
+    for (MediaEventPE* event : {static_cast<MediaEventPE*>(new MediaEventBOS(main, 0)),
+                                static_cast<MediaEventPE*>(new BDAVEventIDLE(auxiliary, 1)),
+                                static_cast<MediaEventPE*>(new BDAVEventDecodeDone(main, 0)),
+                                static_cast<MediaEventPE*>(new BDAVEventDecodeDone(auxiliary, 1))}) {
+        event->AddReference();
+        EXPECT_TRUE(event->Post());
+        event->DropReference();
+    }
+    EXPECT_TRUE(Commands().empty()) << "no stop, no restart";
+    EXPECT_TRUE(bdavhost::Calls().empty()) << "no flush, resume or stream choice";
+    EXPECT_TRUE(bdavcalls::Plays().empty()) << "no next clip queued";
+    EXPECT_EQ(log_.count("Event of a clip no longer loaded: dropped"), 4u);
+}
+
 TEST_F(BdavEventAuxiliary, WithoutTheStateManagerTheAuxiliaryEventsAreNotHandedOn) {
     WithSubPath(std::nullopt);
     manager_->hasFlag = false;

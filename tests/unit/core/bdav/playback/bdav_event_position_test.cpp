@@ -42,6 +42,16 @@ protected:
         Load(p);
         ASSERT_EQ(manager_->GetPlaymarkManager()->GetNumberOfPlaymarks(), 3u);
     }
+    // Two clips whose points do not overlap: [0, 100] and [120, 180] steps,
+    // the second joined with the given connection condition.
+    void TwoClipsApart(u8 connection) {
+        WriteClip(0, 1, ProgramsClip({0}));
+        WriteClip(0, 2, ProgramsClip({0}));
+        bdavpls::Playlist p;
+        p.items = {PlayItem{"00001", "M2TS", 1, 0, 0, 100 * kStep},
+                   PlayItem{"00002", "M2TS", connection, 0, 120 * kStep, 180 * kStep}};
+        Load(p);
+    }
 };
 
 TEST_F(BdavEventPosition, RecordsThatCarryNoUsablePositionChangeNothing) {
@@ -90,11 +100,7 @@ TEST_F(BdavEventPosition, TheRecordsContextFollowsTheClipAcrossSeamlessJoins) {
 }
 
 TEST_F(BdavEventPosition, WithoutAContextTheClipHoldingThePointPresents) {
-    WriteClip(0, 1, ProgramsClip({0}));
-    WriteClip(0, 2, ProgramsClip({0}));
-    bdavpls::Playlist p;
-    p.items = {PlayItem{"00001", "M2TS", 1, 0, 0, 100 * kStep}, PlayItem{"00002", "M2TS", 5, 0, 120 * kStep, 180 * kStep}};
-    Load(p);
+    TwoClipsApart(5);
     Position(nullptr, 50 * kStep);
     EXPECT_EQ(State().GetCurrentClip(), 0u);
     Position(nullptr, 130 * kStep);
@@ -108,6 +114,16 @@ TEST_F(BdavEventPosition, WithoutAContextTheClipHoldingThePointPresents) {
     // A point no clip holds keeps the playing clip.
     Position(nullptr, 110 * kStep);
     EXPECT_EQ(State().GetCurrentClip(), 0u);
+}
+
+// After a seamless join the records may still name the clip before, with
+// points only the next one holds.
+TEST_F(BdavEventPosition, AContextWhoseClipDoesNotHoldThePointGivesWayToTheHolder) {
+    TwoClipsApart(6);
+    Position(&Clip(0), 130 * kStep);
+    EXPECT_EQ(State().GetCurrentClip(), 1u);
+    EXPECT_EQ(MediaTime(), 110 * kStep);
+    EXPECT_FALSE(log_.contains("PTS outside of this clip"));
 }
 
 TEST_F(BdavEventPosition, TheRepeatRangeHoldsAcrossASeamlessJoin) {
