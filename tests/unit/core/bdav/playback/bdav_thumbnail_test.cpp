@@ -313,6 +313,16 @@ INSTANTIATE_TEST_SUITE_P(
                "***** Dropping Thumbnail complete message *****"}),
     [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
+// The shutdown's cancel can be dropped by a capture queued before it: the
+// requests still pending are answered when the interfaces go.
+TEST_F(BdavThumbnail, RequestsStillPendingAtShutdownAreAnswered) {
+    Request(Stored(kFirst, kMark, 0));
+    Request(Stored(kSecond, kDirectory, 1));
+    manager_->DeleteInterfaces();
+    EXPECT_EQ(Answers(), (std::vector<ThumbnailAnswer>{{kBDAVThumbnailFailed, kMark, 0, kFirst},
+                                                       {kBDAVThumbnailFailed, kDirectory, 1, kSecond}}));
+}
+
 TEST_F(BdavThumbnail, AnAnswerWithoutEventDataOrStateManagerIsRefused) {
     EXPECT_EQ(manager_->GetEventManager()->NotifyPEEvent(PE_EVENT_THUMBNAIL_DONE, nullptr), 0u);
     EXPECT_TRUE(log_.contains("NULL event data"));
