@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +34,7 @@
 #include "drive/drive_control.h"
 #include "drive/loader.h"
 #include "fixtures/bdav_layout.h"
+#include "recorders/media_listener_recorder.h"
 #include "rigs/virtual_loader.h"
 #include "rigs/vr_play_rig.h"
 #include "runtime/temp_root.h"
@@ -46,32 +46,8 @@ namespace bdavnav {
 inline constexpr u32 kBdavStreamType = 17;
 inline constexpr u32 kBdavGraphicsMode = 8;
 
-// One thumbnail answer as the listener heard it.
-struct ThumbnailAnswer {
-    u64 event;
-    tag_ZEBU_THUMBNAIL_TYPE kind;
-    int index;
-    uintptr_t context;
-    bool operator==(const ThumbnailAnswer&) const = default;
-};
-
-class EndListener : public MediaListener {
-public:
-    void NotifyPlaybackComplete() override { ++completed; }
-    void NotifyThumbnailComplete(u64 event, tag_ZEBU_THUMBNAIL_TYPE kind, int index, uintptr_t context) override {
-        std::lock_guard hold(thumbnailLock_);
-        thumbnails_.push_back({event, kind, index, context});
-    }
-    std::vector<ThumbnailAnswer> Thumbnails() {
-        std::lock_guard hold(thumbnailLock_);
-        return thumbnails_;
-    }
-    std::atomic<int> completed{0};
-
-private:
-    std::mutex thumbnailLock_;
-    std::vector<ThumbnailAnswer> thumbnails_;
-};
+using mediatest::ThumbnailAnswer;
+using EndListener = mediatest::RecordingListener;
 
 class BdavNavRig : public ::testing::Test {
 protected:

@@ -22,6 +22,7 @@
 #include "core/bdav/playback/bdav_manager.h"
 #include "core/media/media_listener.h"
 #include "recorders/log_capture.h"
+#include "recorders/media_listener_recorder.h"
 #include "recorders/os_leak_check.h"
 #include "usrapi/usrapi.h"
 
@@ -33,32 +34,8 @@ struct Status {
     bool operator==(const Status&) const = default;
 };
 
-// One thumbnail answer as the listener heard it.
-struct ThumbnailAnswer {
-    u64 event;
-    tag_ZEBU_THUMBNAIL_TYPE kind;
-    int index;
-    uintptr_t context;
-    bool operator==(const ThumbnailAnswer&) const = default;
-};
-
-class CountingListener : public MediaListener {
-public:
-    void NotifyPlaybackComplete() override { ++completed; }
-    void NotifyThumbnailComplete(u64 event, tag_ZEBU_THUMBNAIL_TYPE kind, int index, uintptr_t context) override {
-        std::lock_guard hold(thumbnailLock_);
-        thumbnails_.push_back({event, kind, index, context});
-    }
-    std::vector<ThumbnailAnswer> Thumbnails() {
-        std::lock_guard hold(thumbnailLock_);
-        return thumbnails_;
-    }
-    std::atomic<int> completed{0};
-
-private:
-    std::mutex thumbnailLock_;
-    std::vector<ThumbnailAnswer> thumbnails_;
-};
+using mediatest::ThumbnailAnswer;
+using CountingListener = mediatest::RecordingListener;
 
 class ManagerTest : public ::testing::Test {
 protected:
