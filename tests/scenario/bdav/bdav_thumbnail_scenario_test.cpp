@@ -217,4 +217,23 @@ TEST_F(BdavThumbnailScenario, ABufferTooSmallForThePictureIsRefused) {
     EXPECT_EQ(pixels_.back(), 0x5A5A5A5Au);
 }
 
+// A capture stops the playlist that plays; it is answered, the capture is
+// closed by the cancel, and a playlist started afterwards plays to its end.
+TEST_F(BdavThumbnailScenario, ACaptureDuringPlaybackStopsItAndPlaybackStartsAgainAfter) {
+    ASSERT_EQ(StartPlaylist(0, "00001.rpls"), 0);
+    ASSERT_TRUE(WaitUntil([&] { return MediaTime() > 0; }, 30000)) << "the playlist never presented";
+    tagBDAV_PLS_PLAYLIST_MARK_TABLE* marks = nullptr;
+    const tagBDAV_PLS_PLAYLIST* rpls = Playlist("00001.rpls", &marks);
+    ASSERT_NE(marks, nullptr);
+    ASSERT_TRUE(Answered(new BDAVPlayThumbnailCommand(Context(), rpls, 0, &marks->marks[1],
+                                                      Description(ZEBU_THUMBNAIL_MARK), ZEBU_THUMBNAIL_MARK, 1)));
+    EXPECT_EQ(listener_.Thumbnails(),
+              (std::vector<ThumbnailAnswer>{{kBDAVThumbnailDone, ZEBU_THUMBNAIL_MARK, 1, Context()}}));
+    EXPECT_EQ(listener_.completed.load(), 0) << "a stopped playlist does not end";
+    ASSERT_EQ(Process(new BDAVCancelThumbnailCommand), 0);
+    ASSERT_EQ(StartPlaylist(0, "00001.rpls"), 0);
+    EXPECT_TRUE(WaitForEnd());
+    EXPECT_EQ(listener_.Thumbnails().size(), 1u) << "the cancel found nothing left to answer";
+}
+
 }  // namespace
