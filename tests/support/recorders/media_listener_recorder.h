@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <ostream>
 #include <vector>
 
 #include "core/media/media_listener.h"
@@ -19,6 +20,11 @@ struct ThumbnailAnswer {
     uintptr_t context;
     bool operator==(const ThumbnailAnswer&) const = default;
 };
+
+inline void PrintTo(const ThumbnailAnswer& a, std::ostream* out) {
+    *out << "{0x" << std::hex << a.event << ", " << std::dec << a.kind << ", " << a.index << ", 0x" << std::hex
+         << a.context << std::dec << "}";
+}
 
 class RecordingListener : public MediaListener {
 public:

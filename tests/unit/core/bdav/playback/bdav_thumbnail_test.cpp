@@ -173,6 +173,8 @@ struct Ending {
     const char* logged;
 };
 
+void PrintTo(const Ending& e, std::ostream* out) { *out << e.name; }
+
 class BdavThumbnailEnds : public BdavThumbnail, public ::testing::WithParamInterface<Ending> {
 public:
     using BdavThumbnail::Answer;
