@@ -72,9 +72,10 @@ protected:
         EXPECT_EQ(BDAVThumbDBGetCachedPicture(0, family, index, &s.picture), 0);
         return s;
     }
-    tagBDAV_PLS_PLAYLIST* Playlist(const std::string& name, tagBDAV_PLS_PLAYLIST_MARK_TABLE** marks = nullptr) {
+    tagBDAV_PLS_PLAYLIST* Playlist(const std::string& name, tagBDAV_PLS_PLAYLIST_MARK_TABLE** marks = nullptr,
+                                   u8 directory = 0) {
         void* handle = nullptr;
-        EXPECT_EQ(BDAVPlaylistDBLoad(0, name.c_str(), &handle), 0) << name;
+        EXPECT_EQ(BDAVPlaylistDBLoad(directory, name.c_str(), &handle), 0) << name;
         loaded_.push_back(handle);
         tagBDAV_PLS_PLAYLIST* record = nullptr;
         EXPECT_EQ(BDAVPlaylistDBGetPlaylist(handle, &record), 0);
@@ -107,8 +108,9 @@ protected:
     // ffmpeg's decode of the frame at clip point `point` (45 kHz), as
     // `ffmpeg -ss` finds it: the first picture shown at or after it (the
     // recordings have no B-pictures, so file order is display order).
-    std::string FrameReference(const std::string& clip, u32 point) {
-        const std::string file = bdav_layout::TreePath(METANAV_FIXTURES_DIR, "rec") + "/BDAV/STREAM/" + clip + ".m2ts";
+    std::string FrameReference(const std::string& clip, u32 point, const std::string& folder = "BDAV") {
+        const std::string file =
+            bdav_layout::TreePath(METANAV_FIXTURES_DIR, "rec") + "/" + folder + "/STREAM/" + clip + ".m2ts";
         const auto packets = ffprobe::VideoPackets(file);
         EXPECT_TRUE(packets.has_value()) << "ffprobe (package ffmpeg)";
         size_t picture = 0;
@@ -182,6 +184,23 @@ TEST_F(BdavThumbnailScenario, ACaptureIsTheFrameAtTheMarkAsFfmpegDecodesIt) {
         const std::string clip(vpls->play_items[mark.play_item].clip_name, 5);
         EXPECT_GE(PsnrAgainst(FrameReference(clip, mark.time_stamp)), kSamePicture) << clip;
     }
+}
+
+// BDAV1's recording has a clip of its own under the same number: the
+// capture reads that directory's clip, at its first play item's IN time.
+TEST_F(BdavThumbnailScenario, ACaptureOfAnotherDirectoryReadsThatDirectorysClip) {
+    const tagBDAV_PLS_PLAYLIST* other = Playlist("00001.rpls", nullptr, 1);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(Answered(new BDAVPlayThumbnailCommand(Context(), other, 1, nullptr,
+                                                      Description(ZEBU_THUMBNAIL_PLAYLIST), ZEBU_THUMBNAIL_PLAYLIST,
+                                                      0)));
+    EXPECT_EQ(listener_.Thumbnails(),
+              (std::vector<ThumbnailAnswer>{{kBDAVThumbnailDone, ZEBU_THUMBNAIL_PLAYLIST, 0, Context()}}));
+    const std::string clip(other->play_items[0].clip_name, 5);
+    const double own = PsnrAgainst(FrameReference(clip, other->play_items[0].IN_time, "BDAV1"));
+    EXPECT_GE(own, kSamePicture);
+    EXPECT_LT(PsnrAgainst(FrameReference(clip, other->play_items[0].IN_time)), own)
+        << "directory 0's clip of that number is another picture";
 }
 
 TEST_F(BdavThumbnailScenario, AnAudioOnlyRecordingIsRefusedAtOnce) {
