@@ -248,6 +248,13 @@ INSTANTIATE_TEST_SUITE_P(
                },
                {{kFailed, kMark, 5, kFirst}},
                "Thumbnail mark names a play item the playlist lacks"},
+        Ending{"FailedAtOnceWithNeitherPictureNorPlaylist",
+               [](BdavThumbnailEnds& t) {
+                   t.Request(new BDAVPlayThumbnailCommand(kFirst, nullptr, nullptr, {}, kMark, 8));
+                   EXPECT_TRUE(bdavhost::Named("DRStopStream").empty()) << "nothing to capture, nothing stopped";
+               },
+               {{kFailed, kMark, 8, kFirst}},
+               "Thumbnail request without a picture or a playlist"},
         Ending{"StaleBehindACapture",
                [](BdavThumbnailEnds& t) {
                    t.Request(t.Stored(kFirst, kMark, 1));
