@@ -16,10 +16,11 @@ class MediaListener {
 public:
     // The last clip has been decoded and no repeat range applies.
     virtual void NotifyPlaybackComplete() {}
-    // The context is the host's own pointer, handed back as it came.
-    virtual void NotifyThumbnailComplete(uintptr_t context, tag_ZEBU_THUMBNAIL_TYPE type, int result,
-                                         unsigned int size) {
-        (void)context, (void)type, (void)result, (void)size;
+    // A thumbnail request has ended: the engine's answer (0x40000000 the
+    // picture is in the host's buffer, anything else failed), the request's
+    // kind and index, and the host's own context, handed back as it came.
+    virtual void NotifyThumbnailComplete(u64 event, tag_ZEBU_THUMBNAIL_TYPE kind, int index, uintptr_t context) {
+        (void)event, (void)kind, (void)index, (void)context;
     }
 
 protected:

@@ -6,6 +6,7 @@
 #include "core/bdav/playback/bdav_model_guard.h"
 #include "core/bdav/playback/bdav_model_host.h"
 #include "core/bdav/playback/bdav_stream.h"
+#include "core/bdav/playback/bdav_thumbnail.h"
 #include "core/media/media_command.h"
 #include "core/media/media_command_steps.h"
 #include "core/media/media_log.h"
@@ -80,10 +81,8 @@ void BDAVEventManager::Restart(unsigned int mediaTime) {
 
 u32 BDAVEventManager::NotifyPEEvent(u64 event, void* data) {
     if (event == PE_EVENT_PTS) return UpdatePosition(data);
-    if (event == PE_EVENT_THUMBNAIL_DONE || event == PE_EVENT_THUMBNAIL_FAILED) {
-        MediaLog(kSource, __LINE__, "Thumbnail answer: not built yet");
-        return 0;
-    }
+    if (event == PE_EVENT_THUMBNAIL_DONE || event == PE_EVENT_THUMBNAIL_FAILED)
+        return bdavNotifyThumbnailEvent(event, data);
     if (event != PE_EVENT_DECODE_DONE && event != PE_EVENT_PRES_START && event != kIdleEvent)
         return MediaEventManager::NotifyPEEvent(event, data);
     MediaClip* clip = nullptr;

@@ -42,6 +42,9 @@ public:
     void PushThumbnail(BDAVThumbnailClip* clip);
     // The oldest request, taken out of the queue; null when none waits.
     BDAVThumbnailClip* TakeOldestThumbnail();
+    // The request whose clip the engine's answer names, taken out of the
+    // queue; null when no pending request has that clip.
+    BDAVThumbnailClip* TakeThumbnail(const MediaClip* clip);
     std::size_t GetThumbnailCount();
 
 private:

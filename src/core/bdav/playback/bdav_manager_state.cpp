@@ -17,6 +17,17 @@ BDAVThumbnailClip* BDAVStateManager::TakeOldestThumbnail() {
     return oldest;
 }
 
+BDAVThumbnailClip* BDAVStateManager::TakeThumbnail(const MediaClip* clip) {
+    std::lock_guard hold(thumbnailGuard_);
+    for (auto at = thumbnails_.begin(); at != thumbnails_.end(); ++at) {
+        if (static_cast<const MediaClip*>(*at) != clip) continue;
+        BDAVThumbnailClip* found = *at;
+        thumbnails_.erase(at);
+        return found;
+    }
+    return nullptr;
+}
+
 std::size_t BDAVStateManager::GetThumbnailCount() {
     std::lock_guard hold(thumbnailGuard_);
     return thumbnails_.size();

@@ -155,3 +155,13 @@ u32 PEiConfigureSetVideoPlaneVisible(void*, u32 window, u32 visible) {
 }
 u32 PEiConfigureShowSubPic(void*) { return static_cast<u32>(Keep("ShowSubPic", {})); }
 u32 PEiConfigureHideSubPic(void*) { return static_cast<u32>(Keep("HideSubPic", {})); }
+i32 PEiStreamCtrlDecodeImage(void*, void* data, u32 size, _tagPE_ISTREAMCTRL_THUMBNAIL_IMAGE* image, void* context) {
+    return Keep("DecodeImage", {reinterpret_cast<uintptr_t>(data), size, reinterpret_cast<uintptr_t>(image->buffer),
+                                image->width, image->height, reinterpret_cast<uintptr_t>(context)});
+}
+i32 PEiStreamCtrlOpenCaptureVideoTS(void*, _tagPE_ISTREAMCTRL_THUMBNAIL_IMAGE* image, u32 pid,
+                                    _tagPE_ISTREAMCTRL_INPUT input, _tagPE_ISTREAMCTRL_VIDEO_TYPE type) {
+    return Keep("OpenCapture", {pid, input, type, reinterpret_cast<uintptr_t>(image->buffer), image->bufferSize,
+                                image->width, image->height});
+}
+i32 PEiStreamCtrlCloseCaptureVideo(void*) { return Keep("CloseCapture", {}); }
