@@ -7,6 +7,7 @@
 #include "core/bdav/bdav_app_internal.h"
 #include "core/bdav/playback/bdav_command.h"
 #include "core/bdav/playback/bdav_manager.h"
+#include "core/bdav/playback/bdav_model_guard.h"
 #include "core/media/media_command_steps.h"
 #include "core/media/media_log.h"
 #include "usrapi/usrapi.h"
@@ -161,7 +162,10 @@ BDAVStateManager* bdavappStateManager() {
 unsigned int bdavappGetMediaTimeInTicks() {
     BDAVStateManager* state = bdavappStateManager();
     if (state == nullptr) return MediaLog(kSource, __LINE__, "Failed to get state manager interface"), 0;
-    return media_steps::LockedMediaTime(*state);
+    // The state's clip is looked up in the primary path, which the
+    // messenger task may be replacing.
+    BDAVModelSharedLock shared;
+    return shared.held() ? media_steps::LockedMediaTime(*state) : 0;
 }
 
 void bdavappReleasePlaylist(void* handle) {
@@ -288,7 +292,7 @@ int bdavappGetNextPlaylist(int direction) {
 int BDAVAppSetResumePoint() {
     BDAVStateManager* state = bdavappStateManager();
     if (state == nullptr) return MediaLog(kSource, __LINE__, "Failed to get state manager"), -5;
-    g_uiCurrMediaTime = media_steps::LockedMediaTime(*state) / kTicksPerSecond;
+    g_uiCurrMediaTime = bdavappGetMediaTimeInTicks() / kTicksPerSecond;
     if (g_bdavApp == nullptr) return MediaLog(__func__, __LINE__, "BDAV App has not been initialized"), -6;
     g_playlistID = g_bdavApp->currentPlaylist.load();
     g_playlistDirectory = g_bdavApp->currentDirectory.load();

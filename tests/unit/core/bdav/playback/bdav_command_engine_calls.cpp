@@ -161,7 +161,7 @@ i32 PEiStreamCtrlDecodeImage(void*, void* data, u32 size, _tagPE_ISTREAMCTRL_THU
 }
 i32 PEiStreamCtrlOpenCaptureVideoTS(void*, _tagPE_ISTREAMCTRL_THUMBNAIL_IMAGE* image, u32 pid,
                                     _tagPE_ISTREAMCTRL_INPUT input, _tagPE_ISTREAMCTRL_VIDEO_TYPE type) {
-    return Keep("OpenCapture", {pid, input, type, reinterpret_cast<uintptr_t>(image->buffer), image->bufferSize,
+    return Keep("OpenCapture", {pid, static_cast<u64>(input), static_cast<u64>(type), reinterpret_cast<uintptr_t>(image->buffer), image->bufferSize,
                                 image->width, image->height});
 }
 i32 PEiStreamCtrlCloseCaptureVideo(void*) { return Keep("CloseCapture", {}); }
