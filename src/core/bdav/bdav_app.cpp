@@ -109,6 +109,7 @@ void EndManager(int& result) {
 }
 
 void ClearBlock() {
+    if (g_bdavApp->playingSem != 0) OS_SemDelete(g_bdavApp->playingSem);
     g_bdavApp->~tagBDAV_APP_BLOCK();
     OS_MemFree(g_bdavApp);
     g_bdavApp = nullptr;
@@ -166,6 +167,14 @@ int LoadDirectoryPlaylists(unsigned char d) {
 }
 
 }  // namespace
+
+BDAVPlayingLock::BDAVPlayingLock() : sem_(g_bdavApp != nullptr ? g_bdavApp->playingSem : 0) {
+    if (sem_ != 0 && OS_SemTakeTrack(sem_, OS_WAIT_FOREVER, __FILE__, __LINE__) != 0) sem_ = 0;
+}
+
+BDAVPlayingLock::~BDAVPlayingLock() {
+    if (sem_ != 0) OS_SemGive(sem_);
+}
 
 int bdavappCheckInitialised(const char* who) {
     if (g_bdavApp != nullptr) return 0;
@@ -234,6 +243,11 @@ int BDAVAppInitialize(void* loader, void* dr, void* pe) {
     if (memory == nullptr) return MediaLog(__func__, __LINE__, "Failed to create private data handle"), -3;
     g_bdavApp = new (memory) tagBDAV_APP_BLOCK{};
     g_bdavApp->initialised = 1;
+    g_bdavApp->playingSem = OS_SemBCreateNamed(0, 1, "BDAVAppPlaying");
+    if (g_bdavApp->playingSem == 0) {
+        (void)BDAVAppUninitialize();
+        return MediaLog(__func__, __LINE__, "Failed to create private data handle"), -3;
+    }
     if (int r = StartModule(dr, pe); r != 0) {
         (void)BDAVAppUninitialize();
         return r;
@@ -247,7 +261,7 @@ int BDAVAppUninitialize(void) {
     int result = 0;
     EndManager(result);
     {
-        std::lock_guard hold(g_bdavApp->playingGuard);
+        BDAVPlayingLock hold;
         if (g_bdavApp->playingPlaylist != nullptr) bdavappReleasePlaylist(g_bdavApp->playingPlaylist);
         g_bdavApp->playingPlaylist = nullptr;
     }

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 #include "core/bdav/database/bdav_infodb.h"
 #include "core/bdav/database/bdav_playlistdb.h"
@@ -24,7 +23,8 @@ inline constexpr u16 kNoThumbnail = 0xFFFF;
 // The host's queries read what the host's command thread and the messenger
 // task (the end of a playlist) write, so the fields that change after
 // initialisation are atomics; the playing playlist's record is used and
-// released under `playingGuard`.
+// released under `playingSem`, an OS semaphore, since its holders log and
+// free through the OS layer, which the virtual clock schedules.
 struct tagBDAV_APP_BLOCK {
     u32 initialised;
     u8 numberOfDirectories;
@@ -33,14 +33,26 @@ struct tagBDAV_APP_BLOCK {
     std::atomic<u16> currentDirectory;
     unsigned char* directoryPicture[kBdavDirectoriesMax];
     u16 numberOfPlaylists[kBdavDirectoriesMax];
-    void* playingPlaylist;  // one reference held; under playingGuard
+    void* playingPlaylist;  // one reference held; under playingSem
     void** playlistHandles[kBdavDirectoriesMax];
     std::atomic<u16> currentPlaylist;
-    std::mutex playingGuard;
+    u32 playingSem;
 };
 
 // Null while the module is not initialised.
 extern tagBDAV_APP_BLOCK* g_bdavApp;
+
+// Holds the playing playlist's semaphore for a scope.
+class BDAVPlayingLock {
+public:
+    BDAVPlayingLock();
+    ~BDAVPlayingLock();
+    BDAVPlayingLock(const BDAVPlayingLock&) = delete;
+    BDAVPlayingLock& operator=(const BDAVPlayingLock&) = delete;
+
+private:
+    u32 sem_ = 0;
+};
 
 // The resume point: the playlist and its directory, the media time in
 // seconds, and whether a STOP recorded it.

@@ -1,8 +1,6 @@
 // The playback queries: play state, rate, chapters, times and streams of
 // the playing playlist, read off the messenger task under the model's shared
 // guard, and the audio polling task's output channel layout.
-#include <mutex>
-
 #include "core/bdav/bdav_app.h"
 #include "core/bdav/bdav_app_internal.h"
 #include "core/bdav/playback/bdav_clip.h"
@@ -23,7 +21,7 @@ constexpr u32 kBackward = 1;
 
 bool Playing(const char* who, const char* message = "Playlist is not playing") {
     if (g_bdavApp != nullptr) {
-        std::lock_guard hold(g_bdavApp->playingGuard);
+        BDAVPlayingLock hold;
         if (g_bdavApp->playingPlaylist != nullptr) return true;
     }
     MediaLog(who, __LINE__, message);
@@ -239,7 +237,7 @@ u32 BDAVAppGetPlayTime(unsigned char mode) {
     unsigned int duration = 0;
     {
         if (g_bdavApp == nullptr) return MediaLog(__func__, __LINE__, "Playlist is not playing"), 0;
-        std::lock_guard hold(g_bdavApp->playingGuard);
+        BDAVPlayingLock hold;
         if (g_bdavApp->playingPlaylist == nullptr) return MediaLog(__func__, __LINE__, "Playlist is not playing"), 0;
         tagBDAV_PLS_UIAPP* ui = nullptr;
         if (BDAVPlaylistDBGetUIAppInfo(g_bdavApp->playingPlaylist, &ui) != 0)

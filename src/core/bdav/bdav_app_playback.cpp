@@ -1,8 +1,6 @@
 // Which playlist plays: host playback commands, starts from the beginning,
 // from the resume point, the next or previous playlist across a chapter
 // boundary, and the next one when a playlist has played to its end.
-#include <mutex>
-
 #include "core/bdav/bdav_app.h"
 #include "core/bdav/bdav_app_internal.h"
 #include "core/bdav/playback/bdav_command.h"
@@ -32,7 +30,7 @@ public:
 };
 
 bool Playing() {
-    std::lock_guard hold(g_bdavApp->playingGuard);
+    BDAVPlayingLock hold;
     return g_bdavApp->playingPlaylist != nullptr;
 }
 
@@ -191,7 +189,7 @@ void bdavappUnloadModel(bool onMessenger) {
 void bdavappReleasePlaying(bool onMessenger) {
     if (!Playing()) return;
     bdavappUnloadModel(onMessenger);
-    std::lock_guard hold(g_bdavApp->playingGuard);
+    BDAVPlayingLock hold;
     if (g_bdavApp->playingPlaylist != nullptr) bdavappReleasePlaylist(g_bdavApp->playingPlaylist);
     g_bdavApp->playingPlaylist = nullptr;
 }
@@ -249,7 +247,7 @@ int bdavapppStartPlaylist(unsigned char directory, u32 playlist, u32 startSecond
         bdavappReleasePlaylist(handle);
         return -6;
     }
-    std::lock_guard hold(g_bdavApp->playingGuard);
+    BDAVPlayingLock hold;
     g_bdavApp->currentDirectory = directory;
     g_bdavApp->playingPlaylist = handle;
     g_bdavApp->currentPlaylist = static_cast<u16>(playlist);
