@@ -55,6 +55,9 @@ class BdavNavRig : public ::testing::Test {
 protected:
     // The tree in the drive: the recorded-disc fixture unless a test has one of its own.
     virtual std::string Tree() const { return bdav_layout::TreePath(METANAV_FIXTURES_DIR, "rec"); }
+    // A test of the application interface lets it start the databases and
+    // the manager itself (BDAVAppInitialize with dr_ and pe_).
+    virtual bool MakesManager() const { return true; }
 
     void SetUp() override {
         bdavplays::Clear();
@@ -83,6 +86,10 @@ protected:
             ASSERT_EQ(DRAttachStream(dr_, engine_->inputs_[i], stream), 0);
             ASSERT_EQ(DRQueueControl(dr_, stream, DR_QUEUE_ENABLE), 0);
         }
+        if (!MakesManager()) {
+            ASSERT_EQ(UsrInitialize(), 0);
+            return;
+        }
         ASSERT_EQ(BDAVClpiDBManagerCreate(), 0);
         databases_ = true;
         ASSERT_EQ(BDAVPlaylistDBInitialize(), 0);
@@ -103,6 +110,8 @@ protected:
         if (databases_) {
             EXPECT_EQ(BDAVPlaylistDBUninitialize(), 0);
             EXPECT_EQ(BDAVClpiDBManagerDelete(), 0);
+            (void)UsrUninitialize();
+        } else if (!MakesManager()) {
             (void)UsrUninitialize();
         }
         if (dr_) {
