@@ -19,12 +19,17 @@ int DirectoryInfo(const char* who, unsigned char directory, const void* out, tag
     return 0;
 }
 
+// The tests of a call that takes a playlist of a loaded directory.
+int PlaylistCall(const char* who, unsigned char directory, u32 playlist, const void* out) {
+    if (int r = bdavappCheckInitialised(who); r != 0) return r;
+    if (int r = bdavappCheckValidPlaylist(who, directory, playlist); r != 0) return r;
+    return bdavappCheckPointer(who, out);
+}
+
 // Validation and the playlist's UIAppInfo, then `copy` writes the field.
 template <class Out, class Copy>
 int PlaylistField(const char* who, unsigned char directory, u32 playlist, Out* out, Copy copy) {
-    if (int r = bdavappCheckInitialised(who); r != 0) return r;
-    if (int r = bdavappCheckValidPlaylist(who, directory, playlist); r != 0) return r;
-    if (int r = bdavappCheckPointer(who, out); r != 0) return r;
+    if (int r = PlaylistCall(who, directory, playlist, out); r != 0) return r;
     tagBDAV_PLS_UIAPP* ui = nullptr;
     if (int r = BDAVPlaylistDBGetUIAppInfo(bdavappPlaylistHandle(directory, playlist), &ui); r != 0)
         return MediaLog(who, __LINE__, "Failed to get playlist UI App Info"), r;
@@ -209,9 +214,7 @@ int BDAVAppGetPlaylistMakerModelCode(unsigned char directory, u32 playlist, unsi
 }
 
 int BDAVAppGetNumberOfMarks(unsigned char directory, u32 playlist, u32* count) {
-    if (int r = bdavappCheckInitialised(__func__); r != 0) return r;
-    if (int r = bdavappCheckValidPlaylist(__func__, directory, playlist); r != 0) return r;
-    if (int r = bdavappCheckPointer(__func__, count); r != 0) return r;
+    if (int r = PlaylistCall(__func__, directory, playlist, count); r != 0) return r;
     tagBDAV_PLS_PLAYLIST_MARK_TABLE* marks = nullptr;
     if (int r = BDAVPlaylistDBGetPlaylistMarkTable(bdavappPlaylistHandle(directory, playlist), &marks); r != 0)
         return MediaLog(__func__, __LINE__, "Failed to get playlist mark table"), r;
@@ -221,9 +224,8 @@ int BDAVAppGetNumberOfMarks(unsigned char directory, u32 playlist, u32* count) {
 
 int BDAVAppGetMakerPrivatePlaylistData(unsigned char directory, u32 playlist, u32 makerId, u32* length,
                                        void** data) {
-    if (int r = bdavappCheckInitialised(__func__); r != 0) return r;
-    if (int r = bdavappCheckValidPlaylist(__func__, directory, playlist); r != 0) return r;
-    if (length == nullptr || data == nullptr) return bdavappCheckPointer(__func__, nullptr);
+    if (int r = PlaylistCall(__func__, directory, playlist, length); r != 0) return r;
+    if (int r = bdavappCheckPointer(__func__, data); r != 0) return r;
     tagBDAV_MAKERS_PRIVATE_DATA* record = nullptr;
     if (int r = BDAVPlaylistDBGetMakersPrivateData(bdavappPlaylistHandle(directory, playlist), &record); r != 0)
         return MediaLog(__func__, __LINE__, "Failed to get makers private data"), r;

@@ -12,6 +12,13 @@ namespace {
 
 using namespace bdavapptest;
 
+// A database step armed to fail: its name, which call of it, its code.
+struct Step {
+    const char* step;
+    int nth;
+    int code;
+};
+
 TEST_F(AppOffTest, StartRefusesNullHandlesAndASecondStart) {
     const struct {
         void *loader, *dr, *pe;
@@ -67,11 +74,7 @@ TEST_F(AppOffTest, ADiscWithoutDirectoriesIsRefusedAndLeftUninitialised) {
 // Each step of the start, failing with its own code, leaves the interface
 // uninitialised and nothing allocated; the start then works again.
 TEST_F(AppOffTest, AFailureAtEachStepOfTheStartLeavesNothingBehind) {
-    const struct {
-        const char* step;
-        int nth;
-        int code;
-    } steps[] = {
+    const Step steps[] = {
         {"BDAVInfoDBInitialize", 0, -3},       {"BDAVPlaylistDBInitialize", 0, -3},
         {"BDAVThumbDBInitialize", 0, -3},      {"BDAVClpiDBManagerCreate", 0, -3},
         {"BDAVInfoDBGetNumberOfBDAV", 0, -5},  {"BDAVInfoDBLoad", 0, -4},
@@ -122,11 +125,7 @@ TEST_F(AppTest, DirectoriesAreCountedAndLoadedOnRequest) {
 }
 
 TEST_F(AppTest, AFailedDirectoryLoadReleasesWhatItLoaded) {
-    const struct {
-        const char* step;
-        int nth;
-        int code;
-    } steps[] = {
+    const Step steps[] = {
         {"BDAVInfoDBGetPlaylistTable", 0, -5}, {"BDAVPlaylistDBLoad", 0, -4}, {"BDAVPlaylistDBLoad", 6, -6},
         {"BDAVThumbDBCachePictures", 0, -4},   {"BDAVThumbDBLoadHeaders", 0, -4},
         {"BDAVThumbDBCachePictures", 1, -3},
