@@ -34,6 +34,7 @@
 #include "drive/drive_control.h"
 #include "drive/loader.h"
 #include "fixtures/bdav_layout.h"
+#include "recorders/media_listener_recorder.h"
 #include "rigs/virtual_loader.h"
 #include "rigs/vr_play_rig.h"
 #include "runtime/temp_root.h"
@@ -45,11 +46,8 @@ namespace bdavnav {
 inline constexpr u32 kBdavStreamType = 17;
 inline constexpr u32 kBdavGraphicsMode = 8;
 
-class EndListener : public MediaListener {
-public:
-    void NotifyPlaybackComplete() override { ++completed; }
-    std::atomic<int> completed{0};
-};
+using mediatest::ThumbnailAnswer;
+using EndListener = mediatest::RecordingListener;
 
 class BdavNavRig : public ::testing::Test {
 protected:

@@ -97,6 +97,9 @@ public:
     BDAVThumbnailClip(uintptr_t context, tag_ZEBU_THUMBNAIL_TYPE kind, int index);
     ~BDAVThumbnailClip() override;
 
+    // A capture reads its own clip alone: no bridge clip before or after it.
+    int GetDRParams(_tagDR_PARAMS_BDAV& params) override;
+
     uintptr_t GetContext() const { return context_; }
     tag_ZEBU_THUMBNAIL_TYPE GetKind() const { return kind_; }
     int GetRequestIndex() const { return requestIndex_; }

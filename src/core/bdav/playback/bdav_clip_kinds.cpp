@@ -91,6 +91,12 @@ BDAVThumbnailClip::BDAVThumbnailClip(uintptr_t context, tag_ZEBU_THUMBNAIL_TYPE 
 
 BDAVThumbnailClip::~BDAVThumbnailClip() = default;
 
+int BDAVThumbnailClip::GetDRParams(_tagDR_PARAMS_BDAV& params) {
+    (void)BDAVClip::GetDRParams(params);
+    params.stream = kPrimaryStream;
+    return 0;
+}
+
 BDAVAuxAudioClip::BDAVAuxAudioClip(unsigned int index, MediaClipPath* path, tagBDAV_PLS_SUBPLAYITEM* subPlayItem,
                                    unsigned char directory, unsigned int mediaBegin, unsigned int mediaEnd)
     : BDAVClip(index, path, subPlayItem->clip_name, directory, mediaBegin, mediaEnd), subPlayItem_{subPlayItem} {}

@@ -1,8 +1,17 @@
 #include "core/bdav/playback/bdav_manager.h"
 
-// The requests still queued belong to the thumbnail commands, which cancel
-// them before the interfaces go; only the queue's storage is released here.
-BDAVStateManager::~BDAVStateManager() = default;
+#include "core/bdav/playback/bdav_thumbnail.h"
+
+// The shutdown's cancel answers the pending requests before the interfaces
+// go, but a capture still queued before it drops it with the messenger's
+// queue: what is left is answered and destroyed here, while the listener
+// still lives.
+BDAVStateManager::~BDAVStateManager() {
+    while (BDAVThumbnailClip* clip = TakeOldestThumbnail()) {
+        bdavAnswerThumbnail(kBDAVThumbnailFailed, clip->GetKind(), clip->GetRequestIndex(), clip->GetContext());
+        delete clip;
+    }
+}
 
 void BDAVStateManager::PushThumbnail(BDAVThumbnailClip* clip) {
     std::lock_guard hold(thumbnailGuard_);

@@ -124,9 +124,13 @@ int BDAVPlayThumbnailCommand::Decode(_tagPE_ISTREAMCTRL_THUMBNAIL_IMAGE& image) 
 }
 
 int BDAVPlayThumbnailCommand::Capture(_tagPE_ISTREAMCTRL_THUMBNAIL_IMAGE& image) {
+    if (playlist_ == nullptr) {
+        MediaLog(kSource, __LINE__, "Thumbnail request without a picture or a playlist");
+        return -6;
+    }
     (void)StopPlayback();
     CapturePoint at{};
-    if (playlist_ == nullptr || !FindCapturePoint(*playlist_, mark_, at)) return -6;
+    if (!FindCapturePoint(*playlist_, mark_, at)) return -6;
     auto clip = std::make_unique<BDAVThumbnailClip>(context_, kind_, index_, at.playItem, at.playItemNumber,
                                                     directory_, at.point, at.point + kBDAVCaptureTicks);
     if (clip->LoadPrograms() != 0) {

@@ -205,7 +205,7 @@ TEST_F(BdavEventPosition, EventsOutsideTheMaskOrCombinedBuildNothing) {
     EXPECT_EQ(Events().GetRecordedVideoPID(), kNone);
     for (u64 thumbnail : {u64{PE_EVENT_THUMBNAIL_DONE}, u64{PE_EVENT_THUMBNAIL_FAILED}})
         EXPECT_EQ(Events().NotifyPEEvent(thumbnail, nullptr), 0u);
-    EXPECT_EQ(log_.count("not built yet"), 2u);
+    EXPECT_EQ(log_.count("NULL event data"), 2u);
     // Object events with null data or an input past the engine's four.
     EXPECT_EQ(Events().NotifyPEEvent(PE_EVENT_DECODE_DONE, nullptr), 0u);
     EXPECT_EQ(DecodeDone(Clip(0), 4), 0u);

@@ -22,6 +22,7 @@
 #include "core/bdav/playback/bdav_manager.h"
 #include "core/media/media_listener.h"
 #include "recorders/log_capture.h"
+#include "recorders/media_listener_recorder.h"
 #include "recorders/os_leak_check.h"
 #include "usrapi/usrapi.h"
 
@@ -33,11 +34,8 @@ struct Status {
     bool operator==(const Status&) const = default;
 };
 
-class CountingListener : public MediaListener {
-public:
-    void NotifyPlaybackComplete() override { ++completed; }
-    std::atomic<int> completed{0};
-};
+using mediatest::ThumbnailAnswer;
+using CountingListener = mediatest::RecordingListener;
 
 class ManagerTest : public ::testing::Test {
 protected:
