@@ -17,7 +17,7 @@ namespace {
 // The types of the engine's enumeration, each printed as its name there.
 #define HOST_EVENT(name, params) \
     { USR_EVENT_##name, #name, HostEventName::params }
-constexpr std::array<HostEventName, 66> kEvents{{
+constexpr std::array<HostEventName, 67> kEvents{{
     HOST_EVENT(PROHIBITED, kPlain),
     HOST_EVENT(PAUSED, kPlain),
     HOST_EVENT(PLAYING, kPlain),
@@ -81,6 +81,7 @@ constexpr std::array<HostEventName, 66> kEvents{{
     HOST_EVENT(MUTE, kPlain),
     HOST_EVENT(TRACK_STARTED, kPlain),
     HOST_EVENT(DECODE_FAILED, kPlain),
+    HOST_EVENT(PROTECTED_CONTENT, kPlain),
     HOST_EVENT(SELFTEST_STARTED, kPlain),
     HOST_EVENT(SELFTEST_PROGRESS, kPlain),
     HOST_EVENT(SELFTEST_FINISHED, kPlain),

@@ -41,6 +41,15 @@ metanav_test_module(unit/core/bdav/database)
 metanav_test_module(unit/core/media SHARED media_engine_doubles.cpp)
 # The doubles of the engine and reader calls serve both binaries.
 metanav_test_module(unit/core/bdav/playback SHARED bdav_engine_calls.cpp bdav_command_engine_calls.cpp)
+# The application interface over the playback tests' engine and reader
+# recorders, which its binaries share; its database steps fail on demand.
+metanav_test_module(unit/core/bdav/app SHARED bdav_app_step_faults.cpp)
+foreach(binary test_core_bdav_app test_core_bdav_app_threads)
+  if(TARGET ${binary})
+    target_sources(${binary} PRIVATE unit/core/bdav/playback/bdav_engine_calls.cpp
+                                     unit/core/bdav/playback/bdav_command_engine_calls.cpp)
+  endif()
+endforeach()
 
 # ---- engine: DVD, CD, Video CD, the engine object
 # toc: the loader's TOC call is scripted.

@@ -85,6 +85,7 @@ typedef enum {
     USR_EVENT_MUTE = 91,              // p1 1 muted, 0 not
     USR_EVENT_TRACK_STARTED = 93,
     USR_EVENT_DECODE_FAILED = 94,     // from the BD-ROM navigator: decoding failed, playback stops
+    USR_EVENT_PROTECTED_CONTENT = 96,  // from the BDAV navigator: a protected playlist was not played
     USR_EVENT_SELFTEST_STARTED = 97,  // the self-test service's three values as p1..p3
     USR_EVENT_SELFTEST_PROGRESS = 98,
     USR_EVENT_SELFTEST_FINISHED = 99

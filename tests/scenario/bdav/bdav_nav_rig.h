@@ -56,6 +56,9 @@ protected:
     // Free-running unless a test times one input against the other: paced,
     // each decoder presents on the (virtual) clock.
     virtual standin::decode::Pacing DecoderPacing() const { return standin::decode::Pacing::Free; }
+    // A test of the application interface lets it start the databases and
+    // the manager itself (BDAVAppInitialize with dr_ and pe_).
+    virtual bool MakesManager() const { return true; }
 
     void SetUp() override {
         bdavplays::Clear();
@@ -84,6 +87,10 @@ protected:
             ASSERT_EQ(DRAttachStream(dr_, engine_->inputs_[i], stream), 0);
             ASSERT_EQ(DRQueueControl(dr_, stream, DR_QUEUE_ENABLE), 0);
         }
+        if (!MakesManager()) {
+            ASSERT_EQ(UsrInitialize(), 0);
+            return;
+        }
         ASSERT_EQ(BDAVClpiDBManagerCreate(), 0);
         databases_ = true;
         ASSERT_EQ(BDAVPlaylistDBInitialize(), 0);
@@ -104,6 +111,8 @@ protected:
         if (databases_) {
             EXPECT_EQ(BDAVPlaylistDBUninitialize(), 0);
             EXPECT_EQ(BDAVClpiDBManagerDelete(), 0);
+            (void)UsrUninitialize();
+        } else if (!MakesManager()) {
             (void)UsrUninitialize();
         }
         if (dr_) {
