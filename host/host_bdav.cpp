@@ -110,6 +110,10 @@ bool HostParseBdavThumbnail(const std::vector<std::string>& words, size_t& i, Ho
 }
 
 bool HostPrintBdavList(cMetaNav& engine, std::optional<u32> directory) {
+    if (!engine.m_MediaNav.load()) {
+        HostError("bdav-list: no navigator runs (start bdav)");
+        return false;
+    }
     const u32 directories = engine.GetNumberOfDirectories();
     if (!directory) {
         HostPrint("bdav directories " + std::to_string(directories));

@@ -28,5 +28,6 @@ bool HostParseBdavThumbnail(const std::vector<std::string>& words, size_t& i, Ho
 // Without a directory: one line per directory (name, locked, loaded,
 // playlists). With one, which must be loaded: one block per playlist (name,
 // duration, record time, chapters with their times and names). False when
-// the directory is not loaded or does not exist (said on standard error).
+// no navigator runs, or the directory is not loaded or does not exist (said
+// on standard error).
 bool HostPrintBdavList(cMetaNav& engine, std::optional<u32> directory);

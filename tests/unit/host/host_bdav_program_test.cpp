@@ -171,6 +171,19 @@ TEST(HostBdavWords, FailedAndRefusedThumbnailsAndAnUnloadedListingSayWhyAndFailT
     for (const char* file : {"/dv.png", "/mark.png"}) EXPECT_FALSE(std::ifstream(dir.path + file).good()) << file;
 }
 
+// Neither info file readable: the application cannot start, and the start
+// fails as a whole instead of leaving a navigator whose every call fails.
+TEST(HostBdavWords, AnApplicationThatCannotStartFailsTheStartWithEvent14) {
+    const HostRun run = RunHost({"--disc", Tree(), "--drive-faults", "file=BDAV/info.bdav", "--drive-faults",
+                                 "file=BDAV/BACKUP/info.bdav", "start", "bdav", "bdav-list", "quit"});
+    EXPECT_EQ(run.status, 1) << run.dump();
+    EXPECT_TRUE(run.inOrder({"command start bdav", "event 14 MEDIUM_FORMATS p1=0xffffffff",
+                             "host navigation BDAV on disc: not started", "command bdav-list", "host down"}))
+        << run.dump();
+    EXPECT_NE(run.out.find("cMediaNav_BDAV: Failed to initialize the BDAV Nav"), std::string::npos) << run.dump();
+    EXPECT_NE(run.err.find("bdav-list: no navigator runs (start bdav)"), std::string::npos) << run.err;
+}
+
 TEST(HostBdavWords, BadNumbersAreRefusedBeforeTheEngineStarts) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
         {{"bdav-play", "5", "1"}, "bdav-play: needs D (0-4) and N (1-65535)"},
