@@ -11,6 +11,7 @@
 #include "core/metanav/engine/metanav.h"
 #include "core/update/update_app.h"
 #include "decoder/standin_graphics.h"
+#include "host_bdav.h"
 #include "host_events.h"
 #include "host_location.h"
 #include "host_media.h"
@@ -45,6 +46,8 @@ enum class Arg : u8 {
     kThumbnail,
     kVrPlay,   // required number, optional entry, bookmark or time (the row's code: 1 a playlist)
     kTmap,     // required file path, optional time
+    kBdavList,  // optional directory
+    kBdavPlay,  // required directory and playlist number
 };
 enum class Action : u8 {
     kEngine,
@@ -78,7 +81,8 @@ enum class Action : u8 {
     kQuit,
     kHelp,
     kVrList,
-    kTmap
+    kTmap,
+    kBdavList
 };
 
 struct Row {
@@ -89,7 +93,7 @@ struct Row {
     const char* help;
 };
 
-constexpr std::array<Row, 77> kCommands{{
+constexpr std::array<Row, 79> kCommands{{
     {"play", Arg::kNone, Action::kEngine, ZEBU_COMMAND_PLAY,
      "play (with nothing navigating: close the tray)"},
     {"stop", Arg::kNone, Action::kEngine, ZEBU_COMMAND_STOP, "stop playback"},
@@ -170,7 +174,8 @@ constexpr std::array<Row, 77> kCommands{{
     {"png", Arg::kLayer, Action::kPng, 0, "png LAYER PATH: write a graphics plane to a PNG file"},
     {"thumbnail", Arg::kThumbnail, Action::kThumbnail, 0,
      "thumbnail program|playlist N FILE [W H]: write a DVD-VR program's or playlist's picture (160 x 90 "
-     "unless given) to a PNG file"},
+     "unless given) to a PNG file; on a recorded Blu-ray disc thumbnail dir D | playlist D N | mark D N M "
+     "FILE [W H]: a directory's, playlist's or chapter's picture"},
     {"set", Arg::kSetting, Action::kSet, 0, "set NAME VALUE...: change a setting (names below)"},
     {"get", Arg::kSetting, Action::kGet, 0, "get NAME [ARG...]: print a setting or what is playing"},
     {"settings", Arg::kNone, Action::kSettings, 0, "print every setting 'get' reads without arguments"},
@@ -211,6 +216,12 @@ constexpr std::array<Row, 77> kCommands{{
     {"vr-list", Arg::kNone, Action::kVrList, 0,
      "print each program and playlist of a recorded DVD: duration, entry points, bookmarks, texts, creation "
      "time"},
+    {"bdav-list", Arg::kBdavList, Action::kBdavList, 0,
+     "bdav-list [D]: print the directories of a recorded Blu-ray disc (name, locked, loaded, playlists) or, "
+     "for a loaded directory D, its playlists (name, duration, record time, chapters with times and names)"},
+    {"bdav-play", Arg::kBdavPlay, Action::kRaw, 0,
+     "bdav-play D N: play playlist N (from 1) of directory D (0-4) of a recorded Blu-ray disc, resuming it "
+     "where it stopped"},
     {"tmap", Arg::kTmap, Action::kTmap, 0,
      "tmap FILE [TIME]: load an HD DVD time map into the engine's store and print its layout, search pointers "
      "and entry counts; for TIME (ticks) the entry holding it, its start and end packs and its bit rate"},
@@ -250,13 +261,14 @@ constexpr std::array<u32, 12> kStartOrder{MEDIA_FORMAT_BDROM,  MEDIA_FORMAT_AVCH
                                           MEDIA_FORMAT_UPDATE, MEDIA_FORMAT_STREAM_VIDEO, MEDIA_FORMAT_MUSIC};
 
 // A PIN is decimal digits as typed: a leading zero does not make it octal.
+// A recorder directory's PIN is four digits, which the engine gives one per
+// byte, the first in the top byte: "4321" is 0x04030201.
 std::optional<u32> Pin(const std::string& word) {
-    if (word.empty() || word.size() > 10 ||
-        !std::ranges::all_of(word, [](char c) { return c >= '0' && c <= '9'; }))
+    if (word.size() != 4 || !std::ranges::all_of(word, [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
-    const unsigned long long value = std::stoull(word);
-    if (value > 0xFFFFFFFFull) return std::nullopt;
-    return static_cast<u32>(value);
+    u32 packed = 0;
+    for (const char c : word) packed = packed << 8 | static_cast<u32>(c - '0');
+    return packed;
 }
 
 // A medium's formats when something real was found there.
@@ -514,7 +526,7 @@ bool HostParseCommandWords(const std::vector<std::string>& words, std::vector<Ho
                 const u32 directory = given ? HostNumber(words[i + 1]).value_or(0x100) : 0x100;
                 const auto pin = given ? Pin(words[i + 2]) : std::nullopt;
                 if (directory > 0xFF || !pin) {
-                    error = word + ": needs a directory (0 to 255) and a PIN (decimal digits)";
+                    error = word + ": needs a directory (0 to 255) and a PIN (decimal digits), four of them";
                     return false;
                 }
                 c.arg = directory;
@@ -584,6 +596,17 @@ bool HostParseCommandWords(const std::vector<std::string>& words, std::vector<Ho
                     c.hasArg = true;
                     c.arg = *HostNumber(words[++i]);
                 }
+                break;
+            case Arg::kBdavList:
+                if (more && HostNumber(words[i + 1])) {
+                    c.hasArg = true;
+                    c.arg = *HostNumber(words[++i]);
+                }
+                break;
+            case Arg::kBdavPlay:
+                if (!HostParseBdavPlay(words, i, c.arg2, error)) return false;
+                c.arg = ZEBU_COMMAND_GOTO_TITLE;
+                c.hasArg = true;
                 break;
             case Arg::kThumbnail:
                 if (!HostParseThumbnailCall(words, i, c.thumbnail, error)) return false;
@@ -765,6 +788,10 @@ HostResult HostRunCommand(const HostCommand& c, HostSession& s) {
         case Action::kVrList:
             HostPrintVrList(engine);
             return HostResult::kDone;
+        case Action::kBdavList:
+            return HostPrintBdavList(engine, c.hasArg ? std::optional<u32>(c.arg) : std::nullopt)
+                       ? HostResult::kDone
+                       : HostResult::kFailed;
         case Action::kTmap:
             return HostTmap(c.path, c.hasArg ? std::optional<u32>(c.arg) : std::nullopt) ? HostResult::kDone
                                                                                        : HostResult::kFailed;

@@ -1,5 +1,6 @@
 #include "host_thumbnail.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <utility>
@@ -7,6 +8,7 @@
 
 #include "core/metanav/engine/metanav.h"
 #include "decoder/standin_graphics.h"
+#include "host_bdav.h"
 #include "host_events.h"
 #include "host_names.h"
 #include "host_output.h"
@@ -15,8 +17,6 @@ namespace {
 
 constexpr u32 kMaxWidth = 1920, kMaxHeight = 1080;
 constexpr auto kAnswerWait = std::chrono::seconds(10);
-
-const char* KindWord(u32 kind) { return kind == 0 ? "program" : "playlist"; }
 
 // The last request's number. Each request's answer names it by a number of
 // its own: an address on this stack would be the next request's too, and a
@@ -30,13 +30,29 @@ bool HostParseThumbnailCall(const std::vector<std::string>& words, size_t& i, Ho
     const auto word = [&](size_t k) { return i + k < words.size() ? words[i + k] : std::string(); };
     const std::string kind = word(1);
     const auto number = HostNumber(word(2));
-    if ((kind != "program" && kind != "playlist") || !number || *number == 0 || *number > 0xFF ||
-        word(3).empty()) {
-        error = "thumbnail: needs program|playlist N FILE [W H]";
+    // A BDAV playlist takes a directory and a number before the file.
+    const bool bdav = kind == "dir" || kind == "mark" || (kind == "playlist" && HostNumber(word(3)));
+    if (bdav) {
+        if (!HostParseBdavThumbnail(words, i, call, error)) return false;
+    } else if ((kind != "program" && kind != "playlist") || !number || *number == 0 || *number > 0xFF ||
+               word(3).empty()) {
+        error = "thumbnail: needs program|playlist N FILE [W H] (DVD-VR) or dir D | playlist D N | mark D N M "
+                "FILE [W H] (BDAV)";
+        return false;
+    } else {
+        call = HostThumbnailCall{};
+        call.kind = kind == "program" ? 0u : 1u;
+        call.number = *number;
+        call.identification = {*number};
+        call.subject = kind + " " + word(2);
+        i += 2;
+    }
+    call.file = word(1);
+    if (call.file.empty()) {
+        error = "thumbnail: needs a file to write";
         return false;
     }
-    call = HostThumbnailCall{kind == "program" ? 0u : 1u, *number, word(3)};
-    i += 3;
+    ++i;
     const auto width = HostNumber(word(1));
     if (!width) return true;
     const auto height = HostNumber(word(2));
@@ -58,10 +74,9 @@ bool HostRunThumbnail(cMetaNav& engine, const HostThumbnailCall& call, const std
     info.bufferSize = static_cast<u32>(picture.size() * sizeof(u32));
     info.width = static_cast<u16>(call.width);
     info.height = static_cast<u16>(call.height);
-    info.identification[0] = call.number;
+    std::copy(call.identification.begin(), call.identification.end(), info.identification);
     void* const context = reinterpret_cast<void*>(++gLastRequest);
-    const std::string what =
-        std::string("thumbnail ") + KindWord(call.kind) + " " + std::to_string(call.number);
+    const std::string what = "thumbnail " + call.subject;
 
     const size_t mark = HostEventMark();
     if (engine.RequestThumbnail(&info, context) != 0) {

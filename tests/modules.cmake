@@ -78,7 +78,7 @@ metanav_test_module(unit/core/vrm_cells ISOLATE vob stream disc)
 # presentation-engine and adapter calls; command_map the four navigators'
 # command handlers side by side, with no double in their way.
 metanav_test_module(unit/core/metanav
-  ISOLATE command_map core nav medianav_bdrom medianav_cdda medianav_dvd medianav_vcd medianav_vrm)
+  ISOLATE command_map core nav medianav_bdav medianav_bdrom medianav_cdda medianav_dvd medianav_vcd medianav_vrm)
 # app: the OS layer's creation calls fail on demand besides the navigator's calls.
 metanav_test_module(unit/core/vcd ISOLATE app)
 metanav_test_module(unit/core/stream_video)

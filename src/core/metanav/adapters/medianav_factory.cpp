@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/metanav/adapters/medianav_bdav.h"
 #include "core/metanav/adapters/medianav_bdrom.h"
 #include "core/metanav/adapters/medianav_cdda.h"
 #include "core/metanav/adapters/medianav_dvd.h"
@@ -31,7 +32,7 @@ constexpr std::array<AdapterSlot, 12> kAdapterSlots{{
     {MEDIA_FORMAT_SVCD, "cMediaNav_VCD", &cMediaNav_VCD::Make},
     {MEDIA_FORMAT_CDDA, "cMediaNav_CDDA", &cMediaNav_CDDA::Make},
     {MEDIA_FORMAT_VRM, "cMediaNav_VRM", &cMediaNav_VRM::Make},
-    {MEDIA_FORMAT_BDAV, "cMediaNav_BDAV", nullptr},
+    {MEDIA_FORMAT_BDAV, "cMediaNav_BDAV", &cMediaNav_BDAV::Make},
     {MEDIA_FORMAT_UPDATE, "cMediaNav_UPDATE", &cMediaNav_UPDATE::Make},
     {MEDIA_FORMAT_STREAM_VIDEO, "cMediaNav_StreamVideo", &cMediaNav_StreamVideo::Make},
     {MEDIA_FORMAT_MUSIC, "cMediaNav_Music", &cMediaNav_Music::Make},

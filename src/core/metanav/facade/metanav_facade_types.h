@@ -24,6 +24,11 @@ struct tagZEBU_VRM_INFO {
 };
 static_assert(sizeof(tagZEBU_VRM_INFO) == 12);
 
+// The host's buffer for a recorder directory's, playlist's or playmark's name
+// (GetDirectoryName, GetPlaylistName, GetPlaymarkName) holds this many bytes:
+// the navigator writes the name, cut to fit, and its terminating zero.
+inline constexpr u32 kZebuNameBytes = 256;
+
 // A playmark of a BDAV playlist.
 struct tagZEBU_PLAYMARK_INFO {
     u32 markType;   // 0 chapter mark

@@ -283,10 +283,10 @@ TEST_P(StartNavFailure, LeavesNoAdapterReportsEvent14AndAStopThenDoesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Causes, StartNavFailure,
     ::testing::Values(FailureCase{"AdapterNotBuilt",
-                                  MEDIA_FORMAT_BDAV,
-                                  [] { navtest::RemoveMakers(); },
+                                  MEDIA_FORMAT_VRM,
+                                  [] { (void)MetaNavSetAdapterMaker(MEDIA_FORMAT_VRM, nullptr); },
                                   {},
-                                  "cMediaNav_BDAV: not built yet"},
+                                  "cMediaNav_VRM: not built yet"},
                       FailureCase{"StreamsNotBuilt",
                                   MEDIA_FORMAT_DVD_V,
                                   [] { faults::FailAllocation(sizeof(cStream), 1); },
