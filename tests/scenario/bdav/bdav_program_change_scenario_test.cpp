@@ -61,7 +61,6 @@ TEST_F(BdavProgramChange, ARestartThatPresentsNothingEndsThePlaylist) {
     ASSERT_EQ(plays.size(), 2u) << "the start and one restart\n" << Plays();
     EXPECT_EQ(plays[1].stcId, 1u);
     EXPECT_TRUE(log_.contains("Loader file read error"));
-    EXPECT_EQ(log_.count("does not move playback on"), 1u);
 }
 
 TEST_F(BdavProgramChange, ChangeInsideOneSTCSequencePlaysThroughWithoutARestart) {

@@ -90,12 +90,12 @@ void BDAVEventDecodeDone::operator()() {
         MediaEventDecodeDone::operator()();
         return;
     }
-    // A restart only helps when it moves the playback on. When the clip's
-    // last play began past the present position, that play presented
-    // nothing (a presentation start would have moved the position to its
-    // start): a restart there again would repeat it for ever.
+    // A restart only helps when it moves the playback on: past the present
+    // position, past where the clip's last play began (a restart there again
+    // presented nothing the first time and would repeat for ever), and not
+    // out of the clip.
     const unsigned int next = clip->GetStartTimeOfNextProgramSequence(time);
-    if (next <= time || clip->ClipPointToMediaTime(clip->start) > time) {
+    if (next <= time || next <= clip->ClipPointToMediaTime(clip->start) || next >= clip->GetMediaEnd()) {
         MediaLog(kSource, __LINE__, "Next program sequence does not move playback on: end of clip");
         MediaEventDecodeDone::operator()();
         return;

@@ -188,33 +188,61 @@ TEST_F(BdavEventLastClip, TheLastDecodeDoneGoesOnAtTheNextProgramSequence) {
     }
 }
 
-class BdavEventClockBehind : public EventTest {};
+class BdavEventProgramOutOfReach : public EventTest {
+protected:
+    // A second clock that starts behind the first: the second program's
+    // first entry point (step 90 of its clock, packet 10000) lies before
+    // positions late in the first program.
+    static bdavclpi::Clip ClockBehindClip() {
+        std::vector<bdavclpi::Entry> second;
+        for (unsigned j = 0; j < 100; ++j) second.push_back({(90 + j) * kStep, (100 + j) * bdavtest::kPackets, 1});
+        bdavclpi::Clip c = bdavtest::ClipOf(
+            0, 100 * kStep,
+            {bdavtest::ProgramOf(0, {bdavtest::Video(0x1011)}),
+             bdavtest::ProgramOf(100 * bdavtest::kPackets, {bdavtest::Video(0x1012)})},
+            {bdavtest::EntriesOf(0x1011, 0, 100), {0x1012, 1, bdavclpi::Grouped(second)}},
+            200 * bdavtest::kPackets);
+        c.atcs = {bdavclpi::Atc{0, 0,
+                                {bdavclpi::Stc{0x1011, 0, 0, 100 * kStep},
+                                 bdavclpi::Stc{0x1012, 100 * bdavtest::kPackets, 90 * kStep, 190 * kStep}}}};
+        return c;
+    }
+};
 
-// A second clock that starts behind the first: the second program's first
-// entry point (step 90 of its clock, packet 10000) lies before positions
-// late in the first program. A restart there would play the end of the
-// first program again, and again.
-TEST_F(BdavEventClockBehind, ANextProgramLyingBehindThePositionEndsTheClip) {
-    std::vector<bdavclpi::Entry> second;
-    for (unsigned j = 0; j < 100; ++j) second.push_back({(90 + j) * kStep, (100 + j) * bdavtest::kPackets, 1});
-    bdavclpi::Clip c = bdavtest::ClipOf(
-        0, 100 * kStep,
+// The last decode done outside the last program, where a restart at the
+// next program could not move playback on: behind the position (it would
+// play the end of the first program again, and again), or, for a next
+// program without video, one second on and past the item's end (nothing
+// there to play). The clip ends instead.
+TEST_F(BdavEventProgramOutOfReach, ANextProgramPlaybackCannotMoveOnToEndsTheClip) {
+    const bdavclpi::Clip radioAfter = bdavtest::ClipOf(
+        0, 200 * kStep,
         {bdavtest::ProgramOf(0, {bdavtest::Video(0x1011)}),
-         bdavtest::ProgramOf(100 * bdavtest::kPackets, {bdavtest::Video(0x1012)})},
-        {bdavtest::EntriesOf(0x1011, 0, 100), {0x1012, 1, bdavclpi::Grouped(second)}}, 200 * bdavtest::kPackets);
-    c.atcs = {bdavclpi::Atc{0, 0,
-                            {bdavclpi::Stc{0x1011, 0, 0, 100 * kStep},
-                             bdavclpi::Stc{0x1012, 100 * bdavtest::kPackets, 90 * kStep, 190 * kStep}}}};
-    WriteClip(0, 1, c);
-    bdavpls::Playlist p;
-    p.items = {PlayItem{"00001", "M2TS", 1, 0, 0, 189 * kStep}};
-    Load(p);
-    State().SetCurrentClip(0);
-    State().SetCurrentClipPoint(95 * kStep);
-    ASSERT_EQ(Clip(0).GetStartTimeOfNextProgramSequence(95 * kStep), 90 * kStep);
-    EXPECT_EQ(DecodeDone(Clip(0), 0), 0u);
-    EXPECT_EQ(Commands(), (std::vector<Sent>{{kStop, 0}}));
-    EXPECT_TRUE(log_.contains("does not move playback on"));
+         bdavtest::ProgramOf(100 * bdavtest::kPackets, {bdavtest::Audio(0x1100)})},
+        {bdavtest::EntriesOf(0x1011, 0, 100)}, 200 * bdavtest::kPackets);
+    const struct {
+        const char* name;
+        bdavclpi::Clip clip;
+        unsigned int out, point, next;
+    } cases[] = {{"behind the position", ClockBehindClip(), 189 * kStep, 95 * kStep, 90 * kStep},
+                 {"past the item's end", radioAfter, 90 * kStep, 89 * kStep + 100, 89 * kStep + 100 + 45045}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        WriteClip(0, 1, c.clip);
+        bdavpls::Playlist p;
+        p.items = {PlayItem{"00001", "M2TS", 1, 0, 0, c.out}};
+        Load(p);
+        State().SetCurrentClip(0);
+        State().SetCurrentClipPoint(c.point);
+        ASSERT_EQ(Clip(0).IsLastProgramSequence(c.point), 0);
+        ASSERT_EQ(Clip(0).GetStartTimeOfNextProgramSequence(c.point), c.next);
+        EXPECT_EQ(DecodeDone(Clip(0), 0), 0u);
+        EXPECT_EQ(Commands(), (std::vector<Sent>{{kStop, 0}}));
+        EXPECT_EQ(log_.count("does not move playback on"), 1u);
+        log_.clear();
+    }
 }
 
 }  // namespace
