@@ -146,6 +146,8 @@ struct Player {
 
     void Down() {
         if (manager) {
+            // Stopped as the host stops it before the manager goes.
+            (void)Process(manager->GetCommand(ZEBU_COMMAND_STOP, 0));
             manager->DeleteInterfaces();
             delete manager;
             manager = nullptr;
@@ -167,7 +169,10 @@ struct Player {
             (void)DRDelete(dr);
             dr = nullptr;
         }
-        if (engine.pe_) (void)PEiStreamCtrlReset(engine.pe_);
+        if (engine.pe_ && play::State(engine.pe_) > 0) {
+            if (play::State(engine.pe_) == 3) (void)PEiStreamCtrlStop(engine.pe_, 0);
+            (void)PEiStreamCtrlReset(engine.pe_);
+        }
         if (second) StreamTearDown(second, secondBlock);
         second = nullptr;
         engine.DropInput();

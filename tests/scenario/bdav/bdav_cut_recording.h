@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "bdav_nav_rig.h"
 #include "fixtures/bdav_layout.h"
 
 namespace bdavnav {
@@ -33,6 +34,18 @@ struct CutRecording {
         r.secondChapter = r.firstLength() + static_cast<unsigned int>(mark("1").U("time")) - r.secondIn;
         return r;
     }
+};
+
+// Paced on the virtual clock, so that a host command lands in the chapter or
+// half it is meant for; the cut recording's time line read first.
+class PacedCutRecordingRig : public BdavNavRig {
+protected:
+    standin::decode::Pacing DecoderPacing() const override { return standin::decode::Pacing::Paced; }
+    void SetUp() override {
+        BdavNavRig::SetUp();
+        cut_ = CutRecording::Read();
+    }
+    CutRecording cut_{};
 };
 
 }  // namespace bdavnav

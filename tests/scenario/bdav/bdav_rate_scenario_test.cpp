@@ -34,15 +34,9 @@ TEST_F(BdavRatePlays, PauseHoldsTheMediaTimeAndResumePlaysOnInPlace) {
 
 namespace {
 
-// Paced, so that a rate change lands mid-clip; on the seamless playlist, so
-// that the trick walk crosses a join.
-class BdavTrickPlays : public bdavnav::BdavNavRig {
+// On the seamless playlist, so that the trick walk crosses a join.
+class BdavTrickPlays : public bdavnav::PacedCutRecordingRig {
 protected:
-    standin::decode::Pacing DecoderPacing() const override { return standin::decode::Pacing::Paced; }
-    void SetUp() override {
-        BdavNavRig::SetUp();
-        cut_ = bdavnav::CutRecording::Read();
-    }
     // Plays the cut recording to 60060 ticks into its first half, then sends
     // the rate: the media times around the command bound the clip point the
     // reader is started from.
@@ -58,7 +52,6 @@ protected:
         return {result, before, MediaTime()};
     }
     static constexpr unsigned int kMidFirstHalf = 60000;
-    bdavnav::CutRecording cut_{};
 };
 
 TEST_F(BdavTrickPlays, FastForwardRestartsTheReaderOnItsTrickWalkAcrossTheJoin) {

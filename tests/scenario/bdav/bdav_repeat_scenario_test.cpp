@@ -7,13 +7,8 @@
 
 namespace {
 
-class BdavRepeatPlays : public bdavnav::BdavNavRig {
+class BdavRepeatPlays : public bdavnav::PacedCutRecordingRig {
 protected:
-    standin::decode::Pacing DecoderPacing() const override { return standin::decode::Pacing::Paced; }
-    void SetUp() override {
-        BdavNavRig::SetUp();
-        cut_ = bdavnav::CutRecording::Read();
-    }
     // The fresh starts of the first half at `point` the reader has been asked for.
     static size_t RestartsAt(unsigned int point) {
         size_t n = 0;
@@ -39,7 +34,6 @@ protected:
         ASSERT_TRUE(WaitForEnd()) << "the playlist never ended once repeat was off";
         EXPECT_EQ(listener_.completed.load(), 1);
     }
-    bdavnav::CutRecording cut_{};
 };
 
 TEST_F(BdavRepeatPlays, WholePlaylistStartsAgainAtItsEndWithoutEnding) {

@@ -6,15 +6,9 @@
 
 namespace {
 
-// Paced, so that a command lands in the chapter it is meant for; each wait
-// below is for a position of the play it follows.
-class BdavSkipPlays : public bdavnav::BdavNavRig {
+// Each wait below is for a position of the play it follows.
+class BdavSkipPlays : public bdavnav::PacedCutRecordingRig {
 protected:
-    standin::decode::Pacing DecoderPacing() const override { return standin::decode::Pacing::Paced; }
-    void SetUp() override {
-        BdavNavRig::SetUp();
-        cut_ = bdavnav::CutRecording::Read();
-    }
     // Started, and paused once the first chapter presents.
     void StartPaused() {
         ASSERT_EQ(StartPlaylist(0, bdavnav::kCutPlaylist), 0);
@@ -34,7 +28,6 @@ protected:
         times = MediaTimesToEnd();
         return true;
     }
-    bdavnav::CutRecording cut_{};
 };
 
 TEST_F(BdavSkipPlays, JumpsStartTheClipHoldingTheirTargetAfresh) {
