@@ -38,6 +38,9 @@ void BDAVClipManager::Load(void* playlistHandle, unsigned char directory) {
 
 void BDAVClipManager::Unload() {
     BDAVModelExclusiveLock exclusive;
+    // The application may release the playlist's record right after: the
+    // host's trick-play checks must not read it then.
+    playlist_ = nullptr;
     UnloadPaths();
 }
 
@@ -48,6 +51,8 @@ void BDAVClipManager::UnloadPaths() {
 }
 
 int BDAVClipManager::IsEPMapAvailable() {
+    BDAVModelSharedLock hold;
+    if (!hold.held() || playlist_ == nullptr) return 0;
     tagBDAV_PLS_PLAYLIST* playlist = nullptr;
     if (BDAVPlaylistDBGetPlaylist(playlist_, &playlist) != 0 || !playlist) {
         MediaLog(kSource, __LINE__, "Failed to get playlist info");

@@ -424,7 +424,9 @@ u32 VRM_PBM_SetVobPbPref(u32 pref) {
 u32 pbmUpdateSearchInfo(const VRM_SEARCH_RESULT* r) {
     VRM_SPM_SetParam(3, r->usCell);
     VRM_SPM_SetParam(4, r->ulKind);
-    VRM_SPM_SetParam(17, r->usEp);
+    // 17 counts the entry points of the cells before this one; the result's
+    // entry point is counted over the whole program.
+    VRM_SPM_SetParam(17, r->usEp - r->usEpInCell);
     VRM_SPM_SetParam(18, r->usEpInCell);
     VRM_SPM_SetParam(23, r->ullTimeToCell);
     VRM_SPM_SetParam(24, r->ullTimeInCell);

@@ -148,7 +148,7 @@ u32 RestartMovie(i32 r, const _tagPE_ISTREAMCTRL_PLAYRATE& rate) {
     VRM_SPM_SetParam(4, res.ulKind);
     VRM_SPM_SetParam(7, res.u.sMovie.usMVobiNo);
     VRM_SPM_SetParam(10, res.u.sMovie.ucMVobStiNo);
-    VRM_SPM_SetParam(17, res.usEp);
+    VRM_SPM_SetParam(17, res.usEp - res.usEpInCell);
     VRM_SPM_SetParam(18, res.usEpInCell);
     VRM_SPM_SetParam(23, res.ullTimeToCell);
     VRM_SPM_SetParam(24, res.ullTimeInCell);
