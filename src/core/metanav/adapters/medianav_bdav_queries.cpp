@@ -125,7 +125,8 @@ u32 PlaylistName(void* buffer, uintptr_t parameter, u32&) {
 u32 DirectoryPin(void*, uintptr_t parameter, u32& out) {
     unsigned char digits[4]{};
     if (BDAVAppGetPIN(Directory(parameter), digits) != 0) {
-        // A failure must not read as the PIN 0000, which a host would accept.
+        // A PIN that cannot be read is a failure, and its answer packs no
+        // four digits a host could be given.
         out = 0xFFFFFFFF;
         return NAVGET_FAILED;
     }

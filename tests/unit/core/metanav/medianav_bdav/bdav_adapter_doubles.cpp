@@ -20,6 +20,8 @@ int Setting(std::string what) {
     return gBdav.setResult;
 }
 
+void Asked(std::string what) { gBdav.asked.push_back(std::move(what)); }
+
 const BdavMark* MarkAt(u32 mark, const char* query) {
     gBdav.markQueries.push_back(std::string(query) + " " + std::to_string(mark));
     return mark < gBdav.marks.size() ? &gBdav.marks[mark] : nullptr;
@@ -96,9 +98,33 @@ int BDAVAppGetMarkName(unsigned char, u32, u32 mark, char** name) {
     *name = const_cast<char*>(m->name);
     return 0;
 }
-int BDAVAppGetPlaylistDuration(unsigned char, u32, u32* duration) {
+int BDAVAppGetPlaylistDuration(unsigned char d, u32 playlist, u32* duration) {
+    Asked("duration " + std::to_string(d) + " " + std::to_string(playlist));
     *duration = gBdav.playlistDuration;
     return 0;
+}
+int BDAVAppGetNumberOfPlaylists(unsigned char d, u32* count) {
+    Asked("playlists " + std::to_string(d));
+    *count = 7;
+    return gBdav.queryResult;
+}
+int BDAVAppGetCharSet(unsigned char d, u32 playlist, unsigned char* charset) {
+    Asked("charset " + std::to_string(d) + " " + std::to_string(playlist));
+    *charset = 0x10;
+    return gBdav.queryResult;
+}
+int BDAVAppGetPlaylistRecordTime(unsigned char d, u32 playlist, tagZEBU_DATE_TIME* time) {
+    Asked("record time " + std::to_string(d) + " " + std::to_string(playlist));
+    if (time != nullptr) time->year = 2009;
+    return gBdav.queryResult;
+}
+u32 BDAVAppGetPlayTime(unsigned char mode) {
+    Asked("play time " + std::to_string(mode));
+    return 40u + mode;
+}
+int BDAVAppGetPrimaryAudioAttributes(u32 stream, tagZEBU_AUDIO_ATTR* attr) {
+    Asked("audio " + std::to_string(stream));
+    return attr != nullptr && gBdav.queryResult == 0 ? 0 : -1;
 }
 int BDAVAppGetDirectoryThumbnail(unsigned char d, tag_ZEBU_THUMBNAIL_INFO* info, void* context) {
     gBdav.thumbnails.push_back({2, d, 0, 0, info, context});

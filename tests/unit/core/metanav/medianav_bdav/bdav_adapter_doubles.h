@@ -51,6 +51,11 @@ struct BdavScript {
     const char* playlistName = nullptr;
     std::vector<std::string> namesAsked;  // "directory D", "playlist D P"
 
+    // The playlist and playback queries: what they were asked, and the value
+    // each gives back (its argument words added, so a test sees them arrive).
+    std::vector<std::string> asked;
+    int queryResult = 0;
+
     std::vector<BdavThumbnailCall> thumbnails;
     int cancels = 0;
     std::vector<BdavStatusEvent> events;

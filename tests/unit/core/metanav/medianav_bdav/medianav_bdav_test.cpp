@@ -364,6 +364,43 @@ TEST_F(BdavAdapter, IdsWithoutARowAnswerZeroWithoutALogLine) {
     EXPECT_TRUE(log_.text().empty()) << log_.text();
 }
 
+// The packed word carries the directory in bits 16-23 and the playlist in
+// bits 0-15; a plain one the directory or mode in its low byte.
+TEST_F(BdavAdapter, QueryParametersReachTheApplicationAsTheirWordsPackThem) {
+    auto nav = Built();
+    struct Row {
+        _tagNAVGET id;
+        uintptr_t parameter;
+        const char* asked;
+        u32 out;
+    };
+    gBdav.playlistDuration = 95;
+    for (const Row& row : {Row{NAVGET_PLAYLIST_DURATION, 0x00040102, "duration 4 258", 95},
+                           Row{NAVGET_CHAR_SET_CODE, 0x00020009, "charset 2 9", 0x10},
+                           Row{NAVGET_NUMBER_OF_PLAYLISTS, 0x0203, "playlists 3", 7},
+                           Row{NAVGET_NUMBER_OF_TITLES, 0x0203, "playlists 0", 7},
+                           Row{NAVGET_PLAY_TIME, 0x0105, "play time 5", 45}}) {
+        SCOPED_TRACE(row.asked);
+        gBdav.asked.clear();
+        EXPECT_EQ(Get(*nav, row.id, row.parameter), row.out);
+        EXPECT_EQ(gBdav.asked, (Strings{row.asked}));
+    }
+    // The record time fills the host's record and answers 0 whatever the application said.
+    tagZEBU_DATE_TIME when{};
+    gBdav.asked.clear();
+    gBdav.queryResult = -2;
+    EXPECT_EQ(Get(*nav, NAVGET_PLAYLIST_CREATION_TIME, 0x00010003, &when), 0u);
+    EXPECT_EQ(gBdav.asked, (Strings{"record time 1 3"}));
+    EXPECT_EQ(when.year, 2009);
+    // The audio attributes fail with the application.
+    tagZEBU_AUDIO_ATTR attr{};
+    u32 out = 0;
+    EXPECT_EQ(Code(*nav, NAVGET_PRIMARY_AUDIO_ATTRIBUTES, out, 1, &attr), 1u);
+    gBdav.queryResult = 0;
+    EXPECT_EQ(Code(*nav, NAVGET_PRIMARY_AUDIO_ATTRIBUTES, out, 1, &attr), 0u);
+    EXPECT_EQ(out, 0u);
+}
+
 // ---- thumbnails ----
 
 TEST_F(BdavAdapter, ThumbnailRequestsPassTheRecordAndThePointerSizedContextByKind) {
