@@ -52,7 +52,7 @@ void BDAVClipManager::UnloadPaths() {
 
 int BDAVClipManager::IsEPMapAvailable() {
     BDAVModelSharedLock hold;
-    if (!hold.held() || playlist_ == nullptr) return 0;
+    if (!hold.held()) return 0;
     tagBDAV_PLS_PLAYLIST* playlist = nullptr;
     if (BDAVPlaylistDBGetPlaylist(playlist_, &playlist) != 0 || !playlist) {
         MediaLog(kSource, __LINE__, "Failed to get playlist info");

@@ -158,6 +158,8 @@ TEST_F(BdavClipPaths, EPMapsAreAvailableForPlaylistsOfType1) {
         Load(p);
         EXPECT_EQ(clips_->IsEPMapAvailable(), expected) << int{type};
         clips_->Unload();
+        // The application releases the record after the unload.
+        EXPECT_EQ(clips_->IsEPMapAvailable(), 0) << "after the unload, " << int{type};
         BDAVPlaylistDBUnload(playlist_);
         playlist_ = nullptr;
     }
