@@ -67,11 +67,17 @@ std::vector<u32> ClipOrder(const std::vector<Message>& all) {
 }
 
 TEST_F(BdavPlay, BridgeClipsPlayInTheirOrderBothWays) {
-    const bdav_layout::Record bridge = Listing("rec").One("clip", {"0", "01003"});
+    const bdav_layout::Layout rec = Listing("rec");
+    const bdav_layout::Record bridge = rec.One("clip", {"0", "01003"});
     const u32 exit = static_cast<u32>(bridge.U("exit")), entry = static_cast<u32>(bridge.U("entry"));
-    // The bridge's two ATC sequences: the part after 01001, the part before 01002.
-    const ClipRange afterPart = RangeOf(0, 1003, 0, 64501, 109546);
-    const ClipRange beforePart = RangeOf(0, 1003, 1, 513000, 558045);
+    // The bridge's two ATC sequences whole: the part after 01001, the part
+    // before 01002.
+    const auto sequence = [&](u32 atc) {
+        const bdav_layout::Record s = rec.One("stc", {"0", "01003", std::to_string(atc), "0"});
+        return RangeOf(0, 1003, atc, static_cast<u32>(s.U("start")), static_cast<u32>(s.U("end")));
+    };
+    const ClipRange afterPart = sequence(0);
+    const ClipRange beforePart = sequence(1);
     const ClipRange first = RangeOf(0, 1001, 0, 64501, 244681);
     const ClipRange second = RangeOf(0, 1002, 0, 64501, 199636);
 
