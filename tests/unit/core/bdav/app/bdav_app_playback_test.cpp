@@ -151,7 +151,9 @@ TEST_F(AppPlayback, AtTheOuterPlaylistsNextAndPreviousTakeTheCommonRoad) {
         ASSERT_EQ(Command(kSelectPlaylist, Select(0, from)), 0);
         if (code == ZEBU_COMMAND_NEXT_CHAPTER) {  // to the last chapter first: there is no playlist past it
             const u32 chapters = BDAVAppGetNumberOfChapters();
-            while (BDAVAppGetCurrentChapter() < chapters) ASSERT_EQ(Command(code), 0);
+            for (u32 c = BDAVAppGetCurrentChapter(); c < chapters; ++c) ASSERT_EQ(Command(code), 0);
+            ASSERT_EQ(BDAVAppGetCurrentChapter(), chapters);
+            ASSERT_EQ(BDAVAppGetCurrentPlaylist(), from + 1) << "the chapter skips stay in the playlist";
         }
         (void)Command(code);  // a skip past the outer chapter
         EXPECT_EQ(BDAVAppGetCurrentPlaylist(), from + 1);
