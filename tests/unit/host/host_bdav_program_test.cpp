@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "fixtures/bdav_layout.h"
 #include "fixtures/png_file.h"
@@ -67,6 +71,48 @@ std::string ImageCommand(std::string command) {
     return command;
 }
 
+// Seconds as the host prints a time.
+std::string Clock(u64 seconds) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%u:%02u:%02u", static_cast<unsigned>(seconds / 3600),
+                  static_cast<unsigned>(seconds / 60 % 60), static_cast<unsigned>(seconds % 60));
+    return text;
+}
+
+// The lines `bdav-list 0` prints for directory 0's last playlist, from the
+// listing: its chapter marks as the host counts them, with the "First
+// Chapter" before the first when that mark is not at the start, and each at
+// its whole second of the playlist.
+std::vector<std::string> LastPlaylistLines() {
+    const bdav_layout::Layout listing = bdav_layout::Listing(METANAV_FIXTURES_DIR, "rec");
+    const u64 number = listing.One("directory", {"0"}).U("playlists");
+    const std::string file = listing.One("table", {"0", std::to_string(number - 1)}).S("name");
+    const bdav_layout::Record playlist = listing.One("playlist", {"0", file});
+    std::vector<u64> itemStart;  // 45 kHz, from the playlist's start, less the item's IN time
+    u64 at = 0;
+    for (const bdav_layout::Record& item : listing.All("item", {"0", file})) {
+        itemStart.push_back(at - item.U("in"));
+        at += item.U("out") - item.U("in");
+    }
+    std::vector<std::pair<u64, std::string>> chapters;
+    for (const bdav_layout::Record& mark : listing.All("mark", {"0", file}))
+        if (mark.U("type") == 4 || mark.U("type") == 5)
+            chapters.emplace_back(itemStart.at(mark.U("item")) + mark.U("time"), mark.S("name"));
+    if (!chapters.empty() && chapters.front().first != 0) chapters.insert(chapters.begin(), {0, "First Chapter"});
+    char recorded[32];
+    std::snprintf(recorded, sizeof recorded, "%04u-%02u-%02u %02u:%02u:%02u",
+                  static_cast<unsigned>(playlist.U("year")), static_cast<unsigned>(playlist.U("month")),
+                  static_cast<unsigned>(playlist.U("day")), static_cast<unsigned>(playlist.U("hour")),
+                  static_cast<unsigned>(playlist.U("minute")), static_cast<unsigned>(playlist.U("second")));
+    std::vector<std::string> lines{"bdav playlist " + std::to_string(number) + " \"" + playlist.S("name") +
+                                   "\" duration " + Clock(playlist.U("duration")) + " recorded " + recorded +
+                                   " chapters " + std::to_string(chapters.size())};
+    for (std::size_t c = 0; c < chapters.size(); ++c)
+        lines.push_back("bdav   chapter " + std::to_string(c) + " at " + Clock(chapters[c].first / 45000) + " \"" +
+                        chapters[c].second + "\"");
+    return lines;
+}
+
 class HostBdav : public ::testing::TestWithParam<bool> {};
 
 TEST_P(HostBdav, TheReadmesMainCommandListsPlaysTakesThumbnailsMovesStopsResumesAndUnlocksTheRecording) {
@@ -79,19 +125,23 @@ TEST_P(HostBdav, TheReadmesMainCommandListsPlaysTakesThumbnailsMovesStopsResumes
     const std::string directory = dir.path + "/bdav_dir0.png", playlist = dir.path + "/bdav_playlist2.png";
     const HostRun run = RunHost(HostArguments(command, dir.path));
     ASSERT_EQ(run.status, 0) << run.dump();
-    EXPECT_TRUE(run.inOrder({"formats disc 0x00800000 BDAV",
-                             "host navigation BDAV on disc: running",
-                             "command bdav-list",
-                             "bdav directories 2",
-                             "bdav directory 0 \"Evening recordings\" locked no loaded no playlists 7",
-                             "bdav directory 1 \"Private\" locked yes loaded no playlists 1",
-                             "command set load-directory 0",
-                             "load-directory: ok",
-                             "command bdav-list 0",
-                             "bdav directory 0 playlists 7",
-                             "bdav playlist 1 \"News at six\" duration 0:00:04 recorded 2009-12-31 23:59:58 chapters 0",
-                             "bdav playlist 2 \"Edited film\" duration 0:00:07 recorded 2010-01-02 20:00:00 chapters 0",
-                             "bdav playlist 7 \"Second audio\"",
+    const std::string playlists =
+        " playlists " + bdav_layout::Listing(METANAV_FIXTURES_DIR, "rec").One("directory", {"0"}).S("playlists");
+    std::vector<std::string> listed{"formats disc 0x00800000 BDAV",
+                                    "host navigation BDAV on disc: running",
+                                    "command bdav-list",
+                                    "bdav directories 2",
+                                    "bdav directory 0 \"Evening recordings\" locked no loaded no" + playlists,
+                                    "bdav directory 1 \"Private\" locked yes loaded no playlists 1",
+                                    "command set load-directory 0",
+                                    "load-directory: ok",
+                                    "command bdav-list 0",
+                                    "bdav directory 0" + playlists,
+                                    "bdav playlist 1 \"News at six\" duration 0:00:04 recorded 2009-12-31 23:59:58 chapters 0",
+                                    "bdav playlist 2 \"Edited film\" duration 0:00:07 recorded 2010-01-02 20:00:00 chapters 0"};
+    for (const std::string& line : LastPlaylistLines()) listed.push_back(line);
+    EXPECT_TRUE(run.inOrder(listed)) << run.dump();
+    EXPECT_TRUE(run.inOrder({"command bdav-list 0",
                              "command play",
                              "event 2 PLAYING",
                              "position title 1 chapter 1",

@@ -41,6 +41,13 @@ struct Status {
     bool operator==(const Status&) const = default;
 };
 
+// How many playlists the writer put in a directory of the rec tree: the
+// number of the last is one less, and that many names one past the last.
+inline u32 PlaylistsIn(unsigned directory) {
+    return static_cast<u32>(
+        bdav_layout::Listing(METANAV_FIXTURES_DIR, "rec").One("directory", {std::to_string(directory)}).U("playlists"));
+}
+
 inline std::ostream& operator<<(std::ostream& os, const Status& s) {
     return os << "{" << s.type << ", " << s.p1 << ", " << s.p2 << ", " << s.p3 << "}";
 }

@@ -155,7 +155,7 @@ TEST_F(AppTest, PlaylistQueriesNeedTheirDirectoryLoaded) {
     EXPECT_EQ(BDAVAppGetMarkName(0, 0, 0, &name), -5);
     EXPECT_TRUE(log_.contains("Specified directory is not loaded"));
     ASSERT_EQ(BDAVAppLoadDirectory(0), 0);
-    EXPECT_EQ(BDAVAppGetPlaylistName(0, 7, &name), -2) << "seven playlists";
+    EXPECT_EQ(BDAVAppGetPlaylistName(0, PlaylistsIn(0), &name), -2) << "one past the last playlist";
     EXPECT_EQ(BDAVAppGetMarkName(0, 0, 2, &name), -2) << "two marks";
     EXPECT_TRUE(log_.contains("Invalid playlist ID"));
     EXPECT_TRUE(log_.contains("Invalid playlist mark ID"));

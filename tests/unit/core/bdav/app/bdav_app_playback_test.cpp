@@ -119,7 +119,7 @@ TEST_F(AppPlayback, CommandThirtyNamesDirectoryAndPlaylistAndResumesOnlyItsOwnPo
     }
 }
 
-// No chapter marks on the tree: every playlist is one chapter, so NEXT and
+// No chapter marks in these playlists: each is one chapter, so NEXT and
 // PREVIOUS always stand at the boundary.
 TEST_F(AppPlayback, NextAndPreviousCrossPlaylistsAndSkipTheDVRecording) {
     const struct {
@@ -145,9 +145,17 @@ TEST_F(AppPlayback, NextAndPreviousCrossPlaylistsAndSkipTheDVRecording) {
 }
 
 TEST_F(AppPlayback, AtTheOuterPlaylistsNextAndPreviousTakeTheCommonRoad) {
-    for (const auto& [from, code] : {std::pair{6u, ZEBU_COMMAND_NEXT_CHAPTER}, {0u, ZEBU_COMMAND_PREV_CHAPTER}}) {
+    const u32 last = PlaylistsIn(0) - 1;
+    for (const auto& [from, code] : {std::pair{last, ZEBU_COMMAND_NEXT_CHAPTER}, {0u, ZEBU_COMMAND_PREV_CHAPTER}}) {
+        SCOPED_TRACE(from);
         ASSERT_EQ(Command(kSelectPlaylist, Select(0, from)), 0);
-        (void)Command(code);  // a skip inside a one-chapter playlist
+        if (code == ZEBU_COMMAND_NEXT_CHAPTER) {  // to the last chapter first: there is no playlist past it
+            const u32 chapters = BDAVAppGetNumberOfChapters();
+            for (u32 c = BDAVAppGetCurrentChapter(); c < chapters; ++c) ASSERT_EQ(Command(code), 0);
+            ASSERT_EQ(BDAVAppGetCurrentChapter(), chapters);
+            ASSERT_EQ(BDAVAppGetCurrentPlaylist(), from + 1) << "the chapter skips stay in the playlist";
+        }
+        (void)Command(code);  // a skip past the outer chapter
         EXPECT_EQ(BDAVAppGetCurrentPlaylist(), from + 1);
     }
 }
@@ -191,6 +199,18 @@ TEST_F(AppPlayback, TheEndOfAPlaylistStartsTheNextPlayableOneAndTheLastEndsTheRe
     Drain();
     EXPECT_EQ(Last().clip, "01008") << "00007.rpls, past the DV recording";
     EXPECT_EQ(BDAVAppGetCurrentPlaylist(), 7u);
+    EXPECT_TRUE(status_.Of(kStopped).empty());
+
+    // On to the last playlist, whose end is the end of the recordings.
+    const u32 last = PlaylistsIn(0) - 1;
+    while (BDAVAppGetCurrentPlaylist() < last + 1) {
+        const u32 before = BDAVAppGetCurrentPlaylist();
+        EndOfPlaylist();
+        Drain();
+        ASSERT_EQ(BDAVAppGetCurrentPlaylist(), before + 1);
+    }
+    const std::string lastFile = disc_.listing().One("table", {"0", std::to_string(last)}).S("name");
+    EXPECT_EQ(Last().clip, disc_.listing().One("item", {"0", lastFile, "0"}).S("clip"));
     EXPECT_TRUE(status_.Of(kStopped).empty());
 
     status_.Clear();

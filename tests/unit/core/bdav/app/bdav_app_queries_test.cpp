@@ -35,7 +35,7 @@ TEST_F(AppQueries, DirectoriesAnswerWithoutBeingLoaded) {
         int protectedMode;
         const char* pin;
         u32 playlists, resume;
-    } cases[] = {{0, "Evening recordings", 0, "1234", 7, 1}, {1, "Private", 1, "4321", 1, 0xFFFFFFFF}};
+    } cases[] = {{0, "Evening recordings", 0, "1234", PlaylistsIn(0), 1}, {1, "Private", 1, "4321", PlaylistsIn(1), 0xFFFFFFFF}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int{c.d});
         char* name = nullptr;
@@ -61,7 +61,7 @@ TEST_F(AppQueries, DirectoriesAnswerWithoutBeingLoaded) {
 }
 
 TEST_F(AppQueries, PlaylistFieldsFollowTheListing) {
-    for (u32 p = 0; p < 7; ++p) {
+    for (u32 p = 0; p < PlaylistsIn(0); ++p) {
         const auto& l = disc_.listing();
         const std::string file = l.One("table", {"0", std::to_string(p)}).S("name");
         SCOPED_TRACE(file);

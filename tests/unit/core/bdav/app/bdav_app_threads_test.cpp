@@ -30,6 +30,7 @@ TEST_F(AppThreads, QueriesAndThePollingTaskWhilePlaylistsStartAndStop) {
     ASSERT_EQ(BDAVAppEnableProtected(1, 1), 0);
     std::atomic<bool> done{false};
     std::atomic<int> badAnswers{0};
+    const u32 playlists = PlaylistsIn(0);
 
     std::vector<std::unique_ptr<AttachedThread>> readers;
     readers.push_back(std::make_unique<AttachedThread>("status", [&] {  // the host's status queries
@@ -37,7 +38,7 @@ TEST_F(AppThreads, QueriesAndThePollingTaskWhilePlaylistsStartAndStop) {
             const u32 state = BDAVAppGetPlayState();
             if (state != 1 && state != 2 && state != 3 && state != 6 && state != 7 && state != 8 && state != 9)
                 ++badAnswers;
-            if (BDAVAppGetCurrentPlaylist() == 0 || BDAVAppGetCurrentPlaylist() > 7) ++badAnswers;
+            if (BDAVAppGetCurrentPlaylist() == 0 || BDAVAppGetCurrentPlaylist() > playlists) ++badAnswers;
             if (BDAVAppGetCurrentChapter() > BDAVAppGetNumberOfChapters() + 1) ++badAnswers;
             for (unsigned char mode = 0; mode < 7; ++mode)
                 if (BDAVAppGetPlayTime(mode) > 10) ++badAnswers;

@@ -50,7 +50,8 @@ TEST_F(AppThumbnails, BadCallsAreRefusedWithoutAStatusEvent) {
     } cases[] = {
         {"directory 2", [](tag_ZEBU_THUMBNAIL_INFO* i, void* c) { return BDAVAppGetDirectoryThumbnail(2, i, c); }, -2},
         {"directory, no record", [](tag_ZEBU_THUMBNAIL_INFO*, void* c) { return BDAVAppGetDirectoryThumbnail(0, nullptr, c); }, -2},
-        {"playlist 7", [](tag_ZEBU_THUMBNAIL_INFO* i, void* c) { return BDAVAppGetPlaylistThumbnail(0, 7, i, c); }, -2},
+        {"one past the last playlist",
+         [](tag_ZEBU_THUMBNAIL_INFO* i, void* c) { return BDAVAppGetPlaylistThumbnail(0, PlaylistsIn(0), i, c); }, -2},
         {"playlist of BDAV1, not loaded",
          [](tag_ZEBU_THUMBNAIL_INFO* i, void* c) { return BDAVAppGetPlaylistThumbnail(1, 0, i, c); }, -5},
         {"playlist, no record", [](tag_ZEBU_THUMBNAIL_INFO*, void* c) { return BDAVAppGetPlaylistThumbnail(0, 0, nullptr, c); }, -2},
