@@ -13,9 +13,8 @@
 #include "core/bdav/database/bdav_thumbdb.h"
 #include "core/bdav/playback/bdav_thumbnail.h"
 #include "decoder/standin_graphics.h"
-#include "oracles/ffmpeg_decode_oracle.h"
 #include "oracles/ffmpeg_psnr.h"
-#include "oracles/ffprobe_key_frames.h"
+#include "oracles/m2ts_frame_reference.h"
 #include "recorders/log_capture.h"
 
 namespace {
@@ -105,24 +104,13 @@ protected:
         ffpsnr::ScaledReference(jpeg, "", kWidth, kHeight, png);
         return png;
     }
-    // ffmpeg's decode of the frame at clip point `point` (45 kHz), as
-    // `ffmpeg -ss` finds it: the first picture shown at or after it (the
-    // recordings have no B-pictures, so file order is display order).
+    // ffmpeg's decode of the frame a capture at clip point `point` starts from.
     std::string FrameReference(const std::string& clip, u32 point, const std::string& folder = "BDAV") {
-        const std::string file =
-            bdav_layout::TreePath(METANAV_FIXTURES_DIR, "rec") + "/" + folder + "/STREAM/" + clip + ".m2ts";
-        const auto packets = ffprobe::VideoPackets(file);
-        EXPECT_TRUE(packets.has_value()) << "ffprobe (package ffmpeg)";
-        size_t picture = 0;
-        for (const ffprobe::Packet& p : packets.value_or(std::vector<ffprobe::Packet>{})) {
-            if (p.pts / 2 >= point) break;
-            ++picture;
-        }
         const std::string png = Scratch() + "/frame.png";
-        (void)ffdecode::FfmpegTo("-i '" + file + "' -vf 'select=eq(n\\," + std::to_string(picture) +
-                                     "),scale=" + std::to_string(kWidth) + ":" + std::to_string(kHeight) +
-                                     "' -frames:v 1 -pix_fmt rgb24",
-                                 png);
+        EXPECT_TRUE(m2tsref::FrameAt(bdav_layout::TreePath(METANAV_FIXTURES_DIR, "rec") + "/" + folder + "/STREAM/" +
+                                         clip + ".m2ts",
+                                     point, kWidth, kHeight, png))
+            << "ffprobe (package ffmpeg)";
         return png;
     }
 

@@ -15,9 +15,8 @@
 #include "fixtures/bdav_layout.h"
 #include "fixtures/png_file.h"
 #include "host_run.h"
-#include "oracles/ffmpeg_decode_oracle.h"
 #include "oracles/ffmpeg_psnr.h"
-#include "oracles/ffprobe_key_frames.h"
+#include "oracles/m2ts_frame_reference.h"
 
 namespace {
 
@@ -44,23 +43,11 @@ std::string StoredReference(const std::string& dir) {
     return png;
 }
 
-// ffmpeg's decode of the picture a capture at clip point `point` (45 kHz)
-// starts from: the first one shown at or after it (the recordings have no
-// B-pictures, so file order is display order).
+// ffmpeg's decode of the picture a capture at clip point `point` starts from.
 std::string FrameReference(const std::string& dir, const std::string& clip, u64 point) {
-    const std::string file = Tree() + "/BDAV/STREAM/" + clip + ".m2ts";
-    const auto packets = ffprobe::VideoPackets(file);
-    EXPECT_TRUE(packets.has_value()) << "ffprobe (package ffmpeg)";
-    size_t picture = 0;
-    for (const ffprobe::Packet& p : packets.value_or(std::vector<ffprobe::Packet>{})) {
-        if (p.pts / 2 >= point) break;
-        ++picture;
-    }
     const std::string png = dir + "/frame.png";
-    (void)ffdecode::FfmpegTo("-i '" + file + "' -vf 'select=eq(n\\," + std::to_string(picture) + "),scale=" +
-                                 std::to_string(kWidth) + ":" + std::to_string(kHeight) +
-                                 "' -frames:v 1 -pix_fmt rgb24",
-                             png);
+    EXPECT_TRUE(m2tsref::FrameAt(Tree() + "/BDAV/STREAM/" + clip + ".m2ts", point, kWidth, kHeight, png))
+        << "ffprobe (package ffmpeg)";
     return png;
 }
 
