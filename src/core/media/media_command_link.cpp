@@ -1,4 +1,5 @@
 // Jumps: to a media time, to a playmark, and the chapter skips.
+#include "core/media/media_clip.h"
 #include "core/media/media_command.h"
 #include "core/media/media_command_steps.h"
 #include "core/media/media_log.h"
@@ -52,7 +53,19 @@ void MediaLinkCommand::operator()() {
     }
 }
 
+// A time no clip of the playlist holds (at or past its end) is refused here,
+// before playback is stopped: the host's jump fails and playback goes on.
 int MediaLinkTimeCommand::GetLinkMediaTime(unsigned int& mediaTime) {
+    MediaClipManager* clips = MediaManager::Instance()->GetClipManager();
+    MediaClipPath* path = clips != nullptr ? clips->GetPrimaryClipPath() : nullptr;
+    if (path == nullptr) {
+        MediaLog(kSource, __LINE__, "Failed to get clip path");
+        return -6;
+    }
+    if (path->GetClipAtTime(mediaTime_) == nullptr) {
+        MediaLog(kSource, __LINE__, "Time past the end of the playlist");
+        return -6;
+    }
     mediaTime = mediaTime_;
     return 0;
 }

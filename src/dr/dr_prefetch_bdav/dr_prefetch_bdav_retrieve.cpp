@@ -94,8 +94,14 @@ i32 DRPrefetch_BDAV::dataRetrieve(tagPlayCmd command) {
     }
     if (clip_.SetInOut(c.stcId, c.inTime, c.outTime) != 0)
         return refuse("DRPrefetch_BDAV::dataRetrieve -- failed to set in/out point\n");
-    const u32 firstSpn = before ? bridgeInfo->next_clip_entry_SPN : clip_.GetSPNStart();
+    // The bridge's entry replaces the clip's first packet only when the IN
+    // point lies before it: a jump further into the clip reads from there.
+    const u32 firstSpn =
+        before ? std::max(bridgeInfo->next_clip_entry_SPN, clip_.GetSPNStart()) : clip_.GetSPNStart();
     const u32 lastSpn = after ? bridgeInfo->previous_clip_exit_SPN : clip_.GetSPNEnd();
+    // An IN point at or past the exit lies in the bridge's part: the clip
+    // itself has nothing left to give.
+    const bool clipEmpty = after && firstSpn >= lastSpn;
 
     clipRead_ = c.clipNumber;
     (void)TakeRingEntry(context, firstSpn);
@@ -122,6 +128,7 @@ i32 DRPrefetch_BDAV::dataRetrieve(tagPlayCmd command) {
             return -1;
         }
         if (part == kClip) {
+            if (clipEmpty) continue;
             if (lastSpn < firstSpn) {
                 // The stream has begun already: a second begin would announce
                 // another clip to the consumer and the navigator, which then

@@ -256,6 +256,9 @@ TEST_F(Played, JumpsThatLeadNowhereAreRefusedWithoutStopping) {
         {"next in the last chapter", ZEBU_COMMAND_NEXT_CHAPTER, 0, 100 * kSecond, "Failed to get playmark"},
         {"a chapter past the last", ZEBU_COMMAND_GOTO_CHAPTER, 3, 0, "Failed to get playmark"},
         {"the host's chapter 0 less one", ZEBU_COMMAND_GOTO_CHAPTER, 0xFFFFFFFF, 0, "Failed to get playmark"},
+        {"the playlist's end", ZEBU_COMMAND_GOTO_TIME, 180 * kSecond, 10 * kSecond, "Time past the end of the playlist"},
+        {"a time past the end", ZEBU_COMMAND_GOTO_TIME, 200 * kSecond, 10 * kSecond,
+         "Time past the end of the playlist"},
     };
     for (const Row& row : rows) {
         PlayFrom(0);

@@ -106,6 +106,68 @@ TEST_F(BdavPlay, BridgeClipsPlayInTheirOrderBothWays) {
     EXPECT_TRUE(events_.of(DR_EVENT_COMMAND_ERROR).empty());
 }
 
+// A jump starts a clip afresh at its IN point with the bridge flags of its
+// item: the reader takes what of the clip and of the bridge's part lies from
+// that point on, and no more.
+TEST_F(BdavPlay, FreshStartsAroundTheBridgeReadFromTheirInPoint) {
+    struct Case {
+        const char* name;
+        Command command;
+        bool clip;      // the clip's own packets from IN are read
+        bool bridge;    // the bridge's part from IN is read
+        u32 clipFirst;  // 0: the window's own first packet
+    };
+    const bdav_layout::Layout rec = Listing("rec");
+    const bdav_layout::Record bridge = rec.One("clip", {"0", "01003"});
+    const u32 exitSpn = static_cast<u32>(bridge.U("exit")), entrySpn = static_cast<u32>(bridge.U("entry"));
+    const auto part = [&](u32 atc, const char* key) {
+        return static_cast<u32>(rec.One("stc", {"0", "01003", std::to_string(atc), "0"}).U(key));
+    };
+    const u32 exitTime = part(0, "start"), entryTime = part(1, "end");
+    const Command after{.clip = 1001, .connection = 0, .bridgeAfter = true, .bridgeClip = 1003};
+    const Command before{
+        .clip = 1002, .out = 199636, .connection = 0, .bridgeBefore = true, .bridgeClip = 1003};
+    const auto at = [](Command c, u32 in) {
+        c.in = in;
+        return c;
+    };
+    const Case cases[] = {
+        {"before the exit: the clip to the exit, then the bridge", at(after, exitTime - 22522), true, true,
+         0},
+        {"at the exit: the bridge alone", at(after, exitTime), false, true, 0},
+        {"past the bridge's second key frame: the bridge alone", at(after, exitTime + 27000), false, true, 0},
+        {"inside the bridge's second part: the bridge, then the clip from the entry", at(before, 66002), true,
+         true, entrySpn},
+        {"at the entry: the clip from there", at(before, entryTime), true, false, 0},
+        {"past the entry: the clip from IN, not from the entry", at(before, 132069), true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Command& cmd = c.command;
+        const auto all = PlayToEnd(cmd);
+        const ClipRange window = RangeOf(0, cmd.clip, 0, cmd.in, cmd.out);
+        std::vector<u8> clipBytes, bridgeBytes;
+        if (c.clip)
+            clipBytes = Packets(ClipFile(0, cmd.clip), c.clipFirst ? c.clipFirst : window.first,
+                                cmd.bridgeAfter ? exitSpn : window.last);
+        if (c.bridge) {
+            const u32 atc = cmd.bridgeAfter ? 0 : 1;
+            const ClipRange from =
+                RangeOf(0, 1003, atc, std::max(cmd.in, part(atc, "start")), part(atc, "end"));
+            bridgeBytes = Packets(ClipFile(0, 1003), from.first, from.last);
+        }
+        std::vector<u8> expected = cmd.bridgeAfter ? clipBytes : bridgeBytes;
+        const std::vector<u8>& tail = cmd.bridgeAfter ? bridgeBytes : clipBytes;
+        expected.insert(expected.end(), tail.begin(), tail.end());
+        EXPECT_EQ(JoinedData(all), expected);
+        EXPECT_EQ(Shape(all).back(), 'E');
+        EXPECT_TRUE(events_.of(DR_EVENT_ERROR).empty()) << "nothing read counts as a failed read";
+        EXPECT_TRUE(events_.of(DR_EVENT_COMMAND_ERROR).empty());
+        EXPECT_FALSE(log_.contains("larger than spnLast"));
+        events_.clear();
+    }
+}
+
 TEST_F(BdavPlay, ABridgeThatDoesNotJoinTheClipFailsTheCommand) {
     // 01003 names 01001 as the clip it follows, not 01002.
     EXPECT_EQ(Play({.clip = 1002, .out = 199636, .bridgeAfter = true, .bridgeClip = 1003}), 0);
