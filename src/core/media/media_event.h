@@ -105,7 +105,8 @@ public:
     MediaEventManager() = default;
     MediaEventManager(const MediaEventManager&) = delete;
     MediaEventManager& operator=(const MediaEventManager&) = delete;
-    // Releases the waiting events and detaches both callbacks.
+    // Releases the waiting events, and detaches both callbacks if
+    // DetachEvents() has not.
     virtual ~MediaEventManager();
 
     // Records the presented clip and point and enforces the repeat range.
@@ -124,6 +125,10 @@ public:
     // Attaches the reader's and the engine's callbacks; a failure is logged
     // and the manager works without that source.
     void RegisterEvents();
+    // Detaches both callbacks and waits for the calls in flight. The owner
+    // calls it before the delete: a call still arriving while a derived
+    // manager is destroyed would run its handlers on members already gone.
+    void DetachEvents();
     void SetReceivedDone(int flag, _tagPE_ISTREAMCTRL_INPUT input);
     int GetReceivedDone(_tagPE_ISTREAMCTRL_INPUT input);
     // Plain stores and loads: references are the caller's.
@@ -177,4 +182,6 @@ private:
     std::array<std::atomic<MediaEventPE*>, kMediaInputs> waitingForDone_{};
     std::array<std::atomic<MediaEventPE*>, kMediaInputs> waitingForTime_{};
     std::array<std::atomic<unsigned int>, kMediaInputs> waitTime_{};
+    // Registered and detached on the owner's thread only.
+    bool attached_ = false;
 };

@@ -38,7 +38,13 @@ private:
 }  // namespace
 
 MediaEventManager::~MediaEventManager() {
+    DetachEvents();
     ReleaseWaitingEvents();
+}
+
+void MediaEventManager::DetachEvents() {
+    if (!attached_) return;
+    attached_ = false;
     MediaManager* manager = MediaManager::Instance();
     (void)PEDetachEvent(manager->GetPE(), &MediaEventManager::PECallback);
     (void)DRDetachEventHandler(manager->GetDR());
@@ -46,6 +52,7 @@ MediaEventManager::~MediaEventManager() {
 
 void MediaEventManager::RegisterEvents() {
     MediaManager* manager = MediaManager::Instance();
+    attached_ = true;
     if (DRAttachEventHandler(manager->GetDR(), &MediaEventManager::DRCallback, this) != 0)
         MediaLog(kSource, __LINE__, "Failed to attach DR event callback");
     if (PERegisterForEvents(manager->GetPE(), &MediaEventManager::PECallback, GetPEEvents(), this) != 0)

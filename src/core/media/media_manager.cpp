@@ -83,7 +83,10 @@ void MediaManager::DeleteMessenger() {
 void MediaManager::DeleteClipManager() { Destroy(clipManager_); }
 void MediaManager::DeletePlaymarkManager() { Destroy(playmarkManager_); }
 void MediaManager::DeleteStateManager() { Destroy(stateManager_); }
-void MediaManager::DeleteEventManager() { Destroy(eventManager_); }
+void MediaManager::DeleteEventManager() {
+    if (eventManager_ != nullptr) eventManager_->DetachEvents();
+    Destroy(eventManager_);
+}
 
 MediaStreamsArray* MediaManager::GetStreamsAtTime(unsigned int mediaTime) {
     if (clipManager_ == nullptr) return nullptr;
