@@ -99,7 +99,11 @@ struct Stepper {
             return now;
         }
         const i64 delta = static_cast<i32>(pts - Stc(d, now));
-        if (t.presented_any && u.clip != t.last_clip && delta < -kTimeBaseStep) {
+        // Only the track that leads the clock (the pictures, when selected)
+        // changes its time base: audio of another clip (a second input's,
+        // or the first after a flush) is presented against it.
+        const bool leads = t.video() || !d.video.selected;
+        if (leads && t.presented_any && u.clip != t.last_clip && delta < -kTimeBaseStep) {
             // It follows the previous clip's last unit at that unit's pace,
             // and the clock starts again from it.
             const u64 at = t.last_tick + t.last_duration;
