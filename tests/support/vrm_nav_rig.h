@@ -114,14 +114,7 @@ protected:
         ASSERT_TRUE(engine_->Create(&VrmNavRig::OnEngineEvent, this, kVrmPeEventMask));
         pe_ = engine_->pe_;
         ASSERT_TRUE(engine_->Attach());
-        ASSERT_EQ(DRCreate(&dr_), 0);
-        ASSERT_EQ(DRAttach(dr_, drive_), 0);
-        ASSERT_EQ(DRIdentifyType(dr_, DR_DISK_TYPE_VRM), 0);
-        for (u32 i = 0; i < 2; ++i) {
-            const auto stream = static_cast<_tagDR_STREAM>(i);
-            ASSERT_EQ(DRAttachStream(dr_, engine_->inputs_[i], stream), 0);
-            ASSERT_EQ(DRQueueControl(dr_, stream, DR_QUEUE_ENABLE), 0);
-        }
+        ASSERT_NO_FATAL_FAILURE(vrplay::OpenReader(dr_, drive_, *engine_, DR_DISK_TYPE_VRM));
         ASSERT_EQ(UsrInitialize(), 0);
         ASSERT_EQ(UsrRegisterCallback(&VrmNavRig::OnHostEvent, this), 0);
         if (startNavigator_) {
@@ -134,21 +127,8 @@ protected:
         navcalls::PassThrough();
         (void)UsrRemoveCallback(&VrmNavRig::OnHostEvent);
         (void)UsrUninitialize();
-        if (dr_) {
-            (void)DRStop(dr_);
-            EXPECT_TRUE(WaitUntil([] { return PoolFull(); }, 30000)) << "payloads left on their way";
-            // Stream 0 goes last: the reader refuses it while another is attached.
-            EXPECT_EQ(DRDetachStream(dr_, DR_STREAM_1), 0);
-            EXPECT_EQ(DRDetachStream(dr_, DR_STREAM_0), 0);
-            EXPECT_EQ(DRDelete(dr_), 0);
-            dr_ = nullptr;
-        }
-        if (engine_) {
-            if (pe_) (void)PEiStreamCtrlReset(pe_);
-            engine_->Destroy();
-            engine_->ExpectNothingLeft();
-            engine_.reset();
-        }
+        vrplay::CloseReaderAndEngine(dr_, engine_);
+        pe_ = nullptr;
         drtest::StopLoader(drive_);
     }
 
@@ -268,7 +248,7 @@ protected:
     }
 
     // Every payload is back in the engine's pool.
-    static bool PoolFull() { return globalPayloadManager && globalPayloadManager->GetPayloadStatus() == 0; }
+    static bool PoolFull() { return vrplay::PoolFull(); }
 
     // One of the navigator's two play contexts, as the engine names it.
     static uintptr_t Context(u32 i) { return reinterpret_cast<uintptr_t>(&gsSmmHandle.asCtx[i]); }

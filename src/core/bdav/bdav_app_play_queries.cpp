@@ -43,7 +43,7 @@ MediaStreamsArray* StreamsNow() {
     return streams;
 }
 
-// Audio stream `n` of the clip at the present time, reached as the Part
+// Audio stream `n` of the clip at the present time, reached as the design
 // reaches it: the clip manager's primary path, its clip and its streams.
 MediaAudioStreamTS* AudioStreamNow(u32 n) {
     BDAVManager* manager = BDAVManager::Instance();

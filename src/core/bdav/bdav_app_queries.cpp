@@ -51,7 +51,7 @@ int MarkField(const char* who, unsigned char directory, u32 playlist, u32 mark, 
     return copy(handle, marks->marks[mark], out);
 }
 
-// The last entry of that maker, as the Part's loop over every entry leaves it.
+// The last entry of that maker, as the design's loop over every entry leaves it.
 int MakersBlock(const char* who, const tagBDAV_MAKERS_PRIVATE_DATA& record, u32 makerId, u32* length,
                 void** data) {
     bool found = false;

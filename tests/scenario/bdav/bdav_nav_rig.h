@@ -79,14 +79,7 @@ protected:
                   0);
         ASSERT_EQ(PEiStreamCtrlAttachInputStream(pe_, engine_->inputs_[0], PE_ISTREAMCTRL_INPUT_MAIN), 0);
         ASSERT_EQ(PEiStreamCtrlAttachInputStream(pe_, engine_->inputs_[1], PE_ISTREAMCTRL_INPUT_PG), 0);
-        ASSERT_EQ(DRCreate(&dr_), 0);
-        ASSERT_EQ(DRAttach(dr_, drive_), 0);
-        ASSERT_EQ(DRIdentifyType(dr_, DR_DISK_TYPE_BDAV), 0);
-        for (u32 i = 0; i < 2; ++i) {
-            const auto stream = static_cast<_tagDR_STREAM>(i);
-            ASSERT_EQ(DRAttachStream(dr_, engine_->inputs_[i], stream), 0);
-            ASSERT_EQ(DRQueueControl(dr_, stream, DR_QUEUE_ENABLE), 0);
-        }
+        ASSERT_NO_FATAL_FAILURE(vrplay::OpenReader(dr_, drive_, *engine_, DR_DISK_TYPE_BDAV));
         if (!MakesManager()) {
             ASSERT_EQ(UsrInitialize(), 0);
             return;
@@ -115,21 +108,8 @@ protected:
         } else if (!MakesManager()) {
             (void)UsrUninitialize();
         }
-        if (dr_) {
-            (void)DRStop(dr_);
-            EXPECT_TRUE(WaitUntil([] { return PoolFull(); }, 30000)) << "payloads left on their way";
-            // Stream 0 goes last: the reader refuses it while another is attached.
-            EXPECT_EQ(DRDetachStream(dr_, DR_STREAM_1), 0);
-            EXPECT_EQ(DRDetachStream(dr_, DR_STREAM_0), 0);
-            EXPECT_EQ(DRDelete(dr_), 0);
-            dr_ = nullptr;
-        }
-        if (engine_) {
-            if (pe_) (void)PEiStreamCtrlReset(pe_);
-            engine_->Destroy();
-            engine_->ExpectNothingLeft();
-            engine_.reset();
-        }
+        vrplay::CloseReaderAndEngine(dr_, engine_);
+        pe_ = nullptr;
         drtest::StopLoader(drive_);
         (void)DriveEject();
     }
@@ -193,7 +173,7 @@ protected:
     }
 
     // Every payload is back in the engine's pool.
-    static bool PoolFull() { return globalPayloadManager && globalPayloadManager->GetPayloadStatus() == 0; }
+    static bool PoolFull() { return vrplay::PoolFull(); }
 
     // Every read touching sectors [first, first + count) of the player's file fails.
     static void FailSectorsOf(const std::string& playerPath, u32 first, u32 count) {

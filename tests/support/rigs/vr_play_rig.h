@@ -7,10 +7,13 @@
 // request.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "cPEStreamMessage.h"
@@ -19,6 +22,7 @@
 #include "decoder/bdvd.h"
 #include "decoder/standin_decode.h"
 #include "dr/dr_base/dr.h"
+#include "drive/loader.h"
 #include "fixtures/rdi_stream.h"
 #include "os/os.h"
 #include "pe/pe_app/pe_app.h"
@@ -274,5 +278,41 @@ private:
     cTimingProfiling* profiler_ = cTimingProfiling::Instance();
     PeConfigEnv env_;
 };
+
+// Every payload is back in the engine's pool.
+inline bool PoolFull() { return globalPayloadManager && globalPayloadManager->GetPayloadStatus() == 0; }
+
+// A navigator rig's disc reader: made on `drive`, identified as `type`, its
+// streams 0 and 1 feeding the engine's two inputs with their queues enabled.
+inline void OpenReader(void*& dr, LOADER_HANDLE drive, const Engine& engine, _tagDR_DISK_TYPE type) {
+    ASSERT_EQ(DRCreate(&dr), 0);
+    ASSERT_EQ(DRAttach(dr, drive), 0);
+    ASSERT_EQ(DRIdentifyType(dr, type), 0);
+    for (u32 i = 0; i < 2; ++i) {
+        const auto stream = static_cast<_tagDR_STREAM>(i);
+        ASSERT_EQ(DRAttachStream(dr, engine.inputs_[i], stream), 0);
+        ASSERT_EQ(DRQueueControl(dr, stream, DR_QUEUE_ENABLE), 0);
+    }
+}
+
+// The reader stopped with every payload back and deleted, then the engine
+// reset and taken down with nothing of the OS layer left.
+inline void CloseReaderAndEngine(void*& dr, std::optional<Engine>& engine) {
+    if (dr) {
+        (void)DRStop(dr);
+        EXPECT_TRUE(WaitUntil([] { return PoolFull(); }, 30000)) << "payloads left on their way";
+        // Stream 0 goes last: the reader refuses it while another is attached.
+        EXPECT_EQ(DRDetachStream(dr, DR_STREAM_1), 0);
+        EXPECT_EQ(DRDetachStream(dr, DR_STREAM_0), 0);
+        EXPECT_EQ(DRDelete(dr), 0);
+        dr = nullptr;
+    }
+    if (engine) {
+        if (engine->pe_) (void)PEiStreamCtrlReset(engine->pe_);
+        engine->Destroy();
+        engine->ExpectNothingLeft();
+        engine.reset();
+    }
+}
 
 }  // namespace vrplay
